@@ -1,0 +1,74 @@
+# Helpers shared by every module of the tree.
+
+# Warnings for our own code; -Werror when VL2_WERROR is on (CI).
+function(vl2_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(VL2_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# vl2_library(<name> SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])
+# One static library per module; include paths start at libdev/ and at the tree root.
+function(vl2_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
+  if(ARG_SOURCES)
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/libdev ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
+    vl2_warnings(${name})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/libdev ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_PUBLIC_DEPS} ${ARG_DEPS})
+  endif()
+endfunction()
+
+# Every executable of ours ends its operator new and delete in the program allocator
+# (when the allocator target exists) and exports its symbols for run-time loaded libraries.
+function(vl2_link_program target)
+  if(TARGET vl2_allocator)
+    target_link_libraries(${target} PRIVATE vl2_allocator)
+  endif()
+  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+  vl2_warnings(${target})
+endfunction()
+
+# vl2_executable(<name> SOURCES ... [DEPS ...])
+function(vl2_executable name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/libdev ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  vl2_link_program(${name})
+endfunction()
+
+# vl2_test(<module> SOURCES ... [DEPS ...])
+# One test program per module, <module>_tests. Its main (testsupport) gives every test process a
+# fresh temporary working folder with VELMORA2_CONFIG_DIR and VELMORA2_RUNTIME_DIR inside it.
+function(vl2_test module)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT VL2_TESTS)
+    return()
+  endif()
+  set(name ${module}_tests)
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/libdev ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} vl2_testmain GTest::gtest GTest::gmock)
+  vl2_link_program(${name})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      LABELS ${module}
+      ENVIRONMENT "VL2_SOURCE_DIR=${CMAKE_SOURCE_DIR};VL2_DEMO_DIR=${CMAKE_SOURCE_DIR}/demo;VL2_BUILD_DIR=${CMAKE_BINARY_DIR};SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null;ASAN_OPTIONS=allow_user_segv_handler=1:detect_leaks=1")
+endfunction()
+
+# vl2_benchmark(<name> SOURCES ... [DEPS ...]) under bench/, built only with -DVL2_BENCH=ON.
+function(vl2_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/libdev ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  vl2_link_program(${name})
+endfunction()

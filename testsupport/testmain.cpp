@@ -1,0 +1,55 @@
+// Test main shared by every test program: each test process runs in a fresh temporary folder,
+// with the registry hives and the runtime folder inside it, removed again at exit.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+namespace
+{
+std::string makeTestRoot()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "vl2test.XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        return {};
+    return pattern;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+
+    // A child started by a death test (or any program the test starts) inherits the folder.
+    const char* inherited = std::getenv("VL2_TEST_ROOT");
+    const bool owner = !(inherited && *inherited && std::filesystem::is_directory(inherited));
+    const std::string root = owner ? makeTestRoot() : std::string(inherited);
+    if (root.empty())
+    {
+        std::fprintf(stderr, "cannot create a temporary test folder\n");
+        return 2;
+    }
+    const std::filesystem::path rootPath(root);
+    std::filesystem::create_directories(rootPath / "work");
+    std::filesystem::create_directories(rootPath / "config");
+    std::filesystem::create_directories(rootPath / "run");
+    std::filesystem::permissions(rootPath / "run", std::filesystem::perms::owner_all);
+    setenv("VL2_TEST_ROOT", root.c_str(), 1);
+    setenv("VELMORA2_CONFIG_DIR", (rootPath / "config").c_str(), 1);
+    setenv("VELMORA2_RUNTIME_DIR", (rootPath / "run").c_str(), 1);
+    if (chdir((rootPath / "work").c_str()) != 0)
+        return 2;
+
+    const int result = RUN_ALL_TESTS();
+
+    if (owner && !std::getenv("VL2_KEEP_TEST_DIR"))
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(rootPath, ignored);
+    }
+    return result;
+}
