@@ -27,9 +27,7 @@ endfunction()
 # Every executable of ours ends its operator new and delete in the program allocator
 # (when the allocator target exists) and exports its symbols for run-time loaded libraries.
 function(vl2_link_program target)
-  if(TARGET vl2_allocator)
-    target_link_libraries(${target} PRIVATE vl2_allocator)
-  endif()
+  target_link_libraries(${target} PRIVATE $<TARGET_NAME_IF_EXISTS:vl2_allocator>)
   set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
   vl2_warnings(${target})
 endfunction()
@@ -71,4 +69,16 @@ function(vl2_benchmark name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/libdev ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   vl2_link_program(${name})
+endfunction()
+
+# Adds every subfolder that holds a CMakeLists.txt, in name order. Modules may link
+# targets of folders added later: CMake resolves target names at generation time.
+function(vl2_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
 endfunction()
