@@ -1,7 +1,6 @@
 #pragma once
-// Temporary: the engine string and vector until the containers module lands.
-#include <string>
+// Temporary: the engine vector until the containers module's templates land.
+#include "containers/string.hpp"
 #include <vector>
-using string = std::string;
 template <typename T>
 using ctl_vector = std::vector<T>;
