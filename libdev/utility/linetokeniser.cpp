@@ -99,7 +99,7 @@ public:
     string whitespace_ = " \t\n";
     string separators_;
     bool repeat_ = false;
-    ctl_vector<UtlIncludeRecord> includeStack_;
+    std::vector<UtlIncludeRecord> includeStack_;
     UtlLineTokeniser::Tokens specialTokens_;
     int caseMode_;
     std::ifstream ownFile_;

@@ -18,7 +18,9 @@
 //   lines and tokens as files with LF.
 // A stream given by the caller is never closed; it must outlive the tokeniser.
 
-#include "utility/impl/pending.hpp"
+#include "containers/string.hpp"
+
+#include <vector>
 
 #include <iosfwd>
 
@@ -27,7 +29,7 @@ class UtlLineTokeniserImpl;
 class UtlLineTokeniser
 {
 public:
-    using Tokens = ctl_vector<string>;
+    using Tokens = std::vector<string>;
 
     enum CaseMode : int
     {
