@@ -107,6 +107,13 @@ bool RecChannel::playbackBuffer(int key, std::size_t n, void* pDestination) cons
     return false;
 }
 
+void RecChannel::stopPlayback(int key, std::string_view why) const
+{
+    RecRecorderImpl& recorder = RecRecorderImpl::instance();
+    if (recorder.state() == RecRecorder::PLAYING)
+        recorder.stopPlayback(*this, key, why);
+}
+
 std::ostream& operator<<(std::ostream& out, const RecChannel& channel)
 {
     out << "RecChannel " << static_cast<const void*>(&channel) << " start" << std::endl;

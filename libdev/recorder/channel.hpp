@@ -37,6 +37,9 @@ public:
     // Fills n bytes; false (and zeroed bytes) when the playback failed.
     bool playbackBuffer(int key, std::size_t n, void* pDestination) const;
 
+    // Ends the playback with a message, for a value that was read but cannot be this run's.
+    void stopPlayback(int key, std::string_view why) const;
+
     friend std::ostream& operator<<(std::ostream& out, const RecChannel& channel);
 
 private:

@@ -48,6 +48,7 @@ void RecRecorderImpl::closeFiles()
 void RecRecorderImpl::configure(std::string_view playbackFrom, std::string_view recordTo)
 {
     closeFiles();
+    playbackFailed_ = false;
     playbackName_ = playbackFrom;
     recordName_ = recordTo;
     if (!playbackFrom.empty())
@@ -113,6 +114,7 @@ void RecRecorderImpl::stopPlayback(const RecChannel& channel, int key, std::stri
                << " reading channel " << channel.number() << " \"" << channel.name() << "\" key " << key
                << " \"" << channel.keyName(key) << "\": " << why << "; the run goes on with live inputs"
                << std::endl;
+    playbackFailed_ = true;
     closeFiles();
 }
 
@@ -187,6 +189,11 @@ RecRecorder& RecRecorder::instance()
 RecRecorder::State RecRecorder::state() const
 {
     return RecRecorderImpl::instance().state();
+}
+
+bool RecRecorder::playbackFailed() const
+{
+    return RecRecorderImpl::instance().playbackFailed();
 }
 
 void RecRecorder::enableRecording(bool enable)

@@ -23,6 +23,9 @@ public:
     static RecRecorder& instance();
 
     State state() const;
+    // True once a playback read failed (as opposed to the recording running out after its last
+    // record): the value it gave is not the recorded one. Cleared by configure.
+    bool playbackFailed() const;
 
     // false raises and true lowers the nesting count of recording suspensions.
     void enableRecording(bool enable);

@@ -19,6 +19,7 @@ public:
     static RecRecorderImpl& instance();
 
     RecRecorder::State state() const { return state_; }
+    bool playbackFailed() const { return playbackFailed_; }
     void configure(std::string_view playbackFrom, std::string_view recordTo);
     void flush();
 
@@ -32,7 +33,7 @@ public:
     bool read(const RecChannel& channel, int key, void* pBytes, std::size_t n);
     // Bytes of the playback file not yet read.
     std::uint64_t bytesLeft() const;
-    // Ends playback with a message naming the record that could not be read.
+    // Ends playback with a message naming the record that could not be read; the playback has failed.
     void stopPlayback(const RecChannel& channel, int key, std::string_view why);
 
     friend std::ostream& operator<<(std::ostream& out, const RecRecorderImpl& impl);
@@ -46,6 +47,7 @@ private:
     std::ofstream recordFile_;
     std::ifstream playbackFile_;
     int suspensions_ = 0;
+    bool playbackFailed_ = false;
     string recordName_;
     string playbackName_;
     std::uint64_t playbackSize_ = 0;
