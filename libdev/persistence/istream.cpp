@@ -4,6 +4,8 @@
 #include "persistence/impl/implementation.hpp"
 #include "persistence/impl/istreamimpl.hpp"
 
+#include "base/allocator.hpp"
+
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -173,6 +175,11 @@ std::uint32_t PerIstream::bytesLeft() const
     return pImpl_->totalBytes_ > pImpl_->bytesRead_ ? pImpl_->totalBytes_ - pImpl_->bytesRead_ : 0;
 }
 
+string& PerIstream::scratchText()
+{
+    return pImpl_->scratch_;
+}
+
 void PerIstream::setNextPointerOwned()
 {
     pImpl_->read_.setNextPointerOwned();
@@ -190,7 +197,7 @@ std::ostream& operator<<(std::ostream& o, const PerIstream& in)
 
 namespace
 {
-std::string describeTag(const char* expected, const char* className, unsigned tag)
+string describeTag(const char* expected, const char* className, unsigned tag)
 {
     char text[320];
     std::snprintf(text, sizeof text, "expected %s %s, found tag %u", expected, className, tag);
@@ -198,8 +205,34 @@ std::string describeTag(const char* expected, const char* className, unsigned ta
 }
 } // namespace
 
+namespace
+{
+// Installs an arena for the lifetime of the scope and puts back whatever was installed before.
+class ArenaScope
+{
+public:
+    explicit ArenaScope(BaseAllocationArena* pArena) : pPrevious_(baseTakeAllocationArena())
+    {
+        baseSetAllocationArena(pArena);
+    }
+    ~ArenaScope()
+    {
+        baseTakeAllocationArena();
+        baseSetAllocationArena(pPrevious_);
+    }
+    ArenaScope(const ArenaScope&) = delete;
+    ArenaScope& operator=(const ArenaScope&) = delete;
+
+private:
+    BaseAllocationArena* pPrevious_;
+};
+
+// Every chunk of an item's arena holds this many bytes.
+constexpr std::size_t ARENA_CHUNK_BYTES = 1000000;
+} // namespace
+
 PersistenceImplementationRead::PersistenceImplementationRead()
-    : depth_(0), rawMode_(0), nextPointerOwned_(false)
+    : depth_(0), rawMode_(0), nextPointerOwned_(false), pArena_(nullptr)
 {
     fixUps_.reserve(512);
 }
@@ -211,6 +244,26 @@ PersistenceImplementationRead::~PersistenceImplementationRead()
 
 void PersistenceImplementationRead::reset()
 {
+    if (pArena_)
+    {
+        {
+            ArenaScope scope(pArena_);
+            clearTables();
+        }
+        delete pArena_;
+        pArena_ = nullptr;
+    }
+    else
+    {
+        clearTables();
+    }
+    fixUps_.clear();
+    pending_.clear();
+    nextPointerOwned_ = false;
+}
+
+void PersistenceImplementationRead::clearTables()
+{
     for (auto& [id, entry] : addresses_)
     {
         for (KeyNode* pNode = entry.pMoreKeys; pNode;)
@@ -221,9 +274,6 @@ void PersistenceImplementationRead::reset()
         }
     }
     addresses_.clear();
-    fixUps_.clear();
-    pending_.clear();
-    nextPointerOwned_ = false;
 }
 
 void PersistenceImplementationRead::store(void* location, void* address)
@@ -234,7 +284,10 @@ void PersistenceImplementationRead::store(void* location, void* address)
 void PersistenceImplementationRead::openBracket(PerIstream& in)
 {
     if (depth_ == 0)
+    {
         reset();
+        pArena_ = new BaseAllocationArena(ARENA_CHUNK_BYTES, ARENA_CHUNK_BYTES);
+    }
     ++depth_;
     if (depth_ > MAX_DEPTH)
         in.fail("objects are nested too deeply");
@@ -278,6 +331,7 @@ bool PersistenceImplementationRead::hasKey(const Entry& entry, PerTypeKey key)
 
 void PersistenceImplementationRead::record(std::uint32_t id, void* address, PerTypeKey key)
 {
+    ArenaScope scope(pArena_);
     const auto [it, inserted] = addresses_.try_emplace(id, Entry{address, key, nullptr, false, false});
     Entry& entry = it->second;
     // An id met again keeps its first address; a second type at that address is remembered.
@@ -437,7 +491,7 @@ void PersistenceImplementationRead::readAbstractPointer(PerIstream& in, void* lo
 {
     if (!readPointerPre(in, location, declaredName, key))
     {
-        in.fail(std::string("an object of the abstract class ") + declaredName + " cannot be created");
+        in.fail(string("an object of the abstract class ") + declaredName + " cannot be created");
         pending_.back().awaitingObject = false;
     }
     readPointerPost(in, location, declaredName, key);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 class PerIstreamImpl;
+class string;
 class PersistenceImplementationRead;
 class BaseProgressReporter;
 
@@ -40,6 +41,9 @@ public:
 
     // The next pointer read owns its object.
     void setNextPointerOwned();
+
+    // A buffer that readers of texts may use between two calls.
+    string& scratchText();
 
     friend std::ostream& operator<<(std::ostream&, const PerIstream&);
 

@@ -276,3 +276,4 @@ void Persistence::registerClass()
 }
 
 #include "persistence/fundamental.hpp"
+#include "persistence/string.hpp"

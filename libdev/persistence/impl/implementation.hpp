@@ -6,7 +6,7 @@
 
 #include <iosfwd>
 #include <map>
-#include <string>
+#include "containers/string.hpp"
 #include <string_view>
 
 class PersistenceImplementation
@@ -30,5 +30,5 @@ public:
     friend std::ostream& operator<<(std::ostream&, const PersistenceImplementation&);
 
 private:
-    std::map<std::string, Entry, std::less<>> classes_;
+    std::map<string, Entry, std::less<>> classes_;
 };

@@ -8,9 +8,10 @@
 #include <cstdint>
 #include <iosfwd>
 #include <map>
-#include <string>
+#include "containers/string.hpp"
 #include <vector>
 
+class BaseAllocationArena;
 class PerIstream;
 
 class PersistenceImplementationRead
@@ -88,6 +89,7 @@ private:
     void record(std::uint32_t id, void* address, PerTypeKey);
     static bool hasKey(const Entry&, PerTypeKey);
     void applyFixUps(PerIstream&);
+    void clearTables();
     std::uint8_t readTag(PerIstream&);
     std::uint32_t readId(PerIstream&);
     static void store(void* location, void* address);
@@ -98,5 +100,6 @@ private:
     std::int32_t rawMode_;
     std::vector<PendingPointer> pending_;
     bool nextPointerOwned_;
-    std::string className_;
+    string className_;
+    BaseAllocationArena* pArena_;
 };

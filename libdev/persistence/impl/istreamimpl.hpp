@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <streambuf>
-#include <string>
+#include "containers/string.hpp"
 
 class BaseProgressReporter;
 class PerIstreamImpl;
@@ -48,5 +48,6 @@ public:
     PersistenceImplementationRead read_;
     bool knowsSize_;
     bool failed_;
-    std::string errorText_;
+    string errorText_;
+    string scratch_;
 };

@@ -139,3 +139,41 @@ TEST(PersistenceFormat, pointerToFundamental)
     EXPECT_EQ(*pRead, 9);
     delete pRead;
 }
+
+TEST(PersistenceFormat, stringInPlaceAndInRawMode)
+{
+    const string abc("abc");
+    EXPECT_EQ(hex(written([&](PerOstream& out) { out << abc; })), "00 64 00 00 00 03 00 00 00 61 62 63");
+    EXPECT_EQ(hex(written([&](PerOstream& out) {
+                  Persistence::instance().setRawMode(out, true);
+                  out << abc;
+                  Persistence::instance().setRawMode(out, false);
+              })),
+              "00 03 00 00 00 61 62 63");
+}
+
+TEST(PersistenceFormat, pointerToString)
+{
+    const string abc("abc");
+    const string* pText = &abc;
+    const Bytes bytes = written([&](PerOstream& out) { out << pText; });
+    EXPECT_EQ(hex(bytes), "03 00 64 00 00 00 03 00 00 00 61 62 63 64 00 00 00");
+
+    std::istringstream source(pertest::stringOf(bytes), std::ios::binary);
+    PerIstream in(source);
+    string* pRead = nullptr;
+    in >> pRead;
+    ASSERT_NE(pRead, nullptr) << in.errorText();
+    EXPECT_EQ(*pRead, "abc");
+    delete pRead;
+}
+
+TEST(PersistenceFormat, stringWithZeroByteReadsBackCutBeforeIt)
+{
+    const string text(std::string_view("ab\0cd", 5));
+    const Bytes bytes = written([&](PerOstream& out) { out << text; });
+    EXPECT_EQ(hex(bytes), "00 64 00 00 00 05 00 00 00 61 62 00 63 64");
+    bool failed = true;
+    EXPECT_EQ(readBack<string>(bytes, &failed), "ab");
+    EXPECT_FALSE(failed);
+}
