@@ -1,4 +1,5 @@
 #include "maths/transform3d.hpp"
+#include "persistence/persistence.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -424,4 +425,29 @@ std::ostream& operator<<(std::ostream& o, const MexTransform3d& t)
     o << "  stamp " << t.stamp_ << std::endl;
     o << "MexTransform3d ";
     return mexImpl::printAddress(o, &t) << " end" << std::endl;
+}
+
+void MexTransform3d::perWriteData(PerOstream& out) const
+{
+    for (const auto& row : m_)
+        for (float f : row)
+            perWriteRaw(out, f);
+}
+
+void MexTransform3d::perReadData(PerIstream& in)
+{
+    for (auto& row : m_)
+        for (float& f : row)
+            perReadRaw(in, f);
+    takeNewStamp();
+}
+
+void perWrite(PerOstream& out, const MexTransform3d& value)
+{
+    value.perWriteData(out);
+}
+
+void perRead(PerIstream& in, MexTransform3d& value)
+{
+    value.perReadData(in);
 }

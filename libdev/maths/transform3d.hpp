@@ -8,6 +8,8 @@
 #include "maths/point3d.hpp"
 #include "maths/vec3.hpp"
 
+class PerIstream;
+class PerOstream;
 class MexAlignedBox2d;
 class MexCompressedTransform3d;
 class MexEulerAngles;
@@ -123,6 +125,13 @@ public:
     // The x-y bounding box of the four corners (x, y, 0) mapped; the box's flag is kept.
     void transform(MexAlignedBox2d& box) const;
     void transformInverse(MexAlignedBox2d& box) const;
+
+    static const char* perClassName() { return "MexTransform3d"; }
+    friend void perWrite(PerOstream& out, const MexTransform3d& value);
+    friend void perRead(PerIstream& in, MexTransform3d& value);
+    // The body alone, inside an owner's body.
+    void perWriteData(PerOstream& out) const;
+    void perReadData(PerIstream& in);
 
 private:
     friend void mexMultiply(const MexTransform3d& a, const MexTransform3d& b, MexTransform3d& out);
