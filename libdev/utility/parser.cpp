@@ -5,6 +5,8 @@
 #include "maths/point3d.hpp"
 #include "maths/radians.hpp"
 #include "maths/transform3d.hpp"
+#include "containers/polymorphicmap.hpp"
+#include "containers/stdallocator.hpp"
 #include "maths/vec3.hpp"
 #include "render/colour.hpp"
 #include "utility/impl/numbers.hpp"
@@ -12,7 +14,6 @@
 #include "utility/tokeniserparser.hpp"
 
 #include <iostream>
-#include <map>
 #include <set>
 
 namespace
@@ -41,7 +42,7 @@ struct UtlValueKind
 {
     const char* name;
     std::size_t tokenCount;
-    std::map<string, T*> variables;
+    CtlPolymorphicMap<string, T*> variables;
 };
 } // namespace
 
@@ -129,9 +130,9 @@ public:
     UtlValueKind<MexVec3> vec3s_{"MexVec3", 4, {}};
     UtlValueKind<MexPoint2d> point2ds_{"MexPoint2d", 3, {}};
     UtlValueKind<MexPoint3d> point3ds_{"MexPoint3d", 4, {}};
-    std::set<string> requiredNames_;
-    std::map<string, bool*> foundFlags_;
-    std::map<string, UtilityParserHandler*> handlers_;
+    std::set<string, std::less<string>, CtlStdAllocator<string>> requiredNames_;
+    CtlPolymorphicMap<string, bool*> foundFlags_;
+    CtlPolymorphicMap<string, UtilityParserHandler*> handlers_;
     bool caseSensitive_;
     UtlLineTokeniser& tokeniser_;
 };
