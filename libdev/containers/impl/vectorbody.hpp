@@ -203,11 +203,16 @@ public:
         pEnd_ = pBegin_;
     }
 
-    void push_back(const T& value) { emplaceOne(size(), value); }
-    void push_back(T&& value) { emplaceOne(size(), std::move(value)); }
+    void push_back(const T& value) { emplace_back(value); }
+    void push_back(T&& value) { emplace_back(std::move(value)); }
     template <typename... Args>
     reference emplace_back(Args&&... args)
     {
+        if (pEnd_ != pEndOfStorage_ && !hasPendingReserveNow())
+        {
+            std::construct_at(pEnd_, std::forward<Args>(args)...);
+            return *pEnd_++;
+        }
         return *emplaceOne(size(), std::forward<Args>(args)...);
     }
     void pop_back() noexcept
@@ -300,6 +305,14 @@ public:
 
 protected:
     size_type indexOf(const_iterator where) const noexcept { return static_cast<size_type>(where - pBegin_); }
+
+    bool hasPendingReserveNow() const noexcept
+    {
+        if constexpr (Source::hasPendingReserve)
+            return this->pendingReserve_ != 0;
+        else
+            return false;
+    }
 
     // Applied before every insertion: takes the pending capacity, then forgets it.
     void applyPendingReserve()
@@ -475,7 +488,8 @@ private:
             std::construct_at(pEnd_, std::forward<Args>(args)...);
             ++pEnd_;
             T* const pWhere = pBegin_ + index;
-            std::rotate(pWhere, pEnd_ - 1, pEnd_);
+            if (pWhere != pEnd_ - 1)
+                std::rotate(pWhere, pEnd_ - 1, pEnd_);
             return pWhere;
         }
         const size_type count = size();
