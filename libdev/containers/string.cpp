@@ -1,5 +1,7 @@
 #include "containers/string.hpp"
 
+#include "base/allocator.hpp"
+
 #include <algorithm>
 #include <cstring>
 #include <istream>
@@ -19,24 +21,18 @@ constexpr std::size_t roundedCapacity(std::size_t n) noexcept
     throw std::length_error("string too long");
 }
 
-// The block behind a string buffer. A block that is already large enough is kept, so a
-// trimmed string keeps its block; otherwise the kept characters move to a new one.
-char* reallocateBuffer(char* pOld, std::size_t oldBytes, std::size_t newBytes, std::size_t keep)
+// The block behind a string buffer comes straight from the program allocator, which keeps a
+// block that is already large enough (so a trimmed string keeps its block) and otherwise
+// moves the contents to a new one.
+char* reallocateBuffer(char* pOld, std::size_t newBytes)
 {
-    if (pOld && newBytes <= oldBytes)
-        return pOld;
-    char* pNew = static_cast<char*>(::operator new(newBytes));
-    if (pOld)
-    {
-        std::memcpy(pNew, pOld, keep);
-        ::operator delete(pOld);
-    }
-    return pNew;
+    return static_cast<char*>(baseReallocate(pOld, newBytes));
 }
 
 void freeBuffer(char* p) noexcept
 {
-    ::operator delete(p);
+    if (p)
+        baseFree(p);
 }
 } // namespace
 
@@ -189,7 +185,7 @@ void string::reserve(size_type n)
     if (n > maxCapacity)
         throwTooLong();
     if (n > capacity_)
-        changeCapacity(roundedCapacity(n), length_);
+        changeCapacity(roundedCapacity(n));
 }
 
 void string::resize(size_type n, char c)
@@ -465,7 +461,7 @@ void string::assignChars(const char* text, size_type n)
         return;
     }
     if (n != capacity_)
-        changeCapacity(roundedCapacity(n), 0);
+        changeCapacity(roundedCapacity(n));
     std::memcpy(pData_, text, n);
     setLength(n);
 }
@@ -489,7 +485,7 @@ void string::replaceChars(size_type pos, size_type n1, const char* text, size_ty
         return;
     }
     if (newLength > capacity_)
-        changeCapacity(roundedCapacity(newLength), oldLength);
+        changeCapacity(roundedCapacity(newLength));
     const size_type tail = oldLength - pos - n1;
     if (tail && n1 != n2)
         std::memmove(pData_ + pos + n2, pData_ + pos + n1, tail);
@@ -503,10 +499,9 @@ void string::replaceChars(size_type pos, size_type n1, const char* text, size_ty
     setLength(newLength);
 }
 
-void string::changeCapacity(size_type newCapacity, size_type keep)
+void string::changeCapacity(size_type newCapacity)
 {
-    const size_type oldBytes = pData_ ? capacity_ + 1u : 0u;
-    pData_ = reallocateBuffer(pData_, oldBytes, newCapacity + 1u, std::min(keep, newCapacity));
+    pData_ = reallocateBuffer(pData_, newCapacity + 1u);
     capacity_ = static_cast<std::uint32_t>(newCapacity);
     if (length_ > capacity_)
         length_ = capacity_;

@@ -287,8 +287,8 @@ private:
     void assignChars(const char* text, size_type n);
     // Replaces n1 characters at pos by n2 characters (copies of text or of fill); grows only.
     void replaceChars(size_type pos, size_type n1, const char* text, size_type n2, char fill = '\0');
-    // Makes the capacity newCapacity, keeping the first keep characters.
-    void changeCapacity(size_type newCapacity, size_type keep);
+    // Makes the capacity newCapacity, keeping the characters that fit.
+    void changeCapacity(size_type newCapacity);
     void setLength(size_type n) noexcept;
     void stealFrom(string& other) noexcept;
 

@@ -45,6 +45,11 @@ TEST(StringCapacity, TrimmedStringKeepsItsBlock)
     EXPECT_EQ(s.capacity(), 31u);
     EXPECT_EQ(s.data(), block);
     EXPECT_EQ(s, "yyyyyyyyyy");
+    // Growing again within the block's size keeps it as well.
+    const string again = repeated(64, 'z');
+    s = again;
+    EXPECT_EQ(s.capacity(), 95u);
+    EXPECT_EQ(s.data(), block);
 }
 
 TEST(StringCapacity, EmptyAssignmentFreesOnlyLargeBuffers)
