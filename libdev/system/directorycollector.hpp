@@ -5,12 +5,12 @@
 #include "system/fileinfo.hpp"
 
 #include <iosfwd>
-#include <vector>
+#include "containers/vector.hpp"
 
 class SysDirectoryCollector : public SysDirectoryWalker
 {
 public:
-    using Entries = std::vector<SysFileInfo>;
+    using Entries = ctl_vector<SysFileInfo>;
 
     SysDirectoryCollector(const SysPathName& directory, const SysPathName& filePattern);
     ~SysDirectoryCollector() override;

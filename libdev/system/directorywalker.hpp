@@ -12,14 +12,14 @@
 
 #include <iosfwd>
 #include <memory>
-#include <vector>
+#include "containers/vector.hpp"
 
 class SysDirectoryWalkerImpl;
 
 class SysDirectoryWalker
 {
 public:
-    using Names = std::vector<string>;
+    using Names = ctl_vector<string>;
 
     SysDirectoryWalker(const SysPathName& directory, const SysPathName& filePattern);
     virtual ~SysDirectoryWalker();

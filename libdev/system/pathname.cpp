@@ -301,6 +301,34 @@ std::filesystem::path SysPathName::realPath() const
     return SysPathResolver::instance().resolve(pImpl_->text_.view());
 }
 
+void perWrite(PerOstream& out, const SysPathName& path)
+{
+    Persistence& persistence = Persistence::instance();
+    const bool unset = !path.isSet();
+    persistence.setRawMode(out, true);
+    out << unset;
+    persistence.setRawMode(out, false);
+    if (!unset)
+        out << path.pathname();
+}
+
+void perRead(PerIstream& in, SysPathName& path)
+{
+    Persistence& persistence = Persistence::instance();
+    bool unset = true;
+    persistence.setRawMode(in, true);
+    in >> unset;
+    persistence.setRawMode(in, false);
+    if (unset)
+    {
+        path = SysPathName();
+        return;
+    }
+    string text;
+    in >> text;
+    path.setPathname(text);
+}
+
 bool operator==(const SysPathName& a, const SysPathName& b)
 {
     if (!a.isSet() || !b.isSet())

@@ -5,19 +5,20 @@
 // the file whatever the case of its letters (SysPathResolver); realPath gives the file to open.
 
 #include "containers/string.hpp"
+#include "containers/vector.hpp"
+#include "persistence/persistence.hpp"
 
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
 #include <string_view>
-#include <vector>
 
 class SysPathNameImpl;
 
 class SysPathName
 {
 public:
-    using Components = std::vector<string>;
+    using Components = ctl_vector<string>;
 
     SysPathName();
     SysPathName(const char* pathText);
@@ -57,6 +58,12 @@ public:
     bool existsAsDirectory() const;
     // The file system path of the file this path names, found whatever the case of its letters.
     std::filesystem::path realPath() const;
+
+    // Persistent under "SysPathName": an "unset" byte in raw mode (1 when no path is set), then,
+    // when set, the path text as a string.
+    static const char* perClassName() { return "SysPathName"; }
+    friend void perWrite(PerOstream& out, const SysPathName& path);
+    friend void perRead(PerIstream& in, SysPathName& path);
 
     friend bool operator==(const SysPathName& a, const SysPathName& b);
     friend bool operator<(const SysPathName& a, const SysPathName& b);

@@ -261,3 +261,36 @@ TEST_F(PathsOnDisk, WalkerFollowsALinkedFolderOnce)
     collector.find();
     EXPECT_EQ(collector.entries().size(), 1u);
 }
+
+TEST(SysPathName, PersistsTheUnsetByteThenTheText)
+{
+    const auto writtenBytes = [](const SysPathName& path) {
+        std::ostringstream target(std::ios::binary);
+        {
+            PerOstream out(target);
+            out << path;
+        }
+        return target.str();
+    };
+    // Tag 0 and id 100 of the path; tag 0 and the unset byte in raw mode; the text in place.
+    const std::string set = writtenBytes(SysPathName("data/x.dat"));
+    EXPECT_EQ(set, std::string("\x00\x64\x00\x00\x00"
+                               "\x00\x00"
+                               "\x00\x65\x00\x00\x00\x0a\x00\x00\x00"
+                               "data\\x.dat",
+                               26));
+    const std::string unset = writtenBytes(SysPathName());
+    EXPECT_EQ(unset, std::string("\x00\x64\x00\x00\x00\x00\x01", 7));
+
+    const auto read = [](const std::string& bytes) {
+        std::istringstream source(bytes, std::ios::binary);
+        PerIstream in(source);
+        SysPathName path("something else");
+        in >> path;
+        return path;
+    };
+    const SysPathName readSet = read(set);
+    EXPECT_EQ(readSet.pathname(), "data\\x.dat");
+    EXPECT_EQ(readSet.components().size(), 2u);
+    EXPECT_FALSE(read(unset).isSet());
+}
