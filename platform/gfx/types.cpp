@@ -84,7 +84,7 @@ std::uint32_t vertexSize(std::uint32_t f)
     case 0: return 0;
     case fvf::xyz: size = 12; break;
     case fvf::xyzRhw: size = 16; break;
-    default: size = 12 + 4 * (((f & fvf::positionMask) - fvf::xyz) / 2); break;
+    default: size = 12 + 4 * (((f & fvf::positionMask) - fvf::xyzRhw) / 2); break;
     }
     if (f & fvf::normal)
         size += 12;

@@ -119,7 +119,7 @@ bool validPrimitive(PrimitiveType type)
 std::uint32_t blendWeightsOf(std::uint32_t vertexFormat)
 {
     const std::uint32_t position = vertexFormat & fvf::positionMask;
-    return position >= fvf::xyzB1 ? (position - fvf::xyz) / 2 : 0;
+    return position >= fvf::xyzB1 ? (position - fvf::xyzRhw) / 2 : 0;
 }
 
 void copyRows(const std::uint8_t* pFrom, std::uint32_t fromPitch, std::uint8_t* pTo, std::uint32_t toPitch,
