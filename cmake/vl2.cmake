@@ -43,7 +43,9 @@ endfunction()
 
 # vl2_test(<module> SOURCES ... [DEPS ...])
 # One test program per module, <module>_tests. Its main (testsupport) gives every test process a
-# fresh temporary working folder with VELMORA2_CONFIG_DIR and VELMORA2_RUNTIME_DIR inside it.
+# fresh temporary working folder with VELMORA2_CONFIG_DIR and VELMORA2_RUNTIME_DIR inside it, and
+# the headless defaults (SDL offscreen video, OpenAL Soft's null output) unless the caller set them.
+# (The ENVIRONMENT property takes one variable here: gtest_discover_tests splits lists.)
 function(vl2_test module)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   if(NOT VL2_TESTS)
@@ -59,7 +61,7 @@ function(vl2_test module)
     DISCOVERY_TIMEOUT 60
     PROPERTIES
       LABELS ${module}
-      ENVIRONMENT "VL2_SOURCE_DIR=${CMAKE_SOURCE_DIR};VL2_DEMO_DIR=${CMAKE_SOURCE_DIR}/demo;VL2_BUILD_DIR=${CMAKE_BINARY_DIR};SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null;ASAN_OPTIONS=allow_user_segv_handler=1:detect_leaks=1")
+      ENVIRONMENT "ASAN_OPTIONS=allow_user_segv_handler=1:detect_leaks=1")
 endfunction()
 
 # vl2_benchmark(<name> SOURCES ... [DEPS ...]) under bench/, built only with -DVL2_BENCH=ON.

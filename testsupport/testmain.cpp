@@ -38,6 +38,13 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(rootPath / "config");
     std::filesystem::create_directories(rootPath / "run");
     std::filesystem::permissions(rootPath / "run", std::filesystem::perms::owner_all);
+    // Headless defaults; a caller's own choice wins.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    setenv("VL2_SOURCE_DIR", VL2_SOURCE_DIR_DEFAULT, 0);
+    setenv("VL2_DEMO_DIR", VL2_SOURCE_DIR_DEFAULT "/demo", 0);
+    setenv("VL2_BUILD_DIR", VL2_BUILD_DIR_DEFAULT, 0);
     setenv("VL2_TEST_ROOT", root.c_str(), 1);
     setenv("VELMORA2_CONFIG_DIR", (rootPath / "config").c_str(), 1);
     setenv("VELMORA2_RUNTIME_DIR", (rootPath / "run").c_str(), 1);

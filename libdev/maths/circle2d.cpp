@@ -1,0 +1,19 @@
+#include "maths/circle2d.hpp"
+
+#include <ostream>
+
+#include "maths/epsilon.hpp"
+#include "maths/impl/print.hpp"
+
+bool MexCircle2d::intersects(const MexCircle2d& other, int mode) const
+{
+    float s = radius_ + other.radius_;
+    s += mode == TOUCHING ? MexEpsilon::instance() : -MexEpsilon::instance();
+    return s * s > centre_.sqrDistance(other.centre_);
+}
+
+std::ostream& operator<<(std::ostream& o, const MexCircle2d& circle)
+{
+    o << "MexCircle2d ";
+    return mexImpl::printAddress(o, &circle) << circle.centre() << " " << circle.radius();
+}

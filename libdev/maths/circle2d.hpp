@@ -1,0 +1,34 @@
+#pragma once
+// A circle in the plane.
+
+#include <iosfwd>
+
+#include "maths/point2d.hpp"
+
+class MexCircle2d
+{
+public:
+    // Mode of intersects: TOUCHING widens by MexEpsilon, any other value narrows.
+    enum Mode
+    {
+        STRICT = 0,
+        TOUCHING = 1
+    };
+
+    MexCircle2d() = default;
+    MexCircle2d(const MexPoint2d& centre, float radius) : centre_(centre), radius_(radius) {}
+
+    const MexPoint2d& centre() const { return centre_; }
+    float radius() const { return radius_; }
+
+    bool intersects(const MexCircle2d& other, int mode) const;
+    // A random point in the circle, the distance from the centre uniform.
+    void randomPoint(MexPoint2d& out) const;
+
+private:
+    MexPoint2d centre_;
+    float radius_ = 0.0f;
+};
+
+// "MexCircle2d " address, centre, " " radius.
+std::ostream& operator<<(std::ostream& o, const MexCircle2d& circle);

@@ -1,0 +1,105 @@
+#pragma once
+// The state of one persistence input stream: the addresses at which the objects of the current
+// top-level item were read, the pointers waiting for objects further on (fix-ups), and the
+// pointers being read whose objects come with them.
+
+#include "persistence/persistence.hpp"
+
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include "containers/string.hpp"
+#include <vector>
+
+class BaseAllocationArena;
+class PerIstream;
+
+class PersistenceImplementationRead
+{
+public:
+    PersistenceImplementationRead();
+    ~PersistenceImplementationRead();
+
+    PersistenceImplementationRead(const PersistenceImplementationRead&) = delete;
+    PersistenceImplementationRead& operator=(const PersistenceImplementationRead&) = delete;
+
+    void readObjectPre(PerIstream&, void* address, const char* className, PerTypeKey);
+    void readObjectPost(PerIstream&, void* address, const char* className);
+    bool readPointerPre(PerIstream&, void* location, const char* declaredName, PerTypeKey);
+    void readPointerPost(PerIstream&, void* location, const char* declaredName, PerTypeKey);
+    void readAbstractPointer(PerIstream&, void* location, const char* declaredName, PerTypeKey);
+    void readReference(PerIstream&, void* location, const char* declaredName, PerTypeKey);
+    void setRawMode(bool on);
+    void readRaw(PerIstream&, void* bytes, std::uint32_t n);
+    std::uint32_t readCount(PerIstream&, std::uint32_t minimumBytes, std::uint32_t maximum, const char* what);
+
+    void resolvePointer(PerIstream&, void* location, std::uint32_t id, const char* declaredName, PerTypeKey,
+                        bool owned);
+    bool readClassName(PerIstream&);
+    void reset();
+
+    void setNextPointerOwned() { nextPointerOwned_ = true; }
+    std::uint32_t depth() const { return depth_; }
+
+    // Deeper nesting than this is refused: it can only come from a damaged file.
+    static constexpr std::uint32_t MAX_DEPTH = 3000;
+    static constexpr std::uint32_t MAX_CLASS_NAME = 256;
+
+    friend std::ostream& operator<<(std::ostream&, const PersistenceImplementationRead&);
+
+private:
+    struct KeyNode
+    {
+        PerTypeKey key;
+        KeyNode* pNext;
+    };
+
+    // An object read in place: where, and as which types (an object, its base parts and its
+    // first member share one id).
+    struct Entry
+    {
+        void* address;
+        PerTypeKey key;
+        KeyNode* pMoreKeys;
+        bool createdByPointer;
+        bool owned;
+    };
+
+    struct FixUp
+    {
+        void* location;
+        std::uint32_t id;
+        PerTypeKey key;
+        const char* declaredName;
+    };
+
+    struct PendingPointer
+    {
+        std::uint32_t depth;
+        std::uint8_t tag;
+        bool owned;
+        bool awaitingObject;
+        bool hasId;
+        void* pCreated;
+        std::uint32_t createdId;
+    };
+
+    void openBracket(PerIstream&);
+    void closeBracket(PerIstream&);
+    void record(std::uint32_t id, void* address, PerTypeKey);
+    static bool hasKey(const Entry&, PerTypeKey);
+    void applyFixUps(PerIstream&);
+    void clearTables();
+    std::uint8_t readTag(PerIstream&);
+    std::uint32_t readId(PerIstream&);
+    static void store(void* location, void* address);
+
+    std::uint32_t depth_;
+    std::map<std::uint32_t, Entry> addresses_;
+    std::vector<FixUp> fixUps_;
+    std::int32_t rawMode_;
+    std::vector<PendingPointer> pending_;
+    bool nextPointerOwned_;
+    string className_;
+    BaseAllocationArena* pArena_;
+};

@@ -1,0 +1,632 @@
+#include "persistence/istream.hpp"
+
+#include "persistence/impl/debugprint.hpp"
+#include "persistence/impl/implementation.hpp"
+#include "persistence/impl/istreamimpl.hpp"
+
+#include "base/allocator.hpp"
+
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <ostream>
+
+// The pass-through buffer.
+
+std::streamsize PerPassThroughBuffer::xsgetn(char* s, std::streamsize n)
+{
+    source_.read(s, n);
+    const std::streamsize got = source_.gcount();
+    owner_.advanceProgress(static_cast<std::uint32_t>(got));
+    return got;
+}
+
+PerPassThroughBuffer::int_type PerPassThroughBuffer::underflow()
+{
+    return source_.peek();
+}
+
+PerPassThroughBuffer::int_type PerPassThroughBuffer::uflow()
+{
+    const int_type c = source_.get();
+    if (!traits_type::eq_int_type(c, traits_type::eof()))
+        owner_.advanceProgress(1);
+    return c;
+}
+
+PerPassThroughBuffer::int_type PerPassThroughBuffer::overflow(int_type c)
+{
+    return traits_type::not_eof(c);
+}
+
+// The stream's own state.
+
+namespace
+{
+// The size of what is left in the source, when it can seek.
+bool measure(std::istream& source, std::uint32_t& total)
+{
+    const std::istream::pos_type here = source.tellg();
+    if (here == std::istream::pos_type(-1))
+    {
+        source.clear(source.rdstate() & ~std::ios::failbit);
+        return false;
+    }
+    source.seekg(0, std::ios::end);
+    const std::istream::pos_type end = source.tellg();
+    source.seekg(here);
+    if (end == std::istream::pos_type(-1) || !source)
+    {
+        source.clear();
+        source.seekg(here);
+        return false;
+    }
+    const auto size = static_cast<unsigned long long>(end - here);
+    total = size > std::numeric_limits<std::uint32_t>::max() ? std::numeric_limits<std::uint32_t>::max()
+                                                               : static_cast<std::uint32_t>(size);
+    return true;
+}
+} // namespace
+
+PerIstreamImpl::PerIstreamImpl(std::istream& source, BaseProgressReporter* pReporter)
+    : pBuffer_(nullptr), pReporter_(pReporter), totalBytes_(0), bytesRead_(0), reportThreshold_(0),
+      knowsSize_(false), failed_(false)
+{
+    knowsSize_ = measure(source, totalBytes_);
+    pBuffer_ = new PerPassThroughBuffer(source, *this);
+}
+
+void PerIstreamImpl::advanceProgress(std::uint32_t n)
+{
+    bytesRead_ += n;
+}
+
+std::ostream& operator<<(std::ostream& o, const PerIstreamImpl& impl)
+{
+    perdebug::start(o, "PerIstreamImpl", &impl);
+    return perdebug::end(o, "PerIstreamImpl", &impl);
+}
+
+PerIstream::PerIstream(std::istream& source) : PerIstream(source, nullptr)
+{
+}
+
+PerIstream::PerIstream(std::istream& source, BaseProgressReporter* pReporter)
+    : std::istream(nullptr), pImpl_(new PerIstreamImpl(source, pReporter))
+{
+    rdbuf(pImpl_->pBuffer_);
+}
+
+PerIstream::~PerIstream()
+{
+    rdbuf(nullptr);
+    delete pImpl_->pBuffer_;
+    delete pImpl_;
+}
+
+PersistenceImplementationRead& PerIstream::implementation()
+{
+    return pImpl_->read_;
+}
+
+PerIstreamImpl& PerIstream::streamImplementation()
+{
+    return *pImpl_;
+}
+
+bool PerIstream::readBytes(void* bytes, std::uint32_t n)
+{
+    if (n == 0)
+        return !pImpl_->failed_;
+    if (!pImpl_->failed_)
+    {
+        if (pImpl_->knowsSize_ && n > bytesLeft())
+        {
+            fail("the data end before the item does");
+        }
+        else
+        {
+            const std::streamsize got = pImpl_->pBuffer_->sgetn(static_cast<char*>(bytes), n);
+            if (got == static_cast<std::streamsize>(n))
+                return true;
+            fail("the data end before the item does");
+        }
+    }
+    std::memset(bytes, 0, n);
+    return false;
+}
+
+void PerIstream::fail(std::string_view message)
+{
+    if (pImpl_->failed_)
+        return;
+    pImpl_->failed_ = true;
+    char where[64];
+    std::snprintf(where, sizeof where, "Damaged data at byte %u: ", pImpl_->bytesRead_);
+    pImpl_->errorText_ = where;
+    pImpl_->errorText_.append(message);
+    setstate(std::ios::failbit);
+}
+
+bool PerIstream::failed() const
+{
+    return pImpl_->failed_;
+}
+
+const char* PerIstream::errorText() const
+{
+    return pImpl_->errorText_.c_str();
+}
+
+std::uint32_t PerIstream::bytesRead() const
+{
+    return pImpl_->bytesRead_;
+}
+
+bool PerIstream::knowsSize() const
+{
+    return pImpl_->knowsSize_;
+}
+
+std::uint32_t PerIstream::bytesLeft() const
+{
+    if (!pImpl_->knowsSize_)
+        return std::numeric_limits<std::uint32_t>::max();
+    return pImpl_->totalBytes_ > pImpl_->bytesRead_ ? pImpl_->totalBytes_ - pImpl_->bytesRead_ : 0;
+}
+
+string& PerIstream::scratchText()
+{
+    return pImpl_->scratch_;
+}
+
+void PerIstream::setNextPointerOwned()
+{
+    pImpl_->read_.setNextPointerOwned();
+}
+
+std::ostream& operator<<(std::ostream& o, const PerIstream& in)
+{
+    perdebug::start(o, "PerIstream", &in);
+    o << "pImpl_ ";
+    perdebug::address(o, in.pImpl_) << '\n';
+    return perdebug::end(o, "PerIstream", &in);
+}
+
+// The read state.
+
+namespace
+{
+string describeTag(const char* expected, const char* className, unsigned tag)
+{
+    char text[320];
+    std::snprintf(text, sizeof text, "expected %s %s, found tag %u", expected, className, tag);
+    return text;
+}
+} // namespace
+
+namespace
+{
+// Installs an arena for the lifetime of the scope and puts back whatever was installed before.
+class ArenaScope
+{
+public:
+    explicit ArenaScope(BaseAllocationArena* pArena) : pPrevious_(baseTakeAllocationArena())
+    {
+        baseSetAllocationArena(pArena);
+    }
+    ~ArenaScope()
+    {
+        baseTakeAllocationArena();
+        baseSetAllocationArena(pPrevious_);
+    }
+    ArenaScope(const ArenaScope&) = delete;
+    ArenaScope& operator=(const ArenaScope&) = delete;
+
+private:
+    BaseAllocationArena* pPrevious_;
+};
+
+// Every chunk of an item's arena holds this many bytes.
+constexpr std::size_t ARENA_CHUNK_BYTES = 1000000;
+} // namespace
+
+PersistenceImplementationRead::PersistenceImplementationRead()
+    : depth_(0), rawMode_(0), nextPointerOwned_(false), pArena_(nullptr)
+{
+    fixUps_.reserve(512);
+}
+
+PersistenceImplementationRead::~PersistenceImplementationRead()
+{
+    reset();
+}
+
+void PersistenceImplementationRead::reset()
+{
+    if (pArena_)
+    {
+        {
+            ArenaScope scope(pArena_);
+            clearTables();
+        }
+        delete pArena_;
+        pArena_ = nullptr;
+    }
+    else
+    {
+        clearTables();
+    }
+    fixUps_.clear();
+    pending_.clear();
+    nextPointerOwned_ = false;
+}
+
+void PersistenceImplementationRead::clearTables()
+{
+    for (auto& [id, entry] : addresses_)
+    {
+        for (KeyNode* pNode = entry.pMoreKeys; pNode;)
+        {
+            KeyNode* pNext = pNode->pNext;
+            delete pNode;
+            pNode = pNext;
+        }
+    }
+    addresses_.clear();
+}
+
+void PersistenceImplementationRead::store(void* location, void* address)
+{
+    std::memcpy(location, &address, sizeof address);
+}
+
+void PersistenceImplementationRead::openBracket(PerIstream& in)
+{
+    if (depth_ == 0)
+    {
+        reset();
+        pArena_ = new BaseAllocationArena(ARENA_CHUNK_BYTES, ARENA_CHUNK_BYTES);
+    }
+    ++depth_;
+    if (depth_ > MAX_DEPTH)
+        in.fail("objects are nested too deeply");
+}
+
+void PersistenceImplementationRead::closeBracket(PerIstream& in)
+{
+    if (depth_ == 0)
+        return;
+    if (--depth_ == 0)
+    {
+        applyFixUps(in);
+        reset();
+    }
+}
+
+std::uint8_t PersistenceImplementationRead::readTag(PerIstream& in)
+{
+    std::uint8_t tag = 0;
+    in.readBytes(&tag, 1);
+    return tag;
+}
+
+std::uint32_t PersistenceImplementationRead::readId(PerIstream& in)
+{
+    unsigned char bytes[4];
+    in.readBytes(bytes, 4);
+    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+bool PersistenceImplementationRead::hasKey(const Entry& entry, PerTypeKey key)
+{
+    if (!key || entry.key == key)
+        return true;
+    for (const KeyNode* pNode = entry.pMoreKeys; pNode; pNode = pNode->pNext)
+        if (pNode->key == key)
+            return true;
+    return false;
+}
+
+void PersistenceImplementationRead::record(std::uint32_t id, void* address, PerTypeKey key)
+{
+    ArenaScope scope(pArena_);
+    const auto [it, inserted] = addresses_.try_emplace(id, Entry{address, key, nullptr, false, false});
+    Entry& entry = it->second;
+    // An id met again keeps its first address; a second type at that address is remembered.
+    if (!inserted && entry.address == address && !hasKey(entry, key))
+        entry.pMoreKeys = new KeyNode{key, entry.pMoreKeys};
+}
+
+void PersistenceImplementationRead::readObjectPre(PerIstream& in, void* address, const char* className,
+                                                  PerTypeKey key)
+{
+    openBracket(in);
+    PendingPointer* pPending = pending_.empty() ? nullptr : &pending_.back();
+    const bool ownObjectOfPointer = pPending && pPending->awaitingObject && pPending->depth + 1 == depth_;
+    if (ownObjectOfPointer)
+    {
+        pPending->awaitingObject = false;
+        pPending->pCreated = address;
+    }
+    if (in.failed())
+        return;
+    const std::uint8_t tag = readTag(in);
+    if (in.failed())
+        return;
+    if (tag != 0)
+    {
+        in.fail(describeTag("an object of class", className, tag));
+        return;
+    }
+    if (rawMode_ > 0)
+        return;
+    const std::uint32_t id = readId(in);
+    if (in.failed())
+        return;
+    if (id < 100)
+    {
+        char text[320];
+        std::snprintf(text, sizeof text, "object of class %s has the id %u", className, id);
+        in.fail(text);
+        return;
+    }
+    record(id, address, key);
+    if (ownObjectOfPointer)
+    {
+        pPending->hasId = true;
+        pPending->createdId = id;
+    }
+}
+
+void PersistenceImplementationRead::readObjectPost(PerIstream& in, void*, const char*)
+{
+    closeBracket(in);
+}
+
+bool PersistenceImplementationRead::readPointerPre(PerIstream& in, void*, const char* declaredName,
+                                                   PerTypeKey key)
+{
+    const bool owned = nextPointerOwned_;
+    nextPointerOwned_ = false;
+    openBracket(in);
+    pending_.push_back(PendingPointer{depth_, 1, owned, false, false, nullptr, 0});
+    if (in.failed())
+        return true;
+    const std::uint8_t tag = readTag(in);
+    if (in.failed())
+        return true;
+    PendingPointer& pending = pending_.back();
+    switch (tag)
+    {
+    case 1:
+        return true;
+    case 3:
+        pending.tag = 3;
+        pending.awaitingObject = true;
+        return false;
+    case 4:
+    {
+        if (!readClassName(in))
+            return true;
+        const PersistenceImplementation::Entry* pEntry =
+            Persistence::instance().implementation().entry(className_);
+        if (!pEntry)
+        {
+            in.fail("class \"" + className_ + "\" is not registered");
+            return true;
+        }
+        const bool isKind = pEntry->kindFunction ? pEntry->kindFunction(key) : className_ == declaredName;
+        if (!isKind)
+        {
+            in.fail("class \"" + className_ + "\" where class \"" + declaredName + "\" was expected");
+            return true;
+        }
+        pending.tag = 4;
+        pending.awaitingObject = true;
+        pEntry->createFunction(in);
+        return true;
+    }
+    default:
+        in.fail(describeTag("a pointer to class", declaredName, tag));
+        return true;
+    }
+}
+
+void PersistenceImplementationRead::readPointerPost(PerIstream& in, void* location, const char* declaredName,
+                                                    PerTypeKey key)
+{
+    if (pending_.empty())
+    {
+        in.fail("a pointer closes that was never opened");
+        store(location, nullptr);
+        return;
+    }
+    const PendingPointer pending = pending_.back();
+    pending_.pop_back();
+    if (pending.tag == 3 || pending.tag == 4)
+    {
+        // The object that came with the pointer is the pointer's, even when reading failed
+        // on the way: its owner then deletes what was read.
+        store(location, pending.pCreated);
+        const std::uint32_t id = readId(in);
+        if (!in.failed() && pending.pCreated && pending.hasId)
+        {
+            if (id != pending.createdId)
+            {
+                char text[320];
+                std::snprintf(text, sizeof text, "pointer to class %s has the id %u, its object %u", declaredName,
+                              id, pending.createdId);
+                in.fail(text);
+            }
+            else
+            {
+                const auto it = addresses_.find(id);
+                if (it != addresses_.end() && it->second.address == pending.pCreated)
+                {
+                    it->second.createdByPointer = true;
+                    it->second.owned = it->second.owned || pending.owned;
+                }
+            }
+        }
+    }
+    else if (in.failed())
+    {
+        store(location, nullptr);
+    }
+    else
+    {
+        const std::uint32_t id = readId(in);
+        if (in.failed())
+            store(location, nullptr);
+        else
+            resolvePointer(in, location, id, declaredName, key, pending.owned);
+    }
+    closeBracket(in);
+}
+
+void PersistenceImplementationRead::readAbstractPointer(PerIstream& in, void* location, const char* declaredName,
+                                                        PerTypeKey key)
+{
+    if (!readPointerPre(in, location, declaredName, key))
+    {
+        in.fail(string("an object of the abstract class ") + declaredName + " cannot be created");
+        pending_.back().awaitingObject = false;
+    }
+    readPointerPost(in, location, declaredName, key);
+}
+
+void PersistenceImplementationRead::readReference(PerIstream& in, void* location, const char* declaredName,
+                                                  PerTypeKey key)
+{
+    nextPointerOwned_ = false;
+    store(location, nullptr);
+    if (in.failed())
+        return;
+    const std::uint8_t tag = readTag(in);
+    const std::uint32_t id = readId(in);
+    if (in.failed())
+        return;
+    if (tag != 2)
+    {
+        in.fail(describeTag("a reference to class", declaredName, tag));
+        return;
+    }
+    resolvePointer(in, location, id, declaredName, key, false);
+}
+
+void PersistenceImplementationRead::resolvePointer(PerIstream& in, void* location, std::uint32_t id,
+                                                   const char* declaredName, PerTypeKey key, bool owned)
+{
+    store(location, nullptr);
+    if (id == 0)
+        return;
+    char text[320];
+    const auto it = addresses_.find(id);
+    if (it == addresses_.end())
+    {
+        if (owned)
+        {
+            std::snprintf(text, sizeof text, "owned pointer to class %s names the id %u of no object", declaredName,
+                          id);
+            in.fail(text);
+            return;
+        }
+        fixUps_.push_back(FixUp{location, id, key, declaredName});
+        return;
+    }
+    Entry& entry = it->second;
+    if (!hasKey(entry, key))
+    {
+        std::snprintf(text, sizeof text, "pointer to class %s names the id %u of an object of another class",
+                      declaredName, id);
+        in.fail(text);
+        return;
+    }
+    if (owned)
+    {
+        if (!entry.createdByPointer || entry.owned)
+        {
+            std::snprintf(text, sizeof text, "the object %u of class %s is given a second owner", id, declaredName);
+            in.fail(text);
+            return;
+        }
+        entry.owned = true;
+    }
+    store(location, entry.address);
+}
+
+void PersistenceImplementationRead::applyFixUps(PerIstream& in)
+{
+    if (in.failed())
+        return;
+    for (const FixUp& fixUp : fixUps_)
+    {
+        const auto it = addresses_.find(fixUp.id);
+        char text[320];
+        if (it == addresses_.end())
+        {
+            std::snprintf(text, sizeof text, "pointer to class %s names the id %u, which no object of the item has",
+                          fixUp.declaredName, fixUp.id);
+            in.fail(text);
+            return;
+        }
+        if (!hasKey(it->second, fixUp.key))
+        {
+            std::snprintf(text, sizeof text, "pointer to class %s names the id %u of an object of another class",
+                          fixUp.declaredName, fixUp.id);
+            in.fail(text);
+            return;
+        }
+        store(fixUp.location, it->second.address);
+    }
+}
+
+void PersistenceImplementationRead::setRawMode(bool on)
+{
+    rawMode_ += on ? 1 : -1;
+}
+
+void PersistenceImplementationRead::readRaw(PerIstream& in, void* bytes, std::uint32_t n)
+{
+    in.readBytes(bytes, n);
+}
+
+std::uint32_t PersistenceImplementationRead::readCount(PerIstream& in, std::uint32_t minimumBytes,
+                                                       std::uint32_t maximum, const char* what)
+{
+    const std::uint32_t n = readId(in);
+    if (in.failed())
+        return 0;
+    char text[320];
+    if (n > maximum)
+    {
+        std::snprintf(text, sizeof text, "%s %u is above the limit of %u", what, n, maximum);
+        in.fail(text);
+        return 0;
+    }
+    if (minimumBytes > 0 && in.knowsSize() && n > in.bytesLeft() / minimumBytes)
+    {
+        std::snprintf(text, sizeof text, "%s %u does not fit in the %u bytes left", what, n, in.bytesLeft());
+        in.fail(text);
+        return 0;
+    }
+    return n;
+}
+
+bool PersistenceImplementationRead::readClassName(PerIstream& in)
+{
+    const std::uint32_t n = readCount(in, 1, MAX_CLASS_NAME, "class name length");
+    if (in.failed())
+        return false;
+    className_.resize(n);
+    in.readBytes(className_.data(), n);
+    return !in.failed();
+}
+
+std::ostream& operator<<(std::ostream& o, const PersistenceImplementationRead& implementation)
+{
+    perdebug::start(o, "PersistenceImplementationRead", &implementation);
+    return perdebug::end(o, "PersistenceImplementationRead", &implementation);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Helpers of the persistence tests: write items into memory, read them back, show bytes.
+
+#include "persistence/persistence.hpp"
+
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace pertest
+{
+using Bytes = std::vector<std::uint8_t>;
+
+inline Bytes bytesOf(const std::string& s)
+{
+    return Bytes(s.begin(), s.end());
+}
+
+inline std::string stringOf(const Bytes& b)
+{
+    return std::string(b.begin(), b.end());
+}
+
+inline std::string hex(const Bytes& bytes)
+{
+    std::string text;
+    char piece[4];
+    for (std::uint8_t b : bytes)
+    {
+        std::snprintf(piece, sizeof piece, "%02x ", b);
+        text += piece;
+    }
+    if (!text.empty())
+        text.pop_back();
+    return text;
+}
+
+// Writes what the function puts on a persistence stream and returns the bytes.
+template <class F>
+Bytes written(F&& write)
+{
+    std::ostringstream target(std::ios::binary);
+    {
+        PerOstream out(target);
+        write(out);
+    }
+    return bytesOf(target.str());
+}
+} // namespace pertest

@@ -1,0 +1,258 @@
+#include "utility/linetokeniser.hpp"
+
+#include "testsupport/testfolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Lines = std::vector<std::vector<std::string>>;
+
+std::vector<std::string> asStrings(const UtlLineTokeniser::Tokens& tokens)
+{
+    return std::vector<std::string>(tokens.begin(), tokens.end());
+}
+
+// Every line with tokens, in order.
+Lines readAll(UtlLineTokeniser& tokeniser)
+{
+    Lines lines;
+    while (!tokeniser.finished())
+    {
+        lines.push_back(asStrings(tokeniser.tokens()));
+        tokeniser.parseNextLine();
+    }
+    return lines;
+}
+
+Lines tokenise(const std::string& text, UtlLineTokeniser::CaseMode mode = UtlLineTokeniser::NO_CASE_CONVERSION)
+{
+    std::istringstream in(text);
+    UtlLineTokeniser tokeniser(in, "test.txt", mode);
+    return readAll(tokeniser);
+}
+
+std::string bracketed(const std::vector<std::string>& tokens)
+{
+    std::string text;
+    for (const std::string& token : tokens)
+        text += (text.empty() ? "[" : " [") + token + "]";
+    return text;
+}
+
+struct TokenCase
+{
+    const char* line;
+    const char* separators;
+    bool standardSpecials; // "(", ")", ","
+    const char* expected;
+};
+} // namespace
+
+TEST(UtlLineTokeniserTest, TokenTable)
+{
+    const TokenCase cases[] = {
+        {"a/*x*/b", "", false, "[ab]"},
+        {"a /* x */ b", "", false, "[a] [b]"},
+        {"/* a /* b */ c */ d", "", false, "[d]"},
+        {"x//y", "", false, "[x]"},
+        {"(1.2,3.4)", "", true, "[(] [1.2] [,] [3.4] [)]"},
+        {"f(x)", "", true, "[f] [(] [x] [)]"},
+        {"name \"\"", "\"", false, "[name] []"},
+        {"\"a b\"", "\"", false, "[a] [b]"},
+        {"\"a\" \"b\"", "\"", false, "[a] [] [b]"},
+        {"a,,b", ",", false, "[a] [] [b]"},
+        {"a, ,b", ",", false, "[a] [] [b]"},
+        {"a ,b", ",", false, "[a] [b]"},
+        {"a/**/b", "", false, "[ab]"},
+        {"a/*/ still inside */b", "", false, "[ab]"},
+        {"tail(", "", true, "[tail] [(]"},
+        {"\xff" "a\xff", "", false, "[\xff" "a\xff]"},
+    };
+    for (const TokenCase& c : cases)
+    {
+        std::istringstream in(c.line);
+        UtlLineTokeniser tokeniser(in, "table.txt", c.separators);
+        if (c.standardSpecials)
+        {
+            tokeniser.addSpecialToken("(");
+            tokeniser.addSpecialToken(")");
+            tokeniser.addSpecialToken(",");
+            tokeniser.repeatCurrentLine();
+            tokeniser.parseNextLine();
+        }
+        ASSERT_FALSE(tokeniser.finished()) << c.line;
+        EXPECT_EQ(bracketed(asStrings(tokeniser.tokens())), c.expected) << "line: " << c.line;
+        tokeniser.parseNextLine();
+        EXPECT_TRUE(tokeniser.finished()) << c.line;
+        EXPECT_TRUE(tokeniser.tokens().empty());
+    }
+}
+
+TEST(UtlLineTokeniserTest, EmptyAndCommentOnlyFilesFinishAtOnce)
+{
+    for (const char* text : {"", "\n\n  \t\n", "// only\n/* block\n spanning */\n", "/* never closed\n a b c"})
+    {
+        std::istringstream in(text);
+        UtlLineTokeniser tokeniser(in, "empty.txt");
+        EXPECT_TRUE(tokeniser.finished()) << text;
+        EXPECT_TRUE(tokeniser.tokens().empty());
+    }
+}
+
+TEST(UtlLineTokeniserTest, LinesLineNumbersAndCurrentLine)
+{
+    std::istringstream in("\nalpha /* one\ntwo */ beta // note\n\ngamma");
+    UtlLineTokeniser tokeniser(in, "lines.txt");
+    EXPECT_EQ(bracketed(asStrings(tokeniser.tokens())), "[alpha] [beta]");
+    EXPECT_EQ(tokeniser.lineNumber(), 2);
+    EXPECT_EQ(std::string(tokeniser.currentLine()), "alpha  beta // note\n");
+    tokeniser.parseNextLine();
+    // The comment's newline is not counted: the count runs one behind the physical line.
+    EXPECT_EQ(tokeniser.lineNumber(), 4);
+    EXPECT_EQ(std::string(tokeniser.currentLine()), "gamma");
+    tokeniser.parseNextLine();
+    EXPECT_TRUE(tokeniser.finished());
+    tokeniser.parseNextLine();
+    EXPECT_TRUE(tokeniser.finished());
+}
+
+TEST(UtlLineTokeniserTest, CrLfGivesTheSameTokensAsLf)
+{
+    const std::string lf = "Sound boom {\n  file \"boom.wav\"  // x\n /* a\n b */ volume 0.5\n}\n";
+    std::string crlf;
+    for (char c : lf)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(tokenise(crlf), tokenise(lf));
+    for (const auto& line : tokenise(crlf))
+        for (const auto& token : line)
+            EXPECT_EQ(token.find('\r'), std::string::npos) << token;
+}
+
+TEST(UtlLineTokeniserTest, CaseModes)
+{
+    EXPECT_EQ(tokenise("Mixed CASE", UtlLineTokeniser::CONVERT_TO_LOWER_CASE), (Lines{{"mixed", "case"}}));
+    EXPECT_EQ(tokenise("Mixed CASE", UtlLineTokeniser::CONVERT_TO_UPPER_CASE), (Lines{{"MIXED", "CASE"}}));
+    EXPECT_EQ(tokenise("Mixed CASE"), (Lines{{"Mixed", "CASE"}}));
+}
+
+TEST(UtlLineTokeniserTest, RepeatSplitsAgainWithoutReading)
+{
+    std::istringstream in("a,b\nnext\n");
+    UtlLineTokeniser tokeniser(in, "repeat.txt");
+    EXPECT_EQ(bracketed(asStrings(tokeniser.tokens())), "[a,b]");
+    tokeniser.addSeparator(',');
+    tokeniser.repeatCurrentLine();
+    tokeniser.parseNextLine();
+    EXPECT_EQ(bracketed(asStrings(tokeniser.tokens())), "[a] [b]");
+    tokeniser.removeSeparator(',');
+    tokeniser.addSpecialToken(",");
+    tokeniser.repeatCurrentLine();
+    tokeniser.parseNextLine();
+    EXPECT_EQ(bracketed(asStrings(tokeniser.tokens())), "[a] [,] [b]");
+    tokeniser.removeSpecialToken(",");
+    tokeniser.removeWhitespaceCharacter('\n');
+    tokeniser.parseNextLine();
+    EXPECT_EQ(bracketed(asStrings(tokeniser.tokens())), "[next\n]");
+}
+
+class UtlLineTokeniserIncludeTest : public ::testing::Test
+{
+protected:
+    void write(const std::string& name, const std::string& text) { testsupport::writeFile(name, text); }
+};
+
+TEST_F(UtlLineTokeniserIncludeTest, IncludesNestAndComeBack)
+{
+    write("inner.txt", "inner 1\n\ninner 2\n");
+    write("middle.txt", "middle\n#include <inner.txt>\nmiddle end\n");
+    write("main.txt", "first\n#include \"middle.txt\"\nlast\n");
+    UtlLineTokeniser tokeniser("main.txt");
+    std::vector<std::string> seen;
+    while (!tokeniser.finished())
+    {
+        seen.push_back(std::string(tokeniser.fileName()) + ":" + std::to_string(tokeniser.lineNumber()) + ":" +
+                       bracketed(asStrings(tokeniser.tokens())));
+        tokeniser.parseNextLine();
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"main.txt:1:[first]", "middle.txt:1:[middle]",
+                                              "inner.txt:1:[inner] [1]", "inner.txt:3:[inner] [2]",
+                                              "middle.txt:3:[middle] [end]", "main.txt:3:[last]"}));
+}
+
+TEST_F(UtlLineTokeniserIncludeTest, IncludeKeywordFollowsTheCaseMode)
+{
+    write("inc.txt", "included\n");
+    write("caps.txt", "#INCLUDE \"inc.txt\"\nafter\n");
+    EXPECT_EQ(readAll(*std::make_unique<UtlLineTokeniser>("caps.txt", UtlLineTokeniser::CONVERT_TO_LOWER_CASE)),
+              (Lines{{"included"}, {"after"}}));
+    EXPECT_EQ(readAll(*std::make_unique<UtlLineTokeniser>("caps.txt")), (Lines{{"#INCLUDE", "\"inc.txt\""}, {"after"}}));
+    write("lower.txt", "#include \"inc.txt\"\n");
+    EXPECT_EQ(readAll(*std::make_unique<UtlLineTokeniser>("lower.txt", UtlLineTokeniser::CONVERT_TO_UPPER_CASE)),
+              (Lines{{"#INCLUDE", "\"INC.TXT\""}}));
+}
+
+TEST_F(UtlLineTokeniserIncludeTest, MissingIncludeReadsAsEmpty)
+{
+    write("main.txt", "a\n#include \"absent.txt\"\nb\n");
+    UtlLineTokeniser tokeniser("main.txt");
+    EXPECT_EQ(readAll(tokeniser), (Lines{{"a"}, {"b"}}));
+}
+
+TEST_F(UtlLineTokeniserIncludeTest, CyclesEscapesAndBadNamesAreRefused)
+{
+    write("self.txt", "s\n#include \"self.txt\"\nt\n");
+    write("ping.txt", "ping\n#include \"pong.txt\"\n");
+    write("pong.txt", "pong\n#include \"ping.txt\"\n");
+    write("../outside.txt", "secret\n");
+    write("escape.txt", "#include \"../outside.txt\"\n#include \"/etc/passwd\"\n#include\n#include \"\"\nend\n");
+    struct Case
+    {
+        const char* file;
+        Lines expected;
+        const char* message;
+    } cases[] = {
+        {"self.txt", {{"s"}, {"t"}}, "self.txt(2): #include \"self.txt\" refused: the file is already being read"},
+        {"ping.txt", {{"ping"}, {"pong"}}, "pong.txt(2): #include \"ping.txt\" refused: the file is already being read"},
+        {"escape.txt", {{"end"}}, "escape.txt(1): #include \"../outside.txt\" refused: the name must stay inside"},
+    };
+    for (const Case& c : cases)
+    {
+        testing::internal::CaptureStderr();
+        UtlLineTokeniser tokeniser(c.file);
+        EXPECT_EQ(readAll(tokeniser), c.expected) << c.file;
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+    }
+}
+
+TEST_F(UtlLineTokeniserIncludeTest, RunawayDepthIsRefused)
+{
+    const int files = UtlLineTokeniser::maxIncludeDepth + 5;
+    for (int i = 0; i < files; ++i)
+        write("deep" + std::to_string(i) + ".txt",
+              "level" + std::to_string(i) + "\n#include \"deep" + std::to_string(i + 1) + ".txt\"\n");
+    testing::internal::CaptureStderr();
+    UtlLineTokeniser tokeniser("deep0.txt");
+    const Lines lines = readAll(tokeniser);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lines.size(), static_cast<std::size_t>(UtlLineTokeniser::maxIncludeDepth + 1));
+    EXPECT_NE(errors.find("refused: includes nested too deeply"), std::string::npos) << errors;
+}
+
+TEST_F(UtlLineTokeniserIncludeTest, DestroyInsideIncludeLeavesCallersStreamOpen)
+{
+    write("inc.txt", "in1\nin2\n");
+    std::istringstream in("#include \"inc.txt\"\nafter\n");
+    {
+        UtlLineTokeniser tokeniser(in, "caller.txt");
+        EXPECT_EQ(std::string(tokeniser.fileName()), "inc.txt");
+    }
+    std::string rest;
+    std::getline(in, rest);
+    EXPECT_EQ(rest, "after");
+}
