@@ -2,8 +2,12 @@
 
 #include "base/allocator.hpp"
 
+#include <linux/futex.h>
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -77,28 +81,86 @@ struct GlobalState
 };
 GlobalState global;
 
-// The lock: built in place on first use and never destroyed.
-alignas(std::recursive_mutex) unsigned char lockStorage[sizeof(std::recursive_mutex)];
+thread_local char threadMarker; // its address names the thread
 
-std::recursive_mutex& allocatorLock();
-
-void forkPrepare() { allocatorLock().lock(); }
-void forkParent() { allocatorLock().unlock(); }
-// The child's only thread is the one that forked, holding the lock under its old thread id;
-// the state is consistent, since the lock was held, so a fresh lock is all it needs.
-void forkChild() { new (lockStorage) std::recursive_mutex; }
-
-std::recursive_mutex& allocatorLock()
+// The allocator's one lock, re-entrant on its owning thread. Taking and releasing it uncontended
+// is one atomic operation each; a waiter spins briefly, then sleeps on a futex. Constant-initialised
+// static storage: usable from the very first call of any library, never destroyed.
+class ReentrantLock
 {
-    static std::recursive_mutex* const pLock = [] {
-        auto* p = new (lockStorage) std::recursive_mutex;
-        pthread_atfork(forkPrepare, forkParent, forkChild);
-        return p;
-    }();
-    return *pLock;
-}
+public:
+    constexpr ReentrantLock() = default;
 
-using Guard = std::lock_guard<std::recursive_mutex>;
+    void lock()
+    {
+        const void* self = &threadMarker;
+        if (owner_.load(std::memory_order_relaxed) == self)
+        {
+            ++depth_;
+            return;
+        }
+        int expected = FREE;
+        if (!state_.compare_exchange_strong(expected, TAKEN, std::memory_order_acquire, std::memory_order_relaxed))
+            lockContended();
+        owner_.store(self, std::memory_order_relaxed);
+        depth_ = 1;
+    }
+
+    void unlock()
+    {
+        if (--depth_ > 0)
+            return;
+        owner_.store(nullptr, std::memory_order_relaxed);
+        if (state_.exchange(FREE, std::memory_order_release) == WAITED_FOR)
+            syscall(SYS_futex, futexWord(), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+    }
+
+    // In a child process: its only thread forked while holding the lock.
+    void reset()
+    {
+        state_.store(FREE, std::memory_order_relaxed);
+        owner_.store(nullptr, std::memory_order_relaxed);
+        depth_ = 0;
+    }
+
+private:
+    static constexpr int FREE = 0;
+    static constexpr int TAKEN = 1;
+    static constexpr int WAITED_FOR = 2;
+
+    [[gnu::noinline]] void lockContended()
+    {
+        for (int spin = 0; spin < 64; ++spin)
+        {
+            int expected = FREE;
+            if (state_.load(std::memory_order_relaxed) == FREE &&
+                state_.compare_exchange_weak(expected, TAKEN, std::memory_order_acquire, std::memory_order_relaxed))
+                return;
+            __builtin_ia32_pause();
+        }
+        while (state_.exchange(WAITED_FOR, std::memory_order_acquire) != FREE)
+            syscall(SYS_futex, futexWord(), FUTEX_WAIT_PRIVATE, WAITED_FOR, nullptr, nullptr, 0);
+    }
+
+    int* futexWord() { return reinterpret_cast<int*>(&state_); }
+
+    std::atomic<int> state_{FREE};
+    std::atomic<const void*> owner_{nullptr};
+    unsigned depth_ = 0;
+};
+static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free);
+
+constinit ReentrantLock theLock;
+bool forkHandlersInstalled = false;
+
+void forkPrepare() { theLock.lock(); }
+void forkParent() { theLock.unlock(); }
+// The state is consistent, since the forking thread held the lock; the child needs the lock free.
+void forkChild() { theLock.reset(); }
+
+ReentrantLock& allocatorLock() { return theLock; }
+
+using Guard = std::lock_guard<ReentrantLock>;
 
 [[noreturn]] void outOfMemory(bool alsoStandardError)
 {
@@ -140,10 +202,13 @@ std::size_t initialClass(std::size_t w)
     return w <= HEADER_WORDS ? HEADER_WORDS : (w + step - 1) / step * step;
 }
 
-void initialiseLocked()
+[[gnu::noinline]] void setUpLocked()
 {
-    if (global.initialised)
-        return;
+    if (!forkHandlersInstalled)
+    {
+        pthread_atfork(forkPrepare, forkParent, forkChild);
+        forkHandlersInstalled = true;
+    }
     for (std::size_t w = 0; w <= MAX_SMALL_WORDS; ++w)
     {
         global.classOf[w] = static_cast<std::uint16_t>(initialClass(w));
@@ -153,6 +218,12 @@ void initialiseLocked()
     global.pAllHead = nullptr;
     global.chunkCount = 0;
     global.initialised = true;
+}
+
+inline void initialiseLocked()
+{
+    if (!global.initialised)
+        setUpLocked();
 }
 
 // A chunk with room for `words` words: the head of the room list when it has them, else the first
@@ -205,24 +276,17 @@ void* carve(Chunk* pChunk, std::size_t classWords)
     return pHeader + 1;
 }
 
-void* schemeAllocateLocked(std::size_t bytes)
+[[gnu::noinline]] void* largeAllocateLocked(std::size_t w)
 {
-    initialiseLocked();
-    const std::size_t w = wordsFor(bytes, true);
-    if (w > MAX_SMALL_WORDS)
-    {
-        auto* pHeader = static_cast<BlockHeader*>(std::calloc(1, BASE_BLOCK_HEADER_BYTES + w * WORD_BYTES));
-        if (!pHeader)
-            outOfMemory(true);
-        pHeader->words = w;
-        return pHeader + 1;
-    }
-    const std::size_t c = global.classOf[w];
-    if (FreeBlock* pBlock = global.freeLists[c])
-    {
-        global.freeLists[c] = pBlock->pNext;
-        return pBlock;
-    }
+    auto* pHeader = static_cast<BlockHeader*>(std::calloc(1, BASE_BLOCK_HEADER_BYTES + w * WORD_BYTES));
+    if (!pHeader)
+        outOfMemory(true);
+    pHeader->words = w;
+    return pHeader + 1;
+}
+
+[[gnu::noinline]] void* carveLocked(std::size_t c)
+{
     Chunk* pChunk = findRoom(global.pRoomHead, c + HEADER_WORDS);
     if (!pChunk)
     {
@@ -235,7 +299,22 @@ void* schemeAllocateLocked(std::size_t bytes)
     return carve(pChunk, c);
 }
 
-void schemeFreeLocked(void* p)
+inline void* schemeAllocateLocked(std::size_t bytes)
+{
+    initialiseLocked();
+    const std::size_t w = wordsFor(bytes, true);
+    if (w > MAX_SMALL_WORDS)
+        return largeAllocateLocked(w);
+    const std::size_t c = global.classOf[w];
+    if (FreeBlock* pBlock = global.freeLists[c])
+    {
+        global.freeLists[c] = pBlock->pNext;
+        return pBlock;
+    }
+    return carveLocked(c);
+}
+
+inline void schemeFreeLocked(void* p)
 {
     BlockHeader* pHeader = headerOf(p);
     if (pHeader->words > MAX_SMALL_WORDS)

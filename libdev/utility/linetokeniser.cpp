@@ -99,7 +99,7 @@ public:
     string whitespace_ = " \t\n";
     string separators_;
     bool repeat_ = false;
-    std::vector<UtlIncludeRecord> includeStack_;
+    ctl_vector<UtlIncludeRecord> includeStack_;
     UtlLineTokeniser::Tokens specialTokens_;
     int caseMode_;
     std::ifstream ownFile_;
@@ -119,7 +119,10 @@ UtlLineTokeniserImpl::UtlLineTokeniserImpl(std::istream* pStream, const string& 
                                            int caseMode)
     : pMainStream_(pStream ? pStream : &ownFile_), fileName_(fileName), separators_(separators), caseMode_(caseMode)
 {
-    tokens_.reserve(64);
+    // Room for the usual line, taken at the first insertion.
+    tokens_.setPendingReserve(64);
+    specialTokens_.setPendingReserve(64);
+    includeStack_.setPendingReserve(32);
     rebuildClasses();
 }
 
@@ -375,8 +378,6 @@ void UtlLineTokeniserImpl::openInclude()
         return;
     }
 
-    if (includeStack_.empty())
-        includeStack_.reserve(32);
     includeStack_.push_back(UtlIncludeRecord{fileName_, pCurrentStream_, lineNumber_});
     fileName_ = name;
     auto* pFile = new std::ifstream(name.c_str());
@@ -504,8 +505,6 @@ void UtlLineTokeniser::removeWhitespaceCharacter(char c)
 
 void UtlLineTokeniser::addSpecialToken(const string& token)
 {
-    if (pImpl_->specialTokens_.empty())
-        pImpl_->specialTokens_.reserve(64);
     pImpl_->specialTokens_.push_back(token);
     pImpl_->rebuildClasses();
 }

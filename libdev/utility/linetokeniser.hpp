@@ -19,8 +19,7 @@
 // A stream given by the caller is never closed; it must outlive the tokeniser.
 
 #include "containers/string.hpp"
-
-#include <vector>
+#include "containers/vector.hpp"
 
 #include <iosfwd>
 
@@ -29,7 +28,7 @@ class UtlLineTokeniserImpl;
 class UtlLineTokeniser
 {
 public:
-    using Tokens = std::vector<string>;
+    using Tokens = ctl_vector<string>;
 
     enum CaseMode : int
     {
