@@ -69,7 +69,7 @@ void baseAddStackFrame(const char* pModule, const char* pFunction, const char* p
     gpCollecting->push_back(std::move(frame));
 }
 
-long baseCrashFilter(const void* pCrashAddress)
+[[gnu::noinline]] long baseCrashFilter(const void* pCrashAddress)
 {
     if (hasErrorReporter())
     {
@@ -83,7 +83,7 @@ long baseCrashFilter(const void* pCrashAddress)
     if (hasErrorReporter())
         errorReporter().information("Crashing. Getting callstack information...please wait", 3);
     // Frames from the caller of the crash filter (the stopping point) outwards.
-    platform::system::currentStackTrace(addFrame, nullptr, 0);
+    platform::system::currentStackTrace(addFrame, nullptr, 1);
     gpCollecting = nullptr;
     if (hasErrorReporter())
         errorReporter().information("Crashing. Getting callstack information", 4);
@@ -95,11 +95,11 @@ long baseCrashFilter(const void* pCrashAddress)
     return 0;
 }
 
-bool baseCurrentCallStack(BaseCallstackInfo* pFrames, string*)
+[[gnu::noinline]] bool baseCurrentCallStack(BaseCallstackInfo* pFrames, string*)
 {
     BaseCallstackInfo* pOuter = gpCollecting;
     gpCollecting = pFrames;
-    platform::system::currentStackTrace(addFrame, nullptr, 0);
+    platform::system::currentStackTrace(addFrame, nullptr, 1);
     gpCollecting = pOuter;
     return true;
 }

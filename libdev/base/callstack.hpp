@@ -2,10 +2,10 @@
 // Call stacks for the crash report, from the crash-stack library (platform/system/crashstack.hpp).
 
 #include "containers/string.hpp"
+#include "containers/vector.hpp"
 
 #include <cstdint>
 #include <iosfwd>
-#include <vector>
 
 struct BaseCallstackFrame
 {
@@ -19,7 +19,7 @@ struct BaseCallstackFrame
 };
 
 // The frames in the order collected, innermost first.
-class BaseCallstackInfo : public std::vector<BaseCallstackFrame>
+class BaseCallstackInfo : public ctl_vector<BaseCallstackFrame>
 {
 };
 

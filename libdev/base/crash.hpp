@@ -8,9 +8,10 @@
 // async-signal-safe calls only; what needs more (the debug streams, the crash functions and
 // crash streams, the error reporter) runs after the report is on disk, under a 3-second alarm.
 
+#include "containers/vector.hpp"
+
 #include <iosfwd>
 #include <set>
-#include <vector>
 
 // Writes the crash report, appends the stack of the stopping point and ends the process abnormally.
 [[noreturn]] void crashProgram();
@@ -41,7 +42,7 @@ public:
 
 private:
     BaseCrashInternal() = default;
-    std::vector<void (*)()> functions_;
+    ctl_vector<void (*)()> functions_;
     std::set<std::ostream*> streams_;
 };
 

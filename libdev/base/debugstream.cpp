@@ -233,6 +233,8 @@ public:
                 BaseDebugStreamImpl& other = *pOther->pImpl_;
                 if (other.fileName_.empty() || !equalNoCase(other.fileName_, fileName_))
                     continue;
+                // Names that differ only in case name one file, as on the system the names come from.
+                fileName_ = other.fileName_;
                 fileInUse = true;
                 if (append_)
                     other.switchToAppending();

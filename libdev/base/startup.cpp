@@ -25,8 +25,9 @@ BaseStartup::BaseStartup()
     std::atexit(cleanUp);
 }
 
-// The first call takes the steps of the base module's start-up, in order: the profiler (whose
-// stack-top bound is this function's frame), the crash handler, the base start-up object.
+// The first call takes the steps of the base module's start-up, in order: the profiler, the crash
+// handler, the base start-up object. The profiler's traces run up to the frame of the caller
+// (main), which calls this first.
 BaseStartup& baseStartup()
 {
     static bool started = false;
@@ -34,7 +35,7 @@ BaseStartup& baseStartup()
     {
         started = true;
         baseProgramSeconds(); // the clock of the debug streams starts here
-        ProProfiler::instance().initFlags();
+        ProProfiler::instance().initFlags(*static_cast<void**>(__builtin_frame_address(0)));
         baseCrashHandlerInstance();
     }
     static BaseStartup startup;

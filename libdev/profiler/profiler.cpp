@@ -84,9 +84,9 @@ ProProfiler::ProProfiler()
         currentProgressReporter().information("NOT Launching stop.now thread", 0);
 }
 
-void ProProfiler::initFlags()
+void ProProfiler::initFlags(void* pStackTop)
 {
-    pStackTop_ = *static_cast<void**>(__builtin_frame_address(0));
+    pStackTop_ = pStackTop ? pStackTop : *static_cast<void**>(__builtin_frame_address(0));
     initialised_ = true;
 }
 

@@ -19,8 +19,8 @@ class ProProfiler
 public:
     static ProProfiler& instance();
 
-    // The stack-top bound becomes the frame of the function that calls this.
-    [[gnu::noinline]] void initFlags();
+    // The stack-top bound becomes pStackTop, or the frame of the function that calls this.
+    [[gnu::noinline]] void initFlags(void* pStackTop = nullptr);
     bool isInitialised() const { return initialised_; }
 
     void captureStack();
