@@ -1,4 +1,5 @@
 #include "maths/circle2d.hpp"
+#include "persistence/persistence.hpp"
 
 #include <ostream>
 
@@ -16,4 +17,24 @@ std::ostream& operator<<(std::ostream& o, const MexCircle2d& circle)
 {
     o << "MexCircle2d ";
     return mexImpl::printAddress(o, &circle) << circle.centre() << " " << circle.radius();
+}
+
+void MexCircle2d::perWriteData(PerOstream& out) const
+{
+    out << centre_ << radius_;
+}
+
+void MexCircle2d::perReadData(PerIstream& in)
+{
+    in >> centre_ >> radius_;
+}
+
+void perWrite(PerOstream& out, const MexCircle2d& value)
+{
+    value.perWriteData(out);
+}
+
+void perRead(PerIstream& in, MexCircle2d& value)
+{
+    value.perReadData(in);
 }
