@@ -1,5 +1,7 @@
 #include "system/impl/metafilereader.hpp"
 
+#include "base/debugprint.hpp"
+
 #include "system/metafilechain.hpp"
 
 #include <iostream>
@@ -121,10 +123,10 @@ bool SysMetaFileReader::find(const SysPathName& path, Entry* pEntry) const
 
 std::ostream& operator<<(std::ostream& out, const SysMetaFileReader& reader)
 {
-    out << "SysMetaFileReader " << static_cast<const void*>(&reader) << " start" << std::endl;
+    baseWriteDebugStart(out, "SysMetaFileReader", &reader);
     out << "archive_ " << reader.archive_ << (reader.isOpen_ ? " open" : " not open") << ", " << reader.fileSize_
         << " bytes" << std::endl;
     out << "directory_ " << reader.directory_.size() << " entries, data from " << reader.dataBegin_ << std::endl;
-    out << "SysMetaFileReader " << static_cast<const void*>(&reader) << " end" << std::endl;
+    baseWriteDebugEnd(out, "SysMetaFileReader", &reader);
     return out;
 }
