@@ -180,9 +180,9 @@ string& PerIstream::scratchText()
     return pImpl_->scratch_;
 }
 
-void PerIstream::setNextPointerOwned()
+void PerIstream::setNextPointerMode(PerPointerMode mode)
 {
-    pImpl_->read_.setNextPointerOwned();
+    pImpl_->read_.setNextPointerMode(mode);
 }
 
 std::ostream& operator<<(std::ostream& o, const PerIstream& in)
@@ -232,7 +232,7 @@ constexpr std::size_t ARENA_CHUNK_BYTES = 1000000;
 } // namespace
 
 PersistenceImplementationRead::PersistenceImplementationRead()
-    : depth_(0), rawMode_(0), nextPointerOwned_(false), pArena_(nullptr)
+    : depth_(0), rawMode_(0), nextPointerMode_(PerPointerMode::SHARED), pArena_(nullptr)
 {
     fixUps_.reserve(512);
 }
@@ -259,7 +259,7 @@ void PersistenceImplementationRead::reset()
     }
     fixUps_.clear();
     pending_.clear();
-    nextPointerOwned_ = false;
+    nextPointerMode_ = PerPointerMode::SHARED;
 }
 
 void PersistenceImplementationRead::clearTables()
@@ -388,10 +388,10 @@ void PersistenceImplementationRead::readObjectPost(PerIstream& in, void*, const 
 bool PersistenceImplementationRead::readPointerPre(PerIstream& in, void*, const char* declaredName,
                                                    PerTypeKey key)
 {
-    const bool owned = nextPointerOwned_;
-    nextPointerOwned_ = false;
+    const PerPointerMode mode = nextPointerMode_;
+    nextPointerMode_ = PerPointerMode::SHARED;
     openBracket(in);
-    pending_.push_back(PendingPointer{depth_, 1, owned, false, false, nullptr, 0});
+    pending_.push_back(PendingPointer{depth_, 1, mode, false, false, nullptr, 0});
     if (in.failed())
         return true;
     const std::uint8_t tag = readTag(in);
@@ -466,7 +466,7 @@ void PersistenceImplementationRead::readPointerPost(PerIstream& in, void* locati
                 if (it != addresses_.end() && it->second.address == pending.pCreated)
                 {
                     it->second.createdByPointer = true;
-                    it->second.owned = it->second.owned || pending.owned;
+                    it->second.owned = it->second.owned || pending.mode == PerPointerMode::OWNED;
                 }
             }
         }
@@ -481,7 +481,7 @@ void PersistenceImplementationRead::readPointerPost(PerIstream& in, void* locati
         if (in.failed())
             store(location, nullptr);
         else
-            resolvePointer(in, location, id, declaredName, key, pending.owned);
+            resolvePointer(in, location, id, declaredName, key, pending.mode);
     }
     closeBracket(in);
 }
@@ -500,7 +500,7 @@ void PersistenceImplementationRead::readAbstractPointer(PerIstream& in, void* lo
 void PersistenceImplementationRead::readReference(PerIstream& in, void* location, const char* declaredName,
                                                   PerTypeKey key)
 {
-    nextPointerOwned_ = false;
+    nextPointerMode_ = PerPointerMode::SHARED;
     store(location, nullptr);
     if (in.failed())
         return;
@@ -513,11 +513,11 @@ void PersistenceImplementationRead::readReference(PerIstream& in, void* location
         in.fail(describeTag("a reference to class", declaredName, tag));
         return;
     }
-    resolvePointer(in, location, id, declaredName, key, false);
+    resolvePointer(in, location, id, declaredName, key, PerPointerMode::SHARED);
 }
 
 void PersistenceImplementationRead::resolvePointer(PerIstream& in, void* location, std::uint32_t id,
-                                                   const char* declaredName, PerTypeKey key, bool owned)
+                                                   const char* declaredName, PerTypeKey key, PerPointerMode mode)
 {
     store(location, nullptr);
     if (id == 0)
@@ -526,10 +526,10 @@ void PersistenceImplementationRead::resolvePointer(PerIstream& in, void* locatio
     const auto it = addresses_.find(id);
     if (it == addresses_.end())
     {
-        if (owned)
+        if (mode != PerPointerMode::SHARED)
         {
-            std::snprintf(text, sizeof text, "owned pointer to class %s names the id %u of no object", declaredName,
-                          id);
+            std::snprintf(text, sizeof text, "pointer to class %s names the id %u of no object read so far",
+                          declaredName, id);
             in.fail(text);
             return;
         }
@@ -544,7 +544,14 @@ void PersistenceImplementationRead::resolvePointer(PerIstream& in, void* locatio
         in.fail(text);
         return;
     }
-    if (owned)
+    if (mode == PerPointerMode::COUNTED && !entry.createdByPointer)
+    {
+        std::snprintf(text, sizeof text, "counted pointer to class %s names the id %u of an object not its own",
+                      declaredName, id);
+        in.fail(text);
+        return;
+    }
+    if (mode == PerPointerMode::OWNED)
     {
         if (!entry.createdByPointer || entry.owned)
         {

@@ -1,6 +1,7 @@
 #pragma once
-// The opening and closing lines of the house debug print: the class name, a blank, the object's
-// address and " start" or " end".
+// The house debug print's frame lines, and an address as the print shows it.
+
+#include "containers/impl/elements.hpp"
 
 #include <cstdint>
 #include <cstdio>
@@ -17,13 +18,13 @@ inline std::ostream& address(std::ostream& o, const void* p)
 
 inline std::ostream& start(std::ostream& o, const char* className, const void* p)
 {
-    o << className << ' ';
-    return address(o, p) << " start\n";
+    ctl_impl::printFrame(o, className, p, "start");
+    return o;
 }
 
 inline std::ostream& end(std::ostream& o, const char* className, const void* p)
 {
-    o << className << ' ';
-    return address(o, p) << " end\n";
+    ctl_impl::printFrame(o, className, p, "end");
+    return o;
 }
 } // namespace perdebug

@@ -1,0 +1,116 @@
+#include "base/crash.hpp"
+#include "base/progressreporter.hpp"
+#include "base/startup.hpp"
+#include "base/stringostream.hpp"
+#include "base/usererror.hpp"
+
+#include "base/tests/childprocess.hpp"
+#include "testsupport/testfolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace
+{
+class MessageReporter : public BaseProgressReporter
+{
+public:
+    std::vector<std::pair<std::string, int>> messages;
+    void information(const char* pText, int level) override { messages.emplace_back(pText, level); }
+
+protected:
+    float doReport(float) override { return 0; }
+    void doRefresh() override {}
+};
+
+struct ReporterSlot
+{
+    explicit ReporterSlot(BaseProgressReporter* pReporter) { setErrorReporter(pReporter); }
+    ~ReporterSlot() { clearErrorReporter(); }
+};
+} // namespace
+
+TEST(BaseUserError, CountsByType)
+{
+    BaseUserError& errors = BaseUserError::instance();
+    errors.resetCounts();
+    EXPECT_EQ(errors.errorType(), BaseUserError::RECOVERABLE);
+    errors.setErrorType(1);
+    errors.setErrorType(1);
+    errors.setErrorType(2);
+    EXPECT_EQ(errors.recoverableErrorCount(), 2u);
+    EXPECT_EQ(errors.warningCount(), 1u);
+    EXPECT_EQ(errors.totalErrorCount(), 2u);
+    EXPECT_EQ(errors.fatalErrorCount(), 0u);
+    errors.setErrorType(0);
+    errors.setErrorType(7); // only sets the type
+    EXPECT_EQ(errors.fatalErrorCount(), 1u);
+    EXPECT_EQ(errors.totalErrorCount(), 3u);
+    EXPECT_EQ(errors.errorType(), 7);
+
+    StringOStream out;
+    out << errors;
+    EXPECT_EQ(out.str(), "BaseUserError \n Fatal error count: 1\n recoverable error count: 2\n total error count: 3\n"
+                         " Warning count: 1\n details in AppMonitor.\n");
+    errors.resetCounts();
+    EXPECT_EQ(errors.totalErrorCount() + errors.warningCount(), 0u);
+}
+
+TEST(BaseUserError, LinesGoToTheReporterAndEverythingToTheFile)
+{
+    BaseUserError& errors = BaseUserError::instance();
+    std::ostream& stream = errors.stream();
+    stream << "no reporter\n";
+    MessageReporter reporter;
+    {
+        ReporterSlot slot(&reporter);
+        errors.setErrorType(BaseUserError::RECOVERABLE);
+        stream << 'a' << 'b' << 'c' << '\n';
+        errors.setErrorType(BaseUserError::WARNING);
+        stream << "at once\r";
+        errors.setErrorType(BaseUserError::FATAL);
+        stream << "value " << 12 << " is wrong\n";
+        stream << std::string(3000, 'L') << "\n";
+    }
+    ASSERT_EQ(reporter.messages.size(), 4u);
+    EXPECT_EQ(reporter.messages[0], std::make_pair(std::string("abc\n"), 11));
+    EXPECT_EQ(reporter.messages[1], std::make_pair(std::string("at once\r"), 12));
+    EXPECT_EQ(reporter.messages[2], std::make_pair(std::string("value 12 is wrong\n"), 13));
+    EXPECT_EQ(reporter.messages[3].first, std::string(2047, 'L'));
+    EXPECT_EQ(testsupport::readFile("usererrs.log"),
+              "no reporter\nabc\nat once\rvalue 12 is wrong\n" + std::string(3000, 'L') + "\n");
+
+    StringOStream other;
+    errors.setStream(&other);
+    errors.stream() << "elsewhere";
+    EXPECT_EQ(other.str(), "elsewhere");
+    errors.setStream(nullptr);
+    EXPECT_EQ(&errors.stream(), &stream);
+    errors.resetCounts();
+}
+
+// Child of AFatalCountStopsTheProgramThroughTheCrashReport.
+TEST(UserErrorChild, MainLoopPass)
+{
+    if (!basetest::isChild("fatal"))
+        GTEST_SKIP() << "run by AFatalCountStopsTheProgramThroughTheCrashReport";
+    baseStartup();
+    BaseUserError::instance().setErrorType(BaseUserError::FATAL);
+    BaseUserError::instance().stream() << "Cannot read data/spells.dat\n";
+    // The main loop's check after each pass.
+    if (BaseUserError::instance().fatalErrorCount() > 0)
+        crashProgram();
+}
+
+TEST(BaseUserError, AFatalCountStopsTheProgramThroughTheCrashReport)
+{
+    const auto root = testsupport::testRoot() / "fatal";
+    const auto result = basetest::runChild("UserErrorChild.MainLoopPass", {"VL2_CHILD=fatal"}, root);
+    EXPECT_TRUE(result.signalled && result.signal == SIGABRT);
+    EXPECT_EQ(testsupport::readFile(root / "work" / "usererrs.log"), "Cannot read data/spells.dat\n");
+    const std::string report = testsupport::readFile(root / "work" / "crash.log");
+    EXPECT_TRUE(report.starts_with("\n")) << report;
+    EXPECT_NE(report.find("\n\n\nFast Skarnel Callstack\n\n[[[ "), std::string::npos) << report;
+    EXPECT_NE(report.find("------ Stack trace finish -----------------------------\n"), std::string::npos) << report;
+}

@@ -1,0 +1,206 @@
+#include "utility/textutilities.hpp"
+
+#include "base/progressreporter.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+#include <locale.h>
+
+namespace
+{
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool isLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// White space in the sense of the classic character classes.
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+locale_t classicLocale()
+{
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return locale;
+}
+
+// [+-] digits [. digits] or [+-] . digits, then an optional exponent [eEdD] [+-] digits.
+bool isDecimalFloat(std::string_view text)
+{
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    std::size_t digits = 0;
+    while (i < text.size() && isDigit(text[i]))
+        ++i, ++digits;
+    if (i < text.size() && text[i] == '.')
+    {
+        ++i;
+        while (i < text.size() && isDigit(text[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D'))
+    {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        std::size_t exponentDigits = 0;
+        while (i < text.size() && isDigit(text[i]))
+            ++i, ++exponentDigits;
+        if (exponentDigits == 0)
+            return false;
+    }
+    return i == text.size();
+}
+} // namespace
+
+void utlToUpper(string& text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+}
+
+void utlToLower(string& text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+}
+
+bool utlStringToDouble(std::string_view text, double* pResult)
+{
+    if (text.empty())
+    {
+        *pResult = 0.0;
+        return true;
+    }
+    if (!isDecimalFloat(text))
+        return false;
+    string copy(text);
+    for (char& c : copy)
+        if (c == 'd' || c == 'D')
+            c = 'e';
+    *pResult = strtod_l(copy.c_str(), nullptr, classicLocale());
+    return true;
+}
+
+bool utlStringToLong(std::string_view text, std::int32_t* pResult, int base)
+{
+    if (text.empty())
+    {
+        *pResult = 0;
+        return true;
+    }
+    if (isSpace(text.front()))
+        return false;
+    const string copy(text);
+    char* pEnd = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(copy.c_str(), &pEnd, base);
+    if (pEnd != copy.c_str() + copy.size() || pEnd == copy.c_str())
+        return false;
+    if (value > std::numeric_limits<std::int32_t>::max())
+        *pResult = std::numeric_limits<std::int32_t>::max();
+    else if (value < std::numeric_limits<std::int32_t>::min())
+        *pResult = std::numeric_limits<std::int32_t>::min();
+    else
+        *pResult = static_cast<std::int32_t>(value);
+    return true;
+}
+
+bool utlStringToUnsigned(std::string_view text, std::uint32_t* pResult, int base)
+{
+    if (text.empty())
+    {
+        *pResult = 0;
+        return true;
+    }
+    if (isSpace(text.front()))
+        return false;
+    // The magnitude is read as 32 bits; a minus sign then negates it in 32 bits.
+    const bool negative = text.front() == '-';
+    if (negative || text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty() || !(isDigit(text.front()) || isLetter(text.front())))
+        return false;
+    const string copy(text);
+    char* pEnd = nullptr;
+    errno = 0;
+    const unsigned long long magnitude = std::strtoull(copy.c_str(), &pEnd, base);
+    if (pEnd != copy.c_str() + copy.size() || pEnd == copy.c_str())
+        return false;
+    if (errno == ERANGE || magnitude > std::numeric_limits<std::uint32_t>::max())
+        *pResult = std::numeric_limits<std::uint32_t>::max();
+    else
+    {
+        const auto value = static_cast<std::uint32_t>(magnitude);
+        *pResult = negative ? static_cast<std::uint32_t>(0u - value) : value;
+    }
+    return true;
+}
+
+bool utlIsIdentifier(std::string_view text)
+{
+    if (text.empty() || !(isLetter(text.front()) || text.front() == '_'))
+        return false;
+    for (char c : text.substr(1))
+        if (!(isLetter(c) || isDigit(c) || c == '_'))
+            return false;
+    return true;
+}
+
+bool utlIsDecimal(std::string_view text)
+{
+    if (text.empty() || !(text.front() == '+' || text.front() == '-' || isDigit(text.front())))
+        return false;
+    bool point = false;
+    for (std::size_t i = 1; i < text.size(); ++i)
+    {
+        if (isDigit(text[i]))
+            continue;
+        if (text[i] != '.' || point || i + 1 == text.size())
+            return false;
+        point = true;
+    }
+    return true;
+}
+
+void utlReportInformation(const char* pText)
+{
+    if (hasErrorReporter())
+        errorReporter().information(pText, 0);
+}
+
+void utlReportInformationLevel1(const char* pText)
+{
+    if (hasErrorReporter())
+        errorReporter().information(pText, 1);
+}
+
+void utlReportInformationLevel2(const char* pText)
+{
+    if (hasErrorReporter())
+        errorReporter().information(pText, 2);
+}
+
+void utlProgressInformationLevel5(const char* pText)
+{
+    if (hasCurrentProgressReporter())
+        currentProgressReporter().information(pText, 5);
+}
+
+void utlProgressInformationLevel6(const char* pText)
+{
+    if (hasCurrentProgressReporter())
+        currentProgressReporter().information(pText, 6);
+}

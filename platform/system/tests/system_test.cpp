@@ -1,0 +1,147 @@
+#include "platform/system/crashstack.hpp"
+#include "platform/system/runtimefolder.hpp"
+#include "platform/system/viewer.hpp"
+
+#include "testsupport/testfolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace sys = platform::system;
+
+TEST(RuntimeFolder, TakesTheGivenFolderElseAPrivateOne)
+{
+    EXPECT_EQ(sys::runtimeFolder(), std::filesystem::path(std::getenv("VELMORA2_RUNTIME_DIR")));
+
+    const std::string saved = std::getenv("VELMORA2_RUNTIME_DIR");
+    const std::filesystem::path xdg = testsupport::testRoot() / "xdg";
+    std::filesystem::create_directories(xdg);
+    unsetenv("VELMORA2_RUNTIME_DIR");
+    setenv("XDG_RUNTIME_DIR", xdg.c_str(), 1);
+    const std::filesystem::path folder = sys::runtimeFolder();
+    EXPECT_EQ(folder, xdg / "velmora2");
+    struct stat info = {};
+    ASSERT_EQ(stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    // A folder that others can enter is refused.
+    chmod(folder.c_str(), 0755);
+    const std::filesystem::path fallback = sys::runtimeFolder();
+    EXPECT_NE(fallback, folder);
+    setenv("VELMORA2_RUNTIME_DIR", saved.c_str(), 1);
+}
+
+TEST(Viewer, TextsReachAListeningViewerAndAreDroppedWithoutOne)
+{
+    EXPECT_FALSE(sys::sendToViewer(1, "nobody listens"));
+    {
+        sys::ViewerSocket viewer;
+        ASSERT_TRUE(viewer.isOpen());
+        struct stat info = {};
+        ASSERT_EQ(stat(sys::viewerSocketPath().c_str(), &info), 0);
+        EXPECT_TRUE(S_ISSOCK(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+        EXPECT_TRUE(sys::sendToViewer(7, "hello viewer\n"));
+        const auto message = viewer.receive(1000);
+        ASSERT_TRUE(message);
+        EXPECT_EQ(message->mappingName, "TQDBG7");
+        EXPECT_EQ(message->sequence, 7);
+        EXPECT_EQ(message->text, "hello viewer\n");
+
+        // A viewer that does not read: sends fail at once instead of waiting.
+        int dropped = 0;
+        for (int i = 0; i < 5000 && dropped == 0; ++i)
+            dropped += sys::sendToViewer(i, std::string(1000, 'x')) ? 0 : 1;
+        EXPECT_EQ(dropped, 1);
+    }
+    EXPECT_FALSE(std::filesystem::exists(sys::viewerSocketPath()));
+    EXPECT_FALSE(sys::sendToViewer(2, "gone again"));
+}
+
+namespace
+{
+struct Collected
+{
+    std::string module;
+    std::string function;
+    std::uintptr_t address;
+};
+
+void collect(const char* module, const char* function, const char* file, std::uintptr_t address, long, long line,
+             long, void* pContext)
+{
+    EXPECT_STREQ(file, "");
+    EXPECT_EQ(line, 0);
+    static_cast<std::vector<Collected>*>(pContext)->push_back({module, function, address});
+}
+} // namespace
+
+// Exported, so that the stack shows its name.
+[[gnu::noinline]] void vl2TestStackWalkOuter(void* pFrames)
+{
+    sys::currentStackTrace(collect, pFrames, 0);
+    asm volatile("" ::: "memory");
+}
+
+TEST(CrashStack, CurrentStackNamesTheCallersDemangled)
+{
+    sys::prepareStackWalk();
+    std::vector<Collected> frames;
+    vl2TestStackWalkOuter(&frames);
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_EQ(frames[0].module, "platform_system_tests");
+    EXPECT_EQ(frames[0].function, "vl2TestStackWalkOuter(void*)");
+    EXPECT_NE(frames[0].address, 0u);
+}
+
+namespace
+{
+void writeCrashFrame(const char* module, const char* function, const char*, std::uintptr_t, long, long, long, void*)
+{
+    const char* parts[] = {"frame ", module, " ", function, "\n"};
+    for (const char* part : parts)
+        if (write(2, part, std::strlen(part)) < 0)
+            return;
+}
+
+void onCrash(int signal, const void* pc, void*)
+{
+    const char* text = pc ? "crash with pc\n" : "crash without pc\n";
+    if (write(2, text, std::strlen(text)) < 0)
+        return;
+    sys::crashStackTrace(writeCrashFrame, nullptr, pc);
+    sys::defaultSignalAction(signal);
+}
+} // namespace
+
+[[gnu::noinline]] void vl2TestCrashingFunction(volatile int* pNowhere)
+{
+    *pNowhere = 1;
+    asm volatile("" ::: "memory");
+}
+
+TEST(CrashStackDeathTest, AFaultReachesTheHandlerWithTheCrashingFrameFirst)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            sys::prepareStackWalk();
+            sys::installCrashHandler(SIGSEGV, onCrash);
+            vl2TestCrashingFunction(nullptr);
+        },
+        testing::KilledBySignal(SIGSEGV), "crash with pc\nframe platform_system_tests _Z23vl2TestCrashingFunctionPVi\n");
+    EXPECT_EXIT(
+        {
+            sys::installCrashHandler(SIGABRT, onCrash);
+            std::abort();
+        },
+        testing::KilledBySignal(SIGABRT), "crash without pc\nframe ");
+}
