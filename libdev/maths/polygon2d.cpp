@@ -6,7 +6,7 @@
 
 #include "maths/alignedbox2d.hpp"
 #include "maths/epsilon.hpp"
-#include "maths/impl/print.hpp"
+#include "base/debugprint.hpp"
 #include "maths/mathex.hpp"
 
 MexPolygon2d::MexPolygon2d(std::size_t nVertices) : nVertices_(nVertices) {}
@@ -210,7 +210,7 @@ bool MexPolygon2d::insideDistance(const MexPoint2d& p, float& out) const
 std::ostream& operator<<(std::ostream& o, const MexPolygon2d& polygon)
 {
     o << "2D poly: ";
-    mexImpl::printAddress(o, &polygon);
+    baseWriteAddress(o, &polygon);
     for (std::size_t i = 0; i < polygon.nVertices(); ++i)
         o << polygon.vertex(i);
     return o << std::endl;

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include "maths/coordsystem.hpp"
 #include "maths/eulerangles.hpp"
 #include "maths/quaternion.hpp"
+#include "platform/registry/registry.hpp"
 
 namespace
 {
@@ -95,4 +97,34 @@ TEST(MexCoordSystem, StartsLeftHanded)
     const MexCoordSystem& system = MexCoordSystem::instance();
     EXPECT_EQ(system.conventions(), programDefault);
     EXPECT_EQ(system.isRightHanded(), 0);
+}
+
+TEST(MexCoordSystem, ReadsTheDeveloperSwitch)
+{
+    namespace reg = platform::registry;
+    const std::string section = "Software\\Skarnel Ltd.\\Environment\\Mathex";
+    MexCoordSystem& system = MexCoordSystem::instance();
+
+    // Unset: left-handed, and the default is written back.
+    system.readFromRegistry();
+    EXPECT_TRUE(system.hasBeenRead());
+    EXPECT_EQ(system.conventions(), programDefault);
+    std::string stored;
+    ASSERT_TRUE(reg::getString(reg::Hive::currentUser, section, "coord sys", &stored));
+    EXPECT_EQ(stored, "left");
+
+    struct Case
+    {
+        const char* value;
+        int rightHanded;
+    };
+    const Case cases[] = {{"RIGHT", 1}, {"rihgt", 0}, {"Right", 1}, {"right ", 0}, {"left", 0}};
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(reg::setString(reg::Hive::currentUser, section, "coord sys", c.value));
+        system.readFromRegistry();
+        EXPECT_EQ(system.isRightHanded(), c.rightHanded) << c.value;
+        EXPECT_EQ(system.conventions(), MexAxisConventions(1, 3, c.rightHanded ? 0 : 1)) << c.value;
+    }
+    EXPECT_EQ(MexAxisConventions(1, 3, 0).side(), -2);
 }
