@@ -358,39 +358,15 @@ public:
     iterator insert(const_iterator where, T&& value) { return emplace(where, std::move(value)); }
     iterator insert(const_iterator where, size_type n, const T& value)
     {
-        const difference_type index = where - cbegin();
-        const size_type oldSize = size();
-        try
-        {
+        return insertAtBackAndRotate(where, [&] {
             for (size_type i = 0; i < n; ++i)
                 emplace_back(value);
-        }
-        catch (...)
-        {
-            while (size() > oldSize)
-                pop_back();
-            throw;
-        }
-        std::rotate(begin() + index, begin() + static_cast<difference_type>(oldSize), end());
-        return begin() + index;
+        });
     }
     template <std::input_iterator It>
     iterator insert(const_iterator where, It first, It last)
     {
-        const difference_type index = where - cbegin();
-        const size_type oldSize = size();
-        try
-        {
-            appendRange(first, last);
-        }
-        catch (...)
-        {
-            while (size() > oldSize)
-                pop_back();
-            throw;
-        }
-        std::rotate(begin() + index, begin() + static_cast<difference_type>(oldSize), end());
-        return begin() + index;
+        return insertAtBackAndRotate(where, [&] { appendRange(first, last); });
     }
     iterator insert(const_iterator where, std::initializer_list<T> values)
     {
@@ -511,6 +487,27 @@ private:
         start_.pCurrent_ = pStart;
         finish_.setNode(pMap + offset + inUse - 1);
         finish_.pCurrent_ = pFinish;
+    }
+
+    // Appends the new elements, then turns them into place: no element is overwritten
+    // before all new ones are built.
+    template <typename Append>
+    iterator insertAtBackAndRotate(const_iterator where, Append append)
+    {
+        const difference_type index = where - cbegin();
+        const size_type oldSize = size();
+        try
+        {
+            append();
+        }
+        catch (...)
+        {
+            while (size() > oldSize)
+                pop_back();
+            throw;
+        }
+        std::rotate(begin() + index, begin() + static_cast<difference_type>(oldSize), end());
+        return begin() + index;
     }
 
     template <typename It>
