@@ -343,7 +343,7 @@ void DeviceImpl::trace(const char* format, ...) const
 
 void DeviceImpl::makeCurrent()
 {
-    if (g_pCurrent != this)
+    if (g_pCurrent != this || !pContext_->isCurrent())
     {
         pContext_->makeCurrent();
         g_pCurrent = this;
