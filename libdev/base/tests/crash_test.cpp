@@ -9,6 +9,8 @@
 #include "platform/registry/registry.hpp"
 #include "testsupport/testfolder.hpp"
 
+#include "base/tests/testhelpers.hpp"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -18,14 +20,7 @@
 
 namespace
 {
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        result.push_back(line);
-    return result;
-}
+using basetest::lines;
 
 const std::regex kDate(R"([A-Z][a-z]{2} [A-Z][a-z]{2} [ \d]\d \d\d:\d\d:\d\d \d{4})");
 const std::regex kTrace(R"(\[\[\[ (0x[0-9A-F]{16} )*\[0\] \]\]\])");
@@ -160,16 +155,7 @@ TEST(CrashReport, CauseTexts)
 
 namespace
 {
-class MessageReporter : public BaseProgressReporter
-{
-public:
-    std::vector<std::pair<std::string, int>> messages;
-    void information(const char* pText, int level) override { messages.emplace_back(pText, level); }
-
-protected:
-    float doReport(float) override { return 0; }
-    void doRefresh() override {}
-};
+using basetest::MessageReporter;
 
 BaseCallstackInfo fiveFrames()
 {
