@@ -57,7 +57,8 @@ void markCrashFunction()
 } // namespace
 
 // Exported and not inlined, so that the stack block names them.
-[[gnu::noinline]] void vl2CrashTestDereference(volatile int* pNowhere)
+// The null check of the undefined-behaviour sanitizer would end the run before the fault.
+[[gnu::noinline, gnu::no_sanitize("null")]] void vl2CrashTestDereference(volatile int* pNowhere)
 {
     *pNowhere = 42;
     asm volatile("" ::: "memory");
