@@ -535,6 +535,7 @@ BaseAllocationArena::BaseAllocationArena(std::size_t firstChunkBytes, std::size_
 
 BaseAllocationArena::~BaseAllocationArena()
 {
+    Guard lock(allocatorLock());
     for (Chunk* pChunk = pAllHead_; pChunk;)
     {
         Chunk* pNext = pChunk->pNextAll;

@@ -4,7 +4,10 @@
 // pointer (may be null) and the use count. A plain record with no virtual table; the counted
 // pointers delete it, together with the object, when the count leaves 1.
 
+#include "containers/impl/printframe.hpp"
+
 #include <cstdint>
+#include <ostream>
 
 // GCC 12 follows the release that deletes a holder into the next pointer's release of the
 // same holder, which cannot happen while that pointer still counts; it warns wrongly.
@@ -29,6 +32,15 @@ public:
     static const char* perClassName() noexcept { return "CtlCountHolder"; }
     const char* perMostDerivedClassName() const noexcept { return perClassName(); }
     const void* perMostDerivedAddress() const noexcept { return this; }
+
+    friend std::ostream& operator<<(std::ostream& out, const CtlCountHolder& holder)
+    {
+        ctl_impl::printFrame(out, "CtlCountHolder", &holder, "start");
+        out << "object 0x" << std::hex << reinterpret_cast<std::uintptr_t>(holder.pObject_) << std::dec << " count "
+            << holder.count_ << '\n';
+        ctl_impl::printFrame(out, "CtlCountHolder", &holder, "end");
+        return out;
+    }
 
 private:
     T* pObject_;

@@ -5,9 +5,12 @@
 // rules the containers share: storage from the global allocation operators, a first vector
 // growth of 4,096 bytes' worth of elements, later growth by doubling.
 
+#include "containers/impl/printframe.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <ostream>
 
 class CtlSharedAllocator
 {
@@ -120,4 +123,13 @@ template <typename T>
 std::uint32_t CtlSharedAllocator::attachedCount() noexcept
 {
     return Slot<T>::count_;
+}
+
+inline std::ostream& operator<<(std::ostream& out, const CtlSharedAllocator& allocator)
+{
+    ctl_impl::printFrame(out, "CtlSharedAllocator", &allocator, "start");
+    out << "initialCount " << allocator.initialCount() << " initialWordCount " << allocator.initialWordCount()
+        << " maxCount " << allocator.maxCount() << '\n';
+    ctl_impl::printFrame(out, "CtlSharedAllocator", &allocator, "end");
+    return out;
 }

@@ -1,4 +1,5 @@
 #include "maths/alignedbox2d.hpp"
+#include "persistence/persistence.hpp"
 
 #include <algorithm>
 #include <ostream>
@@ -77,4 +78,14 @@ bool mexBoxIntersectsCircle(const MexAlignedBox2d& box, const MexCircle2d& circl
 std::ostream& operator<<(std::ostream& o, const MexAlignedBox2d& box)
 {
     return o << box.minCorner() << " " << box.maxCorner() << " " << box.flag();
+}
+
+void perWrite(PerOstream& out, const MexAlignedBox2d& value)
+{
+    out << value.min_ << value.max_ << value.flag_;
+}
+
+void perRead(PerIstream& in, MexAlignedBox2d& value)
+{
+    in >> value.min_ >> value.max_ >> value.flag_;
 }

@@ -5,6 +5,8 @@
 
 #include "maths/point2d.hpp"
 
+class PerIstream;
+class PerOstream;
 class MexCircle2d;
 
 class MexAlignedBox2d
@@ -39,6 +41,10 @@ public:
     void unite(const MexAlignedBox2d& other);
     // 0 inside or on the boundary.
     float sqrEuclideanDistance(const MexPoint2d& p) const;
+
+    static const char* perClassName() { return "MexAlignedBox2d"; }
+    friend void perWrite(PerOstream& out, const MexAlignedBox2d& value);
+    friend void perRead(PerIstream& in, MexAlignedBox2d& value);
 
 private:
     MexPoint2d min_;

@@ -1,4 +1,6 @@
 #include "maths/alignedbox3d.hpp"
+#include <cstdint>
+#include "persistence/persistence.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -144,4 +146,22 @@ bool MexAlignedBox3d::intersects(const MexLine3d& line, float& entry, float& exi
 std::ostream& operator<<(std::ostream& o, const MexAlignedBox3d& box)
 {
     return o << box.minCorner() << box.maxCorner() << box.firstFlag() << " " << box.secondFlag();
+}
+
+void MexAlignedBox3d::perWriteData(PerOstream& out) const
+{
+    out << min_ << max_;
+    const std::uint8_t first = firstFlag_ ? 1 : 0;
+    const std::uint8_t second = secondFlag_ ? 1 : 0;
+    out.write(&first, 1);
+    out.write(&second, 1);
+}
+
+void MexAlignedBox3d::perReadData(PerIstream& in)
+{
+    in >> min_ >> max_;
+    std::uint8_t flags[2] = {0, 0};
+    in.readBytes(flags, 2);
+    firstFlag_ = flags[0] != 0;
+    secondFlag_ = flags[1] != 0;
 }

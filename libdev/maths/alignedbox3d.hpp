@@ -5,6 +5,8 @@
 
 #include "maths/point3d.hpp"
 
+class PerIstream;
+class PerOstream;
 class MexLine3d;
 class MexTransform3d;
 
@@ -41,6 +43,10 @@ public:
     // is inside); widened by MexEpsilon when widen is true, narrowed otherwise. Entry and exit are
     // written only on a hit.
     bool intersects(const MexLine3d& line, float& entry, float& exit, bool widen) const;
+
+    // The body, inside its owner's body: the corners as point objects, then each flag as one byte.
+    void perWriteData(PerOstream& out) const;
+    void perReadData(PerIstream& in);
 
 private:
     MexPoint3d min_;

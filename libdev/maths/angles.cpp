@@ -1,5 +1,6 @@
 // Printing and conversion of the angle types.
 #include <ostream>
+#include "persistence/persistence.hpp"
 
 #include "maths/degrees.hpp"
 #include "maths/eulerangles.hpp"
@@ -24,4 +25,24 @@ std::ostream& operator<<(std::ostream& o, const MexDegrees& a)
 std::ostream& operator<<(std::ostream& o, const MexEulerAngles& e)
 {
     return o << "( " << e.azimuth() << ", " << e.elevation() << ", " << e.roll() << " ) ";
+}
+
+void perWrite(PerOstream& out, const MexRadians& value)
+{
+    out << value.value_;
+}
+
+void perRead(PerIstream& in, MexRadians& value)
+{
+    in >> value.value_;
+}
+
+void perWrite(PerOstream& out, const MexEulerAngles& value)
+{
+    out << value.azimuth_ << value.elevation_ << value.roll_;
+}
+
+void perRead(PerIstream& in, MexEulerAngles& value)
+{
+    in >> value.azimuth_ >> value.elevation_ >> value.roll_;
 }

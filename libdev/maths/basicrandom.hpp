@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <iosfwd>
 
+#include "containers/vector.hpp"
+
 class MexBasicRandom
 {
 public:
@@ -40,3 +42,9 @@ std::ostream& operator<<(std::ostream& o, const MexBasicRandom& r);
 
 // centre + (n / 32768 × 2 - 1) × spread for one draw n: never exactly centre + spread.
 float mexRandomScalar(float centre, float spread);
+
+// Appends count distinct indices into weights, each drawn with a probability proportional to its
+// weight among those not drawn yet (every weight but the last gets at least a minimal chance).
+// With no positive total every index counts alike; a count above the number of weights draws
+// them all.
+void mexWeightedRandomSelection(const ctl_vector<float>& weights, unsigned count, ctl_vector<int>& out);

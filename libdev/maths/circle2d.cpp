@@ -1,9 +1,10 @@
 #include "maths/circle2d.hpp"
+#include "persistence/persistence.hpp"
 
 #include <ostream>
 
 #include "maths/epsilon.hpp"
-#include "maths/impl/print.hpp"
+#include "base/debugprint.hpp"
 
 bool MexCircle2d::intersects(const MexCircle2d& other, int mode) const
 {
@@ -15,5 +16,26 @@ bool MexCircle2d::intersects(const MexCircle2d& other, int mode) const
 std::ostream& operator<<(std::ostream& o, const MexCircle2d& circle)
 {
     o << "MexCircle2d ";
-    return mexImpl::printAddress(o, &circle) << circle.centre() << " " << circle.radius();
+    baseWriteAddress(o, &circle);
+    return o << circle.centre() << " " << circle.radius();
+}
+
+void MexCircle2d::perWriteData(PerOstream& out) const
+{
+    out << centre_ << radius_;
+}
+
+void MexCircle2d::perReadData(PerIstream& in)
+{
+    in >> centre_ >> radius_;
+}
+
+void perWrite(PerOstream& out, const MexCircle2d& value)
+{
+    value.perWriteData(out);
+}
+
+void perRead(PerIstream& in, MexCircle2d& value)
+{
+    value.perReadData(in);
 }

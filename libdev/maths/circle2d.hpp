@@ -5,6 +5,8 @@
 
 #include "maths/point2d.hpp"
 
+class PerIstream;
+class PerOstream;
 class MexCircle2d
 {
 public:
@@ -24,6 +26,13 @@ public:
     bool intersects(const MexCircle2d& other, int mode) const;
     // A random point in the circle, the distance from the centre uniform.
     void randomPoint(MexPoint2d& out) const;
+
+    static const char* perClassName() { return "MexCircle2d"; }
+    friend void perWrite(PerOstream& out, const MexCircle2d& value);
+    friend void perRead(PerIstream& in, MexCircle2d& value);
+    // The body alone, inside an owner's body.
+    void perWriteData(PerOstream& out) const;
+    void perReadData(PerIstream& in);
 
 private:
     MexPoint2d centre_;

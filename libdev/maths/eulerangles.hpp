@@ -5,6 +5,8 @@
 
 #include "maths/radians.hpp"
 
+class PerIstream;
+class PerOstream;
 class MexEulerAngles
 {
 public:
@@ -20,6 +22,10 @@ public:
     void azimuth(const MexRadians& a) { azimuth_ = a; }
     void elevation(const MexRadians& e) { elevation_ = e; }
     void roll(const MexRadians& r) { roll_ = r; }
+
+    static const char* perClassName() { return "MexEulerAngles"; }
+    friend void perWrite(PerOstream& out, const MexEulerAngles& value);
+    friend void perRead(PerIstream& in, MexEulerAngles& value);
 
 private:
     MexRadians azimuth_;

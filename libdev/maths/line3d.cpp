@@ -1,4 +1,5 @@
 #include "maths/line3d.hpp"
+#include "persistence/persistence.hpp"
 
 #include <cmath>
 #include <ostream>
@@ -102,4 +103,14 @@ bool MexLine3d::segmentIntersectsTriangle(const MexPoint3d& a, const MexPoint3d&
 std::ostream& operator<<(std::ostream& o, const MexLine3d& line)
 {
     return o << line.end1() << line.end2() << line.cachedLength();
+}
+
+void perWrite(PerOstream& out, const MexLine3d& value)
+{
+    out << value.end1_ << value.end2_ << value.length_;
+}
+
+void perRead(PerIstream& in, MexLine3d& value)
+{
+    in >> value.end1_ >> value.end2_ >> value.length_;
 }

@@ -6,6 +6,8 @@
 #include "maths/point3d.hpp"
 #include "maths/vec3.hpp"
 
+class PerIstream;
+class PerOstream;
 class MexTransform3d;
 
 class MexLine3d
@@ -50,6 +52,10 @@ public:
     // The same, limited to hits within the segment (and MexEpsilon either side).
     bool segmentIntersectsTriangle(const MexPoint3d& a, const MexPoint3d& b, const MexPoint3d& c,
                                    float& distance, int mode) const;
+
+    static const char* perClassName() { return "MexLine3d"; }
+    friend void perWrite(PerOstream& out, const MexLine3d& value);
+    friend void perRead(PerIstream& in, MexLine3d& value);
 
 private:
     MexPoint3d end1_;

@@ -1,4 +1,5 @@
 #include "maths/point2d.hpp"
+#include "persistence/persistence.hpp"
 
 #include <ostream>
 
@@ -14,4 +15,14 @@ MexPoint2d::MexPoint2d(const MexPoint2d& a, const MexPoint2d& b, float t)
 std::ostream& operator<<(std::ostream& o, const MexPoint2d& p)
 {
     return o << "(" << p.x() << "," << p.y() << ")";
+}
+
+void perWrite(PerOstream& out, const MexPoint2d& value)
+{
+    out << value.x_ << value.y_;
+}
+
+void perRead(PerIstream& in, MexPoint2d& value)
+{
+    in >> value.x_ >> value.y_;
 }

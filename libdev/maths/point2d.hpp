@@ -3,6 +3,8 @@
 
 #include <iosfwd>
 
+class PerIstream;
+class PerOstream;
 class MexPoint3d;
 
 class MexPoint2d
@@ -28,6 +30,10 @@ public:
     }
 
     bool operator==(const MexPoint2d& other) const { return x_ == other.x_ && y_ == other.y_; }
+
+    static const char* perClassName() { return "MexPoint2d"; }
+    friend void perWrite(PerOstream& out, const MexPoint2d& value);
+    friend void perRead(PerIstream& in, MexPoint2d& value);
 
 private:
     float x_ = 0.0f;

@@ -3,6 +3,8 @@
 
 #include <iosfwd>
 
+class PerIstream;
+class PerOstream;
 class MexPoint3d
 {
 public:
@@ -31,6 +33,10 @@ public:
     {
         return x_ == other.x_ && y_ == other.y_ && z_ == other.z_;
     }
+
+    static const char* perClassName() { return "MexPoint3d"; }
+    friend void perWrite(PerOstream& out, const MexPoint3d& value);
+    friend void perRead(PerIstream& in, MexPoint3d& value);
 
 private:
     float x_ = 0.0f;

@@ -5,6 +5,8 @@
 
 #include "maths/point3d.hpp"
 
+class PerIstream;
+class PerOstream;
 class MexQuad3d
 {
 public:
@@ -19,6 +21,10 @@ public:
     // i from 0 to 3.
     MexPoint3d& vertex(int i) { return vertices_[i]; }
     const MexPoint3d& vertex(int i) const { return vertices_[i]; }
+
+    static const char* perClassName() { return "MexQuad3d"; }
+    friend void perWrite(PerOstream& out, const MexQuad3d& value);
+    friend void perRead(PerIstream& in, MexQuad3d& value);
 
 private:
     MexPoint3d vertices_[4];

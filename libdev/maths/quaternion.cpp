@@ -1,4 +1,5 @@
 #include "maths/quaternion.hpp"
+#include "persistence/persistence.hpp"
 
 #include <cmath>
 #include <ostream>
@@ -17,19 +18,17 @@ void MexQuaternion::set(const MexVec3& axis, const MexRadians& angle)
     unit.normalise();
     const float half = angle.asScalar() * 0.5f;
     const float s = std::sin(half);
-    x_ = unit.x() * s;
-    y_ = unit.y() * s;
-    z_ = unit.z() * s;
+    v_ = unit * s;
     w_ = std::cos(half);
 }
 
 float MexQuaternion::angleAxis(MexVec3& axis) const
 {
-    const float sqrS = x_ * x_ + y_ * y_ + z_ * z_;
+    const float sqrS = v_.dotProduct(v_);
     const float s = std::sqrt(sqrS);
     const float angle = std::atan2(2.0f * w_ * s, 1.0f - 2.0f * sqrS);
     if (s >= MexEpsilon::instance())
-        axis.set(x_ / s, y_ / s, z_ / s);
+        axis.set(v_.x() / s, v_.y() / s, v_.z() / s);
     else
         axis.set(1.0f, 0.0f, 0.0f);
     return angle;
@@ -43,11 +42,12 @@ void MexQuaternion::interpolate(const MexQuaternion& other, float t, MexQuaterni
         return;
     }
 
-    MexQuaternion q2 = other;
-    float c = x_ * q2.x_ + y_ * q2.y_ + z_ * q2.z_ + w_ * q2.w_;
+    const float ax = v_.x(), ay = v_.y(), az = v_.z(), aw = w_;
+    float bx = other.x(), by = other.y(), bz = other.z(), bw = other.w_;
+    float c = ax * bx + ay * by + az * bz + aw * bw;
     if (c < 0.0f)
     {
-        q2.set(-q2.x_, -q2.y_, -q2.z_, -q2.w_);
+        bx = -bx, by = -by, bz = -bz, bw = -bw;
         c = -c;
     }
 
@@ -61,7 +61,7 @@ void MexQuaternion::interpolate(const MexQuaternion& other, float t, MexQuaterni
         w2 = std::sin(t * theta) / sinTheta;
     }
 
-    out.set(w1 * x_ + w2 * q2.x_, w1 * y_ + w2 * q2.y_, w1 * z_ + w2 * q2.z_, w1 * w_ + w2 * q2.w_);
+    out.set(w1 * ax + w2 * bx, w1 * ay + w2 * by, w1 * az + w2 * bz, w1 * aw + w2 * bw);
 }
 
 void mexNormaliseQuaternion(float& x, float& y, float& z, float& w)
@@ -80,4 +80,14 @@ void mexNormaliseQuaternion(float& x, float& y, float& z, float& w)
 std::ostream& operator<<(std::ostream& o, const MexQuaternion& q)
 {
     return o << "( " << q.x() << ", " << q.y() << ", " << q.z() << ", " << q.w() << " ) ";
+}
+
+void perWrite(PerOstream& out, const MexQuaternion& value)
+{
+    out << value.v_ << value.w_;
+}
+
+void perRead(PerIstream& in, MexQuaternion& value)
+{
+    in >> value.v_ >> value.w_;
 }

@@ -4,26 +4,28 @@
 #include <iosfwd>
 
 #include "maths/radians.hpp"
+#include "maths/vec3.hpp"
 
-class MexVec3;
+class PerIstream;
+class PerOstream;
 
 class MexQuaternion
 {
 public:
     // The identity (0, 0, 0, 1).
     MexQuaternion() = default;
-    MexQuaternion(float x, float y, float z, float w) : x_(x), y_(y), z_(z), w_(w) {}
+    MexQuaternion(float x, float y, float z, float w) : v_(x, y, z), w_(w) {}
     MexQuaternion(const MexVec3& axis, const MexRadians& angle);
 
-    float x() const { return x_; }
-    float y() const { return y_; }
-    float z() const { return z_; }
+    float x() const { return v_.x(); }
+    float y() const { return v_.y(); }
+    float z() const { return v_.z(); }
     float w() const { return w_; }
+    // The vector part.
+    const MexVec3& vector() const { return v_; }
     void set(float x, float y, float z, float w)
     {
-        x_ = x;
-        y_ = y;
-        z_ = z;
+        v_.set(x, y, z);
         w_ = w;
     }
     // The axis is scaled to unit length first.
@@ -36,13 +38,15 @@ public:
 
     bool operator==(const MexQuaternion& q) const
     {
-        return x_ == q.x_ && y_ == q.y_ && z_ == q.z_ && w_ == q.w_;
+        return v_ == q.v_ && w_ == q.w_;
     }
 
+    static const char* perClassName() { return "MexQuaternion"; }
+    friend void perWrite(PerOstream& out, const MexQuaternion& value);
+    friend void perRead(PerIstream& in, MexQuaternion& value);
+
 private:
-    float x_ = 0.0f;
-    float y_ = 0.0f;
-    float z_ = 0.0f;
+    MexVec3 v_;
     float w_ = 1.0f;
 };
 

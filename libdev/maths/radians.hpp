@@ -3,6 +3,8 @@
 
 #include <iosfwd>
 
+class PerIstream;
+class PerOstream;
 class MexRadians
 {
 public:
@@ -11,6 +13,10 @@ public:
 
     float asScalar() const { return value_; }
     operator float() const { return value_; }
+
+    static const char* perClassName() { return "MexRadians"; }
+    friend void perWrite(PerOstream& out, const MexRadians& value);
+    friend void perRead(PerIstream& in, MexRadians& value);
 
 private:
     float value_ = 0.0f;

@@ -1,4 +1,5 @@
 #include "maths/sausage3d.hpp"
+#include "persistence/persistence.hpp"
 
 #include <cmath>
 #include <ostream>
@@ -35,4 +36,14 @@ MexSausage3d::MexSausage3d(const MexAlignedBox3d& box)
 std::ostream& operator<<(std::ostream& o, const MexSausage3d& sausage)
 {
     return o << sausage.axis() << " " << sausage.radius();
+}
+
+void perWrite(PerOstream& out, const MexSausage3d& value)
+{
+    out << value.axis_ << value.radius_;
+}
+
+void perRead(PerIstream& in, MexSausage3d& value)
+{
+    in >> value.axis_ >> value.radius_;
 }

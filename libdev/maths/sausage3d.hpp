@@ -5,6 +5,8 @@
 
 #include "maths/line3d.hpp"
 
+class PerIstream;
+class PerOstream;
 class MexAlignedBox3d;
 
 class MexSausage3d
@@ -18,6 +20,10 @@ public:
 
     const MexLine3d& axis() const { return axis_; }
     float radius() const { return radius_; }
+
+    static const char* perClassName() { return "MexSausage3d"; }
+    friend void perWrite(PerOstream& out, const MexSausage3d& value);
+    friend void perRead(PerIstream& in, MexSausage3d& value);
 
 private:
     MexLine3d axis_;

@@ -1,4 +1,5 @@
 #include "maths/sphere3d.hpp"
+#include "persistence/persistence.hpp"
 
 #include <algorithm>
 #include <ostream>
@@ -24,4 +25,24 @@ void MexSphere3d::enclose(const MexPoint3d& p, float r)
 std::ostream& operator<<(std::ostream& o, const MexSphere3d& sphere)
 {
     return o << sphere.centre() << sphere.radius();
+}
+
+void MexSphere3d::perWriteData(PerOstream& out) const
+{
+    out << centre_ << radius_;
+}
+
+void MexSphere3d::perReadData(PerIstream& in)
+{
+    in >> centre_ >> radius_;
+}
+
+void perWrite(PerOstream& out, const MexSphere3d& value)
+{
+    value.perWriteData(out);
+}
+
+void perRead(PerIstream& in, MexSphere3d& value)
+{
+    value.perReadData(in);
 }

@@ -5,6 +5,8 @@
 
 #include "maths/point3d.hpp"
 
+class PerIstream;
+class PerOstream;
 class MexAlignedBox3d;
 
 class MexSphere3d
@@ -25,6 +27,13 @@ public:
     // Grows the radius to enclose other; the centre never moves.
     void enclose(const MexSphere3d& other);
     void enclose(const MexPoint3d& p, float r);
+
+    static const char* perClassName() { return "MexSphere3d"; }
+    friend void perWrite(PerOstream& out, const MexSphere3d& value);
+    friend void perRead(PerIstream& in, MexSphere3d& value);
+    // The body alone, inside an owner's body.
+    void perWriteData(PerOstream& out) const;
+    void perReadData(PerIstream& in);
 
 private:
     MexPoint3d centre_;

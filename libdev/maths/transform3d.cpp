@@ -1,4 +1,5 @@
 #include "maths/transform3d.hpp"
+#include "persistence/persistence.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -9,18 +10,21 @@
 #include "maths/compressedtransform3d.hpp"
 #include "maths/epsilon.hpp"
 #include "maths/eulerangles.hpp"
-#include "maths/impl/print.hpp"
+#include "base/debugprint.hpp"
 #include "maths/quaternion.hpp"
 
 namespace
 {
-// One counter for every transform; 64 bits so that it never wraps in a run.
+// One counter for every transform; 64 bits so that it never wraps in a run. Transforms change on
+// the main thread; the relaxed atomic keeps a stray use elsewhere defined without paying for a
+// locked increment on every change.
 std::atomic<std::uint64_t> stampCounter{0};
 } // namespace
 
 void MexTransform3d::takeNewStamp()
 {
-    stamp_ = stampCounter.fetch_add(1, std::memory_order_relaxed) + 1;
+    stamp_ = stampCounter.load(std::memory_order_relaxed) + 1;
+    stampCounter.store(stamp_, std::memory_order_relaxed);
 }
 
 void MexTransform3d::setIdentity()
@@ -412,26 +416,37 @@ void MexTransform3d::transformInverse(MexAlignedBox2d& box) const
     boundCorners(box, [this](MexPoint3d& p) { transformInverse(p); });
 }
 
-void mexMultiply(const MexTransform3d& a, const MexTransform3d& b, MexTransform3d& out)
-{
-    float r[4][3];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            r[i][j] = a.m_[i][0] * b.m_[0][j] + a.m_[i][1] * b.m_[1][j] + a.m_[i][2] * b.m_[2][j];
-    for (int j = 0; j < 3; ++j)
-        r[3][j] = a.m_[3][0] * b.m_[0][j] + a.m_[3][1] * b.m_[1][j] + a.m_[3][2] * b.m_[2][j] + b.m_[3][j];
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 3; ++j)
-            out.m_[i][j] = r[i][j];
-}
-
 std::ostream& operator<<(std::ostream& o, const MexTransform3d& t)
 {
-    o << "MexTransform3d ";
-    mexImpl::printAddress(o, &t) << " start" << std::endl;
+    baseWriteDebugStart(o, "MexTransform3d", &t);
     for (int row = 0; row < 4; ++row)
         o << "  " << t.m_[row][0] << " " << t.m_[row][1] << " " << t.m_[row][2] << std::endl;
     o << "  stamp " << t.stamp_ << std::endl;
-    o << "MexTransform3d ";
-    return mexImpl::printAddress(o, &t) << " end" << std::endl;
+    baseWriteDebugEnd(o, "MexTransform3d", &t);
+    return o;
+}
+
+void MexTransform3d::perWriteData(PerOstream& out) const
+{
+    for (const auto& row : m_)
+        for (float f : row)
+            perWriteRaw(out, f);
+}
+
+void MexTransform3d::perReadData(PerIstream& in)
+{
+    for (auto& row : m_)
+        for (float& f : row)
+            perReadRaw(in, f);
+    takeNewStamp();
+}
+
+void perWrite(PerOstream& out, const MexTransform3d& value)
+{
+    value.perWriteData(out);
+}
+
+void perRead(PerIstream& in, MexTransform3d& value)
+{
+    value.perReadData(in);
 }

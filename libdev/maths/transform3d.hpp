@@ -8,6 +8,8 @@
 #include "maths/point3d.hpp"
 #include "maths/vec3.hpp"
 
+class PerIstream;
+class PerOstream;
 class MexAlignedBox2d;
 class MexCompressedTransform3d;
 class MexEulerAngles;
@@ -124,6 +126,13 @@ public:
     void transform(MexAlignedBox2d& box) const;
     void transformInverse(MexAlignedBox2d& box) const;
 
+    static const char* perClassName() { return "MexTransform3d"; }
+    friend void perWrite(PerOstream& out, const MexTransform3d& value);
+    friend void perRead(PerIstream& in, MexTransform3d& value);
+    // The body alone, inside an owner's body.
+    void perWriteData(PerOstream& out) const;
+    void perReadData(PerIstream& in);
+
 private:
     friend void mexMultiply(const MexTransform3d& a, const MexTransform3d& b, MexTransform3d& out);
     friend std::ostream& operator<<(std::ostream& o, const MexTransform3d& t);
@@ -138,6 +147,21 @@ private:
 };
 
 // out := a then b (Ra·Rb, ta·Rb + tb); out may be a or b. Out's stamp is left alone.
-void mexMultiply(const MexTransform3d& a, const MexTransform3d& b, MexTransform3d& out);
+inline void mexMultiply(const MexTransform3d& a, const MexTransform3d& b, MexTransform3d& out)
+{
+    // Each row of the result combines b's rows; written row by row so that it vectorises.
+    float r[4][3];
+    for (int i = 0; i < 4; ++i)
+    {
+        const float x = a.m_[i][0], y = a.m_[i][1], z = a.m_[i][2];
+        for (int j = 0; j < 3; ++j)
+            r[i][j] = x * b.m_[0][j] + y * b.m_[1][j] + z * b.m_[2][j];
+    }
+    for (int j = 0; j < 3; ++j)
+        r[3][j] += b.m_[3][j];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j)
+            out.m_[i][j] = r[i][j];
+}
 
 std::ostream& operator<<(std::ostream& o, const MexTransform3d& t);

@@ -1,4 +1,5 @@
 #include "maths/vec2.hpp"
+#include "persistence/persistence.hpp"
 
 #include <cmath>
 #include <ostream>
@@ -45,4 +46,14 @@ void MexVec2::rotate(const MexRadians& angle)
 std::ostream& operator<<(std::ostream& o, const MexVec2& v)
 {
     return o << "(" << v.x() << "," << v.y() << ")";
+}
+
+void perWrite(PerOstream& out, const MexVec2& value)
+{
+    out << value.x_ << value.y_;
+}
+
+void perRead(PerIstream& in, MexVec2& value)
+{
+    in >> value.x_ >> value.y_;
 }

@@ -3,6 +3,8 @@
 
 #include <iosfwd>
 
+class PerIstream;
+class PerOstream;
 class MexPoint2d;
 class MexRadians;
 
@@ -33,6 +35,10 @@ public:
     // The signed angle from this vector to other, in (-π, π].
     float angleBetween(const MexVec2& other) const;
     void rotate(const MexRadians& angle);
+
+    static const char* perClassName() { return "MexVec2"; }
+    friend void perWrite(PerOstream& out, const MexVec2& value);
+    friend void perRead(PerIstream& in, MexVec2& value);
 
 private:
     float x_ = 0.0f;

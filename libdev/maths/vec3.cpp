@@ -1,4 +1,5 @@
 #include "maths/vec3.hpp"
+#include "persistence/persistence.hpp"
 
 #include <cmath>
 #include <ostream>
@@ -84,4 +85,19 @@ MexRadians MexVec3::signedAngleBetween(const MexVec3& other) const
 std::ostream& operator<<(std::ostream& o, const MexVec3& v)
 {
     return o << "( " << v.x() << ", " << v.y() << ", " << v.z() << " ) ";
+}
+
+// The three floats unframed.
+void perWrite(PerOstream& out, const MexVec3& value)
+{
+    perWriteRaw(out, value.x_);
+    perWriteRaw(out, value.y_);
+    perWriteRaw(out, value.z_);
+}
+
+void perRead(PerIstream& in, MexVec3& value)
+{
+    perReadRaw(in, value.x_);
+    perReadRaw(in, value.y_);
+    perReadRaw(in, value.z_);
 }

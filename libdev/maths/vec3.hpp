@@ -3,6 +3,8 @@
 
 #include <iosfwd>
 
+class PerIstream;
+class PerOstream;
 class MexPoint3d;
 class MexRadians;
 
@@ -69,6 +71,10 @@ public:
     MexRadians angleBetween(const MexVec3& other) const;
     // Negative when a × b points the negative way (z decides, then x, then y).
     MexRadians signedAngleBetween(const MexVec3& other) const;
+
+    static const char* perClassName() { return "MexVec3"; }
+    friend void perWrite(PerOstream& out, const MexVec3& value);
+    friend void perRead(PerIstream& in, MexVec3& value);
 
 private:
     float x_ = 0.0f;

@@ -5,6 +5,10 @@
 #include "persistence/impl/istreamimpl.hpp"
 
 #include "base/allocator.hpp"
+#include "base/progressreporter.hpp"
+#include "base/usererror.hpp"
+
+#include <cmath>
 
 #include <cstdio>
 #include <cstring>
@@ -78,7 +82,14 @@ PerIstreamImpl::PerIstreamImpl(std::istream& source, BaseProgressReporter* pRepo
 
 void PerIstreamImpl::advanceProgress(std::uint32_t n)
 {
+    // The count serves the checks against the bytes left as well, so it runs without a reporter.
     bytesRead_ += n;
+    if (!pReporter_ || bytesRead_ < reportThreshold_)
+        return;
+    const float step =
+        pReporter_->report(static_cast<float>(bytesRead_), static_cast<float>(knowsSize_ ? totalBytes_ : bytesRead_));
+    const float next = static_cast<float>(bytesRead_) + (std::isfinite(step) && step > 0 ? step : 0.0f);
+    reportThreshold_ = next >= 4294967295.0f ? 0xFFFFFFFFu : static_cast<std::uint32_t>(next);
 }
 
 std::ostream& operator<<(std::ostream& o, const PerIstreamImpl& impl)
@@ -146,6 +157,10 @@ void PerIstream::fail(std::string_view message)
     pImpl_->errorText_ = where;
     pImpl_->errorText_.append(message);
     setstate(std::ios::failbit);
+    // Saved games and caches are the players' files: a damaged one is a user error.
+    BaseUserError& errors = BaseUserError::instance();
+    errors.setErrorType(BaseUserError::RECOVERABLE);
+    errors.stream() << pImpl_->errorText_ << '\n';
 }
 
 bool PerIstream::failed() const
@@ -180,9 +195,9 @@ string& PerIstream::scratchText()
     return pImpl_->scratch_;
 }
 
-void PerIstream::setNextPointerOwned()
+void PerIstream::setNextPointerMode(PerPointerMode mode)
 {
-    pImpl_->read_.setNextPointerOwned();
+    pImpl_->read_.setNextPointerMode(mode);
 }
 
 std::ostream& operator<<(std::ostream& o, const PerIstream& in)
@@ -232,7 +247,7 @@ constexpr std::size_t ARENA_CHUNK_BYTES = 1000000;
 } // namespace
 
 PersistenceImplementationRead::PersistenceImplementationRead()
-    : depth_(0), rawMode_(0), nextPointerOwned_(false), pArena_(nullptr)
+    : depth_(0), rawMode_(0), nextPointerMode_(PerPointerMode::SHARED), pArena_(nullptr)
 {
     fixUps_.reserve(512);
 }
@@ -259,7 +274,7 @@ void PersistenceImplementationRead::reset()
     }
     fixUps_.clear();
     pending_.clear();
-    nextPointerOwned_ = false;
+    nextPointerMode_ = PerPointerMode::SHARED;
 }
 
 void PersistenceImplementationRead::clearTables()
@@ -388,10 +403,10 @@ void PersistenceImplementationRead::readObjectPost(PerIstream& in, void*, const 
 bool PersistenceImplementationRead::readPointerPre(PerIstream& in, void*, const char* declaredName,
                                                    PerTypeKey key)
 {
-    const bool owned = nextPointerOwned_;
-    nextPointerOwned_ = false;
+    const PerPointerMode mode = nextPointerMode_;
+    nextPointerMode_ = PerPointerMode::SHARED;
     openBracket(in);
-    pending_.push_back(PendingPointer{depth_, 1, owned, false, false, nullptr, 0});
+    pending_.push_back(PendingPointer{depth_, 1, mode, false, false, nullptr, 0});
     if (in.failed())
         return true;
     const std::uint8_t tag = readTag(in);
@@ -466,7 +481,7 @@ void PersistenceImplementationRead::readPointerPost(PerIstream& in, void* locati
                 if (it != addresses_.end() && it->second.address == pending.pCreated)
                 {
                     it->second.createdByPointer = true;
-                    it->second.owned = it->second.owned || pending.owned;
+                    it->second.owned = it->second.owned || pending.mode == PerPointerMode::OWNED;
                 }
             }
         }
@@ -481,7 +496,7 @@ void PersistenceImplementationRead::readPointerPost(PerIstream& in, void* locati
         if (in.failed())
             store(location, nullptr);
         else
-            resolvePointer(in, location, id, declaredName, key, pending.owned);
+            resolvePointer(in, location, id, declaredName, key, pending.mode);
     }
     closeBracket(in);
 }
@@ -500,7 +515,7 @@ void PersistenceImplementationRead::readAbstractPointer(PerIstream& in, void* lo
 void PersistenceImplementationRead::readReference(PerIstream& in, void* location, const char* declaredName,
                                                   PerTypeKey key)
 {
-    nextPointerOwned_ = false;
+    nextPointerMode_ = PerPointerMode::SHARED;
     store(location, nullptr);
     if (in.failed())
         return;
@@ -513,11 +528,11 @@ void PersistenceImplementationRead::readReference(PerIstream& in, void* location
         in.fail(describeTag("a reference to class", declaredName, tag));
         return;
     }
-    resolvePointer(in, location, id, declaredName, key, false);
+    resolvePointer(in, location, id, declaredName, key, PerPointerMode::SHARED);
 }
 
 void PersistenceImplementationRead::resolvePointer(PerIstream& in, void* location, std::uint32_t id,
-                                                   const char* declaredName, PerTypeKey key, bool owned)
+                                                   const char* declaredName, PerTypeKey key, PerPointerMode mode)
 {
     store(location, nullptr);
     if (id == 0)
@@ -526,10 +541,10 @@ void PersistenceImplementationRead::resolvePointer(PerIstream& in, void* locatio
     const auto it = addresses_.find(id);
     if (it == addresses_.end())
     {
-        if (owned)
+        if (mode != PerPointerMode::SHARED)
         {
-            std::snprintf(text, sizeof text, "owned pointer to class %s names the id %u of no object", declaredName,
-                          id);
+            std::snprintf(text, sizeof text, "pointer to class %s names the id %u of no object read so far",
+                          declaredName, id);
             in.fail(text);
             return;
         }
@@ -544,7 +559,14 @@ void PersistenceImplementationRead::resolvePointer(PerIstream& in, void* locatio
         in.fail(text);
         return;
     }
-    if (owned)
+    if (mode == PerPointerMode::COUNTED && !entry.createdByPointer)
+    {
+        std::snprintf(text, sizeof text, "counted pointer to class %s names the id %u of an object not its own",
+                      declaredName, id);
+        in.fail(text);
+        return;
+    }
+    if (mode == PerPointerMode::OWNED)
     {
         if (!entry.createdByPointer || entry.owned)
         {

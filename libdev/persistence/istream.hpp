@@ -12,6 +12,7 @@ class PerIstreamImpl;
 class string;
 class PersistenceImplementationRead;
 class BaseProgressReporter;
+enum class PerPointerMode;
 
 class PerIstream : public std::istream
 {
@@ -39,8 +40,8 @@ public:
     bool knowsSize() const;
     std::uint32_t bytesLeft() const;
 
-    // The next pointer read owns its object.
-    void setNextPointerOwned();
+    // How the next pointer read may be set (SHARED after it).
+    void setNextPointerMode(PerPointerMode);
 
     // A buffer that readers of texts may use between two calls.
     string& scratchText();

@@ -38,12 +38,24 @@ PerTypeKey perTypeKey()
     return &key;
 }
 
-// A pointer that owns its object, for reading: the object must come with the pointer, or be one
-// that an earlier pointer of the item created and that no other owner holds yet.
+// How a pointer that is read may be set:
+//   SHARED   any object of its type in the item, also one read later (a fix-up at the item's end);
+//   OWNED    the pointer owns its object: it must come with the pointer, or be one that an earlier
+//            pointer of the item created and that no other owner holds yet;
+//   COUNTED  an object that a pointer of the item created, already read; any number of counted
+//            pointers may share it.
+enum class PerPointerMode
+{
+    SHARED,
+    OWNED,
+    COUNTED
+};
+
 template <class T>
-struct PerOwnedPointerRef
+struct PerModePointerRef
 {
     T*& pointer;
+    PerPointerMode mode;
 };
 
 class Persistence
@@ -187,7 +199,14 @@ void perReadPointer(PerIstream& in, T*& pointer)
 template <class T>
 void perReadOwnedPointer(PerIstream& in, T*& pointer)
 {
-    in >> PerOwnedPointerRef<T>{pointer};
+    in >> PerModePointerRef<T>{pointer, PerPointerMode::OWNED};
+}
+
+// A pointer whose object is shared by counting owners (count holders, intrusively counted objects).
+template <class T>
+void perReadCountedPointer(PerIstream& in, T*& pointer)
+{
+    in >> PerModePointerRef<T>{pointer, PerPointerMode::COUNTED};
 }
 
 // A back-link: only the id of its object, never the object.
@@ -232,12 +251,12 @@ PerIstream& operator>>(PerIstream& in, T*& pointer)
     return in;
 }
 
-// Any type whose pointer operator exists reads owned pointers through it.
+// Any type whose pointer operator exists reads pointers of the other modes through it.
 template <class T>
-PerIstream& operator>>(PerIstream& in, PerOwnedPointerRef<T> owned)
+PerIstream& operator>>(PerIstream& in, PerModePointerRef<T> ref)
 {
-    in.setNextPointerOwned();
-    in >> owned.pointer;
+    in.setNextPointerMode(ref.mode);
+    in >> ref.pointer;
     return in;
 }
 

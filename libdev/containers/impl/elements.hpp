@@ -2,9 +2,10 @@
 
 // Element handling shared by the vector templates: printing, moving between blocks.
 
+#include "containers/impl/printframe.hpp"
+
 #include <cstddef>
 #include <cstring>
-#include <iomanip>
 #include <memory>
 #include <ostream>
 #include <type_traits>
@@ -12,16 +13,6 @@
 
 namespace ctl_impl
 {
-// "name 0x<address> start" or "... end", the frame of every debug print.
-inline void printFrame(std::ostream& out, const char* name, const void* address, const char* what)
-{
-    const std::ios_base::fmtflags flags = out.flags();
-    out << name << " 0x" << std::hex << std::setw(16) << std::setfill('0')
-        << reinterpret_cast<std::uintptr_t>(address) << ' ' << what << '\n';
-    out.flags(flags);
-    out.fill(' ');
-}
-
 // The elements of a container between the frame lines, one a line, when they can be printed.
 template <typename Container>
 void printContainer(std::ostream& out, const char* name, const Container& container)

@@ -108,6 +108,12 @@ TEST(SharedAllocator, CountsFollowTheElementSize)
         EXPECT_EQ(c.pAllocator->maxCount(), c.maxCount) << "element size " << c.size;
         EXPECT_EQ(c.pAllocator->initialWordCount(), 1024u);
     }
+    std::ostringstream print;
+    print << *cases[0].pAllocator;
+    EXPECT_NE(print.str().find(" start\ninitialCount 1024 initialWordCount 1024 maxCount 1073741823\n"),
+              std::string::npos)
+        << print.str();
+
     // This machine's pointers and engine strings.
     EXPECT_EQ(CtlTypedSharedAllocator<void*>().initialCount(), 4096 / sizeof(void*));
     EXPECT_EQ(CtlTypedSharedAllocator<string>().initialCount(), 4096 / sizeof(string));

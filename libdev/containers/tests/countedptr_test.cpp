@@ -35,6 +35,7 @@ public:
     void addReference() { ++references_; }
     std::uint32_t removeReference() { return --references_; }
     std::uint32_t references() const { return references_; }
+    double duration() const { return duration_; }
 
 private:
     double duration_ = 2.5;
@@ -76,7 +77,8 @@ TEST(CountedPtr, AssignmentWithinOneHolderKeepsTheCount)
 {
     CtlCountedPtr<Shape> a(new Shape(3));
     CtlCountedPtr<Shape> b(a);
-    a = a;
+    const CtlCountedPtr<Shape>& self = a;
+    a = self;
     a = b;
     b = a;
     EXPECT_EQ(a.holder()->count(), 2u);
@@ -116,6 +118,7 @@ TEST(IntrusiveCountedPtr, CountLivesInTheObject)
     std::optional<CtlIntrusiveCountedPtr<Plan>> first(std::in_place, pPlan);
     CtlIntrusiveCountedPtr<Plan> second(*first);
     EXPECT_EQ(pPlan->references(), 2u);
+    EXPECT_EQ(second->duration(), 2.5);
     {
         const CtlIntrusiveCountedPtr<Plan> third(second);
         EXPECT_EQ(pPlan->references(), 3u);
@@ -123,7 +126,8 @@ TEST(IntrusiveCountedPtr, CountLivesInTheObject)
     EXPECT_EQ(pPlan->references(), 2u);
     EXPECT_EQ(Plan::alive, 1);
 
-    second = second;
+    const CtlIntrusiveCountedPtr<Plan>& self = second;
+    second = self;
     second = *first;
     EXPECT_EQ(pPlan->references(), 2u);
     first.reset();

@@ -184,7 +184,8 @@ TEST(StringEditing, SourceInsideTheSameStringSurvivesReallocation)
     EXPECT_EQ(s[62], 'b');
     s.assign(s.c_str() + 120, 4);
     EXPECT_EQ(s, "aaaa");
-    s = s;
+    const string& self = s;
+    s = self;
     EXPECT_EQ(s, "aaaa");
 }
 

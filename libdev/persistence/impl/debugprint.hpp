@@ -1,29 +1,27 @@
 #pragma once
-// The opening and closing lines of the house debug print: the class name, a blank, the object's
-// address and " start" or " end".
+// The house debug print's frame lines, and an address as the print shows it.
 
-#include <cstdint>
-#include <cstdio>
+#include "base/debugprint.hpp"
+
 #include <ostream>
 
 namespace perdebug
 {
 inline std::ostream& address(std::ostream& o, const void* p)
 {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%016llx", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(p)));
-    return o << text;
+    baseWriteAddress(o, p);
+    return o;
 }
 
 inline std::ostream& start(std::ostream& o, const char* className, const void* p)
 {
-    o << className << ' ';
-    return address(o, p) << " start\n";
+    baseWriteDebugStart(o, className, p);
+    return o;
 }
 
 inline std::ostream& end(std::ostream& o, const char* className, const void* p)
 {
-    o << className << ' ';
-    return address(o, p) << " end\n";
+    baseWriteDebugEnd(o, className, p);
+    return o;
 }
 } // namespace perdebug

@@ -34,11 +34,11 @@ public:
     std::uint32_t readCount(PerIstream&, std::uint32_t minimumBytes, std::uint32_t maximum, const char* what);
 
     void resolvePointer(PerIstream&, void* location, std::uint32_t id, const char* declaredName, PerTypeKey,
-                        bool owned);
+                        PerPointerMode);
     bool readClassName(PerIstream&);
     void reset();
 
-    void setNextPointerOwned() { nextPointerOwned_ = true; }
+    void setNextPointerMode(PerPointerMode mode) { nextPointerMode_ = mode; }
     std::uint32_t depth() const { return depth_; }
 
     // Deeper nesting than this is refused: it can only come from a damaged file.
@@ -77,7 +77,7 @@ private:
     {
         std::uint32_t depth;
         std::uint8_t tag;
-        bool owned;
+        PerPointerMode mode;
         bool awaitingObject;
         bool hasId;
         void* pCreated;
@@ -99,7 +99,7 @@ private:
     std::vector<FixUp> fixUps_;
     std::int32_t rawMode_;
     std::vector<PendingPointer> pending_;
-    bool nextPointerOwned_;
+    PerPointerMode nextPointerMode_;
     string className_;
     BaseAllocationArena* pArena_;
 };

@@ -1,0 +1,40 @@
+#pragma once
+// OpenGL contexts: one on a window given by the caller, or the process's one headless context
+// (an SDL window of the offscreen video driver), made once and kept to the end of the process.
+
+#include "platform/gfx/types.hpp"
+
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace platform::gfx
+{
+
+class GlContext
+{
+public:
+    // Null window: the headless context. On failure null and a message.
+    static std::shared_ptr<GlContext> acquire(WindowHandle window, std::string* pError);
+    ~GlContext();
+
+    void makeCurrent();
+    void swap();
+    void drawableSize(int* pWidth, int* pHeight) const;
+    SDL_Window* window() const { return pWindow_; }
+    bool headless() const { return headless_; }
+    int textureUnits() const { return textureUnits_; }
+    int maxTextureSize() const { return maxTextureSize_; }
+
+private:
+    GlContext() = default;
+    SDL_Window* pWindow_ = nullptr;
+    void* context_ = nullptr;
+    bool headless_ = false;
+    bool ownsWindow_ = false;
+    int textureUnits_ = 1;
+    int maxTextureSize_ = 1024;
+};
+
+} // namespace platform::gfx

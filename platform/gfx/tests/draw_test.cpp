@@ -1,0 +1,263 @@
+// Drawing: vertex formats, buffers, transforms, pixel centres, culling, depth and blending.
+
+#include "platform/gfx/tests/gfxfixture.hpp"
+
+#include "platform/gfx/indexbuffer.hpp"
+#include "platform/gfx/matrices.hpp"
+#include "platform/gfx/vertexbuffer.hpp"
+
+#include <cstring>
+
+namespace platform::gfx::test
+{
+
+namespace
+{
+struct TlVertex
+{
+    float x, y, z, rhw;
+    Colour diffuse;
+    Colour specular;
+    float u, v;
+};
+constexpr std::uint32_t tlFormat = fvf::xyzRhw | fvf::diffuse | fvf::specular | fvf::tex1;
+
+struct ColouredVertex
+{
+    float x, y, z;
+    float nx, ny, nz;
+    Colour diffuse;
+    float u, v;
+};
+constexpr std::uint32_t colouredFormat = fvf::xyz | fvf::normal | fvf::diffuse | fvf::tex1;
+
+struct Blend2Vertex
+{
+    float x, y, z;
+    float weight;
+    float nx, ny, nz;
+    float u, v;
+};
+constexpr std::uint32_t blend2Format = fvf::xyzB1 | fvf::normal | fvf::tex1;
+
+class DrawTest : public GfxTest
+{
+protected:
+    void SetUp() override
+    {
+        GfxTest::SetUp();
+        device_->clear(0, nullptr, clear::target | clear::zBuffer, argb(255, 0, 0, 0), 1.0f, 0);
+        device_->setRenderState(RenderState::lighting, 0);
+        device_->setTextureStageState(0, StageState::colourOp, textureOp::selectArg2);
+        device_->setTextureStageState(0, StageState::colourArg2, textureArg::diffuse);
+        device_->setTextureStageState(0, StageState::alphaOp, textureOp::selectArg2);
+        device_->setTextureStageState(0, StageState::alphaArg2, textureArg::diffuse);
+    }
+
+    void tlQuad(float left, float top, float right, float bottom, Colour colour, float z = 0.5f)
+    {
+        const TlVertex v[4] = {{left, top, z, 1, colour, 0, 0, 0},
+                               {right, top, z, 1, colour, 0, 1, 0},
+                               {left, bottom, z, 1, colour, 0, 0, 1},
+                               {right, bottom, z, 1, colour, 0, 1, 1}};
+        device_->setVertexShader(tlFormat);
+        ASSERT_EQ(device_->drawPrimitiveUP(PrimitiveType::triangleStrip, 2, v, sizeof(TlVertex)), ok);
+    }
+
+    // Pixels of the frame matching the colour, counted.
+    int count(Colour colour)
+    {
+        int n = 0;
+        for (std::uint32_t c : frame_)
+            n += (c & 0xFFFFFF) == (colour & 0xFFFFFF);
+        return n;
+    }
+};
+
+const Colour red = argb(255, 255, 0, 0);
+const Colour blue = argb(255, 0, 0, 255);
+const Colour green = argb(255, 0, 255, 0);
+} // namespace
+
+TEST_F(DrawTest, PretransformedPixelCentresAreWholeNumbers)
+{
+    // Centres 3 to 12 and 4 to 9 lie inside; without the half-pixel shift column 12 and row 9 drop out.
+    tlQuad(2.6f, 3.6f, 12.4f, 9.4f, red);
+    readBack();
+    for (int y = 0; y < int(height_); ++y)
+        for (int x = 0; x < int(width_); ++x)
+        {
+            const bool inside = x >= 3 && x <= 12 && y >= 4 && y <= 9;
+            ASSERT_TRUE(near(pixel(x, y), inside ? Rgb{255, 0, 0} : Rgb{0, 0, 0}, 0)) << x << ", " << y;
+        }
+}
+
+TEST_F(DrawTest, CounterClockwiseCullingRemovesTheReversedTriangle)
+{
+    const TlVertex clockwise[3] = {{4, 4, 0.5f, 1, red, 0, 0, 0}, {30, 4, 0.5f, 1, red, 0, 0, 0},
+                                   {4, 30, 0.5f, 1, red, 0, 0, 0}};
+    const TlVertex reversed[3] = {clockwise[0], clockwise[2], clockwise[1]};
+    device_->setVertexShader(tlFormat);
+    ASSERT_EQ(device_->drawPrimitiveUP(PrimitiveType::triangleList, 1, reversed, sizeof(TlVertex)), ok);
+    readBack();
+    EXPECT_EQ(count(red), 0);
+    ASSERT_EQ(device_->drawPrimitiveUP(PrimitiveType::triangleList, 1, clockwise, sizeof(TlVertex)), ok);
+    readBack();
+    const int drawn = count(red);
+    EXPECT_GT(drawn, 300);
+    device_->clear(0, nullptr, clear::target, 0, 1.0f, 0);
+    device_->setRenderState(RenderState::cullMode, cull::none);
+    device_->drawPrimitiveUP(PrimitiveType::triangleList, 1, reversed, sizeof(TlVertex));
+    readBack();
+    EXPECT_EQ(count(red), drawn);
+    device_->clear(0, nullptr, clear::target, 0, 1.0f, 0);
+    device_->setRenderState(RenderState::cullMode, cull::clockwise);
+    device_->drawPrimitiveUP(PrimitiveType::triangleList, 1, clockwise, sizeof(TlVertex));
+    readBack();
+    EXPECT_EQ(count(red), 0);
+}
+
+TEST_F(DrawTest, TransformedQuadLandsWhereTheMatricesSay)
+{
+    // World moves x by 8; an orthographic window of the whole target in pixels, y down.
+    Matrix world = Matrix::identity();
+    world.m[3][0] = 8.0f;
+    Matrix projection;
+    orthoOffCenterLH(&projection, 0, float(width_), float(height_), 0, 0, 10);
+    device_->setTransform(TransformState::world, &world);
+    device_->setTransform(TransformState::projection, &projection);
+    const ColouredVertex quad[4] = {{0.6f, 2.6f, 1, 0, 0, -1, green, 0, 0},
+                                    {10.4f, 2.6f, 1, 0, 0, -1, green, 0, 0},
+                                    {0.6f, 12.4f, 1, 0, 0, -1, green, 0, 0},
+                                    {10.4f, 12.4f, 1, 0, 0, -1, green, 0, 0}};
+    device_->setRenderState(RenderState::cullMode, cull::none);
+    device_->setVertexShader(colouredFormat);
+    ASSERT_EQ(device_->drawPrimitiveUP(PrimitiveType::triangleStrip, 2, quad, sizeof(ColouredVertex)), ok);
+    readBack();
+    EXPECT_EQ(count(green), 10 * 10);
+    EXPECT_TRUE(near(pixel(9, 3), {0, 255, 0}, 0));
+    EXPECT_TRUE(near(pixel(18, 12), {0, 255, 0}, 0));
+    EXPECT_TRUE(near(pixel(8, 3), {0, 0, 0}, 0));
+    EXPECT_TRUE(near(pixel(19, 12), {0, 0, 0}, 0));
+}
+
+TEST_F(DrawTest, DepthTestKeepsTheNearerQuadWhateverTheOrder)
+{
+    tlQuad(0, 0, 20, 20, red, 0.3f);
+    tlQuad(10, 10, 30, 30, blue, 0.6f);
+    readBack();
+    EXPECT_TRUE(near(pixel(15, 15), {255, 0, 0}, 0));
+    EXPECT_TRUE(near(pixel(25, 25), {0, 0, 255}, 0));
+    device_->setRenderState(RenderState::zFunc, cmp::always);
+    tlQuad(10, 10, 30, 30, blue, 0.6f);
+    readBack();
+    EXPECT_TRUE(near(pixel(15, 15), {0, 0, 255}, 0));
+}
+
+TEST_F(DrawTest, AlphaBlendingMixesWithTheFrame)
+{
+    tlQuad(0, 0, 32, 32, blue);
+    device_->setRenderState(RenderState::alphaBlendEnable, 1);
+    device_->setRenderState(RenderState::srcBlend, blend::srcAlpha);
+    device_->setRenderState(RenderState::destBlend, blend::invSrcAlpha);
+    device_->setRenderState(RenderState::zFunc, cmp::always);
+    tlQuad(0, 0, 32, 32, argb(128, 255, 0, 0));
+    readBack();
+    EXPECT_TRUE(near(pixel(5, 5), {128, 0, 127}));
+}
+
+TEST_F(DrawTest, BuffersDrawThroughLocksAndIndices)
+{
+    Ref<VertexBuffer> vb;
+    ASSERT_EQ(device_->createVertexBuffer(8 * sizeof(TlVertex), usage::writeOnly, tlFormat, Pool::defaultPool,
+                                          vb.address()),
+              ok);
+    VertexBufferDesc desc;
+    vb->getDesc(&desc);
+    EXPECT_EQ(desc.size, 8 * sizeof(TlVertex));
+    EXPECT_EQ(desc.fvf, tlFormat);
+    std::uint8_t* p = nullptr;
+    ASSERT_EQ(vb->lock(0, 0, &p, 0), ok);
+    // Two quads: vertices 4 to 7 are the one drawn.
+    const TlVertex quad[4] = {{2, 2, 0.5f, 1, green, 0, 0, 0}, {12, 2, 0.5f, 1, green, 0, 0, 0},
+                              {2, 12, 0.5f, 1, green, 0, 0, 0}, {12, 12, 0.5f, 1, green, 0, 0, 0}};
+    std::memcpy(p + 4 * sizeof(TlVertex), quad, sizeof quad);
+    EXPECT_EQ(vb->lock(0, 0, &p, 0), err::invalidCall);
+    ASSERT_EQ(vb->unlock(), ok);
+
+    Ref<IndexBuffer> ib;
+    ASSERT_EQ(device_->createIndexBuffer(12, 0, Format::index16, Pool::managed, ib.address()), ok);
+    ASSERT_EQ(ib->lock(0, 0, &p, 0), ok);
+    const std::uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    std::memcpy(p, indices, sizeof indices);
+    ib->unlock();
+
+    device_->setVertexShader(tlFormat);
+    device_->setStreamSource(0, vb.get(), sizeof(TlVertex));
+    device_->setIndices(ib.get(), 4);
+    ASSERT_EQ(device_->drawIndexedPrimitive(PrimitiveType::triangleList, 0, 4, 0, 2), ok);
+    readBack();
+    EXPECT_EQ(count(green), 100);
+    EXPECT_EQ(device_->drawIndexedPrimitive(PrimitiveType::triangleList, 0, 5, 0, 2), err::invalidCall);
+
+    // A rewrite of the vertices reaches the next draw.
+    ASSERT_EQ(vb->lock(4 * sizeof(TlVertex), sizeof(TlVertex) * 4, &p, lock::discard), ok);
+    for (int i = 0; i < 4; ++i)
+    {
+        TlVertex v = quad[i];
+        v.diffuse = red;
+        std::memcpy(p + i * sizeof(TlVertex), &v, sizeof v);
+    }
+    vb->unlock();
+    ASSERT_EQ(device_->drawPrimitive(PrimitiveType::triangleStrip, 4, 2), ok);
+    readBack();
+    EXPECT_EQ(count(red), 100);
+}
+
+TEST_F(DrawTest, UserPointerIndexedDrawAndLines)
+{
+    const TlVertex v[4] = {{20, 20, 0.5f, 1, blue, 0, 0, 0}, {30, 20, 0.5f, 1, blue, 0, 0, 0},
+                           {20, 30, 0.5f, 1, blue, 0, 0, 0}, {30, 30, 0.5f, 1, blue, 0, 0, 0}};
+    const std::uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    device_->setVertexShader(tlFormat);
+    ASSERT_EQ(device_->drawIndexedPrimitiveUP(PrimitiveType::triangleList, 0, 4, 2, indices, Format::index16, v,
+                                              sizeof(TlVertex)),
+              ok);
+    const TlVertex line[2] = {{2, 40, 0.5f, 1, green, 0, 0, 0}, {12, 40, 0.5f, 1, green, 0, 0, 0}};
+    ASSERT_EQ(device_->drawPrimitiveUP(PrimitiveType::lineList, 1, line, sizeof(TlVertex)), ok);
+    readBack();
+    EXPECT_EQ(count(blue), 100);
+    for (int x = 2; x < 12; ++x)
+        EXPECT_TRUE(near(pixel(x, 40), {0, 255, 0}, 0)) << x;
+}
+
+TEST_F(DrawTest, VertexBlendingUsesTheWorldMatricesByWeight)
+{
+    Matrix projection;
+    orthoOffCenterLH(&projection, 0, float(width_), float(height_), 0, 0, 10);
+    device_->setTransform(TransformState::projection, &projection);
+    Matrix first = Matrix::identity();
+    Matrix second = Matrix::identity();
+    second.m[3][0] = 20.0f; // the second matrix moves 20 to the right
+    device_->setTransform(worldMatrix(0), &first);
+    device_->setTransform(worldMatrix(1), &second);
+    device_->setRenderState(RenderState::vertexBlend, vertexBlend::weights1);
+    device_->setRenderState(RenderState::cullMode, cull::none);
+    device_->setTextureStageState(0, StageState::colourOp, textureOp::selectArg1);
+    device_->setTextureStageState(0, StageState::colourArg1, textureArg::factor);
+    device_->setRenderState(RenderState::textureFactor, red);
+    // Left edge on the first matrix (weight 1), right edge on the second (weight 0).
+    const Blend2Vertex quad[4] = {{2.5f, 2.5f, 1, 1, 0, 0, -1, 0, 0},
+                                  {4.5f, 2.5f, 1, 0, 0, 0, -1, 0, 0},
+                                  {2.5f, 10.5f, 1, 1, 0, 0, -1, 0, 0},
+                                  {4.5f, 10.5f, 1, 0, 0, 0, -1, 0, 0}};
+    device_->setVertexShader(blend2Format);
+    ASSERT_EQ(device_->drawPrimitiveUP(PrimitiveType::triangleStrip, 2, quad, sizeof(Blend2Vertex)), ok);
+    readBack();
+    // From x = 2.5 to x = 24.5: centres 3 to 24, rows 3 to 10.
+    EXPECT_EQ(count(red), 22 * 8);
+    EXPECT_TRUE(near(pixel(24, 5), {255, 0, 0}, 0));
+    EXPECT_TRUE(near(pixel(25, 5), {0, 0, 0}, 0));
+}
+
+} // namespace platform::gfx::test
