@@ -1,5 +1,7 @@
 #include "system/registry.hpp"
 
+#include "base/debugprint.hpp"
+
 #include "system/recorderchannel.hpp"
 
 #include "recorder/recorder.hpp"
@@ -420,7 +422,7 @@ int SysRegistry::closeKey(KeyHandle handle)
 std::ostream& operator<<(std::ostream& out, const SysRegistry& registry)
 {
     const SysRegistryImpl& impl = *registry.pImpl_;
-    out << "SysRegistry " << static_cast<const void*>(&registry) << " start" << std::endl;
+    baseWriteDebugStart(out, "SysRegistry", &registry);
     out << "pImpl_ " << static_cast<const void*>(&impl) << std::endl;
     for (const auto& [key, handle] : impl.cache_)
         out << " cached " << (key.hive ? "current user " : "local machine ") << key.path << " -> " << handle
@@ -429,6 +431,6 @@ std::ostream& operator<<(std::ostream& out, const SysRegistry& registry)
     out << " rootPath_ " << impl.rootPath_ << std::endl;
     out << " company_ " << impl.company_ << (impl.companySet_ ? " (set)" : "") << std::endl;
     out << " product_ " << impl.product_ << (impl.productSet_ ? " (set)" : "") << std::endl;
-    out << "SysRegistry " << static_cast<const void*>(&registry) << " end" << std::endl;
+    baseWriteDebugEnd(out, "SysRegistry", &registry);
     return out;
 }
