@@ -93,8 +93,9 @@ bool SysMetaFileReader::readDirectory(int mode)
             return false;
         entry.start = littleEndian(startSize);
         entry.size = littleEndian(startSize + 4);
-        // When two entries carry the same name, the first one counts.
-        directory_.emplace(SysPathName(std::string_view(name.data(), name.size())), entry);
+        // When two entries carry the same name, the first one counts. Packed archives list their
+        // entries in name order, so the end is the place to insert.
+        directory_.emplace_hint(directory_.end(), SysPathName(std::string_view(name.data(), name.size())), entry);
     }
     dataBegin_ = position;
     return true;
