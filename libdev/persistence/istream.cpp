@@ -5,6 +5,10 @@
 #include "persistence/impl/istreamimpl.hpp"
 
 #include "base/allocator.hpp"
+#include "base/progressreporter.hpp"
+#include "base/usererror.hpp"
+
+#include <cmath>
 
 #include <cstdio>
 #include <cstring>
@@ -78,7 +82,14 @@ PerIstreamImpl::PerIstreamImpl(std::istream& source, BaseProgressReporter* pRepo
 
 void PerIstreamImpl::advanceProgress(std::uint32_t n)
 {
+    // The count serves the checks against the bytes left as well, so it runs without a reporter.
     bytesRead_ += n;
+    if (!pReporter_ || bytesRead_ < reportThreshold_)
+        return;
+    const float step =
+        pReporter_->report(static_cast<float>(bytesRead_), static_cast<float>(knowsSize_ ? totalBytes_ : bytesRead_));
+    const float next = static_cast<float>(bytesRead_) + (std::isfinite(step) && step > 0 ? step : 0.0f);
+    reportThreshold_ = next >= 4294967295.0f ? 0xFFFFFFFFu : static_cast<std::uint32_t>(next);
 }
 
 std::ostream& operator<<(std::ostream& o, const PerIstreamImpl& impl)
@@ -146,6 +157,10 @@ void PerIstream::fail(std::string_view message)
     pImpl_->errorText_ = where;
     pImpl_->errorText_.append(message);
     setstate(std::ios::failbit);
+    // Saved games and caches are the players' files: a damaged one is a user error.
+    BaseUserError& errors = BaseUserError::instance();
+    errors.setErrorType(BaseUserError::RECOVERABLE);
+    errors.stream() << pImpl_->errorText_ << '\n';
 }
 
 bool PerIstream::failed() const

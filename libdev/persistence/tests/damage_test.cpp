@@ -2,6 +2,7 @@
 // allocates nothing in proportion to a number taken from the file.
 
 #include "persistence/persistence.hpp"
+#include "base/usererror.hpp"
 #include "perfixture.hpp"
 
 #include <gtest/gtest.h>
@@ -298,4 +299,15 @@ TEST(PersistenceDamage, deepNestingIsRefusedWithoutExhaustingTheStack)
     EXPECT_TRUE(outcome.failed);
     EXPECT_NE(outcome.message.find("nested too deeply"), std::string::npos) << outcome.message;
     delete pChain;
+}
+
+TEST(PersistenceDamage, aDamagedItemIsAUserError)
+{
+    BaseUserError& errors = BaseUserError::instance();
+    const std::uint32_t before = errors.recoverableErrorCount();
+    Bytes bytes = bagFile();
+    bytes[5] = 9;
+    const Outcome outcome = readBag(bytes);
+    EXPECT_TRUE(outcome.failed);
+    EXPECT_EQ(errors.recoverableErrorCount(), before + 1);
 }
