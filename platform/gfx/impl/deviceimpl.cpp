@@ -1475,7 +1475,7 @@ void DeviceImpl::applyLights()
 
 void DeviceImpl::applyModelView()
 {
-    glMatrixMode(GL_MODELVIEW);
+    // Every function of the layer leaves the model-view matrix as the current one.
     if (blendOnProcessor())
         glLoadMatrixf(&view_.m[0][0]);
     else
