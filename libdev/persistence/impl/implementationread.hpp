@@ -60,6 +60,7 @@ private:
     {
         void* address;
         PerTypeKey key;
+        PerTypeKey secondKey;
         KeyNode* pMoreKeys;
         bool createdByPointer;
         bool owned;
