@@ -240,7 +240,7 @@ constexpr std::size_t ARENA_CHUNK_BYTES = 1000000;
 PersistenceImplementationRead::PersistenceImplementationRead()
     : depth_(0), rawMode_(0), nextPointerMode_(PerPointerMode::SHARED), pArena_(nullptr)
 {
-    fixUps_.reserve(512);
+    fixUps_.setPendingReserve(512);
 }
 
 PersistenceImplementationRead::~PersistenceImplementationRead()
