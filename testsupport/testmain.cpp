@@ -9,6 +9,15 @@
 #include <system_error>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Libraries of the machine (SDL, Mesa, OpenAL Soft) keep a few allocations until exit on purpose.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions()
+{
+    return "leak:libSDL2\nleak:libGLX_mesa\nleak:libGLX\nleak:swrast_dri\nleak:libgallium\nleak:libLLVM\n"
+           "leak:libEGL_mesa\nleak:libdbus\nleak:libX11\nleak:libopenal\nleak:libasound\nleak:libglapi\n";
+}
+#endif
+
 namespace
 {
 std::string makeTestRoot()

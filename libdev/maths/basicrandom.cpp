@@ -7,7 +7,7 @@
 #include <ostream>
 
 #include "maths/circle2d.hpp"
-#include "maths/impl/print.hpp"
+#include "base/debugprint.hpp"
 #include "maths/mathex.hpp"
 #include "maths/recorderchannel.hpp"
 #include "recorder/recorder.hpp"
@@ -55,11 +55,10 @@ void MexBasicRandom::seedFromClock()
 
 std::ostream& operator<<(std::ostream& o, const MexBasicRandom& r)
 {
-    o << "MexBasicRandom ";
-    mexImpl::printAddress(o, &r) << " start" << std::endl;
+    baseWriteDebugStart(o, "MexBasicRandom", &r);
     o << "  state " << r.state_ << " seed " << r.seed_ << std::endl;
-    o << "MexBasicRandom ";
-    return mexImpl::printAddress(o, &r) << " end" << std::endl;
+    baseWriteDebugEnd(o, "MexBasicRandom", &r);
+    return o;
 }
 
 float mexRandomScalar(float centre, float spread)

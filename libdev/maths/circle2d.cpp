@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "maths/epsilon.hpp"
-#include "maths/impl/print.hpp"
+#include "base/debugprint.hpp"
 
 bool MexCircle2d::intersects(const MexCircle2d& other, int mode) const
 {
@@ -16,7 +16,8 @@ bool MexCircle2d::intersects(const MexCircle2d& other, int mode) const
 std::ostream& operator<<(std::ostream& o, const MexCircle2d& circle)
 {
     o << "MexCircle2d ";
-    return mexImpl::printAddress(o, &circle) << circle.centre() << " " << circle.radius();
+    baseWriteAddress(o, &circle);
+    return o << circle.centre() << " " << circle.radius();
 }
 
 void MexCircle2d::perWriteData(PerOstream& out) const

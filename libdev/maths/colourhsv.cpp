@@ -4,7 +4,7 @@
 #include <cmath>
 #include <ostream>
 
-#include "maths/impl/print.hpp"
+#include "base/debugprint.hpp"
 
 void ColourHSV::fromRGB(const RenColour& c)
 {
@@ -118,14 +118,13 @@ void ColourHSV::setValue(double v)
 
 std::ostream& operator<<(std::ostream& o, const ColourHSV& c)
 {
-    o << "ColourHSV ";
-    mexImpl::printAddress(o, &c) << " start" << std::endl;
+    baseWriteDebugStart(o, "ColourHSV", &c);
     o << "  hue ";
     if (c.hueDefined())
         o << c.hue();
     else
         o << "undefined";
     o << " saturation " << c.saturation() << " value " << c.value() << std::endl;
-    o << "ColourHSV ";
-    return mexImpl::printAddress(o, &c) << " end" << std::endl;
+    baseWriteDebugEnd(o, "ColourHSV", &c);
+    return o;
 }

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <ostream>
 
-#include "maths/impl/print.hpp"
+#include "base/debugprint.hpp"
 #include "maths/quaternion.hpp"
 
 namespace
@@ -81,11 +81,10 @@ void MexConventionsConverter::convert(MexTransform3d& t) const
 
 std::ostream& operator<<(std::ostream& o, const MexConventionsConverter& c)
 {
-    o << "MexConventionsConverter ";
-    mexImpl::printAddress(o, &c) << " start" << std::endl;
+    baseWriteDebugStart(o, "MexConventionsConverter", &c);
     o << c.permutation_;
     o << "  from " << c.from_ << std::endl << "  to " << c.to_ << std::endl;
     o << "  side index " << c.targetSideIndex_ << " handedness differs " << c.handednessDiffers_ << std::endl;
-    o << "MexConventionsConverter ";
-    return mexImpl::printAddress(o, &c) << " end" << std::endl;
+    baseWriteDebugEnd(o, "MexConventionsConverter", &c);
+    return o;
 }

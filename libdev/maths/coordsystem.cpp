@@ -3,7 +3,8 @@
 #include <ostream>
 #include <strings.h>
 
-#include "maths/impl/print.hpp"
+#include "base/debugprint.hpp"
+#include "base/environment.hpp"
 
 MexCoordSystem& MexCoordSystem::instance()
 {
@@ -13,9 +14,15 @@ MexCoordSystem& MexCoordSystem::instance()
 
 MexCoordSystem::MexCoordSystem() : conventions_(1, 3, 1) {}
 
-void MexCoordSystem::set(const char* coordSys)
+void MexCoordSystem::readFromRegistry()
 {
-    const bool right = strcasecmp(coordSys, "right") == 0;
+    const string coordSys = BaseEnvironment::instance().stringValue("Mathex", "coord sys", "left");
+    useConvention(coordSys);
+}
+
+void MexCoordSystem::useConvention(std::string_view coordSys)
+{
+    const bool right = coordSys.size() == 5 && strncasecmp(coordSys.data(), "right", 5) == 0;
     conventions_ = MexAxisConventions(1, 3, right ? 0 : 1);
     rightHanded_ = right ? 1 : 0;
     read_ = true;
@@ -23,9 +30,8 @@ void MexCoordSystem::set(const char* coordSys)
 
 std::ostream& operator<<(std::ostream& o, const MexCoordSystem& c)
 {
-    o << "MexCoordSystem ";
-    mexImpl::printAddress(o, &c) << " start" << std::endl;
+    baseWriteDebugStart(o, "MexCoordSystem", &c);
     o << "  " << c.conventions_ << " read " << c.read_ << " right-handed " << c.rightHanded_ << std::endl;
-    o << "MexCoordSystem ";
-    return mexImpl::printAddress(o, &c) << " end" << std::endl;
+    baseWriteDebugEnd(o, "MexCoordSystem", &c);
+    return o;
 }

@@ -3,6 +3,7 @@
 // switch "Mathex"/"coord sys" says "right".
 
 #include <iosfwd>
+#include <string_view>
 
 #include "maths/axisconventions.hpp"
 
@@ -18,13 +19,15 @@ public:
     bool hasBeenRead() const { return read_; }
     int isRightHanded() const { return rightHanded_; }
 
-    // The convention for a value of the switch.
-    void set(const char* coordSys);
+    // Reads "Mathex"/"coord sys" (default "left"): "right" in any case selects forwards +x, up +z,
+    // right-handed; any other value forwards +x, up +z, left-handed.
+    void readFromRegistry();
 
 private:
     friend std::ostream& operator<<(std::ostream& o, const MexCoordSystem& c);
 
     MexCoordSystem();
+    void useConvention(std::string_view coordSys);
 
     MexAxisConventions conventions_;
     bool read_ = false;

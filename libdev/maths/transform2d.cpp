@@ -3,7 +3,7 @@
 #include <cmath>
 #include <ostream>
 
-#include "maths/impl/print.hpp"
+#include "base/debugprint.hpp"
 
 MexTransform2d::MexTransform2d(const MexPoint2d& position)
 {
@@ -103,10 +103,9 @@ void mexMultiply(const MexTransform2d& a, const MexTransform2d& b, MexTransform2
 
 std::ostream& operator<<(std::ostream& o, const MexTransform2d& t)
 {
-    o << "MexTransform2d ";
-    mexImpl::printAddress(o, &t) << " start" << std::endl;
+    baseWriteDebugStart(o, "MexTransform2d", &t);
     for (int row = 0; row < 2; ++row)
         o << "  " << t.element(row, 0) << " " << t.element(row, 1) << " " << t.element(row, 2) << std::endl;
-    o << "MexTransform2d ";
-    return mexImpl::printAddress(o, &t) << " end" << std::endl;
+    baseWriteDebugEnd(o, "MexTransform2d", &t);
+    return o;
 }

@@ -10,7 +10,7 @@
 #include "maths/compressedtransform3d.hpp"
 #include "maths/epsilon.hpp"
 #include "maths/eulerangles.hpp"
-#include "maths/impl/print.hpp"
+#include "base/debugprint.hpp"
 #include "maths/quaternion.hpp"
 
 namespace
@@ -418,13 +418,12 @@ void MexTransform3d::transformInverse(MexAlignedBox2d& box) const
 
 std::ostream& operator<<(std::ostream& o, const MexTransform3d& t)
 {
-    o << "MexTransform3d ";
-    mexImpl::printAddress(o, &t) << " start" << std::endl;
+    baseWriteDebugStart(o, "MexTransform3d", &t);
     for (int row = 0; row < 4; ++row)
         o << "  " << t.m_[row][0] << " " << t.m_[row][1] << " " << t.m_[row][2] << std::endl;
     o << "  stamp " << t.stamp_ << std::endl;
-    o << "MexTransform3d ";
-    return mexImpl::printAddress(o, &t) << " end" << std::endl;
+    baseWriteDebugEnd(o, "MexTransform3d", &t);
+    return o;
 }
 
 void MexTransform3d::perWriteData(PerOstream& out) const

@@ -1,5 +1,7 @@
 #include "recorder/channel.hpp"
 
+#include "base/debugprint.hpp"
+
 #include "recorder/impl/recorderimpl.hpp"
 
 #include <cstdint>
@@ -116,9 +118,9 @@ void RecChannel::stopPlayback(int key, std::string_view why) const
 
 std::ostream& operator<<(std::ostream& out, const RecChannel& channel)
 {
-    out << "RecChannel " << static_cast<const void*>(&channel) << " start" << std::endl;
+    baseWriteDebugStart(out, "RecChannel", &channel);
     out << "number_ " << channel.number_ << std::endl;
     out << "name_ \"" << channel.name_ << "\"" << std::endl;
-    out << "RecChannel " << static_cast<const void*>(&channel) << " end" << std::endl;
+    baseWriteDebugEnd(out, "RecChannel", &channel);
     return out;
 }

@@ -1,12 +1,17 @@
 #include "recorder/recorder.hpp"
 
+#include "base/debugprint.hpp"
+
 #include "recorder/channel.hpp"
 #include "recorder/impl/recorderimpl.hpp"
 
+#include "system/pathname.hpp"
 #include "system/pathresolver.hpp"
 
+#include "base/crash.hpp"
+#include "base/environment.hpp"
+
 #include <iostream>
-#include <sys/stat.h>
 
 namespace
 {
@@ -17,9 +22,13 @@ std::ostream& messages()
 
 bool existsAsFile(std::string_view path)
 {
-    struct stat info;
-    const std::filesystem::path real = SysPathResolver::instance().resolve(path);
-    return ::stat(real.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    return SysPathName(path).existsAsFile();
+}
+
+// A run that crashes keeps what it recorded.
+void flushRecording()
+{
+    RecRecorderImpl::instance().flush();
 }
 } // namespace
 
@@ -29,7 +38,16 @@ RecRecorderImpl& RecRecorderImpl::instance()
     return impl;
 }
 
-RecRecorderImpl::RecRecorderImpl() = default;
+RecRecorderImpl::RecRecorderImpl()
+{
+    BaseEnvironment& environment = BaseEnvironment::instance();
+    const string playbackFrom = environment.stringValue("Recorder", "playback from", "");
+    // "record to" is read only when "playback from" is empty.
+    const string recordTo =
+        playbackFrom.empty() ? environment.stringValue("Recorder", "record to", "") : string();
+    configure(playbackFrom.view(), recordTo.view());
+    baseAddCrashFunction(&flushRecording);
+}
 
 RecRecorderImpl::~RecRecorderImpl()
 {
@@ -168,14 +186,14 @@ bool RecRecorderImpl::read(const RecChannel& channel, int key, void* pBytes, std
 
 std::ostream& operator<<(std::ostream& out, const RecRecorderImpl& impl)
 {
-    out << "RecRecorderImpl " << static_cast<const void*>(&impl) << " start" << std::endl;
+    baseWriteDebugStart(out, "RecRecorderImpl", &impl);
     out << "state_ " << static_cast<int>(impl.state_) << std::endl;
     out << "recordFile_ \"" << impl.recordName_ << "\"" << (impl.recordFile_.is_open() ? " open" : " closed")
         << std::endl;
     out << "playbackFile_ \"" << impl.playbackName_ << "\"" << (impl.playbackFile_.is_open() ? " open" : " closed")
         << " at " << impl.playbackPosition_ << " of " << impl.playbackSize_ << std::endl;
     out << "suspensions_ " << impl.suspensions_ << std::endl;
-    out << "RecRecorderImpl " << static_cast<const void*>(&impl) << " end" << std::endl;
+    baseWriteDebugEnd(out, "RecRecorderImpl", &impl);
     return out;
 }
 
@@ -218,8 +236,8 @@ void RecRecorder::flush()
 
 std::ostream& operator<<(std::ostream& out, const RecRecorder& recorder)
 {
-    out << "RecRecorder " << static_cast<const void*>(&recorder) << " start" << std::endl;
+    baseWriteDebugStart(out, "RecRecorder", &recorder);
     out << RecRecorderImpl::instance();
-    out << "RecRecorder " << static_cast<const void*>(&recorder) << " end" << std::endl;
+    baseWriteDebugEnd(out, "RecRecorder", &recorder);
     return out;
 }

@@ -1,5 +1,7 @@
 #include "system/directorycollector.hpp"
 
+#include "base/debugprint.hpp"
+
 #include <ostream>
 
 SysDirectoryCollector::SysDirectoryCollector(const SysPathName& directory, const SysPathName& filePattern)
@@ -24,10 +26,10 @@ SysDirectoryWalker::ProcessFileResult SysDirectoryCollector::processFile(const S
 
 std::ostream& operator<<(std::ostream& out, const SysDirectoryCollector& collector)
 {
-    out << "SysDirectoryCollector " << static_cast<const void*>(&collector) << " start" << std::endl;
+    baseWriteDebugStart(out, "SysDirectoryCollector", &collector);
     out << static_cast<const SysDirectoryWalker&>(collector);
     for (const SysFileInfo& info : collector.entries_)
         out << info.pathname() << std::endl;
-    out << "SysDirectoryCollector " << static_cast<const void*>(&collector) << " end" << std::endl;
+    baseWriteDebugEnd(out, "SysDirectoryCollector", &collector);
     return out;
 }

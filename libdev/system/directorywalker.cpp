@@ -1,6 +1,10 @@
 #include "system/directorywalker.hpp"
 
+#include "base/debugprint.hpp"
+
 #include "system/pathresolver.hpp"
+
+#include "base/progressreporter.hpp"
 
 #include <algorithm>
 #include <dirent.h>
@@ -29,6 +33,13 @@ bool nameBefore(const std::string& a, const std::string& b)
     const string la = lowerCase(a);
     const string lb = lowerCase(b);
     return la != lb ? la < lb : a < b;
+}
+
+// Keeps a progress display alive during long walks.
+void reportProgress()
+{
+    if (hasCurrentProgressReporter())
+        currentProgressReporter().report(0.0f, 1.0f);
 }
 
 // "*.*" is every name, as on Windows, where it also matches names without a dot.
@@ -78,13 +89,18 @@ public:
             full.combine(SysPathName(std::string_view(name)));
             struct stat entry;
             const bool isDirectory = ::stat((real / name).c_str(), &entry) == 0 && S_ISDIR(entry.st_mode);
-            if (isDirectory)
+            if (matches(pattern, name))
             {
-                if (recursive_ && !isExcluded(name))
-                    subdirectories.push_back(full);
+                if (!isDirectory)
+                    walker.processFile(SysFileInfo(full));
+                reportProgress();
             }
-            else if (matches(pattern, name))
-                walker.processFile(SysFileInfo(full));
+            if (recursive_)
+            {
+                if (isDirectory && !isExcluded(name))
+                    subdirectories.push_back(full);
+                reportProgress();
+            }
         }
         for (const SysPathName& subdirectory : subdirectories)
             walk(walker, subdirectory, visited);
@@ -136,7 +152,7 @@ void SysDirectoryWalker::find()
 std::ostream& operator<<(std::ostream& out, const SysDirectoryWalker& walker)
 {
     const SysDirectoryWalkerImpl& impl = *walker.pImpl_;
-    out << "SysDirectoryWalker " << static_cast<const void*>(&walker) << " start" << std::endl;
+    baseWriteDebugStart(out, "SysDirectoryWalker", &walker);
     out << "directory_ " << impl.directory_ << std::endl;
     out << "filePattern_ " << impl.filePattern_ << std::endl;
     out << "recursive_ " << impl.recursive_ << std::endl;
@@ -144,6 +160,6 @@ std::ostream& operator<<(std::ostream& out, const SysDirectoryWalker& walker)
     for (const string& name : impl.excluded_)
         out << " " << name;
     out << std::endl;
-    out << "SysDirectoryWalker " << static_cast<const void*>(&walker) << " end" << std::endl;
+    baseWriteDebugEnd(out, "SysDirectoryWalker", &walker);
     return out;
 }

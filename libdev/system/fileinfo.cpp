@@ -1,5 +1,7 @@
 #include "system/fileinfo.hpp"
 
+#include "base/debugprint.hpp"
+
 #include <ctime>
 #include <iomanip>
 #include <ostream>
@@ -17,9 +19,9 @@ SysFileDate::SysFileDate(int year, int month, int day)
 
 std::ostream& operator<<(std::ostream& out, const SysFileDate& date)
 {
-    out << "SysFileDate " << static_cast<const void*>(&date) << " start" << std::endl;
+    baseWriteDebugStart(out, "SysFileDate", &date);
     out << date.year_ << "-" << date.month_ << "-" << date.day_ << (date.valid_ ? "" : " (not valid)") << std::endl;
-    out << "SysFileDate " << static_cast<const void*>(&date) << " end" << std::endl;
+    baseWriteDebugEnd(out, "SysFileDate", &date);
     return out;
 }
 
@@ -35,10 +37,10 @@ SysFileTime::SysFileTime(int hour, int minute, int second)
 
 std::ostream& operator<<(std::ostream& out, const SysFileTime& time)
 {
-    out << "SysFileTime " << static_cast<const void*>(&time) << " start" << std::endl;
+    baseWriteDebugStart(out, "SysFileTime", &time);
     out << time.hour_ << ":" << time.minute_ << ":" << time.second_ << (time.valid_ ? "" : " (not valid)")
         << std::endl;
-    out << "SysFileTime " << static_cast<const void*>(&time) << " end" << std::endl;
+    baseWriteDebugEnd(out, "SysFileTime", &time);
     return out;
 }
 
@@ -71,10 +73,10 @@ SysFileInfo::SysFileInfo(const SysPathName& path, std::uint32_t size, const SysF
 
 std::ostream& operator<<(std::ostream& out, const SysFileInfo& info)
 {
-    out << "SysFileInfo " << static_cast<const void*>(&info) << " start" << std::endl;
+    baseWriteDebugStart(out, "SysFileInfo", &info);
     out << "size_ " << info.size_ << std::endl;
     out << info.date_ << info.time_;
     out << "pathname_ " << info.pathname_ << std::endl;
-    out << "SysFileInfo " << static_cast<const void*>(&info) << " end" << std::endl;
+    baseWriteDebugEnd(out, "SysFileInfo", &info);
     return out;
 }

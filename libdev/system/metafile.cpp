@@ -1,5 +1,7 @@
 #include "system/metafile.hpp"
 
+#include "base/debugprint.hpp"
+
 #include "system/registry.hpp"
 
 #include <ostream>
@@ -75,9 +77,9 @@ int SysMetaFile::scrambleMode()
 
 std::ostream& operator<<(std::ostream& out, const SysMetaFile& metaFile)
 {
-    out << "SysMetaFile " << static_cast<const void*>(&metaFile) << " start" << std::endl;
+    baseWriteDebugStart(out, "SysMetaFile", &metaFile);
     out << "pathname_ " << metaFile.pathname_ << std::endl;
     out << "use " << state().use << " scramble mode " << state().scrambleMode << std::endl;
-    out << "SysMetaFile " << static_cast<const void*>(&metaFile) << " end" << std::endl;
+    baseWriteDebugEnd(out, "SysMetaFile", &metaFile);
     return out;
 }

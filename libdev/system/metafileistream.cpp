@@ -1,5 +1,7 @@
 #include "system/metafileistream.hpp"
 
+#include "base/debugprint.hpp"
+
 #include "system/impl/metafilebuffer.hpp"
 #include "system/metafilechain.hpp"
 
@@ -83,11 +85,11 @@ SysMetaFileBuffer::pos_type SysMetaFileBuffer::seekpos(pos_type, std::ios_base::
 
 std::ostream& operator<<(std::ostream& out, const SysMetaFileBuffer& buffer)
 {
-    out << "SysMetaFileBuffer " << static_cast<const void*>(&buffer) << " start" << std::endl;
+    baseWriteDebugStart(out, "SysMetaFileBuffer", &buffer);
     out << buffer.reader_;
     out << "start_ " << buffer.start_ << " size_ " << buffer.size_ << " consumed_ " << buffer.consumed_
         << " textMode_ " << buffer.textMode_ << " mode_ " << buffer.mode_ << std::endl;
-    out << "SysMetaFileBuffer " << static_cast<const void*>(&buffer) << " end" << std::endl;
+    baseWriteDebugEnd(out, "SysMetaFileBuffer", &buffer);
     return out;
 }
 
@@ -102,8 +104,8 @@ SysMetaFileIstream::~SysMetaFileIstream() = default;
 
 std::ostream& operator<<(std::ostream& out, const SysMetaFileIstream& stream)
 {
-    out << "SysMetaFileIstream " << static_cast<const void*>(&stream) << " start" << std::endl;
+    baseWriteDebugStart(out, "SysMetaFileIstream", &stream);
     out << *stream.pBuffer_;
-    out << "SysMetaFileIstream " << static_cast<const void*>(&stream) << " end" << std::endl;
+    baseWriteDebugEnd(out, "SysMetaFileIstream", &stream);
     return out;
 }

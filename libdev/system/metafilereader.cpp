@@ -1,5 +1,7 @@
 #include "system/impl/metafilereader.hpp"
 
+#include "base/debugprint.hpp"
+
 #include "system/metafilechain.hpp"
 
 #include <iostream>
@@ -25,15 +27,21 @@ std::uint32_t littleEndian(const std::uint8_t* p)
 SysMetaFileReader::SysMetaFileReader(const SysPathName& archive, int mode)
     : archive_(archive)
 {
-    stream_.open(archive.realPath(), std::ios::in | std::ios::binary);
-    if (!stream_.is_open())
+    if (archive.existsAsFile())
+        stream_.open(archive.realPath(), std::ios::in | std::ios::binary);
+    std::streamoff size = -1;
+    if (stream_.is_open())
+    {
+        stream_.seekg(0, std::ios::end);
+        size = stream_.tellg();
+        stream_.seekg(0, std::ios::beg);
+    }
+    if (size < 0)
     {
         messages() << "SysMetaFile: cannot open the archive \"" << archive_ << "\"" << std::endl;
         return;
     }
-    stream_.seekg(0, std::ios::end);
-    fileSize_ = static_cast<std::uint64_t>(stream_.tellg());
-    stream_.seekg(0, std::ios::beg);
+    fileSize_ = static_cast<std::uint64_t>(size);
     if (!readDirectory(mode))
     {
         messages() << "SysMetaFile: the directory of \"" << archive_
@@ -91,8 +99,9 @@ bool SysMetaFileReader::readDirectory(int mode)
             return false;
         entry.start = littleEndian(startSize);
         entry.size = littleEndian(startSize + 4);
-        // When two entries carry the same name, the first one counts.
-        directory_.emplace(SysPathName(std::string_view(name.data(), name.size())), entry);
+        // When two entries carry the same name, the first one counts. Packed archives list their
+        // entries in name order, so the end is the place to insert.
+        directory_.emplace_hint(directory_.end(), SysPathName(std::string_view(name.data(), name.size())), entry);
     }
     dataBegin_ = position;
     return true;
@@ -121,10 +130,10 @@ bool SysMetaFileReader::find(const SysPathName& path, Entry* pEntry) const
 
 std::ostream& operator<<(std::ostream& out, const SysMetaFileReader& reader)
 {
-    out << "SysMetaFileReader " << static_cast<const void*>(&reader) << " start" << std::endl;
+    baseWriteDebugStart(out, "SysMetaFileReader", &reader);
     out << "archive_ " << reader.archive_ << (reader.isOpen_ ? " open" : " not open") << ", " << reader.fileSize_
         << " bytes" << std::endl;
     out << "directory_ " << reader.directory_.size() << " entries, data from " << reader.dataBegin_ << std::endl;
-    out << "SysMetaFileReader " << static_cast<const void*>(&reader) << " end" << std::endl;
+    baseWriteDebugEnd(out, "SysMetaFileReader", &reader);
     return out;
 }

@@ -7,20 +7,29 @@
 
 namespace
 {
-char folded(char c)
+// Letters in lower case and "/" as "\\": the order of path names.
+struct FoldTable
 {
-    if (c >= 'A' && c <= 'Z')
-        return static_cast<char>(c - 'A' + 'a');
-    return c == '/' ? '\\' : c;
-}
+    unsigned char folded[256];
+    FoldTable()
+    {
+        for (int c = 0; c < 256; ++c)
+            folded[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : (c == '/' ? '\\' : c));
+    }
+};
 
 int compareFolded(std::string_view a, std::string_view b)
 {
+    static const FoldTable table;
     const std::size_t n = std::min(a.size(), b.size());
+    const auto* pa = reinterpret_cast<const unsigned char*>(a.data());
+    const auto* pb = reinterpret_cast<const unsigned char*>(b.data());
     for (std::size_t i = 0; i < n; ++i)
     {
-        const auto ca = static_cast<unsigned char>(folded(a[i]));
-        const auto cb = static_cast<unsigned char>(folded(b[i]));
+        if (pa[i] == pb[i])
+            continue;
+        const unsigned char ca = table.folded[pa[i]];
+        const unsigned char cb = table.folded[pb[i]];
         if (ca != cb)
             return ca < cb ? -1 : 1;
     }

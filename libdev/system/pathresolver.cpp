@@ -1,5 +1,7 @@
 #include "system/pathresolver.hpp"
 
+#include "base/debugprint.hpp"
+
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -220,9 +222,9 @@ void SysPathResolver::clearCache() const
 
 std::ostream& operator<<(std::ostream& out, const SysPathResolver& resolver)
 {
-    out << "SysPathResolver " << static_cast<const void*>(&resolver) << " start" << std::endl;
+    baseWriteDebugStart(out, "SysPathResolver", &resolver);
     out << "pImpl_ " << static_cast<const void*>(resolver.pImpl_.get()) << " cached folders "
         << resolver.pImpl_->nListings() << std::endl;
-    out << "SysPathResolver " << static_cast<const void*>(&resolver) << " end" << std::endl;
+    baseWriteDebugEnd(out, "SysPathResolver", &resolver);
     return out;
 }

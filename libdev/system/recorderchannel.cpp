@@ -1,5 +1,7 @@
 #include "system/recorderchannel.hpp"
 
+#include "base/debugprint.hpp"
+
 #include "recorder/recorder.hpp"
 
 #include <ostream>
@@ -99,8 +101,8 @@ std::uint32_t SysRecorderChannel::playbackIntegerValue() const
 
 std::ostream& operator<<(std::ostream& out, const SysRecorderChannel& channel)
 {
-    out << "SysRecorderChannel " << static_cast<const void*>(&channel) << " start" << std::endl;
+    baseWriteDebugStart(out, "SysRecorderChannel", &channel);
     out << static_cast<const RecChannel&>(channel);
-    out << "SysRecorderChannel " << static_cast<const void*>(&channel) << " end" << std::endl;
+    baseWriteDebugEnd(out, "SysRecorderChannel", &channel);
     return out;
 }

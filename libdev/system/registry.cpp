@@ -1,11 +1,12 @@
 #include "system/registry.hpp"
 
+#include "base/debugprint.hpp"
+
 #include "system/recorderchannel.hpp"
 
 #include "recorder/recorder.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <ostream>
 #include <vector>
@@ -363,17 +364,13 @@ int SysRegistry::queryValue(KeyHandle handle, std::string_view name, int, void* 
     if (playingBack())
     {
         const int result = channel().playbackReturnValue();
+        // A failed query was recorded with no data: the caller's buffer stays as it was.
         std::uint32_t size = 0;
-        std::vector<std::uint8_t> data(*pSize);
-        channel().playbackBuffer(data.data(), *pSize, &size);
+        channel().playbackBuffer(pData, *pSize, &size);
         if (playedBack())
         {
             if (result == SUCCESS)
-            {
-                if (size > 0)
-                    std::memcpy(pData, data.data(), size);
                 *pSize = size;
-            }
             return result;
         }
     }
@@ -420,7 +417,7 @@ int SysRegistry::closeKey(KeyHandle handle)
 std::ostream& operator<<(std::ostream& out, const SysRegistry& registry)
 {
     const SysRegistryImpl& impl = *registry.pImpl_;
-    out << "SysRegistry " << static_cast<const void*>(&registry) << " start" << std::endl;
+    baseWriteDebugStart(out, "SysRegistry", &registry);
     out << "pImpl_ " << static_cast<const void*>(&impl) << std::endl;
     for (const auto& [key, handle] : impl.cache_)
         out << " cached " << (key.hive ? "current user " : "local machine ") << key.path << " -> " << handle
@@ -429,6 +426,6 @@ std::ostream& operator<<(std::ostream& out, const SysRegistry& registry)
     out << " rootPath_ " << impl.rootPath_ << std::endl;
     out << " company_ " << impl.company_ << (impl.companySet_ ? " (set)" : "") << std::endl;
     out << " product_ " << impl.product_ << (impl.productSet_ ? " (set)" : "") << std::endl;
-    out << "SysRegistry " << static_cast<const void*>(&registry) << " end" << std::endl;
+    baseWriteDebugEnd(out, "SysRegistry", &registry);
     return out;
 }

@@ -62,7 +62,7 @@ bool UtlAttributeMaskSetParser::parse(UtlLineTokeniser& tokeniser, UtlAttributeM
     return ok;
 }
 
-bool UtlAttributeMaskSetParser::parse(const string& fileName, UtlAttributeMaskSet& set)
+bool UtlAttributeMaskSetParser::parse(const SysPathName& fileName, UtlAttributeMaskSet& set)
 {
     UtlLineTokeniser tokeniser(fileName, UtlLineTokeniser::CONVERT_TO_LOWER_CASE);
     return parse(tokeniser, set);

@@ -10,10 +10,9 @@
 
 #include "utility/tokeniserparser.hpp"
 
-#include "containers/string.hpp"
-
 #include <iosfwd>
 
+class SysPathName;
 class UtlAttributeMaskSet;
 class UtlLineTokeniser;
 
@@ -23,7 +22,7 @@ public:
     // From a tokeniser the caller opened (in lower-case mode); false when an error was reported.
     bool parse(UtlLineTokeniser& tokeniser, UtlAttributeMaskSet& set);
     // Opens the file from disk, never from the packed archive.
-    bool parse(const string& fileName, UtlAttributeMaskSet& set);
+    bool parse(const SysPathName& fileName, UtlAttributeMaskSet& set);
 
     friend std::ostream& operator<<(std::ostream& out, const UtlAttributeMaskSetParser& parser);
 };

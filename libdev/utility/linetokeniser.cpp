@@ -1,10 +1,14 @@
 #include "utility/linetokeniser.hpp"
 
+#include "base/progressreporter.hpp"
+#include "system/datafile.hpp"
+#include "utility/textutilities.hpp"
+
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <iostream>
 #include <istream>
+#include <memory>
 
 namespace
 {
@@ -13,7 +17,7 @@ constexpr int endOfInput = std::char_traits<char>::eof();
 // One open include: what to restore when the included file ends.
 struct UtlIncludeRecord
 {
-    string fileName;
+    SysPathName fileName;
     std::istream* pStream;
     int lineNumber;
 };
@@ -36,21 +40,12 @@ bool isConfinedName(const string& name)
     return true;
 }
 
-char lowerCase(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-char upperCase(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 } // namespace
 
 class UtlLineTokeniserImpl
 {
 public:
-    UtlLineTokeniserImpl(std::istream* pStream, const string& fileName, const string& separators, int caseMode);
+    UtlLineTokeniserImpl(std::istream* pStream, const SysPathName& fileName, const string& separators, int caseMode);
     ~UtlLineTokeniserImpl();
 
     void start();
@@ -59,7 +54,7 @@ public:
     void splitLine();
     void openInclude();
     void closeInclude();
-    void refuseInclude(const string& name, const char* reason);
+    void refuseInclude(std::string_view name, const char* reason);
     void rebuildClasses();
     void reportProgress();
 
@@ -85,13 +80,13 @@ public:
         pCurrentBuffer_ = (pStream && !pStream->fail()) ? pStream->rdbuf() : nullptr;
     }
 
-    std::istream* pMainStream_;
+    std::istream* pMainStream_ = nullptr;
     std::istream* pCurrentStream_ = nullptr;
     std::streambuf* pCurrentBuffer_ = nullptr;
     double fileSize_ = 0;
     double charactersRead_ = 0;
     double nextReport_ = 0;
-    string fileName_;
+    SysPathName fileName_;
     bool finished_ = false;
     string currentLine_;
     UtlLineTokeniser::Tokens tokens_;
@@ -102,7 +97,8 @@ public:
     ctl_vector<UtlIncludeRecord> includeStack_;
     UtlLineTokeniser::Tokens specialTokens_;
     int caseMode_;
-    std::ifstream ownFile_;
+    // The file the tokeniser opened itself, when it did.
+    std::unique_ptr<std::istream> pOwnFile_;
 
     // Character classes derived from the sets above.
     enum : unsigned char
@@ -115,11 +111,15 @@ public:
     std::array<unsigned char, 256> classes_{};
 };
 
-UtlLineTokeniserImpl::UtlLineTokeniserImpl(std::istream* pStream, const string& fileName, const string& separators,
+UtlLineTokeniserImpl::UtlLineTokeniserImpl(std::istream* pStream, const SysPathName& fileName,
+                                           const string& separators,
                                            int caseMode)
-    : pMainStream_(pStream ? pStream : &ownFile_), fileName_(fileName), separators_(separators), caseMode_(caseMode)
+    : fileName_(fileName), separators_(separators), caseMode_(caseMode)
 {
     // Room for the usual line, taken at the first insertion.
+    if (!pStream)
+        pOwnFile_ = sysOpenDiskFile(fileName_);
+    pMainStream_ = pStream ? pStream : pOwnFile_.get();
     tokens_.setPendingReserve(64);
     specialTokens_.setPendingReserve(64);
     includeStack_.setPendingReserve(32);
@@ -128,6 +128,8 @@ UtlLineTokeniserImpl::UtlLineTokeniserImpl(std::istream* pStream, const string& 
 
 UtlLineTokeniserImpl::~UtlLineTokeniserImpl()
 {
+    if (hasCurrentProgressReporter())
+        currentProgressReporter().information(("Finished Tokenising " + fileName_.pathname()).c_str(), 4);
     while (!includeStack_.empty())
     {
         delete pCurrentStream_;
@@ -153,6 +155,8 @@ void UtlLineTokeniserImpl::start()
             fileSize_ = static_cast<double>(end - begin);
         stream.clear(stream.rdstate() & ~std::ios::failbit);
     }
+    if (hasCurrentProgressReporter())
+        currentProgressReporter().information(("Tokenising " + fileName_.pathname()).c_str(), 3);
     parseNextLine();
 }
 
@@ -304,14 +308,19 @@ void UtlLineTokeniserImpl::splitLine()
 
     if (caseMode_ == 1)
         for (string& token : tokens_)
-            std::transform(token.begin(), token.end(), token.begin(), lowerCase);
+            utlToLower(token);
     else if (caseMode_ == 2)
         for (string& token : tokens_)
-            std::transform(token.begin(), token.end(), token.begin(), upperCase);
+            utlToUpper(token);
 }
 
 void UtlLineTokeniserImpl::reportProgress()
 {
+    // A size that could not be measured gives no position to report.
+    if (!hasCurrentProgressReporter() || charactersRead_ < nextReport_ || fileSize_ <= 0)
+        return;
+    const float step = currentProgressReporter().report(static_cast<float>(charactersRead_), static_cast<float>(fileSize_));
+    nextReport_ = charactersRead_ + static_cast<double>(static_cast<std::int64_t>(step));
 }
 
 void UtlLineTokeniserImpl::parseNextLine()
@@ -346,7 +355,7 @@ void UtlLineTokeniserImpl::parseNextLine()
     }
 }
 
-void UtlLineTokeniserImpl::refuseInclude(const string& name, const char* reason)
+void UtlLineTokeniserImpl::refuseInclude(std::string_view name, const char* reason)
 {
     std::cerr << fileName_ << "(" << lineNumber_ << "): #include \"" << name << "\" refused: " << reason << std::endl;
 }
@@ -355,18 +364,19 @@ void UtlLineTokeniserImpl::openInclude()
 {
     if (tokens_.size() < 2 || tokens_[1].size() < 3)
     {
-        refuseInclude(tokens_.size() < 2 ? string() : tokens_[1], "no file name");
+        refuseInclude(tokens_.size() < 2 ? std::string_view() : tokens_[1].view(), "no file name");
         return;
     }
-    const string name(tokens_[1], 1, tokens_[1].size() - 2);
-    if (!isConfinedName(name))
+    const string nameText(tokens_[1], 1, tokens_[1].size() - 2);
+    const SysPathName name(nameText);
+    if (!isConfinedName(nameText))
     {
-        refuseInclude(name, "the name must stay inside the data folder");
+        refuseInclude(nameText, "the name must stay inside the data folder");
         return;
     }
     if (includeStack_.size() >= static_cast<std::size_t>(UtlLineTokeniser::maxIncludeDepth))
     {
-        refuseInclude(name, "includes nested too deeply");
+        refuseInclude(nameText, "includes nested too deeply");
         return;
     }
     bool open = name == fileName_;
@@ -374,14 +384,13 @@ void UtlLineTokeniserImpl::openInclude()
         open = open || name == record.fileName;
     if (open)
     {
-        refuseInclude(name, "the file is already being read");
+        refuseInclude(nameText, "the file is already being read");
         return;
     }
 
     includeStack_.push_back(UtlIncludeRecord{fileName_, pCurrentStream_, lineNumber_});
     fileName_ = name;
-    auto* pFile = new std::ifstream(name.c_str());
-    setCurrentStream(pFile);
+    setCurrentStream(sysOpenDataFile(name).release());
     lineNumber_ = 0;
 }
 
@@ -395,27 +404,26 @@ void UtlLineTokeniserImpl::closeInclude()
     includeStack_.pop_back();
 }
 
-UtlLineTokeniser::UtlLineTokeniser(std::istream& stream, const string& fileName, CaseMode caseMode)
+UtlLineTokeniser::UtlLineTokeniser(std::istream& stream, const SysPathName& fileName, CaseMode caseMode)
     : UtlLineTokeniser(stream, fileName, string(), caseMode)
 {
 }
 
-UtlLineTokeniser::UtlLineTokeniser(std::istream& stream, const string& fileName, const string& separators,
+UtlLineTokeniser::UtlLineTokeniser(std::istream& stream, const SysPathName& fileName, const string& separators,
                                    CaseMode caseMode)
     : pImpl_(new UtlLineTokeniserImpl(&stream, fileName, separators, caseMode))
 {
     pImpl_->start();
 }
 
-UtlLineTokeniser::UtlLineTokeniser(const string& fileName, CaseMode caseMode)
+UtlLineTokeniser::UtlLineTokeniser(const SysPathName& fileName, CaseMode caseMode)
     : UtlLineTokeniser(fileName, string(), caseMode)
 {
 }
 
-UtlLineTokeniser::UtlLineTokeniser(const string& fileName, const string& separators, CaseMode caseMode)
+UtlLineTokeniser::UtlLineTokeniser(const SysPathName& fileName, const string& separators, CaseMode caseMode)
     : pImpl_(new UtlLineTokeniserImpl(nullptr, fileName, separators, caseMode))
 {
-    pImpl_->ownFile_.open(fileName.c_str());
     pImpl_->start();
 }
 
@@ -474,7 +482,7 @@ void UtlLineTokeniser::repeatCurrentLine()
     pImpl_->repeat_ = true;
 }
 
-string UtlLineTokeniser::fileName() const
+SysPathName UtlLineTokeniser::fileName() const
 {
     return pImpl_->fileName_;
 }

@@ -2,6 +2,12 @@
 
 // Line-by-line tokeniser of every text data file.
 //
+// A reader that honours the packed archive opens the stream itself (sysOpenDataFile) and hands
+// it to the stream constructor; the file name constructor reads from disk. Included files are
+// read through the archive whenever it is in use. The current progress reporter hears
+// "Tokenising " and the path when reading starts, how far it has come, and
+// "Finished Tokenising " and the path at the end.
+//
 // A reader's loop: while `finished` is false, look at `tokens` of the current line, act on
 // them, call `parseNextLine`. Only lines that hold at least one token are handed out.
 // - "//" ends a line's tokens; "/*" ... "*/" comments nest and may span lines (the text after
@@ -20,6 +26,7 @@
 
 #include "containers/string.hpp"
 #include "containers/vector.hpp"
+#include "system/pathname.hpp"
 
 #include <iosfwd>
 
@@ -40,12 +47,12 @@ public:
     static constexpr int maxIncludeDepth = 64;
 
     // Reads the caller's stream; the name is the file's for messages.
-    UtlLineTokeniser(std::istream& stream, const string& fileName, CaseMode caseMode = NO_CASE_CONVERSION);
-    UtlLineTokeniser(std::istream& stream, const string& fileName, const string& separators,
+    UtlLineTokeniser(std::istream& stream, const SysPathName& fileName, CaseMode caseMode = NO_CASE_CONVERSION);
+    UtlLineTokeniser(std::istream& stream, const SysPathName& fileName, const string& separators,
                      CaseMode caseMode = NO_CASE_CONVERSION);
     // Opens the named file from disk (never from the packed archive).
-    explicit UtlLineTokeniser(const string& fileName, CaseMode caseMode = NO_CASE_CONVERSION);
-    UtlLineTokeniser(const string& fileName, const string& separators, CaseMode caseMode = NO_CASE_CONVERSION);
+    explicit UtlLineTokeniser(const SysPathName& fileName, CaseMode caseMode = NO_CASE_CONVERSION);
+    UtlLineTokeniser(const SysPathName& fileName, const string& separators, CaseMode caseMode = NO_CASE_CONVERSION);
     ~UtlLineTokeniser();
 
     UtlLineTokeniser(const UtlLineTokeniser&) = delete;
@@ -71,7 +78,7 @@ public:
     void repeatCurrentLine();
 
     // The file being read: an included file's name while inside one.
-    string fileName() const;
+    SysPathName fileName() const;
 
     // Take effect at the next split of a line.
     void addSeparator(char c);

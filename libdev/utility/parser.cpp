@@ -9,8 +9,8 @@
 #include "containers/stdallocator.hpp"
 #include "maths/vec3.hpp"
 #include "render/colour.hpp"
-#include "utility/impl/numbers.hpp"
 #include "utility/linetokeniser.hpp"
+#include "utility/textutilities.hpp"
 #include "utility/tokeniserparser.hpp"
 
 #include <iostream>
@@ -58,9 +58,7 @@ public:
     {
         string key(name);
         if (!caseSensitive_)
-            for (char& c : key)
-                if (c >= 'A' && c <= 'Z')
-                    c = static_cast<char>(c - 'A' + 'a');
+            utlToLower(key);
         return key;
     }
 
@@ -174,7 +172,7 @@ bool UtilityParserImpl::offerLine(const string& key)
                 v = true;
             else if (UtlTokeniserParser::match(token, "false") || UtlTokeniserParser::match(token, "no"))
                 v = false;
-            else if (utlConvertLong(token, number))
+            else if (utlStringToLong(token, &number, 0))
                 v = number != 0;
             else
             {

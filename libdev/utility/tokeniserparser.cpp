@@ -2,147 +2,14 @@
 
 #include "maths/point2d.hpp"
 #include "maths/point3d.hpp"
-#include "utility/impl/numbers.hpp"
 #include "utility/linetokeniser.hpp"
+#include "utility/textutilities.hpp"
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
-#include <cmath>
 #include <iostream>
-#include <limits>
 #include <locale>
 #include <streambuf>
-
-namespace
-{
-bool isLeadingSpace(std::string_view text)
-{
-    return !text.empty() && std::isspace(static_cast<unsigned char>(text.front()));
-}
-
-} // namespace
-
-bool utlConvertDouble(std::string_view text, double& result)
-{
-    if (text.empty())
-    {
-        result = 0.0;
-        return true;
-    }
-    if (isLeadingSpace(text))
-        return false;
-    // d and D are exponent letters too.
-    char buffer[128] = {};
-    if (text.size() >= sizeof(buffer))
-        return false;
-    std::size_t n = 0;
-    for (char c : text)
-        buffer[n++] = (c == 'd' || c == 'D') ? 'e' : c;
-    const char* first = buffer;
-    const char* const last = buffer + n;
-    bool negative = false;
-    if (*first == '+' || *first == '-')
-    {
-        negative = *first == '-';
-        ++first;
-        if (first != last && (*first == '+' || *first == '-'))
-            return false;
-    }
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
-    if (end != last || first == last)
-        return false;
-    if (error == std::errc::result_out_of_range)
-    {
-        // Too large gives infinity, too small gives zero.
-        const bool tiny = std::find_if(first, last, [](char c) { return c == 'e' || c == 'E'; }) != last &&
-                          std::find(first, last, '-') != last;
-        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
-    }
-    else if (error != std::errc())
-        return false;
-    result = negative ? -value : value;
-    return true;
-}
-
-namespace
-{
-// Magnitude with base from the prefix; the sign is the caller's.
-bool convertMagnitude(std::string_view text, bool& negative, std::uint64_t& magnitude, bool& overflow)
-{
-    std::size_t at = 0;
-    negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
-        negative = text[at++] == '-';
-    int base = 10;
-    if (text.size() - at >= 2 && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X'))
-    {
-        base = 16;
-        at += 2;
-    }
-    else if (text.size() - at >= 1 && text[at] == '0')
-        base = 8;
-    const char* first = text.data() + at;
-    const char* const last = text.data() + text.size();
-    if (first == last)
-        return false;
-    const auto [end, error] = std::from_chars(first, last, magnitude, base);
-    if (end != last)
-        return false;
-    overflow = error == std::errc::result_out_of_range;
-    return overflow || error == std::errc();
-}
-
-} // namespace
-
-bool utlConvertLong(std::string_view text, std::int32_t& result)
-{
-    if (text.empty())
-    {
-        result = 0;
-        return true;
-    }
-    if (isLeadingSpace(text))
-        return false;
-    bool negative = false;
-    bool overflow = false;
-    std::uint64_t magnitude = 0;
-    if (!convertMagnitude(text, negative, magnitude, overflow))
-        return false;
-    constexpr std::int64_t low = std::numeric_limits<std::int32_t>::min();
-    constexpr std::int64_t high = std::numeric_limits<std::int32_t>::max();
-    if (overflow || magnitude > static_cast<std::uint64_t>(high) + 1)
-        result = negative ? static_cast<std::int32_t>(low) : static_cast<std::int32_t>(high);
-    else
-    {
-        const std::int64_t value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
-        result = static_cast<std::int32_t>(std::clamp(value, low, high));
-    }
-    return true;
-}
-
-bool utlConvertUnsigned(std::string_view text, std::uint32_t& result)
-{
-    if (text.empty())
-    {
-        result = 0;
-        return true;
-    }
-    if (isLeadingSpace(text))
-        return false;
-    bool negative = false;
-    bool overflow = false;
-    std::uint64_t magnitude = 0;
-    if (!convertMagnitude(text, negative, magnitude, overflow))
-        return false;
-    if (overflow || magnitude > std::numeric_limits<std::uint32_t>::max())
-        result = std::numeric_limits<std::uint32_t>::max();
-    else
-        result = negative ? static_cast<std::uint32_t>(0u - static_cast<std::uint32_t>(magnitude))
-                          : static_cast<std::uint32_t>(magnitude);
-    return true;
-}
 
 namespace
 {
@@ -220,7 +87,7 @@ bool UtlTokeniserParser::parseFloat(const UtlLineTokeniser& tokeniser, std::size
 {
     const auto& tokens = tokeniser.tokens();
     // A token that is not there is not a number either.
-    if (index < tokens.size() && utlConvertDouble(tokens[index], result))
+    if (index < tokens.size() && utlStringToDouble(tokens[index], &result))
         return true;
     errorStream() << "'" << (index < tokens.size() ? tokens[index].view() : std::string_view())
                   << "' is not a valid representation of a floating-point number. "
@@ -232,7 +99,7 @@ bool UtlTokeniserParser::parseFloat(const UtlLineTokeniser& tokeniser, std::size
 bool UtlTokeniserParser::parseInt(const UtlLineTokeniser& tokeniser, std::size_t index, std::int32_t& result)
 {
     const auto& tokens = tokeniser.tokens();
-    if (index < tokens.size() && utlConvertLong(tokens[index], result))
+    if (index < tokens.size() && utlStringToLong(tokens[index], &result, 0))
         return true;
     errorStream() << "'" << (index < tokens.size() ? tokens[index].view() : std::string_view())
                   << "' is not a valid representation of an integer. " << integerFormat;
@@ -243,7 +110,7 @@ bool UtlTokeniserParser::parseInt(const UtlLineTokeniser& tokeniser, std::size_t
 bool UtlTokeniserParser::parseUnsigned(const UtlLineTokeniser& tokeniser, std::size_t index, std::uint32_t& result)
 {
     const auto& tokens = tokeniser.tokens();
-    if (index < tokens.size() && utlConvertUnsigned(tokens[index], result))
+    if (index < tokens.size() && utlStringToUnsigned(tokens[index], &result, 0))
         return true;
     errorStream() << "'" << (index < tokens.size() ? tokens[index].view() : std::string_view())
                   << "' is not a valid representation of an unsigned integer. " << integerFormat;

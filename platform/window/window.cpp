@@ -140,6 +140,7 @@ bool convert(const SDL_Event& sdl, Event* pEvent)
         setModifiers(&event, sdl.key.keysym.mod);
         event.scanCode = code;
         event.extended = extended;
+        SDL_GetMouseState(&event.x, &event.y);
         const auto index = static_cast<std::size_t>(scancode);
         event.previousDown = down ? (sdl.key.repeat != 0 || (index < layer.keyDown.size() && layer.keyDown[index]))
                                   : true;
@@ -178,6 +179,7 @@ bool convert(const SDL_Event& sdl, Event* pEvent)
             character.ctrl = ctrl;
             character.alt = alt;
             character.character = byte;
+            SDL_GetMouseState(&character.x, &character.y);
             if (first)
             {
                 event = character;

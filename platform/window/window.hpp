@@ -80,7 +80,7 @@ struct Event
     // character
     std::uint8_t character = 0; // Windows-1252
 
-    // mouse events (client coordinates); wheel
+    // mouse events; for keys and characters the pointer at the time (client coordinates)
     int x = 0;
     int y = 0;
     int button = 0;     // 1 left, 2 right, 3 middle

@@ -1,6 +1,8 @@
 #include "recorder/channel.hpp"
 #include "recorder/recorder.hpp"
 
+#include "base/crash.hpp"
+#include "platform/registry/registry.hpp"
 #include "testsupport/testfolder.hpp"
 
 #include <gtest/gtest.h>
@@ -174,4 +176,54 @@ TEST_F(Recorder, SuspensionsNestAndDebugPrintsFrameTheObjects)
     EXPECT_NE(out.str().find("RecRecorderImpl 0x"), std::string::npos);
     EXPECT_NE(out.str().find("name_ \"system\""), std::string::npos);
     EXPECT_EQ(system.keyName(9), "UNKNOWN");
+}
+
+TEST(RecorderStart, TakesItsStateFromTheDeveloperSwitches)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto setSwitch = [](const char* name, const char* value) {
+        platform::registry::setString(platform::registry::Hive::currentUser,
+                                      "Software\\Skarnel Ltd.\\Environment\\Recorder", name, value);
+    };
+    writeFile("switch_play.rec", bytes({0x00, 0x1a, 7, 0, 0, 0}));
+    struct Case
+    {
+        const char* playbackFrom;
+        const char* recordTo;
+        int state;
+    };
+    const Case cases[] = {
+        {"", "", RecRecorder::OFF},
+        {"", "switch_record.rec", RecRecorder::RECORDING},
+        {"SWITCH_PLAY.REC", "switch_record.rec", RecRecorder::PLAYING},
+        {"missing.rec", "switch_record.rec", RecRecorder::OFF},
+    };
+    for (const Case& c : cases)
+    {
+        std::filesystem::remove("switch_record.rec");
+        EXPECT_EXIT(
+            {
+                setSwitch("playback from", c.playbackFrom);
+                setSwitch("record to", c.recordTo);
+                const int state = RecRecorder::instance().state();
+                const bool fileMade = std::filesystem::exists("switch_record.rec");
+                std::exit(state * 2 + (fileMade ? 1 : 0));
+            },
+            testing::ExitedWithCode(c.state * 2 + (c.state == RecRecorder::RECORDING ? 1 : 0)), "")
+            << c.playbackFrom << " / " << c.recordTo;
+    }
+}
+
+TEST(RecorderStart, ACrashKeepsWhatWasRecorded)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::filesystem::remove("crash_run.rec");
+    EXPECT_DEATH(
+        {
+            RecRecorder::instance().configure("", "crash_run.rec");
+            TestChannel(26, "system").recordInt(0, 1);
+            crashProgram();
+        },
+        "");
+    EXPECT_EQ(readFile("crash_run.rec"), bytes({0x00, 0x1a, 0x01, 0, 0, 0}));
 }

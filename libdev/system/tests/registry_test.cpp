@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -210,4 +211,23 @@ TEST_F(Registry, ACutRecordingFallsBackToTheLiveRegistry)
     registry.setIntegerValue("display", "written live", 7, SysRegistry::CURRENT_USER);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(registry.queryIntegerValue("display", "written live", SysRegistry::CURRENT_USER), 7u);
+}
+
+TEST_F(Registry, KeysLeftOpenAreClosedAndRecordedAtExit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::filesystem::remove("exit.rec");
+    EXPECT_EXIT(
+        {
+            RecRecorder::instance().configure("", "exit.rec");
+            SysRegistry::KeyHandle handle = 0;
+            SysRegistry::instance().createKey("display", &handle, SysRegistry::CURRENT_USER);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    const std::string recorded = readFile("exit.rec");
+    ASSERT_EQ(recorded.size(), 18u);
+    EXPECT_EQ(recorded.substr(0, 6), std::string("\x00\x1a\x00\x00\x00\x00", 6));
+    EXPECT_EQ(recorded.substr(6, 2), std::string("\x01\x1a", 2));
+    EXPECT_EQ(recorded.substr(12), std::string("\x00\x1a\x00\x00\x00\x00", 6));
 }

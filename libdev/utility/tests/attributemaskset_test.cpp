@@ -1,6 +1,8 @@
 #include "utility/attributemaskset.hpp"
 #include "utility/attributemasksetparser.hpp"
 
+#include "system/datafile.hpp"
+#include "system/metafile.hpp"
 #include "testsupport/testfolder.hpp"
 #include "utility/linetokeniser.hpp"
 
@@ -101,4 +103,20 @@ TEST(UtlAttributeMaskSetTest, DemoListLoads)
     std::ostringstream out;
     out << set;
     EXPECT_NE(out.str().find("31 sacred"), std::string::npos) << out.str();
+}
+
+TEST(UtlAttributeMaskSetTest, DemoListLoadsThroughTheDemoArchive)
+{
+    // As the game reads it: "data/attributes.lst" from the packed demo game root.
+    SysMetaFile::setMetaFileName(SysPathName((testsupport::demoDir() / "VL2.met").string()));
+    SysMetaFile::setScrambleMode(1);
+    SysMetaFile::setUseMetaFile(true);
+    const SysPathName path("data/attributes.lst");
+    std::unique_ptr<std::istream> pStream = sysOpenDataFile(path);
+    UtlLineTokeniser tokeniser(*pStream, path, UtlLineTokeniser::CONVERT_TO_LOWER_CASE);
+    UtlAttributeMaskSet set;
+    UtlAttributeMaskSetParser parser;
+    EXPECT_TRUE(parser.parse(tokeniser, set));
+    EXPECT_EQ(set.nAttributes(), 11u);
+    EXPECT_EQ(set.mask("swim"), 2u);
 }

@@ -1,6 +1,10 @@
 #include "utility/linetokeniser.hpp"
 
+#include "base/progressreporter.hpp"
+#include "system/datafile.hpp"
+#include "system/metafile.hpp"
 #include "testsupport/testfolder.hpp"
+#include "tools/metapack/archivewriter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -160,9 +164,11 @@ TEST(UtlLineTokeniserTest, RepeatSplitsAgainWithoutReading)
     EXPECT_EQ(bracketed(asStrings(tokeniser.tokens())), "[next\n]");
 }
 
+// Data files on disk: the packed archive is off, as it is for every reader test.
 class UtlLineTokeniserIncludeTest : public ::testing::Test
 {
 protected:
+    void SetUp() override { SysMetaFile::setUseMetaFile(false); }
     void write(const std::string& name, const std::string& text) { testsupport::writeFile(name, text); }
 };
 
@@ -175,7 +181,7 @@ TEST_F(UtlLineTokeniserIncludeTest, IncludesNestAndComeBack)
     std::vector<std::string> seen;
     while (!tokeniser.finished())
     {
-        seen.push_back(std::string(tokeniser.fileName()) + ":" + std::to_string(tokeniser.lineNumber()) + ":" +
+        seen.push_back(std::string(tokeniser.fileName().pathname()) + ":" + std::to_string(tokeniser.lineNumber()) + ":" +
                        bracketed(asStrings(tokeniser.tokens())));
         tokeniser.parseNextLine();
     }
@@ -250,9 +256,75 @@ TEST_F(UtlLineTokeniserIncludeTest, DestroyInsideIncludeLeavesCallersStreamOpen)
     std::istringstream in("#include \"inc.txt\"\nafter\n");
     {
         UtlLineTokeniser tokeniser(in, "caller.txt");
-        EXPECT_EQ(std::string(tokeniser.fileName()), "inc.txt");
+        EXPECT_EQ(std::string(tokeniser.fileName().pathname()), "inc.txt");
     }
     std::string rest;
     std::getline(in, rest);
     EXPECT_EQ(rest, "after");
+}
+
+TEST_F(UtlLineTokeniserIncludeTest, FileNamesIgnoreCaseAndSeparators)
+{
+    write("Data/Sounds/Inner.TXT", "inner\n");
+    write("Data/Main.txt", "#include \"DATA\\SOUNDS\\inner.txt\"\nouter\n");
+    UtlLineTokeniser tokeniser(SysPathName("data/main.txt"));
+    EXPECT_EQ(readAll(tokeniser), (Lines{{"inner"}, {"outer"}}));
+}
+
+TEST_F(UtlLineTokeniserIncludeTest, IncludesReadThroughTheArchiveWhenItIsOn)
+{
+    // The archive holds both files with CR LF line ends; the disk holds other texts.
+    const std::vector<MetaPackEntry> entries = {{"data\\main.txt", "first\r\n#include \"data/part.txt\"\r\nlast\r\n"},
+                                                {"data\\part.txt", "from archive\r\n"}};
+    write("game.met", metaPackBytes(entries, 1));
+    write("data/part.txt", "from disk\n");
+    SysMetaFile::setMetaFileName(SysPathName("game.met"));
+    SysMetaFile::setScrambleMode(1);
+    SysMetaFile::setUseMetaFile(true);
+
+    const SysPathName main("data\\main.txt");
+    std::unique_ptr<std::istream> pStream = sysOpenDataFile(main);
+    UtlLineTokeniser tokeniser(*pStream, main);
+    EXPECT_EQ(readAll(tokeniser), (Lines{{"first"}, {"from", "archive"}, {"last"}}));
+}
+
+namespace
+{
+// Records what the tokeniser tells the current progress reporter.
+class RecordingReporter : public BaseProgressReporter
+{
+public:
+    void information(const char* pText, int level) override { texts.push_back(std::to_string(level) + " " + pText); }
+    std::vector<std::string> texts;
+    std::vector<float> positions;
+
+protected:
+    float doReport(float position) override
+    {
+        positions.push_back(position);
+        return 0.25f; // a quarter of the work between reports
+    }
+    void doRefresh() override {}
+};
+} // namespace
+
+TEST_F(UtlLineTokeniserIncludeTest, ProgressReachesTheCurrentReporter)
+{
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += "line " + std::to_string(i % 10) + "\n"; // 7 characters a line
+    write("progress.txt", text);
+    RecordingReporter reporter;
+    setCurrentProgressReporter(&reporter);
+    {
+        UtlLineTokeniser tokeniser(SysPathName("progress.txt"));
+        EXPECT_EQ(readAll(tokeniser).size(), 100u);
+    }
+    clearCurrentProgressReporter();
+    EXPECT_EQ(reporter.texts, (std::vector<std::string>{"3 Tokenising progress.txt", "4 Finished Tokenising progress.txt"}));
+    // Reports after the first line, then every quarter of the 700 characters.
+    ASSERT_GE(reporter.positions.size(), 4u);
+    EXPECT_LE(reporter.positions.size(), 6u);
+    EXPECT_NEAR(reporter.positions.front(), 7.0f / 700.0f, 1e-6f);
+    EXPECT_NEAR(reporter.positions.back(), 1.0f, 0.26f);
 }

@@ -26,7 +26,9 @@ namespace
 {
 std::string stageName(const char* base, std::uint32_t stage)
 {
-    return base + std::to_string(stage);
+    std::string name(base);
+    name += std::to_string(stage);
+    return name;
 }
 
 std::string argument(std::uint8_t arg, std::uint32_t stage)
@@ -244,7 +246,7 @@ GlProgram buildProgram(const ProgramKey& key, std::string* pError)
     glUseProgram(result.program);
     for (std::uint32_t i = 0; i < key.stageCount; ++i)
     {
-        const int location = glGetUniformLocation(result.program, ("s" + std::to_string(i)).c_str());
+        const int location = glGetUniformLocation(result.program, stageName("s", i).c_str());
         if (location >= 0)
             glUniform1i(location, int(i));
     }
