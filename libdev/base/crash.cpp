@@ -160,6 +160,7 @@ void armCrashHandling(bool flag)
     if (flag && !gArmedOnce)
     {
         gArmedOnce = true;
+        ProProfiler::instance(); // made here, never inside a signal handler
         const string name = BaseEnvironment::instance().stringValue("Debug Streams", "crash", "crash.log");
         const std::size_t size = name.size() < sizeof gCrashLogName - 1 ? name.size() : sizeof gCrashLogName - 1;
         std::memcpy(gCrashLogName, name.c_str(), size);

@@ -81,7 +81,18 @@ void currentStackTrace(FrameCallback callback, void* pContext, int skip)
 {
     void* frames[kMaxFrames];
     const int count = backtrace(frames, kMaxFrames);
-    for (int i = 1 + (skip > 0 ? skip : 0); i < count; ++i)
+    // Leave out everything up to this function's own frame (a sanitizer adds frames of its own).
+    int first = 1;
+    for (int i = 0; i < count && i < 4; ++i)
+    {
+        Dl_info info;
+        if (dladdr(frames[i], &info) != 0 && info.dli_saddr == reinterpret_cast<void*>(&currentStackTrace))
+        {
+            first = i + 1;
+            break;
+        }
+    }
+    for (int i = first + (skip > 0 ? skip : 0); i < count; ++i)
     {
         const Resolved frame = resolve(frames[i]);
         int status = 0;

@@ -9,6 +9,8 @@
 #include "platform/registry/registry.hpp"
 #include "testsupport/testfolder.hpp"
 
+#include "base/tests/testhelpers.hpp"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -18,14 +20,7 @@
 
 namespace
 {
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        result.push_back(line);
-    return result;
-}
+using basetest::lines;
 
 const std::regex kDate(R"([A-Z][a-z]{2} [A-Z][a-z]{2} [ \d]\d \d\d:\d\d:\d\d \d{4})");
 const std::regex kTrace(R"(\[\[\[ (0x[0-9A-F]{16} )*\[0\] \]\]\])");
@@ -62,7 +57,8 @@ void markCrashFunction()
 } // namespace
 
 // Exported and not inlined, so that the stack block names them.
-[[gnu::noinline]] void vl2CrashTestDereference(volatile int* pNowhere)
+// The null check of the undefined-behaviour sanitizer would end the run before the fault.
+[[gnu::noinline, gnu::no_sanitize("null")]] void vl2CrashTestDereference(volatile int* pNowhere)
 {
     *pNowhere = 42;
     asm volatile("" ::: "memory");
@@ -160,16 +156,7 @@ TEST(CrashReport, CauseTexts)
 
 namespace
 {
-class MessageReporter : public BaseProgressReporter
-{
-public:
-    std::vector<std::pair<std::string, int>> messages;
-    void information(const char* pText, int level) override { messages.emplace_back(pText, level); }
-
-protected:
-    float doReport(float) override { return 0; }
-    void doRefresh() override {}
-};
+using basetest::MessageReporter;
 
 BaseCallstackInfo fiveFrames()
 {

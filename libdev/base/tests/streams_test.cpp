@@ -6,6 +6,8 @@
 #include "platform/system/viewer.hpp"
 #include "testsupport/testfolder.hpp"
 
+#include "base/tests/testhelpers.hpp"
+
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -35,14 +37,7 @@ TEST(StringOStream, GrowsByTheWriteAndAThousandAndClears)
 
 namespace
 {
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        result.push_back(line);
-    return result;
-}
+using basetest::lines;
 } // namespace
 
 TEST(BaseDebugStream, TwoAppendingStreamsShareOneEmptiedFile)

@@ -7,22 +7,15 @@
 #include "base/tests/childprocess.hpp"
 #include "testsupport/testfolder.hpp"
 
+#include "base/tests/testhelpers.hpp"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
 
 namespace
 {
-class MessageReporter : public BaseProgressReporter
-{
-public:
-    std::vector<std::pair<std::string, int>> messages;
-    void information(const char* pText, int level) override { messages.emplace_back(pText, level); }
-
-protected:
-    float doReport(float) override { return 0; }
-    void doRefresh() override {}
-};
+using basetest::MessageReporter;
 
 struct ReporterSlot
 {

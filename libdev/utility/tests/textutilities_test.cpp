@@ -2,6 +2,8 @@
 
 #include "base/progressreporter.hpp"
 
+#include "base/tests/testhelpers.hpp"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -115,16 +117,7 @@ TEST(UtlTextUtilities, ShapesOfTokens)
 
 namespace
 {
-class MessageReporter : public BaseProgressReporter
-{
-public:
-    std::vector<std::pair<std::string, int>> messages;
-    void information(const char* pText, int level) override { messages.emplace_back(pText, level); }
-
-protected:
-    float doReport(float) override { return 0; }
-    void doRefresh() override {}
-};
+using basetest::MessageReporter;
 } // namespace
 
 TEST(UtlTextUtilities, InformationGoesToTheNamedReporterOnly)

@@ -122,7 +122,8 @@ void onCrash(int signal, const void* pc, void*)
 }
 } // namespace
 
-[[gnu::noinline]] void vl2TestCrashingFunction(volatile int* pNowhere)
+// The null check of the undefined-behaviour sanitizer would end the run before the fault.
+[[gnu::noinline, gnu::no_sanitize("null")]] void vl2TestCrashingFunction(volatile int* pNowhere)
 {
     *pNowhere = 1;
     asm volatile("" ::: "memory");
