@@ -6,6 +6,7 @@
 #include "sound/soundtable.hpp"
 #include "sound/tests/soundfixture.hpp"
 
+#include "system/metafile.hpp"
 #include "system/pathname.hpp"
 #include "testsupport/testfolder.hpp"
 
@@ -213,4 +214,19 @@ TEST_F(SoundTableTest, AQuantityLimitRefusesAnotherCopy)
     for (auto* pCopy : pCopies)
         click.releaseInstance(pCopy);
     EXPECT_EQ(click.count(), 0);
+}
+
+TEST_F(SoundTableTest, DefinitionsAreReadThroughThePackedArchive)
+{
+    // The build packs the demo game root into "VL2.met"; the sound files themselves come from disk.
+    SysMetaFile::setMetaFileName(SysPathName("VL2.met"));
+    SysMetaFile::setScrambleMode(1);
+    SysMetaFile::setUseMetaFile(true);
+    EXPECT_TRUE(readSoundDefinitions(SysPathName("sounds/gui/gui.dat"), *pTable_));
+    SysMetaFile::setUseMetaFile(false);
+    const SndSoundEntry* pClick = pTable_->find("click");
+    ASSERT_NE(pClick, nullptr);
+    ASSERT_EQ(pClick->sources().size(), 1u);
+    EXPECT_TRUE(pClick->sources()[0]->data().isLoaded());
+    EXPECT_GT(pClick->sources()[0]->data().duration(), 0.05f);
 }
