@@ -2,6 +2,7 @@
 // The network form of a transform, 32 bytes: the compressed position, two zero bytes, the x axis
 // and the y axis as three floats each. The z axis is not carried.
 
+#include <cstdint>
 #include <iosfwd>
 
 #include "maths/compressedpoint3d.hpp"
@@ -23,7 +24,7 @@ private:
     static void checkLayout();
 
     MexCompressedPoint3d position_;
-    unsigned short padding_ = 0;
+    std::uint16_t padding_ = 0;
     float xAxis_[3] = {0.0f, 0.0f, 0.0f};
     float yAxis_[3] = {0.0f, 0.0f, 0.0f};
 };

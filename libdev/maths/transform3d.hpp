@@ -149,19 +149,23 @@ private:
 // out := a then b (Ra·Rb, ta·Rb + tb); out may be a or b. Out's stamp is left alone.
 inline void mexMultiply(const MexTransform3d& a, const MexTransform3d& b, MexTransform3d& out)
 {
-    // Each row of the result combines b's rows; written row by row so that it vectorises.
-    float r[4][3];
-    for (int i = 0; i < 4; ++i)
-    {
-        const float x = a.m_[i][0], y = a.m_[i][1], z = a.m_[i][2];
-        for (int j = 0; j < 3; ++j)
-            r[i][j] = x * b.m_[0][j] + y * b.m_[1][j] + z * b.m_[2][j];
-    }
-    for (int j = 0; j < 3; ++j)
-        r[3][j] += b.m_[3][j];
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 3; ++j)
-            out.m_[i][j] = r[i][j];
+    // Straight-line code: every element of the result from a's row and b's columns.
+    const float r00 = a.m_[0][0] * b.m_[0][0] + a.m_[0][1] * b.m_[1][0] + a.m_[0][2] * b.m_[2][0];
+    const float r01 = a.m_[0][0] * b.m_[0][1] + a.m_[0][1] * b.m_[1][1] + a.m_[0][2] * b.m_[2][1];
+    const float r02 = a.m_[0][0] * b.m_[0][2] + a.m_[0][1] * b.m_[1][2] + a.m_[0][2] * b.m_[2][2];
+    const float r10 = a.m_[1][0] * b.m_[0][0] + a.m_[1][1] * b.m_[1][0] + a.m_[1][2] * b.m_[2][0];
+    const float r11 = a.m_[1][0] * b.m_[0][1] + a.m_[1][1] * b.m_[1][1] + a.m_[1][2] * b.m_[2][1];
+    const float r12 = a.m_[1][0] * b.m_[0][2] + a.m_[1][1] * b.m_[1][2] + a.m_[1][2] * b.m_[2][2];
+    const float r20 = a.m_[2][0] * b.m_[0][0] + a.m_[2][1] * b.m_[1][0] + a.m_[2][2] * b.m_[2][0];
+    const float r21 = a.m_[2][0] * b.m_[0][1] + a.m_[2][1] * b.m_[1][1] + a.m_[2][2] * b.m_[2][1];
+    const float r22 = a.m_[2][0] * b.m_[0][2] + a.m_[2][1] * b.m_[1][2] + a.m_[2][2] * b.m_[2][2];
+    const float r30 = a.m_[3][0] * b.m_[0][0] + a.m_[3][1] * b.m_[1][0] + a.m_[3][2] * b.m_[2][0] + b.m_[3][0];
+    const float r31 = a.m_[3][0] * b.m_[0][1] + a.m_[3][1] * b.m_[1][1] + a.m_[3][2] * b.m_[2][1] + b.m_[3][1];
+    const float r32 = a.m_[3][0] * b.m_[0][2] + a.m_[3][1] * b.m_[1][2] + a.m_[3][2] * b.m_[2][2] + b.m_[3][2];
+    out.m_[0][0] = r00, out.m_[0][1] = r01, out.m_[0][2] = r02;
+    out.m_[1][0] = r10, out.m_[1][1] = r11, out.m_[1][2] = r12;
+    out.m_[2][0] = r20, out.m_[2][1] = r21, out.m_[2][2] = r22;
+    out.m_[3][0] = r30, out.m_[3][1] = r31, out.m_[3][2] = r32;
 }
 
 std::ostream& operator<<(std::ostream& o, const MexTransform3d& t);

@@ -27,15 +27,21 @@ std::uint32_t littleEndian(const std::uint8_t* p)
 SysMetaFileReader::SysMetaFileReader(const SysPathName& archive, int mode)
     : archive_(archive)
 {
-    stream_.open(archive.realPath(), std::ios::in | std::ios::binary);
-    if (!stream_.is_open())
+    if (archive.existsAsFile())
+        stream_.open(archive.realPath(), std::ios::in | std::ios::binary);
+    std::streamoff size = -1;
+    if (stream_.is_open())
+    {
+        stream_.seekg(0, std::ios::end);
+        size = stream_.tellg();
+        stream_.seekg(0, std::ios::beg);
+    }
+    if (size < 0)
     {
         messages() << "SysMetaFile: cannot open the archive \"" << archive_ << "\"" << std::endl;
         return;
     }
-    stream_.seekg(0, std::ios::end);
-    fileSize_ = static_cast<std::uint64_t>(stream_.tellg());
-    stream_.seekg(0, std::ios::beg);
+    fileSize_ = static_cast<std::uint64_t>(size);
     if (!readDirectory(mode))
     {
         messages() << "SysMetaFile: the directory of \"" << archive_

@@ -7,7 +7,6 @@
 #include "recorder/recorder.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <ostream>
 #include <vector>
@@ -365,17 +364,13 @@ int SysRegistry::queryValue(KeyHandle handle, std::string_view name, int, void* 
     if (playingBack())
     {
         const int result = channel().playbackReturnValue();
+        // A failed query was recorded with no data: the caller's buffer stays as it was.
         std::uint32_t size = 0;
-        std::vector<std::uint8_t> data(*pSize);
-        channel().playbackBuffer(data.data(), *pSize, &size);
+        channel().playbackBuffer(pData, *pSize, &size);
         if (playedBack())
         {
             if (result == SUCCESS)
-            {
-                if (size > 0)
-                    std::memcpy(pData, data.data(), size);
                 *pSize = size;
-            }
             return result;
         }
     }

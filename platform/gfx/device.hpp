@@ -19,6 +19,8 @@
 //   (vertexBlend) is done on the processor.
 // - The hardware cursor calls may come from any thread; they take effect on the thread that
 //   presents (present, or applyCursor).
+// - Resources count their device, so it lives until the last of them is released; the device
+//   does not count what is set on it: a texture or buffer released while set is unset.
 // - Not drawn here: bump mapping (not reported), stencil, clip planes, point sprites, patches.
 
 #include "platform/gfx/types.hpp"

@@ -15,7 +15,7 @@ namespace platform::gfx
 
 namespace
 {
-Caps capsOf(const GlContext& context)
+Caps capsOf(int textureUnits, int maxTextureSize)
 {
     Caps c;
     c.deviceType = DeviceType::hal;
@@ -37,7 +37,7 @@ Caps capsOf(const GlContext& context)
     c.textureAddressCaps =
         addressCaps::wrap | addressCaps::mirror | addressCaps::clamp | addressCaps::border | addressCaps::independentUv;
     c.lineCaps = 0x1F;
-    c.maxTextureWidth = c.maxTextureHeight = std::uint32_t(context.maxTextureSize());
+    c.maxTextureWidth = c.maxTextureHeight = std::uint32_t(maxTextureSize);
     c.maxTextureRepeat = 8192;
     c.maxTextureAspectRatio = 8192;
     c.maxAnisotropy = 1;
@@ -46,7 +46,7 @@ Caps capsOf(const GlContext& context)
     for (std::uint32_t op = textureOp::disable; op <= textureOp::lerp; ++op)
         if (op != textureOp::bumpEnvMap && op != textureOp::bumpEnvMapLuminance && op != textureOp::premodulate)
             c.textureOpCaps |= textureOpCap(op);
-    c.maxTextureBlendStages = c.maxSimultaneousTextures = std::uint32_t(context.textureUnits());
+    c.maxTextureBlendStages = c.maxSimultaneousTextures = std::uint32_t(textureUnits);
     c.vertexProcessingCaps = vertexProcessingCaps::texGen | vertexProcessingCaps::materialSource7 |
                              vertexProcessingCaps::directionalLights | vertexProcessingCaps::positionalLights |
                              vertexProcessingCaps::localViewer;
@@ -62,9 +62,9 @@ Caps capsOf(const GlContext& context)
     return c;
 }
 
-std::shared_ptr<GlContext> headlessForCaps(std::string* pError)
+Caps capsOf(const GlContext& context)
 {
-    return GlContext::acquire(nullptr, pError);
+    return capsOf(context.textureUnits(), context.maxTextureSize());
 }
 } // namespace
 
@@ -84,11 +84,17 @@ Result Direct3D::getDeviceCaps(std::uint32_t adapter, DeviceType type, Caps* pCa
 {
     if (!pCaps || adapter != 0 || type != DeviceType::hal)
         return err::invalidCall;
-    std::string error;
-    const auto pContext = headlessForCaps(&error);
-    if (!pContext)
-        return err::notAvailable;
-    *pCaps = capsOf(*pContext);
+    // The limits of a context already made; only without one is the headless context made to ask.
+    int units = 0;
+    int size = 0;
+    if (!GlContext::knownLimits(&units, &size))
+    {
+        std::string error;
+        if (!GlContext::acquire(nullptr, &error))
+            return err::notAvailable;
+        GlContext::knownLimits(&units, &size);
+    }
+    *pCaps = capsOf(units, size);
     return ok;
 }
 

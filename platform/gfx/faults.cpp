@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <sys/sysinfo.h>
 #include <map>
 #include <mutex>
 
@@ -17,12 +19,14 @@ struct Faults::State
     Result deviceFailureCode = err::notAvailable;
     std::uint32_t resourceFailures = 0;
     Result resourceFailureCode = err::outOfVideoMemory;
-    Result cooperativeLevel = ok;
+    // Read at every draw: no lock.
+    std::atomic<Result> cooperativeLevel{ok};
     Result resetResult = ok;
     std::function<void(Caps&)> capsOverride;
     std::map<Format, bool> formats;
     std::uint32_t textureMemory = 256u * 1024u * 1024u;
     std::uint32_t desktopBits = 0;
+    std::uint64_t physicalMemory = 0;
 };
 
 Faults::Faults() : pState_(new State()) {}
@@ -46,6 +50,7 @@ void Faults::reset()
     s.formats.clear();
     s.textureMemory = 256u * 1024u * 1024u;
     s.desktopBits = 0;
+    s.physicalMemory = 0;
 }
 
 void Faults::setNoDirect3D(bool none)
@@ -63,7 +68,6 @@ void Faults::failDeviceCreations(std::uint32_t count, Result code)
 
 void Faults::setCooperativeLevel(Result code)
 {
-    std::lock_guard<std::mutex> guard(pState_->mutex);
     pState_->cooperativeLevel = code;
 }
 
@@ -132,7 +136,6 @@ bool Faults::takeResourceCreationFailure(Result* pCode)
 
 Result Faults::cooperativeLevel() const
 {
-    std::lock_guard<std::mutex> guard(pState_->mutex);
     return pState_->cooperativeLevel;
 }
 
@@ -164,6 +167,28 @@ std::uint32_t Faults::availableTextureMemory() const
 {
     std::lock_guard<std::mutex> guard(pState_->mutex);
     return pState_->textureMemory;
+}
+
+void Faults::setPhysicalMemory(std::uint64_t bytes)
+{
+    std::lock_guard<std::mutex> guard(pState_->mutex);
+    pState_->physicalMemory = bytes;
+}
+
+std::uint64_t Faults::physicalMemory() const
+{
+    std::lock_guard<std::mutex> guard(pState_->mutex);
+    return pState_->physicalMemory;
+}
+
+std::uint64_t physicalMemory()
+{
+    if (const std::uint64_t forced = Faults::instance().physicalMemory())
+        return forced;
+    struct sysinfo info;
+    if (sysinfo(&info) != 0)
+        return 0;
+    return std::uint64_t(info.totalram) * info.mem_unit;
 }
 
 std::uint32_t Faults::desktopBitsPerPixel() const

@@ -38,6 +38,8 @@ public:
     void failResourceCreations(std::uint32_t count, Result code = err::outOfVideoMemory);
     // What desktopBitsPerPixel reports (0: ask the display).
     void setDesktopBitsPerPixel(std::uint32_t bits);
+    // What physicalMemory reports (0: ask the system).
+    void setPhysicalMemory(std::uint64_t bytes);
 
     // Used by the layer.
     bool noDirect3D() const;
@@ -50,6 +52,7 @@ public:
     int textureFormatSupport(Format format) const;
     std::uint32_t availableTextureMemory() const;
     std::uint32_t desktopBitsPerPixel() const;
+    std::uint64_t physicalMemory() const;
 
 private:
     Faults();
@@ -60,5 +63,8 @@ private:
 // Bits per pixel of the desktop (bytes per pixel times 8, so a 24-bit X11 visual of 32-bit
 // pixels reports 32); 0 when no display can be asked.
 std::uint32_t desktopBitsPerPixel();
+
+// Bytes of physical memory of the machine, on which the renderer sizes its texture budget.
+std::uint64_t physicalMemory();
 
 } // namespace platform::gfx

@@ -59,6 +59,7 @@ VertexBuffer::VertexBuffer(Device* pDevice, const VertexBufferDesc& desc) : pDev
 
 VertexBuffer::~VertexBuffer()
 {
+    pDevice_->impl().forget(this);
     pDevice_->impl().deleteGlBuffer(glBuffer_);
     pDevice_->release();
 }
@@ -117,6 +118,7 @@ IndexBuffer::IndexBuffer(Device* pDevice, const IndexBufferDesc& desc) : pDevice
 
 IndexBuffer::~IndexBuffer()
 {
+    pDevice_->impl().forget(this);
     pDevice_->impl().deleteGlBuffer(glBuffer_);
     pDevice_->release();
 }
@@ -187,6 +189,7 @@ Texture::Texture(Device* pDevice, std::uint32_t width, std::uint32_t height, std
 
 Texture::~Texture()
 {
+    pDevice_->impl().forget(this);
     pDevice_->impl().deleteGlTexture(glTexture_);
     pDevice_->release();
 }

@@ -95,7 +95,7 @@ TEST(MexTransform3d, QuaternionRoundTrip)
     MexTransform3d(MexQuaternion(MexVec3(0, 0, 1), MexRadians(pi))).rotation(q);
     EXPECT_NEAR(q.x(), 0.0f, 1e-6f);
     EXPECT_NEAR(q.y(), 0.0f, 1e-6f);
-    EXPECT_NEAR(std::fabs(q.z()), 1.0f, 1e-6f);
+    EXPECT_NEAR(q.z(), 1.0f, 1e-6f);
     EXPECT_NEAR(q.w(), 0.0f, 1e-6f);
 
     // π about x and about y take the other branches.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
 
 using testsupport::writeFile;
@@ -90,6 +91,10 @@ TEST(SysMetaFile, DamagedArchivesAndMissingEntriesReadEmptyWithAMessage)
     EXPECT_EQ(readEntry("missing.met", "a.txt"), "");
     EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot open the archive \"missing.met\""),
               std::string::npos);
+    std::filesystem::create_directories("folder.met");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(readEntry("folder.met", "a.txt"), "");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot open the archive"), std::string::npos);
 }
 
 TEST(SysMetaFile, TheRegistrySwitchIsReadOnceAndCanBeOverridden)

@@ -2,6 +2,7 @@
 #include "system/fileinfo.hpp"
 #include "system/pathname.hpp"
 
+#include "base/progressreporter.hpp"
 #include "testsupport/testfolder.hpp"
 
 #include <gtest/gtest.h>
@@ -293,4 +294,29 @@ TEST(SysPathName, PersistsTheUnsetByteThenTheText)
     EXPECT_EQ(readSet.pathname(), "data\\x.dat");
     EXPECT_EQ(readSet.components().size(), 2u);
     EXPECT_FALSE(read(unset).isSet());
+}
+
+TEST_F(PathsOnDisk, WalkKeepsTheProgressDisplayAlive)
+{
+    struct CountingReporter : BaseProgressReporter
+    {
+        int reports = 0;
+        float doReport(float) override
+        {
+            ++reports;
+            return 0.0f;
+        }
+        void doRefresh() override {}
+    } reporter;
+    writeFile("walk/a.dat", "");
+    writeFile("walk/b.dat", "");
+    writeFile("walk/sub/c.dat", "");
+    setCurrentProgressReporter(&reporter);
+    SysDirectoryCollector collector(SysPathName("walk"), SysPathName("*.dat"));
+    collector.setRecursive(true);
+    collector.find();
+    clearCurrentProgressReporter();
+    EXPECT_EQ(collector.entries().size(), 3u);
+    // At least one report per file found.
+    EXPECT_GE(reporter.reports, 3);
 }

@@ -51,6 +51,20 @@ bool finishContext(GlContext* pContext, std::string* pError)
     return true;
 }
 
+struct Limits
+{
+    std::mutex mutex;
+    bool known = false;
+    int textureUnits = 1;
+    int maxTextureSize = 1024;
+};
+
+Limits& limits()
+{
+    static Limits* pLimits = new Limits();
+    return *pLimits;
+}
+
 std::weak_ptr<GlContext>& headlessSlot()
 {
     static std::weak_ptr<GlContext> slot;
@@ -119,6 +133,15 @@ std::shared_ptr<GlContext> GlContext::acquire(WindowHandle window, std::string* 
         headlessSlot() = context;
         headlessKeeper() = context;
     }
+    {
+        std::lock_guard<std::mutex> guard(limits().mutex);
+        if (!limits().known)
+        {
+            limits().known = true;
+            limits().textureUnits = context->textureUnits_;
+            limits().maxTextureSize = context->maxTextureSize_;
+        }
+    }
     return context;
 }
 
@@ -134,6 +157,19 @@ void GlContext::makeCurrent()
 {
     if (SDL_GL_GetCurrentContext() != context_)
         SDL_GL_MakeCurrent(pWindow_, static_cast<SDL_GLContext>(context_));
+}
+
+bool GlContext::isCurrent() const
+{
+    return SDL_GL_GetCurrentContext() == context_;
+}
+
+bool GlContext::knownLimits(int* pTextureUnits, int* pMaxTextureSize)
+{
+    std::lock_guard<std::mutex> guard(limits().mutex);
+    *pTextureUnits = limits().textureUnits;
+    *pMaxTextureSize = limits().maxTextureSize;
+    return limits().known;
 }
 
 void GlContext::swap()

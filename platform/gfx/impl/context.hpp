@@ -20,6 +20,9 @@ public:
     ~GlContext();
 
     void makeCurrent();
+    bool isCurrent() const;
+    // The limits of the first context made in the process (false before there is one).
+    static bool knownLimits(int* pTextureUnits, int* pMaxTextureSize);
     void swap();
     void drawableSize(int* pWidth, int* pHeight) const;
     SDL_Window* window() const { return pWindow_; }

@@ -164,13 +164,6 @@ DeviceImpl::DeviceImpl(Direct3D* pDirect3D, std::shared_ptr<GlContext> pContext,
 DeviceImpl::~DeviceImpl()
 {
     makeCurrent();
-    for (auto*& p : textures_)
-        if (p)
-            std::exchange(p, nullptr)->release();
-    if (pStream_)
-        std::exchange(pStream_, nullptr)->release();
-    if (pIndices_)
-        std::exchange(pIndices_, nullptr)->release();
     for (auto& [key, program] : programs_)
         glDeleteProgram(program.program);
     if (presentProgram_)
@@ -350,7 +343,7 @@ void DeviceImpl::trace(const char* format, ...) const
 
 void DeviceImpl::makeCurrent()
 {
-    if (g_pCurrent != this)
+    if (g_pCurrent != this || !pContext_->isCurrent())
     {
         pContext_->makeCurrent();
         g_pCurrent = this;
@@ -960,6 +953,34 @@ void DeviceImpl::uploadTexture(Texture& t)
     }
 }
 
+void DeviceImpl::forget(const Texture* pTexture)
+{
+    for (std::uint32_t i = 0; i < maxStages; ++i)
+        if (textures_[i] == pTexture)
+        {
+            textures_[i] = nullptr;
+            dirtyTextures_ |= 1u << i;
+        }
+    for (auto& p : boundTextures_)
+        if (p == pTexture)
+            p = nullptr;
+}
+
+void DeviceImpl::forget(const VertexBuffer* pBuffer)
+{
+    if (pStream_ == pBuffer)
+    {
+        pStream_ = nullptr;
+        dirty_ |= dirtyArrays;
+    }
+}
+
+void DeviceImpl::forget(const IndexBuffer* pBuffer)
+{
+    if (pIndices_ == pBuffer)
+        pIndices_ = nullptr;
+}
+
 void DeviceImpl::deleteGlTexture(unsigned name)
 {
     if (!name)
@@ -1208,10 +1229,6 @@ Result DeviceImpl::setTexture(std::uint32_t stage, Texture* pTexture)
     trace("setTexture %u %p", stage, static_cast<void*>(pTexture));
     if (textures_[stage] == pTexture)
         return ok;
-    if (pTexture)
-        pTexture->addRef();
-    if (textures_[stage])
-        textures_[stage]->release();
     textures_[stage] = pTexture;
     dirtyTextures_ |= 1u << stage;
     return ok;
@@ -1245,10 +1262,6 @@ Result DeviceImpl::setStreamSource(std::uint32_t stream, VertexBuffer* pBuffer, 
     trace("setStreamSource %u %p %u", stream, static_cast<void*>(pBuffer), stride);
     if (stream != 0)
         return pBuffer ? err::invalidCall : ok;
-    if (pBuffer)
-        pBuffer->addRef();
-    if (pStream_)
-        pStream_->release();
     pStream_ = pBuffer;
     streamStride_ = stride;
     dirty_ |= dirtyArrays;
@@ -1258,10 +1271,6 @@ Result DeviceImpl::setStreamSource(std::uint32_t stream, VertexBuffer* pBuffer, 
 Result DeviceImpl::setIndices(IndexBuffer* pBuffer, std::uint32_t baseVertexIndex)
 {
     trace("setIndices %p %u", static_cast<void*>(pBuffer), baseVertexIndex);
-    if (pBuffer)
-        pBuffer->addRef();
-    if (pIndices_)
-        pIndices_->release();
     pIndices_ = pBuffer;
     baseVertex_ = baseVertexIndex;
     return ok;
@@ -1466,7 +1475,7 @@ void DeviceImpl::applyLights()
 
 void DeviceImpl::applyModelView()
 {
-    glMatrixMode(GL_MODELVIEW);
+    // Every function of the layer leaves the model-view matrix as the current one.
     if (blendOnProcessor())
         glLoadMatrixf(&view_.m[0][0]);
     else
@@ -1767,15 +1776,19 @@ void DeviceImpl::bindArrays(const std::uint8_t* pBase, unsigned buffer, std::uin
 
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     const GLsizei s = GLsizei(stride);
+    // With a buffer bound the base is null and the pointers are offsets into it.
+    auto at = [pBase](std::size_t offset) {
+        return reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(pBase) + offset);
+    };
     const bool pretransformed = (vertexFormat & fvf::positionMask) == fvf::xyzRhw;
     std::size_t offset = 0;
     glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(pretransformed ? 4 : 3, GL_FLOAT, s, pBase);
+    glVertexPointer(pretransformed ? 4 : 3, GL_FLOAT, s, at(0));
     offset = pretransformed ? 16 : 12 + 4 * blendWeightsOf(vertexFormat);
     if (vertexFormat & fvf::normal)
     {
         glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, s, pBase + offset);
+        glNormalPointer(GL_FLOAT, s, at(offset));
         offset += 12;
     }
     else
@@ -1788,7 +1801,7 @@ void DeviceImpl::bindArrays(const std::uint8_t* pBase, unsigned buffer, std::uin
     if (vertexFormat & fvf::diffuse)
     {
         glEnableClientState(GL_COLOR_ARRAY);
-        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, s, pBase + offset);
+        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, s, at(offset));
         offset += 4;
     }
     else
@@ -1802,13 +1815,13 @@ void DeviceImpl::bindArrays(const std::uint8_t* pBase, unsigned buffer, std::uin
         {
             glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
             glEnableVertexAttribArray(7);
-            glVertexAttribPointer(7, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s, pBase + offset);
+            glVertexAttribPointer(7, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s, at(offset));
         }
         else
         {
             glDisableVertexAttribArray(7);
             glEnableClientState(GL_SECONDARY_COLOR_ARRAY);
-            glSecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, s, pBase + offset);
+            glSecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, s, at(offset));
         }
         offset += 4;
     }
@@ -1828,7 +1841,7 @@ void DeviceImpl::bindArrays(const std::uint8_t* pBase, unsigned buffer, std::uin
         if (i < stages && (index >> 16) == 0 && sets > 0)
         {
             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glTexCoordPointer(2, GL_FLOAT, s, pBase + offset + 8 * std::min(set, sets - 1));
+            glTexCoordPointer(2, GL_FLOAT, s, at(offset + 8 * std::min(set, sets - 1)));
         }
         else
         {

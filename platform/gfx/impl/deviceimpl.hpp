@@ -160,6 +160,10 @@ public:
     std::uint32_t targetHeight() const { return parameters_.backBufferHeight; }
     Format targetFormat() const { return parameters_.backBufferFormat; }
     void uploadTexture(Texture& texture);
+    // A resource going away leaves the stages and streams that held it.
+    void forget(const Texture* pTexture);
+    void forget(const VertexBuffer* pBuffer);
+    void forget(const IndexBuffer* pBuffer);
     void deleteGlTexture(unsigned name);
     void deleteGlBuffer(unsigned name);
     bool lost() const;
@@ -223,7 +227,8 @@ private:
     CreationParameters creation_;
     Caps caps_;
 
-    // Direct3D state.
+    // Direct3D state. Bound textures and buffers are not counted (they count the device);
+    // one that is deleted is unbound.
     std::array<std::uint32_t, renderStateCount> renderStates_{};
     std::array<std::array<std::uint32_t, stageStateCount>, maxStages> stageStates_{};
     std::array<Texture*, maxStages> textures_{};

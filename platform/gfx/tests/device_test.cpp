@@ -143,6 +143,32 @@ TEST_F(DeviceTest, LostDeviceSkipsPresentUntilReset)
     EXPECT_EQ(device_->present(), ok);
 }
 
+TEST_F(DeviceTest, ResetToAnotherSizeRemakesTheBackBuffer)
+{
+    PresentParameters p;
+    p.backBufferWidth = 20;
+    p.backBufferHeight = 10;
+    p.backBufferFormat = Format::r5g6b5;
+    p.enableAutoDepthStencil = true;
+    p.autoDepthStencilFormat = Format::d16;
+    ASSERT_EQ(device_->reset(&p), ok);
+    Ref<Surface> back;
+    device_->getBackBuffer(0, BackBufferType::mono, back.address());
+    SurfaceDesc desc;
+    back->getDesc(&desc);
+    EXPECT_EQ(desc.width, 20u);
+    EXPECT_EQ(desc.height, 10u);
+    EXPECT_EQ(desc.format, Format::r5g6b5);
+    Viewport vp;
+    device_->getViewport(&vp);
+    EXPECT_EQ(vp.width, 20u);
+    ASSERT_EQ(device_->clear(0, nullptr, clear::target, argb(255, 255, 0, 0), 1.0f, 0), ok);
+    width_ = 20;
+    height_ = 10;
+    readBack();
+    EXPECT_TRUE(near(pixel(19, 9), {255, 0, 0}, 0));
+}
+
 TEST_F(DeviceTest, CreationFailuresAndTheTrace)
 {
     Trace::instance().enable(true);

@@ -6,6 +6,7 @@
 #include "platform/gfx/matrices.hpp"
 #include "platform/gfx/vertexbuffer.hpp"
 
+#include <cmath>
 #include <cstring>
 
 namespace platform::gfx::test
@@ -229,6 +230,34 @@ TEST_F(DrawTest, UserPointerIndexedDrawAndLines)
     EXPECT_EQ(count(blue), 100);
     for (int x = 2; x < 12; ++x)
         EXPECT_TRUE(near(pixel(x, 40), {0, 255, 0}, 0)) << x;
+}
+
+TEST_F(DrawTest, FlatShadingTakesTheFirstVertexColour)
+{
+    device_->setRenderState(RenderState::shadeMode, shade::flat);
+    const TlVertex v[3] = {{2, 2, 0.5f, 1, red, 0, 0, 0}, {30, 2, 0.5f, 1, green, 0, 0, 0},
+                           {2, 30, 0.5f, 1, blue, 0, 0, 0}};
+    device_->setVertexShader(tlFormat);
+    ASSERT_EQ(device_->drawPrimitiveUP(PrimitiveType::triangleList, 1, v, sizeof(TlVertex)), ok);
+    readBack();
+    EXPECT_TRUE(near(pixel(5, 5), {255, 0, 0}, 0));
+    EXPECT_TRUE(near(pixel(20, 5), {255, 0, 0}, 0));
+    EXPECT_TRUE(near(pixel(5, 20), {255, 0, 0}, 0));
+}
+
+TEST_F(DrawTest, PretransformedVerticesFogByTheirSpecularAlpha)
+{
+    device_->setRenderState(RenderState::fogEnable, 1);
+    device_->setRenderState(RenderState::fogVertexMode, fog::linear);
+    device_->setRenderState(RenderState::fogColour, argb(255, 0, 0, 255));
+    const Colour specular = argb(64, 0, 0, 0); // a quarter of the vertex colour stays
+    const TlVertex v[4] = {{0, 0, 0.5f, 1, red, specular, 0, 0}, {16, 0, 0.5f, 1, red, specular, 0, 0},
+                           {0, 16, 0.5f, 1, red, specular, 0, 0}, {16, 16, 0.5f, 1, red, specular, 0, 0}};
+    device_->setVertexShader(tlFormat);
+    ASSERT_EQ(device_->drawPrimitiveUP(PrimitiveType::triangleStrip, 2, v, sizeof(TlVertex)), ok);
+    readBack();
+    const float f = 64.0f / 255.0f;
+    EXPECT_TRUE(near(pixel(8, 8), {int(std::lround(255 * f)), 0, int(std::lround(255 * (1 - f)))}));
 }
 
 TEST_F(DrawTest, VertexBlendingUsesTheWorldMatricesByWeight)

@@ -201,6 +201,9 @@ TEST_F(ServicesTest, DesktopDepthCountsBytesPerPixel)
     EXPECT_TRUE(bits == 16 || bits == 32) << bits;
     Faults::instance().setDesktopBitsPerPixel(16);
     EXPECT_EQ(desktopBitsPerPixel(), 16u);
+    EXPECT_GT(physicalMemory(), 64ull << 20);
+    Faults::instance().setPhysicalMemory(64ull << 20);
+    EXPECT_EQ(physicalMemory(), 64ull << 20);
 }
 
 TEST_F(ServicesTest, ResourceCreationFailuresAreInjected)

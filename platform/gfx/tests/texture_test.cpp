@@ -239,6 +239,46 @@ TEST_F(TextureTest, SecondStageModulatesTheFirst)
     EXPECT_TRUE(near(pixel(12, 4), {255, 255, 255}, 0));
 }
 
+TEST_F(TextureTest, CameraSpaceNormalsGenerateCoordinates)
+{
+    // u follows the normal's x in camera space: +0.75 reads the right texel, -0.75 wraps to the left one.
+    Ref<Texture> t = texture(2, 1, Format::x8r8g8b8, {0xFFFF0000u, 0xFF00FF00u});
+    Matrix projection;
+    orthoOffCenterLH(&projection, 0, float(width_), float(height_), 0, 0, 10);
+    device_->setTransform(TransformState::projection, &projection);
+    device_->setRenderState(RenderState::cullMode, cull::none);
+    device_->setTexture(0, t.get());
+    device_->setTextureStageState(0, StageState::colourOp, textureOp::selectArg1);
+    device_->setTextureStageState(0, StageState::texCoordIndex, texCoordIndex::cameraSpaceNormal);
+    device_->setVertexShader(basicFormat);
+    for (const float nx : {0.75f, -0.75f})
+    {
+        const float top = nx > 0 ? 0.0f : 16.0f;
+        const BasicVertex v[4] = {{0, top, 1, nx, 0, 0.66f, 0, 0}, {16, top, 1, nx, 0, 0.66f, 0, 0},
+                                  {0, top + 8, 1, nx, 0, 0.66f, 0, 0}, {16, top + 8, 1, nx, 0, 0.66f, 0, 0}};
+        ASSERT_EQ(device_->drawPrimitiveUP(PrimitiveType::triangleStrip, 2, v, sizeof(BasicVertex)), ok);
+    }
+    readBack();
+    EXPECT_TRUE(near(pixel(8, 4), {0, 255, 0}, 0));
+    EXPECT_TRUE(near(pixel(8, 20), {255, 0, 0}, 0));
+}
+
+TEST_F(TextureTest, ReleasingASetTextureUnsetsIt)
+{
+    Ref<Texture> t = texture(1, 1, Format::x8r8g8b8, {0xFF00FF00u});
+    device_->setTexture(0, t.get());
+    device_->setTextureStageState(0, StageState::colourOp, textureOp::selectArg1);
+    quad(0, 0, 8, 8);
+    t.reset();
+    Ref<Texture> set;
+    ASSERT_EQ(device_->getTexture(0, set.address()), ok);
+    EXPECT_FALSE(set);
+    quad(8, 0, 16, 8);
+    readBack();
+    EXPECT_TRUE(near(pixel(4, 4), {0, 255, 0}, 0));
+    EXPECT_TRUE(near(pixel(12, 4), {255, 255, 255}, 0));
+}
+
 TEST_F(TextureTest, LevelOfDetailPicksTheMostDetailedLevelDrawn)
 {
     Ref<Texture> t;

@@ -55,7 +55,8 @@ TEST(WindowChild, PresentsThroughTheGammaRamp)
     EXPECT_NEAR(rgba[2], 204, 1);
     device.reset();
     d3d.reset();
-    SDL_DestroyWindow(pWindow);
+    // The window stays to the end of the process, as the game's does: destroying the last one
+    // unloads the OpenGL driver, whose own blocks the leak checker would then count.
 }
 
 TEST(Window, PresentsInAChild)
