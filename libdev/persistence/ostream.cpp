@@ -37,7 +37,8 @@ std::ostream& operator<<(std::ostream& o, const PerOstream& out)
 
 // The write state.
 
-PersistenceImplementationWrite::PersistenceImplementationWrite() : depth_(0), nextId_(100), rawMode_(0)
+PersistenceImplementationWrite::PersistenceImplementationWrite()
+    : depth_(0), nextId_(100), rawMode_(0), pPendingFailure_(nullptr)
 {
 }
 
@@ -59,7 +60,12 @@ void PersistenceImplementationWrite::openBracket()
 void PersistenceImplementationWrite::closeBracket()
 {
     if (depth_ > 0 && --depth_ == 0)
+    {
         reset();
+        if (pPendingFailure_)
+            pPendingFailure_->markFailed();
+        pPendingFailure_ = nullptr;
+    }
 }
 
 void PersistenceImplementationWrite::writeByte(PerOstream& out, std::uint8_t value)
@@ -110,15 +116,13 @@ bool PersistenceImplementationWrite::writePointerPre(PerOstream& out, const void
                                                      const void* mostDerivedAddress, const char* mostDerivedName)
 {
     openBracket();
-    if (!mostDerivedAddress || reachedPointers_.count(mostDerivedAddress) ||
+    // Reached through a pointer before, or written in place before: only the id follows.
+    if (!mostDerivedAddress || !reachedPointers_.insert(mostDerivedAddress).second ||
         writtenObjects_.count(PersistenceObjectLog(mostDerivedName, mostDerivedAddress)))
     {
-        if (mostDerivedAddress)
-            reachedPointers_.insert(mostDerivedAddress);
         writeByte(out, 1);
         return true;
     }
-    reachedPointers_.insert(mostDerivedAddress);
     if (std::strcmp(declaredName, mostDerivedName) == 0)
     {
         writeByte(out, 3);
@@ -128,10 +132,11 @@ bool PersistenceImplementationWrite::writePointerPre(PerOstream& out, const void
     if (!write)
     {
         // A program fault: the derived class was never registered. The object is written as
-        // its declared class, so the file stays readable, and the target is marked failed.
+        // its declared class, so the file stays readable, and the target is marked failed once
+        // the item is written.
         std::cerr << "PerOstream: class \"" << mostDerivedName << "\" is not registered; written as \""
                   << declaredName << "\"" << std::endl;
-        out.markFailed();
+        pPendingFailure_ = &out;
         writeByte(out, 3);
         return false;
     }
