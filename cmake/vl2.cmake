@@ -6,6 +6,10 @@ function(vl2_warnings target)
   if(VL2_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  if(VL2_SANITIZE)
+    # GCC's flow analysis gives false alarms on the standard library under the sanitizers.
+    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+  endif()
 endfunction()
 
 # vl2_library(<name> SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])

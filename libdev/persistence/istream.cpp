@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <ostream>
 
@@ -222,24 +223,14 @@ string describeTag(const char* expected, const char* className, unsigned tag)
 
 namespace
 {
-// Installs an arena for the lifetime of the scope and puts back whatever was installed before.
+// Installs the item's arena around the reader's own table changes.
 class ArenaScope
 {
 public:
-    explicit ArenaScope(BaseAllocationArena* pArena) : pPrevious_(baseTakeAllocationArena())
-    {
-        baseSetAllocationArena(pArena);
-    }
-    ~ArenaScope()
-    {
-        baseTakeAllocationArena();
-        baseSetAllocationArena(pPrevious_);
-    }
+    explicit ArenaScope(BaseAllocationArena* pArena) { baseSetAllocationArena(pArena); }
+    ~ArenaScope() { baseTakeAllocationArena(); }
     ArenaScope(const ArenaScope&) = delete;
     ArenaScope& operator=(const ArenaScope&) = delete;
-
-private:
-    BaseAllocationArena* pPrevious_;
 };
 
 // Every chunk of an item's arena holds this many bytes.
@@ -249,7 +240,7 @@ constexpr std::size_t ARENA_CHUNK_BYTES = 1000000;
 PersistenceImplementationRead::PersistenceImplementationRead()
     : depth_(0), rawMode_(0), nextPointerMode_(PerPointerMode::SHARED), pArena_(nullptr)
 {
-    fixUps_.reserve(512);
+    fixUps_.setPendingReserve(512);
 }
 
 PersistenceImplementationRead::~PersistenceImplementationRead()
@@ -336,7 +327,7 @@ std::uint32_t PersistenceImplementationRead::readId(PerIstream& in)
 
 bool PersistenceImplementationRead::hasKey(const Entry& entry, PerTypeKey key)
 {
-    if (!key || entry.key == key)
+    if (!key || entry.key == key || entry.secondKey == key)
         return true;
     for (const KeyNode* pNode = entry.pMoreKeys; pNode; pNode = pNode->pNext)
         if (pNode->key == key)
@@ -346,12 +337,34 @@ bool PersistenceImplementationRead::hasKey(const Entry& entry, PerTypeKey key)
 
 void PersistenceImplementationRead::record(std::uint32_t id, void* address, PerTypeKey key)
 {
-    ArenaScope scope(pArena_);
-    const auto [it, inserted] = addresses_.try_emplace(id, Entry{address, key, nullptr, false, false});
-    Entry& entry = it->second;
+    // Ids mostly arrive in rising order: the end is then the place of a new one, and the last
+    // entry that of an object's first member or base part.
+    auto where = addresses_.end();
+    if (!addresses_.empty())
+    {
+        const auto last = std::prev(where);
+        if (last->first == id)
+            where = last;
+        else if (last->first > id)
+            where = addresses_.lower_bound(id);
+    }
+    if (where == addresses_.end() || where->first != id)
+    {
+        ArenaScope scope(pArena_);
+        addresses_.emplace_hint(where, id, Entry{address, key, nullptr, nullptr, false, false});
+        return;
+    }
     // An id met again keeps its first address; a second type at that address is remembered.
-    if (!inserted && entry.address == address && !hasKey(entry, key))
-        entry.pMoreKeys = new KeyNode{key, entry.pMoreKeys};
+    Entry& entry = where->second;
+    if (entry.address != address || hasKey(entry, key))
+        return;
+    if (!entry.secondKey)
+    {
+        entry.secondKey = key;
+        return;
+    }
+    ArenaScope scope(pArena_);
+    entry.pMoreKeys = new KeyNode{key, entry.pMoreKeys};
 }
 
 void PersistenceImplementationRead::readObjectPre(PerIstream& in, void* address, const char* className,

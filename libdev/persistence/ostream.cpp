@@ -110,15 +110,13 @@ bool PersistenceImplementationWrite::writePointerPre(PerOstream& out, const void
                                                      const void* mostDerivedAddress, const char* mostDerivedName)
 {
     openBracket();
-    if (!mostDerivedAddress || reachedPointers_.count(mostDerivedAddress) ||
+    // Reached through a pointer before, or written in place before: only the id follows.
+    if (!mostDerivedAddress || !reachedPointers_.insert(mostDerivedAddress).second ||
         writtenObjects_.count(PersistenceObjectLog(mostDerivedName, mostDerivedAddress)))
     {
-        if (mostDerivedAddress)
-            reachedPointers_.insert(mostDerivedAddress);
         writeByte(out, 1);
         return true;
     }
-    reachedPointers_.insert(mostDerivedAddress);
     if (std::strcmp(declaredName, mostDerivedName) == 0)
     {
         writeByte(out, 3);

@@ -382,6 +382,9 @@ struct Voice::Impl : GainUser
     int volume = 127;
     int pan = 64;
     bool everPlayed = false;
+    // A position set while the voice stands at its start or its end: read back as set, and
+    // taken up when the voice plays.
+    int pendingMs = -1;
 
     void applyGain() const override
     {
@@ -455,6 +458,7 @@ bool Voice::setSound(const std::uint8_t* pData, std::size_t size)
     alSourceStop(v.source);
     alSourcei(v.source, AL_BUFFER, 0);
     v.hasSound = false;
+    v.pendingMs = -1;
     Decoded decoded;
     if (!pData || !decode(pData, size, &decoded, true) || decoded.info.frames == 0)
         return false;
@@ -532,6 +536,9 @@ void Voice::resume()
         return;
     if (v.state() == AL_STOPPED)
         v.buildQueue();
+    if (v.pendingMs >= 0)
+        alSourcef(v.source, AL_SEC_OFFSET, v.pendingMs / 1000.0f);
+    v.pendingMs = -1;
     alSourcePlay(v.source);
     v.everPlayed = true;
 }
@@ -564,11 +571,15 @@ void Voice::setMsPosition(int milliseconds)
         v.buildQueue();
     const float seconds = std::clamp(milliseconds / 1000.0f, 0.0f, static_cast<float>(v.info.seconds()));
     alSourcef(v.source, AL_SEC_OFFSET, seconds);
+    const ALint state = v.state();
+    v.pendingMs = state == AL_PLAYING || state == AL_PAUSED ? -1 : static_cast<int>(seconds * 1000.0f + 0.5f);
 }
 
 int Voice::msPosition() const
 {
     const Impl& v = *pImpl_;
+    if (v.hasSound && v.pendingMs >= 0 && v.state() != AL_PLAYING && v.state() != AL_PAUSED)
+        return v.pendingMs;
     if (!v.hasSound || v.state() == AL_STOPPED)
         return v.hasSound && v.everPlayed ? lengthMs() : 0;
     ALint frame = 0;
@@ -963,11 +974,6 @@ void setMixerLineVolume(int kind, int channel, std::uint32_t value)
     mixer().values[kind][channel] = std::min<std::uint32_t>(value, 65535);
     if (kind == 1)
         applyListenerGain();
-}
-
-bool cdDeviceExists()
-{
-    return false;
 }
 
 } // namespace platform::audio

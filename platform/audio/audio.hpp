@@ -17,7 +17,7 @@
 // - Streams are fed by a thread of the layer, so music never starves when frames are slow.
 // - The status of a voice uses the library's numbers: 2 done, 4 playing, 8 stopped.
 // - Mixer lines (wave output, CD audio, line in, synthesizer) are volumes of our own output, never the
-//   system's; the wave line scales the whole output. There is no CD drive: cdDeviceExists() is false.
+//   system's; the wave line scales the whole output. There is no CD drive (platform/audio/cd.hpp).
 // Main thread only, but for the stream feeder, which the layer owns.
 
 #include <cstddef>
@@ -163,6 +163,7 @@ int mixerLineChannels(int kind);
 std::uint32_t mixerLineVolume(int kind, int channel);
 void setMixerLineVolume(int kind, int channel, std::uint32_t value);
 
+// True only while a test has inserted a scripted disc (platform/audio/cd.hpp).
 bool cdDeviceExists();
 
 } // namespace platform::audio

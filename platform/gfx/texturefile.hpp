@@ -1,7 +1,8 @@
 #pragma once
 // Textures from image files and empty textures.
 //
-// Files: PNG (libpng), JPEG (libjpeg), TGA and BMP (stb_image), told apart by their contents.
+// Files: PNG (libpng), JPEG (libjpeg), TGA and BMP (stb_image; 16-bit TGA by a reader of our own
+// that keeps the alpha bit), told apart by their contents.
 // Sizes are checked from the header before anything is allocated (at most 8192 by 8192).
 // - width or height 0 or useDefault: the file's own size; another size resamples with a box
 //   filter. The size is kept as it is (no rounding to powers of two).

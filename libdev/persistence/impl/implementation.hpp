@@ -4,9 +4,11 @@
 
 #include "persistence/persistence.hpp"
 
-#include <iosfwd>
-#include <map>
+#include "containers/polymorphicmap.hpp"
 #include "containers/string.hpp"
+
+#include <functional>
+#include <iosfwd>
 #include <string_view>
 
 class PersistenceImplementation
@@ -30,5 +32,5 @@ public:
     friend std::ostream& operator<<(std::ostream&, const PersistenceImplementation&);
 
 private:
-    std::map<string, Entry, std::less<>> classes_;
+    CtlPolymorphicMap<string, Entry, std::less<>> classes_;
 };

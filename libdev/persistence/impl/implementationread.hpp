@@ -5,11 +5,12 @@
 
 #include "persistence/persistence.hpp"
 
+#include "containers/polymorphicmap.hpp"
+#include "containers/string.hpp"
+#include "containers/vector.hpp"
+
 #include <cstdint>
 #include <iosfwd>
-#include <map>
-#include "containers/string.hpp"
-#include <vector>
 
 class BaseAllocationArena;
 class PerIstream;
@@ -60,6 +61,7 @@ private:
     {
         void* address;
         PerTypeKey key;
+        PerTypeKey secondKey;
         KeyNode* pMoreKeys;
         bool createdByPointer;
         bool owned;
@@ -95,10 +97,10 @@ private:
     static void store(void* location, void* address);
 
     std::uint32_t depth_;
-    std::map<std::uint32_t, Entry> addresses_;
-    std::vector<FixUp> fixUps_;
+    CtlPolymorphicMap<std::uint32_t, Entry> addresses_;
+    ctl_vector<FixUp> fixUps_;
     std::int32_t rawMode_;
-    std::vector<PendingPointer> pending_;
+    ctl_vector<PendingPointer> pending_;
     PerPointerMode nextPointerMode_;
     string className_;
     BaseAllocationArena* pArena_;

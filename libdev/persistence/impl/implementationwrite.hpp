@@ -4,9 +4,12 @@
 
 #include "persistence/impl/objectlog.hpp"
 
+#include "containers/polymorphicmap.hpp"
+#include "containers/stdallocator.hpp"
+
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
-#include <map>
 #include <set>
 
 class PerOstream;
@@ -39,9 +42,10 @@ private:
     void writeU32(PerOstream&, std::uint32_t);
 
     std::uint32_t depth_;
-    std::map<const void*, std::uint32_t> ids_;
-    std::set<PersistenceObjectLog> writtenObjects_;
-    std::set<const void*> reachedPointers_;
+    CtlPolymorphicMap<const void*, std::uint32_t> ids_;
+    std::set<PersistenceObjectLog, std::less<PersistenceObjectLog>, CtlStdAllocator<PersistenceObjectLog>>
+        writtenObjects_;
+    std::set<const void*, std::less<const void*>, CtlStdAllocator<const void*>> reachedPointers_;
     std::uint32_t nextId_;
     std::int32_t rawMode_;
 };

@@ -183,6 +183,12 @@ TEST(Audio, VoicesPlayStopLoopAndKeepTheirPosition)
     EXPECT_EQ(voice.status(), au::statusDone);
     ASSERT_TRUE(voice.setSound(tone.data(), tone.size()));
     EXPECT_EQ(voice.lengthMs(), 1000);
+    voice.setMsPosition(300);
+    EXPECT_EQ(voice.msPosition(), 300) << "a position set before the voice plays";
+    voice.resume();
+    EXPECT_GE(voice.msPosition(), 295) << "is where it starts";
+    voice.stop();
+    voice.setMsPosition(0);
     voice.setLoopCount(0);
     voice.resume();
     EXPECT_EQ(voice.status(), au::statusPlaying);

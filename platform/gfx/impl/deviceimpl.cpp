@@ -1475,7 +1475,7 @@ void DeviceImpl::applyLights()
 
 void DeviceImpl::applyModelView()
 {
-    glMatrixMode(GL_MODELVIEW);
+    // Every function of the layer leaves the model-view matrix as the current one.
     if (blendOnProcessor())
         glLoadMatrixf(&view_.m[0][0]);
     else
@@ -1776,15 +1776,19 @@ void DeviceImpl::bindArrays(const std::uint8_t* pBase, unsigned buffer, std::uin
 
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     const GLsizei s = GLsizei(stride);
+    // With a buffer bound the base is null and the pointers are offsets into it.
+    auto at = [pBase](std::size_t offset) {
+        return reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(pBase) + offset);
+    };
     const bool pretransformed = (vertexFormat & fvf::positionMask) == fvf::xyzRhw;
     std::size_t offset = 0;
     glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(pretransformed ? 4 : 3, GL_FLOAT, s, pBase);
+    glVertexPointer(pretransformed ? 4 : 3, GL_FLOAT, s, at(0));
     offset = pretransformed ? 16 : 12 + 4 * blendWeightsOf(vertexFormat);
     if (vertexFormat & fvf::normal)
     {
         glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, s, pBase + offset);
+        glNormalPointer(GL_FLOAT, s, at(offset));
         offset += 12;
     }
     else
@@ -1797,7 +1801,7 @@ void DeviceImpl::bindArrays(const std::uint8_t* pBase, unsigned buffer, std::uin
     if (vertexFormat & fvf::diffuse)
     {
         glEnableClientState(GL_COLOR_ARRAY);
-        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, s, pBase + offset);
+        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, s, at(offset));
         offset += 4;
     }
     else
@@ -1811,13 +1815,13 @@ void DeviceImpl::bindArrays(const std::uint8_t* pBase, unsigned buffer, std::uin
         {
             glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
             glEnableVertexAttribArray(7);
-            glVertexAttribPointer(7, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s, pBase + offset);
+            glVertexAttribPointer(7, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s, at(offset));
         }
         else
         {
             glDisableVertexAttribArray(7);
             glEnableClientState(GL_SECONDARY_COLOR_ARRAY);
-            glSecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, s, pBase + offset);
+            glSecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, s, at(offset));
         }
         offset += 4;
     }
@@ -1837,7 +1841,7 @@ void DeviceImpl::bindArrays(const std::uint8_t* pBase, unsigned buffer, std::uin
         if (i < stages && (index >> 16) == 0 && sets > 0)
         {
             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glTexCoordPointer(2, GL_FLOAT, s, pBase + offset + 8 * std::min(set, sets - 1));
+            glTexCoordPointer(2, GL_FLOAT, s, at(offset + 8 * std::min(set, sets - 1)));
         }
         else
         {

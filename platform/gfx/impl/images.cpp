@@ -1,5 +1,6 @@
 #include "platform/gfx/impl/images.hpp"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -187,6 +188,78 @@ bool decodeJpeg(const std::vector<std::uint8_t>& bytes, DecodedImage* pImage, st
     return true;
 }
 
+// ---- 16-bit TGA, whose alpha bit the general reader drops ----
+bool isTga16(const std::vector<std::uint8_t>& b)
+{
+    return b.size() >= 18 && b[1] == 0 && (b[2] == 2 || b[2] == 10) && (b[16] == 15 || b[16] == 16);
+}
+
+bool decodeTga16(const std::vector<std::uint8_t>& b, DecodedImage* pImage, std::string* pError)
+{
+    const std::uint32_t width = std::uint32_t(b[12] | b[13] << 8);
+    const std::uint32_t height = std::uint32_t(b[14] | b[15] << 8);
+    if (!sizeAllowed(width, height, pError))
+        return false;
+    const bool alpha = b[16] == 16 && (b[17] & 0x0F) != 0;
+    const bool topDown = (b[17] & 0x20) != 0;
+    std::size_t at = 18 + b[0];
+    const std::size_t count = std::size_t(width) * height;
+    std::vector<std::uint32_t> texels;
+    texels.reserve(count);
+    auto word = [&](std::uint32_t* pOut) {
+        if (at + 2 > b.size())
+            return false;
+        const std::uint32_t v = std::uint32_t(b[at] | b[at + 1] << 8);
+        at += 2;
+        auto expand5 = [](std::uint32_t c) { return (c << 3) | (c >> 2); };
+        *pOut = (!alpha || (v & 0x8000) ? 0xFF000000u : 0u) | expand5((v >> 10) & 0x1F) << 16 |
+                expand5((v >> 5) & 0x1F) << 8 | expand5(v & 0x1F);
+        return true;
+    };
+    while (texels.size() < count)
+    {
+        std::uint32_t run = 1;
+        bool repeat = false;
+        if (b[2] == 10)
+        {
+            if (at >= b.size())
+                break;
+            run = (b[at] & 0x7F) + 1u;
+            repeat = (b[at] & 0x80) != 0;
+            ++at;
+        }
+        // A packet may not reach past the image.
+        run = std::uint32_t(std::min<std::size_t>(run, count - texels.size()));
+        std::uint32_t c = 0;
+        for (std::uint32_t i = 0; i < run; ++i)
+        {
+            if ((!repeat || i == 0) && !word(&c))
+            {
+                *pError = "TGA: truncated file";
+                return false;
+            }
+            texels.push_back(c);
+        }
+    }
+    if (texels.size() < count)
+    {
+        *pError = "TGA: truncated file";
+        return false;
+    }
+    pImage->width = width;
+    pImage->height = height;
+    pImage->texels.resize(count);
+    for (std::uint32_t y = 0; y < height; ++y)
+    {
+        const std::uint32_t from = topDown ? y : height - 1 - y;
+        std::copy_n(texels.begin() + std::ptrdiff_t(std::size_t(from) * width), width,
+                    pImage->texels.begin() + std::ptrdiff_t(std::size_t(y) * width));
+    }
+    pImage->fileFormat = ImageFileFormat::tga;
+    pImage->naturalFormat = Format::a1r5g5b5;
+    return true;
+}
+
 // ---- TGA and BMP ----
 bool decodeStb(const std::vector<std::uint8_t>& bytes, bool bmp, DecodedImage* pImage, std::string* pError)
 {
@@ -242,6 +315,8 @@ bool decodeImage(const std::vector<std::uint8_t>& bytes, DecodedImage* pImage, s
     if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M')
         return decodeStb(bytes, true, pImage, pError);
     // TGA has no signature: its header decides.
+    if (isTga16(bytes))
+        return decodeTga16(bytes, pImage, pError);
     if (bytes.size() >= 18)
         return decodeStb(bytes, false, pImage, pError);
     *pError = "not an image file";

@@ -420,6 +420,23 @@ TEST_F(TextureTest, FilesOfEveryKindLoad)
         }
         t->unlockRect(0);
     }
+    // 16-bit TGA keeps its alpha bit.
+    writeTga("image16.tga", 2, 1, {0xFFFF0000u, 0x0000FF00u}, 16);
+    {
+        Ref<Texture> t16;
+        ImageInfo info16;
+        ASSERT_EQ(createTextureFromFile(device_.get(), "image16.tga", 0, 0, 1, 0, Format::unknown, Pool::managed,
+                                        imageFilter::box, imageFilter::box, 0, &info16, t16.address()),
+                  ok);
+        EXPECT_EQ(info16.format, Format::a1r5g5b5);
+        LockedRect locked;
+        t16->lockRect(0, &locked, nullptr, lock::readOnly);
+        const auto* p = static_cast<const std::uint8_t*>(locked.bits);
+        EXPECT_EQ(p[0] | p[1] << 8, 0xFC00);
+        EXPECT_EQ(p[2] | p[3] << 8, 0x03E0);
+        t16->unlockRect(0);
+    }
+
     // JPEG mixes colours over blocks: halves of red and blue, read away from the seam.
     std::vector<std::uint32_t> halves(16 * 16);
     for (int i = 0; i < 256; ++i)

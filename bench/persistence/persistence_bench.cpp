@@ -1,0 +1,178 @@
+// A graph of 100,000 small objects, each sharing one of 1,000 materials through a counted
+// pointer, held by a vector of counted pointers: written and read with the persistence streams,
+// and the same graph with cereal's binary archive (std::shared_ptr tracking).
+
+#include "persistence/countedptr.hpp"
+#include "persistence/vector.hpp"
+
+#include <benchmark/benchmark.h>
+#include <cereal/archives/binary.hpp>
+#include <cereal/types/memory.hpp>
+#include <cereal/types/vector.hpp>
+
+#include <memory>
+#include <sstream>
+#include <vector>
+
+namespace
+{
+constexpr int NODES = 100000;
+constexpr int MATERIALS = 1000;
+
+struct Material
+{
+    static const char* perClassName() { return "Material"; }
+    friend void perWrite(PerOstream& out, const Material& m) { out << m.shininess; }
+    friend void perRead(PerIstream& in, Material& m) { in >> m.shininess; }
+    template <class Archive>
+    void serialize(Archive& archive)
+    {
+        archive(shininess);
+    }
+    float shininess = 0;
+};
+
+struct Node
+{
+    static const char* perClassName() { return "Node"; }
+    friend void perWrite(PerOstream& out, const Node& n) { out << n.id << n.weight << n.material; }
+    friend void perRead(PerIstream& in, Node& n) { in >> n.id >> n.weight >> n.material; }
+    int id = 0;
+    float weight = 0;
+    CtlCountedPtr<Material> material;
+};
+
+struct Graph
+{
+    static const char* perClassName() { return "Graph"; }
+    friend void perWrite(PerOstream& out, const Graph& g) { out << g.nodes; }
+    friend void perRead(PerIstream& in, Graph& g) { in >> g.nodes; }
+    ctl_vector<CtlCountedPtr<Node>> nodes;
+};
+
+struct StdNode
+{
+    template <class Archive>
+    void serialize(Archive& archive)
+    {
+        archive(id, weight, material);
+    }
+    int id = 0;
+    float weight = 0;
+    std::shared_ptr<Material> material;
+};
+
+Graph makeGraph()
+{
+    std::vector<CtlCountedPtr<Material>> materials;
+    for (int i = 0; i < MATERIALS; ++i)
+    {
+        materials.emplace_back(new Material);
+        materials.back()->shininess = float(i);
+    }
+    Graph graph;
+    for (int i = 0; i < NODES; ++i)
+    {
+        auto* pNode = new Node;
+        pNode->id = i;
+        pNode->weight = float(i) * 0.5f;
+        pNode->material = materials[std::size_t(i * 7 % MATERIALS)];
+        graph.nodes.push_back(CtlCountedPtr<Node>(pNode));
+    }
+    return graph;
+}
+
+std::vector<std::shared_ptr<StdNode>> makeStdGraph()
+{
+    std::vector<std::shared_ptr<Material>> materials;
+    for (int i = 0; i < MATERIALS; ++i)
+    {
+        materials.push_back(std::make_shared<Material>());
+        materials.back()->shininess = float(i);
+    }
+    std::vector<std::shared_ptr<StdNode>> nodes;
+    for (int i = 0; i < NODES; ++i)
+    {
+        auto node = std::make_shared<StdNode>();
+        node->id = i;
+        node->weight = float(i) * 0.5f;
+        node->material = materials[std::size_t(i * 7 % MATERIALS)];
+        nodes.push_back(node);
+    }
+    return nodes;
+}
+
+std::string perBytes(const Graph& graph)
+{
+    std::ostringstream target(std::ios::binary);
+    PerOstream out(target);
+    out << graph;
+    return target.str();
+}
+
+std::string cerealBytes(const std::vector<std::shared_ptr<StdNode>>& nodes)
+{
+    std::ostringstream target(std::ios::binary);
+    {
+        cereal::BinaryOutputArchive archive(target);
+        archive(nodes);
+    }
+    return target.str();
+}
+
+void BM_PersistenceWrite(benchmark::State& state)
+{
+    const Graph graph = makeGraph();
+    std::size_t bytes = 0;
+    for (auto _ : state)
+        bytes = perBytes(graph).size();
+    state.counters["bytes"] = double(bytes);
+}
+
+void BM_PersistenceRead(benchmark::State& state)
+{
+    const std::string bytes = perBytes(makeGraph());
+    for (auto _ : state)
+    {
+        std::istringstream source(bytes, std::ios::binary);
+        PerIstream in(source);
+        Graph graph;
+        in >> graph;
+        if (in.failed() || graph.nodes.size() != NODES)
+            state.SkipWithError("the graph does not read back");
+        benchmark::DoNotOptimize(graph.nodes.data());
+    }
+}
+
+void BM_CerealWrite(benchmark::State& state)
+{
+    const auto nodes = makeStdGraph();
+    std::size_t bytes = 0;
+    for (auto _ : state)
+        bytes = cerealBytes(nodes).size();
+    state.counters["bytes"] = double(bytes);
+}
+
+void BM_CerealRead(benchmark::State& state)
+{
+    const std::string bytes = cerealBytes(makeStdGraph());
+    for (auto _ : state)
+    {
+        std::istringstream source(bytes, std::ios::binary);
+        std::vector<std::shared_ptr<StdNode>> nodes;
+        {
+            cereal::BinaryInputArchive archive(source);
+            archive(nodes);
+        }
+        if (nodes.size() != NODES)
+            state.SkipWithError("the graph does not read back");
+        benchmark::DoNotOptimize(nodes.data());
+    }
+}
+} // namespace
+
+BENCHMARK(BM_PersistenceWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PersistenceRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CerealWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CerealRead)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,39 @@
+#!/bin/sh
+# Makes the demo's sound effects and music with sox and ffmpeg: short, 22,050 Hz (11,025 Hz for the
+# low-quality set), mono 16-bit WAV, one IMA ADPCM WAV, and MP3 music without an ID3v2 tag.
+# Run from the tree root; the results are committed under demo/sounds.
+set -eu
+out=demo/sounds
+mkdir -p "$out/gui" "$out/high_quality_sfx" "$out/low_quality_sfx" "$out/music/tracklists"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+tone() { # file rate seconds synth-arguments...
+    file=$1 rate=$2 seconds=$3
+    shift 3
+    sox -q -n -r "$rate" -c 1 -b 16 "$file" synth "$seconds" "$@" fade q 0.005 "$seconds" 0.02 vol 0.5
+}
+
+tone "$out/gui/click.wav" 22050 0.06 sine 1000
+tone "$out/gui/select.wav" 22050 0.12 sine 660:990
+
+for set in high_quality_sfx:22050 low_quality_sfx:11025; do
+    dir=$out/${set%%:*} rate=${set##*:}
+    tone "$dir/laser1.wav" "$rate" 0.15 sine 1800:600
+    tone "$dir/laser2.wav" "$rate" 0.15 sine 1500:500
+    tone "$dir/laser3.wav" "$rate" 0.15 sine 1200:400
+    tone "$dir/explosion.wav" "$rate" 0.4 brownnoise
+    tone "$tmp/hum.wav" "$rate" 0.5 square 110
+    sox -q "$tmp/hum.wav" -e ima-adpcm "$dir/hum.wav"
+done
+
+music() { # name seconds synth-arguments...
+    name=$1 seconds=$2
+    shift 2
+    sox -q -n -r 22050 -c 1 -b 16 "$tmp/$name.wav" synth "$seconds" "$@" fade t 0.2 "$seconds" 0.5 vol 0.4
+    ffmpeg -loglevel error -y -i "$tmp/$name.wav" -ar 22050 -ac 1 -b:a 32k -id3v2_version 0 -write_id3v1 0 \
+        -map_metadata -1 "$out/music/$name.mp3"
+}
+
+music menu 3 sine 440 sine 554 sine 659 remix -
+music victory 2 sine 523:784
