@@ -42,13 +42,38 @@ struct Node
     CtlCountedPtr<Material> material;
 };
 
-struct Graph
+// The same node with its values in raw mode, as classes write values that nothing points to.
+struct RawNode
+{
+    static const char* perClassName() { return "RawNode"; }
+    friend void perWrite(PerOstream& out, const RawNode& n)
+    {
+        Persistence::instance().setRawMode(out, true);
+        out << n.id << n.weight;
+        Persistence::instance().setRawMode(out, false);
+        out << n.material;
+    }
+    friend void perRead(PerIstream& in, RawNode& n)
+    {
+        Persistence::instance().setRawMode(in, true);
+        in >> n.id >> n.weight;
+        Persistence::instance().setRawMode(in, false);
+        in >> n.material;
+    }
+    int id = 0;
+    float weight = 0;
+    CtlCountedPtr<Material> material;
+};
+
+template <class N>
+struct GraphOf
 {
     static const char* perClassName() { return "Graph"; }
-    friend void perWrite(PerOstream& out, const Graph& g) { out << g.nodes; }
-    friend void perRead(PerIstream& in, Graph& g) { in >> g.nodes; }
-    ctl_vector<CtlCountedPtr<Node>> nodes;
+    friend void perWrite(PerOstream& out, const GraphOf& g) { out << g.nodes; }
+    friend void perRead(PerIstream& in, GraphOf& g) { in >> g.nodes; }
+    ctl_vector<CtlCountedPtr<N>> nodes;
 };
+
 
 struct StdNode
 {
@@ -62,7 +87,8 @@ struct StdNode
     std::shared_ptr<Material> material;
 };
 
-Graph makeGraph()
+template <class N>
+GraphOf<N> makeGraph()
 {
     std::vector<CtlCountedPtr<Material>> materials;
     for (int i = 0; i < MATERIALS; ++i)
@@ -70,14 +96,14 @@ Graph makeGraph()
         materials.emplace_back(new Material);
         materials.back()->shininess = float(i);
     }
-    Graph graph;
+    GraphOf<N> graph;
     for (int i = 0; i < NODES; ++i)
     {
-        auto* pNode = new Node;
+        auto* pNode = new N;
         pNode->id = i;
         pNode->weight = float(i) * 0.5f;
         pNode->material = materials[std::size_t(i * 7 % MATERIALS)];
-        graph.nodes.push_back(CtlCountedPtr<Node>(pNode));
+        graph.nodes.emplace_back(pNode);
     }
     return graph;
 }
@@ -102,7 +128,8 @@ std::vector<std::shared_ptr<StdNode>> makeStdGraph()
     return nodes;
 }
 
-std::string perBytes(const Graph& graph)
+template <class G>
+std::string perBytes(const G& graph)
 {
     std::ostringstream target(std::ios::binary);
     PerOstream out(target);
@@ -120,23 +147,25 @@ std::string cerealBytes(const std::vector<std::shared_ptr<StdNode>>& nodes)
     return target.str();
 }
 
+template <class N>
 void BM_PersistenceWrite(benchmark::State& state)
 {
-    const Graph graph = makeGraph();
+    const GraphOf<N> graph = makeGraph<N>();
     std::size_t bytes = 0;
     for (auto _ : state)
         bytes = perBytes(graph).size();
     state.counters["bytes"] = double(bytes);
 }
 
+template <class N>
 void BM_PersistenceRead(benchmark::State& state)
 {
-    const std::string bytes = perBytes(makeGraph());
+    const std::string bytes = perBytes(makeGraph<N>());
     for (auto _ : state)
     {
         std::istringstream source(bytes, std::ios::binary);
         PerIstream in(source);
-        Graph graph;
+        GraphOf<N> graph;
         in >> graph;
         if (in.failed() || graph.nodes.size() != NODES)
             state.SkipWithError("the graph does not read back");
@@ -171,8 +200,10 @@ void BM_CerealRead(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_PersistenceWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PersistenceRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PersistenceWrite<Node>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PersistenceRead<Node>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PersistenceWrite<RawNode>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PersistenceRead<RawNode>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CerealWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CerealRead)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

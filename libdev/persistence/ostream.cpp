@@ -37,7 +37,8 @@ std::ostream& operator<<(std::ostream& o, const PerOstream& out)
 
 // The write state.
 
-PersistenceImplementationWrite::PersistenceImplementationWrite() : depth_(0), nextId_(100), rawMode_(0)
+PersistenceImplementationWrite::PersistenceImplementationWrite()
+    : depth_(0), nextId_(100), rawMode_(0), pPendingFailure_(nullptr)
 {
 }
 
@@ -59,7 +60,12 @@ void PersistenceImplementationWrite::openBracket()
 void PersistenceImplementationWrite::closeBracket()
 {
     if (depth_ > 0 && --depth_ == 0)
+    {
         reset();
+        if (pPendingFailure_)
+            pPendingFailure_->markFailed();
+        pPendingFailure_ = nullptr;
+    }
 }
 
 void PersistenceImplementationWrite::writeByte(PerOstream& out, std::uint8_t value)
@@ -126,10 +132,11 @@ bool PersistenceImplementationWrite::writePointerPre(PerOstream& out, const void
     if (!write)
     {
         // A program fault: the derived class was never registered. The object is written as
-        // its declared class, so the file stays readable, and the target is marked failed.
+        // its declared class, so the file stays readable, and the target is marked failed once
+        // the item is written.
         std::cerr << "PerOstream: class \"" << mostDerivedName << "\" is not registered; written as \""
                   << declaredName << "\"" << std::endl;
-        out.markFailed();
+        pPendingFailure_ = &out;
         writeByte(out, 3);
         return false;
     }

@@ -1,3 +1,6 @@
+// GCC 12 warns falsely inside <regex> when the sanitizers are on.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include "base/callstack.hpp"
 #include "base/crash.hpp"
 #include "base/debugstream.hpp"

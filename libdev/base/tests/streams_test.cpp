@@ -1,3 +1,6 @@
+// GCC 12 warns falsely inside <regex> when the sanitizers are on.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include "base/debugstream.hpp"
 #include "base/stringostream.hpp"
 #include "base/windowstream.hpp"

@@ -48,4 +48,6 @@ private:
     std::set<const void*, std::less<const void*>, CtlStdAllocator<const void*>> reachedPointers_;
     std::uint32_t nextId_;
     std::int32_t rawMode_;
+    // The stream to mark failed at the end of the item (an object written as another class).
+    PerOstream* pPendingFailure_;
 };

@@ -248,3 +248,22 @@ TEST(PersistenceGraph, objectWrittenInPlaceTwiceResolvesToTheFirstPlace)
     EXPECT_EQ(read.b.value, 4);
     EXPECT_EQ(read.pA, &read.a);
 }
+
+TEST(PersistenceGraph, anUnregisteredDerivedClassIsWrittenAsItsBaseAndMarksTheTarget)
+{
+    class Unregistered : public Shape
+    {
+    public:
+        Unregistered() : Shape(3) {}
+        const char* perMostDerivedClassName() const override { return "Unregistered"; }
+    };
+    Unregistered triangle;
+    const Shape* pShape = &triangle;
+    std::ostringstream target(std::ios::binary);
+    {
+        PerOstream out(target);
+        out << pShape;
+    }
+    EXPECT_TRUE(target.fail());
+    EXPECT_EQ(hex(pertest::bytesOf(target.str())), "03 00 64 00 00 00 00 65 00 00 00 03 00 00 00 64 00 00 00");
+}

@@ -1,3 +1,6 @@
+// GCC 12 warns falsely inside <regex> when the sanitizers are on.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include "profiler/profiler.hpp"
 
 #include "base/startup.hpp"
