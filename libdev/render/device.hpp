@@ -1,0 +1,75 @@
+#pragma once
+// The renderer's one graphics device on the game window, driven once per frame:
+// startFrame, then startViewport ... endViewport per viewport, then endFrame.
+// Everything else in the renderer reaches the device in use through RenDevice::current and
+// RenIDevice::pRenIDev.
+
+#include "render/colour.hpp"
+
+#include "platform/gfx/types.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+
+class RenCamera;
+class RenCapabilities;
+class RenIDevice;
+class RenStatistics;
+class RenViewportState;
+class RenMouseCursor;
+
+class RenDevice
+{
+public:
+    using WindowHandle = platform::gfx::WindowHandle;
+
+    // The tool's device (the asset tool passes 640 by 480). A null window gives a device without
+    // a window, whose frames are only read back.
+    RenDevice(WindowHandle window, bool windowed, int width, int height);
+    ~RenDevice();
+    RenDevice(const RenDevice&) = delete;
+    RenDevice& operator=(const RenDevice&) = delete;
+
+    static RenDevice* current();
+    static std::ostream& currentOut();
+
+    // False: the frame must be skipped (lost device).
+    bool startFrame();
+    void endFrame();
+    void startViewport(RenViewportState& state, const RenCamera& camera);
+    void endViewport(RenViewportState& state, const RenCamera& camera);
+    const RenViewportState* currentViewportState() const;
+    float currentFogEnd() const;
+
+    void setMaxLights(std::uint32_t n);
+    std::uint32_t maxLights() const;
+    void disableLighting();
+    void enableLighting();
+    bool isLightingEnabled() const;
+
+    const RenColour& backgroundColour() const;
+    void setBackgroundColour(const RenColour& colour);
+
+    std::uint32_t windowWidth() const;
+    std::uint32_t windowHeight() const;
+    WindowHandle window() const;
+    bool isWindowed() const;
+
+    const RenCapabilities& capabilities() const;
+    RenStatistics* statistics() const;
+    std::ostream& out();
+
+    bool hasGlobalTexture() const { return false; }
+    bool hardwareCursorAvailable() const;
+    // The animated hardware cursor is not part of this device yet: none.
+    RenMouseCursor* mouseCursor() const { return nullptr; }
+
+    RenIDevice& impl() { return *pImpl_; }
+    const RenIDevice& impl() const { return *pImpl_; }
+
+    friend std::ostream& operator<<(std::ostream& out, const RenDevice& device);
+
+private:
+    std::unique_ptr<RenIDevice> pImpl_;
+};

@@ -1,0 +1,67 @@
+#pragma once
+// The device's measurements: frame rate, triangles per second, cycle and frame times and
+// per-frame counters, each a named accumulator. Every sample interval (a third of a second) the
+// accumulators are averaged per frame and, while shown, written into the statistics text.
+
+#include "containers/string.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+
+class RenIStatistics;
+class RenIAccumulator;
+
+class RenStatistics
+{
+public:
+    RenStatistics();
+    virtual ~RenStatistics();
+    RenStatistics(const RenStatistics&) = delete;
+    RenStatistics& operator=(const RenStatistics&) = delete;
+
+    double framesPerSecond() const;
+    double trianglesPerSecond() const;
+    void setSampleInterval(double seconds);
+    double sampleInterval() const;
+    void show();
+    void hide();
+    bool isShown() const;
+    void setDisplayLevel(int level);
+    int displayLevel() const;
+    const string& text() const;
+
+    // Counters other parts of the renderer add to.
+    void incPolysCount(double n);
+    void incDIPs(double n);
+    void incRenderPasses();
+
+    void startFrame();
+    void endFrame();
+
+    RenIStatistics& internal() { return *pImpl_; }
+
+    friend std::ostream& operator<<(std::ostream& out, const RenStatistics& statistics);
+
+private:
+    std::unique_ptr<RenIStatistics> pImpl_;
+};
+
+// A handle owning one accumulator of a statistics: registered at construction, removed when it goes.
+class RenTimeAccumulator
+{
+public:
+    RenTimeAccumulator(RenStatistics& statistics, const char* format, double scale, int level);
+    ~RenTimeAccumulator();
+    RenTimeAccumulator(const RenTimeAccumulator&) = delete;
+    RenTimeAccumulator& operator=(const RenTimeAccumulator&) = delete;
+
+    void add(double amount);
+    double value() const;
+    int level() const;
+    void setReferenceFlag(bool on);
+
+private:
+    RenStatistics& statistics_;
+    RenIAccumulator* pRecord_;
+};
