@@ -13,7 +13,7 @@ packages=(
   # images
   libpng-dev libjpeg-dev zlib1g-dev libstb-dev
   # sound, movies, network
-  libopenal-dev libsndfile1-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libenet-dev
+  libopenal-dev libsndfile1-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libenet-dev
   # making test media
   ffmpeg sox xvfb
 )

@@ -948,6 +948,134 @@ void Stream::setPan(int pan)
         applyPan(pImpl_->source, pImpl_->info.channels, pImpl_->pan);
 }
 
+// ---- pushed PCM ----------------------------------------------------------------------------------
+
+struct PcmStream::Impl : GainUser
+{
+    Device::Impl* pDevice = nullptr;
+    ALuint source = 0;
+    int rate = 0;
+    int channels = 0;
+    bool playing = false;
+    std::deque<std::pair<ALuint, std::size_t>> queued; // buffer, bytes
+    std::vector<ALuint> spare;
+
+    void applyGain() const override { alSourcef(source, AL_GAIN, masterGain()); }
+
+    void recycle()
+    {
+        ALint processed = 0;
+        alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+        while (processed-- > 0 && !queued.empty())
+        {
+            ALuint buffer = 0;
+            alSourceUnqueueBuffers(source, 1, &buffer);
+            queued.pop_front();
+            spare.push_back(buffer);
+        }
+    }
+};
+
+PcmStream::PcmStream(Device& device, int sampleRate, int channels) : pImpl_(std::make_unique<Impl>())
+{
+    Impl& s = *pImpl_;
+    s.pDevice = &device.impl();
+    if (sampleRate <= 0 || channels < 1 || channels > 2)
+        return;
+    s.rate = sampleRate;
+    s.channels = channels;
+    alGenSources(1, &s.source);
+    alSourcei(s.source, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSourcef(s.source, AL_ROLLOFF_FACTOR, 0.0f);
+    alSource3f(s.source, AL_POSITION, 0.0f, 0.0f, -1.0f);
+    s.applyGain();
+    s.pDevice->users.insert(pImpl_.get());
+}
+
+PcmStream::~PcmStream()
+{
+    Impl& s = *pImpl_;
+    if (!s.source)
+        return;
+    s.pDevice->users.erase(pImpl_.get());
+    alSourceStop(s.source);
+    alSourcei(s.source, AL_BUFFER, 0);
+    for (const auto& [buffer, bytes] : s.queued)
+        alDeleteBuffers(1, &buffer);
+    for (ALuint buffer : s.spare)
+        alDeleteBuffers(1, &buffer);
+    alDeleteSources(1, &s.source);
+}
+
+bool PcmStream::isOpen() const
+{
+    return pImpl_->source != 0;
+}
+
+void PcmStream::queue(const void* pSamples, std::size_t bytes)
+{
+    Impl& s = *pImpl_;
+    const std::size_t frameBytes = static_cast<std::size_t>(s.channels) * 2;
+    if (!s.source || !pSamples || bytes < frameBytes)
+        return;
+    bytes -= bytes % frameBytes;
+    s.recycle();
+    ALuint buffer = 0;
+    if (!s.spare.empty())
+    {
+        buffer = s.spare.back();
+        s.spare.pop_back();
+    }
+    else
+        alGenBuffers(1, &buffer);
+    alBufferData(buffer, formatOf(s.channels), pSamples, static_cast<ALsizei>(bytes), s.rate);
+    alSourceQueueBuffers(s.source, 1, &buffer);
+    s.queued.emplace_back(buffer, bytes);
+    if (s.playing)
+    {
+        ALint state = AL_INITIAL;
+        alGetSourcei(s.source, AL_SOURCE_STATE, &state);
+        if (state != AL_PLAYING)
+            alSourcePlay(s.source);
+    }
+}
+
+void PcmStream::play()
+{
+    if (!pImpl_->source)
+        return;
+    pImpl_->playing = true;
+    if (!pImpl_->queued.empty())
+        alSourcePlay(pImpl_->source);
+}
+
+void PcmStream::stop()
+{
+    if (!pImpl_->source)
+        return;
+    pImpl_->playing = false;
+    alSourcePause(pImpl_->source);
+}
+
+bool PcmStream::isPlaying() const
+{
+    return pImpl_->playing;
+}
+
+std::size_t PcmStream::queuedBytes() const
+{
+    Impl& s = *pImpl_;
+    if (!s.source)
+        return 0;
+    s.recycle();
+    std::size_t total = 0;
+    for (const auto& [buffer, bytes] : s.queued)
+        total += bytes;
+    ALint offset = 0;
+    alGetSourcei(s.source, AL_BYTE_OFFSET, &offset);
+    return total - std::min(total, static_cast<std::size_t>(std::max(offset, 0)));
+}
+
 // ---- mixer lines ---------------------------------------------------------------------------------
 
 bool mixerLineExists(int kind)

@@ -156,6 +156,29 @@ private:
     std::unique_ptr<Impl> pImpl_;
 };
 
+// A voice that plays 16-bit PCM as its owner hands it over (a movie's sound, frame by frame).
+class PcmStream
+{
+public:
+    PcmStream(Device& device, int sampleRate, int channels);
+    ~PcmStream();
+    PcmStream(const PcmStream&) = delete;
+    PcmStream& operator=(const PcmStream&) = delete;
+
+    bool isOpen() const;
+    // Appends interleaved 16-bit samples; a playing stream that ran dry starts again.
+    void queue(const void* pSamples, std::size_t bytes);
+    void play();
+    void stop();
+    bool isPlaying() const;
+    // Bytes handed over and not yet played.
+    std::size_t queuedBytes() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> pImpl_;
+};
+
 // Mixer lines of our own output. Kinds: 1 wave output, 2 CD audio, 3 line in, 4 synthesizer.
 // Channel values are 0 to 65535; every line starts at 65535 per channel, two channels.
 bool mixerLineExists(int kind);

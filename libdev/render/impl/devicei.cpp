@@ -15,12 +15,16 @@
 #include "base/environment.hpp"
 #include "platform/gfx/device.hpp"
 #include "platform/gfx/direct3d.hpp"
+#include "platform/gfx/font.hpp"
 #include "platform/gfx/surface.hpp"
 #include "platform/window/window.hpp"
 #include "system/registry.hpp"
 #include "utility/textutilities.hpp"
 
+#include <algorithm>
 #include <bit>
+#include <string>
+#include <vector>
 #include <cctype>
 #include <clocale>
 #include <cstdlib>
@@ -197,6 +201,7 @@ RenIDevice::~RenIDevice()
 {
     if (pCurrentIDevice == this)
         pCurrentIDevice = nullptr;
+    font_.reset();
     pLightManager_.reset();
     pDxPolygonTime_.reset();
     pMeshTime_.reset();
@@ -396,9 +401,110 @@ void RenIDevice::endFrame()
             text += "Triple buffering active\n";
     }
     text += out_.str();
+    const bool blank = std::all_of(text.begin(), text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+    if (!blank)
+    {
+        pViewportManager_->setViewport(pViewportManager_->fullViewport());
+        drawText(text);
+    }
     out_.clear();
     REN_TRY(device_->endScene());
     REN_TRY(device_->present());
+}
+
+namespace
+{
+struct TextSettings
+{
+    RenColour colour;
+    RenColour shadow;
+    int style = 0;
+    std::string face = "Arial";
+    int size = 14;
+};
+
+// Read once per process.
+const TextSettings& textSettings()
+{
+    static const TextSettings settings = [] {
+        BaseEnvironment& env = BaseEnvironment::instance();
+        TextSettings s;
+        s.colour = RenColour(float(env.intValue("Render", "font red", 255)) / 255.0f,
+                             float(env.intValue("Render", "font green", 255)) / 255.0f,
+                             float(env.intValue("Render", "font blue", 0)) / 255.0f, 1.0f);
+        s.shadow = RenColour(float(env.intValue("Render", "shadow font red", 0)) / 255.0f,
+                             float(env.intValue("Render", "shadow font green", 0)) / 255.0f,
+                             float(env.intValue("Render", "shadow font blue", 0)) / 255.0f, 1.0f);
+        s.style = env.intValue("Render", "text style (0=normal, 1=shadow, 2=outline)", 0);
+        // "face:size", empty pieces dropped.
+        const string value = env.stringValue("Render", "render font", "");
+        std::vector<std::string> pieces;
+        std::string piece;
+        for (const char c : std::string(value.c_str()))
+        {
+            if (c == ':')
+            {
+                if (!piece.empty())
+                    pieces.push_back(piece);
+                piece.clear();
+            }
+            else
+                piece += c;
+        }
+        if (!piece.empty())
+            pieces.push_back(piece);
+        if (!pieces.empty())
+        {
+            s.face = pieces[0];
+            if (pieces.size() > 1)
+                s.size = std::atoi(pieces[1].c_str());
+        }
+        return s;
+    }();
+    return settings;
+}
+} // namespace
+
+void RenIDevice::drawText(const string& text)
+{
+    const TextSettings& settings = textSettings();
+    const int x = textX_;
+    const int y = textY_ + statisticsTextOffset_;
+    if (settings.style == 1)
+        drawTextOnce(text, x + 1, y + 1, settings.shadow);
+    else if (settings.style == 2)
+        for (int i = -1; i <= 1; ++i)
+            for (int j = -1; j <= 1; ++j)
+                if (i != 0 || j != 0)
+                    drawTextOnce(text, x + i, y + j, settings.shadow);
+    drawTextOnce(text, x, y, settings.colour);
+}
+
+void RenIDevice::drawTextOnce(const string& text, int x, int y, const RenColour& colour)
+{
+    if (!font_)
+    {
+        // A font that cannot be made is not asked for again; the text is then not drawn.
+        if (fontFailed_)
+            return;
+        gfx::FontDesc desc;
+        desc.face = textSettings().face;
+        desc.height = -textSettings().size;
+        if (!REN_TRY(gfx::createFont(device_.get(), desc, font_.address())) || !font_)
+        {
+            fontFailed_ = true;
+            font_.reset();
+            return;
+        }
+    }
+    if (!REN_TRY(font_->begin()))
+        return;
+    renSetAlphaFactor(1.0f);
+    const gfx::Viewport& vp = pViewportManager_->currentViewport();
+    gfx::Rect rect{x, y, std::int32_t(vp.width) - 1, std::int32_t(vp.height) - 1};
+    const gfx::Colour d3dCol = colour.asD3DColour();
+    font_->drawText(std::string_view(text.c_str(), text.length()), &rect, gfx::textFormat::expandTabs, d3dCol);
+    REN_TRY(font_->end());
 }
 
 std::ostream& operator<<(std::ostream& out, const RenIDevice& device)

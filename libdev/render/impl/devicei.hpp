@@ -16,6 +16,7 @@ namespace platform::gfx
 {
 class Device;
 class Direct3D;
+class Font;
 class IndexBuffer;
 class VertexBuffer;
 }
@@ -98,6 +99,8 @@ public:
 private:
     bool createDevice(int width, int height);
     void setDefaultStates();
+    void drawText(const string& text);
+    void drawTextOnce(const string& text, int x, int y, const RenColour& colour);
 
     WindowHandle window_;
     RenDevice* pOwner_;
@@ -114,6 +117,8 @@ private:
     platform::gfx::Ref<platform::gfx::Device> device_;
     platform::gfx::PresentParameters presentationParams_;
     bool alphaSortingActive_ = false;
+    platform::gfx::Ref<platform::gfx::Font> font_;
+    bool fontFailed_ = false;
     StringOStream out_;
     int textX_ = 0;
     int textY_ = 0;

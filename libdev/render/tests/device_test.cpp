@@ -415,3 +415,51 @@ TEST(RenViewportStateTest, PixelToViewportOfTheTopLeftPixelIsTheOrigin)
     EXPECT_FLOAT_EQ(q.x(), 1.0f);
     EXPECT_FLOAT_EQ(q.y(), 0.5f);
 }
+
+TEST_F(RenDeviceTest, TextOfTheFrameIsDrawnUnlessBlank)
+{
+    RenDevice& d = device();
+    RenViewportState state;
+    startTrace();
+    d.out() << "  \n \n";
+    ASSERT_TRUE(frame(state));
+    EXPECT_EQ(traced("drawText"), 0u);
+
+    d.out() << "MMMM\nMMMM";
+    ASSERT_TRUE(frame(state));
+    EXPECT_EQ(traced("drawText"), 1u);
+    // Yellow text over the background in the top-left corner; the text stream is empty again.
+    const auto pixels = readBack();
+    int yellow = 0;
+    int other = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            const std::uint32_t p = pixels[y * 64 + x];
+            // Glyph pixels blend yellow into the background: red and green up, blue down.
+            const bool inked = (p >> 16 & 0xFF) > 120 && (p & 0xFF) < 180;
+            (y < 40 && x < 50 ? yellow : other) += inked;
+        }
+    EXPECT_GT(yellow, 30);
+    EXPECT_EQ(other, 0);
+    ASSERT_TRUE(frame(state));
+    EXPECT_EQ(traced("drawText"), 1u);
+}
+
+TEST_F(RenDeviceTest, StatisticsGiveTheFrameRateAfterASample)
+{
+    RenDevice& d = device();
+    RenStatistics* pStatistics = d.statistics();
+    ASSERT_NE(pStatistics, nullptr);
+    EXPECT_EQ(pStatistics->framesPerSecond(), 0.0);
+    pStatistics->setSampleInterval(0.02);
+    pStatistics->show();
+    RenViewportState state;
+    for (int i = 0; i < 200 && pStatistics->framesPerSecond() == 0.0; ++i)
+        ASSERT_TRUE(frame(state));
+    EXPECT_GT(pStatistics->framesPerSecond(), 0.0);
+    EXPECT_EQ(pStatistics->trianglesPerSecond(), 0.0); // nothing drawn
+    const std::string text = pStatistics->text().c_str();
+    EXPECT_EQ(text.rfind("Frame rate=", 0), 0u) << text;
+    EXPECT_EQ(text.find("Batched Tris"), std::string::npos) << "level 2 hidden at display level 0";
+}

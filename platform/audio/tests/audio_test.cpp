@@ -248,6 +248,30 @@ TEST(Audio, StreamsPlayFromTheFileAndSeek)
     EXPECT_EQ(twice.status(), au::statusDone);
 }
 
+TEST(Audio, PushedPcmPlaysAsItIsHandedOver)
+{
+    auto pDevice = au::Device::open(2);
+    ASSERT_NE(pDevice, nullptr);
+    au::PcmStream stream(*pDevice, 22050, 1);
+    ASSERT_TRUE(stream.isOpen());
+    std::vector<short> tenth(2205, 1000);
+    stream.queue(tenth.data(), tenth.size() * 2);
+    stream.queue(tenth.data(), 3); // a part frame is cut off
+    EXPECT_EQ(stream.queuedBytes(), 4410u + 2u);
+    stream.play();
+    EXPECT_TRUE(stream.isPlaying());
+    sleepMs(300);
+    EXPECT_EQ(stream.queuedBytes(), 0u) << "played out";
+    stream.queue(tenth.data(), tenth.size() * 2);
+    EXPECT_GT(stream.queuedBytes(), 0u);
+    sleepMs(250);
+    EXPECT_EQ(stream.queuedBytes(), 0u) << "a stream that ran dry starts again";
+    stream.stop();
+    EXPECT_FALSE(stream.isPlaying());
+    au::PcmStream bad(*pDevice, 22050, 3);
+    EXPECT_FALSE(bad.isOpen());
+}
+
 // Child side of the wave-output tests: plays one scenario, then closes the device.
 TEST(AudioChild, Plays)
 {
