@@ -1,6 +1,7 @@
 #include "render/impl/ilight.hpp"
 
 #include "render/d3dchecker.hpp"
+#include "render/lightmanager.hpp"
 
 #include "platform/gfx/device.hpp"
 
@@ -30,7 +31,16 @@ void RenILight::enable(gfx::Device* pDevice, bool on)
 
 void RenILight::setOn(bool on)
 {
+    if (on == on_)
+        return;
     on_ = on;
+    if (pManager_)
+    {
+        if (on)
+            pManager_->lightSwitchedOn(this);
+        else
+            pManager_->lightSwitchedOff(this);
+    }
 }
 
 void RenIDirectionalLight::addToFlatColour(RenColour& sum) const

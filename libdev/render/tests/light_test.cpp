@@ -4,6 +4,7 @@
 #include "render/impl/devicei.hpp"
 #include "render/impl/ilight.hpp"
 #include "render/light.hpp"
+#include "render/lightmanager.hpp"
 #include "render/lightindexpool.hpp"
 #include "render/material.hpp"
 #include "render/matbody.hpp"
@@ -184,4 +185,98 @@ TEST_F(RenLitQuad, DirectionalLightFollowsTheLightingFormula)
     EXPECT_NEAR(channel(pixel, 8), g, 2) << std::hex << pixel;
     EXPECT_NEAR(channel(pixel, 0), b, 2) << std::hex << pixel;
     pDevice_->endFrame();
+}
+
+namespace
+{
+class RenLightManagerTest : public RenLitQuad
+{
+protected:
+    static RenLightManager& manager() { return RenIDevice::pRenIDev()->lightManager(); }
+    static std::size_t traced(const char* prefix) { return gfx::Trace::instance().count(prefix); }
+};
+} // namespace
+
+TEST_F(RenLightManagerTest, IndicesAreReused)
+{
+    RenDirectionalLight a, b, c, d, e;
+    manager().addLight(&a);
+    manager().addLight(&b);
+    manager().addLight(&c);
+    EXPECT_EQ(a.record().index(), 0u);
+    EXPECT_EQ(b.record().index(), 1u);
+    EXPECT_EQ(c.record().index(), 2u);
+    manager().removeLight(&b);
+    EXPECT_EQ(b.record().index(), RenILight::noIndex);
+    manager().addLight(&d);
+    manager().addLight(&e);
+    EXPECT_EQ(d.record().index(), 1u);
+    EXPECT_EQ(e.record().index(), 3u);
+    manager().removeLight(&a);
+    manager().removeLight(&c);
+    manager().removeLight(&d);
+    manager().removeLight(&e);
+    manager().removeLight(nullptr);
+}
+
+TEST_F(RenLightManagerTest, SwitchingAndRemoval)
+{
+    gfx::Trace::instance().clear();
+    gfx::Trace::instance().enable(true);
+    // On by construction, registered: disabled until switched off and on again.
+    RenDirectionalLight light;
+    manager().addLight(&light);
+    EXPECT_EQ(traced("setLight"), 1u);
+    EXPECT_FALSE(light.record().isEnabledOnDevice());
+    light.turnOn();
+    EXPECT_FALSE(light.record().isEnabledOnDevice());
+    light.turnOff();
+    light.turnOn();
+    EXPECT_TRUE(light.record().isEnabledOnDevice());
+    EXPECT_EQ(manager().defaultSet().enabledCount(), 1u);
+
+    // Unregistered: switching only sets the flag.
+    RenDirectionalLight loose;
+    loose.turnOff();
+    loose.turnOn();
+    manager().addLight(&loose);
+    EXPECT_FALSE(loose.record().isEnabledOnDevice());
+
+    // A snapshot holding the light, then the light removed while on: no set keeps it.
+    RenSnapshotHandle snapshot = manager().snapshot();
+    manager().removeLight(&light);
+    EXPECT_FALSE(manager().defaultSet().contains(&light.record()));
+    EXPECT_FALSE(static_cast<RenLightSet&>(*snapshot).contains(&light.record()));
+    EXPECT_FALSE(light.record().isEnabledOnDevice());
+    manager().removeLight(&loose);
+}
+
+TEST_F(RenLightManagerTest, LightingOffGivesTheFlatColourToPrelitMaterials)
+{
+    RenDirectionalLight down;
+    down.setColour(RenColour(0.5f, 0.5f, 0.5f));
+    down.setDirection(MexVec3(0, 0, -1));
+    manager().addLight(&down);
+    down.turnOff();
+    down.turnOn();
+    manager().setAmbient(RenColour(0.25f, 0.25f, 0.25f));
+    manager().refreshForViewport();
+    EXPECT_FLOAT_EQ(manager().flatColour().r(), 0.75f);
+
+    manager().disableLighting();
+    EXPECT_EQ(manager().defaultSet().enabledCount(), 0u);
+    EXPECT_FALSE(down.record().isEnabledOnDevice());
+    RenMaterial material(RenColour(1, 0.5f, 0));
+    std::uint32_t colour = 0;
+    EXPECT_EQ(manager().prelightMaterial(material, &colour), 1);
+    EXPECT_EQ(colour, 0xFFBF6000u) << std::hex << colour;
+    EXPECT_TRUE(material.isDiffuseBlack());
+
+    manager().enableLighting();
+    EXPECT_TRUE(down.record().isEnabledOnDevice());
+    RenMaterial plain(RenColour(0, 1, 0));
+    EXPECT_EQ(manager().prelightMaterial(plain, &colour), 0);
+    EXPECT_EQ(colour, 0xFF00FF00u) << std::hex << colour;
+    EXPECT_EQ(plain.diffuse().r(), 1.0f);
+    manager().removeLight(&down);
 }
