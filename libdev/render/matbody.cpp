@@ -1,5 +1,12 @@
 #include "render/matbody.hpp"
 
+#include "render/d3dchecker.hpp"
+#include "render/impl/devicei.hpp"
+#include "render/statemanager.hpp"
+#include "render/texturestatemanager.hpp"
+#include "platform/gfx/device.hpp"
+#include "system/registry.hpp"
+
 #include <bit>
 #include <ostream>
 
@@ -85,6 +92,60 @@ int RenIMatBody::passCount(bool withGlobalTexture) const noexcept
 bool RenIMatBody::needsSeparatePass(bool withGlobalTexture, bool forced) const noexcept
 {
     return (translucent_ || forced) && passCount(withGlobalTexture) < 2;
+}
+
+std::uint32_t RenIMatBody::translucentAlphaRef()
+{
+    static const std::uint32_t value = [] {
+        SysRegistry& registry = SysRegistry::instance();
+        if (!registry.isRootSet())
+            return std::uint32_t(128);
+        const auto read = static_cast<std::int32_t>(
+            registry.queryIntegerValue("display", "Translucent Alpha Ref", SysRegistry::CURRENT_USER));
+        return read > 0 ? std::uint32_t(read) : std::uint32_t(128);
+    }();
+    return value;
+}
+
+void RenIMatBody::apply(RenIDevice* pDevice, bool withGlobalTexture)
+{
+    namespace gfx = platform::gfx;
+    RenStateManager& renderStateManager = *pDevice->pStateManager();
+    const float factor = renAlphaFactor();
+    if (renderStateManager.lastMaterial() != this || renderStateManager.lastMaterialAlphaFactor() != factor)
+    {
+        renderStateManager.lastMaterial(this, factor);
+        const float alpha = colours_.diffuse.a;
+        colours_.diffuse.a = alpha * factor;
+        colours_.ambient.a = alpha * factor;
+        renD3DChecker().checkResult(pDevice->d3dDevice()->setMaterial(&colours_),
+                                    "MatBody:193 d3dDev->SetMaterial(&colours_)");
+        colours_.diffuse.a = alpha;
+        colours_.ambient.a = alpha;
+
+        std::uint32_t desiredAlphaRef = 0;
+        if (hasAlpha_)
+        {
+            if (!translucent_ && !renAlphaFactorChanged())
+                desiredAlphaRef = 160;
+            else if (passCount(withGlobalTexture) > 1)
+                desiredAlphaRef = translucentAlphaRef();
+        }
+        renD3DChecker().checkResult(renderStateManager.setAlphaRefState(desiredAlphaRef),
+                                    "MatBody:233 renderStateManager.setAlphaRefState( desiredAlphaRef )");
+        renD3DChecker().checkResult(renderStateManager.setDestBlendState(alphaBlendOp_),
+                                    "MatBody:234 renderStateManager.setDestBlendState( alphaBlendOp_ )");
+    }
+
+    // Untextured: no stage does anything. The global texture's own stage joins with its owner.
+    if (!withGlobalTexture)
+    {
+        RenTextureStateManager* pTexMgr = pDevice->pTextureStateManager();
+        renD3DChecker().checkResult(pTexMgr->setState(0, gfx::StageState::colourOp, gfx::textureOp::disable),
+                                    "MatBody:294 pTexMgr->setState(0, D3DTSS_COLOROP, D3DTOP_DISABLE)");
+        renD3DChecker().checkResult(pTexMgr->setState(0, gfx::StageState::alphaOp, gfx::textureOp::disable),
+                                    "MatBody:300 pTexMgr->setState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE)");
+    }
 }
 
 void RenIMatBody::setTextureAlphaOverride(int kind)

@@ -12,6 +12,7 @@
 
 class RenMaterialManager;
 class RenMaterial;
+class RenIDevice;
 
 class RenIMatBody
 {
@@ -57,6 +58,13 @@ public:
     // 2 when drawn with the global texture in a pass of its own, else 1.
     int passCount(bool withGlobalTexture) const noexcept;
     bool needsSeparatePass(bool withGlobalTexture, bool forced) const noexcept;
+
+    // Puts the material on the device: the Direct3D material, alpha reference and destination
+    // blend only when this body or the device alpha factor changed since the last apply; the
+    // texture stages every time.
+    void apply(RenIDevice* pDevice, bool withGlobalTexture);
+    // "Translucent Alpha Ref" of "display", read once; 128 when absent or not above 0.
+    static std::uint32_t translucentAlphaRef();
 
     // Imposes an alpha kind (called on private bodies by the mesh reader).
     void setTextureAlphaOverride(int kind);
