@@ -17,6 +17,7 @@
 #include "platform/gfx/faults.hpp"
 #include "platform/gfx/surface.hpp"
 #include "platform/gfx/trace.hpp"
+#include "system/registry.hpp"
 
 #include <gtest/gtest.h>
 
@@ -462,4 +463,64 @@ TEST_F(RenDeviceTest, StatisticsGiveTheFrameRateAfterASample)
     const std::string text = pStatistics->text().c_str();
     EXPECT_EQ(text.rfind("Frame rate=", 0), 0u) << text;
     EXPECT_EQ(text.find("Batched Tris"), std::string::npos) << "level 2 hidden at display level 0";
+}
+
+TEST_F(RenDeviceTest, RegistrySettingsShapeTheDevice)
+{
+    SysRegistry& registry = SysRegistry::instance();
+    registry.setCompanyName("Orvane");
+    registry.setProductName("Velmora 2");
+    registry.setIntegerValue("options", "adapter", 1, SysRegistry::CURRENT_USER); // the adapter count
+    registry.setIntegerValue("display", "do not use hw cursor", 1, SysRegistry::CURRENT_USER);
+    registry.setIntegerValue("display", "not triple buffered", 1, SysRegistry::CURRENT_USER);
+    registry.setIntegerValue("display", "Max Texture Stages", 1, SysRegistry::CURRENT_USER);
+    registry.setProductName("Global Settings");
+    registry.setIntegerValue("Render", "gammaTimes1000", 1200, SysRegistry::LOCAL_MACHINE);
+    registry.setProductName("Velmora 2");
+
+    startTrace();
+    {
+        RenDevice d(nullptr, false, 32, 32);
+        EXPECT_EQ(traced("createDevice"), 1u);
+        EXPECT_EQ(traced("createDevice adapter=0 type=1 flags=0x80 backBuffers=1"), 1u);
+        EXPECT_EQ(d.impl().adapterIndex(), 0u);
+        EXPECT_FALSE(d.impl().isTripleBuffered());
+        EXPECT_FALSE(d.hardwareCursorAvailable());
+        EXPECT_EQ(d.capabilities().maxTextureStages(), 1u);
+        EXPECT_DOUBLE_EQ(d.impl().gamma(), 1.2);
+    }
+    // A stage limit of 0 or above the hardware's leaves the hardware's.
+    for (const std::uint32_t limit : {0u, 0xFFFFFFFFu, 99u})
+    {
+        registry.setIntegerValue("display", "Max Texture Stages", limit, SysRegistry::CURRENT_USER);
+        RenDevice d(nullptr, true, 16, 16);
+        gfx::Caps caps;
+        d.impl().d3dDevice()->getDeviceCaps(&caps);
+        EXPECT_EQ(d.capabilities().maxTextureStages(), caps.maxTextureBlendStages) << limit;
+    }
+    for (const char* name : {"do not use hw cursor", "not triple buffered", "Max Texture Stages"})
+        registry.setIntegerValue("display", name, 0, SysRegistry::CURRENT_USER);
+    registry.setIntegerValue("options", "adapter", 0, SysRegistry::CURRENT_USER);
+}
+
+TEST_F(RenDeviceTest, WorldTransformWithScaleAndRestoredSnapshots)
+{
+    RenTransformManager& world = device().impl().transformManager();
+    const MexTransform3d t(MexPoint3d(1, 2, 3));
+    RenScale3 scale;
+    scale.x = 2.0f;
+    world.setWorldTransform(t, scale);
+    gfx::Matrix m;
+    device().impl().d3dDevice()->getTransform(gfx::TransformState::world, &m);
+    EXPECT_FLOAT_EQ(m.m[0][0], 2.0f);
+    EXPECT_FLOAT_EQ(m.m[3][1], 2.0f);
+    EXPECT_EQ(&world.currentTransform(), &t);
+    const RenSnapshotHandle saved = world.snapshot();
+    world.setWorldTransform(MexTransform3d());
+    world.restore(saved);
+    // The restored matrix without its scale.
+    const MexTransform3d& restored = world.currentTransform();
+    EXPECT_NEAR(restored.element(0, 0), 1.0f, 1e-6f);
+    EXPECT_NEAR(restored.element(3, 2), 3.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(world.currentScale().x, 2.0f);
 }
