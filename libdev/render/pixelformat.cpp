@@ -1,8 +1,25 @@
 #include "render/pixelformat.hpp"
 
+#include "render/d3dchecker.hpp"
+
+#include "platform/gfx/surface.hpp"
+#include "platform/gfx/texture.hpp"
+#include "platform/gfx/unknown.hpp"
+
 #include <ostream>
 
 using Format = platform::gfx::Format;
+
+RenPixelFormat::RenPixelFormat(platform::gfx::Texture* pTexture)
+{
+    platform::gfx::Ref<platform::gfx::Surface> surf;
+    if (!renD3DChecker().checkResult(pTexture->getSurfaceLevel(0, surf.address()),
+                                     "PixelFmt:40 tex->GetSurfaceLevel(0, surf.address())"))
+        return;
+    platform::gfx::SurfaceDesc desc;
+    if (renD3DChecker().checkResult(surf->getDesc(&desc), "PixelFmt:43 surf->GetDesc(&desc)"))
+        code_ = static_cast<std::uint32_t>(desc.format);
+}
 
 std::uint32_t RenPixelFormat::alphaBits() const noexcept
 {

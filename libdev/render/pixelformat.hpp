@@ -7,6 +7,11 @@
 #include <cstdint>
 #include <iosfwd>
 
+namespace platform::gfx
+{
+class Texture;
+}
+
 class RenPixelFormat
 {
 public:
@@ -15,6 +20,8 @@ public:
     RenPixelFormat() noexcept = default;
     explicit RenPixelFormat(std::uint32_t code) noexcept : code_(code) {}
     explicit RenPixelFormat(platform::gfx::Format format) noexcept : code_(static_cast<std::uint32_t>(format)) {}
+    // The format of the texture's first level; not set when it cannot be told.
+    explicit RenPixelFormat(platform::gfx::Texture* pTexture);
 
     std::uint32_t code() const noexcept { return code_; }
     platform::gfx::Format format() const noexcept { return static_cast<platform::gfx::Format>(code_); }

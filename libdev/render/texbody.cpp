@@ -107,11 +107,44 @@ bool RenITexBody::load(const string& path, bool use16BitFormats)
     return true;
 }
 
+bool RenITexBody::createBlank(std::uint32_t width, std::uint32_t height, bool alpha, bool use16BitFormats)
+{
+    RenIDevice* pDevice = RenIDevice::pRenIDev();
+    if (!pDevice || !pDevice->d3dDevice())
+        return false;
+    const RenCapabilities& caps = pDevice->capabilities();
+    gfx::Format format = gfx::Format::unknown;
+    if (use16BitFormats)
+        format = alpha ? caps.standardAlphaFormat() : caps.standardOpaqueFormat();
+    else if (alpha)
+        format = caps.best32BitAlphaFormat() != gfx::Format::unknown ? caps.best32BitAlphaFormat()
+                                                                     : caps.standardAlphaFormat();
+    else
+    {
+        format = caps.best32BitOpaqueFormat();
+        if (format == gfx::Format::r8g8b8 || format == gfx::Format::unknown)
+            format = caps.standardOpaqueFormat();
+    }
+    if (format == gfx::Format::unknown)
+        return false;
+    if (!renD3DChecker().checkResult(gfx::createTexture(pDevice->d3dDevice(), width, height, 1, 0, format,
+                                                        gfx::Pool::managed, texture_.address()),
+                                     "TexBody:1019 D3DXCreateTexture( pD3DDev, w, h, nMip, 0, fmt, pool, "
+                                     "texture_.address() )") ||
+        !texture_)
+    {
+        texture_.reset();
+        return false;
+    }
+    recordLevels(false, alpha, false);
+    return true;
+}
+
 void RenITexBody::recordLevels(bool oneBitAlpha, bool alpha, bool colourKey)
 {
     renD3DChecker().checkResult(texture_->getLevelDesc(0, &descr_),
                                 "TexBody:1228 texture_->GetLevelDesc(0, &descr_)");
-    format_ = RenPixelFormat(descr_.format);
+    format_ = RenPixelFormat(texture_.get());
     hasAlpha_ = format_.alphaBits() > 0 && (oneBitAlpha || alpha);
     translucent_ = hasAlpha_ && !colourKey && !oneBitAlpha;
     levelCount_ = texture_->getLevelCount();

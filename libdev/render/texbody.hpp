@@ -43,6 +43,8 @@ public:
 
     // Through the current device; false leaves the body without texture.
     bool load(const string& path, bool use16BitFormats);
+    // One level of the format the device offers for it; false when it offers none.
+    bool createBlank(std::uint32_t width, std::uint32_t height, bool alpha, bool use16BitFormats);
 
     void apply(platform::gfx::Device* pDevice, std::uint32_t stage) const;
     void pin();

@@ -164,6 +164,24 @@ RenTexture RenTexManager::createTexture(std::string_view name, bool lenient)
     return RenTexture(pImpl_->load(name, lenient));
 }
 
+RenTexture RenTexManager::createBlankTexture(std::uint32_t width, std::uint32_t height, bool alpha)
+{
+    Impl& impl = *pImpl_;
+    const std::uint32_t id = impl.firstFreeId();
+    auto* pBody = new RenITexBody(id);
+    if (!pBody->createBlank(width, height, alpha, impl.use16BitFormats))
+    {
+        delete pBody;
+        return RenTexture();
+    }
+    pBody->namedByFileName(false);
+    impl.bodies[id] = pBody;
+    if (pBody->totalBytes() > impl.largestBody)
+        impl.largestBody = pBody->totalBytes();
+    ++impl.bodyCount;
+    return RenTexture(id);
+}
+
 ctl_vector<SysPathName>& RenTexManager::searchPaths()
 {
     return pImpl_->searchPaths;

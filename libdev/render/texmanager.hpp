@@ -28,6 +28,9 @@ public:
     // lenient: a file that exists but does not load counts a warning instead of an error.
     RenTexture createTexture(std::string_view name, bool lenient = false);
 
+    // A new unnamed texture of one level: no name ever finds it.
+    RenTexture createBlankTexture(std::uint32_t width, std::uint32_t height, bool alpha);
+
     ctl_vector<SysPathName>& searchPaths();
     void setSearchPaths(const ctl_vector<SysPathName>& paths);
     bool use16BitFormats() const;

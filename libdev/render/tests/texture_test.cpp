@@ -154,3 +154,20 @@ TEST_F(RenTextureTest, HandleRoundTripsThroughPersistence)
     EXPECT_EQ(read.layout()->count(), 4u);
     EXPECT_TRUE(none.isNull());
 }
+
+TEST_F(RenTextureTest, BlankTexturesHaveNoName)
+{
+    RenTexManager& manager = RenTexManager::instance();
+    const bool saved = manager.use16BitFormats();
+    manager.setUse16BitFormats(false);
+    const RenTexture blank = manager.createBlankTexture(32, 16, true);
+    manager.setUse16BitFormats(saved);
+    ASSERT_FALSE(blank.isNull());
+    EXPECT_EQ(blank.width(), 32u);
+    EXPECT_EQ(blank.height(), 16u);
+    EXPECT_EQ(blank.body().format().alphaBits(), 8u);
+    EXPECT_TRUE(blank.hasAlpha());
+    EXPECT_EQ(blank.body().levelCount(), 1u);
+    EXPECT_EQ(blank.body().totalBytes(), 32u * 16u * 4u);
+    EXPECT_TRUE(manager.createTexture("").isNull());
+}
