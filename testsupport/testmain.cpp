@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -16,6 +17,17 @@ extern "C" __attribute__((used)) const char* __lsan_default_suppressions()
     return "leak:libSDL2\nleak:libGLX_mesa\nleak:libGLX\nleak:swrast_dri\nleak:libgallium\nleak:libLLVM\n"
            "leak:libEGL_mesa\nleak:libdbus\nleak:libX11\nleak:libopenal\nleak:libasound\nleak:libglapi\n";
 }
+
+// Libraries that SDL opens and closes again with the video subsystem stay mapped, so that leak reports
+// from inside them keep their names (and the suppressions above apply).
+void keepGraphicsLibrariesLoaded()
+{
+    for (const char* name : {"libGL.so.1", "libGLX_mesa.so.0", "libEGL.so.1", "libEGL_mesa.so.0", "libglapi.so.0",
+                             "libgallium_dri.so", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        dlopen(name, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+}
+#else
+void keepGraphicsLibrariesLoaded() {}
 #endif
 
 namespace
@@ -32,6 +44,7 @@ std::string makeTestRoot()
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    keepGraphicsLibrariesLoaded();
 
     // A child started by a death test (or any program the test starts) inherits the folder.
     const char* inherited = std::getenv("VL2_TEST_ROOT");
