@@ -5,8 +5,10 @@
 #include "base/environment.hpp"
 #include "base/progressreporter.hpp"
 #include "base/usererror.hpp"
+#include "devices/cdplayer.hpp"
 #include "devices/eventsource.hpp"
 #include "devices/keyboard.hpp"
+#include "devices/mouse.hpp"
 #include "devices/windowinput.hpp"
 #include "recorder/recorder.hpp"
 
@@ -25,6 +27,7 @@ AfxWin95App::AfxWin95App()
 
 AfxWin95App::~AfxWin95App()
 {
+    DevMouse::instance().setCursorHost(nullptr);
     if (!BaseEnvironment::instance().boolValue("Afx", "allow alt tab", false) && window_.exists())
         window_.grabSystemKeys(false);
     window_.destroy();
@@ -89,6 +92,7 @@ bool AfxWin95App::createWindow()
     }
     if (systemKeysGuarded_)
         window_.grabSystemKeys(true);
+    DevMouse::instance().setCursorHost(&cursorHost_);
     return true;
 }
 
@@ -124,6 +128,11 @@ void AfxWin95App::windowProcedure(const win::Event& event)
     case win::EventKind::quit:
         quit();
         break;
+    case win::EventKind::cdNotify:
+        // Asking for the player creates it: it exists from the first notification on.
+        if (DevCDPlayer::instance().exists())
+            DevCDPlayer::instance().notify(cdNotificationCode(event.cdCode), event.cdDevice);
+        break;
     case win::EventKind::minimised:
         suspend();
         minimised_ = true;
@@ -140,6 +149,23 @@ void AfxWin95App::windowProcedure(const win::Event& event)
         break;
     }
     RecRecorder::instance().enableRecording(true);
+}
+
+int AfxWin95App::cdNotificationCode(std::uint32_t deviceCode)
+{
+    switch (deviceCode)
+    {
+    case win::cdNotifySuccessful:
+        return 2;
+    case win::cdNotifySuperseded:
+        return 3;
+    case win::cdNotifyAborted:
+        return 0;
+    case win::cdNotifyFailure:
+        return 1;
+    default:
+        return 4;
+    }
 }
 
 namespace

@@ -8,6 +8,8 @@
 
 #include "app/appbase.hpp"
 
+#include "devices/cursorhost.hpp"
+
 #include "platform/window/window.hpp"
 
 class AfxWin95App : public AfxAppBase
@@ -43,6 +45,10 @@ public:
     // One window event, as the window procedure handles it.
     void windowProcedure(const platform::window::Event& event);
 
+    // The CD player's code for a notification code of the CD device: 2 successful, 3 superseded,
+    // 0 aborted, 1 failure, 4 anything else.
+    static int cdNotificationCode(std::uint32_t deviceCode);
+
 protected:
     bool createWindow() override;
     void cleanUp() override {}
@@ -59,7 +65,20 @@ protected:
     bool quitting() const { return quitting_; }
 
 private:
+    // The system cursor of the main window, for the mouse.
+    class CursorHost : public DevCursorHost
+    {
+    public:
+        explicit CursorHost(const platform::window::Window& window) : window_(window) {}
+        int showCursor(bool show) override { return platform::window::showCursor(show); }
+        void setCursorPosition(int x, int y) override { platform::window::warpCursor(window_, x, y); }
+
+    private:
+        const platform::window::Window& window_;
+    };
+
     platform::window::Window window_;
+    CursorHost cursorHost_{window_};
     bool finished_ = false;
     bool quitting_ = false;
     bool minimised_ = false;

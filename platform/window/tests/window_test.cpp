@@ -247,12 +247,20 @@ TEST_F(WindowTest, WindowEventsInTheOrderTheShellExpects)
     pushWindowEvent(SDL_WINDOWEVENT_RESTORED);
     pushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
     pushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    win::postCdNotification(win::cdNotifySuccessful, 7);
     std::vector<win::EventKind> kinds;
+    win::Event cd;
     for (const auto& event : drain())
+    {
         kinds.push_back(event.kind);
+        if (event.kind == win::EventKind::cdNotify)
+            cd = event;
+    }
     using K = win::EventKind;
     EXPECT_EQ(kinds, (std::vector<K>{K::activated, K::focusGained, K::focusLost, K::deactivated, K::minimised,
-                                     K::restored, K::paint, K::close}));
+                                     K::restored, K::paint, K::close, K::cdNotify}));
+    EXPECT_EQ(cd.cdCode, win::cdNotifySuccessful);
+    EXPECT_EQ(cd.cdDevice, 7u);
 }
 
 TEST_F(WindowTest, InputPumpTakesOnlyKeyboardAndMouseEvents)
