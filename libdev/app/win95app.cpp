@@ -14,6 +14,16 @@
 
 namespace win = platform::window;
 
+namespace
+{
+AfxWin95App* pMainApplication = nullptr;
+}
+
+AfxWin95App* AfxWin95App::mainApplication()
+{
+    return pMainApplication;
+}
+
 AfxWin95App::AfxWin95App()
 {
     AppMonitor::instance().information("Create AfxWin95App", 0);
@@ -28,6 +38,8 @@ AfxWin95App::AfxWin95App()
 AfxWin95App::~AfxWin95App()
 {
     DevMouse::instance().setCursorHost(nullptr);
+    if (pMainApplication == this)
+        pMainApplication = nullptr;
     if (!BaseEnvironment::instance().boolValue("Afx", "allow alt tab", false) && window_.exists())
         window_.grabSystemKeys(false);
     window_.destroy();
@@ -93,6 +105,9 @@ bool AfxWin95App::createWindow()
     if (systemKeysGuarded_)
         window_.grabSystemKeys(true);
     DevMouse::instance().setCursorHost(&cursorHost_);
+    requestedWidth_ = width;
+    requestedHeight_ = height;
+    pMainApplication = this;
     return true;
 }
 

@@ -41,6 +41,11 @@ public:
 
     platform::window::Window& window() { return window_; }
     const platform::window::Window& window() const { return window_; }
+    // The application whose main window exists (the renderer makes its device on that window).
+    static AfxWin95App* mainApplication();
+    // The client size the main window was made with.
+    int requestedWidth() const { return requestedWidth_; }
+    int requestedHeight() const { return requestedHeight_; }
 
     // One window event, as the window procedure handles it.
     void windowProcedure(const platform::window::Event& event);
@@ -84,4 +89,6 @@ private:
     bool minimised_ = false;
     bool quitPosted_ = false;
     bool systemKeysGuarded_ = false;
+    int requestedWidth_ = 0;
+    int requestedHeight_ = 0;
 };
