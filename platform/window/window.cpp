@@ -435,6 +435,17 @@ bool Window::create(const WindowConfig& config, std::string* pReason)
             *pReason = SDL_GetError();
         return false;
     }
+    // Showing a window activates it. Without a window system (the offscreen driver) nobody else will.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!config.hidden && driver && SDL_strcmp(driver, "offscreen") == 0)
+    {
+        Event activated;
+        activated.kind = EventKind::activated;
+        activated.time = monotonicSeconds();
+        state().pending.push_back(activated);
+        activated.kind = EventKind::focusGained;
+        state().pending.push_back(activated);
+    }
     if (!config.systemCursor)
     {
         LayerState& layer = state();

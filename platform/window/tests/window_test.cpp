@@ -310,3 +310,18 @@ TEST_F(WindowTest, TitleSizeCursorCountAndMessageBox)
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Cannot start vl2: Cannot run vl2 please check it isn't already running.\n");
 }
+
+TEST_F(WindowTest, AShownWindowIsActivatedAlsoWithoutAWindowSystem)
+{
+    win::Window shown;
+    win::WindowConfig config;
+    config.title = "shown";
+    std::string reason;
+    ASSERT_TRUE(shown.create(config, &reason)) << reason;
+    std::vector<win::EventKind> kinds;
+    for (const auto& event : drain())
+        kinds.push_back(event.kind);
+    ASSERT_GE(kinds.size(), 2u);
+    EXPECT_EQ(kinds[0], win::EventKind::activated);
+    EXPECT_EQ(kinds[1], win::EventKind::focusGained);
+}
