@@ -154,7 +154,7 @@ void RenIViewportManager::recompute()
         REN_TRY(pDev->setTransform(gfx::TransformState::view, &view));
         if (!empty)
             pCamera_->projectionMatrix(&live_.projection_.matrix_, requested_, clipped);
-        live_.projection_.scale_ = RenScale3();
+        live_.projection_.scale_ = RenScale();
         REN_TRY(pDev->setTransform(live_.projection_.appliedTo_, &live_.projection_.matrix_));
         REN_TRY(pDev->getTransform(gfx::TransformState::view, &view_));
     }
