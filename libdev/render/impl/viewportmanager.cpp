@@ -143,7 +143,7 @@ void RenIViewportManager::recompute()
         p2dLock_->setView(full_, pDev);
         if (!empty)
             p2dLock_->projection(&live_.projection_.matrix_, full_, clipped);
-        live_.projection_.scale_ = RenScale3();
+        live_.projection_.scale_ = RenScale();
         REN_TRY(pDev->setTransform(live_.projection_.appliedTo_, &live_.projection_.matrix_));
         REN_TRY(pDev->getTransform(gfx::TransformState::view, &view_));
     }
