@@ -133,7 +133,7 @@ TEST_F(RenCaptureTest, CaptureEqualsTheReadBackFrame)
 {
     RenDevice device(nullptr, true, 40, 24);
     drawFrame(device, false);
-    const RenReadBack back = renReadBackBuffer(device);
+    const rentest::Frame back = rentest::readBack();
     ASSERT_TRUE(device.captureScreen(SysPathName("shot.tga")));
     const std::vector<std::uint32_t> image = captured("shot.tga");
     ASSERT_EQ(image.size(), back.pixels.size());
@@ -185,5 +185,5 @@ TEST_F(RenCaptureTest, FullScreenCapturesTheFrameLastShown)
     ASSERT_TRUE(device.captureScreen(SysPathName("front.tga")));
     const std::vector<std::uint32_t> image = captured("front.tga");
     ASSERT_EQ(image.size(), 32u * 16u);
-    EXPECT_TRUE(renNearColour(image.back(), 0xFF0000)) << std::hex << image.back();
+    EXPECT_TRUE(rentest::near(image.back(), 255, 0, 0)) << std::hex << image.back();
 }

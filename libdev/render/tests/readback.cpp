@@ -1,59 +1,58 @@
 #include "readback.hpp"
 
-#include "render/device.hpp"
 #include "render/impl/devicei.hpp"
 
 #include "platform/gfx/device.hpp"
 #include "platform/gfx/surface.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
-#include <cstring>
 
 namespace gfx = platform::gfx;
 
-RenReadBack renReadBackBuffer(RenDevice& device)
+namespace rentest
 {
-    gfx::Device* pD = device.impl().d3dDevice();
+Frame readBack()
+{
+    Frame frame;
+    gfx::Device* pD = RenIDevice::pRenIDev()->d3dDevice();
     gfx::Ref<gfx::Surface> back;
-    EXPECT_EQ(pD->getBackBuffer(0, gfx::BackBufferType::mono, back.address()), gfx::ok);
+    if (pD->getBackBuffer(0, gfx::BackBufferType::mono, back.address()) != gfx::ok)
+        return frame;
     gfx::SurfaceDesc desc;
     back->getDesc(&desc);
-    gfx::Ref<gfx::Surface> copy;
-    EXPECT_EQ(pD->createImageSurface(desc.width, desc.height, desc.format, copy.address()), gfx::ok);
-    EXPECT_EQ(pD->copyRects(back.get(), nullptr, 0, copy.get(), nullptr), gfx::ok);
+    // The back buffer copied in its own format, then widened to 32 bits per pixel.
+    gfx::Ref<gfx::Surface> same;
+    if (pD->createImageSurface(desc.width, desc.height, desc.format, same.address()) != gfx::ok ||
+        pD->copyRects(back.get(), nullptr, 0, same.get(), nullptr) != gfx::ok)
+        return frame;
     gfx::LockedRect locked;
-    EXPECT_EQ(copy->lockRect(&locked, nullptr, gfx::lock::readOnly), gfx::ok);
-    RenReadBack result;
-    result.width = desc.width;
-    result.height = desc.height;
-    result.pixels.resize(std::size_t(desc.width) * desc.height);
+    if (same->lockRect(&locked, nullptr, gfx::lock::readOnly) != gfx::ok)
+        return frame;
+    frame.width = desc.width;
+    frame.height = desc.height;
+    frame.pixels.resize(std::size_t(desc.width) * desc.height);
+    const auto* pBytes = static_cast<const std::uint8_t*>(locked.bits);
     for (std::uint32_t y = 0; y < desc.height; ++y)
-    {
-        const auto* pRow = static_cast<const std::uint8_t*>(locked.bits) + std::size_t(y) * locked.pitch;
         for (std::uint32_t x = 0; x < desc.width; ++x)
         {
             std::uint32_t p = 0;
             if (desc.format == gfx::Format::r5g6b5)
             {
-                std::uint16_t v = 0;
-                std::memcpy(&v, pRow + x * 2, 2);
-                p = 0xFF000000u | (v & 0xF800u) << 8 | (v & 0x07E0u) << 5 | (v & 0x1Fu) << 3;
+                const std::uint16_t v = reinterpret_cast<const std::uint16_t*>(pBytes + y * locked.pitch)[x];
+                p = std::uint32_t((v >> 11) * 255 / 31) << 16 | std::uint32_t(((v >> 5) & 63) * 255 / 63) << 8 |
+                    std::uint32_t((v & 31) * 255 / 31);
             }
             else
-                std::memcpy(&p, pRow + x * 4, 4);
-            result.pixels[std::size_t(y) * desc.width + x] = p;
+                p = reinterpret_cast<const std::uint32_t*>(pBytes + y * locked.pitch)[x] & 0xFFFFFF;
+            frame.pixels[std::size_t(y) * desc.width + x] = p;
         }
-    }
-    copy->unlockRect();
-    return result;
+    same->unlockRect();
+    return frame;
 }
 
-bool renNearColour(std::uint32_t pixel, std::uint32_t expected, int tolerance)
+bool near(std::uint32_t pixel, int r, int g, int b)
 {
-    for (int shift = 0; shift <= 16; shift += 8)
-        if (std::abs(int(pixel >> shift & 0xFF) - int(expected >> shift & 0xFF)) > tolerance)
-            return false;
-    return true;
+    return std::abs(int(pixel >> 16 & 0xFF) - r) <= 2 && std::abs(int(pixel >> 8 & 0xFF) - g) <= 2 &&
+           std::abs(int(pixel & 0xFF) - b) <= 2;
 }
+} // namespace rentest

@@ -1,21 +1,23 @@
 #pragma once
-// The current back buffer of a device read back as 0xAARRGGBB pixels, rows top to bottom.
+// Frames of the current device read back for the screen drawing tests.
 
 #include <cstdint>
 #include <vector>
 
-class RenDevice;
-
-struct RenReadBack
+namespace rentest
+{
+struct Frame
 {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    std::vector<std::uint32_t> pixels;
+    std::vector<std::uint32_t> pixels; // 0x00RRGGBB, rows top to bottom
 
     std::uint32_t at(std::uint32_t x, std::uint32_t y) const { return pixels[std::size_t(y) * width + x]; }
 };
 
-RenReadBack renReadBackBuffer(RenDevice& device);
+// The current device's back buffer as it is now.
+Frame readBack();
 
-// Each channel of the pixel within the tolerance of the expected 0xRRGGBB.
-bool renNearColour(std::uint32_t pixel, std::uint32_t expected, int tolerance = 2);
+// Each channel within 2 of the expected value.
+bool near(std::uint32_t pixel, int r, int g, int b);
+} // namespace rentest

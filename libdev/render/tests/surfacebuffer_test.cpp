@@ -103,7 +103,7 @@ TEST_F(RenSurfaceBufferTest, CopyToBackBufferClipsAndRefusesWhatIsOff)
     EXPECT_FALSE(large.is16Bit());
     fill<std::uint32_t>(large, pattern);
     ASSERT_TRUE(large.copyToBackBuffer(0, 0));
-    RenReadBack back = renReadBackBuffer(*pDevice_);
+    rentest::Frame back = rentest::readBack();
     for (std::uint32_t y = 0; y < 48; ++y)
         for (std::uint32_t x = 0; x < 64; ++x)
             ASSERT_EQ(back.at(x, y) & 0xFFFFFF, pattern(x, y) & 0xFFFFFF) << x << "," << y;
@@ -111,7 +111,7 @@ TEST_F(RenSurfaceBufferTest, CopyToBackBufferClipsAndRefusesWhatIsOff)
     const RenSurfaceBuffer small(20, 10, RenSurfaceBuffer::X8R8G8B8);
     fill<std::uint32_t>(small, [](std::uint32_t, std::uint32_t) { return 0xFF102030u; });
     ASSERT_TRUE(small.copyToBackBuffer(50, 40));
-    back = renReadBackBuffer(*pDevice_);
+    back = rentest::readBack();
     EXPECT_EQ(back.at(50, 40) & 0xFFFFFF, 0x102030u);
     EXPECT_EQ(back.at(63, 47) & 0xFFFFFF, 0x102030u);
     EXPECT_EQ(back.at(49, 40) & 0xFFFFFF, pattern(49, 40) & 0xFFFFFF);
