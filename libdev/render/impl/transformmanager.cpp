@@ -33,8 +33,8 @@ void RenTransformSnapshot::apply(RenIDevice& device)
 bool RenTransformSnapshot::equals(const RenIAbstractHolder& other) const
 {
     const auto* p = dynamic_cast<const RenTransformSnapshot*>(&other);
-    return p && std::memcmp(&matrix_, &p->matrix_, sizeof matrix_) == 0 && scale_.x == p->scale_.x &&
-           scale_.y == p->scale_.y && scale_.z == p->scale_.z;
+    return p && std::memcmp(&matrix_, &p->matrix_, sizeof matrix_) == 0 && scale_.x() == p->scale_.x() &&
+           scale_.y() == p->scale_.y() && scale_.z() == p->scale_.z();
 }
 
 RenTransformManager::RenTransformManager(RenIDevice* pOwner)
@@ -43,18 +43,13 @@ RenTransformManager::RenTransformManager(RenIDevice* pOwner)
 {
 }
 
-void RenTransformManager::setLive(const MexTransform3d& transform, const RenScale3& scale)
+void RenTransformManager::setLive(const MexTransform3d& transform, const RenScale& scale)
 {
     pTransform_ = &transform;
     pLive_ = &snapshots_[0];
     pLive_->scale_ = scale;
     pLive_->matrix_ = renMatrixOf(transform);
-    for (int c = 0; c < 3; ++c)
-    {
-        pLive_->matrix_.m[0][c] *= scale.x;
-        pLive_->matrix_.m[1][c] *= scale.y;
-        pLive_->matrix_.m[2][c] *= scale.z;
-    }
+    scale.applyToRows(pLive_->matrix_);
     restored_ = false;
     gfx::Device* pD = pOwner_->d3dDevice();
     REN_TRY(pD->setTransform(pLive_->appliedTo_, &pLive_->matrix_));
@@ -63,10 +58,10 @@ void RenTransformManager::setLive(const MexTransform3d& transform, const RenScal
 
 void RenTransformManager::setWorldTransform(const MexTransform3d& transform)
 {
-    setLive(transform, RenScale3());
+    setLive(transform, RenScale());
 }
 
-void RenTransformManager::setWorldTransform(const MexTransform3d& transform, const RenScale3& scale)
+void RenTransformManager::setWorldTransform(const MexTransform3d& transform, const RenScale& scale)
 {
     setLive(transform, scale);
 }
@@ -91,13 +86,7 @@ const MexTransform3d& RenTransformManager::currentTransform()
     if (restored_ && pLive_)
     {
         gfx::Matrix m = pLive_->matrix_;
-        const float scale[3] = {pLive_->scale_.x, pLive_->scale_.y, pLive_->scale_.z};
-        for (int r = 0; r < 3; ++r)
-        {
-            const float f = scale[r] == 0.0f ? 1e15f : 1.0f / scale[r];
-            for (int c = 0; c < 3; ++c)
-                m.m[r][c] *= f;
-        }
+        pLive_->scale_.applyInverseToRows(m);
         scratch_.setFromMatrix4x4(&m.m[0][0]);
         return scratch_;
     }

@@ -2,17 +2,10 @@
 // The world matrix of the device, with snapshots of it.
 
 #include "render/impl/snapshotmanager.hpp"
+#include "render/scale.hpp"
 
 #include "maths/transform3d.hpp"
 #include "platform/gfx/types.hpp"
-
-class RenScale3
-{
-public:
-    float x = 1.0f;
-    float y = 1.0f;
-    float z = 1.0f;
-};
 
 class RenTransformSnapshot : public RenIAbstractHolder
 {
@@ -24,7 +17,7 @@ public:
     void print(std::ostream& out) const override { out << "World transform matrix"; }
 
     platform::gfx::TransformState appliedTo_;
-    RenScale3 scale_;
+    RenScale scale_;
     platform::gfx::Matrix matrix_ = platform::gfx::Matrix::identity();
 };
 
@@ -39,16 +32,16 @@ public:
     void makeLive(RenIAbstractHolder& snapshot) override;
 
     void setWorldTransform(const MexTransform3d& transform);
-    void setWorldTransform(const MexTransform3d& transform, const RenScale3& scale);
+    void setWorldTransform(const MexTransform3d& transform, const RenScale& scale);
     void setWorldMatrix(const platform::gfx::Matrix& m);
-    RenScale3 currentScale() const { return pLive_ ? pLive_->scale_ : RenScale3(); }
+    RenScale currentScale() const { return pLive_ ? pLive_->scale_ : RenScale(); }
     const MexTransform3d& currentTransform();
     void dropLiveSnapshot();
     // The live world matrix (identity when there is none).
     platform::gfx::Matrix liveMatrix() const;
 
 private:
-    void setLive(const MexTransform3d& transform, const RenScale3& scale);
+    void setLive(const MexTransform3d& transform, const RenScale& scale);
 
     RenIDevice* pOwner_;
     const MexTransform3d* pTransform_ = nullptr;

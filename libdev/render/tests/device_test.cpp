@@ -508,8 +508,9 @@ TEST_F(RenDeviceTest, WorldTransformWithScaleAndRestoredSnapshots)
 {
     RenTransformManager& world = device().impl().transformManager();
     const MexTransform3d t(MexPoint3d(1, 2, 3));
-    RenScale3 scale;
-    scale.x = 2.0f;
+    RenScale scale;
+    scale.x(2.0f);
+    scale.recomputeFlags();
     world.setWorldTransform(t, scale);
     gfx::Matrix m;
     device().impl().d3dDevice()->getTransform(gfx::TransformState::world, &m);
@@ -523,5 +524,5 @@ TEST_F(RenDeviceTest, WorldTransformWithScaleAndRestoredSnapshots)
     const MexTransform3d& restored = world.currentTransform();
     EXPECT_NEAR(restored.element(0, 0), 1.0f, 1e-6f);
     EXPECT_NEAR(restored.element(3, 2), 3.0f, 1e-6f);
-    EXPECT_FLOAT_EQ(world.currentScale().x, 2.0f);
+    EXPECT_FLOAT_EQ(world.currentScale().x(), 2.0f);
 }
