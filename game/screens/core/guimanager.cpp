@@ -14,11 +14,25 @@
 
 #include <ostream>
 
+namespace
+{
+// A device whose display was not shut down, kept for the end of the process.
+RenDevice* pDeviceLeftToProcessEnd = nullptr;
+} // namespace
+
 class VLGuiManagerImpl
 {
 public:
+    ~VLGuiManagerImpl()
+    {
+        // The display is released by shutdown. When the window was closed without it, the device
+        // stays to the end of the process: the renderer services that its destruction reaches may
+        // already be gone by now. (Kept in static storage, where leak checkers find it.)
+        pDeviceLeftToProcessEnd = device;
+    }
+
     // The display: the device and the viewports drawn each frame.
-    std::unique_ptr<RenDevice> device;
+    RenDevice* device = nullptr;
     RenViewportState viewport;
     RenPerspectiveCamera camera;
 
@@ -62,7 +76,7 @@ void VLGuiManager::Startup()
         // The screen size is the size the main window was made for.
         const int width = pApp->requestedWidth();
         const int height = pApp->requestedHeight();
-        impl.device = std::make_unique<RenDevice>(pApp->window().sdlWindow(), windowed, width, height);
+        impl.device = new RenDevice(pApp->window().sdlWindow(), windowed, width, height);
         impl.viewport.setViewport(0, 0, int(impl.device->windowWidth()), int(impl.device->windowHeight()));
         impl.camera.setAspectFrom(RenRect{0.0f, 0.0f, float(impl.device->windowWidth()), float(impl.device->windowHeight())});
         impl.device->setBackgroundColour(RenColour(0.0f, 0.0f, 0.0f, 1.0f));
@@ -78,7 +92,8 @@ void VLGuiManager::shutdown()
 {
     VLGuiManagerImpl& impl = *pImpl_;
     log("VLGuiManager::shutdown");
-    impl.device.reset();
+    delete impl.device;
+    impl.device = nullptr;
     impl.renderEnabled = false;
     DevMouse::instance().showCursor();
 }
@@ -136,7 +151,7 @@ bool VLGuiManager::renderEnabled() const
 
 RenDevice* VLGuiManager::renderDevice() const
 {
-    return pImpl_->device.get();
+    return pImpl_->device;
 }
 
 std::ostream& operator<<(std::ostream& out, const VLGuiManager& manager)
@@ -146,7 +161,7 @@ std::ostream& operator<<(std::ostream& out, const VLGuiManager& manager)
     out << "pImpl_ ";
     baseWriteAddress(out, manager.pImpl_.get());
     out << std::endl << "device ";
-    baseWriteAddress(out, impl.device.get());
+    baseWriteAddress(out, impl.device);
     out << std::endl
         << "renderEnabled " << impl.renderEnabled << " inFrame " << impl.inFrame << " statisticsShown "
         << impl.statisticsShown << std::endl;
