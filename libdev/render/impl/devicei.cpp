@@ -11,6 +11,7 @@
 #include "render/mousecursor.hpp"
 #include "render/statemanager.hpp"
 #include "render/statistics.hpp"
+#include "render/texmanager.hpp"
 #include "render/texturestatemanager.hpp"
 #include "render/viewportstate.hpp"
 
@@ -140,7 +141,8 @@ RenIDevice::RenIDevice(WindowHandle window, RenDevice* pOwner, bool windowed, in
     makeCurrent();
 
     pTextureStateManager_ = std::make_unique<RenTextureStateManager>(
-        device_.get(), RenTextureStateManager::UsageTracker(), caps_->maxTextureStages(), 256, caps_->mipFilter());
+        device_.get(), [](RenITexBody& body) { RenTexManager::instance().noteUse(body); }, caps_->maxTextureStages(),
+        256, caps_->mipFilter());
 
     pTransformManager_ = std::make_unique<RenTransformManager>(this);
     pLightManager_ = std::make_unique<RenLightManager>(this, caps_->maxLights());
@@ -212,6 +214,7 @@ RenIDevice::~RenIDevice()
     // The cursor thread ends before anything it uses goes.
     pMouseCursor_.reset();
     pCursorList_.reset();
+    RenTexManager::instance().deviceDestroyed();
     font_.reset();
     pLightManager_.reset();
     pDxPolygonTime_.reset();
@@ -327,6 +330,7 @@ bool RenIDevice::startFrame()
         if (!REN_TRY(device_->reset(&presentationParams_)))
             return false;
     }
+    RenTexManager::instance().startFrame();
     pTextureStateManager_->forgetTextures();
     if (pStatistics_)
         pStatistics_->startFrame();
@@ -403,6 +407,7 @@ void RenIDevice::endViewport(RenViewportState&, const RenCamera&)
 
 void RenIDevice::endFrame()
 {
+    RenTexManager::instance().endFrame();
     string text;
     if (pStatistics_)
     {
