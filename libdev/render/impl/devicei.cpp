@@ -1,14 +1,17 @@
 #include "render/impl/devicei.hpp"
 
 #include "render/capabilities.hpp"
+#include "render/cursorlist.hpp"
 #include "render/d3dchecker.hpp"
 #include "render/impl/capabilitiesi.hpp"
 #include "render/impl/devicecreator.hpp"
 #include "render/impl/transformmanager.hpp"
 #include "render/impl/viewportmanager.hpp"
 #include "render/lightmanager.hpp"
+#include "render/mousecursor.hpp"
 #include "render/statemanager.hpp"
 #include "render/statistics.hpp"
+#include "render/texmanager.hpp"
 #include "render/texturestatemanager.hpp"
 #include "render/viewportstate.hpp"
 
@@ -138,13 +141,17 @@ RenIDevice::RenIDevice(WindowHandle window, RenDevice* pOwner, bool windowed, in
     makeCurrent();
 
     pTextureStateManager_ = std::make_unique<RenTextureStateManager>(
-        device_.get(), RenTextureStateManager::UsageTracker(), caps_->maxTextureStages(), 256, caps_->mipFilter());
+        device_.get(), [](RenITexBody& body) { RenTexManager::instance().noteUse(body); }, caps_->maxTextureStages(),
+        256, caps_->mipFilter());
 
     pTransformManager_ = std::make_unique<RenTransformManager>(this);
     pLightManager_ = std::make_unique<RenLightManager>(this, caps_->maxLights());
     pViewportManager_ = std::make_unique<RenIViewportManager>(this, full);
     setAlphaSortingActive(true);
     pViewportManager_->setViewport(full);
+
+    pMouseCursor_ = std::make_unique<RenMouseCursor>(this);
+    pCursorList_ = std::make_unique<RenCursorList>();
 }
 
 bool RenIDevice::createDevice(int width, int height)
@@ -204,6 +211,10 @@ RenIDevice::~RenIDevice()
 {
     if (pCurrentIDevice == this)
         pCurrentIDevice = nullptr;
+    // The cursor thread ends before anything it uses goes.
+    pMouseCursor_.reset();
+    pCursorList_.reset();
+    RenTexManager::instance().deviceDestroyed();
     font_.reset();
     pLightManager_.reset();
     pDxPolygonTime_.reset();
@@ -319,6 +330,7 @@ bool RenIDevice::startFrame()
         if (!REN_TRY(device_->reset(&presentationParams_)))
             return false;
     }
+    RenTexManager::instance().startFrame();
     pTextureStateManager_->forgetTextures();
     if (pStatistics_)
         pStatistics_->startFrame();
@@ -395,6 +407,7 @@ void RenIDevice::endViewport(RenViewportState&, const RenCamera&)
 
 void RenIDevice::endFrame()
 {
+    RenTexManager::instance().endFrame();
     string text;
     if (pStatistics_)
     {
