@@ -14,10 +14,12 @@
 
 class RenCamera;
 class RenCapabilities;
+class RenCursorList;
 class RenIDevice;
 class RenStatistics;
 class RenViewportState;
 class RenMouseCursor;
+class SysPathName;
 
 class RenDevice
 {
@@ -56,14 +58,20 @@ public:
     WindowHandle window() const;
     bool isWindowed() const;
 
+    // The display gamma: the ramp (i / 255)^(1 / gamma) applied when frames are shown.
+    void setGamma(double gamma);
+    // The back buffer (windowed) or the last frame shown (full screen) as a 24-bit run-length
+    // TGA file with the display gamma applied; true when the file was written.
+    bool captureScreen(const SysPathName& path);
+
     const RenCapabilities& capabilities() const;
     RenStatistics* statistics() const;
     std::ostream& out();
 
     bool hasGlobalTexture() const { return false; }
     bool hardwareCursorAvailable() const;
-    // The animated hardware cursor is not part of this device yet: none.
-    RenMouseCursor* mouseCursor() const { return nullptr; }
+    RenMouseCursor* mouseCursor() const;
+    RenCursorList& cursors() const;
 
     RenIDevice& impl() { return *pImpl_; }
     const RenIDevice& impl() const { return *pImpl_; }

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <ctime>
@@ -13,6 +14,18 @@ namespace platform::window
 {
 namespace
 {
+
+// The pointer as the event pump last saw it, packed for lock-free reading by other threads.
+std::atomic<std::uint64_t>& lastPointer()
+{
+    static std::atomic<std::uint64_t> packed{0};
+    return packed;
+}
+
+std::uint64_t packPointer(int x, int y)
+{
+    return std::uint64_t(std::uint32_t(x)) << 32 | std::uint32_t(y);
+}
 
 struct LayerState
 {
@@ -198,6 +211,7 @@ bool convert(const SDL_Event& sdl, Event* pEvent)
         setModifiers(&event, static_cast<std::uint16_t>(SDL_GetModState()));
         event.x = sdl.motion.x;
         event.y = sdl.motion.y;
+        lastPointer().store(packPointer(sdl.motion.x, sdl.motion.y), std::memory_order_relaxed);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -563,6 +577,13 @@ void cursorScreenPosition(int* pX, int* pY)
     *pX = *pY = 0;
     if (state().initialised)
         SDL_GetGlobalMouseState(pX, pY);
+}
+
+void lastPointerPosition(int* pX, int* pY)
+{
+    const std::uint64_t packed = lastPointer().load(std::memory_order_relaxed);
+    *pX = int(std::int32_t(std::uint32_t(packed >> 32)));
+    *pY = int(std::int32_t(std::uint32_t(packed)));
 }
 
 void cursorClientPosition(const Window& window, int* pX, int* pY)

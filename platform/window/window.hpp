@@ -142,6 +142,9 @@ void warpCursor(const Window& window, int x, int y);
 // The pointer's position on the screen (and in the window's client area).
 void cursorScreenPosition(int* pX, int* pY);
 void cursorClientPosition(const Window& window, int* pX, int* pY);
+// The pointer's client position in the last mouse move the event pump took (0, 0 before any);
+// the one function of this layer that any thread may call.
+void lastPointerPosition(int* pX, int* pY);
 // Size of the desktop the window is on.
 void screenSize(int* pWidth, int* pHeight);
 // Seconds between caret blinks.

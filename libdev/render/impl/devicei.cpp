@@ -2,14 +2,17 @@
 
 #include "render/alphasortlist.hpp"
 #include "render/capabilities.hpp"
+#include "render/cursorlist.hpp"
 #include "render/d3dchecker.hpp"
 #include "render/impl/capabilitiesi.hpp"
 #include "render/impl/devicecreator.hpp"
 #include "render/impl/transformmanager.hpp"
 #include "render/impl/viewportmanager.hpp"
 #include "render/lightmanager.hpp"
+#include "render/mousecursor.hpp"
 #include "render/statemanager.hpp"
 #include "render/statistics.hpp"
+#include "render/texmanager.hpp"
 #include "render/texturestatemanager.hpp"
 #include "render/trigroup.hpp"
 #include "render/viewportstate.hpp"
@@ -67,19 +70,6 @@ float bumpScale()
         return value;
     }();
     return scale;
-}
-
-// The machine's "Global Settings" product, "Render"/"gammaTimes1000": missing or 0 is 1.0.
-double startUpGamma()
-{
-    SysRegistry& registry = SysRegistry::instance();
-    if (!registry.isRootSet())
-        return 1.0;
-    const string product = registry.productName();
-    registry.setProductName("Global Settings");
-    const std::uint32_t gammaTimes1000 = registry.queryIntegerValue("Render", "gammaTimes1000", SysRegistry::LOCAL_MACHINE);
-    registry.setProductName(product.view());
-    return gammaTimes1000 == 0 ? 1.0 : gammaTimes1000 / 1000.0;
 }
 
 const char* creationFailureText()
@@ -144,12 +134,17 @@ RenIDevice::RenIDevice(WindowHandle window, RenDevice* pOwner, bool windowed, in
     clearWithColour(RenColour::black());
     background_ = RenColour(0.2f, 0.5f, 0.8f, 1.0f);
 
-    gamma_ = startUpGamma();
+    if (caps_->supportsGamma())
+    {
+        const std::uint32_t gammaTimes1000 = renGlobalRenderSetting("gammaTimes1000", true);
+        setGamma(gammaTimes1000 == 0 ? 1.0 : gammaTimes1000 * 0.001);
+    }
 
     makeCurrent();
 
     pTextureStateManager_ = std::make_unique<RenTextureStateManager>(
-        device_.get(), RenTextureStateManager::UsageTracker(), caps_->maxTextureStages(), 256, caps_->mipFilter());
+        device_.get(), [](RenITexBody& body) { RenTexManager::instance().noteUse(body); }, caps_->maxTextureStages(),
+        256, caps_->mipFilter());
 
     pTransformManager_ = std::make_unique<RenTransformManager>(this);
     pLightManager_ = std::make_unique<RenLightManager>(this, caps_->maxLights());
@@ -157,6 +152,9 @@ RenIDevice::RenIDevice(WindowHandle window, RenDevice* pOwner, bool windowed, in
     pAlphaSortList_ = std::make_unique<RenAlphaSortList>();
     setAlphaSortingActive(true);
     pViewportManager_->setViewport(full);
+
+    pMouseCursor_ = std::make_unique<RenMouseCursor>(this);
+    pCursorList_ = std::make_unique<RenCursorList>();
 }
 
 bool RenIDevice::createDevice(int width, int height)
@@ -216,6 +214,10 @@ RenIDevice::~RenIDevice()
 {
     if (pCurrentIDevice == this)
         pCurrentIDevice = nullptr;
+    // The cursor thread ends before anything it uses goes.
+    pMouseCursor_.reset();
+    pCursorList_.reset();
+    RenTexManager::instance().deviceDestroyed();
     font_.reset();
     pLightManager_.reset();
     pDxPolygonTime_.reset();
@@ -345,6 +347,7 @@ bool RenIDevice::startFrame()
         if (!REN_TRY(device_->reset(&presentationParams_)))
             return false;
     }
+    RenTexManager::instance().startFrame();
     pTextureStateManager_->forgetTextures();
     if (pStatistics_)
         pStatistics_->startFrame();
@@ -428,6 +431,7 @@ void RenIDevice::endViewport(RenViewportState&, const RenCamera&)
 
 void RenIDevice::endFrame()
 {
+    RenTexManager::instance().endFrame();
     string text;
     if (pStatistics_)
     {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 namespace platform::gfx
 {
@@ -24,7 +25,9 @@ class VertexBuffer;
 
 class RenAlphaSortList;
 class RenCapabilities;
+class RenCursorList;
 class RenIViewportManager;
+class RenMouseCursor;
 class RenLightManager;
 class RenStateManager;
 class RenStatistics;
@@ -32,6 +35,11 @@ class RenTextureStateManager;
 class RenTimeAccumulator;
 class RenTransformManager;
 class RenViewportState;
+class SysPathName;
+
+// A value of the machine's "Global Settings" product, section "Render" (0 when missing or when
+// the registry's root is not set); read through the recorder when asked.
+std::uint32_t renGlobalRenderSetting(std::string_view name, bool recorded);
 
 class RenIDevice
 {
@@ -62,6 +70,8 @@ public:
     RenTransformManager& transformManager() const { return *pTransformManager_; }
     const RenCapabilities& capabilities() const { return *caps_; }
     RenStatistics* statistics() const { return pStatistics_.get(); }
+    RenMouseCursor& mouseCursor() const { return *pMouseCursor_; }
+    RenCursorList& cursors() const { return *pCursorList_; }
     std::ostream& out() { return out_; }
     const platform::gfx::PresentParameters& presentationParameters() const { return presentationParams_; }
 
@@ -100,6 +110,8 @@ public:
     bool useHardwareCursor() const { return useHardwareCursor_; }
     const RenViewportState* currentViewportState() const { return pCurrentViewportState_; }
     double gamma() const { return gamma_; }
+    void setGamma(double gamma);
+    bool captureScreen(const SysPathName& path);
 
     friend std::ostream& operator<<(std::ostream& out, const RenIDevice& device);
 
@@ -115,6 +127,8 @@ private:
     RenColour background_ = RenColour::black();
     std::unique_ptr<RenCapabilities> caps_;
     std::unique_ptr<RenStatistics> pStatistics_;
+    std::unique_ptr<RenCursorList> pCursorList_;
+    std::unique_ptr<RenMouseCursor> pMouseCursor_;
     std::unique_ptr<RenTransformManager> pTransformManager_;
     std::unique_ptr<RenLightManager> pLightManager_;
     std::unique_ptr<RenIViewportManager> pViewportManager_;
