@@ -1,12 +1,14 @@
 #include "render/impl/devicei.hpp"
 
 #include "render/capabilities.hpp"
+#include "render/cursorlist.hpp"
 #include "render/d3dchecker.hpp"
 #include "render/impl/capabilitiesi.hpp"
 #include "render/impl/devicecreator.hpp"
 #include "render/impl/transformmanager.hpp"
 #include "render/impl/viewportmanager.hpp"
 #include "render/lightmanager.hpp"
+#include "render/mousecursor.hpp"
 #include "render/statemanager.hpp"
 #include "render/statistics.hpp"
 #include "render/texmanager.hpp"
@@ -147,6 +149,9 @@ RenIDevice::RenIDevice(WindowHandle window, RenDevice* pOwner, bool windowed, in
     pViewportManager_ = std::make_unique<RenIViewportManager>(this, full);
     setAlphaSortingActive(true);
     pViewportManager_->setViewport(full);
+
+    pMouseCursor_ = std::make_unique<RenMouseCursor>(this);
+    pCursorList_ = std::make_unique<RenCursorList>();
 }
 
 bool RenIDevice::createDevice(int width, int height)
@@ -206,6 +211,9 @@ RenIDevice::~RenIDevice()
 {
     if (pCurrentIDevice == this)
         pCurrentIDevice = nullptr;
+    // The cursor thread ends before anything it uses goes.
+    pMouseCursor_.reset();
+    pCursorList_.reset();
     RenTexManager::instance().deviceDestroyed();
     font_.reset();
     pLightManager_.reset();

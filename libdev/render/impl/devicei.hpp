@@ -23,7 +23,9 @@ class VertexBuffer;
 }
 
 class RenCapabilities;
+class RenCursorList;
 class RenIViewportManager;
+class RenMouseCursor;
 class RenLightManager;
 class RenStateManager;
 class RenStatistics;
@@ -66,6 +68,8 @@ public:
     RenTransformManager& transformManager() const { return *pTransformManager_; }
     const RenCapabilities& capabilities() const { return *caps_; }
     RenStatistics* statistics() const { return pStatistics_.get(); }
+    RenMouseCursor& mouseCursor() const { return *pMouseCursor_; }
+    RenCursorList& cursors() const { return *pCursorList_; }
     std::ostream& out() { return out_; }
     const platform::gfx::PresentParameters& presentationParameters() const { return presentationParams_; }
 
@@ -116,6 +120,8 @@ private:
     RenColour background_ = RenColour::black();
     std::unique_ptr<RenCapabilities> caps_;
     std::unique_ptr<RenStatistics> pStatistics_;
+    std::unique_ptr<RenCursorList> pCursorList_;
+    std::unique_ptr<RenMouseCursor> pMouseCursor_;
     std::unique_ptr<RenTransformManager> pTransformManager_;
     std::unique_ptr<RenLightManager> pLightManager_;
     std::unique_ptr<RenIViewportManager> pViewportManager_;
