@@ -389,7 +389,7 @@ void RenIDevice::setDefaultStates()
     }
 }
 
-void RenIDevice::endViewport(RenViewportState&, const RenCamera&)
+void RenIDevice::endViewport(RenViewportState& state, const RenCamera&)
 {
     if (alphaSortingActive_)
     {
@@ -397,9 +397,12 @@ void RenIDevice::endViewport(RenViewportState&, const RenCamera&)
             REN_TRY(pStateManager()->setState(RS::zBias, caps_->internal().minZBias()));
         pViewportManager_->resetSnapshots();
     }
-    if (pStatistics_)
-        pStatistics_->incRenderPasses();
     statisticsTextOffset_ = 0;
+    if (pStatistics_)
+    {
+        pStatistics_->incRenderPasses();
+        statisticsTextOffset_ = pStatistics_->drawNumbers(state, firstViewport_);
+    }
     pViewportManager_->setCamera(nullptr);
     pCurrentViewportState_ = nullptr;
     firstViewport_ = false;
