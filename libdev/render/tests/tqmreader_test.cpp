@@ -1,6 +1,6 @@
 #include "render/tqmreader.hpp"
 
-#include "base/progressreporter.hpp"
+#include "render/tests/reportcollector.hpp"
 #include "testsupport/testfolder.hpp"
 
 #include <gtest/gtest.h>
@@ -14,20 +14,6 @@
 
 namespace
 {
-// Keeps the information texts handed to the error reporter.
-class ReportCollector : public BaseProgressReporter
-{
-public:
-    ReportCollector() { setErrorReporter(this); }
-    ~ReportCollector() override { clearErrorReporter(); }
-    void information(const char* pText, int) override { texts += pText; }
-    std::string texts;
-
-protected:
-    float doReport(float) override { return 1.0f; }
-    void doRefresh() override {}
-};
-
 // One read with everything it produced.
 struct Read
 {
