@@ -22,7 +22,7 @@ namespace
 void applyTileTexture(RenIDevice& device, const RenMutableTexture& texture)
 {
     RenTextureStateManager& stages = *device.pTextureStateManager();
-    stages.setTexture(0, texture.texture().body().texture());
+    stages.setTexture(0, texture.texture());
     REN_TRY(stages.setState(0, gfx::StageState::colourOp, gfx::textureOp::modulate));
     REN_TRY(stages.setState(0, gfx::StageState::colourArg1, gfx::textureArg::texture));
     REN_TRY(stages.setState(0, gfx::StageState::colourArg2, gfx::textureArg::diffuse));
