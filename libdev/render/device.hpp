@@ -14,10 +14,12 @@
 
 class RenCamera;
 class RenCapabilities;
+class RenGlobalTexture;
 class RenIDevice;
 class RenStatistics;
 class RenViewportState;
 class RenMouseCursor;
+class SysPathName;
 
 class RenDevice
 {
@@ -27,6 +29,8 @@ public:
     // The tool's device (the asset tool passes 640 by 480). A null window gives a device without
     // a window, whose frames are only read back.
     RenDevice(WindowHandle window, bool windowed, int width, int height);
+    // The game's device: also the global texture of that definition file, with its textures.
+    RenDevice(WindowHandle window, bool windowed, int width, int height, const SysPathName& globalTextureFile);
     ~RenDevice();
     RenDevice(const RenDevice&) = delete;
     RenDevice& operator=(const RenDevice&) = delete;
@@ -60,7 +64,8 @@ public:
     RenStatistics* statistics() const;
     std::ostream& out();
 
-    bool hasGlobalTexture() const { return false; }
+    bool hasGlobalTexture() const { return pGlobalTexture_ != nullptr; }
+    RenGlobalTexture* globalTexture() const { return pGlobalTexture_.get(); }
     bool hardwareCursorAvailable() const;
     // The animated hardware cursor is not part of this device yet: none.
     RenMouseCursor* mouseCursor() const { return nullptr; }
@@ -72,4 +77,5 @@ public:
 
 private:
     std::unique_ptr<RenIDevice> pImpl_;
+    std::unique_ptr<RenGlobalTexture> pGlobalTexture_;
 };

@@ -20,6 +20,7 @@ class Device;
 class Texture;
 }
 
+class RenIDevice;
 class RenTXWLayout;
 
 // The suffix families of a texture file name (the last component only, case ignored).
@@ -47,6 +48,8 @@ public:
     bool createBlank(std::uint32_t width, std::uint32_t height, bool alpha, bool use16BitFormats);
 
     void apply(platform::gfx::Device* pDevice, std::uint32_t stage) const;
+    // The stage takes camera-space reflection vectors as its coordinates, mapped into the texture.
+    void applyEnvironmentMapCoords(RenIDevice* pDevice, std::uint32_t stage) const;
     void pin();
     void unpin();
     bool isPinned() const;

@@ -2,9 +2,11 @@
 
 #include "render/capabilities.hpp"
 #include "render/d3dchecker.hpp"
+#include "render/globaltexture.hpp"
 #include "render/impl/capabilitiesi.hpp"
 #include "render/impl/devicecreator.hpp"
 #include "render/impl/transformmanager.hpp"
+#include "render/impl/uvtransformstatemanager.hpp"
 #include "render/impl/viewportmanager.hpp"
 #include "render/lightmanager.hpp"
 #include "render/statemanager.hpp"
@@ -148,12 +150,18 @@ RenIDevice::RenIDevice(WindowHandle window, RenDevice* pOwner, bool windowed, in
 
     pTextureStateManager_ = std::make_unique<RenTextureStateManager>(
         device_.get(), RenTextureStateManager::UsageTracker(), caps_->maxTextureStages(), 256, caps_->mipFilter());
+    pUVTransformStateManager_ = std::make_unique<RenUVTransformStateManager>(device_.get(), caps_->maxTextureStages());
 
     pTransformManager_ = std::make_unique<RenTransformManager>(this);
     pLightManager_ = std::make_unique<RenLightManager>(this, caps_->maxLights());
     pViewportManager_ = std::make_unique<RenIViewportManager>(this, full);
     setAlphaSortingActive(true);
     pViewportManager_->setViewport(full);
+}
+
+RenGlobalTexture* RenIDevice::globalTexture() const
+{
+    return pOwner_ ? pOwner_->globalTexture() : nullptr;
 }
 
 bool RenIDevice::createDevice(int width, int height)
@@ -223,6 +231,7 @@ RenIDevice::~RenIDevice()
     caps_.reset();
     pStateManager_.reset();
     pTextureStateManager_.reset();
+    pUVTransformStateManager_.reset();
     device_.reset();
     d3dim_.reset();
 }
@@ -353,6 +362,8 @@ void RenIDevice::startViewport(RenViewportState& state, const RenCamera& camera)
         clearDepth();
     setDefaultStates();
     pLightManager_->applyForViewport();
+    if (RenGlobalTexture* pGlobal = globalTexture())
+        pGlobal->apply(pViewportManager_->viewMatrix());
 }
 
 void RenIDevice::setDefaultStates()

@@ -22,6 +22,7 @@ class VertexBuffer;
 }
 
 class RenCapabilities;
+class RenGlobalTexture;
 class RenIViewportManager;
 class RenLightManager;
 class RenStateManager;
@@ -29,6 +30,7 @@ class RenStatistics;
 class RenTextureStateManager;
 class RenTimeAccumulator;
 class RenTransformManager;
+class RenUVTransformStateManager;
 class RenViewportState;
 
 class RenIDevice
@@ -55,6 +57,9 @@ public:
     platform::gfx::Direct3D* direct3D() const { return d3dim_.get(); }
     RenStateManager* pStateManager() const { return pStateManager_.get(); }
     RenTextureStateManager* pTextureStateManager() const { return pTextureStateManager_.get(); }
+    RenUVTransformStateManager& uvTransformStateManager() const { return *pUVTransformStateManager_; }
+    // The owner's global texture, if any.
+    RenGlobalTexture* globalTexture() const;
     RenLightManager& lightManager() const { return *pLightManager_; }
     RenIViewportManager& viewportManager() const { return *pViewportManager_; }
     RenTransformManager& transformManager() const { return *pTransformManager_; }
@@ -113,6 +118,7 @@ private:
     std::unique_ptr<RenIViewportManager> pViewportManager_;
     std::unique_ptr<RenStateManager> pStateManager_;
     std::unique_ptr<RenTextureStateManager> pTextureStateManager_;
+    std::unique_ptr<RenUVTransformStateManager> pUVTransformStateManager_;
     platform::gfx::Ref<platform::gfx::Direct3D> d3dim_;
     platform::gfx::Ref<platform::gfx::Device> device_;
     platform::gfx::PresentParameters presentationParams_;
