@@ -15,6 +15,7 @@
 class RenCamera;
 class RenCapabilities;
 class RenGlobalTexture;
+class RenCursorList;
 class RenIDevice;
 class RenStatistics;
 class RenViewportState;
@@ -60,6 +61,12 @@ public:
     WindowHandle window() const;
     bool isWindowed() const;
 
+    // The display gamma: the ramp (i / 255)^(1 / gamma) applied when frames are shown.
+    void setGamma(double gamma);
+    // The back buffer (windowed) or the last frame shown (full screen) as a 24-bit run-length
+    // TGA file with the display gamma applied; true when the file was written.
+    bool captureScreen(const SysPathName& path);
+
     const RenCapabilities& capabilities() const;
     RenStatistics* statistics() const;
     std::ostream& out();
@@ -67,8 +74,8 @@ public:
     bool hasGlobalTexture() const { return pGlobalTexture_ != nullptr; }
     RenGlobalTexture* globalTexture() const { return pGlobalTexture_.get(); }
     bool hardwareCursorAvailable() const;
-    // The animated hardware cursor is not part of this device yet: none.
-    RenMouseCursor* mouseCursor() const { return nullptr; }
+    RenMouseCursor* mouseCursor() const;
+    RenCursorList& cursors() const;
 
     RenIDevice& impl() { return *pImpl_; }
     const RenIDevice& impl() const { return *pImpl_; }

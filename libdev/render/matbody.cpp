@@ -165,7 +165,7 @@ void RenIMatBody::apply(RenIDevice* pDevice, bool withGlobalTexture)
     }
 }
 
-void RenIMatBody::applyGlobalTexturePass(RenIDevice* pDevice, bool, int)
+void RenIMatBody::applyGlobalTexturePass(RenIDevice* pDevice, bool, int) const
 {
     if (RenGlobalTexture* pGlobal = pDevice->globalTexture())
         pGlobal->applySecondPass(pDevice);

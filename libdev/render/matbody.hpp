@@ -71,11 +71,10 @@ public:
     // blend only when this body or the device alpha factor changed since the last apply; the
     // texture stages every time.
     void apply(RenIDevice* pDevice, bool withGlobalTexture);
+    // The set-up of a pass after the first: the global texture's second pass.
+    void applyGlobalTexturePass(RenIDevice* pDevice, bool withGlobalTexture, int pass) const;
     // "Translucent Alpha Ref" of "display", read once; 128 when absent or not above 0.
     static std::uint32_t translucentAlphaRef();
-
-    // The set-up of the second pass of a material drawn with the global texture.
-    void applyGlobalTexturePass(RenIDevice* pDevice, bool withGlobalTexture, int pass);
 
     // Imposes an alpha kind (called on private bodies by the mesh reader).
     void setTextureAlphaOverride(int kind);

@@ -37,7 +37,7 @@ void RenMTEnvironmentMap::applyStates(RenIDevice* pDevice, bool bilinear, bool w
     RenTextureStateManager* pMgr = pDevice->pTextureStateManager();
     RenD3DChecker& checker = renD3DChecker();
     const bool modulateAlpha = !withoutAlpha && texture().hasAlpha();
-    pMgr->setTexture(0, texture().body().texture());
+    pMgr->setTexture(0, texture());
     pMgr->setAlphaOp(0, modulateAlpha);
     checker.checkResult(pMgr->setState(1, TSS::colourOp, gfx::textureOp::disable),
                         "MTEnvironmentMap:71 pMgr->setState(1, D3DTSS_COLOROP, D3DTOP_DISABLE)");

@@ -51,8 +51,8 @@ void RenMTReplaceColour::applyStates(RenIDevice* pDevice, bool bilinear, bool) c
 {
     RenTextureStateManager* pMgr = pDevice->pTextureStateManager();
     RenD3DChecker& checker = renD3DChecker();
-    pMgr->setTexture(0, texture().body().texture());
-    pMgr->setTexture(1, colourTexture_.body().texture());
+    pMgr->setTexture(0, texture());
+    pMgr->setTexture(1, colourTexture_);
     checker.checkResult(pMgr->setState(0, TSS::colourOp, gfx::textureOp::selectArg2),
                         "MTReplaceColour:74 pMgr->setState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2)");
     checker.checkResult(pMgr->setState(0, TSS::colourArg2, gfx::textureArg::diffuse),

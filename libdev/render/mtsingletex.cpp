@@ -39,7 +39,7 @@ void RenMTSingleTex::applyStates(RenIDevice* pDevice, bool bilinear, bool withou
     RenTextureStateManager* pMgr = pDevice->pTextureStateManager();
     RenD3DChecker& checker = renD3DChecker();
     const bool modulateAlpha = !withoutAlpha && texture().hasAlpha();
-    pMgr->setTexture(0, texture().body().texture());
+    pMgr->setTexture(0, texture());
     pMgr->setAlphaOp(0, modulateAlpha);
     checker.checkResult(pMgr->setState(0, TSS::texCoordIndex, 0),
                         "MTSingleTex:70 pMgr->setState(0, D3DTSS_TEXCOORDINDEX, 0)");

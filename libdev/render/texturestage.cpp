@@ -224,7 +224,7 @@ void RenITextureStage::apply(RenIDevice* pDevice, std::uint32_t stageNo, const R
 {
     RenTextureStateManager* pMgr = pDevice->pTextureStateManager();
     RenD3DChecker& checker = renD3DChecker();
-    pMgr->setTexture(stageNo, texture.body().texture());
+    pMgr->setTexture(stageNo, texture);
     checker.checkResult(pMgr->setState(stageNo, TSS::addressU, adMode),
                         "TextureStage:289 pMgr->setState(stageNo, D3DTSS_ADDRESSU, adMode)");
     checker.checkResult(pMgr->setState(stageNo, TSS::addressV, adMode),

@@ -1,6 +1,8 @@
 #include "render/impl/devicei.hpp"
 
+#include "render/alphasortlist.hpp"
 #include "render/capabilities.hpp"
+#include "render/cursorlist.hpp"
 #include "render/d3dchecker.hpp"
 #include "render/globaltexture.hpp"
 #include "render/impl/capabilitiesi.hpp"
@@ -9,9 +11,12 @@
 #include "render/impl/uvtransformstatemanager.hpp"
 #include "render/impl/viewportmanager.hpp"
 #include "render/lightmanager.hpp"
+#include "render/mousecursor.hpp"
 #include "render/statemanager.hpp"
 #include "render/statistics.hpp"
+#include "render/texmanager.hpp"
 #include "render/texturestatemanager.hpp"
+#include "render/trigroup.hpp"
 #include "render/viewportstate.hpp"
 
 #include "base/environment.hpp"
@@ -67,19 +72,6 @@ float bumpScale()
         return value;
     }();
     return scale;
-}
-
-// The machine's "Global Settings" product, "Render"/"gammaTimes1000": missing or 0 is 1.0.
-double startUpGamma()
-{
-    SysRegistry& registry = SysRegistry::instance();
-    if (!registry.isRootSet())
-        return 1.0;
-    const string product = registry.productName();
-    registry.setProductName("Global Settings");
-    const std::uint32_t gammaTimes1000 = registry.queryIntegerValue("Render", "gammaTimes1000", SysRegistry::LOCAL_MACHINE);
-    registry.setProductName(product.view());
-    return gammaTimes1000 == 0 ? 1.0 : gammaTimes1000 / 1000.0;
 }
 
 const char* creationFailureText()
@@ -144,19 +136,28 @@ RenIDevice::RenIDevice(WindowHandle window, RenDevice* pOwner, bool windowed, in
     clearWithColour(RenColour::black());
     background_ = RenColour(0.2f, 0.5f, 0.8f, 1.0f);
 
-    gamma_ = startUpGamma();
+    if (caps_->supportsGamma())
+    {
+        const std::uint32_t gammaTimes1000 = renGlobalRenderSetting("gammaTimes1000", true);
+        setGamma(gammaTimes1000 == 0 ? 1.0 : gammaTimes1000 * 0.001);
+    }
 
     makeCurrent();
 
     pTextureStateManager_ = std::make_unique<RenTextureStateManager>(
-        device_.get(), RenTextureStateManager::UsageTracker(), caps_->maxTextureStages(), 256, caps_->mipFilter());
+        device_.get(), [](RenITexBody& body) { RenTexManager::instance().noteUse(body); }, caps_->maxTextureStages(),
+        256, caps_->mipFilter());
     pUVTransformStateManager_ = std::make_unique<RenUVTransformStateManager>(device_.get(), caps_->maxTextureStages());
 
     pTransformManager_ = std::make_unique<RenTransformManager>(this);
     pLightManager_ = std::make_unique<RenLightManager>(this, caps_->maxLights());
     pViewportManager_ = std::make_unique<RenIViewportManager>(this, full);
+    pAlphaSortList_ = std::make_unique<RenAlphaSortList>();
     setAlphaSortingActive(true);
     pViewportManager_->setViewport(full);
+
+    pMouseCursor_ = std::make_unique<RenMouseCursor>(this);
+    pCursorList_ = std::make_unique<RenCursorList>();
 }
 
 RenGlobalTexture* RenIDevice::globalTexture() const
@@ -221,11 +222,16 @@ RenIDevice::~RenIDevice()
 {
     if (pCurrentIDevice == this)
         pCurrentIDevice = nullptr;
+    // The cursor thread ends before anything it uses goes.
+    pMouseCursor_.reset();
+    pCursorList_.reset();
+    RenTexManager::instance().deviceDestroyed();
     font_.reset();
     pLightManager_.reset();
     pDxPolygonTime_.reset();
     pMeshTime_.reset();
     pStatistics_.reset();
+    pAlphaSortList_.reset();
     pViewportManager_.reset();
     pTransformManager_.reset();
     caps_.reset();
@@ -243,6 +249,19 @@ bool RenIDevice::checkDeviceFormat(gfx::ResourceType rType, gfx::Format format) 
     const gfx::DeviceType adaptType = gfx::DeviceType::hal;
     const gfx::Format adaptFmt = gfx::Format::r5g6b5;
     return REN_CHECK_WITH(checker, d3dim_->checkDeviceFormat(adapterIndex(), adaptType, adaptFmt, 0, rType, format));
+}
+
+void RenIDevice::setAlphaSortingActive(bool on)
+{
+    pCurrentAlphaSortList_ = on ? pAlphaSortList_.get() : nullptr;
+}
+
+void RenIDevice::restoreSnapshots(const RenSnapshotHandle& lightState, const RenSnapshotHandle& viewState,
+                                  const RenSnapshotHandle& transformState)
+{
+    pLightManager_->restore(lightState);
+    pTransformManager_->restore(transformState);
+    pViewportManager_->restore(viewState);
 }
 
 void RenIDevice::enableAlphaBlending()
@@ -337,6 +356,7 @@ bool RenIDevice::startFrame()
         if (!REN_TRY(device_->reset(&presentationParams_)))
             return false;
     }
+    RenTexManager::instance().startFrame();
     pTextureStateManager_->forgetTextures();
     if (pStatistics_)
         pStatistics_->startFrame();
@@ -397,17 +417,27 @@ void RenIDevice::setDefaultStates()
     }
 }
 
-void RenIDevice::endViewport(RenViewportState&, const RenCamera&)
+void RenIDevice::endViewport(RenViewportState& state, const RenCamera&)
 {
-    if (alphaSortingActive_)
+    if (pCurrentAlphaSortList_)
     {
         if (caps_->supportsZBias())
             REN_TRY(pStateManager()->setState(RS::zBias, caps_->internal().minZBias()));
+        if (!pCurrentAlphaSortList_->empty())
+        {
+            REN_TRY(pStateManager()->setState(RS::zWriteEnable, 0));
+            enableAlphaBlending();
+            pCurrentAlphaSortList_->renderAll(this);
+        }
         pViewportManager_->resetSnapshots();
+        pLightManager_->resetSnapshots();
     }
-    if (pStatistics_)
-        pStatistics_->incRenderPasses();
     statisticsTextOffset_ = 0;
+    if (pStatistics_)
+    {
+        pStatistics_->incRenderPasses();
+        statisticsTextOffset_ = pStatistics_->drawNumbers(state, firstViewport_);
+    }
     pViewportManager_->setCamera(nullptr);
     pCurrentViewportState_ = nullptr;
     firstViewport_ = false;
@@ -415,6 +445,7 @@ void RenIDevice::endViewport(RenViewportState&, const RenCamera&)
 
 void RenIDevice::endFrame()
 {
+    RenTexManager::instance().endFrame();
     string text;
     if (pStatistics_)
     {
@@ -433,6 +464,7 @@ void RenIDevice::endFrame()
     out_.clear();
     REN_TRY(device_->endScene());
     REN_TRY(device_->present());
+    renFrameEndGroups().deleteAll();
 }
 
 namespace

@@ -4,6 +4,7 @@
 
 #include "render/colour.hpp"
 #include "render/device.hpp"
+#include "render/impl/snapshotmanager.hpp"
 
 #include "base/stringostream.hpp"
 #include "platform/gfx/types.hpp"
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 namespace platform::gfx
 {
@@ -21,9 +23,12 @@ class IndexBuffer;
 class VertexBuffer;
 }
 
+class RenAlphaSortList;
 class RenCapabilities;
 class RenGlobalTexture;
+class RenCursorList;
 class RenIViewportManager;
+class RenMouseCursor;
 class RenLightManager;
 class RenStateManager;
 class RenStatistics;
@@ -32,6 +37,11 @@ class RenTimeAccumulator;
 class RenTransformManager;
 class RenUVTransformStateManager;
 class RenViewportState;
+class SysPathName;
+
+// A value of the machine's "Global Settings" product, section "Render" (0 when missing or when
+// the registry's root is not set); read through the recorder when asked.
+std::uint32_t renGlobalRenderSetting(std::string_view name, bool recorded);
 
 class RenIDevice
 {
@@ -65,14 +75,21 @@ public:
     RenTransformManager& transformManager() const { return *pTransformManager_; }
     const RenCapabilities& capabilities() const { return *caps_; }
     RenStatistics* statistics() const { return pStatistics_.get(); }
+    RenMouseCursor& mouseCursor() const { return *pMouseCursor_; }
+    RenCursorList& cursors() const { return *pCursorList_; }
     std::ostream& out() { return out_; }
     const platform::gfx::PresentParameters& presentationParameters() const { return presentationParams_; }
 
     std::uint32_t adapterIndex() const { return adapter_; }
     bool checkDeviceFormat(platform::gfx::ResourceType resourceType, platform::gfx::Format format) const;
 
-    void setAlphaSortingActive(bool on) { alphaSortingActive_ = on; }
-    bool hasAlphaSortList() const { return alphaSortingActive_; }
+    // The current alpha-sort list is the device's list while alpha sorting is active, else null.
+    void setAlphaSortingActive(bool on);
+    bool hasAlphaSortList() const { return pCurrentAlphaSortList_ != nullptr; }
+    RenAlphaSortList* alphaSortList() const { return pCurrentAlphaSortList_; }
+    // Returns the three managers to captured states (deferred drawing).
+    void restoreSnapshots(const RenSnapshotHandle& lightState, const RenSnapshotHandle& viewState,
+                          const RenSnapshotHandle& transformState);
     void enableAlphaBlending();
     void disableAlphaBlending();
     bool isAlphaBlendEnabled() const;
@@ -97,7 +114,11 @@ public:
     bool isTripleBuffered() const { return tripleBuffered_; }
     bool useHardwareCursor() const { return useHardwareCursor_; }
     const RenViewportState* currentViewportState() const { return pCurrentViewportState_; }
+    // Where the frame's text starts below the statistics numbers, in pixels.
+    int statisticsTextOffset() const { return statisticsTextOffset_; }
     double gamma() const { return gamma_; }
+    void setGamma(double gamma);
+    bool captureScreen(const SysPathName& path);
 
     friend std::ostream& operator<<(std::ostream& out, const RenIDevice& device);
 
@@ -113,6 +134,8 @@ private:
     RenColour background_ = RenColour::black();
     std::unique_ptr<RenCapabilities> caps_;
     std::unique_ptr<RenStatistics> pStatistics_;
+    std::unique_ptr<RenCursorList> pCursorList_;
+    std::unique_ptr<RenMouseCursor> pMouseCursor_;
     std::unique_ptr<RenTransformManager> pTransformManager_;
     std::unique_ptr<RenLightManager> pLightManager_;
     std::unique_ptr<RenIViewportManager> pViewportManager_;
@@ -122,7 +145,8 @@ private:
     platform::gfx::Ref<platform::gfx::Direct3D> d3dim_;
     platform::gfx::Ref<platform::gfx::Device> device_;
     platform::gfx::PresentParameters presentationParams_;
-    bool alphaSortingActive_ = false;
+    std::unique_ptr<RenAlphaSortList> pAlphaSortList_;
+    RenAlphaSortList* pCurrentAlphaSortList_ = nullptr;
     platform::gfx::Ref<platform::gfx::Font> font_;
     bool fontFailed_ = false;
     StringOStream out_;

@@ -83,7 +83,7 @@ TEST_F(RenMaterialTextureTest, ApplyPutsTheEffectOnTheStages)
     RenMaterial material(RenColour(1, 1, 1));
     material.setTexture(texture("stone_b.tga"));
     const_cast<RenIMatBody&>(material.body()).apply(idevice(), false);
-    EXPECT_EQ(idevice()->pTextureStateManager()->texture(0), material.texture().body().texture());
+    EXPECT_EQ(idevice()->pTextureStateManager()->texture(0), &material.texture().body());
     EXPECT_EQ(stageState(0, TSS::colourOp), gfx::textureOp::modulate);
     EXPECT_EQ(stageState(0, TSS::magFilter), gfx::filter::linear);
     EXPECT_EQ(stageState(1, TSS::colourOp), gfx::textureOp::disable);

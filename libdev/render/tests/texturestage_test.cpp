@@ -127,7 +127,7 @@ TEST_F(RenTextureStageTest, ApplyReplacesTheAlphaModulationForTexturesWithoutAlp
     EXPECT_EQ(stageState(1, TSS::addressV), gfx::address::clamp);
     EXPECT_EQ(stageState(1, TSS::magFilter), gfx::filter::point);
     EXPECT_EQ(stageState(1, TSS::texCoordIndex), 0u);
-    EXPECT_EQ(idevice()->pTextureStateManager()->texture(1), stage.texture().body().texture());
+    EXPECT_EQ(idevice()->pTextureStateManager()->texture(1), &stage.texture().body());
 
     // With a texture that has alpha, and another address mode, in its place.
     const RenTexture alpha = RenTexManager::instance().createTexture("stone_a.tga");
