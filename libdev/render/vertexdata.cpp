@@ -731,6 +731,12 @@ const char* RenIVertexData<T>::perMostDerivedClassName() const
 template <class T>
 void RenIVertexData<T>::selectFormat(RenIDevice& device) const
 {
+    selectFormatOf(device);
+}
+
+template <class T>
+void RenIVertexData<T>::selectFormatOf(RenIDevice& device)
+{
     device.setVertexShader(T::fvf);
     checked(device.pStateManager()->setState(gfx::RenderState::diffuseMaterialSource, T::diffuseMaterialSource),
             KindTraits<T>::selectText);

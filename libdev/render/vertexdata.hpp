@@ -235,6 +235,8 @@ public:
     const char* perMostDerivedClassName() const override;
     const void* perMostDerivedAddress() const override { return this; }
     void selectFormat(RenIDevice& device) const override;
+    // The same for records of the kind that are not in a vertex data.
+    static void selectFormatOf(RenIDevice& device);
 
     static const char* perClassName() { return "RenIVertexDataT"; }
     friend void perWrite(PerOstream& out, const RenIVertexData& data)
