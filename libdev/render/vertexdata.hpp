@@ -265,6 +265,9 @@ extern template class RenIVertexData<RenIBlend4Vertex>;
 
 using RenIVertexDataPtr = CtlIntrusiveCountedPtr<RenIVertexDataBase>;
 
+// The graphics usage of the engine's usage flags (dynamic, software processing, write-only).
+std::uint32_t renD3DUsage(std::uint32_t usageFlags);
+
 // The normal that every TL vertex data answers (TL records carry none); initially (0, 0, 0).
 const MexVec3& renTLVertexNormal();
 void renSetTLVertexNormal(const MexVec3& normal);
