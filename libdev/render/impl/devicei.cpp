@@ -410,7 +410,7 @@ void RenIDevice::setDefaultStates()
     }
 }
 
-void RenIDevice::endViewport(RenViewportState&, const RenCamera&)
+void RenIDevice::endViewport(RenViewportState& state, const RenCamera&)
 {
     pTriBatcher_->flush();
     if (pCurrentAlphaSortList_)
@@ -428,9 +428,12 @@ void RenIDevice::endViewport(RenViewportState&, const RenCamera&)
         pViewportManager_->resetSnapshots();
         pLightManager_->resetSnapshots();
     }
-    if (pStatistics_)
-        pStatistics_->incRenderPasses();
     statisticsTextOffset_ = 0;
+    if (pStatistics_)
+    {
+        pStatistics_->incRenderPasses();
+        statisticsTextOffset_ = pStatistics_->drawNumbers(state, firstViewport_);
+    }
     pViewportManager_->setCamera(nullptr);
     pCurrentViewportState_ = nullptr;
     firstViewport_ = false;

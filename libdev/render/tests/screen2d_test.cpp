@@ -3,6 +3,7 @@
 #include "readback.hpp"
 
 #include "render/2ddevicelock.hpp"
+#include "render/2ddigitdisplay.hpp"
 #include "render/2dlineset.hpp"
 #include "render/camera.hpp"
 #include "render/device.hpp"
@@ -250,4 +251,62 @@ TEST_F(Ren2dTest, LineVerticesRoundScaleAndGrow)
     EXPECT_EQ(gfx::Trace::instance().count("setRenderState"), 0u);
     gfx::Trace::instance().enable(false);
     endFrame();
+}
+
+namespace
+{
+// Rows of the frame's top-left corner, '#' where the pixel is near the colour.
+std::string picture(const rentest::Frame& frame, std::uint32_t width, std::uint32_t height, int r, int g, int b)
+{
+    std::string text;
+    for (std::uint32_t y = 0; y < height; ++y)
+    {
+        for (std::uint32_t x = 0; x < width; ++x)
+            text += rentest::near(frame.at(x, y), r, g, b) ? '#' : '.';
+        text += '\n';
+    }
+    return text;
+}
+} // namespace
+
+TEST_F(Ren2dTest, DigitDisplayDrawsItsGlyphsSideBySide)
+{
+    state_.setViewWindow(0.0f, 0.0f, 640.0f, 480.0f);
+    startFrame();
+    // Characters 4 pixels wide and 8 high, 5.6 pixels apart.
+    Ren2dDigitDisplay display(RenMaterial(RenColour::yellow()), 4.0, 1);
+    EXPECT_DOUBLE_EQ(display.lineHeight(), 10.4);
+    display.setValue(12.46);
+    EXPECT_EQ(display.text(), "12.5");
+    {
+        Ren2dDeviceLock lock;
+        display.render(MexTransform2d(MexPoint2d(1, 1)), 0.5, 1.0, nullptr);
+        display.setValue(7.0);
+        display.render(MexTransform2d(MexPoint2d(1, 1 + float(display.lineHeight()))), 0.5, 2.0, nullptr);
+    }
+    endFrame();
+    // "12.5" from x 1 (characters at 1, 6, 12 and 17: the pen moves 5.6 pixels, each glyph's
+    // origin floored), lines leaving out their last pixel; then "7.0" at twice the size one line
+    // height below: 7 at 1, 0 at 23.
+    const std::string expected = "................................\n"
+                                 ".....######......####...........\n"
+                                 ".....#....#......#..............\n"
+                                 ".....#....#......#..............\n"
+                                 ".....#....#......#..............\n"
+                                 ".....#####.......#####..........\n"
+                                 ".....##..............#..........\n"
+                                 ".....##..............#..........\n"
+                                 ".....##.......#......#..........\n"
+                                 "......####.......####...........\n"
+                                 "................................\n"
+                                 ".#########.............#########\n"
+                                 ".........#.............#.......#\n"
+                                 ".........#.............#.......#\n";
+    EXPECT_EQ(picture(rentest::readBack(), 32, 14, 255, 255, 0), expected);
+
+    // A value longer than the display's characters is cut, never written past a buffer.
+    display.setValue(1e300);
+    EXPECT_EQ(display.text().length(), Ren2dDigitDisplay::maxCharacters);
+    display.setValue(-2.5);
+    EXPECT_EQ(display.text(), "-2.5"); // the sign has no glyph: its place stays empty
 }
