@@ -12,20 +12,14 @@ float mapped(float v, float from0, float from1, float to0, float to1)
 {
     return to0 + (v - from0) / (from1 - from0) * (to1 - to0);
 }
+} // namespace
 
-struct Window
-{
-    float left, right, bottom, top;
-};
-
-// The visible rectangle's edges on the window of half sizes w and h over the requested one.
-Window windowOf(const RenRect& r, const RenRect& c, float w, float h)
+RenWindowEdges renWindowEdges(const RenRect& r, const RenRect& c, float w, float h)
 {
     const float rBottom = r.y + r.height;
     return {mapped(c.x, r.x, r.x + r.width, -w, w), mapped(c.x + c.width, r.x, r.x + r.width, -w, w),
             mapped(c.y + c.height, rBottom, r.y, -h, h), mapped(c.y, rBottom, r.y, -h, h)};
 }
-} // namespace
 
 void RenCamera::setAspectFrom(const RenRect& rectangle)
 {
@@ -94,7 +88,7 @@ void RenPerspectiveCamera::projectionMatrix(platform::gfx::Matrix* pOut, const R
 {
     const float h = float(nearDistance() * tangent_);
     const float w = h * r.width / r.height;
-    const Window win = windowOf(r, c, w, h);
+    const RenWindowEdges win = renWindowEdges(r, c, w, h);
     platform::gfx::perspectiveOffCenterLH(pOut, win.left, win.right, win.bottom, win.top, float(nearDistance()),
                                           float(farDistance()));
 }
@@ -129,7 +123,7 @@ void RenOrthographicCamera::projectionMatrix(platform::gfx::Matrix* pOut, const 
 {
     const float h = float(viewHeight_);
     const float w = h * r.width / r.height;
-    const Window win = windowOf(r, c, w, h);
+    const RenWindowEdges win = renWindowEdges(r, c, w, h);
     platform::gfx::orthoOffCenterLH(pOut, win.left, win.right, win.bottom, win.top, float(nearDistance()),
                                     float(farDistance()));
 }

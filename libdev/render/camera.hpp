@@ -19,6 +19,14 @@ struct RenRect
     float height = 0.0f;
 };
 
+// The edges of the visible rectangle on a window of half sizes w and h laid over the requested
+// rectangle, each coordinate mapped linearly (y upwards: the requested bottom maps to -h).
+struct RenWindowEdges
+{
+    float left, right, bottom, top;
+};
+RenWindowEdges renWindowEdges(const RenRect& requested, const RenRect& visible, float w, float h);
+
 class RenCamera
 {
 public:

@@ -1,5 +1,6 @@
 #include "render/impl/viewportmanager.hpp"
 
+#include "render/2ddevicelock.hpp"
 #include "render/cliprectangle.hpp"
 #include "render/d3dchecker.hpp"
 #include "render/device.hpp"
@@ -85,6 +86,18 @@ void RenIViewportManager::setCamera(const RenCamera* pCamera)
     recompute();
 }
 
+void RenIViewportManager::set2dLock(const Ren2dDeviceLock* pLock)
+{
+    p2dLock_ = pLock;
+    recompute();
+}
+
+void RenIViewportManager::clear2dLock()
+{
+    p2dLock_ = nullptr;
+    recompute();
+}
+
 void RenIViewportManager::addClipRectangle(RenClipRectangle* pRectangle)
 {
     clipRectangles_.push_back(pRectangle);
@@ -124,7 +137,17 @@ void RenIViewportManager::recompute()
     live_.vp_.maxZ = 1.0f;
     live_.apply(*pDevice_);
 
-    if (pCamera_)
+    if (p2dLock_)
+    {
+        gfx::Device* pDev = pDevice_->d3dDevice();
+        p2dLock_->setView(full_, pDev);
+        if (!empty)
+            p2dLock_->projection(&live_.projection_.matrix_, full_, clipped);
+        live_.projection_.scale_ = RenScale();
+        REN_TRY(pDev->setTransform(live_.projection_.appliedTo_, &live_.projection_.matrix_));
+        REN_TRY(pDev->getTransform(gfx::TransformState::view, &view_));
+    }
+    else if (pCamera_)
     {
         gfx::Device* pDev = pDevice_->d3dDevice();
         const gfx::Matrix view = renViewMatrixOf(pCamera_->transform());

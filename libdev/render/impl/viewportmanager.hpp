@@ -44,6 +44,9 @@ public:
     const platform::gfx::Viewport& currentViewport() const { return live_.vp_; }
     void setCamera(const RenCamera* pCamera);
     const RenCamera* camera() const { return pCamera_; }
+    // While a 2D lock is set, it gives the view and projection.
+    void set2dLock(const Ren2dDeviceLock* pLock);
+    void clear2dLock();
     void addClipRectangle(RenClipRectangle* pRectangle);
     void removeClipRectangle(RenClipRectangle* pRectangle);
     const platform::gfx::Matrix& viewMatrix() const { return view_; }
@@ -55,6 +58,7 @@ private:
     RenRect full_;
     RenRect requested_;
     const RenCamera* pCamera_ = nullptr;
+    const Ren2dDeviceLock* p2dLock_ = nullptr;
     std::vector<RenClipRectangle*> clipRectangles_;
     platform::gfx::Matrix view_ = platform::gfx::Matrix::identity();
 };

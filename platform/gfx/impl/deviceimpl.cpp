@@ -1487,10 +1487,13 @@ void DeviceImpl::applyModelView()
 
 void DeviceImpl::applyProjection()
 {
-    // Direct3D's pixel centres are whole numbers: shift clip space by half a pixel.
+    // Direct3D's pixel centres are whole numbers: shift clip space by half a pixel. The y shift
+    // stops 1/256 pixel short, so that an edge on a whole row lies just above that row's centre:
+    // the flipped image would otherwise take rows by the opposite edge rule (top rows left out,
+    // bottom ones drawn).
     Matrix shift = Matrix::identity();
     shift.m[3][0] = 1.0f / float(viewport_.width);
-    shift.m[3][1] = -1.0f / float(viewport_.height);
+    shift.m[3][1] = -(1.0f - 2.0f / 256.0f) / float(viewport_.height);
     const Matrix p = projection_ * shift;
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(&p.m[0][0]);

@@ -206,10 +206,12 @@ std::string fragmentSource(const ProgramKey& key)
 std::string pretransformedVertexSource(const ProgramKey& key)
 {
     // Screen pixels to clip space: pixel centres at integers, y down, depth as given, w = 1/rhw.
+    // Rows shift 1/256 pixel short of half a pixel, so that whole-row edges keep Direct3D's
+    // top-left rule through the flip (see applyProjection).
     std::string s = "#version 120\nuniform vec2 targetScale;\nattribute vec4 specularIn;\n"
                     "void main()\n{\n"
                     "    float w = gl_Vertex.w != 0.0 ? 1.0 / gl_Vertex.w : 1.0;\n"
-                    "    vec2 ndc = vec2((gl_Vertex.x + 0.5) * targetScale.x - 1.0, 1.0 - (gl_Vertex.y + 0.5) * targetScale.y);\n"
+                    "    vec2 ndc = vec2((gl_Vertex.x + 0.5) * targetScale.x - 1.0, 1.0 - (gl_Vertex.y + 0.5 - 1.0 / 256.0) * targetScale.y);\n"
                     "    gl_Position = vec4(ndc * w, gl_Vertex.z * w, w);\n"
                     "    gl_FrontColor = gl_Color;\n    gl_BackColor = gl_Color;\n"
                     "    gl_FrontSecondaryColor = specularIn;\n    gl_BackSecondaryColor = specularIn;\n"

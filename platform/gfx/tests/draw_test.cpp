@@ -93,6 +93,31 @@ TEST_F(DrawTest, PretransformedPixelCentresAreWholeNumbers)
         }
 }
 
+TEST_F(DrawTest, EdgesOnWholePixelsTakeTheTopAndLeftRowsOnly)
+{
+    // Direct3D's top-left rule: a rectangle from (2, 3) to (6, 8) covers columns 2 to 5 and rows
+    // 3 to 7, pre-transformed or through the matrices.
+    const auto inside = [](int x, int y) { return x >= 2 && x < 6 && y >= 3 && y < 8; };
+    tlQuad(2, 3, 6, 8, red);
+    Matrix projection;
+    orthoOffCenterLH(&projection, 0, float(width_), float(height_), 0, 0, 10);
+    device_->setTransform(TransformState::projection, &projection);
+    const ColouredVertex quad[4] = {{10, 3, 1, 0, 0, -1, green, 0, 0},
+                                    {14, 3, 1, 0, 0, -1, green, 0, 0},
+                                    {10, 8, 1, 0, 0, -1, green, 0, 0},
+                                    {14, 8, 1, 0, 0, -1, green, 0, 0}};
+    device_->setRenderState(RenderState::cullMode, cull::none);
+    device_->setVertexShader(colouredFormat);
+    ASSERT_EQ(device_->drawPrimitiveUP(PrimitiveType::triangleStrip, 2, quad, sizeof(ColouredVertex)), ok);
+    readBack();
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x)
+        {
+            const Rgb expected = inside(x, y) ? Rgb{255, 0, 0} : inside(x - 8, y) ? Rgb{0, 255, 0} : Rgb{0, 0, 0};
+            ASSERT_TRUE(near(pixel(x, y), expected, 0)) << x << ", " << y;
+        }
+}
+
 TEST_F(DrawTest, CounterClockwiseCullingRemovesTheReversedTriangle)
 {
     const TlVertex clockwise[3] = {{4, 4, 0.5f, 1, red, 0, 0, 0}, {30, 4, 0.5f, 1, red, 0, 0, 0},

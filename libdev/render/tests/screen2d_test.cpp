@@ -1,0 +1,168 @@
+// Two-dimensional drawing: the 2D lock's coordinate modes and nesting, read back headless.
+
+#include "readback.hpp"
+
+#include "render/2ddevicelock.hpp"
+#include "render/camera.hpp"
+#include "render/device.hpp"
+#include "render/impl/devicei.hpp"
+#include "render/statemanager.hpp"
+#include "render/viewportstate.hpp"
+
+#include "platform/gfx/device.hpp"
+#include "platform/gfx/faults.hpp"
+#include "platform/gfx/trace.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace gfx = platform::gfx;
+
+namespace
+{
+struct ColouredPoint
+{
+    float x, y, z;
+    std::uint32_t colour;
+};
+constexpr std::uint32_t xyzDiffuse = 0x042;
+
+class Ren2dTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gfx::Faults::instance().reset();
+        pDevice_ = std::make_unique<RenDevice>(nullptr, true, 640, 480);
+        pDevice_->setBackgroundColour(RenColour::black());
+    }
+    void TearDown() override
+    {
+        gfx::Trace::instance().enable(false);
+        pDevice_.reset();
+    }
+
+    void startFrame()
+    {
+        ASSERT_TRUE(pDevice_->startFrame());
+        pDevice_->startViewport(state_, camera_);
+    }
+    void endFrame()
+    {
+        pDevice_->endViewport(state_, camera_);
+        pDevice_->endFrame();
+    }
+
+    static gfx::Device* d3d() { return RenIDevice::pRenIDev()->d3dDevice(); }
+    static std::uint32_t lighting()
+    {
+        return RenIDevice::pRenIDev()->pStateManager()->state(gfx::RenderState::lighting);
+    }
+
+    // An axis-aligned red rectangle in the coordinates of the lock, untransformed vertices.
+    static void drawRectangle(float left, float top, float right, float bottom)
+    {
+        const std::uint32_t red = 0xFFFF0000;
+        const ColouredPoint strip[4] = {
+            {left, top, 0.5f, red}, {right, top, 0.5f, red}, {left, bottom, 0.5f, red}, {right, bottom, 0.5f, red}};
+        RenIDevice::pRenIDev()->pStateManager()->setState(gfx::RenderState::cullMode, gfx::cull::none);
+        d3d()->setVertexShader(xyzDiffuse);
+        ASSERT_EQ(d3d()->drawPrimitiveUP(gfx::PrimitiveType::triangleStrip, 2, strip, sizeof(ColouredPoint)), gfx::ok);
+    }
+
+    std::unique_ptr<RenDevice> pDevice_;
+    RenViewportState state_;
+    RenPerspectiveCamera camera_;
+};
+
+int countRed(const rentest::Frame& frame, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1)
+{
+    int n = 0;
+    for (std::uint32_t y = y0; y < y1; ++y)
+        for (std::uint32_t x = x0; x < x1; ++x)
+            n += rentest::near(frame.at(x, y), 255, 0, 0);
+    return n;
+}
+} // namespace
+
+TEST_F(Ren2dTest, PixelAndViewWindowModesMapTheirRectanglesOntoTheScreen)
+{
+    state_.setViewWindow(0.0f, 0.0f, 2.0f, 1.0f);
+    struct Case
+    {
+        int mode;
+        float right, bottom; // the top-left quarter of the screen
+    };
+    for (const Case c : {Case{Ren2dDeviceLock::PIXELS, 320, 240}, Case{Ren2dDeviceLock::VIEW_WINDOW, 1.0f, 0.5f}})
+    {
+        startFrame();
+        {
+            Ren2dDeviceLock lock;
+            lock.setMode(c.mode);
+            EXPECT_EQ(Ren2dDeviceLock::current(), &lock);
+            drawRectangle(0, 0, c.right, c.bottom);
+        }
+        EXPECT_EQ(Ren2dDeviceLock::current(), nullptr);
+        endFrame();
+        const rentest::Frame frame = rentest::readBack();
+        ASSERT_EQ(frame.width, 640u);
+        EXPECT_EQ(countRed(frame, 0, 0, 320, 240), 320 * 240) << "mode " << c.mode;
+        EXPECT_EQ(countRed(frame, 320, 0, 640, 480) + countRed(frame, 0, 240, 320, 480), 0) << "mode " << c.mode;
+    }
+
+    // A 2 by 1 rectangle under the 2 by 1 view window covers the whole frame.
+    startFrame();
+    {
+        Ren2dDeviceLock lock;
+        lock.setMode(Ren2dDeviceLock::VIEW_WINDOW);
+        drawRectangle(0, 0, 2, 1);
+    }
+    endFrame();
+    EXPECT_EQ(countRed(rentest::readBack(), 0, 0, 640, 480), 640 * 480);
+}
+
+TEST_F(Ren2dTest, NestedLocksRestoreTheOuterLockAndLighting)
+{
+    startFrame();
+    ASSERT_EQ(lighting(), 1u);
+    gfx::Matrix view;
+    {
+        Ren2dDeviceLock outer;
+        EXPECT_EQ(lighting(), 0u);
+        {
+            Ren2dDeviceLock inner;
+            inner.setMode(Ren2dDeviceLock::VIEW_WINDOW);
+            EXPECT_EQ(Ren2dDeviceLock::current(), &inner);
+        }
+        // The outer lock is current again, with its own pixel view and lighting still off.
+        EXPECT_EQ(Ren2dDeviceLock::current(), &outer);
+        EXPECT_EQ(lighting(), 0u);
+        d3d()->getTransform(gfx::TransformState::view, &view);
+        EXPECT_FLOAT_EQ(view.m[1][1], -1.0f);
+        EXPECT_FLOAT_EQ(view.m[3][0], -320.0f);
+        EXPECT_FLOAT_EQ(view.m[3][1], 240.0f);
+        drawRectangle(0, 0, 320, 240);
+
+        // Setting the mode it has changes nothing on the device.
+        gfx::Trace::instance().clear();
+        gfx::Trace::instance().enable(true);
+        outer.setMode(Ren2dDeviceLock::PIXELS);
+        EXPECT_EQ(gfx::Trace::instance().count("setTransform"), 0u);
+        gfx::Trace::instance().enable(false);
+    }
+    EXPECT_EQ(Ren2dDeviceLock::current(), nullptr);
+    EXPECT_EQ(lighting(), 1u);
+    // The camera's view is back.
+    d3d()->getTransform(gfx::TransformState::view, &view);
+    EXPECT_NE(view.m[1][1], -1.0f);
+
+    // A lock made while lighting is off leaves it off.
+    RenIDevice::pRenIDev()->pStateManager()->setState(gfx::RenderState::lighting, false);
+    {
+        Ren2dDeviceLock lock;
+    }
+    EXPECT_EQ(lighting(), 0u);
+    endFrame();
+    EXPECT_EQ(countRed(rentest::readBack(), 0, 0, 320, 240), 320 * 240);
+}
