@@ -1,8 +1,6 @@
 #pragma once
 
-// The renderer's one tolerance of geometric comparisons (positions, scale factors, line ends).
+// The renderer's one tolerance of geometric comparisons (positions, scale factors, line ends):
+// 0.0001, kept once per process.
 
-inline float renTolerance() noexcept
-{
-    return 0.0001f;
-}
+float renTolerance();
