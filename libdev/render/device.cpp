@@ -61,6 +61,8 @@ std::uint32_t RenDevice::windowHeight() const
 
 RenDevice::WindowHandle RenDevice::window() const { return pImpl_->window(); }
 bool RenDevice::isWindowed() const { return pImpl_->isWindowed(); }
+void RenDevice::setGamma(double gamma) { pImpl_->setGamma(gamma); }
+bool RenDevice::captureScreen(const SysPathName& path) { return pImpl_->captureScreen(path); }
 const RenCapabilities& RenDevice::capabilities() const { return pImpl_->capabilities(); }
 RenStatistics* RenDevice::statistics() const { return pImpl_->statistics(); }
 std::ostream& RenDevice::out() { return pImpl_->out(); }

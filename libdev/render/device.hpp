@@ -18,6 +18,7 @@ class RenIDevice;
 class RenStatistics;
 class RenViewportState;
 class RenMouseCursor;
+class SysPathName;
 
 class RenDevice
 {
@@ -55,6 +56,12 @@ public:
     std::uint32_t windowHeight() const;
     WindowHandle window() const;
     bool isWindowed() const;
+
+    // The display gamma: the ramp (i / 255)^(1 / gamma) applied when frames are shown.
+    void setGamma(double gamma);
+    // The back buffer (windowed) or the last frame shown (full screen) as a 24-bit run-length
+    // TGA file with the display gamma applied; true when the file was written.
+    bool captureScreen(const SysPathName& path);
 
     const RenCapabilities& capabilities() const;
     RenStatistics* statistics() const;

@@ -18,12 +18,6 @@
 
 namespace gfx = platform::gfx;
 
-float renTolerance()
-{
-    static const float tolerance = 0.0001f;
-    return tolerance;
-}
-
 namespace
 {
 MexVec3& tlNormal()

@@ -7,6 +7,7 @@
 // Counts are 16-bit: a data holds at most 65,535 records. Usage flags are the engine's own:
 // 4 dynamic, 8 software processing, 16 write-only (1 and 2 carry no graphics usage).
 
+#include "render/tolerance.hpp"
 #include "render/vertex.hpp"
 
 #include "containers/intrusivecountedptr.hpp"
@@ -29,9 +30,6 @@ class VertexBuffer;
 class MexAlignedBox3d;
 class RenColour;
 class RenIDevice;
-
-// The renderer's tolerance on positions (0.0001).
-float renTolerance();
 
 class RenIVertexDataBase
 {

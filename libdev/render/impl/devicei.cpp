@@ -67,19 +67,6 @@ float bumpScale()
     return scale;
 }
 
-// The machine's "Global Settings" product, "Render"/"gammaTimes1000": missing or 0 is 1.0.
-double startUpGamma()
-{
-    SysRegistry& registry = SysRegistry::instance();
-    if (!registry.isRootSet())
-        return 1.0;
-    const string product = registry.productName();
-    registry.setProductName("Global Settings");
-    const std::uint32_t gammaTimes1000 = registry.queryIntegerValue("Render", "gammaTimes1000", SysRegistry::LOCAL_MACHINE);
-    registry.setProductName(product.view());
-    return gammaTimes1000 == 0 ? 1.0 : gammaTimes1000 / 1000.0;
-}
-
 const char* creationFailureText()
 {
     return "Failed to initialise Direct3D.  Perhaps there is a driver problem?\n";
@@ -142,7 +129,11 @@ RenIDevice::RenIDevice(WindowHandle window, RenDevice* pOwner, bool windowed, in
     clearWithColour(RenColour::black());
     background_ = RenColour(0.2f, 0.5f, 0.8f, 1.0f);
 
-    gamma_ = startUpGamma();
+    if (caps_->supportsGamma())
+    {
+        const std::uint32_t gammaTimes1000 = renGlobalRenderSetting("gammaTimes1000", true);
+        setGamma(gammaTimes1000 == 0 ? 1.0 : gammaTimes1000 * 0.001);
+    }
 
     makeCurrent();
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 namespace platform::gfx
 {
@@ -30,6 +31,11 @@ class RenTextureStateManager;
 class RenTimeAccumulator;
 class RenTransformManager;
 class RenViewportState;
+class SysPathName;
+
+// A value of the machine's "Global Settings" product, section "Render" (0 when missing or when
+// the registry's root is not set); read through the recorder when asked.
+std::uint32_t renGlobalRenderSetting(std::string_view name, bool recorded);
 
 class RenIDevice
 {
@@ -93,6 +99,8 @@ public:
     bool useHardwareCursor() const { return useHardwareCursor_; }
     const RenViewportState* currentViewportState() const { return pCurrentViewportState_; }
     double gamma() const { return gamma_; }
+    void setGamma(double gamma);
+    bool captureScreen(const SysPathName& path);
 
     friend std::ostream& operator<<(std::ostream& out, const RenIDevice& device);
 
