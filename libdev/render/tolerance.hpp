@@ -1,6 +1,8 @@
 #pragma once
 
-// The renderer's one tolerance of geometric comparisons (positions, scale factors, line ends):
-// 0.0001, kept once per process.
+// The renderer's one tolerance of geometric comparisons (positions, scale factors, line ends).
 
-float renTolerance();
+inline float renTolerance() noexcept
+{
+    return 0.0001f;
+}
