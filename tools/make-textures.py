@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
-"""Makes the demo's first textures under demo/models/textures (run from anywhere).
+"""Makes the demo's textures (run from anywhere).
 
-Plain, alpha, one-bit alpha, colour-keyed and bilinear variants of one stone pattern, a rock
-that exists only as its one-bit alpha form, a cursor, a bitmap, and an icon atlas with its
-.txw layout. Small uncompressed TGA (type 2) and BMP files, written by hand.
+Under demo/models/textures: plain, alpha, one-bit alpha, colour-keyed and bilinear variants of
+one stone pattern, a rock that exists only as its one-bit alpha form, a cursor, a bitmap, an
+icon atlas with its .txw layout, and two larger images that the memory rule halves on small
+computers. Under demo/models/terrain: terrain textures (one in the exception folder "keep").
+Under demo/gui: the folders of the texture groups, their textures in "Texture32" subfolders
+(gui/ingame has none: its group's set is empty). Small uncompressed TGA (type 2) and BMP files,
+written by hand.
 """
 
 import os
@@ -40,9 +44,9 @@ def write_bmp(path, width, height, pixels):
         f.write(file_header + info + bytes(data))
 
 
-def stone(size, tint):
+def stone(size, tint, height=None):
     rows = []
-    for y in range(size):
+    for y in range(size if height is None else height):
         row = []
         for x in range(size):
             v = ((x * 7 + y * 13) ^ (x * y)) & 63
@@ -100,6 +104,33 @@ def main():
             x, y = places[name]
             f.write("        %s %d %d 32 32 32\n" % (name, x, y))
         f.write("    }\n    FreeSpace\n    {\n    }\n}\n")
+
+    # Large enough for the memory rule (dimension threshold 128).
+    write_tga(os.path.join(ROOT, "big.tga"), 256, 256, stone(256, (70, 90, 110)), False)
+    write_tga(os.path.join(ROOT, "wide.tga"), 128, 64, stone(128, (110, 90, 70), 64), False)
+
+    demo = os.path.normpath(os.path.join(ROOT, "..", ".."))
+    terrain = os.path.join(demo, "models", "terrain")
+    os.makedirs(os.path.join(terrain, "keep"), exist_ok=True)
+    write_tga(os.path.join(terrain, "ground.tga"), 256, 256, stone(256, (60, 110, 50)), False)
+    write_tga(os.path.join(terrain, "keep", "cliff.tga"), 64, 64, stone(64, (100, 100, 90)), False)
+
+    gui = {
+        os.path.join("menu", "Texture32"): [("backdrop.tga", 256, 256, (30, 40, 90), False),
+                                            ("button.tga", 64, 32, (90, 30, 30), False),
+                                            ("frame_a.tga", 64, 64, (200, 180, 60), True)],
+        os.path.join("icons", "Texture32"): [("spellbook.tga", 32, 32, (120, 40, 160), False),
+                                             ("mana_a1.tga", 32, 32, (40, 120, 220), True)],
+        # Beside, not in, a Texture32 folder: never part of a set.
+        "ingame": [("overlay.tga", 32, 32, (20, 20, 20), False)],
+    }
+    for folder, images in gui.items():
+        os.makedirs(os.path.join(demo, "gui", folder), exist_ok=True)
+        for name, w, h, tint, alpha in images:
+            rows = stone(w, tint, h)
+            if alpha:
+                rows = with_alpha(rows, lambda x, y: 255 if (x + y) % 8 < 6 else 0)
+            write_tga(os.path.join(demo, "gui", folder, name), w, h, rows, alpha)
 
 
 if __name__ == "__main__":

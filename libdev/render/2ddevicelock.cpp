@@ -67,15 +67,22 @@ void Ren2dDeviceLock::setMode(int mode)
     pDevImpl_->viewportManager().set2dLock(this);
 }
 
-RenRect Ren2dDeviceLock::viewWindow(const RenRect& fullViewport) const
+Ren2dFrame ren2dFrame(const RenIDevice& device)
 {
-    const RenViewportState* pState = pDevImpl_->currentViewportState();
-    if (pState && pState->isViewWindowSet())
-        return RenRect{pState->viewWindowX(), pState->viewWindowY(), pState->viewWindowWidth(),
-                       pState->viewWindowHeight()};
-    // Outside a viewport: the default view window of the full viewport.
-    const float aspect = fullViewport.height > 0.0f ? fullViewport.width / fullViewport.height : 1.0f;
-    return RenRect{0.0f, 0.0f, aspect, 1.0f};
+    Ren2dFrame frame;
+    const RenViewportState* pState = device.currentViewportState();
+    if (pState && pState->isViewportSet() && pState->isViewWindowSet())
+    {
+        frame.viewport = RenRect{float(pState->viewportX()), float(pState->viewportY()),
+                                 float(pState->viewportWidth()), float(pState->viewportHeight())};
+        frame.window = RenRect{pState->viewWindowX(), pState->viewWindowY(), pState->viewWindowWidth(),
+                               pState->viewWindowHeight()};
+        return frame;
+    }
+    frame.viewport = device.viewportManager().fullViewport();
+    const float aspect = frame.viewport.height > 0.0f ? frame.viewport.width / frame.viewport.height : 1.0f;
+    frame.window = RenRect{0.0f, 0.0f, aspect, 1.0f};
+    return frame;
 }
 
 void Ren2dDeviceLock::setView(const RenRect& fullViewport, gfx::Device* pD3DDev) const
@@ -88,7 +95,7 @@ void Ren2dDeviceLock::setView(const RenRect& fullViewport, gfx::Device* pD3DDev)
     }
     else
     {
-        const RenRect window = viewWindow(fullViewport);
+        const RenRect window = ren2dFrame(*pDevImpl_).window;
         mat.m[3][0] = -window.width * 0.5f - window.x;
         mat.m[3][1] = window.y + window.height * 0.5f;
     }
@@ -101,7 +108,7 @@ void Ren2dDeviceLock::projection(gfx::Matrix* pOut, const RenRect& r, const RenR
     float h = r.height * 0.5f;
     if (mode_ == VIEW_WINDOW)
     {
-        const RenRect window = viewWindow(r);
+        const RenRect window = ren2dFrame(*pDevImpl_).window;
         w = window.width * 0.5f;
         h = window.height * 0.5f;
     }

@@ -18,6 +18,15 @@ class Device;
 
 class RenIDevice;
 
+// Where 2D drawing lands: the current viewport's rectangle in pixels and its view window.
+// Outside a viewport, the full viewport under its default view window (0, 0, aspect, 1).
+struct Ren2dFrame
+{
+    RenRect viewport;
+    RenRect window;
+};
+Ren2dFrame ren2dFrame(const RenIDevice& device);
+
 class Ren2dDeviceLock
 {
 public:
@@ -45,9 +54,6 @@ public:
     friend std::ostream& operator<<(std::ostream& out, const Ren2dDeviceLock& lock);
 
 private:
-    // The view window of the current viewport state: x, y, width, height.
-    RenRect viewWindow(const RenRect& fullViewport) const;
-
     RenIDevice* pDevImpl_;
     int mode_ = PIXELS;
     bool lightingWasEnabled_ = false;

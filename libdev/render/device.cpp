@@ -67,6 +67,8 @@ const RenCapabilities& RenDevice::capabilities() const { return pImpl_->capabili
 RenStatistics* RenDevice::statistics() const { return pImpl_->statistics(); }
 std::ostream& RenDevice::out() { return pImpl_->out(); }
 bool RenDevice::hardwareCursorAvailable() const { return pImpl_->useHardwareCursor(); }
+RenMouseCursor* RenDevice::mouseCursor() const { return &pImpl_->mouseCursor(); }
+RenCursorList& RenDevice::cursors() const { return pImpl_->cursors(); }
 
 std::ostream& operator<<(std::ostream& out, const RenDevice& device)
 {

@@ -14,6 +14,7 @@
 
 class RenCamera;
 class RenCapabilities;
+class RenCursorList;
 class RenIDevice;
 class RenStatistics;
 class RenViewportState;
@@ -69,8 +70,8 @@ public:
 
     bool hasGlobalTexture() const { return false; }
     bool hardwareCursorAvailable() const;
-    // The animated hardware cursor is not part of this device yet: none.
-    RenMouseCursor* mouseCursor() const { return nullptr; }
+    RenMouseCursor* mouseCursor() const;
+    RenCursorList& cursors() const;
 
     RenIDevice& impl() { return *pImpl_; }
     const RenIDevice& impl() const { return *pImpl_; }

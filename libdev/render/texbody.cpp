@@ -3,14 +3,19 @@
 #include "render/capabilities.hpp"
 #include "render/d3dchecker.hpp"
 #include "render/impl/devicei.hpp"
+#include "render/terraintextureconfig.hpp"
+#include "render/texturesizepolicy.hpp"
 #include "render/txwlayout.hpp"
 
 #include "base/environment.hpp"
 #include "platform/gfx/device.hpp"
+#include "platform/gfx/surface.hpp"
 #include "platform/gfx/texture.hpp"
 #include "platform/gfx/texturefile.hpp"
+#include "system/pathname.hpp"
 #include "system/pathresolver.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <ostream>
 #include <string>
@@ -61,7 +66,7 @@ void RenITexBody::setLayout(std::unique_ptr<RenTXWLayout> pLayout)
     pLayout_ = std::move(pLayout);
 }
 
-bool RenITexBody::load(const string& path, bool use16BitFormats)
+bool RenITexBody::load(const string& path, const RenTextureSizePolicy& sizePolicy, bool use16BitFormats)
 {
     RenIDevice* pDevice = RenIDevice::pRenIDev();
     if (!pDevice || !pDevice->d3dDevice())
@@ -73,6 +78,15 @@ bool RenITexBody::load(const string& path, bool use16BitFormats)
     static const bool mipmaps = BaseEnvironment::instance().boolValue("Render", "Enable Mipmaps", true);
     std::uint32_t levels = mipmaps ? gfx::useDefault : 1;
     const gfx::Colour key = families.colourKey ? 0xFFFF00FF : 0;
+
+    // Terrain textures are only clamped to the device; the rest follow the size policy.
+    static const RenTerrainTextureConfig terrain(SysPathName("TerrainTextureConfig.dat"));
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    if (terrain.matches(path))
+        terrain.sizeFor(path, &width, &height);
+    else
+        sizePolicy.sizeFor(path, &width, &height);
 
     gfx::Format format = gfx::Format::unknown;
     if (families.oneBitAlpha || families.colourKey)
@@ -90,7 +104,7 @@ bool RenITexBody::load(const string& path, bool use16BitFormats)
     const std::string resolved = SysPathResolver::instance().resolve(path).string();
     gfx::ImageInfo info;
     const bool loaded = renD3DChecker().checkResult(
-        gfx::createTextureFromFile(pDevice->d3dDevice(), resolved, 0, 0, levels, 0, format, gfx::Pool::managed,
+        gfx::createTextureFromFile(pDevice->d3dDevice(), resolved, width, height, levels, 0, format, gfx::Pool::managed,
                                    gfx::imageFilter::box, gfx::imageFilter::box, key, &info, texture_.address()),
         "TexBody:861 D3DXCreateTextureFromFileExA(dev, cstr, w,h, nMip, 0, fmt, pool, filt, filt, key, &info, 0, "
         "texture_.address())");
@@ -104,7 +118,69 @@ bool RenITexBody::load(const string& path, bool use16BitFormats)
     fileName_ = slash == std::string_view::npos ? path : string(std::string_view(path).substr(slash + 1));
     recordLevels(families.oneBitAlpha, families.alpha, families.colourKey);
     bilinear_ = families.bilinear;
+
+    static const bool mipmapColours = BaseEnvironment::instance().boolValue("Render", "Force Mipmap Colours", false);
+    if (mipmapColours && levelCount_ > 1)
+        fillMipmapColours();
     return true;
+}
+
+namespace
+{
+// A solid colour in a level's format; false for formats left as they are.
+bool packColour(gfx::Format format, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint8_t* pBytes,
+                std::uint32_t* pSize)
+{
+    std::uint32_t value = 0;
+    switch (format)
+    {
+    case gfx::Format::a8r8g8b8: value = 0xFF000000u | r << 16 | g << 8 | b; *pSize = 4; break;
+    case gfx::Format::x8r8g8b8: value = r << 16 | g << 8 | b; *pSize = 4; break;
+    case gfx::Format::r8g8b8: value = r << 16 | g << 8 | b; *pSize = 3; break;
+    case gfx::Format::r5g6b5: value = (r >> 3) << 11 | (g >> 2) << 5 | b >> 3; *pSize = 2; break;
+    case gfx::Format::x1r5g5b5: value = (r >> 3) << 10 | (g >> 3) << 5 | b >> 3; *pSize = 2; break;
+    case gfx::Format::a1r5g5b5: value = 0x8000u | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3; *pSize = 2; break;
+    case gfx::Format::a4r4g4b4: value = 0xF000u | (r >> 4) << 8 | (g >> 4) << 4 | b >> 4; *pSize = 2; break;
+    case gfx::Format::x4r4g4b4: value = (r >> 4) << 8 | (g >> 4) << 4 | b >> 4; *pSize = 2; break;
+    default: return false;
+    }
+    // Little-endian texels: blue first for the three-byte format too.
+    for (std::uint32_t i = 0; i < *pSize; ++i)
+        pBytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    return true;
+}
+} // namespace
+
+// Level 1 blue, level 2 yellow, every deeper level red: shows which level is drawn where.
+void RenITexBody::fillMipmapColours()
+{
+    for (std::uint32_t level = 1; level < levelCount_; ++level)
+    {
+        const std::uint32_t r = level == 1 ? 0 : 255;
+        const std::uint32_t g = level == 2 ? 255 : 0;
+        const std::uint32_t b = level == 1 ? 255 : 0;
+        gfx::Ref<gfx::Surface> pSurf;
+        if (!renD3DChecker().checkResult(texture_->getSurfaceLevel(level, pSurf.address()),
+                                         "TexBody:925 texture_->GetSurfaceLevel(level,pSurf.address())") ||
+            !pSurf)
+            continue;
+        gfx::LockedRect lockedRect;
+        if (!renD3DChecker().checkResult(pSurf->lockRect(&lockedRect, nullptr, 0),
+                                         "TexBody:928 pSurf->LockRect(&lockedRect,0,0)"))
+            continue;
+        gfx::SurfaceDesc ddsd;
+        renD3DChecker().checkResult(pSurf->getDesc(&ddsd), "TexBody:932 pSurf->GetDesc(&ddsd)");
+        std::uint8_t texel[4];
+        std::uint32_t texelSize = 0;
+        if (packColour(ddsd.format, r, g, b, texel, &texelSize))
+            for (std::uint32_t y = 0; y < ddsd.height; ++y)
+            {
+                std::uint8_t* pRow = static_cast<std::uint8_t*>(lockedRect.bits) + std::size_t(y) * lockedRect.pitch;
+                for (std::uint32_t x = 0; x < ddsd.width; ++x)
+                    std::copy(texel, texel + texelSize, pRow + std::size_t(x) * texelSize);
+            }
+        pSurf->unlockRect();
+    }
 }
 
 bool RenITexBody::createBlank(std::uint32_t width, std::uint32_t height, bool alpha, bool use16BitFormats)
@@ -148,8 +224,15 @@ void RenITexBody::recordLevels(bool oneBitAlpha, bool alpha, bool colourKey)
     hasAlpha_ = format_.alphaBits() > 0 && (oneBitAlpha || alpha);
     translucent_ = hasAlpha_ && !colourKey && !oneBitAlpha;
     levelCount_ = texture_->getLevelCount();
+    recordSizes();
+}
+
+void RenITexBody::recordSizes()
+{
     totalBytes_ = 0;
     residentBytes_ = 0;
+    if (!texture_)
+        return;
     for (std::uint32_t i = 0; i < levelCount_; ++i)
     {
         gfx::SurfaceDesc d;
@@ -167,10 +250,29 @@ void RenITexBody::apply(gfx::Device* pDevice, std::uint32_t stage) const
                                 "internal/texbody:22 pDev->d3dDevice()->SetTexture(stageNo, texture_)");
 }
 
-void RenITexBody::pin()
+bool RenITexBody::raiseLevelOfDetail()
+{
+    if (levelOfDetail_ + 1 >= levelCount_)
+        return false;
+    ++levelOfDetail_;
+    recordSizes();
+    return true;
+}
+
+bool RenITexBody::lowerLevelOfDetail()
+{
+    if (levelOfDetail_ == 0)
+        return false;
+    --levelOfDetail_;
+    recordSizes();
+    return true;
+}
+
+bool RenITexBody::pin()
 {
     if (texture_ && texture_->getPriority() != 999)
         texture_->setPriority(999);
+    return true;
 }
 
 void RenITexBody::unpin()

@@ -21,6 +21,7 @@ class Texture;
 }
 
 class RenTXWLayout;
+class RenTextureSizePolicy;
 
 // The suffix families of a texture file name (the last component only, case ignored).
 struct RenTextureFamilies
@@ -41,15 +42,28 @@ public:
     RenITexBody(const RenITexBody&) = delete;
     RenITexBody& operator=(const RenITexBody&) = delete;
 
-    // Through the current device; false leaves the body without texture.
-    bool load(const string& path, bool use16BitFormats);
+    // Through the current device, at the size the terrain rule or else the size policy gives;
+    // false leaves the body without texture.
+    bool load(const string& path, const RenTextureSizePolicy& sizePolicy, bool use16BitFormats);
     // One level of the format the device offers for it; false when it offers none.
     bool createBlank(std::uint32_t width, std::uint32_t height, bool alpha, bool use16BitFormats);
 
     void apply(platform::gfx::Device* pDevice, std::uint32_t stage) const;
-    void pin();
+    // Resource priority 999 keeps the texture resident; pinning always reports success.
+    bool pin();
     void unpin();
     bool isPinned() const;
+    bool hasMipmaps() const noexcept { return levelCount_ > 1; }
+
+    // The most detailed level drawn; only the texture memory manager moves it, one level a step.
+    // Each answers whether the level changed.
+    std::uint32_t levelOfDetail() const noexcept { return levelOfDetail_; }
+    bool raiseLevelOfDetail();
+    bool lowerLevelOfDetail();
+    // Times set on a stage this frame.
+    std::uint32_t usesThisFrame() const noexcept { return usesThisFrame_; }
+    std::uint32_t noteUse() noexcept { return usesThisFrame_++; }
+    void clearUses() noexcept { usesThisFrame_ = 0; }
 
     std::uint32_t id() const noexcept { return id_; }
     std::uint32_t width() const noexcept { return descr_.width; }
@@ -83,6 +97,8 @@ public:
 
 private:
     void recordLevels(bool oneBitAlpha, bool alpha, bool colourKey);
+    void recordSizes();
+    void fillMipmapColours();
 
     platform::gfx::Ref<platform::gfx::Texture> texture_;
     RenPixelFormat format_;

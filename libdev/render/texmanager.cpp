@@ -1,11 +1,17 @@
 #include "render/texmanager.hpp"
 
+#include "render/capabilities.hpp"
+#include "render/impl/devicei.hpp"
 #include "render/texbody.hpp"
 #include "render/texture.hpp"
+#include "render/texturememoryconfig.hpp"
+#include "render/texturememorymanager.hpp"
+#include "render/texturesetmanager.hpp"
 #include "render/txwlayout.hpp"
 #include "render/txwlayoutparser.hpp"
 
 #include "base/usererror.hpp"
+#include "platform/gfx/faults.hpp"
 #include "system/registry.hpp"
 
 #include <cctype>
@@ -40,6 +46,17 @@ struct RenTexManager::Impl
     std::uint32_t bodyCount = 0;
     std::uint32_t largestBody = 0;
     bool use16BitFormats = false;
+    std::unique_ptr<RenTextureSetManager> pSetManager;
+    std::unique_ptr<RenTextureMemoryManager> pMemory;
+
+    void registerBody(RenITexBody* pBody)
+    {
+        bodies[pBody->id()] = pBody;
+        if (pBody->id() != 0 && pBody->totalBytes() > largestBody)
+            largestBody = pBody->totalBytes();
+        ++bodyCount;
+        pMemory->bodyAdded(*pBody);
+    }
 
     std::uint32_t firstFreeId()
     {
@@ -56,20 +73,17 @@ struct RenTexManager::Impl
         return found == names.end() ? 0 : found->second;
     }
 
-    std::uint32_t loadFromFile(const string& path)
+    std::uint32_t loadFromFile(const string& path, const RenTextureSizePolicy& sizePolicy)
     {
         const std::uint32_t id = firstFreeId();
         auto* pBody = new RenITexBody(id);
-        if (!pBody->load(path, use16BitFormats))
+        if (!pBody->load(path, sizePolicy, use16BitFormats))
         {
             delete pBody;
             return 0;
         }
         pBody->namedByFileName(true);
-        bodies[id] = pBody;
-        if (pBody->totalBytes() > largestBody)
-            largestBody = pBody->totalBytes();
-        ++bodyCount;
+        registerBody(pBody);
         names.emplace(keyOf(pBody->name()), id);
 
         const SysPathName layoutPath(std::string(RenTXWLayout::layoutFileName(path)));
@@ -79,7 +93,7 @@ struct RenTexManager::Impl
     }
 
     // A bare name from the search directories; found tells whether the name existed in one.
-    std::uint32_t search(const std::string& name, bool& found)
+    std::uint32_t search(const std::string& name, const RenTextureSizePolicy& sizePolicy, bool& found)
     {
         found = false;
         for (const SysPathName& directory : searchPaths)
@@ -89,12 +103,12 @@ struct RenTexManager::Impl
             if (!candidate.existsAsFile())
                 continue;
             found = true;
-            return loadFromFile(candidate.pathname());
+            return loadFromFile(candidate.pathname(), sizePolicy);
         }
         return 0;
     }
 
-    std::uint32_t load(std::string_view name, bool lenient)
+    std::uint32_t load(std::string_view name, const RenTextureSizePolicy& sizePolicy, bool lenient)
     {
         if (const std::uint32_t id = find(name))
             return id;
@@ -114,6 +128,10 @@ struct RenTexManager::Impl
             if (const std::uint32_t id = find(alternate))
                 return id;
 
+        // The set gate: directories load only as part of a set, bare names only outside one.
+        if (pSetManager && hasDirectory(name) != pSetManager->isLoadingSet())
+            return 0;
+
         std::vector<std::string> candidates{std::string(name)};
         candidates.insert(candidates.end(), alternates.begin(), alternates.end());
         bool found = false;
@@ -121,9 +139,9 @@ struct RenTexManager::Impl
         for (const std::string& candidate : candidates)
         {
             if (hasDirectory(name))
-                id = loadFromFile(string(candidate));
+                id = loadFromFile(string(candidate), sizePolicy);
             else
-                id = search(candidate, found);
+                id = search(candidate, sizePolicy, found);
             if (id)
                 break;
         }
@@ -142,6 +160,7 @@ RenTexManager& RenTexManager::instance()
 
 RenTexManager::RenTexManager() : pImpl_(std::make_unique<Impl>())
 {
+    pImpl_->pMemory = std::make_unique<RenTextureMemoryManager>(*this);
     pImpl_->bodies.reserve(1024);
     pImpl_->searchPaths.reserve(16);
     pImpl_->searchPaths.push_back(SysPathName("."));
@@ -155,13 +174,43 @@ RenTexManager::RenTexManager() : pImpl_(std::make_unique<Impl>())
 
 RenTexManager::~RenTexManager()
 {
+    pImpl_->pSetManager.reset();
     for (RenITexBody* pBody : pImpl_->bodies)
-        delete pBody;
+        if (pBody)
+        {
+            pImpl_->pMemory->bodyRemoved(*pBody);
+            delete pBody;
+        }
+    pImpl_->bodies.clear();
+    pImpl_->pMemory.reset();
 }
+
+namespace
+{
+const RenTextureMemoryConfig& memoryConfig()
+{
+    static const RenTextureMemoryConfig config = [] {
+        string fileName =
+            SysRegistry::instance().queryStringValue("options", "Texture Memory Config File", SysRegistry::CURRENT_USER);
+        if (fileName.empty())
+            fileName = "SysMemConfig.dat";
+        const RenIDevice* pDevice = RenIDevice::pRenIDev();
+        const std::uint64_t memory =
+            pDevice ? pDevice->capabilities().totalPhysicalMemory() : platform::gfx::physicalMemory();
+        return RenTextureMemoryConfig(SysPathName(fileName), memory);
+    }();
+    return config;
+}
+} // namespace
 
 RenTexture RenTexManager::createTexture(std::string_view name, bool lenient)
 {
-    return RenTexture(pImpl_->load(name, lenient));
+    return RenTexture(pImpl_->load(name, memoryConfig(), lenient));
+}
+
+std::uint32_t RenTexManager::load(std::string_view name, const RenTextureSizePolicy& sizePolicy, bool lenient)
+{
+    return pImpl_->load(name, sizePolicy, lenient);
 }
 
 RenTexture RenTexManager::createBlankTexture(std::uint32_t width, std::uint32_t height, bool alpha)
@@ -175,10 +224,7 @@ RenTexture RenTexManager::createBlankTexture(std::uint32_t width, std::uint32_t 
         return RenTexture();
     }
     pBody->namedByFileName(false);
-    impl.bodies[id] = pBody;
-    if (pBody->totalBytes() > impl.largestBody)
-        impl.largestBody = pBody->totalBytes();
-    ++impl.bodyCount;
+    impl.registerBody(pBody);
     return RenTexture(id);
 }
 
@@ -220,6 +266,7 @@ void RenTexManager::release(std::uint32_t id)
     const auto found = pImpl_->names.find(keyOf(pBody->name()));
     if (found != pImpl_->names.end() && found->second == id)
         pImpl_->names.erase(found);
+    pImpl_->pMemory->bodyRemoved(*pBody);
     --pImpl_->bodyCount;
     delete pBody;
     pImpl_->bodies[id] = nullptr;
@@ -228,6 +275,65 @@ void RenTexManager::release(std::uint32_t id)
 std::uint32_t RenTexManager::bodyCount() const
 {
     return pImpl_->bodyCount;
+}
+
+std::uint32_t RenTexManager::tableSize() const
+{
+    return static_cast<std::uint32_t>(pImpl_->bodies.size());
+}
+
+std::uint32_t RenTexManager::largestBody() const
+{
+    return pImpl_->largestBody;
+}
+
+RenTextureSetManager& RenTexManager::textureSetManager()
+{
+    if (!pImpl_->pSetManager)
+        pImpl_->pSetManager = std::make_unique<RenTextureSetManager>();
+    return *pImpl_->pSetManager;
+}
+
+bool RenTexManager::hasTextureSetManager() const
+{
+    return pImpl_->pSetManager != nullptr;
+}
+
+RenTextureSetManager* RenTexManager::pTextureSetManager() const
+{
+    return pImpl_->pSetManager.get();
+}
+
+void RenTexManager::deleteTextureSetManager()
+{
+    pImpl_->pSetManager.reset();
+}
+
+RenTextureMemoryManager& RenTexManager::memoryManager()
+{
+    return *pImpl_->pMemory;
+}
+
+void RenTexManager::startFrame()
+{
+    const RenIDevice* pDevice = RenIDevice::pRenIDev();
+    pImpl_->pMemory->startFrame(pDevice ? pDevice->capabilities().availableTextureMemory() : 0);
+}
+
+void RenTexManager::endFrame()
+{
+    const RenIDevice* pDevice = RenIDevice::pRenIDev();
+    pImpl_->pMemory->endFrame(pDevice ? pDevice->statistics() : nullptr);
+}
+
+void RenTexManager::noteUse(RenITexBody& body)
+{
+    pImpl_->pMemory->noteUse(body);
+}
+
+void RenTexManager::deviceDestroyed()
+{
+    pImpl_->pMemory->forgetStatistics();
 }
 
 std::ostream& operator<<(std::ostream& out, const RenTexManager& manager)

@@ -1,6 +1,9 @@
 #include "render/texturestatemanager.hpp"
 
 #include "render/d3dchecker.hpp"
+#include "render/texbody.hpp"
+#include "render/texmanager.hpp"
+#include "render/texture.hpp"
 
 #include "platform/gfx/device.hpp"
 #include "platform/gfx/texture.hpp"
@@ -21,6 +24,9 @@ RenTextureStateManager::RenTextureStateManager(gfx::Device* pDevice, UsageTracke
     }
     for (const State s : {State::colourOp, State::colourArg1, State::colourArg2, State::alphaArg1, State::alphaArg2})
         invalidating_[std::uint32_t(s)] = true;
+    const RenITexBody* pNoTexture = RenTexManager::instance().body(0);
+    for (Stage& stage : stages_)
+        stage.pBody = pNoTexture;
     for (std::uint32_t i = 0; i < maxStages; ++i)
         REN_TRY(pDevice_->setTexture(i, nullptr));
 }
@@ -60,23 +66,29 @@ RenTextureStateManager::Result RenTextureStateManager::setAlphaOp(std::uint32_t 
     return result;
 }
 
-void RenTextureStateManager::setTexture(std::uint32_t stageNo, Texture* texture_)
+void RenTextureStateManager::setTexture(std::uint32_t stageNo, RenITexBody& body)
 {
     if (tracker_)
-        tracker_(texture_);
+        tracker_(body);
     Stage& s = stages_[stageNo];
-    if (s.pTexture == texture_)
+    if (s.pBody == &body)
         return;
-    s.pTexture = texture_;
-    const std::uint32_t filterValue = texture_ && texture_->getLevelCount() > 1 ? bestMipFilter_ : gfx::filter::none;
+    s.pBody = &body;
+    const std::uint32_t filterValue = body.hasMipmaps() ? bestMipFilter_ : gfx::filter::none;
     REN_TRY(setState(stageNo, State::mipFilter, filterValue));
-    REN_TRY(pDevice_->setTexture(stageNo, texture_));
+    body.apply(pDevice_, stageNo);
+}
+
+void RenTextureStateManager::setTexture(std::uint32_t stageNo, const RenTexture& texture)
+{
+    setTexture(stageNo, texture.body());
 }
 
 void RenTextureStateManager::forgetTextures()
 {
+    RenITexBody& noTexture = *RenTexManager::instance().body(0);
     for (std::uint32_t i = 0; i < stages_.size(); ++i)
-        setTexture(i, nullptr);
+        setTexture(i, noTexture);
 }
 
 std::ostream& operator<<(std::ostream& out, const RenTextureStateManager& manager)

@@ -3,9 +3,8 @@
 // when they change. Stage count is the device's maximum stages plus one extra stage.
 // A stage's "defaults in place" flag tells that its colour and alpha arguments hold the
 // defaults that setAlphaOp relies on; changing one of those states clears it.
-//
-// Until the texture manager exists, a stage texture is the layer's texture object itself and
-// the usage tracker is a function the texture manager installs.
+// A stage texture is a texture body; every body set on a stage, changed or not, goes to the
+// usage tracker (the texture memory manager's count of what a frame draws).
 
 #include "platform/gfx/types.hpp"
 
@@ -20,14 +19,16 @@ class Device;
 class Texture;
 }
 
+class RenITexBody;
+class RenTexture;
+
 class RenTextureStateManager
 {
 public:
     using State = platform::gfx::StageState;
     using Result = platform::gfx::Result;
-    using Texture = platform::gfx::Texture;
     // Told of every texture set on a stage, changed or not: it counts as used this frame.
-    using UsageTracker = std::function<void(const Texture*)>;
+    using UsageTracker = std::function<void(RenITexBody&)>;
 
     RenTextureStateManager(platform::gfx::Device* pDevice, UsageTracker tracker, std::uint32_t maxStages,
                            std::uint32_t nStatesPerStage, std::uint32_t bestMipFilter);
@@ -42,9 +43,10 @@ public:
     Result setAlphaOp(std::uint32_t stage, bool modulate);
     bool defaultsInPlace(std::uint32_t stage) const { return stages_[stage].defaultsInPlace; }
 
-    void setTexture(std::uint32_t stage, Texture* pTexture);
-    const Texture* texture(std::uint32_t stage) const { return stages_[stage].pTexture; }
-    // Every stage, the extra one included, gets no texture.
+    void setTexture(std::uint32_t stage, RenITexBody& body);
+    void setTexture(std::uint32_t stage, const RenTexture& texture);
+    const RenITexBody* texture(std::uint32_t stage) const { return stages_[stage].pBody; }
+    // Every stage, the extra one included, gets the "no texture" body.
     void forgetTextures();
 
     void usageTracker(UsageTracker tracker) { tracker_ = std::move(tracker); }
@@ -56,7 +58,7 @@ private:
     struct Stage
     {
         std::vector<std::uint32_t> states;
-        Texture* pTexture = nullptr;
+        const RenITexBody* pBody = nullptr;
         bool defaultsInPlace = false;
     };
 

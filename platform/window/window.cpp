@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <ctime>
@@ -13,6 +14,18 @@ namespace platform::window
 {
 namespace
 {
+
+// The pointer as the event pump last saw it, packed for lock-free reading by other threads.
+std::atomic<std::uint64_t>& lastPointer()
+{
+    static std::atomic<std::uint64_t> packed{0};
+    return packed;
+}
+
+std::uint64_t packPointer(int x, int y)
+{
+    return std::uint64_t(std::uint32_t(x)) << 32 | std::uint32_t(y);
+}
 
 struct LayerState
 {
@@ -34,6 +47,13 @@ LayerState& state()
 constexpr int kJoystickCount = 4;
 constexpr int kButtonsPerJoystick = 16;
 constexpr std::uint32_t kFirstJoystickCode = 259;
+
+// The event type of CD notifications, registered on first use.
+std::uint32_t cdNotifyEventType()
+{
+    static const std::uint32_t type = SDL_RegisterEvents(1);
+    return type;
+}
 
 // Time of an SDL event on the monotonic clock.
 double eventTime(std::uint32_t timestampMs)
@@ -198,6 +218,7 @@ bool convert(const SDL_Event& sdl, Event* pEvent)
         setModifiers(&event, static_cast<std::uint16_t>(SDL_GetModState()));
         event.x = sdl.motion.x;
         event.y = sdl.motion.y;
+        lastPointer().store(packPointer(sdl.motion.x, sdl.motion.y), std::memory_order_relaxed);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -302,7 +323,13 @@ bool convert(const SDL_Event& sdl, Event* pEvent)
         event.time = eventTime(sdl.quit.timestamp);
         break;
     default:
-        return false;
+        if (sdl.type != cdNotifyEventType())
+            return false;
+        event.kind = EventKind::cdNotify;
+        event.time = eventTime(sdl.user.timestamp);
+        event.cdCode = static_cast<std::uint32_t>(sdl.user.code);
+        event.cdDevice = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(sdl.user.data1));
+        break;
     }
     *pEvent = event;
     return true;
@@ -422,6 +449,17 @@ bool Window::create(const WindowConfig& config, std::string* pReason)
             *pReason = SDL_GetError();
         return false;
     }
+    // Showing a window activates it. Without a window system (the offscreen driver) nobody else will.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!config.hidden && driver && SDL_strcmp(driver, "offscreen") == 0)
+    {
+        Event activated;
+        activated.kind = EventKind::activated;
+        activated.time = monotonicSeconds();
+        state().pending.push_back(activated);
+        activated.kind = EventKind::focusGained;
+        state().pending.push_back(activated);
+    }
     if (!config.systemCursor)
     {
         LayerState& layer = state();
@@ -530,6 +568,18 @@ void flushInputEvents()
     std::erase_if(state().pending, [](const Event& e) { return isInputKind(e.kind); });
 }
 
+void postCdNotification(std::uint32_t code, std::uint32_t deviceId)
+{
+    const std::uint32_t type = cdNotifyEventType();
+    if (!state().initialised || type == static_cast<std::uint32_t>(-1))
+        return;
+    SDL_Event sdl{};
+    sdl.type = type;
+    sdl.user.code = static_cast<Sint32>(code);
+    sdl.user.data1 = reinterpret_cast<void*>(static_cast<std::uintptr_t>(deviceId));
+    SDL_PushEvent(&sdl);
+}
+
 void modifierState(bool* pShift, bool* pCtrl, bool* pAlt)
 {
     const SDL_Keymod mod = SDL_GetModState();
@@ -563,6 +613,13 @@ void cursorScreenPosition(int* pX, int* pY)
     *pX = *pY = 0;
     if (state().initialised)
         SDL_GetGlobalMouseState(pX, pY);
+}
+
+void lastPointerPosition(int* pX, int* pY)
+{
+    const std::uint64_t packed = lastPointer().load(std::memory_order_relaxed);
+    *pX = int(std::int32_t(std::uint32_t(packed >> 32)));
+    *pY = int(std::int32_t(std::uint32_t(packed)));
 }
 
 void cursorClientPosition(const Window& window, int* pX, int* pY)

@@ -1,15 +1,20 @@
 #include "render/impl/devicei.hpp"
 
+#include "render/alphasortlist.hpp"
 #include "render/capabilities.hpp"
+#include "render/cursorlist.hpp"
 #include "render/d3dchecker.hpp"
 #include "render/impl/capabilitiesi.hpp"
 #include "render/impl/devicecreator.hpp"
 #include "render/impl/transformmanager.hpp"
 #include "render/impl/viewportmanager.hpp"
 #include "render/lightmanager.hpp"
+#include "render/mousecursor.hpp"
 #include "render/statemanager.hpp"
 #include "render/statistics.hpp"
+#include "render/texmanager.hpp"
 #include "render/texturestatemanager.hpp"
+#include "render/trigroup.hpp"
 #include "render/viewportstate.hpp"
 
 #include "base/environment.hpp"
@@ -138,13 +143,18 @@ RenIDevice::RenIDevice(WindowHandle window, RenDevice* pOwner, bool windowed, in
     makeCurrent();
 
     pTextureStateManager_ = std::make_unique<RenTextureStateManager>(
-        device_.get(), RenTextureStateManager::UsageTracker(), caps_->maxTextureStages(), 256, caps_->mipFilter());
+        device_.get(), [](RenITexBody& body) { RenTexManager::instance().noteUse(body); }, caps_->maxTextureStages(),
+        256, caps_->mipFilter());
 
     pTransformManager_ = std::make_unique<RenTransformManager>(this);
     pLightManager_ = std::make_unique<RenLightManager>(this, caps_->maxLights());
     pViewportManager_ = std::make_unique<RenIViewportManager>(this, full);
+    pAlphaSortList_ = std::make_unique<RenAlphaSortList>();
     setAlphaSortingActive(true);
     pViewportManager_->setViewport(full);
+
+    pMouseCursor_ = std::make_unique<RenMouseCursor>(this);
+    pCursorList_ = std::make_unique<RenCursorList>();
 }
 
 bool RenIDevice::createDevice(int width, int height)
@@ -204,11 +214,16 @@ RenIDevice::~RenIDevice()
 {
     if (pCurrentIDevice == this)
         pCurrentIDevice = nullptr;
+    // The cursor thread ends before anything it uses goes.
+    pMouseCursor_.reset();
+    pCursorList_.reset();
+    RenTexManager::instance().deviceDestroyed();
     font_.reset();
     pLightManager_.reset();
     pDxPolygonTime_.reset();
     pMeshTime_.reset();
     pStatistics_.reset();
+    pAlphaSortList_.reset();
     pViewportManager_.reset();
     pTransformManager_.reset();
     caps_.reset();
@@ -225,6 +240,19 @@ bool RenIDevice::checkDeviceFormat(gfx::ResourceType rType, gfx::Format format) 
     const gfx::DeviceType adaptType = gfx::DeviceType::hal;
     const gfx::Format adaptFmt = gfx::Format::r5g6b5;
     return REN_CHECK_WITH(checker, d3dim_->checkDeviceFormat(adapterIndex(), adaptType, adaptFmt, 0, rType, format));
+}
+
+void RenIDevice::setAlphaSortingActive(bool on)
+{
+    pCurrentAlphaSortList_ = on ? pAlphaSortList_.get() : nullptr;
+}
+
+void RenIDevice::restoreSnapshots(const RenSnapshotHandle& lightState, const RenSnapshotHandle& viewState,
+                                  const RenSnapshotHandle& transformState)
+{
+    pLightManager_->restore(lightState);
+    pTransformManager_->restore(transformState);
+    pViewportManager_->restore(viewState);
 }
 
 void RenIDevice::enableAlphaBlending()
@@ -319,6 +347,7 @@ bool RenIDevice::startFrame()
         if (!REN_TRY(device_->reset(&presentationParams_)))
             return false;
     }
+    RenTexManager::instance().startFrame();
     pTextureStateManager_->forgetTextures();
     if (pStatistics_)
         pStatistics_->startFrame();
@@ -379,11 +408,18 @@ void RenIDevice::setDefaultStates()
 
 void RenIDevice::endViewport(RenViewportState&, const RenCamera&)
 {
-    if (alphaSortingActive_)
+    if (pCurrentAlphaSortList_)
     {
         if (caps_->supportsZBias())
             REN_TRY(pStateManager()->setState(RS::zBias, caps_->internal().minZBias()));
+        if (!pCurrentAlphaSortList_->empty())
+        {
+            REN_TRY(pStateManager()->setState(RS::zWriteEnable, 0));
+            enableAlphaBlending();
+            pCurrentAlphaSortList_->renderAll(this);
+        }
         pViewportManager_->resetSnapshots();
+        pLightManager_->resetSnapshots();
     }
     if (pStatistics_)
         pStatistics_->incRenderPasses();
@@ -395,6 +431,7 @@ void RenIDevice::endViewport(RenViewportState&, const RenCamera&)
 
 void RenIDevice::endFrame()
 {
+    RenTexManager::instance().endFrame();
     string text;
     if (pStatistics_)
     {
@@ -413,6 +450,7 @@ void RenIDevice::endFrame()
     out_.clear();
     REN_TRY(device_->endScene());
     REN_TRY(device_->present());
+    renFrameEndGroups().deleteAll();
 }
 
 namespace

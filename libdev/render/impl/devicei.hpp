@@ -4,6 +4,7 @@
 
 #include "render/colour.hpp"
 #include "render/device.hpp"
+#include "render/impl/snapshotmanager.hpp"
 
 #include "base/stringostream.hpp"
 #include "platform/gfx/types.hpp"
@@ -22,8 +23,11 @@ class IndexBuffer;
 class VertexBuffer;
 }
 
+class RenAlphaSortList;
 class RenCapabilities;
+class RenCursorList;
 class RenIViewportManager;
+class RenMouseCursor;
 class RenLightManager;
 class RenStateManager;
 class RenStatistics;
@@ -66,14 +70,21 @@ public:
     RenTransformManager& transformManager() const { return *pTransformManager_; }
     const RenCapabilities& capabilities() const { return *caps_; }
     RenStatistics* statistics() const { return pStatistics_.get(); }
+    RenMouseCursor& mouseCursor() const { return *pMouseCursor_; }
+    RenCursorList& cursors() const { return *pCursorList_; }
     std::ostream& out() { return out_; }
     const platform::gfx::PresentParameters& presentationParameters() const { return presentationParams_; }
 
     std::uint32_t adapterIndex() const { return adapter_; }
     bool checkDeviceFormat(platform::gfx::ResourceType resourceType, platform::gfx::Format format) const;
 
-    void setAlphaSortingActive(bool on) { alphaSortingActive_ = on; }
-    bool hasAlphaSortList() const { return alphaSortingActive_; }
+    // The current alpha-sort list is the device's list while alpha sorting is active, else null.
+    void setAlphaSortingActive(bool on);
+    bool hasAlphaSortList() const { return pCurrentAlphaSortList_ != nullptr; }
+    RenAlphaSortList* alphaSortList() const { return pCurrentAlphaSortList_; }
+    // Returns the three managers to captured states (deferred drawing).
+    void restoreSnapshots(const RenSnapshotHandle& lightState, const RenSnapshotHandle& viewState,
+                          const RenSnapshotHandle& transformState);
     void enableAlphaBlending();
     void disableAlphaBlending();
     bool isAlphaBlendEnabled() const;
@@ -116,6 +127,8 @@ private:
     RenColour background_ = RenColour::black();
     std::unique_ptr<RenCapabilities> caps_;
     std::unique_ptr<RenStatistics> pStatistics_;
+    std::unique_ptr<RenCursorList> pCursorList_;
+    std::unique_ptr<RenMouseCursor> pMouseCursor_;
     std::unique_ptr<RenTransformManager> pTransformManager_;
     std::unique_ptr<RenLightManager> pLightManager_;
     std::unique_ptr<RenIViewportManager> pViewportManager_;
@@ -124,7 +137,8 @@ private:
     platform::gfx::Ref<platform::gfx::Direct3D> d3dim_;
     platform::gfx::Ref<platform::gfx::Device> device_;
     platform::gfx::PresentParameters presentationParams_;
-    bool alphaSortingActive_ = false;
+    std::unique_ptr<RenAlphaSortList> pAlphaSortList_;
+    RenAlphaSortList* pCurrentAlphaSortList_ = nullptr;
     platform::gfx::Ref<platform::gfx::Font> font_;
     bool fontFailed_ = false;
     StringOStream out_;

@@ -10,6 +10,7 @@
 #include "render/impl/viewportmanager.hpp"
 #include "render/statemanager.hpp"
 #include "render/statistics.hpp"
+#include "render/texture.hpp"
 #include "render/texturestatemanager.hpp"
 #include "render/viewportstate.hpp"
 
@@ -309,10 +310,10 @@ TEST_F(RenDeviceTest, StatesReachTheDeviceOnlyWhenTheyChange)
     EXPECT_EQ(traced("setTextureStageState"), stageCalls + 2); // colour arg 1 back and the alpha op
 
     int used = 0;
-    stages.usageTracker([&used](const gfx::Texture*) { ++used; });
+    stages.usageTracker([&used](RenITexBody&) { ++used; });
     const std::size_t textureCalls = traced("setTexture");
-    stages.setTexture(1, nullptr);
-    stages.setTexture(1, nullptr);
+    stages.setTexture(1, RenTexture());
+    stages.setTexture(1, RenTexture());
     EXPECT_EQ(used, 2);
     EXPECT_EQ(traced("setTexture"), textureCalls);
 }

@@ -3,10 +3,12 @@
 #include "readback.hpp"
 
 #include "render/2ddevicelock.hpp"
+#include "render/2dlineset.hpp"
 #include "render/camera.hpp"
 #include "render/device.hpp"
 #include "render/impl/devicei.hpp"
 #include "render/statemanager.hpp"
+#include "render/vertexdata.hpp"
 #include "render/viewportstate.hpp"
 
 #include "platform/gfx/device.hpp"
@@ -165,4 +167,87 @@ TEST_F(Ren2dTest, NestedLocksRestoreTheOuterLockAndLighting)
     EXPECT_EQ(lighting(), 0u);
     endFrame();
     EXPECT_EQ(countRed(rentest::readBack(), 0, 0, 320, 240), 320 * 240);
+}
+
+TEST_F(Ren2dTest, LineSetLightsWholePixelsFromItsPlacement)
+{
+    // A view window of the viewport's own size: one unit a pixel.
+    state_.setViewWindow(0.0f, 0.0f, 640.0f, 480.0f);
+    startFrame();
+    Ren2dLineSet lines(RenMaterial(RenColour(0.0f, 1.0f, 0.0f)));
+    lines.insertLine(0, Ren2dLine(MexPoint2d(0, 0), MexPoint2d(5, 0)));
+    {
+        Ren2dDeviceLock lock;
+        lines.render(MexTransform2d(MexPoint2d(10, 20)), 0.5, 1.0, nullptr);
+    }
+    endFrame();
+    {
+        RenITLVertexData::ReadLock read(lines.vertexData());
+        ASSERT_TRUE(read.isLocked());
+        EXPECT_EQ(read[0].x, 10.0f);
+        EXPECT_EQ(read[0].y, 20.0f);
+        EXPECT_EQ(read[1].x, 15.0f);
+        EXPECT_EQ(read[1].y, 20.0f);
+    }
+    // From pixel 10 up to pixel 15: a line leaves out its last pixel, as Direct3D's do.
+    const rentest::Frame frame = rentest::readBack();
+    std::string row;
+    for (std::uint32_t x = 0; x < 24; ++x)
+        row += rentest::near(frame.at(x, 20), 0, 255, 0) ? '#' : '.';
+    EXPECT_EQ(row, "..........#####.........");
+    for (const std::uint32_t y : {19u, 21u})
+        for (std::uint32_t x = 0; x < 24; ++x)
+            EXPECT_FALSE(rentest::near(frame.at(x, y), 0, 255, 0)) << x << ", " << y;
+}
+
+TEST_F(Ren2dTest, LineVerticesRoundScaleAndGrow)
+{
+    // Two units a pixel across and down: kx = ky = 0.5.
+    state_.setViewWindow(0.0f, 0.0f, 1280.0f, 960.0f);
+    startFrame();
+    Ren2dLineSet lines;
+    EXPECT_EQ(lines.vertexData().capacity(), 32u);
+    // (5, 7) is 2.5 by 3.5 pixels: pixels 3 and 4. The placement (21, 41) floors to (10, 20).
+    lines.insertLine(0, Ren2dLine(MexPoint2d(5, 7), MexPoint2d(-3, 0)));
+    for (int i = 1; i < 20; ++i)
+        lines.insertLine(std::size_t(i), Ren2dLine(MexPoint2d(float(i), 0), MexPoint2d(0, float(2 * i))));
+    lines.insertLine(99, Ren2dLine()); // past the end: nothing
+    EXPECT_EQ(lines.nLines(), 20u);
+    struct Case
+    {
+        double scale;
+        float x0, y0, x1, y1; // the first line's pixels
+    };
+    for (const Case c : {Case{1.0, 13, 24, 9, 20}, Case{2.0, 15, 27, 7, 20}})
+    {
+        {
+            Ren2dDeviceLock lock;
+            lines.render(MexTransform2d(MexPoint2d(21, 41)), 0.25, c.scale, nullptr);
+        }
+        const RenITLVertexData& data = lines.vertexData();
+        EXPECT_EQ(data.capacity(), 64u);
+        ASSERT_EQ(data.nVertices(), 40u);
+        RenITLVertexData::ReadLock read(data);
+        ASSERT_TRUE(read.isLocked());
+        EXPECT_EQ(read[0].x, c.x0) << c.scale;
+        EXPECT_EQ(read[0].y, c.y0) << c.scale;
+        EXPECT_EQ(read[1].x, c.x1) << c.scale;
+        EXPECT_EQ(read[1].y, c.y1) << c.scale;
+        EXPECT_FLOAT_EQ(read[0].z, 0.25f);
+        EXPECT_FLOAT_EQ(read[0].rhw, 4.0f);
+        EXPECT_EQ(read[0].diffuse, RenMaterial().diffuse().asD3DColour());
+        EXPECT_EQ(read[0].specular, 0u);
+        // Line 19: (19, 0) to (0, 38) units.
+        EXPECT_EQ(read[39].y, float(20 + std::floor(19 * c.scale + 0.5)));
+    }
+
+    // An empty set draws nothing and leaves the alpha states alone.
+    Ren2dLineSet empty(RenMaterial(RenColour(1.0f, 1.0f, 1.0f, 0.5f)));
+    gfx::Trace::instance().clear();
+    gfx::Trace::instance().enable(true);
+    empty.render(MexTransform2d(), 0.5, 1.0, nullptr);
+    EXPECT_EQ(gfx::Trace::instance().count("drawPrimitive"), 0u);
+    EXPECT_EQ(gfx::Trace::instance().count("setRenderState"), 0u);
+    gfx::Trace::instance().enable(false);
+    endFrame();
 }

@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""Makes the demo's first models under demo/models as mesh description files (run from anywhere).
+
+- cube.tqm: a unit cube around the origin, one stone-textured material, 24 vertices (4 per side).
+- ground.tqm: a flat 10 x 10 grass tile at height 0, the ground of a terrain tile.
+- goblin.tqm: a small creature of boxes: the torso at the top of the tree, and under it the
+  head, the two arms and the two legs, each a mesh of its own placed relative to the torso.
+
+The files are written right-handed with forwards along -y and up along +z (the axes of the
+modelling tools); a model's front looks along -y. Each triangle winds counter-clockwise seen from
+outside.
+"""
+
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "demo", "models")
+
+HEADER = (
+    ".tqm 1.0\n"
+    "// {comment}\n"
+    'header {{ copyright ("Velmora 2 demo"), author ("tools/make-models.py"),\n'
+    "  axis set {{ forward (-y), up (+z), <right_handed> }} }}\n"
+)
+
+
+def num(value):
+    """A number as the format writes it: an integer, or digits on both sides of the point."""
+    if float(value).is_integer():
+        return str(int(value))
+    return "%.4f" % value
+
+
+def vec(*values):
+    return "(" + ",".join(num(v) for v in values) + ")"
+
+
+def material(index, name, diffuse, texture=None, illum=0.0):
+    tex = ""
+    if texture:
+        tex = 'texture { "%s", <blend_bilinear>, <u_tile>, <v_tile> }, ' % texture
+    return ('  %d "%s", %sambient (1,1,1), diffuse %s, specular (0,0,0), illum (%s), opacity (1), fog (1), '
+            "<single_sided>, <coplanar_not>, <sort_depth>;\n" % (index, name, tex, vec(*diffuse), num(illum)))
+
+
+def transform(translation):
+    return "  transform { translation %s, rotation (0, (0,0,1)), scale (1,1,1) }\n" % vec(*translation)
+
+
+# The six sides of a box: outward normal and the four corners (signs of x, y, z), counter-clockwise
+# seen from outside.
+SIDES = [
+    ((1, 0, 0), [(1, -1, -1), (1, 1, -1), (1, 1, 1), (1, -1, 1)]),
+    ((-1, 0, 0), [(-1, 1, -1), (-1, -1, -1), (-1, -1, 1), (-1, 1, 1)]),
+    ((0, 1, 0), [(1, 1, -1), (-1, 1, -1), (-1, 1, 1), (1, 1, 1)]),
+    ((0, -1, 0), [(-1, -1, -1), (1, -1, -1), (1, -1, 1), (-1, -1, 1)]),
+    ((0, 0, 1), [(-1, -1, 1), (1, -1, 1), (1, 1, 1), (-1, 1, 1)]),
+    ((0, 0, -1), [(-1, 1, -1), (1, 1, -1), (1, -1, -1), (-1, -1, -1)]),
+]
+CORNER_UVS = [(0, 1), (1, 1), (1, 0), (0, 0)]
+
+
+def geometry(quads):
+    """quads: (normal, four corners) each; every quad is two triangles of material #1."""
+    normals, vertices, facets = [], [], []
+    for normal, corners in quads:
+        normals.append(normal)
+        first = len(vertices)
+        for corner, uv in zip(corners, CORNER_UVS):
+            vertices.append((corner, len(normals), uv))
+        facets.append((first + 1, first + 2, first + 3))
+        facets.append((first + 1, first + 3, first + 4))
+    text = "  normals {\n"
+    text += "".join("   %d %s;\n" % (i + 1, vec(*n)) for i, n in enumerate(normals))
+    text += "  }\n  vertices {\n"
+    for i, (position, normal, uv) in enumerate(vertices):
+        text += ("   %d %s, #%d, uv %s, diffuse (1,1,1), specular (0,0,0), illum (0), opacity (1);\n"
+                 % (i + 1, vec(*position), normal, vec(*uv)))
+    text += "  }\n  facets {\n"
+    text += "".join("   %d #%d, #%d, #%d;\n" % ((i + 1,) + f) for i, f in enumerate(facets))
+    text += "  }\n  face groups { 1 #1, { "
+    text += " ".join("#%d;" % (i + 1) for i in range(len(facets)))
+    text += " }; }\n"
+    return text
+
+
+def box(size, centre=(0, 0, 0)):
+    half = [s / 2.0 for s in size]
+    return geometry([(n, [tuple(c[k] * half[k] + centre[k] for k in range(3)) for c in corners])
+                     for n, corners in SIDES])
+
+
+def mesh(name, parent, translation, materials, body):
+    head = 'mesh "%s"' % name + (' : "%s"' % parent if parent else "") + " {\n"
+    return head + transform(translation) + "  materials {\n" + materials + "  }\n" + body + "}\n"
+
+
+def write(name, comment, meshes):
+    with open(os.path.join(ROOT, name), "w", newline="\n") as f:
+        f.write(HEADER.format(comment=comment) + "".join(meshes))
+
+
+def main():
+    write("cube.tqm", "a unit cube", [
+        mesh("cube", None, (0, 0, 0), material(1, "stone", (1, 1, 1), "stone.tga"), box((1, 1, 1)))])
+
+    ground = [((0, 0, 1), [(-5, -5, 0), (5, -5, 0), (5, 5, 0), (-5, 5, 0)])]
+    write("ground.tqm", "a flat grass tile", [
+        mesh("ground", None, (0, 0, 0), material(1, "grass", (1, 1, 1), "grass.bmp"), geometry(ground))])
+
+    skin = material(1, "skin", (0.3, 0.6, 0.2))
+    tunic = material(1, "tunic", (0.5, 0.3, 0.1))
+    eyes = material(1, "eyes", (1, 0.9, 0.2), illum=1.0)
+    write("goblin.tqm", "a goblin: torso, head, arms and legs", [
+        mesh("torso", None, (0, 0, 0.9), tunic, box((0.5, 0.3, 0.6))),
+        mesh("head", "torso", (0, 0, 0.5), skin, box((0.36, 0.36, 0.36))),
+        mesh("arm_left", "torso", (-0.35, 0, 0.05), skin, box((0.16, 0.16, 0.5))),
+        mesh("arm_right", "torso", (0.35, 0, 0.05), skin, box((0.16, 0.16, 0.5))),
+        mesh("leg_left", "torso", (-0.13, 0, -0.6), skin, box((0.18, 0.2, 0.6))),
+        mesh("leg_right", "torso", (0.13, 0, -0.6), skin, box((0.18, 0.2, 0.6))),
+        mesh("eyes", "head", (0, -0.18, 0.05), eyes, box((0.24, 0.02, 0.06))),
+    ])
+
+
+if __name__ == "__main__":
+    main()
