@@ -1,6 +1,16 @@
 #include "render/impl/ttfimpl.hpp"
 
 #include "render/facingpolygon.hpp"
+#include "render/impl/devicei.hpp"
+#include "render/lightmanager.hpp"
+
+#include "render/camera.hpp"
+#include "render/impl/viewportmanager.hpp"
+
+#include "maths/point3d.hpp"
+#include "maths/transform3d.hpp"
+
+#include <cmath>
 
 #include <ostream>
 
@@ -18,7 +28,7 @@ RenTTFImpl::RenTTFImpl(RenIFacingPolygon* pOwner, std::uint16_t nVertices, const
 }
 
 RenTTFImpl::RenTTFImpl(const RenTTFImpl& other, RenIFacingPolygon* pOwner)
-    : material_(other.material_), pOwner_(pOwner), vertices_(other.vertices_), pIndices_(other.pIndices_),
+    : RenIDeferrableRenderable(other), pOwner_(pOwner), vertices_(other.vertices_), pIndices_(other.pIndices_),
       uvs_(other.uvs_), visible_(other.visible_), uvsChanged_(other.uvsChanged_)
 {
 }
@@ -31,7 +41,76 @@ void RenTTFImpl::setUV(std::uint16_t index, const MexPoint2d& uv)
     uvsChanged_ = 1;
 }
 
+void RenTTFImpl::print(std::ostream& out) const
+{
+    out << "TTFImpl nVtx=" << nVertices() << " " << material_ << "\n";
+}
+
 std::ostream& operator<<(std::ostream& out, const RenTTFImpl& impl)
 {
-    return out << "TTFImpl nVtx=" << impl.nVertices() << " " << impl.material_ << "\n";
+    impl.print(out);
+    return out;
+}
+
+void RenTTFImpl::prepareLighting(RenIDevice* pDevice)
+{
+    RenLightManager& lights = pDevice->lightManager();
+    if (!lights.isFlatMode())
+        lights.ensureFlatLighting();
+}
+
+float RenTTFImpl::depth(RenIDevice* pDevice) const
+{
+    const MexPoint3d& p = pOwner_->facingPosition();
+    return pDevice->depthOf(p.x(), p.y(), p.z()) + pOwner_->depthOffset();
+}
+
+void RenTTFImpl::render(RenIDevice* pDevice, const RenMaterial& material, bool withGlobalTexture)
+{
+    if (pOwner_->isChanged() || pOwner_->hasDepthOffset())
+    {
+        pOwner_->computeVertices(vertices_);
+        pOwner_->clearChanged();
+    }
+    const RenCamera* pCamera = pDevice->viewportManager().camera();
+    if (!pCamera)
+        return;
+    platform::gfx::Matrix world;
+    pOwner_->faceTransform(*pCamera, world);
+
+    if (pOwner_->hasDepthOffset())
+    {
+        // Along the line of sight through the origin, by the offset in local depth; a line of
+        // sight without depth (the camera level with the origin) cannot carry the offset.
+        MexTransform3d frame;
+        frame.setFromMatrix4x4(&world.m[0][0]);
+        MexPoint3d eye = pCamera->transform().position();
+        frame.transformInverse(eye);
+        MexVec3 sight(-eye.x(), -eye.y(), -eye.z());
+        sight.normalise();
+        if (std::fabs(sight.z()) > 1e-6f)
+        {
+            const MexVec3 shift = sight * (pOwner_->depthOffset() / sight.z());
+            for (RenIBasicVertex& vertex : vertices_)
+            {
+                vertex.x += shift.x();
+                vertex.y += shift.y();
+                vertex.z += shift.z();
+            }
+        }
+    }
+
+    if (uvsChanged_)
+    {
+        for (std::size_t i = 0; i < uvs_.size(); ++i)
+        {
+            vertices_[i].tu = uvs_[i].x();
+            vertices_[i].tv = uvs_[i].y();
+        }
+        uvsChanged_ = 0;
+    }
+
+    // Handing the triangles to the device's batcher comes with the batcher.
+    (void)material;
+    (void)withGlobalTexture;
 }

@@ -4,6 +4,7 @@
 // triangle list (shared by all polygons of a kind), and whether it is visible. Drawing goes
 // through the deferrable render entry, so translucent polygons join the alpha-sorted list.
 
+#include "render/deferrable.hpp"
 #include "render/material.hpp"
 #include "render/vertex.hpp"
 
@@ -16,7 +17,7 @@
 class RenIDevice;
 class RenIFacingPolygon;
 
-class RenTTFImpl
+class RenTTFImpl : public RenIDeferrableRenderable
 {
 public:
     using Indices = ctl_vector<std::uint16_t>;
@@ -26,9 +27,17 @@ public:
     RenTTFImpl(const RenTTFImpl& other, RenIFacingPolygon* pOwner);
     RenTTFImpl(const RenTTFImpl&) = delete;
     RenTTFImpl& operator=(const RenTTFImpl&) = delete;
-    ~RenTTFImpl();
+    ~RenTTFImpl() override;
 
-    const RenMaterial& material() const { return material_; }
+    void print(std::ostream& out) const override;
+    // Recomputes the vertices when the polygon changed (every time with a depth offset), faces
+    // the camera, and hands the triangles to the device's batcher.
+    void render(RenIDevice* pDevice, const RenMaterial& material, bool withGlobalTexture) override;
+    // Flat lighting.
+    void prepareLighting(RenIDevice* pDevice) override;
+    // The camera-space depth of the polygon's position plus its depth offset.
+    float depth(RenIDevice* pDevice) const override;
+
     void setMaterial(const RenMaterial& material) { material_ = material; }
 
     std::uint16_t nVertices() const { return static_cast<std::uint16_t>(uvs_.size()); }
@@ -46,7 +55,6 @@ public:
     friend std::ostream& operator<<(std::ostream& out, const RenTTFImpl& impl);
 
 private:
-    RenMaterial material_;
     RenIFacingPolygon* pOwner_;
     ctl_vector<RenIBasicVertex> vertices_;
     const Indices* pIndices_;
