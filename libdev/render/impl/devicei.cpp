@@ -406,7 +406,7 @@ void RenIDevice::setDefaultStates()
     }
 }
 
-void RenIDevice::endViewport(RenViewportState&, const RenCamera&)
+void RenIDevice::endViewport(RenViewportState& state, const RenCamera&)
 {
     if (pCurrentAlphaSortList_)
     {
@@ -421,9 +421,12 @@ void RenIDevice::endViewport(RenViewportState&, const RenCamera&)
         pViewportManager_->resetSnapshots();
         pLightManager_->resetSnapshots();
     }
-    if (pStatistics_)
-        pStatistics_->incRenderPasses();
     statisticsTextOffset_ = 0;
+    if (pStatistics_)
+    {
+        pStatistics_->incRenderPasses();
+        statisticsTextOffset_ = pStatistics_->drawNumbers(state, firstViewport_);
+    }
     pViewportManager_->setCamera(nullptr);
     pCurrentViewportState_ = nullptr;
     firstViewport_ = false;

@@ -109,6 +109,8 @@ public:
     bool isTripleBuffered() const { return tripleBuffered_; }
     bool useHardwareCursor() const { return useHardwareCursor_; }
     const RenViewportState* currentViewportState() const { return pCurrentViewportState_; }
+    // Where the frame's text starts below the statistics numbers, in pixels.
+    int statisticsTextOffset() const { return statisticsTextOffset_; }
     double gamma() const { return gamma_; }
     void setGamma(double gamma);
     bool captureScreen(const SysPathName& path);

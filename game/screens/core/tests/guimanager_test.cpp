@@ -5,6 +5,7 @@
 #include "game/screens/core/contextsequencer.hpp"
 #include "game/screens/core/guimanager.hpp"
 #include "game/screens/core/startupcontext.hpp"
+#include "game/screens/core/tests/gameroot.hpp"
 
 #include "app/win95app.hpp"
 #include "base/progressreporter.hpp"
@@ -13,6 +14,7 @@
 #include "gui/updateresponder.hpp"
 #include "maths/coordsystem.hpp"
 #include "render/device.hpp"
+#include "system/pathname.hpp"
 #include "system/registry.hpp"
 
 #include "platform/gfx/faults.hpp"
@@ -102,6 +104,8 @@ TEST(VLGuiStartupContext, StartsTheSystemWithoutADeviceWhenTheFogTextureIsMissin
         return;
     }
     std::filesystem::remove_all("Models");
+    std::filesystem::remove_all("models");
+    ASSERT_FALSE(SysPathName("Models/FoW/FoW.gtd").existsAsFile());
     Reporter reporter;
     setCurrentProgressReporter(&reporter);
     WindowApp app;
@@ -135,8 +139,7 @@ TEST(VLGuiManager, FramesDrawTheDisplayWhileEnabledAndSkipWhileTheDeviceIsLost)
         return;
     }
     setWindowedMode();
-    std::filesystem::create_directories("Models/FoW");
-    testsupport::writeFile("Models/FoW/FoW.gtd", "");
+    makeGameRootWithFogTexture();
     WindowApp app;
     Probe probe;
     app.body = [&] {
