@@ -3,6 +3,7 @@
 
 #include "game/app/assettoolreporter.hpp"
 #include "game/app/gameapp.hpp"
+#include "game/screens/core/tests/recordingreporter.hpp"
 
 #include "render/camera.hpp"
 #include "render/device.hpp"
@@ -22,17 +23,6 @@ namespace gfx = platform::gfx;
 
 namespace
 {
-class Recorder : public BaseProgressReporter
-{
-public:
-    std::vector<std::string> texts;
-    void information(const char* pText, int level) override { texts.push_back(std::to_string(level) + " " + pText); }
-
-protected:
-    float doReport(float) override { return 1.0f; }
-    void doRefresh() override {}
-};
-
 std::size_t presents()
 {
     return gfx::Trace::instance().count("present");
@@ -43,7 +33,7 @@ TEST(AssetToolProgressReporter, ShowsItsLinesDrawsEveryQuarterAndHandsBackTheRep
 {
     RenDevice device(nullptr, true, 64, 48);
     RenPerspectiveCamera camera;
-    Recorder before;
+    RecordingReporter before;
     setCurrentProgressReporter(&before);
     gfx::Trace::instance().clear();
     gfx::Trace::instance().enable(true);
@@ -82,7 +72,7 @@ TEST(AssetToolProgressReporter, ShowsItsLinesDrawsEveryQuarterAndHandsBackTheRep
 
     // A reporter made current over the tool's keeps its place, and the tool never installs again.
     AssetToolProgressReporter* pAgain = AssetToolProgressReporter::install("again", device, camera);
-    Recorder other;
+    RecordingReporter other;
     clearCurrentProgressReporter();
     setCurrentProgressReporter(&other);
     AssetToolProgressReporter::remove();
@@ -103,8 +93,8 @@ TEST(AssetTool, WalksThePlanetFilesOfTheRootAndItsSubfolders)
     }
     for (const char* file : {"planets/greenvale.psf", "planets/sub/Rock.PSF", "planets/cvs/skipped.psf", "planets/notes.txt"})
         testsupport::writeFile(file, "");
-    Recorder progress;
-    Recorder errors;
+    RecordingReporter progress;
+    RecordingReporter errors;
     setCurrentProgressReporter(&progress);
     setErrorReporter(&errors);
 

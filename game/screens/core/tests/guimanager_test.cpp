@@ -6,6 +6,7 @@
 #include "game/screens/core/guimanager.hpp"
 #include "game/screens/core/startupcontext.hpp"
 #include "game/screens/core/tests/gameroot.hpp"
+#include "game/screens/core/tests/recordingreporter.hpp"
 
 #include "app/win95app.hpp"
 #include "base/progressreporter.hpp"
@@ -72,17 +73,6 @@ protected:
     void loopCycle() override {}
 };
 
-class Reporter : public BaseProgressReporter
-{
-public:
-    std::vector<std::string> texts;
-    void information(const char* pText, int level) override { texts.push_back(std::to_string(level) + " " + pText); }
-
-protected:
-    float doReport(float) override { return 1.0f; }
-    void doRefresh() override {}
-};
-
 void setWindowedMode()
 {
     SysRegistry::instance().setCompanyName("Orvane");
@@ -106,7 +96,7 @@ TEST(VLGuiStartupContext, StartsTheSystemWithoutADeviceWhenTheFogTextureIsMissin
     std::filesystem::remove_all("Models");
     std::filesystem::remove_all("models");
     ASSERT_FALSE(SysPathName("Models/FoW/FoW.gtd").existsAsFile());
-    Reporter reporter;
+    RecordingReporter reporter;
     setCurrentProgressReporter(&reporter);
     WindowApp app;
     Probe probe;
