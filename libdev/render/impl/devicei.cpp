@@ -14,6 +14,7 @@
 #include "render/statistics.hpp"
 #include "render/texmanager.hpp"
 #include "render/texturestatemanager.hpp"
+#include "render/tribatcher.hpp"
 #include "render/trigroup.hpp"
 #include "render/viewportstate.hpp"
 
@@ -149,6 +150,7 @@ RenIDevice::RenIDevice(WindowHandle window, RenDevice* pOwner, bool windowed, in
     pTransformManager_ = std::make_unique<RenTransformManager>(this);
     pLightManager_ = std::make_unique<RenLightManager>(this, caps_->maxLights());
     pViewportManager_ = std::make_unique<RenIViewportManager>(this, full);
+    pTriBatcher_ = std::make_unique<RenTriBatcher>(this);
     pAlphaSortList_ = std::make_unique<RenAlphaSortList>();
     setAlphaSortingActive(true);
     pViewportManager_->setViewport(full);
@@ -224,6 +226,7 @@ RenIDevice::~RenIDevice()
     pMeshTime_.reset();
     pStatistics_.reset();
     pAlphaSortList_.reset();
+    pTriBatcher_.reset();
     pViewportManager_.reset();
     pTransformManager_.reset();
     caps_.reset();
@@ -373,6 +376,7 @@ void RenIDevice::startViewport(RenViewportState& state, const RenCamera& camera)
         clearDepth();
     setDefaultStates();
     pLightManager_->applyForViewport();
+    pTriBatcher_->setAlphaMode(false);
 }
 
 void RenIDevice::setDefaultStates()
@@ -408,6 +412,7 @@ void RenIDevice::setDefaultStates()
 
 void RenIDevice::endViewport(RenViewportState& state, const RenCamera&)
 {
+    pTriBatcher_->flush();
     if (pCurrentAlphaSortList_)
     {
         if (caps_->supportsZBias())
@@ -416,8 +421,10 @@ void RenIDevice::endViewport(RenViewportState& state, const RenCamera&)
         {
             REN_TRY(pStateManager()->setState(RS::zWriteEnable, 0));
             enableAlphaBlending();
+            pTriBatcher_->setAlphaMode(true);
             pCurrentAlphaSortList_->renderAll(this);
         }
+        pTriBatcher_->flush();
         pViewportManager_->resetSnapshots();
         pLightManager_->resetSnapshots();
     }

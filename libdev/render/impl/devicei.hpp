@@ -34,6 +34,7 @@ class RenStatistics;
 class RenTextureStateManager;
 class RenTimeAccumulator;
 class RenTransformManager;
+class RenTriBatcher;
 class RenViewportState;
 class SysPathName;
 
@@ -82,6 +83,7 @@ public:
     void setAlphaSortingActive(bool on);
     bool hasAlphaSortList() const { return pCurrentAlphaSortList_ != nullptr; }
     RenAlphaSortList* alphaSortList() const { return pCurrentAlphaSortList_; }
+    RenTriBatcher& triBatcher() const { return *pTriBatcher_; }
     // Returns the three managers to captured states (deferred drawing).
     void restoreSnapshots(const RenSnapshotHandle& lightState, const RenSnapshotHandle& viewState,
                           const RenSnapshotHandle& transformState);
@@ -139,6 +141,7 @@ private:
     platform::gfx::Ref<platform::gfx::Direct3D> d3dim_;
     platform::gfx::Ref<platform::gfx::Device> device_;
     platform::gfx::PresentParameters presentationParams_;
+    std::unique_ptr<RenTriBatcher> pTriBatcher_;
     std::unique_ptr<RenAlphaSortList> pAlphaSortList_;
     RenAlphaSortList* pCurrentAlphaSortList_ = nullptr;
     platform::gfx::Ref<platform::gfx::Font> font_;
