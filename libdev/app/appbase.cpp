@@ -1,5 +1,8 @@
 #include "app/appbase.hpp"
 
+#include "base/progressreporter.hpp"
+#include "system/helpers.hpp"
+#include "system/registry.hpp"
 
 string AfxAppBase::title() const
 {
@@ -55,6 +58,17 @@ bool AfxAppBase::startup()
     {
         cleanUp();
         return false;
+    }
+    if (SysRegistry::instance().queryStringValue("Process", "priority", SysRegistry::CURRENT_USER) == "high")
+    {
+        const bool raised = sysSetProcessPriority(2);
+        if (hasCurrentProgressReporter())
+        {
+            if (raised)
+                currentProgressReporter().information("Process priority set to high", 0);
+            else
+                currentProgressReporter().information("Unable to set process priority", 1);
+        }
     }
     afterStartup();
     return true;

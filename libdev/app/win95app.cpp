@@ -5,12 +5,24 @@
 #include "base/environment.hpp"
 #include "base/progressreporter.hpp"
 #include "base/usererror.hpp"
+#include "devices/cdplayer.hpp"
 #include "devices/eventsource.hpp"
 #include "devices/keyboard.hpp"
+#include "devices/mouse.hpp"
 #include "devices/windowinput.hpp"
 #include "recorder/recorder.hpp"
 
 namespace win = platform::window;
+
+namespace
+{
+AfxWin95App* pMainApplication = nullptr;
+}
+
+AfxWin95App* AfxWin95App::mainApplication()
+{
+    return pMainApplication;
+}
 
 AfxWin95App::AfxWin95App()
 {
@@ -25,6 +37,9 @@ AfxWin95App::AfxWin95App()
 
 AfxWin95App::~AfxWin95App()
 {
+    DevMouse::instance().setCursorHost(nullptr);
+    if (pMainApplication == this)
+        pMainApplication = nullptr;
     if (!BaseEnvironment::instance().boolValue("Afx", "allow alt tab", false) && window_.exists())
         window_.grabSystemKeys(false);
     window_.destroy();
@@ -89,6 +104,10 @@ bool AfxWin95App::createWindow()
     }
     if (systemKeysGuarded_)
         window_.grabSystemKeys(true);
+    DevMouse::instance().setCursorHost(&cursorHost_);
+    requestedWidth_ = width;
+    requestedHeight_ = height;
+    pMainApplication = this;
     return true;
 }
 
@@ -124,6 +143,11 @@ void AfxWin95App::windowProcedure(const win::Event& event)
     case win::EventKind::quit:
         quit();
         break;
+    case win::EventKind::cdNotify:
+        // Asking for the player creates it: it exists from the first notification on.
+        if (DevCDPlayer::instance().exists())
+            DevCDPlayer::instance().notify(cdNotificationCode(event.cdCode), event.cdDevice);
+        break;
     case win::EventKind::minimised:
         suspend();
         minimised_ = true;
@@ -140,6 +164,23 @@ void AfxWin95App::windowProcedure(const win::Event& event)
         break;
     }
     RecRecorder::instance().enableRecording(true);
+}
+
+int AfxWin95App::cdNotificationCode(std::uint32_t deviceCode)
+{
+    switch (deviceCode)
+    {
+    case win::cdNotifySuccessful:
+        return 2;
+    case win::cdNotifySuperseded:
+        return 3;
+    case win::cdNotifyAborted:
+        return 0;
+    case win::cdNotifyFailure:
+        return 1;
+    default:
+        return 4;
+    }
 }
 
 namespace

@@ -8,6 +8,8 @@
 
 #include "app/appbase.hpp"
 
+#include "devices/cursorhost.hpp"
+
 #include "platform/window/window.hpp"
 
 class AfxWin95App : public AfxAppBase
@@ -39,9 +41,18 @@ public:
 
     platform::window::Window& window() { return window_; }
     const platform::window::Window& window() const { return window_; }
+    // The application whose main window exists (the renderer makes its device on that window).
+    static AfxWin95App* mainApplication();
+    // The client size the main window was made with.
+    int requestedWidth() const { return requestedWidth_; }
+    int requestedHeight() const { return requestedHeight_; }
 
     // One window event, as the window procedure handles it.
     void windowProcedure(const platform::window::Event& event);
+
+    // The CD player's code for a notification code of the CD device: 2 successful, 3 superseded,
+    // 0 aborted, 1 failure, 4 anything else.
+    static int cdNotificationCode(std::uint32_t deviceCode);
 
 protected:
     bool createWindow() override;
@@ -59,10 +70,25 @@ protected:
     bool quitting() const { return quitting_; }
 
 private:
+    // The system cursor of the main window, for the mouse.
+    class CursorHost : public DevCursorHost
+    {
+    public:
+        explicit CursorHost(const platform::window::Window& window) : window_(window) {}
+        int showCursor(bool show) override { return platform::window::showCursor(show); }
+        void setCursorPosition(int x, int y) override { platform::window::warpCursor(window_, x, y); }
+
+    private:
+        const platform::window::Window& window_;
+    };
+
     platform::window::Window window_;
+    CursorHost cursorHost_{window_};
     bool finished_ = false;
     bool quitting_ = false;
     bool minimised_ = false;
     bool quitPosted_ = false;
     bool systemKeysGuarded_ = false;
+    int requestedWidth_ = 0;
+    int requestedHeight_ = 0;
 };

@@ -48,6 +48,13 @@ constexpr int kJoystickCount = 4;
 constexpr int kButtonsPerJoystick = 16;
 constexpr std::uint32_t kFirstJoystickCode = 259;
 
+// The event type of CD notifications, registered on first use.
+std::uint32_t cdNotifyEventType()
+{
+    static const std::uint32_t type = SDL_RegisterEvents(1);
+    return type;
+}
+
 // Time of an SDL event on the monotonic clock.
 double eventTime(std::uint32_t timestampMs)
 {
@@ -316,7 +323,13 @@ bool convert(const SDL_Event& sdl, Event* pEvent)
         event.time = eventTime(sdl.quit.timestamp);
         break;
     default:
-        return false;
+        if (sdl.type != cdNotifyEventType())
+            return false;
+        event.kind = EventKind::cdNotify;
+        event.time = eventTime(sdl.user.timestamp);
+        event.cdCode = static_cast<std::uint32_t>(sdl.user.code);
+        event.cdDevice = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(sdl.user.data1));
+        break;
     }
     *pEvent = event;
     return true;
@@ -436,6 +449,17 @@ bool Window::create(const WindowConfig& config, std::string* pReason)
             *pReason = SDL_GetError();
         return false;
     }
+    // Showing a window activates it. Without a window system (the offscreen driver) nobody else will.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!config.hidden && driver && SDL_strcmp(driver, "offscreen") == 0)
+    {
+        Event activated;
+        activated.kind = EventKind::activated;
+        activated.time = monotonicSeconds();
+        state().pending.push_back(activated);
+        activated.kind = EventKind::focusGained;
+        state().pending.push_back(activated);
+    }
     if (!config.systemCursor)
     {
         LayerState& layer = state();
@@ -542,6 +566,18 @@ void flushInputEvents()
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
     std::erase_if(state().pending, [](const Event& e) { return isInputKind(e.kind); });
+}
+
+void postCdNotification(std::uint32_t code, std::uint32_t deviceId)
+{
+    const std::uint32_t type = cdNotifyEventType();
+    if (!state().initialised || type == static_cast<std::uint32_t>(-1))
+        return;
+    SDL_Event sdl{};
+    sdl.type = type;
+    sdl.user.code = static_cast<Sint32>(code);
+    sdl.user.data1 = reinterpret_cast<void*>(static_cast<std::uintptr_t>(deviceId));
+    SDL_PushEvent(&sdl);
 }
 
 void modifierState(bool* pShift, bool* pCtrl, bool* pAlt)

@@ -10,6 +10,7 @@
 //   characters in the game's 8-bit text (Windows-1252), with backspace, tab, enter, escape and Ctrl+letter
 //   as control characters; mouse moves, button presses, releases and double clicks in client coordinates;
 //   the wheel in Windows units (120 a notch); focus, activation, minimise and restore, close and paint.
+//   A window that is shown is activated, also without a window system (offscreen).
 // - Joystick buttons arrive as key codes 259 to 322 (buttons 1 to 16 of joysticks 1 to 4); they come only
 //   from joysticks, never from another process.
 // - Every event carries its time in seconds of the monotonic clock (the device clock's source) and the
@@ -17,6 +18,8 @@
 // - The system cursor keeps a display count like Windows' (visible while the count is 0 or more).
 // - The screen saver is off while the window layer runs and restored as it was at shutdown.
 // - A message box shows an error to the player; without a display it goes to stderr.
+// - The CD device's notifications (a stretch played to its end, superseded, aborted, failed) arrive
+//   as events of the main window like any other message, with the device's own codes.
 // Main thread only.
 
 #include <cstdint>
@@ -60,7 +63,17 @@ enum class EventKind
     restored,
     paint,
     close, // the player asked to close the window
-    quit   // the process was asked to end (signal, session end)
+    quit,  // the process was asked to end (signal, session end)
+    cdNotify
+};
+
+// Codes of a CD notification, as the CD device sends them.
+enum CdNotifyCode : std::uint32_t
+{
+    cdNotifySuccessful = 1,
+    cdNotifySuperseded = 2,
+    cdNotifyAborted = 4,
+    cdNotifyFailure = 8
 };
 
 struct Event
@@ -89,6 +102,10 @@ struct Event
     // joystickButton
     std::uint32_t keyCode = 0; // 259 to 322
     bool pressed = false;
+
+    // cdNotify
+    std::uint32_t cdCode = 0;
+    std::uint32_t cdDevice = 0;
 };
 
 // Starts the window layer (video, events, joysticks). Returns false with a reason when there is no display.
@@ -130,6 +147,8 @@ bool pollEvent(Event* pEvent);
 bool pollInputEvent(Event* pEvent);
 // Drops every queued keyboard and mouse event.
 void flushInputEvents();
+// Queues a notification of the CD device for the main window (dropped while the layer is not running).
+void postCdNotification(std::uint32_t code, std::uint32_t deviceId);
 
 // Shift, Ctrl and Alt as they are now.
 void modifierState(bool* pShift, bool* pCtrl, bool* pAlt);

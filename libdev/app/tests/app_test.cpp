@@ -1,12 +1,22 @@
 #include "app/win95app.hpp"
 
+#include "base/progressreporter.hpp"
+#include "devices/cdplayer.hpp"
 #include "devices/eventqueue.hpp"
 #include "devices/keyboard.hpp"
+#include "system/helpers.hpp"
+#include "system/registry.hpp"
+
+#include "platform/audio/cd.hpp"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+
+namespace au = platform::audio;
+namespace win = platform::window;
 
 namespace
 {
@@ -166,4 +176,68 @@ TEST(Application, MinimiseSuspendsAndRestoreResumes)
     app.run();
     EXPECT_EQ(suspendedCount, 1);
     EXPECT_EQ(app.suspendCount(), 0);
+}
+
+TEST(Application, CdNotificationsReachTheCdPlayerWithItsCodes)
+{
+    struct Case
+    {
+        std::uint32_t deviceCode;
+        int playerCode;
+    };
+    const Case cases[] = {{win::cdNotifySuccessful, 2}, {win::cdNotifySuperseded, 3}, {win::cdNotifyAborted, 0},
+                          {win::cdNotifyFailure, 1}, {16, 4}, {0, 4}};
+    for (const Case& c : cases)
+        EXPECT_EQ(AfxWin95App::cdNotificationCode(c.deviceCode), c.playerCode) << c.deviceCode;
+
+    au::insertScriptedCd({{60, 90}});
+    DevCDPlayer& player = DevCDPlayer::instance();
+    ASSERT_TRUE(player.exists());
+    player.playTrack(0, true);
+    const std::size_t firstPlays = au::scriptedCdPlays().size();
+    std::size_t playsAfterAbort = 0;
+    ScriptedApp app;
+    app.steps = {
+        [](ScriptedApp&) {
+            au::finishScriptedCdPlay();
+            win::postCdNotification(win::cdNotifyAborted, 1);
+        },
+        [&](ScriptedApp&) {
+            playsAfterAbort = au::scriptedCdPlays().size();
+            win::postCdNotification(win::cdNotifySuccessful, 1);
+        },
+    };
+    app.run();
+    EXPECT_EQ(playsAfterAbort, firstPlays) << "an aborted stretch plays nothing";
+    EXPECT_EQ(au::scriptedCdPlays().size(), firstPlays + 1) << "a repeating track starts again when it ends";
+    player.stop();
+    au::removeScriptedCd();
+}
+
+TEST(Application, HighPriorityIsAskedForAndReported)
+{
+    class Reporter : public BaseProgressReporter
+    {
+    public:
+        std::vector<std::string> texts;
+        void information(const char* pText, int level) override { texts.push_back(std::to_string(level) + pText); }
+
+    protected:
+        float doReport(float) override { return 1.0f; }
+        void doRefresh() override {}
+    } reporter;
+    SysRegistry::instance().setCompanyName("Orvane");
+    SysRegistry::instance().setProductName("Velmora 2");
+    SysRegistry::instance().setStringValue("Process", "priority", "high", SysRegistry::CURRENT_USER);
+    setCurrentProgressReporter(&reporter);
+    {
+        ScriptedApp app;
+        app.run();
+    }
+    clearCurrentProgressReporter();
+    SysRegistry::instance().setStringValue("Process", "priority", "", SysRegistry::CURRENT_USER);
+    sysSetProcessPriority(1);
+    ASSERT_EQ(reporter.texts.size(), 1u);
+    EXPECT_TRUE(reporter.texts[0] == "0Process priority set to high" || reporter.texts[0] == "1Unable to set process priority")
+        << reporter.texts[0];
 }

@@ -1,4 +1,5 @@
 #include "platform/system/crashstack.hpp"
+#include "platform/system/instancelock.hpp"
 #include "platform/system/runtimefolder.hpp"
 #include "platform/system/viewer.hpp"
 
@@ -36,6 +37,20 @@ TEST(RuntimeFolder, TakesTheGivenFolderElseAPrivateOne)
     const std::filesystem::path fallback = sys::runtimeFolder();
     EXPECT_NE(fallback, folder);
     setenv("VELMORA2_RUNTIME_DIR", saved.c_str(), 1);
+}
+
+TEST(InstanceLock, OneHolderAtATime)
+{
+    ASSERT_TRUE(sys::holdInstanceLock("TestMutex"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(sys::runtimeFolder() / "TestMutex"));
+    // flock locks belong to the open file: a second opening is refused even in this process.
+    EXPECT_FALSE(sys::holdInstanceLock("TestMutex"));
+    EXPECT_TRUE(sys::holdInstanceLock("OtherMutex"));
+
+    // A link put in place of the lock file is not followed.
+    std::filesystem::create_symlink(testsupport::testRoot() / "elsewhere", sys::runtimeFolder() / "LinkedMutex");
+    EXPECT_FALSE(sys::holdInstanceLock("LinkedMutex"));
+    EXPECT_FALSE(std::filesystem::exists(testsupport::testRoot() / "elsewhere"));
 }
 
 TEST(Viewer, TextsReachAListeningViewerAndAreDroppedWithoutOne)

@@ -247,12 +247,20 @@ TEST_F(WindowTest, WindowEventsInTheOrderTheShellExpects)
     pushWindowEvent(SDL_WINDOWEVENT_RESTORED);
     pushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
     pushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    win::postCdNotification(win::cdNotifySuccessful, 7);
     std::vector<win::EventKind> kinds;
+    win::Event cd;
     for (const auto& event : drain())
+    {
         kinds.push_back(event.kind);
+        if (event.kind == win::EventKind::cdNotify)
+            cd = event;
+    }
     using K = win::EventKind;
     EXPECT_EQ(kinds, (std::vector<K>{K::activated, K::focusGained, K::focusLost, K::deactivated, K::minimised,
-                                     K::restored, K::paint, K::close}));
+                                     K::restored, K::paint, K::close, K::cdNotify}));
+    EXPECT_EQ(cd.cdCode, win::cdNotifySuccessful);
+    EXPECT_EQ(cd.cdDevice, 7u);
 }
 
 TEST_F(WindowTest, InputPumpTakesOnlyKeyboardAndMouseEvents)
@@ -301,4 +309,19 @@ TEST_F(WindowTest, TitleSizeCursorCountAndMessageBox)
     win::messageBox("Cannot start vl2", "Cannot run vl2 please check it isn't already running.");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Cannot start vl2: Cannot run vl2 please check it isn't already running.\n");
+}
+
+TEST_F(WindowTest, AShownWindowIsActivatedAlsoWithoutAWindowSystem)
+{
+    win::Window shown;
+    win::WindowConfig config;
+    config.title = "shown";
+    std::string reason;
+    ASSERT_TRUE(shown.create(config, &reason)) << reason;
+    std::vector<win::EventKind> kinds;
+    for (const auto& event : drain())
+        kinds.push_back(event.kind);
+    ASSERT_GE(kinds.size(), 2u);
+    EXPECT_EQ(kinds[0], win::EventKind::activated);
+    EXPECT_EQ(kinds[1], win::EventKind::focusGained);
 }

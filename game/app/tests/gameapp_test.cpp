@@ -1,0 +1,302 @@
+// The game's application run in its own process (it is a process-wide singleton): the window, the
+// frames it clears and presents, the frame-rate title, the run modes; and the program vl2 itself.
+
+#include "game/app/gameapp.hpp"
+#include "game/screens/core/guimanager.hpp"
+
+#include "devices/time.hpp"
+#include "gui/updateresponder.hpp"
+#include "render/colour.hpp"
+#include "render/device.hpp"
+#include "render/impl/devicei.hpp"
+#include "system/metafile.hpp"
+#include "system/registry.hpp"
+
+#include "platform/gfx/device.hpp"
+#include "platform/gfx/surface.hpp"
+#include "platform/system/instancelock.hpp"
+#include "testsupport/child.hpp"
+#include "testsupport/testfolder.hpp"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace gfx = platform::gfx;
+
+namespace
+{
+// Called by the GUI manager's update in every frame of the game.
+class FrameProbe : public GuiUpdateResponder
+{
+public:
+    std::function<void(int frame)> onFrame;
+    int frames = 0;
+    void update() override { onFrame(frames++); }
+};
+
+// The working folder as a game root with the fog-of-war texture, so that the display is built.
+void makeGameRoot()
+{
+    std::filesystem::create_directories("Models/FoW");
+    const std::filesystem::path demoFile = testsupport::demoDir() / "Models/FoW/FoW.gtd";
+    if (std::filesystem::exists(demoFile))
+        std::filesystem::copy_file(demoFile, "Models/FoW/FoW.gtd", std::filesystem::copy_options::overwrite_existing);
+    else
+        testsupport::writeFile("Models/FoW/FoW.gtd", "");
+}
+
+void setRegistryValue(const char* section, const char* name, std::uint32_t value)
+{
+    SysRegistry::instance().setCompanyName("Orvane");
+    SysRegistry::instance().setProductName("Velmora 2");
+    SysRegistry::instance().setIntegerValue(section, name, value, SysRegistry::CURRENT_USER);
+}
+
+void closeWindow()
+{
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = GameApp::instance().window().id();
+    event.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&event);
+}
+
+// The last presented frame as 0xAARRGGBB, rows top to bottom.
+std::vector<std::uint32_t> readFrontBuffer(RenDevice& device)
+{
+    gfx::Device* pD = device.impl().d3dDevice();
+    const std::uint32_t width = device.windowWidth();
+    const std::uint32_t height = device.windowHeight();
+    gfx::Ref<gfx::Surface> image;
+    EXPECT_EQ(pD->createImageSurface(width, height, gfx::Format::a8r8g8b8, image.address()), gfx::ok);
+    EXPECT_EQ(pD->getFrontBuffer(image.get()), gfx::ok);
+    gfx::LockedRect locked;
+    EXPECT_EQ(image->lockRect(&locked, nullptr, gfx::lock::readOnly), gfx::ok);
+    std::vector<std::uint32_t> pixels(std::size_t(width) * height);
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x)
+            pixels[y * width + x] = static_cast<const std::uint32_t*>(locked.bits)[y * (std::uint32_t(locked.pitch) / 4) + x];
+    image->unlockRect();
+    return pixels;
+}
+
+::testing::AssertionResult near(std::uint32_t argb, int r, int g, int b)
+{
+    const int ar = int(argb >> 16 & 0xFF), ag = int(argb >> 8 & 0xFF), ab = int(argb & 0xFF);
+    if (std::abs(ar - r) <= 2 && std::abs(ag - g) <= 2 && std::abs(ab - b) <= 2)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << ar << ", " << ag << ", " << ab << "), expected (" << r << ", "
+                                         << g << ", " << b << ")";
+}
+
+// The title as the frame-rate format would write it from the rates it shows; empty when it does not parse.
+std::string reformatted(const std::string& title)
+{
+    double fps = 0.0, tps = 0.0;
+    if (std::sscanf(title.c_str(), "Velmora 2 - FPS: %lf TPS: %lf", &fps, &tps) != 2)
+        return {};
+    char buffer[256];
+    std::snprintf(buffer, sizeof(buffer), "%s - FPS: %-6.1f TPS: %-10.1f", "Velmora 2", fps, tps);
+    return buffer;
+}
+
+std::string programPath()
+{
+    const char* build = std::getenv("VL2_BUILD_DIR");
+    return std::string(build ? build : ".") + "/game/app/vl2";
+}
+
+// Frames run until the probe asks for the window to close; a bound keeps a broken build from hanging.
+constexpr double runBoundSeconds = 30.0;
+} // namespace
+
+TEST(GameApp, PlayOpensA640By480WindowClearsAndPresentsFramesAndTitlesThemOnceASecond)
+{
+    if (!testsupport::inTestChild())
+    {
+        EXPECT_TRUE(testsupport::passesInChild("GameApp.PlayOpens*"));
+        return;
+    }
+    makeGameRoot();
+    setRegistryValue("display", "windowed mode", 1);
+
+    struct Seen
+    {
+        int frame;
+        double time;
+        std::string title;
+    };
+    std::vector<double> frameTimes;
+    std::vector<Seen> titles;
+    int clientWidth = 0, clientHeight = 0;
+    std::uint32_t deviceWidth = 0, deviceHeight = 0;
+    bool rendering = false;
+    bool fullScreen = true;
+    std::vector<std::uint32_t> presented;
+    bool closed = false;
+    FrameProbe probe;
+    probe.onFrame = [&](int frame) {
+        GameApp& app = GameApp::instance();
+        const double now = DevTime::instance().time();
+        frameTimes.push_back(now);
+        RenDevice* pDevice = VLGuiManager::instance().renderDevice();
+        if (frame == 0)
+        {
+            app.window().clientSize(&clientWidth, &clientHeight);
+            fullScreen = app.window().isFullScreen();
+            if (pDevice)
+            {
+                deviceWidth = pDevice->windowWidth();
+                deviceHeight = pDevice->windowHeight();
+                pDevice->setBackgroundColour(RenColour(1.0f, 0.0f, 1.0f, 1.0f));
+            }
+        }
+        rendering = rendering || VLGuiManager::instance().renderEnabled();
+        if (frame == 3 && pDevice)
+            presented = readFrontBuffer(*pDevice);
+        const std::string title = app.window().title();
+        if (titles.empty() || titles.back().title != title)
+            titles.push_back({frame, now, title});
+        if (!closed && (titles.size() >= 3 || now - frameTimes.front() > runBoundSeconds))
+        {
+            closeWindow();
+            closed = true;
+        }
+    };
+
+    GameApp& app = GameApp::instance();
+    app.runApplication("");
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_TRUE(app.finished());
+    EXPECT_EQ(app.runMode(), GameApp::PLAY);
+
+    EXPECT_EQ(clientWidth, 640);
+    EXPECT_EQ(clientHeight, 480);
+    EXPECT_FALSE(fullScreen);
+    EXPECT_EQ(deviceWidth, 640u);
+    EXPECT_EQ(deviceHeight, 480u);
+    EXPECT_TRUE(rendering) << "the window's activation switched rendering on";
+    ASSERT_EQ(presented.size(), std::size_t(640) * 480);
+    for (std::size_t i : {std::size_t(0), std::size_t(640 * 240 + 320), presented.size() - 1})
+        EXPECT_TRUE(near(presented[i], 255, 0, 255)) << "pixel " << i;
+
+    // The first title is the plain one; then one in the frame-rate format at most once a second.
+    ASSERT_GE(titles.size(), 3u) << "frames ran for " << frameTimes.back() - frameTimes.front() << " s";
+    EXPECT_EQ(titles[0].title, "Velmora 2");
+    // A title seen by the probe of frame n was set after the probe of frame n - 1.
+    for (std::size_t i = 1; i < titles.size(); ++i)
+    {
+        EXPECT_EQ(reformatted(titles[i].title), titles[i].title);
+        if (i > 1)
+        {
+            EXPECT_GE(titles[i].time - frameTimes[std::size_t(titles[i - 1].frame - 1)], 1.0) << titles[i].title;
+        }
+    }
+    EXPECT_GE(titles[1].time - frameTimes.front(), 1.0) << "the first rate title comes after a second";
+
+    EXPECT_EQ(SysRegistry::instance().queryStringValue("", "version", SysRegistry::LOCAL_MACHINE), "1.0");
+    EXPECT_EQ(SysMetaFile::metaFileName().pathname(), "VL2.met");
+    EXPECT_EQ(SysMetaFile::scrambleMode(), 1);
+}
+
+TEST(GameApp, FullScreenCoversTheDesktopWithA640By480FrameAndShowsNoRateTitle)
+{
+    if (!testsupport::inTestChild())
+    {
+        EXPECT_TRUE(testsupport::passesInChild("GameApp.FullScreen*"));
+        return;
+    }
+    makeGameRoot();
+    bool fullScreen = false;
+    std::uint32_t deviceWidth = 0, deviceHeight = 0;
+    std::vector<std::string> titles;
+    double start = 0.0;
+    bool closed = false;
+    FrameProbe probe;
+    probe.onFrame = [&](int frame) {
+        GameApp& app = GameApp::instance();
+        const double now = DevTime::instance().time();
+        if (frame == 0)
+        {
+            start = now;
+            fullScreen = app.window().isFullScreen();
+            if (RenDevice* pDevice = VLGuiManager::instance().renderDevice())
+            {
+                deviceWidth = pDevice->windowWidth();
+                deviceHeight = pDevice->windowHeight();
+            }
+        }
+        if (titles.empty() || titles.back() != app.window().title())
+            titles.push_back(app.window().title());
+        if (!closed && now - start > 1.5)
+        {
+            closeWindow();
+            closed = true;
+        }
+    };
+    GameApp& app = GameApp::instance();
+    app.runApplication("");
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_FALSE(app.isWindowed());
+    EXPECT_TRUE(fullScreen);
+    EXPECT_EQ(deviceWidth, 640u);
+    EXPECT_EQ(deviceHeight, 480u);
+    EXPECT_EQ(titles, std::vector<std::string>{"Velmora 2"});
+}
+
+TEST(GameApp, LobbyRegistrationWinsOverTheAssetToolAndEndsTheStartUp)
+{
+    if (!testsupport::inTestChild())
+    {
+        EXPECT_TRUE(testsupport::passesInChild("GameApp.LobbyRegistration*"));
+        return;
+    }
+    FrameProbe probe;
+    int frames = 0;
+    probe.onFrame = [&](int) { ++frames; };
+    GameApp& app = GameApp::instance();
+    app.runApplication("-g /r");
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_EQ(app.runMode(), GameApp::LOBBY_REGISTRATION);
+    EXPECT_EQ(app.title(), "Velmora 2 - generate all psbs");
+    EXPECT_EQ(app.title(), "Velmora 2 - generate all psbs") << "the suffix is added once";
+    EXPECT_EQ(app.sequencer(), nullptr);
+    EXPECT_EQ(frames, 0);
+    // The program's own folder becomes the current one, and the archive is looked for there.
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+    EXPECT_EQ(std::filesystem::current_path(), self.parent_path());
+    EXPECT_EQ(std::filesystem::path(SysMetaFile::metaFileName().realPath()).filename(), "vl2.met");
+    EXPECT_FALSE(SysMetaFile::useMetaFile()) << "-g switched the archive off first";
+}
+
+TEST(GameProgram, StartUpCheckRunsTheStartUpOnceAndExitsWithZero)
+{
+    makeGameRoot();
+    std::string output;
+    EXPECT_EQ(testsupport::runProgram({programPath(), "-v"}, {}, &output), 0) << output;
+    EXPECT_NE(testsupport::readFile(testsupport::testRoot() / "config/local_machine.reg").find("\"version\"=\"1.0\""),
+              std::string::npos);
+}
+
+TEST(GameProgram, ASecondInstanceIsRefusedWithTheMessageAndExitCodeZero)
+{
+    if (!testsupport::inTestChild())
+    {
+        EXPECT_TRUE(testsupport::passesInChild("GameProgram.ASecondInstance*"));
+        return;
+    }
+    // This process stands for the first instance.
+    ASSERT_TRUE(platform::system::holdInstanceLock("HalvornMutex"));
+    std::string output;
+    EXPECT_EQ(testsupport::runProgram({programPath(), "-x", "/y"}, {}, &output), 0);
+    EXPECT_NE(output.find("Cannot start -x /y: Cannot run -x /y please check it isn't already running."),
+              std::string::npos)
+        << output;
+}

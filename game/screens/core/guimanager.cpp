@@ -1,0 +1,170 @@
+#include "game/screens/core/guimanager.hpp"
+
+#include "app/win95app.hpp"
+#include "base/debugprint.hpp"
+#include "base/progressreporter.hpp"
+#include "devices/mouse.hpp"
+#include "gui/manager.hpp"
+#include "render/camera.hpp"
+#include "render/device.hpp"
+#include "render/statistics.hpp"
+#include "render/viewportstate.hpp"
+#include "system/pathname.hpp"
+#include "system/registry.hpp"
+
+#include <ostream>
+
+namespace
+{
+// A device whose display was not shut down, kept for the end of the process.
+RenDevice* pDeviceLeftToProcessEnd = nullptr;
+} // namespace
+
+class VLGuiManagerImpl
+{
+public:
+    ~VLGuiManagerImpl()
+    {
+        // The display is released by shutdown. When the window was closed without it, the device
+        // stays to the end of the process: the renderer services that its destruction reaches may
+        // already be gone by now. (Kept in static storage, where leak checkers find it.)
+        pDeviceLeftToProcessEnd = device;
+    }
+
+    // The display: the device and the viewports drawn each frame.
+    RenDevice* device = nullptr;
+    RenViewportState viewport;
+    RenPerspectiveCamera camera;
+
+    bool statisticsShown = false;
+    bool renderEnabled = false;
+    bool inFrame = false;
+
+    void renderDisplay()
+    {
+        device->startViewport(viewport, camera);
+        device->endViewport(viewport, camera);
+    }
+};
+
+VLGuiManager& VLGuiManager::instance()
+{
+    static VLGuiManager manager;
+    return manager;
+}
+
+VLGuiManager::VLGuiManager() : pImpl_(std::make_unique<VLGuiManagerImpl>()) {}
+
+VLGuiManager::~VLGuiManager() = default;
+
+void VLGuiManager::log(const string& text) const
+{
+    if (hasCurrentProgressReporter())
+        currentProgressReporter().information(text.c_str(), 0);
+}
+
+void VLGuiManager::Startup()
+{
+    VLGuiManagerImpl& impl = *pImpl_;
+    log("VLGuiManager::Startup");
+
+    log("Setting display");
+    const bool windowed = SysRegistry::instance().queryIntegerValue("display", "windowed mode", SysRegistry::CURRENT_USER) == 1;
+    AfxWin95App* pApp = AfxWin95App::mainApplication();
+    if (pApp && SysPathName("Models/FoW/FoW.gtd").existsAsFile())
+    {
+        // The screen size is the size the main window was made for.
+        const int width = pApp->requestedWidth();
+        const int height = pApp->requestedHeight();
+        impl.device = new RenDevice(pApp->window().sdlWindow(), windowed, width, height);
+        impl.viewport.setViewport(0, 0, int(impl.device->windowWidth()), int(impl.device->windowHeight()));
+        impl.camera.setAspectFrom(RenRect{0.0f, 0.0f, float(impl.device->windowWidth()), float(impl.device->windowHeight())});
+        impl.device->setBackgroundColour(RenColour(0.0f, 0.0f, 0.0f, 1.0f));
+        if (RenStatistics* pStatistics = impl.device->statistics())
+            impl.statisticsShown = pStatistics->isShown();
+    }
+
+    // The game draws its own cursor.
+    DevMouse::instance().hideCursor();
+}
+
+void VLGuiManager::shutdown()
+{
+    VLGuiManagerImpl& impl = *pImpl_;
+    log("VLGuiManager::shutdown");
+    delete impl.device;
+    impl.device = nullptr;
+    impl.renderEnabled = false;
+    DevMouse::instance().showCursor();
+}
+
+void VLGuiManager::update()
+{
+    VLGuiManagerImpl& impl = *pImpl_;
+    bool rendered = false;
+    if (impl.renderEnabled && impl.device && impl.device->startFrame())
+    {
+        rendered = true;
+        impl.inFrame = true;
+        impl.renderDisplay();
+        GuiManager::instance().update();
+        // A renderFrame from inside the update has ended this frame already.
+        if (impl.inFrame)
+        {
+            if (impl.renderEnabled && impl.device)
+                impl.device->endFrame();
+            impl.inFrame = false;
+        }
+    }
+    if (!rendered)
+        GuiManager::instance().update();
+}
+
+void VLGuiManager::renderFrame()
+{
+    VLGuiManagerImpl& impl = *pImpl_;
+    if (!impl.renderEnabled || !impl.device)
+        return;
+    if (impl.inFrame)
+    {
+        impl.device->endFrame();
+        impl.inFrame = false;
+    }
+    if (impl.device->startFrame())
+    {
+        impl.inFrame = true;
+        impl.renderDisplay();
+        impl.device->endFrame();
+        impl.inFrame = false;
+    }
+}
+
+void VLGuiManager::setRenderEnabled(bool enabled)
+{
+    pImpl_->renderEnabled = enabled;
+}
+
+bool VLGuiManager::renderEnabled() const
+{
+    return pImpl_->renderEnabled;
+}
+
+RenDevice* VLGuiManager::renderDevice() const
+{
+    return pImpl_->device;
+}
+
+std::ostream& operator<<(std::ostream& out, const VLGuiManager& manager)
+{
+    const VLGuiManagerImpl& impl = *manager.pImpl_;
+    baseWriteDebugStart(out, "VLGuiManager", &manager);
+    out << "pImpl_ ";
+    baseWriteAddress(out, manager.pImpl_.get());
+    out << std::endl << "device ";
+    baseWriteAddress(out, impl.device);
+    out << std::endl
+        << "renderEnabled " << impl.renderEnabled << " inFrame " << impl.inFrame << " statisticsShown "
+        << impl.statisticsShown << std::endl;
+    baseWriteDebugEnd(out, "VLGuiManager", &manager);
+    return out;
+}

@@ -1,0 +1,28 @@
+#include "game/screens/core/startupcontext.hpp"
+
+#include "game/screens/core/guimanager.hpp"
+
+#include "base/debugprint.hpp"
+#include "base/progressreporter.hpp"
+#include "maths/coordsystem.hpp"
+
+#include <ostream>
+
+VLGuiStartupContext::VLGuiStartupContext()
+{
+    if (hasCurrentProgressReporter())
+        currentProgressReporter().information("System is starting up...", 3);
+    MexCoordSystem::instance().readFromRegistry();
+    VLGuiManager::instance().Startup();
+    if (hasCurrentProgressReporter())
+        currentProgressReporter().information("System has started", 4);
+}
+
+VLGuiStartupContext::~VLGuiStartupContext() = default;
+
+std::ostream& operator<<(std::ostream& out, const VLGuiStartupContext& context)
+{
+    baseWriteDebugStart(out, "VLGuiStartupContext", &context);
+    baseWriteDebugEnd(out, "VLGuiStartupContext", &context);
+    return out;
+}

@@ -1,0 +1,236 @@
+// The game GUI manager's frame on a device in a hidden window, its start-up context and the game's
+// context sequencer. Each test runs in a process of its own: the managers and the device live once
+// per process.
+
+#include "game/screens/core/contextsequencer.hpp"
+#include "game/screens/core/guimanager.hpp"
+#include "game/screens/core/startupcontext.hpp"
+
+#include "app/win95app.hpp"
+#include "base/progressreporter.hpp"
+#include "devices/mouse.hpp"
+#include "gui/context.hpp"
+#include "gui/updateresponder.hpp"
+#include "maths/coordsystem.hpp"
+#include "render/device.hpp"
+#include "system/registry.hpp"
+
+#include "platform/gfx/faults.hpp"
+#include "platform/gfx/trace.hpp"
+#include "testsupport/child.hpp"
+#include "testsupport/testfolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace gfx = platform::gfx;
+
+namespace
+{
+// Called by the GUI manager's update like every responder.
+class Probe : public GuiUpdateResponder
+{
+public:
+    std::function<void()> onUpdate;
+    int calls = 0;
+    void update() override
+    {
+        ++calls;
+        if (onUpdate)
+            onUpdate();
+    }
+};
+
+// An application with a hidden window of 96 by 64 whose initialise runs the test body.
+class WindowApp : public AfxWin95App
+{
+public:
+    std::function<void()> body;
+
+protected:
+    void windowStyle(WindowStyle* pStyle) const override { *pStyle = OVERLAPPED_WINDOW; }
+    void windowRect(int* pX, int* pY, int* pWidth, int* pHeight) override
+    {
+        *pX = *pY = defaultPosition;
+        *pWidth = 96;
+        *pHeight = 64;
+    }
+    bool hiddenWindow() const override { return true; }
+    bool initialise() override
+    {
+        body();
+        return false;
+    }
+    void terminate() override {}
+    void paint() override {}
+    void loopCycle() override {}
+};
+
+class Reporter : public BaseProgressReporter
+{
+public:
+    std::vector<std::string> texts;
+    void information(const char* pText, int level) override { texts.push_back(std::to_string(level) + " " + pText); }
+
+protected:
+    float doReport(float) override { return 1.0f; }
+    void doRefresh() override {}
+};
+
+void setWindowedMode()
+{
+    SysRegistry::instance().setCompanyName("Orvane");
+    SysRegistry::instance().setProductName("Velmora 2");
+    SysRegistry::instance().setIntegerValue("display", "windowed mode", 1, SysRegistry::CURRENT_USER);
+}
+
+std::size_t traced(const char* prefix)
+{
+    return gfx::Trace::instance().count(prefix);
+}
+} // namespace
+
+TEST(VLGuiStartupContext, StartsTheSystemWithoutADeviceWhenTheFogTextureIsMissing)
+{
+    if (!testsupport::inTestChild())
+    {
+        EXPECT_TRUE(testsupport::passesInChild("VLGuiStartupContext.*"));
+        return;
+    }
+    std::filesystem::remove_all("Models");
+    Reporter reporter;
+    setCurrentProgressReporter(&reporter);
+    WindowApp app;
+    Probe probe;
+    app.body = [&] {
+        // The window procedure may switch rendering on before the start-up.
+        VLGuiManager::instance().setRenderEnabled(true);
+        EXPECT_TRUE(VLGuiManager::instance().renderEnabled());
+        VLGuiStartupContext context;
+        EXPECT_FALSE(context.isFinished()) << "it stays current while no preload context follows";
+        EXPECT_EQ(VLGuiManager::instance().renderDevice(), nullptr);
+        EXPECT_TRUE(MexCoordSystem::instance().hasBeenRead());
+        EXPECT_TRUE(DevMouse::instance().cursorHidden()) << "the game draws its own cursor";
+
+        // Without a device a frame only runs the GUI update, and an extra frame does nothing.
+        VLGuiManager::instance().update();
+        VLGuiManager::instance().renderFrame();
+        EXPECT_EQ(probe.calls, 1);
+    };
+    app.run();
+    clearCurrentProgressReporter();
+    EXPECT_EQ(reporter.texts, (std::vector<std::string>{"3 System is starting up...", "0 VLGuiManager::Startup",
+                                                        "0 Setting display", "4 System has started"}));
+}
+
+TEST(VLGuiManager, FramesDrawTheDisplayWhileEnabledAndSkipWhileTheDeviceIsLost)
+{
+    if (!testsupport::inTestChild())
+    {
+        EXPECT_TRUE(testsupport::passesInChild("VLGuiManager.*"));
+        return;
+    }
+    setWindowedMode();
+    std::filesystem::create_directories("Models/FoW");
+    testsupport::writeFile("Models/FoW/FoW.gtd", "");
+    WindowApp app;
+    Probe probe;
+    app.body = [&] {
+        VLGuiManager& manager = VLGuiManager::instance();
+        manager.Startup();
+        RenDevice* pDevice = manager.renderDevice();
+        ASSERT_NE(pDevice, nullptr);
+        EXPECT_EQ(RenDevice::current(), pDevice);
+        EXPECT_EQ(pDevice->windowWidth(), 96u);
+        EXPECT_EQ(pDevice->windowHeight(), 64u);
+        EXPECT_TRUE(pDevice->isWindowed());
+        EXPECT_TRUE(pDevice->backgroundColour().isNearlyEqual(RenColour(0.0f, 0.0f, 0.0f, 1.0f)));
+
+        gfx::Trace::instance().enable(true);
+        struct Step
+        {
+            const char* what;
+            bool enabled;
+            bool lost;
+            bool extraFrameInside;
+            std::size_t scenes; // begun and presented
+        };
+        const Step steps[] = {
+            {"disabled", false, false, false, 0},
+            {"enabled", true, false, false, 1},
+            {"lost device", true, true, false, 0},
+            {"extra frame from inside the update", true, false, true, 2},
+        };
+        for (const Step& step : steps)
+        {
+            manager.setRenderEnabled(step.enabled);
+            gfx::Faults::instance().setCooperativeLevel(step.lost ? gfx::err::deviceLost : gfx::ok);
+            gfx::Trace::instance().clear();
+            const int callsBefore = probe.calls;
+            bool insideFrame = false;
+            probe.onUpdate = [&] {
+                insideFrame = traced("beginScene") == traced("present") + 1;
+                if (step.extraFrameInside)
+                    manager.renderFrame();
+            };
+            manager.update();
+            EXPECT_EQ(probe.calls, callsBefore + 1) << step.what;
+            EXPECT_EQ(insideFrame, step.scenes > 0) << step.what;
+            EXPECT_EQ(traced("beginScene"), step.scenes) << step.what;
+            EXPECT_EQ(traced("present"), step.scenes) << step.what << ": each frame ends once";
+            EXPECT_EQ(traced("clear"), step.scenes) << step.what << ": the viewport's clear";
+        }
+        probe.onUpdate = nullptr;
+        gfx::Faults::instance().reset();
+        gfx::Trace::instance().enable(false);
+
+        // After the shutdown the update still runs, without a device.
+        manager.shutdown();
+        EXPECT_EQ(manager.renderDevice(), nullptr);
+        EXPECT_FALSE(manager.renderEnabled());
+        EXPECT_EQ(RenDevice::current(), nullptr);
+        const int callsBefore = probe.calls;
+        manager.update();
+        EXPECT_EQ(probe.calls, callsBefore + 1);
+    };
+    app.run();
+}
+
+TEST(VLGuiContextSequencer, DrainsTheApplicationsInputAfterEachChangeOfContext)
+{
+    class CountingApp : public AfxWin95App
+    {
+    public:
+        int pumps = 0;
+        void pumpInputMessages() override { ++pumps; }
+
+    protected:
+        bool initialise() override { return false; }
+        void terminate() override {}
+        void paint() override {}
+        void loopCycle() override {}
+    } app;
+    class Screen : public GuiContext
+    {
+    public:
+        explicit Screen(bool finished) : finished_(finished) {}
+        bool isFinished() const override { return finished_; }
+        bool isTerminal() const override { return false; }
+        GuiContext* createNextContext() override { return new Screen(false); }
+        string name() const override { return "Screen"; }
+
+    private:
+        bool finished_;
+    };
+    VLGuiContextSequencer sequencer(new Screen(true), &app);
+    sequencer.update();
+    EXPECT_EQ(app.pumps, 1);
+    ASSERT_TRUE(sequencer.hasContext());
+    EXPECT_FALSE(sequencer.context()->isFinished()) << "the next context is current";
+    sequencer.update();
+    EXPECT_EQ(app.pumps, 1) << "no change, no drain";
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Child processes of a test: a program started with extra environment variables and its output
+// kept, and tests of the same test program run in a fresh process (for singletons that live once
+// per process: the application, the GUI managers, a device on a window).
+
+#include <string>
+#include <vector>
+
+namespace testsupport
+{
+// Starts argv[0] (a path, or a name found on the PATH) with the test's environment plus the given
+// "NAME=value" entries, and waits. Returns its exit code, or -1 when it could not be started or did
+// not end normally. Its standard output and error go to *pOutput when given, else to stderr.
+int runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {},
+               std::string* pOutput = nullptr);
+
+// True in a process started by passesInChild.
+bool inTestChild();
+// Runs the tests of this program that the gtest filter selects in a child process; true when they passed.
+bool passesInChild(const std::string& filter);
+} // namespace testsupport
