@@ -1,11 +1,15 @@
 #include "game/app/gameapp.hpp"
 
+#include "game/app/assettoolreporter.hpp"
+#include "game/app/assettoolwalker.hpp"
 #include "game/screens/core/contextsequencer.hpp"
 #include "game/screens/core/guimanager.hpp"
 #include "game/screens/core/startupcontext.hpp"
 
 #include "base/progressreporter.hpp"
 #include "devices/time.hpp"
+#include "maths/coordsystem.hpp"
+#include "render/camera.hpp"
 #include "render/device.hpp"
 #include "render/statistics.hpp"
 #include "simulation/timesources.hpp"
@@ -14,7 +18,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <system_error>
 #include <unistd.h>
 
@@ -127,9 +130,7 @@ bool GameApp::initialise()
     switch (runMode_)
     {
     case ASSET_TOOL:
-        std::cerr << "Velmora 2: the asset tool (-g) is not part of this build yet" << std::endl;
-        quit();
-        result = arguments_.size() >= 2;
+        result = runAssetTool();
         break;
     case STARTUP_CHECK:
         pSequencer_ = new VLGuiContextSequencer(new VLGuiStartupContext(), this);
@@ -145,6 +146,37 @@ bool GameApp::initialise()
         result = false;
         break;
     }
+    return result;
+}
+
+bool GameApp::runAssetTool()
+{
+    if (hasCurrentProgressReporter())
+        currentProgressReporter().information("System is starting up...", 3);
+    MexCoordSystem::instance().readFromRegistry();
+    const bool result = arguments_.size() >= 2;
+
+    pToolDevice_ = new RenDevice(window().sdlWindow(), windowed_, 640, 480);
+    pToolCamera_ = new RenPerspectiveCamera();
+    pToolReporter_ = AssetToolProgressReporter::install("generate_all_psbs Processing...", *pToolDevice_, *pToolCamera_);
+
+    // An option's value is the argument after it, when there is one.
+    const auto valueOf = [this](char letter) {
+        const int index = findOption(letter);
+        return index >= 0 && std::size_t(index) + 1 < arguments_.size() ? arguments_[std::size_t(index) + 1]
+                                                                         : string();
+    };
+    SysPathName root;
+    if (const string directory = valueOf('g'); !directory.empty())
+        root = SysPathName(directory);
+    AssetToolPlanetWalker walker(root, *pToolReporter_, findOption('p') >= 0);
+    walker.find();
+
+    AssetToolProgressReporter::remove();
+    pToolReporter_ = nullptr;
+    if (hasCurrentProgressReporter())
+        currentProgressReporter().information("Done", 4);
+    quit();
     return result;
 }
 

@@ -10,6 +10,9 @@
 
 #include <cstdint>
 
+class AssetToolProgressReporter;
+class RenCamera;
+class RenDevice;
 class VLGuiContextSequencer;
 
 class GameApp : public AfxWin95App
@@ -30,6 +33,8 @@ public:
     RunMode runMode() const { return runMode_; }
     bool isWindowed() const { return windowed_; }
     const VLGuiContextSequencer* sequencer() const { return pSequencer_; }
+    // The asset tool's device and progress reporter; null outside the tool.
+    RenDevice* toolDevice() const { return pToolDevice_; }
 
 protected:
     void loopCycle() override;
@@ -47,8 +52,15 @@ private:
 
     // At most once a second: the title with the frame and triangle rates.
     void showFrameRate();
+    // The asset tool (-g directory [-a attribute file] [-p]); false when fewer than two arguments
+    // were given.
+    bool runAssetTool();
 
     VLGuiContextSequencer* pSequencer_ = nullptr;
     bool windowed_ = false;
     RunMode runMode_ = PLAY;
+    // The tool's device and camera stay to the end of the process.
+    AssetToolProgressReporter* pToolReporter_ = nullptr;
+    RenDevice* pToolDevice_ = nullptr;
+    RenCamera* pToolCamera_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "render/impl/devicei.hpp"
 #include "render/matbody.hpp"
 #include "render/material.hpp"
+#include "render/trigroup.hpp"
 
 bool Ren2dElement::beginAlpha(const RenMaterial& material)
 {
@@ -18,4 +19,22 @@ void Ren2dElement::endAlpha(bool blendingSwitchedOn)
 {
     if (blendingSwitchedOn)
         RenIDevice::pRenIDev()->disableAlphaBlending();
+}
+
+void Ren2dElement::drawGroup(RenIDynamicTriGroup& group, const RenMaterial& material,
+                             const RenUVTransform* pUVTransform)
+{
+    RenIDevice* pDevice = RenIDevice::pRenIDev();
+    const bool blending = beginAlpha(material);
+    const bool sorting = pDevice->hasAlphaSortList();
+    pDevice->setAlphaSortingActive(false);
+    group.renderOrDefer(pDevice, material, pUVTransform, false);
+    pDevice->setAlphaSortingActive(sorting);
+    endAlpha(blending);
+}
+
+void Ren2dElement::retire(RenIDynamicTriGroup* pGroup)
+{
+    if (pGroup)
+        renFrameEndGroups().add(pGroup);
 }

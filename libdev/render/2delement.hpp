@@ -5,6 +5,7 @@
 
 #include "maths/transform2d.hpp"
 
+class RenIDynamicTriGroup;
 class RenMaterial;
 class RenUVTransform;
 
@@ -24,4 +25,8 @@ protected:
     // blending was switched on, for endAlpha.
     static bool beginAlpha(const RenMaterial& material);
     static void endAlpha(bool blendingSwitchedOn);
+    // Draws a group at once (the alpha-sorted list off meanwhile), inside the alpha steps.
+    static void drawGroup(RenIDynamicTriGroup& group, const RenMaterial& material, const RenUVTransform* pUVTransform);
+    // A group that may still be referred to by this frame's deferred items: deleted at the frame's end.
+    static void retire(RenIDynamicTriGroup* pGroup);
 };

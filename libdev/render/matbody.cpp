@@ -148,6 +148,10 @@ void RenIMatBody::apply(RenIDevice* pDevice, bool withGlobalTexture)
     }
 }
 
+void RenIMatBody::applyGlobalTexturePass(RenIDevice*, bool, int) const
+{
+}
+
 void RenIMatBody::setTextureAlphaOverride(int kind)
 {
     alphaOverrideSet_ = true;

@@ -63,6 +63,9 @@ public:
     // blend only when this body or the device alpha factor changed since the last apply; the
     // texture stages every time.
     void apply(RenIDevice* pDevice, bool withGlobalTexture);
+    // The set-up of a pass after the first: the global texture's second pass, on a device that
+    // has a global texture (none has yet).
+    void applyGlobalTexturePass(RenIDevice* pDevice, bool withGlobalTexture, int pass) const;
     // "Translucent Alpha Ref" of "display", read once; 128 when absent or not above 0.
     static std::uint32_t translucentAlphaRef();
 

@@ -1,11 +1,17 @@
 #include "render/statistics.hpp"
 
+#include "render/2ddevicelock.hpp"
+#include "render/2ddigitdisplay.hpp"
+#include "render/material.hpp"
+#include "render/viewportstate.hpp"
+
 #include "base/environment.hpp"
 #include "base/stringostream.hpp"
 #include "devices/time.hpp"
 #include "simulation/timesources.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <list>
 #include <string>
@@ -119,6 +125,8 @@ public:
     }
 
     bool shown_ = false;
+    std::unique_ptr<Ren2dDigitDisplay> pNumbers_;
+    const RenViewportState* pNumbersState_ = nullptr;
     int displayLevel_ = 0;
     PhysTimer sampleTimer_;
     PhysTimer frameTimer_;
@@ -149,6 +157,33 @@ const string& RenStatistics::text() const { return pImpl_->text_; }
 void RenStatistics::incPolysCount(double n) { pImpl_->own_[4]->sum_ += n; }
 void RenStatistics::incDIPs(double n) { pImpl_->own_[12]->sum_ += n; }
 void RenStatistics::incRenderPasses() { pImpl_->own_[20]->sum_ += 1.0; }
+void RenStatistics::showNumbers(bool on, const RenViewportState* pState)
+{
+    if (on && !pImpl_->pNumbers_)
+        pImpl_->pNumbers_ = std::make_unique<Ren2dDigitDisplay>(RenMaterial(RenColour::yellow()), 0.015, 1);
+    else if (!on)
+        pImpl_->pNumbers_.reset();
+    pImpl_->pNumbersState_ = pState;
+}
+
+bool RenStatistics::numbersShown() const { return pImpl_->pNumbers_ != nullptr; }
+
+int RenStatistics::drawNumbers(const RenViewportState& state, bool firstViewport)
+{
+    Ren2dDigitDisplay* pNumbers = pImpl_->pNumbers_.get();
+    if (!pNumbers || (pImpl_->pNumbersState_ ? pImpl_->pNumbersState_ != &state : !firstViewport))
+        return 0;
+    const double lineHeight = pNumbers->lineHeight();
+    {
+        Ren2dDeviceLock lock;
+        pNumbers->setValue(framesPerSecond());
+        pNumbers->render(MexTransform2d(MexPoint2d(0.01f, 0.01f)), 0.01, 1.0, nullptr);
+        pNumbers->setValue(trianglesPerSecond());
+        pNumbers->render(MexTransform2d(MexPoint2d(0.01f, float(0.01 + lineHeight))), 0.01, 1.0, nullptr);
+    }
+    return int(std::ceil(state.viewportHeight() * (0.01 + 2.0 * lineHeight) / state.viewWindowHeight()));
+}
+
 void RenStatistics::startFrame() { pImpl_->restart(pImpl_->frameTimer_); }
 void RenStatistics::endFrame() { pImpl_->endFrame(); }
 

@@ -11,6 +11,7 @@
 
 class RenIStatistics;
 class RenIAccumulator;
+class RenViewportState;
 
 class RenStatistics
 {
@@ -30,6 +31,14 @@ public:
     void setDisplayLevel(int level);
     int displayLevel() const;
     const string& text() const;
+
+    // The frame rate and the triangle rate drawn as large numbers in the viewport of the state
+    // (the first viewport of each frame when null). On builds the display, off deletes it.
+    void showNumbers(bool on, const RenViewportState* pState);
+    bool numbersShown() const;
+    // Called by the device at the end of each viewport: draws the numbers when they belong to
+    // this viewport and answers how many pixels the text must start below them (0 otherwise).
+    int drawNumbers(const RenViewportState& state, bool firstViewport);
 
     // Counters other parts of the renderer add to.
     void incPolysCount(double n);

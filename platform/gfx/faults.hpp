@@ -34,7 +34,7 @@ public:
     void setTextureFormatSupport(Format format, bool supported);
     // What getAvailableTextureMem reports (bytes).
     void setAvailableTextureMemory(std::uint32_t bytes);
-    // The next count texture, buffer or surface creations fail with the code.
+    // The next count texture, buffer, surface or font creations fail with the code.
     void failResourceCreations(std::uint32_t count, Result code = err::outOfVideoMemory);
     // What desktopBitsPerPixel reports (0: ask the display).
     void setDesktopBitsPerPixel(std::uint32_t bits);

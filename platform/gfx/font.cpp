@@ -1,6 +1,7 @@
 #include "platform/gfx/font.hpp"
 
 #include "platform/gfx/device.hpp"
+#include "platform/gfx/faults.hpp"
 #include "platform/gfx/impl/deviceimpl.hpp"
 #include "platform/gfx/impl/gl.hpp"
 #include "platform/gfx/trace.hpp"
@@ -263,6 +264,9 @@ Result createFont(Device* pDevice, const FontDesc& desc, Font** ppFont)
 {
     if (!pDevice || !ppFont)
         return err::invalidCall;
+    Result fault = ok;
+    if (Faults::instance().takeResourceCreationFailure(&fault))
+        return fault;
     auto pImpl = std::make_unique<FontImpl>();
     std::string error;
     pDevice->impl().makeCurrent();

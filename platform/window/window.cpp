@@ -166,6 +166,15 @@ bool convert(const SDL_Event& sdl, Event* pEvent)
                                   : true;
         if (index < layer.keyDown.size())
             layer.keyDown[index] = down;
+        if (down && scancode == SDL_SCANCODE_F4 && (sdl.key.keysym.mod & KMOD_ALT) && sdl.key.repeat == 0)
+        {
+            // As the system's window handling does, Alt+F4 asks to close the window (the system
+            // keys are grabbed while the game has the focus, so the window manager never sees it).
+            Event close;
+            close.kind = EventKind::close;
+            close.time = event.time;
+            layer.pending.push_back(close);
+        }
         if (down)
         {
             if (std::uint8_t c = controlCharacterOf(scancode, sdl.key.keysym.mod))

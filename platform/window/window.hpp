@@ -10,7 +10,8 @@
 //   characters in the game's 8-bit text (Windows-1252), with backspace, tab, enter, escape and Ctrl+letter
 //   as control characters; mouse moves, button presses, releases and double clicks in client coordinates;
 //   the wheel in Windows units (120 a notch); focus, activation, minimise and restore, close and paint.
-//   A window that is shown is activated, also without a window system (offscreen).
+//   A window that is shown is activated, also without a window system (offscreen). Alt+F4 comes as
+//   its key events followed by a close.
 // - Joystick buttons arrive as key codes 259 to 322 (buttons 1 to 16 of joysticks 1 to 4); they come only
 //   from joysticks, never from another process.
 // - Every event carries its time in seconds of the monotonic clock (the device clock's source) and the

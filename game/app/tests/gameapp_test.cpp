@@ -3,6 +3,7 @@
 
 #include "game/app/gameapp.hpp"
 #include "game/screens/core/guimanager.hpp"
+#include "game/screens/core/tests/gameroot.hpp"
 
 #include "devices/time.hpp"
 #include "gui/updateresponder.hpp"
@@ -40,17 +41,6 @@ public:
     int frames = 0;
     void update() override { onFrame(frames++); }
 };
-
-// The working folder as a game root with the fog-of-war texture, so that the display is built.
-void makeGameRoot()
-{
-    std::filesystem::create_directories("Models/FoW");
-    const std::filesystem::path demoFile = testsupport::demoDir() / "Models/FoW/FoW.gtd";
-    if (std::filesystem::exists(demoFile))
-        std::filesystem::copy_file(demoFile, "Models/FoW/FoW.gtd", std::filesystem::copy_options::overwrite_existing);
-    else
-        testsupport::writeFile("Models/FoW/FoW.gtd", "");
-}
 
 void setRegistryValue(const char* section, const char* name, std::uint32_t value)
 {
@@ -124,7 +114,7 @@ TEST(GameApp, PlayOpensA640By480WindowClearsAndPresentsFramesAndTitlesThemOnceAS
         EXPECT_TRUE(testsupport::passesInChild("GameApp.PlayOpens*"));
         return;
     }
-    makeGameRoot();
+    makeGameRootWithFogTexture();
     setRegistryValue("display", "windowed mode", 1);
 
     struct Seen
@@ -213,7 +203,7 @@ TEST(GameApp, FullScreenCoversTheDesktopWithA640By480FrameAndShowsNoRateTitle)
         EXPECT_TRUE(testsupport::passesInChild("GameApp.FullScreen*"));
         return;
     }
-    makeGameRoot();
+    makeGameRootWithFogTexture();
     bool fullScreen = false;
     std::uint32_t deviceWidth = 0, deviceHeight = 0;
     std::vector<std::string> titles;
@@ -278,7 +268,7 @@ TEST(GameApp, LobbyRegistrationWinsOverTheAssetToolAndEndsTheStartUp)
 
 TEST(GameProgram, StartUpCheckRunsTheStartUpOnceAndExitsWithZero)
 {
-    makeGameRoot();
+    makeGameRootWithFogTexture();
     std::string output;
     EXPECT_EQ(testsupport::runProgram({programPath(), "-v"}, {}, &output), 0) << output;
     EXPECT_NE(testsupport::readFile(testsupport::testRoot() / "config/local_machine.reg").find("\"version\"=\"1.0\""),

@@ -1,5 +1,6 @@
 #include "render/impl/devicei.hpp"
 
+#include "render/alphasortlist.hpp"
 #include "render/capabilities.hpp"
 #include "render/cursorlist.hpp"
 #include "render/d3dchecker.hpp"
@@ -13,6 +14,7 @@
 #include "render/statistics.hpp"
 #include "render/texmanager.hpp"
 #include "render/texturestatemanager.hpp"
+#include "render/trigroup.hpp"
 #include "render/viewportstate.hpp"
 
 #include "base/environment.hpp"
@@ -147,6 +149,7 @@ RenIDevice::RenIDevice(WindowHandle window, RenDevice* pOwner, bool windowed, in
     pTransformManager_ = std::make_unique<RenTransformManager>(this);
     pLightManager_ = std::make_unique<RenLightManager>(this, caps_->maxLights());
     pViewportManager_ = std::make_unique<RenIViewportManager>(this, full);
+    pAlphaSortList_ = std::make_unique<RenAlphaSortList>();
     setAlphaSortingActive(true);
     pViewportManager_->setViewport(full);
 
@@ -220,6 +223,7 @@ RenIDevice::~RenIDevice()
     pDxPolygonTime_.reset();
     pMeshTime_.reset();
     pStatistics_.reset();
+    pAlphaSortList_.reset();
     pViewportManager_.reset();
     pTransformManager_.reset();
     caps_.reset();
@@ -236,6 +240,19 @@ bool RenIDevice::checkDeviceFormat(gfx::ResourceType rType, gfx::Format format) 
     const gfx::DeviceType adaptType = gfx::DeviceType::hal;
     const gfx::Format adaptFmt = gfx::Format::r5g6b5;
     return REN_CHECK_WITH(checker, d3dim_->checkDeviceFormat(adapterIndex(), adaptType, adaptFmt, 0, rType, format));
+}
+
+void RenIDevice::setAlphaSortingActive(bool on)
+{
+    pCurrentAlphaSortList_ = on ? pAlphaSortList_.get() : nullptr;
+}
+
+void RenIDevice::restoreSnapshots(const RenSnapshotHandle& lightState, const RenSnapshotHandle& viewState,
+                                  const RenSnapshotHandle& transformState)
+{
+    pLightManager_->restore(lightState);
+    pTransformManager_->restore(transformState);
+    pViewportManager_->restore(viewState);
 }
 
 void RenIDevice::enableAlphaBlending()
@@ -389,17 +406,27 @@ void RenIDevice::setDefaultStates()
     }
 }
 
-void RenIDevice::endViewport(RenViewportState&, const RenCamera&)
+void RenIDevice::endViewport(RenViewportState& state, const RenCamera&)
 {
-    if (alphaSortingActive_)
+    if (pCurrentAlphaSortList_)
     {
         if (caps_->supportsZBias())
             REN_TRY(pStateManager()->setState(RS::zBias, caps_->internal().minZBias()));
+        if (!pCurrentAlphaSortList_->empty())
+        {
+            REN_TRY(pStateManager()->setState(RS::zWriteEnable, 0));
+            enableAlphaBlending();
+            pCurrentAlphaSortList_->renderAll(this);
+        }
         pViewportManager_->resetSnapshots();
+        pLightManager_->resetSnapshots();
     }
-    if (pStatistics_)
-        pStatistics_->incRenderPasses();
     statisticsTextOffset_ = 0;
+    if (pStatistics_)
+    {
+        pStatistics_->incRenderPasses();
+        statisticsTextOffset_ = pStatistics_->drawNumbers(state, firstViewport_);
+    }
     pViewportManager_->setCamera(nullptr);
     pCurrentViewportState_ = nullptr;
     firstViewport_ = false;
@@ -426,6 +453,7 @@ void RenIDevice::endFrame()
     out_.clear();
     REN_TRY(device_->endScene());
     REN_TRY(device_->present());
+    renFrameEndGroups().deleteAll();
 }
 
 namespace

@@ -4,6 +4,7 @@
 
 #include "render/colour.hpp"
 #include "render/device.hpp"
+#include "render/impl/snapshotmanager.hpp"
 
 #include "base/stringostream.hpp"
 #include "platform/gfx/types.hpp"
@@ -22,6 +23,7 @@ class IndexBuffer;
 class VertexBuffer;
 }
 
+class RenAlphaSortList;
 class RenCapabilities;
 class RenCursorList;
 class RenIViewportManager;
@@ -76,8 +78,13 @@ public:
     std::uint32_t adapterIndex() const { return adapter_; }
     bool checkDeviceFormat(platform::gfx::ResourceType resourceType, platform::gfx::Format format) const;
 
-    void setAlphaSortingActive(bool on) { alphaSortingActive_ = on; }
-    bool hasAlphaSortList() const { return alphaSortingActive_; }
+    // The current alpha-sort list is the device's list while alpha sorting is active, else null.
+    void setAlphaSortingActive(bool on);
+    bool hasAlphaSortList() const { return pCurrentAlphaSortList_ != nullptr; }
+    RenAlphaSortList* alphaSortList() const { return pCurrentAlphaSortList_; }
+    // Returns the three managers to captured states (deferred drawing).
+    void restoreSnapshots(const RenSnapshotHandle& lightState, const RenSnapshotHandle& viewState,
+                          const RenSnapshotHandle& transformState);
     void enableAlphaBlending();
     void disableAlphaBlending();
     bool isAlphaBlendEnabled() const;
@@ -102,6 +109,8 @@ public:
     bool isTripleBuffered() const { return tripleBuffered_; }
     bool useHardwareCursor() const { return useHardwareCursor_; }
     const RenViewportState* currentViewportState() const { return pCurrentViewportState_; }
+    // Where the frame's text starts below the statistics numbers, in pixels.
+    int statisticsTextOffset() const { return statisticsTextOffset_; }
     double gamma() const { return gamma_; }
     void setGamma(double gamma);
     bool captureScreen(const SysPathName& path);
@@ -130,7 +139,8 @@ private:
     platform::gfx::Ref<platform::gfx::Direct3D> d3dim_;
     platform::gfx::Ref<platform::gfx::Device> device_;
     platform::gfx::PresentParameters presentationParams_;
-    bool alphaSortingActive_ = false;
+    std::unique_ptr<RenAlphaSortList> pAlphaSortList_;
+    RenAlphaSortList* pCurrentAlphaSortList_ = nullptr;
     platform::gfx::Ref<platform::gfx::Font> font_;
     bool fontFailed_ = false;
     StringOStream out_;

@@ -10,6 +10,9 @@ RenSnapshotHandle RenISnapshotManager::snapshot()
     if (current_)
         return current_;
     RenIAbstractHolder* pLive = liveSnapshot();
+    // Nothing set yet (no world transform before the first piece): nothing to capture.
+    if (!pLive)
+        return current_;
     if (caching_)
         for (const RenSnapshotHandle& cached : cache_)
             if (cached->equals(*pLive))
@@ -25,7 +28,7 @@ RenSnapshotHandle RenISnapshotManager::snapshot()
 
 void RenISnapshotManager::restore(const RenSnapshotHandle& handle)
 {
-    if (handle == current_)
+    if (!handle || handle == current_)
         return;
     handle->apply(*pDevice_);
     current_ = handle;

@@ -71,15 +71,13 @@ std::vector<std::uint32_t> RenGeometryTest::readBack()
 
 void RenGeometryTest::startFrameAndViewport()
 {
+    state_.lighting_ = false;
+    state_.fog_ = false;
+    state_.backFaceCulling_ = false;
     ASSERT_TRUE(device().startFrame());
     device().startViewport(state_, camera_);
-    gfx::Device* pD = idevice().d3dDevice();
-    const gfx::Matrix identity = gfx::Matrix::identity();
-    pD->setTransform(gfx::TransformState::world, &identity);
-    pD->setTransform(gfx::TransformState::view, &identity);
-    pD->setTransform(gfx::TransformState::projection, &identity);
+    // Unlit: vertices show their own colours.
     idevice().pStateManager()->setState(gfx::RenderState::lighting, 0);
-    idevice().pStateManager()->setState(gfx::RenderState::cullMode, gfx::cull::none);
 }
 
 void RenGeometryTest::endViewportAndFrame()

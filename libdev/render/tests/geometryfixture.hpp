@@ -31,8 +31,8 @@ protected:
     std::vector<std::uint32_t> readBack();
     std::uint32_t pixelAt(std::uint32_t x, std::uint32_t y) { return readBack()[y * 64 + x]; }
 
-    // Starts a frame and a viewport of the state, with the identity view and projection set
-    // directly on the device (so positions are clip coordinates) and lighting off.
+    // Starts a frame and a viewport without lighting, fog or culling. The camera is at the
+    // origin looking along +x (up +z): the point (d, 0, 0) is at depth d in the middle.
     void startFrameAndViewport();
     void endViewportAndFrame();
 

@@ -3,7 +3,11 @@
 #include "readback.hpp"
 
 #include "render/2ddevicelock.hpp"
+#include "render/2ddigitdisplay.hpp"
 #include "render/2dlineset.hpp"
+#include "render/2dtextureddisc.hpp"
+#include "render/2dtexturedquad.hpp"
+#include "render/trigroup.hpp"
 #include "render/camera.hpp"
 #include "render/device.hpp"
 #include "render/impl/devicei.hpp"
@@ -250,4 +254,144 @@ TEST_F(Ren2dTest, LineVerticesRoundScaleAndGrow)
     EXPECT_EQ(gfx::Trace::instance().count("setRenderState"), 0u);
     gfx::Trace::instance().enable(false);
     endFrame();
+}
+
+namespace
+{
+// Rows of the frame's top-left corner, '#' where the pixel is near the colour.
+std::string picture(const rentest::Frame& frame, std::uint32_t width, std::uint32_t height, int r, int g, int b)
+{
+    std::string text;
+    for (std::uint32_t y = 0; y < height; ++y)
+    {
+        for (std::uint32_t x = 0; x < width; ++x)
+            text += rentest::near(frame.at(x, y), r, g, b) ? '#' : '.';
+        text += '\n';
+    }
+    return text;
+}
+} // namespace
+
+TEST_F(Ren2dTest, DigitDisplayDrawsItsGlyphsSideBySide)
+{
+    state_.setViewWindow(0.0f, 0.0f, 640.0f, 480.0f);
+    startFrame();
+    // Characters 4 pixels wide and 8 high, 5.6 pixels apart.
+    Ren2dDigitDisplay display(RenMaterial(RenColour::yellow()), 4.0, 1);
+    EXPECT_DOUBLE_EQ(display.lineHeight(), 10.4);
+    display.setValue(12.46);
+    EXPECT_EQ(display.text(), "12.5");
+    {
+        Ren2dDeviceLock lock;
+        display.render(MexTransform2d(MexPoint2d(1, 1)), 0.5, 1.0, nullptr);
+        display.setValue(7.0);
+        display.render(MexTransform2d(MexPoint2d(1, 1 + float(display.lineHeight()))), 0.5, 2.0, nullptr);
+    }
+    endFrame();
+    // "12.5" from x 1 (characters at 1, 6, 12 and 17: the pen moves 5.6 pixels, each glyph's
+    // origin floored), lines leaving out their last pixel; then "7.0" at twice the size one line
+    // height below: 7 at 1, 0 at 23.
+    const std::string expected = "................................\n"
+                                 ".....######......####...........\n"
+                                 ".....#....#......#..............\n"
+                                 ".....#....#......#..............\n"
+                                 ".....#....#......#..............\n"
+                                 ".....#####.......#####..........\n"
+                                 ".....##..............#..........\n"
+                                 ".....##..............#..........\n"
+                                 ".....##.......#......#..........\n"
+                                 "......####.......####...........\n"
+                                 "................................\n"
+                                 ".#########.............#########\n"
+                                 ".........#.............#.......#\n"
+                                 ".........#.............#.......#\n";
+    EXPECT_EQ(picture(rentest::readBack(), 32, 14, 255, 255, 0), expected);
+
+    // A value longer than the display's characters is cut, never written past a buffer.
+    display.setValue(1e300);
+    EXPECT_EQ(display.text().length(), Ren2dDigitDisplay::maxCharacters);
+    display.setValue(-2.5);
+    EXPECT_EQ(display.text(), "-2.5"); // the sign has no glyph: its place stays empty
+}
+
+TEST_F(Ren2dTest, QuadsCoverTheirRectangleAtOnceEvenWhenTranslucent)
+{
+    // A 2 by 1 quad at the middle of a 2 by 1 view window covers the whole frame.
+    state_.setViewWindow(0.0f, 0.0f, 2.0f, 1.0f);
+    startFrame();
+    {
+        Ren2dTexturedQuad quad(RenMaterial(RenColour::red()), 2.0f, 1.0f);
+        Ren2dDeviceLock lock;
+        quad.render(MexTransform2d(MexPoint2d(1.0f, 0.5f)), 0.5, 1.0, nullptr);
+        EXPECT_EQ(countRed(rentest::readBack(), 0, 0, 640, 480), 640 * 480);
+
+        // Half translucent, half the size: blended over the red at once (not deferred), and
+        // blending is off again afterwards.
+        Ren2dTexturedQuad glass(RenMaterial(RenColour(0.0f, 0.0f, 1.0f, 0.5f)), 2.0f, 1.0f);
+        ASSERT_TRUE(RenIDevice::pRenIDev()->hasAlphaSortList());
+        glass.render(MexTransform2d(MexPoint2d(0.5f, 0.25f)), 0.4, 0.5, nullptr);
+        const rentest::Frame frame = rentest::readBack();
+        EXPECT_TRUE(rentest::near(frame.at(100, 100), 128, 0, 127)) << std::hex << frame.at(100, 100);
+        EXPECT_TRUE(rentest::near(frame.at(400, 100), 255, 0, 0)) << std::hex << frame.at(400, 100);
+        EXPECT_FALSE(RenIDevice::pRenIDev()->isAlphaBlendEnabled());
+        EXPECT_TRUE(RenIDevice::pRenIDev()->hasAlphaSortList());
+    }
+    // The quads' groups wait for the end of the frame.
+    EXPECT_EQ(renFrameEndGroups().size(), 2u);
+    endFrame();
+    EXPECT_EQ(renFrameEndGroups().size(), 0u);
+}
+
+TEST_F(Ren2dTest, PixelAlignedQuadTakesWholePixelsAboutItsOrigin)
+{
+    state_.setViewWindow(0.0f, 0.0f, 640.0f, 480.0f);
+    startFrame();
+    Ren2dTexturedQuad quad(RenMaterial(RenColour::red()), 5.0f, 5.0f);
+    quad.setPixelAligned(true);
+    {
+        Ren2dDeviceLock lock;
+        quad.render(MexTransform2d(MexPoint2d(100.7f, 50.2f)), 0.5, 1.0, nullptr);
+    }
+    endFrame();
+    // Origin pixel (100, 50): corners 3 left and above, 2 right and below, so pixels 97 to 101
+    // and 47 to 51.
+    const rentest::Frame frame = rentest::readBack();
+    for (std::uint32_t y = 44; y < 56; ++y)
+        for (std::uint32_t x = 94; x < 106; ++x)
+        {
+            const bool inside = x >= 97 && x <= 101 && y >= 47 && y <= 51;
+            ASSERT_EQ(rentest::near(frame.at(x, y), 255, 0, 0), inside) << x << ", " << y;
+        }
+}
+
+TEST_F(Ren2dTest, DiscOfFourSegmentsIsADiamond)
+{
+    // 480 pixels a unit both ways; the disc's centre on pixel (320, 240).
+    state_.setViewWindow(0.0f, 0.0f, 4.0f / 3.0f, 1.0f);
+    Ren2dTexturedDisc disc(RenMaterial(RenColour::red()), 4, 0.25f);
+    EXPECT_EQ(disc.triangleGroup().nTriangles(), 4u);
+    EXPECT_EQ(disc.triangleGroup().vertexData()->nVertices(), 5u);
+    struct Case
+    {
+        double scale;
+        int reach; // pixels from the centre to each corner
+    };
+    for (const Case c : {Case{1.0, 120}, Case{0.5, 60}})
+    {
+        startFrame();
+        {
+            Ren2dDeviceLock lock;
+            disc.render(MexTransform2d(MexPoint2d(2.0f / 3.0f, 0.5f)), 0.5, c.scale, nullptr);
+        }
+        endFrame();
+        const rentest::Frame frame = rentest::readBack();
+        const auto red = [&](int dx, int dy) { return rentest::near(frame.at(320 + dx, 240 + dy), 255, 0, 0); };
+        const int r = c.reach;
+        EXPECT_TRUE(red(0, 0));
+        for (const auto& [dx, dy] : {std::pair{r - 10, 0}, {-(r - 10), 0}, {0, r - 10}, {0, -(r - 10)}, {r / 3, r / 3}})
+            EXPECT_TRUE(red(dx, dy)) << c.scale << ": " << dx << ", " << dy;
+        // Outside the corners, and between them where a round disc would be.
+        for (const auto& [dx, dy] : {std::pair{r + 10, 0}, {0, r + 10}, {-(r + 10), 0}, {2 * r / 3, 2 * r / 3}})
+            EXPECT_FALSE(red(dx, dy)) << c.scale << ": " << dx << ", " << dy;
+    }
 }

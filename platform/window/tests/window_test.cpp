@@ -185,6 +185,19 @@ TEST_F(WindowTest, KeysArriveWithScanCodeExtendedFlagAndPreviousState)
     }
 }
 
+TEST_F(WindowTest, AltF4IsTheKeyAndThenAClose)
+{
+    pushKey(SDL_SCANCODE_F4, true, false, KMOD_LALT);
+    pushKey(SDL_SCANCODE_F4, true, /*repeat*/ true, KMOD_LALT);
+    pushKey(SDL_SCANCODE_F4, false, false, KMOD_LALT);
+    pushKey(SDL_SCANCODE_F4, true);
+    std::vector<win::EventKind> kinds;
+    for (const auto& event : drain())
+        kinds.push_back(event.kind);
+    using K = win::EventKind;
+    EXPECT_EQ(kinds, (std::vector<K>{K::keyDown, K::close, K::keyDown, K::keyUp, K::keyDown}));
+}
+
 TEST_F(WindowTest, TypingGivesCharactersInTheGamesCodePage)
 {
     pushKey(SDL_SCANCODE_RETURN, true);

@@ -5,6 +5,8 @@
 #include "game/screens/core/contextsequencer.hpp"
 #include "game/screens/core/guimanager.hpp"
 #include "game/screens/core/startupcontext.hpp"
+#include "game/screens/core/tests/gameroot.hpp"
+#include "game/screens/core/tests/recordingreporter.hpp"
 
 #include "app/win95app.hpp"
 #include "base/progressreporter.hpp"
@@ -13,6 +15,7 @@
 #include "gui/updateresponder.hpp"
 #include "maths/coordsystem.hpp"
 #include "render/device.hpp"
+#include "system/pathname.hpp"
 #include "system/registry.hpp"
 
 #include "platform/gfx/faults.hpp"
@@ -70,17 +73,6 @@ protected:
     void loopCycle() override {}
 };
 
-class Reporter : public BaseProgressReporter
-{
-public:
-    std::vector<std::string> texts;
-    void information(const char* pText, int level) override { texts.push_back(std::to_string(level) + " " + pText); }
-
-protected:
-    float doReport(float) override { return 1.0f; }
-    void doRefresh() override {}
-};
-
 void setWindowedMode()
 {
     SysRegistry::instance().setCompanyName("Orvane");
@@ -102,7 +94,9 @@ TEST(VLGuiStartupContext, StartsTheSystemWithoutADeviceWhenTheFogTextureIsMissin
         return;
     }
     std::filesystem::remove_all("Models");
-    Reporter reporter;
+    std::filesystem::remove_all("models");
+    ASSERT_FALSE(SysPathName("Models/FoW/FoW.gtd").existsAsFile());
+    RecordingReporter reporter;
     setCurrentProgressReporter(&reporter);
     WindowApp app;
     Probe probe;
@@ -135,8 +129,7 @@ TEST(VLGuiManager, FramesDrawTheDisplayWhileEnabledAndSkipWhileTheDeviceIsLost)
         return;
     }
     setWindowedMode();
-    std::filesystem::create_directories("Models/FoW");
-    testsupport::writeFile("Models/FoW/FoW.gtd", "");
+    makeGameRootWithFogTexture();
     WindowApp app;
     Probe probe;
     app.body = [&] {

@@ -1,0 +1,78 @@
+#include "render/deferreditem.hpp"
+
+#include "render/colour.hpp"
+#include "render/deferrable.hpp"
+#include "render/impl/devicei.hpp"
+#include "render/impl/transformmanager.hpp"
+#include "render/impl/viewportmanager.hpp"
+#include "render/lightmanager.hpp"
+#include "render/matbody.hpp"
+
+#include <cmath>
+#include <limits>
+#include <tuple>
+
+namespace
+{
+// The order of the list as one total key: the sort priority where the material sorts
+// absolutely (0 otherwise), then far before near. Comparing two items by priority when either
+// sorts absolutely and by depth otherwise is not transitive once both kinds are in one list;
+// a key computed per item is, and agrees with that rule whenever the items that do not sort
+// absolutely keep the default priority 0.
+std::tuple<int, float> sortKey(const RenDeferredItem& item)
+{
+    const RenIMatBody& body = item.material().body();
+    const int priority = body.absoluteAlphaSort() ? body.sortPriority() : 0;
+    const float depth = std::isnan(item.depth()) ? -std::numeric_limits<float>::infinity() : item.depth();
+    return {priority, -depth};
+}
+} // namespace
+
+RenDeferredItem::RenDeferredItem(float depth, const RenMaterial& material, const RenUVTransform*,
+                                 bool withGlobalTexture)
+    : material_(material), depth_(depth), alphaFactor_(renAlphaFactor()), flag_(withGlobalTexture)
+{
+    RenIDevice* pDevice = RenIDevice::pRenIDev();
+    viewportState_ = pDevice->viewportManager().snapshot();
+    lightState_ = pDevice->lightManager().snapshot();
+    transformState_ = pDevice->transformManager().snapshot();
+}
+
+RenDeferredItem::~RenDeferredItem() = default;
+
+bool RenDeferredItem::lessThan(const RenDeferredItem& other) const
+{
+    return sortKey(*this) < sortKey(other);
+}
+
+void RenDeferredItem::draw(RenIDevice* pDevice)
+{
+    pDevice->restoreSnapshots(lightState_, viewportState_, transformState_);
+    renSetAlphaFactor(alphaFactor_);
+    drawContents(pDevice);
+}
+
+std::ostream& operator<<(std::ostream& out, const RenDeferredItem& item)
+{
+    item.print(out);
+    return out;
+}
+
+RenDeferredTTF::RenDeferredTTF(RenIDeferrableRenderable* pOwner, float depth, const RenMaterial& material,
+                               const RenUVTransform* pUVTransform, bool withGlobalTexture)
+    : RenDeferredItem(depth, material, pUVTransform, withGlobalTexture), owner_(pOwner)
+{
+}
+
+void RenDeferredTTF::print(std::ostream& out) const
+{
+    out << "Deferred ";
+    renPrintDeferrable(out, owner_);
+    out << "\n" << "  depth=" << depth_ << "\n";
+}
+
+void RenDeferredTTF::drawContents(RenIDevice* pDevice)
+{
+    if (owner_)
+        owner_->render(pDevice, material_, flag_);
+}
