@@ -24,18 +24,6 @@ bool checked(gfx::Result result, const char* text)
     return renD3DChecker().checkResult(result, text);
 }
 
-std::uint32_t d3dUsage(std::uint32_t flags)
-{
-    std::uint32_t use = 0;
-    if (flags & RenIVertexDataBase::DYNAMIC)
-        use |= gfx::usage::dynamic;
-    if (flags & RenIVertexDataBase::SOFTWARE_PROCESSING)
-        use |= gfx::usage::softwareProcessing;
-    if (flags & RenIVertexDataBase::WRITE_ONLY)
-        use |= gfx::usage::writeOnly;
-    return use;
-}
-
 gfx::Pool poolOf(std::uint32_t flags)
 {
     return (flags & RenIVertexDataBase::DYNAMIC) ? gfx::Pool::defaultPool : gfx::Pool::managed;
@@ -93,7 +81,7 @@ void RenITriGroup::createBuffer()
     if (!d3dDev || capacity_ == 0)
         return;
     const std::uint32_t sz = byteSize();
-    const std::uint32_t use = d3dUsage(usageFlags_);
+    const std::uint32_t use = renD3DUsage(usageFlags_);
     const gfx::Pool pool = poolOf(usageFlags_);
     if (!checked(d3dDev->createIndexBuffer(sz, use, gfx::Format::index16, pool, indexBuffer_.address()),
                  "TriGroup:143 d3dDev->CreateIndexBuffer(sz, use, D3DFMT_INDEX16, pool, indexBuffer_.address())"))
@@ -121,7 +109,7 @@ void RenITriGroup::copyFrom(const RenITriGroup& source, std::uint32_t capacity, 
     checked(ibFrom->getDesc(&d), "TriGroup:165 ibFrom->GetDesc(&d)");
     gfx::Ref<gfx::IndexBuffer> result;
     const std::uint32_t sz = byteSize();
-    const std::uint32_t use = d3dUsage(flags);
+    const std::uint32_t use = renD3DUsage(flags);
     const gfx::Pool pool = poolOf(flags);
     if (!dev || !checked(dev->createIndexBuffer(sz, use, d.format, pool, result.address()),
                          "TriGroup:178 dev->CreateIndexBuffer(sz, use, d.Format, pool, ppIndexBuffer)"))

@@ -26,19 +26,6 @@ MexVec3& tlNormal()
     return normal;
 }
 
-// The graphics usage of the engine's flags.
-std::uint32_t d3dUsage(std::uint32_t flags)
-{
-    std::uint32_t use = 0;
-    if (flags & RenIVertexDataBase::DYNAMIC)
-        use |= gfx::usage::dynamic;
-    if (flags & RenIVertexDataBase::SOFTWARE_PROCESSING)
-        use |= gfx::usage::softwareProcessing;
-    if (flags & RenIVertexDataBase::WRITE_ONLY)
-        use |= gfx::usage::writeOnly;
-    return use;
-}
-
 bool checked(gfx::Result result, const char* text)
 {
     return renD3DChecker().checkResult(result, text);
@@ -154,6 +141,18 @@ bool withinTolerance(float a, float b)
     return std::fabs(a - b) <= renTolerance();
 }
 } // namespace
+
+std::uint32_t renD3DUsage(std::uint32_t flags)
+{
+    std::uint32_t use = 0;
+    if (flags & RenIVertexDataBase::DYNAMIC)
+        use |= gfx::usage::dynamic;
+    if (flags & RenIVertexDataBase::SOFTWARE_PROCESSING)
+        use |= gfx::usage::softwareProcessing;
+    if (flags & RenIVertexDataBase::WRITE_ONLY)
+        use |= gfx::usage::writeOnly;
+    return use;
+}
 
 const MexVec3& renTLVertexNormal()
 {
@@ -338,7 +337,7 @@ std::uint8_t* RenIVertexDataBase::createBuffer(RenIDevice* pDevice, bool lockIt)
     if (!d3dDev)
         return nullptr;
     const std::uint32_t sz = std::uint32_t(capacity_) * stride_;
-    const std::uint32_t use = d3dUsage(usageFlags_);
+    const std::uint32_t use = renD3DUsage(usageFlags_);
     const gfx::Pool pool = gfx::Pool::defaultPool;
     if (!checked(d3dDev->createVertexBuffer(sz, use, fvf_, pool, vertexBuffer_.address()),
                  "VtxData:88 d3dDev->CreateVertexBuffer(sz, use, fvf_, pool, vertexBuffer_.address())"))
@@ -378,7 +377,7 @@ void RenIVertexDataBase::copyFrom(const RenIVertexDataBase& source, std::uint16_
 
     gfx::Ref<gfx::VertexBuffer> result;
     const std::uint32_t sz = stride_ * std::uint32_t(capacity_);
-    const std::uint32_t use = d3dUsage(flags);
+    const std::uint32_t use = renD3DUsage(flags);
     if (!dev || !checked(dev->createVertexBuffer(sz, use, d.fvf, d.pool, result.address()),
                          "VtxData:150 dev->CreateVertexBuffer(sz, use, d.FVF, d.Pool, result.address())"))
     {
@@ -730,6 +729,12 @@ const char* RenIVertexData<T>::perMostDerivedClassName() const
 
 template <class T>
 void RenIVertexData<T>::selectFormat(RenIDevice& device) const
+{
+    selectFormatOf(device);
+}
+
+template <class T>
+void RenIVertexData<T>::selectFormatOf(RenIDevice& device)
 {
     device.setVertexShader(T::fvf);
     checked(device.pStateManager()->setState(gfx::RenderState::diffuseMaterialSource, T::diffuseMaterialSource),

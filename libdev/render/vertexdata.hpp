@@ -235,6 +235,8 @@ public:
     const char* perMostDerivedClassName() const override;
     const void* perMostDerivedAddress() const override { return this; }
     void selectFormat(RenIDevice& device) const override;
+    // The same for records of the kind that are not in a vertex data.
+    static void selectFormatOf(RenIDevice& device);
 
     static const char* perClassName() { return "RenIVertexDataT"; }
     friend void perWrite(PerOstream& out, const RenIVertexData& data)
@@ -262,6 +264,9 @@ extern template class RenIVertexData<RenIBlend2Vertex>;
 extern template class RenIVertexData<RenIBlend4Vertex>;
 
 using RenIVertexDataPtr = CtlIntrusiveCountedPtr<RenIVertexDataBase>;
+
+// The graphics usage of the engine's usage flags (dynamic, software processing, write-only).
+std::uint32_t renD3DUsage(std::uint32_t usageFlags);
 
 // The normal that every TL vertex data answers (TL records carry none); initially (0, 0, 0).
 const MexVec3& renTLVertexNormal();

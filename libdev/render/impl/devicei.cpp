@@ -4,9 +4,11 @@
 #include "render/capabilities.hpp"
 #include "render/cursorlist.hpp"
 #include "render/d3dchecker.hpp"
+#include "render/globaltexture.hpp"
 #include "render/impl/capabilitiesi.hpp"
 #include "render/impl/devicecreator.hpp"
 #include "render/impl/transformmanager.hpp"
+#include "render/impl/uvtransformstatemanager.hpp"
 #include "render/impl/viewportmanager.hpp"
 #include "render/lightmanager.hpp"
 #include "render/mousecursor.hpp"
@@ -14,6 +16,7 @@
 #include "render/statistics.hpp"
 #include "render/texmanager.hpp"
 #include "render/texturestatemanager.hpp"
+#include "render/tribatcher.hpp"
 #include "render/trigroup.hpp"
 #include "render/viewportstate.hpp"
 
@@ -145,16 +148,23 @@ RenIDevice::RenIDevice(WindowHandle window, RenDevice* pOwner, bool windowed, in
     pTextureStateManager_ = std::make_unique<RenTextureStateManager>(
         device_.get(), [](RenITexBody& body) { RenTexManager::instance().noteUse(body); }, caps_->maxTextureStages(),
         256, caps_->mipFilter());
+    pUVTransformStateManager_ = std::make_unique<RenUVTransformStateManager>(device_.get(), caps_->maxTextureStages());
 
     pTransformManager_ = std::make_unique<RenTransformManager>(this);
     pLightManager_ = std::make_unique<RenLightManager>(this, caps_->maxLights());
     pViewportManager_ = std::make_unique<RenIViewportManager>(this, full);
+    pTriBatcher_ = std::make_unique<RenTriBatcher>(this);
     pAlphaSortList_ = std::make_unique<RenAlphaSortList>();
     setAlphaSortingActive(true);
     pViewportManager_->setViewport(full);
 
     pMouseCursor_ = std::make_unique<RenMouseCursor>(this);
     pCursorList_ = std::make_unique<RenCursorList>();
+}
+
+RenGlobalTexture* RenIDevice::globalTexture() const
+{
+    return pOwner_ ? pOwner_->globalTexture() : nullptr;
 }
 
 bool RenIDevice::createDevice(int width, int height)
@@ -224,11 +234,13 @@ RenIDevice::~RenIDevice()
     pMeshTime_.reset();
     pStatistics_.reset();
     pAlphaSortList_.reset();
+    pTriBatcher_.reset();
     pViewportManager_.reset();
     pTransformManager_.reset();
     caps_.reset();
     pStateManager_.reset();
     pTextureStateManager_.reset();
+    pUVTransformStateManager_.reset();
     device_.reset();
     d3dim_.reset();
 }
@@ -373,6 +385,9 @@ void RenIDevice::startViewport(RenViewportState& state, const RenCamera& camera)
         clearDepth();
     setDefaultStates();
     pLightManager_->applyForViewport();
+    pTriBatcher_->setAlphaMode(false);
+    if (RenGlobalTexture* pGlobal = globalTexture())
+        pGlobal->apply(pViewportManager_->viewMatrix());
 }
 
 void RenIDevice::setDefaultStates()
@@ -408,6 +423,7 @@ void RenIDevice::setDefaultStates()
 
 void RenIDevice::endViewport(RenViewportState& state, const RenCamera&)
 {
+    pTriBatcher_->flush();
     if (pCurrentAlphaSortList_)
     {
         if (caps_->supportsZBias())
@@ -416,8 +432,10 @@ void RenIDevice::endViewport(RenViewportState& state, const RenCamera&)
         {
             REN_TRY(pStateManager()->setState(RS::zWriteEnable, 0));
             enableAlphaBlending();
+            pTriBatcher_->setAlphaMode(true);
             pCurrentAlphaSortList_->renderAll(this);
         }
+        pTriBatcher_->flush();
         pViewportManager_->resetSnapshots();
         pLightManager_->resetSnapshots();
     }

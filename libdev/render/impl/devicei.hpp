@@ -25,6 +25,7 @@ class VertexBuffer;
 
 class RenAlphaSortList;
 class RenCapabilities;
+class RenGlobalTexture;
 class RenCursorList;
 class RenIViewportManager;
 class RenMouseCursor;
@@ -34,6 +35,8 @@ class RenStatistics;
 class RenTextureStateManager;
 class RenTimeAccumulator;
 class RenTransformManager;
+class RenTriBatcher;
+class RenUVTransformStateManager;
 class RenViewportState;
 class SysPathName;
 
@@ -65,6 +68,9 @@ public:
     platform::gfx::Direct3D* direct3D() const { return d3dim_.get(); }
     RenStateManager* pStateManager() const { return pStateManager_.get(); }
     RenTextureStateManager* pTextureStateManager() const { return pTextureStateManager_.get(); }
+    RenUVTransformStateManager& uvTransformStateManager() const { return *pUVTransformStateManager_; }
+    // The owner's global texture, if any.
+    RenGlobalTexture* globalTexture() const;
     RenLightManager& lightManager() const { return *pLightManager_; }
     RenIViewportManager& viewportManager() const { return *pViewportManager_; }
     RenTransformManager& transformManager() const { return *pTransformManager_; }
@@ -82,6 +88,7 @@ public:
     void setAlphaSortingActive(bool on);
     bool hasAlphaSortList() const { return pCurrentAlphaSortList_ != nullptr; }
     RenAlphaSortList* alphaSortList() const { return pCurrentAlphaSortList_; }
+    RenTriBatcher& triBatcher() const { return *pTriBatcher_; }
     // Returns the three managers to captured states (deferred drawing).
     void restoreSnapshots(const RenSnapshotHandle& lightState, const RenSnapshotHandle& viewState,
                           const RenSnapshotHandle& transformState);
@@ -136,9 +143,11 @@ private:
     std::unique_ptr<RenIViewportManager> pViewportManager_;
     std::unique_ptr<RenStateManager> pStateManager_;
     std::unique_ptr<RenTextureStateManager> pTextureStateManager_;
+    std::unique_ptr<RenUVTransformStateManager> pUVTransformStateManager_;
     platform::gfx::Ref<platform::gfx::Direct3D> d3dim_;
     platform::gfx::Ref<platform::gfx::Device> device_;
     platform::gfx::PresentParameters presentationParams_;
+    std::unique_ptr<RenTriBatcher> pTriBatcher_;
     std::unique_ptr<RenAlphaSortList> pAlphaSortList_;
     RenAlphaSortList* pCurrentAlphaSortList_ = nullptr;
     platform::gfx::Ref<platform::gfx::Font> font_;

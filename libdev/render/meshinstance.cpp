@@ -1,0 +1,168 @@
+#include "render/meshinstance.hpp"
+
+#include "render/boundingvolume.hpp"
+#include "render/mesh.hpp"
+#include "render/meshmanager.hpp"
+#include "render/scale.hpp"
+
+#include "maths/transform3d.hpp"
+
+#include <cmath>
+#include <ostream>
+
+RenMeshInstance::RenMeshInstance() = default;
+
+RenMeshInstance::RenMeshInstance(PerConstructor)
+{
+}
+
+RenMeshInstance::RenMeshInstance(const RenMeshInstance& other)
+    : receivesGlobalTexture_(other.receivesGlobalTexture_),
+      pScale_(other.pScale_ ? new RenScale(*other.pScale_) : nullptr), alpha_(other.alpha_)
+{
+}
+
+RenMeshInstance::~RenMeshInstance()
+{
+    delete pScale_;
+}
+
+void RenMeshInstance::setScale(const RenScale& scale)
+{
+    if (pScale_)
+        *pScale_ = scale;
+    else
+        pScale_ = new RenScale(scale);
+}
+
+void RenMeshInstance::renderScaled(const MexTransform3d& transform, const RenScale& scale)
+{
+    RenScale combined(scale);
+    if (pScale_)
+        combined.multiply(*pScale_, scale);
+    pSavedScale_ = pScale_;
+    pScale_ = &combined;
+    render(transform);
+    pScale_ = pSavedScale_;
+    pSavedScale_ = nullptr;
+}
+
+void RenMeshInstance::printBase(std::ostream& out) const
+{
+    out << "alpha " << alpha_ << " receives global texture " << receivesGlobalTexture_.value() << std::endl;
+    if (pScale_)
+        out << *pScale_;
+}
+
+RenFixedMeshInstance::RenFixedMeshInstance(const CtlCountedPtr<RenMesh>& mesh)
+{
+    mesh_.shareHolder(mesh.holder());
+}
+
+RenFixedMeshInstance::RenFixedMeshInstance(PerConstructor constructor) : RenMeshInstance(constructor)
+{
+}
+
+RenFixedMeshInstance::RenFixedMeshInstance(const RenFixedMeshInstance& other)
+    : RenMeshInstance(other), mesh_(other.mesh_), materialOverride_(other.materialOverride_)
+{
+}
+
+RenFixedMeshInstance::~RenFixedMeshInstance() = default;
+
+RenFixedMeshInstance* RenFixedMeshInstance::load(const SysPathName& path, const string& meshName, double scale)
+{
+    CtlCountedPtr<RenMesh> mesh;
+    RenMeshManager::loadMesh(mesh, path, meshName, 1.0);
+    if (!mesh.isSet())
+        return nullptr;
+    RenFixedMeshInstance* pInstance = new RenFixedMeshInstance(mesh);
+    if (std::fabs(scale - 1.0) >= 0.0001)
+    {
+        RenScale uniform;
+        const float factor = static_cast<float>(scale);
+        uniform.x(factor);
+        uniform.y(factor);
+        uniform.z(factor);
+        uniform.uniformFlag(true);
+        uniform.unityFlag(uniform.isUnity());
+        pInstance->setScale(uniform);
+    }
+    return pInstance;
+}
+
+void RenFixedMeshInstance::addMaterialsTo(MaterialSet& materials) const
+{
+    std::unique_ptr<RenMaterialVec> own;
+    mesh_->materials(own);
+    for (const RenMaterial& material : *own)
+        materials.insert(material);
+}
+
+void RenFixedMeshInstance::substituteMaterials(const MaterialMap& substitutes)
+{
+    materialOverride_.reset();
+    std::unique_ptr<RenMaterialVec> materials;
+    mesh_->materials(materials);
+    bool replaced = false;
+    for (RenMaterial& material : *materials)
+    {
+        const auto found = substitutes.find(material);
+        if (found != substitutes.end())
+        {
+            material = found->second;
+            replaced = true;
+        }
+    }
+    if (replaced)
+        materialOverride_ = CtlCountedPtr<RenMaterialVec>(materials.release());
+}
+
+void RenFixedMeshInstance::meshMaterials(std::unique_ptr<RenMaterialVec>& out) const
+{
+    mesh_->materials(out);
+}
+
+std::uint16_t RenFixedMeshInstance::nVertices() const
+{
+    return mesh_->nVertices();
+}
+
+void RenFixedMeshInstance::render(const MexTransform3d& transform) const
+{
+    if (!(alpha() > 0))
+        return;
+    const RenScale* pScale = scale();
+    if (pScale && !(pScale->x() > 0 && pScale->y() > 0 && pScale->z() > 0))
+        return;
+    const RenUVTransform* pUVTransform = nullptr;
+    const bool global = receivesGlobalTexture();
+    if (materialOverride_.isSet())
+    {
+        if (pScale)
+            mesh_->render(transform, *materialOverride_, *pScale, pUVTransform, alpha(), global);
+        else
+            mesh_->render(transform, *materialOverride_, pUVTransform, alpha(), global);
+    }
+    else if (pScale)
+        mesh_->render(transform, *pScale, pUVTransform, alpha(), global);
+    else
+        mesh_->render(transform, pUVTransform, alpha(), global);
+}
+
+const RenBoundingVolume& RenFixedMeshInstance::boundingVolume() const
+{
+    return mesh_->boundingVolume();
+}
+
+std::ostream& operator<<(std::ostream& out, const RenFixedMeshInstance& instance)
+{
+    out << "RenFixedMeshInstance start" << std::endl;
+    instance.printBase(out);
+    if (instance.mesh_.isSet())
+        out << "mesh " << instance.mesh_->name() << std::endl;
+    if (instance.materialOverride_.isSet())
+        out << *instance.materialOverride_;
+    out << "RenFixedMeshInstance end" << std::endl;
+    return out;
+}
