@@ -2,6 +2,8 @@
 
 #include "maths/conventionsconverter.hpp"
 #include "render/meshid.hpp"
+#include "render/mesh.hpp"
+#include "render/meshinstance.hpp"
 
 #include <ostream>
 
@@ -32,6 +34,11 @@ RenModelMeshEntry::~RenModelMeshEntry()
 bool RenModelMeshEntry::isComplete() const
 {
     return !isRoot_ && children_.size() == expectedChildren_;
+}
+
+RenFixedMeshInstance* RenModelMeshEntry::loadMeshInstance() const
+{
+    return meshPath_.isSet() ? RenFixedMeshInstance::load(meshPath_, meshName_, scale_) : nullptr;
 }
 
 RenModelMeshSet::RenModelMeshSet() : pCurrent_(nullptr), pRoot_(new RenModelMeshEntry)

@@ -30,6 +30,9 @@ public:
 
     // Not the root, and given as many children as it expects.
     bool isComplete() const;
+    // A new instance of the entry's mesh (through the mesh manager); null for the root or when
+    // the mesh cannot be read.
+    RenFixedMeshInstance* loadMeshInstance() const;
 
     const ctl_pvector<RenModelMeshEntry>& children() const { return children_; }
     std::uint32_t expectedChildren() const { return expectedChildren_; }

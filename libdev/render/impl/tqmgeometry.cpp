@@ -40,7 +40,8 @@ bool RenITqmGeometry::referencesAreValid(const TqmMesh& mesh)
         if (!inside(ttf.materialIndex, nMaterials) || ttf.uvs.size() != 4)
             return false;
     for (const TqmSTF& stf : mesh.stfs())
-        if (!inside(stf.materialIndex, nMaterials) || stf.points.size() != stf.uvs.size())
+        if (!inside(stf.materialIndex, nMaterials) || stf.points.size() < 3 || stf.points.size() > 4 ||
+            stf.points.size() != stf.uvs.size())
             return false;
     return true;
 }

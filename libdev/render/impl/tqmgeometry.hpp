@@ -17,7 +17,8 @@ class RenITqmGeometry
 {
 public:
     // True when every normal, vertex, face and material reference of the mesh lies inside its
-    // list and the mesh's vertices fit in one store.
+    // list, the mesh's vertices fit in one store, every TTF has four uvs and every STF three or
+    // four points.
     static bool referencesAreValid(const TqmMesh& mesh);
 
     // The mesh's references must be valid. With preventVertexColour the vertices' colours and
