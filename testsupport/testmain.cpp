@@ -17,8 +17,19 @@ extern "C" __attribute__((used)) const char* __lsan_default_suppressions()
     return "leak:libSDL2\nleak:libGLX_mesa\nleak:libGLX\nleak:swrast_dri\nleak:libgallium\nleak:libLLVM\n"
            "leak:libEGL_mesa\nleak:libdbus\nleak:libX11\nleak:libopenal\nleak:libasound\nleak:libglapi\n";
 }
+#endif
 
-// Libraries that SDL opens and closes again with the video subsystem stay mapped, so that leak reports
+#if defined(__SANITIZE_THREAD__)
+// Mesa's software rasteriser synchronises its worker threads in code that ThreadSanitizer does
+// not see, so it reports races there (around context creation) that are none.
+extern "C" __attribute__((used)) const char* __tsan_default_suppressions()
+{
+    return "race:swrast_dri\nrace:libgallium\nrace:libLLVM\nrace:libGLX_mesa\n";
+}
+#endif
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// Libraries that SDL opens and closes again with the video subsystem stay mapped, so that reports
 // from inside them keep their names (and the suppressions above apply).
 void keepGraphicsLibrariesLoaded()
 {

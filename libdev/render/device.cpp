@@ -1,5 +1,7 @@
 #include "render/device.hpp"
 
+#include "render/globaltexture.hpp"
+
 #include "render/impl/devicei.hpp"
 #include "render/impl/viewportmanager.hpp"
 #include "render/lightmanager.hpp"
@@ -13,8 +15,16 @@ RenDevice::RenDevice(WindowHandle window, bool windowed, int width, int height)
 {
 }
 
+RenDevice::RenDevice(WindowHandle window, bool windowed, int width, int height, const SysPathName& globalTextureFile)
+    : RenDevice(window, windowed, width, height)
+{
+    pGlobalTexture_ = std::make_unique<RenGlobalTexture>(globalTextureFile);
+    pGlobalTexture_->loadValidationTextures(this);
+}
+
 RenDevice::~RenDevice()
 {
+    pGlobalTexture_.reset();
     pImpl_.reset();
     renClearCurrentDevice(this);
 }

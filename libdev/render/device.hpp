@@ -14,6 +14,7 @@
 
 class RenCamera;
 class RenCapabilities;
+class RenGlobalTexture;
 class RenCursorList;
 class RenIDevice;
 class RenStatistics;
@@ -29,6 +30,8 @@ public:
     // The tool's device (the asset tool passes 640 by 480). A null window gives a device without
     // a window, whose frames are only read back.
     RenDevice(WindowHandle window, bool windowed, int width, int height);
+    // The game's device: also the global texture of that definition file, with its textures.
+    RenDevice(WindowHandle window, bool windowed, int width, int height, const SysPathName& globalTextureFile);
     ~RenDevice();
     RenDevice(const RenDevice&) = delete;
     RenDevice& operator=(const RenDevice&) = delete;
@@ -68,7 +71,8 @@ public:
     RenStatistics* statistics() const;
     std::ostream& out();
 
-    bool hasGlobalTexture() const { return false; }
+    bool hasGlobalTexture() const { return pGlobalTexture_ != nullptr; }
+    RenGlobalTexture* globalTexture() const { return pGlobalTexture_.get(); }
     bool hardwareCursorAvailable() const;
     RenMouseCursor* mouseCursor() const;
     RenCursorList& cursors() const;
@@ -80,4 +84,5 @@ public:
 
 private:
     std::unique_ptr<RenIDevice> pImpl_;
+    std::unique_ptr<RenGlobalTexture> pGlobalTexture_;
 };

@@ -1,10 +1,17 @@
 #include "render/matbody.hpp"
 
 #include "render/d3dchecker.hpp"
+#include "render/device.hpp"
+#include "render/globaltexture.hpp"
 #include "render/impl/devicei.hpp"
+#include "render/mtsingletex.hpp"
+#include "render/texbody.hpp"
+#include "render/multitexture.hpp"
 #include "render/statemanager.hpp"
 #include "render/texturestatemanager.hpp"
 #include "platform/gfx/device.hpp"
+#include "persistence/countedptr.hpp"
+#include "persistence/persistence.hpp"
 #include "system/registry.hpp"
 
 #include <bit>
@@ -44,7 +51,8 @@ RenIMatBody::RenIMatBody()
 }
 
 RenIMatBody::RenIMatBody(const RenIMatBody& other)
-    : colours_(other.colours_),
+    : textureEffect_(other.textureEffect_.isSet() ? other.textureEffect_->clone() : CtlCountedPtr<RenMultiTexture>()),
+      colours_(other.colours_),
       alphaBlendOp_(other.alphaBlendOp_),
       coplanarPriority_(other.coplanarPriority_),
       sortPriority_(other.sortPriority_),
@@ -137,9 +145,18 @@ void RenIMatBody::apply(RenIDevice* pDevice, bool withGlobalTexture)
                                     "MatBody:234 renderStateManager.setDestBlendState( alphaBlendOp_ )");
     }
 
-    // Untextured: no stage does anything. The global texture's own stage joins with its owner.
-    if (!withGlobalTexture)
+    RenGlobalTexture* pGlobal = withGlobalTexture ? pDevice->globalTexture() : nullptr;
+    if (textureEffect_.isSet())
     {
+        textureEffect_->applyStates(pDevice, bilinear_, !hasAlpha_);
+        if (pGlobal && textureEffect_->isGlobalTextureCompatible())
+            pGlobal->applyAtStage(pDevice, textureEffect_->stageCount());
+    }
+    else if (pGlobal)
+        pGlobal->applyAtStage(pDevice, 0);
+    else
+    {
+        // Untextured: no stage does anything.
         RenTextureStateManager* pTexMgr = pDevice->pTextureStateManager();
         renD3DChecker().checkResult(pTexMgr->setState(0, gfx::StageState::colourOp, gfx::textureOp::disable),
                                     "MatBody:294 pTexMgr->setState(0, D3DTSS_COLOROP, D3DTOP_DISABLE)");
@@ -148,8 +165,10 @@ void RenIMatBody::apply(RenIDevice* pDevice, bool withGlobalTexture)
     }
 }
 
-void RenIMatBody::applyGlobalTexturePass(RenIDevice*, bool, int) const
+void RenIMatBody::applyGlobalTexturePass(RenIDevice* pDevice, bool, int) const
 {
+    if (RenGlobalTexture* pGlobal = pDevice->globalTexture())
+        pGlobal->applySecondPass(pDevice);
 }
 
 void RenIMatBody::setTextureAlphaOverride(int kind)
@@ -169,24 +188,78 @@ void RenIMatBody::setDiffuseColour(const RenColour& colour)
 
 void RenIMatBody::updateAlphaFlags()
 {
-    const bool partial = colours_.diffuse.a != 1.0f;
-    hasAlpha_ = partial || (alphaOverrideSet_ && overrideHasAlpha_);
-    translucent_ = partial || (alphaOverrideSet_ && overrideTranslucent_);
+    if (colours_.diffuse.a != 1.0f)
+        hasAlpha_ = translucent_ = true;
+    else if (alphaOverrideSet_)
+    {
+        hasAlpha_ = overrideHasAlpha_;
+        translucent_ = overrideTranslucent_;
+    }
+    else if (textureEffect_.isSet())
+    {
+        hasAlpha_ = textureEffect_->hasAlpha();
+        translucent_ = textureEffect_->isTranslucent();
+    }
+    else
+        hasAlpha_ = translucent_ = false;
+}
+
+RenMultiTexture& RenIMatBody::ensureTextureEffect()
+{
+    if (!textureEffect_.isSet())
+    {
+        textureEffect_ = CtlCountedPtr<RenMultiTexture>(new RenMTSingleTex);
+        separateGlobalPass_ = !textureEffect_->isGlobalTextureCompatible();
+    }
+    return *textureEffect_;
+}
+
+void RenIMatBody::setTexture(const RenTexture& texture)
+{
+    ensureTextureEffect().setTexture(texture);
+    separateGlobalPass_ = !textureEffect_->isGlobalTextureCompatible();
+    bilinear_ = texture.isBilinear();
+    updateAlphaFlags();
+}
+
+void RenIMatBody::setTextureClamp(int clamp)
+{
+    ensureTextureEffect().setClamp(clamp);
+}
+
+void RenIMatBody::setTextureEffect(const CtlCountedPtr<RenMultiTexture>& effect)
+{
+    textureEffect_ = effect;
+    separateGlobalPass_ = effect.isSet() && !effect->isGlobalTextureCompatible();
+    updateAlphaFlags();
 }
 
 std::uint32_t RenIMatBody::hashValue() const noexcept
 {
     constexpr std::uint32_t mask = 1024 - 1;
+    if (textureEffect_.isSet() && textureEffect_->texture().id() != 0)
+        return textureEffect_->texture().id() & mask;
     const std::uint32_t r = std::bit_cast<std::uint32_t>(colours_.diffuse.r);
     const std::uint32_t g = std::bit_cast<std::uint32_t>(colours_.diffuse.g);
     const std::uint32_t b = std::bit_cast<std::uint32_t>(colours_.diffuse.b);
     return ((r >> 19) ^ (g >> 20) ^ (b >> 18)) & mask;
 }
 
+namespace
+{
+bool sameEffect(const CtlCountedPtr<RenMultiTexture>& a, const CtlCountedPtr<RenMultiTexture>& b)
+{
+    if (a.isSet() != b.isSet())
+        return false;
+    return !a.isSet() || a->sameContent(*b);
+}
+} // namespace
+
 bool RenIMatBody::operator==(const RenIMatBody& other) const
 {
     return sameValue(colours_.diffuse, other.colours_.diffuse) &&
-           sameValue(colours_.emissive, other.colours_.emissive) && alphaOverrideSet_ == other.alphaOverrideSet_ &&
+           sameValue(colours_.emissive, other.colours_.emissive) &&
+           sameEffect(textureEffect_, other.textureEffect_) && alphaOverrideSet_ == other.alphaOverrideSet_ &&
            overrideHasAlpha_ == other.overrideHasAlpha_ && overrideTranslucent_ == other.overrideTranslucent_ &&
            coplanarPriority_ == other.coplanarPriority_ && sortPriority_ == other.sortPriority_ &&
            interMeshCoplanar_ == other.interMeshCoplanar_ && alphaBlendOp_ == other.alphaBlendOp_ &&
@@ -195,6 +268,17 @@ bool RenIMatBody::operator==(const RenIMatBody& other) const
 
 bool RenIMatBody::operator<(const RenIMatBody& other) const
 {
+    const CtlCountedPtr<RenMultiTexture>& effect = textureEffect_;
+    const CtlCountedPtr<RenMultiTexture>& otherEffect = other.textureEffect_;
+    if (effect.isSet() && otherEffect.isSet())
+    {
+        if (effect->contentLess(*otherEffect))
+            return true;
+        if (!effect->sameContent(*otherEffect))
+            return false;
+    }
+    else if (effect.isSet() != otherEffect.isSet())
+        return !effect.isSet();
     const auto& d = colours_.diffuse;
     const auto& od = other.colours_.diffuse;
     const auto& e = colours_.emissive;
@@ -224,5 +308,61 @@ bool RenIMatBody::operator<(const RenIMatBody& other) const
 
 std::ostream& operator<<(std::ostream& out, const RenIMatBody& body)
 {
-    return out << "material: no texture, " << body.diffuse();
+    const bool textured = body.textureEffect_.isSet() && !body.textureEffect_->texture().isNull();
+    if (!textured)
+        return out << "material: no texture, " << body.diffuse();
+    return out << "material: " << body.textureEffect_->texture().body().name() << ", " << body.diffuse();
+}
+
+void perWrite(PerOstream& out, const RenIMatBody& body)
+{
+    Persistence& persistence = Persistence::instance();
+    persistence.setRawMode(out, true);
+    persistence.writeRaw(out, &body.colours_, sizeof body.colours_);
+    perWriteRaw(out, body.coplanarPriority_);
+    perWriteRaw(out, body.sortPriority_);
+    perWriteRaw(out, body.alphaBlendOp_);
+    const std::uint16_t flags = std::uint16_t(
+        (body.interMeshCoplanar_ ? 0x001 : 0) | (body.sharable_ ? 0x002 : 0) | (body.private_ ? 0x004 : 0) |
+        (body.absoluteAlphaSort_ ? 0x008 : 0) | (body.bilinear_ ? 0x010 : 0) | (body.translucent_ ? 0x020 : 0) |
+        (body.hasAlpha_ ? 0x040 : 0) | (body.alphaOverrideSet_ ? 0x080 : 0) | (body.overrideHasAlpha_ ? 0x100 : 0) |
+        (body.overrideTranslucent_ ? 0x200 : 0));
+    perWriteRaw(out, flags);
+    persistence.setRawMode(out, false);
+    out << body.textureEffect_;
+}
+
+void perRead(PerIstream& in, RenIMatBody& body)
+{
+    Persistence& persistence = Persistence::instance();
+    persistence.setRawMode(in, true);
+    persistence.readRaw(in, &body.colours_, sizeof body.colours_);
+    perReadRaw(in, body.coplanarPriority_);
+    perReadRaw(in, body.sortPriority_);
+    perReadRaw(in, body.alphaBlendOp_);
+    std::uint16_t flags = 0;
+    perReadRaw(in, flags);
+    persistence.setRawMode(in, false);
+    body.interMeshCoplanar_ = (flags & 0x001) != 0;
+    body.sharable_ = (flags & 0x002) != 0;
+    body.private_ = (flags & 0x004) != 0;
+    body.absoluteAlphaSort_ = (flags & 0x008) != 0;
+    body.bilinear_ = (flags & 0x010) != 0;
+    body.translucent_ = (flags & 0x020) != 0;
+    body.hasAlpha_ = (flags & 0x040) != 0;
+    body.alphaOverrideSet_ = (flags & 0x080) != 0;
+    body.overrideHasAlpha_ = (flags & 0x100) != 0;
+    body.overrideTranslucent_ = (flags & 0x200) != 0;
+    in >> body.textureEffect_;
+
+    body.separateGlobalPass_ = false;
+    if (body.textureEffect_.isSet() && !in.failed() && RenDevice::current())
+    {
+        CtlCountedPtr<RenMultiTexture> replacement = body.textureEffect_->afterPersistentLoad(RenDevice::current());
+        if (replacement.isSet())
+        {
+            body.textureEffect_ = replacement;
+            body.separateGlobalPass_ = !replacement->isGlobalTextureCompatible();
+        }
+    }
 }

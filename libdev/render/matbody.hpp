@@ -4,15 +4,20 @@
 // and the alpha kind derived from them. Bodies are owned by the material manager, which
 // interns the sharable ones so that materials of equal content share one body.
 
+#include "containers/countedptr.hpp"
 #include "platform/gfx/types.hpp"
 #include "render/colour.hpp"
 
 #include <cstdint>
 #include <iosfwd>
 
+class PerOstream;
+class PerIstream;
 class RenMaterialManager;
 class RenMaterial;
+class RenMultiTexture;
 class RenIDevice;
+class RenTexture;
 
 class RenIMatBody
 {
@@ -31,7 +36,8 @@ public:
     RenIMatBody& operator=(const RenIMatBody&) = delete;
     virtual ~RenIMatBody();
 
-    virtual const char* perMostDerivedClassName() const { return "RenIMatBody"; }
+    static const char* perClassName() { return "RenIMatBody"; }
+    virtual const char* perMostDerivedClassName() const { return perClassName(); }
     virtual const void* perMostDerivedAddress() const { return this; }
 
     RenColour diffuse() const;
@@ -39,6 +45,8 @@ public:
     RenColour specular() const;
     RenColour emissive() const;
     const platform::gfx::Material& colours() const noexcept { return colours_; }
+    // Null: an untextured material.
+    const CtlCountedPtr<RenMultiTexture>& textureEffect() const noexcept { return textureEffect_; }
 
     std::int32_t index() const noexcept { return index_; }
     std::uint32_t alphaBlendOp() const noexcept { return alphaBlendOp_; }
@@ -63,8 +71,7 @@ public:
     // blend only when this body or the device alpha factor changed since the last apply; the
     // texture stages every time.
     void apply(RenIDevice* pDevice, bool withGlobalTexture);
-    // The set-up of a pass after the first: the global texture's second pass, on a device that
-    // has a global texture (none has yet).
+    // The set-up of a pass after the first: the global texture's second pass.
     void applyGlobalTexturePass(RenIDevice* pDevice, bool withGlobalTexture, int pass) const;
     // "Translucent Alpha Ref" of "display", read once; 128 when absent or not above 0.
     static std::uint32_t translucentAlphaRef();
@@ -72,7 +79,8 @@ public:
     // Imposes an alpha kind (called on private bodies by the mesh reader).
     void setTextureAlphaOverride(int kind);
 
-    // The bucket of the material hash: from the diffuse colour's bits, 0 to 1,023.
+    // The bucket of the material hash: the texture's id when textured, else from the diffuse
+    // colour's bits; 0 to 1,023.
     std::uint32_t hashValue() const noexcept;
 
     // Content equality and order (interning and material-keyed maps).
@@ -81,6 +89,9 @@ public:
 
     friend std::ostream& operator<<(std::ostream& out, const RenIMatBody& body);
 
+    friend void perWrite(PerOstream& out, const RenIMatBody& body);
+    friend void perRead(PerIstream& in, RenIMatBody& body);
+
 private:
     friend class RenMaterialManager;
     friend class RenMaterialHashTable;
@@ -88,8 +99,14 @@ private:
 
     void setDiffuseColour(const RenColour& colour);
     void updateAlphaFlags();
+    // A single-texture effect when there is none yet.
+    RenMultiTexture& ensureTextureEffect();
+    void setTextureEffect(const CtlCountedPtr<RenMultiTexture>& effect);
+    void setTexture(const RenTexture& texture);
+    void setTextureClamp(int clamp);
 
     std::int32_t index_ = -1;
+    CtlCountedPtr<RenMultiTexture> textureEffect_;
     platform::gfx::Material colours_;
     std::uint32_t alphaBlendOp_ = 6;
     std::int16_t coplanarPriority_ = 0;

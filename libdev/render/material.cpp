@@ -2,6 +2,10 @@
 
 #include "render/materialmanager.hpp"
 #include "render/matbody.hpp"
+#include "render/multitexture.hpp"
+#include "render/texture.hpp"
+
+#include "persistence/persistence.hpp"
 
 #include <functional>
 #include <ostream>
@@ -206,6 +210,42 @@ void RenMaterial::setAdditiveAlpha(bool on)
     change([&](RenIMatBody& body) { body.alphaBlendOp_ = on ? 2 : 6; });
 }
 
+const RenTexture& RenMaterial::texture() const
+{
+    static const RenTexture none;
+    return pBody_->textureEffect_.isSet() ? pBody_->textureEffect_->texture() : none;
+}
+
+CtlCountedPtr<RenMultiTexture> RenMaterial::textureEffect() const
+{
+    return pBody_->textureEffect_;
+}
+
+bool RenMaterial::hasTextureEffect() const
+{
+    return pBody_->textureEffect_.isSet();
+}
+
+void RenMaterial::print(std::ostream& out) const
+{
+    out << *pBody_;
+}
+
+void RenMaterial::setTexture(const RenTexture& texture)
+{
+    change([&](RenIMatBody& body) { body.setTexture(texture); });
+}
+
+void RenMaterial::setTextureClamp(int clamp)
+{
+    change([&](RenIMatBody& body) { body.setTextureClamp(clamp); });
+}
+
+void RenMaterial::setMultiTexture(const CtlCountedPtr<RenMultiTexture>& effect)
+{
+    change([&](RenIMatBody& body) { body.setTextureEffect(effect); });
+}
+
 bool RenMaterial::operator==(const RenMaterial& other) const
 {
     if (pBody_->sharable_ && other.pBody_->sharable_)
@@ -223,4 +263,41 @@ bool RenMaterial::operator<(const RenMaterial& other) const
 std::ostream& operator<<(std::ostream& out, const RenMaterial& material)
 {
     return out << *material.pBody_;
+}
+
+void perWrite(PerOstream& out, const RenMaterial& material)
+{
+    out << static_cast<const RenIMatBody*>(material.pBody_);
+}
+
+void perRead(PerIstream& in, RenMaterial& material)
+{
+    RenIMatBody* pRead = nullptr;
+    in >> pRead;
+    material.takeRead(pRead);
+}
+
+void RenMaterial::takeRead(RenIMatBody* pRead)
+{
+    drop();
+    if (!pRead)
+    {
+        take(RenMaterialManager::instance().defaultBody());
+        return;
+    }
+    // A body the stream gave before is registered already.
+    if (pRead->index_ >= 0)
+    {
+        take(pRead);
+        return;
+    }
+    RenMaterialManager& manager = RenMaterialManager::instance();
+    RenIMatBody* pResult = manager.intern(pRead);
+    if (pResult != pRead && pRead->handleCount_ == 0)
+    {
+        // The stream may refer to the body read again: it stays until the manager goes.
+        ++pRead->handleCount_;
+        manager.deferRelease(pRead);
+    }
+    take(pResult);
 }

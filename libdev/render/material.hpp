@@ -4,12 +4,17 @@
 // setter copies on write, so materials of equal content keep sharing one body and equality
 // and order of sharable materials are pointer comparisons.
 
+#include "containers/countedptr.hpp"
 #include "render/colour.hpp"
 
 #include <cstdint>
 #include <iosfwd>
 
+class PerOstream;
+class PerIstream;
 class RenIMatBody;
+class RenMultiTexture;
+class RenTexture;
 
 class RenMaterial
 {
@@ -38,6 +43,11 @@ public:
     bool sameColours(const RenMaterial& other) const;
     bool hasAlpha() const;
     bool isTranslucent() const;
+    // The effect's texture, else the null texture.
+    const RenTexture& texture() const;
+    CtlCountedPtr<RenMultiTexture> textureEffect() const;
+    bool hasTextureEffect() const;
+    void print(std::ostream& out) const;
 
     void setDiffuse(const RenColour& colour);
     void setSpecular(const RenColour& colour);
@@ -50,6 +60,11 @@ public:
     void setAbsoluteAlphaSort(bool on);
     // Additive blending (destination ONE) instead of INVSRCALPHA.
     void setAdditiveAlpha(bool on);
+    // A single-texture effect is made for the texture or clamp value when there is no effect.
+    void setTexture(const RenTexture& texture);
+    // Non-zero: the main texture is clamped.
+    void setTextureClamp(int clamp);
+    void setMultiTexture(const CtlCountedPtr<RenMultiTexture>& effect);
 
     const RenIMatBody& body() const noexcept { return *pBody_; }
     RenIMatBody& privateBody() noexcept { return *pBody_; }
@@ -60,12 +75,18 @@ public:
 
     friend std::ostream& operator<<(std::ostream& out, const RenMaterial& material);
 
+    static const char* perClassName() { return "RenMaterial"; }
+    friend void perWrite(PerOstream& out, const RenMaterial& material);
+    friend void perRead(PerIstream& in, RenMaterial& material);
+
 private:
     template <class Change>
     void change(Change&& apply);
     template <class Change>
     void changeBody(RenIMatBody* pBody, Change&& apply);
     void take(RenIMatBody* pBody);
+    // The body a stream gave, interned.
+    void takeRead(RenIMatBody* pRead);
     void drop();
 
     RenIMatBody* pBody_ = nullptr;

@@ -3,6 +3,8 @@
 #include "render/capabilities.hpp"
 #include "render/d3dchecker.hpp"
 #include "render/impl/devicei.hpp"
+#include "render/impl/uvtransformstatemanager.hpp"
+#include "render/texturestatemanager.hpp"
 #include "render/terraintextureconfig.hpp"
 #include "render/texturesizepolicy.hpp"
 #include "render/txwlayout.hpp"
@@ -248,6 +250,26 @@ void RenITexBody::apply(gfx::Device* pDevice, std::uint32_t stage) const
 {
     renD3DChecker().checkResult(pDevice->setTexture(stage, texture_.get()),
                                 "internal/texbody:22 pDev->d3dDevice()->SetTexture(stageNo, texture_)");
+}
+
+void RenITexBody::applyEnvironmentMapCoords(RenIDevice* pDevice, std::uint32_t stageNo) const
+{
+    static const gfx::Matrix sphereMap = [] {
+        gfx::Matrix m = gfx::Matrix::identity();
+        m.m[0][0] = 0.5f;
+        m.m[1][1] = -0.5f;
+        m.m[3][0] = 0.5f;
+        m.m[3][1] = 0.5f;
+        return m;
+    }();
+    pDevice->uvTransformStateManager().setTransform(stageNo, &sphereMap, false);
+    RenTextureStateManager* pM = pDevice->pTextureStateManager();
+    renD3DChecker().checkResult(
+        pM->setState(stageNo, gfx::StageState::textureTransformFlags, gfx::transformFlags::count2),
+        "TexBody:1213 pM->setState(stageNo, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2)");
+    renD3DChecker().checkResult(
+        pM->setState(stageNo, gfx::StageState::texCoordIndex, gfx::texCoordIndex::cameraSpaceReflection | stageNo),
+        "TexBody:1214 pM->setState(stageNo, D3DTSS_TEXCOORDINDEX, 0x00030000 | stageNo)");
 }
 
 bool RenITexBody::raiseLevelOfDetail()

@@ -20,6 +20,7 @@ class Device;
 class Texture;
 }
 
+class RenIDevice;
 class RenTXWLayout;
 class RenTextureSizePolicy;
 
@@ -49,6 +50,8 @@ public:
     bool createBlank(std::uint32_t width, std::uint32_t height, bool alpha, bool use16BitFormats);
 
     void apply(platform::gfx::Device* pDevice, std::uint32_t stage) const;
+    // The stage takes camera-space reflection vectors as its coordinates, mapped into the texture.
+    void applyEnvironmentMapCoords(RenIDevice* pDevice, std::uint32_t stage) const;
     // Resource priority 999 keeps the texture resident; pinning always reports success.
     bool pin();
     void unpin();

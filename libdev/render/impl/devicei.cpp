@@ -4,9 +4,11 @@
 #include "render/capabilities.hpp"
 #include "render/cursorlist.hpp"
 #include "render/d3dchecker.hpp"
+#include "render/globaltexture.hpp"
 #include "render/impl/capabilitiesi.hpp"
 #include "render/impl/devicecreator.hpp"
 #include "render/impl/transformmanager.hpp"
+#include "render/impl/uvtransformstatemanager.hpp"
 #include "render/impl/viewportmanager.hpp"
 #include "render/lightmanager.hpp"
 #include "render/mousecursor.hpp"
@@ -146,6 +148,7 @@ RenIDevice::RenIDevice(WindowHandle window, RenDevice* pOwner, bool windowed, in
     pTextureStateManager_ = std::make_unique<RenTextureStateManager>(
         device_.get(), [](RenITexBody& body) { RenTexManager::instance().noteUse(body); }, caps_->maxTextureStages(),
         256, caps_->mipFilter());
+    pUVTransformStateManager_ = std::make_unique<RenUVTransformStateManager>(device_.get(), caps_->maxTextureStages());
 
     pTransformManager_ = std::make_unique<RenTransformManager>(this);
     pLightManager_ = std::make_unique<RenLightManager>(this, caps_->maxLights());
@@ -157,6 +160,11 @@ RenIDevice::RenIDevice(WindowHandle window, RenDevice* pOwner, bool windowed, in
 
     pMouseCursor_ = std::make_unique<RenMouseCursor>(this);
     pCursorList_ = std::make_unique<RenCursorList>();
+}
+
+RenGlobalTexture* RenIDevice::globalTexture() const
+{
+    return pOwner_ ? pOwner_->globalTexture() : nullptr;
 }
 
 bool RenIDevice::createDevice(int width, int height)
@@ -232,6 +240,7 @@ RenIDevice::~RenIDevice()
     caps_.reset();
     pStateManager_.reset();
     pTextureStateManager_.reset();
+    pUVTransformStateManager_.reset();
     device_.reset();
     d3dim_.reset();
 }
@@ -377,6 +386,8 @@ void RenIDevice::startViewport(RenViewportState& state, const RenCamera& camera)
     setDefaultStates();
     pLightManager_->applyForViewport();
     pTriBatcher_->setAlphaMode(false);
+    if (RenGlobalTexture* pGlobal = globalTexture())
+        pGlobal->apply(pViewportManager_->viewMatrix());
 }
 
 void RenIDevice::setDefaultStates()

@@ -25,6 +25,7 @@ class VertexBuffer;
 
 class RenAlphaSortList;
 class RenCapabilities;
+class RenGlobalTexture;
 class RenCursorList;
 class RenIViewportManager;
 class RenMouseCursor;
@@ -35,6 +36,7 @@ class RenTextureStateManager;
 class RenTimeAccumulator;
 class RenTransformManager;
 class RenTriBatcher;
+class RenUVTransformStateManager;
 class RenViewportState;
 class SysPathName;
 
@@ -66,6 +68,9 @@ public:
     platform::gfx::Direct3D* direct3D() const { return d3dim_.get(); }
     RenStateManager* pStateManager() const { return pStateManager_.get(); }
     RenTextureStateManager* pTextureStateManager() const { return pTextureStateManager_.get(); }
+    RenUVTransformStateManager& uvTransformStateManager() const { return *pUVTransformStateManager_; }
+    // The owner's global texture, if any.
+    RenGlobalTexture* globalTexture() const;
     RenLightManager& lightManager() const { return *pLightManager_; }
     RenIViewportManager& viewportManager() const { return *pViewportManager_; }
     RenTransformManager& transformManager() const { return *pTransformManager_; }
@@ -138,6 +143,7 @@ private:
     std::unique_ptr<RenIViewportManager> pViewportManager_;
     std::unique_ptr<RenStateManager> pStateManager_;
     std::unique_ptr<RenTextureStateManager> pTextureStateManager_;
+    std::unique_ptr<RenUVTransformStateManager> pUVTransformStateManager_;
     platform::gfx::Ref<platform::gfx::Direct3D> d3dim_;
     platform::gfx::Ref<platform::gfx::Device> device_;
     platform::gfx::PresentParameters presentationParams_;

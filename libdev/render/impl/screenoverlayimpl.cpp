@@ -7,7 +7,6 @@
 #include "render/surfacebuffer.hpp"
 #include "render/texbody.hpp"
 #include "render/texmanager.hpp"
-#include "render/texturestatemanager.hpp"
 
 #include "platform/gfx/device.hpp"
 
@@ -15,26 +14,6 @@
 #include <ostream>
 
 namespace gfx = platform::gfx;
-
-namespace
-{
-// Stage 0 shows the tile's texture, clamped at its edges and filtered bilinearly.
-void applyTileTexture(RenIDevice& device, const RenMutableTexture& texture)
-{
-    RenTextureStateManager& stages = *device.pTextureStateManager();
-    stages.setTexture(0, texture.texture());
-    REN_TRY(stages.setState(0, gfx::StageState::colourOp, gfx::textureOp::modulate));
-    REN_TRY(stages.setState(0, gfx::StageState::colourArg1, gfx::textureArg::texture));
-    REN_TRY(stages.setState(0, gfx::StageState::colourArg2, gfx::textureArg::diffuse));
-    REN_TRY(stages.setState(0, gfx::StageState::alphaOp, gfx::textureOp::modulate));
-    REN_TRY(stages.setState(0, gfx::StageState::alphaArg1, gfx::textureArg::texture));
-    REN_TRY(stages.setState(0, gfx::StageState::alphaArg2, gfx::textureArg::diffuse));
-    REN_TRY(stages.setState(0, gfx::StageState::addressU, gfx::address::clamp));
-    REN_TRY(stages.setState(0, gfx::StageState::addressV, gfx::address::clamp));
-    REN_TRY(stages.setState(0, gfx::StageState::magFilter, gfx::filter::linear));
-    REN_TRY(stages.setState(1, gfx::StageState::colourOp, gfx::textureOp::disable));
-}
-} // namespace
 
 RenScreenOverlayTile::RenScreenOverlayTile(bool is16Bit, std::uint32_t x, std::uint32_t y, std::uint32_t w,
                                            std::uint32_t h, std::uint32_t bufferWidth, std::uint32_t bufferHeight,
@@ -130,9 +109,10 @@ void RenScreenOverlayImpl::render()
         // A failed blit leaves the texture's previous contents.
         buffer_.blit(pTile->texture(), 0, 0, pTile->x(), pTile->y());
 
+        material_.setTexture(pTile->texture().texture());
         material_.setBilinear(true);
+        material_.setTextureClamp(1);
         const_cast<RenIMatBody&>(material_.body()).apply(pDevImpl, false);
-        applyTileTexture(*pDevImpl, pTile->texture());
 
         pDevImpl->setVertexShader(RenITLVertex::fvf);
         const gfx::PrimitiveType geomType = gfx::PrimitiveType::triangleStrip;

@@ -3,6 +3,7 @@
 #include "render/facingpolygon.hpp"
 #include "render/impl/devicei.hpp"
 #include "render/lightmanager.hpp"
+#include "render/tribatcher.hpp"
 
 #include "render/camera.hpp"
 #include "render/impl/viewportmanager.hpp"
@@ -11,6 +12,7 @@
 #include "maths/transform3d.hpp"
 
 #include <cmath>
+#include <span>
 
 #include <ostream>
 
@@ -110,7 +112,7 @@ void RenTTFImpl::render(RenIDevice* pDevice, const RenMaterial& material, bool w
         uvsChanged_ = 0;
     }
 
-    // Handing the triangles to the device's batcher comes with the batcher.
-    (void)material;
-    (void)withGlobalTexture;
+    pDevice->triBatcher().addGroup(std::span<const RenIBasicVertex>(vertices_.data(), vertices_.size()),
+                                   std::span<const std::uint16_t>(pIndices_->data(), pIndices_->size()), world,
+                                   material, withGlobalTexture);
 }

@@ -53,8 +53,9 @@ void RenMeshFixture::pixelOf(const MexPoint3d& point, int& x, int& y)
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r)
             clip[c] += p[r] * m.m[r][c];
-    x = int(std::floor((clip[0] / clip[3] + 1) * 0.5f * WIDTH));
-    y = int(std::floor((1 - clip[1] / clip[3]) * 0.5f * HEIGHT));
+    // Pixel centres lie on whole screen coordinates.
+    x = int(std::lround((clip[0] / clip[3] + 1) * 0.5f * WIDTH));
+    y = int(std::lround((1 - clip[1] / clip[3]) * 0.5f * HEIGHT));
 }
 
 const std::vector<RenCubeFace>& renCubeFaces()
