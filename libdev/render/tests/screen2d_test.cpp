@@ -242,7 +242,9 @@ TEST_F(Ren2dTest, LineSetTakesItsTextureThroughTheUVTransform)
             }
         EXPECT_EQ(sword, pTransform ? 5 : 0) << (pTransform ? "translated" : "untransformed");
         if (pTransform)
+        {
             EXPECT_TRUE(rentest::near(frame.at(12, 20), 204, 34, 34)) << std::hex << frame.at(12, 20);
+        }
         EXPECT_EQ(other, 0);
     }
 }
