@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fcntl.h>
+#include <string_view>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,9 +21,18 @@ int runProgram(const std::vector<std::string>& argv, const std::vector<std::stri
     for (std::string& arg : args)
         argp.push_back(arg.data());
     argp.push_back(nullptr);
+    // A given entry replaces the test's own entry of that name.
+    const auto given = [&environment](std::string_view entry) {
+        const std::string_view name = entry.substr(0, entry.find('=') + 1);
+        for (const std::string& e : environment)
+            if (std::string_view(e).starts_with(name))
+                return true;
+        return false;
+    };
     std::vector<std::string> env;
     for (char** p = environ; *p; ++p)
-        env.emplace_back(*p);
+        if (!given(*p))
+            env.emplace_back(*p);
     env.insert(env.end(), environment.begin(), environment.end());
     std::vector<char*> envp;
     for (std::string& entry : env)

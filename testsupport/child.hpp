@@ -8,8 +8,8 @@
 
 namespace testsupport
 {
-// Starts argv[0] (a path, or a name found on the PATH) with the test's environment plus the given
-// "NAME=value" entries, and waits. Returns its exit code, or -1 when it could not be started or did
+// Starts argv[0] (a path, or a name found on the PATH) with the test's environment and the given
+// "NAME=value" entries (which replace the test's own of those names), and waits. Returns its exit code, or -1 when it could not be started or did
 // not end normally. Its standard output and error go to *pOutput when given, else to stderr.
 int runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {},
                std::string* pOutput = nullptr);

@@ -4,6 +4,14 @@
 #include "render/deferreditem.hpp"
 #include "render/impl/devicei.hpp"
 #include "render/matbody.hpp"
+#include "render/multitexture.hpp"
+#include "render/uvtransform.hpp"
+
+void renApplyUVTransform(RenIDevice* pDevice, const RenIMatBody& body, const RenUVTransform* pUVTransform)
+{
+    if (pUVTransform && body.textureEffect().isSet())
+        pUVTransform->applyToStage(pDevice, *body.textureEffect());
+}
 
 void RenIDeferrableRenderable::renderOrDefer(RenIDevice* pDevice, const RenMaterial& material,
                                              const RenUVTransform* pUVTransform, bool withGlobalTexture)
@@ -13,6 +21,7 @@ void RenIDeferrableRenderable::renderOrDefer(RenIDevice* pDevice, const RenMater
     const bool changed = renAlphaFactorChanged();
     if (!body.hasAlpha() && !changed)
     {
+        renApplyUVTransform(pDevice, body, pUVTransform);
         render(pDevice, material, withGlobalTexture);
         return;
     }
@@ -23,6 +32,7 @@ void RenIDeferrableRenderable::renderOrDefer(RenIDevice* pDevice, const RenMater
         pList->push(std::make_unique<RenDeferredTTF>(this, depth(pDevice), material, pUVTransform, withGlobalTexture));
         return;
     }
+    renApplyUVTransform(pDevice, body, pUVTransform);
     if (!sortIt)
         render(pDevice, material, withGlobalTexture);
     else

@@ -40,5 +40,9 @@ protected:
     RenMaterial material_;
 };
 
+// The UV transform (when given) on the stages of the body's texture effect (when it has one).
+class RenIMatBody;
+void renApplyUVTransform(RenIDevice* pDevice, const RenIMatBody& body, const RenUVTransform* pUVTransform);
+
 // The renderable's print, or "null RenIDeferrableRenderable ptr".
 void renPrintDeferrable(std::ostream& out, const RenIDeferrableRenderable* pRenderable);

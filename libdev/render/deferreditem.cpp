@@ -7,6 +7,7 @@
 #include "render/impl/viewportmanager.hpp"
 #include "render/lightmanager.hpp"
 #include "render/matbody.hpp"
+#include "render/uvtransform.hpp"
 
 #include <cmath>
 #include <limits>
@@ -28,10 +29,12 @@ std::tuple<int, float> sortKey(const RenDeferredItem& item)
 }
 } // namespace
 
-RenDeferredItem::RenDeferredItem(float depth, const RenMaterial& material, const RenUVTransform*,
+RenDeferredItem::RenDeferredItem(float depth, const RenMaterial& material, const RenUVTransform* pUVTransform,
                                  bool withGlobalTexture)
     : material_(material), depth_(depth), alphaFactor_(renAlphaFactor()), flag_(withGlobalTexture)
 {
+    if (pUVTransform)
+        uvTransform_ = pUVTransform->clone();
     RenIDevice* pDevice = RenIDevice::pRenIDev();
     viewportState_ = pDevice->viewportManager().snapshot();
     lightState_ = pDevice->lightManager().snapshot();
@@ -47,6 +50,7 @@ bool RenDeferredItem::lessThan(const RenDeferredItem& other) const
 
 void RenDeferredItem::draw(RenIDevice* pDevice)
 {
+    renApplyUVTransform(pDevice, material_.body(), uvTransform_.isSet() ? uvTransform_.operator->() : nullptr);
     pDevice->restoreSnapshots(lightState_, viewportState_, transformState_);
     renSetAlphaFactor(alphaFactor_);
     drawContents(pDevice);

@@ -6,6 +6,8 @@
 #include "render/impl/snapshotmanager.hpp"
 #include "render/material.hpp"
 
+#include "containers/countedptr.hpp"
+
 #include <cstdint>
 #include <ostream>
 
@@ -42,6 +44,8 @@ public:
 protected:
     RenMaterial material_;
     float depth_;
+    // The caller's transform as it was (a clone); empty when none was given.
+    CtlCountedPtr<RenUVTransform> uvTransform_;
     RenSnapshotHandle viewportState_;
     RenSnapshotHandle lightState_;
     RenSnapshotHandle transformState_;

@@ -6,7 +6,9 @@
 #include "render/impl/tribatcherimpl.hpp"
 #include "render/impl/viewportmanager.hpp"
 #include "render/lightmanager.hpp"
+#include "render/impl/uvtransformstatemanager.hpp"
 #include "render/matbody.hpp"
+#include "render/multitexture.hpp"
 #include "render/statemanager.hpp"
 #include "render/texturestatemanager.hpp"
 #include "render/trigroup.hpp"
@@ -157,8 +159,10 @@ void RenTriBatcherImpl::writeVertices(RenTriBatch& batch, std::span<const RenIBa
 {
     // Each piece keeps the colour its own material was prelit to: pieces whose materials prelight
     // to one body share a batch.
-    // Texture coordinates go through stage 0's transform; none is set here.
-    static const gfx::Matrix t = gfx::Matrix::identity();
+    // Texture coordinates go through stage 0's transform.
+    static const gfx::Matrix identity = gfx::Matrix::identity();
+    const gfx::Matrix* pT = pOwner_->uvTransformStateManager().current(0);
+    const gfx::Matrix& t = pT ? *pT : identity;
     RenIColouredVertex* pOut = reinterpret_cast<RenIColouredVertex*>(batch.vertices_->take(std::uint32_t(vertices.size())));
     for (const RenIBasicVertex& v : vertices)
     {
@@ -181,7 +185,7 @@ void RenTriBatcherImpl::addGroup(std::span<const RenIBasicVertex> vertices, std:
 {
     const RenIMatBody& body = material.body();
     const int n = body.passCount(withGlobalTexture);
-    const int s = 0; // stages of the body's texture effect: no material has one here
+    const std::uint32_t s = body.textureEffect().isSet() ? body.textureEffect()->stageCount() : 0;
     if (n > 1 || s > 1)
     {
         drawAtOnce(vertices, indices, world, material, withGlobalTexture);

@@ -8,11 +8,16 @@
 #include "render/statemanager.hpp"
 #include "render/vertexdata.hpp"
 
+#include "maths/point3d.hpp"
+#include "persistence/fundamental.hpp"
+
 #include "platform/gfx/device.hpp"
 #include "platform/gfx/indexbuffer.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace gfx = platform::gfx;
 using RS = gfx::RenderState;
@@ -455,4 +460,132 @@ void RenFrameEndGroups::deleteAll()
         delete pGroup;
     }
     groups_.setPendingReserve(128);
+}
+
+// ---- persistence of the static list ----
+
+void perWrite(PerOstream& out, const RenITriList& group)
+{
+    Persistence& persistence = Persistence::instance();
+    out << group.material_;
+    out << group.minIx_ << group.maxIx_ << group.nVertices_;
+    out << group.backFaceCulled_ << group.lightingFlag_;
+    out << group.centre_;
+    persistence.setRawMode(out, true);
+    perWriteRaw(out, group.usageFlags_);
+    std::uint8_t* indices = nullptr;
+    const bool locked = group.indexBuffer_ &&
+                        checked(group.indexBuffer_->lock(0, group.byteSize(), &indices, 0x00000010L),
+                                "TriGroup:641 indexBuffer_->Lock(0, byteSize(), &indices, 0x00000010L)");
+    if (locked && indices)
+    {
+        perWriteRaw(out, group.nIndices_);
+        perWriteRaw(out, group.capacity_);
+        persistence.writeRaw(out, indices, group.byteSize());
+        checked(group.indexBuffer_->unlock(), "TriGroup:647 indexBuffer_->Unlock()");
+    }
+    else
+    {
+        if (locked)
+            checked(group.indexBuffer_->unlock(), "TriGroup:647 indexBuffer_->Unlock()");
+        perWriteRaw(out, std::uint32_t(0));
+        perWriteRaw(out, std::uint32_t(0));
+    }
+    persistence.setRawMode(out, false);
+    out << static_cast<const RenIVertexDataBase*>(group.vertexData_);
+}
+
+void perRead(PerIstream& in, RenITriList& group)
+{
+    Persistence& persistence = Persistence::instance();
+    in >> group.material_;
+    in >> group.minIx_ >> group.maxIx_ >> group.nVertices_;
+    in >> group.backFaceCulled_ >> group.lightingFlag_;
+    in >> group.centre_;
+    persistence.setRawMode(in, true);
+    std::uint32_t flags = 0;
+    std::uint32_t nIndices = 0;
+    std::uint32_t capacity = 0;
+    perReadRaw(in, flags);
+    perReadRaw(in, nIndices);
+    perReadRaw(in, capacity);
+
+    group.indexBuffer_.reset();
+    group.capacity_ = 0;
+    group.nIndices_ = 0;
+    char text[200];
+    // The sizes come from the file: the indices must be in it, and the range they claim must
+    // be the one they span.
+    if (!in.failed())
+    {
+        if (capacity > maxIndexCapacity || (in.knowsSize() && std::uint64_t(capacity) * 2 > in.bytesLeft()))
+        {
+            std::snprintf(text, sizeof text, "triangle list of %u indices does not fit in the %u bytes left", capacity,
+                          in.bytesLeft());
+            in.fail(text);
+        }
+        else if (nIndices > capacity)
+        {
+            std::snprintf(text, sizeof text, "triangle list of %u indices in a room of %u", nIndices, capacity);
+            in.fail(text);
+        }
+        else if (nIndices != 0 && (group.minIx_ > group.maxIx_ || group.nVertices_ != group.maxIx_ - group.minIx_ + 1))
+        {
+            std::snprintf(text, sizeof text, "triangle list spanning %u vertices from %u to %u",
+                          unsigned(group.nVertices_), unsigned(group.minIx_), unsigned(group.maxIx_));
+            in.fail(text);
+        }
+    }
+    if (!in.failed())
+    {
+        group.usageFlags_ = flags;
+        group.capacity_ = capacity;
+        if (capacity != 0)
+        {
+            group.createBuffer();
+            std::uint8_t* indices = nullptr;
+            const bool locked = group.indexBuffer_ &&
+                                checked(group.indexBuffer_->lock(0, group.byteSize(), &indices, 0),
+                                        "TriGroup:682 indexBuffer_->Lock(0, byteSize(), &indices, 0)");
+            if (locked && indices)
+            {
+                persistence.readRaw(in, indices, group.byteSize());
+                const std::uint16_t* pIndex = reinterpret_cast<const std::uint16_t*>(indices);
+                const auto outside = [&](std::uint16_t i) { return i < group.minIx_ || i > group.maxIx_; };
+                if (std::any_of(pIndex, pIndex + nIndices, outside))
+                {
+                    in.fail("triangle list with an index outside the range it claims");
+                }
+                checked(group.indexBuffer_->unlock(), "TriGroup:685 indexBuffer_->Unlock()");
+                group.nIndices_ = nIndices;
+            }
+            else
+            {
+                // Read and dropped, so the stream stays in step; the group draws nothing.
+                if (locked)
+                    group.indexBuffer_->unlock();
+                std::vector<std::uint8_t> dropped(std::size_t(capacity) * 2);
+                persistence.readRaw(in, dropped.data(), std::uint32_t(dropped.size()));
+                group.indexBuffer_.reset();
+                group.capacity_ = 0;
+            }
+        }
+    }
+    persistence.setRawMode(in, false);
+
+    RenIVertexDataBase* pData = nullptr;
+    in >> pData;
+    group.vertexData_ = pData;
+    // The vertices the group draws must be in its data.
+    if (!in.failed() && group.nIndices_ != 0 && pData && pData->vertexBuffer() && group.maxIx_ >= pData->nVertices())
+    {
+        std::snprintf(text, sizeof text, "triangle list reaching vertex %u of a data of %u", unsigned(group.maxIx_),
+                      unsigned(pData->nVertices()));
+        in.fail(text);
+    }
+    if (in.failed())
+    {
+        group.nIndices_ = 0;
+        group.nVertices_ = 0;
+    }
 }

@@ -97,6 +97,10 @@ std::string reformatted(const std::string& title)
     return buffer;
 }
 
+// The program's graphics libraries keep allocations past its exit, beyond the leak checker's
+// sight; leaks of our own code are checked in the tests of the application in this program.
+const std::vector<std::string> programEnvironment{"ASAN_OPTIONS=allow_user_segv_handler=1:detect_leaks=0"};
+
 std::string programPath()
 {
     const char* build = std::getenv("VL2_BUILD_DIR");
@@ -270,7 +274,7 @@ TEST(GameProgram, StartUpCheckRunsTheStartUpOnceAndExitsWithZero)
 {
     makeGameRootWithFogTexture();
     std::string output;
-    EXPECT_EQ(testsupport::runProgram({programPath(), "-v"}, {}, &output), 0) << output;
+    EXPECT_EQ(testsupport::runProgram({programPath(), "-v"}, programEnvironment, &output), 0) << output;
     EXPECT_NE(testsupport::readFile(testsupport::testRoot() / "config/local_machine.reg").find("\"version\"=\"1.0\""),
               std::string::npos);
 }
@@ -285,7 +289,7 @@ TEST(GameProgram, ASecondInstanceIsRefusedWithTheMessageAndExitCodeZero)
     // This process stands for the first instance.
     ASSERT_TRUE(platform::system::holdInstanceLock("HalvornMutex"));
     std::string output;
-    EXPECT_EQ(testsupport::runProgram({programPath(), "-x", "/y"}, {}, &output), 0);
+    EXPECT_EQ(testsupport::runProgram({programPath(), "-x", "/y"}, programEnvironment, &output), 0);
     EXPECT_NE(output.find("Cannot start -x /y: Cannot run -x /y please check it isn't already running."),
               std::string::npos)
         << output;

@@ -7,15 +7,23 @@
 #include "render/colour.hpp"
 #include "render/deferreditem.hpp"
 #include "render/impl/devicei.hpp"
+#include "render/matbody.hpp"
 #include "render/material.hpp"
 #include "render/statemanager.hpp"
 #include "render/trigroup.hpp"
 #include "render/vertexdata.hpp"
 
+#include "render/multitexture.hpp"
+#include "render/tribatcher.hpp"
+
+#include "persistence/persistence.hpp"
 #include "platform/gfx/faults.hpp"
 #include "platform/gfx/indexbuffer.hpp"
+#include "system/pathname.hpp"
+#include "testsupport/testfolder.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <sstream>
 #include <vector>
 
@@ -262,5 +270,202 @@ TEST_F(RenTriGroupTest, FadingOpaquePieceIsDeferredAndRedrawnWithItsFactor)
     EXPECT_EQ(tracedEntries("setRenderState 27"),
               (std::vector<std::string>{"setRenderState 27 1", "setRenderState 27 0"}));
     EXPECT_EQ(traced("drawIndexedPrimitive"), 1u);
+    endViewportAndFrame();
+}
+
+namespace
+{
+// A list with its data and material, as a mesh writes them in one item.
+struct ListAndData
+{
+    static const char* perClassName() { return "ListAndData"; }
+    friend void perWrite(PerOstream& out, const ListAndData& item) { out << item.pData << item.pList; }
+    friend void perRead(PerIstream& in, ListAndData& item) { in >> item.pData >> item.pList; }
+    RenIVertexDataBase* pData = nullptr;
+    RenITriList* pList = nullptr;
+};
+
+std::string written(const ListAndData& item)
+{
+    std::stringstream buffer(std::ios::in | std::ios::out | std::ios::binary);
+    {
+        PerOstream out(buffer);
+        out << item;
+    }
+    return buffer.str();
+}
+
+ListAndData readItem(const std::string& bytes, std::string* pError)
+{
+    std::stringstream buffer(bytes, std::ios::in | std::ios::binary);
+    PerIstream in(buffer);
+    ListAndData item;
+    in >> item;
+    *pError = in.failed() ? in.errorText() : "";
+    return item;
+}
+} // namespace
+
+TEST_F(RenTriGroupTest, PersistedListReadsBackWithItsDataAndRefusesDamage)
+{
+    renRegisterVertexDataClasses();
+    const RenIVertexDataPtr data = basicData(10);
+    RenMaterial material(RenColour(0.25f, 0.5f, 1.0f, 0.5f));
+    RenITriList list(data.get(), material, 2, 2);
+    {
+        RenITriGroup::Builder builder(list, false);
+        builder.addTriangle(7, 9, 8);
+        builder.addTriangle(7, 8, 6);
+        builder.finish();
+    }
+    list.setBackFaceCulled(false);
+    const std::string bytes = written(ListAndData{data.get(), &list});
+
+    std::string error;
+    ListAndData read = readItem(bytes, &error);
+    ASSERT_EQ(error, "");
+    ASSERT_NE(read.pList, nullptr);
+    const RenIVertexDataPtr readData(read.pData);
+    const std::unique_ptr<RenITriList> pRead(read.pList);
+    EXPECT_EQ(pRead->vertexData(), read.pData);
+    EXPECT_EQ(pRead->minIndex(), 6);
+    EXPECT_EQ(pRead->maxIndex(), 9);
+    EXPECT_EQ(pRead->nVertices(), 4);
+    EXPECT_EQ(pRead->nIndices(), 6u);
+    EXPECT_EQ(pRead->capacity(), 6u);
+    EXPECT_FALSE(pRead->backFaceCulled());
+    EXPECT_EQ(pRead->centre(), list.centre());
+    EXPECT_EQ(pRead->usageFlags(), 2u);
+    EXPECT_TRUE(pRead->material() == material);
+    ctl_vector<std::uint32_t> faces;
+    ctl_vector<RenMaterial> materials;
+    pRead->appendTo(faces, materials);
+    ASSERT_EQ(faces.size(), 8u);
+    EXPECT_EQ(faces[7], 6u);
+
+    // The fields after the centre: flags, index count, room, then the indices.
+    const std::uint32_t fields[3] = {2, 6, 6};
+    const std::size_t at = bytes.find(std::string(reinterpret_cast<const char*>(fields), sizeof fields));
+    ASSERT_NE(at, std::string::npos);
+    struct Case
+    {
+        const char* what;
+        std::size_t offset;
+        std::vector<std::uint8_t> value;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"room beyond the file", at + 8, {0, 0, 0, 0x10}, "does not fit in the"},
+        {"count above the room", at + 4, {9, 0, 0, 0}, "triangle list of 9 indices in a room of 6"},
+        {"index outside the range", at + 12, {2, 0}, "an index outside the range it claims"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string damaged = bytes;
+        std::memcpy(damaged.data() + c.offset, c.value.data(), c.value.size());
+        ListAndData bad = readItem(damaged, &error);
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
+        if (bad.pList)
+        {
+            EXPECT_EQ(bad.pList->nIndices(), 0u) << c.what;
+        }
+        delete bad.pList;
+        const RenIVertexDataPtr dropped(bad.pData);
+    }
+
+    // A data too short for the range the list claims.
+    const RenIVertexDataPtr shortData = basicData(8);
+    RenITriList reaching(shortData.get(), material, 2, 1);
+    {
+        RenITriGroup::Builder builder(reaching, false);
+        builder.addTriangle(5, 6, 7);
+        builder.finish();
+    }
+    shortData->setVertexCount(7);
+    ListAndData bad = readItem(written(ListAndData{shortData.get(), &reaching}), &error);
+    EXPECT_NE(error.find("triangle list reaching vertex 7 of a data of 7"), std::string::npos) << error;
+    delete bad.pList;
+    const RenIVertexDataPtr dropped(bad.pData);
+
+    // A list whose buffer cannot be locked is stored without indices.
+    std::uint8_t* p = nullptr;
+    ASSERT_EQ(list.indexBuffer()->lock(0, 0, &p, 0), gfx::ok);
+    const std::string unlocked = written(ListAndData{data.get(), &list});
+    list.indexBuffer()->unlock();
+    ListAndData empty = readItem(unlocked, &error);
+    EXPECT_EQ(error, "");
+    ASSERT_NE(empty.pList, nullptr);
+    EXPECT_EQ(empty.pList->capacity(), 0u);
+    EXPECT_EQ(empty.pList->indexBuffer(), nullptr);
+    delete empty.pList;
+    const RenIVertexDataPtr emptyData(empty.pData);
+}
+
+namespace
+{
+// An effect of two stages that the global texture cannot join: with it, materials take two
+// passes.
+RenMultiTexture::Ptr twoPassEffect(RenDevice* pDevice)
+{
+    testsupport::writeFile("twopass.mtd", "globaltexturecompatible false\n"
+                                          "multitexture\n{\n quality 1\n stage\n {\n  texture stone.tga\n"
+                                          "  colourop modulate\n }\n stage\n {\n  texture detail.tga\n"
+                                          "  colourop modulate2x\n  colourarg2 current\n }\n}\n");
+    return RenMultiTexture::fromFile(SysPathName("twopass.mtd"), pDevice);
+}
+} // namespace
+
+TEST_F(RenTriGroupTest, SecondPassesTestDepthEqualOnlyWhenBlending)
+{
+    const RenMultiTexture::Ptr effect = twoPassEffect(pDevice_.get());
+    ASSERT_TRUE(effect.isSet());
+    const RenIVertexDataPtr data = basicData(3);
+    RenITriList group(data.get(), RenMaterial(), 2, 1);
+    {
+        RenITriGroup::Builder builder(group, false);
+        builder.addTriangle(0, 1, 2);
+        builder.finish();
+    }
+    struct Case
+    {
+        const char* what;
+        float alpha;
+        float factor;
+        std::vector<std::string> zFunc;
+    };
+    const std::vector<std::string> equalThenBack = {"setRenderState 23 3", "setRenderState 23 4"};
+    const Case cases[] = {
+        {"opaque", 1.0f, 1.0f, {}},
+        {"translucent", 0.5f, 1.0f, equalThenBack},
+        {"fading", 1.0f, 0.5f, equalThenBack},
+    };
+    startFrameAndViewport();
+    for (const Case& c : cases)
+    {
+        RenMaterial material(RenColour(1, 1, 1, c.alpha));
+        material.setMultiTexture(effect);
+        ASSERT_EQ(material.body().passCount(true), 2) << c.what;
+        renSetAlphaFactor(c.factor);
+        startTrace();
+        group.render(&idevice(), material, true);
+        renSetAlphaFactor(1.0f);
+        EXPECT_EQ(traced("drawIndexedPrimitive"), 2u) << c.what;
+        EXPECT_EQ(tracedEntries("setRenderState 23"), c.zFunc) << c.what;
+    }
+
+    // A translucent two-pass piece draws at once, and the batcher never takes two passes.
+    RenMaterial translucent(RenColour(1, 1, 1, 0.5f));
+    translucent.setMultiTexture(effect);
+    group.renderOrDefer(&idevice(), translucent, nullptr, true);
+    EXPECT_TRUE(idevice().alphaSortList()->empty());
+    startTrace();
+    const RenIBasicVertex v(MexPoint3d(5, 0, 0), MexVec3(-1, 0, 0), MexPoint2d());
+    const RenIBasicVertex triangle[3] = {v, v, v};
+    const std::uint16_t indices[3] = {0, 1, 2};
+    idevice().triBatcher().addGroup(triangle, indices, gfx::Matrix::identity(), translucent, true);
+    EXPECT_EQ(traced("drawIndexedPrimitiveUP"), 2u);
+    // A two-stage effect alone, in one pass, is not batched either.
+    idevice().triBatcher().addGroup(triangle, indices, gfx::Matrix::identity(), translucent, false);
+    EXPECT_EQ(traced("drawIndexedPrimitiveUP"), 3u);
     endViewportAndFrame();
 }
