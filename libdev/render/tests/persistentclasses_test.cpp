@@ -2,7 +2,12 @@
 // own class once the classes are registered, and not before.
 
 #include "render/boundingvolume.hpp"
+#include "render/mesh.hpp"
+#include "render/meshinstance.hpp"
 #include "render/persistentclasses.hpp"
+#include "render/ttfpolygon.hpp"
+#include "render/uvtranslation.hpp"
+#include "render/uvunitytransform.hpp"
 #include "render/vertexdata.hpp"
 
 #include "render/tests/geometryfixture.hpp"
@@ -68,8 +73,17 @@ protected:
     std::vector<Sample> samples()
     {
         return {
+            behind<RenUVTransform>("RenUVUnityTransform", [] { return new RenUVUnityTransform; }),
+            behind<RenUVTransform>("RenUVTranslation", [] { return new RenUVTranslation; }),
+            behind<RenTTFPolygon>("RenTTFRectangle", [] { return new RenTTFRectangle; }),
             behind<RenBoundingVolume>("RenBasicBoundingVolume", [] { return new RenBasicBoundingVolume; }),
             behind<RenBoundingVolume>("RenFlexiBoundingVolume", [] { return new RenFlexiBoundingVolume(true); }),
+            behind<RenMeshInstance>("RenFixedMeshInstance",
+                                    [] {
+                                        CtlCountedPtr<RenMesh> mesh;
+                                        RenMesh::create(mesh);
+                                        return new RenFixedMeshInstance(mesh);
+                                    }),
             vertexData<RenIBasicVertexData>("RenIVertexDataTRenIBasicVertex", idevice()),
             vertexData<RenIColouredVertexData>("RenIVertexDataTRenIColouredVertex", idevice()),
             vertexData<RenITLVertexData>("RenIVertexDataTRenITLVertex", idevice()),
