@@ -2,6 +2,8 @@
 
 #include "render/boundingvolume.hpp"
 #include "render/meshinstance.hpp"
+#include "render/mtgeneric.hpp"
+#include "render/mtsingletex.hpp"
 #include "render/ttfpolygon.hpp"
 #include "render/uvtranslation.hpp"
 #include "render/uvunitytransform.hpp"
@@ -18,6 +20,8 @@ void renRegisterPersistentClasses()
     persistence.registerClass<RenBasicBoundingVolume>();
     persistence.registerClass<RenFlexiBoundingVolume>();
     persistence.registerClass<RenFixedMeshInstance>();
+    persistence.registerClass<RenMTGeneric>();
+    persistence.registerClass<RenMTSingleTex>();
     // The six vertex record kinds, in their order.
     renRegisterVertexDataClasses();
 }
