@@ -11,6 +11,7 @@
 #include "maths/coordsystem.hpp"
 #include "render/camera.hpp"
 #include "render/device.hpp"
+#include "render/persistentclasses.hpp"
 #include "render/statistics.hpp"
 #include "simulation/timesources.hpp"
 #include "system/metafile.hpp"
@@ -154,6 +155,7 @@ bool GameApp::runAssetTool()
     if (hasCurrentProgressReporter())
         currentProgressReporter().information("System is starting up...", 3);
     MexCoordSystem::instance().readFromRegistry();
+    renRegisterPersistentClasses();
     const bool result = arguments_.size() >= 2;
 
     pToolDevice_ = new RenDevice(window().sdlWindow(), windowed_, 640, 480);

@@ -4,6 +4,8 @@
 #include "render/d3dchecker.hpp"
 #include "render/impl/devicei.hpp"
 #include "render/matbody.hpp"
+#include "render/multitexture.hpp"
+#include "render/uvtransform.hpp"
 #include "render/vertexdata.hpp"
 
 #include "platform/gfx/device.hpp"
@@ -38,7 +40,7 @@ void Ren2dLineSet::render(const MexTransform2d& placement, double depth, double 
     endAlpha(blending);
 }
 
-void Ren2dLineSet::drawLines(const MexTransform2d& placement, double z, double s, const RenUVTransform*)
+void Ren2dLineSet::drawLines(const MexTransform2d& placement, double z, double s, const RenUVTransform* pUVTransform)
 {
     RenIDevice* pDevice = RenIDevice::pRenIDev();
     const MexPoint2d o = placement.position();
@@ -69,7 +71,10 @@ void Ren2dLineSet::drawLines(const MexTransform2d& placement, double z, double s
         }
     }
 
-    const_cast<RenIMatBody&>(material_.body()).apply(pDevice, false);
+    const RenIMatBody& body = material_.body();
+    if (pUVTransform && body.textureEffect().isSet())
+        pUVTransform->applyToStage(pDevice, *body.textureEffect());
+    const_cast<RenIMatBody&>(body).apply(pDevice, false);
     pVertexData_->selectFormat(*pDevice);
     pDevice->setStreamSource(0, pVertexData_->vertexBuffer(), 32);
     const std::uint32_t startIdx = 0;

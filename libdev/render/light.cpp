@@ -2,6 +2,8 @@
 
 #include "render/impl/ilight.hpp"
 
+#include "persistence/persistence.hpp"
+
 #include <ostream>
 
 RenLight::~RenLight()
@@ -101,3 +103,67 @@ float RenAttenuatedLight::totalIntensity() const
 }
 
 RenPointLight::RenPointLight(float range) : RenAttenuatedLight(new RenIPointLight(range)) {}
+
+void RenLight::replaceRecord(RenILight* pLight)
+{
+    delete pLight_;
+    pLight_ = pLight;
+}
+
+void perWrite(PerOstream& out, const RenLight& light)
+{
+    out << static_cast<const RenILight*>(light.pLight_);
+}
+
+void perRead(PerIstream& in, RenLight& light)
+{
+    light.replaceRecord(nullptr);
+    perReadOwnedPointer(in, light.pLight_);
+}
+
+void perWrite(PerOstream& out, const RenDirectionalLight& light)
+{
+    out << static_cast<const RenLight&>(light);
+}
+
+void perRead(PerIstream& in, RenDirectionalLight& light)
+{
+    in >> static_cast<RenLight&>(light);
+    light.pDirectional_ = dynamic_cast<RenIDirectionalLight*>(light.recordPointer());
+    if (!light.pDirectional_)
+    {
+        // A damaged stream gave no record of this kind: a default one.
+        light.pDirectional_ = new RenIDirectionalLight;
+        light.replaceRecord(light.pDirectional_);
+    }
+}
+
+void perWrite(PerOstream& out, const RenAttenuatedLight& light)
+{
+    out << static_cast<const RenLight&>(light);
+    out << static_cast<const RenIAttenuatedLight*>(light.pAttenuated_);
+}
+
+void perRead(PerIstream& in, RenAttenuatedLight& light)
+{
+    in >> static_cast<RenLight&>(light);
+    // The same record again, as its attenuated kind: a reference to the one just read.
+    RenIAttenuatedLight* pTyped = nullptr;
+    in >> pTyped;
+    light.pAttenuated_ = dynamic_cast<RenIAttenuatedLight*>(light.recordPointer());
+    if (!light.pAttenuated_ || pTyped != light.pAttenuated_)
+    {
+        light.pAttenuated_ = new RenIPointLight(PerConstructor{});
+        light.replaceRecord(light.pAttenuated_);
+    }
+}
+
+void perWrite(PerOstream& out, const RenPointLight& light)
+{
+    out << static_cast<const RenAttenuatedLight&>(light);
+}
+
+void perRead(PerIstream& in, RenPointLight& light)
+{
+    in >> static_cast<RenAttenuatedLight&>(light);
+}

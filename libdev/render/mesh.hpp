@@ -28,11 +28,13 @@ class RenIVertexDataSubSet;
 class RenMaterial;
 class RenMaterialVec;
 class RenMesh;
+class RenModelMeshSet;
 class RenScale;
 class RenSpinTFPolygon;
 class RenTTFPolygon;
 class RenUVTransform;
 class SysPathName;
+class TqmMesh;
 
 // One vertex of a mesh, by its index counted from the mesh's first vertex.
 class RenMeshVertex
@@ -71,6 +73,12 @@ public:
     static void create(CtlCountedPtr<RenMesh>& out);
     // The named mesh of a mesh file at the scale; null when it cannot be read.
     static void load(CtlCountedPtr<RenMesh>& out, const SysPathName& path, const string& meshName, double scale);
+    // The tree of a model's mesh file (the path with the extension "tqm"), converted to the
+    // program's axes from the caller's import conventions when it set some, else the file's.
+    static void loadFromFile(const SysPathName& path, RenModelMeshSet& set);
+    // Fills an empty mesh from a parsed mesh of the file the mesh-file cache holds; false, with
+    // nothing added, when a reference of the record lies outside its list.
+    bool buildFromTqm(const TqmMesh& mesh);
 
     // A matching vertex of the store is reused.
     RenMeshVertex addVertex(const MexPoint3d& position, const MexVec3& normal, const MexPoint2d& uv);

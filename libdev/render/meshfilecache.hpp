@@ -9,6 +9,7 @@
 #include <memory>
 #include <string_view>
 
+class RenModelMeshSet;
 class TqmFile;
 class TqmMesh;
 
@@ -22,6 +23,11 @@ public:
     // The first mesh of the file, in file order, of exactly that name; null when there is none
     // or the file could not be read.
     const TqmMesh* findMesh(const SysPathName& path, std::string_view meshName);
+    // Adds the file's meshes to the set as a tree: each top-level mesh, then under it the meshes
+    // naming it as their parent, in file order; meshes whose parent is not in the file are left
+    // out. A mesh record is added at most once, so parent names that form a cycle end the
+    // descent, and a child is placed under the first of several parents of the same name.
+    void buildModel(const SysPathName& path, RenModelMeshSet& set);
 
     // The held file, null when none.
     const TqmFile* file() const { return pFile_.get(); }

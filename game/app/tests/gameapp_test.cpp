@@ -9,6 +9,7 @@
 #include "gui/updateresponder.hpp"
 #include "render/colour.hpp"
 #include "render/device.hpp"
+#include "render/globaltexture.hpp"
 #include "render/impl/devicei.hpp"
 #include "system/metafile.hpp"
 #include "system/registry.hpp"
@@ -120,6 +121,8 @@ TEST(GameApp, PlayOpensA640By480WindowClearsAndPresentsFramesAndTitlesThemOnceAS
     }
     makeGameRootWithFogTexture();
     setRegistryValue("display", "windowed mode", 1);
+    // The fog-of-war definition is read from the folder, not from an archive.
+    SysRegistry::instance().setStringValue("Metafile", "use metafile", "no", SysRegistry::CURRENT_USER);
 
     struct Seen
     {
@@ -133,6 +136,7 @@ TEST(GameApp, PlayOpensA640By480WindowClearsAndPresentsFramesAndTitlesThemOnceAS
     std::uint32_t deviceWidth = 0, deviceHeight = 0;
     bool rendering = false;
     bool fullScreen = true;
+    bool globalTexture = false;
     std::vector<std::uint32_t> presented;
     bool closed = false;
     FrameProbe probe;
@@ -149,6 +153,7 @@ TEST(GameApp, PlayOpensA640By480WindowClearsAndPresentsFramesAndTitlesThemOnceAS
             {
                 deviceWidth = pDevice->windowWidth();
                 deviceHeight = pDevice->windowHeight();
+                globalTexture = pDevice->hasGlobalTexture() && pDevice->globalTexture()->hasTexture();
                 pDevice->setBackgroundColour(RenColour(1.0f, 0.0f, 1.0f, 1.0f));
             }
         }
@@ -176,6 +181,7 @@ TEST(GameApp, PlayOpensA640By480WindowClearsAndPresentsFramesAndTitlesThemOnceAS
     EXPECT_FALSE(fullScreen);
     EXPECT_EQ(deviceWidth, 640u);
     EXPECT_EQ(deviceHeight, 480u);
+    EXPECT_TRUE(globalTexture) << "the fog of war is the device's global texture";
     EXPECT_TRUE(rendering) << "the window's activation switched rendering on";
     ASSERT_EQ(presented.size(), std::size_t(640) * 480);
     for (std::size_t i : {std::size_t(0), std::size_t(640 * 240 + 320), presented.size() - 1})

@@ -71,12 +71,13 @@ void VLGuiManager::Startup()
     log("Setting display");
     const bool windowed = SysRegistry::instance().queryIntegerValue("display", "windowed mode", SysRegistry::CURRENT_USER) == 1;
     AfxWin95App* pApp = AfxWin95App::mainApplication();
-    if (pApp && SysPathName("Models/FoW/FoW.gtd").existsAsFile())
+    const SysPathName fogOfWar("Models/FoW/FoW.gtd");
+    if (pApp && fogOfWar.existsAsFile())
     {
         // The screen size is the size the main window was made for.
         const int width = pApp->requestedWidth();
         const int height = pApp->requestedHeight();
-        impl.device = new RenDevice(pApp->window().sdlWindow(), windowed, width, height);
+        impl.device = new RenDevice(pApp->window().sdlWindow(), windowed, width, height, fogOfWar);
         impl.viewport.setViewport(0, 0, int(impl.device->windowWidth()), int(impl.device->windowHeight()));
         impl.camera.setAspectFrom(RenRect{0.0f, 0.0f, float(impl.device->windowWidth()), float(impl.device->windowHeight())});
         impl.device->setBackgroundColour(RenColour(0.0f, 0.0f, 0.0f, 1.0f));

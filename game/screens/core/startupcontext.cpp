@@ -5,6 +5,7 @@
 #include "base/debugprint.hpp"
 #include "base/progressreporter.hpp"
 #include "maths/coordsystem.hpp"
+#include "render/persistentclasses.hpp"
 
 #include <ostream>
 
@@ -13,6 +14,7 @@ VLGuiStartupContext::VLGuiStartupContext()
     if (hasCurrentProgressReporter())
         currentProgressReporter().information("System is starting up...", 3);
     MexCoordSystem::instance().readFromRegistry();
+    renRegisterPersistentClasses();
     VLGuiManager::instance().Startup();
     if (hasCurrentProgressReporter())
         currentProgressReporter().information("System has started", 4);

@@ -1,6 +1,7 @@
 #pragma once
 // VLGuiStartupContext: the first screen context. Building it is the system start-up: the axis
-// conventions are read and the game GUI manager starts (display and renderer device, cursor).
+// conventions are read, the renderer's persistent classes registered and the game GUI manager
+// starts (display and renderer device, cursor).
 //
 // Its successor, the preload context, is not part of the game yet: until it is, the start-up
 // context stays the current one (it never reports itself finished), so the game runs its frames

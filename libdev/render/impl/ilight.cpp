@@ -3,6 +3,7 @@
 #include "render/d3dchecker.hpp"
 #include "render/lightmanager.hpp"
 
+#include "persistence/persistence.hpp"
 #include "platform/gfx/device.hpp"
 
 #include <algorithm>
@@ -45,7 +46,7 @@ void RenILight::setOn(bool on)
 
 void RenIDirectionalLight::addToFlatColour(RenColour& sum) const
 {
-    const float f = std::max(0.0f, -direction_.z());
+    const float f = std::max(0.0f, -direction().z());
     const RenColour c = colour();
     sum.r(sum.r() + c.r() * f);
     sum.g(sum.g() + c.g() * f);
@@ -55,7 +56,7 @@ void RenIDirectionalLight::addToFlatColour(RenColour& sum) const
 
 void RenIDirectionalLight::print(std::ostream& out) const
 {
-    out << "Directional light, " << colour() << " dir=" << direction_;
+    out << "Directional light, " << colour() << " dir=" << direction();
 }
 
 void RenIDirectionalLight::apply(gfx::Device* pDevice)
@@ -64,7 +65,7 @@ void RenIDirectionalLight::apply(gfx::Device* pDevice)
     light.type = gfx::LightType::directional;
     light.diffuse = lightColour(colour());
     light.specular = lightColour(colour());
-    light.direction = {direction_.x(), direction_.y(), direction_.z()};
+    light.direction = {direction().x(), direction().y(), direction().z()};
     renD3DChecker().checkResult(pDevice->setLight(index(), &light),
                                 "D:\\libdev\\Render\\Source\\InLight:179 dev->SetLight(idx, &light)");
 }
@@ -139,4 +140,47 @@ void RenIPointLight::apply(gfx::Device* pDevice)
     light.attenuation2 = quadraticAttenuation();
     renD3DChecker().checkResult(pDevice->setLight(index(), &light),
                                 "D:\\libdev\\Render\\Source\\InLight:433 dev->SetLight(idx, &light)");
+}
+
+void perWrite(PerOstream& out, const RenILight& light)
+{
+    out << light.colour_ << light.on_;
+}
+
+void perRead(PerIstream& in, RenILight& light)
+{
+    in >> light.colour_ >> light.on_;
+}
+
+void perWrite(PerOstream& out, const RenIDirectionalLight& light)
+{
+    out << static_cast<const RenILight&>(light) << light.direction_;
+}
+
+void perRead(PerIstream& in, RenIDirectionalLight& light)
+{
+    in >> static_cast<RenILight&>(light) >> light.direction_;
+}
+
+void perWrite(PerOstream& out, const RenIAttenuatedLight& light)
+{
+    out << static_cast<const RenILight&>(light) << light.position_;
+    out << light.constant_ << light.linear_ << light.quadratic_ << light.range_ << light.reciprocalRange_;
+}
+
+void perRead(PerIstream& in, RenIAttenuatedLight& light)
+{
+    in >> static_cast<RenILight&>(light) >> light.position_;
+    in >> light.constant_ >> light.linear_ >> light.quadratic_ >> light.range_ >> light.reciprocalRange_;
+    light.stale_ = true;
+}
+
+void perWrite(PerOstream& out, const RenIPointLight& light)
+{
+    out << static_cast<const RenIAttenuatedLight&>(light);
+}
+
+void perRead(PerIstream& in, RenIPointLight& light)
+{
+    in >> static_cast<RenIAttenuatedLight&>(light);
 }

@@ -5,7 +5,9 @@
 
 #include "maths/point3d.hpp"
 #include "maths/vec3.hpp"
+#include "persistence/constructor.hpp"
 #include "render/colour.hpp"
+#include "utility/property.hpp"
 
 #include <cstdint>
 #include <iosfwd>
@@ -15,6 +17,8 @@ namespace platform::gfx
 class Device;
 }
 
+class PerOstream;
+class PerIstream;
 class RenLightManager;
 
 class RenILight
@@ -32,6 +36,9 @@ public:
     virtual void print(std::ostream& out) const = 0;
     virtual void beforeApply() {}
     virtual void apply(platform::gfx::Device* pDevice) = 0;
+    static const char* perClassName() { return "RenILight"; }
+    virtual const char* perMostDerivedClassName() const = 0;
+    virtual const void* perMostDerivedAddress() const = 0;
 
     // LightEnable only when the device's state changes.
     void enable(platform::gfx::Device* pDevice, bool on);
@@ -42,8 +49,8 @@ public:
     void clearSwitched() noexcept { switched_ = false; }
     bool isEnabledOnDevice() const noexcept { return enabledOnDevice_; }
 
-    const RenColour& colour() const noexcept { return colour_; }
-    void colour(const RenColour& colour) noexcept { colour_ = colour; }
+    const RenColour& colour() const noexcept { return colour_.value(); }
+    void colour(const RenColour& colour) noexcept { colour_.value() = colour; }
 
     std::uint32_t index() const noexcept { return index_; }
     void index(std::uint32_t index) noexcept { index_ = index; }
@@ -56,8 +63,12 @@ public:
         return out;
     }
 
+    // Colour and on flag; a light read back is unregistered.
+    friend void perWrite(PerOstream& out, const RenILight& light);
+    friend void perRead(PerIstream& in, RenILight& light);
+
 private:
-    RenColour colour_ = RenColour::white();
+    UtlProperty<RenColour> colour_ = RenColour::white();
     bool switched_ = false;
     bool on_ = true;
     std::uint32_t index_ = noIndex;
@@ -68,24 +79,34 @@ private:
 class RenIDirectionalLight : public RenILight
 {
 public:
+    using PerBase = RenILight;
+
     void addToFlatColour(RenColour& colour) const override;
     void print(std::ostream& out) const override;
     void apply(platform::gfx::Device* pDevice) override;
 
-    const MexVec3& direction() const noexcept { return direction_; }
-    void direction(const MexVec3& direction) noexcept { direction_ = direction; }
+    const MexVec3& direction() const noexcept { return direction_.value(); }
+    void direction(const MexVec3& direction) noexcept { direction_.value() = direction; }
+
+    static const char* perClassName() { return "RenIDirectionalLight"; }
+    const char* perMostDerivedClassName() const override { return perClassName(); }
+    const void* perMostDerivedAddress() const override { return this; }
+    friend void perWrite(PerOstream& out, const RenIDirectionalLight& light);
+    friend void perRead(PerIstream& in, RenIDirectionalLight& light);
 
 private:
-    MexVec3 direction_ = MexVec3(1, 0, 0);
+    UtlProperty<MexVec3> direction_ = MexVec3(1, 0, 0);
 };
 
 class RenIAttenuatedLight : public RenILight
 {
 public:
+    using PerBase = RenILight;
+
     void addToFlatColour(RenColour&) const override {}
 
-    const MexPoint3d& position() const noexcept { return position_; }
-    void position(const MexPoint3d& position) noexcept { position_ = position; }
+    const MexPoint3d& position() const noexcept { return position_.value(); }
+    void position(const MexPoint3d& position) noexcept { position_.value() = position; }
     float range() const noexcept { return range_; }
     float reciprocalRange() const noexcept { return reciprocalRange_; }
     void setRange(float range);
@@ -100,8 +121,12 @@ public:
     // its mean colour. The integral is cached until an attenuation factor or the range changes.
     float totalIntensity(float from, float to, std::uint32_t steps);
 
+    static const char* perClassName() { return "RenIAttenuatedLight"; }
+    friend void perWrite(PerOstream& out, const RenIAttenuatedLight& light);
+    friend void perRead(PerIstream& in, RenIAttenuatedLight& light);
+
 private:
-    MexPoint3d position_ = MexPoint3d(0, 0, 0);
+    UtlProperty<MexPoint3d> position_ = MexPoint3d(0, 0, 0);
     float range_ = 0;
     float reciprocalRange_ = 0;
     float constant_ = 0.1f;
@@ -114,8 +139,18 @@ private:
 class RenIPointLight : public RenIAttenuatedLight
 {
 public:
+    using PerBase = RenIAttenuatedLight;
+
     explicit RenIPointLight(float range);
+    // Range 0 until read.
+    explicit RenIPointLight(PerConstructor) {}
 
     void print(std::ostream& out) const override;
     void apply(platform::gfx::Device* pDevice) override;
+
+    static const char* perClassName() { return "RenIPointLight"; }
+    const char* perMostDerivedClassName() const override { return perClassName(); }
+    const void* perMostDerivedAddress() const override { return this; }
+    friend void perWrite(PerOstream& out, const RenIPointLight& light);
+    friend void perRead(PerIstream& in, RenIPointLight& light);
 };

@@ -2,13 +2,20 @@
 // own class once the classes are registered, and not before.
 
 #include "render/boundingvolume.hpp"
+#include "render/mtgeneric.hpp"
+#include "render/mtsingletex.hpp"
 #include "render/persistentclasses.hpp"
+#include "render/texmanager.hpp"
+#include "render/uvtranslation.hpp"
+#include "render/uvunitytransform.hpp"
 #include "render/vertexdata.hpp"
 
 #include "render/tests/geometryfixture.hpp"
 
+#include "maths/vec2.hpp"
 #include "persistence/intrusivecountedptr.hpp"
 #include "persistence/persistence.hpp"
+#include "testsupport/testfolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -64,12 +71,33 @@ Sample vertexData(const char* className, RenIDevice& device)
 class RenPersistentClassesTest : public RenGeometryTest
 {
 protected:
+    void SetUp() override
+    {
+        RenGeometryTest::SetUp();
+        ctl_vector<SysPathName> paths;
+        paths.push_back(SysPathName((testsupport::demoDir() / "models" / "textures").string()));
+        RenTexManager::instance().setSearchPaths(paths);
+    }
+
+    // The demo's multi-texture file gives a technique of stages.
+    static RenMultiTexture* technique()
+    {
+        const SysPathName file((testsupport::demoDir() / "models" / "textures" / "stone.mtd").string());
+        const RenMultiTexture::Ptr chosen = RenMultiTexture::fromFile(file, RenDevice::current());
+        return new RenMTGeneric(dynamic_cast<const RenMTGeneric&>(*chosen));
+    }
+
     // In the order of registration.
     std::vector<Sample> samples()
     {
         return {
+            behind<RenUVTransform>("RenUVUnityTransform", [] { return new RenUVUnityTransform; }),
+            behind<RenUVTransform>("RenUVTranslation", [] { return new RenUVTranslation(MexVec2(0.25f, 0.5f)); }),
             behind<RenBoundingVolume>("RenBasicBoundingVolume", [] { return new RenBasicBoundingVolume; }),
             behind<RenBoundingVolume>("RenFlexiBoundingVolume", [] { return new RenFlexiBoundingVolume(true); }),
+            behind<RenMultiTexture>("RenMTGeneric", technique),
+            behind<RenMultiTexture>("RenMTSingleTex",
+                                    [] { return new RenMTSingleTex(RenTexManager::instance().createTexture("stone.tga")); }),
             vertexData<RenIBasicVertexData>("RenIVertexDataTRenIBasicVertex", idevice()),
             vertexData<RenIColouredVertexData>("RenIVertexDataTRenIColouredVertex", idevice()),
             vertexData<RenITLVertexData>("RenIVertexDataTRenITLVertex", idevice()),

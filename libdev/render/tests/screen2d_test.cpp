@@ -12,12 +12,16 @@
 #include "render/device.hpp"
 #include "render/impl/devicei.hpp"
 #include "render/statemanager.hpp"
+#include "render/texmanager.hpp"
+#include "render/texture.hpp"
+#include "render/uvtranslation.hpp"
 #include "render/vertexdata.hpp"
 #include "render/viewportstate.hpp"
 
 #include "platform/gfx/device.hpp"
 #include "platform/gfx/faults.hpp"
 #include "platform/gfx/trace.hpp"
+#include "testsupport/testfolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +206,47 @@ TEST_F(Ren2dTest, LineSetLightsWholePixelsFromItsPlacement)
     for (const std::uint32_t y : {19u, 21u})
         for (std::uint32_t x = 0; x < 24; ++x)
             EXPECT_FALSE(rentest::near(frame.at(x, y), 0, 255, 0)) << x << ", " << y;
+}
+
+TEST_F(Ren2dTest, LineSetTakesItsTextureThroughTheUVTransform)
+{
+    // The icon atlas: clear at its corner texel, the red sword at (16, 16) of 64 by 64.
+    ctl_vector<SysPathName> paths;
+    paths.push_back(SysPathName((testsupport::demoDir() / "models" / "textures").string().c_str()));
+    RenTexManager::instance().setSearchPaths(paths);
+    RenMaterial material(RenColour::white());
+    material.setTexture(RenTexManager::instance().createTexture("icons_a.tga"));
+    ASSERT_TRUE(material.hasTextureEffect());
+    state_.setViewWindow(0.0f, 0.0f, 640.0f, 480.0f);
+    Ren2dLineSet lines(material);
+    lines.insertLine(0, Ren2dLine(MexPoint2d(0, 0), MexPoint2d(5, 0)));
+    const RenUVTranslation toTheSword(MexVec2(0.25f, 0.25f));
+    for (const RenUVTransform* pTransform : {static_cast<const RenUVTransform*>(nullptr),
+                                             static_cast<const RenUVTransform*>(&toTheSword)})
+    {
+        startFrame();
+        {
+            Ren2dDeviceLock lock;
+            lines.render(MexTransform2d(MexPoint2d(10, 20)), 0.5, 1.0, pTransform);
+        }
+        endFrame();
+        // The sword's red as the 16-bit texture keeps it.
+        const rentest::Frame frame = rentest::readBack();
+        int sword = 0;
+        int other = 0;
+        for (std::uint32_t y = 0; y < 40; ++y)
+            for (std::uint32_t x = 0; x < 40; ++x)
+            {
+                const bool drawn = frame.at(x, y) != 0;
+                (y == 20 && x >= 10 && x < 15 ? sword : other) += drawn;
+            }
+        EXPECT_EQ(sword, pTransform ? 5 : 0) << (pTransform ? "translated" : "untransformed");
+        if (pTransform)
+        {
+            EXPECT_TRUE(rentest::near(frame.at(12, 20), 204, 34, 34)) << std::hex << frame.at(12, 20);
+        }
+        EXPECT_EQ(other, 0);
+    }
 }
 
 TEST_F(Ren2dTest, LineVerticesRoundScaleAndGrow)

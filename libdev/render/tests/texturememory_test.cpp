@@ -262,3 +262,17 @@ TEST_F(RenTextureMemoryTest, TextureFiguresJoinTheStatistics)
     EXPECT_NE(text.find(expected), std::string::npos) << text;
     EXPECT_NE(text.find("average LOD=100%\n"), std::string::npos) << text;
 }
+
+TEST_F(RenTextureMemoryTest, TheRegistryNamesTheConfigurationFile)
+{
+    SysRegistry::instance().setCompanyName("Orvane");
+    SysRegistry::instance().setProductName("Velmora 2");
+    SysRegistry::instance().setStringValue("options", "Texture Memory Config File", "config/memory.dat",
+                                           SysRegistry::CURRENT_USER);
+    fs::create_directories("config");
+    testsupport::writeFile("config/memory.dat", "TextureMemoryConfig\n{\nMemoryThreshold 256\nDimensionThreshold 200\n}\n");
+    expectSizes(start(128 * megabytes), {{"big.tga", 128, 128}, {"wide.tga", 128, 64}});
+    // Read at the first texture and kept: big.tga, loaded again, is still halved.
+    testsupport::writeFile("config/memory.dat", "");
+    expectSizes(RenTexManager::instance(), {{"big.tga", 128, 128}});
+}
