@@ -1,5 +1,8 @@
 #include "render/materialvec.hpp"
 
+#include "persistence/minmemoryvector.hpp"
+#include "persistence/persistence.hpp"
+
 #include <ostream>
 
 RenMaterialVec::RenMaterialVec(std::size_t nReserved)
@@ -8,6 +11,16 @@ RenMaterialVec::RenMaterialVec(std::size_t nReserved)
 }
 
 RenMaterialVec::~RenMaterialVec() = default;
+
+void perWrite(PerOstream& out, const RenMaterialVec& materials)
+{
+    out << static_cast<const ctl_min_memory_vector<RenMaterial>&>(materials);
+}
+
+void perRead(PerIstream& in, RenMaterialVec& materials)
+{
+    in >> static_cast<ctl_min_memory_vector<RenMaterial>&>(materials);
+}
 
 std::ostream& operator<<(std::ostream& out, const RenMaterialVec& materials)
 {

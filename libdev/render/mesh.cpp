@@ -16,6 +16,9 @@
 #include "render/vertexdatasubset.hpp"
 
 #include "base/environment.hpp"
+#include "persistence/minmemoryvector.hpp"
+#include "persistence/persistence.hpp"
+#include "persistence/string.hpp"
 #include "maths/alignedbox3d.hpp"
 #include "maths/degrees.hpp"
 #include "maths/radians.hpp"
@@ -397,6 +400,60 @@ void RenMesh::renderImpl(const MexTransform3d& transform, const RenScale* pScale
             pPolygon->impl().renderOrDefer(pDevice, material, pUVTransform, receivesGlobalTexture);
     }
     renSetAlphaFactor(1.0f);
+}
+
+namespace
+{
+template <class T>
+void deleteAll(ctl_min_memory_vector<T*>& pointers)
+{
+    for (T* pObject : pointers)
+        delete pObject;
+    pointers.clear();
+}
+
+// A damaged file leaves the pointers it could not read null: they are dropped.
+template <class T>
+void dropNulls(ctl_min_memory_vector<T*>& pointers)
+{
+    ctl_min_memory_vector<T*> kept;
+    for (T* pObject : pointers)
+        if (pObject)
+            kept.insert(kept.end(), pObject);
+    pointers.swap(kept);
+}
+} // namespace
+
+void perWrite(PerOstream& out, const RenMesh& mesh)
+{
+    out << mesh.name_;
+    out << static_cast<const RenIVertexDataSubSet*>(mesh.pVertices_);
+    out << static_cast<const RenBoundingVolume*>(mesh.pBoundingVolume_);
+    out << static_cast<bool>(mesh.boundsOutOfDate_);
+    out << mesh.triGroups_ << mesh.ttfs_ << mesh.stfs_;
+}
+
+void perRead(PerIstream& in, RenMesh& mesh)
+{
+    in >> mesh.name_;
+    delete mesh.pVertices_;
+    mesh.pVertices_ = nullptr;
+    perReadOwnedPointer(in, mesh.pVertices_);
+    delete mesh.pBoundingVolume_;
+    mesh.pBoundingVolume_ = nullptr;
+    perReadOwnedPointer(in, mesh.pBoundingVolume_);
+    if (!mesh.pBoundingVolume_)
+        mesh.pBoundingVolume_ = new RenBasicBoundingVolume();
+    bool outOfDate = false;
+    in >> outOfDate;
+    mesh.boundsOutOfDate_ = outOfDate;
+    deleteAll(mesh.triGroups_);
+    deleteAll(mesh.ttfs_);
+    deleteAll(mesh.stfs_);
+    in >> mesh.triGroups_ >> mesh.ttfs_ >> mesh.stfs_;
+    dropNulls(mesh.triGroups_);
+    dropNulls(mesh.ttfs_);
+    dropNulls(mesh.stfs_);
 }
 
 std::ostream& operator<<(std::ostream& out, const RenMesh& mesh)

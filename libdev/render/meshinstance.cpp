@@ -4,22 +4,64 @@
 #include "render/mesh.hpp"
 #include "render/meshmanager.hpp"
 #include "render/scale.hpp"
+#include "render/uvunitytransform.hpp"
 
 #include "maths/transform3d.hpp"
+#include "persistence/countedptr.hpp"
+#include "persistence/persistence.hpp"
 
 #include <cmath>
 #include <ostream>
 
-RenMeshInstance::RenMeshInstance() = default;
+namespace
+{
+const CtlCountedPtr<RenUVTransform>& sharedUnityTransform()
+{
+    static const CtlCountedPtr<RenUVTransform> unity(new RenUVUnityTransform());
+    return unity;
+}
+} // namespace
 
-RenMeshInstance::RenMeshInstance(PerConstructor)
+RenMeshInstance::RenMeshInstance() : uvTransform_(sharedUnityTransform())
+{
+}
+
+RenMeshInstance::RenMeshInstance(PerConstructor) : uvTransform_(sharedUnityTransform())
 {
 }
 
 RenMeshInstance::RenMeshInstance(const RenMeshInstance& other)
-    : receivesGlobalTexture_(other.receivesGlobalTexture_),
+    : receivesGlobalTexture_(other.receivesGlobalTexture_), uvTransform_(other.uvTransform_),
       pScale_(other.pScale_ ? new RenScale(*other.pScale_) : nullptr), alpha_(other.alpha_)
 {
+}
+
+void RenMeshInstance::setUVTransform(const CtlCountedPtr<RenUVTransform>& transform)
+{
+    uvTransform_ = transform.isSet() ? transform : sharedUnityTransform();
+}
+
+void perWrite(PerOstream& out, const RenMeshInstance& instance)
+{
+    out << instance.uvTransform_;
+    out << static_cast<const RenScale*>(instance.pScale_);
+    out << instance.alpha_;
+    out << instance.receivesGlobalTexture_;
+}
+
+void perRead(PerIstream& in, RenMeshInstance& instance)
+{
+    in >> instance.uvTransform_;
+    if (!instance.uvTransform_.isSet())
+        instance.uvTransform_ = sharedUnityTransform();
+    delete instance.pScale_;
+    instance.pScale_ = nullptr;
+    perReadOwnedPointer(in, instance.pScale_);
+    // A scale comes back with the flags of a new one: the factors read decide them.
+    if (instance.pScale_)
+        instance.pScale_->recomputeFlags();
+    in >> instance.alpha_;
+    in >> instance.receivesGlobalTexture_;
 }
 
 RenMeshInstance::~RenMeshInstance()
@@ -135,7 +177,7 @@ void RenFixedMeshInstance::render(const MexTransform3d& transform) const
     const RenScale* pScale = scale();
     if (pScale && !(pScale->x() > 0 && pScale->y() > 0 && pScale->z() > 0))
         return;
-    const RenUVTransform* pUVTransform = nullptr;
+    const RenUVTransform* pUVTransform = &*uvTransform();
     const bool global = receivesGlobalTexture();
     if (materialOverride_.isSet())
     {
@@ -148,6 +190,18 @@ void RenFixedMeshInstance::render(const MexTransform3d& transform) const
         mesh_->render(transform, *pScale, pUVTransform, alpha(), global);
     else
         mesh_->render(transform, pUVTransform, alpha(), global);
+}
+
+void perWrite(PerOstream& out, const RenFixedMeshInstance& instance)
+{
+    out << static_cast<const RenMeshInstance&>(instance);
+    out << instance.mesh_ << instance.materialOverride_;
+}
+
+void perRead(PerIstream& in, RenFixedMeshInstance& instance)
+{
+    in >> static_cast<RenMeshInstance&>(instance);
+    in >> instance.mesh_ >> instance.materialOverride_;
 }
 
 const RenBoundingVolume& RenFixedMeshInstance::boundingVolume() const

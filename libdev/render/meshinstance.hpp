@@ -6,6 +6,7 @@
 
 #include "render/material.hpp"
 #include "render/materialvec.hpp"
+#include "render/mesh.hpp"
 
 #include "containers/constcountedptr.hpp"
 #include "containers/countedptr.hpp"
@@ -22,8 +23,8 @@ class MexTransform3d;
 class PerIstream;
 class PerOstream;
 class RenBoundingVolume;
-class RenMesh;
 class RenScale;
+class RenUVTransform;
 class SysPathName;
 
 class RenMeshInstance
@@ -58,6 +59,10 @@ public:
     bool receivesGlobalTexture() const { return receivesGlobalTexture_.value(); }
     void setReceivesGlobalTexture(bool on) { receivesGlobalTexture_ = on; }
 
+    // Never empty: an empty pointer sets the shared unity transform.
+    const CtlCountedPtr<RenUVTransform>& uvTransform() const { return uvTransform_; }
+    void setUVTransform(const CtlCountedPtr<RenUVTransform>& transform);
+
     // Draws with the instance's scale times the given one; the instance keeps its own scale.
     void renderScaled(const MexTransform3d& transform, const RenScale& scale);
 
@@ -75,6 +80,7 @@ protected:
 
 private:
     UtlProperty<bool> receivesGlobalTexture_{false};
+    CtlCountedPtr<RenUVTransform> uvTransform_;
     RenScale* pScale_ = nullptr;
     float alpha_ = 1.0f;
     // The instance's own scale while renderScaled draws with a combined one.

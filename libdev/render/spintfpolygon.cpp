@@ -7,6 +7,8 @@
 
 #include "maths/alignedbox3d.hpp"
 #include "maths/transform3d.hpp"
+#include "persistence/persistence.hpp"
+#include "persistence/vector.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -258,6 +260,37 @@ bool RenSpinTFPolygon::isVisible() const
 void RenSpinTFPolygon::setVisible(bool visible)
 {
     impl().setVisible(visible);
+}
+
+void perWrite(PerOstream& out, const RenSpinTFPolygon& polygon)
+{
+    out << polygon.points_ << polygon.axis_ << polygon.windingChecked_ << polygon.material();
+    for (std::uint16_t i = 0; i < polygon.nVertices(); ++i)
+        out << polygon.vertexUV(i);
+}
+
+void perRead(PerIstream& in, RenSpinTFPolygon& polygon)
+{
+    in >> polygon.points_ >> polygon.axis_ >> polygon.windingChecked_;
+    const std::size_t n = polygon.points_.size();
+    if (!in.failed() && n != 3 && n != 4)
+        in.fail("RenSpinTFPolygon: an outline of 3 or 4 points expected");
+    if (in.failed())
+    {
+        polygon.points_.clear();
+        return;
+    }
+    polygon.makeImpl();
+    RenMaterial material;
+    in >> material;
+    polygon.impl().setMaterial(material);
+    for (std::uint16_t i = 0; i < polygon.nVertices() && i < n; ++i)
+    {
+        MexPoint2d uv;
+        in >> uv;
+        polygon.impl().setUV(i, uv);
+    }
+    polygon.markChanged();
 }
 
 std::ostream& operator<<(std::ostream& out, const RenSpinTFPolygon& polygon)

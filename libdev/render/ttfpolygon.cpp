@@ -121,6 +121,30 @@ void RenTTFPolygon::setVisible(bool visible)
     impl().setVisible(visible);
 }
 
+void perWrite(PerOstream& out, const RenTTFPolygon& polygon)
+{
+    out << polygon.position_ << polygon.depthOffset() << polygon.material();
+    for (std::uint16_t i = 0; i < polygon.nVertices(); ++i)
+        out << polygon.vertexUV(i);
+}
+
+void perRead(PerIstream& in, RenTTFPolygon& polygon)
+{
+    float offset = 0;
+    RenMaterial material;
+    in >> polygon.position_ >> offset >> material;
+    // As many UVs as the kind has vertices.
+    for (std::uint16_t i = 0; i < polygon.nVertices(); ++i)
+    {
+        MexPoint2d uv;
+        in >> uv;
+        polygon.setVertexUV(i, uv);
+    }
+    polygon.setDepthOffset(offset);
+    polygon.setMaterial(material);
+    polygon.markChanged();
+}
+
 std::ostream& operator<<(std::ostream& out, const RenTTFPolygon& polygon)
 {
     polygon.print(out);
@@ -174,6 +198,17 @@ void RenTTFRectangle::computeVertices(ctl_vector<RenIBasicVertex>& vertices) con
         vertices[i].y = corners[i][1];
         vertices[i].z = 0;
     }
+}
+
+void perWrite(PerOstream& out, const RenTTFRectangle& rectangle)
+{
+    out << static_cast<const RenTTFPolygon&>(rectangle) << rectangle.width_ << rectangle.height_;
+}
+
+void perRead(PerIstream& in, RenTTFRectangle& rectangle)
+{
+    in >> static_cast<RenTTFPolygon&>(rectangle) >> rectangle.width_ >> rectangle.height_;
+    rectangle.markChanged();
 }
 
 float RenTTFRectangle::radius() const

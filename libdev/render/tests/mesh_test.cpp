@@ -9,17 +9,21 @@
 #include "render/materialvec.hpp"
 #include "render/mesh.hpp"
 #include "render/meshinstance.hpp"
+#include "render/persistentclasses.hpp"
 #include "render/scale.hpp"
 #include "render/spintfpolygon.hpp"
 #include "render/trigroup.hpp"
+#include "render/uvtranslation.hpp"
 #include "render/ttfpolygon.hpp"
 #include "render/vertexdatasubset.hpp"
 #include "render/vertexdata.hpp"
 
 #include "maths/eulerangles.hpp"
 #include "maths/radians.hpp"
+#include "persistence/persistence.hpp"
 
 #include <cmath>
+#include <fstream>
 #include <numbers>
 
 namespace
@@ -275,4 +279,85 @@ TEST_F(RenMeshTest, ScaledInstancesDrawLargerAndKeepTheirScale)
     flattened.recomputeFlags();
     flat.setScale(flattened);
     EXPECT_TRUE(blank(flat));
+}
+
+TEST_F(RenMeshTest, MeshAndInstanceReadBackFromAFileDrawTheSameImage)
+{
+    renRegisterPersistentClasses();
+    const CtlCountedPtr<RenMesh> cube = renMakeCube();
+    cube->setName("cube");
+    RenTTFRectangle glow;
+    glow.setPosition(MexPoint3d(-0.5f, 0.6f, 0.6f));
+    glow.setWidth(0.5f);
+    glow.setHeight(0.5f);
+    glow.setMaterial(renGlowing(RenColour(1, 1, 1)));
+    cube->addTTF(glow);
+    cube->addLine(MexPoint3d(-0.6f, -0.6f, -0.6f), MexPoint3d(-0.6f, 0.6f, -0.6f), renGlowing(RenColour(0, 0.5f, 1)));
+
+    RenFixedMeshInstance written(cube);
+    RenScale scale;
+    scale.x(1.5f);
+    scale.recomputeFlags();
+    written.setScale(scale);
+    RenMeshInstance::MaterialMap substitutes;
+    substitutes.emplace(renGlowing(renCubeFaces()[0].colour), renGlowing(RenColour(0.25f, 0.75f, 0.5f)));
+    written.substituteMaterials(substitutes);
+    const MexTransform3d place(
+        MexEulerAngles(MexRadians(0.3f), MexRadians(0.2f), MexRadians(0.1f)), MexPoint3d(5, 0.5f, 0.2f));
+    const std::vector<std::uint32_t> before = frame([&] { written.render(place); });
+
+    {
+        std::ofstream file("instance.bin", std::ios::binary);
+        PerOstream out(file);
+        out << static_cast<const RenMeshInstance*>(&written);
+    }
+    RenMeshInstance* pRead = nullptr;
+    {
+        std::ifstream file("instance.bin", std::ios::binary);
+        PerIstream in(file);
+        in >> pRead;
+        ASSERT_FALSE(in.failed()) << in.errorText();
+    }
+    const std::unique_ptr<RenMeshInstance> read(pRead);
+    ASSERT_NE(dynamic_cast<RenFixedMeshInstance*>(pRead), nullptr);
+    const RenFixedMeshInstance& instance = static_cast<const RenFixedMeshInstance&>(*pRead);
+    EXPECT_EQ(instance.mesh().name(), "cube");
+    EXPECT_EQ(instance.mesh().nVertices(), cube->nVertices());
+    EXPECT_EQ(instance.mesh().nTriGroups(), cube->nTriGroups());
+    EXPECT_EQ(instance.mesh().nTTFs(), 1);
+    ASSERT_NE(instance.scale(), nullptr);
+    EXPECT_EQ(instance.scale()->x(), 1.5f);
+    ASSERT_TRUE(instance.materialOverride().isSet());
+    EXPECT_EQ(instance.materialOverride()->size(), 8u);
+
+    const std::vector<std::uint32_t> after = frame([&] { instance.render(place); });
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < before.size(); ++i)
+    {
+        differing += before[i] != after[i];
+        if (before[i] != after[i] && differing < 10)
+            ADD_FAILURE() << "pixel " << i % WIDTH << "," << i / WIDTH << " " << std::hex << before[i] << " now " << after[i];
+    }
+    EXPECT_EQ(differing, 0u);
+    std::size_t lit = 0;
+    for (std::uint32_t pixel : before)
+        lit += (pixel & 0xFFFFFF) != 0;
+    EXPECT_GT(lit, 50u) << "the instance should cover part of the frame";
+}
+
+TEST_F(RenMeshTest, InstancesShareTheUnityUVTransformUntilGivenOne)
+{
+    const CtlCountedPtr<RenMesh> cube = renMakeCube();
+    RenFixedMeshInstance first(cube);
+    const RenFixedMeshInstance second(cube);
+    ASSERT_TRUE(first.uvTransform().isSet());
+    EXPECT_TRUE(first.uvTransform()->isIdentity());
+    EXPECT_EQ(&*first.uvTransform(), &*second.uvTransform());
+    const CtlCountedPtr<RenUVTransform> scroll(new RenUVTranslation());
+    first.setUVTransform(scroll);
+    const RenFixedMeshInstance copy(first);
+    EXPECT_EQ(&*copy.uvTransform(), &*scroll);
+    first.setUVTransform(CtlCountedPtr<RenUVTransform>());
+    EXPECT_EQ(&*first.uvTransform(), &*second.uvTransform());
+    EXPECT_EQ(&copy.mesh(), &*cube);
 }

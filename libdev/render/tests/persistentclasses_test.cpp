@@ -2,10 +2,15 @@
 // own class once the classes are registered, and not before.
 
 #include "render/boundingvolume.hpp"
+#include "render/impl/ilight.hpp"
+#include "render/light.hpp"
+#include "render/mesh.hpp"
+#include "render/meshinstance.hpp"
 #include "render/mtgeneric.hpp"
 #include "render/mtsingletex.hpp"
 #include "render/persistentclasses.hpp"
 #include "render/texmanager.hpp"
+#include "render/ttfpolygon.hpp"
 #include "render/uvtranslation.hpp"
 #include "render/uvunitytransform.hpp"
 #include "render/vertexdata.hpp"
@@ -93,8 +98,19 @@ protected:
         return {
             behind<RenUVTransform>("RenUVUnityTransform", [] { return new RenUVUnityTransform; }),
             behind<RenUVTransform>("RenUVTranslation", [] { return new RenUVTranslation(MexVec2(0.25f, 0.5f)); }),
+            behind<RenTTFPolygon>("RenTTFRectangle", [] { return new RenTTFRectangle; }),
             behind<RenBoundingVolume>("RenBasicBoundingVolume", [] { return new RenBasicBoundingVolume; }),
             behind<RenBoundingVolume>("RenFlexiBoundingVolume", [] { return new RenFlexiBoundingVolume(true); }),
+            behind<RenLight>("RenDirectionalLight", [] { return new RenDirectionalLight; }),
+            behind<RenLight>("RenPointLight", [] { return new RenPointLight(20); }),
+            behind<RenILight>("RenIDirectionalLight", [] { return new RenIDirectionalLight; }),
+            behind<RenILight>("RenIPointLight", [] { return new RenIPointLight(20); }),
+            behind<RenMeshInstance>("RenFixedMeshInstance",
+                                    [] {
+                                        CtlCountedPtr<RenMesh> mesh;
+                                        RenMesh::create(mesh);
+                                        return new RenFixedMeshInstance(mesh);
+                                    }),
             behind<RenMultiTexture>("RenMTGeneric", technique),
             behind<RenMultiTexture>("RenMTSingleTex",
                                     [] { return new RenMTSingleTex(RenTexManager::instance().createTexture("stone.tga")); }),

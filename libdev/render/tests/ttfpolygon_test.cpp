@@ -11,6 +11,9 @@
 
 #include <memory>
 #include <sstream>
+#include <string>
+
+#include "persistence/persistence.hpp"
 
 namespace
 {
@@ -195,4 +198,90 @@ TEST(RenSpinTFPolygon, AxisIsNormalisedAndCopiesAreDeep)
     EXPECT_EQ(copy.material(), original.material());
     EXPECT_EQ(&copy.facingPosition(), &copy.axis().base());
     EXPECT_EQ(copy.facingPosition(), MexPoint3d(1, 2, 3));
+}
+
+namespace
+{
+template <class T>
+std::string written(const T& object)
+{
+    std::stringstream buffer(std::ios::in | std::ios::out | std::ios::binary);
+    {
+        PerOstream out(buffer);
+        out << object;
+    }
+    return buffer.str();
+}
+} // namespace
+
+TEST(RenTTFRectangle, ReadsBackItsUVsSizeAndDepthOffset)
+{
+    RenTTFRectangle rectangle;
+    rectangle.setWidth(3);
+    rectangle.setHeight(0.5f);
+    rectangle.setPosition(MexPoint3d(1, 2, 3));
+    rectangle.setDepthOffset(-0.75f);
+    for (std::uint16_t i = 0; i < 4; ++i)
+        rectangle.setVertexUV(i, MexPoint2d(i * 0.25f, 1 - i * 0.125f));
+    rectangle.setMaterial(RenMaterial(RenColour(0.25f, 0.5f, 0.75f)));
+    std::stringstream buffer(written(rectangle));
+    RenTTFRectangle read;
+    {
+        PerIstream in(buffer);
+        in >> read;
+        ASSERT_FALSE(in.failed()) << in.errorText();
+    }
+    EXPECT_EQ(read.width(), 3.0f);
+    EXPECT_EQ(read.height(), 0.5f);
+    EXPECT_EQ(read.position(), MexPoint3d(1, 2, 3));
+    EXPECT_EQ(read.depthOffset(), -0.75f);
+    EXPECT_TRUE(read.hasDepthOffset());
+    EXPECT_EQ(read.material(), rectangle.material());
+    for (std::uint16_t i = 0; i < 4; ++i)
+        EXPECT_EQ(read.vertexUV(i), rectangle.vertexUV(i)) << i;
+}
+
+TEST(RenSpinTFPolygon, ReadsBackWithTheIndexListOfItsPointCount)
+{
+    const SpinAxis axis(MexPoint3d(1, 0, 0), MexVec3(0, 1, 0));
+    const RenSpinTFPolygon quad(pointsOf({MexPoint2d(0, 0), MexPoint2d(1, 0), MexPoint2d(1, 1), MexPoint2d(0, 1)}),
+                                pointsOf({MexPoint2d(0, 0), MexPoint2d(1, 0), MexPoint2d(1, 1), MexPoint2d(0, 1)}),
+                                RenMaterial(RenColour(1, 0, 0)), axis);
+    const RenSpinTFPolygon triangle(pointsOf({MexPoint2d(0, 0), MexPoint2d(2, 0), MexPoint2d(0, 1)}),
+                                    pointsOf({MexPoint2d(0.5f, 0), MexPoint2d(1, 0), MexPoint2d(0, 1)}), RenMaterial(),
+                                    axis);
+    for (const RenSpinTFPolygon* pWritten : {&quad, &triangle})
+    {
+        std::stringstream buffer(written(*pWritten));
+        RenSpinTFPolygon read;
+        {
+            PerIstream in(buffer);
+            in >> read;
+            ASSERT_FALSE(in.failed()) << in.errorText();
+        }
+        const std::uint16_t n = pWritten->nVertices();
+        ASSERT_EQ(read.nVertices(), n);
+        EXPECT_EQ(read.impl().indices().size(), n == 4 ? 6u : 3u);
+        EXPECT_EQ(read.points().size(), std::size_t(n));
+        EXPECT_TRUE(read.windingChecked());
+        EXPECT_EQ(read.axis().base(), MexPoint3d(1, 0, 0));
+        EXPECT_TRUE(read.axis().liesFlat() == pWritten->axis().liesFlat());
+        EXPECT_EQ(read.material(), pWritten->material());
+        EXPECT_EQ(read.vertexUV(n - 1), pWritten->vertexUV(n - 1));
+        EXPECT_EQ(read.vertexUV(0), pWritten->vertexUV(0));
+    }
+
+    // An outline of another size is refused, not read past the polygon's vertices.
+    RenSpinTFPolygon five(pointsOf({MexPoint2d(0, 0), MexPoint2d(1, 0), MexPoint2d(1, 1), MexPoint2d(0, 1)}),
+                          pointsOf({MexPoint2d(0, 0), MexPoint2d(1, 0), MexPoint2d(1, 1), MexPoint2d(0, 1)}),
+                          RenMaterial(), axis);
+    ctl_vector<MexPoint2d> more = five.points();
+    more.push_back(MexPoint2d(0.5f, 2));
+    five.setPoints(more);
+    std::stringstream buffer(written(five));
+    RenSpinTFPolygon read;
+    PerIstream in(buffer);
+    in >> read;
+    EXPECT_TRUE(in.failed());
+    EXPECT_EQ(read.nVertices(), 0);
 }
