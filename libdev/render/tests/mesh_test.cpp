@@ -21,8 +21,10 @@
 #include "maths/eulerangles.hpp"
 #include "maths/radians.hpp"
 #include "persistence/persistence.hpp"
+#include "platform/registry/registry.hpp"
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <numbers>
 
@@ -360,4 +362,31 @@ TEST_F(RenMeshTest, InstancesShareTheUnityUVTransformUntilGivenOne)
     first.setUVTransform(CtlCountedPtr<RenUVTransform>());
     EXPECT_EQ(&*first.uvTransform(), &*second.uvTransform());
     EXPECT_EQ(&copy.mesh(), &*cube);
+}
+
+TEST(RenMeshLineWidth, TheSettingCountsWhenItIsANumberAboveZero)
+{
+    struct Case
+    {
+        const char* setting;
+        float width;
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : {Case{"0.25", 0.25f}, Case{"0", 0.1f}, Case{"wide", 0.1f}, Case{"-2", 0.1f}, Case{"", 0.1f}})
+    {
+        const auto drawLine = [&c] {
+            platform::registry::setString(platform::registry::Hive::currentUser,
+                                          "Software\\Skarnel Ltd.\\Environment\\Render", "Line Width", c.setting);
+            RenDevice device(nullptr, true, 16, 16);
+            CtlCountedPtr<RenMesh> mesh;
+            RenMesh::create(mesh);
+            const MexPoint3d from(0, 0, 0);
+            const MexPoint3d to(0, 3, 0);
+            mesh->addLine(from, to, RenMaterial());
+            const float width = distanceFromLine(mesh->vertex(0).position(), from, to);
+            std::exit(std::fabs(width - c.width) < 1e-5f ? 3 : 4);
+        };
+        // The width is read once per run: each setting in a process of its own.
+        EXPECT_EXIT(drawLine(), testing::ExitedWithCode(3), "") << c.setting;
+    }
 }
