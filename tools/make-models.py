@@ -6,9 +6,9 @@
 - goblin.tqm: a small creature of boxes: the torso at the top of the tree, and under it the
   head, the two arms and the two legs, each a mesh of its own placed relative to the torso.
 
-The files are written right-handed with forwards along -y and up along +z (the axes of the
-modelling tools); a model's front looks along -y. Each triangle winds counter-clockwise seen from
-outside.
+The files are written left-handed with forwards along -y and up along +z; a model's front looks
+along -y. The corners of each triangle turn about its outward normal: the cross product of its
+first two edges points out of the model.
 """
 
 import os
@@ -19,7 +19,7 @@ HEADER = (
     ".tqm 1.0\n"
     "// {comment}\n"
     'header {{ copyright ("Velmora 2 demo"), author ("tools/make-models.py"),\n'
-    "  axis set {{ forward (-y), up (+z), <right_handed> }} }}\n"
+    "  axis set {{ forward (-y), up (+z), <left_handed> }} }}\n"
 )
 
 

@@ -6,6 +6,7 @@
 #include "render/impl/uvtransformstatemanager.hpp"
 #include "render/matbody.hpp"
 #include "render/material.hpp"
+#include "render/materialmanager.hpp"
 #include "render/mtsingletex.hpp"
 #include "render/statemanager.hpp"
 #include "render/texmanager.hpp"
@@ -215,6 +216,17 @@ void RenGlobalTexture::applySecondPass(RenIDevice* pDevice)
         "GlobalTexture:135 pStateManager->setState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL)");
     if (pMultipassMaterial_)
         pMultipassMaterial_->privateBody().apply(pDevice, false);
+    else
+    {
+        // Without a material of its own the pass draws the stage alone over a plain material.
+        RenMaterialManager::instance().defaultBody()->apply(pDevice, false);
+        if (pStage_)
+        {
+            pStage_->apply(pDevice, 0);
+            checker.checkResult(pMgr->setState(1, TSS::colourOp, gfx::textureOp::disable),
+                                "GlobalTexture:146 pMgr->setState(1, D3DTSS_COLOROP, D3DTOP_DISABLE)");
+        }
+    }
     checker.checkResult(pMgr->setState(0, TSS::texCoordIndex, gfx::texCoordIndex::cameraSpacePosition),
                         "GlobalTexture:148 pMgr->setState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION)");
     checker.checkResult(pMgr->setState(0, TSS::textureTransformFlags, gfx::transformFlags::count2),

@@ -61,7 +61,8 @@ public:
 
     // The global texture on stage n of a material's pass (the stages after it disabled).
     void applyAtStage(RenIDevice* pDevice, std::uint32_t stage);
-    // The device set up for a pass of the global texture alone.
+    // The device set up for a pass of the global texture alone: with the multipass material,
+    // else with the texture stage over the default material.
     void applySecondPass(RenIDevice* pDevice);
 
     const string& validationTextureName(std::size_t i) const { return validationNames_[i]; }

@@ -15,6 +15,7 @@
 #include "containers/countedptr.hpp"
 #include "containers/intrusivecountedptr.hpp"
 #include "containers/vector.hpp"
+#include "persistence/constructor.hpp"
 #include "system/pathname.hpp"
 
 #include <cstdint>
@@ -22,7 +23,6 @@
 
 class PerOstream;
 class PerIstream;
-#include "persistence/constructor.hpp"
 class RenDevice;
 class RenMultiTexture;
 

@@ -133,6 +133,9 @@ void RenMTGeneric::setStageTexture(std::uint32_t stage, const RenTexture& textur
 {
     if (stage < stages_.size())
         stages_[stage]->setTexture(texture);
+    // Stage 0 draws the main texture: it follows, or a new stage 0 texture would never show.
+    if (stage == 0)
+        setTexture(texture);
     renewSerial();
 }
 

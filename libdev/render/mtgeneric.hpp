@@ -6,12 +6,12 @@
 
 #include "containers/intrusivecountedptr.hpp"
 #include "containers/vector.hpp"
+#include "persistence/constructor.hpp"
 #include "render/mtalternatives.hpp"
 #include "render/multitexture.hpp"
 
 #include <cstdint>
 
-#include "persistence/constructor.hpp"
 class RenITextureStage;
 class UtlLineTokeniser;
 

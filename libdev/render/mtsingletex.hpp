@@ -2,9 +2,8 @@
 
 // Plain single texturing: one texture on stage 0, clamped when the clamp value is exactly 1.
 
-#include "render/multitexture.hpp"
-
 #include "persistence/constructor.hpp"
+#include "render/multitexture.hpp"
 
 class RenMTSingleTex : public RenMultiTexture
 {

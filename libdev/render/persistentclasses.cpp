@@ -1,6 +1,8 @@
 #include "render/persistentclasses.hpp"
 
 #include "render/boundingvolume.hpp"
+#include "render/impl/ilight.hpp"
+#include "render/light.hpp"
 #include "render/meshinstance.hpp"
 #include "render/mtgeneric.hpp"
 #include "render/mtsingletex.hpp"
@@ -19,6 +21,10 @@ void renRegisterPersistentClasses()
     persistence.registerClass<RenTTFRectangle>();
     persistence.registerClass<RenBasicBoundingVolume>();
     persistence.registerClass<RenFlexiBoundingVolume>();
+    persistence.registerClass<RenDirectionalLight>();
+    persistence.registerClass<RenPointLight>();
+    persistence.registerClass<RenIDirectionalLight>();
+    persistence.registerClass<RenIPointLight>();
     persistence.registerClass<RenFixedMeshInstance>();
     persistence.registerClass<RenMTGeneric>();
     persistence.registerClass<RenMTSingleTex>();

@@ -3,9 +3,8 @@
 // Scrolls texture coordinates by (u, v), each kept within (-100, 100).
 
 #include "maths/vec2.hpp"
-#include "render/uvtransform.hpp"
-
 #include "persistence/constructor.hpp"
+#include "render/uvtransform.hpp"
 
 class RenUVTranslation : public RenUVTransform
 {

@@ -2,9 +2,8 @@
 
 // No change of texture coordinates: the stages' texture transforms are switched off.
 
-#include "render/uvtransform.hpp"
-
 #include "persistence/constructor.hpp"
+#include "render/uvtransform.hpp"
 
 class RenUVUnityTransform : public RenUVTransform
 {

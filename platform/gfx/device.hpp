@@ -14,6 +14,8 @@
 // - Texture stages cascade as Direct3D's do: colour and alpha operations 1 to 26 with
 //   arguments diffuse, current, texture, factor, specular, complement and alpha replicate; a
 //   stage without a texture reads white; specular is added after the stages, then fog.
+//   PREMODULATE acts as SELECTARG1 and the bump operations pass the current colour on (bump
+//   mapping is not reported, so no caller relies on them).
 // - Vertex formats: position (xyz, xyz with rhw, xyz with 1 to 3 blend weights), normal,
 //   diffuse, specular, texture coordinate sets of 2 floats. Blending over world matrices 0 to 3
 //   (vertexBlend) is done on the processor.

@@ -157,6 +157,18 @@ TEST_F(RenGlobalTextureTest, EveryViewportSendsTheMatrixAgain)
     EXPECT_EQ(traced("setTransform"), 2u);
 }
 
+TEST_F(RenGlobalTextureTest, ASecondPassWithoutItsMaterialDrawsTheStage)
+{
+    const ReadResult read = readDefinition(std::string(STAGE) + VALIDATION);
+    ASSERT_FALSE(read.pTexture->allowsMultipass());
+    read.pTexture->apply(gfx::Matrix::identity());
+    read.pTexture->applySecondPass(idevice());
+    EXPECT_EQ(idevice()->pTextureStateManager()->texture(0), &read.pTexture->textureStage()->texture().body());
+    EXPECT_EQ(stageState(0, TSS::colourOp), gfx::textureOp::modulate);
+    EXPECT_EQ(stageState(0, TSS::texCoordIndex), gfx::texCoordIndex::cameraSpacePosition);
+    EXPECT_EQ(stageState(1, TSS::colourOp), gfx::textureOp::disable);
+}
+
 TEST_F(RenGlobalTextureTest, TheGameDeviceValidatesSingleTexturing)
 {
     makeGameDevice(4);

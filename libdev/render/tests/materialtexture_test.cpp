@@ -62,6 +62,16 @@ TEST_F(RenMaterialTextureTest, ATextureGivesASingleTextureEffectAndItsAlpha)
     EXPECT_NE(&c.body(), &a.body());
     EXPECT_EQ(a.textureEffect()->clamp(), 0);
 
+    // A partial diffuse alpha decides whatever the texture says; an override beats the texture.
+    RenMaterial glass(RenColour(1, 1, 1, 0.5f));
+    glass.setTexture(texture("stone.tga"));
+    EXPECT_TRUE(glass.hasAlpha());
+    EXPECT_TRUE(glass.isTranslucent());
+    RenMaterial cut(RenMaterial::Private{});
+    cut.setTexture(texture("stone_ba.tga"));
+    cut.privateBody().setTextureAlphaOverride(RenIMatBody::NO_ALPHA);
+    EXPECT_FALSE(cut.hasAlpha());
+
     // Order: the untextured first.
     EXPECT_TRUE(*&plain.body() < a.body());
     EXPECT_FALSE(a.body() < plain.body());

@@ -158,6 +158,14 @@ TEST_F(RenMultiTextureTest, StagesOnTheDevice)
     EXPECT_EQ(stageState(1, TSS::colourOp), gfx::textureOp::modulate2x);
     EXPECT_EQ(stageState(2, TSS::colourOp), gfx::textureOp::disable);
 
+    // A new texture for stage 0 is drawn there.
+    const RenTexture other = RenTexManager::instance().createTexture("stone_b.tga");
+    const std::uint32_t serial = mirrored->serial();
+    mirrored->setStageTexture(0, other);
+    EXPECT_NE(mirrored->serial(), serial);
+    mirrored->applyStates(idevice(), false, false);
+    EXPECT_EQ(idevice()->pTextureStateManager()->texture(0), &other.body());
+
     // Clamp value 2: the generic technique clamps, single texturing only clamps for 1.
     mirrored->setClamp(2);
     mirrored->applyStates(idevice(), false, false);

@@ -2,6 +2,8 @@
 // own class once the classes are registered, and not before.
 
 #include "render/boundingvolume.hpp"
+#include "render/impl/ilight.hpp"
+#include "render/light.hpp"
 #include "render/mesh.hpp"
 #include "render/meshinstance.hpp"
 #include "render/mtgeneric.hpp"
@@ -99,6 +101,10 @@ protected:
             behind<RenTTFPolygon>("RenTTFRectangle", [] { return new RenTTFRectangle; }),
             behind<RenBoundingVolume>("RenBasicBoundingVolume", [] { return new RenBasicBoundingVolume; }),
             behind<RenBoundingVolume>("RenFlexiBoundingVolume", [] { return new RenFlexiBoundingVolume(true); }),
+            behind<RenLight>("RenDirectionalLight", [] { return new RenDirectionalLight; }),
+            behind<RenLight>("RenPointLight", [] { return new RenPointLight(20); }),
+            behind<RenILight>("RenIDirectionalLight", [] { return new RenIDirectionalLight; }),
+            behind<RenILight>("RenIPointLight", [] { return new RenIPointLight(20); }),
             behind<RenMeshInstance>("RenFixedMeshInstance",
                                     [] {
                                         CtlCountedPtr<RenMesh> mesh;

@@ -390,8 +390,8 @@ TEST(TqmReader, ReadsTheDemoModels)
         ASSERT_EQ(read.result.status(), TqmReadResult::READ) << ::testing::PrintToString(read.diagnostics);
         EXPECT_EQ(read.result.warnings(), 0u);
         const TqmFile& file = *read.result.file();
-        EXPECT_EQ(file.conventions(), MexAxisConventions(-2, 3, 0));
-        // Every triangle winds counter-clockwise about its vertices' normal, seen from outside.
+        EXPECT_EQ(file.conventions(), MexAxisConventions(-2, 3, 1));
+        // The cross product of each triangle's first two edges points along its normal, out of the model.
         for (const TqmMeshHandle& handle : file.meshes())
         {
             const TqmMesh& mesh = handle.mesh();
