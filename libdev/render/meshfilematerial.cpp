@@ -10,10 +10,7 @@
 
 #include <string>
 
-namespace
-{
-// The multi-texture definition file beside a texture file, when there is one.
-void useMultiTextureFile(RenMaterial& material, const RenTexture& texture)
+void renUseMultiTextureFile(RenMaterial& material, const RenTexture& texture)
 {
     SysPathName path(texture.fileName());
     if (!path.isSet() || !path.hasExtension() || !path.existsAsFile())
@@ -27,7 +24,6 @@ void useMultiTextureFile(RenMaterial& material, const RenTexture& texture)
     if (effect.isSet())
         material.setMultiTexture(effect);
 }
-} // namespace
 
 RenTexture loadMeshFileTexture(const TqmTexture& texture)
 {
@@ -47,7 +43,7 @@ RenMaterial tqmMaterialToRenMaterial(const TqmMaterial& parsed, bool reduceAlpha
         material.setBilinear(parsed.pTexture->blend == 1);
         if (parsed.pTexture->uMode == 0)
             material.setTextureClamp(1);
-        useMultiTextureFile(material, texture);
+        renUseMultiTextureFile(material, texture);
     }
 
     RenColour diffuse(parsed.diffuse.r, parsed.diffuse.g, parsed.diffuse.b, 1.0f);

@@ -12,3 +12,6 @@ class TqmMaterial;
 // value (0.99 times it) for the material to sort with them.
 RenMaterial tqmMaterialToRenMaterial(const TqmMaterial& material, bool reduceAlpha);
 RenTexture loadMeshFileTexture(const TqmTexture& texture);
+// The multi-texture definition file beside the texture's file, when there is one, becomes the
+// material's effect (reported as information).
+void renUseMultiTextureFile(RenMaterial& material, const RenTexture& texture);
