@@ -6,7 +6,10 @@
 #include "render/impl/transformmanager.hpp"
 #include "render/impl/viewportmanager.hpp"
 #include "render/lightmanager.hpp"
+#include "render/impl/ttfimpl.hpp"
 #include "render/matbody.hpp"
+#include "render/mesh.hpp"
+#include "render/ttfpolygon.hpp"
 #include "render/uvtransform.hpp"
 
 #include <cmath>
@@ -79,4 +82,31 @@ void RenDeferredTTF::drawContents(RenIDevice* pDevice)
 {
     if (owner_)
         owner_->render(pDevice, material_, flag_);
+}
+
+BatchedDeferredTTFs::BatchedDeferredTTFs(RenMesh* pMesh, float depth, const RenMaterial& material,
+                                         const RenUVTransform* pUVTransform, bool withGlobalTexture)
+    : RenDeferredItem(depth, material, pUVTransform, withGlobalTexture), mesh_(pMesh)
+{
+}
+
+void BatchedDeferredTTFs::print(std::ostream& out) const
+{
+    out << "BatchedDeferredTTFs " << (mesh_ ? mesh_->name() : string()) << " at depth " << depth_ << "\n";
+}
+
+void BatchedDeferredTTFs::drawContents(RenIDevice* pDevice)
+{
+    if (!mesh_)
+        return;
+    for (std::uint16_t i = 0; i < mesh_->nTTFs(); ++i)
+    {
+        RenTTFImpl& polygon = mesh_->ttf(i).impl();
+        if (!polygon.isVisible())
+            continue;
+        pDevice->restoreSnapshots(lightState_, viewportState_, transformState_);
+        renApplyUVTransform(pDevice, polygon.material().body(),
+                            uvTransform_.isSet() ? uvTransform_.operator->() : nullptr);
+        polygon.render(pDevice, polygon.material(), flag_);
+    }
 }

@@ -13,6 +13,7 @@
 
 class RenIDeferrableRenderable;
 class RenIDevice;
+class RenMesh;
 class RenUVTransform;
 
 class RenDeferredItem
@@ -65,4 +66,19 @@ public:
 
 private:
     RenIDeferrableRenderable* owner_;
+};
+
+// All the visible screen polygons of one mesh, drawn together in the mesh's order, each with
+// its own material.
+class BatchedDeferredTTFs : public RenDeferredItem
+{
+public:
+    BatchedDeferredTTFs(RenMesh* pMesh, float depth, const RenMaterial& material,
+                        const RenUVTransform* pUVTransform, bool withGlobalTexture);
+
+    void print(std::ostream& out) const override;
+    void drawContents(RenIDevice* pDevice) override;
+
+private:
+    RenMesh* mesh_;
 };

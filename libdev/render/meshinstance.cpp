@@ -89,6 +89,22 @@ void RenMeshInstance::renderScaled(const MexTransform3d& transform, const RenSca
     pSavedScale_ = nullptr;
 }
 
+CtlCountedPtr<RenMaterialVec> RenMeshInstance::substituted(std::unique_ptr<RenMaterialVec> materials,
+                                                           const MaterialMap& substitutes)
+{
+    bool replaced = false;
+    for (RenMaterial& material : *materials)
+    {
+        const auto found = substitutes.find(material);
+        if (found != substitutes.end())
+        {
+            material = found->second;
+            replaced = true;
+        }
+    }
+    return replaced ? CtlCountedPtr<RenMaterialVec>(materials.release()) : CtlCountedPtr<RenMaterialVec>();
+}
+
 void RenMeshInstance::printBase(std::ostream& out) const
 {
     out << "alpha " << alpha_ << " receives global texture " << receivesGlobalTexture_.value() << std::endl;
@@ -146,18 +162,7 @@ void RenFixedMeshInstance::substituteMaterials(const MaterialMap& substitutes)
     materialOverride_.reset();
     std::unique_ptr<RenMaterialVec> materials;
     mesh_->materials(materials);
-    bool replaced = false;
-    for (RenMaterial& material : *materials)
-    {
-        const auto found = substitutes.find(material);
-        if (found != substitutes.end())
-        {
-            material = found->second;
-            replaced = true;
-        }
-    }
-    if (replaced)
-        materialOverride_ = CtlCountedPtr<RenMaterialVec>(materials.release());
+    materialOverride_ = substituted(std::move(materials), substitutes);
 }
 
 void RenFixedMeshInstance::meshMaterials(std::unique_ptr<RenMaterialVec>& out) const

@@ -77,6 +77,9 @@ protected:
     RenMeshInstance& operator=(const RenMeshInstance&) = delete;
 
     void printBase(std::ostream& out) const;
+    // The materials with every key of the map replaced; empty when none was.
+    static CtlCountedPtr<RenMaterialVec> substituted(std::unique_ptr<RenMaterialVec> materials,
+                                                     const MaterialMap& substitutes);
 
 private:
     UtlProperty<bool> receivesGlobalTexture_{false};

@@ -87,6 +87,8 @@ public:
     // Room for at least n indices (the room doubles).
     void growTo(std::uint32_t n);
     void setSoftwareProcessing(bool on);
+    bool lightingFlag() const { return lightingFlag_; }
+    void setLightingFlag(bool on) { lightingFlag_ = on; }
     bool backFaceCulled() const { return backFaceCulled_; }
     void setBackFaceCulled(bool on) { backFaceCulled_ = on; }
     // Per triangle: 3, then its three indices; and the group's material once per triangle.

@@ -9,6 +9,7 @@
 #include "render/materialvec.hpp"
 #include "render/mesh.hpp"
 #include "render/meshinstance.hpp"
+#include "render/meshmanager.hpp"
 #include "render/persistentclasses.hpp"
 #include "render/scale.hpp"
 #include "render/spintfpolygon.hpp"
@@ -21,8 +22,11 @@
 #include "maths/eulerangles.hpp"
 #include "maths/radians.hpp"
 #include "persistence/persistence.hpp"
+#include "platform/registry/registry.hpp"
+#include "testsupport/testfolder.hpp"
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <numbers>
 
@@ -360,4 +364,70 @@ TEST_F(RenMeshTest, InstancesShareTheUnityUVTransformUntilGivenOne)
     first.setUVTransform(CtlCountedPtr<RenUVTransform>());
     EXPECT_EQ(&*first.uvTransform(), &*second.uvTransform());
     EXPECT_EQ(&copy.mesh(), &*cube);
+}
+
+TEST(RenMeshLineWidth, TheSettingCountsWhenItIsANumberAboveZero)
+{
+    struct Case
+    {
+        const char* setting;
+        float width;
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : {Case{"0.25", 0.25f}, Case{"0", 0.1f}, Case{"wide", 0.1f}, Case{"-2", 0.1f}, Case{"", 0.1f}})
+    {
+        const auto drawLine = [&c] {
+            platform::registry::setString(platform::registry::Hive::currentUser,
+                                          "Software\\Skarnel Ltd.\\Environment\\Render", "Line Width", c.setting);
+            RenDevice device(nullptr, true, 16, 16);
+            CtlCountedPtr<RenMesh> mesh;
+            RenMesh::create(mesh);
+            const MexPoint3d from(0, 0, 0);
+            const MexPoint3d to(0, 3, 0);
+            mesh->addLine(from, to, RenMaterial());
+            const float width = distanceFromLine(mesh->vertex(0).position(), from, to);
+            std::exit(std::fabs(width - c.width) < 1e-5f ? 3 : 4);
+        };
+        // The width is read once per run: each setting in a process of its own.
+        EXPECT_EXIT(drawLine(), testing::ExitedWithCode(3), "") << c.setting;
+    }
+}
+
+TEST_F(RenMeshTest, InstancesLoadedAtAnyScaleShareTheMeshOfScaleOne)
+{
+    platform::registry::setString(platform::registry::Hive::currentUser, "SOFTWARE\\Orvane\\Velmora 2\\Metafile",
+                                  "use metafile", "off");
+    RenMeshManager::clear();
+    const SysPathName path((testsupport::demoDir() / "models" / "cube").string());
+    const std::unique_ptr<RenFixedMeshInstance> plain(RenFixedMeshInstance::load(path, "cube", 1.0));
+    const std::unique_ptr<RenFixedMeshInstance> nearlyPlain(RenFixedMeshInstance::load(path, "cube", 1.00005));
+    const std::unique_ptr<RenFixedMeshInstance> doubled(RenFixedMeshInstance::load(path, "cube", 2.0));
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(nearlyPlain, nullptr);
+    ASSERT_NE(doubled, nullptr);
+    EXPECT_EQ(&doubled->mesh(), &plain->mesh());
+    EXPECT_EQ(&nearlyPlain->mesh(), &plain->mesh());
+    EXPECT_EQ(plain->scale(), nullptr);
+    EXPECT_EQ(nearlyPlain->scale(), nullptr);
+    ASSERT_NE(doubled->scale(), nullptr);
+    EXPECT_EQ(doubled->scale()->x(), 2.0f);
+    EXPECT_EQ(doubled->scale()->z(), 2.0f);
+    EXPECT_TRUE(doubled->scale()->uniformFlag());
+    EXPECT_FALSE(doubled->scale()->unityFlag());
+    EXPECT_EQ(RenFixedMeshInstance::load(path, "no such mesh", 2.0), nullptr);
+
+    // The doubled instance covers twice the extent on the screen.
+    const RenBoundingVolume& volume = plain->boundingVolume();
+    const float half = (volume.box().maxCorner().y() - volume.box().minCorner().y()) / 2;
+    const MexTransform3d place(MexPoint3d(10, 0, 0));
+    const auto covered = [&](const RenFixedMeshInstance& instance, float y) {
+        const std::vector<std::uint32_t> pixels = frame([&] { instance.render(place); });
+        int x = 0, row = 0;
+        pixelOf(MexPoint3d(10, y, 0), x, row);
+        return !renPixelNear(at(pixels, x, row), RenColour(0, 0, 0));
+    };
+    EXPECT_TRUE(covered(*plain, half * 0.5f));
+    EXPECT_FALSE(covered(*plain, half * 1.5f));
+    EXPECT_TRUE(covered(*doubled, half * 1.5f));
+    RenMeshManager::clear();
 }

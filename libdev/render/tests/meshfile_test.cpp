@@ -2,6 +2,7 @@
 
 #include "render/importconventions.hpp"
 #include "render/materialvec.hpp"
+#include "render/meshimportscale.hpp"
 #include "render/mesh.hpp"
 #include "render/meshinstance.hpp"
 #include "render/modelmeshset.hpp"
@@ -130,6 +131,16 @@ TEST_F(RenMeshFileTest, LoadsTheNamedMeshWithMaterialsAndPolygons)
     const std::string found = "Found multi-texturing definition file ";
     EXPECT_EQ(reports.texts.find(found), reports.texts.rfind(found)) << reports.texts;
     EXPECT_NE(reports.texts.find("stone.mtd\n"), std::string::npos) << reports.texts;
+
+    // At scale 2 (a second entry of the mesh manager's kind) vertices and rectangles double, and
+    // the import scale is given back afterwards.
+    const CtlCountedPtr<RenMesh> doubled = load("model", "tri", 2.0);
+    ASSERT_TRUE(doubled.isSet());
+    EXPECT_EQ(doubled->vertex(1).position(), MexPoint3d(2, 0, 0));
+    EXPECT_EQ(doubled->ttf(0).position(), MexPoint3d(4, 0, 0));
+    ASSERT_TRUE(doubled->ttf(0).asRectangle());
+    EXPECT_FLOAT_EQ(doubled->ttf(0).asRectangle()->width(), 4.0f);
+    EXPECT_FALSE(RenMeshImportScale::instance().isSet());
 
     // The extension: "tqm" in any case reads the file; any other reads the path without it.
     EXPECT_TRUE(load("model.TQM", "tri").isSet());

@@ -13,7 +13,10 @@
 #include "render/trigroup.hpp"
 #include "render/vertexdata.hpp"
 
+#include "render/lightmanager.hpp"
+#include "render/mesh.hpp"
 #include "render/multitexture.hpp"
+#include "render/ttfpolygon.hpp"
 #include "render/tribatcher.hpp"
 
 #include "persistence/persistence.hpp"
@@ -468,4 +471,36 @@ TEST_F(RenTriGroupTest, SecondPassesTestDepthEqualOnlyWhenBlending)
     idevice().triBatcher().addGroup(triangle, indices, gfx::Matrix::identity(), translucent, false);
     EXPECT_EQ(traced("drawIndexedPrimitiveUP"), 3u);
     endViewportAndFrame();
+}
+
+TEST_F(RenTriGroupTest, ScreenPolygonsOfAMeshDeferTogether)
+{
+    CtlCountedPtr<RenMesh> mesh;
+    RenMesh::create(mesh);
+    mesh->setName("sparks");
+    RenTTFRectangle rectangle;
+    rectangle.setPosition(MexPoint3d(10, 0, 0));
+    rectangle.setWidth(40);
+    rectangle.setHeight(40);
+    rectangle.setMaterial(RenMaterial(RenColour(1, 0, 0, 0.5f)));
+    mesh->addTTF(rectangle);
+    rectangle.setVisible(false);
+    mesh->addTTF(rectangle);
+
+    startFrameAndViewport();
+    auto pItem = std::make_unique<BatchedDeferredTTFs>(mesh.operator->(), 10, RenMaterial(), nullptr, false);
+    std::ostringstream text;
+    text << *pItem;
+    EXPECT_EQ(text.str(), "BatchedDeferredTTFs sparks at depth 10\n");
+    idevice().alphaSortList()->push(std::move(pItem));
+    startTrace();
+    endViewportAndFrame();
+    // The visible polygon only, through the batcher: its prelit red (the flat colour's) half
+    // over the background.
+    EXPECT_EQ(traced("drawIndexedPrimitive"), 1u);
+    const RenColour& bg = device().backgroundColour();
+    const double red = idevice().lightManager().flatColour().r();
+    const double a = 128 / 255.0;
+    EXPECT_TRUE(pixelNear(pixelAt(32, 24), int(std::lround(255 * (a * red + (1 - a) * bg.r()))),
+                          int(std::lround(255 * (1 - a) * bg.g())), int(std::lround(255 * (1 - a) * bg.b()))));
 }
