@@ -195,6 +195,8 @@ void RenGlobalTexture::applyAtStage(RenIDevice* pDevice, std::uint32_t nStages)
 {
     RenTextureStateManager* pMgr = pDevice->pTextureStateManager();
     RenD3DChecker& checker = renD3DChecker();
+    if (nStages + 1 >= pMgr->nStages())
+        return;
     if (pStage_)
         pStage_->apply(pDevice, nStages);
     checker.checkResult(pMgr->setState(nStages + 1, TSS::colourOp, gfx::textureOp::disable),

@@ -61,6 +61,9 @@ void RenIMTAlternatives::read()
 CtlCountedPtr<RenMultiTexture> RenIMTAlternatives::choose(RenDevice* pDevice)
 {
     CtlCountedPtr<RenMultiTexture> chosen;
+    // Without a device nothing can be rendered.
+    if (!pDevice)
+        return chosen;
     if (globalTextureCompatible_ && pDevice->hasGlobalTexture())
         chosen = pick(pDevice, true);
     if (!chosen.isSet())

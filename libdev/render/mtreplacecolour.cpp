@@ -94,6 +94,8 @@ void RenMTReplaceColour::applyStates(RenIDevice* pDevice, bool bilinear, bool) c
                             "MTReplaceColour:118 pMgr->setState(1, D3DTSS_TEXCOORDINDEX, 0)");
     checker.checkResult(pMgr->setState(0, TSS::texCoordIndex, 0),
                         "MTReplaceColour:121 pMgr->setState(0, D3DTSS_TEXCOORDINDEX, 0)");
-    checker.checkResult(pMgr->setState(2, TSS::colourOp, gfx::textureOp::disable),
-                        "MTReplaceColour:123 pMgr->setState(2, D3DTSS_COLOROP, D3DTOP_DISABLE)");
+    // A device of one stage has no stage 2 to disable.
+    if (2 < pMgr->nStages())
+        checker.checkResult(pMgr->setState(2, TSS::colourOp, gfx::textureOp::disable),
+                            "MTReplaceColour:123 pMgr->setState(2, D3DTSS_COLOROP, D3DTOP_DISABLE)");
 }

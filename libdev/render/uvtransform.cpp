@@ -8,6 +8,7 @@
 
 #include "persistence/persistence.hpp"
 
+#include <algorithm>
 #include <ostream>
 
 namespace gfx = platform::gfx;
@@ -30,7 +31,9 @@ void RenUVTransform::applyToStage(RenIDevice* pDevice, const RenMultiTexture& te
             disableStage(pDevice, 0);
         return;
     }
-    for (std::uint32_t i = 0; i < n; ++i)
+    // A technique read from a file may have more stages than the device.
+    const std::uint32_t stages = std::min(n, pDevice->uvTransformStateManager().nStages());
+    for (std::uint32_t i = 0; i < stages; ++i)
     {
         if (appliesTo(technique.animationTexture(i)))
             apply(pDevice, i);

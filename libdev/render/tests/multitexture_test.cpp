@@ -192,6 +192,12 @@ TEST_F(RenMultiTextureTest, StagesOnTheDevice)
     EXPECT_TRUE(replace.hasAlpha());
     EXPECT_EQ(replace.stageTexture(1), replace.colourTexture());
     EXPECT_FALSE(replace.canReplaceStageTexture(1));
+
+    // One stage (and the cache's extra one): nothing is set beyond them.
+    makeDevice(1);
+    replace.applyStates(idevice(), true, false);
+    EXPECT_EQ(stageState(0, TSS::colourOp), gfx::textureOp::selectArg2);
+    EXPECT_FALSE(RenMultiTexture::fromFile(demoFile(), nullptr).isSet());
 }
 
 TEST_F(RenMultiTextureTest, SerialsDecideContent)

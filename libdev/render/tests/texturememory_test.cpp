@@ -276,3 +276,17 @@ TEST_F(RenTextureMemoryTest, TheRegistryNamesTheConfigurationFile)
     testsupport::writeFile("config/memory.dat", "");
     expectSizes(RenTexManager::instance(), {{"big.tga", 128, 128}});
 }
+
+TEST_F(RenTextureMemoryTest, TheTerrainFileComesFromThePackedGameRoot)
+{
+    // Only the folders are on disk; the file is read from the archive the build packs.
+    fs::create_directories("models");
+    fs::copy(testsupport::demoDir() / "models" / "terrain", "models/terrain", fs::copy_options::recursive);
+    SysMetaFile::setMetaFileName(SysPathName((testsupport::demoDir() / "VL2.met").string()));
+    SysMetaFile::setScrambleMode(1);
+    SysMetaFile::setUseMetaFile(true);
+    const RenTerrainTextureConfig terrain(SysPathName("TerrainTextureConfig.dat"));
+    EXPECT_TRUE(terrain.isEnabled());
+    EXPECT_EQ(terrain.exceptionFolders().size(), 1u);
+    EXPECT_TRUE(terrain.matches("models/terrain/ground.tga"));
+}

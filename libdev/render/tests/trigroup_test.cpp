@@ -16,10 +16,13 @@
 #include "render/lightmanager.hpp"
 #include "render/mesh.hpp"
 #include "render/multitexture.hpp"
+#include "render/texmanager.hpp"
 #include "render/ttfpolygon.hpp"
+#include "render/uvtranslation.hpp"
 #include "render/tribatcher.hpp"
 
 #include "persistence/persistence.hpp"
+#include "platform/gfx/device.hpp"
 #include "platform/gfx/faults.hpp"
 #include "platform/gfx/indexbuffer.hpp"
 #include "system/pathname.hpp"
@@ -503,4 +506,22 @@ TEST_F(RenTriGroupTest, ScreenPolygonsOfAMeshDeferTogether)
     const double a = 128 / 255.0;
     EXPECT_TRUE(pixelNear(pixelAt(32, 24), int(std::lround(255 * (a * red + (1 - a) * bg.r()))),
                           int(std::lround(255 * (1 - a) * bg.g())), int(std::lround(255 * (1 - a) * bg.b()))));
+}
+
+TEST_F(RenTriGroupTest, DeferredPieceKeepsTheUVTransformItWasGiven)
+{
+    RenMaterial textured(RenColour(1, 1, 1, 0.5f));
+    textured.setTexture(RenTexManager::instance().createTexture("stone.tga"));
+    ASSERT_TRUE(textured.hasTextureEffect());
+    RenUVTranslation scroll(MexVec2(0.25f, 0));
+    const auto pQuad = quadGroup(5, 0x80FFFFFFu);
+    startFrameAndViewport();
+    pQuad->renderOrDefer(&idevice(), textured, &scroll, false);
+    ASSERT_EQ(idevice().alphaSortList()->size(), 1u);
+    // The caller's transform moves on before the viewport ends; the item drew with its copy.
+    scroll.setTranslation(MexVec2(0.5f, 0));
+    endViewportAndFrame();
+    gfx::Matrix stage0;
+    ASSERT_EQ(idevice().d3dDevice()->getTransform(gfx::TransformState::texture0, &stage0), gfx::ok);
+    EXPECT_EQ(stage0.m[2][0], 0.25f);
 }
