@@ -6,6 +6,7 @@
 #include "render/meshinstance.hpp"
 #include "render/mtgeneric.hpp"
 #include "render/mtsingletex.hpp"
+#include "render/skinnedmeshinstance.hpp"
 #include "render/ttfpolygon.hpp"
 #include "render/uvtranslation.hpp"
 #include "render/uvunitytransform.hpp"
@@ -26,6 +27,7 @@ void renRegisterPersistentClasses()
     persistence.registerClass<RenIDirectionalLight>();
     persistence.registerClass<RenIPointLight>();
     persistence.registerClass<RenFixedMeshInstance>();
+    persistence.registerClass<RenSkinnedMeshInstance>();
     persistence.registerClass<RenMTGeneric>();
     persistence.registerClass<RenMTSingleTex>();
     // The six vertex record kinds, in their order.

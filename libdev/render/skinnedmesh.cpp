@@ -21,6 +21,9 @@
 #include "render/vertexdata.hpp"
 
 #include "base/progressreporter.hpp"
+#include "persistence/minmemoryvector.hpp"
+#include "persistence/persistence.hpp"
+#include "persistence/vector.hpp"
 #include "maths/conventionsconverter.hpp"
 #include "maths/coordsystem.hpp"
 #include "platform/gfx/device.hpp"
@@ -117,6 +120,10 @@ RenSkinnedVertexSet::~RenSkinnedVertexSet()
 }
 
 RenSkinnedMesh::RenSkinnedMesh() : pMaterials_(new RenMaterialVec(5)), pBoundingVolume_(new RenBasicBoundingVolume) {}
+
+RenSkinnedMesh::RenSkinnedMesh(PerConstructor) : pMaterials_(new RenMaterialVec(5)), pBoundingVolume_(new RenBasicBoundingVolume)
+{
+}
 
 RenSkinnedMesh::~RenSkinnedMesh()
 {
@@ -596,4 +603,134 @@ std::ostream& operator<<(std::ostream& out, const RenSkinnedMesh& mesh)
     for (std::size_t i = 0; i < mesh.vertexSetLists_.size(); ++i)
         out << "; material " << i << ": " << mesh.vertexSetLists_[i]->size() << " vertex set(s)";
     return out;
+}
+
+void perWrite(PerOstream& out, const RenSkinnedBoneVolume& volume)
+{
+    out << volume.low << volume.high;
+}
+
+void perRead(PerIstream& in, RenSkinnedBoneVolume& volume)
+{
+    in >> volume.low >> volume.high;
+}
+
+namespace
+{
+void writeRawCount(PerOstream& out, std::uint32_t value)
+{
+    Persistence::instance().setRawMode(out, true);
+    perWriteRaw(out, value);
+    Persistence::instance().setRawMode(out, false);
+}
+
+// A raw count from the file, refused when the bytes left cannot hold that many items of the
+// smallest size.
+std::uint32_t readRawCount(PerIstream& in, std::uint32_t smallestItem)
+{
+    Persistence::instance().setRawMode(in, true);
+    std::uint32_t value = 0;
+    perReadRaw(in, value);
+    Persistence::instance().setRawMode(in, false);
+    if (!in.failed() && value > in.bytesLeft() / smallestItem)
+    {
+        in.fail("skinned mesh: a count larger than the file");
+        return 0;
+    }
+    return in.failed() ? 0 : value;
+}
+} // namespace
+
+void perWrite(PerOstream& out, const RenSkinnedMesh& mesh)
+{
+    Persistence& persistence = Persistence::instance();
+    out << mesh.built_;
+    out << mesh.name_;
+    out << static_cast<const RenMaterialVec*>(mesh.pMaterials_);
+    out << static_cast<const RenBoundingVolume*>(mesh.pBoundingVolume_);
+    out << mesh.boneParents_;
+    out << mesh.boneVolumes_;
+    writeRawCount(out, std::uint32_t(mesh.vertexSetLists_.size()));
+    for (const RenSkinnedMesh::VertexSets* pSets : mesh.vertexSetLists_)
+    {
+        writeRawCount(out, std::uint32_t(pSets->size()));
+        for (const RenSkinnedVertexSet* pSet : *pSets)
+        {
+            persistence.setRawMode(out, true);
+            perWriteRaw(out, std::uint32_t(pSet->blendGroups_.size()));
+            perWriteRaw(out, std::uint32_t(pSet->blendState_));
+            perWriteRaw(out, pSet->nMatrices_);
+            persistence.setRawMode(out, false);
+            out << static_cast<const RenIVertexDataBase*>(pSet->pVertices_);
+            for (const RenSkinnedBlendGroup* pGroup : pSet->blendGroups_)
+            {
+                persistence.setRawMode(out, true);
+                perWriteRaw(out, pGroup->paletteLength);
+                persistence.writeRaw(out, pGroup->palette, 8);
+                persistence.setRawMode(out, false);
+                out << static_cast<const RenITriList*>(pGroup->pTriList);
+            }
+        }
+    }
+    const_cast<RenSkinnedMesh&>(mesh).deleteSourceData();
+}
+
+void perRead(PerIstream& in, RenSkinnedMesh& mesh)
+{
+    Persistence& persistence = Persistence::instance();
+    mesh.deleteSourceData();
+    in >> mesh.built_;
+    in >> mesh.name_;
+    delete mesh.pMaterials_;
+    mesh.pMaterials_ = nullptr;
+    perReadOwnedPointer(in, mesh.pMaterials_);
+    if (!mesh.pMaterials_)
+        mesh.pMaterials_ = new RenMaterialVec(5);
+    delete mesh.pBoundingVolume_;
+    mesh.pBoundingVolume_ = nullptr;
+    perReadOwnedPointer(in, mesh.pBoundingVolume_);
+    if (!mesh.pBoundingVolume_)
+        mesh.pBoundingVolume_ = new RenBasicBoundingVolume;
+    in >> mesh.boneParents_;
+    in >> mesh.boneVolumes_;
+
+    const std::uint32_t maxMatrices = RenIDevice::pRenIDev() ? RenIDevice::pRenIDev()->capabilities().maxVertexBlendMatrices() : 0;
+    const std::uint32_t nEntries = readRawCount(in, 4);
+    for (std::uint32_t e = 0; e < nEntries && !in.failed(); ++e)
+    {
+        RenSkinnedMesh::VertexSets* pSets = new RenSkinnedMesh::VertexSets;
+        mesh.vertexSetLists_.push_back(pSets);
+        const std::uint32_t nSets = readRawCount(in, 12);
+        for (std::uint32_t i = 0; i < nSets && !in.failed(); ++i)
+        {
+            RenSkinnedVertexSet* pSet = new RenSkinnedVertexSet;
+            pSets->push_back(pSet);
+            persistence.setRawMode(in, true);
+            std::uint32_t nGroups = 0, blendState = 0;
+            perReadRaw(in, nGroups);
+            perReadRaw(in, blendState);
+            perReadRaw(in, pSet->nMatrices_);
+            persistence.setRawMode(in, false);
+            if (!in.failed() && nGroups > in.bytesLeft() / 12)
+                in.fail("skinned mesh: a count larger than the file");
+            pSet->blendState_ = std::int32_t(blendState);
+            perReadOwnedPointer(in, pSet->pVertices_);
+            pSet->softwareProcessing_ = maxMatrices < pSet->nMatrices_;
+            for (std::uint32_t g = 0; g < nGroups && !in.failed(); ++g)
+            {
+                RenSkinnedBlendGroup* pGroup = new RenSkinnedBlendGroup;
+                pSet->blendGroups_.push_back(pGroup);
+                persistence.setRawMode(in, true);
+                perReadRaw(in, pGroup->paletteLength);
+                persistence.readRaw(in, pGroup->palette, 8);
+                persistence.setRawMode(in, false);
+                // A palette names at most 8 bones.
+                if (pGroup->paletteLength > 8)
+                    in.fail("skinned mesh: a palette longer than 8");
+                perReadOwnedPointer(in, pGroup->pTriList);
+                if (pGroup->pTriList)
+                    pGroup->pTriList->setSoftwareProcessing(pSet->softwareProcessing_);
+            }
+        }
+    }
 }

@@ -15,6 +15,7 @@
 #include "maths/point2d.hpp"
 #include "maths/point3d.hpp"
 #include "maths/vec3.hpp"
+#include "persistence/constructor.hpp"
 #include "platform/gfx/types.hpp"
 
 #include <cstdint>
@@ -22,6 +23,8 @@
 #include <ostream>
 
 class MexTransform3d;
+class PerIstream;
+class PerOstream;
 class RenBoundingVolume;
 class RenIDevice;
 class RenITriList;
@@ -58,6 +61,10 @@ struct RenSkinnedBoneVolume
 {
     MexPoint3d low;
     MexPoint3d high;
+
+    static const char* perClassName() { return "RenSkinnedBoneVolume"; }
+    friend void perWrite(PerOstream& out, const RenSkinnedBoneVolume& volume);
+    friend void perRead(PerIstream& in, RenSkinnedBoneVolume& volume);
 };
 
 // Faces of one palette: the bones whose matrices become world matrices 0 to n - 1.
@@ -94,6 +101,7 @@ public:
     using Matrices = ctl_pvector<platform::gfx::Matrix>;
 
     RenSkinnedMesh();
+    explicit RenSkinnedMesh(PerConstructor);
     virtual ~RenSkinnedMesh();
     RenSkinnedMesh(const RenSkinnedMesh&) = delete;
     RenSkinnedMesh& operator=(const RenSkinnedMesh&) = delete;
@@ -133,6 +141,9 @@ public:
 
     static const char* perClassName() { return "RenSkinnedMesh"; }
     virtual const void* perMostDerivedAddress() const { return this; }
+    // Writing drops the source vertices and faces (the built form is what is kept).
+    friend void perWrite(PerOstream& out, const RenSkinnedMesh& mesh);
+    friend void perRead(PerIstream& in, RenSkinnedMesh& mesh);
 
     friend std::ostream& operator<<(std::ostream& out, const RenSkinnedMesh& mesh);
 

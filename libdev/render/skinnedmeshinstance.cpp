@@ -5,6 +5,9 @@
 #include "render/scale.hpp"
 
 #include "maths/transform3d.hpp"
+#include "persistence/countedptr.hpp"
+#include "persistence/persistence.hpp"
+#include "persistence/pvector.hpp"
 
 #include <cstring>
 
@@ -25,6 +28,8 @@ RenSkinnedMeshInstance::RenSkinnedMeshInstance() : pMeshToBuild_(new RenSkinnedM
 {
     mesh_ = CtlConstCountedPtr<RenSkinnedMesh>(pMeshToBuild_);
 }
+
+RenSkinnedMeshInstance::RenSkinnedMeshInstance(PerConstructor constructor) : RenMeshInstance(constructor) {}
 
 RenSkinnedMeshInstance::RenSkinnedMeshInstance(const RenSkinnedMeshInstance& other)
     : RenMeshInstance(other), mesh_(other.mesh_), pMeshToBuild_(other.pMeshToBuild_),
@@ -125,6 +130,30 @@ void RenSkinnedMeshInstance::render(const MexTransform3d& transform) const
 const RenBoundingVolume& RenSkinnedMeshInstance::boundingVolume() const
 {
     return mesh_->boundingVolume();
+}
+
+void perWrite(PerOstream& out, const RenSkinnedMeshInstance& instance)
+{
+    out << static_cast<const RenMeshInstance&>(instance);
+    out << instance.mesh_ << instance.materialOverride_;
+    out << instance.inverseBindTransforms_ << instance.boneTransforms_;
+    out << std::uint32_t(instance.rootBone_);
+}
+
+void perRead(PerIstream& in, RenSkinnedMeshInstance& instance)
+{
+    in >> static_cast<RenMeshInstance&>(instance);
+    in >> instance.mesh_ >> instance.materialOverride_;
+    deleteAll(instance.inverseBindTransforms_);
+    deleteAll(instance.boneTransforms_);
+    deleteAll(instance.blendMatrices_);
+    in >> instance.inverseBindTransforms_ >> instance.boneTransforms_;
+    std::uint32_t root = 0;
+    in >> root;
+    instance.rootBone_ = std::int32_t(root);
+    instance.pMeshToBuild_ = instance.mesh_.isSet() ? const_cast<RenSkinnedMesh*>(&*instance.mesh_) : nullptr;
+    for (std::size_t i = 0; i < instance.boneTransforms_.size(); ++i)
+        instance.blendMatrices_.push_back(new gfx::Matrix(gfx::Matrix::identity()));
 }
 
 std::ostream& operator<<(std::ostream& out, const RenSkinnedMeshInstance& instance)

@@ -21,6 +21,7 @@ public:
 
     // Over a new, empty skinned mesh (which the skinned mesh reader fills).
     RenSkinnedMeshInstance();
+    explicit RenSkinnedMeshInstance(PerConstructor);
     // A copy starts in the bind pose; the mesh and the override materials are shared.
     RenSkinnedMeshInstance(const RenSkinnedMeshInstance& other);
     ~RenSkinnedMeshInstance() override;
@@ -55,12 +56,14 @@ public:
     static const char* perClassName() { return "RenSkinnedMeshInstance"; }
     const char* perMostDerivedClassName() const override { return perClassName(); }
     const void* perMostDerivedAddress() const override { return this; }
+    friend void perWrite(PerOstream& out, const RenSkinnedMeshInstance& instance);
+    friend void perRead(PerIstream& in, RenSkinnedMeshInstance& instance);
 
     friend std::ostream& operator<<(std::ostream& out, const RenSkinnedMeshInstance& instance);
 
 private:
     CtlConstCountedPtr<RenSkinnedMesh> mesh_;
-    RenSkinnedMesh* pMeshToBuild_;
+    RenSkinnedMesh* pMeshToBuild_ = nullptr;
     CtlCountedPtr<RenMaterialVec> materialOverride_;
     Transforms inverseBindTransforms_;
     Transforms boneTransforms_;

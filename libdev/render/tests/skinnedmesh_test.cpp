@@ -7,6 +7,7 @@
 #include "render/importconventions.hpp"
 #include "platform/gfx/device.hpp"
 #include "render/materialvec.hpp"
+#include "render/persistentclasses.hpp"
 #include "render/skinnedmesh.hpp"
 #include "render/skinnedmeshinstance.hpp"
 #include "render/trigroup.hpp"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -216,6 +218,72 @@ TEST_F(RenSkinnedMeshTest, InstanceDrawsItsFacesWhereTheirBonesAre)
     endViewportAndFrame();
     EXPECT_TRUE(pixelNear(pixelAt(20, 24), 255, 255, 255));
     EXPECT_EQ(pixelAt(40, 24), background);
+    for (MexTransform3d* p : pose)
+        delete p;
+}
+
+TEST_F(RenSkinnedMeshTest, WrittenInstanceReadsBackAndDrawsTheSame)
+{
+    renRegisterPersistentClasses();
+    RenSkinnedMeshInstance written;
+    RenSkinnedMesh& mesh = written.meshToBuild();
+    written.materials().push_back(RenMaterial(RenColour(0.5f, 0.5f, 0.5f)));
+    const float quad[4][2] = {{-0.5f, -0.5f}, {0.0f, -0.5f}, {-0.5f, 0.5f}, {0.0f, 0.5f}};
+    for (const auto& corner : quad)
+        mesh.addVertex(vertex(corner[0], corner[1], {{1, 0.5f}, {0, 0.5f}}));
+    mesh.createFaceLists();
+    mesh.addFace(face(0, 1, 2));
+    mesh.addFace(face(1, 3, 2));
+    build(mesh, 2);
+    written.setRootBone(0);
+    RenSkinnedMeshInstance::Transforms pose;
+    pose.push_back(new MexTransform3d);
+    pose.push_back(new MexTransform3d);
+    written.setBindPose(pose);
+
+    std::stringstream buffer(std::ios::in | std::ios::out | std::ios::binary);
+    {
+        PerOstream out(buffer);
+        out << static_cast<const RenMeshInstance*>(&written);
+    }
+    // The source vertices are dropped once written.
+    EXPECT_EQ(written.nVertices(), 0u);
+    RenMeshInstance* pRead = nullptr;
+    {
+        PerIstream in(buffer);
+        in >> pRead;
+        ASSERT_FALSE(in.failed()) << in.errorText();
+    }
+    const std::unique_ptr<RenMeshInstance> owner(pRead);
+    auto* pSkinned = dynamic_cast<RenSkinnedMeshInstance*>(pRead);
+    ASSERT_NE(pSkinned, nullptr);
+    EXPECT_EQ(pSkinned->rootBone(), 0);
+    EXPECT_TRUE(pSkinned->hasBones());
+    EXPECT_EQ(pSkinned->blendMatrices().size(), 2u);
+    const RenSkinnedMesh& read = pSkinned->mesh();
+    EXPECT_TRUE(read.isBuilt());
+    EXPECT_EQ(read.nBones(), 2u);
+    ASSERT_EQ(read.vertexSetLists().size(), 1u);
+    ASSERT_EQ(read.vertexSetLists()[0]->size(), 1u);
+    const RenSkinnedVertexSet& set = *(*read.vertexSetLists()[0])[0];
+    EXPECT_EQ(set.nMatrices_, 2u);
+    EXPECT_EQ(set.blendState_, 1);
+    ASSERT_EQ(set.blendGroups_.size(), 1u);
+    EXPECT_EQ(set.blendGroups_[0]->paletteLength, 2u);
+    EXPECT_EQ(set.blendGroups_[0]->palette[0], 0u);
+    EXPECT_EQ(set.blendGroups_[0]->palette[1], 1u);
+    EXPECT_EQ(set.blendGroups_[0]->pTriList->vertexData(), set.pVertices_);
+
+    // Half on a bone moved by 0.5 and half on one that stays: the quad moves by 0.25.
+    *pose[1] = MexTransform3d(MexPoint3d(0.5f, 0, 0));
+    pSkinned->setBoneTransforms(pose);
+    startClipSpaceFrame();
+    pSkinned->render(MexTransform3d());
+    endViewportAndFrame();
+    const std::uint32_t background = pixelAt(5, 5);
+    EXPECT_TRUE(pixelNear(pixelAt(30, 24), 255, 255, 255));
+    EXPECT_EQ(pixelAt(22, 24), background);
+    EXPECT_EQ(pixelAt(42, 24), background);
     for (MexTransform3d* p : pose)
         delete p;
 }
