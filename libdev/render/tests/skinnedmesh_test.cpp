@@ -65,6 +65,29 @@ void build(RenSkinnedMesh& mesh, std::size_t nBones)
     mesh.build(parents(nBones));
 }
 
+// A quad in clip coordinates (x -0.5 to 0, y -0.5 to 0.5) whose corners have the influences,
+// under a skeleton of two bones in their bind pose (both at the origin).
+void quadOnBones(RenSkinnedMeshInstance& instance, const RenMaterial& material,
+                 std::initializer_list<std::pair<int, float>> influences)
+{
+    RenSkinnedMesh& mesh = instance.meshToBuild();
+    instance.materials().push_back(material);
+    const float quad[4][2] = {{-0.5f, -0.5f}, {0.0f, -0.5f}, {-0.5f, 0.5f}, {0.0f, 0.5f}};
+    for (const auto& corner : quad)
+        mesh.addVertex(vertex(corner[0], corner[1], influences));
+    mesh.createFaceLists();
+    mesh.addFace(face(0, 1, 2));
+    mesh.addFace(face(1, 3, 2));
+    build(mesh, 2);
+    instance.setRootBone(0);
+    RenSkinnedMeshInstance::Transforms bind;
+    bind.push_back(new MexTransform3d);
+    bind.push_back(new MexTransform3d);
+    instance.setBindPose(bind);
+    for (MexTransform3d* p : bind)
+        delete p;
+}
+
 class RenSkinnedMeshTest : public RenGeometryTest
 {
 protected:
@@ -184,21 +207,10 @@ TEST_F(RenSkinnedMeshTest, BoneVolumesHoldTheHalfExtentsOfTheirVertices)
 TEST_F(RenSkinnedMeshTest, InstanceDrawsItsFacesWhereTheirBonesAre)
 {
     RenSkinnedMeshInstance instance;
-    RenSkinnedMesh& mesh = instance.meshToBuild();
-    instance.materials().push_back(RenMaterial());
-    // A quad on bone 1 in clip coordinates: x -0.5 to 0, y -0.5 to 0.5.
-    const float quad[4][2] = {{-0.5f, -0.5f}, {0.0f, -0.5f}, {-0.5f, 0.5f}, {0.0f, 0.5f}};
-    for (const auto& corner : quad)
-        mesh.addVertex(vertex(corner[0], corner[1], {{1, 1.0f}}));
-    mesh.createFaceLists();
-    mesh.addFace(face(0, 1, 2));
-    mesh.addFace(face(1, 3, 2));
-    build(mesh, 2);
-    instance.setRootBone(0);
+    quadOnBones(instance, RenMaterial(), {{1, 1.0f}});
     RenSkinnedMeshInstance::Transforms pose;
     pose.push_back(new MexTransform3d);
     pose.push_back(new MexTransform3d);
-    instance.setBindPose(pose);
     EXPECT_TRUE(instance.hasBones());
     *pose[1] = MexTransform3d(MexPoint3d(0.5f, 0, 0));
     EXPECT_EQ(instance.setBoneTransforms(pose), 2u);
@@ -226,20 +238,10 @@ TEST_F(RenSkinnedMeshTest, WrittenInstanceReadsBackAndDrawsTheSame)
 {
     renRegisterPersistentClasses();
     RenSkinnedMeshInstance written;
-    RenSkinnedMesh& mesh = written.meshToBuild();
-    written.materials().push_back(RenMaterial(RenColour(0.5f, 0.5f, 0.5f)));
-    const float quad[4][2] = {{-0.5f, -0.5f}, {0.0f, -0.5f}, {-0.5f, 0.5f}, {0.0f, 0.5f}};
-    for (const auto& corner : quad)
-        mesh.addVertex(vertex(corner[0], corner[1], {{1, 0.5f}, {0, 0.5f}}));
-    mesh.createFaceLists();
-    mesh.addFace(face(0, 1, 2));
-    mesh.addFace(face(1, 3, 2));
-    build(mesh, 2);
-    written.setRootBone(0);
+    quadOnBones(written, RenMaterial(RenColour(0.5f, 0.5f, 0.5f)), {{1, 0.5f}, {0, 0.5f}});
     RenSkinnedMeshInstance::Transforms pose;
     pose.push_back(new MexTransform3d);
     pose.push_back(new MexTransform3d);
-    written.setBindPose(pose);
 
     std::stringstream buffer(std::ios::in | std::ios::out | std::ios::binary);
     {
@@ -286,4 +288,21 @@ TEST_F(RenSkinnedMeshTest, WrittenInstanceReadsBackAndDrawsTheSame)
     EXPECT_EQ(pixelAt(42, 24), background);
     for (MexTransform3d* p : pose)
         delete p;
+}
+
+TEST_F(RenSkinnedMeshTest, TranslucentMaterialsWaitForTheAlphaSortedList)
+{
+    RenSkinnedMeshInstance instance;
+    quadOnBones(instance, RenMaterial(RenColour(1.0f, 1.0f, 1.0f, 0.5f)), {{0, 1.0f}});
+    startClipSpaceFrame();
+    startTrace();
+    instance.render(MexTransform3d());
+    EXPECT_EQ(traced("drawIndexedPrimitive"), 0u);
+    endViewportAndFrame();
+    EXPECT_EQ(traced("drawIndexedPrimitive"), 1u);
+    // The deferred draw set the bone matrix of its palette and turned blending off again.
+    EXPECT_GE(traced("setTransform 256"), 1u);
+    std::uint32_t blend = 1;
+    idevice().d3dDevice()->getRenderState(gfx::RenderState::vertexBlend, &blend);
+    EXPECT_EQ(blend, 0u);
 }
