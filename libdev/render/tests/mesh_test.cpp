@@ -431,3 +431,16 @@ TEST_F(RenMeshTest, InstancesLoadedAtAnyScaleShareTheMeshOfScaleOne)
     EXPECT_TRUE(covered(*doubled, half * 1.5f));
     RenMeshManager::clear();
 }
+
+TEST_F(RenMeshTest, FadedInstanceBlendsOverTheBackground)
+{
+    const CtlCountedPtr<RenMesh> cube = renMakeCube();
+    RenFixedMeshInstance faded(cube);
+    faded.setAlpha(0.5f);
+    const MexTransform3d place(MexPoint3d(6, 0, 0));
+    const std::vector<std::uint32_t> pixels = frame([&] { faded.render(place); });
+    EXPECT_EQ(renAlphaFactor(), 1.0f);
+    int x = 0, y = 0;
+    pixelOf(MexPoint3d(5.5f, 0, 0), x, y);
+    EXPECT_TRUE(renPixelNear(at(pixels, x, y), RenColour(0.5f, 0, 0)));
+}
