@@ -124,7 +124,7 @@ void RenSkinnedMeshInstance::render(const MexTransform3d& transform) const
         s.applyToRows(out);
     }
     const RenMaterialVec& materials = materialOverride_.isSet() ? *materialOverride_ : mesh_->materials();
-    mesh_->render(blendMatrices_, materials, nullptr, transform, s, alpha(), receivesGlobalTexture());
+    mesh_->render(blendMatrices_, materials, &*uvTransform(), transform, s, alpha(), receivesGlobalTexture());
 }
 
 const RenBoundingVolume& RenSkinnedMeshInstance::boundingVolume() const
