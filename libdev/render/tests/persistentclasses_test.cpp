@@ -9,6 +9,7 @@
 #include "render/mtgeneric.hpp"
 #include "render/mtsingletex.hpp"
 #include "render/persistentclasses.hpp"
+#include "render/skinnedmeshinstance.hpp"
 #include "render/texmanager.hpp"
 #include "render/ttfpolygon.hpp"
 #include "render/uvtranslation.hpp"
@@ -111,6 +112,7 @@ protected:
                                         RenMesh::create(mesh);
                                         return new RenFixedMeshInstance(mesh);
                                     }),
+            behind<RenMeshInstance>("RenSkinnedMeshInstance", [] { return new RenSkinnedMeshInstance; }),
             behind<RenMultiTexture>("RenMTGeneric", technique),
             behind<RenMultiTexture>("RenMTSingleTex",
                                     [] { return new RenMTSingleTex(RenTexManager::instance().createTexture("stone.tga")); }),
