@@ -31,53 +31,45 @@ bool checked(gfx::Result result, const char* text)
     return renD3DChecker().checkResult(result, text);
 }
 
-// What differs between the kinds beyond the record: the checked text of selectFormat and which
-// fields the record has.
-template <class T>
-struct KindTraits;
+// What differs between the kinds beyond the record: the class name and the checked text of
+// selectFormat.
+struct KindText
+{
+    const char* className;
+    const char* selectText;
+};
 
+template <class>
+constexpr bool knownKind = false;
+template <class T>
+constexpr KindText kindText = [] {
+    static_assert(knownKind<T>, "a vertex kind without its texts");
+    return KindText{};
+}();
 template <>
-struct KindTraits<RenIBasicVertex>
-{
-    static constexpr const char* className = "RenIVertexDataTRenIBasicVertex";
-    static constexpr const char* selectText =
-        "IVertex:53 pDev->pStateManager()->setState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL)";
-};
+constexpr KindText kindText<RenIBasicVertex>{
+    "RenIVertexDataTRenIBasicVertex",
+    "IVertex:53 pDev->pStateManager()->setState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL)"};
 template <>
-struct KindTraits<RenIColouredVertex>
-{
-    static constexpr const char* className = "RenIVertexDataTRenIColouredVertex";
-    static constexpr const char* selectText =
-        "IVertex:95 pDev->pStateManager()->setState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1)";
-};
+constexpr KindText kindText<RenIColouredVertex>{
+    "RenIVertexDataTRenIColouredVertex",
+    "IVertex:95 pDev->pStateManager()->setState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1)"};
 template <>
-struct KindTraits<RenITLVertex>
-{
-    static constexpr const char* className = "RenIVertexDataTRenITLVertex";
-    static constexpr const char* selectText =
-        "ITLVertex:54 pDev->pStateManager()->setState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1)";
-};
+constexpr KindText kindText<RenITLVertex>{
+    "RenIVertexDataTRenITLVertex",
+    "ITLVertex:54 pDev->pStateManager()->setState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1)"};
 template <>
-struct KindTraits<RenIBlend1Vertex>
-{
-    static constexpr const char* className = "RenIVertexDataTRenIBlend1Vertex";
-    static constexpr const char* selectText =
-        "IBlendedVertex:70 pDev->pStateManager()->setState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL)";
-};
+constexpr KindText kindText<RenIBlend1Vertex>{
+    "RenIVertexDataTRenIBlend1Vertex",
+    "IBlendedVertex:70 pDev->pStateManager()->setState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL)"};
 template <>
-struct KindTraits<RenIBlend2Vertex>
-{
-    static constexpr const char* className = "RenIVertexDataTRenIBlend2Vertex";
-    static constexpr const char* selectText =
-        "IBlendedVertex:131 pDev->pStateManager()->setState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL)";
-};
+constexpr KindText kindText<RenIBlend2Vertex>{
+    "RenIVertexDataTRenIBlend2Vertex",
+    "IBlendedVertex:131 pDev->pStateManager()->setState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL)"};
 template <>
-struct KindTraits<RenIBlend4Vertex>
-{
-    static constexpr const char* className = "RenIVertexDataTRenIBlend4Vertex";
-    static constexpr const char* selectText =
-        "IBlendedVertex:198 pDev->pStateManager()->setState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL)";
-};
+constexpr KindText kindText<RenIBlend4Vertex>{
+    "RenIVertexDataTRenIBlend4Vertex",
+    "IBlendedVertex:198 pDev->pStateManager()->setState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL)"};
 
 template <class T>
 constexpr bool hasNormal = !std::is_same_v<T, RenITLVertex>;
@@ -724,7 +716,7 @@ std::unique_ptr<RenIVertexDataBase::Appender> RenIVertexData<T>::newAppender()
 template <class T>
 const char* RenIVertexData<T>::perMostDerivedClassName() const
 {
-    return KindTraits<T>::className;
+    return kindText<T>.className;
 }
 
 template <class T>
@@ -738,7 +730,7 @@ void RenIVertexData<T>::selectFormatOf(RenIDevice& device)
 {
     device.setVertexShader(T::fvf);
     checked(device.pStateManager()->setState(gfx::RenderState::diffuseMaterialSource, T::diffuseMaterialSource),
-            KindTraits<T>::selectText);
+            kindText<T>.selectText);
 }
 
 template class RenIVertexData<RenIBasicVertex>;
@@ -754,7 +746,7 @@ template <class T>
 void registerKind()
 {
     using Data = RenIVertexData<T>;
-    Persistence::instance().registerClass(KindTraits<T>::className, &perWriteFunctionOf<Data>,
+    Persistence::instance().registerClass(kindText<T>.className, &perWriteFunctionOf<Data>,
                                           &perCreateFunctionOf<Data>, &perIsKindOf<Data>);
 }
 } // namespace
