@@ -445,15 +445,14 @@ void perWrite(PerOstream& out, const RenIVertexDataBase& data)
         perWriteRaw(out, static_cast<std::uint16_t>(data.nVertices_));
         perWriteRaw(out, static_cast<std::uint16_t>(data.capacity_));
         persistence.writeRaw(out, verts, nBytes);
-        checked(data.vertexBuffer_->unlock(), "VtxData:296 data.vertexBuffer_->Unlock()");
     }
     else
     {
-        if (locked)
-            checked(data.vertexBuffer_->unlock(), "VtxData:296 data.vertexBuffer_->Unlock()");
         perWriteRaw(out, std::uint16_t(0));
         perWriteRaw(out, std::uint16_t(0));
     }
+    if (locked)
+        checked(data.vertexBuffer_->unlock(), "VtxData:296 data.vertexBuffer_->Unlock()");
     persistence.setRawMode(out, false);
 }
 
