@@ -30,3 +30,33 @@ void RenIFacingPolygon::setImpl(RenTTFImpl* pImpl)
     delete pImpl_;
     pImpl_ = pImpl;
 }
+
+const MexPoint2d& RenIFacingPolygon::vertexUV(std::uint16_t index) const
+{
+    return impl().uv(index);
+}
+
+void RenIFacingPolygon::setVertexUV(std::uint16_t index, const MexPoint2d& uv)
+{
+    impl().setUV(index, uv);
+}
+
+const RenMaterial& RenIFacingPolygon::material() const
+{
+    return impl().material();
+}
+
+void RenIFacingPolygon::setMaterial(const RenMaterial& material)
+{
+    impl().setMaterial(material);
+}
+
+bool RenIFacingPolygon::isVisible() const
+{
+    return impl().isVisible();
+}
+
+void RenIFacingPolygon::setVisible(bool visible)
+{
+    impl().setVisible(visible);
+}

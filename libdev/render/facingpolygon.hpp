@@ -11,8 +11,10 @@
 
 #include <cstdint>
 
+class MexPoint2d;
 class MexPoint3d;
 class RenCamera;
+class RenMaterial;
 class RenTTFImpl;
 
 class RenIFacingPolygon
@@ -38,6 +40,14 @@ public:
 
     RenTTFImpl& impl() { return *pImpl_; }
     const RenTTFImpl& impl() const { return *pImpl_; }
+
+    // The implementation's UVs, material and visibility.
+    const MexPoint2d& vertexUV(std::uint16_t index) const;
+    void setVertexUV(std::uint16_t index, const MexPoint2d& uv);
+    const RenMaterial& material() const;
+    void setMaterial(const RenMaterial& material);
+    bool isVisible() const;
+    void setVisible(bool visible);
 
 protected:
     // The implementation is made by the derived class once it knows its vertex count.

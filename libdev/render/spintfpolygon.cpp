@@ -232,36 +232,6 @@ std::uint16_t RenSpinTFPolygon::nVertices() const
     return hasImpl() ? impl().nVertices() : 0;
 }
 
-const MexPoint2d& RenSpinTFPolygon::vertexUV(std::uint16_t index) const
-{
-    return impl().uv(index);
-}
-
-void RenSpinTFPolygon::setVertexUV(std::uint16_t index, const MexPoint2d& uv)
-{
-    impl().setUV(index, uv);
-}
-
-const RenMaterial& RenSpinTFPolygon::material() const
-{
-    return impl().material();
-}
-
-void RenSpinTFPolygon::setMaterial(const RenMaterial& material)
-{
-    impl().setMaterial(material);
-}
-
-bool RenSpinTFPolygon::isVisible() const
-{
-    return impl().isVisible();
-}
-
-void RenSpinTFPolygon::setVisible(bool visible)
-{
-    impl().setVisible(visible);
-}
-
 void perWrite(PerOstream& out, const RenSpinTFPolygon& polygon)
 {
     out << polygon.points_ << polygon.axis_ << polygon.windingChecked_ << polygon.material();

@@ -68,12 +68,6 @@ public:
     void boundingBox(MexAlignedBox3d& out) const;
 
     std::uint16_t nVertices() const;
-    const MexPoint2d& vertexUV(std::uint16_t index) const;
-    void setVertexUV(std::uint16_t index, const MexPoint2d& uv);
-    const RenMaterial& material() const;
-    void setMaterial(const RenMaterial& material);
-    bool isVisible() const;
-    void setVisible(bool visible);
 
     static const char* perClassName() { return "RenSpinTFPolygon"; }
     virtual const void* perMostDerivedAddress() const { return this; }

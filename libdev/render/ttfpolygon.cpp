@@ -91,36 +91,6 @@ std::uint16_t RenTTFPolygon::nVertices() const
     return impl().nVertices();
 }
 
-const MexPoint2d& RenTTFPolygon::vertexUV(std::uint16_t index) const
-{
-    return impl().uv(index);
-}
-
-void RenTTFPolygon::setVertexUV(std::uint16_t index, const MexPoint2d& uv)
-{
-    impl().setUV(index, uv);
-}
-
-const RenMaterial& RenTTFPolygon::material() const
-{
-    return impl().material();
-}
-
-void RenTTFPolygon::setMaterial(const RenMaterial& material)
-{
-    impl().setMaterial(material);
-}
-
-bool RenTTFPolygon::isVisible() const
-{
-    return impl().isVisible();
-}
-
-void RenTTFPolygon::setVisible(bool visible)
-{
-    impl().setVisible(visible);
-}
-
 void perWrite(PerOstream& out, const RenTTFPolygon& polygon)
 {
     out << polygon.position_ << polygon.depthOffset() << polygon.material();

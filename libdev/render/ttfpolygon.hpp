@@ -46,12 +46,6 @@ public:
     void setPosition(const MexPoint3d& position);
 
     std::uint16_t nVertices() const;
-    const MexPoint2d& vertexUV(std::uint16_t index) const;
-    void setVertexUV(std::uint16_t index, const MexPoint2d& uv);
-    const RenMaterial& material() const;
-    void setMaterial(const RenMaterial& material);
-    bool isVisible() const;
-    void setVisible(bool visible);
 
     friend void perWrite(PerOstream& out, const RenTTFPolygon& polygon);
     friend void perRead(PerIstream& in, RenTTFPolygon& polygon);
