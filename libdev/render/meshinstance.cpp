@@ -20,6 +20,23 @@ const CtlCountedPtr<RenUVTransform>& sharedUnityTransform()
     static const CtlCountedPtr<RenUVTransform> unity(new RenUVUnityTransform());
     return unity;
 }
+
+// The materials with every key of the map replaced; empty when none was.
+CtlCountedPtr<RenMaterialVec> substituted(std::unique_ptr<RenMaterialVec> materials,
+                                          const RenMeshInstance::MaterialMap& substitutes)
+{
+    bool replaced = false;
+    for (RenMaterial& material : *materials)
+    {
+        const auto found = substitutes.find(material);
+        if (found != substitutes.end())
+        {
+            material = found->second;
+            replaced = true;
+        }
+    }
+    return replaced ? CtlCountedPtr<RenMaterialVec>(materials.release()) : CtlCountedPtr<RenMaterialVec>();
+}
 } // namespace
 
 RenMeshInstance::RenMeshInstance() : uvTransform_(sharedUnityTransform())
@@ -31,8 +48,9 @@ RenMeshInstance::RenMeshInstance(PerConstructor) : uvTransform_(sharedUnityTrans
 }
 
 RenMeshInstance::RenMeshInstance(const RenMeshInstance& other)
-    : receivesGlobalTexture_(other.receivesGlobalTexture_), uvTransform_(other.uvTransform_),
-      pScale_(other.pScale_ ? new RenScale(*other.pScale_) : nullptr), alpha_(other.alpha_)
+    : materialOverride_(other.materialOverride_), receivesGlobalTexture_(other.receivesGlobalTexture_),
+      uvTransform_(other.uvTransform_), pScale_(other.pScale_ ? new RenScale(*other.pScale_) : nullptr),
+      alpha_(other.alpha_)
 {
 }
 
@@ -89,20 +107,12 @@ void RenMeshInstance::renderScaled(const MexTransform3d& transform, const RenSca
     pSavedScale_ = nullptr;
 }
 
-CtlCountedPtr<RenMaterialVec> RenMeshInstance::substituted(std::unique_ptr<RenMaterialVec> materials,
-                                                           const MaterialMap& substitutes)
+void RenMeshInstance::substituteMaterials(const MaterialMap& substitutes)
 {
-    bool replaced = false;
-    for (RenMaterial& material : *materials)
-    {
-        const auto found = substitutes.find(material);
-        if (found != substitutes.end())
-        {
-            material = found->second;
-            replaced = true;
-        }
-    }
-    return replaced ? CtlCountedPtr<RenMaterialVec>(materials.release()) : CtlCountedPtr<RenMaterialVec>();
+    materialOverride_.reset();
+    std::unique_ptr<RenMaterialVec> materials;
+    meshMaterials(materials);
+    materialOverride_ = substituted(std::move(materials), substitutes);
 }
 
 void RenMeshInstance::printBase(std::ostream& out) const
@@ -122,7 +132,7 @@ RenFixedMeshInstance::RenFixedMeshInstance(PerConstructor constructor) : RenMesh
 }
 
 RenFixedMeshInstance::RenFixedMeshInstance(const RenFixedMeshInstance& other)
-    : RenMeshInstance(other), mesh_(other.mesh_), materialOverride_(other.materialOverride_)
+    : RenMeshInstance(other), mesh_(other.mesh_)
 {
 }
 
@@ -155,14 +165,6 @@ void RenFixedMeshInstance::addMaterialsTo(MaterialSet& materials) const
     mesh_->materials(own);
     for (const RenMaterial& material : *own)
         materials.insert(material);
-}
-
-void RenFixedMeshInstance::substituteMaterials(const MaterialMap& substitutes)
-{
-    materialOverride_.reset();
-    std::unique_ptr<RenMaterialVec> materials;
-    mesh_->materials(materials);
-    materialOverride_ = substituted(std::move(materials), substitutes);
 }
 
 void RenFixedMeshInstance::meshMaterials(std::unique_ptr<RenMaterialVec>& out) const

@@ -39,9 +39,9 @@ public:
     // Adds every material of the mesh; materials already in the set stay as they are.
     virtual void addMaterialsTo(MaterialSet& materials) const = 0;
     // Overrides the mesh's materials that are keys of the map; no override when none is.
-    virtual void substituteMaterials(const MaterialMap& substitutes) = 0;
-    virtual const CtlCountedPtr<RenMaterialVec>& materialOverride() const = 0;
-    virtual void setMaterialOverride(const CtlCountedPtr<RenMaterialVec>& materials) = 0;
+    virtual void substituteMaterials(const MaterialMap& substitutes);
+    virtual const CtlCountedPtr<RenMaterialVec>& materialOverride() const { return materialOverride_; }
+    virtual void setMaterialOverride(const CtlCountedPtr<RenMaterialVec>& materials) { materialOverride_ = materials; }
     virtual void meshMaterials(std::unique_ptr<RenMaterialVec>& out) const = 0;
     virtual std::uint16_t nVertices() const = 0;
     virtual void render(const MexTransform3d& transform) const = 0;
@@ -72,14 +72,14 @@ public:
 protected:
     RenMeshInstance();
     explicit RenMeshInstance(PerConstructor);
-    // The scale is copied, the UV transform shared.
+    // The scale is copied, the UV transform and the override materials shared.
     RenMeshInstance(const RenMeshInstance& other);
     RenMeshInstance& operator=(const RenMeshInstance&) = delete;
 
     void printBase(std::ostream& out) const;
-    // The materials with every key of the map replaced; empty when none was.
-    static CtlCountedPtr<RenMaterialVec> substituted(std::unique_ptr<RenMaterialVec> materials,
-                                                     const MaterialMap& substitutes);
+
+    // Drawn in place of the mesh's own materials when set.
+    CtlCountedPtr<RenMaterialVec> materialOverride_;
 
 private:
     UtlProperty<bool> receivesGlobalTexture_{false};
@@ -110,9 +110,6 @@ public:
     bool isSkinned() const override { return false; }
     RenMeshInstance* clone() const override { return new RenFixedMeshInstance(*this); }
     void addMaterialsTo(MaterialSet& materials) const override;
-    void substituteMaterials(const MaterialMap& substitutes) override;
-    const CtlCountedPtr<RenMaterialVec>& materialOverride() const override { return materialOverride_; }
-    void setMaterialOverride(const CtlCountedPtr<RenMaterialVec>& materials) override { materialOverride_ = materials; }
     void meshMaterials(std::unique_ptr<RenMaterialVec>& out) const override;
     std::uint16_t nVertices() const override;
     // Nothing is drawn for an alpha or a scale factor not above 0.
@@ -129,5 +126,4 @@ public:
 
 private:
     CtlConstCountedPtr<RenMesh> mesh_;
-    CtlCountedPtr<RenMaterialVec> materialOverride_;
 };

@@ -32,8 +32,7 @@ RenSkinnedMeshInstance::RenSkinnedMeshInstance() : pMeshToBuild_(new RenSkinnedM
 RenSkinnedMeshInstance::RenSkinnedMeshInstance(PerConstructor constructor) : RenMeshInstance(constructor) {}
 
 RenSkinnedMeshInstance::RenSkinnedMeshInstance(const RenSkinnedMeshInstance& other)
-    : RenMeshInstance(other), mesh_(other.mesh_), pMeshToBuild_(other.pMeshToBuild_),
-      materialOverride_(other.materialOverride_), rootBone_(other.rootBone_)
+    : RenMeshInstance(other), mesh_(other.mesh_), pMeshToBuild_(other.pMeshToBuild_), rootBone_(other.rootBone_)
 {
     for (const MexTransform3d* pInverse : other.inverseBindTransforms_)
     {
@@ -81,14 +80,6 @@ void RenSkinnedMeshInstance::addMaterialsTo(MaterialSet& materials) const
 {
     for (const RenMaterial& material : mesh_->materials())
         materials.insert(material);
-}
-
-void RenSkinnedMeshInstance::substituteMaterials(const MaterialMap& substitutes)
-{
-    materialOverride_.reset();
-    std::unique_ptr<RenMaterialVec> materials;
-    mesh_->copyMaterials(materials);
-    materialOverride_ = substituted(std::move(materials), substitutes);
 }
 
 void RenSkinnedMeshInstance::meshMaterials(std::unique_ptr<RenMaterialVec>& out) const

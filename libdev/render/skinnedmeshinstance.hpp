@@ -44,9 +44,6 @@ public:
     bool isSkinned() const override { return true; }
     RenMeshInstance* clone() const override { return new RenSkinnedMeshInstance(*this); }
     void addMaterialsTo(MaterialSet& materials) const override;
-    void substituteMaterials(const MaterialMap& substitutes) override;
-    const CtlCountedPtr<RenMaterialVec>& materialOverride() const override { return materialOverride_; }
-    void setMaterialOverride(const CtlCountedPtr<RenMaterialVec>& materials) override { materialOverride_ = materials; }
     void meshMaterials(std::unique_ptr<RenMaterialVec>& out) const override;
     std::uint16_t nVertices() const override;
     // Nothing is drawn for an alpha or a scale factor not above 0.
@@ -64,7 +61,6 @@ public:
 private:
     CtlConstCountedPtr<RenSkinnedMesh> mesh_;
     RenSkinnedMesh* pMeshToBuild_ = nullptr;
-    CtlCountedPtr<RenMaterialVec> materialOverride_;
     Transforms inverseBindTransforms_;
     Transforms boneTransforms_;
     // Refilled at every draw.
