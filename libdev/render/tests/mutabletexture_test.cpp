@@ -1,60 +1,19 @@
 // Mutable textures: the pixel copy reaches the texture's first level in the texture's format.
 
-#include "render/device.hpp"
-#include "render/mutabletexture.hpp"
-#include "render/texbody.hpp"
-#include "render/texmanager.hpp"
-
-#include "platform/gfx/faults.hpp"
-#include "platform/gfx/texture.hpp"
-
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <memory>
+#include "mutabletexturefixture.hpp"
 
 namespace gfx = platform::gfx;
 
 namespace
 {
-class RenMutableTextureTest : public ::testing::Test
+class RenMutableTextureTest : public RenMutableTextureFixture
 {
 protected:
-    void SetUp() override
-    {
-        gfx::Faults::instance().reset();
-        pDevice_ = std::make_unique<RenDevice>(nullptr, true, 64, 48);
-        saved16Bit_ = RenTexManager::instance().use16BitFormats();
-    }
-    void TearDown() override
-    {
-        RenTexManager::instance().setUse16BitFormats(saved16Bit_);
-        gfx::Faults::instance().reset();
-        pDevice_.reset();
-    }
-
     // Texel (x, y) of the first level as it lies in memory, 16 or 32 bits.
     static std::uint32_t texel(const RenMutableTexture& texture, std::uint32_t x, std::uint32_t y)
     {
-        gfx::Texture* pTexture = texture.texture().body().texture();
-        gfx::LockedRect locked;
-        EXPECT_EQ(pTexture->lockRect(0, &locked, nullptr, gfx::lock::readOnly), gfx::ok);
-        const auto* pRow = static_cast<const std::uint8_t*>(locked.bits) + std::size_t(y) * locked.pitch;
-        std::uint32_t value = 0;
-        if (texture.is32Bit())
-            std::memcpy(&value, pRow + x * 4, 4);
-        else
-        {
-            std::uint16_t v16 = 0;
-            std::memcpy(&v16, pRow + x * 2, 2);
-            value = v16;
-        }
-        pTexture->unlockRect(0);
-        return value;
+        return texels(texture)[std::size_t(y) * texture.width() + x];
     }
-
-    std::unique_ptr<RenDevice> pDevice_;
-    bool saved16Bit_ = false;
 };
 } // namespace
 

@@ -1,16 +1,10 @@
 // Surface buffers: locks, the copy onto the back buffer, enlargement and blits into mutable
 // textures, headless, read back through the graphics layer.
 
+#include "mutabletexturefixture.hpp"
 #include "readback.hpp"
 
-#include "render/device.hpp"
-#include "render/mutabletexture.hpp"
 #include "render/surfacebuffer.hpp"
-#include "render/texbody.hpp"
-#include "render/texmanager.hpp"
-
-#include "platform/gfx/faults.hpp"
-#include "platform/gfx/texture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,22 +16,9 @@ namespace gfx = platform::gfx;
 
 namespace
 {
-class RenSurfaceBufferTest : public ::testing::Test
+class RenSurfaceBufferTest : public RenMutableTextureFixture
 {
 protected:
-    void SetUp() override
-    {
-        gfx::Faults::instance().reset();
-        pDevice_ = std::make_unique<RenDevice>(nullptr, true, 64, 48);
-        saved16Bit_ = RenTexManager::instance().use16BitFormats();
-    }
-    void TearDown() override
-    {
-        RenTexManager::instance().setUse16BitFormats(saved16Bit_);
-        gfx::Faults::instance().reset();
-        pDevice_.reset();
-    }
-
     // Fills the buffer with pixel(x, y).
     template <class Pixel, class F>
     static void fill(const RenSurfaceBuffer& buffer, F pixel)
@@ -64,30 +45,6 @@ protected:
         }
         return result;
     }
-
-    // Level 0 of the texture as 32-bit values (16-bit texels widened).
-    static std::vector<std::uint32_t> texels(const RenMutableTexture& texture)
-    {
-        gfx::Texture* pTexture = texture.texture().body().texture();
-        gfx::LockedRect locked;
-        EXPECT_EQ(pTexture->lockRect(0, &locked, nullptr, gfx::lock::readOnly), gfx::ok);
-        std::vector<std::uint32_t> result;
-        for (std::uint32_t y = 0; y < texture.height(); ++y)
-        {
-            const auto* pRow = static_cast<const std::uint8_t*>(locked.bits) + std::size_t(y) * locked.pitch;
-            for (std::uint32_t x = 0; x < texture.width(); ++x)
-            {
-                std::uint32_t v = 0;
-                std::memcpy(&v, pRow + x * (texture.is32Bit() ? 4 : 2), texture.is32Bit() ? 4 : 2);
-                result.push_back(v);
-            }
-        }
-        pTexture->unlockRect(0);
-        return result;
-    }
-
-    std::unique_ptr<RenDevice> pDevice_;
-    bool saved16Bit_ = false;
 };
 
 std::uint32_t pattern(std::uint32_t x, std::uint32_t y)
