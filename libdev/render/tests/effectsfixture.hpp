@@ -53,11 +53,16 @@ protected:
     {
         pDevice_.reset();
         if (stages > 0)
-            platform::gfx::Faults::instance().setCapsOverride([stages](platform::gfx::Caps& caps) {
-                caps.maxTextureBlendStages = stages;
-                caps.maxSimultaneousTextures = stages;
-            });
+            overrideStages(stages);
         pDevice_ = std::make_unique<RenDevice>(nullptr, true, 64, 48);
+    }
+    // The hardware of the devices made from now on has that many texture stages.
+    static void overrideStages(std::uint32_t stages)
+    {
+        platform::gfx::Faults::instance().setCapsOverride([stages](platform::gfx::Caps& caps) {
+            caps.maxTextureBlendStages = stages;
+            caps.maxSimultaneousTextures = stages;
+        });
     }
 
     static std::string demoTextures() { return (testsupport::demoDir() / "models" / "textures").string(); }

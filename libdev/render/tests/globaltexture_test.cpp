@@ -50,10 +50,7 @@ protected:
     void makeGameDevice(std::uint32_t stages)
     {
         pDevice_.reset();
-        gfx::Faults::instance().setCapsOverride([stages](gfx::Caps& caps) {
-            caps.maxTextureBlendStages = stages;
-            caps.maxSimultaneousTextures = stages;
-        });
+        overrideStages(stages);
         std::filesystem::remove_all("models");
         std::filesystem::create_directories("models");
         std::filesystem::copy(testsupport::demoDir() / "models" / "fow", "models/fow");

@@ -43,10 +43,7 @@ protected:
     void makeGlobalDevice(std::uint32_t stages)
     {
         pDevice_.reset();
-        gfx::Faults::instance().setCapsOverride([stages](gfx::Caps& caps) {
-            caps.maxTextureBlendStages = stages;
-            caps.maxSimultaneousTextures = stages;
-        });
+        overrideStages(stages);
         testsupport::writeFile("fow.gtd", testsupport::readFile(demoModels() + "/fow/fow.gtd"));
         ctl_vector<SysPathName> paths;
         paths.push_back(SysPathName(demoTextures()));
