@@ -15,6 +15,7 @@
 #include "system/pathname.hpp"
 #include "testsupport/testfolder.hpp"
 
+#include "demotextures.hpp"
 #include "geometryfixture.hpp"
 #include "readback.hpp"
 
@@ -35,9 +36,7 @@ protected:
         platform::gfx::Faults::instance().reset();
         SysMetaFile::setUseMetaFile(false);
         makeDevice();
-        ctl_vector<SysPathName> paths;
-        paths.push_back(SysPathName(demoTextures()));
-        RenTexManager::instance().setSearchPaths(paths);
+        rentest::searchDemoTextures();
         // Texels as the files hold them.
         RenTexManager::instance().setUse16BitFormats(false);
     }
@@ -65,7 +64,7 @@ protected:
         });
     }
 
-    static std::string demoTextures() { return (testsupport::demoDir() / "models" / "textures").string(); }
+    static std::string demoTextures() { return rentest::demoTextures(); }
     static std::string demoModels() { return (testsupport::demoDir() / "models").string(); }
 
     static RenIDevice* idevice() { return RenIDevice::pRenIDev(); }

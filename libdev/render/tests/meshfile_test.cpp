@@ -1,3 +1,4 @@
+#include "demotextures.hpp"
 #include "meshfixture.hpp"
 
 #include "render/importconventions.hpp"
@@ -63,9 +64,7 @@ protected:
         platform::registry::setString(platform::registry::Hive::currentUser, "SOFTWARE\\Orvane\\Velmora 2\\Metafile",
                                       "use metafile", "off");
         RenMeshFixture::SetUp();
-        ctl_vector<SysPathName> paths;
-        paths.push_back(SysPathName((testsupport::demoDir() / "models" / "textures").string()));
-        RenTexManager::instance().setSearchPaths(paths);
+        rentest::searchDemoTextures();
     }
 
     static CtlCountedPtr<RenMesh> load(const char* path, const char* name, double scale = 1.0)

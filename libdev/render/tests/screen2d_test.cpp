@@ -1,5 +1,6 @@
 // Two-dimensional drawing: the 2D lock's coordinate modes and nesting, read back headless.
 
+#include "demotextures.hpp"
 #include "readback.hpp"
 
 #include "render/2ddevicelock.hpp"
@@ -21,7 +22,6 @@
 #include "platform/gfx/device.hpp"
 #include "platform/gfx/faults.hpp"
 #include "platform/gfx/trace.hpp"
-#include "testsupport/testfolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -211,9 +211,7 @@ TEST_F(Ren2dTest, LineSetLightsWholePixelsFromItsPlacement)
 TEST_F(Ren2dTest, LineSetTakesItsTextureThroughTheUVTransform)
 {
     // The icon atlas: clear at its corner texel, the red sword at (16, 16) of 64 by 64.
-    ctl_vector<SysPathName> paths;
-    paths.push_back(SysPathName((testsupport::demoDir() / "models" / "textures").string().c_str()));
-    RenTexManager::instance().setSearchPaths(paths);
+    rentest::searchDemoTextures();
     RenMaterial material(RenColour::white());
     material.setTexture(RenTexManager::instance().createTexture("icons_a.tga"));
     ASSERT_TRUE(material.hasTextureEffect());

@@ -1,6 +1,8 @@
 // The skinned mesh text reader: the demo goblin's skins, the file cache, and broken copies that
 // show each message.
 
+#include "demotextures.hpp"
+
 #include "render/device.hpp"
 #include "render/matbody.hpp"
 #include "render/materialvec.hpp"
@@ -31,9 +33,7 @@ protected:
         platform::gfx::Faults::instance().reset();
         SysMetaFile::setUseMetaFile(false);
         pDevice_ = std::make_unique<RenDevice>(nullptr, true, 64, 48);
-        ctl_vector<SysPathName> paths;
-        paths.push_back(SysPathName((testsupport::demoDir() / "models" / "textures").string().c_str()));
-        RenTexManager::instance().setSearchPaths(paths);
+        rentest::searchDemoTextures();
         // The goblin's links, and a tail that hangs from nothing.
         for (const auto& [name, parent] : std::vector<std::pair<const char*, int>>{
                  {"torso", -1}, {"head", 0}, {"arm_left", 0}, {"arm_right", 0}, {"leg_left", 0}, {"leg_right", 0},
