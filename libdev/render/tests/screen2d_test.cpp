@@ -88,11 +88,7 @@ protected:
 
 int countRed(const rentest::Frame& frame, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1)
 {
-    int n = 0;
-    for (std::uint32_t y = y0; y < y1; ++y)
-        for (std::uint32_t x = x0; x < x1; ++x)
-            n += rentest::near(frame.at(x, y), 255, 0, 0);
-    return n;
+    return frame.count(x0, y0, x1, y1, [](std::uint32_t p) { return rentest::near(p, 255, 0, 0); });
 }
 } // namespace
 

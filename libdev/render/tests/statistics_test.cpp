@@ -75,14 +75,9 @@ protected:
 // Yellow-ish pixels (red and green up, blue low) in a rectangle of the frame.
 int inked(const rentest::Frame& frame, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1)
 {
-    int n = 0;
-    for (std::uint32_t y = y0; y < y1; ++y)
-        for (std::uint32_t x = x0; x < x1; ++x)
-        {
-            const std::uint32_t p = frame.at(x, y);
-            n += (p >> 16 & 0xFF) > 100 && (p >> 8 & 0xFF) > 100 && (p & 0xFF) < 60;
-        }
-    return n;
+    return frame.count(x0, y0, x1, y1, [](std::uint32_t p) {
+        return (p >> 16 & 0xFF) > 100 && (p >> 8 & 0xFF) > 100 && (p & 0xFF) < 60;
+    });
 }
 } // namespace
 
