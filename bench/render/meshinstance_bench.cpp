@@ -2,6 +2,8 @@
 // frames per second, and the graphics device calls of one frame (counted through the layer's
 // trace in a frame of its own, outside the timing). The settings live in a temporary folder.
 
+#include "benchdevice.hpp"
+
 #include "render/camera.hpp"
 #include "render/device.hpp"
 #include "render/material.hpp"
@@ -14,8 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -34,11 +34,7 @@ struct Scene
 
     Scene()
     {
-        const std::filesystem::path config = std::filesystem::temp_directory_path() / "vl2-mesh-bench";
-        std::filesystem::create_directories(config);
-        setenv("VELMORA2_CONFIG_DIR", config.c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        device = std::make_unique<RenDevice>(nullptr, true, 640, 480);
+        device = makeBenchDevice("vl2-mesh-bench", 640, 480);
 
         // A 25 by 10 grid of quads on the plane x = 0 facing the camera: 500 triangles.
         RenMesh::create(mesh);

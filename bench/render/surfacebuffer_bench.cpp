@@ -3,6 +3,8 @@
 // texture's pixel copy), and the same image enlarged into a 800 by 600 buffer. Headless; the
 // settings live in a temporary folder.
 
+#include "benchdevice.hpp"
+
 #include "render/device.hpp"
 #include "render/mutabletexture.hpp"
 #include "render/surfacebuffer.hpp"
@@ -10,8 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -25,11 +25,7 @@ struct Scene
 
     Scene()
     {
-        const std::filesystem::path config = std::filesystem::temp_directory_path() / "vl2-render-bench";
-        std::filesystem::create_directories(config);
-        setenv("VELMORA2_CONFIG_DIR", config.c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        device = std::make_unique<RenDevice>(nullptr, true, 640, 480);
+        device = makeBenchDevice("vl2-render-bench", 640, 480);
         RenTexManager::instance().setUse16BitFormats(false);
         frame = std::make_unique<RenSurfaceBuffer>(640, 480, RenSurfaceBuffer::R5G6B5);
         RenSurfaceBuffer::Lock lock(*frame);

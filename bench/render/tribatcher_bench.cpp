@@ -3,6 +3,8 @@
 // same quads drawn one call each from the caller's memory. Headless; the settings live in a
 // temporary folder.
 
+#include "benchdevice.hpp"
+
 #include "render/device.hpp"
 #include "render/impl/devicei.hpp"
 #include "render/material.hpp"
@@ -13,8 +15,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -31,11 +31,7 @@ struct Scene
 
     Scene()
     {
-        const std::filesystem::path config = std::filesystem::temp_directory_path() / "vl2-render-bench";
-        std::filesystem::create_directories(config);
-        setenv("VELMORA2_CONFIG_DIR", config.c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        device = std::make_unique<RenDevice>(nullptr, true, 640, 480);
+        device = makeBenchDevice("vl2-render-bench", 640, 480);
         const MexVec3 normal(-1, 0, 0);
         quad = {RenIBasicVertex(MexPoint3d(0, -1, -1), normal, MexPoint2d(0, 0)),
                 RenIBasicVertex(MexPoint3d(0, 1, -1), normal, MexPoint2d(1, 0)),
