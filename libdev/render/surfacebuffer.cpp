@@ -86,32 +86,28 @@ void enlarge(const std::uint8_t* pFrom, std::int32_t fromPitch, std::uint32_t sw
     }
 }
 
-// Rows of 16-bit pixels into 32-bit texels: alpha 255, the channels' low bits 0.
-void convert565(const std::uint8_t* pFrom, std::int32_t fromPitch, std::uint32_t* pTo, std::uint32_t toStride,
-                std::uint32_t w, std::uint32_t h)
+// 16-bit pixels as 32-bit texels: alpha 255, the channels' low bits 0.
+std::uint32_t from565(std::uint32_t p)
 {
-    for (std::uint32_t row = 0; row < h; ++row, pFrom += fromPitch, pTo += toStride)
-    {
-        const auto* pIn = reinterpret_cast<const std::uint16_t*>(pFrom);
-        for (std::uint32_t i = 0; i < w; ++i)
-        {
-            const std::uint32_t p = pIn[i];
-            pTo[i] = 0xFF000000u | (p & 0xF800) << 8 | (p & 0x07E0) << 5 | (p & 0x001F) << 3;
-        }
-    }
+    return 0xFF000000u | (p & 0xF800) << 8 | (p & 0x07E0) << 5 | (p & 0x001F) << 3;
 }
 
-void convert1555(const std::uint8_t* pFrom, std::int32_t fromPitch, std::uint32_t* pTo, std::uint32_t toStride,
+std::uint32_t from1555(std::uint32_t p)
+{
+    return 0xFF000000u | (p & 0x7C00) << 9 | (p & 0x03E0) << 6 | (p & 0x001F) << 3;
+}
+
+// Rows of 16-bit pixels into 32-bit texels (the pixel conversion a parameter of the template, so
+// that it is inlined into the loop).
+template <std::uint32_t (*widen)(std::uint32_t)>
+void convertRows(const std::uint8_t* pFrom, std::int32_t fromPitch, std::uint32_t* pTo, std::uint32_t toStride,
                  std::uint32_t w, std::uint32_t h)
 {
     for (std::uint32_t row = 0; row < h; ++row, pFrom += fromPitch, pTo += toStride)
     {
         const auto* pIn = reinterpret_cast<const std::uint16_t*>(pFrom);
         for (std::uint32_t i = 0; i < w; ++i)
-        {
-            const std::uint32_t p = pIn[i];
-            pTo[i] = 0xFF000000u | (p & 0x7C00) << 9 | (p & 0x03E0) << 6 | (p & 0x001F) << 3;
-        }
+            pTo[i] = widen(pIn[i]);
     }
 }
 
@@ -232,9 +228,9 @@ bool RenSurfaceBuffer::blit(RenMutableTexture& texture, std::uint32_t dx, std::u
         {
             std::uint32_t* pTo = pTexels + std::size_t(dy) * tw + dx;
             if (format_ == R5G6B5)
-                convert565(pFrom, lock.pitch(), pTo, tw, w, h);
+                convertRows<from565>(pFrom, lock.pitch(), pTo, tw, w, h);
             else
-                convert1555(pFrom, lock.pitch(), pTo, tw, w, h);
+                convertRows<from1555>(pFrom, lock.pitch(), pTo, tw, w, h);
         }
     }
     else
