@@ -482,15 +482,14 @@ void perWrite(PerOstream& out, const RenITriList& group)
         perWriteRaw(out, group.nIndices_);
         perWriteRaw(out, group.capacity_);
         persistence.writeRaw(out, indices, group.byteSize());
-        checked(group.indexBuffer_->unlock(), "TriGroup:647 indexBuffer_->Unlock()");
     }
     else
     {
-        if (locked)
-            checked(group.indexBuffer_->unlock(), "TriGroup:647 indexBuffer_->Unlock()");
         perWriteRaw(out, std::uint32_t(0));
         perWriteRaw(out, std::uint32_t(0));
     }
+    if (locked)
+        checked(group.indexBuffer_->unlock(), "TriGroup:647 indexBuffer_->Unlock()");
     persistence.setRawMode(out, false);
     out << static_cast<const RenIVertexDataBase*>(group.vertexData_);
 }
