@@ -1,6 +1,8 @@
 // The device's frame cycle, state caches, capabilities and viewports, headless, with frames read
 // back through the graphics layer and device calls counted from its trace.
 
+#include "readback.hpp"
+
 #include "render/camera.hpp"
 #include "render/capabilities.hpp"
 #include "render/cliprectangle.hpp"
@@ -16,7 +18,6 @@
 
 #include "platform/gfx/device.hpp"
 #include "platform/gfx/faults.hpp"
-#include "platform/gfx/surface.hpp"
 #include "platform/gfx/trace.hpp"
 #include "system/registry.hpp"
 
@@ -62,25 +63,8 @@ protected:
     // The back buffer as 0xAARRGGBB, rows top to bottom.
     std::vector<std::uint32_t> readBack()
     {
-        gfx::Device* pD = device().impl().d3dDevice();
-        gfx::Ref<gfx::Surface> back;
-        EXPECT_EQ(pD->getBackBuffer(0, gfx::BackBufferType::mono, back.address()), gfx::ok);
-        gfx::SurfaceDesc desc;
-        back->getDesc(&desc);
-        gfx::Ref<gfx::Surface> image;
-        EXPECT_EQ(pD->createImageSurface(desc.width, desc.height, gfx::Format::a8r8g8b8, image.address()), gfx::ok);
-        gfx::Ref<gfx::Surface> same;
-        EXPECT_EQ(pD->createImageSurface(desc.width, desc.height, desc.format, same.address()), gfx::ok);
-        EXPECT_EQ(pD->copyRects(back.get(), nullptr, 0, same.get(), nullptr), gfx::ok);
-        gfx::LockedRect locked;
-        EXPECT_EQ(same->lockRect(&locked, nullptr, gfx::lock::readOnly), gfx::ok);
-        std::vector<std::uint32_t> pixels(std::size_t(desc.width) * desc.height);
-        for (std::uint32_t y = 0; y < desc.height; ++y)
-            for (std::uint32_t x = 0; x < desc.width; ++x)
-                pixels[y * desc.width + x] =
-                    static_cast<const std::uint32_t*>(locked.bits)[y * (std::uint32_t(locked.pitch) / 4) + x];
-        same->unlockRect();
-        return pixels;
+        device();
+        return rentest::readBackAsStored().pixels;
     }
 
     // One frame with one viewport of the state.
@@ -98,11 +82,7 @@ protected:
     RenPerspectiveCamera camera_;
 };
 
-bool near(std::uint32_t pixel, int r, int g, int b)
-{
-    return std::abs(int(pixel >> 16 & 0xFF) - r) <= 2 && std::abs(int(pixel >> 8 & 0xFF) - g) <= 2 &&
-           std::abs(int(pixel & 0xFF) - b) <= 2;
-}
+using rentest::near;
 } // namespace
 
 TEST_F(RenDeviceTest, FrameClearsToTheBackgroundAndPresents)

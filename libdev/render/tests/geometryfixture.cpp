@@ -1,11 +1,11 @@
 #include "geometryfixture.hpp"
+#include "readback.hpp"
 
 #include "render/impl/devicei.hpp"
 #include "render/statemanager.hpp"
 
 #include "platform/gfx/device.hpp"
 #include "platform/gfx/faults.hpp"
-#include "platform/gfx/surface.hpp"
 #include "platform/gfx/trace.hpp"
 
 #include <cstdlib>
@@ -50,23 +50,7 @@ std::vector<std::string> RenGeometryTest::tracedEntries(const char* prefix) cons
 
 std::vector<std::uint32_t> RenGeometryTest::readBack()
 {
-    gfx::Device* pD = idevice().d3dDevice();
-    gfx::Ref<gfx::Surface> back;
-    EXPECT_EQ(pD->getBackBuffer(0, gfx::BackBufferType::mono, back.address()), gfx::ok);
-    gfx::SurfaceDesc desc;
-    back->getDesc(&desc);
-    gfx::Ref<gfx::Surface> same;
-    EXPECT_EQ(pD->createImageSurface(desc.width, desc.height, desc.format, same.address()), gfx::ok);
-    EXPECT_EQ(pD->copyRects(back.get(), nullptr, 0, same.get(), nullptr), gfx::ok);
-    gfx::LockedRect locked;
-    EXPECT_EQ(same->lockRect(&locked, nullptr, gfx::lock::readOnly), gfx::ok);
-    std::vector<std::uint32_t> pixels(std::size_t(desc.width) * desc.height);
-    for (std::uint32_t y = 0; y < desc.height; ++y)
-        for (std::uint32_t x = 0; x < desc.width; ++x)
-            pixels[y * desc.width + x] =
-                static_cast<const std::uint32_t*>(locked.bits)[y * (std::uint32_t(locked.pitch) / 4) + x];
-    same->unlockRect();
-    return pixels;
+    return rentest::readBackAsStored().pixels;
 }
 
 void RenGeometryTest::startFrameAndViewport()

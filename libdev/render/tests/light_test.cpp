@@ -1,5 +1,7 @@
 // Light records, indices, and a quad lit by a directional light read back headless.
 
+#include "readback.hpp"
+
 #include "render/device.hpp"
 #include "render/impl/devicei.hpp"
 #include "render/impl/ilight.hpp"
@@ -12,7 +14,6 @@
 
 #include "platform/gfx/device.hpp"
 #include "platform/gfx/faults.hpp"
-#include "platform/gfx/surface.hpp"
 #include "platform/gfx/trace.hpp"
 
 #include <gtest/gtest.h>
@@ -107,22 +108,7 @@ protected:
     }
     static gfx::Device* d3d() { return RenIDevice::pRenIDev()->d3dDevice(); }
 
-    std::uint32_t pixelAt(std::uint32_t x, std::uint32_t y)
-    {
-        gfx::Ref<gfx::Surface> back;
-        EXPECT_EQ(d3d()->getBackBuffer(0, gfx::BackBufferType::mono, back.address()), gfx::ok);
-        gfx::SurfaceDesc desc;
-        back->getDesc(&desc);
-        gfx::Ref<gfx::Surface> copy;
-        EXPECT_EQ(d3d()->createImageSurface(desc.width, desc.height, desc.format, copy.address()), gfx::ok);
-        EXPECT_EQ(d3d()->copyRects(back.get(), nullptr, 0, copy.get(), nullptr), gfx::ok);
-        gfx::LockedRect locked;
-        EXPECT_EQ(copy->lockRect(&locked, nullptr, gfx::lock::readOnly), gfx::ok);
-        const std::uint32_t value =
-            static_cast<const std::uint32_t*>(locked.bits)[y * (std::uint32_t(locked.pitch) / 4) + x];
-        copy->unlockRect();
-        return value;
-    }
+    std::uint32_t pixelAt(std::uint32_t x, std::uint32_t y) { return rentest::readBackAsStored().at(x, y); }
 
     std::unique_ptr<RenDevice> pDevice_;
 };

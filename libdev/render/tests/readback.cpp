@@ -11,7 +11,10 @@ namespace gfx = platform::gfx;
 
 namespace rentest
 {
-Frame readBack()
+namespace
+{
+// The back buffer, 32-bit pixels masked with the mask.
+Frame readBackMasked(std::uint32_t mask)
 {
     Frame frame;
     gfx::Device* pD = RenIDevice::pRenIDev()->d3dDevice();
@@ -43,11 +46,22 @@ Frame readBack()
                     std::uint32_t((v & 31) * 255 / 31);
             }
             else
-                p = reinterpret_cast<const std::uint32_t*>(pBytes + y * locked.pitch)[x] & 0xFFFFFF;
+                p = reinterpret_cast<const std::uint32_t*>(pBytes + y * locked.pitch)[x] & mask;
             frame.pixels[std::size_t(y) * desc.width + x] = p;
         }
     same->unlockRect();
     return frame;
+}
+} // namespace
+
+Frame readBack()
+{
+    return readBackMasked(0xFFFFFF);
+}
+
+Frame readBackAsStored()
+{
+    return readBackMasked(0xFFFFFFFF);
 }
 
 bool near(std::uint32_t pixel, int r, int g, int b)

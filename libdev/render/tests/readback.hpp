@@ -27,6 +27,8 @@ struct Frame
 
 // The current device's back buffer as it is now.
 Frame readBack();
+// The same, but a 32-bit back buffer's pixels as they are stored, the top byte kept.
+Frame readBackAsStored();
 
 // Each channel within 2 of the expected value.
 bool near(std::uint32_t pixel, int r, int g, int b);
