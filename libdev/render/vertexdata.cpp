@@ -119,6 +119,25 @@ T makeRecord(const MexPoint3d& position, const MexVec3& normal, const MexPoint2d
     }
 }
 
+// The record at the index handed to the reader under a read lock; nothing when the data cannot
+// be locked or holds no such record.
+template <class T, class Read>
+void readRecord(const RenIVertexData<T>& data, std::uint16_t index, Read read)
+{
+    const typename RenIVertexData<T>::ReadLock lock(data);
+    if (lock.isLocked() && index <= lock.last())
+        read(lock[index]);
+}
+
+// The record at the index handed to the writer under a lock of that record alone.
+template <class T, class Write>
+void writeRecord(RenIVertexData<T>& data, std::uint16_t index, Write write)
+{
+    const typename RenIVertexData<T>::RangeLock lock(data, index, index);
+    if (lock.isLocked())
+        write(lock[index]);
+}
+
 // |p x q|^2 < tolerance^2 |p|^2 |q|^2: parallel, either way round.
 bool parallel(const MexVec3& p, const MexVec3& q)
 {
@@ -552,32 +571,24 @@ void RenIVertexData<T>::print(std::ostream& out) const
 template <class T>
 void RenIVertexData<T>::position(std::uint16_t index, MexVec3& out) const
 {
-    const ReadLock lock(*this);
-    if (lock.isLocked() && index <= lock.last())
-        out.set(lock[index].x, lock[index].y, lock[index].z);
+    readRecord(*this, index, [&](const T& record) { out.set(record.x, record.y, record.z); });
 }
 
 template <class T>
 void RenIVertexData<T>::setPosition(std::uint16_t index, const MexPoint3d& position)
 {
-    const RangeLock lock(*this, index, index);
-    if (!lock.isLocked())
-        return;
-    T& record = lock[index];
-    record.x = position.x();
-    record.y = position.y();
-    record.z = position.z();
+    writeRecord(*this, index, [&](T& record) {
+        record.x = position.x();
+        record.y = position.y();
+        record.z = position.z();
+    });
 }
 
 template <class T>
 void RenIVertexData<T>::normal(std::uint16_t index, MexVec3& out) const
 {
     if constexpr (hasNormal<T>)
-    {
-        const ReadLock lock(*this);
-        if (lock.isLocked() && index <= lock.last())
-            out = normalOf(lock[index]);
-    }
+        readRecord(*this, index, [&](const T& record) { out = normalOf(record); });
     else
         out = tlNormal();
 }
@@ -586,15 +597,11 @@ template <class T>
 void RenIVertexData<T>::setNormal(std::uint16_t index, const MexVec3& normal)
 {
     if constexpr (hasNormal<T>)
-    {
-        const RangeLock lock(*this, index, index);
-        if (!lock.isLocked())
-            return;
-        T& record = lock[index];
-        record.nx = normal.x();
-        record.ny = normal.y();
-        record.nz = normal.z();
-    }
+        writeRecord(*this, index, [&](T& record) {
+            record.nx = normal.x();
+            record.ny = normal.y();
+            record.nz = normal.z();
+        });
     else
         tlNormal() = normal;
 }
@@ -602,30 +609,24 @@ void RenIVertexData<T>::setNormal(std::uint16_t index, const MexVec3& normal)
 template <class T>
 void RenIVertexData<T>::uv(std::uint16_t index, MexPoint2d& out) const
 {
-    const ReadLock lock(*this);
-    if (lock.isLocked() && index <= lock.last())
-        out.set(lock[index].tu, lock[index].tv);
+    readRecord(*this, index, [&](const T& record) { out.set(record.tu, record.tv); });
 }
 
 template <class T>
 void RenIVertexData<T>::setUV(std::uint16_t index, const MexPoint2d& uv)
 {
-    const RangeLock lock(*this, index, index);
-    if (!lock.isLocked())
-        return;
-    lock[index].tu = uv.x();
-    lock[index].tv = uv.y();
+    writeRecord(*this, index, [&](T& record) {
+        record.tu = uv.x();
+        record.tv = uv.y();
+    });
 }
 
 template <class T>
 void RenIVertexData<T>::colour(std::uint16_t index, RenColour& out) const
 {
     if constexpr (hasColour<T>)
-    {
-        const ReadLock lock(*this);
-        if (lock.isLocked() && index <= lock.last())
-            out = RenColour::fromD3DColour(colourOf(const_cast<T&>(lock[index])));
-    }
+        readRecord(*this, index,
+                   [&](const T& record) { out = RenColour::fromD3DColour(colourOf(const_cast<T&>(record))); });
     else
         out = RenColour(1, 1, 1, 1);
 }
@@ -634,11 +635,7 @@ template <class T>
 void RenIVertexData<T>::setColour(std::uint16_t index, const RenColour& colour)
 {
     if constexpr (hasColour<T>)
-    {
-        const RangeLock lock(*this, index, index);
-        if (lock.isLocked())
-            colourOf(lock[index]) = colour.asD3DColourWithAlpha(1.0f);
-    }
+        writeRecord(*this, index, [&](T& record) { colourOf(record) = colour.asD3DColourWithAlpha(1.0f); });
 }
 
 template <class T>
