@@ -88,3 +88,30 @@ function(vl2_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# vl2_fuzz(<name> SOURCES ... [DEPS ...] [COVERED ...] [CORPUS <folder>...] [LABEL <label>])
+# A reader's fuzz harness: SOURCES define LLVMFuzzerTestOneInput. Every build makes <name>_fuzz_replay,
+# which feeds each file of the CORPUS folders to the harness once and runs as a test under LABEL.
+# With VL2_FUZZ on (clang), also the libFuzzer program <name>_fuzz; COVERED targets get coverage.
+function(vl2_fuzz name)
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS;COVERED;CORPUS" ${ARGN})
+  vl2_executable(${name}_fuzz_replay SOURCES ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/testsupport/fuzzreplay.cpp
+                 DEPS ${ARG_DEPS})
+  if(VL2_TESTS AND ARG_CORPUS)
+    add_test(NAME ${name}_fuzz_replay COMMAND ${name}_fuzz_replay ${ARG_CORPUS})
+    if(NOT ARG_LABEL)
+      set(ARG_LABEL ${name})
+    endif()
+    set_tests_properties(${name}_fuzz_replay PROPERTIES
+      LABELS "${ARG_LABEL};fuzz"
+      ENVIRONMENT "ASAN_OPTIONS=allow_user_segv_handler=1:detect_leaks=1")
+  endif()
+  if(VL2_FUZZ)
+    vl2_executable(${name}_fuzz SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS})
+    target_compile_options(${name}_fuzz PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name}_fuzz PRIVATE -fsanitize=fuzzer)
+    foreach(covered ${ARG_COVERED})
+      target_compile_options(${covered} PRIVATE -fsanitize=fuzzer-no-link)
+    endforeach()
+  endif()
+endfunction()
