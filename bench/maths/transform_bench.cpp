@@ -91,6 +91,73 @@ void mexComposeStamped(benchmark::State& state)
 }
 BENCHMARK(mexComposeStamped);
 
+void mexInvertInPlace(benchmark::State& state)
+{
+    std::vector<MexTransform3d> transforms = data().mex;
+    for (auto _ : state)
+    {
+        for (MexTransform3d& t : transforms)
+            t.invert();
+        benchmark::DoNotOptimize(transforms.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
+}
+BENCHMARK(mexInvertInPlace);
+
+void mexInvertStamped(benchmark::State& state)
+{
+    const Data& d = data();
+    std::vector<MexTransform3d> out(count);
+    for (auto _ : state)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            d.mex[i].invert(out[i]);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
+}
+BENCHMARK(mexInvertStamped);
+
+// A rigid transform's inverse as a glm user writes it: the transposed rotation and -(Rᵀ·t).
+glm::mat4 rigidInverse(const glm::mat4& m)
+{
+    const glm::mat3 r = glm::transpose(glm::mat3(m));
+    glm::mat4 out(r);
+    out[3] = glm::vec4(-(r * glm::vec3(m[3])), 1.0f);
+    return out;
+}
+
+void glmInvertInPlace(benchmark::State& state)
+{
+    std::vector<glm::mat4> matrices = data().glm;
+    for (auto _ : state)
+    {
+        for (glm::mat4& m : matrices)
+            m = rigidInverse(m);
+        benchmark::DoNotOptimize(matrices.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
+}
+BENCHMARK(glmInvertInPlace);
+
+void glmInvert(benchmark::State& state)
+{
+    const Data& d = data();
+    std::vector<glm::mat4> out(count);
+    for (auto _ : state)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = rigidInverse(d.glm[i]);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
+}
+BENCHMARK(glmInvert);
+
 void mexTransformPoint(benchmark::State& state)
 {
     const Data& d = data();
