@@ -49,8 +49,8 @@ python3 - "$results" <<'PYTHON'
 import json, os, sys
 
 # case | our program:benchmark | anchor program:benchmark | figure ("time", or "counter:<name>")
-# Anchors named "<program>:" run as their users run them, in a program without the program
-# allocator; "(here)" marks an anchor that runs inside our program, on the program allocator.
+# An anchor in a program of its own runs as its users run it, without the program allocator (its
+# program is named in the table); "(here)" marks an anchor inside our program, on our allocator.
 PAIRS = """
 allocator, mixed small objects, 1 thread | allocator_bench:mixedSmallObjects/real_time/threads:1 | allocator_bench_glibc:mixedSmallObjects/real_time/threads:1 | time
 allocator, mixed small objects, 1 thread | allocator_bench:mixedSmallObjects/real_time/threads:1 | allocator_bench:mixedSmallObjectsGlibcHere/real_time/threads:1 | time
@@ -155,7 +155,7 @@ for line in PAIRS.strip().splitlines():
     used.add((anchorProgram, anchor.partition(":")[2]))
     ourValue = figure(ourEntry, kind) if ourEntry else None
     anchorValue = figure(anchorEntry, kind) if anchorEntry else None
-    where = "(here)" if anchorProgram == ourProgram else "(own program)"
+    where = "(here)" if anchorProgram == ourProgram else "(%s)" % (anchorProgram or anchor.partition(":")[0])
     ratio = "%.2f" % (ourValue / anchorValue) if ourValue and anchorValue else "-"
     rows.append((case, shown(ourValue, kind), anchor.partition(":")[2] + " " + where, shown(anchorValue, kind), ratio))
 
