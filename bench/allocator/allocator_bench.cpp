@@ -9,6 +9,7 @@
 // - replayThroughNew: a 65,536-step script over 1,024 or 4,096 slots through operator new and
 //   delete, as the engine's objects allocate; the script (256 KiB) and the live set leave the
 //   first-level cache, so memory traffic weighs in on every side.
+// - allocateAndRelease: one block taken and given back, all in the first-level cache.
 
 #include <benchmark/benchmark.h>
 
@@ -123,6 +124,19 @@ void replayThroughNew(benchmark::State& state)
     runScript<ThroughNew>(state, 65536, static_cast<std::size_t>(state.range(0)));
 }
 
+// One 32-byte block allocated and released again each step: everything stays in the first-level
+// cache, so the figure is the entry, the lock and the list alone.
+void allocateAndRelease(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        void* p = Direct::allocate(32);
+        benchmark::DoNotOptimize(p);
+        Direct::release(p);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 // Bytes from one 24-byte object to the next when many are allocated in a row (the median distance
 // between neighbouring addresses), and the overhead beyond the 24 bytes.
 void footprintOf24Bytes(benchmark::State& state)
@@ -154,6 +168,7 @@ void footprintOf24Bytes(benchmark::State& state)
 
 BENCHMARK(mixedSmallObjects)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(replayThroughNew)->Arg(1024)->Arg(4096)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(allocateAndRelease)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(footprintOf24Bytes)->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -274,20 +274,20 @@ private:
         waiters_.fetch_sub(1, std::memory_order_relaxed);
     }
 
-    // Spins a little longer each time, then yields, then sleeps 50 us at a time (or less when the
-    // word is free already).
+    // Spins briefly, yields twice, then sleeps 100 us at a time (not at all when the word is free
+    // already). Waiters that keep polling would slow the holder more than they gain.
     void pause(unsigned attempt)
     {
-        if (attempt < 12)
+        if (attempt < 4)
         {
             for (unsigned i = 0; i < (1u << (attempt / 2)); ++i)
                 __builtin_ia32_pause();
         }
-        else if (attempt < 20)
+        else if (attempt < 6)
             sched_yield();
         else
         {
-            const timespec timeout{0, 50000};
+            const timespec timeout{0, 100000};
             syscall(SYS_futex, reinterpret_cast<int*>(&word_), FUTEX_WAIT_PRIVATE, TAKEN, &timeout, nullptr, 0);
         }
     }
