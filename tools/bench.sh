@@ -64,6 +64,9 @@ allocator, operator new script, 4,096 slots | allocator_bench:replayThroughNew/4
 allocator, operator new script, 4,096 slots | allocator_bench:replayThroughNew/4096/real_time/threads:1 | allocator_bench_mimalloc:replayThroughNew/4096/real_time/threads:1 | time
 allocator, operator new script, 1,024 slots, 4 threads | allocator_bench:replayThroughNew/1024/real_time/threads:4 | allocator_bench_glibc:replayThroughNew/1024/real_time/threads:4 | time
 allocator, operator new script, 4,096 slots, 4 threads | allocator_bench:replayThroughNew/4096/real_time/threads:4 | allocator_bench_glibc:replayThroughNew/4096/real_time/threads:4 | time
+allocator, one block taken and given back | allocator_bench:allocateAndRelease/real_time/threads:1 | allocator_bench_glibc:allocateAndRelease/real_time/threads:1 | time
+allocator, one block taken and given back | allocator_bench:allocateAndRelease/real_time/threads:1 | allocator_bench_mimalloc:allocateAndRelease/real_time/threads:1 | time
+allocator, one block taken and given back, 4 threads | allocator_bench:allocateAndRelease/real_time/threads:4 | allocator_bench_glibc:allocateAndRelease/real_time/threads:4 | time
 allocator, bytes per 24-byte object | allocator_bench:footprintOf24Bytes/iterations:1 | allocator_bench_glibc:footprintOf24Bytes/iterations:1 | counter:bytes_per_object
 string, append 8 pieces | containers_bench:appendPieces<string>/8 | containers_bench_std:appendPieces<std::string>/8 | time
 string, append 8 pieces | containers_bench:appendPieces<string>/8 | containers_bench:appendPieces<std::string>/8 | time
