@@ -117,5 +117,9 @@ function(vl2_fuzz name)
     foreach(covered ${ARG_COVERED})
       target_compile_options(${covered} PRIVATE -fsanitize=fuzzer-no-link)
     endforeach()
+    # For tools/fuzz.sh: the program on the first line, then its corpus folders.
+    list(JOIN ARG_CORPUS "\n" corpus_lines)
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz/${name}.harness
+         CONTENT "$<TARGET_FILE:${name}_fuzz>\n${corpus_lines}\n")
   endif()
 endfunction()
