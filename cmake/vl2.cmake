@@ -6,7 +6,7 @@ function(vl2_warnings target)
   if(VL2_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
-  if(VL2_SANITIZE)
+  if(VL2_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # GCC's flow analysis gives false alarms on the standard library under the sanitizers.
     target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
   endif()

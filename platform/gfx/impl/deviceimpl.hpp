@@ -271,7 +271,6 @@ private:
     std::unordered_map<ProgramKey, GlProgram, ProgramKeyHash> programs_;
     ProgramKey programKey_;
     GlProgram* pProgram_ = nullptr;
-    unsigned tlVertexShader_ = 0;
     bool viewportPretransformed_ = false;
     bool targetBound_ = false;
     std::array<const Texture*, maxStages> boundTextures_{};
