@@ -237,6 +237,7 @@ namespace
 {
 // The one open device; its context is current.
 Device::Impl* gpOpenDevice = nullptr;
+Device* gpOpenOutput = nullptr;
 
 float masterGain()
 {
@@ -325,13 +326,22 @@ std::unique_ptr<Device> Device::open(int provider, std::string* pReason)
     applyListenerGain();
     const ALfloat orientation[6] = {0, 0, -1, 0, 1, 0};
     alListenerfv(AL_ORIENTATION, orientation);
-    return std::unique_ptr<Device>(new Device(std::move(pImpl)));
+    std::unique_ptr<Device> pOutput(new Device(std::move(pImpl)));
+    gpOpenOutput = pOutput.get();
+    return pOutput;
+}
+
+Device* Device::current()
+{
+    return gpOpenOutput;
 }
 
 Device::Device(std::unique_ptr<Impl> pImpl) : pImpl_(std::move(pImpl)) {}
 
 Device::~Device()
 {
+    if (gpOpenOutput == this)
+        gpOpenOutput = nullptr;
     if (gpOpenDevice == pImpl_.get())
         gpOpenDevice = nullptr;
     alcMakeContextCurrent(nullptr);

@@ -63,8 +63,11 @@ class Stream;
 class Device
 {
 public:
-    // Opens the output with the provider of that index; null with a reason when it cannot.
+    // Opens the output with the provider of that index; null with a reason when it cannot. One output
+    // is open at a time.
     static std::unique_ptr<Device> open(int provider, std::string* pReason = nullptr);
+    // The open output, for other players of sound (a film's) to play through; null when none is open.
+    static Device* current();
     ~Device();
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
