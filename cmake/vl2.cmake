@@ -114,12 +114,25 @@ function(vl2_fuzz name)
     vl2_executable(${name}_fuzz SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} vl2_fuzzsupport)
     target_compile_options(${name}_fuzz PRIVATE -fsanitize=fuzzer)
     target_link_options(${name}_fuzz PRIVATE -fsanitize=fuzzer)
-    foreach(covered ${ARG_COVERED})
-      target_compile_options(${covered} PRIVATE -fsanitize=fuzzer-no-link)
-    endforeach()
+    # Once every folder is read: a covered target may be defined in a folder added later.
+    get_property(deferred GLOBAL PROPERTY VL2_FUZZ_DEFERRED)
+    if(NOT deferred)
+      set_property(GLOBAL PROPERTY VL2_FUZZ_DEFERRED ON)
+      cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL vl2_fuzz_instrument)
+    endif()
+    set_property(GLOBAL APPEND PROPERTY VL2_FUZZ_COVERED ${ARG_COVERED})
     # For tools/fuzz.sh: the program on the first line, then its corpus folders.
     list(JOIN ARG_CORPUS "\n" corpus_lines)
     file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz/${name}.harness
          CONTENT "$<TARGET_FILE:${name}_fuzz>\n${corpus_lines}\n")
   endif()
+endfunction()
+
+# Coverage instrumentation of every target a harness covers (each once).
+function(vl2_fuzz_instrument)
+  get_property(covered GLOBAL PROPERTY VL2_FUZZ_COVERED)
+  list(REMOVE_DUPLICATES covered)
+  foreach(target ${covered})
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endforeach()
 endfunction()
