@@ -69,12 +69,7 @@ SimManager& SimManager::instance()
 
 SimManager::SimManager() : pImpl_(new SimManagerImpl) {}
 
-SimManager::~SimManager()
-{
-    delete pImpl_->pConditionsManager_;
-    pImpl_->pConditionsManager_ = nullptr;
-    delete pImpl_;
-}
+SimManager::~SimManager() = default;
 
 void SimManager::initialise()
 {
