@@ -13,17 +13,36 @@
 
 namespace
 {
-std::filesystem::path dataRoot()
+// A private folder made on first use and removed at exit.
+class FuzzDataRoot
 {
-    static const std::filesystem::path root = [] {
+public:
+    FuzzDataRoot()
+    {
         std::string pattern = (std::filesystem::temp_directory_path() / "vl2-gamedata-fuzz-XXXXXX").string();
-        const char* pMade = mkdtemp(pattern.data());
-        const std::filesystem::path folder = pMade ? std::filesystem::path(pMade) : std::filesystem::temp_directory_path();
-        std::filesystem::current_path(folder);
+        if (const char* pMade = mkdtemp(pattern.data()))
+            folder_ = pMade;
+        else
+            folder_ = std::filesystem::temp_directory_path();
+        std::filesystem::current_path(folder_);
         SysMetaFile::setUseMetaFile(false);
-        return folder;
-    }();
-    return root;
+    }
+    ~FuzzDataRoot()
+    {
+        std::error_code ignored;
+        if (folder_ != std::filesystem::temp_directory_path())
+            std::filesystem::remove_all(folder_, ignored);
+    }
+    const std::filesystem::path& folder() const { return folder_; }
+
+private:
+    std::filesystem::path folder_;
+};
+
+const std::filesystem::path& dataRoot()
+{
+    static const FuzzDataRoot root;
+    return root.folder();
 }
 
 bool namesAnInclude(std::string_view text)
