@@ -62,6 +62,18 @@ protected:
     }
     static constexpr std::uint16_t quadIndices[6] = {0, 1, 2, 0, 2, 3};
 
+    // Half-transparent blue drawn over half-transparent red drawn over the background.
+    ::testing::AssertionResult blueOverRedAt(std::uint32_t x, std::uint32_t y)
+    {
+        const double a = 128 / 255.0;
+        const RenColour& bg = device().backgroundColour();
+        const auto blend = [a](double src, double dst) { return src * a + dst * (1 - a); };
+        const int r = int(std::lround(255 * blend(0, blend(1, bg.r()))));
+        const int g = int(std::lround(255 * blend(0, blend(0, bg.g()))));
+        const int b = int(std::lround(255 * blend(1, blend(0, bg.b()))));
+        return pixelNear(pixelAt(x, y), r, g, b);
+    }
+
     std::unique_ptr<RenIColouredTriGroup> quadGroup(float d, std::uint32_t colour)
     {
         auto pGroup = std::make_unique<RenIColouredTriGroup>(4, 6);
@@ -217,13 +229,7 @@ TEST_F(RenTriGroupTest, TranslucentQuadsBlendFarFirst)
     EXPECT_TRUE(idevice().alphaSortList()->empty());
 
     // Far first: blue over (red over the background).
-    const double a = 128 / 255.0;
-    const RenColour& bg = device().backgroundColour();
-    const auto blend = [a](double src, double dst) { return src * a + dst * (1 - a); };
-    const int r = int(std::lround(255 * blend(0, blend(1, bg.r()))));
-    const int g = int(std::lround(255 * blend(0, blend(0, bg.g()))));
-    const int b = int(std::lround(255 * blend(1, blend(0, bg.b()))));
-    EXPECT_TRUE(pixelNear(pixelAt(32, 24), r, g, b));
+    EXPECT_TRUE(blueOverRedAt(32, 24));
 }
 
 TEST_F(RenTriGroupTest, SortOrderIsFarFirstOrByPriorityWhenAbsolute)
@@ -284,13 +290,7 @@ TEST_F(RenTriGroupTest, AnAbsoluteItemDrawsBeforeAFartherOneOfHigherIntraMeshPri
     ASSERT_EQ(idevice().alphaSortList()->size(), 2u);
     endViewportAndFrame();
 
-    const double a = 128 / 255.0;
-    const RenColour& bg = device().backgroundColour();
-    const auto blend = [a](double src, double dst) { return src * a + dst * (1 - a); };
-    const int r = int(std::lround(255 * blend(0, blend(1, bg.r()))));
-    const int g = int(std::lround(255 * blend(0, blend(0, bg.g()))));
-    const int b = int(std::lround(255 * blend(1, blend(0, bg.b()))));
-    EXPECT_TRUE(pixelNear(pixelAt(32, 24), r, g, b)) << std::hex << pixelAt(32, 24);
+    EXPECT_TRUE(blueOverRedAt(32, 24)) << std::hex << pixelAt(32, 24);
 }
 
 TEST_F(RenTriGroupTest, FadingOpaquePieceIsDeferredAndRedrawnWithItsFactor)
