@@ -1,4 +1,4 @@
-// The libFuzzer entry of the persistence reader (built with clang only).
+// The fuzz entry of the persistence reader.
 
 #include "persistence/fuzz/fuzzgraph.hpp"
 
