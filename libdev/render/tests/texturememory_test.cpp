@@ -282,7 +282,7 @@ TEST_F(RenTextureMemoryTest, TheTerrainFileComesFromThePackedGameRoot)
     // Only the folders are on disk; the file is read from the archive the build packs.
     fs::create_directories("models");
     fs::copy(testsupport::demoDir() / "models" / "terrain", "models/terrain", fs::copy_options::recursive);
-    SysMetaFile::setMetaFileName(SysPathName((testsupport::demoDir() / "VL2.met").string()));
+    SysMetaFile::setMetaFileName(SysPathName((testsupport::gameRootDir() / "VL2.met").string()));
     SysMetaFile::setScrambleMode(1);
     SysMetaFile::setUseMetaFile(true);
     const RenTerrainTextureConfig terrain(SysPathName("TerrainTextureConfig.dat"));
