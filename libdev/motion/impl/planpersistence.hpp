@@ -40,6 +40,47 @@ void readOwnedPointers(PerIstream& in, ctl_vector<T*>& vector)
     persistence.readObjectPost(in, &vector, ctl_vector<T*>::perClassName());
 }
 
+// A plan's implementation pointer: the old implementation goes, the one read takes its place.
+// A file that gives none leaves a fresh one and fails the read.
+template <class Impl>
+void readImplementation(PerIstream& in, Impl*& pImpl)
+{
+    delete pImpl;
+    pImpl = nullptr;
+    perReadOwnedPointer(in, pImpl);
+    if (!pImpl)
+    {
+        pImpl = new Impl;
+        if (!in.failed())
+            in.fail("a plan without its implementation");
+    }
+}
+
+// The first interval whose end time is at or after time, stepping forward from the interval
+// used last; a step back starts again from the first. The last interval bounds the search.
+inline void findInterval(const ctl_vector<float>& endTimes, double time, std::uint32_t& i)
+{
+    const std::uint32_t n = static_cast<std::uint32_t>(endTimes.size());
+    if (n == 0)
+    {
+        i = 0;
+        return;
+    }
+    if (i >= n)
+        i = 0;
+    if (endTimes[i] < time)
+    {
+        while (i + 1 < n && endTimes[i] < time)
+            ++i;
+    }
+    else if (i > 0 && endTimes[i - 1] > time)
+    {
+        i = 0;
+        while (i + 1 < n && endTimes[i] < time)
+            ++i;
+    }
+}
+
 // The angle of a unit quaternion, atan2(2ws, 1 - 2s²) with s the length of its vector part, in
 // (-pi, pi]; the axis is that vector part made unit, or x when it is too short.
 inline float angleAndAxis(const MexQuaternion& q, MexVec3& axis)
