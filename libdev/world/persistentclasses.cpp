@@ -1,0 +1,24 @@
+#include "world/persistentclasses.hpp"
+
+#include "motion/persistentclasses.hpp"
+#include "persistence/persistence.hpp"
+#include "world/scaleplan.hpp"
+#include "world/simplenonuniformscaleplan.hpp"
+
+namespace
+{
+bool registerClasses()
+{
+    physRegisterPersistentClasses();
+    Persistence& persistence = Persistence::instance();
+    persistence.registerClass<W4dSimpleUniformScalePlan>();
+    persistence.registerClass<W4dSimpleNonUniformScalePlan>();
+    return true;
+}
+} // namespace
+
+void w4dRegisterPersistentClasses()
+{
+    static const bool registered = registerClasses();
+    (void)registered;
+}
