@@ -42,7 +42,8 @@ TEST_F(DataTest, DemoStringIdsLoadFromTheGameRoot)
 
 TEST_F(DataTest, StringIdsReadThroughThePackedArchive)
 {
-    gdtest::InDemoRoot root;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(testsupport::gameRootDir());
     SysMetaFile::setMetaFileName(SysPathName("VL2.met"));
     SysMetaFile::setScrambleMode(1);
     SysMetaFile::setUseMetaFile(true);
@@ -50,6 +51,7 @@ TEST_F(DataTest, StringIdsReadThroughThePackedArchive)
     SysMetaFile::setUseMetaFile(false);
     EXPECT_EQ(table.id("ids_ing_toadstool"), 1500);
     EXPECT_EQ(table.size(), VLPhysStringIdTable(SysPathName("data/strings.dat")).size());
+    std::filesystem::current_path(previous);
 }
 
 TEST_F(DataTest, FirstDefinitionOfANameWinsWhateverItsCase)
