@@ -2,6 +2,7 @@
 
 #include "motion/persistentclasses.hpp"
 #include "persistence/persistence.hpp"
+#include "world/generalscaleplans.hpp"
 #include "world/scaleplan.hpp"
 #include "world/simplenonuniformscaleplan.hpp"
 
@@ -11,6 +12,8 @@ bool registerClasses()
 {
     physRegisterPersistentClasses();
     Persistence& persistence = Persistence::instance();
+    persistence.registerClass<W4dGeneralUniformScalePlan>();
+    persistence.registerClass<W4dGeneralNonUniformScalePlan>();
     persistence.registerClass<W4dSimpleUniformScalePlan>();
     persistence.registerClass<W4dSimpleNonUniformScalePlan>();
     return true;
