@@ -34,8 +34,8 @@ void perWrite(PerOstream& out, const W4dPendingPlan& entry)
 {
     out << entry.plan_;
     out << entry.startTime_;
-    out << static_cast<unsigned int>(entry.repetitions_);
-    out << static_cast<unsigned int>(entry.animationId_);
+    out << entry.repetitions_;
+    out << entry.animationId_;
 }
 
 void perRead(PerIstream& in, W4dPendingPlan& entry)
@@ -44,11 +44,8 @@ void perRead(PerIstream& in, W4dPendingPlan& entry)
     if (!entry.plan_.isSet() && !in.failed())
         in.fail("a motion entry without its plan");
     in >> entry.startTime_;
-    unsigned int value = 0;
-    in >> value;
-    entry.repetitions_ = value;
-    in >> value;
-    entry.animationId_ = value;
+    in >> entry.repetitions_;
+    in >> entry.animationId_;
 }
 
 std::ostream& operator<<(std::ostream& out, const W4dPendingPlan& entry)

@@ -18,6 +18,7 @@
 #include "world/timedattachments.hpp"
 
 #include <ostream>
+#include <type_traits>
 
 W4dEntityImpl::W4dEntityImpl(W4dEntity* pOwner, const MexTransform3d& localTransform)
     : localTransform_(localTransform), parentStamp_(MexTransform3d().stamp()), localStamp_(MexTransform3d().stamp())
@@ -87,6 +88,28 @@ namespace
 // The eleven flags, each a raw bool: the first byte's bits 0 to 7, the second's 0 to 2.
 constexpr int N_FIRST_FLAGS = 8;
 constexpr int N_SECOND_FLAGS = 3;
+
+static_assert(std::is_same_v<std::uint32_t, unsigned int> && std::is_same_v<std::int32_t, signed int>,
+              "the stored numbers are written as the fields they are");
+
+// A 32-bit field stored as "unsigned long" (4 bytes on the wire), framed at the field's address.
+void writeUnsignedLong(PerOstream& out, const std::uint32_t& field)
+{
+    Persistence& persistence = Persistence::instance();
+    persistence.writeObjectPre(out, &field, "unsigned long");
+    perWriteRaw(out, static_cast<unsigned long>(field));
+    persistence.writeObjectPost(out, &field, "unsigned long");
+}
+
+void readUnsignedLong(PerIstream& in, std::uint32_t& field)
+{
+    Persistence& persistence = Persistence::instance();
+    persistence.readObjectPre(in, &field, "unsigned long", perTypeKey<unsigned long>());
+    unsigned long value = 0;
+    perReadRaw(in, value);
+    field = static_cast<std::uint32_t>(value);
+    persistence.readObjectPost(in, &field, "unsigned long");
+}
 } // namespace
 
 void perWrite(PerOstream& out, const W4dEntityImpl& impl)
@@ -99,8 +122,8 @@ void perWrite(PerOstream& out, const W4dEntityImpl& impl)
     out << impl.pRegisteredComposite_;
     out << impl.pScale_;
     out << impl.pSubject_;
-    out << static_cast<unsigned long>(impl.linkId_);
-    out << static_cast<unsigned int>(impl.clientData_);
+    writeUnsignedLong(out, impl.linkId_);
+    out << impl.clientData_;
     out << static_cast<const W4dPhysicalObject*>(impl.pPhysicalObject_);
     out << impl.pOwningComposite_;
     out << static_cast<const W4dIComposite*>(impl.pComposite_);
@@ -115,8 +138,8 @@ void perWrite(PerOstream& out, const W4dEntityImpl& impl)
     w4dimpl::writeNullCountedPointer(out, &impl.animations_);
     w4dimpl::writeNullCountedPointer(out, &impl.spaceData_);
     out << impl.attachmentData_;
-    out << static_cast<signed int>(impl.ownerData_);
-    out << static_cast<unsigned int>(impl.externalId_);
+    out << impl.ownerData_;
+    out << impl.externalId_;
 }
 
 void perRead(PerIstream& in, W4dEntityImpl& impl)
@@ -128,12 +151,8 @@ void perRead(PerIstream& in, W4dEntityImpl& impl)
     in >> impl.pRegisteredComposite_;
     perReadOwnedPointer(in, impl.pScale_);
     in >> impl.pSubject_;
-    unsigned long linkId = 0;
-    in >> linkId;
-    impl.linkId_ = static_cast<std::uint32_t>(linkId);
-    unsigned int clientData = 0;
-    in >> clientData;
-    impl.clientData_ = clientData;
+    readUnsignedLong(in, impl.linkId_);
+    in >> impl.clientData_;
     perReadOwnedPointer(in, impl.pPhysicalObject_);
     in >> impl.pOwningComposite_;
     perReadOwnedPointer(in, impl.pComposite_);
@@ -158,12 +177,8 @@ void perRead(PerIstream& in, W4dEntityImpl& impl)
     w4dimpl::readNullCountedPointer(in, &impl.spaceData_, perTypeKey<CtlCountedPtr<W4dSpaceData>>(),
                                     perTypeKey<CtlCountHolder<W4dSpaceData>>());
     in >> impl.attachmentData_;
-    signed int ownerData = 0;
-    in >> ownerData;
-    impl.ownerData_ = ownerData;
-    unsigned int externalId = 0;
-    in >> externalId;
-    impl.externalId_ = externalId;
+    in >> impl.ownerData_;
+    in >> impl.externalId_;
 }
 
 void perWrite(PerOstream& out, const W4dEntity& entity)
