@@ -388,9 +388,16 @@ void UtlLineTokeniserImpl::openInclude()
         return;
     }
 
+    std::unique_ptr<std::istream> pIncluded = sysOpenDataFile(name);
+    if (pIncluded->fail())
+    {
+        // No such file, a folder, or one that cannot be read: the including file goes on.
+        refuseInclude(nameText, "no readable file of that name");
+        return;
+    }
     includeStack_.push_back(UtlIncludeRecord{fileName_, pCurrentStream_, lineNumber_});
     fileName_ = name;
-    setCurrentStream(sysOpenDataFile(name).release());
+    setCurrentStream(pIncluded.release());
     lineNumber_ = 0;
 }
 
