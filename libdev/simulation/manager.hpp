@@ -1,9 +1,11 @@
 #pragma once
 
 // SimManager: the simulation kernel. It owns the simulation clock, the event diary, the
-// conditions manager with the scenario's rules and the registry of variable holders. Once per
+// conditions manager with the scenario's rules, the registry of variable holders and the lists of
+// processes, background actors and dead actors waiting to be deleted. Once per
 // battle frame the game calls advanceTime, then (from its navigation step) executeDueEvents,
-// then cycle, which spends a budget of real time on the due events and the rules.
+// then cycle, which spends a budget of real time on the background actors, the due events, the
+// rules and the processes. It owns neither processes nor actors: they register themselves.
 
 #include "simulation/discreteevent.hpp"
 
@@ -14,6 +16,8 @@
 class PerIstream;
 class PerOstream;
 class SimAction;
+class SimActor;
+class SimProcess;
 class SimConditionsManager;
 class SimManagerImpl;
 class SimMetaVariable;
@@ -49,13 +53,27 @@ public:
     // The variable of the last registered holder that has the name; null when none has.
     SimMetaVariable* variable(const string& name) const;
 
+    // Processes register and unregister themselves.
+    void add(SimProcess* pProcess);
+    void remove(SimProcess* pProcess);
+    std::size_t processCount() const;
+    // Called by the processes for their background actors.
+    void addBackgroundActor(SimActor* pActor);
+    void removeBackgroundActor(SimActor* pActor);
+    // Called when an actor is first marked dead.
+    void addDeadActor(SimActor* pActor);
+    // Deletes the queued dead actors, also those queued meanwhile.
+    void deleteDeadActors();
+    // Shares the spare real time among the processes, those cheapest last time first.
+    void updateProcesses(double spare);
+
     // The conditions manager owns the action from then on.
     void addAction(SimAction* pAction);
     void enableAction(const string& name);
     void disableAction(const string& name);
     SimConditionsManager* pConditionsManager();
 
-    // Clears the rules (and, with the processes, everything of a battle but its events).
+    // Deletes every process with its actors and clears the rules; the events stay.
     void deleteAll();
 
     static const char* perClassName() { return "SimManager"; }

@@ -5,6 +5,7 @@
 #include "containers/string.hpp"
 #include "persistence/persistence.hpp"
 #include "system/registry.hpp"
+#include "world/manager.hpp"
 
 #include <cctype>
 #include <cstdint>
@@ -148,6 +149,7 @@ void SimTime::maxFrameTime(double seconds)
 
 void SimTime::publish() const
 {
+    W4dManager::instance().setTime(time());
 }
 
 void perWrite(PerOstream& out, const SimTime& clock)

@@ -54,10 +54,12 @@ public:
 
     friend std::ostream& operator<<(std::ostream& out, const SimTime& clock);
 
+    // Hands the simulation time to the scene graph as its world time.
+    void publish() const;
+
 private:
     void applySettings();
     void setTime(double t);
-    void publish() const;
 
     const DevTime* pClock_;
     SimTimeImpl* pImpl_;
