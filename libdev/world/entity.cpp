@@ -17,6 +17,7 @@
 #include "world/manager.hpp"
 #include "world/physicalobject.hpp"
 #include "world/scaleplan.hpp"
+#include "world/soundmanager.hpp"
 #include "world/subject.hpp"
 #include "world/timedattachments.hpp"
 
@@ -70,9 +71,11 @@ W4dEntity::~W4dEntity()
         unlink();
         return;
     }
+    W4dEntityImpl& impl = *pImpl_;
+    if (impl.soundCount_ != 0 && W4dSoundManager::exists())
+        W4dSoundManager::instance().dropEntity(this);
     W4dDeletionTracker& tracker = W4dDeletionTracker::instance();
     tracker.begin(this);
-    W4dEntityImpl& impl = *pImpl_;
 
     if (tracker.parent() && impl.pPhysicalObject_)
     {
@@ -501,8 +504,7 @@ bool W4dEntity::hasAnimations() const
 
 void W4dEntity::clearAnimation(std::uint32_t animationId)
 {
-    if (pImpl_->plan_.hasImplementation())
-        pImpl_->plan_.clearAnimation(animationId);
+    pImpl_->plan_.clearAnimation(animationId);
     if (pImpl_->pComposite_)
         for (W4dEntity* pLink : pImpl_->pComposite_->links())
             pLink->clearAnimation(animationId);
@@ -519,7 +521,7 @@ void W4dEntity::clearAnimationsRecursive()
 
 double W4dEntity::endTime(std::uint32_t animationId)
 {
-    double result = pImpl_->plan_.hasImplementation() ? pImpl_->plan_.finishAnimation(animationId) : 0.0;
+    double result = pImpl_->plan_.finishAnimation(animationId);
     if (pImpl_->pComposite_)
         for (W4dEntity* pLink : pImpl_->pComposite_->links())
             result = std::max(result, pLink->endTime(animationId));
