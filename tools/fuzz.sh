@@ -68,9 +68,9 @@ run_one() {
     ( cd "$folder" && "$program" -merge=1 -rss_limit_mb=$rss "${corpus[0]}" "$folder/corpus" > merge.log 2>&1 ) || true
   fi
   local runs cov ft findings
-  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$folder/run.log" | grep -o '[0-9]*$' || true)
-  cov=$(grep -o 'cov: [0-9]*' "$folder/run.log" | tail -1 | grep -o '[0-9]*' || true)
-  ft=$(grep -o 'ft: [0-9]*' "$folder/run.log" | tail -1 | grep -o '[0-9]*' || true)
+  runs=$(grep -ao 'stat::number_of_executed_units: *[0-9]*' "$folder/run.log" | grep -ao '[0-9]*$' || true)
+  cov=$(grep -ao 'cov: [0-9]*' "$folder/run.log" | tail -1 | grep -ao '[0-9]*' || true)
+  ft=$(grep -ao 'ft: [0-9]*' "$folder/run.log" | tail -1 | grep -ao '[0-9]*' || true)
   findings=$(find "$folder/findings" -type f | wc -l)
   printf '%-22s %6ss  runs %-10s cov %-6s ft %-7s findings %s\n' "$name" "$seconds" "${runs:-?}" "${cov:-?}" \
          "${ft:-?}" "$findings"
