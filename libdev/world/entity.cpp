@@ -9,6 +9,7 @@
 #include "utility/stringset.hpp"
 #include "world/animationtable.hpp"
 #include "world/deletionqueue.hpp"
+#include "world/domain.hpp"
 #include "world/entityplan.hpp"
 #include "world/entityscale.hpp"
 #include "world/icomposite.hpp"
@@ -872,6 +873,23 @@ void W4dEntity::intersects(W4dDomain* pDomain, bool on)
         if (it != domains.end())
             domains.erase(it);
     }
+    pDomain->intersectingEntity(this, on);
+}
+
+W4dDomain* W4dEntity::containingDomain() const
+{
+    for (W4dEntity* pAncestor = pParent_; pAncestor; pAncestor = pAncestor->pParent_)
+        if (pAncestor->isDomain())
+            return static_cast<W4dDomain*>(pAncestor);
+    return nullptr;
+}
+
+bool W4dEntity::findContainingDomain(W4dDomain** ppDomain) const
+{
+    W4dDomain* pDomain = containingDomain();
+    if (ppDomain)
+        *ppDomain = pDomain;
+    return pDomain != nullptr;
 }
 
 bool W4dEntity::isIntersecting(const W4dDomain* pDomain) const

@@ -187,6 +187,12 @@ public:
     void intersectingDomains(const Domains& domains);
     void clearIntersectingDomains();
 
+    // False only for an entity made for reading that was never read.
+    bool hasImplementation() const { return pImpl_ != nullptr; }
+    // The nearest domain among the parent and its ancestors.
+    W4dDomain* containingDomain() const;
+    bool findContainingDomain(W4dDomain** ppDomain) const;
+
     // The implementation, for the model readers and the plan code.
     W4dEntityImpl& entityImpl() const { return *pImpl_; }
 

@@ -2,7 +2,10 @@
 
 #include "motion/persistentclasses.hpp"
 #include "persistence/persistence.hpp"
+#include "world/domain.hpp"
 #include "world/generalscaleplans.hpp"
+#include "world/portal.hpp"
+#include "world/root.hpp"
 #include "world/scaleplan.hpp"
 #include "world/simplenonuniformscaleplan.hpp"
 
@@ -12,6 +15,9 @@ bool registerClasses()
 {
     physRegisterPersistentClasses();
     Persistence& persistence = Persistence::instance();
+    persistence.registerClass<W4dRoot>();
+    persistence.registerClass<W4dDomain>();
+    persistence.registerClass<W4dPortal>();
     persistence.registerClass<W4dGeneralUniformScalePlan>();
     persistence.registerClass<W4dGeneralNonUniformScalePlan>();
     persistence.registerClass<W4dSimpleUniformScalePlan>();
