@@ -1,4 +1,5 @@
 #include "world/manager.hpp"
+#include "world/root.hpp"
 
 #include "base/allocator.hpp"
 #include "base/debugprint.hpp"
@@ -47,6 +48,13 @@ void W4dManager::unfreeze()
 void W4dManager::render()
 {
     ++frameNumber_;
+}
+
+W4dRoot& W4dManager::defaultRoot()
+{
+    if (!pDefaultRoot_)
+        pDefaultRoot_ = new W4dRoot(777);
+    return *pDefaultRoot_;
 }
 
 void W4dManager::attributeMaskSet(UtlAttributeMaskSet* pSet)

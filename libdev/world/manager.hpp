@@ -9,6 +9,7 @@
 
 class UtlAttributeMaskSet;
 class UtlStringSet;
+class W4dRoot;
 class W4dSceneManager;
 
 class W4dManager
@@ -43,6 +44,9 @@ public:
     // A fresh render-pass number, for a render pass to mark what it handles.
     std::uint32_t nextRenderPassNumber() { return ++renderPassNumber_; }
 
+    // The process-wide root (id 777), made on first use.
+    W4dRoot& defaultRoot();
+
     UtlStringSet& nameSet() { return *pNameSet_; }
     UtlAttributeMaskSet& attributeMaskSet() { return *pAttributeMaskSet_; }
     // Takes ownership; the previous set is deleted.
@@ -62,4 +66,5 @@ private:
     UtlStringSet* pNameSet_;
     UtlAttributeMaskSet* pAttributeMaskSet_;
     bool frozen_ = false;
+    W4dRoot* pDefaultRoot_ = nullptr;
 };

@@ -63,6 +63,14 @@ bool search(W4dDomain& domain, const MexLine3d& line, W4dEntity** ppHit, float* 
 }
 } // namespace
 
+TEST(W4dRoot, TheWorldManagersRootIsMadeOnce)
+{
+    W4dRoot& root = W4dManager::instance().defaultRoot();
+    EXPECT_EQ(root.id(), 777);
+    EXPECT_EQ(&W4dManager::instance().defaultRoot(), &root);
+    EXPECT_FALSE(root.intersectsLine(MexLine3d(MexPoint3d(0, 0, 0), MexPoint3d(1, 0, 0)), nullptr, W4dEntity::LOW));
+}
+
 TEST(W4dRoot, CountsItsDomains)
 {
     W4dRoot root(777);
