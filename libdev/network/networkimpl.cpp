@@ -329,6 +329,29 @@ void NetNetworkImpl::readSendLimits()
 
 // --- receiving -----------------------------------------------------------------------------------
 
+void NetNetworkImpl::queueRecord(std::uint8_t kind, std::uint32_t value)
+{
+    // FF kind | u32 value | f64 clock
+    std::vector<std::uint8_t> bytes(14);
+    bytes[0] = 0xFF;
+    bytes[1] = kind;
+    putU32(bytes, 2, value);
+    putF64(bytes, 6, now());
+    queueRecord(std::move(bytes));
+}
+
+void NetNetworkImpl::queueRecord(std::uint8_t kind, std::uint32_t id, std::uint32_t reason)
+{
+    // FF kind | u32 id | u32 reason | f64 clock
+    std::vector<std::uint8_t> bytes(18);
+    bytes[0] = 0xFF;
+    bytes[1] = kind;
+    putU32(bytes, 2, id);
+    putU32(bytes, 6, reason);
+    putF64(bytes, 10, now());
+    queueRecord(std::move(bytes));
+}
+
 void NetNetworkImpl::queueRecord(std::vector<std::uint8_t> bytes)
 {
     NetReceiveRecord r;
@@ -371,12 +394,7 @@ ps::Result NetNetworkImpl::onMessage(ps::MessageId id, void* pMessage)
             dpid_ = player;
             playerCreatedEvent_.set();
         }
-        std::vector<std::uint8_t> bytes(14);
-        bytes[0] = 0xFF;
-        bytes[1] = 2;
-        putU32(bytes, 2, player);
-        putF64(bytes, 6, now());
-        queueRecord(std::move(bytes));
+        queueRecord(2, player);
         std::lock_guard lock(queueLock_);
         std::snprintf(text, sizeof text, "player added ID: %d local:%d\n", static_cast<int>(player), local);
         diagnostic(text);
@@ -385,13 +403,7 @@ ps::Result NetNetworkImpl::onMessage(ps::MessageId id, void* pMessage)
     case ps::MessageId::destroyPlayer:
     {
         const auto& m = *static_cast<ps::DestroyPlayerMessage*>(pMessage);
-        std::vector<std::uint8_t> bytes(18);
-        bytes[0] = 0xFF;
-        bytes[1] = 3;
-        putU32(bytes, 2, m.id);
-        putU32(bytes, 6, m.reason);
-        putF64(bytes, 10, now());
-        queueRecord(std::move(bytes));
+        queueRecord(3, m.id, m.reason);
         std::lock_guard lock(queueLock_);
         std::snprintf(text, sizeof text, "player destroyed ID: %d\n", static_cast<int>(m.id));
         diagnostic(text);
@@ -429,12 +441,7 @@ ps::Result NetNetworkImpl::onMessage(ps::MessageId id, void* pMessage)
             isHost_ = true;
         std::snprintf(text, sizeof text, "host migrated with new player id: %xd\n", newHost);
         diagnostic(text);
-        std::vector<std::uint8_t> bytes(14);
-        bytes[0] = 0xFF;
-        bytes[1] = 5;
-        putU32(bytes, 2, newHost);
-        putF64(bytes, 6, now());
-        queueRecord(std::move(bytes));
+        queueRecord(5, newHost);
         return ps::result::ok;
     }
     case ps::MessageId::indicateConnect:
@@ -458,12 +465,7 @@ ps::Result NetNetworkImpl::onMessage(ps::MessageId id, void* pMessage)
         const ps::Result result = static_cast<ps::TerminateSessionMessage*>(pMessage)->result;
         std::snprintf(text, sizeof text, "session terminated with hresult: %xd\n", static_cast<unsigned>(result));
         diagnostic(text);
-        std::vector<std::uint8_t> bytes(14);
-        bytes[0] = 0xFF;
-        bytes[1] = 4;
-        putU32(bytes, 2, static_cast<std::uint32_t>(result));
-        putF64(bytes, 6, now());
-        queueRecord(std::move(bytes));
+        queueRecord(4, static_cast<std::uint32_t>(result));
         return ps::result::ok;
     }
     case ps::MessageId::sendComplete:

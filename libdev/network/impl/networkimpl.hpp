@@ -151,6 +151,8 @@ public:
 
 private:
     void queueRecord(std::vector<std::uint8_t> bytes);
+    void queueRecord(std::uint8_t kind, std::uint32_t value);
+    void queueRecord(std::uint8_t kind, std::uint32_t id, std::uint32_t reason);
     void handleOwnPacket(PlayerId sender, const std::uint8_t* pBytes, std::uint32_t length);
     bool readPlayer(PlayerId id, NetPlayerInfo* pInfo);
     void fillCompound(NetICompoundMessage& compound);

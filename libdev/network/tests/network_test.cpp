@@ -30,9 +30,8 @@ std::string env(const char* name, const char* fallback = "")
     return value ? value : fallback;
 }
 
-std::filesystem::path syncFile(const std::string& name) { return testsupport::testRoot() / ("sync-" + name); }
-void touch(const std::string& name) { testsupport::writeFile(syncFile(name), "1"); }
-bool exists(const std::string& name) { return std::filesystem::exists(syncFile(name)); }
+void touch(const std::string& name) { testsupport::signalMeeting(name); }
+bool exists(const std::string& name) { return testsupport::hasMeeting(name); }
 
 // A clock the test moves by hand.
 class ManualClock : public DevTime
@@ -165,7 +164,9 @@ TEST(NetChild, Run)
     {
         ASSERT_EQ(net.createGame(string("Far"), string("far host")), NetError::OK);
         touch("hosting");
-        pumpUntil([] { return exists("end"); }, 40s);
+        pumpUntil([] { return exists("end") || exists("die"); }, 40s);
+        if (exists("die"))
+            std::_Exit(0); // gone without a word
         net.setMessageHandler(nullptr);
         return;
     }
@@ -359,13 +360,61 @@ TEST_F(NetSessions, AJoinersPingIsAnsweredAndMeasured)
     EXPECT_LT(std::stod(lines(out, "ping")[0][0]), 1.0) << out;
 }
 
+TEST_F(NetSessions, TheRecordsOfOneFrameAreAllKeptBeyond200)
+{
+    Recorder handler;
+    NetNetwork& net = network();
+    net.setMessageHandler(&handler);
+    ASSERT_EQ(net.initialiseConnection(), NetError::OK);
+    ASSERT_EQ(net.createGame(string("Arena"), string("hosty")), NetError::OK);
+    const std::uint8_t message[] = {0, 'm'};
+    for (int i = 0; i < 250; ++i)
+        ASSERT_EQ(net.sendMessage(net.localPlayerId(), message, 2), NetError::OK);
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < until)
+    {
+        std::lock_guard lock(net.impl().queueLock_);
+        if (net.impl().queue_.size() >= 250)
+            break;
+    }
+    EXPECT_EQ(net.impl().queue_.size(), 250u);
+    net.processMessages();
+    EXPECT_EQ(handler.messages.size(), 250u);
+    net.setMessageHandler(nullptr);
+}
+
+TEST_F(NetSessions, OnTheNewHostIsHostHoldsWhenHostMigratedRuns)
+{
+    auto host = startChild({"VL2_NET_ROLE=host"});
+    ASSERT_TRUE(testsupport::waitForMeeting("hosting", 20s));
+    Recorder handler;
+    NetNetwork& net = network();
+    net.setMessageHandler(&handler);
+    ASSERT_EQ(net.initialiseConnection(), NetError::OK);
+    ASSERT_EQ(net.enumerateSessions(), NetError::OK);
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (net.sessionNames().empty() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_EQ(net.joinGame(0, string("first")), NetError::OK);
+    EXPECT_FALSE(net.isHost());
+    auto second = startChild({"VL2_NET_ROLE=joiner"});
+    ASSERT_TRUE(pumpUntil([&] { return exists("joined") && net.players().size() == 3; }, 20s));
+    touch("die");
+    wait(host);
+    EXPECT_TRUE(pumpUntil([&] { return handler.migrated > 0; }, 10s));
+    EXPECT_TRUE(handler.hostWhenMigrated);
+    EXPECT_TRUE(net.isHost());
+    EXPECT_EQ(net.players().size(), 2u);
+    touch("end");
+    wait(second);
+    net.setMessageHandler(nullptr);
+}
+
 TEST_F(NetSessions, ASearchKeepsWhatItFoundFor150Seconds)
 {
     NetNetwork::useClock(manualClock());
     auto host = startChild({"VL2_NET_ROLE=host"});
-    const auto start = std::chrono::steady_clock::now();
-    while (!exists("hosting") && std::chrono::steady_clock::now() - start < 20s)
-        std::this_thread::sleep_for(20ms);
+    testsupport::waitForMeeting("hosting", 20s);
     Recorder handler;
     NetNetwork& net = network();
     net.setMessageHandler(&handler);
