@@ -390,11 +390,11 @@ ps::Result NetNetworkImpl::onMessage(ps::MessageId id, void* pMessage)
             return ps::result::ok;
         const bool local = (info.flags & ps::playerLocal) != 0;
         if (local)
-        {
             dpid_ = player;
-            playerCreatedEvent_.set();
-        }
+        // Queued before the event wakes the game thread, whose next processMessages then has it.
         queueRecord(2, player);
+        if (local)
+            playerCreatedEvent_.set();
         std::lock_guard lock(queueLock_);
         std::snprintf(text, sizeof text, "player added ID: %d local:%d\n", static_cast<int>(player), local);
         diagnostic(text);

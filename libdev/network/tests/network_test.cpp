@@ -55,6 +55,8 @@ struct Recorder : NetMessageHandler
         std::vector<std::uint8_t> bytes;
         double at;
     };
+    // A test that stops early must not leave the network a handler that is gone.
+    ~Recorder() override { NetNetwork::instance().setMessageHandler(nullptr); }
     std::vector<NetPlayerInfo> added;
     std::vector<Message> messages;
     int migrated = 0;
