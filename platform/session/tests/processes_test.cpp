@@ -476,6 +476,7 @@ TEST_F(SessionProcesses, DestroyPeerRemovesOneAndTheOthersAreTold)
     EXPECT_EQ(idOf(destroyedAtB[0][1]), annId);
     EXPECT_EQ(destroyedAtB[0][2], "4");
     // At the host: ann once, by the host; bob later, when he closed.
+    EXPECT_TRUE(host.waitFor([&] { return countEvents(host, MessageId::destroyPlayer) >= 2; }, 5s));
     const auto destroyedAtHost = host.eventsOf(MessageId::destroyPlayer);
     ASSERT_EQ(destroyedAtHost.size(), 2u);
     EXPECT_EQ(destroyedAtHost[0].player, annId);
