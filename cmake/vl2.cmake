@@ -70,13 +70,19 @@ function(vl2_test module)
       ${ARG_PROPERTIES})
 endfunction()
 
-# vl2_benchmark(<name> SOURCES ... [DEPS ...]) under bench/, built only with -DVL2_BENCH=ON.
+# vl2_benchmark(<name> SOURCES ... [DEPS ...] [ANCHOR]) under bench/, built only with -DVL2_BENCH=ON.
+# ANCHOR: the program of a library we compare against, built as its users build theirs: without
+# the program allocator (so it may link none of our libraries).
 function(vl2_benchmark name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "ANCHOR" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/libdev ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
-  vl2_link_program(${name})
+  if(ARG_ANCHOR)
+    vl2_warnings(${name})
+  else()
+    vl2_link_program(${name})
+  endif()
 endfunction()
 
 # Adds every subfolder that holds a CMakeLists.txt, in name order. Modules may link

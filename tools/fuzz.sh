@@ -73,11 +73,11 @@ run_one() {
     # covers, beyond them, what the committed corpus and this run's corpus cover.
     local merged="$folder/merged"
     rm -rf "$merged" && mkdir -p "$merged"
-    find "${corpus[0]}" -maxdepth 1 -type f ! -regex '.*/[0-9a-f]\{40\}' -exec cp {} "$merged/" \;
-    if ( cd "$folder" && "$program" -merge=1 -rss_limit_mb=$rss -timeout=25 -max_len=65536 "$merged" \
+    find "${corpus[0]}" -maxdepth 1 -regextype posix-extended -type f ! -regex '.*/[0-9a-f]{40}' -exec cp {} "$merged/" \;
+    if ( cd "$folder" && "$program" -merge=1 -use_counters=0 -rss_limit_mb=$rss -timeout=25 -max_len=65536 "$merged" \
            "${corpus[0]}" "$folder/corpus" > merge.log 2>&1 ); then
-      find "${corpus[0]}" -maxdepth 1 -type f -regex '.*/[0-9a-f]\{40\}' -delete
-      find "$merged" -maxdepth 1 -type f -regex '.*/[0-9a-f]\{40\}' -exec cp {} "${corpus[0]}/" \;
+      find "${corpus[0]}" -maxdepth 1 -regextype posix-extended -type f -regex '.*/[0-9a-f]{40}' -delete
+      find "$merged" -maxdepth 1 -regextype posix-extended -type f -regex '.*/[0-9a-f]{40}' -exec cp {} "${corpus[0]}/" \;
     fi
   fi
   local runs cov ft findings

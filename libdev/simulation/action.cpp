@@ -23,7 +23,8 @@ SimAction::~SimAction()
 
 bool SimAction::checkAndPerform()
 {
-    if (!enabled_)
+    // A damaged saved game may leave it without its condition: it never fires.
+    if (!enabled_ || !pCondition_)
         return false;
     if (pCondition_->isSatisfied())
     {
@@ -39,7 +40,8 @@ void SimAction::setEnabled(bool enabled)
     enabled_ = enabled;
     if (!enabled)
         return;
-    pCondition_->reset();
+    if (pCondition_)
+        pCondition_->reset();
     onEnable();
     SimManager::instance().pConditionsManager()->checkAtNextCycle();
 }
@@ -50,7 +52,8 @@ void SimAction::print(std::ostream& out) const
         << " remainsEvenifFired " << remainsEvenIfFired_.value() << " NextCallBackTime " << nextCallbackTime_
         << '\n'
         << " Condition: ";
-    pCondition_->print(out);
+    if (pCondition_)
+        pCondition_->print(out);
     out << '\n';
 }
 
@@ -64,4 +67,6 @@ void perRead(PerIstream& in, SimAction& action)
 {
     in >> action.name_ >> action.pCondition_ >> action.nextCallbackTime_ >> action.enabled_ >>
         action.remainsEvenIfFired_ >> action.winCheatMode_;
+    if (!action.pCondition_ && !in.failed())
+        in.fail("an action without its condition");
 }

@@ -29,14 +29,15 @@ SimAssignStringToVariableAction* SimAssignStringToVariableAction::parse(SimCondi
 
 void SimAssignStringToVariableAction::perform()
 {
-    pVariable_->value(text_);
+    if (pVariable_)
+        pVariable_->value(text_);
 }
 
 void SimAssignStringToVariableAction::print(std::ostream& out) const
 {
     out << "SimAssignStringToVariableAction " << static_cast<const void*>(this) << '\n';
     SimAction::print(out);
-    out << "Variable " << pVariable_->name() << '\n' << "String " << text_ << '\n';
+    out << "Variable " << (pVariable_ ? pVariable_->name() : string()) << '\n' << "String " << text_ << '\n';
 }
 
 void perWrite(PerOstream& out, const SimAssignStringToVariableAction& action)

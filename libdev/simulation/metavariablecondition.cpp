@@ -45,13 +45,16 @@ double SimMetaVariableCondition::callbackInterval()
 
 bool SimMetaVariableCondition::doIsSatisfied()
 {
-    return operator_.evaluate(pVariable_->value(), value_);
+    return pVariable_ && operator_.evaluate(pVariable_->value(), value_);
 }
 
 void SimMetaVariableCondition::print(std::ostream& out)
 {
     SimCondition::print(out);
-    out << "SimMetaVariableCondition " << *pVariable_ << ' ' << operator_ << ' ' << value_ << '\n';
+    out << "SimMetaVariableCondition ";
+    if (pVariable_)
+        out << *pVariable_;
+    out << ' ' << operator_ << ' ' << value_ << '\n';
 }
 
 void perWrite(PerOstream& out, const SimMetaVariableCondition& condition)

@@ -47,6 +47,9 @@ SimModifyMetaVariableActuator* SimModifyMetaVariableActuator::parse(UtlLineToken
 
 void SimModifyMetaVariableActuator::apply()
 {
+    // A damaged saved game may leave it without its variable.
+    if (!pVariable_)
+        return;
     // Sums wrap in 32 bits.
     const auto current = static_cast<std::uint32_t>(pVariable_->value());
     const auto operand = static_cast<std::uint32_t>(value_);

@@ -38,7 +38,7 @@ double SimNotCondition::callbackInterval()
 
 bool SimNotCondition::doIsSatisfied()
 {
-    return !pNegated_->isSatisfied();
+    return pNegated_ && !pNegated_->isSatisfied();
 }
 
 void SimNotCondition::print(std::ostream& out)
@@ -55,7 +55,7 @@ void perWrite(PerOstream& out, const SimNotCondition& condition)
 void perRead(PerIstream& in, SimNotCondition& condition)
 {
     in >> static_cast<SimCondition&>(condition) >> condition.pNegated_;
-    // A damaged file gives no condition to negate: it negates one that always holds.
+    // A damaged file may give no condition to negate: the condition then never holds.
     if (!condition.pNegated_ && !in.failed())
         in.fail("a 'not' condition without the condition it negates");
 }

@@ -1024,10 +1024,13 @@ void PeerImpl::onMemberList(const wire::MemberList& list)
 {
     nextId_ = std::max(nextId_, list.nextId);
     std::vector<PlayerId> gone;
-    for (const auto& [id, m] : members_)
+    for (const auto& entry : members_)
+    {
+        const PlayerId id = entry.first;
         if (id != localId_ && id != hostId_ &&
             std::none_of(list.members.begin(), list.members.end(), [id](const auto& r) { return r.id == id; }))
             gone.push_back(id);
+    }
     for (const PlayerId id : gone)
         removeMember(id, reasonConnectionLost, true, wire::leaveClose);
     for (const wire::MemberRecord& r : list.members)

@@ -196,6 +196,15 @@ void perRead(PerIstream& in, W4dEntity& entity)
     delete entity.pImpl_;
     entity.pImpl_ = nullptr;
     perReadOwnedPointer(in, entity.pImpl_);
+    // The links must agree both ways, or deleting the tree would walk lists that do not end.
+    const W4dEntity* pChild = entity.pFirstChild_;
+    const W4dEntity* pNext = entity.pNextSibling_;
+    const bool consistent =
+        pChild != &entity && pNext != &entity && entity.pParent_ != &entity &&
+        (!pChild || (pChild->pParent_ == &entity && !pChild->pPrevSibling_)) &&
+        (!pNext || (pNext->pPrevSibling_ == &entity && pNext->pParent_ == entity.pParent_));
+    if (!consistent && !in.failed())
+        in.fail("an entity whose tree links disagree");
 }
 
 std::ostream& operator<<(std::ostream& out, const W4dEntityImpl& impl)

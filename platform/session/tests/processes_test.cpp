@@ -26,17 +26,18 @@ std::string env(const char* name, const char* fallback = "")
     return value ? value : fallback;
 }
 
-std::filesystem::path syncFile(const std::string& name) { return testsupport::testRoot() / ("sync-" + name); }
+using testsupport::meetingFile;
 
-void touch(const std::string& name) { testsupport::writeFile(syncFile(name), "1"); }
+void touch(const std::string& name) { testsupport::signalMeeting(name); }
 
+// Waits for a meeting file, or until giveUp holds.
 bool waitForFile(const std::string& name, std::chrono::milliseconds limit,
                  const std::function<bool()>& giveUp = [] { return false; })
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end)
     {
-        if (std::filesystem::exists(syncFile(name)) || giveUp())
+        if (testsupport::hasMeeting(name) || giveUp())
             return true;
         std::this_thread::sleep_for(20ms);
     }
@@ -155,7 +156,7 @@ TEST(SessionChild, Run)
     {
         const std::uint32_t flags = env("VL2_SESSION_MIGRATE") == "1" ? sessionMigrateHost : 0;
         std::printf("E hosted %d\n", r.hostSession(u"Travelling", flags));
-        testsupport::writeFile(syncFile("port"), std::to_string(r.peer.localPort()));
+        testsupport::writeFile(meetingFile("port"), std::to_string(r.peer.localPort()));
         waitForFile("die", 30s);
         r.print();
         std::_Exit(0); // gone without a word, as a killed process
@@ -194,7 +195,7 @@ TEST(SessionChild, Run)
                 std::printf("E ended %u %d\n", e.handle, e.result);
         }
     }
-    testsupport::writeFile(syncFile("ready-" + name), "1");
+    testsupport::writeFile(meetingFile("ready-" + name), "1");
     if (role != "searcher" && r.eventsOf(MessageId::connectComplete).size() == 1 &&
         r.eventsOf(MessageId::connectComplete)[0].result == result::ok)
         waitForFile("end", 40s, terminated);
@@ -364,7 +365,7 @@ TEST_F(SessionProcesses, KilledHostMigratesToTheLowestIdWhoAdmitsALaterJoiner)
 {
     Child oldHost = startChild({"VL2_SESSION_ROLE=host", "VL2_SESSION_MIGRATE=1", "VL2_SESSION_NAME=old"});
     ASSERT_TRUE(waitForFile("port", 10s));
-    const std::string portText = testsupport::readFile(syncFile("port"));
+    const std::string portText = testsupport::readFile(meetingFile("port"));
     Recorder me;
     ASSERT_EQ(me.start(), result::ok);
     PlayerInfo info;
@@ -475,6 +476,7 @@ TEST_F(SessionProcesses, DestroyPeerRemovesOneAndTheOthersAreTold)
     EXPECT_EQ(idOf(destroyedAtB[0][1]), annId);
     EXPECT_EQ(destroyedAtB[0][2], "4");
     // At the host: ann once, by the host; bob later, when he closed.
+    EXPECT_TRUE(host.waitFor([&] { return countEvents(host, MessageId::destroyPlayer) >= 2; }, 5s));
     const auto destroyedAtHost = host.eventsOf(MessageId::destroyPlayer);
     ASSERT_EQ(destroyedAtHost.size(), 2u);
     EXPECT_EQ(destroyedAtHost[0].player, annId);
@@ -487,7 +489,7 @@ TEST_F(SessionProcesses, KilledHostWithoutMigrationEndsTheSessionAtEverySurvivor
 {
     Child oldHost = startChild({"VL2_SESSION_ROLE=host", "VL2_SESSION_NAME=old"});
     ASSERT_TRUE(waitForFile("port", 10s));
-    const std::string portText = testsupport::readFile(syncFile("port"));
+    const std::string portText = testsupport::readFile(meetingFile("port"));
     Recorder me;
     ASSERT_EQ(me.start(), result::ok);
     ASSERT_EQ(me.join(static_cast<std::uint16_t>(std::stoul(portText))), result::pending);
