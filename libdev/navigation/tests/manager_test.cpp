@@ -2,6 +2,7 @@
 
 #include "navigation/tests/navfixture.hpp"
 
+#include "navigation/bodystate.hpp"
 #include "navigation/clearancetable.hpp"
 #include "navigation/grid.hpp"
 #include "navigation/gridcell.hpp"
@@ -310,4 +311,19 @@ TEST(NavRaceRelationsTest, EachRaceSharesWithItselfAndMasksCountTheirRaces)
     races.setEntry(3, mask);
     EXPECT_EQ(races.entry(3), mask);
     EXPECT_TRUE(NavRaceIterator(NavRaceMask()).finished());
+}
+
+TEST(NavBodyStateTest, ABodyStartsOnTheGroundHeadingAlongX)
+{
+    const NavBodyState state(MexPoint3d(1.0f, 2.0f, 3.0f), 4.5f);
+    EXPECT_EQ(state.position, MexPoint3d(1.0f, 2.0f, 3.0f));
+    EXPECT_FLOAT_EQ(state.heading.x(), 1.0f);
+    EXPECT_FLOAT_EQ(state.heading.y(), 0.0f);
+    EXPECT_FLOAT_EQ(state.speed, 4.5f);
+    EXPECT_FLOAT_EQ(state.slopeFactor, 1.0f);
+    EXPECT_FLOAT_EQ(state.altitude, 0.0f);
+    EXPECT_EQ(state.motionMode, NavMotionMode::GROUND);
+    std::ostringstream out;
+    out << state;
+    EXPECT_EQ(out.str(), "NavBodyState (1, 2, 3) heading (1, 0) speed 4.5 slope 1 altitude 0 GROUND");
 }
