@@ -518,3 +518,48 @@ TEST(NetClock, ClockTextAndPlayerPrint)
     out << NetPlayerInfo(string("ann"), 7, 0.5, true, false);
     EXPECT_EQ(out.str(), "NetPlayerInfo 7 ann ping 0.5 local 1 host 0");
 }
+
+TEST(NetConnections, OnlyModemAndSerialOfferNothing)
+{
+    namespace ps = platform::session;
+    ps::setServiceProviders({{ps::providerModem, u"Modem"}, {ps::providerSerial, u"Serial"}});
+    NetNetwork& net = NetNetwork::instance();
+    EXPECT_TRUE(net.connections().empty());
+    EXPECT_EQ(net.lastError(), NetError::ENUMERATE_CONNECTIONS_FAILED);
+    EXPECT_FALSE(net.isConnectionChosen());
+    ps::setServiceProviders({{ps::providerIpx, u"IPX"}, {ps::providerTcpip, u"TCP/IP"}});
+    net.shutdown();
+    const auto names = net.connections();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[1], "TCP/IP");
+    net.chooseConnection(1);
+    EXPECT_EQ(net.protocol(), NetProtocol::TCPIP);
+    EXPECT_TRUE(net.isConnectionChosen());
+    net.shutdown();
+    EXPECT_FALSE(net.isConnectionChosen());
+}
+
+TEST(NetConnections, AddressesNameOnlyWhatTheOptionsGive)
+{
+    NetNetwork& net = NetNetwork::instance();
+    net.connections();
+    net.chooseConnection(0);
+    net.setConnectionOptions({string(), string("23x")});
+    ASSERT_EQ(net.initialiseConnection(), NetError::OK);
+    const auto& pDevice = net.impl().pDeviceAddress_;
+    ASSERT_TRUE(pDevice);
+    EXPECT_EQ(pDevice->sp(), platform::session::providerTcpip);
+    EXPECT_TRUE(pDevice->hostname().empty());
+    std::uint32_t size = 0;
+    EXPECT_EQ(pDevice->getComponent("port", nullptr, &size, nullptr), platform::session::result::bufferTooSmall)
+        << "a port text that is not a number still gives a port";
+    EXPECT_EQ(pDevice->port(), 0u);
+    net.shutdown();
+    net.connections();
+    net.chooseConnection(0);
+    net.setConnectionOptions({string(), string()});
+    ASSERT_EQ(net.initialiseConnection(), NetError::OK);
+    EXPECT_EQ(net.impl().pHostAddress_->getComponent("port", nullptr, &size, nullptr),
+              platform::session::result::invalidParam)
+        << "no port text: no port";
+}
