@@ -340,6 +340,7 @@ Result PeerImpl::close()
         freeHeld(m.held);
     members_.clear();
     searches_.clear();
+    fromSuccessor_.clear();
     state_ = State::idle;
     localId_ = hostId_ = nextId_ = 0;
     desc_ = {};
