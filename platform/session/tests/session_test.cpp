@@ -320,3 +320,17 @@ TEST(SessionWire, SearchDatagramsCarryTheDescriptionAndGuidsByteForByte)
     EXPECT_EQ(wire::readQuery(query)->serial, 5u);
     EXPECT_FALSE(wire::readAnswer(query));
 }
+
+TEST_F(Session, AConnectThatFindsNoHostEndsNegativeAfterTheTimeOut)
+{
+    Recorder r;
+    ASSERT_EQ(r.start(), result::ok);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(r.join(firstSessionPort + sessionPortCount - 1), result::pending);
+    ASSERT_TRUE(r.waitForEvent(MessageId::connectComplete, 6s));
+    EXPECT_LT(r.eventsOf(MessageId::connectComplete)[0].result, 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 1500ms);
+    EXPECT_TRUE(r.eventsOf(MessageId::createPlayer).empty());
+    // The peer is ready for another try.
+    ASSERT_EQ(r.hostSession(u"After", 0), result::ok);
+}
