@@ -108,7 +108,7 @@ TEST(UtlAttributeMaskSetTest, DemoListLoads)
 TEST(UtlAttributeMaskSetTest, DemoListLoadsThroughTheDemoArchive)
 {
     // As the game reads it: "data/attributes.lst" from the packed demo game root.
-    SysMetaFile::setMetaFileName(SysPathName((testsupport::demoDir() / "VL2.met").string()));
+    SysMetaFile::setMetaFileName(SysPathName((testsupport::gameRootDir() / "VL2.met").string()));
     SysMetaFile::setScrambleMode(1);
     SysMetaFile::setUseMetaFile(true);
     const SysPathName path("data/attributes.lst");
