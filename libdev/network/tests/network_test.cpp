@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -346,6 +347,47 @@ TEST_F(NetSessions, PingsComeBackAndAPeersOwnKindsAndLyingCompoundsDoNothing)
     ASSERT_EQ(handler.messages.size(), 1u);
     EXPECT_EQ(std::string(handler.messages[0].bytes.begin(), handler.messages[0].bytes.end()), "ok!");
     net.setMessageHandler(nullptr);
+}
+
+TEST_F(NetSessions, TheHandlerFillsTheRoomOfALeavingCompound)
+{
+    struct Filler : Recorder
+    {
+        std::vector<std::uint32_t> rooms;
+        const std::uint8_t extra[3] = {0, 'f', 'x'};
+        bool fillBandwidth(const std::uint8_t** ppBytes, std::uint32_t* pLength, std::uint32_t free) override
+        {
+            rooms.push_back(free);
+            *ppBytes = extra;
+            *pLength = sizeof extra;
+            return true;
+        }
+    } handler;
+    NetNetwork& net = network();
+    net.setMessageHandler(&handler);
+    ASSERT_EQ(net.initialiseConnection(), NetError::OK);
+    ASSERT_EQ(net.createGame(string("Arena"), string("hosty")), NetError::OK);
+    auto child = startChild({"VL2_NET_ROLE=joiner"});
+    ASSERT_TRUE(pumpUntil([&] { return exists("joined"); }, 20s));
+    const std::uint8_t message[] = {0, 'm', 'm', 'm'};
+    ASSERT_EQ(net.broadcastMessage(message, sizeof message, 0), NetError::OK);
+    // Each interval the handler may fill the current compound, empty or not; with the message in it
+    // the room is 2,048 - 8 - 6.
+    const auto filledAfterMessage = [&] {
+        return std::find(handler.rooms.begin(), handler.rooms.end(), 2048u - 8u - 6u) != handler.rooms.end();
+    };
+    EXPECT_TRUE(pumpUntil(filledAfterMessage, 2s));
+    EXPECT_EQ(handler.rooms.front(), 2048u - 8u) << "an empty compound offers all its room";
+    pumpUntil([] { return false; }, 300ms);
+    touch("end");
+    const std::string out = wait(child);
+    const auto received = lines(out, "message");
+    const auto it = std::find_if(received.begin(), received.end(), [](const auto& m) { return m[1] == "4"; });
+    ASSERT_NE(it, received.end()) << out;
+    ASSERT_NE(it + 1, received.end()) << out;
+    EXPECT_EQ((*(it + 1))[1], "3") << "the handler's bytes follow in the same compound";
+    for (const auto& m : received)
+        EXPECT_TRUE(m[1] == "3" || m[1] == "4") << out;
 }
 
 TEST_F(NetSessions, AJoinersPingIsAnsweredAndMeasured)
