@@ -142,14 +142,9 @@ TEST_F(W4dMeshObjectOnDevice, AnEntityWithAMeshObjectRoundTrips)
     W4dEntity* pModel = new W4dEntity(pRoot, w4dtest::at(1, 0, 0));
     pModel->physicalObject(new W4dMeshObject(table({10.0f, 40.0f})));
     pModel->physicalObject()->notSolid(1);
-    std::ostringstream target(std::ios::binary);
-    {
-        PerOstream out(target);
-        const W4dEntity* pTop = pRoot;
-        out << pTop;
-    }
+    const std::string bytes = w4dtest::stored(pRoot);
     delete pRoot;
-    std::istringstream source(target.str(), std::ios::binary);
+    std::istringstream source(bytes, std::ios::binary);
     PerIstream in(source);
     W4dEntity* pRead = nullptr;
     in >> pRead;
