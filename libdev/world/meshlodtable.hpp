@@ -16,6 +16,8 @@ class RenUVTransform;
 template <typename T>
 class CtlCountedPtr;
 
+class W4dMeshLODTableImpl;
+
 class W4dMeshLODTable
 {
 public:
@@ -43,8 +45,9 @@ public:
     W4dMeshLODTable& operator=(const W4dMeshLODTable&) = delete;
     virtual ~W4dMeshLODTable();
 
-    std::uint32_t nLevels() const { return static_cast<std::uint32_t>(levels_.size()); }
-    RenMeshInstance& meshInstance(std::uint32_t level) const { return *levels_[level].pMeshInstance; }
+    std::uint32_t nLevels() const;
+    RenMeshInstance& meshInstance(std::uint32_t level) const;
+    bool hasMeshInstance(std::uint32_t level) const;
     float distance(std::uint32_t level) const;
     // Fewer distances than levels remove the surplus levels; extra ones are ignored.
     void distances(const ctl_vector<float>& distances);
@@ -65,5 +68,22 @@ public:
 
 private:
     std::uint32_t count_ = 0;
-    Levels levels_;
+    W4dMeshLODTableImpl* pImpl_;
+};
+
+// The levels, level 0 first.
+class W4dMeshLODTableImpl
+{
+public:
+    W4dMeshLODTableImpl() = default;
+    explicit W4dMeshLODTableImpl(PerConstructor) {}
+    W4dMeshLODTableImpl(const W4dMeshLODTableImpl&) = delete;
+    W4dMeshLODTableImpl& operator=(const W4dMeshLODTableImpl&) = delete;
+    ~W4dMeshLODTableImpl();
+
+    static const char* perClassName() { return "W4dMeshLODTableImpl"; }
+    friend void perWrite(PerOstream& out, const W4dMeshLODTableImpl& impl);
+    friend void perRead(PerIstream& in, W4dMeshLODTableImpl& impl);
+
+    W4dMeshLODTable::Levels levels_;
 };

@@ -105,6 +105,13 @@ const RenBoundingVolume& W4dMeshObject::boundingVolume() const
 
 bool W4dMeshObject::updateBoundingVolume()
 {
+    // A table read from damaged data may have no level to take a volume from.
+    if (nLevels() == 0 || !lodTable_->hasMeshInstance(0))
+    {
+        releaseVolume();
+        pBoundingVolume_ = new RenBasicBoundingVolume();
+        return false;
+    }
     const RenMeshInstance& instance = lodTable_->meshInstance(0);
     const RenBoundingVolume& meshVolume = instance.boundingVolume();
     const bool instanceScaled = instance.scale() && !instance.scale()->isUnity();
