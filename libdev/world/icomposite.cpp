@@ -145,8 +145,14 @@ void W4dIComposite::removeLink(W4dEntity* pLink)
 
 void W4dIComposite::deleteAllLinks()
 {
+    // Last first: a link below another goes before it. Each is taken off before it is deleted,
+    // so that a link which does not name this composite cannot be met twice.
     while (!links_.empty())
-        delete links_.back();
+    {
+        W4dEntity* pLink = links_.back();
+        links_.pop_back();
+        delete pLink;
+    }
     pMostDetailedLink_ = nullptr;
 }
 
