@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -48,6 +49,8 @@ std::string archiveFor(int n)
         std::string error;
         if (!metaPackWrite(archive, entries, 1, &error))
             std::abort();
+        // A game's archive was packed long before the game starts.
+        fs::last_write_time(archive, fs::file_time_type::clock::now() - std::chrono::hours(1));
     }
     return archive.string();
 }
@@ -81,7 +84,8 @@ void BM_OpenArchiveEntry(benchmark::State& state)
         SysMetaFileIstream in(SysMetaFile(), names[next++ % names.size()], SysMetaFileIstream::BINARY);
         benchmark::DoNotOptimize(in.get());
     }
-    state.SetLabel(std::to_string(n) + " entries");
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(std::to_string(n) + " entries, items are opens");
 }
 BENCHMARK(BM_OpenArchiveEntry)->Arg(1)->Arg(100)->Arg(5000)->Unit(benchmark::kMicrosecond);
 

@@ -2,8 +2,9 @@
 // Opens a data file the way every data reader does: from the packed archive when
 // SysMetaFile::useMetaFile is on, else from disk (whatever the case of the path's letters).
 // Text mode reads lines ending in LF: the archive drops every carriage return, a disk file
-// reads CR LF as LF (as Windows' text mode does). A file that cannot be opened gives a stream
-// that is not good (disk) or reads as empty (archive, with a message).
+// reads CR LF as LF (as Windows' text mode does). A disk file is read whole into the stream's
+// buffer at open. A path that names no readable file (none, a folder, a read error) gives a
+// stream that has failed (disk) or reads as empty (archive, with a message).
 
 #include "system/pathname.hpp"
 

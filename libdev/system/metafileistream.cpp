@@ -29,13 +29,9 @@ bool SysMetaFileBuffer::fillBlock()
 {
     if (consumed_ >= size_)
         return false;
-    std::ifstream& in = reader_.stream();
-    in.clear();
-    in.seekg(static_cast<std::streamoff>(start_ + consumed_), std::ios::beg);
     const std::uint32_t n = std::min(size_ - consumed_, kBlockSize);
     char* pTarget = textMode_ ? staging_ : getArea_;
-    in.read(pTarget, n);
-    if (in.gcount() != static_cast<std::streamsize>(n))
+    if (!reader_.read(start_ + consumed_, pTarget, n))
     {
         // The archive changed under the stream: what is left reads as the end.
         consumed_ = size_;

@@ -7,6 +7,7 @@
 #include "recorder/recorder.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <ostream>
 #include <vector>
@@ -77,6 +78,15 @@ public:
         }
     };
 
+    // A handle played back from a recording: the key it stood for in the recorded run, and the
+    // live key opened for it once the playback has ended (0 until then).
+    struct PlayedKey
+    {
+        CacheKey key;
+        SysRegistry::KeyHandle live = 0;
+        bool ownsLive = false;
+    };
+
     string keyPath(std::string_view subkey) const
     {
         string path = rootPath_;
@@ -88,40 +98,89 @@ public:
         return path;
     }
 
-    bool isCached(std::string_view subkey, int hive) const
-    {
-        return cache_.count(CacheKey{keyPath(subkey), hive != 0 ? 1 : 0}) != 0;
-    }
+    CacheKey cacheKey(std::string_view subkey, int hive) const { return CacheKey{keyPath(subkey), hive != 0 ? 1 : 0}; }
+
+    bool isCached(std::string_view subkey, int hive) const { return cache_.count(cacheKey(subkey, hive)) != 0; }
 
     // Opens (or, with create, creates) the key; a cached key is handed out again.
     int openKey(std::string_view subkey, SysRegistry::KeyHandle* pHandle, int hive, bool create)
     {
-        CacheKey key{keyPath(subkey), hive != 0 ? 1 : 0};
+        return openKey(cacheKey(subkey, hive), pHandle, create);
+    }
+
+    int openKey(const CacheKey& key, SysRegistry::KeyHandle* pHandle, bool create)
+    {
         const auto found = cache_.find(key);
         if (found != cache_.end())
         {
             *pHandle = found->second;
             return SysRegistry::SUCCESS;
         }
-        reg::KeyHandle handle = 0;
-        const reg::Result result = create ? reg::createKey(hiveOf(hive), key.path.view(), &handle)
-                                          : reg::openKey(hiveOf(hive), key.path.view(), &handle);
+        reg::KeyHandle liveHandle = 0;
+        const reg::Hive hive = hiveOf(key.hive);
+        const reg::Result result = create ? reg::createKey(hive, key.path.view(), &liveHandle)
+                                          : reg::openKey(hive, key.path.view(), &liveHandle);
         if (result != reg::Result::ok)
         {
             *pHandle = 0;
             return SysRegistry::FAILURE;
         }
-        cache_.emplace(std::move(key), handle);
+        const SysRegistry::KeyHandle handle = newHandle();
+        cache_.emplace(key, handle);
         openKeys_.push_back(handle);
+        liveHandles_.emplace(handle, liveHandle);
         *pHandle = handle;
         return SysRegistry::SUCCESS;
+    }
+
+    // Handles are numbered here, never reusing one that a recording has handed out, so that a
+    // played-back handle and a live one are never the same number.
+    SysRegistry::KeyHandle newHandle()
+    {
+        const SysRegistry::KeyHandle handle = nextHandle_++;
+        if (nextHandle_ == 0)
+            nextHandle_ = 1;
+        return handle;
+    }
+
+    void notePlayedBack(SysRegistry::KeyHandle handle, const CacheKey& key)
+    {
+        if (handle == 0)
+            return;
+        if (handle >= nextHandle_ && handle != std::numeric_limits<SysRegistry::KeyHandle>::max())
+            nextHandle_ = handle + 1;
+        const auto found = playedKeys_.find(handle);
+        if (found == playedKeys_.end() || found->second.key.path != key.path || found->second.key.hive != key.hive)
+            playedKeys_.insert_or_assign(handle, PlayedKey{key});
+    }
+
+    // The live key behind a handle: for a played-back one (the playback has ended since), the key
+    // it stood for, opened now; 0 for a handle that names no key.
+    reg::KeyHandle liveKey(SysRegistry::KeyHandle handle)
+    {
+        const auto played = playedKeys_.find(handle);
+        if (played != playedKeys_.end())
+        {
+            PlayedKey& entry = played->second;
+            if (entry.live == 0)
+            {
+                entry.ownsLive = cache_.count(entry.key) == 0;
+                if (openKey(entry.key, &entry.live, true) != SysRegistry::SUCCESS)
+                    return 0;
+            }
+            handle = entry.live;
+        }
+        const auto live = liveHandles_.find(handle);
+        return live == liveHandles_.end() ? 0 : live->second;
     }
 
     // Closes the key live and drops it from the cache and the list.
     int forgetKeyLive(SysRegistry::KeyHandle handle)
     {
-        if (reg::closeKey(handle) != reg::Result::ok)
+        const auto live = liveHandles_.find(handle);
+        if (live == liveHandles_.end() || reg::closeKey(live->second) != reg::Result::ok)
             return SysRegistry::FAILURE;
+        liveHandles_.erase(live);
         for (auto it = cache_.begin(); it != cache_.end(); ++it)
             if (it->second == handle)
             {
@@ -132,6 +191,43 @@ public:
         return SysRegistry::SUCCESS;
     }
 
+    // A caller's close: of a played-back handle, only the live key opened for it, and only when
+    // nobody else had that key open.
+    int closeLive(SysRegistry::KeyHandle handle)
+    {
+        const auto played = playedKeys_.find(handle);
+        if (played == playedKeys_.end())
+            return forgetKeyLive(handle);
+        const PlayedKey entry = played->second;
+        playedKeys_.erase(played);
+        return entry.live != 0 && entry.ownsLive ? forgetKeyLive(entry.live) : SysRegistry::SUCCESS;
+    }
+
+    // createKey's recording and playback; a handle played back for a caller is remembered, so
+    // that its later calls reach the right key should the playback end before them.
+    int createKey(std::string_view subkey, SysRegistry::KeyHandle* pHandle, int hive, bool forCaller)
+    {
+        if (playingBack())
+        {
+            const int result = channel().playbackReturnValue();
+            const SysRegistry::KeyHandle handle = channel().playbackKey();
+            if (playedBack())
+            {
+                *pHandle = result == SysRegistry::SUCCESS ? handle : 0;
+                if (forCaller && result == SysRegistry::SUCCESS)
+                    notePlayedBack(handle, cacheKey(subkey, hive));
+                return result;
+            }
+        }
+        const int result = openKey(subkey, pHandle, hive, true);
+        if (recording())
+        {
+            channel().recordReturnValue(result);
+            channel().recordKey(*pHandle);
+        }
+        return result;
+    }
+
     // Played-back handles are only numbers: nothing to close then.
     int forgetKey(SysRegistry::KeyHandle handle)
     {
@@ -139,20 +235,19 @@ public:
     }
 
     // Reads a value live; on failure the size is left as it was.
-    static int queryLive(SysRegistry::KeyHandle handle, std::string_view name, void* pData, std::uint32_t* pSize)
+    int queryLive(SysRegistry::KeyHandle handle, std::string_view name, void* pData, std::uint32_t* pSize)
     {
         std::uint32_t size = *pSize;
-        if (reg::queryValue(handle, name, nullptr, static_cast<std::uint8_t*>(pData), &size) != reg::Result::ok)
+        if (reg::queryValue(liveKey(handle), name, nullptr, static_cast<std::uint8_t*>(pData), &size) != reg::Result::ok)
             return SysRegistry::FAILURE;
         *pSize = size;
         return SysRegistry::SUCCESS;
     }
 
-    static int setLive(SysRegistry::KeyHandle handle, std::string_view name, int typeCode, const void* pData,
-                       std::uint32_t size)
+    int setLive(SysRegistry::KeyHandle handle, std::string_view name, int typeCode, const void* pData, std::uint32_t size)
     {
-        return reg::setValue(handle, name, valueTypeOf(typeCode), static_cast<const std::uint8_t*>(pData), size) ==
-                       reg::Result::ok
+        return reg::setValue(liveKey(handle), name, valueTypeOf(typeCode), static_cast<const std::uint8_t*>(pData),
+                             size) == reg::Result::ok
                    ? SysRegistry::SUCCESS
                    : SysRegistry::FAILURE;
     }
@@ -174,6 +269,10 @@ public:
     string rootPath_{"SOFTWARE"};
     bool productSet_ = false;
     bool companySet_ = false;
+    // The platform's key behind each handle of the list.
+    std::map<SysRegistry::KeyHandle, reg::KeyHandle> liveHandles_;
+    std::map<SysRegistry::KeyHandle, PlayedKey> playedKeys_;
+    SysRegistry::KeyHandle nextHandle_ = 1;
 };
 
 SysRegistry& SysRegistry::instance()
@@ -192,10 +291,11 @@ SysRegistry::SysRegistry()
 
 SysRegistry::~SysRegistry()
 {
+    // The list holds live keys only, whatever the recorder's state: each is closed once.
     while (!pImpl_->openKeys_.empty())
     {
         const KeyHandle handle = pImpl_->openKeys_.front();
-        const int result = pImpl_->forgetKey(handle);
+        const int result = pImpl_->forgetKeyLive(handle);
         if (recording())
             channel().recordReturnValue(result);
         if (result != SUCCESS)
@@ -249,7 +349,7 @@ string SysRegistry::queryStringValue(std::string_view subkey, std::string_view n
     {
         char buffer[kStringBufferSize];
         std::uint32_t size = kStringBufferSize;
-        if (SysRegistryImpl::queryLive(handle, name, buffer, &size) == SUCCESS)
+        if (pImpl_->queryLive(handle, name, buffer, &size) == SUCCESS)
             value.assign(buffer, static_cast<std::size_t>(std::find(buffer, buffer + size, '\0') - buffer));
         if (!wasCached)
             pImpl_->forgetKeyLive(handle);
@@ -282,7 +382,7 @@ std::uint32_t SysRegistry::queryIntegerValueUnrecorded(std::string_view subkey, 
     std::uint8_t bytes[4] = {0, 0, 0, 0};
     std::uint32_t size = 4;
     std::uint32_t value = 0;
-    if (SysRegistryImpl::queryLive(handle, name, bytes, &size) == SUCCESS)
+    if (pImpl_->queryLive(handle, name, bytes, &size) == SUCCESS)
         value = static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
                 static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
     if (!wasCached)
@@ -297,7 +397,7 @@ void SysRegistry::setStringValue(std::string_view subkey, std::string_view name,
     data.push_back(0);
     const bool wasCached = pImpl_->isCached(subkey, hive);
     KeyHandle handle = 0;
-    if (createKey(subkey, &handle, hive) != SUCCESS)
+    if (pImpl_->createKey(subkey, &handle, hive, false) != SUCCESS)
         return;
     if (playingBack())
     {
@@ -308,7 +408,7 @@ void SysRegistry::setStringValue(std::string_view subkey, std::string_view name,
         if (pImpl_->openKey(subkey, &handle, hive, true) != SUCCESS)
             return;
     }
-    const int result = SysRegistryImpl::setLive(handle, name, STRING, data.data(), static_cast<std::uint32_t>(data.size()));
+    const int result = pImpl_->setLive(handle, name, STRING, data.data(), static_cast<std::uint32_t>(data.size()));
     if (recording())
         channel().recordReturnValue(result);
     if (!wasCached)
@@ -321,7 +421,7 @@ void SysRegistry::setIntegerValue(std::string_view subkey, std::string_view name
                                   static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
     const bool wasCached = pImpl_->isCached(subkey, hive);
     KeyHandle handle = 0;
-    if (createKey(subkey, &handle, hive) != SUCCESS)
+    if (pImpl_->createKey(subkey, &handle, hive, false) != SUCCESS)
         return;
     if (playingBack())
     {
@@ -331,7 +431,7 @@ void SysRegistry::setIntegerValue(std::string_view subkey, std::string_view name
         if (pImpl_->openKey(subkey, &handle, hive, true) != SUCCESS)
             return;
     }
-    const int result = SysRegistryImpl::setLive(handle, name, INTEGER, data, 4);
+    const int result = pImpl_->setLive(handle, name, INTEGER, data, 4);
     if (recording())
         channel().recordReturnValue(result);
     if (!wasCached)
@@ -340,23 +440,7 @@ void SysRegistry::setIntegerValue(std::string_view subkey, std::string_view name
 
 int SysRegistry::createKey(std::string_view subkey, KeyHandle* pHandle, int hive)
 {
-    if (playingBack())
-    {
-        const int result = channel().playbackReturnValue();
-        const KeyHandle handle = channel().playbackKey();
-        if (playedBack())
-        {
-            *pHandle = result == SUCCESS ? handle : 0;
-            return result;
-        }
-    }
-    const int result = pImpl_->openKey(subkey, pHandle, hive, true);
-    if (recording())
-    {
-        channel().recordReturnValue(result);
-        channel().recordKey(*pHandle);
-    }
-    return result;
+    return pImpl_->createKey(subkey, pHandle, hive, true);
 }
 
 int SysRegistry::queryValue(KeyHandle handle, std::string_view name, int, void* pData, std::uint32_t* pSize)
@@ -374,7 +458,7 @@ int SysRegistry::queryValue(KeyHandle handle, std::string_view name, int, void* 
             return result;
         }
     }
-    const int result = SysRegistryImpl::queryLive(handle, name, pData, pSize);
+    const int result = pImpl_->queryLive(handle, name, pData, pSize);
     if (recording())
     {
         channel().recordReturnValue(result);
@@ -394,7 +478,7 @@ int SysRegistry::setValue(KeyHandle handle, std::string_view name, int typeCode,
         if (playedBack())
             return result;
     }
-    const int result = SysRegistryImpl::setLive(handle, name, typeCode, pData, size);
+    const int result = pImpl_->setLive(handle, name, typeCode, pData, size);
     if (recording())
         channel().recordReturnValue(result);
     return result;
@@ -406,9 +490,12 @@ int SysRegistry::closeKey(KeyHandle handle)
     {
         const int result = channel().playbackReturnValue();
         if (playedBack())
+        {
+            pImpl_->playedKeys_.erase(handle);
             return result;
+        }
     }
-    const int result = pImpl_->forgetKeyLive(handle);
+    const int result = pImpl_->closeLive(handle);
     if (recording())
         channel().recordReturnValue(result);
     return result;

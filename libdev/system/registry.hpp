@@ -5,7 +5,9 @@
 // Reads fall back to "" or 0, writes and low-level calls answer 1 on failure; nothing is
 // logged. Every result except queryIntegerValueUnrecorded's passes through the recorder channel
 // "system" (26): a recorded run plays back with the values it saw, without touching the live
-// registry; when the playback fails, the call is made live. Main thread only.
+// registry; when the playback fails, the call is made live. Handles are numbered by this
+// class; a handle played back by createKey reaches the key it named in the recorded run
+// should the playback end before the calls through it. Main thread only.
 
 #include "containers/string.hpp"
 

@@ -19,7 +19,9 @@
 // - A line whose first token is "#include" reads the file named by its second token, less
 //   the token's first and last character ("x.txt" or <x.txt>), and comes back afterwards.
 //   Names are taken relative to the data root; absolute names, names with "..", a file that
-//   is already being read and nesting deeper than `maxIncludeDepth` are refused with a message.
+//   is already being read, nesting deeper than `maxIncludeDepth` and a name that gives no
+//   readable file (none, a folder) are refused with a message naming the file and line; the
+//   including file goes on.
 // - Carriage returns are dropped as they are read: files with CR LF line ends give the same
 //   lines and tokens as files with LF.
 // A stream given by the caller is never closed; it must outlive the tokeniser.

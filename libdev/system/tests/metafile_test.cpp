@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
@@ -160,4 +161,28 @@ TEST(SysMetaFile, DataFilesComeFromTheArchiveOrFromDisk)
             std::exit(readStream(*sysOpenDataFile(SysPathName("data/strings.dat"))) == "disk\nfile\n" ? 3 : 4);
         },
         testing::ExitedWithCode(3), "");
+}
+
+// The directory is kept between opens while the archive file stays the same: another file put
+// in its place, or one written moments ago, is read afresh.
+TEST(SysMetaFile, AnArchiveReplacedAtItsPathIsReadAfresh)
+{
+    namespace fs = std::filesystem;
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    writeFile("kept.met", plainArchive(1, entry("a.txt", 0, 3), "one"));
+    fs::last_write_time("kept.met", old);
+    EXPECT_EQ(readEntry("kept.met", "a.txt"), "one");
+    EXPECT_EQ(readEntry("kept.met", "a.txt"), "one");
+
+    // The same size and modification time, another file.
+    writeFile("next.met", plainArchive(1, entry("b.txt", 0, 3), "two"));
+    fs::last_write_time("next.met", old);
+    fs::rename("next.met", "kept.met");
+    EXPECT_EQ(readEntry("kept.met", "b.txt"), "two");
+
+    // Rewritten in place just now, the same size again.
+    writeFile("kept.met", plainArchive(1, entry("c.txt", 0, 3), "new"));
+    EXPECT_EQ(readEntry("kept.met", "c.txt"), "new");
+    writeFile("kept.met", plainArchive(1, entry("d.txt", 0, 3), "now"));
+    EXPECT_EQ(readEntry("kept.met", "d.txt"), "now");
 }

@@ -1,5 +1,7 @@
 #include "system/registry.hpp"
 
+#include "system/recorderchannel.hpp"
+
 #include "recorder/recorder.hpp"
 
 #include "testsupport/testfolder.hpp"
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace reg = platform::registry;
 using testsupport::readFile;
@@ -230,4 +233,53 @@ TEST_F(Registry, KeysLeftOpenAreClosedAndRecordedAtExit)
     EXPECT_EQ(recorded.substr(0, 6), std::string("\x00\x1a\x00\x00\x00\x00", 6));
     EXPECT_EQ(recorded.substr(6, 2), std::string("\x01\x1a", 2));
     EXPECT_EQ(recorded.substr(12), std::string("\x00\x1a\x00\x00\x00\x00", 6));
+}
+
+// The recorded run created "Process" and got the number that "display" has in this run; the
+// recording ends before the write through it. The write is made live on "Process", never
+// through the number on "display", and closing the played-back handle leaves "display" open.
+TEST_F(Registry, ACutInsideALowLevelWriteNeverWritesThroughAStaleHandle)
+{
+    SysRegistry::KeyHandle display = 0;
+    ASSERT_EQ(registry.createKey("display", &display, SysRegistry::CURRENT_USER), SysRegistry::SUCCESS);
+    RecRecorder::instance().configure("", "cut.rec");
+    SysRecorderChannel::instance().recordReturnValue(SysRegistry::SUCCESS);
+    SysRecorderChannel::instance().recordKey(display);
+    RecRecorder::instance().configure("", "");
+
+    RecRecorder::instance().configure("cut.rec", "");
+    testing::internal::CaptureStderr();
+    SysRegistry::KeyHandle process = 0;
+    ASSERT_EQ(registry.createKey("Process", &process, SysRegistry::CURRENT_USER), SysRegistry::SUCCESS);
+    EXPECT_EQ(process, display);
+    EXPECT_EQ(registry.setValue(process, "priority", SysRegistry::STRING, "high", 5), SysRegistry::SUCCESS);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(RecRecorder::instance().state(), RecRecorder::OFF);
+    char buffer[8] = {};
+    std::uint32_t size = sizeof buffer;
+    EXPECT_EQ(registry.queryValue(process, "priority", SysRegistry::STRING, buffer, &size), SysRegistry::SUCCESS);
+    EXPECT_EQ(std::string(buffer, size), std::string("high\0", 5));
+    EXPECT_EQ(registry.closeKey(process), SysRegistry::SUCCESS);
+
+    EXPECT_EQ(liveString(reg::Hive::currentUser, "Process", "priority"), "high");
+    EXPECT_EQ(liveString(reg::Hive::currentUser, "display", "priority"), "<missing>");
+    EXPECT_NE(debugPrint().find(" open keys 1\n"), std::string::npos) << debugPrint();
+    EXPECT_EQ(registry.closeKey(display), SysRegistry::SUCCESS);
+    EXPECT_NE(debugPrint().find(" open keys 0\n"), std::string::npos) << debugPrint();
+}
+
+// A key opened live before the playback began is still closed at exit, once.
+TEST_F(Registry, ShutdownDuringPlaybackClosesTheOpenKeys)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    writeFile("long.rec", std::string("\x04\x1a\x00\x00\x00\x00", 6));
+    EXPECT_EXIT(
+        {
+            alarm(20);
+            SysRegistry::KeyHandle handle = 0;
+            SysRegistry::instance().createKey("display", &handle, SysRegistry::CURRENT_USER);
+            RecRecorder::instance().configure("long.rec", "");
+            std::exit(RecRecorder::instance().state() == RecRecorder::PLAYING ? 0 : 5);
+        },
+        testing::ExitedWithCode(0), "");
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -216,6 +217,9 @@ TEST_F(UtlLineTokeniserIncludeTest, CyclesEscapesAndBadNamesAreRefused)
     write("pong.txt", "pong\n#include \"ping.txt\"\n");
     write("../outside.txt", "secret\n");
     write("escape.txt", "#include \"../outside.txt\"\n#include \"/etc/passwd\"\n#include\n#include \"\"\nend\n");
+    write("alias.txt", "a\n#include \"./alias.txt\"\n#include \"././alias.txt\"\nb\n");
+    // A NUL ends the name where the file is opened: this would be nul.txt again, under another name.
+    write("nul.txt", std::string("n\n#include \"nul.txt\0x\"\nm\n", 25));
     struct Case
     {
         const char* file;
@@ -225,6 +229,9 @@ TEST_F(UtlLineTokeniserIncludeTest, CyclesEscapesAndBadNamesAreRefused)
         {"self.txt", {{"s"}, {"t"}}, "self.txt(2): #include \"self.txt\" refused: the file is already being read"},
         {"ping.txt", {{"ping"}, {"pong"}}, "pong.txt(2): #include \"ping.txt\" refused: the file is already being read"},
         {"escape.txt", {{"end"}}, "escape.txt(1): #include \"../outside.txt\" refused: the name must stay inside"},
+        // Other spellings of a name being read are that name: a file cannot include itself through them.
+        {"alias.txt", {{"a"}, {"b"}}, "alias.txt(3): #include \"././alias.txt\" refused: the file is already being read"},
+        {"nul.txt", {{"n"}, {"m"}}, "\" refused: the name holds a control character"},
     };
     for (const Case& c : cases)
     {
@@ -327,4 +334,46 @@ TEST_F(UtlLineTokeniserIncludeTest, ProgressReachesTheCurrentReporter)
     EXPECT_LE(reporter.positions.size(), 6u);
     EXPECT_NEAR(reporter.positions.front(), 7.0f / 700.0f, 1e-6f);
     EXPECT_NEAR(reporter.positions.back(), 1.0f, 0.26f);
+}
+
+// The fuzzing reproducers: an include naming a folder is the include error with file and line,
+// and the including file goes on, whichever way the main file was opened.
+TEST_F(UtlLineTokeniserIncludeTest, IncludeOfAFolderIsRefusedWithFileAndLine)
+{
+    std::filesystem::create_directory("data");
+    const std::filesystem::path fixtures = testsupport::sourceDir() / "libdev/utility/tests/fixtures";
+    struct Case
+    {
+        const char* fixture;
+        const char* message;
+    } cases[] = {
+        {"include-folder.txt", "include-folder.txt(1): #include \"data\" refused: no readable file of that name"},
+        {"include-dot.txt", "include-dot.txt(1): #include \".\" refused: no readable file of that name"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string text = testsupport::readFile(fixtures / c.fixture);
+        ASSERT_FALSE(text.empty()) << c.fixture;
+        write(c.fixture, text + "after\n");
+        for (bool byPath : {true, false})
+        {
+            testing::internal::CaptureStderr();
+            Lines lines;
+            if (byPath)
+                lines = readAll(*std::make_unique<UtlLineTokeniser>(SysPathName(c.fixture)));
+            else
+            {
+                const std::unique_ptr<std::istream> pIn = sysOpenDataFile(SysPathName(c.fixture));
+                lines = readAll(*std::make_unique<UtlLineTokeniser>(*pIn, SysPathName(c.fixture)));
+            }
+            const std::string errors = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(lines, (Lines{{"after"}})) << c.fixture;
+            EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+        }
+    }
+    // A folder as the main file reads as empty, without a message.
+    testing::internal::CaptureStderr();
+    UtlLineTokeniser tokeniser(SysPathName("data"));
+    EXPECT_TRUE(tokeniser.finished());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
