@@ -1,19 +1,18 @@
 // A graph of 100,000 small objects, each sharing one of 1,000 materials through a counted
-// pointer, held by a vector of counted pointers: written and read with the persistence streams
-// (VL2_PERSISTENCE_SIDE, a program with the program allocator), and the same graph with cereal's
-// binary archive and std::shared_ptr tracking (a program with the standard allocator, or with
-// VL2_CEREAL_PROGRAM_ALLOCATOR one with the program allocator).
+// pointer, held by a vector of counted pointers: written and read with the persistence streams,
+// and the same graph with cereal's binary archive and std::shared_ptr tracking. Built with
+// VL2_PERSISTENCE_SIDE (a program with the program allocator) it runs both; without, cereal alone
+// (a program with the standard allocator, as cereal's users build theirs).
 
 #include <benchmark/benchmark.h>
 
 #ifdef VL2_PERSISTENCE_SIDE
 #include "persistence/countedptr.hpp"
 #include "persistence/vector.hpp"
-#else
+#endif
 #include <cereal/archives/binary.hpp>
 #include <cereal/types/memory.hpp>
 #include <cereal/types/vector.hpp>
-#endif
 
 #include <memory>
 #include <sstream>
@@ -130,8 +129,9 @@ void BM_PersistenceRead(benchmark::State& state)
         benchmark::DoNotOptimize(graph.nodes.data());
     }
 }
-#else
-struct Material
+#endif
+
+struct StdMaterial
 {
     template <class Archive>
     void serialize(Archive& archive)
@@ -150,15 +150,15 @@ struct StdNode
     }
     int id = 0;
     float weight = 0;
-    std::shared_ptr<Material> material;
+    std::shared_ptr<StdMaterial> material;
 };
 
 std::vector<std::shared_ptr<StdNode>> makeStdGraph()
 {
-    std::vector<std::shared_ptr<Material>> materials;
+    std::vector<std::shared_ptr<StdMaterial>> materials;
     for (int i = 0; i < MATERIALS; ++i)
     {
-        materials.push_back(std::make_shared<Material>());
+        materials.push_back(std::make_shared<StdMaterial>());
         materials.back()->shininess = float(i);
     }
     std::vector<std::shared_ptr<StdNode>> nodes;
@@ -208,7 +208,6 @@ void BM_CerealRead(benchmark::State& state)
         benchmark::DoNotOptimize(nodes.data());
     }
 }
-#endif
 } // namespace
 
 #ifdef VL2_PERSISTENCE_SIDE
@@ -216,11 +215,7 @@ BENCHMARK(BM_PersistenceWrite<Node>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PersistenceRead<Node>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PersistenceWrite<RawNode>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PersistenceRead<RawNode>)->Unit(benchmark::kMillisecond);
-#elif defined(VL2_CEREAL_PROGRAM_ALLOCATOR)
-BENCHMARK(BM_CerealWrite)->Name("BM_CerealWriteProgramAllocator")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CerealRead)->Name("BM_CerealReadProgramAllocator")->Unit(benchmark::kMillisecond);
-#else
+#endif
 BENCHMARK(BM_CerealWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CerealRead)->Unit(benchmark::kMillisecond);
-#endif
 BENCHMARK_MAIN();
