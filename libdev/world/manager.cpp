@@ -1,5 +1,8 @@
 #include "world/manager.hpp"
 
+#include "world/root.hpp"
+#include "world/scenemanager.hpp"
+
 #include "base/allocator.hpp"
 #include "base/debugprint.hpp"
 #include "utility/attributemaskset.hpp"
@@ -46,7 +49,15 @@ void W4dManager::unfreeze()
 
 void W4dManager::render()
 {
+    if (pSceneManager_)
+        pSceneManager_->render();
     ++frameNumber_;
+}
+
+W4dRoot& W4dManager::root()
+{
+    static W4dRoot* pRoot = new W4dRoot(777);
+    return *pRoot;
 }
 
 void W4dManager::attributeMaskSet(UtlAttributeMaskSet* pSet)

@@ -9,6 +9,7 @@
 
 class UtlAttributeMaskSet;
 class UtlStringSet;
+class W4dRoot;
 class W4dSceneManager;
 
 class W4dManager
@@ -35,6 +36,8 @@ public:
     // grows by 1 in either case.
     void render();
     W4dSceneManager* sceneManager() const { return pSceneManager_; }
+    // The process-wide default root, id 777, made on first use.
+    W4dRoot& root();
     void sceneManager(W4dSceneManager* pManager) { pSceneManager_ = pManager; }
 
     // Grow forever: compare them for equality only.
