@@ -195,6 +195,8 @@ bool readSimpleEnvironment(std::string_view path, W4dSimpleEnvironment** ppEnvir
     UtlLineTokeniser parser(*pStream, name);
     for (const char* token : {"{", "}", "(", ")"})
         parser.addSpecialToken(token);
+    // The first line was split as the tokeniser was made: split it again with the brackets.
+    parser.repeatCurrentLine();
 
     W4dDirectionalLight* pLight = nullptr;
     bool haveLightColour = false, haveAmbient = false, haveBackground = false, fog = false;
