@@ -1,0 +1,344 @@
+// Domains and portals without drawing: volume selection through portals, sub-viewports, the
+// domain line search and its filter, view volumes, and the levels of mesh objects.
+
+#include "scenefixture.hpp"
+#include "worldfixture.hpp"
+
+#include "maths/line3d.hpp"
+#include "maths/quad3d.hpp"
+#include "render/camera.hpp"
+#include "render/material.hpp"
+#include "render/mesh.hpp"
+#include "render/meshinstance.hpp"
+#include "render/scale.hpp"
+#include "render/viewportstate.hpp"
+#include "world/camera.hpp"
+#include "world/domain.hpp"
+#include "world/linetestfilter.hpp"
+#include "world/meshobject.hpp"
+#include "world/root.hpp"
+#include "world/scene.hpp"
+#include "world/subject.hpp"
+#include "world/subviewport.hpp"
+#include "world/viewvolume.hpp"
+#include "world/volumeselector.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+
+using namespace w4dtest;
+
+namespace
+{
+// Domains along x, ten wide, joined by portals in the planes x = 10, 20 ...
+struct Row
+{
+    std::vector<W4dDomain*> domains;
+    std::vector<W4dPortal*> portals;
+
+    Row(W4dRoot& root, int n, float halfHeight = 50)
+    {
+        for (int i = 0; i < n; ++i)
+            domains.push_back(new W4dDomain(&root, at(10.0f * float(i), 0, 0)));
+        const MexQuad3d quad(MexPoint3d(10, -halfHeight, -halfHeight), MexPoint3d(10, halfHeight, -halfHeight),
+                             MexPoint3d(10, halfHeight, halfHeight), MexPoint3d(10, -halfHeight, halfHeight));
+        for (int i = 0; i + 1 < n; ++i)
+            portals.push_back(domains[i]->addPortalTo(domains[i + 1], quad, MexTransform3d()));
+    }
+};
+
+W4dEntity* boxIn(W4dEntity* pParent, float x, float y, float z)
+{
+    W4dEntity* pEntity = new W4dEntity(pParent, at(x, y, z));
+    pEntity->physicalObject(new BoxObject());
+    return pEntity;
+}
+} // namespace
+
+TEST(W4dVolumeSelector, SelectsVisibleEntitiesWithSubjectsThroughPortals)
+{
+    W4dRoot root(1);
+    Row row(root, 3);
+    W4dPerspectiveCamera camera(nullptr, row.domains[0], MexTransform3d());
+    // The rectangle at depth 1 covers y and z in [-0.5, 0.5]: half a unit aside per unit ahead.
+    const MexQuad3d quad(MexPoint3d(1, -0.5f, 0.5f), MexPoint3d(1, 0.5f, 0.5f), MexPoint3d(1, 0.5f, -0.5f),
+                         MexPoint3d(1, -0.5f, -0.5f));
+    std::vector<std::unique_ptr<W4dSubject>> subjects;
+    auto subjectAt = [&](W4dEntity* pParent, float x, float y) {
+        W4dEntity* pEntity = boxIn(pParent, x, y, 0);
+        subjects.push_back(std::make_unique<W4dSubject>(pEntity));
+        return pEntity;
+    };
+    W4dEntity* pNear = subjectAt(row.domains[0], 5, 0);
+    W4dEntity* pFar = subjectAt(row.domains[2], 5, 1);
+    W4dEntity* pAside = subjectAt(row.domains[1], 5, 30);
+    W4dEntity* pHidden = subjectAt(row.domains[1], 5, 0);
+    pHidden->visible(false);
+    W4dEntity* pUnderHidden = subjectAt(pHidden, 0, 0);
+    W4dEntity* pPlain = boxIn(row.domains[1], 5, 0, 0);
+    // Listed in a domain it is not below.
+    W4dEntity* pListed = subjectAt(&root, 15, 0);
+    pListed->intersects(row.domains[1], true);
+
+    W4dVolumeSelector selector(camera, quad);
+    W4dVolumeSelector::Entities selected = selector.select();
+    std::sort(selected.begin(), selected.end());
+    std::vector<W4dEntity*> expected = {pNear, pFar, pListed};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(std::vector<W4dEntity*>(selected.begin(), selected.end()), expected);
+    const std::uint32_t mark = pNear->linkId();
+    for (W4dEntity* pVisited : {pFar, pAside, pPlain, pListed, static_cast<W4dEntity*>(row.domains[2])})
+        EXPECT_EQ(pVisited->linkId(), mark);
+    EXPECT_NE(pUnderHidden->linkId(), mark);
+
+    // A narrow rectangle aimed away from the portal's corners does not enter the far domains.
+    const MexQuad3d aside(MexPoint3d(1, 9, 0.01f), MexPoint3d(1, 9.02f, 0.01f), MexPoint3d(1, 9.02f, -0.01f),
+                          MexPoint3d(1, 9, -0.01f));
+    row.portals[0]->aperture();
+    Row small(root, 2, 1);
+    W4dPerspectiveCamera smallCamera(nullptr, small.domains[0], MexTransform3d());
+    W4dEntity* pBeyond = subjectAt(small.domains[1], 5, 0);
+    W4dVolumeSelector narrow(smallCamera, aside);
+    EXPECT_TRUE(narrow.select().empty());
+    EXPECT_NE(pBeyond->linkId(), pNear->linkId());
+    EXPECT_NE(small.domains[1]->linkId(), small.domains[0]->linkId());
+
+    // Outside every domain nothing is selected.
+    W4dPerspectiveCamera outside(nullptr, &root, MexTransform3d());
+    EXPECT_TRUE(W4dVolumeSelector(outside, quad).select().empty());
+    subjects.clear();
+}
+
+TEST(W4dSubViewport, StepsFromItsStartToItsTarget)
+{
+    W4dRoot root(1);
+    W4dScene scene(&root);
+    scene.viewportState().setViewport(0, 0, 640, 480);
+    const W4dSubViewport::Rectangle target{100, 200, 320, 240};
+    const W4dSubViewport::Bounds bounds{0, 0, 640, 480};
+    W4dSubViewport change(&scene, 10.0, 2.0, target, bounds);
+    const RenViewportState& state = scene.viewportState();
+    auto rectangle = [&] {
+        return std::vector<int>{state.viewportX(), state.viewportY(), state.viewportWidth(), state.viewportHeight()};
+    };
+    change.update(0.0);
+    EXPECT_EQ(rectangle(), (std::vector<int>{0, 0, 640, 480}));
+    change.update(1.0);
+    EXPECT_EQ(rectangle(), (std::vector<int>{100, 50, 480, 360}));
+    change.update(2.0);
+    EXPECT_EQ(rectangle(), (std::vector<int>{200, 100, 320, 240}));
+    // Later times extrapolate, held only by the bounds.
+    change.update(20.0);
+    EXPECT_EQ(rectangle(), (std::vector<int>{2000, 1000, 1, 1}));
+
+    // A change without duration is at its target at once, not at a 0/0.
+    scene.viewportState().setViewport(0, 0, 640, 480);
+    W4dSubViewport jump(&scene, 10.0, 0.0, target, bounds);
+    jump.update(0.0);
+    EXPECT_EQ(rectangle(), (std::vector<int>{200, 100, 320, 240}));
+}
+
+TEST(W4dDomain, LineSearchThroughPortalsFindsTheNearestHitOnce)
+{
+    W4dRoot root(1);
+    Row row(root, 3);
+    W4dEntity* pFirst = boxIn(row.domains[1], 5, 0, 0);
+    boxIn(row.domains[2], 5, 0, 0);
+    const MexLine3d line(MexPoint3d(1, 0, 0), MexPoint3d(100, 0, 0));
+    W4dEntity* pHit = nullptr;
+    float distance = 0.0f;
+    ASSERT_TRUE(row.domains[0]->findIntersection(line, 1000, W4dEntity::nextUniqueId(), W4dEntity::LOW, &pHit,
+                                                 &distance, 0u));
+    EXPECT_EQ(pHit, pFirst);
+    EXPECT_NEAR(distance, 13.0f, 1e-3);
+
+    // An entity listed in the first domain and below the second is tested once, and is nearest.
+    W4dEntity* pShared = boxIn(row.domains[1], -7, 0, 0);
+    pShared->intersects(row.domains[0], true);
+    EXPECT_EQ(row.domains[0]->intersectingEntities().size(), 1u);
+    ASSERT_TRUE(row.domains[0]->findIntersection(line, 1000, W4dEntity::nextUniqueId(), W4dEntity::LOW, &pHit,
+                                                 &distance, 0u));
+    EXPECT_EQ(pHit, pShared);
+    EXPECT_NEAR(distance, 1.0f, 1e-3);
+
+    // Beyond the maximum distance, or through a portal closed from this side: nothing.
+    EXPECT_FALSE(row.domains[0]->findIntersection(line, 0.5f, W4dEntity::nextUniqueId(), W4dEntity::LOW, &pHit,
+                                                  &distance, 0u));
+    delete pShared;
+    EXPECT_TRUE(row.domains[0]->intersectingEntities().empty());
+    row.portals[0]->openFrom(row.domains[0], false);
+    EXPECT_FALSE(row.domains[0]->findIntersection(line, 1000, W4dEntity::nextUniqueId(), W4dEntity::LOW, &pHit,
+                                                  &distance, 0u));
+    // Filter word 1 rejects solid entities.
+    row.portals[0]->openFrom(row.domains[0], true);
+    EXPECT_FALSE(row.domains[0]->findIntersection(line, 1000, W4dEntity::nextUniqueId(), W4dEntity::LOW, &pHit,
+                                                  &distance, 1u));
+
+    // Deleting a domain takes its portals from its neighbours and itself from listed entities.
+    W4dEntity* pLister = boxIn(&root, 0, 0, 0);
+    pLister->intersects(row.domains[2], true);
+    delete row.domains[2];
+    EXPECT_FALSE(pLister->hasIntersectingDomains());
+    EXPECT_EQ(row.domains[1]->portals().size(), 1u);
+}
+
+TEST(W4dLineTestFilter, FilterWords)
+{
+    W4dEntity solid(nullptr, MexTransform3d());
+    solid.physicalObject(new BoxObject(0));
+    W4dEntity notSolid(nullptr, MexTransform3d());
+    notSolid.physicalObject(new BoxObject(1));
+    W4dEntity plain(nullptr, MexTransform3d());
+    W4dEntity outsideClass(nullptr, MexTransform3d());
+    outsideClass.lineTestClass(false);
+    struct Case
+    {
+        std::uint32_t word;
+        bool solid, notSolid, plain, outsideClass;
+    };
+    const Case cases[] = {{0, true, true, true, true},     {3, false, false, false, false},
+                          {12, false, false, false, false}, {1, false, true, true, true},
+                          {2, true, false, false, false},   {4, false, false, false, true}};
+    for (const Case& c : cases)
+    {
+        W4dLineTestFilter filter(c.word);
+        bool skip = true;
+        EXPECT_EQ(filter.accept(solid, &skip), c.solid) << c.word;
+        EXPECT_FALSE(skip);
+        EXPECT_EQ(filter.accept(notSolid, &skip), c.notSolid) << c.word;
+        EXPECT_EQ(filter.accept(plain, &skip), c.plain) << c.word;
+        EXPECT_EQ(filter.accept(outsideClass, &skip), c.outsideClass) << c.word;
+    }
+}
+
+TEST(W4dViewVolume, SphereBoxAndPolygonTests)
+{
+    W4dRoot root(1);
+    W4dPerspectiveCamera camera(nullptr, &root, MexTransform3d());
+    camera.setViewport(RenRect{0, 0, 640, 480});
+    camera.update();
+    camera.recordStamp();
+    W4dViewVolume& volume = camera.viewVolume();
+    ASSERT_FLOAT_EQ(volume.hither(), 1.0f);
+    // Touching the near plane from the front is crossing; further in front, outside.
+    EXPECT_EQ(volume.sphereTest(MexPoint3d(0.5f, 0, 0), 0.5f), W4dViewVolume::CROSSING);
+    EXPECT_EQ(volume.sphereTest(MexPoint3d(0.49f, 0, 0), 0.5f), W4dViewVolume::OUTSIDE);
+    EXPECT_EQ(volume.sphereTest(MexPoint3d(10, 0, 0), 1), W4dViewVolume::INSIDE);
+    EXPECT_EQ(volume.sphereTest(MexPoint3d(10, 100, 0), 1), W4dViewVolume::OUTSIDE);
+    EXPECT_EQ(volume.sphereTest(MexPoint3d(501, 0, 0), 0.5f), W4dViewVolume::OUTSIDE);
+
+    auto sees = [&](float x, float half) {
+        return camera.seesPolygon(MexQuad3d(MexPoint3d(x, -half, -half), MexPoint3d(x, half, -half),
+                                            MexPoint3d(x, half, half), MexPoint3d(x, -half, half)));
+    };
+    // Surrounding the whole view: seen through the volume's edges; between the eye and hither:
+    // seen; wholly behind the eye: not.
+    EXPECT_TRUE(sees(10, 1000));
+    EXPECT_TRUE(sees(0.5f, 0.1f));
+    EXPECT_FALSE(sees(-1, 0.1f));
+    EXPECT_TRUE(sees(10, 1));
+    EXPECT_FALSE(camera.seesPolygon(MexQuad3d(MexPoint3d(10, 100, -1), MexPoint3d(10, 102, -1),
+                                              MexPoint3d(10, 102, 1), MexPoint3d(10, 100, 1))));
+
+    // An orthographic camera never rejects a sphere that crosses its box.
+    W4dOrthographicCamera flat(nullptr, &root, MexTransform3d());
+    flat.setViewport(RenRect{0, 0, 640, 480});
+    flat.update();
+    MexPoint3d corners[8];
+    for (int i = 0; i < 8; ++i)
+        corners[i] = MexPoint3d(-5, 100, 100);
+    EXPECT_EQ(flat.viewVolume().boxTest(corners), 1);
+    EXPECT_EQ(flat.viewVolume().sphereTest(MexPoint3d(10, 6.5f, 0), 1), W4dViewVolume::CROSSING);
+    EXPECT_EQ(flat.viewVolume().sphereTest(MexPoint3d(10, 9, 0), 1), W4dViewVolume::OUTSIDE);
+
+    // The volume is kept while the camera does not move.
+    camera.yonClipDistance(100);
+    EXPECT_FALSE(camera.hasMoved());
+    camera.update();
+    EXPECT_FLOAT_EQ(volume.yon(), 500.0f);
+    camera.localTransform(at(0, 0, 1));
+    EXPECT_TRUE(camera.hasMoved());
+    camera.update();
+    EXPECT_FLOAT_EQ(volume.yon(), 100.0f);
+
+    std::ostringstream text;
+    camera.debugPrint(text);
+    EXPECT_EQ(text.str().rfind("Start W4dPerspectiveCamera 0x", 0), 0u);
+    EXPECT_NE(text.str().find("\nEnd   W4dPerspectiveCamera 0x"), std::string::npos);
+}
+
+// Mesh volumes are read from the vertex buffers: a device is needed.
+TEST_F(SceneTest, MeshObjectLevelsVolumesAndCopies)
+{
+    auto instance = [] {
+        CtlCountedPtr<RenMesh> mesh;
+        RenMesh::create(mesh);
+        const RenMaterial material(RenColour(1, 1, 1));
+        const RenMeshVertex a = mesh->addVertex(MexPoint3d(-1, -1, -1), MexVec3(0, 0, 1), MexPoint2d(0, 0));
+        const RenMeshVertex b = mesh->addVertex(MexPoint3d(1, -1, 1), MexVec3(0, 0, 1), MexPoint2d(1, 0));
+        const RenMeshVertex c = mesh->addVertex(MexPoint3d(1, 1, 1), MexVec3(0, 0, 1), MexPoint2d(1, 1));
+        mesh->addTriangle(a, b, c, material);
+        return new RenFixedMeshInstance(mesh);
+    };
+    W4dMeshLODTable::Instances instances;
+    for (int i = 0; i < 3; ++i)
+        instances.push_back(instance());
+    W4dMeshLODTable::Distances distances;
+    for (float d : {10.0f, 40.0f, 90.0f})
+        distances.push_back(d);
+    W4dMeshObject::LODTablePtr table(new W4dMeshLODTable(instances, distances));
+    std::uint32_t level = 9;
+    RenMeshInstance* pInstance = nullptr;
+    EXPECT_TRUE(table->levelForDistance(99.9f, &pInstance, &level));
+    EXPECT_EQ(level, 0u);
+    EXPECT_TRUE(table->levelForDistance(100.0f, &pInstance, &level));
+    EXPECT_EQ(level, 1u);
+    EXPECT_TRUE(table->levelForDistance(1599.0f, &pInstance, &level));
+    EXPECT_EQ(level, 1u);
+    W4dMeshLODTable::Distances two;
+    two.push_back(10);
+    two.push_back(40);
+    table->distances(two);
+    EXPECT_EQ(table->nLevels(), 2u);
+    EXPECT_FALSE(table->levelForDistance(1600.0f, &pInstance, &level));
+    W4dMeshLODTable::Distances four = two;
+    four.push_back(80);
+    four.push_back(90);
+    four[0] = 20;
+    table->distances(four);
+    EXPECT_EQ(table->nLevels(), 2u);
+    EXPECT_FLOAT_EQ(table->distance(0), 20.0f);
+
+    W4dEntity entity(nullptr, MexTransform3d());
+    entity.physicalObject(new W4dMeshObject(table));
+    W4dPhysicalObject& object = *entity.physicalObject();
+    EXPECT_TRUE(object.updateBoundingVolume());
+    EXPECT_EQ(&object.boundingVolume(), &table->meshInstance(0).boundingVolume());
+    const float radius = object.boundingVolume().sphere().radius();
+    ASSERT_GT(radius, 1.0f);
+
+    // A scale of (1, 2, 3) triples the radius and stretches the box per axis.
+    RenScale scale;
+    scale.x(1);
+    scale.y(2);
+    scale.z(3);
+    scale.recomputeFlags();
+    entity.scale(scale, false);
+    EXPECT_FALSE(object.updateBoundingVolume());
+    EXPECT_NEAR(object.boundingVolume().sphere().radius(), radius * 3, 1e-4);
+    EXPECT_FLOAT_EQ(object.boundingVolume().box().maxCorner().z(), 3.0f);
+    EXPECT_FLOAT_EQ(object.boundingVolume().box().minCorner().y(), -2.0f);
+
+    // A copy shares nothing: an override on the copy leaves the original alone.
+    W4dEntity copy(entity, nullptr, MexTransform3d());
+    CtlCountedPtr<RenMaterialVec> override(new RenMaterialVec(1));
+    copy.physicalObject()->overrideMaterials(0, override);
+    EXPECT_FALSE(object.meshInstance(0).materialOverride().isSet());
+    EXPECT_TRUE(copy.physicalObject()->meshInstance(0).materialOverride().isSet());
+    EXPECT_NE(&copy.physicalObject()->meshInstance(0), &object.meshInstance(0));
+    EXPECT_EQ(object.meshKind(0), W4dPhysicalObject::FIXED_MESH);
+    EXPECT_EQ(object.meshKind(5), W4dPhysicalObject::NO_MESH);
+}
