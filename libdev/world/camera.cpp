@@ -29,7 +29,16 @@ W4dCamera::W4dCamera(const W4dCamera& source)
     farDistance_ = source.farDistance_;
 }
 
+W4dCamera::W4dCamera(PerConstructor) : W4dEntity(PerConstructor{}), stampSeen_(MexTransform3d().stamp())
+{
+}
+
 W4dCamera::~W4dCamera() = default;
+
+W4dCamera* W4dCamera::clone() const
+{
+    return nullptr;
+}
 
 bool W4dCamera::intersectsLine(const MexLine3d&, float*, Accuracy) const
 {
@@ -120,7 +129,7 @@ W4dPerspectiveCamera::W4dPerspectiveCamera(const W4dPerspectiveCamera& source) :
 
 void W4dPerspectiveCamera::debugPrint(std::ostream& out) const
 {
-    printFrame(out, "W4dPerspectiveCamera");
+    printFrame(out, className());
 }
 
 W4dCamera* W4dPerspectiveCamera::clone() const
@@ -163,7 +172,7 @@ W4dOrthographicCamera::W4dOrthographicCamera(const W4dOrthographicCamera& source
 
 void W4dOrthographicCamera::debugPrint(std::ostream& out) const
 {
-    printFrame(out, "W4dOrthographicCamera");
+    printFrame(out, className());
 }
 
 W4dCamera* W4dOrthographicCamera::clone() const

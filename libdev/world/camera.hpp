@@ -20,16 +20,23 @@ class W4dViewVolume;
 class W4dCamera : public W4dEntity
 {
 public:
+    using PerBase = W4dEntity;
+
+    // A camera read back: its entity part only, without renderer camera or view volume.
+    explicit W4dCamera(PerConstructor);
     ~W4dCamera() override;
 
     // A camera is never hit by line tests.
     bool intersectsLine(const MexLine3d& line, float* pDistance, Accuracy accuracy) const override;
     static const char* perClassName() { return "W4dCamera"; }
+    // Every kind is stored as its camera part.
     const char* perMostDerivedClassName() const override { return perClassName(); }
-    const void* perMostDerivedAddress() const override { return this; }
+    const void* perMostDerivedAddress() const override { return static_cast<const W4dCamera*>(this); }
     void debugPrint(std::ostream& out) const override;
-    // A new camera of the same kind under the same parent.
-    virtual W4dCamera* clone() const = 0;
+    // A new camera of the same kind under the same parent; null for a camera read back.
+    virtual W4dCamera* clone() const;
+    friend void perWrite(PerOstream&, const W4dCamera&);
+    friend void perRead(PerIstream&, W4dCamera&);
 
     void hitherClipDistance(double d);
     double hitherClipDistance() const;
@@ -64,7 +71,7 @@ protected:
     std::unique_ptr<RenCamera> pRenCamera_;
     std::unique_ptr<W4dViewVolume> pViewVolume_;
     double farDistance_ = 500.0;
-    bool perspective_;
+    bool perspective_ = true;
 };
 
 class W4dPerspectiveCamera : public W4dCamera
@@ -73,8 +80,7 @@ public:
     // The scene manager is accepted and not kept.
     W4dPerspectiveCamera(W4dSceneManager* pManager, W4dEntity* pParent, const MexTransform3d& localTransform);
 
-    static const char* perClassName() { return "W4dPerspectiveCamera"; }
-    const char* perMostDerivedClassName() const override { return perClassName(); }
+    static const char* className() { return "W4dPerspectiveCamera"; }
     void debugPrint(std::ostream& out) const override;
     W4dCamera* clone() const override;
 
@@ -93,8 +99,7 @@ class W4dOrthographicCamera : public W4dCamera
 public:
     W4dOrthographicCamera(W4dSceneManager* pManager, W4dEntity* pParent, const MexTransform3d& localTransform);
 
-    static const char* perClassName() { return "W4dOrthographicCamera"; }
-    const char* perMostDerivedClassName() const override { return perClassName(); }
+    static const char* className() { return "W4dOrthographicCamera"; }
     void debugPrint(std::ostream& out) const override;
     W4dCamera* clone() const override;
 

@@ -34,13 +34,19 @@ W4dDomain::W4dDomain(W4dEntity* pParent, const MexTransform3d& localTransform)
         pRoot->addToDomainCount(1);
 }
 
+W4dDomain::W4dDomain(PerConstructor) : W4dEntity(PerConstructor{}), pDomainImpl_(new W4dDomainImpl())
+{
+}
+
 W4dDomain::~W4dDomain()
 {
+    if (!pDomainImpl_)
+        return;
     while (!pDomainImpl_->intersectingEntities_.empty())
         pDomainImpl_->intersectingEntities_.back()->intersects(this, false);
     while (!pDomainImpl_->portals_.empty())
         delete pDomainImpl_->portals_.front();
-    if (W4dRoot* pRoot = rootOf(this))
+    if (W4dRoot* pRoot = hasImplementation() ? rootOf(this) : nullptr)
         pRoot->addToDomainCount(-1);
     delete pDomainImpl_;
     pDomainImpl_ = nullptr;
@@ -180,10 +186,15 @@ W4dPortal::W4dPortal(W4dDomain* pFrom, W4dDomain* pTo, const MexQuad3d& aperture
     worldAperture();
 }
 
+W4dPortal::W4dPortal(PerConstructor) : worldStamp_(MexTransform3d().stamp())
+{
+}
+
 W4dPortal::~W4dPortal()
 {
-    pFrom_->portals().remove(this);
-    if (pTo_ != pFrom_)
+    if (pFrom_)
+        pFrom_->portals().remove(this);
+    if (pTo_ && pTo_ != pFrom_)
         pTo_->portals().remove(this);
 }
 
@@ -204,6 +215,8 @@ W4dDomain* W4dPortal::otherSide(const W4dDomain* pDomain) const
 
 const MexQuad3d& W4dPortal::worldAperture() const
 {
+    if (!pFrom_)
+        return aperture_;
     const MexTransform3d& global = pFrom_->globalTransform();
     if (global.stamp() != worldStamp_)
     {

@@ -6,6 +6,7 @@
 
 #include "containers/list.hpp"
 #include "containers/pvector.hpp"
+#include "persistence/constructor.hpp"
 #include "maths/quad3d.hpp"
 #include "world/entity.hpp"
 
@@ -20,6 +21,9 @@ class W4dDomainImpl
 {
 public:
     W4dDomainImpl();
+    static const char* perClassName() { return "W4dDomainImpl"; }
+    friend void perWrite(PerOstream&, const W4dDomainImpl&);
+    friend void perRead(PerIstream&, W4dDomainImpl&);
     ctl_list<W4dPortal*> portals_;
     ctl_pvector<W4dEntity> intersectingEntities_;
 };
@@ -28,9 +32,11 @@ class W4dDomain : public W4dEntity
 {
 public:
     using Portals = ctl_list<W4dPortal*>;
+    using PerBase = W4dEntity;
 
     // Only inside a root's tree: the root counts it.
     W4dDomain(W4dEntity* pParent, const MexTransform3d& localTransform);
+    explicit W4dDomain(PerConstructor);
     ~W4dDomain() override;
 
     bool intersectsLine(const MexLine3d& line, float* pDistance, Accuracy accuracy) const override;
@@ -55,6 +61,9 @@ public:
     bool findIntersection(const MexLine3d& line, float maxDistance, std::uint32_t searchId, Accuracy accuracy,
                           W4dEntity** ppHit, float* pDistance, W4dLineTestFilter& filter);
 
+    friend void perWrite(PerOstream&, const W4dDomain&);
+    friend void perRead(PerIstream&, W4dDomain&);
+
 private:
     struct Search;
     bool domainSearch(Search& search, float* pBest);
@@ -66,6 +75,7 @@ class W4dPortal
 public:
     // Both domains list the portal; the aperture is in the from domain's frame.
     W4dPortal(W4dDomain* pFrom, W4dDomain* pTo, const MexQuad3d& aperture);
+    explicit W4dPortal(PerConstructor);
     W4dPortal(const W4dPortal&) = delete;
     W4dPortal& operator=(const W4dPortal&) = delete;
     virtual ~W4dPortal();
@@ -89,9 +99,12 @@ public:
     std::uint32_t passStamp() const { return passStamp_; }
     void passStamp(std::uint32_t stamp) { passStamp_ = stamp; }
 
+    friend void perWrite(PerOstream&, const W4dPortal&);
+    friend void perRead(PerIstream&, W4dPortal&);
+
 private:
-    W4dDomain* pFrom_;
-    W4dDomain* pTo_;
+    W4dDomain* pFrom_ = nullptr;
+    W4dDomain* pTo_ = nullptr;
     MexQuad3d aperture_;
     mutable MexQuad3d worldAperture_;
     mutable std::uint64_t worldStamp_;

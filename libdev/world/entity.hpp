@@ -198,6 +198,8 @@ public:
 
     // The implementation, for the model readers and the plan code.
     W4dEntityImpl& entityImpl() const { return *pImpl_; }
+    // False only for an entity made for reading and not read.
+    bool hasImplementation() const { return pImpl_ != nullptr; }
 
     friend void perWrite(PerOstream&, const W4dEntity&);
     friend void perRead(PerIstream&, W4dEntity&);

@@ -45,9 +45,19 @@ W4dLight::W4dLight(W4dEntity* pParent, const MexTransform3d& localTransform, Ren
         pRoot->addLight(this);
 }
 
+W4dLightImpl::W4dLightImpl(PerConstructor)
+{
+}
+
+W4dLight::W4dLight(PerConstructor) : W4dEntity(PerConstructor{})
+{
+}
+
 W4dLight::~W4dLight()
 {
-    if (W4dRoot* pRoot = findRoot())
+    if (!pLightImpl_)
+        return;
+    if (W4dRoot* pRoot = hasImplementation() ? findRoot() : nullptr)
         pRoot->removeLight(this);
     clearLitEntities();
     delete pLightImpl_;
@@ -254,6 +264,15 @@ W4dDirectionalLight::W4dDirectionalLight(W4dEntity* pParent, const MexVec3& dire
 {
 }
 
+W4dDirectionalLight::W4dDirectionalLight(PerConstructor) : W4dLight(PerConstructor{})
+{
+}
+
+void W4dDirectionalLight::cacheRenLight()
+{
+    pDirectional_ = static_cast<RenDirectionalLight*>(&renLight());
+}
+
 double W4dDirectionalLight::importance() const
 {
     const RenColour& c = pDirectional_->colour();
@@ -288,6 +307,15 @@ W4dPointLight::W4dPointLight(W4dEntity* pParent, const MexPoint3d& position, con
     : W4dLight(pParent, MexTransform3d(position), pLight, true), pPoint_(pLight)
 {
     pLight->setColour(colour);
+}
+
+W4dPointLight::W4dPointLight(PerConstructor) : W4dLight(PerConstructor{})
+{
+}
+
+void W4dPointLight::cacheRenLight()
+{
+    pPoint_ = static_cast<RenPointLight*>(&renLight());
 }
 
 double W4dPointLight::importance() const

@@ -33,6 +33,8 @@ public:
         DYNAMIC = 2
     };
 
+    using PerBase = W4dEntity;
+
     ~W4dLight() override;
 
     bool intersectsLine(const MexLine3d& line, float* pDistance, Accuracy accuracy) const override;
@@ -80,21 +82,30 @@ public:
     // The root at the top of the light's tree, or null.
     W4dRoot* findRoot() const;
 
+    friend void perWrite(PerOstream&, const W4dLight&);
+    friend void perRead(PerIstream&, W4dLight&);
+
 protected:
+    explicit W4dLight(PerConstructor);
+    // After reading: the derived kinds take their renderer light again.
+    virtual void cacheRenLight() = 0;
     // Takes the renderer light, switched off; a light in a root's tree registers with the root.
     W4dLight(W4dEntity* pParent, const MexTransform3d& localTransform, RenLight* pRenLight, bool bounded);
     MexSphere3d& sphere();
 
 private:
     Scope scope_ = GLOBAL;
-    W4dLightImpl* pLightImpl_;
+    W4dLightImpl* pLightImpl_ = nullptr;
 };
 
 class W4dDirectionalLight : public W4dLight
 {
 public:
+    using PerBase = W4dLight;
+
     // Placed at minus the direction, so it shines from there towards the world's origin.
     W4dDirectionalLight(W4dEntity* pParent, const MexVec3& direction);
+    explicit W4dDirectionalLight(PerConstructor);
 
     static const char* perClassName() { return "W4dDirectionalLight"; }
     const char* perMostDerivedClassName() const override { return perClassName(); }
@@ -105,16 +116,24 @@ public:
     void updateBoundingVolume() override;
 
     RenDirectionalLight& renDirectionalLight() const { return *pDirectional_; }
+    friend void perWrite(PerOstream&, const W4dDirectionalLight&);
+    friend void perRead(PerIstream&, W4dDirectionalLight&);
+
+protected:
+    void cacheRenLight() override;
 
 private:
     W4dDirectionalLight(W4dEntity* pParent, const MexVec3& direction, RenDirectionalLight* pLight);
-    RenDirectionalLight* pDirectional_;
+    RenDirectionalLight* pDirectional_ = nullptr;
 };
 
 class W4dPointLight : public W4dLight
 {
 public:
+    using PerBase = W4dLight;
+
     W4dPointLight(W4dEntity* pParent, const MexPoint3d& position, const RenColour& colour, float range);
+    explicit W4dPointLight(PerConstructor);
 
     static const char* perClassName() { return "W4dPointLight"; }
     const char* perMostDerivedClassName() const override { return perClassName(); }
@@ -128,8 +147,13 @@ public:
     void linearAttenuation(float value);
     void quadraticAttenuation(float value);
     RenPointLight& renPointLight() const { return *pPoint_; }
+    friend void perWrite(PerOstream&, const W4dPointLight&);
+    friend void perRead(PerIstream&, W4dPointLight&);
+
+protected:
+    void cacheRenLight() override;
 
 private:
     W4dPointLight(W4dEntity* pParent, const MexPoint3d& position, const RenColour& colour, RenPointLight* pLight);
-    RenPointLight* pPoint_;
+    RenPointLight* pPoint_ = nullptr;
 };

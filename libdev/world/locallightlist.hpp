@@ -4,6 +4,8 @@
 
 #include "containers/pvector.hpp"
 
+class PerIstream;
+class PerOstream;
 class W4dEntity;
 class W4dLight;
 
@@ -13,6 +15,9 @@ public:
     using Lights = ctl_pvector<W4dLight>;
 
     W4dLocalLightList();
+    static const char* perClassName() { return "W4dLocalLightList"; }
+    friend void perWrite(PerOstream&, const W4dLocalLightList&);
+    friend void perRead(PerIstream&, W4dLocalLightList&);
     W4dLocalLightList(const W4dLocalLightList&) = delete;
     W4dLocalLightList& operator=(const W4dLocalLightList&) = delete;
     virtual ~W4dLocalLightList() = default;

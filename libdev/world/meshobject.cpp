@@ -96,6 +96,10 @@ W4dMeshObject::W4dMeshObject(const LODTablePtr& table) : W4dPhysicalObject(0, tr
 {
 }
 
+W4dMeshObject::W4dMeshObject(PerConstructor) : W4dPhysicalObject(PerConstructor{})
+{
+}
+
 W4dMeshObject::W4dMeshObject(const W4dMeshObject& other)
     : W4dPhysicalObject(other), lodTable_(new W4dMeshLODTable(*other.lodTable_))
 {

@@ -23,6 +23,11 @@ public:
     // Level i takes instance i and distance i; the distances are at least as many.
     W4dMeshLODTable(const Instances& instances, const Distances& distances);
     W4dMeshLODTable(RenMeshInstance* pInstance, float distance);
+    // A table read back: no levels and a count of 0 until a counted pointer takes it.
+    explicit W4dMeshLODTable(PerConstructor) {}
+    static const char* perClassName() { return "W4dMeshLODTable"; }
+    friend void perWrite(PerOstream&, const W4dMeshLODTable&);
+    friend void perRead(PerIstream&, W4dMeshLODTable&);
     // The same distances with each level's instance cloned.
     W4dMeshLODTable(const W4dMeshLODTable& other);
     W4dMeshLODTable& operator=(const W4dMeshLODTable&) = delete;
@@ -45,11 +50,17 @@ public:
     std::uint32_t removeReference() { return --references_; }
 
 private:
+public:
     struct MeshData
     {
-        RenMeshInstance* pMeshInstance;
-        float squaredDistance;
+        RenMeshInstance* pMeshInstance = nullptr;
+        float squaredDistance = 0.0f;
+        static const char* perClassName() { return "MeshData"; }
+        friend void perWrite(PerOstream&, const MeshData&);
+        friend void perRead(PerIstream&, MeshData&);
     };
+
+private:
     ctl_vector<MeshData> levels_;
     std::uint32_t references_ = 0;
 };
@@ -59,7 +70,10 @@ class W4dMeshObject : public W4dPhysicalObject
 public:
     using LODTablePtr = CtlIntrusiveCountedPtr<W4dMeshLODTable>;
 
+    using PerBase = W4dPhysicalObject;
+
     explicit W4dMeshObject(const LODTablePtr& table);
+    explicit W4dMeshObject(PerConstructor);
     ~W4dMeshObject() override;
 
     W4dPhysicalObject* clone(W4dEntity* pNewOwner) const override;
@@ -86,6 +100,8 @@ public:
     void finishCopy() override {}
 
     const LODTablePtr& lodTable() const { return lodTable_; }
+    friend void perWrite(PerOstream&, const W4dMeshObject&);
+    friend void perRead(PerIstream&, W4dMeshObject&);
 
 private:
     W4dMeshObject(const W4dMeshObject& other);

@@ -90,6 +90,10 @@ W4dRoot::W4dRoot(std::int32_t id) : id_(id)
     dynamicLights_.reserve(4);
 }
 
+W4dRoot::W4dRoot(PerConstructor) : W4dEntity(PerConstructor{}), id_(0)
+{
+}
+
 W4dRoot::~W4dRoot()
 {
     while (!lights_.empty())

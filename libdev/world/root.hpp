@@ -66,7 +66,10 @@ public:
     using Lights = ctl_pvector<W4dLight>;
     using LightImpls = ctl_pvector<W4dLightImpl>;
 
+    using PerBase = W4dEntity;
+
     explicit W4dRoot(std::int32_t id);
+    explicit W4dRoot(PerConstructor);
     ~W4dRoot() override;
 
     bool intersectsLine(const MexLine3d& line, float* pDistance, Accuracy accuracy) const override;
@@ -103,6 +106,9 @@ public:
     // The used counts for the statistics line.
     void countLightsForStatistics();
     void switchAllLightsOff();
+
+    friend void perWrite(PerOstream&, const W4dRoot&);
+    friend void perRead(PerIstream&, W4dRoot&);
 
 private:
     void makeLightStatistics(RenDevice& device);

@@ -3,6 +3,7 @@
 
 #include "containers/countedptr.hpp"
 #include "containers/pvector.hpp"
+#include "persistence/constructor.hpp"
 #include "render/colour.hpp"
 
 #include <cstdint>
@@ -18,6 +19,10 @@ class W4dLightImpl
 {
 public:
     W4dLightImpl(W4dLight* pOwner, RenLight* pRenLight, bool bounded);
+    explicit W4dLightImpl(PerConstructor);
+    static const char* perClassName() { return "W4dLightImpl"; }
+    friend void perWrite(PerOstream&, const W4dLightImpl&);
+    friend void perRead(PerIstream&, W4dLightImpl&);
     W4dLightImpl(const W4dLightImpl&) = delete;
     W4dLightImpl& operator=(const W4dLightImpl&) = delete;
     ~W4dLightImpl();
@@ -25,9 +30,9 @@ public:
     // The renderer light on exactly when enabled, switched on and not culled.
     void apply();
 
-    W4dLight* pOwner_;
+    W4dLight* pOwner_ = nullptr;
     ctl_pvector<W4dEntity> litEntities_;
-    RenLight* pRenLight_;
+    RenLight* pRenLight_ = nullptr;
     bool switchedOn_ = false;
     bool enabled_ = true;
     bool culled_ = false;
@@ -38,6 +43,6 @@ public:
     double planStartTime_ = 0.0;
     std::unique_ptr<MexSphere3d> pSphere_;
     bool effective_ = false;
-    bool bounded_;
+    bool bounded_ = false;
     std::uint32_t planRepetitions_ = 0;
 };

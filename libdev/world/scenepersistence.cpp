@@ -1,0 +1,283 @@
+// The stored forms of the scene graph's root, domains, portals, cameras, lights, local light
+// lists and mesh objects.
+
+#include <algorithm>
+
+#include "maths/quad3d.hpp"
+#include "maths/sphere3d.hpp"
+#include "maths/transform3d.hpp"
+#include "motion/scalarplan.hpp"
+#include "persistence/countedptr.hpp"
+#include "persistence/intrusivecountedptr.hpp"
+#include "persistence/list.hpp"
+#include "persistence/persistence.hpp"
+#include "persistence/pvector.hpp"
+#include "persistence/vector.hpp"
+#include "render/boundingvolume.hpp"
+#include "render/device.hpp"
+#include "render/light.hpp"
+#include "render/meshinstance.hpp"
+#include "world/camera.hpp"
+#include "world/domain.hpp"
+#include "world/impl/lightimpl.hpp"
+#include "world/light.hpp"
+#include "world/locallightlist.hpp"
+#include "world/manager.hpp"
+#include "world/meshobject.hpp"
+#include "world/root.hpp"
+#include "world/scenemanager.hpp"
+
+// Root
+
+void perWrite(PerOstream& out, const W4dRoot& root)
+{
+    out << static_cast<const W4dEntity&>(root);
+    out << root.id_ << root.reserved_ << root.domainCount_ << root.dynamicLightsByDomain_;
+    out << root.lights_;
+    out << root.dynamicLights_;
+    out << root.reserved1_ << root.reserved2_ << root.reserved3_;
+}
+
+void perRead(PerIstream& in, W4dRoot& root)
+{
+    in >> static_cast<W4dEntity&>(root);
+    in >> root.id_ >> root.reserved_ >> root.domainCount_ >> root.dynamicLightsByDomain_;
+    in >> root.lights_;
+    in >> root.dynamicLights_;
+    in >> root.reserved1_ >> root.reserved2_ >> root.reserved3_;
+}
+
+// Domains and portals
+
+void perWrite(PerOstream& out, const W4dDomainImpl& impl)
+{
+    out << impl.portals_;
+}
+
+void perRead(PerIstream& in, W4dDomainImpl& impl)
+{
+    in >> impl.portals_;
+}
+
+void perWrite(PerOstream& out, const W4dDomain& domain)
+{
+    out << static_cast<const W4dEntity&>(domain);
+    out << static_cast<const W4dDomainImpl*>(domain.pDomainImpl_);
+}
+
+void perRead(PerIstream& in, W4dDomain& domain)
+{
+    in >> static_cast<W4dEntity&>(domain);
+    delete domain.pDomainImpl_;
+    domain.pDomainImpl_ = nullptr;
+    perReadOwnedPointer(in, domain.pDomainImpl_);
+    if (!domain.pDomainImpl_)
+        domain.pDomainImpl_ = new W4dDomainImpl();
+}
+
+void perWrite(PerOstream& out, const W4dPortal& portal)
+{
+    out << portal.pFrom_ << portal.pTo_;
+    out << portal.openFromFrom_ << portal.openFromTo_;
+    out << portal.aperture_;
+}
+
+void perRead(PerIstream& in, W4dPortal& portal)
+{
+    in >> portal.pFrom_ >> portal.pTo_;
+    in >> portal.openFromFrom_ >> portal.openFromTo_;
+    in >> portal.aperture_;
+    portal.worldAperture_ = portal.aperture_;
+    portal.worldStamp_ = MexTransform3d().stamp();
+    portal.passStamp_ = 0;
+}
+
+// Cameras
+
+void perWrite(PerOstream& out, const W4dCamera& camera)
+{
+    out << static_cast<const W4dEntity&>(camera);
+}
+
+void perRead(PerIstream& in, W4dCamera& camera)
+{
+    in >> static_cast<W4dEntity&>(camera);
+}
+
+// Lights
+
+void perWrite(PerOstream& out, const W4dLightImpl& impl)
+{
+    out << impl.pOwner_;
+    out << static_cast<const RenLight*>(impl.pRenLight_);
+    out << impl.switchedOn_ << impl.enabled_;
+    out << impl.litEntities_;
+    out << static_cast<const RenColour*>(impl.pBaseColour_.get());
+    out << impl.plan_;
+    out << impl.planStartTime_;
+    out << impl.bounded_;
+    out << static_cast<const MexSphere3d*>(impl.pSphere_.get());
+}
+
+void perRead(PerIstream& in, W4dLightImpl& impl)
+{
+    in >> impl.pOwner_;
+    delete impl.pRenLight_;
+    impl.pRenLight_ = nullptr;
+    perReadOwnedPointer(in, impl.pRenLight_);
+    in >> impl.switchedOn_ >> impl.enabled_;
+    in >> impl.litEntities_;
+    // The entities' own light lists are not stored with them, so the pairing cannot be made
+    // again: a light read back lights no local list until it is given its entities anew.
+    impl.litEntities_.clear();
+    RenColour* pColour = nullptr;
+    perReadOwnedPointer(in, pColour);
+    impl.pBaseColour_.reset(pColour);
+    in >> impl.plan_;
+    in >> impl.planStartTime_;
+    in >> impl.bounded_;
+    MexSphere3d* pSphere = nullptr;
+    perReadOwnedPointer(in, pSphere);
+    impl.pSphere_.reset(pSphere);
+}
+
+void perWrite(PerOstream& out, const W4dLight& light)
+{
+    out << static_cast<const W4dEntity&>(light);
+    Persistence& persistence = Persistence::instance();
+    persistence.setRawMode(out, true);
+    out << static_cast<std::int32_t>(light.scope_);
+    persistence.setRawMode(out, false);
+    out << static_cast<const W4dLightImpl*>(light.pLightImpl_);
+}
+
+void perRead(PerIstream& in, W4dLight& light)
+{
+    in >> static_cast<W4dEntity&>(light);
+    Persistence& persistence = Persistence::instance();
+    persistence.setRawMode(in, true);
+    std::int32_t scope = W4dLight::GLOBAL;
+    in >> scope;
+    persistence.setRawMode(in, false);
+    light.scope_ = scope == W4dLight::LOCAL || scope == W4dLight::DYNAMIC ? W4dLight::Scope(scope) : W4dLight::GLOBAL;
+    delete light.pLightImpl_;
+    light.pLightImpl_ = nullptr;
+    perReadOwnedPointer(in, light.pLightImpl_);
+    if (in.failed() || !light.pLightImpl_ || !light.pLightImpl_->pRenLight_)
+        return;
+    W4dLightImpl& impl = *light.pLightImpl_;
+    impl.switchedOn_ = false;
+    impl.culled_ = false;
+    impl.pRenLight_->turnOff();
+    impl.effective_ = impl.enabled_ && impl.switchedOn_;
+    if (W4dSceneManager* pManager = W4dManager::instance().sceneManager())
+        pManager->pDevice()->addLight(impl.pRenLight_);
+    light.cacheRenLight();
+}
+
+void perWrite(PerOstream& out, const W4dDirectionalLight& light)
+{
+    out << static_cast<const W4dLight&>(light);
+}
+
+void perRead(PerIstream& in, W4dDirectionalLight& light)
+{
+    in >> static_cast<W4dLight&>(light);
+}
+
+void perWrite(PerOstream& out, const W4dPointLight& light)
+{
+    out << static_cast<const W4dLight&>(light);
+}
+
+void perRead(PerIstream& in, W4dPointLight& light)
+{
+    in >> static_cast<W4dLight&>(light);
+}
+
+void perWrite(PerOstream& out, const W4dLocalLightList& list)
+{
+    Persistence& persistence = Persistence::instance();
+    persistence.setRawMode(out, true);
+    out << true;
+    persistence.setRawMode(out, false);
+    out << list.lights_;
+}
+
+void perRead(PerIstream& in, W4dLocalLightList& list)
+{
+    Persistence& persistence = Persistence::instance();
+    persistence.setRawMode(in, true);
+    bool exists = false;
+    in >> exists;
+    persistence.setRawMode(in, false);
+    if (exists)
+        in >> list.lights_;
+}
+
+// Mesh objects
+
+void perWrite(PerOstream& out, const W4dMeshLODTable::MeshData& level)
+{
+    out << static_cast<const RenMeshInstance*>(level.pMeshInstance) << level.squaredDistance;
+}
+
+void perRead(PerIstream& in, W4dMeshLODTable::MeshData& level)
+{
+    level.pMeshInstance = nullptr;
+    perReadOwnedPointer(in, level.pMeshInstance);
+    in >> level.squaredDistance;
+}
+
+void perWrite(PerOstream& out, const W4dMeshLODTable& table)
+{
+    Persistence& persistence = Persistence::instance();
+    persistence.writeObjectPre(out, &table.levels_, "W4dMeshLODTableImpl");
+    out << table.levels_;
+    persistence.writeObjectPost(out, &table.levels_, "W4dMeshLODTableImpl");
+}
+
+void perRead(PerIstream& in, W4dMeshLODTable& table)
+{
+    Persistence& persistence = Persistence::instance();
+    persistence.readObjectPre(in, &table.levels_, "W4dMeshLODTableImpl", perTypeKey<W4dMeshLODTable>());
+    in >> table.levels_;
+    persistence.readObjectPost(in, &table.levels_, "W4dMeshLODTableImpl");
+    // A level whose instance could not be read is no level.
+    table.levels_.erase(std::remove_if(table.levels_.begin(), table.levels_.end(),
+                                       [](const W4dMeshLODTable::MeshData& level) { return !level.pMeshInstance; }),
+                        table.levels_.end());
+}
+
+void perWrite(PerOstream& out, const W4dMeshObject& object)
+{
+    out << static_cast<const W4dPhysicalObject&>(object);
+    Persistence& persistence = Persistence::instance();
+    persistence.writeObjectPre(out, &object.lodTable_, "W4dMeshObjectImpl");
+    out << object.lodTable_;
+    out << object.volumeIsShared_;
+    out << static_cast<const RenBoundingVolume*>(object.pBoundingVolume_);
+    persistence.writeObjectPost(out, &object.lodTable_, "W4dMeshObjectImpl");
+}
+
+void perRead(PerIstream& in, W4dMeshObject& object)
+{
+    in >> static_cast<W4dPhysicalObject&>(object);
+    Persistence& persistence = Persistence::instance();
+    persistence.readObjectPre(in, &object.lodTable_, "W4dMeshObjectImpl", perTypeKey<W4dMeshObject>());
+    in >> object.lodTable_;
+    bool shared = false;
+    in >> shared;
+    RenBoundingVolume* pVolume = nullptr;
+    if (shared)
+        in >> pVolume;
+    else
+        perReadOwnedPointer(in, pVolume);
+    persistence.readObjectPost(in, &object.lodTable_, "W4dMeshObjectImpl");
+    // A shared volume is the level-0 mesh's own and stays with the mesh: the object finds it again
+    // when it is first asked for.
+    object.pBoundingVolume_ = shared ? nullptr : pVolume;
+    object.volumeIsShared_ = false;
+    if (!object.lodTable_.isSet())
+        object.lodTable_ = W4dMeshObject::LODTablePtr(new W4dMeshLODTable(PerConstructor{}));
+}
