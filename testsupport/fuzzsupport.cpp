@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fstream>
 #include <system_error>
 #include <unistd.h>
@@ -79,6 +80,22 @@ std::filesystem::path demoDir()
     if (const char* given = std::getenv("VL2_DEMO_DIR"); given && *given)
         return given;
     return VL2_SOURCE_DIR_DEFAULT "/demo";
+}
+
+void copyDemoFolder(std::string_view folder)
+{
+    const std::filesystem::path target = workDir() / folder;
+    if (std::filesystem::exists(target))
+        return;
+    std::filesystem::create_directories(target.parent_path());
+    std::filesystem::copy(demoDir() / folder, target, std::filesystem::copy_options::recursive);
+}
+
+void keepGraphicsLibrariesLoaded()
+{
+    for (const char* name : {"libGL.so.1", "libGLX_mesa.so.0", "libEGL.so.1", "libEGL_mesa.so.0", "libglapi.so.0",
+                             "libgallium_dri.so", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        dlopen(name, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
 }
 
 std::string writeInput(std::string_view name, const std::uint8_t* pData, std::size_t size)

@@ -15,6 +15,12 @@ namespace fuzzsupport
 const std::filesystem::path& workDir();
 // The demo game root of the source tree.
 std::filesystem::path demoDir();
+// Copies a folder of the demo game root (as "sounds") into the working folder once, for readers
+// that name files inside the game root.
+void copyDemoFolder(std::string_view folder);
+// Keeps the graphics libraries that SDL opens and closes mapped, so that the leak suppressions of
+// their allocations apply at exit (harnesses that make a device call it first).
+void keepGraphicsLibrariesLoaded();
 // Writes the input to <work>/<name> (replacing it) and returns the name, relative to the work folder.
 std::string writeInput(std::string_view name, const std::uint8_t* pData, std::size_t size);
 } // namespace fuzzsupport

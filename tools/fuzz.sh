@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the clang fuzz build (build-fuzz, VL2_FUZZ=ON) and runs libFuzzer harnesses, several at once.
-#   tools/fuzz.sh [-t seconds] [-j parallel] [-m] [-l] [name...]
+#   tools/fuzz.sh [-t seconds] [-j parallel] [-m] [-M] [-l] [name...]
 #     -t  time per harness (default 180)          -j  harnesses at once (default 3)
-#     -m  merge what each run found into the committed corpus (only inputs that add coverage)
+#     -m  minimise the committed corpus with what the run found (its named seeds and reproducers stay)
+#     -M  only that: minimise with the corpus of the last run, without running again
 #     -l  list the harnesses and stop
 #   names: the harnesses to run (persistence, tqm, ...); all of them when none are given.
 # (The harnesses work in temporary folders of their own: every path given to them is absolute.)
@@ -15,11 +16,12 @@ seconds=180
 jobs=3
 merge=0
 list=0
-while getopts "t:j:ml" option; do
+while getopts "t:j:mMl" option; do
   case $option in
     t) seconds=$OPTARG ;;
     j) jobs=$OPTARG ;;
     m) merge=1 ;;
+    M) merge=2 ;;
     l) list=1 ;;
     *) sed -n '2,9p' "$0"; exit 2 ;;
   esac
@@ -55,17 +57,28 @@ run_one() {
   local name=$1 seconds=$2 merge=$3 build=$4
   local program corpus=() folder="$build/fuzz-runs/$name"
   { read -r program; while read -r line; do [ -n "$line" ] && corpus+=("$line"); done; } < "$build/fuzz/$name.harness"
-  rm -rf "$folder"
-  mkdir -p "$folder/corpus" "$folder/findings"
-  for source in "${corpus[@]}"; do
-    [ -d "$source" ] && cp -r "$source"/. "$folder/corpus/"
-  done
   local rss=2048
-  ( cd "$folder" && ASAN_OPTIONS=allow_user_segv_handler=1:detect_leaks=1 \
-      "$program" "$folder/corpus" -max_total_time="$seconds" -rss_limit_mb=$rss -timeout=25 \
-      -max_len=65536 -print_final_stats=1 -artifact_prefix="$folder/findings/" > run.log 2>&1 ) || true
-  if [ "$merge" = 1 ] && [ ${#corpus[@]} -gt 0 ]; then
-    ( cd "$folder" && "$program" -merge=1 -rss_limit_mb=$rss "${corpus[0]}" "$folder/corpus" > merge.log 2>&1 ) || true
+  if [ "$merge" != 2 ]; then
+    rm -rf "$folder"
+    mkdir -p "$folder/corpus" "$folder/findings"
+    for source in "${corpus[@]}"; do
+      [ -d "$source" ] && cp -r "$source"/. "$folder/corpus/"
+    done
+    ( cd "$folder" && ASAN_OPTIONS=allow_user_segv_handler=1:detect_leaks=1 \
+        "$program" "$folder/corpus" -max_total_time="$seconds" -rss_limit_mb=$rss -timeout=25 \
+        -max_len=65536 -print_final_stats=1 -artifact_prefix="$folder/findings/" > run.log 2>&1 ) || true
+  fi
+  if [ "$merge" != 0 ] && [ ${#corpus[@]} -gt 0 ]; then
+    # The named files (seeds, reproducers) stay; the rest becomes the smallest set of inputs that
+    # covers, beyond them, what the committed corpus and this run's corpus cover.
+    local merged="$folder/merged"
+    rm -rf "$merged" && mkdir -p "$merged"
+    find "${corpus[0]}" -maxdepth 1 -regextype posix-extended -type f ! -regex '.*/[0-9a-f]{40}' -exec cp {} "$merged/" \;
+    if ( cd "$folder" && "$program" -merge=1 -use_counters=0 -rss_limit_mb=$rss -timeout=25 -max_len=65536 "$merged" \
+           "${corpus[0]}" "$folder/corpus" > merge.log 2>&1 ); then
+      find "${corpus[0]}" -maxdepth 1 -regextype posix-extended -type f -regex '.*/[0-9a-f]{40}' -delete
+      find "$merged" -maxdepth 1 -regextype posix-extended -type f -regex '.*/[0-9a-f]{40}' -exec cp {} "${corpus[0]}/" \;
+    fi
   fi
   local runs cov ft findings
   runs=$(grep -ao 'stat::number_of_executed_units: *[0-9]*' "$folder/run.log" | grep -ao '[0-9]*$' || true)

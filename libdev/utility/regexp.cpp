@@ -170,7 +170,7 @@ const char* UtlRegExp::costExceeded(std::string_view pattern)
     if (pattern.size() > maxPatternLength)
         return "the pattern is longer than 256 characters";
     if (ExpansionEstimate(pattern, maxExpansion).total() > maxExpansion)
-        return "the pattern repeats too much (more than 4096 parts once its repetitions are written out)";
+        return "the pattern repeats too much (more than 512 parts once its repetitions are written out)";
     return nullptr;
 }
 

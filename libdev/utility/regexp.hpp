@@ -22,8 +22,9 @@ public:
     // What compiling a pattern may cost is bounded for patterns from files: regcomp copies a
     // repeated part for each '+' and bound, so a short pattern can take gigabytes ("a++++...").
     static constexpr std::size_t maxPatternLength = 256;
-    // The size of the pattern with its repeated parts written out.
-    static constexpr std::size_t maxExpansion = 4096;
+    // The size of the pattern with its repeated parts written out (regcomp's time grows faster
+    // than that size where repeated parts may match nothing: "((a?)*){1000}" takes seconds).
+    static constexpr std::size_t maxExpansion = 512;
     // Null when the pattern is within both bounds; otherwise why it is not.
     static const char* costExceeded(std::string_view pattern);
 

@@ -1,11 +1,13 @@
 #include "world/domain.hpp"
 
-#include "world/impl/printframe.hpp"
-#include "maths/alignedbox3d.hpp"
+#include "base/debugprint.hpp"
 #include "maths/line3d.hpp"
+#include "maths/quad3d.hpp"
 #include "maths/transform3d.hpp"
+#include "persistence/persistence.hpp"
 #include "world/impl/entityimpl.hpp"
 #include "world/linetestfilter.hpp"
+#include "world/portal.hpp"
 #include "world/root.hpp"
 
 #include <algorithm>
@@ -15,104 +17,38 @@ namespace
 {
 W4dRoot* rootOf(W4dEntity* pEntity)
 {
-    while (pEntity && pEntity->pParent())
+    while (pEntity->pParent())
         pEntity = pEntity->pParent();
-    return pEntity && pEntity->isRoot() ? static_cast<W4dRoot*>(pEntity) : nullptr;
-}
-} // namespace
-
-W4dDomainImpl::W4dDomainImpl()
-{
-    intersectingEntities_.reserve(4);
+    return pEntity->isRoot() ? static_cast<W4dRoot*>(pEntity) : nullptr;
 }
 
-W4dDomain::W4dDomain(W4dEntity* pParent, const MexTransform3d& localTransform)
-    : W4dEntity(pParent, localTransform), pDomainImpl_(new W4dDomainImpl())
-{
-    setFlag(W4dEntityImpl::DOMAIN_FLAG, true);
-    if (W4dRoot* pRoot = rootOf(this))
-        pRoot->addToDomainCount(1);
-}
-
-W4dDomain::W4dDomain(PerConstructor) : W4dEntity(PerConstructor{}), pDomainImpl_(new W4dDomainImpl())
-{
-}
-
-W4dDomain::~W4dDomain()
-{
-    if (!pDomainImpl_)
-        return;
-    while (!pDomainImpl_->intersectingEntities_.empty())
-        pDomainImpl_->intersectingEntities_.back()->intersects(this, false);
-    while (!pDomainImpl_->portals_.empty())
-        delete pDomainImpl_->portals_.front();
-    if (W4dRoot* pRoot = hasImplementation() ? rootOf(this) : nullptr)
-        pRoot->addToDomainCount(-1);
-    delete pDomainImpl_;
-    pDomainImpl_ = nullptr;
-}
-
-bool W4dDomain::intersectsLine(const MexLine3d&, float*, Accuracy) const
-{
-    return false;
-}
-
-void W4dDomain::debugPrint(std::ostream& out) const
-{
-    w4dimpl::printStart(out, "W4dDomain", this);
-    w4dimpl::printEnd(out, "W4dDomain", this);
-}
-
-W4dPortal* W4dDomain::addPortalTo(W4dDomain* pOther, const MexQuad3d& quad, const MexTransform3d& transform)
-{
-    MexQuad3d aperture = quad;
-    for (int i = 0; i < 4; ++i)
-        transform.transform(aperture.vertex(i));
-    return new W4dPortal(this, pOther, aperture);
-}
-
-void W4dDomain::intersectingEntity(W4dEntity* pEntity, bool on)
-{
-    ctl_pvector<W4dEntity>& entities = pDomainImpl_->intersectingEntities_;
-    const auto it = std::find(entities.begin(), entities.end(), pEntity);
-    if (on)
-    {
-        if (it == entities.end())
-            entities.push_back(pEntity);
-    }
-    else if (it != entities.end())
-        entities.erase(it);
-}
-
-// Line search
-
-struct W4dDomain::Search
+// One line search: the filter, the search number, and the best hit so far.
+struct LineSearch
 {
     const MexLine3d& line;
-    std::uint32_t id;
-    Accuracy accuracy;
-    W4dLineTestFilter& filter;
+    std::uint32_t searchNumber;
+    W4dEntity::Accuracy accuracy;
+    W4dLineTestFilter filter;
     W4dEntity* pHit = nullptr;
 
-    // The entity and, unless the filter says otherwise, its children that are not domains.
     bool entitySearch(W4dEntity& entity, float* pBest)
     {
-        if (entity.linkId() == id || !entity.visible())
+        if (entity.linkId() == searchNumber || !entity.visible())
             return false;
-        entity.linkId(id);
-        bool skipChildren = false;
-        const bool test = filter.accept(entity, &skipChildren);
+        entity.linkId(searchNumber);
+        int skipChildren = 0;
+        const bool accepted = filter.accept(entity, &skipChildren);
         bool hit = false;
-        if (test || entity.isClipper())
+        if (accepted || entity.isClipper())
         {
             float distance = 0.0f;
-            const bool hits = entity.intersectsLine(line, &distance, accuracy);
+            const bool crosses = entity.intersectsLine(line, &distance, accuracy);
             if (entity.isClipper())
             {
-                if (!hits)
+                if (!crosses)
                     return false;
             }
-            else if (hits && distance >= 0.0f && distance <= *pBest)
+            else if (crosses && distance >= 0.0f && distance <= *pBest)
             {
                 *pBest = distance;
                 pHit = &entity;
@@ -126,126 +62,177 @@ struct W4dDomain::Search
                     hit = true;
         return hit;
     }
-};
 
-bool W4dDomain::domainSearch(Search& search, float* pBest)
-{
-    bool hit = search.entitySearch(*this, pBest);
-    for (W4dEntity* pEntity : pDomainImpl_->intersectingEntities_)
+    bool domainSearch(W4dDomain& domain, float* pBest)
     {
-        if (search.filter.isFinished())
-            break;
-        if (search.entitySearch(*pEntity, pBest))
-            hit = true;
-    }
-    for (W4dPortal* pPortal : pDomainImpl_->portals_)
-    {
-        if (search.filter.isFinished())
-            break;
-        if (!pPortal->isOpenFrom(this))
-            continue;
-        W4dDomain* pOther = pPortal->otherSide(this);
-        if (pOther->linkId() == search.id || !pPortal->lineCrosses(search.line, *pBest))
-            continue;
-        float best = *pBest;
-        if (pOther->domainSearch(search, &best))
+        bool hit = entitySearch(domain, pBest);
+        for (W4dEntity* pEntity : domain.intersectingEntities())
         {
-            *pBest = best;
-            return true;
+            if (filter.isFinished())
+                break;
+            if (entitySearch(*pEntity, pBest))
+                hit = true;
         }
+        for (W4dPortal* pPortal : domain.portals())
+        {
+            if (filter.isFinished())
+                break;
+            if (!pPortal || !pPortal->isOpenFrom(&domain))
+                continue;
+            W4dDomain* pOther = pPortal->otherSide(&domain);
+            if (pOther && pOther->linkId() != searchNumber && pPortal->lineCrosses(line, *pBest) &&
+                domainSearch(*pOther, pBest))
+                return true;
+        }
+        return hit;
     }
-    return hit;
+};
+} // namespace
+
+W4dDomainImpl::W4dDomainImpl()
+{
+    intersecting_.setPendingReserve(4);
 }
 
-bool W4dDomain::findIntersection(const MexLine3d& line, float maxDistance, std::uint32_t searchId,
+W4dDomain::W4dDomain(W4dEntity* pParent, const MexTransform3d& localTransform)
+    : W4dEntity(pParent, localTransform), pDomainImpl_(new W4dDomainImpl())
+{
+    setFlag(W4dEntityImpl::DOMAIN_FLAG, true);
+    if (W4dRoot* pRoot = rootOf(this))
+        pRoot->addToDomainCount(1);
+}
+
+W4dDomain::W4dDomain(PerConstructor constructor) : W4dEntity(constructor), pDomainImpl_(nullptr)
+{
+}
+
+W4dDomain::~W4dDomain()
+{
+    if (pDomainImpl_)
+    {
+        const Entities intersecting = pDomainImpl_->intersecting_;
+        for (W4dEntity* pEntity : intersecting)
+            pEntity->intersects(this, false);
+        const Portals portals = pDomainImpl_->portals_;
+        pDomainImpl_->portals_.clear();
+        ctl_pvector<W4dPortal> deleted;
+        for (W4dPortal* pPortal : portals)
+            if (pPortal && std::find(deleted.begin(), deleted.end(), pPortal) == deleted.end())
+            {
+                deleted.push_back(pPortal);
+                delete pPortal;
+            }
+        if (hasImplementation())
+            if (W4dRoot* pRoot = rootOf(this))
+                pRoot->addToDomainCount(-1);
+    }
+    delete pDomainImpl_;
+    pDomainImpl_ = nullptr;
+}
+
+W4dPortal* W4dDomain::addPortalTo(W4dDomain* pOther, const MexQuad3d& quad, const MexTransform3d& transform)
+{
+    MexQuad3d aperture = quad;
+    for (int i = 0; i < 4; ++i)
+        transform.transform(aperture.vertex(i));
+    return new W4dPortal(this, pOther, aperture);
+}
+
+void W4dDomain::intersectingEntity(W4dEntity* pEntity, bool on)
+{
+    Entities& entities = pDomainImpl_->intersecting_;
+    const auto it = std::find(entities.begin(), entities.end(), pEntity);
+    if (on && it == entities.end())
+        entities.push_back(pEntity);
+    else if (!on && it != entities.end())
+        entities.erase(it);
+}
+
+const W4dEntity::Entities& W4dDomain::intersectingEntities() const
+{
+    return pDomainImpl_->intersecting_;
+}
+
+const W4dDomain::Portals& W4dDomain::portals() const
+{
+    return pDomainImpl_->portals_;
+}
+
+void W4dDomain::addPortal(W4dPortal* pPortal)
+{
+    pDomainImpl_->portals_.push_back(pPortal);
+}
+
+void W4dDomain::removePortal(W4dPortal* pPortal)
+{
+    if (pDomainImpl_)
+        pDomainImpl_->portals_.remove(pPortal);
+}
+
+bool W4dDomain::findIntersection(const MexLine3d& line, float maxDistance, std::uint32_t searchNumber,
                                  Accuracy accuracy, W4dEntity** ppHit, float* pDistance, std::uint32_t filterFlags)
 {
-    W4dLineTestFilter filter(filterFlags);
-    return findIntersection(line, maxDistance, searchId, accuracy, ppHit, pDistance, filter);
-}
-
-bool W4dDomain::findIntersection(const MexLine3d& line, float maxDistance, std::uint32_t searchId,
-                                 Accuracy accuracy, W4dEntity** ppHit, float* pDistance, W4dLineTestFilter& filter)
-{
-    Search search{line, searchId, accuracy, filter};
+    LineSearch search{line, searchNumber, accuracy, W4dLineTestFilter(filterFlags)};
     float best = maxDistance;
-    if (!domainSearch(search, &best))
+    if (!search.domainSearch(*this, &best))
         return false;
     *ppHit = search.pHit;
     *pDistance = best;
     return true;
 }
 
-// Portal
-
-W4dPortal::W4dPortal(W4dDomain* pFrom, W4dDomain* pTo, const MexQuad3d& aperture)
-    : pFrom_(pFrom), pTo_(pTo), aperture_(aperture), worldStamp_(MexTransform3d().stamp())
+void W4dDomain::debugPrint(std::ostream& out) const
 {
-    pFrom->portals().push_back(this);
-    pTo->portals().push_back(this);
-    worldAperture();
+    out << "Start W4dDomain ";
+    baseWriteAddress(out, this);
+    out << "\nportals " << portals().size() << " intersecting " << intersectingEntities().size() << '\n';
+    out << "End   W4dDomain ";
+    baseWriteAddress(out, this);
+    out << '\n';
 }
 
-W4dPortal::W4dPortal(PerConstructor) : worldStamp_(MexTransform3d().stamp())
+void perWrite(PerOstream& out, const W4dDomain& domain)
 {
+    out << static_cast<const W4dEntity&>(domain);
+    out << static_cast<const W4dDomainImpl*>(domain.pDomainImpl_);
 }
 
-W4dPortal::~W4dPortal()
+void perRead(PerIstream& in, W4dDomain& domain)
 {
-    if (pFrom_)
-        pFrom_->portals().remove(this);
-    if (pTo_ && pTo_ != pFrom_)
-        pTo_->portals().remove(this);
+    in >> static_cast<W4dEntity&>(domain);
+    delete domain.pDomainImpl_;
+    domain.pDomainImpl_ = nullptr;
+    perReadOwnedPointer(in, domain.pDomainImpl_);
+    if (!domain.pDomainImpl_)
+        domain.pDomainImpl_ = new W4dDomainImpl();
 }
 
-bool W4dPortal::isOpenFrom(const W4dDomain* pDomain) const
+void perWrite(PerOstream& out, const W4dDomainImpl& impl)
 {
-    return pDomain == pFrom_ ? openFromFrom_ : openFromTo_;
+    Persistence& persistence = Persistence::instance();
+    persistence.writeObjectPre(out, &impl.portals_, "ctl_list");
+    out << static_cast<unsigned long>(impl.portals_.size());
+    for (const W4dPortal* pPortal : impl.portals_)
+        out << pPortal;
+    persistence.writeObjectPost(out, &impl.portals_, "ctl_list");
 }
 
-void W4dPortal::openFrom(const W4dDomain* pDomain, bool open)
+void perRead(PerIstream& in, W4dDomainImpl& impl)
 {
-    (pDomain == pFrom_ ? openFromFrom_ : openFromTo_) = open;
-}
-
-W4dDomain* W4dPortal::otherSide(const W4dDomain* pDomain) const
-{
-    return pDomain == pFrom_ ? pTo_ : pFrom_;
-}
-
-const MexQuad3d& W4dPortal::worldAperture() const
-{
-    if (!pFrom_)
-        return aperture_;
-    const MexTransform3d& global = pFrom_->globalTransform();
-    if (global.stamp() != worldStamp_)
+    Persistence& persistence = Persistence::instance();
+    persistence.readObjectPre(in, &impl.portals_, "ctl_list", perTypeKey<W4dDomain::Portals>());
+    unsigned long count = 0;
+    in >> count;
+    // Each portal takes at least a pointer tag and an id.
+    if (count > in.bytesLeft() / 5 && in.knowsSize())
     {
-        worldStamp_ = global.stamp();
-        for (int i = 0; i < 4; ++i)
-        {
-            worldAperture_.vertex(i) = aperture_.vertex(i);
-            global.transform(worldAperture_.vertex(i));
-        }
+        in.fail("portal count beyond the data");
+        return;
     }
-    return worldAperture_;
-}
-
-bool W4dPortal::lineCrosses(const MexLine3d& line, float maxDistance) const
-{
-    const MexTransform3d& global = pFrom_->globalTransform();
-    MexPoint3d end1 = line.end1();
-    MexPoint3d end2 = line.end2();
-    global.transformInverse(end1);
-    global.transformInverse(end2);
-    MexPoint3d low = aperture_.vertex(0);
-    MexPoint3d high = aperture_.vertex(0);
-    for (int i = 1; i < 4; ++i)
+    for (unsigned long i = 0; i < count && !in.failed(); ++i)
     {
-        const MexPoint3d& p = aperture_.vertex(i);
-        low.set(std::min(low.x(), p.x()), std::min(low.y(), p.y()), std::min(low.z(), p.z()));
-        high.set(std::max(high.x(), p.x()), std::max(high.y(), p.y()), std::max(high.z(), p.z()));
+        impl.portals_.push_back(nullptr);
+        in >> impl.portals_.back();
     }
-    float entry = 0.0f;
-    float exit = 0.0f;
-    return MexAlignedBox3d(low, high).intersects(MexLine3d(end1, end2), entry, exit, true) && entry <= maxDistance;
+    persistence.readObjectPost(in, &impl.portals_, "ctl_list");
 }

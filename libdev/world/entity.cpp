@@ -9,9 +9,9 @@
 #include "utility/stringset.hpp"
 #include "world/animationtable.hpp"
 #include "world/deletionqueue.hpp"
+#include "world/domain.hpp"
 #include "world/entityplan.hpp"
 #include "world/entityscale.hpp"
-#include "world/domain.hpp"
 #include "world/icomposite.hpp"
 #include "world/impl/deletiontracker.hpp"
 #include "world/impl/entityimpl.hpp"
@@ -21,6 +21,7 @@
 #include "world/physicalobject.hpp"
 #include "world/root.hpp"
 #include "world/scaleplan.hpp"
+#include "world/soundmanager.hpp"
 #include "world/subject.hpp"
 #include "world/timedattachments.hpp"
 
@@ -74,9 +75,11 @@ W4dEntity::~W4dEntity()
         unlink();
         return;
     }
+    W4dEntityImpl& impl = *pImpl_;
+    if (impl.soundCount_ != 0 && W4dSoundManager::exists())
+        W4dSoundManager::instance().dropEntity(this);
     W4dDeletionTracker& tracker = W4dDeletionTracker::instance();
     tracker.begin(this);
-    W4dEntityImpl& impl = *pImpl_;
 
     if (tracker.parent() && impl.pPhysicalObject_)
     {
@@ -222,22 +225,6 @@ void W4dEntity::collectLights(W4dEntity& entity, ctl_pvector<W4dLight>& lights)
 bool W4dEntity::hasShadowChild() const
 {
     return shadowChild() != nullptr;
-}
-
-W4dDomain* W4dEntity::containingDomain() const
-{
-    for (W4dEntity* pAncestor = pParent_; pAncestor; pAncestor = pAncestor->pParent_)
-        if (pAncestor->isDomain())
-            return static_cast<W4dDomain*>(pAncestor);
-    return nullptr;
-}
-
-bool W4dEntity::findContainingDomain(W4dDomain** ppDomain) const
-{
-    W4dDomain* pDomain = containingDomain();
-    if (ppDomain)
-        *ppDomain = pDomain;
-    return pDomain != nullptr;
 }
 
 bool W4dEntity::hasLocalLightList() const
@@ -568,8 +555,7 @@ bool W4dEntity::hasAnimations() const
 
 void W4dEntity::clearAnimation(std::uint32_t animationId)
 {
-    if (pImpl_->plan_.hasImplementation())
-        pImpl_->plan_.clearAnimation(animationId);
+    pImpl_->plan_.clearAnimation(animationId);
     if (pImpl_->pComposite_)
         for (W4dEntity* pLink : pImpl_->pComposite_->links())
             pLink->clearAnimation(animationId);
@@ -586,7 +572,7 @@ void W4dEntity::clearAnimationsRecursive()
 
 double W4dEntity::endTime(std::uint32_t animationId)
 {
-    double result = pImpl_->plan_.hasImplementation() ? pImpl_->plan_.finishAnimation(animationId) : 0.0;
+    double result = pImpl_->plan_.finishAnimation(animationId);
     if (pImpl_->pComposite_)
         for (W4dEntity* pLink : pImpl_->pComposite_->links())
             result = std::max(result, pLink->endTime(animationId));
@@ -938,6 +924,22 @@ void W4dEntity::intersects(W4dDomain* pDomain, bool on)
             domains.erase(it);
     }
     pDomain->intersectingEntity(this, on);
+}
+
+W4dDomain* W4dEntity::containingDomain() const
+{
+    for (W4dEntity* pAncestor = pParent_; pAncestor; pAncestor = pAncestor->pParent_)
+        if (pAncestor->isDomain())
+            return static_cast<W4dDomain*>(pAncestor);
+    return nullptr;
+}
+
+bool W4dEntity::findContainingDomain(W4dDomain** ppDomain) const
+{
+    W4dDomain* pDomain = containingDomain();
+    if (ppDomain)
+        *ppDomain = pDomain;
+    return pDomain != nullptr;
 }
 
 bool W4dEntity::isIntersecting(const W4dDomain* pDomain) const

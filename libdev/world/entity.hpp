@@ -83,9 +83,6 @@ public:
     void attachTo(W4dEntity* pNewParent, const MexTransform3d& localTransform);
     bool hasShadowChild() const;
     W4dEntity* shadowChild() const;
-    // The nearest domain among the parent and its ancestors, or null.
-    W4dDomain* containingDomain() const;
-    bool findContainingDomain(W4dDomain** ppDomain) const;
 
     // Transforms (reading applies a due motion plan once per frame).
     const MexTransform3d& localTransform() const;
@@ -196,10 +193,14 @@ public:
     void intersectingDomains(const Domains& domains);
     void clearIntersectingDomains();
 
+    // False only for an entity made for reading that was never read.
+    bool hasImplementation() const { return pImpl_ != nullptr; }
+    // The nearest domain among the parent and its ancestors.
+    W4dDomain* containingDomain() const;
+    bool findContainingDomain(W4dDomain** ppDomain) const;
+
     // The implementation, for the model readers and the plan code.
     W4dEntityImpl& entityImpl() const { return *pImpl_; }
-    // False only for an entity made for reading and not read.
-    bool hasImplementation() const { return pImpl_ != nullptr; }
 
     friend void perWrite(PerOstream&, const W4dEntity&);
     friend void perRead(PerIstream&, W4dEntity&);

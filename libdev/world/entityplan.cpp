@@ -15,6 +15,7 @@
 #include "world/materialplan.hpp"
 #include "world/meshplan.hpp"
 #include "world/scaleplan.hpp"
+#include "world/soundmanager.hpp"
 #include "world/timemappedplan.hpp"
 #include "world/timemapping.hpp"
 #include "world/uvplan.hpp"
@@ -406,6 +407,7 @@ void W4dEntityPlan::clearAtTime(const double& time)
 double W4dEntityPlan::finishAnimation(std::uint32_t animationId)
 {
     double result = 0.0;
+    stopSounds(animationId);
     if (!pImpl_)
         return result;
     W4dEntityPlanImpl& impl = *pImpl_;
@@ -423,8 +425,15 @@ double W4dEntityPlan::finishAnimation(std::uint32_t animationId)
     return result;
 }
 
+void W4dEntityPlan::stopSounds(std::uint32_t animationId) const
+{
+    if (pOwner_ && W4dSoundManager::exists())
+        W4dSoundManager::instance().stop(pOwner_, animationId);
+}
+
 void W4dEntityPlan::clearAnimation(std::uint32_t animationId)
 {
+    stopSounds(animationId);
     if (!pImpl_)
         return;
     W4dEntityPlanImpl& impl = *pImpl_;

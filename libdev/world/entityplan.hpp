@@ -131,6 +131,8 @@ public:
 
 private:
     W4dEntityPlanImpl& implementation();
+    // The owner's sounds of the animation.
+    void stopSounds(std::uint32_t animationId) const;
 
     W4dEntityPlanImpl* pImpl_ = nullptr;
     W4dEntity* pOwner_ = nullptr;

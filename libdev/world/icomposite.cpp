@@ -11,6 +11,7 @@
 #include "world/compositeplan.hpp"
 #include "world/entity.hpp"
 #include "world/impl/entityimpl.hpp"
+#include "world/impl/pvectorpointer.hpp"
 #include "world/physicalobject.hpp"
 
 #include <algorithm>
@@ -321,7 +322,7 @@ void perWrite(PerOstream& out, const W4dIComposite& composite)
     out << static_cast<const W4dEntity*>(composite.pOwner_);
     out << static_cast<const W4dEntity*>(composite.pFirstTopLevelLink_);
     out << composite.links_;
-    out << static_cast<const W4dIComposite::Entities*>(composite.pRegistered_);
+    w4dimpl::writePvectorPointer(out, composite.pRegistered_);
     out << static_cast<const W4dIComposite::CompositePlans*>(composite.pPlans_);
     out << static_cast<const W4dEntityImpl*>(composite.pMostDetailedLink_);
 }

@@ -6,29 +6,30 @@
 
 namespace
 {
-bool filterSolid(const W4dEntity& entity)
+// A composite is as solid as its first link with a visual.
+bool isSolidForLineTests(const W4dEntity& entity)
 {
     if (entity.isComposite())
     {
         for (const W4dEntity* pLink : entity.composite().links())
-            if (pLink->hasPhysicalObject())
-                return pLink->physicalObject()->notSolid() == 0;
+            if (const W4dPhysicalObject* pObject = pLink->physicalObject())
+                return pObject->notSolid() == 0;
         return false;
     }
-    return entity.hasPhysicalObject() && entity.physicalObject()->notSolid() == 0;
+    return entity.physicalObject() && entity.physicalObject()->notSolid() == 0;
 }
 } // namespace
 
-bool W4dLineTestFilter::accept(const W4dEntity& entity, bool* pSkipChildren)
+bool W4dLineTestFilter::accept(const W4dEntity& entity, int* pSkipChildren)
 {
-    *pSkipChildren = false;
-    if (flags_ == 0)
+    *pSkipChildren = 0;
+    if (filterWord_ == 0)
         return true;
-    const bool solid = filterSolid(entity);
-    if ((solid && (flags_ & 1u)) || (!solid && (flags_ & 2u)))
+    const bool solid = isSolidForLineTests(entity);
+    if ((solid && (filterWord_ & 1u)) || (!solid && (filterWord_ & 2u)))
         return false;
-    const bool lineClass = entity.lineTestClass();
-    if ((lineClass && (flags_ & 4u)) || (!lineClass && (flags_ & 8u)))
+    const bool lineTestClass = entity.lineTestClass();
+    if ((lineTestClass && (filterWord_ & 4u)) || (!lineTestClass && (filterWord_ & 8u)))
         return false;
     return true;
 }

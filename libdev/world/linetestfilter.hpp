@@ -1,7 +1,6 @@
 #pragma once
-// W4dLineTestFilter: which entities a line test looks at. The domain line search tests only the
-// entities that the filter accepts (clippers in any case), skips the children of those it says to
-// skip, and stops once the filter's stop flag is set.
+// W4dLineTestFilter: which entities line tests and picking test. A filter word selects by
+// solidity and line-test class; derived filters supply their own test and may stop the search.
 
 #include <cstdint>
 
@@ -10,20 +9,21 @@ class W4dEntity;
 class W4dLineTestFilter
 {
 public:
-    // Bit 0 rejects solid entities, bit 1 not solid ones, bit 2 those of the line-test class,
-    // bit 3 those outside it; 0 accepts every entity.
-    explicit W4dLineTestFilter(std::uint32_t flags) : flags_(flags) {}
+    // Bit 0 rejects solid entities, bit 1 entities that are not solid, bit 2 those of the
+    // line-test class, bit 3 those outside it; 0 accepts every entity.
+    explicit W4dLineTestFilter(std::uint32_t filterWord) : filterWord_(filterWord) {}
     virtual ~W4dLineTestFilter() = default;
 
-    virtual bool accept(const W4dEntity& entity, bool* pSkipChildren);
+    // Whether to test the entity; *pSkipChildren set keeps the search out of its children.
+    virtual bool accept(const W4dEntity& entity, int* pSkipChildren);
+    // Set by derived filters to end the search.
     bool isFinished() const { return finished_; }
 
 protected:
-    // For derived filters with a test of their own.
     W4dLineTestFilter() = default;
     void finished(bool on) { finished_ = on; }
 
 private:
-    std::uint32_t flags_ = 0;
+    std::uint32_t filterWord_ = 0;
     bool finished_ = false;
 };

@@ -1,7 +1,5 @@
 #include "world/manager.hpp"
 
-#include "world/root.hpp"
-#include "world/scenemanager.hpp"
 
 #include "base/allocator.hpp"
 #include "base/debugprint.hpp"
@@ -12,6 +10,8 @@
 #include "world/impl/deletiontracker.hpp"
 #include "world/impl/entityimpl.hpp"
 #include "world/impl/entityplanimpl.hpp"
+#include "world/root.hpp"
+#include "world/scenemanager.hpp"
 
 #include <ostream>
 
@@ -54,10 +54,11 @@ void W4dManager::render()
     ++frameNumber_;
 }
 
-W4dRoot& W4dManager::root()
+W4dRoot& W4dManager::defaultRoot()
 {
-    static W4dRoot* pRoot = new W4dRoot(777);
-    return *pRoot;
+    if (!pDefaultRoot_)
+        pDefaultRoot_ = new W4dRoot(777);
+    return *pDefaultRoot_;
 }
 
 void W4dManager::attributeMaskSet(UtlAttributeMaskSet* pSet)

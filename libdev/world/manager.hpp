@@ -36,8 +36,6 @@ public:
     // grows by 1 in either case.
     void render();
     W4dSceneManager* sceneManager() const { return pSceneManager_; }
-    // The process-wide default root, id 777, made on first use.
-    W4dRoot& root();
     void sceneManager(W4dSceneManager* pManager) { pSceneManager_ = pManager; }
 
     // Grow forever: compare them for equality only.
@@ -45,6 +43,9 @@ public:
     std::uint32_t renderPassNumber() const { return renderPassNumber_; }
     // A fresh render-pass number, for a render pass to mark what it handles.
     std::uint32_t nextRenderPassNumber() { return ++renderPassNumber_; }
+
+    // The process-wide root (id 777), made on first use.
+    W4dRoot& defaultRoot();
 
     UtlStringSet& nameSet() { return *pNameSet_; }
     UtlAttributeMaskSet& attributeMaskSet() { return *pAttributeMaskSet_; }
@@ -65,4 +66,5 @@ private:
     UtlStringSet* pNameSet_;
     UtlAttributeMaskSet* pAttributeMaskSet_;
     bool frozen_ = false;
+    W4dRoot* pDefaultRoot_ = nullptr;
 };

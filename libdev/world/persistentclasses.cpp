@@ -5,9 +5,10 @@
 #include "world/camera.hpp"
 #include "world/domain.hpp"
 #include "world/light.hpp"
-#include "world/meshobject.hpp"
-#include "world/root.hpp"
 #include "world/generalscaleplans.hpp"
+#include "world/meshobject.hpp"
+#include "world/portal.hpp"
+#include "world/root.hpp"
 #include "world/scaleplan.hpp"
 #include "world/simplenonuniformscaleplan.hpp"
 

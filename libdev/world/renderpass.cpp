@@ -4,6 +4,7 @@
 #include "render/device.hpp"
 #include "world/camera.hpp"
 #include "world/domain.hpp"
+#include "world/portal.hpp"
 #include "world/icomposite.hpp"
 #include "world/impl/entityimpl.hpp"
 #include "world/impl/sceneimpl.hpp"

@@ -1,8 +1,10 @@
 #include "world/root.hpp"
 
-#include "world/impl/printframe.hpp"
+#include "base/debugprint.hpp"
 #include "maths/sphere3d.hpp"
 #include "maths/transform3d.hpp"
+#include "persistence/persistence.hpp"
+#include "persistence/pvector.hpp"
 #include "render/boundingvolume.hpp"
 #include "render/device.hpp"
 #include "render/light.hpp"
@@ -41,90 +43,99 @@ enum Statistic
 };
 } // namespace
 
-// Timed children
-
-W4dTimedChildRegister::W4dTimedChildRegister()
-{
-    trackers_.reserve(64);
-}
-
-void W4dTimedChildRegister::add(W4dTimedAttachments* pTracker)
-{
-    trackers_.push_back(pTracker);
-}
-
-void W4dTimedChildRegister::remove(W4dTimedAttachments* pTracker)
-{
-    const auto it = std::find(trackers_.begin(), trackers_.end(), pTracker);
-    if (it != trackers_.end())
-        trackers_.erase(it);
-}
-
-void W4dTimedChildRegister::sweep()
-{
-    const double now = W4dManager::instance().time();
-    if (now == lastSweep_)
-        return;
-    lastSweep_ = now;
-    for (std::size_t i = trackers_.size(); i-- > 0;)
-    {
-        if (i >= trackers_.size())
-            continue;
-        W4dTimedAttachments* pTracker = trackers_[i];
-        if (!pTracker->update())
-            continue;
-        W4dEntityImpl& impl = pTracker->owner().entityImpl();
-        trackers_.erase(trackers_.begin() + std::ptrdiff_t(i));
-        if (impl.pTimedAttachments_ == pTracker)
-            impl.pTimedAttachments_ = nullptr;
-        delete pTracker;
-    }
-}
-
-// Root
-
-W4dRoot::W4dRoot(std::int32_t id) : id_(id)
+W4dRoot::W4dRoot(std::int32_t id) : W4dEntity(), id_(id)
 {
     setFlag(W4dEntityImpl::ROOT_FLAG, true);
-    lights_.reserve(4);
-    dynamicLights_.reserve(4);
+    lights_.setPendingReserve(4);
+    dynamicLights_.setPendingReserve(4);
 }
 
-W4dRoot::W4dRoot(PerConstructor) : W4dEntity(PerConstructor{}), id_(0)
+W4dRoot::W4dRoot(PerConstructor constructor) : W4dEntity(constructor)
 {
 }
 
 W4dRoot::~W4dRoot()
 {
+    // Last first; each light's destructor takes it from the lists.
     while (!lights_.empty())
     {
         W4dLight* pLight = lights_.back();
         delete pLight;
-        // A light that is not in this tree any more leaves the list only here.
         if (!lights_.empty() && lights_.back() == pLight)
             lights_.pop_back();
     }
-    pTimedChildren_.reset();
-    for (auto& pStatistic : statistics_)
-        pStatistic.reset();
+    delete pTimedChildren_;
+    pTimedChildren_ = nullptr;
+    // The domains deleted with the subtree find no root to count them out of.
+    if (hasImplementation())
+        setFlag(W4dEntityImpl::ROOT_FLAG, false);
 }
 
-bool W4dRoot::intersectsLine(const MexLine3d&, float*, Accuracy) const
+void W4dRoot::addToDomainCount(std::int32_t n)
 {
-    return false;
+    domainCount_ = static_cast<std::uint32_t>(static_cast<std::int32_t>(domainCount_) + n);
+}
+
+W4dRoot::TimedChildRegister& W4dRoot::timedChildRegister()
+{
+    if (!pTimedChildren_)
+    {
+        pTimedChildren_ = new TimedChildRegister();
+        pTimedChildren_->setPendingReserve(64);
+    }
+    return *pTimedChildren_;
 }
 
 void W4dRoot::debugPrint(std::ostream& out) const
 {
-    w4dimpl::printStart(out, "W4dRoot", this);
-    w4dimpl::printEnd(out, "W4dRoot", this);
+    out << "Start W4dRoot ";
+    baseWriteAddress(out, this);
+    out << "\nid " << id_ << " domains " << domainCount_ << '\n';
+    out << "End   W4dRoot ";
+    baseWriteAddress(out, this);
+    out << '\n';
 }
 
-W4dTimedChildRegister& W4dRoot::timedChildRegister()
+void perWrite(PerOstream& out, const W4dRoot& root)
+{
+    out << static_cast<const W4dEntity&>(root);
+    out << root.id_ << root.reserved_ << root.domainCount_ << root.dynamicLightsByDomain_;
+    out << root.lights_;
+    out << root.dynamicLights_;
+    out << root.reserved1_ << root.reserved2_ << root.reserved3_;
+}
+
+void perRead(PerIstream& in, W4dRoot& root)
+{
+    in >> static_cast<W4dEntity&>(root);
+    in >> root.id_ >> root.reserved_ >> root.domainCount_ >> root.dynamicLightsByDomain_;
+    in >> root.lights_;
+    in >> root.dynamicLights_;
+    in >> root.reserved1_ >> root.reserved2_ >> root.reserved3_;
+}
+
+void W4dRoot::sweepTimedChildren()
 {
     if (!pTimedChildren_)
-        pTimedChildren_ = std::make_unique<W4dTimedChildRegister>();
-    return *pTimedChildren_;
+        return;
+    const double now = W4dManager::instance().time();
+    if (now == lastSweep_)
+        return;
+    lastSweep_ = now;
+    TimedChildRegister& trackers = *pTimedChildren_;
+    for (std::size_t i = trackers.size(); i-- > 0;)
+    {
+        if (i >= trackers.size())
+            continue;
+        W4dTimedAttachments* pTracker = trackers[i];
+        if (!pTracker->update())
+            continue;
+        W4dEntityImpl& impl = pTracker->owner().entityImpl();
+        trackers.erase(trackers.begin() + std::ptrdiff_t(i));
+        if (impl.pTimedAttachments_ == pTracker)
+            impl.pTimedAttachments_ = nullptr;
+        delete pTracker;
+    }
 }
 
 void W4dRoot::addLight(W4dLight* pLight)
@@ -194,7 +205,7 @@ void W4dRoot::prepareLights(RenDevice& device, const W4dCamera* pCamera)
     const std::uint32_t limit = device.maxLights();
     if (limit != 0 && count > limit)
     {
-        Lights candidates;
+        ctl_pvector<W4dLight> candidates;
         candidates.reserve(count);
         for (W4dLight* pLight : lights_)
             if (pLight->isEnabled() && !pLight->isCulled())

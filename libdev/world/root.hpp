@@ -1,6 +1,6 @@
 #pragma once
-// W4dRoot: the top of every rendered tree. It keeps what belongs to the whole tree: its lights,
-// the count of its domains, the level's terrain query and light-to-domain finder, and the register
+// W4dRoot: the top of every rendered entity tree. It keeps what belongs to the whole tree: its
+// lights, the count of its domains, the level's terrain query and domain finder, and the register
 // of timed children.
 
 #include "containers/pvector.hpp"
@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <memory>
 
-class LevelTerrainQuery;
 class MexPoint3d;
 class MexVec3;
 class RenDevice;
@@ -44,61 +43,48 @@ public:
     virtual W4dDomain* domainAt(const MexPoint3d& point) const = 0;
 };
 
-// The timed-attachment trackers of a tree, swept once per world time after the scene renders.
-class W4dTimedChildRegister
-{
-public:
-    W4dTimedChildRegister();
-    void add(W4dTimedAttachments* pTracker);
-    void remove(W4dTimedAttachments* pTracker);
-    // Trackers that report nothing left are deleted by their entities and leave the register.
-    void sweep();
-    const ctl_pvector<W4dTimedAttachments>& trackers() const { return trackers_; }
-
-private:
-    ctl_pvector<W4dTimedAttachments> trackers_;
-    double lastSweep_ = 0.0;
-};
-
 class W4dRoot : public W4dEntity
 {
 public:
-    using Lights = ctl_pvector<W4dLight>;
-    using LightImpls = ctl_pvector<W4dLightImpl>;
-
     using PerBase = W4dEntity;
+    using TimedChildRegister = ctl_pvector<W4dTimedAttachments>;
 
     explicit W4dRoot(std::int32_t id);
     explicit W4dRoot(PerConstructor);
     ~W4dRoot() override;
 
-    bool intersectsLine(const MexLine3d& line, float* pDistance, Accuracy accuracy) const override;
+    bool intersectsLine(const MexLine3d&, float*, Accuracy) const override { return false; }
     static const char* perClassName() { return "W4dRoot"; }
     const char* perMostDerivedClassName() const override { return perClassName(); }
     const void* perMostDerivedAddress() const override { return this; }
     void debugPrint(std::ostream& out) const override;
 
     std::int32_t id() const { return id_; }
+    std::uint32_t domainCount() const { return domainCount_; }
+    void addToDomainCount(std::int32_t n);
 
-    LevelTerrainQuery* terrainQuery() const { return pTerrainQuery_; }
+    // Set while a level exists; not owned.
     void terrainQuery(LevelTerrainQuery* pQuery) { pTerrainQuery_ = pQuery; }
+    LevelTerrainQuery* terrainQuery() const { return pTerrainQuery_; }
     bool hasTerrainQuery() const { return pTerrainQuery_ != nullptr; }
     void clearTerrainQuery() { pTerrainQuery_ = nullptr; }
-    W4dDomainFinder* domainFinder() const { return pDomainFinder_; }
     void domainFinder(W4dDomainFinder* pFinder) { pDomainFinder_ = pFinder; }
-    W4dTimedChildRegister& timedChildRegister();
+    W4dDomainFinder* domainFinder() const { return pDomainFinder_; }
+
+    // Made on first use.
+    TimedChildRegister& timedChildRegister();
     bool hasTimedChildRegister() const { return pTimedChildren_ != nullptr; }
-    void addToDomainCount(std::int32_t n) { domainCount_ += std::uint32_t(n); }
-    std::uint32_t domainCount() const { return domainCount_; }
+    // Once per world time, after the scene renders: trackers with nothing left are deleted by
+    // their entities and leave the register.
+    void sweepTimedChildren();
+
     bool dynamicLightsByDomain() const { return dynamicLightsByDomain_; }
     void dynamicLightsByDomain(bool on) { dynamicLightsByDomain_ = on; }
-
+    const ctl_pvector<W4dLight>& lights() const { return lights_; }
+    const ctl_pvector<W4dLightImpl>& dynamicLights() const { return dynamicLights_; }
     // Registers the renderer light with the device of the world's scene manager.
     void addLight(W4dLight* pLight);
     void removeLight(W4dLight* pLight);
-    const Lights& lights() const { return lights_; }
-    const LightImpls& dynamicLights() const { return dynamicLights_; }
-
     // Once per scene render, before the viewport starts: culling, the device's limit, scopes.
     void prepareLights(RenDevice& device, const W4dCamera* pCullingCamera);
     // Bounded dynamic lights on or off for the entity by range.
@@ -114,18 +100,19 @@ private:
     void makeLightStatistics(RenDevice& device);
     void addStatistic(int index, double amount);
 
-    std::int32_t id_;
+    std::int32_t id_ = 0;
     std::uint32_t reserved_ = 0;
     std::uint32_t domainCount_ = 0;
     bool dynamicLightsByDomain_ = true;
-    Lights lights_;
-    LightImpls dynamicLights_;
+    ctl_pvector<W4dLight> lights_;
+    ctl_pvector<W4dLightImpl> dynamicLights_;
     std::int32_t reserved1_ = 0;
     std::int32_t reserved2_ = 0;
     std::int32_t reserved3_ = 0;
     std::unique_ptr<RenTimeAccumulator> statistics_[8];
     bool statisticsMade_ = false;
     W4dDomainFinder* pDomainFinder_ = nullptr;
-    std::unique_ptr<W4dTimedChildRegister> pTimedChildren_;
+    TimedChildRegister* pTimedChildren_ = nullptr;
+    double lastSweep_ = 0.0;
     LevelTerrainQuery* pTerrainQuery_ = nullptr;
 };

@@ -29,8 +29,7 @@ void W4dSceneManager::render()
     for (W4dScene* pScene : pImpl_->scenes)
     {
         pScene->render(device);
-        if (W4dRoot* pRoot = pScene->pRoot(); pRoot->hasTimedChildRegister())
-            pRoot->timedChildRegister().sweep();
+        pScene->pRoot()->sweepTimedChildren();
     }
 }
 

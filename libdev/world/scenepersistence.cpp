@@ -1,15 +1,12 @@
-// The stored forms of the scene graph's root, domains, portals, cameras, lights, local light
-// lists and mesh objects.
+// The stored forms of the scene graph's cameras, lights, local light lists and mesh objects.
 
 #include <algorithm>
 
-#include "maths/quad3d.hpp"
 #include "maths/sphere3d.hpp"
 #include "maths/transform3d.hpp"
 #include "motion/scalarplan.hpp"
 #include "persistence/countedptr.hpp"
 #include "persistence/intrusivecountedptr.hpp"
-#include "persistence/list.hpp"
 #include "persistence/persistence.hpp"
 #include "persistence/pvector.hpp"
 #include "persistence/vector.hpp"
@@ -18,79 +15,12 @@
 #include "render/light.hpp"
 #include "render/meshinstance.hpp"
 #include "world/camera.hpp"
-#include "world/domain.hpp"
 #include "world/impl/lightimpl.hpp"
 #include "world/light.hpp"
 #include "world/locallightlist.hpp"
 #include "world/manager.hpp"
 #include "world/meshobject.hpp"
-#include "world/root.hpp"
 #include "world/scenemanager.hpp"
-
-// Root
-
-void perWrite(PerOstream& out, const W4dRoot& root)
-{
-    out << static_cast<const W4dEntity&>(root);
-    out << root.id_ << root.reserved_ << root.domainCount_ << root.dynamicLightsByDomain_;
-    out << root.lights_;
-    out << root.dynamicLights_;
-    out << root.reserved1_ << root.reserved2_ << root.reserved3_;
-}
-
-void perRead(PerIstream& in, W4dRoot& root)
-{
-    in >> static_cast<W4dEntity&>(root);
-    in >> root.id_ >> root.reserved_ >> root.domainCount_ >> root.dynamicLightsByDomain_;
-    in >> root.lights_;
-    in >> root.dynamicLights_;
-    in >> root.reserved1_ >> root.reserved2_ >> root.reserved3_;
-}
-
-// Domains and portals
-
-void perWrite(PerOstream& out, const W4dDomainImpl& impl)
-{
-    out << impl.portals_;
-}
-
-void perRead(PerIstream& in, W4dDomainImpl& impl)
-{
-    in >> impl.portals_;
-}
-
-void perWrite(PerOstream& out, const W4dDomain& domain)
-{
-    out << static_cast<const W4dEntity&>(domain);
-    out << static_cast<const W4dDomainImpl*>(domain.pDomainImpl_);
-}
-
-void perRead(PerIstream& in, W4dDomain& domain)
-{
-    in >> static_cast<W4dEntity&>(domain);
-    delete domain.pDomainImpl_;
-    domain.pDomainImpl_ = nullptr;
-    perReadOwnedPointer(in, domain.pDomainImpl_);
-    if (!domain.pDomainImpl_)
-        domain.pDomainImpl_ = new W4dDomainImpl();
-}
-
-void perWrite(PerOstream& out, const W4dPortal& portal)
-{
-    out << portal.pFrom_ << portal.pTo_;
-    out << portal.openFromFrom_ << portal.openFromTo_;
-    out << portal.aperture_;
-}
-
-void perRead(PerIstream& in, W4dPortal& portal)
-{
-    in >> portal.pFrom_ >> portal.pTo_;
-    in >> portal.openFromFrom_ >> portal.openFromTo_;
-    in >> portal.aperture_;
-    portal.worldAperture_ = portal.aperture_;
-    portal.worldStamp_ = MexTransform3d().stamp();
-    portal.passStamp_ = 0;
-}
 
 // Cameras
 

@@ -4,6 +4,7 @@
 #include "maths/transform3d.hpp"
 #include "render/boundingvolume.hpp"
 #include "world/domain.hpp"
+#include "world/portal.hpp"
 #include "world/entity.hpp"
 
 W4dVolumeSelector::W4dVolumeSelector(const W4dEntity& camera, const MexQuad3d& quad) : camera_(camera), quad_(quad)

@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t size)
 {
-    fuzzsupport::writeIncludes();
+    fuzzsupport::readFromDisk();
     const std::string name = fuzzsupport::writeInput("attributes.lst", pData, size);
     UtlAttributeMaskSet set;
     UtlAttributeMaskSetParser parser;

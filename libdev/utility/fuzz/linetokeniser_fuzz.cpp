@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
 {
     if (size == 0)
         return 0;
-    fuzzsupport::writeIncludes();
+    fuzzsupport::readFromDisk();
     const std::string name = fuzzsupport::writeInput("input.txt", pData + 1, size - 1);
     const auto caseMode = static_cast<UtlLineTokeniser::CaseMode>(pData[0] % 3);
     UtlLineTokeniser tokeniser(SysPathName(name), caseMode);

@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
 {
     if (size == 0)
         return 0;
-    fuzzsupport::writeIncludes();
+    fuzzsupport::readFromDisk();
     const std::string name = fuzzsupport::writeInput("input.txt", pData + 1, size - 1);
     UtlLineTokeniser tokeniser(SysPathName(name), UtlLineTokeniser::CaseMode(pData[0] % 3));
     // Each block starts on its keyword line and ends on its closing line (or at the end).

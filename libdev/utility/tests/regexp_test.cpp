@@ -77,6 +77,12 @@ TEST(UtlRegExp, CostlyPatternsAreToldApartBeforeTheyCompile)
         {"(unclosed{9999}{9999}", true},
         {"[[:alpha:]{9999}", false}, // all one bracket expression
         {"\\{9999}\\+{64}{64}", true},
+        // Found by fuzzing: seconds each, though short.
+        {"a+++++++C?++++++++++", true},
+        {"((a?)*){1000}", true},
+        {"((a?b?){30}+){16}", true},
+        {"((a?)*){100}", false},
+        {"(rock|stone|grass|sand|snow|mud|ice)_(a|b|c)[0-9]?(_[0-9]+)*\\.(tga|bmp)$", false},
     };
     for (const Case& c : cases)
     {

@@ -9,7 +9,9 @@
 #include "world/entityscale.hpp"
 #include "world/iattachmentdata.hpp"
 #include "world/icomposite.hpp"
+#include "world/domain.hpp"
 #include "world/impl/nullpointers.hpp"
+#include "world/impl/pvectorpointer.hpp"
 #include "world/locallightlist.hpp"
 #include "world/manager.hpp"
 #include "world/physicalobject.hpp"
@@ -117,8 +119,9 @@ void perWrite(PerOstream& out, const W4dEntityImpl& impl)
     Persistence& persistence = Persistence::instance();
     out << impl.localTransform_;
     out << impl.plan_;
-    // No entity intersects a domain that could be stored yet.
-    w4dimpl::writeNullPointer(out, "ctl_pvector");
+    w4dimpl::writePvectorPointer(out, impl.pIntersectingDomains_ && !impl.pIntersectingDomains_->empty()
+                                          ? impl.pIntersectingDomains_
+                                          : nullptr);
     out << impl.pRegisteredComposite_;
     out << impl.pScale_;
     out << impl.pSubject_;
@@ -147,7 +150,7 @@ void perRead(PerIstream& in, W4dEntityImpl& impl)
     Persistence& persistence = Persistence::instance();
     in >> impl.localTransform_;
     in >> impl.plan_;
-    w4dimpl::readNullPointer(in, "ctl_pvector", perTypeKey<W4dEntity::Domains>());
+    perReadOwnedPointer(in, impl.pIntersectingDomains_);
     in >> impl.pRegisteredComposite_;
     perReadOwnedPointer(in, impl.pScale_);
     in >> impl.pSubject_;
@@ -193,6 +196,15 @@ void perRead(PerIstream& in, W4dEntity& entity)
     delete entity.pImpl_;
     entity.pImpl_ = nullptr;
     perReadOwnedPointer(in, entity.pImpl_);
+    // The links must agree both ways, or deleting the tree would walk lists that do not end.
+    const W4dEntity* pChild = entity.pFirstChild_;
+    const W4dEntity* pNext = entity.pNextSibling_;
+    const bool consistent =
+        pChild != &entity && pNext != &entity && entity.pParent_ != &entity &&
+        (!pChild || (pChild->pParent_ == &entity && !pChild->pPrevSibling_)) &&
+        (!pNext || (pNext->pPrevSibling_ == &entity && pNext->pParent_ == entity.pParent_));
+    if (!consistent && !in.failed())
+        in.fail("an entity whose tree links disagree");
 }
 
 std::ostream& operator<<(std::ostream& out, const W4dEntityImpl& impl)

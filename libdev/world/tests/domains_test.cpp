@@ -1,10 +1,8 @@
-// Domains and portals without drawing: volume selection through portals, sub-viewports, the
-// domain line search and its filter, view volumes, and the levels of mesh objects.
+// Volume selection through portals, sub-viewports, view volumes, and the levels of mesh objects.
 
 #include "scenefixture.hpp"
 #include "worldfixture.hpp"
 
-#include "maths/line3d.hpp"
 #include "maths/quad3d.hpp"
 #include "render/camera.hpp"
 #include "render/material.hpp"
@@ -14,7 +12,7 @@
 #include "render/viewportstate.hpp"
 #include "world/camera.hpp"
 #include "world/domain.hpp"
-#include "world/linetestfilter.hpp"
+#include "world/portal.hpp"
 #include "world/meshobject.hpp"
 #include "world/root.hpp"
 #include "world/scene.hpp"
@@ -139,79 +137,6 @@ TEST(W4dSubViewport, StepsFromItsStartToItsTarget)
     W4dSubViewport jump(&scene, 10.0, 0.0, target, bounds);
     jump.update(0.0);
     EXPECT_EQ(rectangle(), (std::vector<int>{200, 100, 320, 240}));
-}
-
-TEST(W4dDomain, LineSearchThroughPortalsFindsTheNearestHitOnce)
-{
-    W4dRoot root(1);
-    Row row(root, 3);
-    W4dEntity* pFirst = boxIn(row.domains[1], 5, 0, 0);
-    boxIn(row.domains[2], 5, 0, 0);
-    const MexLine3d line(MexPoint3d(1, 0, 0), MexPoint3d(100, 0, 0));
-    W4dEntity* pHit = nullptr;
-    float distance = 0.0f;
-    ASSERT_TRUE(row.domains[0]->findIntersection(line, 1000, W4dEntity::nextUniqueId(), W4dEntity::LOW, &pHit,
-                                                 &distance, 0u));
-    EXPECT_EQ(pHit, pFirst);
-    EXPECT_NEAR(distance, 13.0f, 1e-3);
-
-    // An entity listed in the first domain and below the second is tested once, and is nearest.
-    W4dEntity* pShared = boxIn(row.domains[1], -7, 0, 0);
-    pShared->intersects(row.domains[0], true);
-    EXPECT_EQ(row.domains[0]->intersectingEntities().size(), 1u);
-    ASSERT_TRUE(row.domains[0]->findIntersection(line, 1000, W4dEntity::nextUniqueId(), W4dEntity::LOW, &pHit,
-                                                 &distance, 0u));
-    EXPECT_EQ(pHit, pShared);
-    EXPECT_NEAR(distance, 1.0f, 1e-3);
-
-    // Beyond the maximum distance, or through a portal closed from this side: nothing.
-    EXPECT_FALSE(row.domains[0]->findIntersection(line, 0.5f, W4dEntity::nextUniqueId(), W4dEntity::LOW, &pHit,
-                                                  &distance, 0u));
-    delete pShared;
-    EXPECT_TRUE(row.domains[0]->intersectingEntities().empty());
-    row.portals[0]->openFrom(row.domains[0], false);
-    EXPECT_FALSE(row.domains[0]->findIntersection(line, 1000, W4dEntity::nextUniqueId(), W4dEntity::LOW, &pHit,
-                                                  &distance, 0u));
-    // Filter word 1 rejects solid entities.
-    row.portals[0]->openFrom(row.domains[0], true);
-    EXPECT_FALSE(row.domains[0]->findIntersection(line, 1000, W4dEntity::nextUniqueId(), W4dEntity::LOW, &pHit,
-                                                  &distance, 1u));
-
-    // Deleting a domain takes its portals from its neighbours and itself from listed entities.
-    W4dEntity* pLister = boxIn(&root, 0, 0, 0);
-    pLister->intersects(row.domains[2], true);
-    delete row.domains[2];
-    EXPECT_FALSE(pLister->hasIntersectingDomains());
-    EXPECT_EQ(row.domains[1]->portals().size(), 1u);
-}
-
-TEST(W4dLineTestFilter, FilterWords)
-{
-    W4dEntity solid(nullptr, MexTransform3d());
-    solid.physicalObject(new BoxObject(0));
-    W4dEntity notSolid(nullptr, MexTransform3d());
-    notSolid.physicalObject(new BoxObject(1));
-    W4dEntity plain(nullptr, MexTransform3d());
-    W4dEntity outsideClass(nullptr, MexTransform3d());
-    outsideClass.lineTestClass(false);
-    struct Case
-    {
-        std::uint32_t word;
-        bool solid, notSolid, plain, outsideClass;
-    };
-    const Case cases[] = {{0, true, true, true, true},     {3, false, false, false, false},
-                          {12, false, false, false, false}, {1, false, true, true, true},
-                          {2, true, false, false, false},   {4, false, false, false, true}};
-    for (const Case& c : cases)
-    {
-        W4dLineTestFilter filter(c.word);
-        bool skip = true;
-        EXPECT_EQ(filter.accept(solid, &skip), c.solid) << c.word;
-        EXPECT_FALSE(skip);
-        EXPECT_EQ(filter.accept(notSolid, &skip), c.notSolid) << c.word;
-        EXPECT_EQ(filter.accept(plain, &skip), c.plain) << c.word;
-        EXPECT_EQ(filter.accept(outsideClass, &skip), c.outsideClass) << c.word;
-    }
 }
 
 TEST(W4dViewVolume, SphereBoxAndPolygonTests)

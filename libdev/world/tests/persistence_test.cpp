@@ -279,3 +279,27 @@ TEST(W4dEntityPersistence, TheBytesOfATwoEntityTree)
     EXPECT_EQ(pRead->pFirstChild()->linkId(), 5u);
     delete pRead;
 }
+
+TEST(W4dEntityPersistence, ARootWithFiveThousandChildrenRoundTrips)
+{
+    // Each child nests one level deeper through its sibling pointer.
+    W4dEntity* pRoot = new W4dEntity();
+    for (int i = 0; i < 5000; ++i)
+        new W4dEntity(pRoot, at(static_cast<float>(i), 0, 0));
+    const std::string bytes = written(pRoot);
+    delete pRoot;
+
+    W4dEntity* pRead = readBack(bytes);
+    ASSERT_NE(pRead, nullptr);
+    int n = 0;
+    float expected = 4999.0f;
+    bool ordered = true;
+    for (W4dEntity* pChild = pRead->pFirstChild(); pChild; pChild = pChild->pNextSibling(), expected -= 1.0f)
+    {
+        ordered = ordered && pChild->localTransform().position().x() == expected && pChild->pParent() == pRead;
+        ++n;
+    }
+    EXPECT_EQ(n, 5000);
+    EXPECT_TRUE(ordered) << "newest first, as written";
+    delete pRead;
+}

@@ -9,6 +9,7 @@
 #include "render/light.hpp"
 #include "world/viewvolume.hpp"
 #include "world/domain.hpp"
+#include "world/portal.hpp"
 #include "world/impl/sceneimpl.hpp"
 #include "world/light.hpp"
 

@@ -8,6 +8,7 @@
 #include "render/light.hpp"
 #include "render/persistentclasses.hpp"
 #include "world/domain.hpp"
+#include "world/portal.hpp"
 #include "world/impl/sceneimpl.hpp"
 #include "world/light.hpp"
 #include "world/persistentclasses.hpp"
