@@ -118,10 +118,13 @@ void W4dScene::camera(W4dCamera* pCamera)
     if (impl.pCamera_ == impl.pPreviousCamera_)
         impl.pPreviousCamera_ = pCamera;
     impl.pCamera_ = pCamera;
-    if (pCamera && pCamera->hasParent())
-        pCamera->globalTransform(MexTransform3d(pCamera->globalTransform()));
-    else if (pCamera)
-        pCamera->localTransform(MexTransform3d(pCamera->localTransform()));
+    if (pCamera)
+    {
+        // The same placement under a new change stamp, so that the view volume is rebuilt.
+        MexTransform3d same = pCamera->localTransform();
+        same.setPosition(same.position());
+        pCamera->localTransform(same);
+    }
 }
 
 W4dCamera* W4dScene::pCamera() const

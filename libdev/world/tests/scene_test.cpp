@@ -294,6 +294,12 @@ TEST_F(SceneTest, LightsMoveTheirRegistrationWithTheirTree)
 
 TEST_F(SceneTest, SwitchCameraDetachesTheViewAndRestoresIt)
 {
+    // Setting the camera again gives it a new stamp: its view volume is rebuilt at the next render.
+    pCamera_->recordStamp();
+    pScene_->camera(pCamera_);
+    EXPECT_TRUE(pCamera_->hasMoved());
+    EXPECT_TRUE(pCamera_->localTransform() == MexTransform3d());
+
     pCamera_->yonClipDistance(200);
     pCamera_->localTransform(MexTransform3d(MexPoint3d(1, 2, 3)));
     pScene_->switchCamera();
