@@ -1,9 +1,12 @@
 #include "world/meshobject.hpp"
 
-#include "maths/alignedbox3d.hpp"
-#include "maths/sphere3d.hpp"
+#include "maths/transform3d.hpp"
+#include "maths/vec3.hpp"
+#include "persistence/intrusivecountedptr.hpp"
+#include "persistence/persistence.hpp"
 #include "render/boundingvolume.hpp"
 #include "render/materialvec.hpp"
+#include "render/mesh.hpp"
 #include "render/meshinstance.hpp"
 #include "render/scale.hpp"
 #include "render/uvtransform.hpp"
@@ -11,114 +14,44 @@
 #include "world/entityplan.hpp"
 #include "world/entityscale.hpp"
 #include "world/manager.hpp"
+#include "world/meshlodtable.hpp"
 
 #include <algorithm>
 #include <cmath>
-
-// Level table
-
-W4dMeshLODTable::W4dMeshLODTable(const Instances& instances, const Distances& distances)
-{
-    levels_.reserve(instances.size());
-    for (std::size_t i = 0; i < instances.size(); ++i)
-        levels_.push_back(MeshData{instances[i], distances[i] * distances[i]});
-}
-
-W4dMeshLODTable::W4dMeshLODTable(RenMeshInstance* pInstance, float distance)
-{
-    levels_.push_back(MeshData{pInstance, distance * distance});
-}
-
-W4dMeshLODTable::W4dMeshLODTable(const W4dMeshLODTable& other)
-{
-    levels_.reserve(other.levels_.size());
-    for (const MeshData& level : other.levels_)
-        levels_.push_back(MeshData{level.pMeshInstance->clone(), level.squaredDistance});
-}
-
-W4dMeshLODTable::~W4dMeshLODTable()
-{
-    for (MeshData& level : levels_)
-        delete level.pMeshInstance;
-}
-
-float W4dMeshLODTable::distance(std::uint32_t level) const
-{
-    return std::sqrt(levels_[level].squaredDistance);
-}
-
-void W4dMeshLODTable::distances(const Distances& distances)
-{
-    const std::size_t n = std::min<std::size_t>(distances.size(), levels_.size());
-    for (std::size_t i = 0; i < n; ++i)
-        levels_[i].squaredDistance = distances[i] * distances[i];
-    while (levels_.size() > n)
-    {
-        delete levels_.back().pMeshInstance;
-        levels_.pop_back();
-    }
-}
-
-void W4dMeshLODTable::level(std::uint32_t index, RenMeshInstance* pInstance, float distance)
-{
-    MeshData& level = levels_[index];
-    if (level.pMeshInstance != pInstance)
-        delete level.pMeshInstance;
-    level.pMeshInstance = pInstance;
-    level.squaredDistance = distance * distance;
-}
-
-bool W4dMeshLODTable::levelForDistance(float squaredDistance, RenMeshInstance** ppInstance,
-                                       std::uint32_t* pLevel) const
-{
-    for (std::uint32_t i = 0; i < levels_.size(); ++i)
-        if (levels_[i].squaredDistance > squaredDistance)
-        {
-            *ppInstance = levels_[i].pMeshInstance;
-            *pLevel = i;
-            return true;
-        }
-    return false;
-}
-
-void W4dMeshLODTable::applyUVTransform(const CtlCountedPtr<RenUVTransform>& transform, std::uint32_t highestLevel)
-{
-    if (levels_.empty())
-        return;
-    const std::uint32_t last = std::min<std::uint32_t>(highestLevel, nLevels() - 1);
-    for (std::uint32_t i = 0; i <= last; ++i)
-        levels_[i].pMeshInstance->setUVTransform(transform);
-}
-
-// Mesh object
+#include <memory>
 
 W4dMeshObject::W4dMeshObject(const LODTablePtr& table) : W4dPhysicalObject(0, true), lodTable_(table)
 {
 }
 
-W4dMeshObject::W4dMeshObject(PerConstructor) : W4dPhysicalObject(PerConstructor{})
-{
-}
-
-W4dMeshObject::W4dMeshObject(const W4dMeshObject& other)
-    : W4dPhysicalObject(other), lodTable_(new W4dMeshLODTable(*other.lodTable_))
+W4dMeshObject::W4dMeshObject(PerConstructor constructor) : W4dPhysicalObject(constructor)
 {
 }
 
 W4dMeshObject::~W4dMeshObject()
 {
+    releaseVolume();
+}
+
+void W4dMeshObject::releaseVolume()
+{
     if (!volumeIsShared_)
         delete pBoundingVolume_;
+    pBoundingVolume_ = nullptr;
+    volumeIsShared_ = false;
 }
 
 W4dPhysicalObject* W4dMeshObject::clone(W4dEntity*) const
 {
-    return new W4dMeshObject(*this);
+    W4dMeshObject* pCopy = new W4dMeshObject(LODTablePtr(new W4dMeshLODTable(*lodTable_)));
+    pCopy->notSolid(notSolid());
+    pCopy->renderable(isRenderable());
+    return pCopy;
 }
 
 std::uint32_t W4dMeshObject::nLevels() const
 {
-    return lodTable_->nLevels();
+    return lodTable_.isSet() ? lodTable_->nLevels() : 0;
 }
 
 void W4dMeshObject::overrideMaterials(std::uint32_t level, const CtlCountedPtr<RenMaterialVec>& materials)
@@ -138,15 +71,13 @@ CtlCountedPtr<RenMaterialVec> W4dMeshObject::materials(std::uint32_t level) cons
 
 float W4dMeshObject::maxVisibleDistance() const
 {
-    const std::uint32_t n = lodTable_->nLevels();
+    const std::uint32_t n = nLevels();
     return n == 0 ? 0.0f : lodTable_->distance(n - 1);
 }
 
 W4dPhysicalObject::MeshKind W4dMeshObject::meshKind(std::uint32_t level) const
 {
-    if (level >= lodTable_->nLevels())
-        return NO_MESH;
-    return lodTable_->meshInstance(level).isSkinned() ? SKINNED_MESH : FIXED_MESH;
+    return level < nLevels() ? FIXED_MESH : NO_MESH;
 }
 
 const RenMeshInstance& W4dMeshObject::meshInstance(std::uint32_t level) const
@@ -161,10 +92,8 @@ RenMeshInstance& W4dMeshObject::meshInstance(std::uint32_t level)
 
 void W4dMeshObject::boundingVolume(RenBoundingVolume* pVolume)
 {
-    if (!volumeIsShared_)
-        delete pBoundingVolume_;
+    releaseVolume();
     pBoundingVolume_ = pVolume;
-    volumeIsShared_ = false;
 }
 
 const RenBoundingVolume& W4dMeshObject::boundingVolume() const
@@ -176,97 +105,100 @@ const RenBoundingVolume& W4dMeshObject::boundingVolume() const
 
 bool W4dMeshObject::updateBoundingVolume()
 {
+    // A table read from damaged data may have no level to take a volume from.
+    if (nLevels() == 0 || !lodTable_->hasMeshInstance(0))
+    {
+        releaseVolume();
+        pBoundingVolume_ = new RenBasicBoundingVolume();
+        return false;
+    }
     const RenMeshInstance& instance = lodTable_->meshInstance(0);
     const RenBoundingVolume& meshVolume = instance.boundingVolume();
-    const RenScale* pOwnScale = instance.scale();
-    const bool unscaled = (!pOwnScale || pOwnScale->isUnity()) && !entityScale();
-    if (unscaled)
+    const bool instanceScaled = instance.scale() && !instance.scale()->isUnity();
+    const W4dEntityScale* pEntityScale = entityScale();
+    if (!instanceScaled && !pEntityScale)
     {
-        const bool sameKind = pBoundingVolume_ && meshVolume.hasBox2d() == pBoundingVolume_->hasBox2d() &&
-                              meshVolume.hasCircle2d() == pBoundingVolume_->hasCircle2d() &&
-                              meshVolume.hasSausage() == pBoundingVolume_->hasSausage();
-        if (volumeIsShared_ || !pBoundingVolume_ || sameKind)
+        const bool sameKind = !pBoundingVolume_ || volumeIsShared_ ||
+                              (pBoundingVolume_->hasBox2d() == meshVolume.hasBox2d() &&
+                               pBoundingVolume_->hasCircle2d() == meshVolume.hasCircle2d() &&
+                               pBoundingVolume_->hasSausage() == meshVolume.hasSausage());
+        if (sameKind)
         {
-            if (!volumeIsShared_)
-                delete pBoundingVolume_;
+            releaseVolume();
             pBoundingVolume_ = const_cast<RenBoundingVolume*>(&meshVolume);
             volumeIsShared_ = true;
             return true;
         }
     }
-    RenScale current;
-    if (W4dEntityScale* pScale = entityScale(); pScale && pScale->hasScale())
-        current = pScale->scale();
-    auto scaled = [&](const MexPoint3d& p) {
-        MexVec3 v(p.x(), p.y(), p.z());
-        if (pOwnScale)
-            pOwnScale->applyTo(v);
-        current.applyTo(v);
-        return MexPoint3d(v.x(), v.y(), v.z());
+    auto scaled = [&](MexVec3 v) {
+        if (instance.scale())
+            instance.scale()->applyTo(v);
+        if (pEntityScale)
+            pEntityScale->scale().applyTo(v);
+        return v;
     };
-    MexPoint3d low = scaled(meshVolume.box().minCorner());
-    MexPoint3d high = scaled(meshVolume.box().maxCorner());
-    const MexPoint3d lowSorted(std::min(low.x(), high.x()), std::min(low.y(), high.y()), std::min(low.z(), high.z()));
-    const MexPoint3d highSorted(std::max(low.x(), high.x()), std::max(low.y(), high.y()),
-                                std::max(low.z(), high.z()));
-    const MexPoint3d centre = scaled(meshVolume.sphere().centre());
-    MexVec3 unit(1, 1, 1);
-    if (pOwnScale)
-        pOwnScale->applyTo(unit);
-    current.applyTo(unit);
+    const MexPoint3d& low = meshVolume.box().minCorner();
+    const MexPoint3d& high = meshVolume.box().maxCorner();
+    const MexVec3 min = scaled(MexVec3(low.x(), low.y(), low.z()));
+    const MexVec3 max = scaled(MexVec3(high.x(), high.y(), high.z()));
+    const MexPoint3d& centre = meshVolume.sphere().centre();
+    const MexVec3 c = scaled(MexVec3(centre.x(), centre.y(), centre.z()));
+    const MexVec3 unit = scaled(MexVec3(1.0f, 1.0f, 1.0f));
     const float factor = std::max({std::fabs(unit.x()), std::fabs(unit.y()), std::fabs(unit.z())});
     if (volumeIsShared_ || !pBoundingVolume_)
+    {
         pBoundingVolume_ = new RenBasicBoundingVolume();
-    pBoundingVolume_->setBox(MexAlignedBox3d(lowSorted, highSorted));
-    pBoundingVolume_->setSphere(MexSphere3d(centre, meshVolume.sphere().radius() * factor));
+        volumeIsShared_ = false;
+    }
+    const MexAlignedBox3d box(MexPoint3d(std::min(min.x(), max.x()), std::min(min.y(), max.y()), std::min(min.z(), max.z())),
+                              MexPoint3d(std::max(min.x(), max.x()), std::max(min.y(), max.y()), std::max(min.z(), max.z())));
+    pBoundingVolume_->setBox(box);
+    pBoundingVolume_->setSphere(MexSphere3d(MexPoint3d(c.x(), c.y(), c.z()), meshVolume.sphere().radius() * factor));
     if (pBoundingVolume_->hasSausage())
-        pBoundingVolume_->setSausage(MexSausage3d(MexAlignedBox3d(lowSorted, highSorted)));
-    volumeIsShared_ = false;
+        pBoundingVolume_->setSausage(MexSausage3d(box));
     return false;
 }
 
 bool W4dMeshObject::levelForDistance(float squaredDistance, std::uint32_t& level) const
 {
     RenMeshInstance* pInstance = nullptr;
-    return lodTable_->levelForDistance(squaredDistance, &pInstance, &level);
+    return lodTable_.isSet() && lodTable_->levelForDistance(squaredDistance, &pInstance, &level);
 }
 
 void W4dMeshObject::render(const W4dCamera&, float squaredDistance, W4dEntity& entity)
 {
     entity.globalTransform();
-    RenMeshInstance* pInstance = nullptr;
     std::uint32_t level = 0;
-    if (lodTable_->levelForDistance(squaredDistance, &pInstance, &level))
+    if (levelForDistance(squaredDistance, level))
         drawLevel(level, entity);
 }
 
 void W4dMeshObject::renderAtLevel(const W4dCamera&, std::uint32_t level, W4dEntity& entity)
 {
-    if (level < lodTable_->nLevels())
+    if (level < nLevels())
         drawLevel(level, entity);
 }
 
 void W4dMeshObject::drawLevel(std::uint32_t level, W4dEntity& entity)
 {
     RenMeshInstance& instance = lodTable_->meshInstance(level);
+    const MexTransform3d& global = entity.globalTransform();
+    W4dEntityPlan* pPlan = entityPlan();
     CtlCountedPtr<RenMaterialVec> savedOverride;
     bool restoreOverride = false;
     float savedAlpha = 1.0f;
     bool restoreAlpha = false;
-
-    W4dEntityPlan* pPlan = entityPlan();
     if (pPlan && pPlan->hasImplementation())
     {
         W4dManager& manager = W4dManager::instance();
-        const double time = manager.time();
+        const double now = manager.time();
         const bool frozen = manager.isFrozen();
         const std::uint32_t frame = manager.frameNumber();
         std::uint32_t nObsolete = 0;
-
         if (pPlan->hasMaterialPlan())
         {
             CtlCountedPtr<RenMaterialVec> materials;
-            if (pPlan->material(time, level, &materials, &nObsolete) == W4dEntityPlan::EVALUATED)
+            if (pPlan->material(now, level, &materials, &nObsolete) == W4dEntityPlan::EVALUATED)
             {
                 savedOverride = instance.materialOverride();
                 instance.setMaterialOverride(materials);
@@ -280,8 +212,7 @@ void W4dMeshObject::drawLevel(std::uint32_t level, W4dEntity& entity)
         {
             CtlCountedPtr<RenUVTransform> transform;
             std::uint32_t maxLOD = 0;
-            nObsolete = 0;
-            if (pPlan->uvTransform(time, level, &transform, &maxLOD, &nObsolete) == W4dEntityPlan::EVALUATED)
+            if (pPlan->uvTransform(now, level, &transform, &maxLOD, &nObsolete) == W4dEntityPlan::EVALUATED)
             {
                 if (nObsolete == 0 || frozen)
                     instance.setUVTransform(transform);
@@ -297,8 +228,7 @@ void W4dMeshObject::drawLevel(std::uint32_t level, W4dEntity& entity)
         {
             float alpha = 1.0f;
             std::uint32_t maxLOD = 0;
-            nObsolete = 0;
-            if (pPlan->meshAlpha(time, level, &alpha, &maxLOD, &nObsolete) == W4dEntityPlan::EVALUATED)
+            if (pPlan->meshAlpha(now, level, &alpha, &maxLOD, &nObsolete) == W4dEntityPlan::EVALUATED)
             {
                 savedAlpha = instance.alpha();
                 instance.setAlpha(alpha);
@@ -309,20 +239,45 @@ void W4dMeshObject::drawLevel(std::uint32_t level, W4dEntity& entity)
             stamps[W4dEntityPlan::MESH_STAMP] = frame;
         }
     }
-
-    const MexTransform3d& global = entity.globalTransform();
-    if (entityScale())
-        instance.renderScaled(global, entity.scale());
+    if (const W4dEntityScale* pScale = entityScale())
+        instance.renderScaled(global, pScale->scale());
     else
         instance.render(global);
-
     if (restoreOverride)
         instance.setMaterialOverride(savedOverride);
     if (restoreAlpha)
         instance.setAlpha(savedAlpha);
 }
 
-void W4dMeshObject::meshInstanceFlag(bool)
+void W4dMeshObject::meshInstanceFlag(bool on)
 {
-    // The renderer's instances draw two-pass materials as their materials say; nothing to pass.
+    for (std::uint32_t level = 0; level < nLevels(); ++level)
+        lodTable_->meshInstance(level).setReceivesGlobalTexture(on);
+}
+
+void perWrite(PerOstream& out, const W4dMeshObject& object)
+{
+    out << static_cast<const W4dPhysicalObject&>(object);
+    Persistence& persistence = Persistence::instance();
+    persistence.writeObjectPre(out, &object.lodTable_, "W4dMeshObjectImpl");
+    out << object.lodTable_;
+    out << object.volumeIsShared_;
+    // A shared volume is the mesh's own: stored as none and taken from the mesh again.
+    out << static_cast<const RenBoundingVolume*>(object.volumeIsShared_ ? nullptr : object.pBoundingVolume_);
+    persistence.writeObjectPost(out, &object.lodTable_, "W4dMeshObjectImpl");
+}
+
+void perRead(PerIstream& in, W4dMeshObject& object)
+{
+    in >> static_cast<W4dPhysicalObject&>(object);
+    Persistence& persistence = Persistence::instance();
+    persistence.readObjectPre(in, &object.lodTable_, "W4dMeshObjectImpl", perTypeKey<W4dMeshObject>());
+    in >> object.lodTable_;
+    bool shared = false;
+    in >> shared;
+    object.releaseVolume();
+    perReadOwnedPointer(in, object.pBoundingVolume_);
+    persistence.readObjectPost(in, &object.lodTable_, "W4dMeshObjectImpl");
+    if (!object.lodTable_.isSet() && !in.failed())
+        in.fail("a mesh object without its levels");
 }

@@ -1,25 +1,19 @@
-// The stored forms of the scene graph's cameras, lights, local light lists and mesh objects.
+// The stored forms of the scene graph's cameras, lights and local light lists.
 
-#include <algorithm>
 
 #include "maths/sphere3d.hpp"
 #include "maths/transform3d.hpp"
 #include "motion/scalarplan.hpp"
 #include "persistence/countedptr.hpp"
-#include "persistence/intrusivecountedptr.hpp"
 #include "persistence/persistence.hpp"
 #include "persistence/pvector.hpp"
-#include "persistence/vector.hpp"
-#include "render/boundingvolume.hpp"
 #include "render/device.hpp"
 #include "render/light.hpp"
-#include "render/meshinstance.hpp"
 #include "world/camera.hpp"
 #include "world/impl/lightimpl.hpp"
 #include "world/light.hpp"
 #include "world/locallightlist.hpp"
 #include "world/manager.hpp"
-#include "world/meshobject.hpp"
 #include "world/scenemanager.hpp"
 
 // Cameras
@@ -143,71 +137,4 @@ void perRead(PerIstream& in, W4dLocalLightList& list)
     persistence.setRawMode(in, false);
     if (exists)
         in >> list.lights_;
-}
-
-// Mesh objects
-
-void perWrite(PerOstream& out, const W4dMeshLODTable::MeshData& level)
-{
-    out << static_cast<const RenMeshInstance*>(level.pMeshInstance) << level.squaredDistance;
-}
-
-void perRead(PerIstream& in, W4dMeshLODTable::MeshData& level)
-{
-    level.pMeshInstance = nullptr;
-    perReadOwnedPointer(in, level.pMeshInstance);
-    in >> level.squaredDistance;
-}
-
-void perWrite(PerOstream& out, const W4dMeshLODTable& table)
-{
-    Persistence& persistence = Persistence::instance();
-    persistence.writeObjectPre(out, &table.levels_, "W4dMeshLODTableImpl");
-    out << table.levels_;
-    persistence.writeObjectPost(out, &table.levels_, "W4dMeshLODTableImpl");
-}
-
-void perRead(PerIstream& in, W4dMeshLODTable& table)
-{
-    Persistence& persistence = Persistence::instance();
-    persistence.readObjectPre(in, &table.levels_, "W4dMeshLODTableImpl", perTypeKey<W4dMeshLODTable>());
-    in >> table.levels_;
-    persistence.readObjectPost(in, &table.levels_, "W4dMeshLODTableImpl");
-    // A level whose instance could not be read is no level.
-    table.levels_.erase(std::remove_if(table.levels_.begin(), table.levels_.end(),
-                                       [](const W4dMeshLODTable::MeshData& level) { return !level.pMeshInstance; }),
-                        table.levels_.end());
-}
-
-void perWrite(PerOstream& out, const W4dMeshObject& object)
-{
-    out << static_cast<const W4dPhysicalObject&>(object);
-    Persistence& persistence = Persistence::instance();
-    persistence.writeObjectPre(out, &object.lodTable_, "W4dMeshObjectImpl");
-    out << object.lodTable_;
-    out << object.volumeIsShared_;
-    out << static_cast<const RenBoundingVolume*>(object.pBoundingVolume_);
-    persistence.writeObjectPost(out, &object.lodTable_, "W4dMeshObjectImpl");
-}
-
-void perRead(PerIstream& in, W4dMeshObject& object)
-{
-    in >> static_cast<W4dPhysicalObject&>(object);
-    Persistence& persistence = Persistence::instance();
-    persistence.readObjectPre(in, &object.lodTable_, "W4dMeshObjectImpl", perTypeKey<W4dMeshObject>());
-    in >> object.lodTable_;
-    bool shared = false;
-    in >> shared;
-    RenBoundingVolume* pVolume = nullptr;
-    if (shared)
-        in >> pVolume;
-    else
-        perReadOwnedPointer(in, pVolume);
-    persistence.readObjectPost(in, &object.lodTable_, "W4dMeshObjectImpl");
-    // A shared volume is the level-0 mesh's own and stays with the mesh: the object finds it again
-    // when it is first asked for.
-    object.pBoundingVolume_ = shared ? nullptr : pVolume;
-    object.volumeIsShared_ = false;
-    if (!object.lodTable_.isSet())
-        object.lodTable_ = W4dMeshObject::LODTablePtr(new W4dMeshLODTable(PerConstructor{}));
 }

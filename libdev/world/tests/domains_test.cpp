@@ -1,19 +1,14 @@
-// Volume selection through portals, sub-viewports, view volumes, and the levels of mesh objects.
+// Volume selection through portals, sub-viewports and view volumes.
 
 #include "scenefixture.hpp"
 #include "worldfixture.hpp"
 
 #include "maths/quad3d.hpp"
 #include "render/camera.hpp"
-#include "render/material.hpp"
-#include "render/mesh.hpp"
-#include "render/meshinstance.hpp"
-#include "render/scale.hpp"
 #include "render/viewportstate.hpp"
 #include "world/camera.hpp"
 #include "world/domain.hpp"
 #include "world/portal.hpp"
-#include "world/meshobject.hpp"
 #include "world/root.hpp"
 #include "world/scene.hpp"
 #include "world/subject.hpp"
@@ -193,77 +188,4 @@ TEST(W4dViewVolume, SphereBoxAndPolygonTests)
     camera.debugPrint(text);
     EXPECT_EQ(text.str().rfind("Start W4dPerspectiveCamera 0x", 0), 0u);
     EXPECT_NE(text.str().find("\nEnd   W4dPerspectiveCamera 0x"), std::string::npos);
-}
-
-// Mesh volumes are read from the vertex buffers: a device is needed.
-TEST_F(SceneTest, MeshObjectLevelsVolumesAndCopies)
-{
-    auto instance = [] {
-        CtlCountedPtr<RenMesh> mesh;
-        RenMesh::create(mesh);
-        const RenMaterial material(RenColour(1, 1, 1));
-        const RenMeshVertex a = mesh->addVertex(MexPoint3d(-1, -1, -1), MexVec3(0, 0, 1), MexPoint2d(0, 0));
-        const RenMeshVertex b = mesh->addVertex(MexPoint3d(1, -1, 1), MexVec3(0, 0, 1), MexPoint2d(1, 0));
-        const RenMeshVertex c = mesh->addVertex(MexPoint3d(1, 1, 1), MexVec3(0, 0, 1), MexPoint2d(1, 1));
-        mesh->addTriangle(a, b, c, material);
-        return new RenFixedMeshInstance(mesh);
-    };
-    W4dMeshLODTable::Instances instances;
-    for (int i = 0; i < 3; ++i)
-        instances.push_back(instance());
-    W4dMeshLODTable::Distances distances;
-    for (float d : {10.0f, 40.0f, 90.0f})
-        distances.push_back(d);
-    W4dMeshObject::LODTablePtr table(new W4dMeshLODTable(instances, distances));
-    std::uint32_t level = 9;
-    RenMeshInstance* pInstance = nullptr;
-    EXPECT_TRUE(table->levelForDistance(99.9f, &pInstance, &level));
-    EXPECT_EQ(level, 0u);
-    EXPECT_TRUE(table->levelForDistance(100.0f, &pInstance, &level));
-    EXPECT_EQ(level, 1u);
-    EXPECT_TRUE(table->levelForDistance(1599.0f, &pInstance, &level));
-    EXPECT_EQ(level, 1u);
-    W4dMeshLODTable::Distances two;
-    two.push_back(10);
-    two.push_back(40);
-    table->distances(two);
-    EXPECT_EQ(table->nLevels(), 2u);
-    EXPECT_FALSE(table->levelForDistance(1600.0f, &pInstance, &level));
-    W4dMeshLODTable::Distances four = two;
-    four.push_back(80);
-    four.push_back(90);
-    four[0] = 20;
-    table->distances(four);
-    EXPECT_EQ(table->nLevels(), 2u);
-    EXPECT_FLOAT_EQ(table->distance(0), 20.0f);
-
-    W4dEntity entity(nullptr, MexTransform3d());
-    entity.physicalObject(new W4dMeshObject(table));
-    W4dPhysicalObject& object = *entity.physicalObject();
-    EXPECT_TRUE(object.updateBoundingVolume());
-    EXPECT_EQ(&object.boundingVolume(), &table->meshInstance(0).boundingVolume());
-    const float radius = object.boundingVolume().sphere().radius();
-    ASSERT_GT(radius, 1.0f);
-
-    // A scale of (1, 2, 3) triples the radius and stretches the box per axis.
-    RenScale scale;
-    scale.x(1);
-    scale.y(2);
-    scale.z(3);
-    scale.recomputeFlags();
-    entity.scale(scale, false);
-    EXPECT_FALSE(object.updateBoundingVolume());
-    EXPECT_NEAR(object.boundingVolume().sphere().radius(), radius * 3, 1e-4);
-    EXPECT_FLOAT_EQ(object.boundingVolume().box().maxCorner().z(), 3.0f);
-    EXPECT_FLOAT_EQ(object.boundingVolume().box().minCorner().y(), -2.0f);
-
-    // A copy shares nothing: an override on the copy leaves the original alone.
-    W4dEntity copy(entity, nullptr, MexTransform3d());
-    CtlCountedPtr<RenMaterialVec> override(new RenMaterialVec(1));
-    copy.physicalObject()->overrideMaterials(0, override);
-    EXPECT_FALSE(object.meshInstance(0).materialOverride().isSet());
-    EXPECT_TRUE(copy.physicalObject()->meshInstance(0).materialOverride().isSet());
-    EXPECT_NE(&copy.physicalObject()->meshInstance(0), &object.meshInstance(0));
-    EXPECT_EQ(object.meshKind(0), W4dPhysicalObject::FIXED_MESH);
-    EXPECT_EQ(object.meshKind(5), W4dPhysicalObject::NO_MESH);
 }

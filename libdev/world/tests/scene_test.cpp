@@ -21,10 +21,10 @@ using namespace w4dtest;
 
 TEST_F(SceneTest, LevelsOfDetailBySquaredDistance)
 {
-    W4dMeshLODTable::Instances instances;
+    ctl_vector<RenMeshInstance*> instances;
     instances.push_back(new RenFixedMeshInstance(cube(6, glowing(RenColour(1, 0, 0)))));
     instances.push_back(new RenFixedMeshInstance(cube(6, glowing(RenColour(0, 1, 0)))));
-    W4dMeshLODTable::Distances distances;
+    ctl_vector<float> distances;
     distances.push_back(10);
     distances.push_back(40);
     W4dEntity* pModel = new W4dEntity(pRoot_, MexTransform3d());

@@ -5,6 +5,7 @@
 
 #include "../../render/tests/readback.hpp"
 
+#include "containers/vector.hpp"
 #include "maths/transform3d.hpp"
 #include "render/boundingvolume.hpp"
 #include "render/colour.hpp"
@@ -14,6 +15,7 @@
 #include "render/meshinstance.hpp"
 #include "world/camera.hpp"
 #include "world/manager.hpp"
+#include "world/meshlodtable.hpp"
 #include "world/meshobject.hpp"
 #include "world/root.hpp"
 #include "world/scene.hpp"

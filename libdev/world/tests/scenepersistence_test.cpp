@@ -32,10 +32,10 @@ TEST_F(SceneTest, ARootWithDomainsPortalsCamerasLightsAndMeshesRoundTrips)
     (new W4dDirectionalLight(pSaved.get(), MexVec3(0, 0, -1)))->colour(RenColour(0.5f, 0.25f, 1));
     W4dPointLight* pLamp = new W4dPointLight(pB, MexPoint3d(2, 0, 0), RenColour(1, 1, 1), 7);
     pLamp->scope(W4dLight::DYNAMIC);
-    W4dMeshLODTable::Instances instances;
+    ctl_vector<RenMeshInstance*> instances;
     instances.push_back(new RenFixedMeshInstance(cube(2, glowing(RenColour(1, 0, 0)))));
     instances.push_back(new RenFixedMeshInstance(cube(1, glowing(RenColour(0, 1, 0)))));
-    W4dMeshLODTable::Distances distances;
+    ctl_vector<float> distances;
     distances.push_back(10);
     distances.push_back(40);
     W4dEntity* pModel = new W4dEntity(pB, MexTransform3d(MexPoint3d(5, 0, 0)));
