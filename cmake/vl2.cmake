@@ -6,7 +6,7 @@ function(vl2_warnings target)
   if(VL2_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
-  if(VL2_SANITIZE)
+  if(VL2_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # GCC's flow analysis gives false alarms on the standard library under the sanitizers.
     target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
   endif()
@@ -45,13 +45,15 @@ function(vl2_executable name)
   vl2_link_program(${name})
 endfunction()
 
-# vl2_test(<module> SOURCES ... [DEPS ...])
+# vl2_test(<module> SOURCES ... [DEPS ...] [PROPERTIES <name> <value> ...])
 # One test program per module, <module>_tests. Its main (testsupport) gives every test process a
 # fresh temporary working folder with VELMORA2_CONFIG_DIR and VELMORA2_RUNTIME_DIR inside it, and
-# the headless defaults (SDL offscreen video, OpenAL Soft's null output) unless the caller set them.
+# the headless defaults (SDL offscreen video, OpenAL Soft's null output) unless the caller set them,
+# and VELMORA2_NET_LOOPBACK with VELMORA2_NET_PORT_BASE, which keep the session layer on 127.0.0.1
+# and on a port range of the program's own.
 # (The ENVIRONMENT property takes one variable here: gtest_discover_tests splits lists.)
 function(vl2_test module)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PROPERTIES" ${ARGN})
   if(NOT VL2_TESTS)
     return()
   endif()
@@ -65,7 +67,8 @@ function(vl2_test module)
     DISCOVERY_TIMEOUT 60
     PROPERTIES
       LABELS ${module}
-      ENVIRONMENT "ASAN_OPTIONS=allow_user_segv_handler=1:detect_leaks=1")
+      ENVIRONMENT "ASAN_OPTIONS=allow_user_segv_handler=1:detect_leaks=1"
+      ${ARG_PROPERTIES})
 endfunction()
 
 # vl2_benchmark(<name> SOURCES ... [DEPS ...] [ANCHOR]) under bench/, built only with -DVL2_BENCH=ON.
@@ -96,28 +99,49 @@ function(vl2_add_subfolders)
 endfunction()
 
 # vl2_fuzz(<name> SOURCES ... [DEPS ...] [COVERED ...] [CORPUS <folder>...] [LABEL <label>])
-# A reader's fuzz harness: SOURCES define LLVMFuzzerTestOneInput. Every build makes <name>_fuzz_replay,
-# which feeds each file of the CORPUS folders to the harness once and runs as a test under LABEL.
-# With VL2_FUZZ on (clang), also the libFuzzer program <name>_fuzz; COVERED targets get coverage.
+# A reader's fuzz harness: SOURCES define LLVMFuzzerTestOneInput (and may use testsupport/fuzzsupport.hpp).
+# Every build with the tests makes <name>_fuzz_replay, which feeds each file of the CORPUS folders to the
+# harness once and runs as a test under the labels "fuzz" and LABEL. With VL2_FUZZ on (clang), also the
+# libFuzzer program <name>_fuzz; COVERED targets get coverage instrumentation.
 function(vl2_fuzz name)
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS;COVERED;CORPUS" ${ARGN})
-  vl2_executable(${name}_fuzz_replay SOURCES ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/testsupport/fuzzreplay.cpp
-                 DEPS ${ARG_DEPS})
-  if(VL2_TESTS AND ARG_CORPUS)
-    add_test(NAME ${name}_fuzz_replay COMMAND ${name}_fuzz_replay ${ARG_CORPUS})
-    if(NOT ARG_LABEL)
-      set(ARG_LABEL ${name})
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL ${name})
+  endif()
+  if(VL2_TESTS)
+    vl2_executable(${name}_fuzz_replay SOURCES ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/testsupport/fuzzreplay.cpp
+                   DEPS ${ARG_DEPS} vl2_fuzzsupport)
+    if(ARG_CORPUS)
+      add_test(NAME ${name}_fuzz_replay COMMAND ${name}_fuzz_replay ${ARG_CORPUS})
+      set_tests_properties(${name}_fuzz_replay PROPERTIES
+        LABELS "${ARG_LABEL};fuzz"
+        TIMEOUT 600
+        ENVIRONMENT "ASAN_OPTIONS=allow_user_segv_handler=1:detect_leaks=1")
     endif()
-    set_tests_properties(${name}_fuzz_replay PROPERTIES
-      LABELS "${ARG_LABEL};fuzz"
-      ENVIRONMENT "ASAN_OPTIONS=allow_user_segv_handler=1:detect_leaks=1")
   endif()
   if(VL2_FUZZ)
-    vl2_executable(${name}_fuzz SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS})
+    vl2_executable(${name}_fuzz SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} vl2_fuzzsupport)
     target_compile_options(${name}_fuzz PRIVATE -fsanitize=fuzzer)
     target_link_options(${name}_fuzz PRIVATE -fsanitize=fuzzer)
-    foreach(covered ${ARG_COVERED})
-      target_compile_options(${covered} PRIVATE -fsanitize=fuzzer-no-link)
-    endforeach()
+    # Once every folder is read: a covered target may be defined in a folder added later.
+    get_property(deferred GLOBAL PROPERTY VL2_FUZZ_DEFERRED)
+    if(NOT deferred)
+      set_property(GLOBAL PROPERTY VL2_FUZZ_DEFERRED ON)
+      cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL vl2_fuzz_instrument)
+    endif()
+    set_property(GLOBAL APPEND PROPERTY VL2_FUZZ_COVERED ${ARG_COVERED})
+    # For tools/fuzz.sh: the program on the first line, then its corpus folders.
+    list(JOIN ARG_CORPUS "\n" corpus_lines)
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz/${name}.harness
+         CONTENT "$<TARGET_FILE:${name}_fuzz>\n${corpus_lines}\n")
   endif()
+endfunction()
+
+# Coverage instrumentation of every target a harness covers (each once).
+function(vl2_fuzz_instrument)
+  get_property(covered GLOBAL PROPERTY VL2_FUZZ_COVERED)
+  list(REMOVE_DUPLICATES covered)
+  foreach(target ${covered})
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endforeach()
 endfunction()

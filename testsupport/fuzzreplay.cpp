@@ -1,5 +1,6 @@
 // Replays fuzz corpora through a harness's LLVMFuzzerTestOneInput: every regular file of the
-// folders (or files) given is fed once, in name order. A crash or a sanitizer report fails the run.
+// folders (or files) given is fed once, in name order. A crash or a sanitizer report fails the run;
+// the input being read is named on the error stream first.
 
 #include <algorithm>
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,12 +17,11 @@ extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* pArgc, char*** pA
 
 int main(int argc, char** argv)
 {
-    if (LLVMFuzzerInitialize)
-        LLVMFuzzerInitialize(&argc, &argv);
     std::vector<std::filesystem::path> paths;
     for (int i = 1; i < argc; ++i)
     {
-        const std::filesystem::path given(argv[i]);
+        // Absolute: the harness may work in a folder of its own.
+        const std::filesystem::path given = std::filesystem::absolute(argv[i]);
         if (std::filesystem::is_directory(given))
         {
             for (const auto& entry : std::filesystem::recursive_directory_iterator(given))
@@ -35,12 +36,23 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    if (LLVMFuzzerInitialize)
+        LLVMFuzzerInitialize(&argc, &argv);
     std::sort(paths.begin(), paths.end());
     for (const auto& path : paths)
     {
         std::ifstream file(path, std::ios::binary);
+        if (!file)
+        {
+            std::fprintf(stderr, "fuzz replay: cannot read %s\n", path.c_str());
+            return 1;
+        }
         const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        std::fprintf(stderr, "fuzz replay: %s (%zu bytes)\n", path.c_str(), bytes.size());
+        // A buffer of exactly the input's size, as libFuzzer gives it: a read past its end is caught.
+        const std::unique_ptr<std::uint8_t[]> pData(new std::uint8_t[bytes.size()]);
+        std::copy(bytes.begin(), bytes.end(), pData.get());
+        LLVMFuzzerTestOneInput(pData.get(), bytes.size());
     }
     std::printf("replayed %zu inputs\n", paths.size());
     return paths.empty() ? 1 : 0;

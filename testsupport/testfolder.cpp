@@ -35,6 +35,16 @@ std::filesystem::path demoDir()
     return sourceDir() / "demo";
 }
 
+std::filesystem::path buildDir()
+{
+    return fromEnv("VL2_BUILD_DIR", std::filesystem::path(VL2_BUILD_DIR_DEFAULT));
+}
+
+std::filesystem::path gameRootDir()
+{
+    return buildDir() / "gameroot";
+}
+
 std::string readFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);

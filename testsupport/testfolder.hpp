@@ -14,6 +14,9 @@ std::filesystem::path workDir();
 // The source tree and its demo game root.
 std::filesystem::path sourceDir();
 std::filesystem::path demoDir();
+// The build folder, and its game root: demo/'s content with the packed archive "VL2.met" beside it.
+std::filesystem::path buildDir();
+std::filesystem::path gameRootDir();
 // Reads a whole file; empty when it cannot be read.
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& contents);

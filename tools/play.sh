@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the game (with the demo archive demo/VL2.met) and starts it on the
-# demo game root. Arguments go to the game (-v runs its start-up once and exits).
+# Installs what is needed, builds the game, the movie library and the demo game root (demo/'s
+# folders with the archive VL2.met beside them, in build/gameroot) and starts the game there.
+# Arguments go to the game (-v runs its start-up once and exits).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/install-deps.sh
 cmake -S . -B build -G Ninja
-cmake --build build
+cmake --build build --target vl2 TQDirectShow demo_archive
 
-cd demo
-exec ../build/game/app/vl2 "$@"
+cd build/gameroot
+exec ../game/app/vl2 "$@"

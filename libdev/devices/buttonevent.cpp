@@ -55,7 +55,9 @@ bool DevButtonEvent::sameAs(const DevButtonEvent& other) const
 
 bool DevButtonEvent::merge(const DevButtonEvent& other)
 {
-    if (!sameAs(other))
+    // A count that would pass 65,535 folds no more: the other event then stays one of its own, so
+    // that the count never wraps and no press is lost.
+    if (!sameAs(other) || repeatCount_ + other.repeatCount_ > 0xFFFF)
         return false;
     repeatCount_ = static_cast<std::uint16_t>(repeatCount_ + other.repeatCount_);
     return true;

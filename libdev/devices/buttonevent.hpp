@@ -43,7 +43,7 @@ public:
 
     // Same key, character, action and modifiers at the same place (within 0.0001).
     bool sameAs(const DevButtonEvent& other) const;
-    // Folds an equal event into this one.
+    // Folds an equal event into this one, while the repeat count stays within 65,535.
     bool merge(const DevButtonEvent& other);
     // A copy with repeat count 1; this one keeps one repeat less.
     DevButtonEvent takeOne();

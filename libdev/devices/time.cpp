@@ -80,13 +80,6 @@ private:
         secondsPerTick_ = pSource_->secondsPerTick();
     }
 
-    friend std::ostream& operator<<(std::ostream& out, const DevW95TimeInternal& internal)
-    {
-        return out << "DevW95TimeInternal start" << std::endl
-                   << " secondsPerTick " << internal.secondsPerTick_ << std::endl
-                   << "DevW95TimeInternal end" << std::endl;
-    }
-
     double secondsPerTick_ = 0.0;
     std::unique_ptr<DevTimeSource> pSource_;
 };

@@ -30,7 +30,7 @@ float now()
     return static_cast<float>(DevTime::instance().time());
 }
 
-// The output that pans by volume only, the kit's own.
+// The output that pans by volume only, when the movie opens one of its own.
 constexpr int soundProvider = 2;
 } // namespace
 
@@ -46,9 +46,15 @@ FlicVadEdezo::FlicVadEdezo(const SysPathName& path, int width, int height, RenSu
     }
     if (soundOn && pKit_->hasAudio())
     {
-        pSoundOutput_ = platform::audio::Device::open(soundProvider);
-        if (pSoundOutput_)
-            pSound_ = std::make_unique<platform::audio::PcmStream>(*pSoundOutput_, pKit_->audioRate(),
+        // The game's sound output when it is open, else one of the movie's own.
+        platform::audio::Device* pOutput = platform::audio::Device::current();
+        if (!pOutput)
+        {
+            pSoundOutput_ = platform::audio::Device::open(soundProvider);
+            pOutput = pSoundOutput_.get();
+        }
+        if (pOutput)
+            pSound_ = std::make_unique<platform::audio::PcmStream>(*pOutput, pKit_->audioRate(),
                                                                    pKit_->audioChannels());
         if (pSound_ && pSound_->isOpen())
             pSound_->play();

@@ -2,8 +2,9 @@
 
 // A movie of the movie kit ("4xm" files): decoded by the caller, one frame at a time straight
 // into the frame surface, paced by the device clock (at most one frame per refresh, so a slow
-// game slows the movie instead of dropping frames). Its sound goes to a sound output of its own,
-// fed with the sound decoded along with each frame. A file the kit cannot open gives a movie
+// game slows the movie instead of dropping frames). Its sound, decoded along with each frame,
+// plays through the game's sound output when that is open (which must then outlive the movie),
+// else through an output of the movie's own. A file the kit cannot open gives a movie
 // without decoder, which has reached its end at once.
 
 #include "movies/movie.hpp"

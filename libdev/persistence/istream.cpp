@@ -4,7 +4,6 @@
 #include "persistence/impl/implementation.hpp"
 #include "persistence/impl/istreamimpl.hpp"
 
-#include "base/allocator.hpp"
 #include "base/progressreporter.hpp"
 #include "base/usererror.hpp"
 
@@ -20,23 +19,19 @@
 
 std::streamsize PerPassThroughBuffer::xsgetn(char* s, std::streamsize n)
 {
-    source_.read(s, n);
-    const std::streamsize got = source_.gcount();
-    owner_.advanceProgress(static_cast<std::uint32_t>(got));
-    return got;
+    return owner_.readSome(s, n);
 }
 
 PerPassThroughBuffer::int_type PerPassThroughBuffer::underflow()
 {
-    return source_.peek();
+    const int c = owner_.peekByte();
+    return c < 0 ? traits_type::eof() : traits_type::to_int_type(static_cast<char>(c));
 }
 
 PerPassThroughBuffer::int_type PerPassThroughBuffer::uflow()
 {
-    const int_type c = source_.get();
-    if (!traits_type::eq_int_type(c, traits_type::eof()))
-        owner_.advanceProgress(1);
-    return c;
+    char c = 0;
+    return owner_.readSome(&c, 1) == 1 ? traits_type::to_int_type(c) : traits_type::eof();
 }
 
 PerPassThroughBuffer::int_type PerPassThroughBuffer::overflow(int_type c)
@@ -71,25 +66,30 @@ bool measure(std::istream& source, std::uint32_t& total)
                                                                : static_cast<std::uint32_t>(size);
     return true;
 }
+
+// Bytes taken from the source at a time.
+constexpr std::size_t BLOCK_BYTES = 65536;
 } // namespace
 
 PerIstreamImpl::PerIstreamImpl(std::istream& source, BaseProgressReporter* pReporter)
-    : pBuffer_(nullptr), pReporter_(pReporter), totalBytes_(0), bytesRead_(0), reportThreshold_(0),
-      knowsSize_(false), failed_(false)
+    : source_(source), pBuffer_(nullptr), pReporter_(pReporter), totalBytes_(0), reportThreshold_(0),
+      knowsSize_(false), failed_(false), pData_(nullptr), pEnd_(nullptr), capacity_(0), dataOffset_(0)
 {
     knowsSize_ = measure(source, totalBytes_);
-    pBuffer_ = new PerPassThroughBuffer(source, *this);
 }
 
-void PerIstreamImpl::advanceProgress(std::uint32_t n)
+PerIstreamImpl::~PerIstreamImpl()
 {
-    // The count serves the checks against the bytes left as well, so it runs without a reporter.
-    bytesRead_ += n;
-    if (!pReporter_ || bytesRead_ < reportThreshold_)
+    delete[] pData_;
+}
+
+void PerIstreamImpl::advanceProgress(std::uint32_t bytesRead)
+{
+    if (!pReporter_ || bytesRead < reportThreshold_)
         return;
     const float step =
-        pReporter_->report(static_cast<float>(bytesRead_), static_cast<float>(knowsSize_ ? totalBytes_ : bytesRead_));
-    const float next = static_cast<float>(bytesRead_) + (std::isfinite(step) && step > 0 ? step : 0.0f);
+        pReporter_->report(static_cast<float>(bytesRead), static_cast<float>(knowsSize_ ? totalBytes_ : bytesRead));
+    const float next = static_cast<float>(bytesRead) + (std::isfinite(step) && step > 0 ? step : 0.0f);
     reportThreshold_ = next >= 4294967295.0f ? 0xFFFFFFFFu : static_cast<std::uint32_t>(next);
 }
 
@@ -104,13 +104,25 @@ PerIstream::PerIstream(std::istream& source) : PerIstream(source, nullptr)
 }
 
 PerIstream::PerIstream(std::istream& source, BaseProgressReporter* pReporter)
-    : std::istream(nullptr), pImpl_(new PerIstreamImpl(source, pReporter))
+    : std::istream(nullptr), pImpl_(new PerIstreamImpl(source, pReporter)), pNext_(nullptr), pFastEnd_(nullptr)
 {
+    pImpl_->pBuffer_ = new PerPassThroughBuffer(*this);
     rdbuf(pImpl_->pBuffer_);
 }
 
 PerIstream::~PerIstream()
 {
+    // The bytes taken from the source but not read go back to it.
+    const std::ptrdiff_t unread = pImpl_->pEnd_ - pNext_;
+    if (unread > 0)
+    {
+        std::istream& source = pImpl_->source_;
+        const std::ios::iostate state = source.rdstate();
+        source.clear();
+        source.seekg(-static_cast<std::streamoff>(unread), std::ios::cur);
+        if (source.fail())
+            source.clear(state);
+    }
     rdbuf(nullptr);
     delete pImpl_->pBuffer_;
     delete pImpl_;
@@ -126,26 +138,133 @@ PerIstreamImpl& PerIstream::streamImplementation()
     return *pImpl_;
 }
 
-bool PerIstream::readBytes(void* bytes, std::uint32_t n)
+bool PerIstream::fill(std::uint64_t n)
+{
+    PerIstreamImpl& impl = *pImpl_;
+    const auto held = static_cast<std::size_t>(impl.pEnd_ - pNext_);
+    if (held >= n)
+        return true;
+    std::uint64_t want = std::max<std::uint64_t>(n, BLOCK_BYTES);
+    if (impl.knowsSize_)
+    {
+        const std::uint64_t taken = impl.dataOffset_ + static_cast<std::uint64_t>(impl.pEnd_ - impl.pData_);
+        const std::uint64_t left = impl.totalBytes_ > taken ? impl.totalBytes_ - taken : 0;
+        if (n > held + left)
+            return false;
+        want = std::min(want, held + left);
+    }
+    // The unread bytes move to the front, then the buffer grows as the source delivers: a
+    // look-ahead for a count never holds much more than the input has.
+    if (pNext_ != impl.pData_)
+    {
+        impl.dataOffset_ += static_cast<std::uint64_t>(pNext_ - impl.pData_);
+        if (held > 0)
+            std::memmove(impl.pData_, pNext_, held);
+        pNext_ = impl.pData_;
+        impl.pEnd_ = impl.pData_ + held;
+    }
+    std::size_t size = held;
+    while (size < want)
+    {
+        if (size == impl.capacity_)
+        {
+            const std::size_t capacity =
+                static_cast<std::size_t>(std::min<std::uint64_t>(want, std::max(BLOCK_BYTES, 2 * impl.capacity_)));
+            char* pData = new char[capacity];
+            if (size > 0)
+                std::memcpy(pData, impl.pData_, size);
+            delete[] impl.pData_;
+            impl.pData_ = pData;
+            impl.capacity_ = capacity;
+            pNext_ = pData;
+            impl.pEnd_ = pData + size;
+        }
+        const std::size_t request = static_cast<std::size_t>(std::min<std::uint64_t>(want, impl.capacity_)) - size;
+        impl.source_.read(impl.pEnd_, static_cast<std::streamsize>(request));
+        const auto got = static_cast<std::size_t>(impl.source_.gcount());
+        impl.pEnd_ += got;
+        size += got;
+        if (got < request)
+            break;
+    }
+    updateFastEnd();
+    return size >= n;
+}
+
+void PerIstream::updateFastEnd()
+{
+    const PerIstreamImpl& impl = *pImpl_;
+    pFastEnd_ = impl.pEnd_;
+    if (impl.failed_)
+    {
+        pFastEnd_ = pNext_;
+    }
+    else if (impl.pReporter_)
+    {
+        // A read that reaches the threshold reports: only reads ending before it are fast.
+        const std::uint64_t threshold = impl.reportThreshold_;
+        const std::uint64_t end = impl.dataOffset_ + static_cast<std::uint64_t>(impl.pEnd_ - impl.pData_);
+        const std::uint64_t here = bytesRead();
+        if (threshold <= here + 1)
+            pFastEnd_ = pNext_;
+        else if (threshold - 1 < end)
+            pFastEnd_ = impl.pEnd_ - (end - (threshold - 1));
+    }
+}
+
+void PerIstream::consumed()
+{
+    if (pImpl_->pReporter_)
+    {
+        pImpl_->advanceProgress(bytesRead());
+        updateFastEnd();
+    }
+}
+
+bool PerIstream::readBytesSlowly(void* bytes, std::uint32_t n)
 {
     if (n == 0)
         return !pImpl_->failed_;
     if (!pImpl_->failed_)
     {
-        if (pImpl_->knowsSize_ && n > bytesLeft())
+        if (fill(n))
         {
-            fail("the data end before the item does");
+            std::memcpy(bytes, pNext_, n);
+            pNext_ += n;
+            consumed();
+            return true;
         }
-        else
-        {
-            const std::streamsize got = pImpl_->pBuffer_->sgetn(static_cast<char*>(bytes), n);
-            if (got == static_cast<std::streamsize>(n))
-                return true;
-            fail("the data end before the item does");
-        }
+        fail("the data end before the item does");
     }
     std::memset(bytes, 0, n);
     return false;
+}
+
+bool PerIstream::hasBytes(std::uint64_t n)
+{
+    return fill(n);
+}
+
+std::streamsize PerIstream::readSome(char* bytes, std::streamsize n)
+{
+    if (n <= 0)
+        return 0;
+    fill(static_cast<std::uint64_t>(n));
+    const std::streamsize got = std::min<std::streamsize>(n, pImpl_->pEnd_ - pNext_);
+    if (got > 0)
+    {
+        std::memcpy(bytes, pNext_, static_cast<std::size_t>(got));
+        pNext_ += got;
+        consumed();
+    }
+    return got;
+}
+
+int PerIstream::peekByte()
+{
+    if (!fill(1))
+        return -1;
+    return static_cast<unsigned char>(*pNext_);
 }
 
 void PerIstream::fail(std::string_view message)
@@ -153,8 +272,9 @@ void PerIstream::fail(std::string_view message)
     if (pImpl_->failed_)
         return;
     pImpl_->failed_ = true;
+    updateFastEnd();
     char where[64];
-    std::snprintf(where, sizeof where, "Damaged data at byte %u: ", pImpl_->bytesRead_);
+    std::snprintf(where, sizeof where, "Damaged data at byte %u: ", bytesRead());
     pImpl_->errorText_ = where;
     pImpl_->errorText_.append(message);
     setstate(std::ios::failbit);
@@ -176,7 +296,7 @@ const char* PerIstream::errorText() const
 
 std::uint32_t PerIstream::bytesRead() const
 {
-    return pImpl_->bytesRead_;
+    return static_cast<std::uint32_t>(pImpl_->dataOffset_ + static_cast<std::uint64_t>(pNext_ - pImpl_->pData_));
 }
 
 bool PerIstream::knowsSize() const
@@ -188,7 +308,8 @@ std::uint32_t PerIstream::bytesLeft() const
 {
     if (!pImpl_->knowsSize_)
         return std::numeric_limits<std::uint32_t>::max();
-    return pImpl_->totalBytes_ > pImpl_->bytesRead_ ? pImpl_->totalBytes_ - pImpl_->bytesRead_ : 0;
+    const std::uint32_t read = bytesRead();
+    return pImpl_->totalBytes_ > read ? pImpl_->totalBytes_ - read : 0;
 }
 
 string& PerIstream::scratchText()
@@ -221,48 +342,18 @@ string describeTag(const char* expected, const char* className, unsigned tag)
 }
 } // namespace
 
-namespace
-{
-// Installs the item's arena around the reader's own table changes.
-class ArenaScope
-{
-public:
-    explicit ArenaScope(BaseAllocationArena* pArena) { baseSetAllocationArena(pArena); }
-    ~ArenaScope() { baseTakeAllocationArena(); }
-    ArenaScope(const ArenaScope&) = delete;
-    ArenaScope& operator=(const ArenaScope&) = delete;
-};
-
-// Every chunk of an item's arena holds this many bytes.
-constexpr std::size_t ARENA_CHUNK_BYTES = 1000000;
-} // namespace
-
 PersistenceImplementationRead::PersistenceImplementationRead()
-    : depth_(0), rawMode_(0), nextPointerMode_(PerPointerMode::SHARED), pArena_(nullptr)
+    : depth_(0), entries_(1024), entryLimit_(0), idsRead_(0), keyCache_(), rawMode_(0),
+      nextPointerMode_(PerPointerMode::SHARED)
 {
     fixUps_.setPendingReserve(512);
 }
 
-PersistenceImplementationRead::~PersistenceImplementationRead()
-{
-    reset();
-}
+PersistenceImplementationRead::~PersistenceImplementationRead() = default;
 
 void PersistenceImplementationRead::reset()
 {
-    if (pArena_)
-    {
-        {
-            ArenaScope scope(pArena_);
-            clearTables();
-        }
-        delete pArena_;
-        pArena_ = nullptr;
-    }
-    else
-    {
-        clearTables();
-    }
+    clearTables();
     fixUps_.clear();
     pending_.clear();
     nextPointerMode_ = PerPointerMode::SHARED;
@@ -270,16 +361,13 @@ void PersistenceImplementationRead::reset()
 
 void PersistenceImplementationRead::clearTables()
 {
-    for (auto& [id, entry] : addresses_)
-    {
-        for (KeyNode* pNode = entry.pMoreKeys; pNode;)
-        {
-            KeyNode* pNext = pNode->pNext;
-            delete pNode;
-            pNode = pNext;
-        }
-    }
-    addresses_.clear();
+    // The tables keep their storage from one item to the next.
+    // Every entry at or beyond entryLimit_ is empty.
+    std::memset(static_cast<void*>(entries_.begin()), 0, std::size_t(entryLimit_) * sizeof(Entry));
+    entryLimit_ = 0;
+    sparse_.clear();
+    moreKeys_.clear();
+    idsRead_ = 0;
 }
 
 void PersistenceImplementationRead::store(void* location, void* address)
@@ -290,12 +378,9 @@ void PersistenceImplementationRead::store(void* location, void* address)
 void PersistenceImplementationRead::openBracket(PerIstream& in)
 {
     if (depth_ == 0)
-    {
         reset();
-        pArena_ = new BaseAllocationArena(ARENA_CHUNK_BYTES, ARENA_CHUNK_BYTES);
-    }
     ++depth_;
-    if (depth_ > MAX_DEPTH)
+    if (depth_ > PER_MAX_NESTING)
         in.fail("objects are nested too deeply");
 }
 
@@ -306,7 +391,10 @@ void PersistenceImplementationRead::closeBracket(PerIstream& in)
     if (--depth_ == 0)
     {
         applyFixUps(in);
-        reset();
+        // The tables are emptied when the next item opens (or go with the stream).
+        fixUps_.clear();
+        pending_.clear();
+        nextPointerMode_ = PerPointerMode::SHARED;
     }
 }
 
@@ -319,52 +407,89 @@ std::uint8_t PersistenceImplementationRead::readTag(PerIstream& in)
 
 std::uint32_t PersistenceImplementationRead::readId(PerIstream& in)
 {
+    ++idsRead_;
     unsigned char bytes[4];
     in.readBytes(bytes, 4);
     return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
            static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
-bool PersistenceImplementationRead::hasKey(const Entry& entry, PerTypeKey key)
+std::uint32_t PersistenceImplementationRead::keyIndex(PerTypeKey key)
 {
-    if (!key || entry.key == key || entry.secondKey == key)
+    if (!key)
+        return 0;
+    const std::size_t h = static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(key) * 0x9E3779B97F4A7C15ull) >> 58);
+    if (keyCache_[h].key == key)
+        return keyCache_[h].index;
+    std::uint32_t index = 0;
+    while (index < keys_.size() && keys_[index] != key)
+        ++index;
+    if (index == keys_.size())
+        keys_.push_back(key);
+    keyCache_[h] = CachedKey{key, index + 1};
+    return index + 1;
+}
+
+bool PersistenceImplementationRead::hasKey(const Entry& entry, PerTypeKey typeKey)
+{
+    const std::uint32_t key = keyIndex(typeKey);
+    if (key == 0 || entry.key == key || entry.secondKey == key)
         return true;
-    for (const KeyNode* pNode = entry.pMoreKeys; pNode; pNode = pNode->pNext)
-        if (pNode->key == key)
+    for (std::uint32_t link = entry.moreKeys; link != 0; link = moreKeys_[link - 1].next)
+        if (moreKeys_[link - 1].key == key)
             return true;
     return false;
 }
 
+PersistenceImplementationRead::Entry* PersistenceImplementationRead::find(std::uint32_t id)
+{
+    const std::uint32_t index = id - FIRST_ID;
+    if (index < entryLimit_)
+        return entries_[index].address ? &entries_[index] : nullptr;
+    if (sparse_.empty())
+        return nullptr;
+    const auto it = sparse_.find(id);
+    return it == sparse_.end() ? nullptr : &it->second;
+}
+
 void PersistenceImplementationRead::record(std::uint32_t id, void* address, PerTypeKey key)
 {
-    // Ids mostly arrive in rising order: the end is then the place of a new one, and the last
-    // entry that of an object's first member or base part.
-    auto where = addresses_.end();
-    if (!addresses_.empty())
+    // Ids are given in rising order, each new one next to the greatest so far: they index a
+    // vector. Ids far beyond the ids read so far (a damaged file) go to a map instead, so
+    // that no number taken from the file sizes the vector.
+    const std::uint32_t index = id - FIRST_ID;
+    Entry* pEntry = nullptr;
+    if (index < entryLimit_)
     {
-        const auto last = std::prev(where);
-        if (last->first == id)
-            where = last;
-        else if (last->first > id)
-            where = addresses_.lower_bound(id);
+        pEntry = &entries_[index];
     }
-    if (where == addresses_.end() || where->first != id)
+    else if (index <= idsRead_ + 1024)
     {
-        ArenaScope scope(pArena_);
-        addresses_.emplace_hint(where, id, Entry{address, key, nullptr, nullptr, false, false});
+        if (index >= entries_.size())
+            entries_.grow(std::max<std::size_t>(2 * entries_.size(), std::size_t(index) + 1));
+        entryLimit_ = index + 1;
+        pEntry = &entries_[index];
+    }
+    else
+    {
+        pEntry = &sparse_[id];
+    }
+    Entry& entry = *pEntry;
+    if (!entry.address)
+    {
+        entry = Entry{address, keyIndex(key), 0, 0, false, false};
         return;
     }
     // An id met again keeps its first address; a second type at that address is remembered.
-    Entry& entry = where->second;
     if (entry.address != address || hasKey(entry, key))
         return;
     if (!entry.secondKey)
     {
-        entry.secondKey = key;
+        entry.secondKey = keyIndex(key);
         return;
     }
-    ArenaScope scope(pArena_);
-    entry.pMoreKeys = new KeyNode{key, entry.pMoreKeys};
+    moreKeys_.push_back(KeyLink{keyIndex(key), entry.moreKeys});
+    entry.moreKeys = static_cast<std::uint32_t>(moreKeys_.size());
 }
 
 void PersistenceImplementationRead::readObjectPre(PerIstream& in, void* address, const char* className,
@@ -490,11 +615,11 @@ void PersistenceImplementationRead::readPointerPost(PerIstream& in, void* locati
             }
             else
             {
-                const auto it = addresses_.find(id);
-                if (it != addresses_.end() && it->second.address == pending.pCreated)
+                Entry* pEntry = find(id);
+                if (pEntry && pEntry->address == pending.pCreated)
                 {
-                    it->second.createdByPointer = true;
-                    it->second.owned = it->second.owned || pending.mode == PerPointerMode::OWNED;
+                    pEntry->createdByPointer = true;
+                    pEntry->owned = pEntry->owned || pending.mode == PerPointerMode::OWNED;
                 }
             }
         }
@@ -551,8 +676,8 @@ void PersistenceImplementationRead::resolvePointer(PerIstream& in, void* locatio
     if (id == 0)
         return;
     char text[320];
-    const auto it = addresses_.find(id);
-    if (it == addresses_.end())
+    Entry* pEntry = find(id);
+    if (!pEntry)
     {
         if (mode != PerPointerMode::SHARED)
         {
@@ -564,7 +689,7 @@ void PersistenceImplementationRead::resolvePointer(PerIstream& in, void* locatio
         fixUps_.push_back(FixUp{location, id, key, declaredName});
         return;
     }
-    Entry& entry = it->second;
+    Entry& entry = *pEntry;
     if (!hasKey(entry, key))
     {
         std::snprintf(text, sizeof text, "pointer to class %s names the id %u of an object of another class",
@@ -598,23 +723,23 @@ void PersistenceImplementationRead::applyFixUps(PerIstream& in)
         return;
     for (const FixUp& fixUp : fixUps_)
     {
-        const auto it = addresses_.find(fixUp.id);
+        const Entry* pEntry = find(fixUp.id);
         char text[320];
-        if (it == addresses_.end())
+        if (!pEntry)
         {
             std::snprintf(text, sizeof text, "pointer to class %s names the id %u, which no object of the item has",
                           fixUp.declaredName, fixUp.id);
             in.fail(text);
             return;
         }
-        if (!hasKey(it->second, fixUp.key))
+        if (!hasKey((*pEntry), fixUp.key))
         {
             std::snprintf(text, sizeof text, "pointer to class %s names the id %u of an object of another class",
                           fixUp.declaredName, fixUp.id);
             in.fail(text);
             return;
         }
-        store(fixUp.location, it->second.address);
+        store(fixUp.location, pEntry->address);
     }
 }
 
@@ -644,6 +769,14 @@ std::uint32_t PersistenceImplementationRead::readCount(PerIstream& in, std::uint
     if (minimumBytes > 0 && in.knowsSize() && n > in.bytesLeft() / minimumBytes)
     {
         std::snprintf(text, sizeof text, "%s %u does not fit in the %u bytes left", what, n, in.bytesLeft());
+        in.fail(text);
+        return 0;
+    }
+    // A source of unknown size is read ahead until the elements' bytes are there: what the
+    // count makes its reader reserve then stays in proportion to the input.
+    if (minimumBytes > 0 && !in.knowsSize() && !in.hasBytes(std::uint64_t(n) * minimumBytes))
+    {
+        std::snprintf(text, sizeof text, "%s %u does not fit in the data left", what, n);
         in.fail(text);
         return 0;
     }

@@ -452,15 +452,18 @@ private:
             if (toInt(token(1)) != i)
                 return fail("Invalid face data");
             RenSkinnedFace face;
+            // The values read are checked before they are narrowed to the face's widths.
             for (int c = 0; c < 3; ++c)
             {
-                face.vertex[c] = std::uint16_t(toInt(token(std::size_t(c) + 2)));
-                if (face.vertex[c] >= nVertices)
+                const long vertex = toInt(token(std::size_t(c) + 2));
+                if (vertex < 0 || std::size_t(vertex) >= nVertices)
                     return fail("Face has an invalid vertex index");
+                face.vertex[c] = std::uint16_t(vertex);
             }
-            face.material = std::uint8_t(toInt(token(6)));
-            if (face.material >= nMaterials)
+            const long material = toInt(token(6));
+            if (material < 0 || std::size_t(material) >= nMaterials)
                 return fail("Face has an invalid material index");
+            face.material = std::uint8_t(material);
             mesh.addFace(face);
             advance();
         }
@@ -478,32 +481,50 @@ private:
 
 RenSkinnedMeshReader& RenSkinnedMeshReader::instance()
 {
-    static RenSkinnedMeshReader reader;
-    return reader;
+    // Never destroyed: the kept instances hold graphics buffers, which outlive no device at exit.
+    static RenSkinnedMeshReader* pReader = new RenSkinnedMeshReader;
+    return *pReader;
 }
 
 RenSkinnedMeshReader::RenSkinnedMeshReader() = default;
 
-RenSkinnedMeshReader::~RenSkinnedMeshReader() = default;
+RenSkinnedMeshReader::~RenSkinnedMeshReader()
+{
+    for (auto& [name, entries] : cache_)
+        for (Entry& entry : entries)
+            delete entry.pInstance;
+}
+
+namespace
+{
+// The entries with a clone of each instance.
+RenSkinnedMeshReader::Entries cloned(const RenSkinnedMeshReader::Entries& entries)
+{
+    RenSkinnedMeshReader::Entries copies = entries;
+    for (RenSkinnedMeshReader::Entry& entry : copies)
+        entry.pInstance = static_cast<RenSkinnedMeshInstance*>(entry.pInstance->clone());
+    return copies;
+}
+} // namespace
 
 bool RenSkinnedMeshReader::readFile(const Skeleton& skeleton, const SysPathName& path, const Entries*& out)
 {
+    // The cache keeps instances of its own: those handed out are the caller's, who may delete them.
     const std::string key = lowered(path.filename().view());
     const auto found = cache_.find(key);
     if (found != cache_.end())
     {
-        for (Entry& entry : found->second)
-            entry.pInstance = static_cast<RenSkinnedMeshInstance*>(entry.pInstance->clone());
-        out = &found->second;
+        handedOut_ = cloned(found->second);
+        out = &handedOut_;
         return true;
     }
     Entries entries;
     Parse parse(skeleton, path);
     if (!parse.run(entries))
         return false;
-    Entries& stored = cache_[key];
-    stored = entries;
-    out = &stored;
+    cache_[key] = cloned(entries);
+    handedOut_ = std::move(entries);
+    out = &handedOut_;
     return true;
 }
 

@@ -2,7 +2,8 @@
 // Reads skinned mesh text files against a skeleton given by the caller: one skinned mesh
 // instance per "Mesh" block, each over a new skinned mesh with its vertices, bone weights,
 // materials and faces. Files read successfully are kept, by their lower-cased file name, and
-// never read again: a later read of that name hands out clones of the instances.
+// never read again: the reader keeps copies of the instances of its own, and a later read of
+// that name hands out clones of those.
 //
 //   Skinner Mesh Version: 2
 //   Mesh <root bone>
@@ -46,7 +47,8 @@ public:
 
     static RenSkinnedMeshReader& instance();
 
-    // True with the file's entries; false when it cannot be read (nothing of it is kept).
+    // True with the file's entries, valid until the next read; false when it cannot be read
+    // (nothing of it is kept). Each read hands out new instances.
     bool readFile(const Skeleton& skeleton, const SysPathName& path, const Entries*& out);
 
     friend std::ostream& operator<<(std::ostream& out, const RenSkinnedMeshReader& reader);
@@ -59,5 +61,7 @@ private:
     RenSkinnedMeshReader(const RenSkinnedMeshReader&) = delete;
     RenSkinnedMeshReader& operator=(const RenSkinnedMeshReader&) = delete;
 
+    // By lower-cased file name: instances of the cache's own, cloned for each read.
     std::map<std::string, Entries> cache_;
+    Entries handedOut_;
 };

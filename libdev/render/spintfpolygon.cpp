@@ -77,7 +77,7 @@ std::ostream& operator<<(std::ostream& out, const SpinAxis& axis)
 
 RenSpinTFPolygon::RenSpinTFPolygon(const Points& points, const Points& uvs, const RenMaterial& material,
                                    const SpinAxis& axis, bool defaultNormal)
-    : RenIFacingPolygon(&axis_.base()), points_(points), axis_(axis), defaultNormal_(defaultNormal)
+    : RenIFacingPolygon(basePosition(axis_)), points_(points), axis_(axis), defaultNormal_(defaultNormal)
 {
     makeImpl();
     const std::size_t n = std::min(uvs.size(), points_.size());
@@ -87,13 +87,13 @@ RenSpinTFPolygon::RenSpinTFPolygon(const Points& points, const Points& uvs, cons
     checkWinding();
 }
 
-RenSpinTFPolygon::RenSpinTFPolygon() : RenIFacingPolygon(&axis_.base())
+RenSpinTFPolygon::RenSpinTFPolygon() : RenIFacingPolygon(basePosition(axis_))
 {
     points_.reserve(4);
 }
 
 RenSpinTFPolygon::RenSpinTFPolygon(const RenSpinTFPolygon& other)
-    : RenIFacingPolygon(other, &axis_.base()), points_(other.points_), axis_(other.axis_),
+    : RenIFacingPolygon(other, basePosition(axis_)), points_(other.points_), axis_(other.axis_),
       defaultNormal_(other.defaultNormal_), windingChecked_(other.windingChecked_)
 {
     if (other.hasImpl())

@@ -37,6 +37,8 @@ public:
     friend std::ostream& operator<<(std::ostream& out, const SpinAxis& axis);
 
 private:
+    // The polygon hands its base on to the facing base before the axis is constructed.
+    friend class RenSpinTFPolygon;
     MexPoint3d base_;
     MexVec3 direction_ = MexVec3(1, 0, 0);
     bool liesFlat_ = false;
@@ -77,6 +79,8 @@ public:
     friend std::ostream& operator<<(std::ostream& out, const RenSpinTFPolygon& polygon);
 
 private:
+    // Where the axis base will be: the facing base takes it before the axis is constructed.
+    static const MexPoint3d* basePosition(const SpinAxis& axis) { return &axis.base_; }
     void makeImpl();
     void checkWinding();
 

@@ -103,10 +103,11 @@ void RenTextureGroups::defineAll()
             total += float(group.directories.size());
         }
     float done = 0;
-    for (const auto& [name, share] : toDefine)
+    for (const auto& entry : toDefine)
     {
-        inRange(done, share, total, [&] { defineGroup(name); });
-        done += share;
+        const string& name = entry.first;
+        inRange(done, entry.second, total, [&] { defineGroup(name); });
+        done += entry.second;
     }
 }
 
@@ -125,10 +126,11 @@ void RenTextureGroups::loadAll()
         }
     }
     float done = 0;
-    for (const auto& [name, share] : toLoad)
+    for (const auto& entry : toLoad)
     {
-        inRange(done, share, total, [&] { manager.loadSet(name); });
-        done += share;
+        const string& name = entry.first;
+        inRange(done, entry.second, total, [&] { manager.loadSet(name); });
+        done += entry.second;
     }
 }
 

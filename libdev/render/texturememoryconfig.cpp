@@ -6,6 +6,7 @@
 #include "utility/linetokeniser.hpp"
 #include "utility/parser.hpp"
 
+#include <iostream>
 #include <ostream>
 
 namespace
@@ -34,11 +35,24 @@ RenTextureMemoryConfig::RenTextureMemoryConfig(const SysPathName& fileName, std:
         }
         if (lineIs(tokeniser, "exceptions:"))
             for (tokeniser.parseNextLine(); !tokeniser.finished(); tokeniser.parseNextLine())
-                for (const string& token : tokeniser.tokens())
-                    exceptions_.push_back(UtlRegExp(token, true));
+                addExceptions(tokeniser);
     }
     dimensionThreshold_ = static_cast<std::uint32_t>(dimensionThreshold);
     lowMemory_ = (physicalMemory >> 20) <= static_cast<std::uint32_t>(memoryThreshold);
+}
+
+// A line whose patterns would cost too much to compile is refused whole.
+void RenTextureMemoryConfig::addExceptions(const UtlLineTokeniser& tokeniser)
+{
+    for (const string& token : tokeniser.tokens())
+        if (const char* reason = UtlRegExp::costExceeded(token))
+        {
+            std::cerr << tokeniser.fileName() << "(" << tokeniser.lineNumber() << "): exception \"" << token
+                      << "\" refused: " << reason << std::endl;
+            return;
+        }
+    for (const string& token : tokeniser.tokens())
+        exceptions_.push_back(UtlRegExp(token, true));
 }
 
 void RenTextureMemoryConfig::sizeFor(std::string_view path, std::uint32_t* pWidth, std::uint32_t* pHeight) const

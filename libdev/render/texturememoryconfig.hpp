@@ -22,6 +22,7 @@
 #include <iosfwd>
 
 class SysPathName;
+class UtlLineTokeniser;
 
 class RenTextureMemoryConfig : public RenTextureSizePolicy
 {
@@ -38,6 +39,8 @@ public:
     friend std::ostream& operator<<(std::ostream& out, const RenTextureMemoryConfig& config);
 
 private:
+    void addExceptions(const UtlLineTokeniser& tokeniser);
+
     bool lowMemory_ = false;
     std::uint32_t dimensionThreshold_ = 128;
     ctl_vector<UtlRegExp> exceptions_;

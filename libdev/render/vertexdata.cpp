@@ -40,7 +40,7 @@ struct KindText
 };
 
 template <class>
-constexpr bool knownKind = false;
+[[maybe_unused]] constexpr bool knownKind = false;
 template <class T>
 constexpr KindText kindText = [] {
     static_assert(knownKind<T>, "a vertex kind without its texts");

@@ -95,14 +95,18 @@ SndSoundData* SndDevice::openStreamSound(const SysPathName& path)
     return new SndStreamedSoundData(path, sndDetectFormat(path), measureDuration(path));
 }
 
+// No voice left in the output: the create functions give none.
 SndSample* SndDevice::createSample(const SndSoundData& data)
 {
+    auto pVoice = std::make_unique<platform::audio::Voice>(*pImpl_->pOutput_, false);
+    if (!pVoice->isOpen())
+        return nullptr;
     auto pImpl = std::make_unique<SndSampleImpl>();
     pImpl->kind_ = SAMPLE;
     pImpl->pDevice_ = this;
     pImpl->pData_ = &data;
     pImpl->length_ = data.duration();
-    pImpl->pVoice_ = std::make_unique<platform::audio::Voice>(*pImpl_->pOutput_, false);
+    pImpl->pVoice_ = std::move(pVoice);
     giveSound(*pImpl->pVoice_, data);
     return new SndSample(std::move(pImpl));
 }
@@ -129,10 +133,15 @@ SndSample* SndDevice::create3DSample(const SndSoundData& data, SndSpatialType sp
     if (spatialType != POINT)
     {
         SndSample* pSample = createSample(data);
+        if (!pSample)
+            return nullptr;
         pSample->impl().positional_ = true;
         pSample->impl().spatialType_ = spatialType;
         return pSample;
     }
+    auto pVoice = std::make_unique<platform::audio::Voice>(*pImpl_->pOutput_, true);
+    if (!pVoice->isOpen())
+        return nullptr;
     auto pImpl = std::make_unique<SndSampleImpl>();
     pImpl->kind_ = SAMPLE_3D;
     pImpl->pDevice_ = this;
@@ -140,7 +149,7 @@ SndSample* SndDevice::create3DSample(const SndSoundData& data, SndSpatialType sp
     pImpl->length_ = data.duration();
     pImpl->positional_ = true;
     pImpl->spatialType_ = POINT;
-    pImpl->pVoice_ = std::make_unique<platform::audio::Voice>(*pImpl_->pOutput_, true);
+    pImpl->pVoice_ = std::move(pVoice);
     platform::audio::Voice& voice = *pImpl->pVoice_;
     if (data.image())
         voice.setSound(data.image() + 4, data.imageSize() - 4);

@@ -40,6 +40,37 @@ bool isConfinedName(const string& name)
     return true;
 }
 
+// The name with its "." and empty components dropped: "./a.txt" and "data//b.txt" name the files
+// "a.txt" and "data/b.txt", and are the same names when a file is already being read.
+string normalName(const string& name)
+{
+    string normal;
+    std::size_t start = 0;
+    while (start <= name.size())
+    {
+        std::size_t end = name.find_first_of("/\\", start);
+        if (end == string::npos)
+            end = name.size();
+        const std::string_view component(name.data() + start, end - start);
+        if (!component.empty() && component != ".")
+        {
+            if (!normal.empty())
+                normal += '/';
+            normal.append(component.data(), component.size());
+        }
+        start = end + 1;
+    }
+    // "." itself stays: a folder, which is no readable file.
+    return normal.empty() ? name : normal;
+}
+
+// A control character (a NUL above all, which would end the name where the file is opened) makes
+// the name another file's than the one compared.
+bool holdsControlCharacter(const string& name)
+{
+    return std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
+
 } // namespace
 
 class UtlLineTokeniserImpl
@@ -368,12 +399,17 @@ void UtlLineTokeniserImpl::openInclude()
         return;
     }
     const string nameText(tokens_[1], 1, tokens_[1].size() - 2);
-    const SysPathName name(nameText);
     if (!isConfinedName(nameText))
     {
         refuseInclude(nameText, "the name must stay inside the data folder");
         return;
     }
+    if (holdsControlCharacter(nameText))
+    {
+        refuseInclude(nameText, "the name holds a control character");
+        return;
+    }
+    const SysPathName name(normalName(nameText));
     if (includeStack_.size() >= static_cast<std::size_t>(UtlLineTokeniser::maxIncludeDepth))
     {
         refuseInclude(nameText, "includes nested too deeply");

@@ -4,6 +4,7 @@
 
 #include "containers/string.hpp"
 
+#include <cstddef>
 #include <iosfwd>
 #include <memory>
 #include <string_view>
@@ -17,6 +18,15 @@ public:
     bool match(std::string_view text) const;
     bool isValid() const { return pCompiled_ != nullptr; }
     const string& pattern() const { return pattern_; }
+
+    // What compiling a pattern may cost is bounded for patterns from files: regcomp copies a
+    // repeated part for each '+' and bound, so a short pattern can take gigabytes ("a++++...").
+    static constexpr std::size_t maxPatternLength = 256;
+    // The size of the pattern with its repeated parts written out (regcomp's time grows faster
+    // than that size where repeated parts may match nothing: "((a?)*){1000}" takes seconds).
+    static constexpr std::size_t maxExpansion = 512;
+    // Null when the pattern is within both bounds; otherwise why it is not.
+    static const char* costExceeded(std::string_view pattern);
 
     friend std::ostream& operator<<(std::ostream& out, const UtlRegExp& expression);
 

@@ -122,3 +122,12 @@ TEST(MovieLibrary, FilesWithoutVideoAndOverlongNamesAreRefused)
     const std::string longName = std::string(259, 'a');
     EXPECT_EQ(FlicDirectShowInterface::createDirectShowMovie(longName.c_str(), MOVIE_PIXEL_FORMAT_BGRA), nullptr);
 }
+
+TEST(MovieLibrary, AFilmWhoseDecoderHasNoPixelFormatDoesNotOpen)
+{
+    // A damaged header: the decoder opens without a pixel format, which the scaler does not survive.
+    const std::string path =
+        (testsupport::sourceDir() / "moviedll/fuzz/corpus/movielibrary/movie-no-pixel-format.avi").string();
+    for (const MoviePixelFormat format : {MOVIE_PIXEL_FORMAT_RGB565, MOVIE_PIXEL_FORMAT_BGRA})
+        EXPECT_EQ(FlicDirectShowInterface::createDirectShowMovie(path.c_str(), format), nullptr);
+}

@@ -145,6 +145,18 @@ bool decode(const std::uint8_t* pData, std::size_t size, Decoded* pOut, bool wan
     return true;
 }
 
+// A new source of the current context; 0 when the output has none left (OpenAL Soft refuses one
+// past its source limit).
+ALuint newSource()
+{
+    alGetError();
+    ALuint source = 0;
+    alGenSources(1, &source);
+    if (alGetError() != AL_NO_ERROR)
+        return 0;
+    return source;
+}
+
 ALenum formatOf(int channels)
 {
     return channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
@@ -225,6 +237,7 @@ namespace
 {
 // The one open device; its context is current.
 Device::Impl* gpOpenDevice = nullptr;
+Device* gpOpenOutput = nullptr;
 
 float masterGain()
 {
@@ -313,13 +326,22 @@ std::unique_ptr<Device> Device::open(int provider, std::string* pReason)
     applyListenerGain();
     const ALfloat orientation[6] = {0, 0, -1, 0, 1, 0};
     alListenerfv(AL_ORIENTATION, orientation);
-    return std::unique_ptr<Device>(new Device(std::move(pImpl)));
+    std::unique_ptr<Device> pOutput(new Device(std::move(pImpl)));
+    gpOpenOutput = pOutput.get();
+    return pOutput;
+}
+
+Device* Device::current()
+{
+    return gpOpenOutput;
 }
 
 Device::Device(std::unique_ptr<Impl> pImpl) : pImpl_(std::move(pImpl)) {}
 
 Device::~Device()
 {
+    if (gpOpenOutput == this)
+        gpOpenOutput = nullptr;
     if (gpOpenDevice == pImpl_.get())
         gpOpenDevice = nullptr;
     alcMakeContextCurrent(nullptr);
@@ -424,7 +446,9 @@ Voice::Voice(Device& device, bool positional) : pImpl_(std::make_unique<Impl>())
 {
     pImpl_->pDevice = &device.impl();
     pImpl_->positional = positional;
-    alGenSources(1, &pImpl_->source);
+    pImpl_->source = newSource();
+    if (!pImpl_->source)
+        return;
     alGenBuffers(1, &pImpl_->buffer);
     if (positional)
     {
@@ -445,6 +469,8 @@ Voice::Voice(Device& device, bool positional) : pImpl_(std::make_unique<Impl>())
 
 Voice::~Voice()
 {
+    if (!pImpl_->source)
+        return;
     pImpl_->pDevice->users.erase(pImpl_.get());
     alSourceStop(pImpl_->source);
     alSourcei(pImpl_->source, AL_BUFFER, 0);
@@ -452,9 +478,16 @@ Voice::~Voice()
     alDeleteBuffers(1, &pImpl_->buffer);
 }
 
+bool Voice::isOpen() const
+{
+    return pImpl_->source != 0;
+}
+
 bool Voice::setSound(const std::uint8_t* pData, std::size_t size)
 {
     Impl& v = *pImpl_;
+    if (!v.source)
+        return false;
     alSourceStop(v.source);
     alSourcei(v.source, AL_BUFFER, 0);
     v.hasSound = false;
@@ -480,6 +513,7 @@ bool Voice::setSound(const std::uint8_t* pData, std::size_t size)
         samples.swap(mixed);
         channels = wanted;
     }
+    alGetError();
     alBufferData(v.buffer, formatOf(channels), samples.data(),
                  static_cast<ALsizei>(samples.size() * sizeof(std::int16_t)), decoded.info.sampleRate);
     if (alGetError() != AL_NO_ERROR)
@@ -784,7 +818,13 @@ Stream::Stream(Device& device, const std::string& path) : pImpl_(std::make_uniqu
     s.info.channels = s.sfInfo.channels;
     s.info.bitsPerSample = bitsOf(s.sfInfo.format);
     s.info.frames = s.sfInfo.frames > 0 ? static_cast<std::uint64_t>(s.sfInfo.frames) : 0;
-    alGenSources(1, &s.source);
+    s.source = newSource();
+    if (!s.source)
+    {
+        sf_close(s.pSound);
+        s.pSound = nullptr;
+        return;
+    }
     alGenBuffers(kStreamBuffers, s.buffers);
     alSourcei(s.source, AL_SOURCE_RELATIVE, AL_TRUE);
     alSourcef(s.source, AL_ROLLOFF_FACTOR, 0.0f);
@@ -982,9 +1022,11 @@ PcmStream::PcmStream(Device& device, int sampleRate, int channels) : pImpl_(std:
     s.pDevice = &device.impl();
     if (sampleRate <= 0 || channels < 1 || channels > 2)
         return;
+    s.source = newSource();
+    if (!s.source)
+        return;
     s.rate = sampleRate;
     s.channels = channels;
-    alGenSources(1, &s.source);
     alSourcei(s.source, AL_SOURCE_RELATIVE, AL_TRUE);
     alSourcef(s.source, AL_ROLLOFF_FACTOR, 0.0f);
     alSource3f(s.source, AL_POSITION, 0.0f, 0.0f, -1.0f);

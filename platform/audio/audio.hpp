@@ -63,8 +63,11 @@ class Stream;
 class Device
 {
 public:
-    // Opens the output with the provider of that index; null with a reason when it cannot.
+    // Opens the output with the provider of that index; null with a reason when it cannot. One output
+    // is open at a time.
     static std::unique_ptr<Device> open(int provider, std::string* pReason = nullptr);
+    // The open output, for other players of sound (a film's) to play through; null when none is open.
+    static Device* current();
     ~Device();
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
@@ -90,6 +93,8 @@ private:
 };
 
 // A voice playing a sound held in memory: plain (volume and pan) or positional (position and distances).
+// The output mixes a limited number of voices, streams and PCM streams together; one made when none is
+// left is not open and does nothing.
 class Voice
 {
 public:
@@ -97,6 +102,9 @@ public:
     ~Voice();
     Voice(const Voice&) = delete;
     Voice& operator=(const Voice&) = delete;
+
+    // False when the output had no voice left for it.
+    bool isOpen() const;
 
     // Gives the voice the bytes of a sound file; false (and no data) when they cannot be decoded.
     bool setSound(const std::uint8_t* pData, std::size_t size);
@@ -137,6 +145,7 @@ public:
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;
 
+    // False when the file cannot be decoded or the output had no voice left for it.
     bool isOpen() const;
     const SoundInfo& info() const;
 
@@ -165,6 +174,7 @@ public:
     PcmStream(const PcmStream&) = delete;
     PcmStream& operator=(const PcmStream&) = delete;
 
+    // False when the format is not 1 or 2 channels at a positive rate or the output had no voice left.
     bool isOpen() const;
     // Appends interleaved 16-bit samples; a playing stream that ran dry starts again.
     void queue(const void* pSamples, std::size_t bytes);

@@ -1,5 +1,7 @@
 #include "platform/video/kit.hpp"
 
+#include "platform/video/impl/picture.hpp"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -53,9 +55,6 @@ struct KitMovie::Impl
     SwrContext* pResample = nullptr;
     int videoStream = -1;
     int audioStream = -1;
-    int scaleType = 0;
-    int scaleWidth = 0;
-    int scaleHeight = 0;
     std::string error;
     std::int64_t decoded = 0;
     bool ended = false;
@@ -200,8 +199,8 @@ bool KitMovie::open(const std::string& path)
     }
     k.videoStream = av_find_best_stream(k.pFormat, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     k.audioStream = av_find_best_stream(k.pFormat, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if (k.videoStream < 0 || !(k.pVideo = k.openDecoder(k.videoStream)) || k.pVideo->width <= 0 ||
-        k.pVideo->height <= 0 || k.pVideo->width > 16384 || k.pVideo->height > 16384)
+    if (k.videoStream < 0 || !(k.pVideo = k.openDecoder(k.videoStream)) ||
+        !convertible(k.pVideo->pix_fmt, k.pVideo->width, k.pVideo->height))
     {
         k.error = "no video stream that can be decoded in " + path;
         k.close();
@@ -309,17 +308,13 @@ bool KitMovie::decodeNextFrame(void* pBits, int width, int height, int pitch, in
         k.error = "no more frames";
         return false;
     }
-    if (!k.pScale || k.scaleType != surfaceType || k.scaleWidth != width || k.scaleHeight != height)
-    {
-        if (k.pScale)
-            sws_freeContext(k.pScale);
-        k.pScale = sws_getContext(k.pVideo->width, k.pVideo->height, k.pVideo->pix_fmt, width, height, format,
-                                  SWS_BILINEAR, nullptr, nullptr, nullptr);
-        k.scaleType = surfaceType;
-        k.scaleWidth = width;
-        k.scaleHeight = height;
-    }
-    if (!k.pScale)
+    // The frame as it is: a damaged film's frames may differ from the stream in format and size,
+    // or have no format the scaler reads.
+    const AVFrame& frame = *k.pFrame;
+    if (convertible(frame.format, frame.width, frame.height))
+        k.pScale = sws_getCachedContext(k.pScale, frame.width, frame.height, static_cast<AVPixelFormat>(frame.format),
+                                        width, height, format, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!k.pScale || !convertible(frame.format, frame.width, frame.height))
     {
         av_frame_unref(k.pFrame);
         k.error = "cannot convert the frame";
@@ -327,7 +322,7 @@ bool KitMovie::decodeNextFrame(void* pBits, int width, int height, int pitch, in
     }
     std::uint8_t* planes[4] = {static_cast<std::uint8_t*>(pBits), nullptr, nullptr, nullptr};
     const int strides[4] = {pitch, 0, 0, 0};
-    sws_scale(k.pScale, k.pFrame->data, k.pFrame->linesize, 0, k.pVideo->height, planes, strides);
+    sws_scale(k.pScale, frame.data, frame.linesize, 0, frame.height, planes, strides);
     av_frame_unref(k.pFrame);
     ++k.decoded;
     return true;

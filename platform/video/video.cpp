@@ -1,5 +1,7 @@
 #include "platform/video/video.hpp"
 
+#include "platform/video/impl/picture.hpp"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -147,12 +149,20 @@ struct Player::Impl
 
     void deliver(const AVFrame* pFrame)
     {
+        // Each frame as it is: a damaged film's frames may differ from the stream in format and
+        // size (they are scaled to the stream's), or have none the scaler reads (they are dropped).
+        if (!convertible(pFrame->format, pFrame->width, pFrame->height))
+            return;
+        pScale = sws_getCachedContext(pScale, pFrame->width, pFrame->height, static_cast<AVPixelFormat>(pFrame->format),
+                                      width, height, AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr);
+        if (!pScale)
+            return;
         const int stride = strideOf(width);
         // Bottom-up: the scaler writes from the last row upwards.
         std::uint8_t* pDestination[4] = {image.data() + static_cast<std::size_t>(height - 1) * stride, nullptr,
                                          nullptr, nullptr};
         const int strides[4] = {-stride, 0, 0, 0};
-        sws_scale(pScale, pFrame->data, pFrame->linesize, 0, height, pDestination, strides);
+        sws_scale(pScale, pFrame->data, pFrame->linesize, 0, pFrame->height, pDestination, strides);
         Frame frame;
         frame.pData = image.data();
         frame.size = image.size();
@@ -243,8 +253,7 @@ Player::Player(const std::string& path, FrameSink sink) : pImpl_(std::make_uniqu
     if (!pCodec)
         return;
     if (avcodec_parameters_to_context(pCodec, p.input.pFormat->streams[stream]->codecpar) < 0 ||
-        avcodec_open2(pCodec, pDecoder, nullptr) < 0 || pCodec->width <= 0 || pCodec->height <= 0 ||
-        pCodec->width > 16384 || pCodec->height > 16384)
+        avcodec_open2(pCodec, pDecoder, nullptr) < 0 || !convertible(pCodec->pix_fmt, pCodec->width, pCodec->height))
     {
         avcodec_free_context(&pCodec);
         return;

@@ -104,6 +104,28 @@ TEST_F(Devices, EqualEventsFoldAndPopOneByOne)
     queue.enableCode(DevKey::KEY_C);
 }
 
+TEST_F(Devices, AFullRepeatCountFoldsNoMoreAndEveryEventIsPopped)
+{
+    DevEventQueue& queue = DevEventQueue::instance();
+    const DevButtonEvent full(DevKey::KEY_A, DevButtonEvent::PRESS, false, false, false, false, 1.0, 0, 0, 65535);
+    DevButtonEvent almost(DevKey::KEY_A, DevButtonEvent::PRESS, false, false, false, false, 1.0, 0, 0, 65000);
+    EXPECT_FALSE(almost.merge(full)) << "the count would pass 65535";
+    EXPECT_EQ(almost.repeatCount(), 65000);
+    EXPECT_TRUE(almost.merge(press(DevKey::KEY_A)));
+    EXPECT_EQ(almost.repeatCount(), 65001);
+
+    queue.push(full);
+    queue.push(press(DevKey::KEY_A));
+    EXPECT_EQ(queue.length(), 2u) << "queued after the full event, not wrapped into it";
+    std::uint32_t popped = 0;
+    while (!queue.isEmpty())
+    {
+        ASSERT_EQ(queue.pop().repeatCount(), 1);
+        ++popped;
+    }
+    EXPECT_EQ(popped, 65536u);
+}
+
 TEST_F(Devices, KeyNamesBothWays)
 {
     EXPECT_EQ(devKeyCodeFromName("enter_pad"), 156);
@@ -312,23 +334,39 @@ TEST_F(Devices, WindowInputBecomesTheEventsOfTheDevices)
         event.key.keysym.scancode = scancode;
         SDL_PushEvent(&event);
     };
+    auto deliver = [] {
+        platform::window::Event event;
+        while (platform::window::pollEvent(&event))
+            devHandleWindowInput(event);
+    };
+    DevEventQueue& queue = DevEventQueue::instance();
+    auto popAll = [&queue] {
+        std::vector<std::pair<std::int32_t, int>> seen; // code (or character), repeat
+        while (!queue.isEmpty())
+        {
+            const DevButtonEvent e = queue.pop();
+            seen.emplace_back(e.hasCharacter() ? -e.character() : e.scanCode(), e.repeatCount());
+        }
+        return seen;
+    };
+
+    // Two presses of Left fold into one queued event with repeat count 2, popped as two.
+    pushKey(SDL_SCANCODE_LEFT, true);
+    pushKey(SDL_SCANCODE_LEFT, true);
+    deliver();
+    ASSERT_EQ(queue.length(), 1u);
+    std::ostringstream contents;
+    queue.printContents(contents);
+    EXPECT_NE(contents.str().find(" rpt=2 LEFT_ARROW"), std::string::npos) << contents.str();
+    EXPECT_EQ(popAll(), (std::vector<std::pair<std::int32_t, int>>{{203, 1}, {203, 1}}));
+
+    // The pad's Enter types a carriage return after each press, so its presses do not fold.
     pushKey(SDL_SCANCODE_KP_ENTER, true);
     pushKey(SDL_SCANCODE_KP_ENTER, true);
     pushKey(SDL_SCANCODE_RCTRL, true);
-    pushKey(SDL_SCANCODE_LEFT, true);
-    platform::window::Event event;
-    while (platform::window::pollEvent(&event))
-        devHandleWindowInput(event);
-    DevEventQueue& queue = DevEventQueue::instance();
-    std::vector<std::pair<std::int32_t, int>> seen; // code, repeat
-    while (!queue.isEmpty())
-    {
-        DevButtonEvent e = queue.pop();
-        if (!e.hasCharacter())
-            seen.emplace_back(e.scanCode(), e.repeatCount());
-    }
-    // Two presses of the pad's Enter fold into one queued event, popped as two.
-    EXPECT_EQ(seen, (std::vector<std::pair<std::int32_t, int>>{{156, 1}, {156, 1}, {29, 1}, {203, 1}}));
+    deliver();
+    EXPECT_EQ(queue.length(), 5u);
+    EXPECT_EQ(popAll(), (std::vector<std::pair<std::int32_t, int>>{{156, 1}, {-'\r', 1}, {156, 1}, {-'\r', 1}, {29, 1}}));
     EXPECT_EQ(devKeyCodeFromName("enter_pad"), 156);
     EXPECT_TRUE(DevKeyboard::instance().keyPressed(DevKey::LEFT_ARROW));
     EXPECT_TRUE(DevKeyboard::instance().keyPressed(DevKey::LEFT_CONTROL)) << "the right Ctrl keeps code 29";

@@ -7,6 +7,8 @@
 #include "movies/vadedezo.hpp"
 
 #include "render/tests/readback.hpp"
+#include "sound/device.hpp"
+#include "sound/tests/soundfixture.hpp"
 
 #include "render/camera.hpp"
 #include "render/device.hpp"
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -272,6 +275,31 @@ TEST_F(FlicMoviePlayerTest, TheKitDecodesAtItsPaceWithSoundToTheEnd)
     // The intro's ground is dark red: 0x60 red is 12 in 5 bits.
     RenSurfaceBuffer::Lock lock(player.movie()->frame());
     EXPECT_NEAR(static_cast<const std::uint16_t*>(lock.bits())[0] >> 11, 12, 1);
+}
+
+// Child side of the next test: the intro with its sound while the game's sound device is open.
+TEST_F(FlicMoviePlayerTest, KitSoundChildPlays)
+{
+    if (!sndtest::childScenario())
+        GTEST_SKIP() << "run by the wave-output test";
+    const std::unique_ptr<SndDevice> pGameSound = sndtest::openDevice();
+    ASSERT_NE(pGameSound, nullptr);
+    device(320, 240);
+    FlicMoviePlayer player(SysPathName("Movies/intro.4xm"), 0, 0, RenSurfaceBuffer::X8R8G8B8, true, NO_DRAW);
+    const auto* pKit = dynamic_cast<const FlicVadEdezo*>(player.movie());
+    ASSERT_NE(pKit, nullptr);
+    EXPECT_TRUE(pKit->hasSound()) << "played through the open output";
+    ASSERT_TRUE(renderUntilFinished(player));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+TEST_F(FlicMoviePlayerTest, AKitFilmPlaysItsSoundThroughTheGamesOpenSoundDevice)
+{
+    // The intro's chord of 220 and 330 Hz, written by OpenAL Soft's wave output of the game's device.
+    const sndtest::Levels levels =
+        sndtest::levelsOf(sndtest::renderToWave("FlicMoviePlayerTest.KitSoundChildPlays", "intro"));
+    EXPECT_GT(levels.left, 0.005) << "silent";
+    EXPECT_NEAR(levels.left / std::max(levels.right, 1e-9), 1.0, 0.1) << "a mono film in the middle";
 }
 
 TEST_F(FlicMoviePlayerTest, TheLibraryMovieEndsAndCallerSizesOrFormatsThatDifferAreCopiedOnlyWhereTheyFit)

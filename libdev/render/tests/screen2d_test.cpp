@@ -193,12 +193,12 @@ TEST_F(Ren2dTest, LineSetLightsWholePixelsFromItsPlacement)
         EXPECT_EQ(read[1].x, 15.0f);
         EXPECT_EQ(read[1].y, 20.0f);
     }
-    // From pixel 10 up to pixel 15: a line leaves out its last pixel, as Direct3D's do.
+    // From pixel 10 to pixel 15: the device draws a line's last pixel (its last-pixel state is on).
     const rentest::Frame frame = rentest::readBack();
     std::string row;
     for (std::uint32_t x = 0; x < 24; ++x)
         row += rentest::near(frame.at(x, 20), 0, 255, 0) ? '#' : '.';
-    EXPECT_EQ(row, "..........#####.........");
+    EXPECT_EQ(row, "..........######........");
     for (const std::uint32_t y : {19u, 21u})
         for (std::uint32_t x = 0; x < 24; ++x)
             EXPECT_FALSE(rentest::near(frame.at(x, y), 0, 255, 0)) << x << ", " << y;
@@ -232,9 +232,9 @@ TEST_F(Ren2dTest, LineSetTakesItsTextureThroughTheUVTransform)
             for (std::uint32_t x = 0; x < 40; ++x)
             {
                 const bool drawn = frame.at(x, y) != 0;
-                (y == 20 && x >= 10 && x < 15 ? sword : other) += drawn;
+                (y == 20 && x >= 10 && x <= 15 ? sword : other) += drawn;
             }
-        EXPECT_EQ(sword, pTransform ? 5 : 0) << (pTransform ? "translated" : "untransformed");
+        EXPECT_EQ(sword, pTransform ? 6 : 0) << (pTransform ? "translated" : "untransformed");
         if (pTransform)
         {
             EXPECT_TRUE(rentest::near(frame.at(12, 20), 204, 34, 34)) << std::hex << frame.at(12, 20);
@@ -328,18 +328,18 @@ TEST_F(Ren2dTest, DigitDisplayDrawsItsGlyphsSideBySide)
     }
     endFrame();
     // "12.5" from x 1 (characters at 1, 6, 12 and 17: the pen moves 5.6 pixels, each glyph's
-    // origin floored), lines leaving out their last pixel; then "7.0" at twice the size one line
-    // height below: 7 at 1, 0 at 23.
+    // origin floored), lines with their last pixels; then "7.0" at twice the size one line height
+    // below: 7 at 1, 0 at 23.
     const std::string expected = "................................\n"
-                                 ".....######......####...........\n"
+                                 ".....######......#####..........\n"
                                  ".....#....#......#..............\n"
                                  ".....#....#......#..............\n"
                                  ".....#....#......#..............\n"
-                                 ".....#####.......#####..........\n"
+                                 ".....######......#####..........\n"
                                  ".....##..............#..........\n"
                                  ".....##..............#..........\n"
                                  ".....##.......#......#..........\n"
-                                 "......####.......####...........\n"
+                                 ".....######...#..#####..........\n"
                                  "................................\n"
                                  ".#########.............#########\n"
                                  ".........#.............#.......#\n"

@@ -129,6 +129,30 @@ TEST_F(RenSkinnedMeshReaderTest, DemoGoblinSkinsAndTheCache)
     EXPECT_EQ(&(*pAgain)[0].pInstance->mesh(), &pFirst->mesh());
 }
 
+TEST_F(RenSkinnedMeshReaderTest, TheCacheKeepsInstancesOfItsOwn)
+{
+    RenSkinnedMeshReader& reader = RenSkinnedMeshReader::instance();
+    testsupport::writeFile("kept.txt", skinText());
+    const RenSkinnedMeshReader::Entries* pEntries = nullptr;
+    ASSERT_TRUE(reader.readFile(skeleton_, SysPathName("kept.txt"), pEntries));
+    ASSERT_EQ(pEntries->size(), 1u);
+    // The caller's instance is its own to change and delete.
+    std::unique_ptr<RenSkinnedMeshInstance> pFirst((*pEntries)[0].pInstance);
+    pFirst->setRootBone(5);
+    ASSERT_TRUE(reader.readFile(skeleton_, SysPathName("kept.txt"), pEntries));
+    std::unique_ptr<RenSkinnedMeshInstance> pSecond((*pEntries)[0].pInstance);
+    EXPECT_NE(pSecond.get(), pFirst.get());
+    EXPECT_EQ(pSecond->rootBone(), 0) << "a copy of the file's instance, not of the caller's";
+    pFirst.reset();
+    pSecond.reset();
+    // Every instance handed out is gone: a third read copies the cache's own again.
+    ASSERT_TRUE(reader.readFile(skeleton_, SysPathName("kept.txt"), pEntries));
+    const std::unique_ptr<RenSkinnedMeshInstance> pThird((*pEntries)[0].pInstance);
+    EXPECT_EQ(pThird->rootBone(), 0);
+    EXPECT_EQ(pThird->mesh().nVertices(), 3u);
+    EXPECT_EQ((*pEntries)[0].bonesUsed.size(), 1u);
+}
+
 TEST_F(RenSkinnedMeshReaderTest, AcceptedVariations)
 {
     const RenSkinnedMeshReader::Entries* pEntries = nullptr;
@@ -185,6 +209,11 @@ TEST_F(RenSkinnedMeshReaderTest, BrokenFilesReportTheirFaultAndKeepNothing)
         {"Failed to find a bone with the name 'wing'", skinText("Weight 1\nName wing\n")},
         {"Face has an invalid material index", materialsLast},
         {"Face has an invalid vertex index", replaced("Face 0 0 1 2", "Face 0 0 1 3")},
+        // Values beyond the face's 16-bit vertices and 8-bit material are not taken modulo.
+        {"Face has an invalid vertex index", replaced("Face 0 0 1 2", "Face 0 65536 1 2")},
+        {"Face has an invalid vertex index", replaced("Face 0 0 1 2", "Face 0 0 -65535 2")},
+        {"Face has an invalid material index", replaced("Material 0\n}\n}\n", "Material 256\n}\n}\n")},
+        {"Face has an invalid material index", replaced("Material 0\n}\n}\n", "Material -1\n}\n}\n")},
         {"Invalid face data", replaced("Face 0 0", "Face 1 0")},
         {"Invalid Face token", replaced("Material 0\n}\n}\n", "Materal 0\n}\n}\n")},
         {"Invalid number of faces for skin", replaced("Faces 1", "Faces 0")},

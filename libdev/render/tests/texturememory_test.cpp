@@ -282,11 +282,38 @@ TEST_F(RenTextureMemoryTest, TheTerrainFileComesFromThePackedGameRoot)
     // Only the folders are on disk; the file is read from the archive the build packs.
     fs::create_directories("models");
     fs::copy(testsupport::demoDir() / "models" / "terrain", "models/terrain", fs::copy_options::recursive);
-    SysMetaFile::setMetaFileName(SysPathName((testsupport::demoDir() / "VL2.met").string()));
+    SysMetaFile::setMetaFileName(SysPathName((testsupport::gameRootDir() / "VL2.met").string()));
     SysMetaFile::setScrambleMode(1);
     SysMetaFile::setUseMetaFile(true);
     const RenTerrainTextureConfig terrain(SysPathName("TerrainTextureConfig.dat"));
     EXPECT_TRUE(terrain.isEnabled());
     EXPECT_EQ(terrain.exceptionFolders().size(), 1u);
     EXPECT_TRUE(terrain.matches("models/terrain/ground.tga"));
+}
+
+TEST(RenTextureMemoryConfigTest, ExceptionLinesThatWouldCostTooMuchToCompileAreRefused)
+{
+    SysMetaFile::setUseMetaFile(false);
+    // "a" and 32 '+': regcomp alone would take gigabytes.
+    const fs::path reproducer =
+        testsupport::sourceDir() / "libdev/render/fuzz/corpus/texturememoryconfig/sysmemconfig-regex-chain.dat";
+    testing::internal::CaptureStderr();
+    const RenTextureMemoryConfig chain(SysPathName(reproducer.string()), 0);
+    std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(chain.exceptions().empty());
+    EXPECT_NE(messages.find("sysmemconfig-regex-chain.dat(2): exception \"a++++"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("refused: the pattern repeats too much"), std::string::npos) << messages;
+
+    // The line is refused whole; the lines around it are read.
+    testsupport::writeFile("mixed.dat", "Exceptions:\n^gui/\n.*ok a{1,255}{1,255}\n" + std::string(300, 'x') +
+                                            "\n\\.tga$\n");
+    testing::internal::CaptureStderr();
+    const RenTextureMemoryConfig mixed(SysPathName("mixed.dat"), 0);
+    messages = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(mixed.exceptions().size(), 2u);
+    EXPECT_EQ(mixed.exceptions()[0].pattern(), "^gui/");
+    EXPECT_EQ(mixed.exceptions()[1].pattern(), "\\.tga$");
+    EXPECT_NE(messages.find("mixed.dat(3): exception \"a{1,255}{1,255}\" refused"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("mixed.dat(4)"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("longer than 256 characters"), std::string::npos) << messages;
 }

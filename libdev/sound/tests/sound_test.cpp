@@ -13,7 +13,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <thread>
+#include <vector>
 
 using namespace sndtest;
 
@@ -117,6 +119,45 @@ TEST(SoundDevice, MeasuresFilesAndKeepsUnreadableOnesSilent)
     std::unique_ptr<SndSample> pTaggedSample(pDevice->createSample(*pTagged));
     pTaggedSample->play(1);
     EXPECT_FALSE(pTaggedSample->isPlaying());
+}
+
+TEST(SoundDevice, EverySampleHasAVoiceOfTheOutputAndNoneIsMadeWhenNoneIsLeft)
+{
+    // OpenAL Soft mixes 64 sources here (256 by default).
+    testsupport::writeFile("voices.conf", "[general]\nsources = 64\n");
+    setenv("ALSOFT_CONF", (testsupport::workDir() / "voices.conf").c_str(), 1);
+    auto pDevice = openDevice();
+    ASSERT_NE(pDevice, nullptr);
+    writeTone("click.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0.5);
+    auto pData = load(*pDevice, "click.wav");
+    std::unique_ptr<SndSoundData> pStreamed(pDevice->openStreamSound(SysPathName("click.wav")));
+
+    std::vector<std::unique_ptr<SndSample>> samples;
+    for (int i = 0; i < 400; ++i)
+    {
+        SndSample* pSample = i % 2 ? pDevice->createSample(*pData) : pDevice->create3DSample(*pData, POINT);
+        if (pSample)
+            samples.emplace_back(pSample);
+    }
+    EXPECT_EQ(samples.size(), 64u);
+    for (const auto& pSample : samples)
+    {
+        pSample->play(1);
+        EXPECT_TRUE(pSample->isPlaying());
+    }
+    EXPECT_EQ(pDevice->createSample(*pData), nullptr);
+    for (const SndSpatialType type : {POINT, FAKE_POINT, FAKE_AMBIENT_POINT})
+        EXPECT_EQ(pDevice->create3DSample(*pData, type), nullptr) << type;
+    EXPECT_EQ(pDevice->createStream(*pStreamed), nullptr);
+    EXPECT_EQ(pDevice->create3DStream(*pStreamed, FAKE_POINT), nullptr);
+
+    // A deleted sample gives its voice back.
+    samples.pop_back();
+    std::unique_ptr<SndSample> pAgain(pDevice->createStream(*pStreamed));
+    ASSERT_NE(pAgain, nullptr);
+    pAgain->play(1);
+    EXPECT_TRUE(pAgain->isPlaying());
+    EXPECT_EQ(pDevice->createSample(*pData), nullptr);
 }
 
 TEST(SoundSample, PlaysLoopsStopsAndRewinds)

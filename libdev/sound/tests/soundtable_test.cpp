@@ -218,8 +218,9 @@ TEST_F(SoundTableTest, AQuantityLimitRefusesAnotherCopy)
 
 TEST_F(SoundTableTest, DefinitionsAreReadThroughThePackedArchive)
 {
-    // The build packs the demo game root into "VL2.met"; the sound files themselves come from disk.
-    SysMetaFile::setMetaFileName(SysPathName("VL2.met"));
+    // The build packs the demo game root into its own game root's "VL2.met"; the sound files
+    // themselves come from disk.
+    SysMetaFile::setMetaFileName(SysPathName((testsupport::gameRootDir() / "VL2.met").string()));
     SysMetaFile::setScrambleMode(1);
     SysMetaFile::setUseMetaFile(true);
     EXPECT_TRUE(readSoundDefinitions(SysPathName("sounds/gui/gui.dat"), *pTable_));

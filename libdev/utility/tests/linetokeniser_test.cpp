@@ -217,6 +217,9 @@ TEST_F(UtlLineTokeniserIncludeTest, CyclesEscapesAndBadNamesAreRefused)
     write("pong.txt", "pong\n#include \"ping.txt\"\n");
     write("../outside.txt", "secret\n");
     write("escape.txt", "#include \"../outside.txt\"\n#include \"/etc/passwd\"\n#include\n#include \"\"\nend\n");
+    write("alias.txt", "a\n#include \"./alias.txt\"\n#include \"././alias.txt\"\nb\n");
+    // A NUL ends the name where the file is opened: this would be nul.txt again, under another name.
+    write("nul.txt", std::string("n\n#include \"nul.txt\0x\"\nm\n", 25));
     struct Case
     {
         const char* file;
@@ -226,6 +229,9 @@ TEST_F(UtlLineTokeniserIncludeTest, CyclesEscapesAndBadNamesAreRefused)
         {"self.txt", {{"s"}, {"t"}}, "self.txt(2): #include \"self.txt\" refused: the file is already being read"},
         {"ping.txt", {{"ping"}, {"pong"}}, "pong.txt(2): #include \"ping.txt\" refused: the file is already being read"},
         {"escape.txt", {{"end"}}, "escape.txt(1): #include \"../outside.txt\" refused: the name must stay inside"},
+        // Other spellings of a name being read are that name: a file cannot include itself through them.
+        {"alias.txt", {{"a"}, {"b"}}, "alias.txt(3): #include \"././alias.txt\" refused: the file is already being read"},
+        {"nul.txt", {{"n"}, {"m"}}, "\" refused: the name holds a control character"},
     };
     for (const Case& c : cases)
     {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
 
 TEST(UtlRegExp, MatchesAnywhereInTheExtendedSyntax)
 {
@@ -51,4 +52,41 @@ TEST(UtlRegExp, CopiesOutliveTheOriginal)
     EXPECT_TRUE(assigned.match("keep"));
     EXPECT_FALSE(assigned.match("not keep"));
     EXPECT_EQ(copy.pattern(), "^keep");
+}
+
+TEST(UtlRegExp, CostlyPatternsAreToldApartBeforeTheyCompile)
+{
+    struct Case
+    {
+        std::string pattern;
+        bool refused;
+    };
+    const Case cases[] = {
+        {".*gui.*", false},
+        {"(rock|stone)_a1?\\.tga$", false},
+        {"[]a+]+[[:alpha:]+]{2,8}", false},
+        {"a++++++++", false},
+        {"a" + std::string(32, '+'), true}, // regcomp takes gigabytes
+        {"a" + std::string(12, '+'), true},
+        {"a{1,255}{1,255}", true},
+        {"(a{255}){255}", true},
+        {"((x{16}){16}){16}", true},
+        {std::string(256, 'a'), false},
+        {std::string(257, 'a'), true},
+        {"((((((((a*)*)*)*)*)*)*)*)*", false},
+        {"(unclosed{9999}{9999}", true},
+        {"[[:alpha:]{9999}", false}, // all one bracket expression
+        {"\\{9999}\\+{64}{64}", true},
+        // Found by fuzzing: seconds each, though short.
+        {"a+++++++C?++++++++++", true},
+        {"((a?)*){1000}", true},
+        {"((a?b?){30}+){16}", true},
+        {"((a?)*){100}", false},
+        {"(rock|stone|grass|sand|snow|mud|ice)_(a|b|c)[0-9]?(_[0-9]+)*\\.(tga|bmp)$", false},
+    };
+    for (const Case& c : cases)
+    {
+        const char* reason = UtlRegExp::costExceeded(c.pattern);
+        EXPECT_EQ(reason != nullptr, c.refused) << c.pattern << ": " << (reason ? reason : "accepted");
+    }
 }

@@ -1365,12 +1365,14 @@ void DeviceImpl::applyRaster()
     {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glEnable(GL_POLYGON_OFFSET_LINE);
+        glEnable(GL_POLYGON_OFFSET_POINT);
         glPolygonOffset(0.0f, -float(std::min<std::uint32_t>(bias, 16)));
     }
     else
     {
         glDisable(GL_POLYGON_OFFSET_FILL);
         glDisable(GL_POLYGON_OFFSET_LINE);
+        glDisable(GL_POLYGON_OFFSET_POINT);
     }
     const float pointSize = bitsFloat(at(RenderState::pointSize));
     glPointSize(std::isfinite(pointSize) && pointSize > 0.0f ? pointSize : 1.0f);
@@ -1990,14 +1992,23 @@ Result DeviceImpl::draw(PrimitiveType type, std::uint32_t primitiveCount, bool i
         arraysFormat_ = 0xFFFFFFFFu;
     }
 
+    const bool lines = type == PrimitiveType::lineList || type == PrimitiveType::lineStrip;
+    const bool lastPixel = lines && renderStates_[std::uint32_t(RenderState::lastPixel)] != 0;
     if (!indexed)
+    {
         glDrawArrays(mode, GLint(firstVertex), GLsizei(count));
+        if (lastPixel)
+            drawLastPixels(type, primitiveCount, count, firstVertex, nullptr, 0, 0);
+    }
     else if (user || blending)
     {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         const std::uint8_t* pIndexData = user ? static_cast<const std::uint8_t*>(pUserIndices) : pIndices->data_.data();
         glDrawRangeElements(mode, minIndex, minIndex + std::max(vertexCount, 1u) - 1, GLsizei(count), indexType,
                             pIndexData + std::size_t(startIndex) * indexBytes);
+        if (lastPixel)
+            drawLastPixels(type, primitiveCount, count, 0, pIndexData + std::size_t(startIndex) * indexBytes,
+                           indexBytes, 0);
     }
     else
     {
@@ -2019,8 +2030,41 @@ Result DeviceImpl::draw(PrimitiveType type, std::uint32_t primitiveCount, bool i
         glDrawRangeElementsBaseVertex(mode, minIndex, minIndex + std::max(vertexCount, 1u) - 1, GLsizei(count),
                                       indexType, reinterpret_cast<const void*>(std::uintptr_t(startIndex) * indexBytes),
                                       GLint(baseVertex_));
+        if (lastPixel)
+            drawLastPixels(type, primitiveCount, count, 0, pIndices->data_.data() + std::size_t(startIndex) * indexBytes,
+                           indexBytes, baseVertex_);
     }
     return ok;
+}
+
+void DeviceImpl::drawLastPixels(PrimitiveType type, std::uint32_t primitiveCount, std::uint32_t count,
+                                std::uint32_t firstVertex, const std::uint8_t* pIndices, std::uint32_t indexBytes,
+                                std::int64_t base)
+{
+    // The end of every line of a list; only the strip's last vertex ends a line that no other starts.
+    const std::uint32_t ends = type == PrimitiveType::lineList ? primitiveCount : 1;
+    std::vector<GLuint> vertices;
+    vertices.reserve(ends);
+    for (std::uint32_t i = 0; i < ends; ++i)
+    {
+        const std::uint32_t position = type == PrimitiveType::lineList ? 2 * i + 1 : count - 1;
+        std::int64_t vertex = firstVertex + std::int64_t(position);
+        if (pIndices)
+        {
+            const std::uint8_t* p = pIndices + std::size_t(position) * indexBytes;
+            const std::uint32_t index = indexBytes == 4 ? std::uint32_t(p[0] | p[1] << 8 | p[2] << 16) | std::uint32_t(p[3]) << 24
+                                                        : std::uint32_t(p[0] | p[1] << 8);
+            vertex = base + index;
+        }
+        if (vertex >= 0)
+            vertices.push_back(GLuint(vertex));
+    }
+    // Points of one pixel, whatever the point size.
+    glPointSize(1.0f);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glDrawElements(GL_POINTS, GLsizei(vertices.size()), GL_UNSIGNED_INT, vertices.data());
+    const float pointSize = bitsFloat(renderStates_[std::uint32_t(RenderState::pointSize)]);
+    glPointSize(std::isfinite(pointSize) && pointSize > 0.0f ? pointSize : 1.0f);
 }
 
 Result DeviceImpl::drawPrimitive(PrimitiveType type, std::uint32_t startVertex, std::uint32_t primitiveCount)

@@ -214,6 +214,10 @@ private:
     Result draw(PrimitiveType type, std::uint32_t primitiveCount, bool indexed, std::uint32_t firstVertex,
                 std::uint32_t minIndex, std::uint32_t vertexCount, std::uint32_t startIndex,
                 const void* pUserVertices, std::uint32_t userStride, const void* pUserIndices, Format userIndexFormat);
+    // The last pixel of each line, which Direct3D draws while the last-pixel state is on and OpenGL
+    // leaves out: a point at each line's end vertex (vertex numbers, or indices plus base).
+    void drawLastPixels(PrimitiveType type, std::uint32_t primitiveCount, std::uint32_t count, std::uint32_t firstVertex,
+                        const std::uint8_t* pIndices, std::uint32_t indexBytes, std::int64_t base);
     bool blendOnProcessor() const;
     const std::uint8_t* blendVertices(const std::uint8_t* pVertices, std::uint32_t stride, std::uint32_t first,
                                       std::uint32_t count, std::uint32_t* pOutFormat, std::uint32_t* pOutStride);
@@ -271,7 +275,6 @@ private:
     std::unordered_map<ProgramKey, GlProgram, ProgramKeyHash> programs_;
     ProgramKey programKey_;
     GlProgram* pProgram_ = nullptr;
-    unsigned tlVertexShader_ = 0;
     bool viewportPretransformed_ = false;
     bool targetBound_ = false;
     std::array<const Texture*, maxStages> boundTextures_{};

@@ -249,12 +249,31 @@ TEST_F(DrawTest, UserPointerIndexedDrawAndLines)
     ASSERT_EQ(device_->drawIndexedPrimitiveUP(PrimitiveType::triangleList, 0, 4, 2, indices, Format::index16, v,
                                               sizeof(TlVertex)),
               ok);
+    // The last-pixel state is on by default: a line lights its end pixel too; off, it stops before it.
     const TlVertex line[2] = {{2, 40, 0.5f, 1, green, 0, 0, 0}, {12, 40, 0.5f, 1, green, 0, 0, 0}};
     ASSERT_EQ(device_->drawPrimitiveUP(PrimitiveType::lineList, 1, line, sizeof(TlVertex)), ok);
+    const TlVertex strip[3] = {{2, 44, 0.5f, 1, green, 0, 0, 0}, {6, 44, 0.5f, 1, green, 0, 0, 0},
+                               {6, 47, 0.5f, 1, green, 0, 0, 0}};
+    ASSERT_EQ(device_->drawPrimitiveUP(PrimitiveType::lineStrip, 2, strip, sizeof(TlVertex)), ok);
+    device_->setRenderState(RenderState::lastPixel, 0);
+    const TlVertex shorter[2] = {{2, 42, 0.5f, 1, green, 0, 0, 0}, {12, 42, 0.5f, 1, green, 0, 0, 0}};
+    const std::uint16_t pair[2] = {0, 1};
+    ASSERT_EQ(device_->drawIndexedPrimitiveUP(PrimitiveType::lineList, 0, 2, 1, pair, Format::index16, shorter,
+                                              sizeof(TlVertex)),
+              ok);
     readBack();
     EXPECT_EQ(count(blue), 100);
-    for (int x = 2; x < 12; ++x)
-        EXPECT_TRUE(near(pixel(x, 40), {0, 255, 0}, 0)) << x;
+    std::string row, corner, off;
+    for (int x = 0; x < 16; ++x)
+    {
+        row += near(pixel(x, 40), {0, 255, 0}, 0) ? '#' : '.';
+        off += near(pixel(x, 42), {0, 255, 0}, 0) ? '#' : '.';
+    }
+    for (int y = 43; y < 48; ++y)
+        corner += near(pixel(6, y), {0, 255, 0}, 0) ? '#' : '.';
+    EXPECT_EQ(row, "..###########...");
+    EXPECT_EQ(off, "..##########....");
+    EXPECT_EQ(corner, ".####") << "the strip's last vertex only";
 }
 
 TEST_F(DrawTest, FlatShadingTakesTheFirstVertexColour)

@@ -94,3 +94,15 @@ TEST(MovieKit, SixteenBitMoviesAndRefusals)
     EXPECT_EQ(missing.lastError(), "cannot open missing.4xm");
     EXPECT_FALSE(missing.moreFrames());
 }
+
+TEST(MovieKit, AFilmWhoseDecoderHasNoPixelFormatDoesNotOpen)
+{
+    const std::string path =
+        (testsupport::sourceDir() / "platform/video/fuzz/corpus/moviekit/movie-no-pixel-format.avi").string();
+    vid::KitMovie movie;
+    EXPECT_FALSE(movie.open(path));
+    EXPECT_EQ(movie.lastError(), "no video stream that can be decoded in " + path);
+    EXPECT_FALSE(movie.isOpen());
+    std::vector<std::uint8_t> surface(16 * 16 * 4);
+    EXPECT_FALSE(movie.decodeNextFrame(surface.data(), 16, 16, 64, 3));
+}

@@ -175,15 +175,18 @@ TEST(MetaPackTool, PacksAFolderAndRefusesBadArguments)
 
 TEST(MetaPackTool, TheBuildPacksTheDemoGameRoot)
 {
-    // demo/VL2.met is made by the build with the game's scramble mode.
-    const fs::path archive = testsupport::demoDir() / "VL2.met";
+    // The build packs demo/ into its game root's "VL2.met" with the game's scramble mode, and
+    // copies demo/'s folders beside it.
+    const fs::path archive = testsupport::gameRootDir() / "VL2.met";
     ASSERT_TRUE(fs::exists(archive)) << archive;
     SysMetaFile::setScrambleMode(1);
     const std::string fromArchive =
         entryText(archive.c_str(), "Data/Attributes.lst", SysMetaFileIstream::TEXT);
     SysMetaFile::setScrambleMode(0);
     std::string fromDisk = testsupport::readFile(testsupport::demoDir() / "data" / "attributes.lst");
+    EXPECT_EQ(testsupport::readFile(testsupport::gameRootDir() / "data" / "attributes.lst"), fromDisk);
     std::erase(fromDisk, '\r');
     EXPECT_FALSE(fromDisk.empty());
     EXPECT_EQ(fromArchive, fromDisk);
+    EXPECT_FALSE(fs::exists(testsupport::demoDir() / "VL2.met")) << "the build writes nothing into the source tree";
 }

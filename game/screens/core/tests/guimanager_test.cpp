@@ -14,9 +14,12 @@
 #include "gui/context.hpp"
 #include "gui/updateresponder.hpp"
 #include "maths/coordsystem.hpp"
+#include "persistence/persistence.hpp"
 #include "render/device.hpp"
 #include "system/pathname.hpp"
 #include "system/registry.hpp"
+#include "world/scaleplan.hpp"
+#include "libdev/world/tests/scenefixture.hpp"
 
 #include "platform/gfx/faults.hpp"
 #include "platform/gfx/trace.hpp"
@@ -27,6 +30,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -80,6 +84,25 @@ void setWindowedMode()
     SysRegistry::instance().setIntegerValue("display", "windowed mode", 1, SysRegistry::CURRENT_USER);
 }
 
+// A scale plan stored behind its base pointer reads back only once its class is registered.
+bool scenePlanReadsBack()
+{
+    W4dSimpleUniformScalePlan plan(1.0f, 2.0f, 1.0);
+    std::ostringstream target(std::ios::binary);
+    {
+        PerOstream out(target);
+        const W4dScalePlan* pPlan = &plan;
+        out << pPlan;
+    }
+    std::istringstream source(target.str(), std::ios::binary);
+    PerIstream in(source);
+    W4dScalePlan* pRead = nullptr;
+    in >> pRead;
+    const bool read = !in.failed() && pRead;
+    delete pRead;
+    return read;
+}
+
 std::size_t traced(const char* prefix)
 {
     return gfx::Trace::instance().count(prefix);
@@ -109,6 +132,7 @@ TEST(VLGuiStartupContext, StartsTheSystemWithoutADeviceWhenTheFogTextureIsMissin
         EXPECT_EQ(VLGuiManager::instance().renderDevice(), nullptr);
         EXPECT_TRUE(MexCoordSystem::instance().hasBeenRead());
         EXPECT_TRUE(DevMouse::instance().cursorHidden()) << "the game draws its own cursor";
+        EXPECT_TRUE(scenePlanReadsBack()) << "the scene graph's classes are registered";
 
         // Without a device a frame only runs the GUI update, and an extra frame does nothing.
         VLGuiManager::instance().update();
@@ -142,6 +166,17 @@ TEST(VLGuiManager, FramesDrawTheDisplayWhileEnabledAndSkipWhileTheDeviceIsLost)
         EXPECT_EQ(pDevice->windowHeight(), 64u);
         EXPECT_TRUE(pDevice->isWindowed());
         EXPECT_TRUE(pDevice->backgroundColour().isNearlyEqual(RenColour(0.0f, 0.0f, 0.0f, 1.0f)));
+        W4dSceneManager* pScenes = W4dManager::instance().sceneManager();
+        ASSERT_NE(pScenes, nullptr);
+        EXPECT_EQ(pScenes->pDevice(), pDevice);
+
+        // A scene of the test's own: a glowing cube straight ahead of its camera.
+        auto pRoot = std::make_unique<W4dRoot>(5);
+        auto pScene = std::make_unique<W4dScene>(pRoot.get());
+        pScene->camera(new W4dPerspectiveCamera(pScenes, pRoot.get(), MexTransform3d()));
+        (new W4dEntity(pRoot.get(), MexTransform3d(MexPoint3d(5, 0, 0))))
+            ->physicalObject(w4dtest::cubeObject(2, w4dtest::glowing(RenColour(0, 1, 0))));
+        pScenes->addScene(0, pScene.get());
 
         gfx::Trace::instance().enable(true);
         struct Step
@@ -181,11 +216,25 @@ TEST(VLGuiManager, FramesDrawTheDisplayWhileEnabledAndSkipWhileTheDeviceIsLost)
         gfx::Faults::instance().reset();
         gfx::Trace::instance().enable(false);
 
+        // The scene is drawn by the time the GUI updates inside the frame.
+        manager.setRenderEnabled(true);
+        std::uint32_t centre = 0;
+        probe.onUpdate = [&] { centre = rentest::readBack().at(48, 32); };
+        const std::uint32_t frameBefore = W4dManager::instance().frameNumber();
+        manager.update();
+        EXPECT_TRUE(rentest::near(centre, 0, 255, 0)) << std::hex << centre;
+        EXPECT_EQ(W4dManager::instance().frameNumber(), frameBefore + 1);
+        probe.onUpdate = nullptr;
+        pScenes->removeScene(pScene.get());
+        pScene.reset();
+        pRoot.reset();
+
         // After the shutdown the update still runs, without a device.
         manager.shutdown();
         EXPECT_EQ(manager.renderDevice(), nullptr);
         EXPECT_FALSE(manager.renderEnabled());
         EXPECT_EQ(RenDevice::current(), nullptr);
+        EXPECT_EQ(W4dManager::instance().sceneManager(), nullptr);
         const int callsBefore = probe.calls;
         manager.update();
         EXPECT_EQ(probe.calls, callsBefore + 1);

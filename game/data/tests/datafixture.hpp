@@ -1,0 +1,35 @@
+#pragma once
+// What the data table tests share: data files read from disk (the packed archive switched off),
+// small files written into the test's own folder, and the demo game root.
+
+#include "system/pathname.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace gdtest
+{
+class DataTest : public testing::Test
+{
+protected:
+    void SetUp() override;
+};
+
+// Writes the file into the work folder; its path as the readers take it.
+SysPathName writeData(const std::string& name, const std::string& contents);
+// A file of the demo game root, such as "data/strings.dat".
+SysPathName demoData(const std::string& relative);
+
+// Works in the demo game root for as long as it lives (for the stores' own instances).
+class InDemoRoot
+{
+public:
+    InDemoRoot();
+    ~InDemoRoot();
+
+private:
+    std::filesystem::path previous_;
+};
+} // namespace gdtest
