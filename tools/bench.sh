@@ -94,7 +94,9 @@ transform invert into another | maths_bench:mexInvertStamped | maths_bench_glm:g
 transform invert into another | maths_bench:mexInvertStamped | maths_bench:glmInvert | time
 transform a point | maths_bench:mexTransformPoint | maths_bench_glm:glmTransformPoint | time
 transform a point | maths_bench:mexTransformPoint | maths_bench:glmTransformPoint | time
+persistence, write a graph | persistence_bench:BM_PersistenceWrite<Node> | persistence_bench_cereal:BM_CerealWrite | time
 persistence, write a graph | persistence_bench:BM_PersistenceWrite<Node> | persistence_bench:BM_CerealWrite | time
+persistence, read a graph | persistence_bench:BM_PersistenceRead<Node> | persistence_bench_cereal:BM_CerealRead | time
 persistence, read a graph | persistence_bench:BM_PersistenceRead<Node> | persistence_bench:BM_CerealRead | time
 frame, a draw per triangle | gfx_bench:layerPerTriangle | gfx_bench:plainPerTriangle | time
 frame, one draw | gfx_bench:layerOneDraw | gfx_bench:plainOneDraw | time
