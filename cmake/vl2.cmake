@@ -45,13 +45,14 @@ function(vl2_executable name)
   vl2_link_program(${name})
 endfunction()
 
-# vl2_test(<module> SOURCES ... [DEPS ...])
+# vl2_test(<module> SOURCES ... [DEPS ...] [PROPERTIES <name> <value> ...])
 # One test program per module, <module>_tests. Its main (testsupport) gives every test process a
 # fresh temporary working folder with VELMORA2_CONFIG_DIR and VELMORA2_RUNTIME_DIR inside it, and
-# the headless defaults (SDL offscreen video, OpenAL Soft's null output) unless the caller set them.
+# the headless defaults (SDL offscreen video, OpenAL Soft's null output) unless the caller set them,
+# and VELMORA2_NET_LOOPBACK, which keeps the session layer on 127.0.0.1.
 # (The ENVIRONMENT property takes one variable here: gtest_discover_tests splits lists.)
 function(vl2_test module)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PROPERTIES" ${ARGN})
   if(NOT VL2_TESTS)
     return()
   endif()
@@ -65,16 +66,23 @@ function(vl2_test module)
     DISCOVERY_TIMEOUT 60
     PROPERTIES
       LABELS ${module}
-      ENVIRONMENT "ASAN_OPTIONS=allow_user_segv_handler=1:detect_leaks=1")
+      ENVIRONMENT "ASAN_OPTIONS=allow_user_segv_handler=1:detect_leaks=1"
+      ${ARG_PROPERTIES})
 endfunction()
 
-# vl2_benchmark(<name> SOURCES ... [DEPS ...]) under bench/, built only with -DVL2_BENCH=ON.
+# vl2_benchmark(<name> SOURCES ... [DEPS ...] [ANCHOR]) under bench/, built only with -DVL2_BENCH=ON.
+# ANCHOR: the program of a library we compare against, built as its users build theirs: without
+# the program allocator (so it may link none of our libraries).
 function(vl2_benchmark name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "ANCHOR" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/libdev ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
-  vl2_link_program(${name})
+  if(ARG_ANCHOR)
+    vl2_warnings(${name})
+  else()
+    vl2_link_program(${name})
+  endif()
 endfunction()
 
 # Adds every subfolder that holds a CMakeLists.txt, in name order. Modules may link

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <string_view>
+#include <thread>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,5 +78,23 @@ bool inTestChild()
 bool passesInChild(const std::string& filter)
 {
     return runProgram({"/proc/self/exe", "--gtest_filter=" + filter}, {"VL2_TEST_CHILD=1"}) == 0;
+}
+
+std::filesystem::path meetingFile(const std::string& name) { return testRoot() / ("sync-" + name); }
+
+void signalMeeting(const std::string& name) { writeFile(meetingFile(name), "1"); }
+
+bool hasMeeting(const std::string& name) { return std::filesystem::exists(meetingFile(name)); }
+
+bool waitForMeeting(const std::string& name, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!hasMeeting(name))
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 } // namespace testsupport

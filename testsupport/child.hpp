@@ -3,6 +3,8 @@
 // kept, and tests of the same test program run in a fresh process (for singletons that live once
 // per process: the application, the GUI managers, a device on a window).
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,4 +20,11 @@ int runProgram(const std::vector<std::string>& argv, const std::vector<std::stri
 bool inTestChild();
 // Runs the tests of this program that the gtest filter selects in a child process; true when they passed.
 bool passesInChild(const std::string& filter);
+
+// Files in the test folder by which a test and the processes it started meet ("sync-<name>").
+std::filesystem::path meetingFile(const std::string& name);
+void signalMeeting(const std::string& name);
+bool hasMeeting(const std::string& name);
+// Waits for the file, at most limit; false when it did not come.
+bool waitForMeeting(const std::string& name, std::chrono::milliseconds limit);
 } // namespace testsupport

@@ -81,6 +81,8 @@ int main(int argc, char** argv)
     setenv("VL2_TEST_ROOT", root.c_str(), 1);
     setenv("VELMORA2_CONFIG_DIR", (rootPath / "config").c_str(), 1);
     setenv("VELMORA2_RUNTIME_DIR", (rootPath / "run").c_str(), 1);
+    // Network tests send to 127.0.0.1 only, whatever the caller set.
+    setenv("VELMORA2_NET_LOOPBACK", "1", 1);
     if (chdir((rootPath / "work").c_str()) != 0)
         return 2;
 

@@ -5,10 +5,12 @@
 - ground.tqm: a flat 10 x 10 grass tile at height 0, the ground of a terrain tile.
 - goblin.tqm: a small creature of boxes: the torso at the top of the tree, and under it the
   head, the two arms and the two legs, each a mesh of its own placed relative to the torso.
+- shrine.tqm: a stone block with a golden front, written right-handed as some modelling tools
+  write their files (the reader mirrors it into the game's axes).
 
-The files are written left-handed with forwards along -y and up along +z; a model's front looks
-along -y. The corners of each triangle turn about its outward normal: the cross product of its
-first two edges points out of the model.
+The files are written left-handed with forwards along -y and up along +z (the shrine right-handed,
+its x mirrored); a model's front looks along -y. The corners of each triangle turn about its
+outward normal: the cross product of its first two edges points out of the model.
 """
 
 import os
@@ -19,7 +21,7 @@ HEADER = (
     ".tqm 1.0\n"
     "// {comment}\n"
     'header {{ copyright ("Velmora 2 demo"), author ("tools/make-models.py"),\n'
-    "  axis set {{ forward (-y), up (+z), <left_handed> }} }}\n"
+    "  axis set {{ forward (-y), up (+z), <{handedness}> }} }}\n"
 )
 
 
@@ -59,8 +61,15 @@ SIDES = [
 CORNER_UVS = [(0, 1), (1, 1), (1, 0), (0, 0)]
 
 
-def geometry(quads):
-    """quads: (normal, four corners) each; every quad is two triangles of material #1."""
+def mirror_x(quads):
+    """The quads as a right-handed file holds them: x negated, corners in the reverse turn."""
+    flip = lambda p: (-p[0], p[1], p[2])
+    return [(flip(n), [flip(c) for c in reversed(corners)]) for n, corners in quads]
+
+
+def geometry(quads, groups=None):
+    """quads: (normal, four corners) each; every quad is two triangles, of material #1 unless
+    groups lists the material of each quad."""
     normals, vertices, facets = [], [], []
     for normal, corners in quads:
         normals.append(normal)
@@ -77,9 +86,12 @@ def geometry(quads):
                  % (i + 1, vec(*position), normal, vec(*uv)))
     text += "  }\n  facets {\n"
     text += "".join("   %d #%d, #%d, #%d;\n" % ((i + 1,) + f) for i, f in enumerate(facets))
-    text += "  }\n  face groups { 1 #1, { "
-    text += " ".join("#%d;" % (i + 1) for i in range(len(facets)))
-    text += " }; }\n"
+    groups = groups or [1] * len(quads)
+    text += "  }\n  face groups {"
+    for number, material_id in enumerate(sorted(set(groups))):
+        faces = [2 * q + k + 1 for q, m in enumerate(groups) if m == material_id for k in (0, 1)]
+        text += " %d #%d, { " % (number + 1, material_id) + " ".join("#%d;" % f for f in faces) + " };"
+    text += " }\n"
     return text
 
 
@@ -94,9 +106,9 @@ def mesh(name, parent, translation, materials, body):
     return head + transform(translation) + "  materials {\n" + materials + "  }\n" + body + "}\n"
 
 
-def write(name, comment, meshes):
+def write(name, comment, meshes, handedness="left_handed"):
     with open(os.path.join(ROOT, name), "w", newline="\n") as f:
-        f.write(HEADER.format(comment=comment) + "".join(meshes))
+        f.write(HEADER.format(comment=comment, handedness=handedness) + "".join(meshes))
 
 
 def main():
@@ -119,6 +131,13 @@ def main():
         mesh("leg_right", "torso", (0.13, 0, -0.6), skin, box((0.18, 0.2, 0.6))),
         mesh("eyes", "head", (0, -0.18, 0.05), eyes, box((0.24, 0.02, 0.06))),
     ])
+
+    # The front (-y, the fourth side) golden, the rest stone.
+    block = [(n, [tuple(c[k] * h for k, h in enumerate((0.4, 0.3, 0.5))) for c in corners]) for n, corners in SIDES]
+    shrine = material(1, "stone", (0.5, 0.5, 0.5)) + material(2, "gold", (0.9, 0.7, 0.2))
+    write("shrine.tqm", "a shrine: a stone block with a golden front, written right-handed", [
+        mesh("shrine", None, (0, 0, 0.5), shrine, geometry(mirror_x(block), groups=[1, 1, 1, 2, 1, 1]))],
+        handedness="right_handed")
 
 
 if __name__ == "__main__":

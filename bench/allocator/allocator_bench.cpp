@@ -1,62 +1,69 @@
-// Mixed small-object allocation and release: the program allocator against glibc malloc and
-// mimalloc, on 1 and 4 threads, and the bytes each one takes for a 24-byte object.
+// Mixed small-object allocation and release, in two harnesses, on 1 and 4 threads, and the bytes
+// a 24-byte object takes. Built three times: VL2_ALLOCATOR_SIDE 1 is the program allocator (its
+// direct entries, and operator new, which ends in it), 2 glibc malloc (and the standard operator
+// new over it), 3 mimalloc (mi_malloc, and operator new over the malloc it takes over). Each
+// program's benchmarks carry the same names, so that a table pairs them.
 //
-// Linking mimalloc replaces malloc in this process, so glibc's own allocator is called by its
-// internal names.
-
-#include "base/allocator.hpp"
+// - mixedSmallObjects: a 4,096-step script over 1,024 slots through the direct entries. The
+//   script and the live blocks stay in the cache, so the figure is the allocator's own path.
+// - replayThroughNew: a 65,536-step script over 1,024 or 4,096 slots through operator new and
+//   delete, as the engine's objects allocate; the script (256 KiB) and the live set leave the
+//   first-level cache, so memory traffic weighs in on every side.
 
 #include <benchmark/benchmark.h>
-#include <mimalloc.h>
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
-extern "C" void* __libc_malloc(std::size_t bytes);
-extern "C" void __libc_free(void* p);
+#if VL2_ALLOCATOR_SIDE == 1
+#include "base/allocator.hpp"
+#elif VL2_ALLOCATOR_SIDE == 3
+#include <mimalloc.h>
+#endif
 
 namespace
 {
-struct Program
+struct Direct
 {
+#if VL2_ALLOCATOR_SIDE == 1
     static void* allocate(std::size_t bytes) { return baseAllocate(bytes); }
     static void release(void* p) { baseFree(p); }
-};
-
-struct Glibc
-{
-    static void* allocate(std::size_t bytes) { return __libc_malloc(bytes); }
-    static void release(void* p) { __libc_free(p); }
-};
-
-struct Mimalloc
-{
+#elif VL2_ALLOCATOR_SIDE == 2
+    static void* allocate(std::size_t bytes) { return std::malloc(bytes); }
+    static void release(void* p) { std::free(p); }
+#else
     static void* allocate(std::size_t bytes) { return mi_malloc(bytes); }
     static void release(void* p) { mi_free(p); }
+#endif
 };
 
-constexpr std::size_t SLOTS = 1024;
-constexpr std::size_t STEPS = 4096;
+struct ThroughNew
+{
+    static void* allocate(std::size_t bytes) { return ::operator new(bytes); }
+    static void release(void* p) { ::operator delete(p); }
+};
 
 // Sizes of the engine's small objects: list nodes, counted holders, strings, vectors' first growth.
 constexpr std::array<std::uint16_t, 16> SIZES{8, 16, 24, 24, 24, 32, 40, 48, 56, 64, 80, 96, 128, 24, 200, 512};
 
 struct Script
 {
-    std::array<std::uint16_t, STEPS> slot;
-    std::array<std::uint16_t, STEPS> bytes;
+    std::vector<std::uint16_t> slot;
+    std::vector<std::uint16_t> bytes;
 };
 
-Script makeScript(std::uint32_t seed)
+Script makeScript(std::uint32_t seed, std::size_t steps, std::size_t slots)
 {
-    Script script{};
-    for (std::size_t i = 0; i < STEPS; ++i)
+    Script script{std::vector<std::uint16_t>(steps), std::vector<std::uint16_t>(steps)};
+    for (std::size_t i = 0; i < steps; ++i)
     {
         seed = seed * 1103515245u + 12345u;
-        script.slot[i] = static_cast<std::uint16_t>((seed >> 8) % SLOTS);
+        script.slot[i] = static_cast<std::uint16_t>((seed >> 8) % slots);
         seed = seed * 1103515245u + 12345u;
         script.bytes[i] = SIZES[(seed >> 16) % SIZES.size()];
     }
@@ -65,10 +72,10 @@ Script makeScript(std::uint32_t seed)
 
 // Each step releases what a slot holds and allocates a new object of a mixed small size there.
 template <class Allocator>
-void mixedSmallObjects(benchmark::State& state)
+void runScript(benchmark::State& state, std::size_t steps, std::size_t slotCount)
 {
-    const Script script = makeScript(12345u + static_cast<std::uint32_t>(state.thread_index()));
-    std::array<void*, SLOTS> slots{};
+    const Script script = makeScript(12345u + static_cast<std::uint32_t>(state.thread_index()), steps, slotCount);
+    std::vector<void*> slots(slotCount);
     std::size_t step = 0;
     for (auto _ : state)
     {
@@ -78,7 +85,8 @@ void mixedSmallObjects(benchmark::State& state)
         p = Allocator::allocate(script.bytes[step]);
         *static_cast<char*>(p) = 1;
         benchmark::DoNotOptimize(p);
-        step = (step + 1) % STEPS;
+        if (++step == steps)
+            step = 0;
     }
     for (void* p : slots)
         if (p)
@@ -86,9 +94,37 @@ void mixedSmallObjects(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+void mixedSmallObjects(benchmark::State& state)
+{
+    runScript<Direct>(state, 4096, 1024);
+}
+
+#if VL2_ALLOCATOR_SIDE == 1
+// glibc called by its own names inside the program allocator's process, where nothing else uses
+// its heap: the anchor the other way round.
+extern "C" void* __libc_malloc(std::size_t bytes);
+extern "C" void __libc_free(void* p);
+
+struct GlibcHere
+{
+    static void* allocate(std::size_t bytes) { return __libc_malloc(bytes); }
+    static void release(void* p) { __libc_free(p); }
+};
+
+void mixedSmallObjectsGlibcHere(benchmark::State& state)
+{
+    runScript<GlibcHere>(state, 4096, 1024);
+}
+BENCHMARK(mixedSmallObjectsGlibcHere)->Threads(1)->Threads(4)->UseRealTime();
+#endif
+
+void replayThroughNew(benchmark::State& state)
+{
+    runScript<ThroughNew>(state, 65536, static_cast<std::size_t>(state.range(0)));
+}
+
 // Bytes from one 24-byte object to the next when many are allocated in a row (the median distance
 // between neighbouring addresses), and the overhead beyond the 24 bytes.
-template <class Allocator>
 void footprintOf24Bytes(benchmark::State& state)
 {
     constexpr std::size_t COUNT = 100000;
@@ -99,7 +135,7 @@ void footprintOf24Bytes(benchmark::State& state)
     {
         for (std::size_t i = 0; i < COUNT; ++i)
         {
-            blocks[i] = Allocator::allocate(24);
+            blocks[i] = Direct::allocate(24);
             addresses[i] = reinterpret_cast<std::uintptr_t>(blocks[i]);
         }
         std::sort(addresses.begin(), addresses.end());
@@ -109,18 +145,15 @@ void footprintOf24Bytes(benchmark::State& state)
         std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
         median = gaps[gaps.size() / 2];
         for (void* p : blocks)
-            Allocator::release(p);
+            Direct::release(p);
     }
     state.counters["bytes_per_object"] = static_cast<double>(median);
     state.counters["overhead_bytes"] = static_cast<double>(median) - 24.0;
 }
 } // namespace
 
-BENCHMARK_TEMPLATE(mixedSmallObjects, Program)->Threads(1)->Threads(4)->UseRealTime();
-BENCHMARK_TEMPLATE(mixedSmallObjects, Glibc)->Threads(1)->Threads(4)->UseRealTime();
-BENCHMARK_TEMPLATE(mixedSmallObjects, Mimalloc)->Threads(1)->Threads(4)->UseRealTime();
-BENCHMARK_TEMPLATE(footprintOf24Bytes, Program)->Iterations(1);
-BENCHMARK_TEMPLATE(footprintOf24Bytes, Glibc)->Iterations(1);
-BENCHMARK_TEMPLATE(footprintOf24Bytes, Mimalloc)->Iterations(1);
+BENCHMARK(mixedSmallObjects)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(replayThroughNew)->Arg(1024)->Arg(4096)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(footprintOf24Bytes)->Iterations(1);
 
 BENCHMARK_MAIN();

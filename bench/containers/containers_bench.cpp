@@ -1,8 +1,12 @@
-// The engine string and ctl_vector against their standard counterparts, on the program
-// allocator (every executable's operator new and the string buffers end in it).
+// The engine string and ctl_vector against their standard counterparts. containers_bench holds
+// both on the program allocator (every executable's operator new and the string buffers end in
+// it); containers_bench_std (VL2_BENCH_ANCHOR_ONLY) holds the standard side alone, on glibc's
+// malloc, as a user of the standard library builds it.
 
+#ifndef VL2_BENCH_ANCHOR_ONLY
 #include "containers/string.hpp"
 #include "containers/vector.hpp"
+#endif
 
 #include <benchmark/benchmark.h>
 
@@ -84,15 +88,17 @@ void pushBackStrings(benchmark::State& state)
 }
 } // namespace
 
+#ifndef VL2_BENCH_ANCHOR_ONLY
 BENCHMARK(appendPieces<string>)->Arg(8)->Arg(1000);
-BENCHMARK(appendPieces<std::string>)->Arg(8)->Arg(1000);
 BENCHMARK(appendCharacters<string>)->Arg(1000);
-BENCHMARK(appendCharacters<std::string>)->Arg(1000);
 BENCHMARK(copyShort<string>);
-BENCHMARK(copyShort<std::string>);
 BENCHMARK(pushBack<ctl_vector<int>>)->Arg(16)->Arg(10000);
-BENCHMARK(pushBack<std::vector<int>>)->Arg(16)->Arg(10000);
 BENCHMARK(pushBackStrings<ctl_vector<string>, string>)->Arg(100);
+#endif
+BENCHMARK(appendPieces<std::string>)->Arg(8)->Arg(1000);
+BENCHMARK(appendCharacters<std::string>)->Arg(1000);
+BENCHMARK(copyShort<std::string>);
+BENCHMARK(pushBack<std::vector<int>>)->Arg(16)->Arg(10000);
 BENCHMARK(pushBackStrings<std::vector<std::string>, std::string>)->Arg(100);
 
 BENCHMARK_MAIN();

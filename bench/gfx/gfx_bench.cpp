@@ -182,37 +182,51 @@ struct Scene
     }
 };
 
+// Made, and every kind of frame drawn once (so that the layer's shaders are compiled), before
+// the first benchmark starts its clock.
 Scene& scene()
 {
-    static Scene* pScene = new Scene();
+    static Scene* pScene = [] {
+        auto* pNew = new Scene();
+        for (bool perTriangle : {true, false})
+        {
+            pNew->layerFrame(perTriangle);
+            pNew->plainFrame(perTriangle);
+        }
+        return pNew;
+    }();
     return *pScene;
 }
 
 void layerPerTriangle(benchmark::State& state)
 {
+    Scene& frames = scene();
     for (auto _ : state)
-        scene().layerFrame(true);
+        frames.layerFrame(true);
     state.SetItemsProcessed(state.iterations() * triangles);
 }
 
 void plainPerTriangle(benchmark::State& state)
 {
+    Scene& frames = scene();
     for (auto _ : state)
-        scene().plainFrame(true);
+        frames.plainFrame(true);
     state.SetItemsProcessed(state.iterations() * triangles);
 }
 
 void layerOneDraw(benchmark::State& state)
 {
+    Scene& frames = scene();
     for (auto _ : state)
-        scene().layerFrame(false);
+        frames.layerFrame(false);
     state.SetItemsProcessed(state.iterations() * triangles);
 }
 
 void plainOneDraw(benchmark::State& state)
 {
+    Scene& frames = scene();
     for (auto _ : state)
-        scene().plainFrame(false);
+        frames.plainFrame(false);
     state.SetItemsProcessed(state.iterations() * triangles);
 }
 } // namespace

@@ -1,8 +1,11 @@
-// Tokenising a generated 10 MB data file with the line tokeniser, against a plain
-// getline-and-split baseline over the same file in the same run. Bytes per second are the
-// file's size per pass.
+// Tokenising a generated 10 MB data file with the line tokeniser opened by path, against a plain
+// getline-and-split over the same file. utility_bench holds both on the program allocator;
+// utility_bench_getline (VL2_BENCH_ANCHOR_ONLY) holds the getline side alone, on glibc's malloc,
+// as a plain C++ program builds it. Bytes per second are the file's size per pass.
 
+#ifndef VL2_BENCH_ANCHOR_ONLY
 #include "utility/linetokeniser.hpp"
+#endif
 
 #include <benchmark/benchmark.h>
 
@@ -53,6 +56,7 @@ struct RemoveFile
     }
 } removeFile;
 
+#ifndef VL2_BENCH_ANCHOR_ONLY
 void lineTokeniser(benchmark::State& state)
 {
     const auto size = static_cast<int64_t>(std::filesystem::file_size(dataFile()));
@@ -69,6 +73,7 @@ void lineTokeniser(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * size);
 }
+#endif
 
 // The baseline: std::getline and a split at blanks and tabs into a reused vector.
 void getlineAndSplit(benchmark::State& state)
@@ -102,7 +107,9 @@ void getlineAndSplit(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * size);
 }
 
+#ifndef VL2_BENCH_ANCHOR_ONLY
 BENCHMARK(lineTokeniser)->Unit(benchmark::kMillisecond);
+#endif
 BENCHMARK(getlineAndSplit)->Unit(benchmark::kMillisecond);
 } // namespace
 

@@ -16,6 +16,7 @@
 #include "simulation/timesources.hpp"
 #include "system/metafile.hpp"
 #include "system/registry.hpp"
+#include "world/manager.hpp"
 
 #include <cstdio>
 #include <filesystem>
@@ -52,6 +53,7 @@ GameApp::GameApp()
         currentProgressReporter().information((string("Version: ") + versionText).c_str(), 9);
     registry.setStringValue("", "version", versionText, SysRegistry::LOCAL_MACHINE);
     SysMetaFile::setScrambleMode(1);
+    W4dManager::instance();
 }
 
 GameApp::~GameApp() = default;

@@ -3,6 +3,8 @@
 #include "base/allocator.hpp"
 
 #include <linux/futex.h>
+#include <linux/membarrier.h>
+#include <sched.h>
 #include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -12,7 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
+#include <ctime>
 #include <new>
 #include <ostream>
 
@@ -81,74 +83,226 @@ struct GlobalState
 };
 GlobalState global;
 
-thread_local char threadMarker; // its address names the thread
+// The allocator's one lock, re-entrant on its owning thread, in constant-initialised static
+// storage: usable from the very first call of any library, never destroyed.
+//
+// The depth of each thread's hold lives in the thread's own storage, so re-entry touches no
+// shared word. A first entry takes the lock word with one compare-and-swap and leaves it with a
+// plain store; waiters poll (spinning, yielding, then sleeping briefly), so leaving never has to
+// wake anyone.
+//
+// When one thread has taken the word many times in a row with nobody waiting, the lock is
+// biased to it: that thread then enters and leaves with plain stores to a flag of its own. A
+// thread that wants the lock while it is biased takes the word, clears the bias, makes every
+// thread of the process pass a full memory barrier (membarrier) and waits until the biased
+// thread is outside. The biased thread, finding the bias gone, takes the word like any other.
+// Without membarrier the lock is never biased.
+struct BiasRecord
+{
+    alignas(64) std::atomic<int> inside{0}; // 1 while its thread holds the lock through the bias
+};
 
-// The allocator's one lock, re-entrant on its owning thread. Taking and releasing it uncontended
-// is one atomic operation each; a waiter spins briefly, then sleeps on a futex. Constant-initialised
-// static storage: usable from the very first call of any library, never destroyed.
+// A few records for the threads that ever hold the bias; they outlive their threads, since a
+// thread revoking the bias may still read the record of one that has ended.
+constexpr unsigned BIAS_RECORDS = 64;
+constinit BiasRecord biasRecords[BIAS_RECORDS];
+constinit std::atomic<unsigned> biasRecordsTaken{0};
+
+struct ThreadLockState
+{
+    unsigned depth;       // re-entry depth of this thread's hold; 0 outside
+    bool viaBias;         // the hold is through the bias rather than the lock word
+    BiasRecord* pRecord;  // this thread's record, once it has held the bias
+};
+// Its address names the thread.
+[[gnu::tls_model("initial-exec")]] constinit thread_local ThreadLockState threadLock{0, false, nullptr};
+
 class ReentrantLock
 {
 public:
     constexpr ReentrantLock() = default;
 
-    void lock()
+    [[gnu::always_inline]] void lock()
     {
-        const void* self = &threadMarker;
-        if (owner_.load(std::memory_order_relaxed) == self)
+        ThreadLockState& me = threadLock;
+        if (me.depth != 0)
         {
-            ++depth_;
+            ++me.depth;
             return;
         }
+        BiasRecord* const pRecord = me.pRecord;
+        if (pRecord && biasOwner_.load(std::memory_order_relaxed) == pRecord)
+        {
+            pRecord->inside.store(1, std::memory_order_relaxed);
+            // Only the compiler is held back here: a revoking thread's membarrier puts a full
+            // barrier between this store and the load below, on this thread's side.
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+            if (biasOwner_.load(std::memory_order_relaxed) == pRecord)
+            {
+                me.depth = 1;
+                me.viaBias = true;
+                return;
+            }
+            pRecord->inside.store(0, std::memory_order_release);
+        }
         int expected = FREE;
-        if (!state_.compare_exchange_strong(expected, TAKEN, std::memory_order_acquire, std::memory_order_relaxed))
-            lockContended();
-        owner_.store(self, std::memory_order_relaxed);
-        depth_ = 1;
+        if (!word_.compare_exchange_strong(expected, TAKEN, std::memory_order_acquire, std::memory_order_relaxed))
+            waitForWord();
+        me.depth = 1;
+        me.viaBias = false;
+        tookWord(me);
     }
 
-    void unlock()
+    [[gnu::always_inline]] void unlock()
     {
-        if (--depth_ > 0)
+        ThreadLockState& me = threadLock;
+        if (--me.depth != 0)
             return;
-        owner_.store(nullptr, std::memory_order_relaxed);
-        if (state_.exchange(FREE, std::memory_order_release) == WAITED_FOR)
-            syscall(SYS_futex, futexWord(), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+        if (me.viaBias)
+            me.pRecord->inside.store(0, std::memory_order_release);
+        else
+            word_.store(FREE, std::memory_order_release);
     }
 
     // In a child process: its only thread forked while holding the lock.
     void reset()
     {
-        state_.store(FREE, std::memory_order_relaxed);
-        owner_.store(nullptr, std::memory_order_relaxed);
-        depth_ = 0;
+        ThreadLockState& me = threadLock;
+        if (me.pRecord)
+            me.pRecord->inside.store(0, std::memory_order_relaxed);
+        me.depth = 0;
+        me.viaBias = false;
+        biasOwner_.store(nullptr, std::memory_order_relaxed);
+        word_.store(FREE, std::memory_order_relaxed);
+        waiters_.store(0, std::memory_order_relaxed);
+        pLastOwner_ = nullptr;
+        streak_ = 0;
+        // The child registers for membarrier again should it bias the lock.
+        if (barrier_ == BARRIER_READY)
+            barrier_ = BARRIER_UNKNOWN;
     }
 
 private:
     static constexpr int FREE = 0;
     static constexpr int TAKEN = 1;
-    static constexpr int WAITED_FOR = 2;
+    // Consecutive takes of the word by one thread, nobody waiting, that bias the lock to it.
+    static constexpr unsigned BIAS_STREAK = 1u << 16;
 
-    [[gnu::noinline]] void lockContended()
+    enum Barrier
     {
-        for (int spin = 0; spin < 64; ++spin)
+        BARRIER_UNKNOWN,
+        BARRIER_READY,
+        BARRIER_UNAVAILABLE
+    };
+
+    // With the word held: revokes another thread's bias, or counts towards biasing this one.
+    void tookWord(ThreadLockState& me)
+    {
+        if (BiasRecord* const pOwner = biasOwner_.load(std::memory_order_relaxed))
         {
-            int expected = FREE;
-            if (state_.load(std::memory_order_relaxed) == FREE &&
-                state_.compare_exchange_weak(expected, TAKEN, std::memory_order_acquire, std::memory_order_relaxed))
-                return;
-            __builtin_ia32_pause();
+            biasOwner_.store(nullptr, std::memory_order_relaxed);
+            if (pOwner != me.pRecord)
+                revokeFrom(pOwner);
+            pLastOwner_ = nullptr;
+            streak_ = 0;
+            return;
         }
-        while (state_.exchange(WAITED_FOR, std::memory_order_acquire) != FREE)
-            syscall(SYS_futex, futexWord(), FUTEX_WAIT_PRIVATE, WAITED_FOR, nullptr, nullptr, 0);
+        if (pLastOwner_ != &me)
+        {
+            pLastOwner_ = &me;
+            streak_ = 0;
+            return;
+        }
+        if (++streak_ >= BIAS_STREAK)
+            biasTo(me);
     }
 
-    int* futexWord() { return reinterpret_cast<int*>(&state_); }
+    [[gnu::noinline]] void biasTo(ThreadLockState& me)
+    {
+        streak_ = 0;
+        if (waiters_.load(std::memory_order_relaxed) != 0 || !barrierReady())
+            return;
+        if (!me.pRecord)
+        {
+            const unsigned index = biasRecordsTaken.fetch_add(1, std::memory_order_relaxed);
+            if (index >= BIAS_RECORDS)
+            {
+                barrier_ = BARRIER_UNAVAILABLE; // no record left: the lock stays unbiased
+                return;
+            }
+            me.pRecord = &biasRecords[index];
+        }
+        me.pRecord->inside.store(0, std::memory_order_relaxed);
+        biasOwner_.store(me.pRecord, std::memory_order_relaxed);
+    }
 
-    std::atomic<int> state_{FREE};
-    std::atomic<const void*> owner_{nullptr};
-    unsigned depth_ = 0;
+    bool barrierReady()
+    {
+        if (barrier_ == BARRIER_UNKNOWN)
+        {
+            const long commands = syscall(SYS_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
+            const bool ready = commands > 0 && (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) &&
+                               syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+            barrier_ = ready ? BARRIER_READY : BARRIER_UNAVAILABLE;
+        }
+        return barrier_ == BARRIER_READY;
+    }
+
+    [[gnu::noinline]] void revokeFrom(BiasRecord* pOwner)
+    {
+        if (syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) != 0)
+        {
+            // Cannot happen once registered; going on could let two threads in.
+            std::fputs("Allocator lock: membarrier failed\n", stderr);
+            std::abort();
+        }
+        for (unsigned attempt = 0; pOwner->inside.load(std::memory_order_acquire) != 0; ++attempt)
+            pause(attempt);
+    }
+
+    [[gnu::noinline]] void waitForWord()
+    {
+        waiters_.fetch_add(1, std::memory_order_relaxed);
+        for (unsigned attempt = 0;; ++attempt)
+        {
+            pause(attempt);
+            int expected = FREE;
+            if (word_.load(std::memory_order_relaxed) == FREE &&
+                word_.compare_exchange_weak(expected, TAKEN, std::memory_order_acquire, std::memory_order_relaxed))
+                break;
+        }
+        waiters_.fetch_sub(1, std::memory_order_relaxed);
+    }
+
+    // Spins a little longer each time, then yields, then sleeps 50 us at a time (or less when the
+    // word is free already).
+    void pause(unsigned attempt)
+    {
+        if (attempt < 12)
+        {
+            for (unsigned i = 0; i < (1u << (attempt / 2)); ++i)
+                __builtin_ia32_pause();
+        }
+        else if (attempt < 20)
+            sched_yield();
+        else
+        {
+            const timespec timeout{0, 50000};
+            syscall(SYS_futex, reinterpret_cast<int*>(&word_), FUTEX_WAIT_PRIVATE, TAKEN, &timeout, nullptr, 0);
+        }
+    }
+
+    // The lock word and what its holder keeps, on one cache line; the bias and the count of
+    // waiters on lines of their own.
+    alignas(64) std::atomic<int> word_{FREE};
+    const ThreadLockState* pLastOwner_ = nullptr;
+    unsigned streak_ = 0;
+    Barrier barrier_ = BARRIER_UNKNOWN;
+    alignas(64) std::atomic<BiasRecord*> biasOwner_{nullptr};
+    alignas(64) std::atomic<int> waiters_{0};
 };
 static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<BiasRecord*>::is_always_lock_free);
 
 constinit ReentrantLock theLock;
 bool forkHandlersInstalled = false;
@@ -158,9 +312,24 @@ void forkParent() { theLock.unlock(); }
 // The state is consistent, since the forking thread held the lock; the child needs the lock free.
 void forkChild() { theLock.reset(); }
 
-ReentrantLock& allocatorLock() { return theLock; }
+[[gnu::always_inline]] inline ReentrantLock& allocatorLock() { return theLock; }
 
-using Guard = std::lock_guard<ReentrantLock>;
+// Holds the lock for a scope; its entry and exit are inlined into every entry of the allocator.
+class Guard
+{
+public:
+    [[gnu::always_inline]] explicit Guard(ReentrantLock& lock)
+        : lock_(lock)
+    {
+        lock_.lock();
+    }
+    [[gnu::always_inline]] ~Guard() { lock_.unlock(); }
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+
+private:
+    ReentrantLock& lock_;
+};
 
 [[noreturn]] void outOfMemory(bool alsoStandardError)
 {

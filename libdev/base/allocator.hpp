@@ -1,5 +1,8 @@
 // The program allocator. Every form of the global operator new and delete ends here, on every
 // thread, under one process-wide re-entrant lock; string buffers use the direct entries below.
+// Uncontended, a call takes the lock with at most one atomic read-modify-write and leaves it with
+// a store; a thread that has the lock to itself for long gets it biased to it and then enters
+// and leaves with plain stores, until another thread takes it back (through membarrier).
 //
 // Sizes are counted in words of 4 bytes: a request of n bytes needs w = (n + 3) / 4 words.
 // A block is a 16-byte header followed by the caller's memory. The header holds the block's

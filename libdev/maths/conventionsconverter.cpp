@@ -21,7 +21,7 @@ float axisSign(int code)
 
 MexConventionsConverter::MexConventionsConverter(const MexAxisConventions& from, const MexAxisConventions& to)
     : from_(from), to_(to), targetSideIndex_(axisIndex(to.side())),
-      handednessDiffers_(from.leftHanded() != to.leftHanded())
+      handednessDiffers_(from.leftHanded() != to.leftHanded()), mirrors_(false)
 {
     const float h = handednessDiffers_ ? -1.0f : 1.0f;
     float m[3][3] = {};
@@ -30,6 +30,14 @@ MexConventionsConverter::MexConventionsConverter(const MexAxisConventions& from,
     m[axisIndex(to.side())][axisIndex(from.side())] = axisSign(to.side()) * axisSign(from.side()) * h;
     permutation_ = MexTransform3d(MexVec3(m[0][0], m[1][0], m[2][0]), MexVec3(m[0][1], m[1][1], m[2][1]),
                                   MexVec3(m[0][2], m[1][2], m[2][2]), MexPoint3d());
+    // The sign of the whole conversion's determinant, from the images of the three unit axes.
+    MexVec3 x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+    convertVector(x);
+    convertVector(y);
+    convertVector(z);
+    MexVec3 xy;
+    MexVec3::crossProduct(x, y, xy);
+    mirrors_ = xy.dotProduct(z) < 0.0f;
 }
 
 namespace

@@ -18,6 +18,9 @@ public:
     void convert(MexQuaternion& q) const;
     void convertPoint(MexPoint3d& p) const;
     void convertVector(MexVec3& v) const;
+    // True when the conversion is a mirror image (its determinant is -1): a face's corners then
+    // turn the other way about its converted normal.
+    bool mirrors() const { return mirrors_; }
 
 private:
     friend std::ostream& operator<<(std::ostream& o, const MexConventionsConverter& c);
@@ -28,6 +31,7 @@ private:
     MexAxisConventions to_;
     int targetSideIndex_;
     bool handednessDiffers_;
+    bool mirrors_;
 };
 
 std::ostream& operator<<(std::ostream& o, const MexConventionsConverter& c);

@@ -15,16 +15,18 @@
 
 namespace
 {
-// One counter for every transform; 64 bits so that it never wraps in a run. Transforms change on
-// the main thread; the relaxed atomic keeps a stray use elsewhere defined without paying for a
-// locked increment on every change.
-std::atomic<std::uint64_t> stampCounter{0};
+constexpr std::uint64_t STAMP_BLOCK = 1u << 16;
+std::atomic<std::uint64_t> stampBlocks{0};
 } // namespace
 
-void MexTransform3d::takeNewStamp()
+constinit thread_local MexStampRange mexThreadStamps{0, 0};
+
+std::uint64_t mexStampFromNewBlock()
 {
-    stamp_ = stampCounter.load(std::memory_order_relaxed) + 1;
-    stampCounter.store(stamp_, std::memory_order_relaxed);
+    const std::uint64_t first = stampBlocks.fetch_add(STAMP_BLOCK, std::memory_order_relaxed) + 1;
+    mexThreadStamps.next = first + 1;
+    mexThreadStamps.end = first + STAMP_BLOCK;
+    return first;
 }
 
 void MexTransform3d::setIdentity()
@@ -327,20 +329,22 @@ void MexTransform3d::setFromCompressed(const MexCompressedTransform3d& compresse
 
 void MexTransform3d::invert()
 {
-    MexTransform3d inverse;
-    invert(inverse);
-    *this = inverse;
+    invert(*this);
 }
 
 void MexTransform3d::invert(MexTransform3d& out) const
 {
-    MexVec3 t;
-    inverseTranslation(t);
-    const MexTransform3d source = *this;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            out.m_[i][j] = source.m_[j][i];
-    out.m_[3][0] = t.x(), out.m_[3][1] = t.y(), out.m_[3][2] = t.z();
+    // Everything is read before anything is written: out may be this transform.
+    const float r00 = m_[0][0], r01 = m_[0][1], r02 = m_[0][2];
+    const float r10 = m_[1][0], r11 = m_[1][1], r12 = m_[1][2];
+    const float r20 = m_[2][0], r21 = m_[2][1], r22 = m_[2][2];
+    const float tx = m_[3][0], ty = m_[3][1], tz = m_[3][2];
+    out.m_[0][0] = r00, out.m_[0][1] = r10, out.m_[0][2] = r20;
+    out.m_[1][0] = r01, out.m_[1][1] = r11, out.m_[1][2] = r21;
+    out.m_[2][0] = r02, out.m_[2][1] = r12, out.m_[2][2] = r22;
+    out.m_[3][0] = -(tx * r00 + ty * r01 + tz * r02);
+    out.m_[3][1] = -(tx * r10 + ty * r11 + tz * r12);
+    out.m_[3][2] = -(tx * r20 + ty * r21 + tz * r22);
     out.takeNewStamp();
 }
 
@@ -361,12 +365,6 @@ void MexTransform3d::setToRelative(const MexTransform3d& t)
     MexTransform3d relative;
     transformInverse(t, relative);
     *this = relative;
-}
-
-void MexTransform3d::transform(const MexTransform3d& t, MexTransform3d& out) const
-{
-    mexMultiply(t, *this, out);
-    out.takeNewStamp();
 }
 
 void MexTransform3d::transformInverse(const MexTransform3d& t, MexTransform3d& out) const

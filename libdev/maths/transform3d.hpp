@@ -15,6 +15,18 @@ class MexCompressedTransform3d;
 class MexEulerAngles;
 class MexQuaternion;
 
+// Change stamps come in blocks from one 64-bit counter: each thread takes a block at a time and
+// numbers its changes from it, so a change writes nothing shared. Stamps are unique in the
+// process and increase on each thread; compare them for equality only.
+struct MexStampRange
+{
+    std::uint64_t next;
+    std::uint64_t end;
+};
+extern constinit thread_local MexStampRange mexThreadStamps;
+// Takes the calling thread's next block and gives its first stamp.
+[[gnu::noinline]] std::uint64_t mexStampFromNewBlock();
+
 class MexTransform3d
 {
 public:
@@ -140,7 +152,11 @@ private:
     void setIdentity();
     void setRotationFromEuler(const MexEulerAngles& rotation);
     void setRotationFromQuaternion(const MexQuaternion& rotation);
-    void takeNewStamp();
+    void takeNewStamp()
+    {
+        MexStampRange& range = mexThreadStamps;
+        stamp_ = range.next != range.end ? range.next++ : mexStampFromNewBlock();
+    }
 
     float m_[4][3];
     std::uint64_t stamp_;
@@ -166,6 +182,12 @@ inline void mexMultiply(const MexTransform3d& a, const MexTransform3d& b, MexTra
     out.m_[1][0] = r10, out.m_[1][1] = r11, out.m_[1][2] = r12;
     out.m_[2][0] = r20, out.m_[2][1] = r21, out.m_[2][2] = r22;
     out.m_[3][0] = r30, out.m_[3][1] = r31, out.m_[3][2] = r32;
+}
+
+inline void MexTransform3d::transform(const MexTransform3d& t, MexTransform3d& out) const
+{
+    mexMultiply(t, *this, out);
+    out.takeNewStamp();
 }
 
 std::ostream& operator<<(std::ostream& o, const MexTransform3d& t);

@@ -195,8 +195,14 @@ void PhysLocationRotationPlanSingleLocation::rotation(const double& time, MexTra
         pResult->setRotation(keys_.front().rotation);
     else
     {
+        // Keys out of order (a damaged file) end the search at either end.
         const std::size_t next = keysAtOrBefore(keys_, time);
-        pResult->setRotation(interpolated(keys_[next - 1], keys_[next], time));
+        if (next == 0)
+            pResult->setRotation(keys_.front().rotation);
+        else if (next == keys_.size())
+            pResult->setRotation(keys_.back().rotation);
+        else
+            pResult->setRotation(interpolated(keys_[next - 1], keys_[next], time));
     }
 }
 

@@ -20,23 +20,19 @@
 
 std::streamsize PerPassThroughBuffer::xsgetn(char* s, std::streamsize n)
 {
-    source_.read(s, n);
-    const std::streamsize got = source_.gcount();
-    owner_.advanceProgress(static_cast<std::uint32_t>(got));
-    return got;
+    return owner_.readSome(s, n);
 }
 
 PerPassThroughBuffer::int_type PerPassThroughBuffer::underflow()
 {
-    return source_.peek();
+    const int c = owner_.peekByte();
+    return c < 0 ? traits_type::eof() : traits_type::to_int_type(static_cast<char>(c));
 }
 
 PerPassThroughBuffer::int_type PerPassThroughBuffer::uflow()
 {
-    const int_type c = source_.get();
-    if (!traits_type::eq_int_type(c, traits_type::eof()))
-        owner_.advanceProgress(1);
-    return c;
+    char c = 0;
+    return owner_.readSome(&c, 1) == 1 ? traits_type::to_int_type(c) : traits_type::eof();
 }
 
 PerPassThroughBuffer::int_type PerPassThroughBuffer::overflow(int_type c)
@@ -71,25 +67,30 @@ bool measure(std::istream& source, std::uint32_t& total)
                                                                : static_cast<std::uint32_t>(size);
     return true;
 }
+
+// Bytes taken from the source at a time.
+constexpr std::size_t BLOCK_BYTES = 65536;
 } // namespace
 
 PerIstreamImpl::PerIstreamImpl(std::istream& source, BaseProgressReporter* pReporter)
-    : pBuffer_(nullptr), pReporter_(pReporter), totalBytes_(0), bytesRead_(0), reportThreshold_(0),
-      knowsSize_(false), failed_(false)
+    : source_(source), pBuffer_(nullptr), pReporter_(pReporter), totalBytes_(0), reportThreshold_(0),
+      knowsSize_(false), failed_(false), pData_(nullptr), pEnd_(nullptr), capacity_(0), dataOffset_(0)
 {
     knowsSize_ = measure(source, totalBytes_);
-    pBuffer_ = new PerPassThroughBuffer(source, *this);
 }
 
-void PerIstreamImpl::advanceProgress(std::uint32_t n)
+PerIstreamImpl::~PerIstreamImpl()
 {
-    // The count serves the checks against the bytes left as well, so it runs without a reporter.
-    bytesRead_ += n;
-    if (!pReporter_ || bytesRead_ < reportThreshold_)
+    delete[] pData_;
+}
+
+void PerIstreamImpl::advanceProgress(std::uint32_t bytesRead)
+{
+    if (!pReporter_ || bytesRead < reportThreshold_)
         return;
     const float step =
-        pReporter_->report(static_cast<float>(bytesRead_), static_cast<float>(knowsSize_ ? totalBytes_ : bytesRead_));
-    const float next = static_cast<float>(bytesRead_) + (std::isfinite(step) && step > 0 ? step : 0.0f);
+        pReporter_->report(static_cast<float>(bytesRead), static_cast<float>(knowsSize_ ? totalBytes_ : bytesRead));
+    const float next = static_cast<float>(bytesRead) + (std::isfinite(step) && step > 0 ? step : 0.0f);
     reportThreshold_ = next >= 4294967295.0f ? 0xFFFFFFFFu : static_cast<std::uint32_t>(next);
 }
 
@@ -104,13 +105,25 @@ PerIstream::PerIstream(std::istream& source) : PerIstream(source, nullptr)
 }
 
 PerIstream::PerIstream(std::istream& source, BaseProgressReporter* pReporter)
-    : std::istream(nullptr), pImpl_(new PerIstreamImpl(source, pReporter))
+    : std::istream(nullptr), pImpl_(new PerIstreamImpl(source, pReporter)), pNext_(nullptr), pFastEnd_(nullptr)
 {
+    pImpl_->pBuffer_ = new PerPassThroughBuffer(*this);
     rdbuf(pImpl_->pBuffer_);
 }
 
 PerIstream::~PerIstream()
 {
+    // The bytes taken from the source but not read go back to it.
+    const std::ptrdiff_t unread = pImpl_->pEnd_ - pNext_;
+    if (unread > 0)
+    {
+        std::istream& source = pImpl_->source_;
+        const std::ios::iostate state = source.rdstate();
+        source.clear();
+        source.seekg(-static_cast<std::streamoff>(unread), std::ios::cur);
+        if (source.fail())
+            source.clear(state);
+    }
     rdbuf(nullptr);
     delete pImpl_->pBuffer_;
     delete pImpl_;
@@ -126,26 +139,133 @@ PerIstreamImpl& PerIstream::streamImplementation()
     return *pImpl_;
 }
 
-bool PerIstream::readBytes(void* bytes, std::uint32_t n)
+bool PerIstream::fill(std::uint64_t n)
+{
+    PerIstreamImpl& impl = *pImpl_;
+    const auto held = static_cast<std::size_t>(impl.pEnd_ - pNext_);
+    if (held >= n)
+        return true;
+    std::uint64_t want = std::max<std::uint64_t>(n, BLOCK_BYTES);
+    if (impl.knowsSize_)
+    {
+        const std::uint64_t taken = impl.dataOffset_ + static_cast<std::uint64_t>(impl.pEnd_ - impl.pData_);
+        const std::uint64_t left = impl.totalBytes_ > taken ? impl.totalBytes_ - taken : 0;
+        if (n > held + left)
+            return false;
+        want = std::min(want, held + left);
+    }
+    // The unread bytes move to the front, then the buffer grows as the source delivers: a
+    // look-ahead for a count never holds much more than the input has.
+    if (pNext_ != impl.pData_)
+    {
+        impl.dataOffset_ += static_cast<std::uint64_t>(pNext_ - impl.pData_);
+        if (held > 0)
+            std::memmove(impl.pData_, pNext_, held);
+        pNext_ = impl.pData_;
+        impl.pEnd_ = impl.pData_ + held;
+    }
+    std::size_t size = held;
+    while (size < want)
+    {
+        if (size == impl.capacity_)
+        {
+            const std::size_t capacity =
+                static_cast<std::size_t>(std::min<std::uint64_t>(want, std::max(BLOCK_BYTES, 2 * impl.capacity_)));
+            char* pData = new char[capacity];
+            if (size > 0)
+                std::memcpy(pData, impl.pData_, size);
+            delete[] impl.pData_;
+            impl.pData_ = pData;
+            impl.capacity_ = capacity;
+            pNext_ = pData;
+            impl.pEnd_ = pData + size;
+        }
+        const std::size_t request = static_cast<std::size_t>(std::min<std::uint64_t>(want, impl.capacity_)) - size;
+        impl.source_.read(impl.pEnd_, static_cast<std::streamsize>(request));
+        const auto got = static_cast<std::size_t>(impl.source_.gcount());
+        impl.pEnd_ += got;
+        size += got;
+        if (got < request)
+            break;
+    }
+    updateFastEnd();
+    return size >= n;
+}
+
+void PerIstream::updateFastEnd()
+{
+    const PerIstreamImpl& impl = *pImpl_;
+    pFastEnd_ = impl.pEnd_;
+    if (impl.failed_)
+    {
+        pFastEnd_ = pNext_;
+    }
+    else if (impl.pReporter_)
+    {
+        // A read that reaches the threshold reports: only reads ending before it are fast.
+        const std::uint64_t threshold = impl.reportThreshold_;
+        const std::uint64_t end = impl.dataOffset_ + static_cast<std::uint64_t>(impl.pEnd_ - impl.pData_);
+        const std::uint64_t here = bytesRead();
+        if (threshold <= here + 1)
+            pFastEnd_ = pNext_;
+        else if (threshold - 1 < end)
+            pFastEnd_ = impl.pEnd_ - (end - (threshold - 1));
+    }
+}
+
+void PerIstream::consumed()
+{
+    if (pImpl_->pReporter_)
+    {
+        pImpl_->advanceProgress(bytesRead());
+        updateFastEnd();
+    }
+}
+
+bool PerIstream::readBytesSlowly(void* bytes, std::uint32_t n)
 {
     if (n == 0)
         return !pImpl_->failed_;
     if (!pImpl_->failed_)
     {
-        if (pImpl_->knowsSize_ && n > bytesLeft())
+        if (fill(n))
         {
-            fail("the data end before the item does");
+            std::memcpy(bytes, pNext_, n);
+            pNext_ += n;
+            consumed();
+            return true;
         }
-        else
-        {
-            const std::streamsize got = pImpl_->pBuffer_->sgetn(static_cast<char*>(bytes), n);
-            if (got == static_cast<std::streamsize>(n))
-                return true;
-            fail("the data end before the item does");
-        }
+        fail("the data end before the item does");
     }
     std::memset(bytes, 0, n);
     return false;
+}
+
+bool PerIstream::hasBytes(std::uint64_t n)
+{
+    return fill(n);
+}
+
+std::streamsize PerIstream::readSome(char* bytes, std::streamsize n)
+{
+    if (n <= 0)
+        return 0;
+    fill(static_cast<std::uint64_t>(n));
+    const std::streamsize got = std::min<std::streamsize>(n, pImpl_->pEnd_ - pNext_);
+    if (got > 0)
+    {
+        std::memcpy(bytes, pNext_, static_cast<std::size_t>(got));
+        pNext_ += got;
+        consumed();
+    }
+    return got;
+}
+
+int PerIstream::peekByte()
+{
+    if (!fill(1))
+        return -1;
+    return static_cast<unsigned char>(*pNext_);
 }
 
 void PerIstream::fail(std::string_view message)
@@ -153,8 +273,9 @@ void PerIstream::fail(std::string_view message)
     if (pImpl_->failed_)
         return;
     pImpl_->failed_ = true;
+    updateFastEnd();
     char where[64];
-    std::snprintf(where, sizeof where, "Damaged data at byte %u: ", pImpl_->bytesRead_);
+    std::snprintf(where, sizeof where, "Damaged data at byte %u: ", bytesRead());
     pImpl_->errorText_ = where;
     pImpl_->errorText_.append(message);
     setstate(std::ios::failbit);
@@ -176,7 +297,7 @@ const char* PerIstream::errorText() const
 
 std::uint32_t PerIstream::bytesRead() const
 {
-    return pImpl_->bytesRead_;
+    return static_cast<std::uint32_t>(pImpl_->dataOffset_ + static_cast<std::uint64_t>(pNext_ - pImpl_->pData_));
 }
 
 bool PerIstream::knowsSize() const
@@ -188,7 +309,8 @@ std::uint32_t PerIstream::bytesLeft() const
 {
     if (!pImpl_->knowsSize_)
         return std::numeric_limits<std::uint32_t>::max();
-    return pImpl_->totalBytes_ > pImpl_->bytesRead_ ? pImpl_->totalBytes_ - pImpl_->bytesRead_ : 0;
+    const std::uint32_t read = bytesRead();
+    return pImpl_->totalBytes_ > read ? pImpl_->totalBytes_ - read : 0;
 }
 
 string& PerIstream::scratchText()
@@ -295,7 +417,7 @@ void PersistenceImplementationRead::openBracket(PerIstream& in)
         pArena_ = new BaseAllocationArena(ARENA_CHUNK_BYTES, ARENA_CHUNK_BYTES);
     }
     ++depth_;
-    if (depth_ > MAX_DEPTH)
+    if (depth_ > PER_MAX_NESTING)
         in.fail("objects are nested too deeply");
 }
 
@@ -644,6 +766,14 @@ std::uint32_t PersistenceImplementationRead::readCount(PerIstream& in, std::uint
     if (minimumBytes > 0 && in.knowsSize() && n > in.bytesLeft() / minimumBytes)
     {
         std::snprintf(text, sizeof text, "%s %u does not fit in the %u bytes left", what, n, in.bytesLeft());
+        in.fail(text);
+        return 0;
+    }
+    // A source of unknown size is read ahead until the elements' bytes are there: what the
+    // count makes its reader reserve then stays in proportion to the input.
+    if (minimumBytes > 0 && !in.knowsSize() && !in.hasBytes(std::uint64_t(n) * minimumBytes))
+    {
+        std::snprintf(text, sizeof text, "%s %u does not fit in the data left", what, n);
         in.fail(text);
         return 0;
     }

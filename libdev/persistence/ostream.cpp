@@ -4,22 +4,87 @@
 #include "persistence/impl/implementation.hpp"
 #include "persistence/impl/implementationwrite.hpp"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <ostream>
+#include <unistd.h>
 
-PerOstream::PerOstream(std::ostream& target) : target_(target), pImpl_(new PersistenceImplementationWrite)
+PerOstream::PerOstream(std::ostream& target)
+    : target_(target), pImpl_(new PersistenceImplementationWrite), pBuffer_(nullptr), used_(0), capacity_(0),
+      allocated_(0), failed_(false)
 {
 }
 
 PerOstream::~PerOstream()
 {
+    // Bytes still held belong to an item that never closed: they are dropped.
+    delete[] pBuffer_;
     delete pImpl_;
 }
 
-void PerOstream::write(const void* bytes, std::uint32_t n)
+void PerOstream::writeSlowly(const void* bytes, std::uint32_t n)
 {
-    target_.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(n));
+    if (n == 0)
+        return;
+    if (capacity_ == 0)
+    {
+        // Outside an item.
+        flush();
+        if (!failed_)
+            target_.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(n));
+        return;
+    }
+    const std::size_t needed = used_ + n;
+    std::size_t allocated = std::max<std::size_t>(2 * allocated_, 65536);
+    while (allocated < needed)
+        allocated *= 2;
+    char* pBuffer = new char[allocated];
+    if (used_ > 0)
+        std::memcpy(pBuffer, pBuffer_, used_);
+    delete[] pBuffer_;
+    pBuffer_ = pBuffer;
+    allocated_ = allocated;
+    capacity_ = allocated;
+    std::memcpy(pBuffer_ + used_, bytes, n);
+    used_ += n;
+}
+
+void PerOstream::flush()
+{
+    if (used_ > 0 && !failed_)
+        target_.write(pBuffer_, static_cast<std::streamsize>(used_));
+    used_ = 0;
+}
+
+void PerOstream::beginItem()
+{
+    flush();
+    if (allocated_ == 0)
+    {
+        allocated_ = 65536;
+        pBuffer_ = new char[allocated_];
+    }
+    capacity_ = allocated_;
+}
+
+void PerOstream::endItem()
+{
+    flush();
+    capacity_ = 0;
+}
+
+void PerOstream::fail(const char* message)
+{
+    if (failed_)
+        return;
+    failed_ = true;
+    used_ = 0;
+    errorText_ = message;
+    std::cerr << "PerOstream: " << message << std::endl;
+    markFailed();
 }
 
 PersistenceImplementationWrite& PerOstream::implementation()
@@ -50,18 +115,29 @@ void PersistenceImplementationWrite::reset()
     nextId_ = 100;
 }
 
-void PersistenceImplementationWrite::openBracket()
+void PersistenceImplementationWrite::openBracket(PerOstream& out)
 {
     if (depth_ == 0)
+    {
         reset();
-    ++depth_;
+        out.beginItem();
+    }
+    if (++depth_ > PER_MAX_NESTING)
+    {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "objects are nested more than %u deep, which no reader takes; the item is not written",
+                      PER_MAX_NESTING);
+        out.fail(text);
+    }
 }
 
-void PersistenceImplementationWrite::closeBracket()
+void PersistenceImplementationWrite::closeBracket(PerOstream& out)
 {
     if (depth_ > 0 && --depth_ == 0)
     {
         reset();
+        out.endItem();
         if (pPendingFailure_)
             pPendingFailure_->markFailed();
         pPendingFailure_ = nullptr;
@@ -99,7 +175,7 @@ void PersistenceImplementationWrite::writeClassName(PerOstream& out, const char*
 
 void PersistenceImplementationWrite::writeObjectPre(PerOstream& out, const void* address, const char* className)
 {
-    openBracket();
+    openBracket(out);
     writeByte(out, 0);
     if (rawMode_ > 0)
         return;
@@ -107,15 +183,18 @@ void PersistenceImplementationWrite::writeObjectPre(PerOstream& out, const void*
     writtenObjects_.emplace(className, address);
 }
 
-void PersistenceImplementationWrite::writeObjectPost(PerOstream&, const void*, const char*)
+void PersistenceImplementationWrite::writeObjectPost(PerOstream& out, const void*, const char*)
 {
-    closeBracket();
+    closeBracket(out);
 }
 
 bool PersistenceImplementationWrite::writePointerPre(PerOstream& out, const void*, const char* declaredName,
                                                      const void* mostDerivedAddress, const char* mostDerivedName)
 {
-    openBracket();
+    openBracket(out);
+    // A failed item is not written: its objects are not followed any further.
+    if (out.failed())
+        return true;
     // Reached through a pointer before, or written in place before: only the id follows.
     if (!mostDerivedAddress || !reachedPointers_.insert(mostDerivedAddress).second ||
         writtenObjects_.count(PersistenceObjectLog(mostDerivedName, mostDerivedAddress)))
@@ -150,7 +229,7 @@ void PersistenceImplementationWrite::writePointerPost(PerOstream& out, const voi
                                                       const void*)
 {
     writeU32(out, objectId(pointer));
-    closeBracket();
+    closeBracket(out);
 }
 
 void PersistenceImplementationWrite::writeReference(PerOstream& out, const void* pointer)
@@ -185,4 +264,49 @@ std::ostream& operator<<(std::ostream& o, const PersistenceObjectLog& log)
 void PerOstream::markFailed()
 {
     target_.setstate(std::ios::failbit);
+}
+
+bool perWriteFile(const std::string& path, const std::function<void(PerOstream&)>& write, std::string* pError)
+{
+    const std::string temporary = path + ".writing";
+    std::string error;
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        if (!file)
+        {
+            error = "cannot create " + temporary;
+        }
+        else
+        {
+            PerOstream out(file);
+            try
+            {
+                write(out);
+            }
+            catch (...)
+            {
+                file.close();
+                ::unlink(temporary.c_str());
+                throw;
+            }
+            if (out.failed())
+                error = out.errorText();
+        }
+        if (error.empty())
+        {
+            file.close();
+            if (!file)
+                error = "cannot write " + temporary;
+        }
+    }
+    if (error.empty() && std::rename(temporary.c_str(), path.c_str()) != 0)
+        error = "cannot replace " + path;
+    if (!error.empty())
+    {
+        ::unlink(temporary.c_str());
+        if (pError)
+            *pError = error;
+        return false;
+    }
+    return true;
 }

@@ -17,6 +17,7 @@
 // (PerIstream::errorText) and leaves every pointer it could not set null.
 
 #include "persistence/constructor.hpp"
+#include "persistence/impl/itemstack.hpp"
 #include "persistence/istream.hpp"
 #include "persistence/ostream.hpp"
 
@@ -26,6 +27,11 @@
 #include <type_traits>
 
 class PersistenceImplementation;
+
+// Writer and reader agree on how deeply brackets (objects in place and pointers) may nest in
+// one item: the writer refuses to write a deeper item, the reader refuses to read one. A chain
+// of linked objects takes two brackets per link; items run on a stack that holds the limit.
+inline constexpr std::uint32_t PER_MAX_NESTING = 100000;
 
 // Identifies a C++ type inside one run; a read pointer is only ever set to an object read as its
 // declared type (or as a class derived from it).
@@ -149,6 +155,11 @@ T* perNewForReading()
 template <class T>
 void perWriteObject(PerOstream& out, const T& object)
 {
+    if (!perimpl::onItemStack())
+    {
+        perimpl::runItem([&] { perWriteObject(out, object); });
+        return;
+    }
     Persistence& persistence = Persistence::instance();
     persistence.writeObjectPre(out, &object, T::perClassName());
     perWrite(out, object);
@@ -158,6 +169,11 @@ void perWriteObject(PerOstream& out, const T& object)
 template <class T>
 void perReadObject(PerIstream& in, T& object)
 {
+    if (!perimpl::onItemStack())
+    {
+        perimpl::runItem([&] { perReadObject(in, object); });
+        return;
+    }
     Persistence& persistence = Persistence::instance();
     persistence.readObjectPre(in, &object, T::perClassName(), perTypeKey<T>());
     perRead(in, object);

@@ -2,6 +2,7 @@
 
 #include "render/colour.hpp"
 #include "render/deferreditem.hpp"
+#include "render/matbody.hpp"
 
 #include <algorithm>
 
@@ -24,8 +25,14 @@ void RenAlphaSortList::push(std::unique_ptr<RenDeferredItem> pItem)
 
 void RenAlphaSortList::renderAll(RenIDevice* pDevice)
 {
-    std::sort(items_.begin(), items_.end(),
-              [](const RenDeferredItem* pA, const RenDeferredItem* pB) { return pA->lessThan(*pB); });
+    // Sort priorities rank every item once one of them sorts absolutely (two that do not are then
+    // ranked by priority before depth); otherwise the order is far before near.
+    const bool byPriority = std::any_of(items_.begin(), items_.end(), [](const RenDeferredItem* pItem) {
+        return pItem->material().body().absoluteAlphaSort();
+    });
+    std::sort(items_.begin(), items_.end(), [byPriority](const RenDeferredItem* pA, const RenDeferredItem* pB) {
+        return pA->sortKey(byPriority) < pB->sortKey(byPriority);
+    });
     for (RenDeferredItem*& pItem : items_)
     {
         pItem->draw(pDevice);

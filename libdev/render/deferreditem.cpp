@@ -18,17 +18,10 @@
 
 namespace
 {
-// The order of the list as one total key: the sort priority where the material sorts
-// absolutely (0 otherwise), then far before near. Comparing two items by priority when either
-// sorts absolutely and by depth otherwise is not transitive once both kinds are in one list;
-// a key computed per item is, and agrees with that rule whenever the items that do not sort
-// absolutely keep the default priority 0.
-std::tuple<int, float> sortKey(const RenDeferredItem& item)
+// Depth for sorting: a NaN depth counts as nearest of all, so that it cannot break the order.
+float sortDepth(const RenDeferredItem& item)
 {
-    const RenIMatBody& body = item.material().body();
-    const int priority = body.absoluteAlphaSort() ? body.sortPriority() : 0;
-    const float depth = std::isnan(item.depth()) ? -std::numeric_limits<float>::infinity() : item.depth();
-    return {priority, -depth};
+    return std::isnan(item.depth()) ? -std::numeric_limits<float>::infinity() : item.depth();
 }
 } // namespace
 
@@ -48,7 +41,16 @@ RenDeferredItem::~RenDeferredItem() = default;
 
 bool RenDeferredItem::lessThan(const RenDeferredItem& other) const
 {
-    return sortKey(*this) < sortKey(other);
+    const RenIMatBody& body = material_.body();
+    const RenIMatBody& otherBody = other.material_.body();
+    if (body.absoluteAlphaSort() || otherBody.absoluteAlphaSort())
+        return body.sortPriority() < otherBody.sortPriority();
+    return sortDepth(*this) > sortDepth(other);
+}
+
+std::tuple<int, float> RenDeferredItem::sortKey(bool byPriority) const
+{
+    return {byPriority ? material_.body().sortPriority() : 0, -sortDepth(*this)};
 }
 
 void RenDeferredItem::draw(RenIDevice* pDevice)

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <tuple>
 
 class RenIDeferrableRenderable;
 class RenIDevice;
@@ -29,6 +30,11 @@ public:
     // Whether this item draws before the other (far first, or by sort priority when either
     // material sorts absolutely).
     virtual bool lessThan(const RenDeferredItem& other) const;
+    // The list's order as a key computed once per item (lessThan alone is no strict weak order once
+    // items that sort absolutely meet others): by sort priority first when byPriority, then far
+    // before near. Without byPriority it orders exactly as lessThan does for items that do not sort
+    // absolutely; with it, exactly as lessThan does for every pair holding one that does, ties by depth.
+    std::tuple<int, float> sortKey(bool byPriority) const;
     virtual void print(std::ostream& out) const = 0;
     virtual void drawContents(RenIDevice* pDevice) = 0;
 

@@ -39,6 +39,8 @@ public:
     float maxDistance() const { return maxDistance_; }
     bool isPositional() const { return positional_; }
     const ctl_vector<SndSampleSource*>& sources() const { return sources_; }
+    // The table that holds the entry.
+    SndSoundTable& table() const { return table_; }
 
     friend std::ostream& operator<<(std::ostream& out, const SndSoundEntry& entry);
 

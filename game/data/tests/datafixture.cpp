@@ -24,7 +24,8 @@ SysPathName demoData(const std::string& relative)
 
 InDemoRoot::InDemoRoot() : previous_(std::filesystem::current_path())
 {
-    std::filesystem::current_path(testsupport::demoDir());
+    // The build's game root: the demo folders with the packed archive beside them.
+    std::filesystem::current_path(testsupport::gameRootDir());
 }
 
 InDemoRoot::~InDemoRoot()

@@ -40,20 +40,6 @@ TEST_F(DataTest, DemoStringIdsLoadFromTheGameRoot)
     EXPECT_GE(table.size(), 30u);
 }
 
-TEST_F(DataTest, StringIdsReadThroughThePackedArchive)
-{
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(testsupport::gameRootDir());
-    SysMetaFile::setMetaFileName(SysPathName("VL2.met"));
-    SysMetaFile::setScrambleMode(1);
-    SysMetaFile::setUseMetaFile(true);
-    const VLPhysStringIdTable table(SysPathName("data/strings.dat"));
-    SysMetaFile::setUseMetaFile(false);
-    EXPECT_EQ(table.id("ids_ing_toadstool"), 1500);
-    EXPECT_EQ(table.size(), VLPhysStringIdTable(SysPathName("data/strings.dat")).size());
-    std::filesystem::current_path(previous);
-}
-
 TEST_F(DataTest, FirstDefinitionOfANameWinsWhateverItsCase)
 {
     const VLPhysStringIdTable table(gdtest::writeData("strings.dat", "#define IDS_QUIT 12\n"

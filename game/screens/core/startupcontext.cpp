@@ -6,6 +6,8 @@
 #include "base/progressreporter.hpp"
 #include "maths/coordsystem.hpp"
 #include "render/persistentclasses.hpp"
+#include "world/manager.hpp"
+#include "world/persistentclasses.hpp"
 
 #include <ostream>
 
@@ -13,6 +15,8 @@ VLGuiStartupContext::VLGuiStartupContext()
 {
     if (hasCurrentProgressReporter())
         currentProgressReporter().information("System is starting up...", 3);
+    W4dManager::instance();
+    w4dRegisterPersistentClasses();
     MexCoordSystem::instance().readFromRegistry();
     renRegisterPersistentClasses();
     VLGuiManager::instance().Startup();

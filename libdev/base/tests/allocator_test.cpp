@@ -459,6 +459,87 @@ TEST(Allocator, EightThreadsAllocateAndFreeMixedSizes)
     EXPECT_FALSE(baseHasAllocationArena());
 }
 
+// One thread allocates without pause, long enough for the lock to favour it; the others come
+// now and then and take the lock back from it. No block is handed out twice or loses its bytes.
+TEST(Allocator, LockPassesBetweenABusyThreadAndOccasionalOnes)
+{
+    struct Slot
+    {
+        unsigned char* p = nullptr;
+        std::size_t bytes = 0;
+        unsigned char fill = 0;
+        int kind = 0;
+    };
+    std::atomic<int> faults{0};
+    std::atomic<bool> stop{false};
+    const auto release = [](Slot& slot) {
+        if (slot.kind == 0)
+            baseFree(slot.p);
+        else if (slot.kind == 1)
+            ::operator delete(slot.p);
+        else
+            BaseGlobalScheme::free(slot.p);
+        slot.p = nullptr;
+    };
+    const auto churn = [&faults, &release](std::vector<Slot>& slots, std::uint32_t& seed, int steps) {
+        for (int i = 0; i < steps; ++i)
+        {
+            seed ^= seed << 13;
+            seed ^= seed >> 17;
+            seed ^= seed << 5;
+            Slot& slot = slots[seed % slots.size()];
+            if (slot.p)
+            {
+                for (std::size_t b = 0; b < slot.bytes; ++b)
+                    if (slot.p[b] != slot.fill)
+                    {
+                        ++faults;
+                        break;
+                    }
+                release(slot);
+                continue;
+            }
+            slot.bytes = 1 + (seed >> 8) % 300;
+            slot.fill = static_cast<unsigned char>(seed >> 24);
+            slot.kind = static_cast<int>((seed >> 4) % 3);
+            slot.p = static_cast<unsigned char*>(slot.kind == 0   ? baseAllocate(slot.bytes)
+                                                 : slot.kind == 1 ? ::operator new(slot.bytes)
+                                                                  : BaseGlobalScheme::allocate(slot.bytes));
+            std::memset(slot.p, slot.fill, slot.bytes);
+        }
+    };
+    const auto releaseAll = [&release](std::vector<Slot>& slots) {
+        for (Slot& slot : slots)
+            if (slot.p)
+                release(slot);
+    };
+
+    std::vector<Slot> mine(512);
+    std::uint32_t mySeed = 88172645u;
+    churn(mine, mySeed, 300000); // alone: the lock comes to favour this thread
+
+    std::vector<std::thread> others;
+    for (int t = 0; t < 3; ++t)
+        others.emplace_back([&, t] {
+            std::vector<Slot> slots(128);
+            std::uint32_t seed = 2463534242u + static_cast<std::uint32_t>(t) * 7919u;
+            while (!stop)
+            {
+                churn(slots, seed, 50 + static_cast<int>(seed % 200));
+                std::this_thread::sleep_for(std::chrono::milliseconds(10 + 5 * t));
+            }
+            releaseAll(slots);
+        });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    while (std::chrono::steady_clock::now() < deadline)
+        churn(mine, mySeed, 20000);
+    stop = true;
+    for (std::thread& thread : others)
+        thread.join();
+    releaseAll(mine);
+    EXPECT_EQ(faults.load(), 0);
+}
+
 TEST(Allocator, ChildOfForkAllocatesWhileOtherThreadsHeldTheLock)
 {
     std::atomic<bool> stop{false};

@@ -92,6 +92,26 @@ TEST(MexConventionsConverter, RightHandedYForwardsIntoTheProgramsConvention)
     EXPECT_NEAR(viaConverted.z(), viaSource.z(), 1e-5f);
 }
 
+TEST(MexConventionsConverter, MirrorsExactlyWhenTheHandednessDiffers)
+{
+    struct Case
+    {
+        MexAxisConventions from, to;
+        bool mirrors;
+    };
+    const Case cases[] = {
+        {yForwardsRightHanded, yForwardsRightHanded, false},
+        {yForwardsRightHanded, programDefault, true},
+        {programDefault, yForwardsRightHanded, true},
+        {MexAxisConventions(-2, 3, 1), programDefault, false},
+        {MexAxisConventions(-2, 3, 0), programDefault, true},
+        {MexAxisConventions(3, 2, 1), MexAxisConventions(-1, -3, 1), false},
+        {MexAxisConventions(3, 2, 0), MexAxisConventions(-1, -3, 1), true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MexConventionsConverter(c.from, c.to).mirrors(), c.mirrors) << c.from << " to " << c.to;
+}
+
 TEST(MexCoordSystem, StartsLeftHanded)
 {
     const MexCoordSystem& system = MexCoordSystem::instance();

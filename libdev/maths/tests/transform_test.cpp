@@ -1,5 +1,9 @@
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +58,42 @@ TEST(MexTransform3d, StampsTrackChanges)
     mexMultiply(t, t, assigned);
     EXPECT_EQ(assigned.stamp(), kept);
     EXPECT_EQ(sizeof(t.stamp()), 8u);
+}
+
+// Threads number their changes from blocks of their own: across blocks and threads no stamp is
+// handed out twice, and each thread's stamps increase.
+TEST(MexTransform3d, StampsStayUniqueAcrossThreads)
+{
+    constexpr int THREADS = 4;
+    constexpr int CHANGES = 150000; // more than two blocks each
+    std::vector<std::vector<std::uint64_t>> seen(THREADS);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < THREADS; ++i)
+        threads.emplace_back([&seen, i] {
+            MexTransform3d t;
+            MexTransform3d out;
+            std::vector<std::uint64_t>& stamps = seen[i];
+            stamps.reserve(CHANGES);
+            for (int c = 0; c < CHANGES; ++c)
+            {
+                if (c % 2)
+                    t.setPosition(MexPoint3d(static_cast<float>(c), 0, 0));
+                else
+                    t.transform(t, out), t = out;
+                stamps.push_back(t.stamp());
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    std::vector<std::uint64_t> all;
+    for (const std::vector<std::uint64_t>& stamps : seen)
+    {
+        EXPECT_TRUE(std::is_sorted(stamps.begin(), stamps.end()));
+        EXPECT_EQ(std::adjacent_find(stamps.begin(), stamps.end()), stamps.end());
+        all.insert(all.end(), stamps.begin(), stamps.end());
+    }
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
 }
 
 TEST(MexTransform3d, EulerRoundTrip)

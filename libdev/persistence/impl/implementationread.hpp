@@ -42,8 +42,6 @@ public:
     void setNextPointerMode(PerPointerMode mode) { nextPointerMode_ = mode; }
     std::uint32_t depth() const { return depth_; }
 
-    // Deeper nesting than this is refused: it can only come from a damaged file.
-    static constexpr std::uint32_t MAX_DEPTH = 3000;
     static constexpr std::uint32_t MAX_CLASS_NAME = 256;
 
     friend std::ostream& operator<<(std::ostream&, const PersistenceImplementationRead&);

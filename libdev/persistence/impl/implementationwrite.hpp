@@ -36,8 +36,8 @@ public:
     friend std::ostream& operator<<(std::ostream&, const PersistenceImplementationWrite&);
 
 private:
-    void openBracket();
-    void closeBracket();
+    void openBracket(PerOstream&);
+    void closeBracket(PerOstream&);
     void writeByte(PerOstream&, std::uint8_t);
     void writeU32(PerOstream&, std::uint32_t);
 

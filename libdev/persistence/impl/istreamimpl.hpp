@@ -12,12 +12,13 @@
 class BaseProgressReporter;
 class PerIstreamImpl;
 
-// A stream buffer without storage of its own: it reads straight from the source stream and
-// counts what passes. Output to it is dropped.
+// The standard stream buffer of a persistence input stream: it has no get area of its own and
+// takes its bytes from the stream's decoding buffer, so that they are counted as read. Output
+// to it is dropped.
 class PerPassThroughBuffer : public std::streambuf
 {
 public:
-    PerPassThroughBuffer(std::istream& source, PerIstreamImpl& owner) : source_(source), owner_(owner) {}
+    explicit PerPassThroughBuffer(PerIstream& owner) : owner_(owner) {}
 
 protected:
     std::streamsize xsgetn(char* s, std::streamsize n) override;
@@ -27,27 +28,37 @@ protected:
     std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 
 private:
-    std::istream& source_;
-    PerIstreamImpl& owner_;
+    PerIstream& owner_;
 };
 
 class PerIstreamImpl
 {
 public:
     PerIstreamImpl(std::istream& source, BaseProgressReporter* pReporter);
+    ~PerIstreamImpl();
 
-    void advanceProgress(std::uint32_t n);
+    PerIstreamImpl(const PerIstreamImpl&) = delete;
+    PerIstreamImpl& operator=(const PerIstreamImpl&) = delete;
+
+    // Reports the bytes read when a report is due.
+    void advanceProgress(std::uint32_t bytesRead);
 
     friend std::ostream& operator<<(std::ostream&, const PerIstreamImpl&);
 
+    std::istream& source_;
     PerPassThroughBuffer* pBuffer_;
     BaseProgressReporter* pReporter_;
     std::uint32_t totalBytes_;
-    std::uint32_t bytesRead_;
     std::uint32_t reportThreshold_;
     PersistenceImplementationRead read_;
     bool knowsSize_;
     bool failed_;
     string errorText_;
     string scratch_;
+    // The bytes taken from the source: [pData_, pEnd_) of capacity_, the first of them at
+    // dataOffset_ in the input.
+    char* pData_;
+    char* pEnd_;
+    std::size_t capacity_;
+    std::uint64_t dataOffset_;
 };

@@ -14,6 +14,7 @@
 
 using pertest::Bytes;
 using pertest::hex;
+using pertest::readInto;
 using pertest::written;
 
 namespace
@@ -79,17 +80,6 @@ struct Mixed
     CtlCountedPtr<int> b;
     CtlCountedPtr<Leaf> c;
 };
-
-template <class T>
-bool readInto(const Bytes& bytes, T& object, std::string* pMessage = nullptr)
-{
-    std::istringstream source(pertest::stringOf(bytes), std::ios::binary);
-    PerIstream in(source);
-    in >> object;
-    if (pMessage)
-        *pMessage = in.errorText();
-    return !in.failed();
-}
 } // namespace
 
 TEST(PersistenceContainers, vectorComesBackWithItsCapacity)

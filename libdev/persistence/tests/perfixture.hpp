@@ -49,4 +49,16 @@ Bytes written(F&& write)
     }
     return bytesOf(target.str());
 }
+
+// Reads one item into object; false, with the message, when reading failed.
+template <class T>
+bool readInto(const Bytes& bytes, T& object, std::string* pMessage = nullptr)
+{
+    std::istringstream source(stringOf(bytes), std::ios::binary);
+    PerIstream in(source);
+    in >> object;
+    if (pMessage)
+        *pMessage = in.errorText();
+    return !in.failed();
+}
 } // namespace pertest

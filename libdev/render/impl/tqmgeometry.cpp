@@ -48,7 +48,7 @@ bool RenITqmGeometry::referencesAreValid(const TqmMesh& mesh)
 
 RenITqmGeometry::RenITqmGeometry(const TqmMesh& mesh, const MexConventionsConverter& converter, float scale,
                                  bool preventVertexColour)
-    : mesh_(mesh)
+    : mesh_(mesh), mirrored_(converter.mirrors())
 {
     if (!preventVertexColour)
         for (const TqmVertex& vertex : mesh.vertices())
@@ -89,7 +89,8 @@ ctl_vector<std::uint16_t> RenITqmGeometry::groupIndices(std::size_t group, std::
     for (std::int32_t faceIndex : faceGroup.faceIndices)
     {
         const TqmFace& face = mesh_.faces()[faceIndex];
-        for (int corner : {0, 2, 1})
+        const int second = mirrored_ ? 1 : 2;
+        for (int corner : {0, second, 3 - second})
             indices.push_back(static_cast<std::uint16_t>(face.vertexIndex[corner]));
     }
     return renOrderForVertexCache(indices, cacheSize);

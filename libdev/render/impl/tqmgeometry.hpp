@@ -35,7 +35,8 @@ public:
     const ctl_vector<RenIColouredVertex>& colouredVertices() const { return colouredRecords_; }
 
     // The triangles of a face group as vertex indices of the mesh: corners 0, 2 and 1 of each face
-    // (the file winds the other way), ordered for a vertex cache of that size.
+    // (the file winds the other way), or 0, 1 and 2 when the axis conversion mirrors the mesh (so
+    // that its outward faces stay outward), ordered for a vertex cache of that size.
     ctl_vector<std::uint16_t> groupIndices(std::size_t group, std::size_t cacheSize) const;
 
     friend std::ostream& operator<<(std::ostream& out, const RenITqmGeometry& geometry);
@@ -44,6 +45,7 @@ private:
     const TqmMesh& mesh_;
     bool coloured_ = false;
     bool translucent_ = false;
+    bool mirrored_ = false;
     ctl_vector<RenIBasicVertex> basic_;
     ctl_vector<RenIColouredVertex> colouredRecords_;
 };

@@ -6,6 +6,7 @@
 #include "render/meshimportscale.hpp"
 #include "render/mesh.hpp"
 #include "render/meshinstance.hpp"
+#include "render/meshmanager.hpp"
 #include "render/modelmeshset.hpp"
 #include "render/multitexture.hpp"
 #include "render/spintfpolygon.hpp"
@@ -104,8 +105,9 @@ TEST_F(RenMeshFileTest, LoadsTheNamedMeshWithMaterialsAndPolygons)
     EXPECT_EQ(mesh->name(), "tri");
     EXPECT_EQ(mesh->nVertices(), 3u);
     ASSERT_EQ(mesh->nTriGroups(), 1u);
-    // The file's corners 0, 1, 2 are drawn as 0, 2, 1.
-    EXPECT_EQ(faces(mesh->triGroup(0)), (std::vector<std::uint32_t>{3, 0, 2, 1}));
+    // The file's corners 0, 1, 2 are drawn as 0, 2, 1; but this file is right-handed, and its
+    // conversion into the program's left-handed axes mirrors it, which turns them back.
+    EXPECT_EQ(faces(mesh->triGroup(0)), (std::vector<std::uint32_t>{3, 0, 1, 2}));
     EXPECT_TRUE(mesh->triGroup(0).backFaceCulled());
     ASSERT_EQ(mesh->nTTFs(), 1u);
     EXPECT_EQ(mesh->ttf(0).position(), MexPoint3d(2, 0, 0));
@@ -214,10 +216,43 @@ TEST_F(RenMeshFileTest, ChecksReferencesAndOpensANewStoreWhenOneIsFull)
     EXPECT_EQ(second->nVertices(), 40000u);
     EXPECT_NE(store(*first), store(*second));
     EXPECT_EQ(second->vertexData()->first(), 0u);
-    EXPECT_EQ(faces(second->triGroup(0)), (std::vector<std::uint32_t>{3, 0, 39999, 1}));
+    EXPECT_EQ(faces(second->triGroup(0)), (std::vector<std::uint32_t>{3, 0, 1, 39999}));
     MexPoint3d last(40000, 0, 0);
     MexConventionsConverter(MexAxisConventions(-2, 3, 0), MexCoordSystem::instance().conventions()).convertPoint(last);
     EXPECT_EQ(second->vertex(39999).position(), last);
+}
+
+TEST_F(RenMeshFileTest, CornersTurnBackOnlyWhenTheConversionMirrors)
+{
+    // A left-handed file is not mirrored into the program's axes: corners 0, 2, 1.
+    std::string leftHanded = header;
+    leftHanded.replace(leftHanded.find("<right_handed>"), 14, "<left_handed>");
+    testsupport::writeFile("left.tqm", leftHanded + triangleMesh("tri", materialText(1, "m", plain)));
+    const CtlCountedPtr<RenMesh> mesh = load("left", "tri");
+    ASSERT_TRUE(mesh.isSet());
+    EXPECT_EQ(faces(mesh->triGroup(0)), (std::vector<std::uint32_t>{3, 0, 2, 1}));
+}
+
+TEST_F(RenMeshFileTest, ARightHandedModelKeepsItsOutwardFaces)
+{
+    // The shrine is written right-handed: mirrored into the program's axes, its single-sided faces
+    // must still face out, so its golden front shows, not the inside of its stone back.
+    device().setBackgroundColour(RenColour(0, 0, 1));
+    const RenColour& ambient = state_.ambient_;
+    const std::unique_ptr<RenFixedMeshInstance> shrine(
+        RenFixedMeshInstance::load(SysPathName((testsupport::demoDir() / "models" / "shrine").string()), "shrine", 1.0));
+    ASSERT_NE(shrine, nullptr);
+    // Turned to face the camera (the models look along the program's +x).
+    const MexTransform3d place(MexQuaternion(MexVec3(0, 0, 1), MexRadians(3.14159265f)), MexPoint3d(3, 0, 0));
+    const std::vector<std::uint32_t> pixels = frame([&] { shrine->render(place); });
+    int x = 0, y = 0;
+    pixelOf(MexPoint3d(2.7f, 0, 0), x, y);
+    EXPECT_TRUE(renPixelNear(at(pixels, x, y), RenColour(ambient.r() * 0.9f, ambient.g() * 0.7f, ambient.b() * 0.2f)))
+        << std::hex << at(pixels, x, y);
+    pixelOf(MexPoint3d(2.7f, 0.5f, 0), x, y);
+    EXPECT_TRUE(renPixelNear(at(pixels, x, y), RenColour(0, 0, 1))) << "beside it, the background";
+    // The manager's meshes go with this test's device.
+    RenMeshManager::clear();
 }
 
 TEST_F(RenMeshFileTest, ModelTreeInTheFileAxesOrTheCallers)

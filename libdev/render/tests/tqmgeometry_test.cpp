@@ -77,9 +77,15 @@ TEST(RenITqmGeometry, ChoosesTheVertexKindFromColoursAndOpacities)
     EXPECT_EQ(geometry.colouredVertices()[0].colour, 0xFFFFFFFFu);
 }
 
-TEST(RenITqmGeometry, ConvertsScalesAndReversesTheWinding)
+TEST(RenITqmGeometry, ConvertsScalesAndReversesTheWindingUnlessTheConversionMirrors)
 {
     const TqmMesh mesh = quad();
+    // Left-handed into left-handed: the file's corners 0, 1, 2 are drawn as 0, 2, 1.
+    const MexConventionsConverter leftHanded(MexAxisConventions(-2, 3, 1), MexAxisConventions(1, 3, 1));
+    EXPECT_EQ(RenITqmGeometry(mesh, leftHanded, 1.0f, false).groupIndices(0, 16),
+              (ctl_vector<std::uint16_t>{0, 2, 1, 0, 3, 2}));
+
+    // Right-handed into left-handed mirrors the mesh, which turns its corners back.
     const RenITqmGeometry geometry(mesh, fileToProgram(), 2.0f, false);
     // The file's forwards (-y) is the program's +x; up stays +z.
     const RenIBasicVertex& forwards = geometry.basicVertices()[1];
@@ -89,7 +95,7 @@ TEST(RenITqmGeometry, ConvertsScalesAndReversesTheWinding)
     const RenIBasicVertex& up = geometry.basicVertices()[3];
     EXPECT_FLOAT_EQ(up.z, 2.0f);
     EXPECT_FLOAT_EQ(up.nz, 1.0f);
-    EXPECT_EQ(geometry.groupIndices(0, 16), (ctl_vector<std::uint16_t>{0, 2, 1, 0, 3, 2}));
+    EXPECT_EQ(geometry.groupIndices(0, 16), (ctl_vector<std::uint16_t>{0, 1, 2, 0, 2, 3}));
 }
 
 TEST(RenITqmGeometry, RejectsEveryReferenceOutsideItsList)

@@ -382,7 +382,7 @@ TEST(TqmReader, UnusableStreamAndReadsInTurn)
 
 TEST(TqmReader, ReadsTheDemoModels)
 {
-    for (const char* name : {"cube.tqm", "ground.tqm", "goblin.tqm"})
+    for (const char* name : {"cube.tqm", "ground.tqm", "goblin.tqm", "shrine.tqm"})
     {
         SCOPED_TRACE(name);
         std::ifstream in(testsupport::demoDir() / "models" / name, std::ios::binary);
@@ -390,7 +390,8 @@ TEST(TqmReader, ReadsTheDemoModels)
         ASSERT_EQ(read.result.status(), TqmReadResult::READ) << ::testing::PrintToString(read.diagnostics);
         EXPECT_EQ(read.result.warnings(), 0u);
         const TqmFile& file = *read.result.file();
-        EXPECT_EQ(file.conventions(), MexAxisConventions(-2, 3, 1));
+        // The shrine is written right-handed, the others left-handed.
+        EXPECT_EQ(file.conventions(), MexAxisConventions(-2, 3, std::string(name) == "shrine.tqm" ? 0 : 1));
         // The cross product of each triangle's first two edges points along its normal, out of the model.
         for (const TqmMeshHandle& handle : file.meshes())
         {

@@ -62,6 +62,18 @@ protected:
     }
     static constexpr std::uint16_t quadIndices[6] = {0, 1, 2, 0, 2, 3};
 
+    // Half-transparent blue drawn over half-transparent red drawn over the background.
+    ::testing::AssertionResult blueOverRedAt(std::uint32_t x, std::uint32_t y)
+    {
+        const double a = 128 / 255.0;
+        const RenColour& bg = device().backgroundColour();
+        const auto blend = [a](double src, double dst) { return src * a + dst * (1 - a); };
+        const int r = int(std::lround(255 * blend(0, blend(1, bg.r()))));
+        const int g = int(std::lround(255 * blend(0, blend(0, bg.g()))));
+        const int b = int(std::lround(255 * blend(1, blend(0, bg.b()))));
+        return pixelNear(pixelAt(x, y), r, g, b);
+    }
+
     std::unique_ptr<RenIColouredTriGroup> quadGroup(float d, std::uint32_t colour)
     {
         auto pGroup = std::make_unique<RenIColouredTriGroup>(4, 6);
@@ -217,13 +229,7 @@ TEST_F(RenTriGroupTest, TranslucentQuadsBlendFarFirst)
     EXPECT_TRUE(idevice().alphaSortList()->empty());
 
     // Far first: blue over (red over the background).
-    const double a = 128 / 255.0;
-    const RenColour& bg = device().backgroundColour();
-    const auto blend = [a](double src, double dst) { return src * a + dst * (1 - a); };
-    const int r = int(std::lround(255 * blend(0, blend(1, bg.r()))));
-    const int g = int(std::lround(255 * blend(0, blend(0, bg.g()))));
-    const int b = int(std::lround(255 * blend(1, blend(0, bg.b()))));
-    EXPECT_TRUE(pixelNear(pixelAt(32, 24), r, g, b));
+    EXPECT_TRUE(blueOverRedAt(32, 24));
 }
 
 TEST_F(RenTriGroupTest, SortOrderIsFarFirstOrByPriorityWhenAbsolute)
@@ -245,6 +251,18 @@ TEST_F(RenTriGroupTest, SortOrderIsFarFirstOrByPriorityWhenAbsolute)
     EXPECT_TRUE(nearFirst.lessThan(far));
     EXPECT_TRUE(near.lessThan(farLast));
     EXPECT_TRUE(nearFirst.lessThan(farLast));
+    // A priority from <sort_intra_mesh_alpha> (not absolute) counts against an absolute item; between
+    // two items that do not sort absolutely, depth alone decides.
+    RenMaterial intra(RenColour(1, 1, 0, 0.5f));
+    intra.setSortPriority(5);
+    RenMaterial absolute(RenColour(0, 0, 1, 0.5f));
+    absolute.setAbsoluteAlphaSort(true);
+    const RenDeferredTTF intraFar(nullptr, 100, intra, nullptr, false);
+    const RenDeferredTTF absoluteNear(nullptr, 1, absolute, nullptr, false);
+    EXPECT_TRUE(absoluteNear.lessThan(intraFar)) << "priority 0 before 5";
+    EXPECT_FALSE(intraFar.lessThan(absoluteNear));
+    EXPECT_TRUE(intraFar.lessThan(near));
+    EXPECT_FALSE(near.lessThan(intraFar));
     // Not a NaN depth either breaks the order.
     const RenDeferredTTF lost(nullptr, std::nanf(""), plain, nullptr, false);
     EXPECT_TRUE(near.lessThan(lost));
@@ -254,6 +272,25 @@ TEST_F(RenTriGroupTest, SortOrderIsFarFirstOrByPriorityWhenAbsolute)
     text << near;
     EXPECT_EQ(text.str(), "Deferred null RenIDeferrableRenderable ptr\n  depth=5\n");
     endViewportAndFrame();
+}
+
+TEST_F(RenTriGroupTest, AnAbsoluteItemDrawsBeforeAFartherOneOfHigherIntraMeshPriority)
+{
+    // Red near (absolute, priority 0), blue far (intra-mesh priority 5): by priority the far blue
+    // draws last, over the red.
+    RenMaterial absolute(RenColour(1, 1, 1, 0.5f));
+    absolute.setAbsoluteAlphaSort(true);
+    RenMaterial intra(RenColour(1, 1, 1, 0.5f));
+    intra.setSortPriority(5);
+    const auto pNear = quadGroup(5, 0x80FF0000u);
+    const auto pFar = quadGroup(10, 0x800000FFu);
+    startFrameAndViewport();
+    pNear->renderOrDefer(&idevice(), absolute, nullptr, false);
+    pFar->renderOrDefer(&idevice(), intra, nullptr, false);
+    ASSERT_EQ(idevice().alphaSortList()->size(), 2u);
+    endViewportAndFrame();
+
+    EXPECT_TRUE(blueOverRedAt(32, 24)) << std::hex << pixelAt(32, 24);
 }
 
 TEST_F(RenTriGroupTest, FadingOpaquePieceIsDeferredAndRedrawnWithItsFactor)

@@ -14,9 +14,11 @@
 #include "gui/context.hpp"
 #include "gui/updateresponder.hpp"
 #include "maths/coordsystem.hpp"
+#include "persistence/persistence.hpp"
 #include "render/device.hpp"
 #include "system/pathname.hpp"
 #include "system/registry.hpp"
+#include "world/scaleplan.hpp"
 
 #include "platform/gfx/faults.hpp"
 #include "platform/gfx/trace.hpp"
@@ -27,6 +29,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -80,6 +83,25 @@ void setWindowedMode()
     SysRegistry::instance().setIntegerValue("display", "windowed mode", 1, SysRegistry::CURRENT_USER);
 }
 
+// A scale plan stored behind its base pointer reads back only once its class is registered.
+bool scenePlanReadsBack()
+{
+    W4dSimpleUniformScalePlan plan(1.0f, 2.0f, 1.0);
+    std::ostringstream target(std::ios::binary);
+    {
+        PerOstream out(target);
+        const W4dScalePlan* pPlan = &plan;
+        out << pPlan;
+    }
+    std::istringstream source(target.str(), std::ios::binary);
+    PerIstream in(source);
+    W4dScalePlan* pRead = nullptr;
+    in >> pRead;
+    const bool read = !in.failed() && pRead;
+    delete pRead;
+    return read;
+}
+
 std::size_t traced(const char* prefix)
 {
     return gfx::Trace::instance().count(prefix);
@@ -109,6 +131,7 @@ TEST(VLGuiStartupContext, StartsTheSystemWithoutADeviceWhenTheFogTextureIsMissin
         EXPECT_EQ(VLGuiManager::instance().renderDevice(), nullptr);
         EXPECT_TRUE(MexCoordSystem::instance().hasBeenRead());
         EXPECT_TRUE(DevMouse::instance().cursorHidden()) << "the game draws its own cursor";
+        EXPECT_TRUE(scenePlanReadsBack()) << "the scene graph's classes are registered";
 
         // Without a device a frame only runs the GUI update, and an extra frame does nothing.
         VLGuiManager::instance().update();

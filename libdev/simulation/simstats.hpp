@@ -1,0 +1,30 @@
+#pragma once
+
+// SimStats: the timing constants of the simulation cycle, in seconds, read once from
+// "data/simstats.ini" over their defaults.
+
+#include <iosfwd>
+
+class SimStats
+{
+public:
+    // The first call sets the defaults and reads the file.
+    static const SimStats& instance();
+
+    // The least budget of a cycle.
+    double minComputationTime() const { return minComputationTime_; }
+    // The simulation time that one frame should take.
+    double targetRenderInterval() const { return targetRenderInterval_; }
+    // The least real time given to any one process per cycle.
+    double minProcessUpdateTime() const { return minProcessUpdateTime_; }
+
+    friend std::ostream& operator<<(std::ostream& out, const SimStats& stats);
+
+private:
+    SimStats();
+    void read();
+
+    double minComputationTime_ = 0.01;
+    double targetRenderInterval_ = 0.03;
+    double minProcessUpdateTime_ = 0.001;
+};

@@ -1,0 +1,128 @@
+// Scenario variables, their holders and the "variables" block.
+
+#include "simulation/manager.hpp"
+#include "simulation/metavariable.hpp"
+#include "simulation/variableholder.hpp"
+
+#include "persistence/persistence.hpp"
+#include "persistence/pvector.hpp"
+#include "testsupport/testfolder.hpp"
+#include "utility/linetokeniser.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+namespace
+{
+// A holder read from a script text.
+std::unique_ptr<SimVariableHolder> readBlock(const std::string& script)
+{
+    std::istringstream in(script);
+    UtlLineTokeniser tokeniser(in, SysPathName("test.scn"));
+    auto holder = std::make_unique<SimVariableHolder>();
+    readSimVariables(tokeniser, holder.get());
+    EXPECT_EQ(tokeniser.tokens().size() > 0 ? std::string(tokeniser.tokens()[0].c_str()) : "", "}");
+    return holder;
+}
+} // namespace
+
+TEST(SimMetaVariableTest, NumbersAndTextsKeepEachOther)
+{
+    SimMetaVariable variable("a", -42);
+    EXPECT_EQ(variable.stringValue(), "-42");
+    variable.value(string("007"));
+    EXPECT_EQ(variable.value(), 7);
+    EXPECT_EQ(variable.stringValue(), "007");
+    variable.value(string("12 apples"));
+    EXPECT_EQ(variable.value(), 12);
+    variable.value(string("apples"));
+    EXPECT_EQ(variable.value(), 0);
+    variable.value(string("  -5x"));
+    EXPECT_EQ(variable.value(), -5);
+    std::ostringstream text;
+    text << variable;
+    EXPECT_EQ(text.str(), "a   -5x");
+}
+
+TEST(SimVariableHolderTest, ReadsDeclarationsOfOneTwoAndThreeWords)
+{
+    const auto holder = readBlock("variables\n{\nplain\nnamed word\nbounded 3 3\ntoo many words here\n}\nafter\n");
+    ASSERT_TRUE(holder->contains("plain"));
+    EXPECT_EQ(holder->variable("plain")->stringValue(), "0");
+    EXPECT_EQ(holder->variable("named")->value(), 0);
+    EXPECT_EQ(holder->variable("named")->stringValue(), "word");
+    EXPECT_EQ(holder->variable("bounded")->value(), 3);
+    EXPECT_FALSE(holder->contains("too"));
+    EXPECT_FALSE(holder->contains("after"));
+}
+
+TEST(SimVariableHolderTest, RandomBoundsGiveValuesFromLowTowardsHigh)
+{
+    const struct
+    {
+        int low, high, least, most;
+    } cases[] = {{5, 10, 5, 9}, {10, 5, 5, 10}, {-10, -5, -10, -5}, {-5, 5, -5, 4}, {0, 1, 0, 0}};
+    for (const auto& c : cases)
+    {
+        std::ostringstream script;
+        for (int i = 0; i < 200; ++i)
+            script << "v" << i << ' ' << c.low << ' ' << c.high << '\n';
+        script << "}\n";
+        const auto holder = readBlock(script.str());
+        std::map<int, int> seen;
+        for (int i = 0; i < 200; ++i)
+            ++seen[holder->variable(string(("v" + std::to_string(i)).c_str()))->value()];
+        EXPECT_GE(seen.begin()->first, c.least) << c.low << ' ' << c.high;
+        EXPECT_LE(seen.rbegin()->first, c.most) << c.low << ' ' << c.high;
+    }
+}
+
+TEST(SimVariableHolderTest, TheFirstOfANameIsFoundAndTheManagerAsksTheLastHolder)
+{
+    SimVariableHolder first;
+    auto* pA = new SimMetaVariable("a", 1);
+    first.add(pA);
+    first.add(new SimMetaVariable("a", 2));
+    EXPECT_EQ(first.variable("a"), pA);
+    SimVariableHolder second;
+    auto* pLater = new SimMetaVariable("a", 3);
+    second.add(pLater);
+    EXPECT_TRUE(SimManager::instance().isVariableDefined("a"));
+    EXPECT_EQ(SimManager::instance().variable("a"), pLater);
+    EXPECT_EQ(SimManager::instance().variable("b"), nullptr);
+
+    // A removed variable is the caller's again.
+    second.remove(pLater);
+    EXPECT_FALSE(second.contains("a"));
+    EXPECT_EQ(SimManager::instance().variable("a"), pA);
+    delete pLater;
+}
+
+TEST(SimVariableHolderTest, AHolderReadBackFindsItsVariablesByName)
+{
+    const std::string file = (testsupport::workDir() / "holder.bin").string();
+    {
+        SimVariableHolder holder;
+        holder.add(new SimMetaVariable("gold", string("12 coins")));
+        holder.add(new SimMetaVariable("gold", 5));
+        holder.add(new SimMetaVariable("level", 3));
+        std::ofstream out(file, std::ios::binary);
+        PerOstream stream(out);
+        stream << holder;
+    }
+    SimVariableHolder read;
+    std::ifstream in(file, std::ios::binary);
+    PerIstream stream(in);
+    stream >> read;
+    ASSERT_FALSE(stream.failed()) << stream.errorText();
+    EXPECT_EQ(read.variable("gold")->stringValue(), "12 coins");
+    EXPECT_EQ(read.variable("gold")->value(), 12);
+    EXPECT_EQ(read.variable("level")->value(), 3);
+    std::ostringstream printed;
+    read.print(printed);
+    EXPECT_EQ(printed.str(), "gold 12 coins\ngold 5\nlevel 3\n");
+}

@@ -1,0 +1,33 @@
+#include "world/persistentclasses.hpp"
+
+#include "motion/persistentclasses.hpp"
+#include "persistence/persistence.hpp"
+#include "world/domain.hpp"
+#include "world/generalscaleplans.hpp"
+#include "world/portal.hpp"
+#include "world/root.hpp"
+#include "world/scaleplan.hpp"
+#include "world/simplenonuniformscaleplan.hpp"
+
+namespace
+{
+bool registerClasses()
+{
+    physRegisterPersistentClasses();
+    Persistence& persistence = Persistence::instance();
+    persistence.registerClass<W4dRoot>();
+    persistence.registerClass<W4dDomain>();
+    persistence.registerClass<W4dPortal>();
+    persistence.registerClass<W4dGeneralUniformScalePlan>();
+    persistence.registerClass<W4dGeneralNonUniformScalePlan>();
+    persistence.registerClass<W4dSimpleUniformScalePlan>();
+    persistence.registerClass<W4dSimpleNonUniformScalePlan>();
+    return true;
+}
+} // namespace
+
+void w4dRegisterPersistentClasses()
+{
+    static const bool registered = registerClasses();
+    (void)registered;
+}
