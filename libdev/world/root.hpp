@@ -64,6 +64,5 @@ private:
     std::int32_t reserved3_ = 0;
     W4dDomainFinder* pDomainFinder_ = nullptr;
     TimedChildRegister* pTimedChildren_ = nullptr;
-    double lastSweep_ = 0.0;
     LevelTerrainQuery* pTerrainQuery_ = nullptr;
 };
