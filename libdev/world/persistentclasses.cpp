@@ -2,8 +2,11 @@
 
 #include "motion/persistentclasses.hpp"
 #include "persistence/persistence.hpp"
+#include "world/camera.hpp"
 #include "world/domain.hpp"
+#include "world/light.hpp"
 #include "world/generalscaleplans.hpp"
+#include "world/meshobject.hpp"
 #include "world/portal.hpp"
 #include "world/root.hpp"
 #include "world/scaleplan.hpp"
@@ -18,10 +21,14 @@ bool registerClasses()
     persistence.registerClass<W4dRoot>();
     persistence.registerClass<W4dDomain>();
     persistence.registerClass<W4dPortal>();
+    persistence.registerClass<W4dCamera>();
+    persistence.registerClass<W4dDirectionalLight>();
+    persistence.registerClass<W4dPointLight>();
     persistence.registerClass<W4dGeneralUniformScalePlan>();
     persistence.registerClass<W4dGeneralNonUniformScalePlan>();
     persistence.registerClass<W4dSimpleUniformScalePlan>();
     persistence.registerClass<W4dSimpleNonUniformScalePlan>();
+    persistence.registerClass<W4dMeshObject>();
     return true;
 }
 } // namespace
