@@ -113,5 +113,6 @@ private:
     bool statisticsMade_ = false;
     W4dDomainFinder* pDomainFinder_ = nullptr;
     TimedChildRegister* pTimedChildren_ = nullptr;
+    double lastSweep_ = 0.0;
     LevelTerrainQuery* pTerrainQuery_ = nullptr;
 };
