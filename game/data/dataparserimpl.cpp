@@ -197,6 +197,18 @@ bool VLPhysDataParserImpl::readBlock(UtlLineTokeniser& tokeniser, std::string_vi
     return false;
 }
 
+bool VLPhysDataParserImpl::readDataBlock(UtlLineTokeniser& tokeniser)
+{
+    const string& first = tokeniser.tokens()[0];
+    if (first == "general")
+        return readGeneral(tokeniser);
+    if (first == "weapon")
+        return readWeapon(tokeniser);
+    if (first == "spellpath")
+        return readSpellPath(tokeniser);
+    return true;
+}
+
 bool VLPhysDataParserImpl::readGeneral(UtlLineTokeniser& tokeniser)
 {
     return readBlock(tokeniser, "general", [this](UtlLineTokeniser& t) { return readGeneralEntry(t); });

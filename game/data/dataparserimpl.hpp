@@ -32,6 +32,9 @@ public:
     bool readWeapon(UtlLineTokeniser& tokeniser);
     // A top-level "spellpath" block: a missile path shape for the planner.
     bool readSpellPath(UtlLineTokeniser& tokeniser);
+    // The block the current line opens when it is one of the three above; true on its error
+    // and for any other first word.
+    bool readDataBlock(UtlLineTokeniser& tokeniser);
 
     // "data/attributes.lst" into the world manager's attribute mask set; a file that does not
     // read keeps the previous set.

@@ -31,11 +31,7 @@ std::optional<int> readParmData(VLPhysDataParserImpl& parser, const SysPathName&
     UtlLineTokeniser tokeniser(*pStream, path, UtlLineTokeniser::CONVERT_TO_LOWER_CASE);
     for (; !tokeniser.finished(); tokeniser.parseNextLine())
     {
-        const string& first = tokeniser.tokens()[0];
-        const bool failed = first == "general"  ? parser.readGeneral(tokeniser)
-                            : first == "weapon" ? parser.readWeapon(tokeniser)
-                            : first == "spellpath" ? parser.readSpellPath(tokeniser)
-                                                   : true;
+        const bool failed = parser.readDataBlock(tokeniser);
         if (failed)
             return tokeniser.lineNumber();
     }
