@@ -6,6 +6,7 @@
 #include "persistence/persistence.hpp"
 #include "system/registry.hpp"
 #include "world/manager.hpp"
+#include "world/soundmanager.hpp"
 
 #include <cctype>
 #include <cstdint>
@@ -149,6 +150,9 @@ void SimTime::maxFrameTime(double seconds)
 
 void SimTime::publish() const
 {
+    // The sound manager starts what fell due at the old world time before the time moves on.
+    if (W4dSoundManager::exists())
+        W4dSoundManager::instance().update();
     W4dManager::instance().setTime(time());
 }
 

@@ -101,10 +101,11 @@ W4dEntity::~W4dEntity()
 
     if (impl.pRegisteredComposite_)
     {
-        impl.pRegisteredComposite_->composite().registerEntity(this, false);
+        if (impl.pRegisteredComposite_->isComposite())
+            impl.pRegisteredComposite_->composite().registerEntity(this, false);
         impl.pRegisteredComposite_ = nullptr;
     }
-    if (impl.pOwningComposite_)
+    if (impl.pOwningComposite_ && impl.pOwningComposite_->isComposite())
         impl.pOwningComposite_->composite().removeLink(this);
     if (impl.pComposite_)
         impl.pComposite_->deleteAllLinks();
@@ -125,7 +126,7 @@ void W4dEntity::linkUnder(W4dEntity* pParent)
         pNextSibling_->pPrevSibling_ = this;
     pParent->pFirstChild_ = this;
     W4dEntity* pComposite = pParent->pImpl_ ? pParent->pImpl_->pOwningComposite_ : nullptr;
-    if (pComposite && pImpl_)
+    if (pComposite && pImpl_ && pComposite->isComposite())
     {
         pComposite->composite().registerEntity(this, true);
         pImpl_->pRegisteredComposite_ = pComposite;
@@ -171,13 +172,14 @@ void W4dEntity::attachTo(W4dEntity* pNewParent, const MexTransform3d& newLocalTr
 
     if (impl.pRegisteredComposite_)
     {
-        impl.pRegisteredComposite_->composite().registerEntity(this, false);
+        if (impl.pRegisteredComposite_->isComposite())
+            impl.pRegisteredComposite_->composite().registerEntity(this, false);
         impl.pRegisteredComposite_ = nullptr;
     }
 
     unlink();
     W4dEntity* pOwner = impl.pOwningComposite_;
-    if (pOwner && pNewParent == pOwner)
+    if (pOwner && pNewParent == pOwner && pOwner->isComposite())
         pOwner->composite().addTopLevelLink(this);
     else
         linkUnder(pNewParent);
@@ -727,7 +729,7 @@ bool W4dEntity::isSolid() const
 
 bool W4dEntity::isComposite() const
 {
-    return pImpl_->pComposite_ != nullptr;
+    return pImpl_ && pImpl_->pComposite_ != nullptr;
 }
 
 W4dIComposite& W4dEntity::composite() const

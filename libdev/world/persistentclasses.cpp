@@ -4,6 +4,7 @@
 #include "persistence/persistence.hpp"
 #include "world/domain.hpp"
 #include "world/generalscaleplans.hpp"
+#include "world/meshobject.hpp"
 #include "world/portal.hpp"
 #include "world/root.hpp"
 #include "world/scaleplan.hpp"
@@ -22,6 +23,7 @@ bool registerClasses()
     persistence.registerClass<W4dGeneralNonUniformScalePlan>();
     persistence.registerClass<W4dSimpleUniformScalePlan>();
     persistence.registerClass<W4dSimpleNonUniformScalePlan>();
+    persistence.registerClass<W4dMeshObject>();
     return true;
 }
 } // namespace

@@ -96,9 +96,11 @@ TEST(UtlAttributeMaskSetTest, DemoListLoads)
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(ok) << errors;
     EXPECT_EQ(errors, "");
-    EXPECT_EQ(set.nAttributes(), 11u);
+    EXPECT_EQ(set.nAttributes(), 13u);
     EXPECT_EQ(set.mask("fly"), 1u);
     EXPECT_EQ(set.mask("glow"), 16u);
+    EXPECT_EQ(set.mask("water"), 1u << 10);
+    EXPECT_EQ(set.mask("interior"), 1u << 11);
     EXPECT_EQ(set.mask("sacred"), 0x80000000u);
     std::ostringstream out;
     out << set;
@@ -117,6 +119,6 @@ TEST(UtlAttributeMaskSetTest, DemoListLoadsThroughTheDemoArchive)
     UtlAttributeMaskSet set;
     UtlAttributeMaskSetParser parser;
     EXPECT_TRUE(parser.parse(tokeniser, set));
-    EXPECT_EQ(set.nAttributes(), 11u);
+    EXPECT_EQ(set.nAttributes(), 13u);
     EXPECT_EQ(set.mask("swim"), 2u);
 }

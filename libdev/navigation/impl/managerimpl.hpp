@@ -1,0 +1,142 @@
+#pragma once
+// NavManagerImpl: the state behind NavManager: the tuning values, the clearance table, the
+// registries of what lives in the space, its grid and the objects handed to it. It owns the
+// terrain, the race relations, the logic callbacks, the grid and the network state; what
+// registers with it registers itself and unregisters when destroyed.
+
+#include "navigation/clearancetable.hpp"
+
+#include "containers/pvector.hpp"
+#include "maths/alignedbox2d.hpp"
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+
+class MexPoint3d;
+class NavGridCircle;
+class NavLogicCallbacks;
+class NavManager;
+class NavRaceRelations;
+class NavSpaceGrid;
+class NavTerrain;
+
+class NavManagerImpl
+{
+public:
+    // The state of the navigation-space packets of a network game.
+    struct SyncState
+    {
+        // The last lead received or sent.
+        double lead = 0.3;
+        // Where the next packet's pass over the actors starts.
+        std::size_t cursor = 0;
+    };
+
+    static constexpr std::int32_t maxGridLevels = 7;
+
+    NavManagerImpl(NavManager* pFacade, NavTerrain* pTerrain, NavRaceRelations* pRaces, float cellSize,
+                   bool networkGame);
+    ~NavManagerImpl();
+
+    NavManagerImpl(const NavManagerImpl&) = delete;
+    NavManagerImpl& operator=(const NavManagerImpl&) = delete;
+
+    // The number of grid levels for an extent: a level more while the larger side, halved per
+    // level, is above the cell size, and at most 7.
+    static std::int32_t gridLevels(float width, float height, float cellSize);
+
+    void update();
+
+    // Each region registers itself once and unregisters when destroyed.
+    void addHeightRegion(NavGridCircle* pRegion);
+    void removeHeightRegion(NavGridCircle* pRegion);
+    const ctl_pvector<NavGridCircle>& heightRegions() const { return *pHeightRegions_; }
+
+    bool isUnderCover(const MexPoint3d& point) const;
+
+    NavTerrain& terrain() const { return *pTerrain_; }
+    NavRaceRelations& raceRelations() const { return *pRaceRelations_; }
+    NavSpaceGrid& grid() const { return *pGrid_; }
+    NavManager& facade() const { return *pFacade_; }
+    NavLogicCallbacks* logicCallbacks() const { return pLogicCallbacks_; }
+    // Deletes the previous callbacks and keeps these.
+    void setLogicCallbacks(NavLogicCallbacks* pCallbacks);
+    // Null unless the space is of a network game.
+    SyncState* sync() const { return pSync_.get(); }
+    NavClearanceTable& clearanceTable() { return clearanceTable_; }
+    const NavClearanceTable& clearanceTable() const { return clearanceTable_; }
+    MexAlignedBox2d terrainBounds() const;
+
+    // Never 0: where the counter wraps, 1 is given and the counter stays 0.
+    std::uint32_t nextSearchSerial() { return advanceSerial(searchSerial_); }
+    static std::uint32_t advanceSerial(std::uint32_t& counter);
+
+    float maxClearance() const { return maxClearance_; }
+    float maxInteractionClearance() const { return maxInteractionClearance_; }
+    float lookaheadTime() const { return lookaheadTime_; }
+    void lookaheadTime(float seconds) { lookaheadTime_ = seconds; }
+    float circleObstacleThreshold() const { return circleObstacleThreshold_; }
+    void circleObstacleThreshold(float value) { circleObstacleThreshold_ = value; }
+    float barrierObstacleThreshold() const { return barrierObstacleThreshold_; }
+    void barrierObstacleThreshold(float value) { barrierObstacleThreshold_ = value; }
+    float groupSeparationThreshold() const { return groupSeparationThreshold_; }
+    void groupSeparationThreshold(float value) { groupSeparationThreshold_ = value; }
+    float hullMargin() const { return hullMargin_; }
+    float moveOutOfWayThreshold() const { return moveOutOfWayThreshold_; }
+    void moveOutOfWayThreshold(float value) { moveOutOfWayThreshold_ = value; }
+    float rangeChaseEscapeFactor() const { return rangeChaseEscapeFactor_; }
+    void rangeChaseEscapeFactor(float value) { rangeChaseEscapeFactor_ = value; }
+    float maxMajorEvadeCosine() const { return maxMajorEvadeCosine_; }
+    void maxMajorEvadeCosine(float value) { maxMajorEvadeCosine_ = value; }
+    double targetRecheckPeriod() const { return targetRecheckPeriod_; }
+    double moveOutOfWayWaitTime() const { return moveOutOfWayWaitTime_; }
+    void moveOutOfWayWaitTime(double seconds) { moveOutOfWayWaitTime_ = seconds; }
+    double offScreenLosInterval() const { return offScreenLosInterval_; }
+    void offScreenLosInterval(double seconds) { offScreenLosInterval_ = seconds; }
+    double onScreenLosInterval() const { return onScreenLosInterval_; }
+    void onScreenLosInterval(double seconds) { onScreenLosInterval_ = seconds; }
+    std::int32_t maxLocalIntersectsPerIteration() const { return maxLocalIntersectsPerIteration_; }
+    void maxLocalIntersectsPerIteration(std::int32_t value) { maxLocalIntersectsPerIteration_ = value; }
+    std::uint32_t interiorAttribute() const { return interiorAttribute_; }
+    std::uint32_t fluidAttributes() const { return fluidAttributes_; }
+    void fluidAttributes(std::uint32_t attributes) { fluidAttributes_ = attributes; }
+    bool wholeLevelInterior() const { return wholeLevelInterior_; }
+    void setWholeLevelInterior() { wholeLevelInterior_ = true; }
+    bool groundBeaconsStale() const { return groundBeaconsStale_; }
+    void markGroundBeaconsStale() { groundBeaconsStale_ = true; }
+    bool interiorPass() const { return interiorPass_; }
+
+private:
+    float maxClearance_ = 0.0f;
+    float maxInteractionClearance_ = 0.0f;
+    float lookaheadTime_ = 5.0f;
+    float circleObstacleThreshold_ = 3.0f;
+    float barrierObstacleThreshold_ = 1.0f;
+    float groupSeparationThreshold_ = 5.0f;
+    float hullMargin_ = 0.01f;
+    float moveOutOfWayThreshold_ = 1.0f;
+    float rangeChaseEscapeFactor_ = 0.75f;
+    float maxMajorEvadeCosine_ = 0.5f;
+    double targetRecheckPeriod_ = 3.0;
+    double moveOutOfWayWaitTime_ = 1.0;
+    double offScreenLosInterval_ = 5.0;
+    double onScreenLosInterval_ = 1.0;
+    std::int32_t maxLocalIntersectsPerIteration_ = 75;
+    NavClearanceTable clearanceTable_;
+    NavTerrain* pTerrain_;
+    std::unique_ptr<ctl_pvector<NavGridCircle>> pHeightRegions_;
+    std::unique_ptr<NavSpaceGrid> pGrid_;
+    NavManager* pFacade_;
+    std::unique_ptr<SyncState> pSync_;
+    NavRaceRelations* pRaceRelations_;
+    NavLogicCallbacks* pLogicCallbacks_ = nullptr;
+    std::uint32_t searchSerial_ = 0;
+    std::uint32_t interiorAttribute_ = 0;
+    std::uint32_t fluidAttributes_ = 0;
+    bool wholeLevelInterior_ = false;
+    bool groundBeaconsStale_ = false;
+    bool interiorPass_ = false;
+};
+
+std::ostream& operator<<(std::ostream& out, const NavManagerImpl& space);

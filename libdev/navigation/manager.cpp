@@ -1,0 +1,37 @@
+#include "navigation/manager.hpp"
+
+#include "navigation/impl/managerimpl.hpp"
+
+#include <ostream>
+
+NavManager::NavManager(NavTerrain* pTerrain, NavRaceRelations* pRaces, float leafSize, bool networkGame)
+    : pImpl_(new NavManagerImpl(this, pTerrain, pRaces, leafSize, networkGame))
+{
+}
+
+NavManager::~NavManager()
+{
+    delete pImpl_;
+}
+
+void NavManager::update() { pImpl_->update(); }
+NavTerrain& NavManager::terrain() const { return pImpl_->terrain(); }
+NavRaceRelations& NavManager::raceRelations() const { return pImpl_->raceRelations(); }
+NavClearanceTable& NavManager::clearanceTable() const { return pImpl_->clearanceTable(); }
+void NavManager::setLogicCallbacks(NavLogicCallbacks* pCallbacks) { pImpl_->setLogicCallbacks(pCallbacks); }
+bool NavManager::isInteriorLevel() const { return pImpl_->wholeLevelInterior(); }
+void NavManager::setLookaheadTime(double seconds) { pImpl_->lookaheadTime(static_cast<float>(seconds)); }
+void NavManager::setCircleObstacleThreshold(float threshold) { pImpl_->circleObstacleThreshold(threshold); }
+void NavManager::setBarrierObstacleThreshold(float threshold) { pImpl_->barrierObstacleThreshold(threshold); }
+void NavManager::setGroupSeparationThreshold(float threshold) { pImpl_->groupSeparationThreshold(threshold); }
+void NavManager::setMoveOutOfWayThreshold(float threshold) { pImpl_->moveOutOfWayThreshold(threshold); }
+void NavManager::setMoveOutOfWayWaitTime(double seconds) { pImpl_->moveOutOfWayWaitTime(seconds); }
+void NavManager::setOffScreenLosInterval(double seconds) { pImpl_->offScreenLosInterval(seconds); }
+void NavManager::setOnScreenLosInterval(double seconds) { pImpl_->onScreenLosInterval(seconds); }
+void NavManager::setFluidAttributes(std::uint32_t attributes) { pImpl_->fluidAttributes(attributes); }
+bool NavManager::isUnderCover(const MexPoint3d& point) const { return pImpl_->isUnderCover(point); }
+
+std::ostream& operator<<(std::ostream& out, const NavManager& space)
+{
+    return out << space.impl();
+}
