@@ -12,6 +12,8 @@
 #include "maths/colourhsv.hpp"
 #include "maths/conventionsconverter.hpp"
 #include "maths/coordsystem.hpp"
+#include "navigation/shapefilereader.hpp"
+#include "navigation/shapetable.hpp"
 #include "network/network.hpp"
 #include "render/importconventions.hpp"
 #include "system/datafile.hpp"
@@ -161,7 +163,10 @@ std::int32_t choiceValue(std::string_view keyword, const string& word)
 }
 } // namespace
 
-VLPhysDataParserImpl::VLPhysDataParserImpl() : pGeneralData_(std::make_unique<VLPhysGeneralData>()) {}
+VLPhysDataParserImpl::VLPhysDataParserImpl()
+    : pGeneralData_(std::make_unique<VLPhysGeneralData>()), pPopShapes_(std::make_unique<NavShapeTable>())
+{
+}
 
 VLPhysDataParserImpl::~VLPhysDataParserImpl() = default;
 
@@ -808,6 +813,18 @@ void VLPhysDataParserImpl::loadAttributes(const SysPathName& path)
     UtlAttributeMaskSetParser parser;
     if (parser.parse(tokeniser, *pSet))
         W4dManager::instance().attributeMaskSet(pSet.release());
+}
+
+bool VLPhysDataParserImpl::loadPopShapes()
+{
+    return loadPopShapes(SysPathName("data/popshapes.dat"));
+}
+
+bool VLPhysDataParserImpl::loadPopShapes(const SysPathName& path)
+{
+    pPopShapes_ = std::make_unique<NavShapeTable>();
+    NavShapeFileReader reader;
+    return reader.read(path, *pPopShapes_);
 }
 
 std::ostream& operator<<(std::ostream& out, const VLPhysDataParserImpl& impl)

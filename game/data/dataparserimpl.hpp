@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+class NavShapeTable;
 class UtlLineTokeniser;
 
 class VLPhysDataParserImpl
@@ -40,6 +41,13 @@ public:
     // read keeps the previous set.
     void loadAttributes();
     void loadAttributes(const SysPathName& path);
+
+    // "data/popshapes.dat" into a new shape table that replaces the one held; false when the
+    // file is missing or a shape is bad (the table then holds the shapes before it).
+    bool loadPopShapes();
+    bool loadPopShapes(const SysPathName& path);
+    // The places of power's shapes of the last load (empty before one).
+    const NavShapeTable& popShapes() const { return *pPopShapes_; }
 
     VLPhysGeneralData& generalData() { return *pGeneralData_; }
     const VLPhysGeneralData& generalData() const { return *pGeneralData_; }
@@ -77,4 +85,5 @@ private:
     // Filed by name (the first of a name stays); the list owns every weapon read.
     std::map<string, VLPhysWeaponData*> weaponsByName_;
     std::vector<std::unique_ptr<VLPhysWeaponData>> weapons_;
+    std::unique_ptr<NavShapeTable> pPopShapes_;
 };

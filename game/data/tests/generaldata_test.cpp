@@ -3,6 +3,7 @@
 #include "game/data/savingthrowtable.hpp"
 #include "game/data/tests/datafixture.hpp"
 #include "gui/fontmanager.hpp"
+#include "navigation/shapetable.hpp"
 #include "network/network.hpp"
 #include "utility/attributemaskset.hpp"
 #include "world/manager.hpp"
@@ -195,4 +196,37 @@ TEST_F(DataTest, AttributesListFeedsTheWorldManagerAndAMissingOneKeepsTheSet)
     EXPECT_EQ(W4dManager::instance().attributeMaskSet().mask("wings"), 4u);
     ASSERT_EQ(readGeneral(parser, "death_falling\n{\nignore_attributes wings\n}\n"), std::nullopt);
     EXPECT_EQ(parser.generalData().deathFallingIgnoreAttributes(), 4u);
+}
+
+TEST_F(DataTest, PlaceOfPowerShapesLoadWithTheParameterData)
+{
+    gdtest::InDemoRoot root;
+    VLPhysDataParserImpl parser;
+    EXPECT_TRUE(parser.popShapes().shapes().empty());
+    ASSERT_TRUE(parser.loadPopShapes());
+    EXPECT_TRUE(parser.popShapes().contains("knoll"));
+    const std::size_t demoShapes = parser.popShapes().shapes().size();
+    EXPECT_GE(demoShapes, 3u);
+
+    // Broken copies: the shapes before the fault stay, the load answers false.
+    const struct
+    {
+        const char* text;
+        std::size_t shapes;
+        const char* message;
+    } cases[] = {
+        {"sphere_slice a\n{\nheight 1\nradius 3\n}\nsphere_slice b\n{\nheight 2\nradius 1\n}\n", 1,
+         "Radius greater than height required"},
+        {"sphere_slice a\n{\nheight 0\nradius 3\n}\n", 0, "Height greater than zero required"},
+        {"hill a\n{\nheight 1\nradius 3\n}\n", 0, "Unrecognised keyword: hill"},
+    };
+    for (const auto& c : cases)
+    {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(parser.loadPopShapes(writeData("pop.dat", c.text))) << c.text;
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(c.message), std::string::npos) << c.text;
+        EXPECT_EQ(parser.popShapes().shapes().size(), c.shapes) << c.text;
+    }
+    EXPECT_FALSE(parser.loadPopShapes(SysPathName("missing.dat")));
+    EXPECT_TRUE(parser.popShapes().shapes().empty());
 }
