@@ -51,13 +51,20 @@ W4dEntity::W4dEntity(const W4dEntity& source, W4dEntity* pParent, const MexTrans
                      bool noAutoPlay)
     : pImpl_(new W4dEntityImpl(this, *source.pImpl_, localTransform))
 {
-    (void)noAutoPlay;
     if (source.isComposite())
         pImpl_->pComposite_ = new W4dIComposite(*source.pImpl_->pComposite_, this);
     if (pParent)
         linkUnder(pParent);
     if (source.pImpl_->pPhysicalObject_)
         physicalObject(source.pImpl_->pPhysicalObject_->clone(this));
+    if (!noAutoPlay)
+        refreshAfterLoad();
+}
+
+void W4dEntity::refreshAfterLoad()
+{
+    if (pImpl_->animations_.isSet())
+        pImpl_->animations_->playAutoAnimations(this);
 }
 
 W4dEntity::W4dEntity(PerConstructor)

@@ -2,12 +2,16 @@
 
 #include "motion/persistentclasses.hpp"
 #include "persistence/persistence.hpp"
+#include "world/animationdata.hpp"
+#include "world/colourpulsedata.hpp"
+#include "world/compositemotiondata.hpp"
 #include "world/domain.hpp"
 #include "world/generalscaleplans.hpp"
 #include "world/portal.hpp"
 #include "world/root.hpp"
 #include "world/scaleplan.hpp"
 #include "world/simplenonuniformscaleplan.hpp"
+#include "world/texturecycle.hpp"
 
 namespace
 {
@@ -18,10 +22,24 @@ bool registerClasses()
     persistence.registerClass<W4dRoot>();
     persistence.registerClass<W4dDomain>();
     persistence.registerClass<W4dPortal>();
+    persistence.registerClass<W4dCycleMultiTextureData>();
+    persistence.registerClass<W4dUVEnvMapData>();
+    persistence.registerClass<W4dUVTranslateData>();
+    persistence.registerClass<W4dUVRotationData>();
+    persistence.registerClass<W4dUVTXWTranslateData>();
+    persistence.registerClass<W4dMultiColourPulseData>();
+    persistence.registerClass<W4dColourFadeData>();
+    persistence.registerClass<W4dCompositeMotionData>();
+    persistence.registerClass<W4dScaleAnimationData>();
+    persistence.registerClass<W4dSimpleAlphaData>();
+    persistence.registerClass<W4dVisibilityAnimationData>();
+    persistence.registerClass<W4dSoundAnimationData>();
+    persistence.registerClass<W4dMeshAlphaAnimationData>();
     persistence.registerClass<W4dGeneralUniformScalePlan>();
     persistence.registerClass<W4dGeneralNonUniformScalePlan>();
     persistence.registerClass<W4dSimpleUniformScalePlan>();
     persistence.registerClass<W4dSimpleNonUniformScalePlan>();
+    persistence.registerClass<W4dTextureCycleDataTimeBasedI>();
     return true;
 }
 } // namespace
