@@ -18,22 +18,25 @@
 #include <cmath>
 #include <cstdio>
 
-void w4dAppendCycleTextures(const string& rootName, std::uint32_t first, std::uint32_t last,
-                            ctl_vector<RenTexture>* pTextures)
+string w4dCycleTextureFileName(const string& rootName, std::uint32_t number)
 {
     const std::size_t underscore = rootName.rfind('_');
     const string prefix = underscore == string::npos ? rootName : rootName.substr(0, underscore);
     const string suffix = (underscore == string::npos ? string() : rootName.substr(underscore)) + ".tga";
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%02u", static_cast<unsigned>(number));
+    return prefix + digits + suffix;
+}
+
+void w4dAppendCycleTextures(const string& rootName, std::uint32_t first, std::uint32_t last,
+                            ctl_vector<RenTexture>* pTextures)
+{
     if (last < first)
         return;
     pTextures->reserve(pTextures->size() + (std::size_t(last) - first + 1));
     RenTexManager& manager = RenTexManager::instance();
     for (std::uint64_t k = first; k <= last; ++k)
-    {
-        char number[24];
-        std::snprintf(number, sizeof number, "%02llu", static_cast<unsigned long long>(k));
-        pTextures->push_back(manager.createTexture(prefix + number + suffix));
-    }
+        pTextures->push_back(manager.createTexture(w4dCycleTextureFileName(rootName, static_cast<std::uint32_t>(k))));
 }
 
 namespace

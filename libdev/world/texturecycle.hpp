@@ -13,6 +13,8 @@
 
 class RenMaterialVec;
 
+// prefixNN_suffix.tga: the root split at its last underscore, the number in at least two digits.
+string w4dCycleTextureFileName(const string& rootName, std::uint32_t number);
 // The textures prefixNN_suffix.tga for NN from first to last (at least two digits), the root split
 // at its last underscore; appended to the list. Nothing when last is below first.
 void w4dAppendCycleTextures(const string& rootName, std::uint32_t first, std::uint32_t last,
