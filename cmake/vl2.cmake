@@ -49,7 +49,8 @@ endfunction()
 # One test program per module, <module>_tests. Its main (testsupport) gives every test process a
 # fresh temporary working folder with VELMORA2_CONFIG_DIR and VELMORA2_RUNTIME_DIR inside it, and
 # the headless defaults (SDL offscreen video, OpenAL Soft's null output) unless the caller set them,
-# and VELMORA2_NET_LOOPBACK, which keeps the session layer on 127.0.0.1.
+# and VELMORA2_NET_LOOPBACK with VELMORA2_NET_PORT_BASE, which keep the session layer on 127.0.0.1
+# and on a port range of the program's own.
 # (The ENVIRONMENT property takes one variable here: gtest_discover_tests splits lists.)
 function(vl2_test module)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PROPERTIES" ${ARGN})

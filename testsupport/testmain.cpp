@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -81,8 +82,11 @@ int main(int argc, char** argv)
     setenv("VL2_TEST_ROOT", root.c_str(), 1);
     setenv("VELMORA2_CONFIG_DIR", (rootPath / "config").c_str(), 1);
     setenv("VELMORA2_RUNTIME_DIR", (rootPath / "run").c_str(), 1);
-    // Network tests send to 127.0.0.1 only, whatever the caller set.
+    // Network tests send to 127.0.0.1 only, whatever the caller set, each program (with the children
+    // it starts) on a port range of its own.
     setenv("VELMORA2_NET_LOOPBACK", "1", 1);
+    const std::string portBase = std::to_string(20000 + 32 * (std::random_device()() % 400));
+    setenv("VELMORA2_NET_PORT_BASE", portBase.c_str(), 0);
     if (chdir((rootPath / "work").c_str()) != 0)
         return 2;
 

@@ -145,8 +145,14 @@ void W4dIComposite::removeLink(W4dEntity* pLink)
 
 void W4dIComposite::deleteAllLinks()
 {
+    // Last first: a link below another goes before it. Each is taken off before it is deleted,
+    // so that a link which does not name this composite cannot be met twice.
     while (!links_.empty())
-        delete links_.back();
+    {
+        W4dEntity* pLink = links_.back();
+        links_.pop_back();
+        delete pLink;
+    }
     pMostDetailedLink_ = nullptr;
 }
 
@@ -337,6 +343,24 @@ void perRead(PerIstream& in, W4dIComposite& composite)
     perReadOwnedPointer(in, composite.pRegistered_);
     perReadOwnedPointer(in, composite.pPlans_);
     in >> composite.pMostDetailedLink_;
+    // Every link names this composite's owner, and no link is missing.
+    if (in.failed())
+        return;
+    for (const W4dEntity* pLink : composite.links_)
+        if (!pLink || !pLink->hasImplementation() || pLink->owningComposite() != composite.pOwner_ ||
+            pLink == composite.pOwner_)
+        {
+            in.fail("a composite whose links do not name it");
+            return;
+        }
+    if (composite.pRegistered_)
+        for (const W4dEntity* pEntity : *composite.pRegistered_)
+            if (!pEntity || !pEntity->hasImplementation() ||
+                pEntity->entityImpl().pRegisteredComposite_ != composite.pOwner_)
+            {
+                in.fail("a composite whose registered entities do not name it");
+                return;
+            }
 }
 
 std::ostream& operator<<(std::ostream& out, const W4dIComposite& composite)

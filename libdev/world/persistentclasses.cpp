@@ -3,10 +3,13 @@
 #include "motion/persistentclasses.hpp"
 #include "persistence/persistence.hpp"
 #include "world/animationdata.hpp"
+#include "world/camera.hpp"
 #include "world/colourpulsedata.hpp"
 #include "world/compositemotiondata.hpp"
 #include "world/domain.hpp"
+#include "world/light.hpp"
 #include "world/generalscaleplans.hpp"
+#include "world/meshobject.hpp"
 #include "world/portal.hpp"
 #include "world/root.hpp"
 #include "world/scaleplan.hpp"
@@ -22,6 +25,9 @@ bool registerClasses()
     persistence.registerClass<W4dRoot>();
     persistence.registerClass<W4dDomain>();
     persistence.registerClass<W4dPortal>();
+    persistence.registerClass<W4dCamera>();
+    persistence.registerClass<W4dDirectionalLight>();
+    persistence.registerClass<W4dPointLight>();
     persistence.registerClass<W4dCycleMultiTextureData>();
     persistence.registerClass<W4dUVEnvMapData>();
     persistence.registerClass<W4dUVTranslateData>();
@@ -39,6 +45,7 @@ bool registerClasses()
     persistence.registerClass<W4dGeneralNonUniformScalePlan>();
     persistence.registerClass<W4dSimpleUniformScalePlan>();
     persistence.registerClass<W4dSimpleNonUniformScalePlan>();
+    persistence.registerClass<W4dMeshObject>();
     persistence.registerClass<W4dTextureCycleDataTimeBasedI>();
     return true;
 }

@@ -164,4 +164,16 @@ bool loopbackOnly()
     return value && *value && std::strcmp(value, "0") != 0;
 }
 
+std::uint16_t sessionPortBase()
+{
+    const char* value = std::getenv("VELMORA2_NET_PORT_BASE");
+    if (!value || !*value)
+        return firstSessionPort;
+    char* pEnd = nullptr;
+    const unsigned long base = std::strtoul(value, &pEnd, 10);
+    if (*pEnd != 0 || base < 1024 || base > 65535 - sessionPortCount)
+        return firstSessionPort;
+    return static_cast<std::uint16_t>(base);
+}
+
 } // namespace platform::session

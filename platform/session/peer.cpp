@@ -340,6 +340,7 @@ Result PeerImpl::close()
         freeHeld(m.held);
     members_.clear();
     searches_.clear();
+    fromSuccessor_.clear();
     state_ = State::idle;
     localId_ = hostId_ = nextId_ = 0;
     desc_ = {};
@@ -385,7 +386,7 @@ bool PeerImpl::openSocket(std::uint32_t ip, std::uint16_t port)
     {
         for (std::uint16_t i = 0; i < sessionPortCount && !pHost; ++i)
         {
-            a.port = static_cast<std::uint16_t>(firstSessionPort + i);
+            a.port = static_cast<std::uint16_t>(sessionPortBase() + i);
             pHost = enet_host_create(&a, enetPeerSlots, 2, 0, 0);
         }
         if (!pHost)
@@ -1342,7 +1343,7 @@ Result PeerImpl::enumHosts(const ApplicationDesc& desc, const Address* pHost, st
     s.application = desc.application;
     for (std::uint16_t i = 0; i < (port ? 1 : sessionPortCount); ++i)
     {
-        target.port = port ? static_cast<std::uint16_t>(port) : static_cast<std::uint16_t>(firstSessionPort + i);
+        target.port = port ? static_cast<std::uint16_t>(port) : static_cast<std::uint16_t>(sessionPortBase() + i);
         s.targets.push_back(target);
     }
     s.remaining = count;

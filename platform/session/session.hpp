@@ -322,5 +322,9 @@ std::vector<ServiceProviderInfo> serviceProviders();
 void setLinkTimeout(std::chrono::milliseconds timeout); // default 10 s: a link silent this long is lost
 std::chrono::milliseconds linkTimeout();
 bool loopbackOnly();
+// The first port of the session port range: VELMORA2_NET_PORT_BASE when it names one (1024 to 65503),
+// else firstSessionPort. Test programs each take a range of their own, so that runs side by side on
+// one machine never meet.
+std::uint16_t sessionPortBase();
 
 } // namespace platform::session

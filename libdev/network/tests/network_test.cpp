@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -348,6 +349,47 @@ TEST_F(NetSessions, PingsComeBackAndAPeersOwnKindsAndLyingCompoundsDoNothing)
     net.setMessageHandler(nullptr);
 }
 
+TEST_F(NetSessions, TheHandlerFillsTheRoomOfALeavingCompound)
+{
+    struct Filler : Recorder
+    {
+        std::vector<std::uint32_t> rooms;
+        const std::uint8_t extra[3] = {0, 'f', 'x'};
+        bool fillBandwidth(const std::uint8_t** ppBytes, std::uint32_t* pLength, std::uint32_t free) override
+        {
+            rooms.push_back(free);
+            *ppBytes = extra;
+            *pLength = sizeof extra;
+            return true;
+        }
+    } handler;
+    NetNetwork& net = network();
+    net.setMessageHandler(&handler);
+    ASSERT_EQ(net.initialiseConnection(), NetError::OK);
+    ASSERT_EQ(net.createGame(string("Arena"), string("hosty")), NetError::OK);
+    auto child = startChild({"VL2_NET_ROLE=joiner"});
+    ASSERT_TRUE(pumpUntil([&] { return exists("joined"); }, 20s));
+    const std::uint8_t message[] = {0, 'm', 'm', 'm'};
+    ASSERT_EQ(net.broadcastMessage(message, sizeof message, 0), NetError::OK);
+    // Each interval the handler may fill the current compound, empty or not; with the message in it
+    // the room is 2,048 - 8 - 6.
+    const auto filledAfterMessage = [&] {
+        return std::find(handler.rooms.begin(), handler.rooms.end(), 2048u - 8u - 6u) != handler.rooms.end();
+    };
+    EXPECT_TRUE(pumpUntil(filledAfterMessage, 2s));
+    EXPECT_EQ(handler.rooms.front(), 2048u - 8u) << "an empty compound offers all its room";
+    pumpUntil([] { return false; }, 300ms);
+    touch("end");
+    const std::string out = wait(child);
+    const auto received = lines(out, "message");
+    const auto it = std::find_if(received.begin(), received.end(), [](const auto& m) { return m[1] == "4"; });
+    ASSERT_NE(it, received.end()) << out;
+    ASSERT_NE(it + 1, received.end()) << out;
+    EXPECT_EQ((*(it + 1))[1], "3") << "the handler's bytes follow in the same compound";
+    for (const auto& m : received)
+        EXPECT_TRUE(m[1] == "3" || m[1] == "4") << out;
+}
+
 TEST_F(NetSessions, AJoinersPingIsAnsweredAndMeasured)
 {
     NetNetwork& net = network();
@@ -517,4 +559,49 @@ TEST(NetClock, ClockTextAndPlayerPrint)
     std::ostringstream out;
     out << NetPlayerInfo(string("ann"), 7, 0.5, true, false);
     EXPECT_EQ(out.str(), "NetPlayerInfo 7 ann ping 0.5 local 1 host 0");
+}
+
+TEST(NetConnections, OnlyModemAndSerialOfferNothing)
+{
+    namespace ps = platform::session;
+    ps::setServiceProviders({{ps::providerModem, u"Modem"}, {ps::providerSerial, u"Serial"}});
+    NetNetwork& net = NetNetwork::instance();
+    EXPECT_TRUE(net.connections().empty());
+    EXPECT_EQ(net.lastError(), NetError::ENUMERATE_CONNECTIONS_FAILED);
+    EXPECT_FALSE(net.isConnectionChosen());
+    ps::setServiceProviders({{ps::providerIpx, u"IPX"}, {ps::providerTcpip, u"TCP/IP"}});
+    net.shutdown();
+    const auto names = net.connections();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[1], "TCP/IP");
+    net.chooseConnection(1);
+    EXPECT_EQ(net.protocol(), NetProtocol::TCPIP);
+    EXPECT_TRUE(net.isConnectionChosen());
+    net.shutdown();
+    EXPECT_FALSE(net.isConnectionChosen());
+}
+
+TEST(NetConnections, AddressesNameOnlyWhatTheOptionsGive)
+{
+    NetNetwork& net = NetNetwork::instance();
+    net.connections();
+    net.chooseConnection(0);
+    net.setConnectionOptions({string(), string("23x")});
+    ASSERT_EQ(net.initialiseConnection(), NetError::OK);
+    const auto& pDevice = net.impl().pDeviceAddress_;
+    ASSERT_TRUE(pDevice);
+    EXPECT_EQ(pDevice->sp(), platform::session::providerTcpip);
+    EXPECT_TRUE(pDevice->hostname().empty());
+    std::uint32_t size = 0;
+    EXPECT_EQ(pDevice->getComponent("port", nullptr, &size, nullptr), platform::session::result::bufferTooSmall)
+        << "a port text that is not a number still gives a port";
+    EXPECT_EQ(pDevice->port(), 0u);
+    net.shutdown();
+    net.connections();
+    net.chooseConnection(0);
+    net.setConnectionOptions({string(), string()});
+    ASSERT_EQ(net.initialiseConnection(), NetError::OK);
+    EXPECT_EQ(net.impl().pHostAddress_->getComponent("port", nullptr, &size, nullptr),
+              platform::session::result::invalidParam)
+        << "no port text: no port";
 }

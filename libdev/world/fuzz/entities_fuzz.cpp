@@ -4,6 +4,7 @@
 #include "persistence/persistence.hpp"
 #include "render/persistentclasses.hpp"
 #include "world/entity.hpp"
+#include "world/physicalobject.hpp"
 #include "world/persistentclasses.hpp"
 
 #include <sstream>
@@ -17,8 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
     PerIstream in(source);
     W4dEntity* pRoot = nullptr;
     in >> pRoot;
-    // A tree read whole is deleted from its top; a damaged read leaves its pieces to the reader.
+    // A tree read whole is asked for its visuals' volumes and deleted from its top; a damaged read
+    // leaves its pieces to the reader.
     if (!in.failed() && pRoot && !pRoot->pParent())
+    {
+        for (W4dEntity* pChild = pRoot->pFirstChild(); pChild; pChild = pChild->pNextSibling())
+            if (pChild->hasImplementation() && pChild->hasPhysicalObject())
+                pChild->physicalObject()->boundingVolume();
         delete pRoot;
+    }
     return 0;
 }

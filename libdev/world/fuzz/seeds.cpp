@@ -1,11 +1,13 @@
 // Writes the seed inputs of the stored entity tree harness into the folder given, or, without
 // one, checks that each seed reads back whole: a bare tree, a composite with a moving link and
-// attachment points, and a scaled entity with a scale plan.
+// attachment points, a scaled entity, and an entity showing a two-level mesh object.
 
 #include "maths/transform3d.hpp"
 #include "motion/linearmotionplan.hpp"
 #include "persistence/persistence.hpp"
 #include "render/persistentclasses.hpp"
+#include "render/mesh.hpp"
+#include "render/meshinstance.hpp"
 #include "render/scale.hpp"
 #include "utility/stringset.hpp"
 #include "world/entity.hpp"
@@ -13,6 +15,8 @@
 #include "world/iattachmentdata.hpp"
 #include "world/impl/entityimpl.hpp"
 #include "world/manager.hpp"
+#include "world/meshlodtable.hpp"
+#include "world/meshobject.hpp"
 #include "world/persistentclasses.hpp"
 #include "world/scaleplan.hpp"
 
@@ -68,6 +72,19 @@ std::vector<std::pair<std::string, std::string>> seeds()
     half.recomputeFlags();
     pScaled->scale(half, false);
     result.emplace_back("scaled", written(pRoot));
+
+    pRoot = new W4dEntity();
+    W4dEntity* pShown = new W4dEntity(pRoot, at(0, 0, 0));
+    CtlCountedPtr<RenMesh> mesh;
+    RenMesh::create(mesh);
+    ctl_vector<RenMeshInstance*> instances;
+    instances.push_back(new RenFixedMeshInstance(mesh));
+    instances.push_back(new RenFixedMeshInstance(mesh));
+    ctl_vector<float> distances;
+    distances.push_back(10.0f);
+    distances.push_back(40.0f);
+    pShown->physicalObject(new W4dMeshObject(W4dMeshObject::LODTablePtr(new W4dMeshLODTable(instances, distances))));
+    result.emplace_back("mesh", written(pRoot));
     return result;
 }
 } // namespace

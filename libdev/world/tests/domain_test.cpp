@@ -208,16 +208,10 @@ TEST(W4dDomain, DomainsPortalsAndMembershipsRoundTrip)
     new W4dEntity(pArm, at(0, 0, 1)); // held: registered with the composite
     pBody->intersects(pB, true);
 
-    std::ostringstream target(std::ios::binary);
-    {
-        PerOstream out(target);
-        const W4dEntity* pTop = pRoot;
-        out << pTop;
-        EXPECT_TRUE(target.good());
-    }
+    const std::string bytes = w4dtest::stored(pRoot);
     delete pRoot;
 
-    std::istringstream source(target.str(), std::ios::binary);
+    std::istringstream source(bytes, std::ios::binary);
     PerIstream in(source);
     W4dEntity* pRead = nullptr;
     in >> pRead;

@@ -35,12 +35,7 @@ std::string written(const W4dEntity* pRoot)
     // As the start-up does.
     w4dRegisterPersistentClasses();
     renRegisterPersistentClasses();
-    std::ostringstream target(std::ios::binary);
-    {
-        PerOstream out(target);
-        out << pRoot;
-    }
-    return target.str();
+    return w4dtest::stored(pRoot);
 }
 
 W4dEntity* readBack(const std::string& bytes, std::string* pError = nullptr)

@@ -10,7 +10,12 @@
 #include "world/manager.hpp"
 #include "world/physicalobject.hpp"
 
+#include "persistence/persistence.hpp"
+#include "world/entity.hpp"
+
 #include <algorithm>
+#include <sstream>
+#include <string>
 
 #include <vector>
 
@@ -19,6 +24,17 @@ namespace w4dtest
 inline MexTransform3d at(float x, float y, float z)
 {
     return MexTransform3d(MexPoint3d(x, y, z));
+}
+
+// The stored form of a tree, written from its top.
+inline std::string stored(const W4dEntity* pTop)
+{
+    std::ostringstream target(std::ios::binary);
+    {
+        PerOstream out(target);
+        out << pTop;
+    }
+    return target.str();
 }
 
 // A visual with a unit box about the origin, a chosen solidity, and life until a world time.

@@ -77,8 +77,8 @@ TEST_F(Session, AHostSeesItselfAndItsOwnMessagesWithinLimits)
     EXPECT_NE(self.player, 0u);
     EXPECT_EQ(self.info.flags, playerLocal | playerHost);
     EXPECT_EQ(self.info.name, u"host Solo");
-    EXPECT_GE(r.peer.localPort(), firstSessionPort);
-    EXPECT_LT(r.peer.localPort(), firstSessionPort + sessionPortCount);
+    EXPECT_GE(r.peer.localPort(), sessionPortBase());
+    EXPECT_LT(r.peer.localPort(), sessionPortBase() + sessionPortCount);
 
     std::vector<std::uint8_t> message(maximumMessageSize, 7);
     EXPECT_EQ(r.peer.sendTo(self.player, message.data(), maximumMessageSize, 0, nullptr, sendGuaranteed),
@@ -319,4 +319,18 @@ TEST(SessionWire, SearchDatagramsCarryTheDescriptionAndGuidsByteForByte)
     const auto query = wire::encode(wire::Query{5, testApplication});
     EXPECT_EQ(wire::readQuery(query)->serial, 5u);
     EXPECT_FALSE(wire::readAnswer(query));
+}
+
+TEST_F(Session, AConnectThatFindsNoHostEndsNegativeAfterTheTimeOut)
+{
+    Recorder r;
+    ASSERT_EQ(r.start(), result::ok);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(r.join(static_cast<std::uint16_t>(sessionPortBase() + sessionPortCount - 1)), result::pending);
+    ASSERT_TRUE(r.waitForEvent(MessageId::connectComplete, 6s));
+    EXPECT_LT(r.eventsOf(MessageId::connectComplete)[0].result, 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 1500ms);
+    EXPECT_TRUE(r.eventsOf(MessageId::createPlayer).empty());
+    // The peer is ready for another try.
+    ASSERT_EQ(r.hostSession(u"After", 0), result::ok);
 }
