@@ -8,6 +8,7 @@
 #include "world/compositemotiondata.hpp"
 #include "world/domain.hpp"
 #include "world/light.hpp"
+#include "world/lightdata.hpp"
 #include "world/generalscaleplans.hpp"
 #include "world/meshobject.hpp"
 #include "world/portal.hpp"
@@ -34,6 +35,7 @@ bool registerClasses()
     persistence.registerClass<W4dUVRotationData>();
     persistence.registerClass<W4dUVTXWTranslateData>();
     persistence.registerClass<W4dMultiColourPulseData>();
+    persistence.registerClass<W4dLightData>();
     persistence.registerClass<W4dColourFadeData>();
     persistence.registerClass<W4dCompositeMotionData>();
     persistence.registerClass<W4dScaleAnimationData>();

@@ -18,8 +18,11 @@
 #include "render/uvtranslation.hpp"
 #include "world/animationdata.hpp"
 #include "world/colourpulsedata.hpp"
+#include "world/deletionqueue.hpp"
 #include "world/entity.hpp"
 #include "world/entityplan.hpp"
+#include "world/light.hpp"
+#include "world/lightdata.hpp"
 #include "world/manager.hpp"
 #include "world/materialplans.hpp"
 #include "world/texturecycle.hpp"
@@ -440,4 +443,57 @@ TEST_F(W4dAppearanceTest, MaterialKindsCoverTheLevelsTheObjectHas)
     bare.physicalObject(new MaterialObject({materialsOf({})}));
     data.apply(&bare, 0.0, 1, 0);
     EXPECT_FALSE(bare.entityPlan().hasMaterialPlan()) << "no materials, no plan";
+}
+
+TEST_F(W4dAppearanceTest, LightsLiveForTheirLifetimeTimesTheRepetitions)
+{
+    W4dManager& manager = W4dManager::instance();
+    W4dDeletionQueue& queue = W4dDeletionQueue::instance();
+    W4dEntity root;
+    W4dEntity* pLamp = new W4dEntity(&root, at(0, 0, 0));
+
+    const std::size_t queued = queue.size();
+    W4dLightData endless;
+    endless.colour(RenColour(1, 1, 1));
+    endless.apply(pLamp, 1.0, 3, 0);
+    ASSERT_NE(endless.lastLight(), nullptr);
+    EXPECT_EQ(endless.lastLight()->pParent(), pLamp);
+    EXPECT_EQ(endless.lastLight()->scope(), W4dLight::LOCAL);
+    ASSERT_EQ(endless.lastLight()->litEntities().size(), 1u);
+    EXPECT_EQ(endless.lastLight()->litEntities()[0], pLamp);
+    EXPECT_EQ(queue.size(), queued) << "the default lifetime never ends";
+
+    W4dLightData timed;
+    timed.lifetime(2.0);
+    timed.apply(pLamp, 1.0, 3, 0);
+    W4dLight* pTimed = timed.lastLight();
+    EXPECT_EQ(queue.size(), queued + 1);
+
+    W4dLightData pulsed;
+    pulsed.lightType(W4dLightData::DIRECTIONAL);
+    pulsed.scope(W4dLightData::GLOBAL);
+    pulsed.intensityPlan(CtlCountedPtr<PhysScalarPlan>(new ConstantScalar(1.0f, 1.5)));
+    pulsed.apply(pLamp, 1.0, 2, 0);
+    W4dLight* pPulsed = pulsed.lastLight();
+    EXPECT_EQ(pPulsed->scope(), W4dLight::GLOBAL);
+    EXPECT_TRUE(pPulsed->isEnabled());
+
+    const auto isChild = [pLamp](const W4dEntity* pEntity) {
+        for (W4dEntity* pChild = pLamp->pFirstChild(); pChild; pChild = pChild->pNextSibling())
+            if (pChild == pEntity)
+                return true;
+        return false;
+    };
+    manager.setTime(3.9);
+    queue.update();
+    EXPECT_TRUE(isChild(pPulsed));
+    manager.setTime(4.01);
+    queue.update();
+    EXPECT_FALSE(isChild(pPulsed)) << "1.5 s of the plan, twice";
+    EXPECT_TRUE(isChild(pTimed));
+    manager.setTime(7.01);
+    queue.update();
+    EXPECT_FALSE(isChild(pTimed)) << "2 s, three times";
+    EXPECT_TRUE(isChild(endless.lastLight()));
+    manager.setTime(0.0);
 }
