@@ -8,6 +8,7 @@
 #include "render/scale.hpp"
 #include "utility/stringset.hpp"
 #include "world/animationtable.hpp"
+#include "world/shadow.hpp"
 #include "world/deletionqueue.hpp"
 #include "world/domain.hpp"
 #include "world/entityplan.hpp"
@@ -62,6 +63,9 @@ W4dEntity::W4dEntity(const W4dEntity& source, W4dEntity* pParent, const MexTrans
         physicalObject(source.pImpl_->pPhysicalObject_->clone(this));
     if (!noAutoPlay)
         refreshAfterLoad();
+    for (W4dEntity* pChild = source.pFirstChild(); pChild; pChild = pChild->pNextSibling())
+        if (pChild->isShadow())
+            static_cast<const W4dShadow*>(pChild)->clone(this);
 }
 
 void W4dEntity::refreshAfterLoad()

@@ -14,7 +14,9 @@
 #include "world/portal.hpp"
 #include "world/root.hpp"
 #include "world/scaleplan.hpp"
+#include "world/shadow.hpp"
 #include "world/simplenonuniformscaleplan.hpp"
+#include "world/specialentities.hpp"
 #include "world/texturecycle.hpp"
 
 namespace
@@ -25,10 +27,19 @@ bool registerClasses()
     Persistence& persistence = Persistence::instance();
     persistence.registerClass<W4dRoot>();
     persistence.registerClass<W4dDomain>();
+    persistence.registerClass<W4dGeneric>();
+    persistence.registerClass<W4dGenericComposite>();
+    persistence.registerClass<W4dSprite3d>();
+    persistence.registerClass<W4dSpinSprite>();
     persistence.registerClass<W4dPortal>();
     persistence.registerClass<W4dCamera>();
+    persistence.registerClass<W4dCustom>();
+    persistence.registerClass<W4dClipper>();
     persistence.registerClass<W4dDirectionalLight>();
     persistence.registerClass<W4dPointLight>();
+    persistence.registerClass<W4dShadowTerrainProjected>();
+    persistence.registerClass<W4dShadowProjected2d>();
+    persistence.registerClass<W4dShadowFixed>();
     persistence.registerClass<W4dCycleMultiTextureData>();
     persistence.registerClass<W4dUVEnvMapData>();
     persistence.registerClass<W4dUVTranslateData>();
