@@ -12,6 +12,7 @@
 #include "world/persistentclasses.hpp"
 #include "world/shadow.hpp"
 #include "world/specialentities.hpp"
+#include "world/viewvolume.hpp"
 
 #include <gtest/gtest.h>
 
@@ -201,4 +202,18 @@ TEST_F(W4dSpecialEntityTest, AClipperIsHitThroughItsRectangleAndClipsItsSubtree)
                                      W4dEntity::HIGH));
     read.beginClip(&device());
     read.endClip();
+}
+
+TEST_F(W4dSpecialEntityTest, TheFrozenCameraShowsItsFrustumAsLines)
+{
+    pScene_->switchCamera();
+    W4dCamera* pClone = pScene_->pCullingCamera();
+    ASSERT_NE(pClone, pCamera_);
+    frame();
+    auto* pDisplay = dynamic_cast<W4dCustom*>(pClone->viewVolume().display());
+    ASSERT_NE(pDisplay, nullptr);
+    EXPECT_EQ(pDisplay->pParent(), pClone);
+    EXPECT_GT(pDisplay->mesh(0).nTriangles(), 0u);
+    EXPECT_EQ(pDisplay->mesh(0).nTriangles() % 12u, 0u) << "twelve lines of equal make";
+    pScene_->switchCamera();
 }
