@@ -66,23 +66,33 @@ W4dShadowProjected2d::W4dShadowProjected2d(W4dEntity* pParent, const MexTransfor
 W4dShadowProjected2d::W4dShadowProjected2d(const W4dShadowProjected2d& source, W4dEntity* pParent)
     : W4dShadow(source, pParent, source.localTransform())
 {
-    if (source.pOffsetChild_)
-        pOffsetChild_ = new W4dGeneric(*source.pOffsetChild_, this, source.pOffsetChild_->localTransform());
+    if (const W4dGeneric* pChild = source.offsetChild())
+        pOffsetChild_ = new W4dGeneric(*pChild, this, pChild->localTransform());
 }
 
 W4dShadowProjected2d::W4dShadowProjected2d(PerConstructor constructor) : W4dShadow(constructor) {}
 
+W4dGeneric* W4dShadowProjected2d::offsetChild() const
+{
+    // A stored file may name any entity: only a child of this shadow is used.
+    for (W4dEntity* pChild = pFirstChild(); pChild; pChild = pChild->pNextSibling())
+        if (pChild == pOffsetChild_)
+            return pOffsetChild_;
+    return nullptr;
+}
+
 void W4dShadowProjected2d::update()
 {
-    if (!pOffsetChild_)
+    W4dGeneric* pChild = offsetChild();
+    if (!pChild)
         return;
-    pOffsetChild_->visible(true);
+    pChild->visible(true);
     MexVec3 d(0, 0, -1);
     globalTransform().transformInverse(d);
     const float e = localTransform().position().z();
     if (e < 0.0f)
     {
-        pOffsetChild_->visible(false);
+        pChild->visible(false);
         return;
     }
     if (std::fabs(d.z()) > 0.0001f)
@@ -95,7 +105,7 @@ void W4dShadowProjected2d::update()
             const float shrink = 2.0f / length;
             scaled = MexVec3(scaled.x() * shrink, scaled.y() * shrink, scaled.z() * shrink);
         }
-        pOffsetChild_->localTransform(MexTransform3d(MexPoint3d(scaled.x(), scaled.y(), -e)));
+        pChild->localTransform(MexTransform3d(MexPoint3d(scaled.x(), scaled.y(), -e)));
     }
 }
 

@@ -47,7 +47,7 @@ public:
 
     void update() override;
     W4dShadow* clone(W4dEntity* pNewParent) const override;
-    W4dGeneric* offsetChild() const { return pOffsetChild_; }
+    W4dGeneric* offsetChild() const;
 
     friend void perWrite(PerOstream&, const W4dShadowProjected2d&);
     friend void perRead(PerIstream&, W4dShadowProjected2d&);
