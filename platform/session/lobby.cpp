@@ -30,6 +30,8 @@ int hexDigit(char c)
     return -1;
 }
 
+} // namespace
+
 bool parseGuid(std::string_view text, Guid* pGuid)
 {
     if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-')
@@ -55,6 +57,9 @@ bool parseGuid(std::string_view text, Guid* pGuid)
     *pGuid = g;
     return true;
 }
+
+namespace
+{
 
 std::string guidText(const Guid& g)
 {

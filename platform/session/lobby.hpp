@@ -49,6 +49,10 @@ inline constexpr std::uint32_t connectSettingsHost = 0x1;
 inline constexpr std::uint32_t lobbyMessageConnectFailed = 2;
 inline constexpr std::uint32_t lobbyMessageConnectSucceeded = 3;
 
+// The 36-character GUID text (hexadecimal digits of either case, "-" at 8, 13, 18 and 23, no braces);
+// false, leaving *pGuid, for any other text.
+bool parseGuid(std::string_view text, Guid* pGuid);
+
 // A launch descriptor as read.
 struct LaunchDescriptor
 {
