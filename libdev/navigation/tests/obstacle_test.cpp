@@ -6,6 +6,7 @@
 #include "navigation/gridcell.hpp"
 #include "navigation/impl/managerimpl.hpp"
 #include "navigation/obstacle.hpp"
+#include "navigation/obstaclefilter.hpp"
 #include "navigation/obstacleshapes.hpp"
 
 #include "base/usererror.hpp"
@@ -251,4 +252,60 @@ TEST(NavObstacleTest, SegmentsThroughTheVolumes)
     ASSERT_TRUE(wall.body()->hitBySegment(alongX, a, b));
     EXPECT_NEAR(a, 2.0f, 1e-4f);
     EXPECT_FALSE(wall.body()->hitBySegment(MexLine3d(MexPoint3d(100, 100, 9), MexPoint3d(100, 100, 15)), a, b));
+}
+
+TEST(NavObstacleQueryTest, CircleQueriesReportEachObstacleOnceAndHonourLayersAndFilters)
+{
+    UtlAttributeMaskSet& names = W4dManager::instance().attributeMaskSet();
+    names.define("interior", 11);
+    const auto pSpace = navtest::makeSpace();
+    // On the crossing of four cells: filed four times, reported once.
+    NavCircleObstacle shared(*pSpace, 320, 320, 1.0f, 0, 1, kIdentity, 0b0010);
+    NavCircleObstacle roof(*pSpace, 322, 320, 0.5f, 0, 40, kIdentity, 1u << 11);
+    NavBarrierObstacle off(*pSpace, MexPoint2d(318, 318), MexPoint2d(318, 322), 0, 0, 1, kIdentity, 0);
+    off.setEnabled(false);
+    ctl_pvector<NavObstacle> found;
+    pSpace->obstaclesInCircle(MexCircle2d(MexPoint2d(320, 320), 3.0f), nullptr, found);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0], &shared);
+
+    found.clear();
+    const NavAttributeFilter passable(0b0010);
+    pSpace->obstaclesInCircle(MexCircle2d(MexPoint2d(320, 320), 3.0f), &passable, found);
+    EXPECT_TRUE(found.empty());
+    found.clear();
+    const NavAnyObstacleFilter none;
+    pSpace->obstaclesInCircle(MexCircle2d(MexPoint2d(320, 320), 3.0f), &none, found);
+    EXPECT_EQ(found.size(), 1u);
+
+    // Only the cover query sees the interior roof: the entity stands at height 0, the roof's top at 40.
+    EXPECT_TRUE(pSpace->isUnderCover(MexPoint3d(322, 320, 35)));
+    EXPECT_FALSE(pSpace->isUnderCover(MexPoint3d(322, 320, 45)));
+    EXPECT_FALSE(pSpace->isUnderCover(MexPoint3d(330, 320, 33)));
+}
+
+TEST(NavObstacleQueryTest, AnOverhangGivesCoverAndAPondGivesItsSurfaceAndDepth)
+{
+    UtlAttributeMaskSet& names = W4dManager::instance().attributeMaskSet();
+    names.define("water", 10);
+    const auto pSpace = navtest::makeSpace();
+    pSpace->setFluidAttributes(1u << 10);
+    // Ground 0.1 x: 5 at x = 50. The pond's surface lies 0.8 above it.
+    NavCircleObstacle pond(*pSpace, 50, 50, 3.0f, -1.0f, 0.8f, MexTransform3d(MexPoint3d(0, 0, 5)), 1u << 10);
+    EXPECT_TRUE(pSpace->impl().grid().cellAt(50, 50)->fluid());
+    float depth = -1.0f;
+    MexVec3 normal;
+    EXPECT_FLOAT_EQ(pSpace->terrain().heightAndDepth(50, 50, depth, &normal), 5.8f);
+    EXPECT_NEAR(depth, 0.8f, 1e-5f);
+    EXPECT_FLOAT_EQ(normal.z(), 1.0f);
+    EXPECT_FLOAT_EQ(pSpace->terrain().heightAndDepth(60, 50, depth), 6.0f); // beside the pond
+    depth = -1.0f;
+    EXPECT_FLOAT_EQ(pSpace->terrain().heightAndDepth(100, 50, depth), 10.0f);
+    EXPECT_EQ(depth, -1.0f); // dry land leaves it alone
+
+    // A bridge deck 3 above the ground at x = 200 (ground 20): cover below it, not above.
+    NavPolygonObstacle bridge(*pSpace, points({{195, 45}, {205, 45}, {205, 55}, {195, 55}}), 3.0f, 3.5f,
+                              MexTransform3d(MexPoint3d(0, 0, 20)), 0);
+    EXPECT_TRUE(pSpace->isUnderCover(MexPoint3d(200, 50, 21)));
+    EXPECT_FALSE(pSpace->isUnderCover(MexPoint3d(200, 50, 24)));
 }
