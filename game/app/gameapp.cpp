@@ -9,6 +9,7 @@
 #include "base/progressreporter.hpp"
 #include "devices/time.hpp"
 #include "maths/coordsystem.hpp"
+#include "network/network.hpp"
 #include "render/camera.hpp"
 #include "render/device.hpp"
 #include "render/persistentclasses.hpp"
@@ -125,7 +126,8 @@ bool GameApp::initialise()
         SysPathName archive(std::string_view(folder.string()));
         archive.combine(SysPathName("vl2.met"));
         SysMetaFile::setMetaFileName(archive);
-        // Registering with the lobbies is the network's first creation, which is not built yet.
+        // The network's first creation registers the program with the lobbies.
+        NetNetwork::instance();
         quit();
         result = false;
     }

@@ -1,5 +1,7 @@
 #include "navigation/gridcell.hpp"
 
+#include "navigation/spacebody.hpp"
+
 #include <algorithm>
 #include <ostream>
 
@@ -34,7 +36,16 @@ std::size_t sizeOf(const ctl_vector<T*>* pList)
 } // namespace
 
 NavGridCell::NavGridCell() = default;
-NavGridCell::~NavGridCell() = default;
+NavGridCell::~NavGridCell()
+{
+    // The grid going first deletes the obstacles that only it still holds.
+    if (!pObstacles_)
+        return;
+    const ctl_vector<NavObstacleBody*> obstacles = *pObstacles_;
+    pObstacles_.reset();
+    for (NavObstacleBody* pObstacle : obstacles)
+        NavObstacleBody::releaseFromCell(pObstacle);
+}
 
 void NavGridCell::addActor(NavMobileActorImpl* pActor) { addTo(pActors_, pActor, 4); }
 void NavGridCell::removeActor(NavMobileActorImpl* pActor) { removeFrom(pActors_, pActor); }

@@ -1,8 +1,8 @@
 #pragma once
 // NavGridCell: one cell of the navigation grid with the lists of what is filed in it. Each list
 // is made on first use with a small capacity; adding keeps insertion order and removing
-// something a list does not hold does nothing. The cell owns none of what it lists: at
-// teardown the lists are dropped and their items left to their owners.
+// something a list does not hold does nothing. The cell owns none of what it lists, except that
+// at teardown it lets go of its obstacles: the last cell to do so deletes the obstacle body.
 
 #include "containers/vector.hpp"
 

@@ -31,6 +31,12 @@ void NavManager::setOnScreenLosInterval(double seconds) { pImpl_->onScreenLosInt
 void NavManager::setFluidAttributes(std::uint32_t attributes) { pImpl_->fluidAttributes(attributes); }
 bool NavManager::isUnderCover(const MexPoint3d& point) const { return pImpl_->isUnderCover(point); }
 
+void NavManager::obstaclesInCircle(const MexCircle2d& circle, const NavObstacleFilter* pExclude,
+                                   ctl_pvector<NavObstacle>& out) const
+{
+    pImpl_->obstaclesInCircle(circle, pExclude, out);
+}
+
 std::ostream& operator<<(std::ostream& out, const NavManager& space)
 {
     return out << space.impl();

@@ -3,13 +3,18 @@
 // finds what navigation knows about. It owns the terrain and race relations given to it and the
 // logic callbacks installed in it; every operation forwards to its NavManagerImpl.
 
+#include "containers/pvector.hpp"
+
 #include <cstdint>
 #include <iosfwd>
 
+class MexCircle2d;
 class MexPoint3d;
 class NavClearanceTable;
 class NavLogicCallbacks;
 class NavManagerImpl;
+class NavObstacle;
+class NavObstacleFilter;
 class NavRaceRelations;
 class NavTerrain;
 
@@ -45,6 +50,10 @@ public:
     void setFluidAttributes(std::uint32_t attributes);
 
     bool isUnderCover(const MexPoint3d& point) const;
+    // The handles of the enabled ordinary obstacles that meet the circle and that pExclude (when
+    // given) does not match, each once.
+    void obstaclesInCircle(const MexCircle2d& circle, const NavObstacleFilter* pExclude,
+                           ctl_pvector<NavObstacle>& out) const;
 
     NavManagerImpl& impl() const { return *pImpl_; }
 

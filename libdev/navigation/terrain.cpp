@@ -4,6 +4,13 @@
 #include "navigation/gridcell.hpp"
 #include "navigation/gridcircle.hpp"
 #include "navigation/impl/managerimpl.hpp"
+#include "navigation/obstacle.hpp"
+#include "navigation/obstaclefilter.hpp"
+#include "navigation/spacebody.hpp"
+
+#include "containers/pvector.hpp"
+#include "maths/circle2d.hpp"
+#include "maths/vec3.hpp"
 
 #include <ostream>
 
@@ -27,10 +34,34 @@ float NavTerrain::height(float x, float y, MexVec3* pNormal) const
     return groundHeight(x, y);
 }
 
-float NavTerrain::heightAndDepth(float x, float y, float& /*depth*/, MexVec3* pNormal) const
+float NavTerrain::heightAndDepth(float x, float y, float& depth, MexVec3* pNormal) const
 {
-    // Fluid obstacles come with the obstacles of the space; until then every point is dry land.
-    return height(x, y, pNormal);
+    const float h = height(x, y, pNormal);
+    if (!pSpace_ || pSpace_->fluidAttributes() == 0)
+        return h;
+    const NavGridCell* pCell = pSpace_->grid().cellAt(x, y);
+    if (!pCell || !pCell->obstacles() || pCell->obstacles()->empty())
+        return h;
+    ctl_pvector<NavObstacle> fluids;
+    const NavNoAttributeFilter dry(pSpace_->fluidAttributes());
+    pSpace_->obstaclesInCircle(MexCircle2d(MexPoint2d(x, y), 0.001f), &dry, fluids);
+    bool wet = false;
+    float surface = h;
+    for (const NavObstacle* pFluid : fluids)
+    {
+        const float top = pFluid->body()->top();
+        if (top > surface)
+        {
+            surface = top;
+            wet = true;
+        }
+    }
+    if (!wet)
+        return h;
+    depth = surface - h;
+    if (pNormal)
+        *pNormal = MexVec3(0.0f, 0.0f, 1.0f);
+    return surface;
 }
 
 std::ostream& operator<<(std::ostream& out, const NavTerrain& terrain)

@@ -81,8 +81,9 @@ NetError NetNetwork::sendPing() { return pImpl_->sendPing(); }
 void NetNetwork::setPingsEnabled(bool enabled) { pImpl_->pingsOn_ = enabled; }
 bool NetNetwork::pingsEnabled() const { return pImpl_->pingsOn_; }
 
-bool NetNetwork::isLobbiedGame() const { return pImpl_->lobbiedGame_; }
-NetLobby* NetNetwork::lobby() const { return nullptr; }
+bool NetNetwork::isLobbiedGame() const { return pImpl_->isLobbiedGame(); }
+NetLobbyStart NetNetwork::waitForLobbyStart() { return pImpl_->waitForLobbyStart(); }
+NetLobby* NetNetwork::lobby() const { return pImpl_->pLobby_.get(); }
 
 void NetNetwork::print(std::ostream& out) const { pImpl_->print(out); }
 string NetNetwork::clockText() const { return pImpl_->clockText(); }

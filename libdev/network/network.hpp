@@ -14,6 +14,15 @@
 #include <utility>
 #include <vector>
 
+// How a start by a lobby went: none tried, host or connect call accepted, complete, failed.
+enum class NetLobbyStart : std::int32_t
+{
+    NONE = 0,
+    CONNECTING = 1,
+    STARTED = 2,
+    FAILED = 3
+};
+
 class DevTime;
 class NetLobby;
 class NetMessageHandler;
@@ -69,7 +78,10 @@ public:
     void setPingsEnabled(bool enabled);
     bool pingsEnabled() const;
 
+    // The first call checks whether a lobby launched the process and, if so, hosts or connects.
     bool isLobbiedGame() const;
+    // Completes a lobby start (waits for the connection, records the session, gives the player's name).
+    NetLobbyStart waitForLobbyStart();
     NetLobby* lobby() const;
 
     void print(std::ostream& out) const;

@@ -1,4 +1,5 @@
 #include "network/impl/networkimpl.hpp"
+#include "network/impl/widetext.hpp"
 
 #include "base/progressreporter.hpp"
 #include "network/messagehandler.hpp"
@@ -17,22 +18,8 @@ namespace ps = platform::session;
 
 namespace
 {
-// Names travel as char16_t; the game keeps 8-bit text of at most 259 characters.
-string narrow(const std::u16string& wide)
-{
-    string text;
-    for (std::size_t i = 0; i < wide.size() && i < ps::maximumNameLength; ++i)
-        text += static_cast<char>(wide[i] < 0x100 ? wide[i] : u'?');
-    return text;
-}
-
-std::u16string widen(std::string_view text)
-{
-    std::u16string wide;
-    for (std::size_t i = 0; i < text.size() && i < ps::maximumNameLength; ++i)
-        wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(text[i])));
-    return wide;
-}
+string narrow(const std::u16string& wide) { return netNarrow(wide); }
+std::u16string widen(std::string_view text) { return netWiden(text); }
 
 ps::Result callback(void* pContext, ps::MessageId id, void* pMessage)
 {
@@ -121,8 +108,22 @@ std::uint32_t sendFlags()
 
 NetNetworkImpl::NetNetworkImpl(const DevTime& clock) : clock_(&clock)
 {
+    registration_ = netReadRegistration(&maxBytesPerSecond_);
+    applicationGuid_ = registration_.guid;
+    if (!registration_.fileName.empty())
+    {
+        const string suppress = SysRegistry::instance().queryStringValue("network", "suppress lobby", SysRegistry::CURRENT_USER);
+        if (std::string_view(suppress) != "yes")
+        {
+            lobbyAware_ = true;
+            diagnostic((registration_.applicationName + " is lobby aware.\n").c_str());
+        }
+    }
     clock_.offset(clock.time());
     createDirectPlay();
+    createLobbyInterfaces();
+    if (lobbyAware_)
+        registerWithLobbies();
     pCurrent_ = std::make_unique<NetICompoundMessage>(2048);
 }
 
@@ -137,6 +138,10 @@ NetNetworkImpl::~NetNetworkImpl()
     for (NetReceiveRecord& r : queue_)
         if (r.handle != NetReceiveRecord::ownRecord && pPeer_)
             pPeer_->returnBuffer(r.handle, 0);
+    pLegacyLobby_.reset();
+    pLobbiedApplication_.reset();
+    pLobby_.reset();
+    pLobbySettings_.reset();
 }
 
 void NetNetworkImpl::diagnostic(const char* pText) const
@@ -582,6 +587,8 @@ void NetNetworkImpl::handleOwnPacket(PlayerId sender, const std::uint8_t* pBytes
         std::lock_guard lock(playerLock_);
         if (std::find(players_.begin(), players_.end(), player) != players_.end())
             return;
+        if (lobbiedGame_ && pLobby_)
+            pLobby_->addPlayer(player.name());
         players_.push_back(player);
         if (pHandler_)
             pHandler_->playerAdded(player);

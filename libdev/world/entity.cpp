@@ -8,6 +8,7 @@
 #include "render/scale.hpp"
 #include "utility/stringset.hpp"
 #include "world/animationtable.hpp"
+#include "world/shadow.hpp"
 #include "world/deletionqueue.hpp"
 #include "world/domain.hpp"
 #include "world/entityplan.hpp"
@@ -54,13 +55,23 @@ W4dEntity::W4dEntity(const W4dEntity& source, W4dEntity* pParent, const MexTrans
                      bool noAutoPlay)
     : pImpl_(new W4dEntityImpl(this, *source.pImpl_, localTransform))
 {
-    (void)noAutoPlay;
     if (source.isComposite())
         pImpl_->pComposite_ = new W4dIComposite(*source.pImpl_->pComposite_, this);
     if (pParent)
         linkUnder(pParent);
     if (source.pImpl_->pPhysicalObject_)
         physicalObject(source.pImpl_->pPhysicalObject_->clone(this));
+    if (!noAutoPlay)
+        refreshAfterLoad();
+    for (W4dEntity* pChild = source.pFirstChild(); pChild; pChild = pChild->pNextSibling())
+        if (pChild->isShadow())
+            static_cast<const W4dShadow*>(pChild)->clone(this);
+}
+
+void W4dEntity::refreshAfterLoad()
+{
+    if (pImpl_->animations_.isSet())
+        pImpl_->animations_->playAutoAnimations(this);
 }
 
 W4dEntity::W4dEntity(PerConstructor)

@@ -133,6 +133,8 @@ public:
     W4dEntityPlan& entityPlan() const;
     W4dEntityPlan& entityPlanForEdit() const;
     AnimationTablePtr* animations();
+    // Plays the table's auto-play animations from the world time.
+    void refreshAfterLoad();
     void animations(const AnimationTablePtr& table);
     bool hasAnimations() const;
     void clearAnimation(std::uint32_t animationId);

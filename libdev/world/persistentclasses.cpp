@@ -2,15 +2,22 @@
 
 #include "motion/persistentclasses.hpp"
 #include "persistence/persistence.hpp"
+#include "world/animationdata.hpp"
 #include "world/camera.hpp"
+#include "world/colourpulsedata.hpp"
+#include "world/compositemotiondata.hpp"
 #include "world/domain.hpp"
 #include "world/light.hpp"
+#include "world/lightdata.hpp"
 #include "world/generalscaleplans.hpp"
 #include "world/meshobject.hpp"
 #include "world/portal.hpp"
 #include "world/root.hpp"
 #include "world/scaleplan.hpp"
+#include "world/shadow.hpp"
 #include "world/simplenonuniformscaleplan.hpp"
+#include "world/specialentities.hpp"
+#include "world/texturecycle.hpp"
 
 namespace
 {
@@ -20,15 +27,39 @@ bool registerClasses()
     Persistence& persistence = Persistence::instance();
     persistence.registerClass<W4dRoot>();
     persistence.registerClass<W4dDomain>();
+    persistence.registerClass<W4dGeneric>();
+    persistence.registerClass<W4dGenericComposite>();
+    persistence.registerClass<W4dSprite3d>();
+    persistence.registerClass<W4dSpinSprite>();
     persistence.registerClass<W4dPortal>();
     persistence.registerClass<W4dCamera>();
+    persistence.registerClass<W4dCustom>();
+    persistence.registerClass<W4dClipper>();
     persistence.registerClass<W4dDirectionalLight>();
     persistence.registerClass<W4dPointLight>();
+    persistence.registerClass<W4dShadowTerrainProjected>();
+    persistence.registerClass<W4dShadowProjected2d>();
+    persistence.registerClass<W4dShadowFixed>();
+    persistence.registerClass<W4dCycleMultiTextureData>();
+    persistence.registerClass<W4dUVEnvMapData>();
+    persistence.registerClass<W4dUVTranslateData>();
+    persistence.registerClass<W4dUVRotationData>();
+    persistence.registerClass<W4dUVTXWTranslateData>();
+    persistence.registerClass<W4dMultiColourPulseData>();
+    persistence.registerClass<W4dLightData>();
+    persistence.registerClass<W4dColourFadeData>();
+    persistence.registerClass<W4dCompositeMotionData>();
+    persistence.registerClass<W4dScaleAnimationData>();
+    persistence.registerClass<W4dSimpleAlphaData>();
+    persistence.registerClass<W4dVisibilityAnimationData>();
+    persistence.registerClass<W4dSoundAnimationData>();
+    persistence.registerClass<W4dMeshAlphaAnimationData>();
     persistence.registerClass<W4dGeneralUniformScalePlan>();
     persistence.registerClass<W4dGeneralNonUniformScalePlan>();
     persistence.registerClass<W4dSimpleUniformScalePlan>();
     persistence.registerClass<W4dSimpleNonUniformScalePlan>();
     persistence.registerClass<W4dMeshObject>();
+    persistence.registerClass<W4dTextureCycleDataTimeBasedI>();
     return true;
 }
 } // namespace

@@ -12,6 +12,8 @@
 #include "world/manager.hpp"
 #include "world/physicalobject.hpp"
 #include "world/root.hpp"
+#include "world/shadow.hpp"
+#include "world/specialentities.hpp"
 #include "world/viewvolume.hpp"
 
 #include <algorithm>
@@ -103,14 +105,20 @@ bool W4dRenderPass::renderEntity(W4dEntity& entity, bool viewCulling)
             drawn = drawEntity(entity);
     }
 
-    const bool clipper = entity.isClipper();
-    if (clipper && !forcedImmediate_)
-        forcedImmediate_ = setForced = true;
+    W4dClipper* pClipper = entity.isClipper() ? static_cast<W4dClipper*>(&entity) : nullptr;
+    if (pClipper)
+    {
+        pClipper->beginClip(&device());
+        if (!forcedImmediate_)
+            forcedImmediate_ = setForced = true;
+    }
 
     for (W4dEntity* pChild = entity.pFirstChild(); pChild; pChild = pChild->pNextSibling())
         if (renderEntity(*pChild, viewCulling))
             drawn = true;
 
+    if (pClipper)
+        pClipper->endClip();
     if (switchedLightingOff)
     {
         device().enableLighting();
@@ -157,6 +165,8 @@ bool W4dRenderPass::drawLinks(W4dEntity& entity, float distance, bool now)
 bool W4dRenderPass::drawEntity(W4dEntity& entity)
 {
     const bool now = forcedImmediate_ || entity.externalId() == 0;
+    if (entity.isShadow())
+        static_cast<W4dShadow&>(entity).update();
     const float distance = squaredDistance(entity);
     bool drawn = false;
     if (W4dPhysicalObject* pObject = entity.physicalObject(); pObject && pObject->isRenderable())

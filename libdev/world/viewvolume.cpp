@@ -3,9 +3,15 @@
 #include "maths/transform3d.hpp"
 #include "render/boundingvolume.hpp"
 #include "render/camera.hpp"
+#include "render/material.hpp"
+#include "render/mesh.hpp"
+#include "render/texmanager.hpp"
+#include "render/texture.hpp"
+#include "render/ttfpolygon.hpp"
 #include "world/camera.hpp"
 #include "world/icomposite.hpp"
 #include "world/physicalobject.hpp"
+#include "world/specialentities.hpp"
 
 #include <cmath>
 
@@ -338,4 +344,68 @@ int W4dOrthographicViewVolume::boxTest(const MexPoint3d[8]) const
 W4dEntity* W4dOrthographicViewVolume::buildDisplay(const char*)
 {
     return nullptr;
+}
+
+namespace
+{
+// The texture of the name, or false when it does not load.
+bool loadable(const char* name, RenTexture* pTexture)
+{
+    if (name == nullptr || *name == '\0')
+        return false;
+    *pTexture = RenTexManager::instance().createTexture(name, true);
+    return !pTexture->isNull();
+}
+} // namespace
+
+W4dEntity* W4dPerspectiveViewVolume::buildDisplay(const char* textureName)
+{
+    auto* pDisplay = new W4dCustom(pCamera_, MexTransform3d(), true, 10000.0f);
+    RenMesh& mesh = pDisplay->mesh(0);
+    const RenMaterial lines(RenColour(1, 1, 1));
+    for (int i = 0; i < 4; ++i)
+    {
+        const int next = (i + 1) % 4;
+        mesh.addLine(near_[i], near_[next], lines);
+        mesh.addLine(far_[i], far_[next], lines);
+        mesh.addLine(near_[i], far_[i], lines);
+    }
+
+    RenTexture fade;
+    if (loadable("EdgeFade_a.tga", &fade))
+    {
+        RenMaterial finMaterial(RenColour(1, 1, 1));
+        finMaterial.setTexture(fade);
+        for (int i = 0; i < 4; ++i)
+        {
+            const int next = (i + 1) % 4;
+            const auto towards = [](const MexPoint3d& from, const MexPoint3d& to) {
+                return MexPoint3d(from.x() + 0.1f * (to.x() - from.x()), from.y() + 0.1f * (to.y() - from.y()),
+                                  from.z() + 0.1f * (to.z() - from.z()));
+            };
+            const RenMeshVertex a = mesh.addVertex(near_[i], MexPoint2d(0, 0));
+            const RenMeshVertex b = mesh.addVertex(far_[i], MexPoint2d(0, 1));
+            const RenMeshVertex c = mesh.addVertex(towards(far_[i], far_[next]), MexPoint2d(1, 1));
+            const RenMeshVertex d = mesh.addVertex(towards(near_[i], near_[next]), MexPoint2d(1, 0));
+            // Both faces of the fin.
+            mesh.addTriangle(a, b, c, finMaterial);
+            mesh.addTriangle(a, c, d, finMaterial);
+            mesh.addTriangle(a, c, b, finMaterial);
+            mesh.addTriangle(a, d, c, finMaterial);
+        }
+    }
+
+    RenTexture eye;
+    if (loadable(textureName, &eye))
+    {
+        RenMaterial eyeMaterial(RenColour(1, 1, 1));
+        eyeMaterial.setTexture(eye);
+        RenTTFRectangle square;
+        square.setPosition(MexPoint3d(0, 0, 0));
+        square.setWidth(2.0f * hither_);
+        square.setHeight(2.0f * hither_);
+        square.setMaterial(eyeMaterial);
+        mesh.addTTF(square);
+    }
+    return pDisplay;
 }

@@ -83,6 +83,9 @@ public:
     explicit W4dPerspectiveViewVolume(W4dCamera* pCamera) : W4dViewVolume(pCamera) {}
     SphereResult sphereTest(const MexPoint3d& centre, float radius) const override;
     int boxTest(const MexPoint3d corners[8]) const override;
+    // The frustum's twelve edges as lines under the camera, fading fins along the four side edges
+    // when "EdgeFade_a.tga" loads, and a screen-facing square of the texture at the eye.
+    W4dEntity* buildDisplay(const char* textureName) override;
 
     const MexVec3& sideNormal(int i) const { return normals_[i]; }
     const MexPoint3d& farCorner(int i) const { return far_[i]; }

@@ -21,6 +21,8 @@
 #include "world/scenemanager.hpp"
 
 #include "platform/gfx/device.hpp"
+#include "platform/registry/registry.hpp"
+#include "platform/session/lobby.hpp"
 #include "platform/gfx/surface.hpp"
 #include "platform/system/instancelock.hpp"
 #include "testsupport/child.hpp"
@@ -314,4 +316,43 @@ TEST(GameProgram, ASecondInstanceIsRefusedWithTheMessageAndExitCodeZero)
     EXPECT_NE(output.find("Cannot start -x /y: Cannot run -x /y please check it isn't already running."),
               std::string::npos)
         << output;
+}
+
+TEST(GameProgram, LobbyRegistrationReadsBesideTheProgramThroughItsArchiveOrFromDiskAndExitsWithZero)
+{
+    namespace reg = platform::registry;
+    const std::filesystem::path registrations = platform::session::registrationFile();
+    // The build's own program: the demo file beside it, packed into its vl2.met.
+    std::string output;
+    ASSERT_EQ(testsupport::runProgram({programPath(), "-r"}, programEnvironment, &output), 0) << output;
+    EXPECT_NE(testsupport::readFile(registrations).find("application=velmora 2 demo\nfilename=vl2\n"),
+              std::string::npos);
+
+    // A copy whose folder holds one file on disk and another in its archive.
+    const std::filesystem::path folder = testsupport::testRoot() / "program";
+    std::filesystem::create_directories(folder / "packed");
+    std::filesystem::copy_file(programPath(), folder / "vl2");
+    const std::string guid = "guid 0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0\n";
+    testsupport::writeFile(folder / "appguid.ini", "application disk game\nfilename vl2\n" + guid);
+    testsupport::writeFile(folder / "packed/appguid.ini", "application archive game\nfilename vl2\n" + guid);
+    ASSERT_EQ(testsupport::runProgram({(testsupport::buildDir() / "tools/metapack/metapack").string(), "-m", "1",
+                                       (folder / "packed").string(), (folder / "vl2.met").string()}),
+              0);
+    const auto registered = [&] {
+        std::filesystem::remove(registrations);
+        std::string out;
+        EXPECT_EQ(testsupport::runProgram({(folder / "vl2").string(), "-r"}, programEnvironment, &out), 0) << out;
+        return std::filesystem::exists(registrations) ? testsupport::readFile(registrations) : std::string();
+    };
+    std::string text = registered();
+    EXPECT_NE(text.find("application=archive game\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("path=" + folder.string() + "\n"), std::string::npos) << "the program's folder is current";
+
+    const std::string product = "SOFTWARE\\Orvane\\Velmora 2\\";
+    ASSERT_TRUE(reg::setString(reg::Hive::currentUser, product + "Metafile", "use metafile", "no"));
+    text = registered();
+    EXPECT_NE(text.find("application=disk game\n"), std::string::npos) << text;
+
+    ASSERT_TRUE(reg::setString(reg::Hive::currentUser, product + "network", "suppress lobby", "yes"));
+    EXPECT_EQ(registered(), "") << "no registration";
 }

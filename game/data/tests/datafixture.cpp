@@ -1,6 +1,9 @@
 #include "game/data/tests/datafixture.hpp"
 
+#include "game/data/dataparserimpl.hpp"
+#include "system/datafile.hpp"
 #include "system/metafile.hpp"
+#include "utility/linetokeniser.hpp"
 #include "testsupport/testfolder.hpp"
 
 namespace gdtest
@@ -20,6 +23,19 @@ SysPathName writeData(const std::string& name, const std::string& contents)
 SysPathName demoData(const std::string& relative)
 {
     return SysPathName((testsupport::demoDir() / relative).string());
+}
+
+std::optional<int> readParmData(VLPhysDataParserImpl& parser, const SysPathName& path)
+{
+    const auto pStream = sysOpenDataFile(path);
+    UtlLineTokeniser tokeniser(*pStream, path, UtlLineTokeniser::CONVERT_TO_LOWER_CASE);
+    for (; !tokeniser.finished(); tokeniser.parseNextLine())
+    {
+        const bool failed = parser.readDataBlock(tokeniser);
+        if (failed)
+            return tokeniser.lineNumber();
+    }
+    return std::nullopt;
 }
 
 InDemoRoot::InDemoRoot() : previous_(std::filesystem::current_path())

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+
+class VLPhysDataParserImpl;
 
 namespace gdtest
 {
@@ -21,6 +24,10 @@ protected:
 SysPathName writeData(const std::string& name, const std::string& contents);
 // A file of the demo game root, such as "data/strings.dat".
 SysPathName demoData(const std::string& relative);
+
+// Reads the general, weapon and spellpath blocks of a parameter data file in order, stopping at
+// the first that fails; the failing line's number, or nothing when every block read.
+std::optional<int> readParmData(VLPhysDataParserImpl& parser, const SysPathName& path);
 
 // Works in the demo game root for as long as it lives (for the stores' own instances).
 class InDemoRoot

@@ -2,10 +2,16 @@
 
 #include "navigation/grid.hpp"
 #include "navigation/gridcircle.hpp"
+#include "navigation/griditerator.hpp"
+#include "navigation/gridcell.hpp"
 #include "navigation/logiccallbacks.hpp"
+#include "navigation/obstacle.hpp"
+#include "navigation/obstaclefilter.hpp"
+#include "navigation/spacebody.hpp"
 #include "navigation/racerelations.hpp"
 #include "navigation/terrain.hpp"
 
+#include "maths/circle2d.hpp"
 #include "maths/point3d.hpp"
 #include "simulation/manager.hpp"
 #include "utility/attributemaskset.hpp"
@@ -77,10 +83,53 @@ void NavManagerImpl::removeHeightRegion(NavGridCircle* pRegion)
         pHeightRegions_->erase(at);
 }
 
-bool NavManagerImpl::isUnderCover(const MexPoint3d& /*point*/) const
+bool NavManagerImpl::isUnderCover(const MexPoint3d& point) const
 {
-    // The roofs and overhangs of the obstacles come with the obstacles of the space.
-    return wholeLevelInterior_;
+    if (wholeLevelInterior_)
+        return true;
+    const MexCircle2d here(MexPoint2d(point.x(), point.y()), 0.01f);
+    ctl_pvector<NavObstacle> found;
+    interiorPass_ = true;
+    obstaclesInCircle(here, nullptr, found);
+    interiorPass_ = false;
+    for (const NavObstacle* pObstacle : found)
+        if (pObstacle->body()->top() >= point.z())
+            return true;
+    found.clear();
+    // Overhangs: ordinary obstacles high enough for the tallest actor to pass under.
+    const NavLowObstacleFilter low(0.5f * clearanceTable_.tallestActor(), false);
+    obstaclesInCircle(here, &low, found);
+    for (const NavObstacle* pObstacle : found)
+        if (pObstacle->body()->bottom() >= point.z())
+            return true;
+    return false;
+}
+
+void NavManagerImpl::obstaclesInCircle(const MexCircle2d& circle, const NavObstacleFilter* pExclude,
+                                       ctl_pvector<NavObstacle>& out) const
+{
+    const std::uint32_t stamp = nextQueryStamp();
+    const bool useFilter = pExclude && !pExclude->matchesNothing();
+    for (NavGridCircleIterator cells(*pGrid_, circle.centre().x(), circle.centre().y(), circle.radius(), false);
+         !cells.done(); cells.next())
+    {
+        const auto* pList = cells.cell()->obstacles();
+        if (!pList)
+            continue;
+        for (NavObstacleBody* pBody : *pList)
+        {
+            if (pBody->queryStamp() == stamp)
+                continue;
+            pBody->queryStamp(stamp);
+            NavObstacle* pHandle = pBody->handle();
+            if (!pHandle || !pBody->enabled() || pBody->interior() != interiorPass_)
+                continue;
+            if (useFilter && pExclude->matchesChain(*pHandle))
+                continue;
+            if (pBody->overlapsCircle(circle))
+                out.push_back(pHandle);
+        }
+    }
 }
 
 void NavManagerImpl::setLogicCallbacks(NavLogicCallbacks* pCallbacks)

@@ -13,7 +13,10 @@
 #include <iosfwd>
 #include <memory>
 
+class MexCircle2d;
 class MexPoint3d;
+class NavObstacle;
+class NavObstacleFilter;
 class NavGridCircle;
 class NavLogicCallbacks;
 class NavManager;
@@ -54,6 +57,12 @@ public:
     const ctl_pvector<NavGridCircle>& heightRegions() const { return *pHeightRegions_; }
 
     bool isUnderCover(const MexPoint3d& point) const;
+    // Appends the handles of the enabled obstacles of the current pass's layer that meet the
+    // circle and that pExclude (when given) does not match, each once.
+    void obstaclesInCircle(const MexCircle2d& circle, const NavObstacleFilter* pExclude,
+                           ctl_pvector<NavObstacle>& out) const;
+    // Never 0; a fresh stamp for each query that may meet a body in several cells.
+    std::uint32_t nextQueryStamp() const { return advanceSerial(queryStamp_); }
 
     NavTerrain& terrain() const { return *pTerrain_; }
     NavRaceRelations& raceRelations() const { return *pRaceRelations_; }
@@ -132,11 +141,13 @@ private:
     NavRaceRelations* pRaceRelations_;
     NavLogicCallbacks* pLogicCallbacks_ = nullptr;
     std::uint32_t searchSerial_ = 0;
+    mutable std::uint32_t queryStamp_ = 0;
     std::uint32_t interiorAttribute_ = 0;
     std::uint32_t fluidAttributes_ = 0;
     bool wholeLevelInterior_ = false;
     bool groundBeaconsStale_ = false;
-    bool interiorPass_ = false;
+    // Switched to the interior layer only while isUnderCover gathers the roofs.
+    mutable bool interiorPass_ = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const NavManagerImpl& space);

@@ -5,8 +5,10 @@
 #include "network/error.hpp"
 #include "network/icompoundmessage.hpp"
 #include "network/isession.hpp"
+#include "network/lobby.hpp"
 #include "network/network.hpp"
 #include "network/playerinfo.hpp"
+#include "platform/session/lobby.hpp"
 #include "platform/session/session.hpp"
 #include "simulation/timesources.hpp"
 
@@ -43,6 +45,22 @@ struct NetReceiveRecord
     platform::session::BufferHandle handle = 0;
     std::vector<std::uint8_t> own;
 };
+
+// What the program registers with the lobbies, from "appguid.ini" of the current directory (or the
+// packed archive), with the current directory as path and current directory.
+struct NetRegistration
+{
+    string applicationName;
+    string fileName;
+    string commandLine;
+    string path;
+    string currentDirectory;
+    string description;
+    NetGuid guid;
+};
+
+// Reads "appguid.ini"; its "maxbytespersecond" replaces *pMaxBytesPerSecond.
+NetRegistration netReadRegistration(std::uint32_t* pMaxBytesPerSecond);
 
 // The send-flags word from the registry values "send async", "send guaranteed", "send complete"
 // of section "network" (local machine); written messages go to the diagnostics.
@@ -85,6 +103,13 @@ public:
     NetError enumeratePlayers();
     void cancelSearch();
 
+    // Lobbies.
+    void createLobbyInterfaces();
+    void registerWithLobbies();
+    bool lobbiedSessionFlags();
+    bool isLobbiedGame();
+    NetLobbyStart waitForLobbyStart();
+
     double now() const { return clock_.time(); }
     void diagnostic(const char* pText) const;
     void print(std::ostream& out) const;
@@ -108,6 +133,14 @@ public:
     std::shared_ptr<platform::session::Address> pHostAddress_;
     NetGuid applicationGuid_;
     std::atomic<platform::session::AsyncHandle> searchHandle_{0};
+    NetRegistration registration_;
+    std::unique_ptr<platform::session::LegacyLobby> pLegacyLobby_;
+    std::unique_ptr<platform::session::LobbiedApplication> pLobbiedApplication_;
+    platform::session::LobbyConnection hLobbyLaunchedConnection_ = 0;
+    std::unique_ptr<platform::session::ConnectionSettings> pLobbySettings_;
+    NetLobbyStart lobbyStart_ = NetLobbyStart::NONE;
+    bool lobbyChecked_ = false;
+    std::unique_ptr<NetLobby> pLobby_;
     bool lobbyAware_ = false;
     bool lobbiedGame_ = false;
     bool sessionOpened_ = false;
@@ -158,6 +191,11 @@ private:
     void fillCompound(NetICompoundMessage& compound);
     NetError sendCompound(NetICompoundMessage& compound);
     NetError setPlayerName(const string& name);
+    void checkForLobbyStart();
+    bool checkLegacyLobby();
+    void failLobbyStart(NetError error);
+    void tellLegacyLobby(std::uint32_t value);
+    NetError giveLobbyPlayerName(const string& name);
     bool sessionFlags();
     std::chrono::milliseconds waitLimit() const;
     void restartPeer();

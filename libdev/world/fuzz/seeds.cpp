@@ -1,6 +1,7 @@
 // Writes the seed inputs of the stored entity tree harness into the folder given, or, without
 // one, checks that each seed reads back whole: a bare tree, a composite with a moving link and
-// attachment points, a scaled entity, and an entity showing a two-level mesh object.
+// attachment points, a scaled entity, an entity showing a two-level mesh object, and the
+// animated demo model with its shadows and a table of every animation data kind.
 
 #include "maths/transform3d.hpp"
 #include "motion/linearmotionplan.hpp"
@@ -18,7 +19,16 @@
 #include "world/meshlodtable.hpp"
 #include "world/meshobject.hpp"
 #include "world/persistentclasses.hpp"
+#include "world/animationdata.hpp"
+#include "world/animationtable.hpp"
+#include "world/colourpulsedata.hpp"
+#include "world/compositemotiondata.hpp"
+#include "world/lightdata.hpp"
 #include "world/scaleplan.hpp"
+#include "world/shadow.hpp"
+#include "world/simplenonuniformscaleplan.hpp"
+#include "world/texturecycle.hpp"
+#include "world/visibilityplan.hpp"
 
 #include <cstdio>
 #include <fstream>
@@ -85,6 +95,58 @@ std::vector<std::pair<std::string, std::string>> seeds()
     distances.push_back(40.0f);
     pShown->physicalObject(new W4dMeshObject(W4dMeshObject::LODTablePtr(new W4dMeshLODTable(instances, distances))));
     result.emplace_back("mesh", written(pRoot));
+
+    // The animated demo model: a banner on a pole with a table of every animation data kind
+    // the files hold, on a pole that casts a projected shadow and a fixed one.
+    pRoot = new W4dEntity();
+    W4dEntity* pPole = new W4dEntity(pRoot, at(0, 0, 0));
+    W4dEntity* pBanner = new W4dEntity(nullptr, at(0, 0, 3));
+    pBanner->name("banner");
+    W4dEntity::Entities poleParts;
+    poleParts.push_back(pBanner);
+    pPole->makeComposite(poleParts);
+    new W4dShadowProjected2d(pPole, at(0, 0, 1));
+    new W4dShadowFixed(pPole, at(0, 0, 0.01f));
+    new W4dShadowTerrainProjected(pPole, 0.05f);
+    auto* pTable = new W4dAnimationTable();
+    auto* pAuto = new W4dEntityAnimation("auto_");
+    pAuto->autoPlay(true);
+    auto* pCycle = new W4dTextureCycleDataTimeBasedI(10.0, 0, 1);
+    pCycle->add(new W4dTextureCycleDataI("flame_b", 1, 4), 2.0);
+    pAuto->addData(pCycle);
+    auto* pFrames = new W4dCycleMultiTextureData(4.0, 1);
+    pFrames->add(new W4dCycleTextureData("flame_b", 1, 4, 2));
+    pAuto->addData(pFrames);
+    auto* pPulse = new W4dMultiColourPulseData(1, 0);
+    pPulse->add(new W4dColourPulseData("flame01_b", RenColour(1, 0, 0), RenColour(1, 1, 0), 0.5));
+    pAuto->addData(pPulse);
+    auto* pLight = new W4dLightData("banner");
+    pLight->lifetime(2.0);
+    pAuto->addData(pLight);
+    pTable->add(pAuto);
+    auto* pWave = new W4dEntityAnimation("wave");
+    pWave->repetitions(3);
+    pWave->useCopy(true);
+    pWave->addData(new W4dUVTranslateData("flame02_b", 2.0, 0, MexVec2(1, 0), MexVec2(0, 0)));
+    pWave->addData(new W4dUVRotationData("", 1.0, 0, MexPoint2d(0.5f, 0.5f), 0.0f, 1.0f));
+    pWave->addData(new W4dUVEnvMapData("", 0, 1.0f));
+    pWave->addData(new W4dUVTXWTranslateData("icons_a.tga", 2.0, 0, 0, 1));
+    pWave->addData(new W4dSoundAnimationData("flap", 3u));
+    pWave->addData(new W4dVisibilityAnimationData(CtlCountedPtr<W4dVisibilityPlan>(new W4dVisibilityPlan(true))));
+    pWave->addData(new W4dScaleAnimationData(
+        CtlCountedPtr<W4dScalePlan>(new W4dSimpleUniformScalePlan(1.0f, 1.5f, 2.0))));
+    ctl_vector<W4dAnimationData*> group;
+    W4dCompositeMotionData::Entries motion;
+    motion.push_back(W4dCompositeMotionDataLinkEntry(
+        names.insert("banner"),
+        CtlIntrusiveCountedPtr<PhysMotionPlan>(new PhysLinearMotionPlan(at(0, 0, 3), at(0, 1, 3), 2.0))));
+    group.push_back(new W4dCompositeMotionData(motion));
+    ctl_vector<UtlPooledString> links;
+    links.push_back(names.insert("banner"));
+    pWave->add(group, links);
+    pTable->add(pWave);
+    pPole->animations(W4dEntity::AnimationTablePtr(pTable));
+    result.emplace_back("animated", written(pRoot));
     return result;
 }
 } // namespace

@@ -138,7 +138,7 @@ void perWrite(PerOstream& out, const W4dEntityImpl& impl)
     persistence.setRawMode(out, false);
     w4dimpl::writeNullPointer(out, "W4dLocalLightList");
     UtlStringSet::writePooledString(out, impl.name_);
-    w4dimpl::writeNullCountedPointer(out, &impl.animations_);
+    out << impl.animations_;
     w4dimpl::writeNullCountedPointer(out, &impl.spaceData_);
     out << impl.attachmentData_;
     out << impl.ownerData_;
@@ -175,8 +175,7 @@ void perRead(PerIstream& in, W4dEntityImpl& impl)
     persistence.setRawMode(in, false);
     w4dimpl::readNullPointer(in, "W4dLocalLightList", perTypeKey<W4dLocalLightList>());
     W4dManager::instance().nameSet().readPooledString(in, impl.name_);
-    w4dimpl::readNullCountedPointer(in, &impl.animations_, perTypeKey<CtlCountedPtr<W4dAnimationTable>>(),
-                                    perTypeKey<CtlCountHolder<W4dAnimationTable>>());
+    in >> impl.animations_;
     w4dimpl::readNullCountedPointer(in, &impl.spaceData_, perTypeKey<CtlCountedPtr<W4dSpaceData>>(),
                                     perTypeKey<CtlCountHolder<W4dSpaceData>>());
     in >> impl.attachmentData_;

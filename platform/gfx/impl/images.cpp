@@ -261,6 +261,39 @@ bool decodeTga16(const std::vector<std::uint8_t>& b, DecodedImage* pImage, std::
 }
 
 // ---- TGA and BMP ----
+std::uint32_t little(const std::vector<std::uint8_t>& b, std::size_t at, int bytes)
+{
+    std::uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = value << 8 | b[at + std::size_t(i)];
+    return value;
+}
+
+// The general reader takes the missing end of a file as black pixels, so that a few bytes could
+// ask for a picture of the largest size: the file must hold at least the bytes of its pixels (for
+// run-length TGA, a packet of at most 128 pixels each).
+bool holdsItsPixels(const std::vector<std::uint8_t>& b, bool bmp, std::uint64_t width, std::uint64_t height)
+{
+    if (bmp)
+    {
+        if (b.size() < 34)
+            return false;
+        const std::uint64_t bits = little(b, 28, 2);
+        const std::uint32_t compression = little(b, 30, 4);
+        // Compressed pixels (run lengths, embedded JPEG or PNG) have no size to check here.
+        if (compression != 0 && compression != 3 && compression != 6)
+            return true;
+        const std::uint64_t rowBytes = (width * bits + 31) / 32 * 4;
+        return std::uint64_t(little(b, 10, 4)) + rowBytes * height <= b.size();
+    }
+    const std::uint64_t pixelBytes = (std::uint64_t(b[16]) + 7) / 8;
+    const std::uint64_t mapBytes = b[1] ? std::uint64_t(little(b, 5, 2)) * ((std::uint64_t(b[7]) + 7) / 8) : 0;
+    const std::uint64_t start = 18 + std::uint64_t(b[0]) + mapBytes;
+    const std::uint64_t pixels = width * height;
+    const std::uint64_t least = (b[2] & 8) ? (pixels + 127) / 128 * (1 + pixelBytes) : pixels * pixelBytes;
+    return start + least <= b.size();
+}
+
 bool decodeStb(const std::vector<std::uint8_t>& bytes, bool bmp, DecodedImage* pImage, std::string* pError)
 {
     if (bytes.size() > 0x7FFFFFFF)
@@ -279,6 +312,11 @@ bool decodeStb(const std::vector<std::uint8_t>& bytes, bool bmp, DecodedImage* p
     }
     if (!sizeAllowed(std::uint64_t(width), std::uint64_t(height), pError))
         return false;
+    if (!holdsItsPixels(bytes, bmp, std::uint64_t(width), std::uint64_t(height)))
+    {
+        *pError = std::string(bmp ? "BMP" : "TGA") + ": truncated file";
+        return false;
+    }
     int w = 0;
     int h = 0;
     stbi_uc* pPixels = stbi_load_from_memory(bytes.data(), length, &w, &h, &components, 4);

@@ -504,4 +504,47 @@ TEST_F(TextureTest, BrokenAndOversizedFilesAreRefused)
     EXPECT_FALSE(t);
 }
 
+TEST_F(TextureTest, TgaAndBmpFilesCutShortAreRefused)
+{
+    const auto cut = [](const std::string& path, std::size_t keep) {
+        std::vector<char> bytes(keep);
+        FILE* pFile = std::fopen(path.c_str(), "rb");
+        const std::size_t n = std::fread(bytes.data(), 1, bytes.size(), pFile);
+        std::fclose(pFile);
+        pFile = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, n, pFile);
+        std::fclose(pFile);
+    };
+    const auto load = [this](const char* path) {
+        Ref<Texture> t;
+        return createTextureFromFile(device_.get(), path, 0, 0, 1, 0, Format::unknown, Pool::managed, imageFilter::box,
+                                     imageFilter::box, 0, nullptr, t.address());
+    };
+    const std::vector<std::uint32_t> texels(8 * 8, 0xFF102030u);
+    writeTga("whole.tga", 8, 8, texels, 24);
+    writeBmp("whole.bmp", 8, 8, texels);
+    EXPECT_EQ(load("whole.tga"), ok);
+    EXPECT_EQ(load("whole.bmp"), ok);
+    writeTga("cut.tga", 8, 8, texels, 24);
+    cut("cut.tga", 18 + 8 * 8 * 3 - 1);
+    writeBmp("cut.bmp", 8, 8, texels);
+    cut("cut.bmp", 60);
+    EXPECT_EQ(load("cut.tga"), err::invalidData);
+    EXPECT_EQ(load("cut.bmp"), err::invalidData);
+    // Found by fuzzing: a grey TGA of 3855 x 3855 pixels in 46 bytes read as a picture of black.
+    const std::vector<std::uint8_t> grey = {0, 0, 3, 6, 0, 0, 2, 0, 0, 0, 0, 0, 0x0F, 0x0F, 0x0F, 0x0F, 8, 0,
+                                            1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+                                            21, 22, 23, 24, 25, 26, 27, 28};
+    FILE* pFile = std::fopen("grey.tga", "wb");
+    std::fwrite(grey.data(), 1, grey.size(), pFile);
+    std::fclose(pFile);
+    EXPECT_EQ(load("grey.tga"), err::invalidData);
+    // Run lengths: a packet holds at most 128 pixels, so 64 pixels need one packet.
+    const std::vector<std::uint8_t> packed = {0, 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 8, 0, 8, 0, 0xBF, 0x80};
+    pFile = std::fopen("packed.tga", "wb");
+    std::fwrite(packed.data(), 1, packed.size(), pFile);
+    std::fclose(pFile);
+    EXPECT_EQ(load("packed.tga"), ok);
+}
+
 } // namespace platform::gfx::test
