@@ -473,6 +473,9 @@ TEST_F(NetSessions, ASearchKeepsWhatItFoundFor150Seconds)
     ASSERT_TRUE(found());
     EXPECT_EQ(net.sessionNames()[0], "Far");
 
+    // The host goes, so nothing found again can refill the list.
+    touch("end");
+    wait(host);
     manualClock().now_ = manualClock().now_ + 149.0;
     ASSERT_EQ(net.enumerateSessions(), NetError::OK);
     EXPECT_EQ(net.sessionNames().size(), 1u) << "within 150 s the list stays";
@@ -480,8 +483,6 @@ TEST_F(NetSessions, ASearchKeepsWhatItFoundFor150Seconds)
     ASSERT_EQ(net.enumerateSessions(), NetError::OK);
     EXPECT_TRUE(net.sessionNames().empty()) << "after 150 s it starts empty";
     net.shutdown();
-    touch("end");
-    wait(host);
     net.setMessageHandler(nullptr);
 }
 

@@ -198,7 +198,12 @@ TEST(SessionChild, Run)
     testsupport::writeFile(meetingFile("ready-" + name), "1");
     if (role != "searcher" && r.eventsOf(MessageId::connectComplete).size() == 1 &&
         r.eventsOf(MessageId::connectComplete)[0].result == result::ok)
+    {
         waitForFile("end", 40s, terminated);
+        // A player that joined late may still be linking on a loaded machine.
+        const auto players = static_cast<std::size_t>(std::stoul(env("VL2_SESSION_PLAYERS", "2")));
+        r.waitFor([&] { return terminated() || countEvents(r, MessageId::createPlayer) >= players; }, 5s);
+    }
     r.print();
     r.peer.close(0);
 }
