@@ -118,6 +118,9 @@ public:
     // and top() over the footprint.
     virtual bool hitBySegment(const MexLine3d& segment, float& entry, float& leave) const = 0;
     virtual float sqrDistance(const MexPoint2d& point, float nearEnough) const = 0;
+    // A new entity drawing the footprint for debugging, in the terrain's domain at the anchor
+    // (none when the terrain has no domain there).
+    virtual W4dEntity* makeDisplay() const = 0;
 
     // 2 below the lower face, 1 above the upper one, 3 outside the footprint; else 0 with the depth.
     int containment(const MexPoint3d& point, float& depth) const;

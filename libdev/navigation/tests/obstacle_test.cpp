@@ -15,7 +15,9 @@
 #include "maths/point3d.hpp"
 #include "maths/transform3d.hpp"
 #include "utility/attributemaskset.hpp"
+#include "world/domain.hpp"
 #include "world/manager.hpp"
+#include "world/root.hpp"
 
 #include <gtest/gtest.h>
 
@@ -308,4 +310,42 @@ TEST(NavObstacleQueryTest, AnOverhangGivesCoverAndAPondGivesItsSurfaceAndDepth)
                               MexTransform3d(MexPoint3d(0, 0, 20)), 0);
     EXPECT_TRUE(pSpace->isUnderCover(MexPoint3d(200, 50, 21)));
     EXPECT_FALSE(pSpace->isUnderCover(MexPoint3d(200, 50, 24)));
+}
+
+namespace
+{
+// The plane terrain with one domain, shifted by 100 in x, holding every point.
+class DomainTerrain : public navtest::PlaneTerrain
+{
+public:
+    explicit DomainTerrain(W4dDomain* pDomain)
+        : navtest::PlaneTerrain(MexAlignedBox2d(0.0f, 0.0f, 640.0f, 640.0f)), pDomain_(pDomain)
+    {
+    }
+    W4dDomain* domainAt(const MexPoint3d&) const override { return pDomain_; }
+
+private:
+    W4dDomain* pDomain_;
+};
+} // namespace
+
+TEST(NavObstacleDisplayTest, DisplaysAreMadeInTheDomainOfTheirPlace)
+{
+    W4dRoot root{1};
+    auto* pDomain = new W4dDomain(&root, MexTransform3d(MexPoint3d(100.0f, 0.0f, 0.0f)));
+    NavManager space(new DomainTerrain(pDomain), new navtest::SeeAll, 10.0f, false);
+    NavCircleObstacle circle(space, 150, 50, 1.0f, 0, 1, kIdentity, 0);
+    NavPolygonObstacle square(space, points({{150, 60}, {152, 60}, {152, 62}, {150, 62}}), 0, 1, kIdentity, 0);
+    NavBarrierObstacle wall(space, MexPoint2d(150, 70), MexPoint2d(155, 70), 0, 0, 1, kIdentity, 0);
+    for (const NavObstacleBody* pBody : {circle.body(), square.body(), wall.body()})
+    {
+        W4dEntity* pDisplay = pBody->makeDisplay();
+        ASSERT_NE(pDisplay, nullptr);
+        EXPECT_EQ(pDisplay->pParent(), pDomain);
+        delete pDisplay;
+    }
+    // No domain there: no display.
+    const auto pBare = navtest::makeSpace();
+    NavCircleObstacle bare(*pBare, 150, 50, 1.0f, 0, 1, kIdentity, 0);
+    EXPECT_EQ(bare.body()->makeDisplay(), nullptr);
 }
