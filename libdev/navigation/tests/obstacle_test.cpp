@@ -349,3 +349,33 @@ TEST(NavObstacleDisplayTest, DisplaysAreMadeInTheDomainOfTheirPlace)
     NavCircleObstacle bare(*pBare, 150, 50, 1.0f, 0, 1, kIdentity, 0);
     EXPECT_EQ(bare.body()->makeDisplay(), nullptr);
 }
+
+TEST(NavObstacleQueryTest, BoxQueriesAndTheNearestObstacleOnASegment)
+{
+    const auto pSpace = navtest::makeSpace();
+    const NavManagerImpl& impl = pSpace->impl();
+    // Entities at height 0 on a ground rising with x; the bands run from 0 to 50.
+    NavCircleObstacle near(*pSpace, 105, 100, 1.0f, 0, 50, kIdentity, 0b01);
+    NavBarrierObstacle far(*pSpace, MexPoint2d(110, 95), MexPoint2d(110, 105), 0, 0, 50, kIdentity, 0b10);
+    NavCircleObstacle elsewhere(*pSpace, 300, 300, 1.0f, 0, 50, kIdentity, 0);
+    ctl_pvector<NavObstacleBody> found;
+    EXPECT_EQ(impl.obstaclesInBox(MexAlignedBox2d(100, 90, 120, 110), nullptr, found), 2u);
+    found.clear();
+    const NavNoAttributeFilter notFirst(0b01);
+    EXPECT_EQ(impl.obstaclesInBox(MexAlignedBox2d(100, 90, 120, 110), &notFirst, found), 1u);
+    EXPECT_EQ(found[0], near.body());
+
+    NavObstacleBody* pHit = nullptr;
+    float distance = 0.0f;
+    ASSERT_TRUE(impl.nearestObstacleOnSegment(MexPoint3d(100, 100, 20), MexPoint3d(120, 100, 20), 0, 0, pHit,
+                                              distance));
+    EXPECT_EQ(pHit, near.body());
+    EXPECT_NEAR(distance, 4.0f, 1e-4f);
+    const NavAttributeFilter passable(0b01);
+    ASSERT_TRUE(impl.nearestObstacleOnSegment(MexLine3d(MexPoint3d(100, 100, 20), MexPoint3d(120, 100, 20)),
+                                              &passable, pHit, distance));
+    EXPECT_EQ(pHit, far.body());
+    EXPECT_NEAR(distance, 10.0f, 1e-4f);
+    EXPECT_FALSE(impl.nearestObstacleOnSegment(MexPoint3d(100, 120, 20), MexPoint3d(120, 120, 20), 0, 0, pHit,
+                                               distance));
+}
