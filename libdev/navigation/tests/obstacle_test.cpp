@@ -7,6 +7,7 @@
 #include "navigation/impl/managerimpl.hpp"
 #include "navigation/obstacle.hpp"
 #include "navigation/obstaclefilter.hpp"
+#include "navigation/obstacleholder.hpp"
 #include "navigation/obstacleshapes.hpp"
 
 #include "base/usererror.hpp"
@@ -378,4 +379,30 @@ TEST(NavObstacleQueryTest, BoxQueriesAndTheNearestObstacleOnASegment)
     EXPECT_NEAR(distance, 10.0f, 1e-4f);
     EXPECT_FALSE(impl.nearestObstacleOnSegment(MexPoint3d(100, 120, 20), MexPoint3d(120, 120, 20), 0, 0, pHit,
                                                distance));
+}
+
+TEST(NavObstacleHolderTest, HoldersGiveTheirHandlesAndDeleteThem)
+{
+    const auto pSpace = navtest::makeSpace();
+    bool first = false;
+    bool second = false;
+    {
+        ctl_pvector<NavObstacle> list;
+        list.push_back(new CountedBarrier(*pSpace, first));
+        list.push_back(new CountedBarrier(*pSpace, second));
+        const NavObstacleGroupHolder group(list);
+        EXPECT_EQ(group.count(), 2u);
+        EXPECT_EQ(&group.obstacle(1), list[1]);
+    }
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(second);
+    bool single = false;
+    {
+        auto* pHandle = new CountedBarrier(*pSpace, single);
+        const NavSingleObstacleHolder holder(pHandle);
+        EXPECT_EQ(holder.count(), 1u);
+        EXPECT_EQ(&holder.obstacle(5), &holder.obstacle(0));
+        EXPECT_EQ(&holder.obstacle(0), pHandle);
+    }
+    EXPECT_TRUE(single);
 }
