@@ -107,13 +107,16 @@ bool NavManagerImpl::isUnderCover(const MexPoint3d& point) const
     return false;
 }
 
-void NavManagerImpl::obstaclesInCircle(const MexCircle2d& circle, const NavObstacleFilter* pExclude,
-                                       ctl_pvector<NavObstacle>& out) const
+namespace
 {
-    const std::uint32_t stamp = nextQueryStamp();
+// Each enabled obstacle of the pass's layer under the walk, once, that the filter does not
+// match and that meets the shape, is given to take.
+template <typename Meets, typename Take>
+void walkObstacles(NavGridCircleIterator cells, std::uint32_t stamp, bool interiorPass,
+                   const NavObstacleFilter* pExclude, Meets meets, Take take)
+{
     const bool useFilter = pExclude && !pExclude->matchesNothing();
-    for (NavGridCircleIterator cells(*pGrid_, circle.centre().x(), circle.centre().y(), circle.radius(), false);
-         !cells.done(); cells.next())
+    for (; !cells.done(); cells.next())
     {
         const auto* pList = cells.cell()->obstacles();
         if (!pList)
@@ -124,43 +127,38 @@ void NavManagerImpl::obstaclesInCircle(const MexCircle2d& circle, const NavObsta
                 continue;
             pBody->queryStamp(stamp);
             NavObstacle* pHandle = pBody->handle();
-            if (!pHandle || !pBody->enabled() || pBody->interior() != interiorPass_)
+            if (!pHandle || !pBody->enabled() || pBody->interior() != interiorPass)
                 continue;
             if (useFilter && pExclude->matchesChain(*pHandle))
                 continue;
-            if (pBody->overlapsCircle(circle))
-                out.push_back(pHandle);
+            if (meets(*pBody))
+                take(pBody);
         }
     }
+}
+} // namespace
+
+void NavManagerImpl::obstaclesInCircle(const MexCircle2d& circle, const NavObstacleFilter* pExclude,
+                                       ctl_pvector<NavObstacle>& out) const
+{
+    walkObstacles(
+        NavGridCircleIterator(*pGrid_, circle.centre().x(), circle.centre().y(), circle.radius(), false),
+        nextQueryStamp(), interiorPass_, pExclude,
+        [&circle](const NavObstacleBody& body) { return body.overlapsCircle(circle); },
+        [&out](NavObstacleBody* pBody) { out.push_back(pBody->handle()); });
 }
 
 std::size_t NavManagerImpl::obstaclesInBox(const MexAlignedBox2d& box, const NavObstacleFilter* pExclude,
                                            ctl_pvector<NavObstacleBody>& out) const
 {
-    const std::uint32_t stamp = nextQueryStamp();
-    const bool useFilter = pExclude && !pExclude->matchesNothing();
     std::size_t count = 0;
-    for (NavGridCircleIterator cells(*pGrid_, box, true); !cells.done(); cells.next())
-    {
-        const auto* pList = cells.cell()->obstacles();
-        if (!pList)
-            continue;
-        for (NavObstacleBody* pBody : *pList)
-        {
-            if (pBody->queryStamp() == stamp)
-                continue;
-            pBody->queryStamp(stamp);
-            if (!pBody->enabled() || pBody->interior() != interiorPass_)
-                continue;
-            if (useFilter && (!pBody->handle() || pExclude->matchesChain(*pBody->handle())))
-                continue;
-            if (pBody->overlapsBox(box))
-            {
-                out.push_back(pBody);
-                ++count;
-            }
-        }
-    }
+    walkObstacles(
+        NavGridCircleIterator(*pGrid_, box, true), nextQueryStamp(), interiorPass_, pExclude,
+        [&box](const NavObstacleBody& body) { return body.overlapsBox(box); },
+        [&out, &count](NavObstacleBody* pBody) {
+            out.push_back(pBody);
+            ++count;
+        });
     return count;
 }
 
