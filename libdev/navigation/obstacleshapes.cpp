@@ -133,7 +133,7 @@ MexAlignedBox2d NavCircleObstacleBody::box() const
 
 bool NavCircleObstacleBody::sweepContact(const NavSweptDisc& sweep, float& distance) const
 {
-    return sweepDiscAgainstDisc(sweep.start, sweep.direction, sweep.length, sweep.radius, centre_, radius_, distance);
+    return sweepDiscAgainstDisc(sweep.origin, sweep.direction, sweep.length, sweep.radius, centre_, radius_, distance);
 }
 
 float NavCircleObstacleBody::tangents(const MexPoint2d& position, float clearance, MexVec2& direction1,
@@ -251,12 +251,10 @@ NavPolygonObstacleBody::~NavPolygonObstacleBody() { removeFromGrid(box_); }
 
 bool NavPolygonObstacleBody::sweepContact(const NavSweptDisc& sweep, float& distance) const
 {
-    const float half = 0.5f * sweep.length;
-    const MexPoint2d middle(sweep.start.x() + half * sweep.direction.x(), sweep.start.y() + half * sweep.direction.y());
-    const float reach = half + sweep.radius + boundingRadius_ + kWiden;
-    if (middle.sqrDistance(centre_) > reach * reach)
+    const float reach = sweep.bounds.radius() + boundingRadius_ + kWiden;
+    if (sweep.bounds.centre().sqrDistance(centre_) > reach * reach)
         return false;
-    return sweepDiscAgainstPolygon(sweep.start, sweep.direction, sweep.length, sweep.radius, polygon_, distance);
+    return sweepDiscAgainstPolygon(sweep.origin, sweep.direction, sweep.length, sweep.radius, polygon_, distance);
 }
 
 float NavPolygonObstacleBody::tangents(const MexPoint2d& position, float clearance, MexVec2& direction1,
@@ -385,7 +383,7 @@ bool NavBarrierObstacleBody::sweepContact(const NavSweptDisc& sweep, float& dist
     const float turn = direction_.x() * sweep.direction.y() - direction_.y() * sweep.direction.x();
     if ((side_ == 1 && !(turn < 0.0f)) || (side_ == 2 && !(turn > 0.0f)))
         return false;
-    return sweepDiscAgainstSegment(sweep.start, sweep.direction, sweep.length, sweep.radius, start_, end_, direction_,
+    return sweepDiscAgainstSegment(sweep.origin, sweep.direction, sweep.length, sweep.radius, start_, end_, direction_,
                                    length_, distance);
 }
 
