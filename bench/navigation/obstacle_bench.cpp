@@ -123,10 +123,8 @@ void sweptDiscThroughTheGrid(benchmark::State& state)
         for (const Sweep& sweep : w.sweeps)
         {
             const NavSweptDisc disc(sweep.start, sweep.direction, LENGTH, RADIUS);
-            const MexPoint2d middle(sweep.start.x() + 0.5f * LENGTH * sweep.direction.x(),
-                                    sweep.start.y() + 0.5f * LENGTH * sweep.direction.y());
             found.clear();
-            w.pSpace->obstaclesInCircle(MexCircle2d(middle, 0.5f * LENGTH + RADIUS), nullptr, found);
+            w.pSpace->obstaclesInCircle(disc.bounds, nullptr, found);
             float nearest = LENGTH;
             for (const NavObstacle* pObstacle : found)
             {

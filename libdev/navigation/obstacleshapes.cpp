@@ -2,6 +2,11 @@
 
 #include "navigation/clearancegeometry.hpp"
 #include "navigation/impl/managerimpl.hpp"
+#include "navigation/terrain.hpp"
+
+#include "render/colour.hpp"
+#include "world/domain.hpp"
+#include "world/specialentities.hpp"
 
 #include "maths/circle2d.hpp"
 #include "maths/line3d.hpp"
@@ -44,6 +49,41 @@ bool clipToHeights(const MexLine3d& segment, float bottom, float top, float t0, 
     entry = t0 * length;
     leave = t1 * length;
     return true;
+}
+
+RenColour displayColour(bool large, float alpha)
+{
+    return large ? RenColour(0.8f, 0.0f, 0.0f, alpha) : RenColour(1.0f, 0.3f, 0.8f, alpha);
+}
+
+// The domain holding the point, and the point in its frame.
+W4dDomain* domainFor(const NavManagerImpl& space, MexPoint3d& point)
+{
+    W4dDomain* pDomain = space.terrain().domainAt(point);
+    if (pDomain)
+        pDomain->globalTransform().transformInverse(point);
+    return pDomain;
+}
+
+// The outline in the domain's frame, extruded between the heights.
+W4dEntity* outlineDisplay(const NavManagerImpl& space, const ctl_vector<MexPoint2d>& outline, const MexPoint2d& at,
+                          float bottom, float top, const RenColour& colour)
+{
+    MexPoint3d base(at.x(), at.y(), bottom);
+    W4dDomain* pDomain = space.terrain().domainAt(base);
+    if (!pDomain)
+        return nullptr;
+    const MexTransform3d& frame = pDomain->globalTransform();
+    ctl_vector<MexPoint2d> local;
+    local.reserve(outline.size());
+    for (const MexPoint2d& p : outline)
+    {
+        MexPoint3d q(p.x(), p.y(), bottom);
+        frame.transformInverse(q);
+        local.push_back(MexPoint2d(q.x(), q.y()));
+    }
+    frame.transformInverse(base);
+    return w4dMakePolygonDisplay(pDomain, MexConvexPolygon2d(local), base.z(), base.z() + (top - bottom), colour);
 }
 
 MexVec2 unitOrFallback(float x, float y)
@@ -93,7 +133,7 @@ MexAlignedBox2d NavCircleObstacleBody::box() const
 
 bool NavCircleObstacleBody::sweepContact(const NavSweptDisc& sweep, float& distance) const
 {
-    return sweepDiscAgainstDisc(sweep.start, sweep.direction, sweep.length, sweep.radius, centre_, radius_, distance);
+    return sweepDiscAgainstDisc(sweep.origin, sweep.direction, sweep.length, sweep.radius, centre_, radius_, distance);
 }
 
 float NavCircleObstacleBody::tangents(const MexPoint2d& position, float clearance, MexVec2& direction1,
@@ -182,6 +222,15 @@ float NavCircleObstacleBody::sqrDistance(const MexPoint2d& point, float /*nearEn
     return dist >= radius_ ? (dist - radius_) * (dist - radius_) : 0.0f;
 }
 
+W4dEntity* NavCircleObstacleBody::makeDisplay() const
+{
+    MexPoint3d base(centre_.x(), centre_.y(), bottom());
+    W4dDomain* pDomain = domainFor(*space(), base);
+    if (!pDomain)
+        return nullptr;
+    return w4dMakeCircleDisplay(pDomain, base, top() - bottom(), radius_, displayColour(isLarge(), 0.3f));
+}
+
 // Polygon
 
 NavPolygonObstacleBody::NavPolygonObstacleBody(const ctl_vector<MexPoint2d>& vertices, NavManagerImpl* pSpace,
@@ -202,12 +251,10 @@ NavPolygonObstacleBody::~NavPolygonObstacleBody() { removeFromGrid(box_); }
 
 bool NavPolygonObstacleBody::sweepContact(const NavSweptDisc& sweep, float& distance) const
 {
-    const float half = 0.5f * sweep.length;
-    const MexPoint2d middle(sweep.start.x() + half * sweep.direction.x(), sweep.start.y() + half * sweep.direction.y());
-    const float reach = half + sweep.radius + boundingRadius_ + kWiden;
-    if (middle.sqrDistance(centre_) > reach * reach)
+    const float reach = sweep.bounds.radius() + boundingRadius_ + kWiden;
+    if (sweep.bounds.centre().sqrDistance(centre_) > reach * reach)
         return false;
-    return sweepDiscAgainstPolygon(sweep.start, sweep.direction, sweep.length, sweep.radius, polygon_, distance);
+    return sweepDiscAgainstPolygon(sweep.origin, sweep.direction, sweep.length, sweep.radius, polygon_, distance);
 }
 
 float NavPolygonObstacleBody::tangents(const MexPoint2d& position, float clearance, MexVec2& direction1,
@@ -302,6 +349,14 @@ float NavPolygonObstacleBody::sqrDistance(const MexPoint2d& point, float nearEno
     return polygon_.sqrDistance(point);
 }
 
+W4dEntity* NavPolygonObstacleBody::makeDisplay() const
+{
+    ctl_vector<MexPoint2d> outline;
+    for (std::size_t i = 0; i != polygon_.nVertices(); ++i)
+        outline.push_back(polygon_.vertex(i));
+    return outlineDisplay(*space(), outline, centre_, bottom(), top(), displayColour(isLarge(), 0.3f));
+}
+
 // Barrier
 
 NavBarrierObstacleBody::NavBarrierObstacleBody(const MexPoint2d& start, const MexPoint2d& end, std::int32_t side,
@@ -328,7 +383,7 @@ bool NavBarrierObstacleBody::sweepContact(const NavSweptDisc& sweep, float& dist
     const float turn = direction_.x() * sweep.direction.y() - direction_.y() * sweep.direction.x();
     if ((side_ == 1 && !(turn < 0.0f)) || (side_ == 2 && !(turn > 0.0f)))
         return false;
-    return sweepDiscAgainstSegment(sweep.start, sweep.direction, sweep.length, sweep.radius, start_, end_, direction_,
+    return sweepDiscAgainstSegment(sweep.origin, sweep.direction, sweep.length, sweep.radius, start_, end_, direction_,
                                    length_, distance);
 }
 
@@ -405,4 +460,12 @@ bool NavBarrierObstacleBody::hitBySegment(const MexLine3d& segment, float& entry
 float NavBarrierObstacleBody::sqrDistance(const MexPoint2d& point, float /*nearEnough*/) const
 {
     return sqrDistanceToSegment(point, start_, direction_, length_);
+}
+
+W4dEntity* NavBarrierObstacleBody::makeDisplay() const
+{
+    // Drawn as a thin opaque wall along the segment.
+    ctl_vector<MexPoint2d> outline;
+    barrierOutline(start_, end_, 0.02f, outline);
+    return outlineDisplay(*space(), outline, start_, bottom(), top(), displayColour(isLarge(), 1.0f));
 }

@@ -30,6 +30,7 @@ public:
     bool depthInside(const MexPoint2d& point, float& depth) const override;
     bool hitBySegment(const MexLine3d& segment, float& entry, float& leave) const override;
     float sqrDistance(const MexPoint2d& point, float nearEnough) const override;
+    W4dEntity* makeDisplay() const override;
 
     float radius() const { return radius_; }
 
@@ -62,6 +63,7 @@ public:
     bool depthInside(const MexPoint2d& point, float& depth) const override;
     bool hitBySegment(const MexLine3d& segment, float& entry, float& leave) const override;
     float sqrDistance(const MexPoint2d& point, float nearEnough) const override;
+    W4dEntity* makeDisplay() const override;
 
     const MexConvexPolygon2d& polygon() const { return polygon_; }
     float boundingRadius() const { return boundingRadius_; }
@@ -96,6 +98,7 @@ public:
     bool depthInside(const MexPoint2d& point, float& depth) const override;
     bool hitBySegment(const MexLine3d& segment, float& entry, float& leave) const override;
     float sqrDistance(const MexPoint2d& point, float nearEnough) const override;
+    W4dEntity* makeDisplay() const override;
 
     std::int32_t side() const { return side_; }
 

@@ -19,14 +19,16 @@ std::uint32_t gBodySerial = 0;
 } // namespace
 
 NavSweptDisc::NavSweptDisc(const MexPoint2d& from, const MexVec2& unit, float distance, float discRadius)
-    : start(from), direction(unit), length(distance), radius(discRadius)
+    : origin(from), direction(unit), length(distance), radius(discRadius)
 {
-    const float endX = start.x() + length * direction.x();
-    const float endY = start.y() + length * direction.y();
-    xMin = std::min(start.x(), endX) - radius;
-    yMin = std::min(start.y(), endY) - radius;
-    xMax = std::max(start.x(), endX) + radius;
-    yMax = std::max(start.y(), endY) + radius;
+    refreshBounds();
+}
+
+void NavSweptDisc::refreshBounds()
+{
+    const float half = 0.5f * length;
+    bounds = MexCircle2d(MexPoint2d(origin.x() + half * direction.x(), origin.y() + half * direction.y()),
+                         half + radius);
 }
 
 float NavSegment::ensureLength()

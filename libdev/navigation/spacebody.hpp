@@ -4,6 +4,7 @@
 // NavObstacleBody: a static shape standing on the terrain with a band of height, owned by its
 // NavObstacle handle and reference-counted by the grid cells that hold it.
 
+#include "maths/circle2d.hpp"
 #include "maths/point2d.hpp"
 #include "maths/vec2.hpp"
 
@@ -13,7 +14,6 @@
 #include <iosfwd>
 
 class MexAlignedBox2d;
-class MexCircle2d;
 class MexLine3d;
 class MexPoint3d;
 class NavGridCell;
@@ -22,16 +22,23 @@ class NavMobileActorImpl;
 class NavObstacle;
 class W4dEntity;
 
-// A disc moving from start along a unit direction for a length, with the box around its path.
+// A disc moving from origin along a unit direction for a length, with the circle around its path.
 struct NavSweptDisc
 {
-    NavSweptDisc(const MexPoint2d& start, const MexVec2& direction, float length, float radius);
+    NavSweptDisc(const MexPoint2d& origin, const MexVec2& direction, float length, float radius);
 
-    MexPoint2d start;
+    // After origin, direction or length changed.
+    void refreshBounds();
+
+    MexPoint2d origin;
     MexVec2 direction;
     float length;
     float radius;
-    float xMin, yMin, xMax, yMax;
+    MexCircle2d bounds;
+    // Taken off the interaction clearance of a mobile actor swept against.
+    float margin = 0.0f;
+    // False asks mobile actors for their interaction clearance.
+    bool plainClearance = true;
 };
 
 // A segment with its length, computed when first needed (0: not yet).
@@ -118,6 +125,9 @@ public:
     // and top() over the footprint.
     virtual bool hitBySegment(const MexLine3d& segment, float& entry, float& leave) const = 0;
     virtual float sqrDistance(const MexPoint2d& point, float nearEnough) const = 0;
+    // A new entity drawing the footprint for debugging, in the terrain's domain at the anchor
+    // (none when the terrain has no domain there).
+    virtual W4dEntity* makeDisplay() const = 0;
 
     // 2 below the lower face, 1 above the upper one, 3 outside the footprint; else 0 with the depth.
     int containment(const MexPoint3d& point, float& depth) const;

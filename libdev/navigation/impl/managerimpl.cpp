@@ -12,6 +12,8 @@
 #include "navigation/terrain.hpp"
 
 #include "maths/circle2d.hpp"
+#include "maths/line3d.hpp"
+#include "world/entity.hpp"
 #include "maths/point3d.hpp"
 #include "simulation/manager.hpp"
 #include "utility/attributemaskset.hpp"
@@ -105,13 +107,16 @@ bool NavManagerImpl::isUnderCover(const MexPoint3d& point) const
     return false;
 }
 
-void NavManagerImpl::obstaclesInCircle(const MexCircle2d& circle, const NavObstacleFilter* pExclude,
-                                       ctl_pvector<NavObstacle>& out) const
+namespace
 {
-    const std::uint32_t stamp = nextQueryStamp();
+// Each enabled obstacle of the pass's layer under the walk, once, that the filter does not
+// match and that meets the shape, is given to take.
+template <typename Meets, typename Take>
+void walkObstacles(NavGridCircleIterator cells, std::uint32_t stamp, bool interiorPass,
+                   const NavObstacleFilter* pExclude, Meets meets, Take take)
+{
     const bool useFilter = pExclude && !pExclude->matchesNothing();
-    for (NavGridCircleIterator cells(*pGrid_, circle.centre().x(), circle.centre().y(), circle.radius(), false);
-         !cells.done(); cells.next())
+    for (; !cells.done(); cells.next())
     {
         const auto* pList = cells.cell()->obstacles();
         if (!pList)
@@ -122,14 +127,100 @@ void NavManagerImpl::obstaclesInCircle(const MexCircle2d& circle, const NavObsta
                 continue;
             pBody->queryStamp(stamp);
             NavObstacle* pHandle = pBody->handle();
-            if (!pHandle || !pBody->enabled() || pBody->interior() != interiorPass_)
+            if (!pHandle || !pBody->enabled() || pBody->interior() != interiorPass)
                 continue;
             if (useFilter && pExclude->matchesChain(*pHandle))
                 continue;
-            if (pBody->overlapsCircle(circle))
-                out.push_back(pHandle);
+            if (meets(*pBody))
+                take(pBody);
         }
     }
+}
+} // namespace
+
+void NavManagerImpl::obstaclesInCircle(const MexCircle2d& circle, const NavObstacleFilter* pExclude,
+                                       ctl_pvector<NavObstacle>& out) const
+{
+    walkObstacles(
+        NavGridCircleIterator(*pGrid_, circle.centre().x(), circle.centre().y(), circle.radius(), false),
+        nextQueryStamp(), interiorPass_, pExclude,
+        [&circle](const NavObstacleBody& body) { return body.overlapsCircle(circle); },
+        [&out](NavObstacleBody* pBody) { out.push_back(pBody->handle()); });
+}
+
+std::size_t NavManagerImpl::obstaclesInBox(const MexAlignedBox2d& box, const NavObstacleFilter* pExclude,
+                                           ctl_pvector<NavObstacleBody>& out) const
+{
+    std::size_t count = 0;
+    walkObstacles(
+        NavGridCircleIterator(*pGrid_, box, true), nextQueryStamp(), interiorPass_, pExclude,
+        [&box](const NavObstacleBody& body) { return body.overlapsBox(box); },
+        [&out, &count](NavObstacleBody* pBody) {
+            out.push_back(pBody);
+            ++count;
+        });
+    return count;
+}
+
+namespace
+{
+bool nearestOnSegment(const ctl_pvector<NavObstacleBody>& candidates, const MexLine3d& segment,
+                      std::uint32_t exclude1, std::uint32_t exclude2, bool excludeObjects,
+                      NavObstacleBody*& pObstacle, float& distance)
+{
+    bool found = false;
+    float nearest = 0.0f;
+    NavObstacleBody* pNearest = nullptr;
+    for (std::size_t i = candidates.size(); i-- != 0;)
+    {
+        NavObstacleBody* pBody = candidates[i];
+        if (excludeObjects && pBody->entity())
+        {
+            const std::uint32_t object = pBody->entity()->clientData();
+            if (object == exclude1 || object == exclude2)
+                continue;
+        }
+        float entry = 0.0f;
+        float leave = 0.0f;
+        if (pBody->hitBySegment(segment, entry, leave) && (!found || entry < nearest))
+        {
+            found = true;
+            nearest = entry;
+            pNearest = pBody;
+        }
+    }
+    if (found)
+    {
+        pObstacle = pNearest;
+        distance = nearest;
+    }
+    return found;
+}
+
+MexAlignedBox2d boxOf(const MexPoint3d& a, const MexPoint3d& b)
+{
+    return MexAlignedBox2d(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()),
+                           std::max(a.y(), b.y()));
+}
+} // namespace
+
+bool NavManagerImpl::nearestObstacleOnSegment(const MexPoint3d& from, const MexPoint3d& to, std::uint32_t exclude1,
+                                              std::uint32_t exclude2, NavObstacleBody*& pObstacle,
+                                              float& distance) const
+{
+    ctl_pvector<NavObstacleBody> candidates;
+    candidates.reserve(128);
+    obstaclesInBox(boxOf(from, to), nullptr, candidates);
+    return nearestOnSegment(candidates, MexLine3d(from, to), exclude1, exclude2, true, pObstacle, distance);
+}
+
+bool NavManagerImpl::nearestObstacleOnSegment(const MexLine3d& segment, const NavObstacleFilter* pExclude,
+                                              NavObstacleBody*& pObstacle, float& distance) const
+{
+    ctl_pvector<NavObstacleBody> candidates;
+    candidates.reserve(128);
+    obstaclesInBox(boxOf(segment.end1(), segment.end2()), pExclude, candidates);
+    return nearestOnSegment(candidates, segment, 0, 0, false, pObstacle, distance);
 }
 
 void NavManagerImpl::setLogicCallbacks(NavLogicCallbacks* pCallbacks)

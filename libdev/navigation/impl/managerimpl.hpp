@@ -15,7 +15,9 @@
 
 class MexCircle2d;
 class MexPoint3d;
+class MexLine3d;
 class NavObstacle;
+class NavObstacleBody;
 class NavObstacleFilter;
 class NavGridCircle;
 class NavLogicCallbacks;
@@ -61,6 +63,16 @@ public:
     // circle and that pExclude (when given) does not match, each once.
     void obstaclesInCircle(const MexCircle2d& circle, const NavObstacleFilter* pExclude,
                            ctl_pvector<NavObstacle>& out) const;
+    // Appends, in walk order over every level, the enabled obstacles of the current pass's layer
+    // that overlap the box and that pExclude (when given) does not match, each once; the count.
+    std::size_t obstaclesInBox(const MexAlignedBox2d& box, const NavObstacleFilter* pExclude,
+                               ctl_pvector<NavObstacleBody>& out) const;
+    // The obstacle whose volume the segment enters first and the distance along it; obstacles
+    // standing for the logic objects exclude1 or exclude2 are left out.
+    bool nearestObstacleOnSegment(const MexPoint3d& from, const MexPoint3d& to, std::uint32_t exclude1,
+                                  std::uint32_t exclude2, NavObstacleBody*& pObstacle, float& distance) const;
+    bool nearestObstacleOnSegment(const MexLine3d& segment, const NavObstacleFilter* pExclude,
+                                  NavObstacleBody*& pObstacle, float& distance) const;
     // Never 0; a fresh stamp for each query that may meet a body in several cells.
     std::uint32_t nextQueryStamp() const { return advanceSerial(queryStamp_); }
 

@@ -268,3 +268,61 @@ TEST(NavClearanceGeometryTest, OutlinesRunCounterClockwise)
     EXPECT_FLOAT_EQ(centre.x(), 1.0f);
     EXPECT_FLOAT_EQ(centre.y(), 1.0f);
 }
+
+TEST(NavClearanceGeometryTest, PolygonAndSegmentSweepsAgreeWithSteppingAlongThePath)
+{
+    // A pentagon and one of its edges as a barrier; starts clear of both, random headings.
+    ctl_vector<MexPoint2d> points;
+    for (int i = 0; i != 5; ++i)
+    {
+        const float a = 6.2831853f * static_cast<float>(i) / 5.0f;
+        points.push_back(MexPoint2d(2.0f * std::cos(a), 2.0f * std::sin(a)));
+    }
+    const MexConvexPolygon2d pentagon(points);
+    const MexPoint2d a = points[0];
+    const MexPoint2d b = points[1];
+    const float length = std::sqrt(a.sqrDistance(b));
+    const MexVec2 u(a, b, length);
+    const float r = 0.5f;
+    const float L = 8.0f;
+    unsigned seed = 12345u;
+    const auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<float>((seed >> 8) & 0xffff) / 65535.0f;
+    };
+    int hits = 0;
+    for (int i = 0; i != 300; ++i)
+    {
+        const float angle = 6.2831853f * next();
+        const float distance = 3.0f + 3.0f * next();
+        const MexPoint2d o(distance * std::cos(angle), distance * std::sin(angle));
+        const float heading = angle + 3.14159265f + (next() - 0.5f) * 2.0f;
+        const MexVec2 d(std::cos(heading), std::sin(heading));
+        float firstPolygon = -1.0f;
+        float firstSegment = -1.0f;
+        for (int step = 0; step <= 8000; ++step)
+        {
+            const float t = 0.001f * static_cast<float>(step);
+            const MexPoint2d p(o.x() + t * d.x(), o.y() + t * d.y());
+            if (firstPolygon < 0.0f && (pentagon.contains(p) || pentagon.sqrDistance(p) <= r * r))
+                firstPolygon = t;
+            if (firstSegment < 0.0f && sqrDistanceToSegment(p, a, u, length) <= r * r)
+                firstSegment = t;
+        }
+        float got = -1.0f;
+        const bool polygonHit = sweepDiscAgainstPolygon(o, d, L, r, pentagon, got);
+        ASSERT_EQ(polygonHit, firstPolygon >= 0.0f) << o << " " << d;
+        if (polygonHit)
+        {
+            ++hits;
+            EXPECT_NEAR(got, firstPolygon, 2e-3f) << o << " " << d;
+        }
+        const bool segmentHit = sweepDiscAgainstSegment(o, d, L, r, a, b, u, length, got);
+        ASSERT_EQ(segmentHit, firstSegment >= 0.0f) << o << " " << d;
+        if (segmentHit)
+        {
+            EXPECT_NEAR(got, firstSegment, 2e-3f) << o << " " << d;
+        }
+    }
+    EXPECT_GT(hits, 50);
+}

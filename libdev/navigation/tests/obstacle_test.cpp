@@ -7,6 +7,7 @@
 #include "navigation/impl/managerimpl.hpp"
 #include "navigation/obstacle.hpp"
 #include "navigation/obstaclefilter.hpp"
+#include "navigation/obstacleholder.hpp"
 #include "navigation/obstacleshapes.hpp"
 
 #include "base/usererror.hpp"
@@ -15,7 +16,9 @@
 #include "maths/point3d.hpp"
 #include "maths/transform3d.hpp"
 #include "utility/attributemaskset.hpp"
+#include "world/domain.hpp"
 #include "world/manager.hpp"
+#include "world/root.hpp"
 
 #include <gtest/gtest.h>
 
@@ -308,4 +311,98 @@ TEST(NavObstacleQueryTest, AnOverhangGivesCoverAndAPondGivesItsSurfaceAndDepth)
                               MexTransform3d(MexPoint3d(0, 0, 20)), 0);
     EXPECT_TRUE(pSpace->isUnderCover(MexPoint3d(200, 50, 21)));
     EXPECT_FALSE(pSpace->isUnderCover(MexPoint3d(200, 50, 24)));
+}
+
+namespace
+{
+// The plane terrain with one domain, shifted by 100 in x, holding every point.
+class DomainTerrain : public navtest::PlaneTerrain
+{
+public:
+    explicit DomainTerrain(W4dDomain* pDomain)
+        : navtest::PlaneTerrain(MexAlignedBox2d(0.0f, 0.0f, 640.0f, 640.0f)), pDomain_(pDomain)
+    {
+    }
+    W4dDomain* domainAt(const MexPoint3d&) const override { return pDomain_; }
+
+private:
+    W4dDomain* pDomain_;
+};
+} // namespace
+
+TEST(NavObstacleDisplayTest, DisplaysAreMadeInTheDomainOfTheirPlace)
+{
+    W4dRoot root{1};
+    auto* pDomain = new W4dDomain(&root, MexTransform3d(MexPoint3d(100.0f, 0.0f, 0.0f)));
+    NavManager space(new DomainTerrain(pDomain), new navtest::SeeAll, 10.0f, false);
+    NavCircleObstacle circle(space, 150, 50, 1.0f, 0, 1, kIdentity, 0);
+    NavPolygonObstacle square(space, points({{150, 60}, {152, 60}, {152, 62}, {150, 62}}), 0, 1, kIdentity, 0);
+    NavBarrierObstacle wall(space, MexPoint2d(150, 70), MexPoint2d(155, 70), 0, 0, 1, kIdentity, 0);
+    for (const NavObstacleBody* pBody : {circle.body(), square.body(), wall.body()})
+    {
+        W4dEntity* pDisplay = pBody->makeDisplay();
+        ASSERT_NE(pDisplay, nullptr);
+        EXPECT_EQ(pDisplay->pParent(), pDomain);
+        delete pDisplay;
+    }
+    // No domain there: no display.
+    const auto pBare = navtest::makeSpace();
+    NavCircleObstacle bare(*pBare, 150, 50, 1.0f, 0, 1, kIdentity, 0);
+    EXPECT_EQ(bare.body()->makeDisplay(), nullptr);
+}
+
+TEST(NavObstacleQueryTest, BoxQueriesAndTheNearestObstacleOnASegment)
+{
+    const auto pSpace = navtest::makeSpace();
+    const NavManagerImpl& impl = pSpace->impl();
+    // Entities at height 0 on a ground rising with x; the bands run from 0 to 50.
+    NavCircleObstacle near(*pSpace, 105, 100, 1.0f, 0, 50, kIdentity, 0b01);
+    NavBarrierObstacle far(*pSpace, MexPoint2d(110, 95), MexPoint2d(110, 105), 0, 0, 50, kIdentity, 0b10);
+    NavCircleObstacle elsewhere(*pSpace, 300, 300, 1.0f, 0, 50, kIdentity, 0);
+    ctl_pvector<NavObstacleBody> found;
+    EXPECT_EQ(impl.obstaclesInBox(MexAlignedBox2d(100, 90, 120, 110), nullptr, found), 2u);
+    found.clear();
+    const NavNoAttributeFilter notFirst(0b01);
+    EXPECT_EQ(impl.obstaclesInBox(MexAlignedBox2d(100, 90, 120, 110), &notFirst, found), 1u);
+    EXPECT_EQ(found[0], near.body());
+
+    NavObstacleBody* pHit = nullptr;
+    float distance = 0.0f;
+    ASSERT_TRUE(impl.nearestObstacleOnSegment(MexPoint3d(100, 100, 20), MexPoint3d(120, 100, 20), 0, 0, pHit,
+                                              distance));
+    EXPECT_EQ(pHit, near.body());
+    EXPECT_NEAR(distance, 4.0f, 1e-4f);
+    const NavAttributeFilter passable(0b01);
+    ASSERT_TRUE(impl.nearestObstacleOnSegment(MexLine3d(MexPoint3d(100, 100, 20), MexPoint3d(120, 100, 20)),
+                                              &passable, pHit, distance));
+    EXPECT_EQ(pHit, far.body());
+    EXPECT_NEAR(distance, 10.0f, 1e-4f);
+    EXPECT_FALSE(impl.nearestObstacleOnSegment(MexPoint3d(100, 120, 20), MexPoint3d(120, 120, 20), 0, 0, pHit,
+                                               distance));
+}
+
+TEST(NavObstacleHolderTest, HoldersGiveTheirHandlesAndDeleteThem)
+{
+    const auto pSpace = navtest::makeSpace();
+    bool first = false;
+    bool second = false;
+    {
+        ctl_pvector<NavObstacle> list;
+        list.push_back(new CountedBarrier(*pSpace, first));
+        list.push_back(new CountedBarrier(*pSpace, second));
+        const NavObstacleGroupHolder group(list);
+        EXPECT_EQ(group.count(), 2u);
+        EXPECT_EQ(&group.obstacle(1), list[1]);
+    }
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(second);
+    bool single = false;
+    {
+        auto* pHandle = new CountedBarrier(*pSpace, single);
+        const NavSingleObstacleHolder holder(pHandle);
+        EXPECT_EQ(holder.count(), 1u);
+        EXPECT_EQ(&holder.obstacle(5), &holder.obstacle(0));
+        EXPECT_EQ(&holder.obstacle(0), pHandle);
+    }
+    EXPECT_TRUE(single);
 }
