@@ -102,4 +102,3 @@ TEST_F(NavLineDisplayTest, ALineIntoAnotherDomainIntersectsItAndOneOutsideEveryD
     ASSERT_NE(pIntoNothing, nullptr);
     EXPECT_FALSE(pIntoNothing->hasIntersectingDomains());
 }
-
