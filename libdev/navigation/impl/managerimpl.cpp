@@ -13,11 +13,18 @@
 
 #include "maths/circle2d.hpp"
 #include "maths/line3d.hpp"
-#include "world/entity.hpp"
+#include "maths/point2d.hpp"
 #include "maths/point3d.hpp"
+#include "maths/transform3d.hpp"
+#include "render/colour.hpp"
+#include "render/material.hpp"
+#include "render/mesh.hpp"
 #include "simulation/manager.hpp"
 #include "utility/attributemaskset.hpp"
+#include "world/domain.hpp"
+#include "world/entity.hpp"
 #include "world/manager.hpp"
+#include "world/specialentities.hpp"
 
 #include <algorithm>
 #include <ostream>
@@ -234,6 +241,25 @@ void NavManagerImpl::setLogicCallbacks(NavLogicCallbacks* pCallbacks)
 MexAlignedBox2d NavManagerImpl::terrainBounds() const
 {
     return pTerrain_->extent();
+}
+
+W4dCustom* NavManagerImpl::makeLineDisplay(const MexPoint2d& from, const MexPoint2d& to, const RenColour& colour) const
+{
+    MexPoint3d start(from.x(), from.y(), pTerrain_->height(from.x(), from.y()) + 1.0f);
+    MexPoint3d end(to.x(), to.y(), pTerrain_->height(to.x(), to.y()) + 1.0f);
+    W4dDomain* pDomain = pTerrain_->domainAt(start);
+    if (!pDomain)
+        return nullptr;
+    W4dDomain* pEndDomain = pTerrain_->domainAt(end);
+
+    auto* pLine = new W4dCustom(pDomain, MexTransform3d(), true, 10000.0f);
+    const MexTransform3d& frame = pDomain->globalTransform();
+    frame.transformInverse(start);
+    frame.transformInverse(end);
+    pLine->mesh(0).addLine(start, end, RenMaterial(colour));
+    if (pEndDomain && pEndDomain != pDomain)
+        pLine->intersects(pEndDomain, true);
+    return pLine;
 }
 
 std::uint32_t NavManagerImpl::advanceSerial(std::uint32_t& counter)

@@ -14,6 +14,7 @@
 #include <memory>
 
 class MexCircle2d;
+class MexPoint2d;
 class MexPoint3d;
 class MexLine3d;
 class NavObstacle;
@@ -25,6 +26,8 @@ class NavManager;
 class NavRaceRelations;
 class NavSpaceGrid;
 class NavTerrain;
+class RenColour;
+class W4dCustom;
 
 class NavManagerImpl
 {
@@ -88,6 +91,10 @@ public:
     NavClearanceTable& clearanceTable() { return clearanceTable_; }
     const NavClearanceTable& clearanceTable() const { return clearanceTable_; }
     MexAlignedBox2d terrainBounds() const;
+    // A debug line between two ground points, each end 1.0 above the terrain: a new entity in the
+    // domain at the first point, intersecting the domain at the second when that differs. Null
+    // when no domain lies under the first point.
+    W4dCustom* makeLineDisplay(const MexPoint2d& from, const MexPoint2d& to, const RenColour& colour) const;
 
     // Never 0: where the counter wraps, 1 is given and the counter stays 0.
     std::uint32_t nextSearchSerial() { return advanceSerial(searchSerial_); }
