@@ -82,6 +82,20 @@ std::uint32_t largestMaterialCount(const W4dPhysicalObject& object, std::uint32_
     return largest;
 }
 
+// The material kinds: a plan over the covered levels, made for their largest material count, queued
+// when that count is not 0.
+template <class MakePlan>
+void queueMaterialPlan(W4dEntity* pEntity, std::uint32_t lastLOD, const double& startTime, std::uint32_t repetitions,
+                       std::uint32_t animationId, MakePlan&& makePlan)
+{
+    const W4dPhysicalObject& object = *pEntity->physicalObject();
+    const std::uint32_t last = lastLevel(object, lastLOD);
+    const std::uint32_t nMaterials = largestMaterialCount(object, last);
+    if (nMaterials > 0)
+        pEntity->entityPlanForEdit().materialPlan(W4dEntityPlan::MaterialPlanPtr(makePlan(nMaterials, last)),
+                                                  startTime, repetitions, animationId);
+}
+
 // The texture test of the UV kinds: true with no name (and no texture); otherwise the texture is
 // set and true when a material of the covered levels draws it in a texture effect.
 bool passesTextureTest(const W4dPhysicalObject& object, const string& name, std::uint32_t lastLOD,
@@ -286,15 +300,10 @@ void W4dSimpleAlphaData::apply(W4dEntity* pEntity, const double& startTime, std:
                                std::uint32_t animationId)
 {
     if (pEntity->hasPhysicalObject() && plan_.isSet())
-    {
-        const W4dPhysicalObject& object = *pEntity->physicalObject();
-        const std::uint32_t last = lastLevel(object, lastLOD_);
-        const std::uint32_t nMaterials = largestMaterialCount(object, last);
-        if (nMaterials > 0)
-            pEntity->entityPlanForEdit().materialPlan(
-                W4dEntityPlan::MaterialPlanPtr(new W4dSimpleAlphaPlan(material_, nMaterials, plan_, last)), startTime,
-                repetitions, animationId);
-    }
+        queueMaterialPlan(pEntity, lastLOD_, startTime, repetitions, animationId,
+                          [this](std::uint32_t n, std::uint32_t last) {
+                              return new W4dSimpleAlphaPlan(material_, n, plan_, last);
+                          });
     applyToLinks(pEntity, startTime, repetitions, animationId);
 }
 
@@ -338,16 +347,10 @@ void W4dColourFadeData::apply(W4dEntity* pEntity, const double& startTime, std::
                               std::uint32_t animationId)
 {
     if (pEntity->hasPhysicalObject() && plan_.isSet())
-    {
-        const W4dPhysicalObject& object = *pEntity->physicalObject();
-        const std::uint32_t last = lastLevel(object, lastLOD_);
-        const std::uint32_t nMaterials = largestMaterialCount(object, last);
-        if (nMaterials > 0)
-            pEntity->entityPlanForEdit().materialPlan(
-                W4dEntityPlan::MaterialPlanPtr(
-                    new W4dColourFadePlan(material_, nMaterials, plan_, last, channel_ == EMISSIVE)),
-                startTime, repetitions, animationId);
-    }
+        queueMaterialPlan(pEntity, lastLOD_, startTime, repetitions, animationId,
+                          [this](std::uint32_t n, std::uint32_t last) {
+                              return new W4dColourFadePlan(material_, n, plan_, last, channel_ == EMISSIVE);
+                          });
     applyToLinks(pEntity, startTime, repetitions, animationId);
 }
 

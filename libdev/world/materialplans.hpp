@@ -62,7 +62,7 @@ public:
                        const ctl_vector<CtlCountedPtr<RenMaterialVec>>& levels);
     ~W4dColourPulsePlan() override;
 
-    bool appliesToLOD(std::uint32_t lod) const override { return lod <= maxLOD_; }
+    bool appliesToLOD(std::uint32_t lod) const override { return lod <= maxLOD_ && lod < levels_.size(); }
     const CtlCountedPtr<RenMaterialVec>& materials(const double& localTime, std::uint32_t lod) override;
     const char* perMostDerivedClassName() const override { return "W4dColourPulsePlan"; }
     const void* perMostDerivedAddress() const override { return this; }

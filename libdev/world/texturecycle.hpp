@@ -111,7 +111,10 @@ public:
                              std::uint32_t framesPerStep, std::uint32_t maxLOD);
     ~W4dCycleMultiTexturePlan() override;
 
-    bool appliesToLOD(std::uint32_t lod) const override { return lod < levels_.size(); }
+    bool appliesToLOD(std::uint32_t lod) const override
+    {
+        return lod < levels_.size() && levels_[lod].isSet() && !levels_[lod]->empty();
+    }
     const CtlCountedPtr<RenMaterialVec>& materials(const double& localTime, std::uint32_t lod) override;
     const char* perMostDerivedClassName() const override { return "W4dCycleMultiTexturePlan"; }
     const void* perMostDerivedAddress() const override { return this; }

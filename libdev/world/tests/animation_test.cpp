@@ -28,6 +28,7 @@
 
 using w4dtest::at;
 using w4dtest::BoxObject;
+using w4dtest::ConstantScalar;
 using w4dtest::RecordingPlan;
 
 namespace
@@ -67,16 +68,6 @@ public:
 private:
     std::string tag_;
     double length_;
-};
-
-class ConstantScalar : public PhysScalarPlan
-{
-public:
-    ConstantScalar(float value, double duration) : PhysScalarPlan(duration), value_(value) {}
-    float value(const double&) const override { return value_; }
-
-private:
-    float value_;
 };
 
 std::vector<std::string> tags()

@@ -34,19 +34,10 @@
 
 using w4dtest::at;
 using w4dtest::BoxObject;
+using w4dtest::ConstantScalar;
 
 namespace
 {
-class ConstantScalar : public PhysScalarPlan
-{
-public:
-    ConstantScalar(float value, double duration) : PhysScalarPlan(duration), value_(value) {}
-    float value(const double&) const override { return value_; }
-
-private:
-    float value_;
-};
-
 class ConstantVector : public PhysVector3dPlan
 {
 public:

@@ -5,6 +5,7 @@
 #include "maths/point3d.hpp"
 #include "maths/transform3d.hpp"
 #include "motion/motionplan.hpp"
+#include "motion/scalarplan.hpp"
 #include "render/boundingvolume.hpp"
 #include "render/materialvec.hpp"
 #include "world/manager.hpp"
@@ -78,6 +79,17 @@ private:
     RenBasicBoundingVolume volume_;
     double livesUntil_;
     std::uint32_t levels_;
+};
+
+// A scalar plan of one value over a duration.
+class ConstantScalar : public PhysScalarPlan
+{
+public:
+    ConstantScalar(float value, double duration) : PhysScalarPlan(duration), value_(value) {}
+    float value(const double&) const override { return value_; }
+
+private:
+    float value_;
 };
 
 // Moves along x by its local time, and keeps every time it was asked for.
