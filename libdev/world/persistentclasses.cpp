@@ -9,6 +9,7 @@
 #include "world/root.hpp"
 #include "world/scaleplan.hpp"
 #include "world/simplenonuniformscaleplan.hpp"
+#include "world/spacedata.hpp"
 
 namespace
 {
@@ -24,6 +25,11 @@ bool registerClasses()
     persistence.registerClass<W4dSimpleUniformScalePlan>();
     persistence.registerClass<W4dSimpleNonUniformScalePlan>();
     persistence.registerClass<W4dMeshObject>();
+    persistence.registerClass<W4dSpaceBarrierObstacle>();
+    persistence.registerClass<W4dSpaceCircleObstacle>();
+    persistence.registerClass<W4dSpacePolygonObstacle>();
+    persistence.registerClass<W4dSpaceBeacon>();
+    persistence.registerClass<W4dSpaceArc>();
     return true;
 }
 } // namespace
