@@ -31,9 +31,12 @@ bool ObstacleFileReader::read(const SysPathName& path)
     setStandardTokens(tokeniser);
     if (!tokeniser.finished())
     {
-        // The first line was split before the special tokens were known.
+        // The first line was split before the special tokens were known. Split again, it may
+        // give no token (the rest of an unclosed comment): then the next line is the first.
         tokeniser.repeatCurrentLine();
         tokeniser.parseNextLine();
+        while (!tokeniser.finished() && tokeniser.tokens().empty())
+            tokeniser.parseNextLine();
     }
     return parse(tokeniser);
 }

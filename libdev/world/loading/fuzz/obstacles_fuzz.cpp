@@ -1,6 +1,7 @@
 // The obstacle file reader, as the model reader calls it: a file read into a model's space data,
 // which is then handed out to a visitor.
 
+#include "system/metafile.hpp"
 #include "system/pathname.hpp"
 #include "testsupport/fuzzsupport.hpp"
 #include "utility/attributemaskset.hpp"
@@ -11,6 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t size)
 {
     static const bool attributes = [] {
+        SysMetaFile::setUseMetaFile(false);
         UtlAttributeMaskSet& set = W4dManager::instance().attributeMaskSet();
         set.define("fly", 0);
         set.define("burn", 5);
