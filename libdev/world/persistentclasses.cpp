@@ -9,6 +9,7 @@
 #include "world/root.hpp"
 #include "world/scaleplan.hpp"
 #include "world/simplenonuniformscaleplan.hpp"
+#include "world/skinnedobject.hpp"
 #include "world/spacedata.hpp"
 
 namespace
@@ -30,6 +31,8 @@ bool registerClasses()
     persistence.registerClass<W4dSpacePolygonObstacle>();
     persistence.registerClass<W4dSpaceBeacon>();
     persistence.registerClass<W4dSpaceArc>();
+    persistence.registerClass<W4dPhysicalSkinnedObject>();
+    persistence.registerClass<W4dSkinnedObject>();
     return true;
 }
 } // namespace
