@@ -1,11 +1,15 @@
 // A graph of 100,000 small objects, each sharing one of 1,000 materials through a counted
 // pointer, held by a vector of counted pointers: written and read with the persistence streams,
-// and the same graph with cereal's binary archive (std::shared_ptr tracking).
-
-#include "persistence/countedptr.hpp"
-#include "persistence/vector.hpp"
+// and the same graph with cereal's binary archive and std::shared_ptr tracking. Built with
+// VL2_PERSISTENCE_SIDE (a program with the program allocator) it runs both; without, cereal alone
+// (a program with the standard allocator, as cereal's users build theirs).
 
 #include <benchmark/benchmark.h>
+
+#ifdef VL2_PERSISTENCE_SIDE
+#include "persistence/countedptr.hpp"
+#include "persistence/vector.hpp"
+#endif
 #include <cereal/archives/binary.hpp>
 #include <cereal/types/memory.hpp>
 #include <cereal/types/vector.hpp>
@@ -19,16 +23,12 @@ namespace
 constexpr int NODES = 100000;
 constexpr int MATERIALS = 1000;
 
+#ifdef VL2_PERSISTENCE_SIDE
 struct Material
 {
     static const char* perClassName() { return "Material"; }
     friend void perWrite(PerOstream& out, const Material& m) { out << m.shininess; }
     friend void perRead(PerIstream& in, Material& m) { in >> m.shininess; }
-    template <class Archive>
-    void serialize(Archive& archive)
-    {
-        archive(shininess);
-    }
     float shininess = 0;
 };
 
@@ -74,19 +74,6 @@ struct GraphOf
     ctl_vector<CtlCountedPtr<N>> nodes;
 };
 
-
-struct StdNode
-{
-    template <class Archive>
-    void serialize(Archive& archive)
-    {
-        archive(id, weight, material);
-    }
-    int id = 0;
-    float weight = 0;
-    std::shared_ptr<Material> material;
-};
-
 template <class N>
 GraphOf<N> makeGraph()
 {
@@ -108,42 +95,12 @@ GraphOf<N> makeGraph()
     return graph;
 }
 
-std::vector<std::shared_ptr<StdNode>> makeStdGraph()
-{
-    std::vector<std::shared_ptr<Material>> materials;
-    for (int i = 0; i < MATERIALS; ++i)
-    {
-        materials.push_back(std::make_shared<Material>());
-        materials.back()->shininess = float(i);
-    }
-    std::vector<std::shared_ptr<StdNode>> nodes;
-    for (int i = 0; i < NODES; ++i)
-    {
-        auto node = std::make_shared<StdNode>();
-        node->id = i;
-        node->weight = float(i) * 0.5f;
-        node->material = materials[std::size_t(i * 7 % MATERIALS)];
-        nodes.push_back(node);
-    }
-    return nodes;
-}
-
 template <class G>
 std::string perBytes(const G& graph)
 {
     std::ostringstream target(std::ios::binary);
     PerOstream out(target);
     out << graph;
-    return target.str();
-}
-
-std::string cerealBytes(const std::vector<std::shared_ptr<StdNode>>& nodes)
-{
-    std::ostringstream target(std::ios::binary);
-    {
-        cereal::BinaryOutputArchive archive(target);
-        archive(nodes);
-    }
     return target.str();
 }
 
@@ -171,6 +128,59 @@ void BM_PersistenceRead(benchmark::State& state)
             state.SkipWithError("the graph does not read back");
         benchmark::DoNotOptimize(graph.nodes.data());
     }
+}
+#endif
+
+struct StdMaterial
+{
+    template <class Archive>
+    void serialize(Archive& archive)
+    {
+        archive(shininess);
+    }
+    float shininess = 0;
+};
+
+struct StdNode
+{
+    template <class Archive>
+    void serialize(Archive& archive)
+    {
+        archive(id, weight, material);
+    }
+    int id = 0;
+    float weight = 0;
+    std::shared_ptr<StdMaterial> material;
+};
+
+std::vector<std::shared_ptr<StdNode>> makeStdGraph()
+{
+    std::vector<std::shared_ptr<StdMaterial>> materials;
+    for (int i = 0; i < MATERIALS; ++i)
+    {
+        materials.push_back(std::make_shared<StdMaterial>());
+        materials.back()->shininess = float(i);
+    }
+    std::vector<std::shared_ptr<StdNode>> nodes;
+    for (int i = 0; i < NODES; ++i)
+    {
+        auto node = std::make_shared<StdNode>();
+        node->id = i;
+        node->weight = float(i) * 0.5f;
+        node->material = materials[std::size_t(i * 7 % MATERIALS)];
+        nodes.push_back(node);
+    }
+    return nodes;
+}
+
+std::string cerealBytes(const std::vector<std::shared_ptr<StdNode>>& nodes)
+{
+    std::ostringstream target(std::ios::binary);
+    {
+        cereal::BinaryOutputArchive archive(target);
+        archive(nodes);
+    }
+    return target.str();
 }
 
 void BM_CerealWrite(benchmark::State& state)
@@ -200,10 +210,12 @@ void BM_CerealRead(benchmark::State& state)
 }
 } // namespace
 
+#ifdef VL2_PERSISTENCE_SIDE
 BENCHMARK(BM_PersistenceWrite<Node>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PersistenceRead<Node>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PersistenceWrite<RawNode>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PersistenceRead<RawNode>)->Unit(benchmark::kMillisecond);
+#endif
 BENCHMARK(BM_CerealWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CerealRead)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -4,7 +4,6 @@
 #include "persistence/impl/implementation.hpp"
 #include "persistence/impl/istreamimpl.hpp"
 
-#include "base/allocator.hpp"
 #include "base/progressreporter.hpp"
 #include "base/usererror.hpp"
 
@@ -343,48 +342,18 @@ string describeTag(const char* expected, const char* className, unsigned tag)
 }
 } // namespace
 
-namespace
-{
-// Installs the item's arena around the reader's own table changes.
-class ArenaScope
-{
-public:
-    explicit ArenaScope(BaseAllocationArena* pArena) { baseSetAllocationArena(pArena); }
-    ~ArenaScope() { baseTakeAllocationArena(); }
-    ArenaScope(const ArenaScope&) = delete;
-    ArenaScope& operator=(const ArenaScope&) = delete;
-};
-
-// Every chunk of an item's arena holds this many bytes.
-constexpr std::size_t ARENA_CHUNK_BYTES = 1000000;
-} // namespace
-
 PersistenceImplementationRead::PersistenceImplementationRead()
-    : depth_(0), rawMode_(0), nextPointerMode_(PerPointerMode::SHARED), pArena_(nullptr)
+    : depth_(0), entries_(1024), entryLimit_(0), idsRead_(0), keyCache_(), rawMode_(0),
+      nextPointerMode_(PerPointerMode::SHARED)
 {
     fixUps_.setPendingReserve(512);
 }
 
-PersistenceImplementationRead::~PersistenceImplementationRead()
-{
-    reset();
-}
+PersistenceImplementationRead::~PersistenceImplementationRead() = default;
 
 void PersistenceImplementationRead::reset()
 {
-    if (pArena_)
-    {
-        {
-            ArenaScope scope(pArena_);
-            clearTables();
-        }
-        delete pArena_;
-        pArena_ = nullptr;
-    }
-    else
-    {
-        clearTables();
-    }
+    clearTables();
     fixUps_.clear();
     pending_.clear();
     nextPointerMode_ = PerPointerMode::SHARED;
@@ -392,16 +361,13 @@ void PersistenceImplementationRead::reset()
 
 void PersistenceImplementationRead::clearTables()
 {
-    for (auto& [id, entry] : addresses_)
-    {
-        for (KeyNode* pNode = entry.pMoreKeys; pNode;)
-        {
-            KeyNode* pNext = pNode->pNext;
-            delete pNode;
-            pNode = pNext;
-        }
-    }
-    addresses_.clear();
+    // The tables keep their storage from one item to the next.
+    // Every entry at or beyond entryLimit_ is empty.
+    std::memset(static_cast<void*>(entries_.begin()), 0, std::size_t(entryLimit_) * sizeof(Entry));
+    entryLimit_ = 0;
+    sparse_.clear();
+    moreKeys_.clear();
+    idsRead_ = 0;
 }
 
 void PersistenceImplementationRead::store(void* location, void* address)
@@ -412,10 +378,7 @@ void PersistenceImplementationRead::store(void* location, void* address)
 void PersistenceImplementationRead::openBracket(PerIstream& in)
 {
     if (depth_ == 0)
-    {
         reset();
-        pArena_ = new BaseAllocationArena(ARENA_CHUNK_BYTES, ARENA_CHUNK_BYTES);
-    }
     ++depth_;
     if (depth_ > PER_MAX_NESTING)
         in.fail("objects are nested too deeply");
@@ -428,7 +391,10 @@ void PersistenceImplementationRead::closeBracket(PerIstream& in)
     if (--depth_ == 0)
     {
         applyFixUps(in);
-        reset();
+        // The tables are emptied when the next item opens (or go with the stream).
+        fixUps_.clear();
+        pending_.clear();
+        nextPointerMode_ = PerPointerMode::SHARED;
     }
 }
 
@@ -441,52 +407,89 @@ std::uint8_t PersistenceImplementationRead::readTag(PerIstream& in)
 
 std::uint32_t PersistenceImplementationRead::readId(PerIstream& in)
 {
+    ++idsRead_;
     unsigned char bytes[4];
     in.readBytes(bytes, 4);
     return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
            static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
-bool PersistenceImplementationRead::hasKey(const Entry& entry, PerTypeKey key)
+std::uint32_t PersistenceImplementationRead::keyIndex(PerTypeKey key)
 {
-    if (!key || entry.key == key || entry.secondKey == key)
+    if (!key)
+        return 0;
+    const std::size_t h = static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(key) * 0x9E3779B97F4A7C15ull) >> 58);
+    if (keyCache_[h].key == key)
+        return keyCache_[h].index;
+    std::uint32_t index = 0;
+    while (index < keys_.size() && keys_[index] != key)
+        ++index;
+    if (index == keys_.size())
+        keys_.push_back(key);
+    keyCache_[h] = CachedKey{key, index + 1};
+    return index + 1;
+}
+
+bool PersistenceImplementationRead::hasKey(const Entry& entry, PerTypeKey typeKey)
+{
+    const std::uint32_t key = keyIndex(typeKey);
+    if (key == 0 || entry.key == key || entry.secondKey == key)
         return true;
-    for (const KeyNode* pNode = entry.pMoreKeys; pNode; pNode = pNode->pNext)
-        if (pNode->key == key)
+    for (std::uint32_t link = entry.moreKeys; link != 0; link = moreKeys_[link - 1].next)
+        if (moreKeys_[link - 1].key == key)
             return true;
     return false;
 }
 
+PersistenceImplementationRead::Entry* PersistenceImplementationRead::find(std::uint32_t id)
+{
+    const std::uint32_t index = id - FIRST_ID;
+    if (index < entryLimit_)
+        return entries_[index].address ? &entries_[index] : nullptr;
+    if (sparse_.empty())
+        return nullptr;
+    const auto it = sparse_.find(id);
+    return it == sparse_.end() ? nullptr : &it->second;
+}
+
 void PersistenceImplementationRead::record(std::uint32_t id, void* address, PerTypeKey key)
 {
-    // Ids mostly arrive in rising order: the end is then the place of a new one, and the last
-    // entry that of an object's first member or base part.
-    auto where = addresses_.end();
-    if (!addresses_.empty())
+    // Ids are given in rising order, each new one next to the greatest so far: they index a
+    // vector. Ids far beyond the ids read so far (a damaged file) go to a map instead, so
+    // that no number taken from the file sizes the vector.
+    const std::uint32_t index = id - FIRST_ID;
+    Entry* pEntry = nullptr;
+    if (index < entryLimit_)
     {
-        const auto last = std::prev(where);
-        if (last->first == id)
-            where = last;
-        else if (last->first > id)
-            where = addresses_.lower_bound(id);
+        pEntry = &entries_[index];
     }
-    if (where == addresses_.end() || where->first != id)
+    else if (index <= idsRead_ + 1024)
     {
-        ArenaScope scope(pArena_);
-        addresses_.emplace_hint(where, id, Entry{address, key, nullptr, nullptr, false, false});
+        if (index >= entries_.size())
+            entries_.grow(std::max<std::size_t>(2 * entries_.size(), std::size_t(index) + 1));
+        entryLimit_ = index + 1;
+        pEntry = &entries_[index];
+    }
+    else
+    {
+        pEntry = &sparse_[id];
+    }
+    Entry& entry = *pEntry;
+    if (!entry.address)
+    {
+        entry = Entry{address, keyIndex(key), 0, 0, false, false};
         return;
     }
     // An id met again keeps its first address; a second type at that address is remembered.
-    Entry& entry = where->second;
     if (entry.address != address || hasKey(entry, key))
         return;
     if (!entry.secondKey)
     {
-        entry.secondKey = key;
+        entry.secondKey = keyIndex(key);
         return;
     }
-    ArenaScope scope(pArena_);
-    entry.pMoreKeys = new KeyNode{key, entry.pMoreKeys};
+    moreKeys_.push_back(KeyLink{keyIndex(key), entry.moreKeys});
+    entry.moreKeys = static_cast<std::uint32_t>(moreKeys_.size());
 }
 
 void PersistenceImplementationRead::readObjectPre(PerIstream& in, void* address, const char* className,
@@ -612,11 +615,11 @@ void PersistenceImplementationRead::readPointerPost(PerIstream& in, void* locati
             }
             else
             {
-                const auto it = addresses_.find(id);
-                if (it != addresses_.end() && it->second.address == pending.pCreated)
+                Entry* pEntry = find(id);
+                if (pEntry && pEntry->address == pending.pCreated)
                 {
-                    it->second.createdByPointer = true;
-                    it->second.owned = it->second.owned || pending.mode == PerPointerMode::OWNED;
+                    pEntry->createdByPointer = true;
+                    pEntry->owned = pEntry->owned || pending.mode == PerPointerMode::OWNED;
                 }
             }
         }
@@ -673,8 +676,8 @@ void PersistenceImplementationRead::resolvePointer(PerIstream& in, void* locatio
     if (id == 0)
         return;
     char text[320];
-    const auto it = addresses_.find(id);
-    if (it == addresses_.end())
+    Entry* pEntry = find(id);
+    if (!pEntry)
     {
         if (mode != PerPointerMode::SHARED)
         {
@@ -686,7 +689,7 @@ void PersistenceImplementationRead::resolvePointer(PerIstream& in, void* locatio
         fixUps_.push_back(FixUp{location, id, key, declaredName});
         return;
     }
-    Entry& entry = it->second;
+    Entry& entry = *pEntry;
     if (!hasKey(entry, key))
     {
         std::snprintf(text, sizeof text, "pointer to class %s names the id %u of an object of another class",
@@ -720,23 +723,23 @@ void PersistenceImplementationRead::applyFixUps(PerIstream& in)
         return;
     for (const FixUp& fixUp : fixUps_)
     {
-        const auto it = addresses_.find(fixUp.id);
+        const Entry* pEntry = find(fixUp.id);
         char text[320];
-        if (it == addresses_.end())
+        if (!pEntry)
         {
             std::snprintf(text, sizeof text, "pointer to class %s names the id %u, which no object of the item has",
                           fixUp.declaredName, fixUp.id);
             in.fail(text);
             return;
         }
-        if (!hasKey(it->second, fixUp.key))
+        if (!hasKey((*pEntry), fixUp.key))
         {
             std::snprintf(text, sizeof text, "pointer to class %s names the id %u of an object of another class",
                           fixUp.declaredName, fixUp.id);
             in.fail(text);
             return;
         }
-        store(fixUp.location, it->second.address);
+        store(fixUp.location, pEntry->address);
     }
 }
 

@@ -12,16 +12,24 @@
 #include <ostream>
 #include <unistd.h>
 
+namespace
+{
+// The item buffer is a list of blocks, so that a growing item is never copied.
+constexpr std::size_t FIRST_BLOCK_BYTES = 65536;
+constexpr std::size_t LARGEST_BLOCK_BYTES = std::size_t(1) << 20;
+} // namespace
+
 PerOstream::PerOstream(std::ostream& target)
     : target_(target), pImpl_(new PersistenceImplementationWrite), pBuffer_(nullptr), used_(0), capacity_(0),
-      allocated_(0), failed_(false)
+      block_(0), failed_(false)
 {
 }
 
 PerOstream::~PerOstream()
 {
     // Bytes still held belong to an item that never closed: they are dropped.
-    delete[] pBuffer_;
+    for (const Block& block : blocks_)
+        delete[] block.pBytes;
     delete pImpl_;
 }
 
@@ -32,47 +40,54 @@ void PerOstream::writeSlowly(const void* bytes, std::uint32_t n)
     if (capacity_ == 0)
     {
         // Outside an item.
-        flush();
         if (!failed_)
             target_.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(n));
         return;
     }
-    const std::size_t needed = used_ + n;
-    std::size_t allocated = std::max<std::size_t>(2 * allocated_, 65536);
-    while (allocated < needed)
-        allocated *= 2;
-    char* pBuffer = new char[allocated];
-    if (used_ > 0)
-        std::memcpy(pBuffer, pBuffer_, used_);
-    delete[] pBuffer_;
-    pBuffer_ = pBuffer;
-    allocated_ = allocated;
-    capacity_ = allocated;
-    std::memcpy(pBuffer_ + used_, bytes, n);
-    used_ += n;
-}
-
-void PerOstream::flush()
-{
-    if (used_ > 0 && !failed_)
-        target_.write(pBuffer_, static_cast<std::streamsize>(used_));
-    used_ = 0;
+    const char* p = static_cast<const char*>(bytes);
+    std::size_t left = n;
+    for (;;)
+    {
+        const std::size_t part = std::min(left, capacity_ - used_);
+        std::memcpy(pBuffer_ + used_, p, part);
+        used_ += part;
+        p += part;
+        left -= part;
+        if (left == 0)
+            return;
+        // The block is full: on to the next one.
+        if (++block_ == blocks_.size())
+        {
+            const std::size_t size = std::min(LARGEST_BLOCK_BYTES, 2 * blocks_.back().size);
+            blocks_.push_back(Block{new char[size], size});
+        }
+        pBuffer_ = blocks_[block_].pBytes;
+        capacity_ = blocks_[block_].size;
+        used_ = 0;
+    }
 }
 
 void PerOstream::beginItem()
 {
-    flush();
-    if (allocated_ == 0)
-    {
-        allocated_ = 65536;
-        pBuffer_ = new char[allocated_];
-    }
-    capacity_ = allocated_;
+    if (blocks_.empty())
+        blocks_.push_back(Block{new char[FIRST_BLOCK_BYTES], FIRST_BLOCK_BYTES});
+    block_ = 0;
+    pBuffer_ = blocks_[0].pBytes;
+    capacity_ = blocks_[0].size;
+    used_ = 0;
 }
 
 void PerOstream::endItem()
 {
-    flush();
+    if (!failed_)
+    {
+        for (std::size_t i = 0; i < block_; ++i)
+            target_.write(blocks_[i].pBytes, static_cast<std::streamsize>(blocks_[i].size));
+        target_.write(pBuffer_, static_cast<std::streamsize>(used_));
+    }
+    block_ = 0;
+    pBuffer_ = nullptr;
+    used_ = 0;
     capacity_ = 0;
 }
 
@@ -81,7 +96,6 @@ void PerOstream::fail(const char* message)
     if (failed_)
         return;
     failed_ = true;
-    used_ = 0;
     errorText_ = message;
     std::cerr << "PerOstream: " << message << std::endl;
     markFailed();
@@ -102,17 +116,131 @@ std::ostream& operator<<(std::ostream& o, const PerOstream& out)
 
 // The write state.
 
+namespace
+{
+// The table starts with 2^INITIAL_BITS slots and doubles when three quarters are used.
+constexpr unsigned INITIAL_BITS = 12;
+
+inline bool sameName(const char* a, const char* b)
+{
+    return a == b || (a[0] == b[0] && std::strcmp(a, b) == 0);
+}
+} // namespace
+
 PersistenceImplementationWrite::PersistenceImplementationWrite()
-    : depth_(0), nextId_(100), rawMode_(0), pPendingFailure_(nullptr)
+    : depth_(0), slots_(std::size_t(1) << INITIAL_BITS), shift_(64 - (INITIAL_BITS - 2)), nameCache_(), nextId_(100),
+      rawMode_(0), pPendingFailure_(nullptr)
 {
 }
 
 void PersistenceImplementationWrite::reset()
 {
-    ids_.clear();
-    writtenObjects_.clear();
-    reachedPointers_.clear();
+    if (used_.size() > slots_.size() / 8)
+        std::memset(static_cast<void*>(slots_.begin()), 0, slots_.size() * sizeof(Slot));
+    else
+        for (std::uint32_t i : used_)
+            slots_[i] = Slot{};
+    used_.clear();
+    names_.clear();
     nextId_ = 100;
+}
+
+namespace
+{
+// The addresses of one 64-byte block of memory (an object and its members) start in the four
+// slots of one 64-byte line of the table: a graph written in memory order then touches few
+// lines. The blocks themselves are spread by Fibonacci hashing.
+inline std::size_t slotIndex(const void* address, unsigned shift)
+{
+    const auto a = reinterpret_cast<std::uintptr_t>(address);
+    return static_cast<std::size_t>(((a >> 6) * 0x9E3779B97F4A7C15ull) >> shift) << 2 | ((a >> 2) & 3);
+}
+} // namespace
+
+PersistenceImplementationWrite::Slot& PersistenceImplementationWrite::slot(const void* address)
+{
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = slotIndex(address, shift_);; i = (i + 1) & mask)
+    {
+        Slot& s = slots_[i];
+        if (s.address == address)
+            return s;
+        if (!s.address)
+        {
+            if (4 * (used_.size() + 1) > 3 * slots_.size())
+            {
+                grow();
+                return slot(address);
+            }
+            s.address = address;
+            used_.push_back(static_cast<std::uint32_t>(i));
+            return s;
+        }
+    }
+}
+
+void PersistenceImplementationWrite::grow()
+{
+    perimpl::ZeroedArray<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    --shift_;
+    const std::size_t mask = slots_.size() - 1;
+    used_.clear();
+    for (const Slot& s : old)
+    {
+        if (!s.address)
+            continue;
+        std::size_t i = slotIndex(s.address, shift_);
+        while (slots_[i].address)
+            i = (i + 1) & mask;
+        slots_[i] = s;
+        used_.push_back(static_cast<std::uint32_t>(i));
+    }
+}
+
+std::uint32_t PersistenceImplementationWrite::nameIndex(const char* className)
+{
+    // Class names are literals: a name is nearly always met at one address.
+    const std::size_t h =
+        static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(className) * 0x9E3779B97F4A7C15ull) >> 58);
+    if (nameCache_[h].name == className)
+        return nameCache_[h].index;
+    std::uint32_t index = 0;
+    while (index < classNames_.size() && !sameName(classNames_[index], className))
+        ++index;
+    if (index == classNames_.size())
+        classNames_.push_back(className);
+    nameCache_[h] = CachedName{className, index + 1};
+    return index + 1;
+}
+
+void PersistenceImplementationWrite::addName(Slot& s, const char* className)
+{
+    const std::uint32_t name = nameIndex(className);
+    if (s.names == 0)
+    {
+        s.names = name;
+        return;
+    }
+    if (hasName(s, name))
+        return;
+    if ((s.names & NAME_LIST) == 0)
+    {
+        names_.push_back(NameLink{s.names, 0});
+        s.names = NAME_LIST | static_cast<std::uint32_t>(names_.size());
+    }
+    names_.push_back(NameLink{name, s.names & ~NAME_LIST});
+    s.names = NAME_LIST | static_cast<std::uint32_t>(names_.size());
+}
+
+bool PersistenceImplementationWrite::hasName(const Slot& s, std::uint32_t name) const
+{
+    if ((s.names & NAME_LIST) == 0)
+        return s.names == name;
+    for (std::uint32_t link = s.names & ~NAME_LIST; link != 0; link = names_[link - 1].next)
+        if (names_[link - 1].name == name)
+            return true;
+    return false;
 }
 
 void PersistenceImplementationWrite::openBracket(PerOstream& out)
@@ -136,7 +264,7 @@ void PersistenceImplementationWrite::closeBracket(PerOstream& out)
 {
     if (depth_ > 0 && --depth_ == 0)
     {
-        reset();
+        // The table is emptied when the next item opens (or goes with the stream).
         out.endItem();
         if (pPendingFailure_)
             pPendingFailure_->markFailed();
@@ -160,10 +288,10 @@ std::uint32_t PersistenceImplementationWrite::objectId(const void* address)
 {
     if (!address)
         return 0;
-    const auto [it, inserted] = ids_.try_emplace(address, nextId_);
-    if (inserted)
-        ++nextId_;
-    return it->second;
+    Slot& s = slot(address);
+    if ((s.id & ID_BITS) == 0)
+        s.id |= nextId_++;
+    return s.id & ID_BITS;
 }
 
 void PersistenceImplementationWrite::writeClassName(PerOstream& out, const char* className)
@@ -179,8 +307,16 @@ void PersistenceImplementationWrite::writeObjectPre(PerOstream& out, const void*
     writeByte(out, 0);
     if (rawMode_ > 0)
         return;
-    writeU32(out, objectId(address));
-    writtenObjects_.emplace(className, address);
+    if (!address)
+    {
+        writeU32(out, 0);
+        return;
+    }
+    Slot& s = slot(address);
+    if ((s.id & ID_BITS) == 0)
+        s.id |= nextId_++;
+    writeU32(out, s.id & ID_BITS);
+    addName(s, className);
 }
 
 void PersistenceImplementationWrite::writeObjectPost(PerOstream& out, const void*, const char*)
@@ -196,8 +332,15 @@ bool PersistenceImplementationWrite::writePointerPre(PerOstream& out, const void
     if (out.failed())
         return true;
     // Reached through a pointer before, or written in place before: only the id follows.
-    if (!mostDerivedAddress || !reachedPointers_.insert(mostDerivedAddress).second ||
-        writtenObjects_.count(PersistenceObjectLog(mostDerivedName, mostDerivedAddress)))
+    if (!mostDerivedAddress)
+    {
+        writeByte(out, 1);
+        return true;
+    }
+    Slot& s = slot(mostDerivedAddress);
+    const bool reachedBefore = (s.id & REACHED) != 0;
+    s.id |= REACHED;
+    if (reachedBefore || (s.names != 0 && hasName(s, nameIndex(mostDerivedName))))
     {
         writeByte(out, 1);
         return true;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 class PersistenceImplementationWrite;
 
@@ -56,16 +57,23 @@ public:
 
 private:
     void writeSlowly(const void* bytes, std::uint32_t n);
-    void flush();
+
+    struct Block
+    {
+        char* pBytes;
+        std::size_t size;
+    };
 
     std::ostream& target_;
     PersistenceImplementationWrite* pImpl_;
-    // The bytes not yet handed to the target. Outside an item the capacity counts as 0, so that
-    // every write goes straight through.
+    // The item's bytes not yet handed to the target: the blocks before block_ are full, and
+    // used_ bytes of block_ (at pBuffer_, capacity_ bytes) are taken. Outside an item the
+    // capacity counts as 0, so that every write goes straight through.
     char* pBuffer_;
     std::size_t used_;
     std::size_t capacity_;
-    std::size_t allocated_;
+    std::vector<Block> blocks_;
+    std::size_t block_;
     bool failed_;
     std::string errorText_;
 };

@@ -7,12 +7,6 @@
 
 #include <ostream>
 
-Persistence& Persistence::instance()
-{
-    static Persistence persistence;
-    return persistence;
-}
-
 Persistence::Persistence() : pImpl_(new PersistenceImplementation)
 {
 }

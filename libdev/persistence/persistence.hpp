@@ -72,7 +72,11 @@ public:
     // Whether objects of the registered class may be read through a pointer of the given type.
     using KindFunction = bool (*)(PerTypeKey);
 
-    static Persistence& instance();
+    static Persistence& instance()
+    {
+        static Persistence persistence;
+        return persistence;
+    }
 
     Persistence(const Persistence&) = delete;
     Persistence& operator=(const Persistence&) = delete;

@@ -52,6 +52,8 @@ float RenDevice::currentFogEnd() const
 
 void RenDevice::setMaxLights(std::uint32_t n) { pImpl_->lightManager().setMaxLights(n); }
 std::uint32_t RenDevice::maxLights() const { return pImpl_->lightManager().maxLights(); }
+void RenDevice::addLight(RenLight* pLight) { pImpl_->lightManager().addLight(pLight); }
+void RenDevice::removeLight(RenLight* pLight) { pImpl_->lightManager().removeLight(pLight); }
 void RenDevice::disableLighting() { pImpl_->lightManager().disableLighting(); }
 void RenDevice::enableLighting() { pImpl_->lightManager().enableLighting(); }
 bool RenDevice::isLightingEnabled() const { return pImpl_->lightManager().isLightingEnabled(); }

@@ -17,6 +17,7 @@ class RenCapabilities;
 class RenGlobalTexture;
 class RenCursorList;
 class RenIDevice;
+class RenLight;
 class RenStatistics;
 class RenViewportState;
 class RenMouseCursor;
@@ -48,7 +49,12 @@ public:
     float currentFogEnd() const;
 
     void setMaxLights(std::uint32_t n);
+    // 0: no limit.
     std::uint32_t maxLights() const;
+    // The light manager applies a registered light while it is on; removing one that is not
+    // registered does nothing.
+    void addLight(RenLight* pLight);
+    void removeLight(RenLight* pLight);
     void disableLighting();
     void enableLighting();
     bool isLightingEnabled() const;

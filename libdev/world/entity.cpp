@@ -15,8 +15,11 @@
 #include "world/icomposite.hpp"
 #include "world/impl/deletiontracker.hpp"
 #include "world/impl/entityimpl.hpp"
+#include "world/light.hpp"
+#include "world/locallightlist.hpp"
 #include "world/manager.hpp"
 #include "world/physicalobject.hpp"
+#include "world/root.hpp"
 #include "world/scaleplan.hpp"
 #include "world/soundmanager.hpp"
 #include "world/subject.hpp"
@@ -88,6 +91,8 @@ W4dEntity::~W4dEntity()
         W4dDeletionQueue::instance().remove(this);
     delete impl.pTimedAttachments_;
     impl.pTimedAttachments_ = nullptr;
+    if (impl.pLocalLightList_)
+        impl.pLocalLightList_->clear(*this);
 
     // Children with subjects survive under the outermost deleted entity's parent.
     while (pFirstChild_)
@@ -177,6 +182,22 @@ void W4dEntity::attachTo(W4dEntity* pNewParent, const MexTransform3d& newLocalTr
         impl.pRegisteredComposite_ = nullptr;
     }
 
+    // Lights move their registration with the subtree from one root's tree to another's.
+    auto topOf = [](W4dEntity* pEntity) {
+        while (pEntity->pParent_)
+            pEntity = pEntity->pParent_;
+        return pEntity;
+    };
+    W4dEntity* pOldTop = pParent_ ? topOf(pParent_) : this;
+    W4dEntity* pNewTop = topOf(pNewParent);
+    ctl_pvector<W4dLight> lights;
+    if (pOldTop != pNewTop && pOldTop->isRoot())
+    {
+        collectLights(*this, lights);
+        for (W4dLight* pLight : lights)
+            static_cast<W4dRoot*>(pOldTop)->removeLight(pLight);
+    }
+
     unlink();
     W4dEntity* pOwner = impl.pOwningComposite_;
     if (pOwner && pNewParent == pOwner && pOwner->isComposite())
@@ -184,11 +205,40 @@ void W4dEntity::attachTo(W4dEntity* pNewParent, const MexTransform3d& newLocalTr
     else
         linkUnder(pNewParent);
     invalidateCache();
+
+    if (pOldTop != pNewTop && pNewTop->isRoot())
+    {
+        for (auto it = lights.rbegin(); it != lights.rend(); ++it)
+            static_cast<W4dRoot*>(pNewTop)->addLight(*it);
+    }
+}
+
+void W4dEntity::collectLights(W4dEntity& entity, ctl_pvector<W4dLight>& lights)
+{
+    if (entity.isLight())
+        lights.push_back(static_cast<W4dLight*>(&entity));
+    if (entity.isComposite())
+        for (W4dEntity* pLink = entity.composite().firstTopLevelLink(); pLink; pLink = pLink->pNextSibling_)
+            collectLights(*pLink, lights);
+    for (W4dEntity* pChild = entity.pFirstChild_; pChild; pChild = pChild->pNextSibling_)
+        collectLights(*pChild, lights);
 }
 
 bool W4dEntity::hasShadowChild() const
 {
     return shadowChild() != nullptr;
+}
+
+bool W4dEntity::hasLocalLightList() const
+{
+    return pImpl_->pLocalLightList_ != nullptr;
+}
+
+W4dLocalLightList& W4dEntity::localLightList()
+{
+    if (!pImpl_->pLocalLightList_)
+        pImpl_->pLocalLightList_ = new W4dLocalLightList();
+    return *pImpl_->pLocalLightList_;
 }
 
 W4dEntity* W4dEntity::shadowChild() const

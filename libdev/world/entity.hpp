@@ -27,6 +27,8 @@ class W4dEntityImpl;
 class W4dEntityPlan;
 class W4dEntityScale;
 class W4dIComposite;
+class W4dLight;
+class W4dLocalLightList;
 class W4dPhysicalObject;
 class W4dScalePlan;
 class W4dSubject;
@@ -179,7 +181,11 @@ public:
     bool meshInstanceFlag() const;
     void inheritMeshInstanceFlag(int scope);
 
-    // Domains.
+    // The lights that this subtree carries; made on first use.
+    bool hasLocalLightList() const;
+    W4dLocalLightList& localLightList();
+
+    // Domains. The domain is told in either case.
     void intersects(W4dDomain* pDomain, bool on);
     bool isIntersecting(const W4dDomain* pDomain) const;
     bool hasIntersectingDomains() const;
@@ -216,6 +222,7 @@ private:
     void invalidateCache();
     // Made on first use; the visual is told of it.
     W4dEntityScale& scaleObject();
+    static void collectLights(W4dEntity& entity, ctl_pvector<W4dLight>& lights);
     void propagateScalePlanBelow(const ScalePlanPtr& plan, const MexTransform3d& frame, const double& startTime,
                                  std::uint32_t repetitions, std::uint32_t animationId);
     bool ownVolumeIntersects(const MexLine3d& line, const RenBoundingVolume& volume, float* pDistance) const;

@@ -1,5 +1,5 @@
 #include "world/manager.hpp"
-#include "world/root.hpp"
+
 
 #include "base/allocator.hpp"
 #include "base/debugprint.hpp"
@@ -10,6 +10,8 @@
 #include "world/impl/deletiontracker.hpp"
 #include "world/impl/entityimpl.hpp"
 #include "world/impl/entityplanimpl.hpp"
+#include "world/root.hpp"
+#include "world/scenemanager.hpp"
 
 #include <ostream>
 
@@ -47,6 +49,8 @@ void W4dManager::unfreeze()
 
 void W4dManager::render()
 {
+    if (pSceneManager_)
+        pSceneManager_->render();
     ++frameNumber_;
 }
 

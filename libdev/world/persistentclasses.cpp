@@ -2,7 +2,9 @@
 
 #include "motion/persistentclasses.hpp"
 #include "persistence/persistence.hpp"
+#include "world/camera.hpp"
 #include "world/domain.hpp"
+#include "world/light.hpp"
 #include "world/generalscaleplans.hpp"
 #include "world/meshobject.hpp"
 #include "world/portal.hpp"
@@ -21,6 +23,9 @@ bool registerClasses()
     persistence.registerClass<W4dRoot>();
     persistence.registerClass<W4dDomain>();
     persistence.registerClass<W4dPortal>();
+    persistence.registerClass<W4dCamera>();
+    persistence.registerClass<W4dDirectionalLight>();
+    persistence.registerClass<W4dPointLight>();
     persistence.registerClass<W4dGeneralUniformScalePlan>();
     persistence.registerClass<W4dGeneralNonUniformScalePlan>();
     persistence.registerClass<W4dSimpleUniformScalePlan>();

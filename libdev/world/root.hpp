@@ -7,12 +7,41 @@
 #include "world/entity.hpp"
 
 #include <cstdint>
+#include <memory>
 
-class LevelTerrainQuery;
-class W4dDomainFinder;
+class MexPoint3d;
+class MexVec3;
+class RenDevice;
+class RenTimeAccumulator;
+class W4dCamera;
+class W4dDomain;
 class W4dLight;
 class W4dLightImpl;
+class W4dRoot;
 class W4dTimedAttachments;
+
+// Assigns dynamic lights to the domains that their spheres overlap; the level provides it.
+class W4dDomainFinder
+{
+public:
+    virtual ~W4dDomainFinder() = default;
+    // Marks the light as intersecting every domain that its bounding box overlaps.
+    virtual void assign(W4dRoot* pRoot, W4dLight* pLight) = 0;
+};
+
+// The ground of a level, asked by the world without knowing the level.
+class LevelTerrainQuery
+{
+public:
+    virtual ~LevelTerrainQuery() = default;
+    // Sets the point's z to the terrain height under it; fills the normal when asked.
+    virtual void heightAndNormal(MexPoint3d& point, MexVec3* pNormal) const = 0;
+    virtual float reservedScalar1() const = 0;
+    virtual float reservedScalar2() const = 0;
+    virtual float xLength() const = 0;
+    virtual float yLength() const = 0;
+    virtual W4dDomain* domainAt(const MexPoint3d& point) const = 0;
+};
 
 class W4dRoot : public W4dEntity
 {
@@ -45,14 +74,32 @@ public:
     // Made on first use.
     TimedChildRegister& timedChildRegister();
     bool hasTimedChildRegister() const { return pTimedChildren_ != nullptr; }
+    // Once per world time, after the scene renders: trackers with nothing left are deleted by
+    // their entities and leave the register.
+    void sweepTimedChildren();
 
     bool dynamicLightsByDomain() const { return dynamicLightsByDomain_; }
+    void dynamicLightsByDomain(bool on) { dynamicLightsByDomain_ = on; }
     const ctl_pvector<W4dLight>& lights() const { return lights_; }
+    const ctl_pvector<W4dLightImpl>& dynamicLights() const { return dynamicLights_; }
+    // Registers the renderer light with the device of the world's scene manager.
+    void addLight(W4dLight* pLight);
+    void removeLight(W4dLight* pLight);
+    // Once per scene render, before the viewport starts: culling, the device's limit, scopes.
+    void prepareLights(RenDevice& device, const W4dCamera* pCullingCamera);
+    // Bounded dynamic lights on or off for the entity by range.
+    void switchDynamicLightsFor(const W4dEntity& entity);
+    // The used counts for the statistics line.
+    void countLightsForStatistics();
+    void switchAllLightsOff();
 
     friend void perWrite(PerOstream&, const W4dRoot&);
     friend void perRead(PerIstream&, W4dRoot&);
 
 private:
+    void makeLightStatistics(RenDevice& device);
+    void addStatistic(int index, double amount);
+
     std::int32_t id_ = 0;
     std::uint32_t reserved_ = 0;
     std::uint32_t domainCount_ = 0;
@@ -62,6 +109,8 @@ private:
     std::int32_t reserved1_ = 0;
     std::int32_t reserved2_ = 0;
     std::int32_t reserved3_ = 0;
+    std::unique_ptr<RenTimeAccumulator> statistics_[8];
+    bool statisticsMade_ = false;
     W4dDomainFinder* pDomainFinder_ = nullptr;
     TimedChildRegister* pTimedChildren_ = nullptr;
     double lastSweep_ = 0.0;

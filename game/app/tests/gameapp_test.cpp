@@ -11,8 +11,14 @@
 #include "render/device.hpp"
 #include "render/globaltexture.hpp"
 #include "render/impl/devicei.hpp"
+#include "render/viewportstate.hpp"
 #include "system/metafile.hpp"
 #include "system/registry.hpp"
+#include "world/camera.hpp"
+#include "world/manager.hpp"
+#include "world/root.hpp"
+#include "world/scene.hpp"
+#include "world/scenemanager.hpp"
 
 #include "platform/gfx/device.hpp"
 #include "platform/gfx/surface.hpp"
@@ -139,6 +145,9 @@ TEST(GameApp, PlayOpensA640By480WindowClearsAndPresentsFramesAndTitlesThemOnceAS
     bool globalTexture = false;
     std::vector<std::uint32_t> presented;
     bool closed = false;
+    // No screen shows a world yet: a scene of the test's own over the whole window clears each frame.
+    W4dRoot root(9);
+    W4dScene scene(&root);
     FrameProbe probe;
     probe.onFrame = [&](int frame) {
         GameApp& app = GameApp::instance();
@@ -155,6 +164,9 @@ TEST(GameApp, PlayOpensA640By480WindowClearsAndPresentsFramesAndTitlesThemOnceAS
                 deviceHeight = pDevice->windowHeight();
                 globalTexture = pDevice->hasGlobalTexture() && pDevice->globalTexture()->hasTexture();
                 pDevice->setBackgroundColour(RenColour(1.0f, 0.0f, 1.0f, 1.0f));
+                scene.viewportState().setViewport(0, 0, int(deviceWidth), int(deviceHeight));
+                scene.camera(new W4dPerspectiveCamera(nullptr, &root, MexTransform3d()));
+                W4dManager::instance().sceneManager()->addScene(0, &scene);
             }
         }
         rendering = rendering || VLGuiManager::instance().renderEnabled();
@@ -219,6 +231,9 @@ TEST(GameApp, FullScreenCoversTheDesktopWithA640By480FrameAndShowsNoRateTitle)
     std::vector<std::string> titles;
     double start = 0.0;
     bool closed = false;
+    // No screen shows a world yet: a scene of the test's own over the whole window clears each frame.
+    W4dRoot root(9);
+    W4dScene scene(&root);
     FrameProbe probe;
     probe.onFrame = [&](int frame) {
         GameApp& app = GameApp::instance();

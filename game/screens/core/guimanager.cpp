@@ -5,19 +5,19 @@
 #include "base/progressreporter.hpp"
 #include "devices/mouse.hpp"
 #include "gui/manager.hpp"
-#include "render/camera.hpp"
 #include "render/device.hpp"
 #include "render/statistics.hpp"
-#include "render/viewportstate.hpp"
 #include "system/pathname.hpp"
 #include "system/registry.hpp"
+#include "world/manager.hpp"
+#include "world/scenemanager.hpp"
 
 #include <ostream>
 
 namespace
 {
-// A device whose display was not shut down, kept for the end of the process.
-RenDevice* pDeviceLeftToProcessEnd = nullptr;
+// A display (scene manager and device) that was not shut down, kept for the end of the process.
+W4dSceneManager* pDisplayLeftToProcessEnd = nullptr;
 } // namespace
 
 class VLGuiManagerImpl
@@ -28,23 +28,16 @@ public:
         // The display is released by shutdown. When the window was closed without it, the device
         // stays to the end of the process: the renderer services that its destruction reaches may
         // already be gone by now. (Kept in static storage, where leak checkers find it.)
-        pDeviceLeftToProcessEnd = device;
+        pDisplayLeftToProcessEnd = sceneManager;
     }
 
-    // The display: the device and the viewports drawn each frame.
+    // The display: the scene manager owns the device; the world manager renders through it.
+    W4dSceneManager* sceneManager = nullptr;
     RenDevice* device = nullptr;
-    RenViewportState viewport;
-    RenPerspectiveCamera camera;
 
     bool statisticsShown = false;
     bool renderEnabled = false;
     bool inFrame = false;
-
-    void renderDisplay()
-    {
-        device->startViewport(viewport, camera);
-        device->endViewport(viewport, camera);
-    }
 };
 
 VLGuiManager& VLGuiManager::instance()
@@ -78,8 +71,8 @@ void VLGuiManager::Startup()
         const int width = pApp->requestedWidth();
         const int height = pApp->requestedHeight();
         impl.device = new RenDevice(pApp->window().sdlWindow(), windowed, width, height, fogOfWar);
-        impl.viewport.setViewport(0, 0, int(impl.device->windowWidth()), int(impl.device->windowHeight()));
-        impl.camera.setAspectFrom(RenRect{0.0f, 0.0f, float(impl.device->windowWidth()), float(impl.device->windowHeight())});
+        impl.sceneManager = new W4dSceneManager(impl.device);
+        W4dManager::instance().sceneManager(impl.sceneManager);
         impl.device->setBackgroundColour(RenColour(0.0f, 0.0f, 0.0f, 1.0f));
         if (RenStatistics* pStatistics = impl.device->statistics())
             impl.statisticsShown = pStatistics->isShown();
@@ -93,7 +86,11 @@ void VLGuiManager::shutdown()
 {
     VLGuiManagerImpl& impl = *pImpl_;
     log("VLGuiManager::shutdown");
-    delete impl.device;
+    // The world manager must not render through a display that has gone.
+    if (W4dManager::instance().sceneManager() == impl.sceneManager)
+        W4dManager::instance().sceneManager(nullptr);
+    delete impl.sceneManager;
+    impl.sceneManager = nullptr;
     impl.device = nullptr;
     impl.renderEnabled = false;
     DevMouse::instance().showCursor();
@@ -107,7 +104,7 @@ void VLGuiManager::update()
     {
         rendered = true;
         impl.inFrame = true;
-        impl.renderDisplay();
+        W4dManager::instance().render();
         GuiManager::instance().update();
         // A renderFrame from inside the update has ended this frame already.
         if (impl.inFrame)
@@ -134,7 +131,7 @@ void VLGuiManager::renderFrame()
     if (impl.device->startFrame())
     {
         impl.inFrame = true;
-        impl.renderDisplay();
+        W4dManager::instance().render();
         impl.device->endFrame();
         impl.inFrame = false;
     }
@@ -161,6 +158,8 @@ std::ostream& operator<<(std::ostream& out, const VLGuiManager& manager)
     baseWriteDebugStart(out, "VLGuiManager", &manager);
     out << "pImpl_ ";
     baseWriteAddress(out, manager.pImpl_.get());
+    out << std::endl << "sceneManager ";
+    baseWriteAddress(out, impl.sceneManager);
     out << std::endl << "device ";
     baseWriteAddress(out, impl.device);
     out << std::endl

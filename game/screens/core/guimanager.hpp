@@ -4,9 +4,9 @@
 // rendering is enabled and the device starts a frame, the display is drawn, the GUI manager updates
 // and the frame ends; otherwise only the GUI manager updates.
 //
-// The display holds the renderer device, made only when "Models/FoW/FoW.gtd" exists (the device's
-// global texture definition), and the viewports drawn each frame: one over the whole window with a
-// perspective camera.
+// The display is the world's scene manager, which owns the renderer device, made only when
+// "Models/FoW/FoW.gtd" exists (the device's global texture definition); each frame the world manager
+// renders the scenes that the screens add to it.
 // The window procedure may reach the manager before Startup, so everything that uses the device
 // checks that it exists. Main thread only.
 

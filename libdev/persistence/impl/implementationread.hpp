@@ -3,16 +3,17 @@
 // top-level item were read, the pointers waiting for objects further on (fix-ups), and the
 // pointers being read whose objects come with them.
 
+#include "persistence/impl/zeroedmemory.hpp"
 #include "persistence/persistence.hpp"
 
-#include "containers/polymorphicmap.hpp"
 #include "containers/string.hpp"
 #include "containers/vector.hpp"
 
 #include <cstdint>
 #include <iosfwd>
+#include <unordered_map>
+#include <vector>
 
-class BaseAllocationArena;
 class PerIstream;
 
 class PersistenceImplementationRead
@@ -47,23 +48,33 @@ public:
     friend std::ostream& operator<<(std::ostream&, const PersistenceImplementationRead&);
 
 private:
-    struct KeyNode
+    struct KeyLink
     {
-        PerTypeKey key;
-        KeyNode* pNext;
+        std::uint32_t key;
+        std::uint32_t next;
     };
 
     // An object read in place: where, and as which types (an object, its base parts and its
-    // first member share one id).
+    // first member share one id); more types in moreKeys_ (index + 1). Types are kept as their
+    // index in keys_ + 1. A null address marks an id with no object yet.
     struct Entry
     {
         void* address;
-        PerTypeKey key;
-        PerTypeKey secondKey;
-        KeyNode* pMoreKeys;
+        std::uint32_t key;
+        std::uint32_t secondKey;
+        std::uint32_t moreKeys;
         bool createdByPointer;
         bool owned;
     };
+
+    struct CachedKey
+    {
+        PerTypeKey key;
+        std::uint32_t index;
+    };
+
+    // 64 entries, indexed by the top 6 bits of a Fibonacci hash.
+    static constexpr std::size_t KEY_CACHE = 64;
 
     struct FixUp
     {
@@ -87,19 +98,30 @@ private:
     void openBracket(PerIstream&);
     void closeBracket(PerIstream&);
     void record(std::uint32_t id, void* address, PerTypeKey);
-    static bool hasKey(const Entry&, PerTypeKey);
+    Entry* find(std::uint32_t id);
+    std::uint32_t keyIndex(PerTypeKey);
+    bool hasKey(const Entry&, PerTypeKey);
     void applyFixUps(PerIstream&);
     void clearTables();
     std::uint8_t readTag(PerIstream&);
     std::uint32_t readId(PerIstream&);
     static void store(void* location, void* address);
 
+    static constexpr std::uint32_t FIRST_ID = 100;
+
     std::uint32_t depth_;
-    CtlPolymorphicMap<std::uint32_t, Entry> addresses_;
+    // The objects of the item by id - FIRST_ID, and those with ids beyond the dense range.
+    perimpl::ZeroedArray<Entry> entries_;
+    std::uint32_t entryLimit_;
+    std::unordered_map<std::uint32_t, Entry> sparse_;
+    std::vector<KeyLink> moreKeys_;
+    std::uint32_t idsRead_;
+    // Every type met by this stream, and the last index found for a key's address.
+    std::vector<PerTypeKey> keys_;
+    CachedKey keyCache_[KEY_CACHE];
     ctl_vector<FixUp> fixUps_;
     std::int32_t rawMode_;
     ctl_vector<PendingPointer> pending_;
     PerPointerMode nextPointerMode_;
     string className_;
-    BaseAllocationArena* pArena_;
 };

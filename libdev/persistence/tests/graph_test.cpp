@@ -155,14 +155,25 @@ TEST(PersistenceGraph, oneObjectThroughTwoPointersIsWrittenOnce)
     EXPECT_EQ(hex(bytes), "00 64 00 00 00 03 00 65 00 00 00 00 65 00 00 00 05 00 00 00 65 00 00 00 "
                           "01 65 00 00 00 02 00 00 00 00");
 
-    Reading reading(bytes);
-    Pair read;
-    reading.in() >> read;
-    ASSERT_FALSE(reading.in().failed()) << reading.in().errorText();
-    ASSERT_NE(read.pFirst, nullptr);
-    EXPECT_EQ(read.pFirst, read.pSecond);
-    EXPECT_EQ(read.pFirst->value, 5);
-    delete read.pFirst;
+    // Also with ids another writer might give: 5,000,000 for the leaf instead of 101.
+    Bytes farIds = bytes;
+    for (std::size_t at : {7u, 12u, 20u, 25u})
+    {
+        farIds[at] = 0x40;
+        farIds[at + 1] = 0x4b;
+        farIds[at + 2] = 0x4c;
+    }
+    for (const Bytes& file : {bytes, farIds})
+    {
+        Reading reading(file);
+        Pair read;
+        reading.in() >> read;
+        ASSERT_FALSE(reading.in().failed()) << reading.in().errorText();
+        ASSERT_NE(read.pFirst, nullptr);
+        EXPECT_EQ(read.pFirst, read.pSecond);
+        EXPECT_EQ(read.pFirst->value, 5);
+        delete read.pFirst;
+    }
 }
 
 TEST(PersistenceGraph, objectInPlaceThenThroughPointerIsNotWrittenAgain)

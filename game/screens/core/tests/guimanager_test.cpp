@@ -19,6 +19,7 @@
 #include "system/pathname.hpp"
 #include "system/registry.hpp"
 #include "world/scaleplan.hpp"
+#include "libdev/world/tests/scenefixture.hpp"
 
 #include "platform/gfx/faults.hpp"
 #include "platform/gfx/trace.hpp"
@@ -165,6 +166,17 @@ TEST(VLGuiManager, FramesDrawTheDisplayWhileEnabledAndSkipWhileTheDeviceIsLost)
         EXPECT_EQ(pDevice->windowHeight(), 64u);
         EXPECT_TRUE(pDevice->isWindowed());
         EXPECT_TRUE(pDevice->backgroundColour().isNearlyEqual(RenColour(0.0f, 0.0f, 0.0f, 1.0f)));
+        W4dSceneManager* pScenes = W4dManager::instance().sceneManager();
+        ASSERT_NE(pScenes, nullptr);
+        EXPECT_EQ(pScenes->pDevice(), pDevice);
+
+        // A scene of the test's own: a glowing cube straight ahead of its camera.
+        auto pRoot = std::make_unique<W4dRoot>(5);
+        auto pScene = std::make_unique<W4dScene>(pRoot.get());
+        pScene->camera(new W4dPerspectiveCamera(pScenes, pRoot.get(), MexTransform3d()));
+        (new W4dEntity(pRoot.get(), MexTransform3d(MexPoint3d(5, 0, 0))))
+            ->physicalObject(w4dtest::cubeObject(2, w4dtest::glowing(RenColour(0, 1, 0))));
+        pScenes->addScene(0, pScene.get());
 
         gfx::Trace::instance().enable(true);
         struct Step
@@ -204,11 +216,25 @@ TEST(VLGuiManager, FramesDrawTheDisplayWhileEnabledAndSkipWhileTheDeviceIsLost)
         gfx::Faults::instance().reset();
         gfx::Trace::instance().enable(false);
 
+        // The scene is drawn by the time the GUI updates inside the frame.
+        manager.setRenderEnabled(true);
+        std::uint32_t centre = 0;
+        probe.onUpdate = [&] { centre = rentest::readBack().at(48, 32); };
+        const std::uint32_t frameBefore = W4dManager::instance().frameNumber();
+        manager.update();
+        EXPECT_TRUE(rentest::near(centre, 0, 255, 0)) << std::hex << centre;
+        EXPECT_EQ(W4dManager::instance().frameNumber(), frameBefore + 1);
+        probe.onUpdate = nullptr;
+        pScenes->removeScene(pScene.get());
+        pScene.reset();
+        pRoot.reset();
+
         // After the shutdown the update still runs, without a device.
         manager.shutdown();
         EXPECT_EQ(manager.renderDevice(), nullptr);
         EXPECT_FALSE(manager.renderEnabled());
         EXPECT_EQ(RenDevice::current(), nullptr);
+        EXPECT_EQ(W4dManager::instance().sceneManager(), nullptr);
         const int callsBefore = probe.calls;
         manager.update();
         EXPECT_EQ(probe.calls, callsBefore + 1);
