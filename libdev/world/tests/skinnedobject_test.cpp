@@ -2,6 +2,7 @@
 #include "world/tests/worldfixture.hpp"
 
 #include "render/persistentclasses.hpp"
+#include "render/scale.hpp"
 #include "render/skinnedmeshinstance.hpp"
 #include "world/entity.hpp"
 #include "world/icomposite.hpp"
@@ -75,6 +76,20 @@ TEST(W4dSkinnedObjectTest, BoneTransformsChainThroughEveryParentLink)
     EXPECT_EQ(model.pSkin->kind(), W4dPhysicalObject::SKINNED_OBJECT);
     EXPECT_EQ(model.pSkin->meshKind(0), W4dPhysicalObject::SKINNED_MESH);
     EXPECT_EQ(model.pSkin->meshKind(1), W4dPhysicalObject::NO_MESH);
+}
+
+TEST(W4dSkinnedObjectTest, ScaledLinksGiveTheirUnscaledPositions)
+{
+    Skinned model;
+    RenScale twice;
+    twice.x(2.0f);
+    twice.y(2.0f);
+    twice.z(2.0f);
+    twice.recomputeFlags();
+    model.pHips->scale(twice, true);
+    ASSERT_NE(model.pHead->localTransform().position(), MexPoint3d(0, 0, 3));
+    model.pSkin->updateBoneTransforms();
+    EXPECT_EQ(model.pSkin->boneTransforms()[2]->position(), MexPoint3d(0, 0, 6));
 }
 
 TEST(W4dSkinnedObjectTest, SkinBoneBoundsAreZeroWhenTheSkinIsNoBone)
