@@ -1,6 +1,7 @@
 // Writes the seed inputs of the stored entity tree harness into the folder given, or, without
 // one, checks that each seed reads back whole: a bare tree, a composite with a moving link and
-// attachment points, a scaled entity, and an entity showing a two-level mesh object.
+// attachment points, a scaled entity, an entity showing a two-level mesh object, and a skinned
+// composite with a bone piece.
 
 #include "maths/transform3d.hpp"
 #include "motion/linearmotionplan.hpp"
@@ -9,6 +10,7 @@
 #include "render/mesh.hpp"
 #include "render/meshinstance.hpp"
 #include "render/scale.hpp"
+#include "render/skinnedmeshinstance.hpp"
 #include "utility/stringset.hpp"
 #include "world/entity.hpp"
 #include "world/entityplan.hpp"
@@ -19,6 +21,7 @@
 #include "world/meshobject.hpp"
 #include "world/persistentclasses.hpp"
 #include "world/scaleplan.hpp"
+#include "world/skinnedobject.hpp"
 
 #include <cstdio>
 #include <fstream>
@@ -85,6 +88,23 @@ std::vector<std::pair<std::string, std::string>> seeds()
     distances.push_back(40.0f);
     pShown->physicalObject(new W4dMeshObject(W4dMeshObject::LODTablePtr(new W4dMeshLODTable(instances, distances))));
     result.emplace_back("mesh", written(pRoot));
+
+    // A skinned composite: the skin on its first link, a bone piece on the second.
+    pRoot = new W4dEntity();
+    W4dEntity* pBody = new W4dEntity(pRoot, at(0, 0, 0));
+    W4dEntity* pHips = new W4dEntity(nullptr, at(0, 0, 1));
+    W4dEntity* pHead = new W4dEntity(pHips, at(0, 0, 1));
+    W4dEntity::Entities skinParts;
+    skinParts.push_back(pHips);
+    pBody->makeComposite(skinParts);
+    W4dSkinnedObject::BoneIds bones;
+    bones.push_back(0);
+    bones.push_back(1);
+    W4dSkinnedObject* pSkin = new W4dSkinnedObject(
+        pBody, 0, bones, W4dSkinnedObject::LODTablePtr(new W4dMeshLODTable(new RenSkinnedMeshInstance(), 50.0f)));
+    pHips->physicalObject(pSkin);
+    pHead->physicalObject(new W4dPhysicalSkinnedObject(pSkin, 0, 1));
+    result.emplace_back("skinned", written(pRoot));
     return result;
 }
 } // namespace
