@@ -14,6 +14,7 @@
 #include "world/entityplan.hpp"
 #include "world/entityscale.hpp"
 #include "world/manager.hpp"
+#include "world/impl/planneddraw.hpp"
 #include "world/meshlodtable.hpp"
 
 #include <algorithm>
@@ -181,72 +182,7 @@ void W4dMeshObject::renderAtLevel(const W4dCamera&, std::uint32_t level, W4dEnti
 
 void W4dMeshObject::drawLevel(std::uint32_t level, W4dEntity& entity)
 {
-    RenMeshInstance& instance = lodTable_->meshInstance(level);
-    const MexTransform3d& global = entity.globalTransform();
-    W4dEntityPlan* pPlan = entityPlan();
-    CtlCountedPtr<RenMaterialVec> savedOverride;
-    bool restoreOverride = false;
-    float savedAlpha = 1.0f;
-    bool restoreAlpha = false;
-    if (pPlan && pPlan->hasImplementation())
-    {
-        W4dManager& manager = W4dManager::instance();
-        const double now = manager.time();
-        const bool frozen = manager.isFrozen();
-        const std::uint32_t frame = manager.frameNumber();
-        std::uint32_t nObsolete = 0;
-        if (pPlan->hasMaterialPlan())
-        {
-            CtlCountedPtr<RenMaterialVec> materials;
-            if (pPlan->material(now, level, &materials, &nObsolete) == W4dEntityPlan::EVALUATED)
-            {
-                savedOverride = instance.materialOverride();
-                instance.setMaterialOverride(materials);
-                restoreOverride = true;
-            }
-            if (nObsolete > 0 && !frozen)
-                pPlan->dropFinishedMaterialPlans(nObsolete);
-        }
-        std::uint32_t* stamps = pPlan->updateStamps();
-        if (pPlan->hasUVPlan() && stamps[W4dEntityPlan::UV_STAMP] != frame)
-        {
-            CtlCountedPtr<RenUVTransform> transform;
-            std::uint32_t maxLOD = 0;
-            if (pPlan->uvTransform(now, level, &transform, &maxLOD, &nObsolete) == W4dEntityPlan::EVALUATED)
-            {
-                if (nObsolete == 0 || frozen)
-                    instance.setUVTransform(transform);
-                else
-                {
-                    lodTable_->applyUVTransform(transform, maxLOD);
-                    pPlan->dropFinishedUVPlans(nObsolete);
-                }
-            }
-            stamps[W4dEntityPlan::UV_STAMP] = frame;
-        }
-        if (pPlan->hasMeshPlan() && stamps[W4dEntityPlan::MESH_STAMP] != frame)
-        {
-            float alpha = 1.0f;
-            std::uint32_t maxLOD = 0;
-            if (pPlan->meshAlpha(now, level, &alpha, &maxLOD, &nObsolete) == W4dEntityPlan::EVALUATED)
-            {
-                savedAlpha = instance.alpha();
-                instance.setAlpha(alpha);
-                restoreAlpha = true;
-            }
-            if (nObsolete > 0 && !frozen)
-                pPlan->dropFinishedMeshPlans(nObsolete);
-            stamps[W4dEntityPlan::MESH_STAMP] = frame;
-        }
-    }
-    if (const W4dEntityScale* pScale = entityScale())
-        instance.renderScaled(global, pScale->scale());
-    else
-        instance.render(global);
-    if (restoreOverride)
-        instance.setMaterialOverride(savedOverride);
-    if (restoreAlpha)
-        instance.setAlpha(savedAlpha);
+    w4dimpl::drawLevelWithPlans(*lodTable_, level, entityPlan(), entityScale(), entity.globalTransform());
 }
 
 void W4dMeshObject::meshInstanceFlag(bool on)

@@ -18,6 +18,8 @@
 #include "world/simplenonuniformscaleplan.hpp"
 #include "world/specialentities.hpp"
 #include "world/texturecycle.hpp"
+#include "world/skinnedobject.hpp"
+#include "world/spacedata.hpp"
 
 namespace
 {
@@ -59,7 +61,14 @@ bool registerClasses()
     persistence.registerClass<W4dSimpleUniformScalePlan>();
     persistence.registerClass<W4dSimpleNonUniformScalePlan>();
     persistence.registerClass<W4dMeshObject>();
+    persistence.registerClass<W4dSpaceBarrierObstacle>();
+    persistence.registerClass<W4dSpaceCircleObstacle>();
+    persistence.registerClass<W4dSpacePolygonObstacle>();
+    persistence.registerClass<W4dSpaceBeacon>();
+    persistence.registerClass<W4dSpaceArc>();
     persistence.registerClass<W4dTextureCycleDataTimeBasedI>();
+    persistence.registerClass<W4dPhysicalSkinnedObject>();
+    persistence.registerClass<W4dSkinnedObject>();
     return true;
 }
 } // namespace

@@ -1,7 +1,8 @@
 // Writes the seed inputs of the stored entity tree harness into the folder given, or, without
 // one, checks that each seed reads back whole: a bare tree, a composite with a moving link and
-// attachment points, a scaled entity, an entity showing a two-level mesh object, and the
-// animated demo model with its shadows and a table of every animation data kind.
+// attachment points, a scaled entity, an entity showing a two-level mesh object, the animated
+// demo model with its shadows and a table of every animation data kind, and a skinned
+// composite with a bone piece.
 
 #include "maths/transform3d.hpp"
 #include "motion/linearmotionplan.hpp"
@@ -10,6 +11,7 @@
 #include "render/mesh.hpp"
 #include "render/meshinstance.hpp"
 #include "render/scale.hpp"
+#include "render/skinnedmeshinstance.hpp"
 #include "utility/stringset.hpp"
 #include "world/entity.hpp"
 #include "world/entityplan.hpp"
@@ -29,6 +31,7 @@
 #include "world/simplenonuniformscaleplan.hpp"
 #include "world/texturecycle.hpp"
 #include "world/visibilityplan.hpp"
+#include "world/skinnedobject.hpp"
 
 #include <cstdio>
 #include <fstream>
@@ -147,6 +150,23 @@ std::vector<std::pair<std::string, std::string>> seeds()
     pTable->add(pWave);
     pPole->animations(W4dEntity::AnimationTablePtr(pTable));
     result.emplace_back("animated", written(pRoot));
+
+    // A skinned composite: the skin on its first link, a bone piece on the second.
+    pRoot = new W4dEntity();
+    W4dEntity* pBody = new W4dEntity(pRoot, at(0, 0, 0));
+    W4dEntity* pHips = new W4dEntity(nullptr, at(0, 0, 1));
+    W4dEntity* pHead = new W4dEntity(pHips, at(0, 0, 1));
+    W4dEntity::Entities skinParts;
+    skinParts.push_back(pHips);
+    pBody->makeComposite(skinParts);
+    W4dSkinnedObject::BoneIds bones;
+    bones.push_back(0);
+    bones.push_back(1);
+    W4dSkinnedObject* pSkin = new W4dSkinnedObject(
+        pBody, 0, bones, W4dSkinnedObject::LODTablePtr(new W4dMeshLODTable(new RenSkinnedMeshInstance(), 50.0f)));
+    pHips->physicalObject(pSkin);
+    pHead->physicalObject(new W4dPhysicalSkinnedObject(pSkin, 0, 1));
+    result.emplace_back("skinned", written(pRoot));
     return result;
 }
 } // namespace

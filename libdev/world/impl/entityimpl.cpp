@@ -51,6 +51,13 @@ W4dEntityImpl::W4dEntityImpl(PerConstructor)
 {
 }
 
+W4dSpaceData& W4dEntityImpl::spaceDataForEdit()
+{
+    if (!spaceData_.isSet())
+        spaceData_ = CtlCountedPtr<W4dSpaceData>(new W4dSpaceData);
+    return *spaceData_;
+}
+
 W4dEntityImpl::~W4dEntityImpl()
 {
     delete pComposite_;
@@ -139,7 +146,7 @@ void perWrite(PerOstream& out, const W4dEntityImpl& impl)
     w4dimpl::writeNullPointer(out, "W4dLocalLightList");
     UtlStringSet::writePooledString(out, impl.name_);
     out << impl.animations_;
-    w4dimpl::writeNullCountedPointer(out, &impl.spaceData_);
+    out << impl.spaceData_;
     out << impl.attachmentData_;
     out << impl.ownerData_;
     out << impl.externalId_;
@@ -176,8 +183,7 @@ void perRead(PerIstream& in, W4dEntityImpl& impl)
     w4dimpl::readNullPointer(in, "W4dLocalLightList", perTypeKey<W4dLocalLightList>());
     W4dManager::instance().nameSet().readPooledString(in, impl.name_);
     in >> impl.animations_;
-    w4dimpl::readNullCountedPointer(in, &impl.spaceData_, perTypeKey<CtlCountedPtr<W4dSpaceData>>(),
-                                    perTypeKey<CtlCountHolder<W4dSpaceData>>());
+    in >> impl.spaceData_;
     in >> impl.attachmentData_;
     in >> impl.ownerData_;
     in >> impl.externalId_;

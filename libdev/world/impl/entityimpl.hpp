@@ -81,6 +81,8 @@ public:
 
     CtlCountedPtr<W4dSpaceData>& spaceData() { return spaceData_; }
     bool hasSpaceData() const { return spaceData_.isSet(); }
+    // The entity's space data, made empty when it has none.
+    W4dSpaceData& spaceDataForEdit();
 
     static const char* perClassName() { return "W4dEntityImpl"; }
     friend void perWrite(PerOstream&, const W4dEntityImpl&);

@@ -1,0 +1,111 @@
+// entitywriter <output file> <name>=<mesh file> ...
+//
+// Writes a persisted entity file holding one model per argument: an entity named <name> showing
+// the first mesh of the mesh file as a one-level mesh object. When "<name>.nav" exists beside the
+// mesh file, its obstacles and beacon graphs become the model's space data. Run in the game root:
+// attribute names come from "data/attributes.lst", and paths are kept as given.
+
+#include "render/mesh.hpp"
+#include "render/meshinstance.hpp"
+#include "render/meshmanager.hpp"
+#include "render/modelmeshset.hpp"
+#include "render/persistentclasses.hpp"
+#include "persistence/persistence.hpp"
+#include "system/metafile.hpp"
+#include "system/pathname.hpp"
+#include "utility/attributemaskset.hpp"
+#include "utility/attributemasksetparser.hpp"
+#include "utility/linetokeniser.hpp"
+#include "world/entity.hpp"
+#include "world/entityholder.hpp"
+#include "world/ientityfiledata.hpp"
+#include "world/impl/entityimpl.hpp"
+#include "world/loading/obstaclefilereader.hpp"
+#include "world/manager.hpp"
+#include "world/meshlodtable.hpp"
+#include "world/meshobject.hpp"
+#include "world/persistentclasses.hpp"
+#include "world/root.hpp"
+#include "world/spacedata.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+namespace
+{
+constexpr float VISIBLE_DISTANCE = 1000.0f;
+
+bool addModel(W4dEntityHolder& holder, const std::string& name, const std::string& meshFile)
+{
+    RenModelMeshSet meshes;
+    RenMesh::loadFromFile(SysPathName(meshFile), meshes);
+    const auto& entries = meshes.root().children();
+    RenFixedMeshInstance* pInstance = entries.empty() ? nullptr : entries.front()->loadMeshInstance();
+    if (!pInstance)
+    {
+        std::cerr << "entitywriter: no mesh in " << meshFile << '\n';
+        return false;
+    }
+    W4dEntity* pModel = new W4dEntity(&holder.root(), MexTransform3d());
+    pModel->name(name);
+    pModel->physicalObject(
+        new W4dMeshObject(W4dMeshObject::LODTablePtr(new W4dMeshLODTable(pInstance, VISIBLE_DISTANCE))));
+    const std::filesystem::path obstacles = std::filesystem::path(meshFile).replace_filename(name + ".nav");
+    if (std::filesystem::exists(obstacles))
+    {
+        W4dObstacleFileReader reader;
+        if (!reader.read(pModel->entityImpl().spaceDataForEdit(), SysPathName(obstacles.string())))
+            return false;
+    }
+    holder.add(new W4dIEntityFileData(string(name.c_str()), SysPathName(meshFile)));
+    return true;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+    {
+        std::cerr << "usage: entitywriter <output file> <name>=<mesh file> ...\n";
+        return 2;
+    }
+    SysMetaFile::setUseMetaFile(false);
+    w4dRegisterPersistentClasses();
+    renRegisterPersistentClasses();
+    const SysPathName attributes("data/attributes.lst");
+    if (attributes.existsAsFile())
+    {
+        UtlLineTokeniser tokeniser(attributes, UtlLineTokeniser::CONVERT_TO_LOWER_CASE);
+        UtlAttributeMaskSetParser parser;
+        if (!parser.parse(tokeniser, W4dManager::instance().attributeMaskSet()))
+            return 1;
+    }
+    W4dEntityHolder holder;
+    for (int i = 2; i < argc; ++i)
+    {
+        const std::string argument = argv[i];
+        const std::size_t equals = argument.find('=');
+        if (equals == std::string::npos || equals == 0 || !addModel(holder, argument.substr(0, equals),
+                                                                    argument.substr(equals + 1)))
+        {
+            std::cerr << "entitywriter: cannot make the model of " << argument << '\n';
+            return 1;
+        }
+    }
+    std::ofstream file(argv[1], std::ios::binary);
+    {
+        PerOstream out(file);
+        out << holder;
+    }
+    file.close();
+    // The cache of meshes by name goes before the statics it needs do, as after every read.
+    RenMeshManager::clear();
+    if (!file)
+    {
+        std::cerr << "entitywriter: cannot write " << argv[1] << '\n';
+        return 1;
+    }
+    return 0;
+}
