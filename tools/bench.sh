@@ -127,8 +127,8 @@ def figure(entry, kind):
         return None if value is None else float(value)
     return float(entry["real_time"]) * SCALE[entry.get("time_unit", "ns")]
 
-def find(spec):
-    program, _, name = spec.partition(":")
+def find(pair):
+    program, _, name = pair.partition(":")
     entry = results.get(program, {}).get(name)
     if entry is not None:
         return program, entry

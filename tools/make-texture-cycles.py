@@ -10,9 +10,9 @@ import importlib.util
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("make_textures", os.path.join(HERE, "make-textures.py"))
-textures = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(textures)
+module_spec = importlib.util.spec_from_file_location("make_textures", os.path.join(HERE, "make-textures.py"))
+textures = importlib.util.module_from_spec(module_spec)
+module_spec.loader.exec_module(textures)
 
 COLOURS = [(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 0)]
 
