@@ -1,5 +1,7 @@
 #include "game/data/objectdata.hpp"
 
+#include "game/data/dataparser.hpp"
+#include "game/data/generaldata.hpp"
 #include "maths/basicrandom.hpp"
 
 #include <ostream>
@@ -103,6 +105,11 @@ const string& VLPhysObjectData::flame(const string& generalDefault) const
     static MexBasicRandom random;
     const std::size_t index = flames.size() * static_cast<std::size_t>(random.next()) / MexBasicRandom::range();
     return flames[index];
+}
+
+const string& VLPhysObjectData::flame() const
+{
+    return flame(VLPhysDataParser::instance().generalData().defaultActorBurnFlame());
 }
 
 std::ostream& operator<<(std::ostream& out, const VLPhysObjectData& data)

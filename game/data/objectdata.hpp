@@ -188,6 +188,8 @@ public:
     }
     // The general default burn flame when the class has none, else one of its own at random.
     const string& flame(const string& generalDefault) const;
+    // The same with the parameter data's general default.
+    const string& flame() const;
     bool autoattack() const { return pImpl_->autoattack; }
     bool useBloodspurt() const { return pImpl_->useBloodspurt; }
     bool hasLifeforce() const { return pImpl_->hasLifeforce; }
