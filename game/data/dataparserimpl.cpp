@@ -28,6 +28,7 @@
 #include <numbers>
 #include <optional>
 #include <ostream>
+#include <utility>
 
 namespace
 {
@@ -183,6 +184,11 @@ const VLPhysWeaponData* VLPhysDataParserImpl::weaponData(std::string_view name) 
     return it == weaponsByName_.end() ? nullptr : it->second;
 }
 
+VLPhysWeaponData* VLPhysDataParserImpl::weaponData(std::string_view name)
+{
+    return const_cast<VLPhysWeaponData*>(std::as_const(*this).weaponData(name));
+}
+
 bool VLPhysDataParserImpl::readBlock(UtlLineTokeniser& tokeniser, std::string_view header,
                                      const std::function<bool(UtlLineTokeniser&)>& readEntry)
 {
@@ -265,7 +271,9 @@ bool VLPhysDataParserImpl::readGeneralEntry(UtlLineTokeniser& tokeniser)
             if (n != 2)
                 return true;
             const double value = std::trunc(number(tokens[1]));
-            *pValue = value >= 2147483647.0 ? 2147483647 : value <= -2147483648.0 ? -2147483647 - 1 : static_cast<std::int32_t>(value);
+            *pValue = value >= 2147483647.0    ? 2147483647
+                      : value <= -2147483648.0 ? -2147483647 - 1
+                                               : static_cast<std::int32_t>(value);
             return false;
         }
     if (keyword == "place_of_power_activation_distance" || keyword == "place_of_power_attraction_distance")
@@ -274,7 +282,7 @@ bool VLPhysDataParserImpl::readGeneralEntry(UtlLineTokeniser& tokeniser)
             return true;
         const auto distance = static_cast<float>(number(tokens[1]));
         (keyword == "place_of_power_activation_distance" ? data.placeOfPowerActivationDistance
-                                                          : data.placeOfPowerAttractionDistance) = distance * distance;
+                                                         : data.placeOfPowerAttractionDistance) = distance * distance;
         return false;
     }
     if (keyword == "spell_cost_rounding_system")
@@ -336,20 +344,25 @@ bool VLPhysDataParserImpl::readGeneralEntry(UtlLineTokeniser& tokeniser)
         if (n == 1)
             return false;
         if (tokens[1] == "default")
-            return readBlock(tokeniser, "wizard", [&data](UtlLineTokeniser& t) {
-                if (t.tokens().size() != 1)
-                    return true;
-                data.defaultWizards.push_back(t.tokens()[0]);
-                return false;
-            });
+            return readBlock(tokeniser, "wizard",
+                             [&data](UtlLineTokeniser& t)
+                             {
+                                 if (t.tokens().size() != 1)
+                                     return true;
+                                 data.defaultWizards.push_back(t.tokens()[0]);
+                                 return false;
+                             });
         if (tokens[1] == "names")
-            return readBlock(tokeniser, "wizard", [&data](UtlLineTokeniser& t) {
-                const Tokens& entry = t.tokens();
-                if (entry.size() != 3)
-                    return true;
-                data.wizards.push_back(VLPhysWizardMPData(entry[0], SysPathName(entry[1]), SysPathName(entry[2])));
-                return false;
-            });
+            return readBlock(tokeniser, "wizard",
+                             [&data](UtlLineTokeniser& t)
+                             {
+                                 const Tokens& entry = t.tokens();
+                                 if (entry.size() != 3)
+                                     return true;
+                                 data.wizards.push_back(
+                                     VLPhysWizardMPData(entry[0], SysPathName(entry[1]), SysPathName(entry[2])));
+                                 return false;
+                             });
         return true;
     }
     if (keyword == "persisted")
@@ -363,12 +376,14 @@ bool VLPhysDataParserImpl::readGeneralEntry(UtlLineTokeniser& tokeniser)
     if (keyword == "enemy_scanner_colours")
         return readScannerColours(tokeniser, data.enemyScannerColours, keyword, false);
     if (keyword == "fonts")
-        return readBlock(tokeniser, "fonts", [&data](UtlLineTokeniser& t) {
-            if (t.tokens().size() != 1)
-                return true;
-            data.fonts.push_back(t.tokens()[0]);
-            return false;
-        });
+        return readBlock(tokeniser, "fonts",
+                         [&data](UtlLineTokeniser& t)
+                         {
+                             if (t.tokens().size() != 1)
+                                 return true;
+                             data.fonts.push_back(t.tokens()[0]);
+                             return false;
+                         });
     if (keyword == "fog_of_war")
     {
         readFogOfWar(tokeniser);
@@ -392,31 +407,35 @@ bool VLPhysDataParserImpl::readGeneralEntry(UtlLineTokeniser& tokeniser)
 bool VLPhysDataParserImpl::readPersisted(UtlLineTokeniser& tokeniser)
 {
     VLPhysGeneralDataImpl& data = pGeneralData_->impl();
-    return readBlock(tokeniser, "persisted", [&data](UtlLineTokeniser& t) {
-        const Tokens& tokens = t.tokens();
-        if (tokens[0] != "models" || (tokens.size() != 2 && tokens.size() != 3))
-            return true;
-        if (tokens.size() == 3 && tokens[2] == "deferred")
-            data.deferredModels.push_back(SysPathName(tokens[1]));
-        else
-            data.persistedModels.push_back(SysPathName(tokens[1]));
-        return false;
-    });
+    return readBlock(tokeniser, "persisted",
+                     [&data](UtlLineTokeniser& t)
+                     {
+                         const Tokens& tokens = t.tokens();
+                         if (tokens[0] != "models" || (tokens.size() != 2 && tokens.size() != 3))
+                             return true;
+                         if (tokens.size() == 3 && tokens[2] == "deferred")
+                             data.deferredModels.push_back(SysPathName(tokens[1]));
+                         else
+                             data.persistedModels.push_back(SysPathName(tokens[1]));
+                         return false;
+                     });
 }
 
 bool VLPhysDataParserImpl::readColours(UtlLineTokeniser& tokeniser)
 {
     VLPhysGeneralDataImpl& data = pGeneralData_->impl();
-    return readBlock(tokeniser, "colours", [&data](UtlLineTokeniser& t) {
-        const Tokens& tokens = t.tokens();
-        if (tokens.size() != 4)
-            return true;
-        const VLPhysRace race = raceFromName(tokens[0]);
-        if (race == N_RACES)
-            return true;
-        data.raceColours[race] = {number(tokens[1]), number(tokens[2]), number(tokens[3])};
-        return false;
-    });
+    return readBlock(tokeniser, "colours",
+                     [&data](UtlLineTokeniser& t)
+                     {
+                         const Tokens& tokens = t.tokens();
+                         if (tokens.size() != 4)
+                             return true;
+                         const VLPhysRace race = raceFromName(tokens[0]);
+                         if (race == N_RACES)
+                             return true;
+                         data.raceColours[race] = {number(tokens[1]), number(tokens[2]), number(tokens[3])};
+                         return false;
+                     });
 }
 
 bool VLPhysDataParserImpl::readScannerColours(UtlLineTokeniser& tokeniser, VLPhysGeneralDataImpl::RaceColours& table,
@@ -424,65 +443,71 @@ bool VLPhysDataParserImpl::readScannerColours(UtlLineTokeniser& tokeniser, VLPhy
 {
     // Only the race scanner colours name the races' text colours; the other two tables keep
     // to the scanner.
-    return readBlock(tokeniser, header, [&table, markupColours](UtlLineTokeniser& t) {
-        const Tokens& tokens = t.tokens();
-        if (tokens.size() != 4)
-            return true;
-        const VLPhysRace race = raceFromName(tokens[0]);
-        if (race == N_RACES)
-            return false;
-        ColourHSV hsv;
-        hsv.setHue(number(tokens[1]));
-        hsv.setSaturation(number(tokens[2]));
-        hsv.setValue(number(tokens[3]));
-        RenColour colour = hsv.toRGB();
-        colour.alpha(1.0f);
-        table[race] = colour;
-        GuiFontManager& fonts = GuiFontManager::instance();
-        const string& name = raceShortName(race);
-        if (markupColours && !fonts.hasColour(name))
-            fonts.addColour(name, colour);
-        return false;
-    });
+    return readBlock(tokeniser, header,
+                     [&table, markupColours](UtlLineTokeniser& t)
+                     {
+                         const Tokens& tokens = t.tokens();
+                         if (tokens.size() != 4)
+                             return true;
+                         const VLPhysRace race = raceFromName(tokens[0]);
+                         if (race == N_RACES)
+                             return false;
+                         ColourHSV hsv;
+                         hsv.setHue(number(tokens[1]));
+                         hsv.setSaturation(number(tokens[2]));
+                         hsv.setValue(number(tokens[3]));
+                         RenColour colour = hsv.toRGB();
+                         colour.alpha(1.0f);
+                         table[race] = colour;
+                         GuiFontManager& fonts = GuiFontManager::instance();
+                         const string& name = raceShortName(race);
+                         if (markupColours && !fonts.hasColour(name))
+                             fonts.addColour(name, colour);
+                         return false;
+                     });
 }
 
 bool VLPhysDataParserImpl::readLineOfSight(UtlLineTokeniser& tokeniser)
 {
     VLPhysGeneralDataImpl& data = pGeneralData_->impl();
-    return readBlock(tokeniser, "line_of_sight", [&data](UtlLineTokeniser& t) {
-        const Tokens& tokens = t.tokens();
-        if (tokens[0] == "off_screen_los_interval")
-            return !readNumber(tokens, &data.offScreenLosInterval);
-        if (tokens[0] == "on_screen_los_interval")
-            return !readNumber(tokens, &data.onScreenLosInterval);
-        if (tokens[0] == "ai_los_decay_time")
-            return !readNumber(tokens, &data.aiLosDecayTime);
-        return true;
-    });
+    return readBlock(tokeniser, "line_of_sight",
+                     [&data](UtlLineTokeniser& t)
+                     {
+                         const Tokens& tokens = t.tokens();
+                         if (tokens[0] == "off_screen_los_interval")
+                             return !readNumber(tokens, &data.offScreenLosInterval);
+                         if (tokens[0] == "on_screen_los_interval")
+                             return !readNumber(tokens, &data.onScreenLosInterval);
+                         if (tokens[0] == "ai_los_decay_time")
+                             return !readNumber(tokens, &data.aiLosDecayTime);
+                         return true;
+                     });
 }
 
 bool VLPhysDataParserImpl::readDeathFalling(UtlLineTokeniser& tokeniser)
 {
     VLPhysGeneralDataImpl& data = pGeneralData_->impl();
-    return readBlock(tokeniser, "death_falling", [&data](UtlLineTokeniser& t) {
-        const Tokens& tokens = t.tokens();
-        if (tokens[0] == "free_space_radius_factor")
-            return !readNumber(tokens, &data.freeSpaceRadiusFactor);
-        if (tokens[0] == "drop_speed")
-            return !readNumber(tokens, &data.dropSpeed);
-        if (tokens[0] != "ignore_attributes")
-            return true;
-        const UtlAttributeMaskSet& attributes = W4dManager::instance().attributeMaskSet();
-        std::uint32_t mask = 0;
-        for (std::size_t i = 1; i < tokens.size(); ++i)
-        {
-            if (!attributes.isNameDefined(tokens[i]))
-                return true;
-            mask |= attributes.mask(tokens[i]);
-        }
-        data.deathFallingIgnoreAttributes = mask;
-        return false;
-    });
+    return readBlock(tokeniser, "death_falling",
+                     [&data](UtlLineTokeniser& t)
+                     {
+                         const Tokens& tokens = t.tokens();
+                         if (tokens[0] == "free_space_radius_factor")
+                             return !readNumber(tokens, &data.freeSpaceRadiusFactor);
+                         if (tokens[0] == "drop_speed")
+                             return !readNumber(tokens, &data.dropSpeed);
+                         if (tokens[0] != "ignore_attributes")
+                             return true;
+                         const UtlAttributeMaskSet& attributes = W4dManager::instance().attributeMaskSet();
+                         std::uint32_t mask = 0;
+                         for (std::size_t i = 1; i < tokens.size(); ++i)
+                         {
+                             if (!attributes.isNameDefined(tokens[i]))
+                                 return true;
+                             mask |= attributes.mask(tokens[i]);
+                         }
+                         data.deathFallingIgnoreAttributes = mask;
+                         return false;
+                     });
 }
 
 void VLPhysDataParserImpl::readFogOfWar(UtlLineTokeniser& tokeniser)
@@ -506,68 +531,74 @@ void VLPhysDataParserImpl::readFogOfWar(UtlLineTokeniser& tokeniser)
 bool VLPhysDataParserImpl::readSkirmish(UtlLineTokeniser& tokeniser)
 {
     VLPhysGeneralDataImpl& data = pGeneralData_->impl();
-    return readBlock(tokeniser, "skirmish", [&data](UtlLineTokeniser& t) {
-        const Tokens& tokens = t.tokens();
-        const string& keyword = tokens[0];
-        std::int32_t* const choiceFields[] = {&data.defaultMagicItemsType, &data.defaultStatisticsAndTalisman,
-                                              &data.defaultWinConditions};
-        const std::string_view choiceNames[] = {"default_magic_items_type", "default_statistics_and_talisman",
-                                                "default_win_conditions"};
-        for (std::size_t i = 0; i < 3; ++i)
-            if (keyword == choiceNames[i])
+    return readBlock(
+        tokeniser, "skirmish",
+        [&data](UtlLineTokeniser& t)
+        {
+            const Tokens& tokens = t.tokens();
+            const string& keyword = tokens[0];
+            std::int32_t* const choiceFields[] = {&data.defaultMagicItemsType, &data.defaultStatisticsAndTalisman,
+                                                  &data.defaultWinConditions};
+            const std::string_view choiceNames[] = {"default_magic_items_type", "default_statistics_and_talisman",
+                                                    "default_win_conditions"};
+            for (std::size_t i = 0; i < 3; ++i)
+                if (keyword == choiceNames[i])
+                {
+                    const std::int32_t value = tokens.size() == 2 ? choiceValue(choiceNames[i], tokens[1]) : -1;
+                    if (value < 0)
+                        return true;
+                    *choiceFields[i] = value;
+                    return false;
+                }
+            const auto& names = VLPhysGeneralDataImpl::skirmishOptionNames();
+            for (std::size_t i = 0; i < names.size(); ++i)
+                if (keyword == names[i])
+                {
+                    if (tokens.size() != 4)
+                        return true;
+                    data.settings[i] = {whole(tokens[1]), whole(tokens[2]), whole(tokens[3])};
+                    return false;
+                }
+            if (keyword == "default_map_index")
             {
-                const std::int32_t value = tokens.size() == 2 ? choiceValue(choiceNames[i], tokens[1]) : -1;
-                if (value < 0)
+                if (tokens.size() != 2)
                     return true;
-                *choiceFields[i] = value;
+                data.defaultMapIndex = whole(tokens[1]);
                 return false;
             }
-        const auto& names = VLPhysGeneralDataImpl::skirmishOptionNames();
-        for (std::size_t i = 0; i < names.size(); ++i)
-            if (keyword == names[i])
+            if (keyword == "mana_rings_worth_of_sprites_on_reentry")
             {
-                if (tokens.size() != 4)
-                    return true;
-                data.settings[i] = {whole(tokens[1]), whole(tokens[2]), whole(tokens[3])};
+                double value = 0;
+                if (tokens.size() == 2 && utlStringToDouble(tokens[1], &value))
+                    data.manaRingsWorthOfSpritesOnReentry = static_cast<float>(value);
                 return false;
             }
-        if (keyword == "default_map_index")
-        {
-            if (tokens.size() != 2)
-                return true;
-            data.defaultMapIndex = whole(tokens[1]);
-            return false;
-        }
-        if (keyword == "mana_rings_worth_of_sprites_on_reentry")
-        {
-            double value = 0;
-            if (tokens.size() == 2 && utlStringToDouble(tokens[1], &value))
-                data.manaRingsWorthOfSpritesOnReentry = static_cast<float>(value);
-            return false;
-        }
-        return true;
-    });
+            return true;
+        });
 }
 
 bool VLPhysDataParserImpl::readCharacterStat(UtlLineTokeniser& tokeniser)
 {
     VLPhysGeneralDataImpl& data = pGeneralData_->impl();
-    return readBlock(tokeniser, "character_stat", [&data](UtlLineTokeniser& t) {
-        const Tokens& tokens = t.tokens();
-        VLPhysStatisticRule* pRule = nullptr;
-        if (tokens[0] == "mana")
-            pRule = &data.manaStat;
-        else if (tokens[0] == "health")
-            pRule = &data.healthStat;
-        else if (tokens[0] == "controllimit")
-            pRule = &data.controlLimitStat;
-        else if (tokens[0] == "talismannumber")
-            pRule = &data.talismanNumberStat;
-        if (pRule == nullptr || tokens.size() != 6)
-            return true;
-        *pRule = {whole(tokens[1]), whole(tokens[2]), whole(tokens[3]), whole(tokens[4]), whole(tokens[5])};
-        return false;
-    });
+    return readBlock(
+        tokeniser, "character_stat",
+        [&data](UtlLineTokeniser& t)
+        {
+            const Tokens& tokens = t.tokens();
+            VLPhysStatisticRule* pRule = nullptr;
+            if (tokens[0] == "mana")
+                pRule = &data.manaStat;
+            else if (tokens[0] == "health")
+                pRule = &data.healthStat;
+            else if (tokens[0] == "controllimit")
+                pRule = &data.controlLimitStat;
+            else if (tokens[0] == "talismannumber")
+                pRule = &data.talismanNumberStat;
+            if (pRule == nullptr || tokens.size() != 6)
+                return true;
+            *pRule = {whole(tokens[1]), whole(tokens[2]), whole(tokens[3]), whole(tokens[4]), whole(tokens[5])};
+            return false;
+        });
 }
 
 bool VLPhysDataParserImpl::readSavingThrows(UtlLineTokeniser& tokeniser)
@@ -614,21 +645,25 @@ bool VLPhysDataParserImpl::readSpellPath(UtlLineTokeniser& tokeniser)
     std::int32_t samplePoints = 10;
     float sineWaves = 1.0f;
     float amplitude = 3.0f;
-    const bool failed = readBlock(tokeniser, "spellpath", [&](UtlLineTokeniser& t) {
-        const Tokens& tokens = t.tokens();
-        const std::pair<std::string_view, float*> floats[] = {
-            {"distance", &distance}, {"height", &height}, {"sine_waves", &sineWaves}, {"amplitude", &amplitude}};
-        for (const auto& [name, pValue] : floats)
-            if (tokens[0] == name)
-                return !readNumber(tokens, pValue);
-        if (tokens[0] == "sample_points")
-        {
-            if (tokens.size() != 2)
-                return true;
-            samplePoints = whole(tokens[1]);
-        }
-        return false;
-    });
+    const bool failed = readBlock(tokeniser, "spellpath",
+                                  [&](UtlLineTokeniser& t)
+                                  {
+                                      const Tokens& tokens = t.tokens();
+                                      const std::pair<std::string_view, float*> floats[] = {{"distance", &distance},
+                                                                                            {"height", &height},
+                                                                                            {"sine_waves", &sineWaves},
+                                                                                            {"amplitude", &amplitude}};
+                                      for (const auto& [name, pValue] : floats)
+                                          if (tokens[0] == name)
+                                              return !readNumber(tokens, pValue);
+                                      if (tokens[0] == "sample_points")
+                                      {
+                                          if (tokens.size() != 2)
+                                              return true;
+                                          samplePoints = whole(tokens[1]);
+                                      }
+                                      return false;
+                                  });
     if (failed)
         return true;
     // Fewer than one sample gives no path at all (the shape divides by the count).
@@ -666,126 +701,133 @@ bool VLPhysDataParserImpl::readWeapon(UtlLineTokeniser& tokeniser)
     MexPoint3d end2;
     bool firstLink = true;
     VLPhysWeaponData& weapon = *pWeapon;
-    const bool failed = readBlock(tokeniser, "weapon", [&](UtlLineTokeniser& t) {
-        const Tokens& tokens = t.tokens();
-        const string& keyword = tokens[0];
-        const std::size_t n = tokens.size();
-        if (keyword == "animation")
-            return readMissileTiming(t, weapon);
-        if (keyword == "special_body_type_multipliers")
-            return readBodyTypeMultipliers(t, weapon);
-        if (keyword == "burndata")
+    const bool failed = readBlock(
+        tokeniser, "weapon",
+        [&](UtlLineTokeniser& t)
         {
-            weapon.setBurnData(VLPhysBurnData::read(t));
-            return false;
-        }
-        if (keyword == "vertical_range")
-        {
-            if (n != 4 || tokens[2] != "to")
+            const Tokens& tokens = t.tokens();
+            const string& keyword = tokens[0];
+            const std::size_t n = tokens.size();
+            if (keyword == "animation")
+                return readMissileTiming(t, weapon);
+            if (keyword == "special_body_type_multipliers")
+                return readBodyTypeMultipliers(t, weapon);
+            if (keyword == "burndata")
+            {
+                weapon.setBurnData(VLPhysBurnData::read(t));
+                return false;
+            }
+            if (keyword == "vertical_range")
+            {
+                if (n != 4 || tokens[2] != "to")
+                    return true;
+                const auto a = static_cast<float>(number(tokens[1]));
+                const auto b = static_cast<float>(number(tokens[3]));
+                weapon.setVerticalRange(std::min(a, b), std::max(a, b));
+                return false;
+            }
+            if (keyword == "line")
+            {
+                if (n != 8)
+                    return true;
+                lineGiven = true;
+                end1 = MexPoint3d(float(number(tokens[1])), float(number(tokens[2])), float(number(tokens[3])));
+                end2 = MexPoint3d(float(number(tokens[5])), float(number(tokens[6])), float(number(tokens[7])));
+                return false;
+            }
+            if (keyword == "axis")
+            {
+                blockConventions = readAxisConventions(tokens);
+                if (!blockConventions)
+                    return true;
+                savedConventions.set(*blockConventions);
+                return false;
+            }
+            if (n != 2)
                 return true;
-            const auto a = static_cast<float>(number(tokens[1]));
-            const auto b = static_cast<float>(number(tokens[3]));
-            weapon.setVerticalRange(std::min(a, b), std::max(a, b));
-            return false;
-        }
-        if (keyword == "line")
-        {
-            if (n != 8)
+            const string& value = tokens[1];
+            if (keyword == "range")
+                weapon.setRange(float(number(value)));
+            else if (keyword == "min_range")
+                weapon.setMinRange(float(number(value)));
+            else if (keyword == "speed")
+                weapon.setSpeed(float(number(value)));
+            else if (keyword == "damage_multiplier_against_undead")
+                weapon.setDamageMultiplierAgainstUndead(float(number(value)));
+            else if (keyword == "damage")
+                weapon.setDamage(
+                    static_cast<std::int32_t>(std::clamp(std::trunc(number(value)), -2147483648.0, 2147483647.0)));
+            else if (keyword == "attacktime" || keyword == "attack_time")
+                weapon.setAttackTime(number(value));
+            else if (keyword == "projectile")
+                weapon.setProjectile(value);
+            else if (keyword == "spell_name")
+                weapon.setSpellName(value);
+            else if (keyword == "weapon_link")
+            {
+                if (firstLink)
+                    weapon.setWeaponLink(value);
+                else
+                    weapon.addWeaponLink(value);
+                firstLink = false;
+            }
+            else if (keyword == "type")
+            {
+                static constexpr std::pair<std::string_view, std::int32_t> types[] = {
+                    {"closecombat", CLOSE_COMBAT},
+                    {"close_combat", CLOSE_COMBAT},
+                    {"ranged_arc", RANGED_ARC},
+                    {"ranged_linear", RANGED_LINEAR},
+                    {"spell_ranged_linear", SPELL_RANGED_LINEAR}};
+                for (const auto& [word, code] : types)
+                    if (value == word)
+                    {
+                        weapon.setType(code);
+                        return false;
+                    }
                 return true;
-            lineGiven = true;
-            end1 = MexPoint3d(float(number(tokens[1])), float(number(tokens[2])), float(number(tokens[3])));
-            end2 = MexPoint3d(float(number(tokens[5])), float(number(tokens[6])), float(number(tokens[7])));
-            return false;
-        }
-        if (keyword == "axis")
-        {
-            blockConventions = readAxisConventions(tokens);
-            if (!blockConventions)
+            }
+            else if (keyword == "vertical_scope")
+            {
+                static constexpr std::string_view scopes[] = {"level", "above", "below", "anywhere"};
+                for (std::int32_t i = 0; i < 4; ++i)
+                    if (value == scopes[i])
+                    {
+                        weapon.setVerticalScope(i);
+                        return false;
+                    }
                 return true;
-            savedConventions.set(*blockConventions);
-            return false;
-        }
-        if (n != 2)
-            return true;
-        const string& value = tokens[1];
-        if (keyword == "range")
-            weapon.setRange(float(number(value)));
-        else if (keyword == "min_range")
-            weapon.setMinRange(float(number(value)));
-        else if (keyword == "speed")
-            weapon.setSpeed(float(number(value)));
-        else if (keyword == "damage_multiplier_against_undead")
-            weapon.setDamageMultiplierAgainstUndead(float(number(value)));
-        else if (keyword == "damage")
-            weapon.setDamage(static_cast<std::int32_t>(std::clamp(std::trunc(number(value)), -2147483648.0, 2147483647.0)));
-        else if (keyword == "attacktime" || keyword == "attack_time")
-            weapon.setAttackTime(number(value));
-        else if (keyword == "projectile")
-            weapon.setProjectile(value);
-        else if (keyword == "spell_name")
-            weapon.setSpellName(value);
-        else if (keyword == "weapon_link")
-        {
-            if (firstLink)
-                weapon.setWeaponLink(value);
+            }
+            else if (keyword == "usage_mode")
+            {
+                static constexpr std::string_view modes[] = {"standing", "flying", "anytime"};
+                for (std::int32_t i = 0; i < 3; ++i)
+                    if (value == modes[i])
+                    {
+                        weapon.setUsageMode(i);
+                        return false;
+                    }
+                return true;
+            }
+            else if (keyword == "vertical_firearc" || keyword == "vertical_fire_arc")
+                weapon.setVerticalFireArc(static_cast<float>(number(value) / 2.0 * degreesToRadians));
+            else if (keyword == "horizontal_firearc" || keyword == "horizontal_fire_arc")
+                weapon.setHorizontalFireArc(static_cast<float>(number(value) / 2.0 * degreesToRadians));
+            else if (keyword == "radial_damage")
+            {
+                weapon.setRadialDamage(float(number(value)));
+                weapon.setHasRadialDamage(true);
+            }
             else
-                weapon.addWeaponLink(value);
-            firstLink = false;
-        }
-        else if (keyword == "type")
-        {
-            static constexpr std::pair<std::string_view, std::int32_t> types[] = {
-                {"closecombat", CLOSE_COMBAT}, {"close_combat", CLOSE_COMBAT}, {"ranged_arc", RANGED_ARC},
-                {"ranged_linear", RANGED_LINEAR}, {"spell_ranged_linear", SPELL_RANGED_LINEAR}};
-            for (const auto& [word, code] : types)
-                if (value == word)
-                {
-                    weapon.setType(code);
-                    return false;
-                }
-            return true;
-        }
-        else if (keyword == "vertical_scope")
-        {
-            static constexpr std::string_view scopes[] = {"level", "above", "below", "anywhere"};
-            for (std::int32_t i = 0; i < 4; ++i)
-                if (value == scopes[i])
-                {
-                    weapon.setVerticalScope(i);
-                    return false;
-                }
-            return true;
-        }
-        else if (keyword == "usage_mode")
-        {
-            static constexpr std::string_view modes[] = {"standing", "flying", "anytime"};
-            for (std::int32_t i = 0; i < 3; ++i)
-                if (value == modes[i])
-                {
-                    weapon.setUsageMode(i);
-                    return false;
-                }
-            return true;
-        }
-        else if (keyword == "vertical_firearc" || keyword == "vertical_fire_arc")
-            weapon.setVerticalFireArc(static_cast<float>(number(value) / 2.0 * degreesToRadians));
-        else if (keyword == "horizontal_firearc" || keyword == "horizontal_fire_arc")
-            weapon.setHorizontalFireArc(static_cast<float>(number(value) / 2.0 * degreesToRadians));
-        else if (keyword == "radial_damage")
-        {
-            weapon.setRadialDamage(float(number(value)));
-            weapon.setHasRadialDamage(true);
-        }
-        else
-            return true;
-        return false;
-    });
+                return true;
+            return false;
+        });
     if (failed)
         return true;
 
     if (lineGiven)
     {
-        const MexAxisConventions from = blockConventions        ? *blockConventions
+        const MexAxisConventions from = blockConventions                   ? *blockConventions
                                         : renImportConventionsOverridden() ? renImportConventionsCurrent()
                                                                            : MexAxisConventions(-2, 3, 0);
         const MexConventionsConverter converter(from, MexCoordSystem::instance().conventions());

@@ -53,6 +53,7 @@ public:
     const VLPhysGeneralData& generalData() const { return *pGeneralData_; }
     // Null for a name no weapon block defined.
     const VLPhysWeaponData* weaponData(std::string_view name) const;
+    VLPhysWeaponData* weaponData(std::string_view name);
     std::size_t nWeapons() const { return weapons_.size(); }
 
     // New general data with the defaults and no weapons (before a reload).

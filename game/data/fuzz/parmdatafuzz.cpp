@@ -1,7 +1,10 @@
 // Fuzz harness of the parameter data readers of the general data, the weapons and the missile
 // paths: the input is read as "data/parmdata.dat" is, block by block until one fails, and a
-// missile is planned over the paths it registered.
+// missile is planned over the paths it registered; then the whole parser reads it with its
+// registrations and class blocks, and the classes read are walked.
 
+#include "game/data/classdata.hpp"
+#include "game/data/dataparser.hpp"
 #include "game/data/dataparserimpl.hpp"
 #include "game/data/fuzz/datafilefuzz.hpp"
 #include "game/data/missileplanner.hpp"
@@ -33,5 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
                                                  &pA, &pB);
     const std::unique_ptr<PhysLinearMotionPlan> a(pA);
     const std::unique_ptr<PhysLinearMotionPlan> b(pB);
-    return parser.nWeapons() == 12345 ? 1 : 0;
+    VLPhysDataParser classes(*path, SysPathName("fuzz_no_popshapes.dat"));
+    std::size_t weapons = 0;
+    for (const VLPhysObjectData* pClass : classes.classesInRegistrationOrder())
+        for (const string& weapon : pClass->weaponNames())
+            weapons += classes.weaponData(weapon) != nullptr ? 1 : 0;
+    return parser.nWeapons() + weapons == 12345 ? 1 : 0;
 }

@@ -3,8 +3,8 @@
 #include "game/data/dataparserimpl.hpp"
 #include "system/datafile.hpp"
 #include "system/metafile.hpp"
-#include "utility/linetokeniser.hpp"
 #include "testsupport/testfolder.hpp"
+#include "utility/linetokeniser.hpp"
 
 namespace gdtest
 {
@@ -31,6 +31,19 @@ std::optional<int> readParmData(VLPhysDataParserImpl& parser, const SysPathName&
     UtlLineTokeniser tokeniser(*pStream, path, UtlLineTokeniser::CONVERT_TO_LOWER_CASE);
     for (; !tokeniser.finished(); tokeniser.parseNextLine())
     {
+        // The class data's blocks belong to the whole parser: passed over here.
+        const string& first = tokeniser.tokens()[0];
+        if (first == "registered_classes" || first == "registered_body_types" || first == "class")
+        {
+            for (int depth = 0; !tokeniser.finished(); tokeniser.parseNextLine())
+            {
+                const string& token = tokeniser.tokens()[0];
+                depth += token == "{" ? 1 : token == "}" ? -1 : 0;
+                if (token == "}" && depth == 0)
+                    break;
+            }
+            continue;
+        }
         const bool failed = parser.readDataBlock(tokeniser);
         if (failed)
             return tokeniser.lineNumber();

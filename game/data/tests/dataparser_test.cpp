@@ -1,0 +1,149 @@
+#include "base/usererror.hpp"
+#include "game/data/classdata.hpp"
+#include "game/data/dataparser.hpp"
+#include "game/data/tests/datafixture.hpp"
+#include "game/data/weapondata.hpp"
+
+#include <sstream>
+
+using gdtest::DataTest;
+using gdtest::InDemoRoot;
+using gdtest::writeData;
+
+namespace
+{
+struct Counter : VLPhysDataObserver
+{
+    void dataReloaded() override { ++count; }
+    int count = 0;
+};
+
+const std::string registrations = "registered_classes\n{\nmobile imp\nimmobile hut\nwizard mage\n}\n";
+} // namespace
+
+TEST_F(DataTest, TheDemoClassesReadInRegistrationOrder)
+{
+    InDemoRoot root;
+    VLPhysDataParser parser(SysPathName("data/parmdata.dat"), SysPathName("data/popshapes.dat"));
+    EXPECT_TRUE(parser.readOk());
+    const auto classes = parser.classesInRegistrationOrder();
+    ASSERT_EQ(classes.size(), 11u);
+    EXPECT_EQ(classes[0]->name(), "wizard_law");
+    EXPECT_EQ(classes[10]->name(), "gate");
+    ASSERT_NE(parser.wizardObjectData("wizard_chaos"), nullptr);
+    EXPECT_TRUE(parser.wizardObjectData("wizard_chaos")->isCameo());
+    EXPECT_TRUE(parser.mobileObjectData("bat")->isFlier());
+    EXPECT_EQ(parser.mobileObjectData("archer")->specialAbilities().size(), 1u);
+    EXPECT_EQ(parser.immobileObjectData("tower")->damagedForm(), "gate");
+    EXPECT_TRUE(parser.immobileObjectData("shrine")->usable());
+    EXPECT_EQ(parser.classStatistics("shrine")->hitPoints(), 1);
+    EXPECT_EQ(parser.classStatistics("goblin")->hitPoints(), 30);
+    EXPECT_EQ(parser.objectData("goblin")->scoreValueWhenKilled(), 10);
+    for (const VLPhysObjectData* pClass : classes)
+        for (const string& weapon : pClass->weaponNames())
+            EXPECT_NE(parser.weaponData(weapon), nullptr) << pClass->name() << " " << weapon;
+    EXPECT_EQ(parser.objectData("nobody"), nullptr);
+    EXPECT_EQ(parser.classStatistics("nobody"), nullptr);
+    EXPECT_EQ(parser.wizardObjectData("goblin"), nullptr);
+    EXPECT_FALSE(parser.hasClass("nobody"));
+
+    parser.clear();
+    EXPECT_FALSE(parser.hasClass("goblin"));
+    EXPECT_TRUE(parser.registeredClasses().empty());
+    EXPECT_EQ(parser.classStatistics("goblin"), nullptr);
+}
+
+TEST_F(DataTest, AFaultyParameterFileNamesItsLineAndKeepsWhatCameBefore)
+{
+    std::ostringstream log;
+    BaseUserError& errors = BaseUserError::instance();
+    errors.setStream(&log);
+    const std::uint32_t fatal = errors.fatalErrorCount();
+    VLPhysDataParser parser(writeData("parmdata.dat", registrations + "class imp\n{\nhitpoints 5\n}\n"
+                                                                      "class hut\n{\nhitpionts 5\n}\n"
+                                                                      "class mage\n{\n}\n"),
+                            writeData("popshapes.dat", ""));
+    errors.setStream(nullptr);
+    EXPECT_FALSE(parser.readOk());
+    EXPECT_TRUE(parser.hasClass("imp"));
+    EXPECT_FALSE(parser.hasClass("hut"));
+    EXPECT_FALSE(parser.hasClass("mage"));
+    EXPECT_NE(log.str().find("line 13"), std::string::npos) << log.str();
+    EXPECT_NE(log.str().find("hitpionts 5"), std::string::npos) << log.str();
+    EXPECT_EQ(errors.fatalErrorCount(), fatal);
+}
+
+TEST_F(DataTest, TopLevelRulesOfTheParameterFile)
+{
+    const struct
+    {
+        const char* text;
+        bool ok;
+    } cases[] = {
+        {"registered_classes\n{\nflying imp\n}\n", false},
+        {"registered_classes\n{\nmobile imp extra\n}\n", false},
+        {"registered_classes\n}\n", false},
+        {"registered_classes\n{\nmobile imp\n", true},
+        {"registered_body_types\n{\nbeast\nBEAST\n}\n", false},
+        {"class imp\n{\n}\n", false},
+        {"misspelt_keyword\n", false},
+        {"default_uphill_speed_factor 0.01\ndefault_downhill_speed_factor\n", true},
+    };
+    for (const auto& test : cases)
+    {
+        VLPhysDataParser parser(writeData("p.dat", test.text), writeData("s.dat", ""));
+        EXPECT_EQ(parser.readOk(), test.ok) << test.text;
+    }
+
+    VLPhysDataParser parser(writeData("p.dat", registrations +
+                                                   "CLASS IMP USE_MODEL Imp_Model\n{\n}\n"
+                                                   "default_uphill_speed_factor 0.5\n"
+                                                   "class mage use_model\n{\n}\nclass mage\n{\nmax_mana 9\n}\n"),
+                            writeData("s.dat", ""));
+    ASSERT_TRUE(parser.readOk());
+    EXPECT_FLOAT_EQ(parser.mobileObjectData("imp")->uphillSpeedFactor(), 1.0f);
+    EXPECT_FLOAT_EQ(parser.mobileObjectData("mage")->uphillSpeedFactor(), 0.5f);
+    // The first definition stays.
+    EXPECT_EQ(parser.wizardObjectData("mage")->maxMana(), 100);
+    ASSERT_EQ(parser.pendingUseModels().size(), 1u);
+    EXPECT_EQ(parser.pendingUseModels()[0].first, "imp");
+    EXPECT_EQ(parser.pendingUseModels()[0].second, "imp_model");
+}
+
+TEST_F(DataTest, ImportScalesApplyAfterAGoodReadOnly)
+{
+    const std::string text = "weapon stick\n{\nrange 2\n}\n" + registrations +
+                             "class imp\n{\nimport_scale 2\nweapon stick\nclearance 0.5 1\nforwards_distance 1\n}\n"
+                             "class hut\n{\nimport_scale 0.5\nclearance 2\n}\n";
+    VLPhysDataParser good(writeData("p.dat", text), writeData("s.dat", ""));
+    ASSERT_TRUE(good.readOk());
+    EXPECT_FLOAT_EQ(good.mobileObjectData("imp")->clearance(), 1.0f);
+    EXPECT_FLOAT_EQ(good.mobileObjectData("imp")->interactionClearance(), 2.0f);
+    EXPECT_FLOAT_EQ(good.mobileObjectData("imp")->forwardsDistance(), 2.0f);
+    EXPECT_FLOAT_EQ(good.mobileObjectData("imp")->healthBarLength(), 2.0f);
+    EXPECT_FLOAT_EQ(good.weaponData("stick")->range(), 4.0f);
+    EXPECT_FLOAT_EQ(good.immobileObjectData("hut")->clearance(), 1.0f);
+
+    VLPhysDataParser bad(writeData("p.dat", text + "oops\n"), writeData("s.dat", ""));
+    EXPECT_FALSE(bad.readOk());
+    EXPECT_FLOAT_EQ(bad.mobileObjectData("imp")->clearance(), 0.5f);
+}
+
+TEST_F(DataTest, ObserversAndReload)
+{
+    InDemoRoot root;
+    VLPhysDataParser parser(SysPathName("data/parmdata.dat"), SysPathName("data/popshapes.dat"));
+    Counter first;
+    Counter second;
+    parser.addObserver(&first);
+    parser.addObserver(&first);
+    parser.addObserver(&second);
+    parser.removeObserver(&second);
+    parser.removeObserver(&second);
+    parser.reload();
+    EXPECT_EQ(first.count, 1);
+    EXPECT_EQ(second.count, 0);
+    EXPECT_TRUE(parser.readOk());
+    EXPECT_EQ(parser.classesInRegistrationOrder().size(), 11u);
+    EXPECT_EQ(parser.classStatistics("wolf")->hitPoints(), 24);
+}
