@@ -13,6 +13,7 @@
 #include "system/datafile.hpp"
 #include "utility/linetokeniser.hpp"
 #include "utility/textutilities.hpp"
+#include "world/entityrepository.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -341,6 +342,14 @@ bool VLPhysDataParser::readOk() const
 const std::vector<std::pair<string, string>>& VLPhysDataParser::pendingUseModels() const
 {
     return pImpl_->useModels;
+}
+
+void VLPhysDataParser::applyUseModels()
+{
+    W4dEntityRepository& repository = W4dEntityRepository::instance();
+    for (const auto& [className, modelName] : pImpl_->useModels)
+        repository.alias(className, modelName);
+    pImpl_->useModels.clear();
 }
 
 void VLPhysDataParser::addObserver(VLPhysDataObserver* pObserver)

@@ -69,6 +69,10 @@ public:
     bool readOk() const;
     // (class name, model name) of the class lines with use_model, waiting for the repository.
     const std::vector<std::pair<string, string>>& pendingUseModels() const;
+    // Makes each pending pair's model prototype known to the model repository under the class name
+    // too, in file order, then empties the list (the global preload calls it once the global models
+    // are loaded).
+    void applyUseModels();
 
     void addObserver(VLPhysDataObserver* pObserver);
     void removeObserver(VLPhysDataObserver* pObserver);
