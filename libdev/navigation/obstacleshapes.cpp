@@ -464,8 +464,5 @@ float NavBarrierObstacleBody::sqrDistance(const MexPoint2d& point, float /*nearE
 
 W4dEntity* NavBarrierObstacleBody::makeDisplay() const
 {
-    // Drawn as a thin opaque wall along the segment.
-    ctl_vector<MexPoint2d> outline;
-    barrierOutline(start_, end_, 0.02f, outline);
-    return outlineDisplay(*space(), outline, start_, bottom(), top(), displayColour(isLarge(), 1.0f));
+    return space()->makeLineDisplay(start_, end_, displayColour(isLarge(), 1.0f));
 }

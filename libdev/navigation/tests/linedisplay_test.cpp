@@ -6,7 +6,10 @@
 #include "../../world/tests/worldfixture.hpp"
 
 #include "maths/point2d.hpp"
+#include "maths/transform3d.hpp"
 #include "navigation/impl/managerimpl.hpp"
+#include "navigation/obstacle.hpp"
+#include "navigation/spacebody.hpp"
 #include "world/domain.hpp"
 #include "world/specialentities.hpp"
 
@@ -101,4 +104,38 @@ TEST_F(NavLineDisplayTest, ALineIntoAnotherDomainIntersectsItAndOneOutsideEveryD
     W4dCustom* pIntoNothing = space().makeLineDisplay(MexPoint2d(20.0f, 0.0f), MexPoint2d(-1.0f, 0.0f), GREEN);
     ASSERT_NE(pIntoNothing, nullptr);
     EXPECT_FALSE(pIntoNothing->hasIntersectingDomains());
+}
+
+TEST_F(NavLineDisplayTest, ABarrierDrawsItselfAsALineInPinkOrInDarkRedWhenLarge)
+{
+    NavBarrierObstacle wall(*pSpace_, MexPoint2d(20.0f, -4.0f), MexPoint2d(20.0f, 4.0f), 0, 0.0f, 1.0f,
+                            MexTransform3d(), 0);
+    ASSERT_NE(wall.body(), nullptr);
+    // Channels as the ambient light leaves them: pink keeps a strong blue, dark red none.
+    const auto pink = [](std::uint32_t p)
+    {
+        const std::uint32_t r = p >> 16 & 0xff, g = p >> 8 & 0xff, b = p & 0xff;
+        return r > 40 && b > 25 && g < b && b < r;
+    };
+    const auto darkRed = [](std::uint32_t p) { return (p >> 16 & 0xff) > 30 && (p >> 8 & 0xff) < 8 && (p & 0xff) < 8; };
+    const auto middleRow = [](const rentest::Frame& f, const auto& test)
+    { return f.count(0, HEIGHT / 2 - 3, WIDTH, HEIGHT / 2 + 4, test); };
+
+    wall.setLarge(false);
+    W4dEntity* pDisplay = wall.body()->makeDisplay();
+    ASSERT_NE(dynamic_cast<W4dCustom*>(pDisplay), nullptr);
+    EXPECT_EQ(pDisplay->pParent(), pWest_);
+    rentest::Frame f = frame();
+    EXPECT_GE(middleRow(f, pink), 8);
+    EXPECT_EQ(middleRow(f, darkRed), 0);
+    EXPECT_EQ(f.count(0, 0, WIDTH, HEIGHT / 2 - 4, pink), 0);
+    delete pDisplay;
+
+    wall.setLarge(true);
+    pDisplay = wall.body()->makeDisplay();
+    ASSERT_NE(pDisplay, nullptr);
+    f = frame();
+    EXPECT_GE(middleRow(f, darkRed), 8);
+    EXPECT_EQ(middleRow(f, pink), 0);
+    delete pDisplay;
 }

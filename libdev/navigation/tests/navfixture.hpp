@@ -2,6 +2,9 @@
 // What the navigation tests share: a terrain over a box whose ground is a plane sloping along x,
 // race relations that see everything, and a space built over them.
 
+#include "navigation/grid.hpp"
+#include "navigation/gridcell.hpp"
+#include "navigation/impl/managerimpl.hpp"
 #include "navigation/manager.hpp"
 #include "navigation/racerelations.hpp"
 #include "navigation/terrain.hpp"
@@ -62,7 +65,14 @@ private:
 
 inline std::unique_ptr<NavManager> makeSpace(float width = 640.0f, float height = 640.0f, bool networkGame = false)
 {
-    return std::make_unique<NavManager>(new PlaneTerrain(MexAlignedBox2d(0.0f, 0.0f, width, height)), new SeeAll,
-                                        10.0f, networkGame);
+    return std::make_unique<NavManager>(new PlaneTerrain(MexAlignedBox2d(0.0f, 0.0f, width, height)), new SeeAll, 10.0f,
+                                        networkGame);
+}
+
+// How many obstacles the finest cell at (x, y) holds.
+inline std::size_t obstaclesIn(const NavManager& space, float x, float y)
+{
+    const NavGridCell* pCell = space.impl().grid().cellAt(x, y);
+    return pCell && pCell->obstacles() ? pCell->obstacles()->size() : 0;
 }
 } // namespace navtest

@@ -50,12 +50,6 @@ public:
 private:
     bool& deleted_;
 };
-
-std::size_t obstaclesIn(const NavManager& space, float x, float y)
-{
-    const NavGridCell* pCell = space.impl().grid().cellAt(x, y);
-    return pCell && pCell->obstacles() ? pCell->obstacles()->size() : 0;
-}
 } // namespace
 
 TEST(NavObstacleTest, ACircleIsFiledInEveryCellItsBoxOverlapsAndStandsOnTheGround)
@@ -67,16 +61,16 @@ TEST(NavObstacleTest, ACircleIsFiledInEveryCellItsBoxOverlapsAndStandsOnTheGroun
         NavCircleObstacle circle(*pSpace, 320.0f, 325.0f, 1.0f, 30.0f, 32.0f, lift, 0);
         NavObstacleBody& body = *circle.body();
         EXPECT_EQ(body.cellCount(), 2u);
-        EXPECT_EQ(obstaclesIn(*pSpace, 319.5f, 325.0f), 1u);
-        EXPECT_EQ(obstaclesIn(*pSpace, 320.5f, 325.0f), 1u);
+        EXPECT_EQ(navtest::obstaclesIn(*pSpace, 319.5f, 325.0f), 1u);
+        EXPECT_EQ(navtest::obstaclesIn(*pSpace, 320.5f, 325.0f), 1u);
         EXPECT_FLOAT_EQ(body.groundHeight(), 32.0f);
         EXPECT_FLOAT_EQ(body.bottom(), 35.0f);
         EXPECT_FLOAT_EQ(body.top(), 37.0f);
         EXPECT_FLOAT_EQ(body.bottomAboveGround(), 3.0f);
         EXPECT_FALSE(body.isLarge());
     }
-    EXPECT_EQ(obstaclesIn(*pSpace, 319.5f, 325.0f), 0u);
-    EXPECT_EQ(obstaclesIn(*pSpace, 320.5f, 325.0f), 0u);
+    EXPECT_EQ(navtest::obstaclesIn(*pSpace, 319.5f, 325.0f), 0u);
+    EXPECT_EQ(navtest::obstaclesIn(*pSpace, 320.5f, 325.0f), 0u);
 }
 
 TEST(NavObstacleTest, TearingTheGridDownFirstDeletesTheBodyAndAnOwnedHandle)
@@ -154,8 +148,7 @@ TEST(NavObstacleTest, PolygonsAreMadeCounterClockwiseAndANonConvexOneIsRefused)
     EXPECT_FLOAT_EQ(body.groundHeight(), 2.0f);
 
     const std::uint32_t warnings = BaseUserError::instance().warningCount();
-    NavPolygonObstacle dented(*pSpace, points({{10, 10}, {20, 10}, {15, 12}, {20, 20}, {10, 20}}), 0, 1, kIdentity,
-                              0);
+    NavPolygonObstacle dented(*pSpace, points({{10, 10}, {20, 10}, {15, 12}, {20, 20}, {10, 20}}), 0, 1, kIdentity, 0);
     EXPECT_EQ(dented.body(), nullptr);
     EXPECT_EQ(BaseUserError::instance().warningCount(), warnings + 1);
 }
@@ -368,17 +361,17 @@ TEST(NavObstacleQueryTest, BoxQueriesAndTheNearestObstacleOnASegment)
 
     NavObstacleBody* pHit = nullptr;
     float distance = 0.0f;
-    ASSERT_TRUE(impl.nearestObstacleOnSegment(MexPoint3d(100, 100, 20), MexPoint3d(120, 100, 20), 0, 0, pHit,
-                                              distance));
+    ASSERT_TRUE(
+        impl.nearestObstacleOnSegment(MexPoint3d(100, 100, 20), MexPoint3d(120, 100, 20), 0, 0, pHit, distance));
     EXPECT_EQ(pHit, near.body());
     EXPECT_NEAR(distance, 4.0f, 1e-4f);
     const NavAttributeFilter passable(0b01);
-    ASSERT_TRUE(impl.nearestObstacleOnSegment(MexLine3d(MexPoint3d(100, 100, 20), MexPoint3d(120, 100, 20)),
-                                              &passable, pHit, distance));
+    ASSERT_TRUE(impl.nearestObstacleOnSegment(MexLine3d(MexPoint3d(100, 100, 20), MexPoint3d(120, 100, 20)), &passable,
+                                              pHit, distance));
     EXPECT_EQ(pHit, far.body());
     EXPECT_NEAR(distance, 10.0f, 1e-4f);
-    EXPECT_FALSE(impl.nearestObstacleOnSegment(MexPoint3d(100, 120, 20), MexPoint3d(120, 120, 20), 0, 0, pHit,
-                                               distance));
+    EXPECT_FALSE(
+        impl.nearestObstacleOnSegment(MexPoint3d(100, 120, 20), MexPoint3d(120, 120, 20), 0, 0, pHit, distance));
 }
 
 TEST(NavObstacleHolderTest, HoldersGiveTheirHandlesAndDeleteThem)
