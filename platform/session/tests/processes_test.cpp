@@ -151,7 +151,18 @@ TEST(SessionChild, Run)
     const auto terminated = [&] { return !r.eventsOf(MessageId::terminateSession).empty(); };
 
     if (role == "joiner")
+    {
+        // Tells the test once this member has taken the lost host's successor as host.
+        std::thread migrated;
+        if (env("VL2_SESSION_SIGNAL_MIGRATE") == "1")
+            migrated = std::thread([&] {
+                if (r.waitForEvent(MessageId::hostMigrate, 30s))
+                    testsupport::writeFile(meetingFile("migrated-" + name), "1");
+            });
         runJoiner(r, port);
+        if (migrated.joinable())
+            migrated.join();
+    }
     else if (role == "host")
     {
         const std::uint32_t flags = env("VL2_SESSION_MIGRATE") == "1" ? sessionMigrateHost : 0;
@@ -380,7 +391,7 @@ TEST_F(SessionProcesses, KilledHostMigratesToTheLowestIdWhoAdmitsALaterJoiner)
     ASSERT_TRUE(me.waitForEvent(MessageId::connectComplete));
     ASSERT_EQ(me.eventsOf(MessageId::connectComplete)[0].result, result::ok);
     Child second = startChild({"VL2_SESSION_ROLE=joiner", "VL2_SESSION_PORT=" + portText, "VL2_SESSION_NAME=second",
-                               "VL2_SESSION_PLAYERS=4"});
+                               "VL2_SESSION_PLAYERS=4", "VL2_SESSION_SIGNAL_MIGRATE=1"});
     ASSERT_TRUE(me.waitFor([&] { return countEvents(me, MessageId::createPlayer) >= 3; }, 15s));
     PlayerId hostId = 0;
     PlayerId secondId = 0;
@@ -409,7 +420,9 @@ TEST_F(SessionProcesses, KilledHostMigratesToTheLowestIdWhoAdmitsALaterJoiner)
     ASSERT_EQ(me.peer.getPeerInfo(myId, &mine, 0), result::ok);
     EXPECT_EQ(mine.flags, playerLocal | playerHost);
 
-    // A later joiner finds the session by search at the new host and gets a fresh id.
+    // Once both survivors follow the new host, a later joiner finds the session by search there
+    // and gets a fresh id.
+    ASSERT_TRUE(waitForFile("migrated-second", 15s));
     Child later = startChild({"VL2_SESSION_ROLE=later", "VL2_SESSION_NAME=third", "VL2_SESSION_PLAYERS=3"});
     EXPECT_TRUE(me.waitFor([&] { return countEvents(me, MessageId::createPlayer) >= 4; }, 15s));
     EXPECT_TRUE(waitForFile("ready-third", 15s));
