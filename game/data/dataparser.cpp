@@ -19,6 +19,8 @@
 #include <cctype>
 #include <map>
 #include <ostream>
+#include <set>
+#include <utility>
 
 VLPhysDataObserver::~VLPhysDataObserver() = default;
 
@@ -70,6 +72,9 @@ public:
     std::vector<VLPhysDataObserver*> observers;
     std::map<string, VLPhysClassStatistics, std::less<>> statistics;
     std::vector<std::pair<string, string>> useModels;
+    // (class name, weapon name): the copies of weapons scaled for a class whose import scale
+    // differs from that of the first class naming the weapon.
+    std::map<std::pair<string, string>, std::unique_ptr<VLPhysWeaponData>> classWeapons;
     float defaultUphillSpeedFactor = 1.0f;
     float defaultDownhillSpeedFactor = 1.0f;
     bool readOk = false;
@@ -215,21 +220,45 @@ void VLPhysIDataParserImpl::applyImportScales()
     for (const auto& [name, pImmobile] : immobileClasses)
         if (pImmobile->importScale() != 1.0f)
             pImmobile->immobileImpl().clearance *= pImmobile->importScale();
+    // A weapon is scaled once, by the scale of the first class naming it; a class of another
+    // scale gets a copy of the weapon as read, scaled by its own.
+    std::map<string, float> sharedScales;
+    std::set<std::pair<string, string>> seen;
+    std::vector<std::pair<VLPhysWeaponData*, float>> sharedScalings;
     for (const auto& [name, pClass] : allClasses)
     {
         const float scale = pClass->importScale();
-        if (scale != 1.0f)
-            for (const string& weapon : pClass->weaponNames())
-                if (VLPhysWeaponData* pWeapon = tables.weaponData(weapon))
-                    pWeapon->scale(scale);
+        for (const string& weapon : pClass->weaponNames())
+        {
+            VLPhysWeaponData* pWeapon = tables.weaponData(weapon);
+            if (pWeapon == nullptr || !seen.emplace(name, weapon).second)
+                continue;
+            const auto [it, first] = sharedScales.emplace(weapon, scale);
+            if (first)
+            {
+                if (scale != 1.0f)
+                    sharedScalings.emplace_back(pWeapon, scale);
+            }
+            else if (it->second != scale)
+            {
+                auto pCopy = std::make_unique<VLPhysWeaponData>(*pWeapon);
+                if (scale != 1.0f)
+                    pCopy->scale(scale);
+                classWeapons.emplace(std::make_pair(name, weapon), std::move(pCopy));
+            }
+        }
         pClass->impl().healthBarLength *= scale;
     }
+    // After the copies, which are taken as read.
+    for (const auto& [pWeapon, scale] : sharedScalings)
+        pWeapon->scale(scale);
 }
 
 void VLPhysIDataParserImpl::clear()
 {
     clearBodyTypes();
     registered.clear();
+    classWeapons.clear();
     allClasses.clear();
     mobileClasses.clear();
     immobileClasses.clear();
@@ -285,6 +314,12 @@ const VLPhysClassStatistics* VLPhysDataParser::classStatistics(std::string_view 
 const VLPhysWeaponData* VLPhysDataParser::weaponData(std::string_view name) const
 {
     return std::as_const(pImpl_->tables).weaponData(name);
+}
+
+const VLPhysWeaponData* VLPhysDataParser::weaponData(std::string_view className, std::string_view weaponName) const
+{
+    const auto it = pImpl_->classWeapons.find(std::make_pair(string(className), string(weaponName)));
+    return it != pImpl_->classWeapons.end() ? it->second.get() : weaponData(weaponName);
 }
 
 bool VLPhysDataParser::hasClass(std::string_view name) const

@@ -51,6 +51,9 @@ public:
     const VLPhysWizardObjectData* wizardObjectData(std::string_view name) const;
     const VLPhysClassStatistics* classStatistics(std::string_view name) const;
     const VLPhysWeaponData* weaponData(std::string_view name) const;
+    // The weapon as scaled for the class: its own copy when its import scale differs from that of
+    // the first class naming the weapon, else the weapon of the name.
+    const VLPhysWeaponData* weaponData(std::string_view className, std::string_view weaponName) const;
 
     bool hasClass(std::string_view name) const;
     bool hasMobileClass(std::string_view name) const;

@@ -9,6 +9,9 @@
 #include "game/data/textvalues.hpp"
 #include "game/data/weapondata.hpp"
 #include "utility/linetokeniser.hpp"
+#include "world/animationtable.hpp"
+#include "world/entity.hpp"
+#include "world/entityrepository.hpp"
 
 #include <array>
 #include <ostream>
@@ -57,6 +60,27 @@ SpellEffectPlacement spellEffectPlacementFromName(std::string_view word)
 VLPhysBasicSpellEffectData::VLPhysBasicSpellEffectData(const string& effectName, const string& animationName)
     : effectName_(effectName), animationName_(animationName)
 {
+}
+
+W4dEntityAnimation* VLPhysBasicSpellEffectData::animation() const
+{
+    if (!animationLookedUp_)
+    {
+        animationLookedUp_ = true;
+        CtlCountedPtr<W4dEntity> prototype;
+        W4dEntityRepository::instance().prototypeEntity(&prototype, effectName_);
+        if (prototype.isSet() && prototype->hasAnimations())
+        {
+            const CtlCountedPtr<W4dAnimationTable>& table = *prototype->animations();
+            W4dEntityAnimation* pFound = nullptr;
+            if (table->animation(std::string_view(animationName_.c_str()), &pFound))
+            {
+                animationTable_ = table;
+                pAnimation_ = pFound;
+            }
+        }
+    }
+    return pAnimation_;
 }
 
 std::ostream& operator<<(std::ostream& out, const VLPhysBasicSpellEffectData& data)
@@ -433,6 +457,25 @@ const string& VLPhysSpellData::expiryAnimation() const
 {
     static const string none;
     return pImpl_->expiryAnimation ? *pImpl_->expiryAnimation : none;
+}
+
+void VLPhysSpellData::loadModels() const
+{
+    W4dEntityRepository& repository = W4dEntityRepository::instance();
+    if (pImpl_->summonsGiven)
+        repository.ensureLoaded(pImpl_->summons);
+    const VLPhysBasicSpellEffectData* stages[] = {pImpl_->pCastEffect.get(),
+                                                  pImpl_->pDeliveryEffect.get(),
+                                                  pImpl_->pImpactEffect.get(),
+                                                  pImpl_->pVictimAttemptedEffect.get(),
+                                                  pImpl_->pVictimSucceededEffect.get(),
+                                                  pImpl_->pVictimAttemptedAuxilliaryEffect.get(),
+                                                  pImpl_->pVictimAftermathEffect.get()};
+    for (const VLPhysBasicSpellEffectData* pStage : stages)
+        if (pStage != nullptr)
+            repository.ensureLoaded(pStage->effectName());
+    if (hasExpiryTimer() && pImpl_->expiryAnimation)
+        repository.ensureLoaded(*pImpl_->expiryAnimation);
 }
 
 std::ostream& operator<<(std::ostream& out, const VLPhysSpellData& data)

@@ -16,6 +16,7 @@
 // Keywords match in any case; a line of an unknown keyword, or of a keyword with other than
 // one value, is passed over. "BurnData", "ExtraSpellData" and "AvoidanceArea" start blocks.
 
+#include "containers/countedptr.hpp"
 #include "containers/string.hpp"
 #include "game/data/enumerations.hpp"
 #include "utility/parser.hpp"
@@ -27,6 +28,8 @@
 
 class UtlLineTokeniser;
 class VLPhysBurnData;
+class W4dAnimationTable;
+class W4dEntityAnimation;
 class VLPhysExtraSpellData;
 
 enum SpellClass : std::int32_t
@@ -87,6 +90,9 @@ public:
     const string& animationName() const { return animationName_; }
     void setFacesCamera(bool faces) { facesCamera_ = faces; }
     bool facesCamera() const { return facesCamera_; }
+    // The named animation of the effect model's prototype, looked up on the first call and kept;
+    // null when the model, its animation table or the animation is missing.
+    W4dEntityAnimation* animation() const;
 
     friend std::ostream& operator<<(std::ostream& out, const VLPhysBasicSpellEffectData& data);
 
@@ -94,14 +100,18 @@ private:
     string effectName_;
     string animationName_;
     bool facesCamera_ = false;
+    mutable bool animationLookedUp_ = false;
+    // Keeps the found animation alive should the model's file be unloaded.
+    mutable CtlCountedPtr<W4dAnimationTable> animationTable_;
+    mutable W4dEntityAnimation* pAnimation_ = nullptr;
 };
 
 // A stage shown on a victim: where, and how far up.
 class VLPhysEnhancedSpellEffectData : public VLPhysBasicSpellEffectData
 {
 public:
-    VLPhysEnhancedSpellEffectData(const string& effectName, const string& animationName,
-                                  SpellEffectPlacement placement, float zShift);
+    VLPhysEnhancedSpellEffectData(const string& effectName, const string& animationName, SpellEffectPlacement placement,
+                                  float zShift);
 
     SpellEffectPlacement placement() const { return placement_; }
     float zShift() const { return zShift_; }
@@ -198,6 +208,10 @@ public:
     float expiryTimer() const;
     // Empty when the entry gave no ExpiryAnim.
     const string& expiryAnimation() const;
+
+    // Has the entity repository load the files of the summoned prototype, the effect models of
+    // the stages present and the expiry model.
+    void loadModels() const;
 
     friend std::ostream& operator<<(std::ostream& out, const VLPhysSpellData& data);
 

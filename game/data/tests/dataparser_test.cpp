@@ -129,6 +129,44 @@ TEST_F(DataTest, ImportScalesApplyAfterAGoodReadOnly)
     EXPECT_FLOAT_EQ(bad.mobileObjectData("imp")->clearance(), 0.5f);
 }
 
+TEST_F(DataTest, AWeaponNamedByClassesOfDifferentScalesIsScaledOncePerClass)
+{
+    // Classes are scaled in name order: elf, imp, mage, ogre.
+    const std::string text = "weapon stick\n{\nrange 2\n}\nweapon club\n{\nrange 1\n}\n"
+                             "registered_classes\n{\nmobile elf\nmobile imp\nmobile mage\nmobile ogre\n}\n"
+                             "class elf\n{\nimport_scale 2\nweapon stick\nweapon stick\n}\n"
+                             "class imp\n{\nimport_scale 2\nweapon stick\n}\n"
+                             "class mage\n{\nimport_scale 3\nweapon stick\nweapon club\n}\n"
+                             "class ogre\n{\nweapon stick\nweapon club\n}\n";
+    VLPhysDataParser parser(writeData("p.dat", text), writeData("s.dat", ""));
+    ASSERT_TRUE(parser.readOk());
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const struct
+        {
+            const char* className;
+            const char* weapon;
+            float range;
+        } cases[] = {
+            {"elf", "stick", 4.0f}, {"imp", "stick", 4.0f}, {"mage", "stick", 6.0f},   {"ogre", "stick", 2.0f},
+            {"mage", "club", 3.0f}, {"ogre", "club", 1.0f}, {"goblin", "stick", 4.0f},
+        };
+        for (const auto& c : cases)
+        {
+            const VLPhysWeaponData* pWeapon = parser.weaponData(c.className, c.weapon);
+            ASSERT_NE(pWeapon, nullptr) << c.className << " " << c.weapon;
+            EXPECT_FLOAT_EQ(pWeapon->range(), c.range) << c.className << " " << c.weapon << " pass " << pass;
+            EXPECT_FLOAT_EQ(pWeapon->squaredRange(), c.range * c.range) << c.className << " " << c.weapon;
+        }
+        // By name alone, the weapon as scaled for the first class naming it.
+        EXPECT_FLOAT_EQ(parser.weaponData("stick")->range(), 4.0f);
+        EXPECT_FLOAT_EQ(parser.weaponData("club")->range(), 3.0f);
+        EXPECT_EQ(parser.weaponData("ogre", "axe"), nullptr);
+        parser.reload();
+        ASSERT_TRUE(parser.readOk());
+    }
+}
+
 TEST_F(DataTest, ObserversAndReload)
 {
     InDemoRoot root;
