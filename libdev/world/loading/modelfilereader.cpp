@@ -1,0 +1,473 @@
+#include "world/loading/modelfilereader.hpp"
+
+#include "maths/axisconventions.hpp"
+#include "render/boundingvolume.hpp"
+#include "render/importconventions.hpp"
+#include "render/mesh.hpp"
+#include "render/meshimportscale.hpp"
+#include "render/meshinstance.hpp"
+#include "render/modelmeshset.hpp"
+#include "system/pathname.hpp"
+#include "utility/linetokeniser.hpp"
+#include "utility/stringset.hpp"
+#include "utility/textutilities.hpp"
+#include "world/entity.hpp"
+#include "world/entitymaterials.hpp"
+#include "world/iattachmentdata.hpp"
+#include "world/impl/entityimpl.hpp"
+#include "world/loading/obstaclefilereader.hpp"
+#include "world/manager.hpp"
+#include "world/meshlodtable.hpp"
+#include "world/meshobject.hpp"
+
+#include <cctype>
+#include <ostream>
+
+namespace
+{
+
+string upperCase(std::string_view text)
+{
+    string result(text);
+    for (char& c : result)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return result;
+}
+
+void advance(UtlLineTokeniser& tokeniser, int count)
+{
+    for (int i = 0; i < count && !tokeniser.finished(); ++i)
+        tokeniser.parseNextLine();
+}
+
+bool startsWithA(const string& name)
+{
+    return name.size() >= 2 && name[0] == 'a' && name[1] == '_';
+}
+
+// Depth first, each node before its children; the name ignores case.
+const RenModelMeshEntry* findNode(const RenModelMeshEntry& entry, const string& name)
+{
+    if (!entry.isRoot() && UtlTokeniserParser::match(entry.meshName(), name))
+        return &entry;
+    for (const RenModelMeshEntry* pChild : entry.children())
+        if (const RenModelMeshEntry* pFound = findNode(*pChild, name))
+            return pFound;
+    return nullptr;
+}
+
+} // namespace
+
+struct W4dModelFileReader::ReadState
+{
+    W4dEntity* pEntity = nullptr;
+    SysPathName directory;
+    string requestedSet;
+    ctl_vector<string> setNames;
+    string chosenSet;
+    RenImportConventionsScope* pScope = nullptr;
+    bool modelSeen = false;
+    bool shadowSeen = false;
+    bool nameGiven = false;
+    bool obstaclesSeen = false;
+    bool scaleSet = false;
+
+    SysPathName inDirectory(const string& name) const
+    {
+        SysPathName result = directory;
+        result.combine(SysPathName(name));
+        return result;
+    }
+};
+
+bool W4dModelFileReader::read(W4dEntity* pEntity, const SysPathName& path, const string& resolutionSet)
+{
+    hasResolutionSets_ = false;
+    ReadState state;
+    state.pEntity = pEntity;
+    state.requestedSet = upperCase(resolutionSet);
+    state.directory = path.directory();
+    if (state.directory.pathname() == path.pathname())
+        state.directory = SysPathName();
+    if (!path.existsAsFile())
+    {
+        UtlLineTokeniser none(SysPathName{});
+        errorStream() << "Model file not found: " << path.pathname();
+        reportError(none);
+        return false;
+    }
+    UtlLineTokeniser tokeniser(path);
+    setStandardTokens(tokeniser);
+    if (!tokeniser.finished())
+    {
+        // The first line was split before the special tokens were known.
+        tokeniser.repeatCurrentLine();
+        tokeniser.parseNextLine();
+        while (!tokeniser.finished() && tokeniser.tokens().empty())
+            tokeniser.parseNextLine();
+    }
+    RenImportConventionsScope scope;
+    state.pScope = &scope;
+
+    bool result = true;
+    if (tokeniser.finished())
+        errorStream() << "Empty .edf file";
+    else
+        result = parseLines(tokeniser, state);
+    if (errorOccurred())
+    {
+        reportError(tokeniser);
+        result = false;
+    }
+
+    if (result)
+    {
+        if (!state.obstaclesSeen)
+        {
+            SysPathName navPath = path;
+            navPath.setExtension("nav");
+            if (navPath.existsAsFile())
+                result = readObstacles(*pEntity, navPath);
+        }
+        if (pEntity->isComposite())
+            pEntity->updateBoundingVolume();
+        if (!state.shadowSeen && !w4dEntityNeedsLighting(*pEntity))
+            pEntity->doNotLight(true);
+        if (!state.nameGiven)
+            pEntity->name(path.filename());
+    }
+
+    if (state.scaleSet)
+        RenMeshImportScale::instance().clear();
+    return result;
+}
+
+bool W4dModelFileReader::parseLines(UtlLineTokeniser& tokeniser, ReadState& state)
+{
+    bool result = true;
+    while (!tokeniser.finished() && result && !errorOccurred())
+    {
+        const string keyword = tokeniser.tokens()[0];
+        const string upper = upperCase(keyword);
+        const std::size_t count = tokeniser.tokens().size();
+        bool isSetName = false;
+        for (const string& name : state.setNames)
+            isSetName = isSetName || name == upper;
+
+        if (match(keyword, "resolution_sets"))
+            readResolutionSets(tokeniser, state);
+        else if (isSetName)
+        {
+            if (upper == state.chosenSet)
+                advance(tokeniser, 2);
+            else
+                while (!tokeniser.finished() && tokeniser.tokens()[0] != "}")
+                    tokeniser.parseNextLine();
+        }
+        else if (keyword == "}")
+            tokeniser.parseNextLine();
+        else if (match(keyword, "mesh") || match(keyword, "model"))
+        {
+            if (state.modelSeen)
+                errorStream() << "Only 1 model or mesh section allowed";
+            else if (match(keyword, "mesh"))
+            {
+                result = readMeshSection(tokeniser, state);
+                state.modelSeen = true;
+            }
+            else
+                errorStream() << "Unrecognised keyword";
+        }
+        else if (match(keyword, "name"))
+        {
+            result = checkItemCount(tokeniser, 2, 2);
+            if (result)
+            {
+                state.pEntity->name(tokeniser.tokens()[1]);
+                state.nameGiven = true;
+                tokeniser.parseNextLine();
+            }
+        }
+        else if (match(keyword, "axis"))
+            result = readAxisConventions(tokeniser, *state.pScope);
+        else if (match(keyword, "import_scale"))
+        {
+            double scale = 0.0;
+            result = checkItemCount(tokeniser, 2, 2) && parseFloat(tokeniser, 1, scale);
+            if (result)
+            {
+                if (scale > 0.0)
+                {
+                    if (scale != 1.0)
+                        RenMeshImportScale::instance().set(scale);
+                    else
+                        RenMeshImportScale::instance().clear();
+                    state.scaleSet = true;
+                }
+                else
+                    errorStream() << "import_scale value must be greater than zero";
+                tokeniser.parseNextLine();
+            }
+        }
+        else if (match(keyword, "obstacles"))
+        {
+            result = checkItemCount(tokeniser, 2, 2);
+            if (result)
+            {
+                const SysPathName obstaclePath = state.inDirectory(tokeniser.tokens()[1]);
+                if (obstaclePath.existsAsFile())
+                {
+                    result = readObstacles(*state.pEntity, obstaclePath);
+                    if (result)
+                        tokeniser.parseNextLine();
+                }
+                else
+                    errorStream() << "Obstacle file not found: " << obstaclePath.pathname();
+                state.obstaclesSeen = true;
+            }
+        }
+        else if (match(keyword, "attributes"))
+        {
+            if (count != 1)
+                errorStream() << "attributes section incorrect. No additional tokens expected after 'attributes'";
+            else if (!state.modelSeen)
+                errorStream() << "attributes section must come after model/mesh section";
+            else
+                errorStream() << "Unrecognised keyword";
+        }
+        else if (match(keyword, "exclude") || match(keyword, "include"))
+        {
+            const char* word = match(keyword, "exclude") ? "exclude" : "include";
+            if (count != 2 || !match(tokeniser.tokens()[1], "meshes"))
+                errorStream() << word << " meshes section incorrect. 'meshes' token expected after '" << word << "'";
+            else if (!state.modelSeen)
+                errorStream() << word << " meshes section must come after model/mesh section";
+            else
+                errorStream() << "Unrecognised keyword";
+        }
+        else
+            errorStream() << "Unrecognised keyword";
+    }
+    return result;
+}
+
+void W4dModelFileReader::readResolutionSets(UtlLineTokeniser& tokeniser, ReadState& state)
+{
+    utlReportInformation("resolution_sets detected.\n");
+    hasResolutionSets_ = true;
+    advance(tokeniser, 2);
+    state.setNames.clear();
+    while (!tokeniser.finished() && tokeniser.tokens()[0] != "}")
+    {
+        state.setNames.push_back(upperCase(tokeniser.tokens()[0]));
+        tokeniser.parseNextLine();
+    }
+    if (state.setNames.empty())
+        return;
+    bool listed = false;
+    for (const string& name : state.setNames)
+        listed = listed || name == state.requestedSet;
+    if (listed)
+        state.chosenSet = state.requestedSet;
+    else if (!state.requestedSet.empty())
+    {
+        const string text = "resolution set " + state.requestedSet +
+                            " has not been found in defined list of model resolution sets. Defaulting to first "
+                            "defined resolution_set " +
+                            state.setNames.front() + "\n";
+        utlReportInformationLevel2(text.c_str());
+        state.chosenSet = state.setNames.front();
+    }
+    else
+    {
+        utlReportInformation("Model has defined resolution sets - resolution set was not explicitly asked for so "
+                             "defaulting to first one\n");
+        state.chosenSet = state.setNames.front();
+    }
+}
+
+bool W4dModelFileReader::readAxisConventions(UtlLineTokeniser& tokeniser, RenImportConventionsScope& scope)
+{
+    if (!checkItemCount(tokeniser, 7, 7))
+        return false;
+    const UtlLineTokeniser::Tokens& tokens = tokeniser.tokens();
+    int forwards = 0;
+    int up = 0;
+    int handedness = -1;
+    if (tokens[1] != "conventions")
+        errorStream() << "2nd item must be 'conventions'";
+    for (std::size_t i = 2; i < tokens.size() && !errorOccurred(); ++i)
+    {
+        const string& item = tokens[i];
+        if (item == "forwards" || item == "up")
+        {
+            int axis = 0;
+            if (i + 1 < tokens.size())
+            {
+                static const char* const names[] = {"+x", "-x", "+y", "-y", "+z", "-z"};
+                static const int values[] = {1, -1, 2, -2, 3, -3};
+                for (int k = 0; k < 6; ++k)
+                    if (tokens[i + 1] == names[k])
+                        axis = values[k];
+            }
+            if (axis == 0)
+                errorStream() << "Axis specifier expected: +x -x +y -y +z  or  -z";
+            else
+                (item == "up" ? up : forwards) = axis;
+            ++i;
+        }
+        else if (item == "rightHanded" || item == "right-Handed")
+            handedness = 0;
+        else if (item == "leftHanded" || item == "left-Handed")
+            handedness = 1;
+    }
+    if (!errorOccurred())
+    {
+        if (forwards == 0)
+            errorStream() << "'forwards' direction not specified";
+        else if (up == 0)
+            errorStream() << "'up' direction not specified";
+        else if (handedness < 0)
+            errorStream() << "handedness not specified";
+    }
+    if (errorOccurred())
+    {
+        reportError(tokeniser);
+        return false;
+    }
+    scope.set(MexAxisConventions(forwards, up, handedness));
+    tokeniser.parseNextLine();
+    return true;
+}
+
+bool W4dModelFileReader::readDistance(UtlLineTokeniser& tokeniser, ctl_vector<float>& distances)
+{
+    if (tokeniser.finished() || !match(tokeniser.tokens()[0], "distance"))
+    {
+        errorStream() << "'distance' keyword expected";
+        return false;
+    }
+    if (tokeniser.tokens().size() != 2)
+    {
+        errorStream() << "2 items expected";
+        return false;
+    }
+    double distance = 0.0;
+    if (!parseFloat(tokeniser, 1, distance))
+        return false;
+    if (distance < 0.0)
+        errorStream() << "Negative distances not allowed";
+    else if (!distances.empty() && !(float(distance) > distances.back()))
+        errorStream() << "Distance values must increase";
+    if (errorOccurred())
+        return false;
+    distances.push_back(float(distance));
+    tokeniser.parseNextLine();
+    return true;
+}
+
+bool W4dModelFileReader::readMeshSection(UtlLineTokeniser& tokeniser, ReadState& state)
+{
+    ctl_vector<RenMeshInstance*> meshes;
+    ctl_vector<float> distances;
+    bool ok = true;
+    while (ok && !tokeniser.finished() && match(tokeniser.tokens()[0], "mesh"))
+    {
+        if (tokeniser.tokens().size() != 3)
+        {
+            errorStream() << "3 items expected";
+            ok = false;
+            break;
+        }
+        const SysPathName file = state.inDirectory(tokeniser.tokens()[1]);
+        const string& meshName = tokeniser.tokens()[2];
+        RenMeshInstance* pMesh = nullptr;
+        if (file.existsAsFile())
+        {
+            if (meshes.empty())
+            {
+                RenModelMeshSet set;
+                RenMesh::loadFromFile(file, set);
+                if (const RenModelMeshEntry* pNode = findNode(set.root(), meshName))
+                {
+                    pMesh = pNode->loadMeshInstance();
+                    ctl_vector<const RenModelMeshEntry*> points;
+                    for (const RenModelMeshEntry* pChild : pNode->children())
+                        if (startsWithA(pChild->meshName()))
+                            points.push_back(pChild);
+                    if (pMesh != nullptr)
+                        addAttachments(*state.pEntity, points);
+                }
+            }
+            else
+                pMesh = RenFixedMeshInstance::load(file, meshName, 1.0);
+        }
+        if (pMesh == nullptr)
+        {
+            errorStream() << "File does not exist or mesh not found in file";
+            ok = false;
+            break;
+        }
+        meshes.push_back(pMesh);
+        tokeniser.parseNextLine();
+        ok = readDistance(tokeniser, distances);
+    }
+    if (ok && meshes.empty())
+    {
+        errorStream() << "No mesh data found";
+        ok = false;
+    }
+    if (!ok)
+    {
+        for (RenMeshInstance* pMesh : meshes)
+            delete pMesh;
+        return false;
+    }
+    state.pEntity->physicalObject(new W4dMeshObject(W4dMeshObject::LODTablePtr(new W4dMeshLODTable(meshes, distances))));
+    return true;
+}
+
+void W4dModelFileReader::addAttachments(W4dEntity& entity, const ctl_vector<const RenModelMeshEntry*>& points)
+{
+    const double scale = RenMeshImportScale::instance().isSet() ? RenMeshImportScale::instance().value() : 1.0;
+    auto attachmentName = [](const string& nodeName) {
+        const std::size_t end = nodeName.find('_', 2);
+        return string(nodeName.substr(2, end == string::npos ? string::npos : end - 2));
+    };
+    ctl_vector<bool> grouped(points.size(), false);
+    for (std::size_t i = 0; i < points.size(); ++i)
+    {
+        if (grouped[i])
+            continue;
+        const string name = attachmentName(points[i]->meshName());
+        std::uint32_t count = 0;
+        for (std::size_t j = i; j < points.size(); ++j)
+            count += attachmentName(points[j]->meshName()) == name ? 1 : 0;
+        W4dIAttachmentData& data = entity.entityImpl().attachmentDataForEdit(
+            W4dManager::instance().nameSet().insert(name), count);
+        for (std::size_t j = i; j < points.size(); ++j)
+        {
+            if (grouped[j] || attachmentName(points[j]->meshName()) != name)
+                continue;
+            grouped[j] = true;
+            const MexPoint3d p = points[j]->transform().position();
+            const MexPoint3d position(p.x() * scale, p.y() * scale, p.z() * scale);
+            float size[3] = {0.0f, 0.0f, 0.0f};
+            if (RenFixedMeshInstance* pMesh = points[j]->loadMeshInstance())
+            {
+                const MexAlignedBox3d& box = pMesh->boundingVolume().box();
+                size[0] = float(box.maxCorner().x() - box.minCorner().x());
+                size[1] = float(box.maxCorner().y() - box.minCorner().y());
+                size[2] = float(box.maxCorner().z() - box.minCorner().z());
+                delete pMesh;
+            }
+            data.add(position, W4dManager::instance().nameSet().insert(""), size[0], size[1], size[2]);
+        }
+    }
+}
+
+bool W4dModelFileReader::readObstacles(W4dEntity& entity, const SysPathName& path)
+{
+    W4dObstacleFileReader reader;
+    return reader.read(entity.entityImpl().spaceDataForEdit(), path);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Entity description files (".edf"): which mesh files make up a model's levels of detail, its
+// name, the axis conventions and scale of its mesh files, its navigation obstacles and the
+// resolution set chosen. W4dModelFileReader reads one into an entity that the caller made.
+//
+// Keywords ignore case. The reader stops at the first failing line, reports it and answers
+// false; what was built before stays in the entity. The axis conventions are given back after
+// every read, and a read that set the mesh import scale leaves it unset.
+
+#include "containers/vector.hpp"
+#include "containers/string.hpp"
+#include "utility/tokeniserparser.hpp"
+
+class RenImportConventionsScope;
+class RenModelMeshEntry;
+class SysPathName;
+class UtlLineTokeniser;
+class W4dEntity;
+
+class W4dModelFileReader : public UtlTokeniserParser
+{
+public:
+    W4dModelFileReader() = default;
+
+    // True when the whole file was read without error. The requested set name ignores case.
+    bool read(W4dEntity* pEntity, const SysPathName& path, const string& resolutionSet);
+    // The last file read held a "resolution_sets" block.
+    bool hasResolutionSets() const { return hasResolutionSets_; }
+
+    // On an "axis conventions" line: sets the scope's conventions and advances.
+    bool readAxisConventions(UtlLineTokeniser& tokeniser, RenImportConventionsScope& scope);
+
+private:
+    struct ReadState;
+
+    bool parseLines(UtlLineTokeniser& tokeniser, ReadState& state);
+    void readResolutionSets(UtlLineTokeniser& tokeniser, ReadState& state);
+    bool readMeshSection(UtlLineTokeniser& tokeniser, ReadState& state);
+    // The distance line after a level line; appends to the distances.
+    bool readDistance(UtlLineTokeniser& tokeniser, ctl_vector<float>& distances);
+    bool readObstacles(W4dEntity& entity, const SysPathName& path);
+    // The "a_" children of a level-0 node become the entity's attachment points.
+    void addAttachments(W4dEntity& entity, const ctl_vector<const RenModelMeshEntry*>& points);
+
+    bool hasResolutionSets_ = false;
+};
