@@ -13,6 +13,8 @@
 #include "utility/textutilities.hpp"
 #include "world/entity.hpp"
 #include "world/entitymaterials.hpp"
+#include "world/icomposite.hpp"
+#include "world/physicalobject.hpp"
 #include "world/iattachmentdata.hpp"
 #include "world/impl/entityimpl.hpp"
 #include "world/loading/obstaclefilereader.hpp"
@@ -233,7 +235,11 @@ bool W4dModelFileReader::parseLines(UtlLineTokeniser& tokeniser, ReadState& stat
             else if (!state.modelSeen)
                 errorStream() << "attributes section must come after model/mesh section";
             else
-                errorStream() << "Unrecognised keyword";
+            {
+                result = readAttributes(tokeniser, Entities{state.pEntity});
+                if (result)
+                    tokeniser.parseNextLine();
+            }
         }
         else if (match(keyword, "exclude") || match(keyword, "include"))
         {
@@ -243,7 +249,11 @@ bool W4dModelFileReader::parseLines(UtlLineTokeniser& tokeniser, ReadState& stat
             else if (!state.modelSeen)
                 errorStream() << word << " meshes section must come after model/mesh section";
             else
-                errorStream() << "Unrecognised keyword";
+            {
+                result = readMeshList(tokeniser, *state.pEntity, match(keyword, "exclude"));
+                if (result)
+                    tokeniser.parseNextLine();
+            }
         }
         else
             errorStream() << "Unrecognised keyword";
@@ -470,4 +480,304 @@ bool W4dModelFileReader::readObstacles(W4dEntity& entity, const SysPathName& pat
 {
     W4dObstacleFileReader reader;
     return reader.read(entity.entityImpl().spaceDataForEdit(), path);
+}
+
+bool W4dModelFileReader::openBlock(UtlLineTokeniser& tokeniser, const char* section)
+{
+    tokeniser.parseNextLine();
+    if (tokeniser.finished())
+        errorStream() << "unexpected end of .edf file whilst in " << section << " section";
+    else if (tokeniser.tokens()[0] != "{")
+        errorStream() << "expecting open bracket after " << section << " section declared";
+    else if (tokeniser.tokens().size() != 1)
+        errorStream() << "expecting only open bracket after " << section << " section declared, too many tokens";
+    else
+        return true;
+    reportError(tokeniser);
+    return false;
+}
+
+bool W4dModelFileReader::readAttributes(UtlLineTokeniser& tokeniser, const Entities& entities)
+{
+    if (!openBlock(tokeniser, "attributes"))
+        return false;
+    for (;;)
+    {
+        tokeniser.parseNextLine();
+        if (tokeniser.finished())
+        {
+            errorStream() << "unexpected end of .edf file whilst in attributes section";
+            break;
+        }
+        const string& keyword = tokeniser.tokens()[0];
+        if (keyword == "}")
+        {
+            if (tokeniser.tokens().size() == 1)
+                return true;
+            errorStream() << "expecting only close bracket at end of attributes section, too many tokens";
+            break;
+        }
+        // Errors inside a line are reported and the block goes on.
+        if (match(keyword, "solid"))
+            readSolid(tokeniser, entities);
+        else if (match(keyword, "boundingvolume"))
+            readBoundingVolume(tokeniser, entities);
+        else if (match(keyword, "mesh") || match(keyword, "meshes"))
+        {
+            readMeshesBlock(tokeniser, entities);
+            if (tokeniser.finished())
+            {
+                errorStream() << "unexpected end of .edf file whilst in attributes section";
+                break;
+            }
+        }
+        else
+        {
+            errorStream() << "unrecognised keyword in attributes section";
+            break;
+        }
+    }
+    reportError(tokeniser);
+    return false;
+}
+
+bool W4dModelFileReader::readSolid(UtlLineTokeniser& tokeniser, const Entities& entities)
+{
+    if (!checkItemCount(tokeniser, 2, 2))
+        return false;
+    const string& value = tokeniser.tokens()[1];
+    if (value != "true" && value != "false" && value != "default")
+    {
+        errorStream() << "solid keyword must be followed by either true, false or default";
+        reportError(tokeniser);
+        return false;
+    }
+    for (W4dEntity* pEntity : entities)
+        setSolidity(*pEntity, value != "default", value == "true");
+    return true;
+}
+
+void W4dModelFileReader::setSolidity(W4dEntity& entity, bool apply, bool solid)
+{
+    if (apply)
+    {
+        if (!entity.isComposite())
+        {
+            if (W4dPhysicalObject* pVisual = entity.physicalObject())
+                pVisual->notSolid(solid ? 0 : 1);
+            return;
+        }
+        for (W4dEntity* pLink : entity.composite().links())
+        {
+            if (pLink->isComposite())
+                setSolidity(*pLink, true, solid);
+            else if (W4dPhysicalObject* pVisual = pLink->physicalObject())
+                pVisual->notSolid(solid ? 0 : 1);
+        }
+    }
+    if (entity.isComposite())
+        entity.updateCompositeSolidity();
+}
+
+bool W4dModelFileReader::readBoundingVolume(UtlLineTokeniser& tokeniser, const Entities& entities)
+{
+    const UtlLineTokeniser::Tokens& tokens = tokeniser.tokens();
+    if (tokens.size() < 2 || tokens.size() > 6)
+    {
+        errorStream() << "Wrong number of tokens following boundingvolume keyword";
+        reportError(tokeniser);
+        return false;
+    }
+    struct Radius
+    {
+        bool given = false;
+        bool absolute = false;
+        double value = 0.0;
+    };
+    bool box = false;
+    bool sphere = false;
+    bool sausage = false;
+    bool useDefault = false;
+    Radius sphereRadius;
+    Radius sausageRadius;
+    // An absolute number or a number directly followed by "%", consumed when it is one.
+    auto readRadius = [&](std::size_t& i, Radius& radius) {
+        if (i + 1 >= tokens.size())
+            return;
+        const string& item = tokens[i + 1];
+        double value = 0.0;
+        if (utlStringToDouble(item, &value))
+            radius = {true, true, value};
+        else if (item.size() > 1 && item.back() == '%' &&
+                 utlStringToDouble(std::string_view(item).substr(0, item.size() - 1), &value))
+            radius = {true, false, value};
+        else
+            return;
+        ++i;
+    };
+    for (std::size_t i = 1; i < tokens.size() && !errorOccurred(); ++i)
+    {
+        const string& item = tokens[i];
+        if (match(item, "sphere"))
+        {
+            if (useDefault)
+                errorStream() << "boundingvolume keyword must not specify sphere and default";
+            sphere = true;
+            readRadius(i, sphereRadius);
+        }
+        else if (match(item, "sausage"))
+        {
+            if (useDefault)
+                errorStream() << "boundingvolume keyword must not specify sausage and default";
+            sausage = true;
+            readRadius(i, sausageRadius);
+        }
+        else if (match(item, "box"))
+        {
+            if (useDefault)
+                errorStream() << "boundingvolume keyword must not specify box and default";
+            box = true;
+        }
+        else if (match(item, "default"))
+        {
+            if (box || sphere || sausage)
+                errorStream() << "boundingvolume keyword must not specify default and box/sphere/sausage";
+            useDefault = true;
+        }
+        else
+            errorStream() << "boundingvolume keyword must be followed by default, box, sphere or sausage";
+    }
+    if (!errorOccurred() && !useDefault && !box && !sphere)
+        errorStream() << "boundingvolume keyword must specify either default or at least one of box/sphere";
+    if (errorOccurred())
+    {
+        reportError(tokeniser);
+        return false;
+    }
+    if (useDefault)
+        return true;
+    for (W4dEntity* pEntity : entities)
+    {
+        W4dPhysicalObject* pVisual = pEntity->isComposite() ? nullptr : pEntity->physicalObject();
+        if (!pEntity->isComposite() && pVisual == nullptr)
+            continue;
+        auto give = [&](RenFlexiBoundingVolume* pGiven) {
+            if (pVisual != nullptr)
+                pVisual->boundingVolume(pGiven);
+            else
+                pEntity->compositeBoundingVolume(pGiven);
+        };
+        give(new RenFlexiBoundingVolume(sausage));
+        pEntity->updateBoundingVolume();
+        // A visual may answer the update with its mesh's own volume: the shapes are copied into
+        // a volume of the entity's own, which keeps the radii set below.
+        const RenBoundingVolume& computed = pEntity->boundingVolume();
+        RenFlexiBoundingVolume* pVolume = new RenFlexiBoundingVolume(sausage);
+        const MexAlignedBox3d box = computed.box();
+        pVolume->setBox(box);
+        pVolume->setSphere(computed.sphere().radius() > 0.0f ? computed.sphere() : MexSphere3d(box));
+        if (sausage)
+            pVolume->setSausage(computed.hasSausage() ? computed.sausage() : MexSausage3d(box));
+        if (sphereRadius.given)
+        {
+            const MexSphere3d computedSphere = pVolume->sphere();
+            const double radius = sphereRadius.absolute ? sphereRadius.value
+                                                        : computedSphere.radius() * sphereRadius.value * 0.01;
+            pVolume->setSphere(MexSphere3d(computedSphere.centre(), float(radius)));
+            pVolume->setSphereFixed(true);
+        }
+        if (sausageRadius.given && pVolume->hasSausage())
+        {
+            const MexSausage3d computedSausage = pVolume->sausage();
+            const double radius = sausageRadius.absolute ? sausageRadius.value
+                                                         : computedSausage.radius() * sausageRadius.value * 0.01;
+            pVolume->setSausage(MexSausage3d(computedSausage.axis(), float(radius)));
+            pVolume->setSausageFixed(true);
+        }
+        give(pVolume);
+    }
+    return true;
+}
+
+bool W4dModelFileReader::readMeshesBlock(UtlLineTokeniser& tokeniser, const Entities& entities)
+{
+    if (tokeniser.tokens().size() < 2)
+    {
+        errorStream() << "mesh/meshes must be followed by the name of at least one mesh";
+        reportError(tokeniser);
+        return false;
+    }
+    bool ok = true;
+    Entities links;
+    const UtlLineTokeniser::Tokens names = tokeniser.tokens();
+    for (std::size_t i = 1; i < names.size() && ok; ++i)
+        for (W4dEntity* pEntity : entities)
+        {
+            W4dEntity* pLink = nullptr;
+            if (pEntity->findLink(names[i], &pLink))
+                links.push_back(pLink);
+            else
+            {
+                errorStream() << "invalid mesh name specified in mesh/meshes section";
+                reportError(tokeniser);
+                ok = false;
+                break;
+            }
+        }
+    return readAttributes(tokeniser, links) && ok;
+}
+
+bool W4dModelFileReader::readMeshList(UtlLineTokeniser& tokeniser, W4dEntity& model, bool exclude)
+{
+    bool ok = openBlock(tokeniser, "include/exclude meshes");
+    Entities listed;
+    while (ok)
+    {
+        tokeniser.parseNextLine();
+        if (tokeniser.finished())
+            errorStream() << "unexpected end of .edf file whilst in include/exclude meshes section";
+        else if (tokeniser.tokens()[0] == "}")
+        {
+            if (tokeniser.tokens().size() == 1)
+                break;
+            errorStream() << "expecting only close bracket at end of include/exclude meshes section, too many tokens";
+        }
+        else
+        {
+            W4dEntity* pLink = nullptr;
+            if (model.findLink(tokeniser.tokens()[0], &pLink))
+                listed.push_back(pLink);
+            else
+                errorStream() << "Entity: " << model.name().text() << " was asked to include/exclude mesh "
+                              << tokeniser.tokens()[0] << " but this mesh was not found.\n";
+        }
+        if (errorOccurred())
+        {
+            reportError(tokeniser);
+            ok = false;
+        }
+    }
+    auto clear = [](W4dEntity& link) {
+        if (link.physicalObject() != nullptr)
+            link.clearPhysicalObject();
+        else
+        {
+            const string text = "Trying to clear physical mesh on link " + string(link.name().text()) +
+                                " but it has no physical object.\n";
+            utlReportInformation(text.c_str());
+        }
+    };
+    if (exclude)
+        for (W4dEntity* pLink : listed)
+            clear(*pLink);
+    else if (model.isComposite())
+        for (W4dEntity* pLink : model.composite().links())
+        {
+            bool kept = false;
+            for (W4dEntity* pListed : listed)
+                kept = kept || pListed->name() == pLink->name();
+            if (!kept)
+                clear(*pLink);
+        }
+    return ok;
 }

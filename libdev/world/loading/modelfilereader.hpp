@@ -42,5 +42,23 @@ private:
     // The "a_" children of a level-0 node become the entity's attachment points.
     void addAttachments(W4dEntity& entity, const ctl_vector<const RenModelMeshEntry*>& points);
 
+    using Entities = ctl_vector<W4dEntity*>;
+
+    // The sections that adjust a model built by a mesh or model section. The attribute block
+    // starts on the line before its "{" and ends on its "}" line.
+    bool readAttributes(UtlLineTokeniser& tokeniser, const Entities& entities);
+    bool readSolid(UtlLineTokeniser& tokeniser, const Entities& entities);
+    bool readBoundingVolume(UtlLineTokeniser& tokeniser, const Entities& entities);
+    bool readMeshesBlock(UtlLineTokeniser& tokeniser, const Entities& entities);
+    // Starts on the "include meshes" or "exclude meshes" line; applies what it collected.
+    bool readMeshList(UtlLineTokeniser& tokeniser, W4dEntity& model, bool exclude);
+    // Opens a block: the "{" line after the current one, alone on its line.
+    bool openBlock(UtlLineTokeniser& tokeniser, const char* section);
+
+public:
+    // Not applying only recomputes a composite's summary.
+    static void setSolidity(W4dEntity& entity, bool apply, bool solid);
+
+private:
     bool hasResolutionSets_ = false;
 };

@@ -1,6 +1,9 @@
 // Entity description files: the frame of the file, the single-mesh section and the finishing steps.
 #include "world/loading/modelfilereader.hpp"
 
+#include "render/tests/meshfixture.hpp"
+
+#include "render/boundingvolume.hpp"
 #include "render/importconventions.hpp"
 #include "render/meshimportscale.hpp"
 #include "system/metafile.hpp"
@@ -15,19 +18,21 @@
 #include "world/manager.hpp"
 #include "world/meshlodtable.hpp"
 #include "world/meshobject.hpp"
+#include "world/physicalobject.hpp"
 #include "world/spacedata.hpp"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 namespace
 {
-class ModelFileTest : public ::testing::Test
+// The reads of one test: the crate's mesh file in the work folder, a fresh entity per read.
+struct EdfReads
 {
-protected:
-    void SetUp() override
+    void setUpFiles()
     {
         SysMetaFile::setUseMetaFile(false);
         W4dManager::instance().attributeMaskSet().define("fly", 0);
@@ -44,19 +49,39 @@ protected:
 
     bool readFile(const SysPathName& path, const std::string& set = "")
     {
+        // A fresh entity for every read, as the repository gives the reader.
+        pEntity = std::make_unique<W4dEntity>();
         W4dModelFileReader reader;
         ::testing::internal::CaptureStderr();
-        const bool ok = reader.read(&entity, path, string(set));
+        const bool ok = reader.read(pEntity.get(), path, string(set));
         error = ::testing::internal::GetCapturedStderr();
         hasSets = reader.hasResolutionSets();
         return ok;
     }
 
-    const W4dMeshObject* meshObject() const { return dynamic_cast<const W4dMeshObject*>(entity.physicalObject()); }
+    const W4dMeshObject* meshObject() const { return dynamic_cast<const W4dMeshObject*>(entity().physicalObject()); }
+    W4dEntity& entity() const { return *pEntity; }
 
-    W4dEntity entity;
+    std::unique_ptr<W4dEntity> pEntity;
     std::string error;
     bool hasSets = false;
+};
+
+class ModelFileTest : public ::testing::Test, protected EdfReads
+{
+protected:
+    void SetUp() override { setUpFiles(); }
+};
+
+// With the headless device, so that meshes have their vertices and bounds.
+class ModelFileDeviceTest : public RenMeshFixture, protected EdfReads
+{
+protected:
+    void SetUp() override
+    {
+        RenMeshFixture::SetUp();
+        setUpFiles();
+    }
 };
 
 const char* const twoLevels = "mesh cube.tqm cube\ndistance 0\nmesh cube.tqm cube\ndistance 50\n";
@@ -65,23 +90,23 @@ const char* const twoLevels = "mesh cube.tqm cube\ndistance 0\nmesh cube.tqm cub
 TEST_F(ModelFileTest, DemoBoxIsATwoLevelModelNamedAfterItsFile)
 {
     ASSERT_TRUE(readFile(SysPathName((testsupport::demoDir() / "models/box.edf").string()))) << error;
-    EXPECT_EQ(entity.name().text(), "box.edf");
+    EXPECT_EQ(entity().name().text(), "box.edf");
     const W4dMeshObject* pObject = meshObject();
     ASSERT_NE(pObject, nullptr);
     EXPECT_EQ(pObject->nLevels(), 2u);
     EXPECT_FLOAT_EQ(pObject->lodTable()->distance(0), 50.0f);
     EXPECT_FLOAT_EQ(pObject->lodTable()->distance(1), 200.0f);
     // No "obstacles" line: the box.nav beside it gives the space data.
-    EXPECT_TRUE(entity.entityImpl().hasSpaceData());
+    EXPECT_TRUE(entity().entityImpl().hasSpaceData());
 }
 
 TEST_F(ModelFileTest, KeywordsIgnoreCaseAndANameLineNamesTheEntity)
 {
     ASSERT_TRUE(read("NAME crate\nMESH cube.tqm cube\nDistance 0\n")) << error;
-    EXPECT_EQ(entity.name().text(), "crate");
+    EXPECT_EQ(entity().name().text(), "crate");
     ASSERT_NE(meshObject(), nullptr);
     EXPECT_EQ(meshObject()->nLevels(), 1u);
-    EXPECT_FALSE(entity.entityImpl().hasSpaceData());
+    EXPECT_FALSE(entity().entityImpl().hasSpaceData());
 }
 
 TEST_F(ModelFileTest, FailingFilesGiveTheirMessage)
@@ -124,7 +149,6 @@ TEST_F(ModelFileTest, FailingFilesGiveTheirMessage)
     };
     for (const Case& c : cases)
     {
-        entity.name("");
         EXPECT_FALSE(read(c.text)) << c.text;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " gave " << error;
     }
@@ -136,7 +160,7 @@ TEST_F(ModelFileTest, MeshSectionBuildsOneLevelPerPair)
     ASSERT_NE(meshObject(), nullptr);
     EXPECT_EQ(meshObject()->nLevels(), 2u);
     EXPECT_FLOAT_EQ(meshObject()->lodTable()->distance(1), 50.0f);
-    EXPECT_EQ(entity.name().text(), "test.edf");
+    EXPECT_EQ(entity().name().text(), "test.edf");
 }
 
 TEST_F(ModelFileTest, ImportScaleIsUnsetAfterTheFileThatSetIt)
@@ -184,11 +208,11 @@ TEST_F(ModelFileTest, ResolutionSetsChooseWhichBlockIsRead)
                              std::string(twoLevels);
     ASSERT_TRUE(read(file, "High")) << error;
     EXPECT_TRUE(hasSets);
-    EXPECT_EQ(entity.name().text(), "big");
+    EXPECT_EQ(entity().name().text(), "big");
     ASSERT_TRUE(read(file, "middling")) << error;
-    EXPECT_EQ(entity.name().text(), "small");
+    EXPECT_EQ(entity().name().text(), "small");
     ASSERT_TRUE(read(file)) << error;
-    EXPECT_EQ(entity.name().text(), "small");
+    EXPECT_EQ(entity().name().text(), "small");
     ASSERT_TRUE(read(twoLevels, "high")) << error;
     EXPECT_FALSE(hasSets);
 }
@@ -197,5 +221,81 @@ TEST_F(ModelFileTest, ObstaclesLineReadsTheNamedFile)
 {
     std::filesystem::copy_file(testsupport::demoDir() / "models/box.nav", testsupport::workDir() / "crate.obs");
     ASSERT_TRUE(read(std::string("obstacles crate.obs\n") + twoLevels)) << error;
-    EXPECT_TRUE(entity.entityImpl().hasSpaceData());
+    EXPECT_TRUE(entity().entityImpl().hasSpaceData());
+}
+
+TEST_F(ModelFileDeviceTest, AttributeBlockSetsSolidityAndBoundingVolume)
+{
+    const std::string mesh = twoLevels;
+    ASSERT_TRUE(read(mesh + "Attributes\n{\n SOLID false\n}\n")) << error;
+    EXPECT_FALSE(entity().physicalObject()->isSolid());
+    ASSERT_TRUE(read(mesh + "attributes\n{\n solid false\n solid true\n}\n")) << error;
+    EXPECT_TRUE(entity().physicalObject()->isSolid());
+
+    // Without a number the computed sphere stays.
+    ASSERT_TRUE(read(mesh + "attributes\n{\n boundingvolume sphere\n}\n")) << error;
+    const float full = entity().physicalObject()->boundingVolume().sphere().radius();
+    ASSERT_GT(full, 0.0f);
+    ASSERT_TRUE(read(mesh + "attributes\n{\n boundingvolume sphere 50%\n}\n")) << error;
+    EXPECT_FLOAT_EQ(entity().physicalObject()->boundingVolume().sphere().radius(), full * 0.5f);
+    ASSERT_TRUE(read(mesh + "attributes\n{\n boundingvolume box sausage 2\n}\n")) << error;
+    const RenBoundingVolume& volume = entity().physicalObject()->boundingVolume();
+    ASSERT_TRUE(volume.hasSausage());
+    EXPECT_FLOAT_EQ(volume.sausage().radius(), 2.0f);
+    ASSERT_TRUE(read(mesh + "attributes\n{\n boundingvolume sphere box\n}\n")) << error;
+}
+
+TEST_F(ModelFileTest, ErrorsInsideAttributeLinesAreReportedAndTheBlockGoesOn)
+{
+    struct Case
+    {
+        const char* lines;
+        const char* message;
+    };
+    const Case cases[] = {
+        {" solid maybe\n", "solid keyword must be followed by either true, false or default"},
+        {" boundingvolume\n", "Wrong number of tokens following boundingvolume keyword"},
+        {" boundingvolume sausage\n", "boundingvolume keyword must specify either default or at least one of box/sphere"},
+        {" boundingvolume default sphere\n", "boundingvolume keyword must not specify sphere and default"},
+        {" boundingvolume box default\n", "boundingvolume keyword must not specify default and box/sphere/sausage"},
+        {" boundingvolume cone\n", "boundingvolume keyword must be followed by default, box, sphere or sausage"},
+        {" meshes\n", "mesh/meshes must be followed by the name of at least one mesh"},
+        {" meshes lid\n {\n solid true\n }\n", "invalid mesh name specified in mesh/meshes section"},
+    };
+    for (const Case& c : cases)
+    {
+        // The solid line after the failing one still applies.
+        EXPECT_TRUE(read(std::string(twoLevels) + "attributes\n{\n" + c.lines + " solid false\n}\n")) << c.lines;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.lines << " gave " << error;
+        EXPECT_FALSE(entity().physicalObject()->isSolid()) << c.lines;
+    }
+}
+
+TEST_F(ModelFileTest, BrokenBlocksFailTheRead)
+{
+    struct Case
+    {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"attributes\n", "unexpected end of .edf file whilst in attributes section"},
+        {"attributes\n{\n solid false\n", "unexpected end of .edf file whilst in attributes section"},
+        {"attributes\nsolid false\n", "expecting open bracket after attributes section declared"},
+        {"attributes\n{ solid\n", "expecting only open bracket after attributes section declared, too many tokens"},
+        {"attributes\n{\n} x\n", "expecting only close bracket at end of attributes section, too many tokens"},
+        {"attributes\n{\n colour red\n}\n", "unrecognised keyword in attributes section"},
+        {"exclude meshes\n{\n lid\n}\n", "Entity: test.edf was asked to include/exclude mesh lid but this mesh was not found."},
+        {"include meshes\n", "unexpected end of .edf file whilst in include/exclude meshes section"},
+        {"include meshes\n{\n} }\n", "expecting only close bracket at end of include/exclude meshes section, too many tokens"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_FALSE(read(std::string("name test.edf\n") + twoLevels + c.text)) << c.text;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " gave " << error;
+    }
+    // An empty list leaves a single-mesh model as it was.
+    ASSERT_TRUE(read(std::string(twoLevels) + "exclude meshes\n{\n}\nname after\n")) << error;
+    EXPECT_NE(entity().physicalObject(), nullptr);
+    EXPECT_EQ(entity().name().text(), "after");
 }
