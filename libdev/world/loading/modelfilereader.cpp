@@ -15,6 +15,7 @@
 #include "world/entitymaterials.hpp"
 #include "world/icomposite.hpp"
 #include "world/physicalobject.hpp"
+#include "world/shadow.hpp"
 #include "world/iattachmentdata.hpp"
 #include "world/impl/entityimpl.hpp"
 #include "world/loading/obstaclefilereader.hpp"
@@ -179,6 +180,11 @@ bool W4dModelFileReader::parseLines(UtlLineTokeniser& tokeniser, ReadState& stat
             }
             else
                 errorStream() << "Unrecognised keyword";
+        }
+        else if (match(keyword, "shadow"))
+        {
+            result = readShadow(tokeniser, state);
+            state.shadowSeen = true;
         }
         else if (match(keyword, "name"))
         {
@@ -779,5 +785,74 @@ bool W4dModelFileReader::readMeshList(UtlLineTokeniser& tokeniser, W4dEntity& mo
             if (!kept)
                 clear(*pLink);
         }
+    return ok;
+}
+
+bool W4dModelFileReader::readShadow(UtlLineTokeniser& tokeniser, ReadState& state)
+{
+    const UtlLineTokeniser::Tokens tokens = tokeniser.tokens();
+    double height = 0.0;
+    if (tokens.size() != 5)
+        errorStream() << "5 items expected";
+    else if (tokens[3] != "height")
+        errorStream() << "4th item must be 'height'";
+    else if (!utlStringToDouble(tokens[4], &height))
+        errorStream() << "number expected as 5th item";
+    else if (shadowDepth_ >= maxShadowDepth)
+        errorStream() << "shadow files nested too deeply";
+    W4dShadow* pShadow = nullptr;
+    const char* shadowName = "";
+    bool ok = true;
+    if (!errorOccurred())
+    {
+        const MexTransform3d transform(MexPoint3d(0.0, 0.0, height));
+        if (tokens[2] == "projected")
+        {
+            pShadow = new W4dShadowProjected2d(state.pEntity, transform);
+            shadowName = "SHADOW_PROJ";
+        }
+        else if (tokens[2] == "fixed")
+        {
+            pShadow = new W4dShadowFixed(state.pEntity, transform);
+            shadowName = "SHADOW_FIXED";
+        }
+        else if (tokens[2] == "terrain_projected")
+        {
+            pShadow = new W4dShadowTerrainProjected(state.pEntity, float(height));
+            shadowName = "SHADOW_TERRAIN";
+        }
+        else
+            errorStream() << "3rd item must be 'fixed', 'projected' or 'terrain_projected'";
+    }
+    if (pShadow != nullptr)
+    {
+        const SysPathName file = state.inDirectory(tokens[1]);
+        bool read = false;
+        if (file.existsAsFile())
+        {
+            W4dModelFileReader shadowReader;
+            shadowReader.shadowDepth_ = shadowDepth_ + 1;
+            read = shadowReader.read(pShadow, file, state.requestedSet);
+            if (read)
+            {
+                pShadow->name(shadowName);
+                setSolidity(*pShadow, true, false);
+            }
+        }
+        else
+            errorStream() << "File does not found: " << file.pathname();
+        // The shadow's own reader has reported why its file failed.
+        if (!read)
+        {
+            delete pShadow;
+            ok = false;
+        }
+    }
+    if (errorOccurred())
+    {
+        reportError(tokeniser);
+        ok = false;
+    }
+    tokeniser.parseNextLine();
     return ok;
 }

@@ -39,6 +39,8 @@ private:
     // The distance line after a level line; appends to the distances.
     bool readDistance(UtlLineTokeniser& tokeniser, ctl_vector<float>& distances);
     bool readObstacles(W4dEntity& entity, const SysPathName& path);
+    // "shadow" file kind "height" number: a child shadow read from its own description file.
+    bool readShadow(UtlLineTokeniser& tokeniser, ReadState& state);
     // The "a_" children of a level-0 node become the entity's attachment points.
     void addAttachments(W4dEntity& entity, const ctl_vector<const RenModelMeshEntry*>& points);
 
@@ -60,5 +62,9 @@ public:
     static void setSolidity(W4dEntity& entity, bool apply, bool solid);
 
 private:
+    // Shadow files read inside shadow files: bounded, so that a file naming itself ends.
+    static constexpr int maxShadowDepth = 8;
+
     bool hasResolutionSets_ = false;
+    int shadowDepth_ = 0;
 };

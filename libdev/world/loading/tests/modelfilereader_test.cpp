@@ -12,6 +12,7 @@
 #include "utility/attributemaskset.hpp"
 #include "utility/linetokeniser.hpp"
 #include "utility/pooledstring.hpp"
+#include "world/childiterator.hpp"
 #include "world/entity.hpp"
 #include "world/iattachmentdata.hpp"
 #include "world/impl/entityimpl.hpp"
@@ -298,4 +299,35 @@ TEST_F(ModelFileTest, BrokenBlocksFailTheRead)
     ASSERT_TRUE(read(std::string(twoLevels) + "exclude meshes\n{\n}\nname after\n")) << error;
     EXPECT_NE(entity().physicalObject(), nullptr);
     EXPECT_EQ(entity().name().text(), "after");
+}
+
+TEST_F(ModelFileTest, ShadowLineReadsTheShadowsOwnFile)
+{
+    testsupport::writeFile(testsupport::workDir() / "shadow.edf", "name ignored\nmesh cube.tqm cube\ndistance 10\n");
+    ASSERT_TRUE(read(std::string("shadow shadow.edf fixed height 0.5\n") + twoLevels)) << error;
+    W4dEntity* pShadow = W4dChildIterator(entity()).current();
+    ASSERT_NE(pShadow, nullptr);
+    EXPECT_EQ(pShadow->name().text(), "SHADOW_FIXED");
+    ASSERT_NE(pShadow->physicalObject(), nullptr);
+    EXPECT_FALSE(pShadow->physicalObject()->isSolid());
+
+    struct Case
+    {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"shadow shadow.edf round height 1\n", "3rd item must be 'fixed', 'projected' or 'terrain_projected'"},
+        {"shadow shadow.edf fixed 1\n", "5 items expected"},
+        {"shadow shadow.edf fixed depth 1\n", "4th item must be 'height'"},
+        {"shadow absent.edf projected height 1\n", "File does not found: "},
+        // A file that names itself as its shadow ends instead of recursing.
+        {"shadow test.edf terrain_projected height 1\n", "shadow files nested too deeply"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_FALSE(read(c.line)) << c.line;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.line << " gave " << error;
+        EXPECT_TRUE(W4dChildIterator(entity()).isFinished()) << c.line;
+    }
 }
