@@ -1,0 +1,70 @@
+#pragma once
+// Entity description files (".edf"): which mesh files make up a model's levels of detail, its
+// name, the axis conventions and scale of its mesh files, its navigation obstacles and the
+// resolution set chosen. W4dModelFileReader reads one into an entity that the caller made.
+//
+// Keywords ignore case. The reader stops at the first failing line, reports it and answers
+// false; what was built before stays in the entity. The axis conventions are given back after
+// every read, and a read that set the mesh import scale leaves it unset.
+
+#include "containers/vector.hpp"
+#include "containers/string.hpp"
+#include "utility/tokeniserparser.hpp"
+
+class RenImportConventionsScope;
+class RenModelMeshEntry;
+class SysPathName;
+class UtlLineTokeniser;
+class W4dEntity;
+
+class W4dModelFileReader : public UtlTokeniserParser
+{
+public:
+    W4dModelFileReader() = default;
+
+    // True when the whole file was read without error. The requested set name ignores case.
+    bool read(W4dEntity* pEntity, const SysPathName& path, const string& resolutionSet);
+    // The last file read held a "resolution_sets" block.
+    bool hasResolutionSets() const { return hasResolutionSets_; }
+
+    // On an "axis conventions" line: sets the scope's conventions and advances.
+    bool readAxisConventions(UtlLineTokeniser& tokeniser, RenImportConventionsScope& scope);
+
+private:
+    struct ReadState;
+
+    bool parseLines(UtlLineTokeniser& tokeniser, ReadState& state);
+    void readResolutionSets(UtlLineTokeniser& tokeniser, ReadState& state);
+    bool readMeshSection(UtlLineTokeniser& tokeniser, ReadState& state);
+    // The distance line after a level line; appends to the distances.
+    bool readDistance(UtlLineTokeniser& tokeniser, ctl_vector<float>& distances);
+    bool readObstacles(W4dEntity& entity, const SysPathName& path);
+    // "shadow" file kind "height" number: a child shadow read from its own description file.
+    bool readShadow(UtlLineTokeniser& tokeniser, ReadState& state);
+    // The "a_" children of a level-0 node become the entity's attachment points.
+    void addAttachments(W4dEntity& entity, const ctl_vector<const RenModelMeshEntry*>& points);
+
+    using Entities = ctl_vector<W4dEntity*>;
+
+    // The sections that adjust a model built by a mesh or model section. The attribute block
+    // starts on the line before its "{" and ends on its "}" line.
+    bool readAttributes(UtlLineTokeniser& tokeniser, const Entities& entities);
+    bool readSolid(UtlLineTokeniser& tokeniser, const Entities& entities);
+    bool readBoundingVolume(UtlLineTokeniser& tokeniser, const Entities& entities);
+    bool readMeshesBlock(UtlLineTokeniser& tokeniser, const Entities& entities);
+    // Starts on the "include meshes" or "exclude meshes" line; applies what it collected.
+    bool readMeshList(UtlLineTokeniser& tokeniser, W4dEntity& model, bool exclude);
+    // Opens a block: the "{" line after the current one, alone on its line.
+    bool openBlock(UtlLineTokeniser& tokeniser, const char* section);
+
+public:
+    // Not applying only recomputes a composite's summary.
+    static void setSolidity(W4dEntity& entity, bool apply, bool solid);
+
+private:
+    // Shadow files read inside shadow files: bounded, so that a file naming itself ends.
+    static constexpr int maxShadowDepth = 8;
+
+    bool hasResolutionSets_ = false;
+    int shadowDepth_ = 0;
+};
