@@ -193,10 +193,11 @@ TEST(SimConditionsManagerTest, AnActionThatClearsTheRulesDuringAPassFreesNothing
     SimConditionsManager& rules = *SimManager::instance().pConditionsManager();
     auto* pYes = new SimTrueCondition("yes");
     rules.add(new Count(pYes, true, [] { SimManager::instance().deleteAll(); }));
-    auto* pAfter = new Count(pYes, true);
-    rules.add(pAfter);
+    // The cleared rules are freed at the end of the pass, so the second is watched by its hook.
+    bool afterPerformed = false;
+    rules.add(new Count(pYes, true, [&afterPerformed] { afterPerformed = true; }));
     rules.update();
-    EXPECT_EQ(pAfter->performed, 0);
+    EXPECT_FALSE(afterPerformed);
     EXPECT_EQ(Count::deleted, 2);
     EXPECT_EQ(rules.actionCount(), 0u);
     // The fresh rules work.
