@@ -7,6 +7,7 @@
   head, the two arms and the two legs, each a mesh of its own placed relative to the torso.
 - goblin_burn.tqm: the same goblin with its "burn" points, where flames are hung on it: two on
   the torso and one on the head, each a small box whose size the point takes.
+- shadow.tqm: a dark square on the ground, 1.2 wide, seen from above: a creature's shadow.
 - shrine.tqm: a stone block with a golden front, written right-handed as some modelling tools
   write their files (the reader mirrors it into the game's axes).
 
@@ -142,6 +143,10 @@ def main():
         goblin[6],
         mesh("a_burn_3", "head", (0, 0, 0.18), flame, box((0.2, 0.2, 0.1))),
     ])
+
+    square = [((0, 0, 1), [(-0.6, -0.6, 0), (0.6, -0.6, 0), (0.6, 0.6, 0), (-0.6, 0.6, 0)])]
+    write("shadow.tqm", "a shadow on the ground", [
+        mesh("shadow", None, (0, 0, 0), material(1, "shadow", (0, 0, 0)), geometry(square))])
 
     # The front (-y, the fourth side) golden, the rest stone.
     block = [(n, [tuple(c[k] * h for k, h in enumerate((0.4, 0.3, 0.5))) for c in corners]) for n, corners in SIDES]

@@ -18,6 +18,7 @@
 #include "world/meshobject.hpp"
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -37,15 +38,23 @@ protected:
     void doRefresh() override {}
 };
 
-// The reads of one test: the crate's mesh file in the work folder, a fresh entity per read.
+// The reads of one test: the demo's mesh and skin files in the work folder (and the goblin's
+// torso alone as "torso.tqm"), a fresh entity per read.
 struct EdfReads
 {
     void setUpFiles()
     {
         SysMetaFile::setUseMetaFile(false);
         W4dManager::instance().attributeMaskSet().define("fly", 0);
-        std::filesystem::copy_file(testsupport::demoDir() / "models/cube.tqm", testsupport::workDir() / "cube.tqm",
-                                   std::filesystem::copy_options::overwrite_existing);
+        for (const char* name : {"cube.tqm", "goblin.tqm", "goblin_burn.tqm", "goblin_skin.txt", "shadow.tqm"})
+            std::filesystem::copy_file(testsupport::demoDir() / "models" / name, testsupport::workDir() / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        std::ifstream goblin(testsupport::workDir() / "goblin.tqm");
+        std::string line;
+        std::string torso;
+        while (std::getline(goblin, line) && line.rfind("mesh \"head\"", 0) != 0)
+            torso += line + "\n";
+        testsupport::writeFile(testsupport::workDir() / "torso.tqm", torso);
     }
 
     // Reads the text as "test.edf" in the work folder; the reported text lands in `error`.

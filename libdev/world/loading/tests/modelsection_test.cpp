@@ -26,21 +26,6 @@ using w4dloadingtest::ModelFileDeviceTest;
 class ModelSectionTest : public ModelFileDeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        ModelFileDeviceTest::SetUp();
-        for (const char* name : {"goblin.tqm", "goblin_burn.tqm", "goblin_skin.txt"})
-            std::filesystem::copy_file(testsupport::demoDir() / "models" / name, testsupport::workDir() / name,
-                                       std::filesystem::copy_options::overwrite_existing);
-        // The goblin's torso alone: its first mesh block.
-        std::ifstream goblin(testsupport::workDir() / "goblin.tqm");
-        std::string line;
-        std::string torso;
-        while (std::getline(goblin, line) && line.rfind("mesh \"head\"", 0) != 0)
-            torso += line + "\n";
-        testsupport::writeFile(testsupport::workDir() / "torso.tqm", torso);
-    }
-
     bool readDemo(const char* name) { return readFile(SysPathName((testsupport::demoDir() / "models" / name).string())); }
 
     W4dEntity& link(const char* name) const
