@@ -58,15 +58,7 @@ bool AttributesFileReader::read(const SysPathName& path)
     }
     const std::unique_ptr<std::istream> pStream = sysOpenDataFile(path);
     UtlLineTokeniser tokeniser(*pStream, path);
-    setStandardTokens(tokeniser);
-    if (!tokeniser.finished())
-    {
-        // The first line was split before the special tokens were known.
-        tokeniser.repeatCurrentLine();
-        tokeniser.parseNextLine();
-        while (!tokeniser.finished() && tokeniser.tokens().empty())
-            tokeniser.parseNextLine();
-    }
+    startWithStandardTokens(tokeniser);
 
     bool result = true;
     while (!tokeniser.finished())
