@@ -17,6 +17,21 @@
 
 namespace navtest
 {
+// Ground height 0 over the box.
+class FlatTerrain : public PlaneTerrain
+{
+public:
+    explicit FlatTerrain(const MexAlignedBox2d& box = MexAlignedBox2d(0.0f, 0.0f, 400.0f, 400.0f)) : PlaneTerrain(box)
+    {
+    }
+    float groundHeightAndNormal(float, float, MexVec3& normal) const override
+    {
+        normal.set(0.0f, 0.0f, 1.0f);
+        return 0.0f;
+    }
+    float groundHeight(float, float) const override { return 0.0f; }
+};
+
 struct ActorWorld
 {
     explicit ActorWorld(std::unique_ptr<NavManager> space = makeSpace()) : pSpace(std::move(space)) {}

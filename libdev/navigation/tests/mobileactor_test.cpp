@@ -389,6 +389,31 @@ TEST(NavMobileActor, PlacedAtAPointItMovesIntoTheDomainThere)
     world.actors.clear();
 }
 
+TEST(NavMobileActor, LandsWhereNothingItCannotPassOrWalkUnderStands)
+{
+    ActorWorld world(std::make_unique<NavManager>(new navtest::FlatTerrain, new navtest::SeeAll, 10.0f, false));
+    NavMobileActor& flier = world.add(50.0f, 50.0f, 0, 0, 0.0f);
+    flier.setHeight(2.0f);
+    EXPECT_TRUE(flier.canLandHere());
+
+    {
+        NavCircleObstacle stone(*world.pSpace, 50.4f, 50.0f, 0.2f, 0.0f, 1.0f, MexTransform3d(), 0b1);
+        EXPECT_FALSE(flier.canLandHere());
+        flier.setAttributes(0b1);
+        EXPECT_TRUE(flier.canLandHere());
+        flier.setAttributes(0);
+    }
+    {
+        // A bridge whose underside is above the flier's top.
+        NavCircleObstacle bridge(*world.pSpace, 50.4f, 50.0f, 0.2f, 2.5f, 3.0f, MexTransform3d(), 0);
+        EXPECT_TRUE(flier.canLandHere());
+    }
+    NavMobileActor& below = world.add(50.5f, 50.0f, 0, 0, 0.0f);
+    EXPECT_FALSE(flier.canLandHere());
+    below.impl().placeAt(MexPoint3d(50.5f, 50.0f, 2.0f), MexVec2(1.0f, 0.0f));
+    EXPECT_TRUE(flier.canLandHere());
+}
+
 TEST(NavManager, ActorsInCircleMeetTheirClearanceCircles)
 {
     ActorWorld world;

@@ -21,18 +21,6 @@ using navtest::ActorWorld;
 
 namespace
 {
-class FlatTerrain : public navtest::PlaneTerrain
-{
-public:
-    FlatTerrain() : PlaneTerrain(MexAlignedBox2d(0.0f, 0.0f, 400.0f, 400.0f)) {}
-    float groundHeightAndNormal(float, float, MexVec3& normal) const override
-    {
-        normal.set(0.0f, 0.0f, 1.0f);
-        return 0.0f;
-    }
-    float groundHeight(float, float) const override { return 0.0f; }
-};
-
 // Races 1 and 2 take part; every observer in range is believed; changes are logged.
 class Watchers : public NavRaceRelations
 {
@@ -56,7 +44,7 @@ public:
 
 struct Sight
 {
-    Sight() : pRelations(new Watchers), world(std::make_unique<NavManager>(new FlatTerrain, pRelations, 10.0f, false))
+    Sight() : pRelations(new Watchers), world(std::make_unique<NavManager>(new navtest::FlatTerrain, pRelations, 10.0f, false))
     {
         W4dManager::instance().setTime(100.0);
         NavMobileActor& seer = world.add(100.0f, 100.0f, 1, 1);
