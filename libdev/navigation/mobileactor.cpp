@@ -95,6 +95,11 @@ void NavMobileActor::updateSight() { pImpl_->sensor().update(); }
 void NavMobileActor::setSightSharedWith(const NavRaceMask& races) { pImpl_->sensor().setSharedWith(races); }
 const NavRaceMask& NavMobileActor::sightSharedWith() const { return pImpl_->sensor().sharedWith(); }
 
+bool NavMobileActor::intersectSegment(const MexLine3d& segment, float& entry, float& exit) const
+{
+    return pImpl_->intersectSegment(segment, entry, exit);
+}
+
 void NavMobileActor::addObserver(NavMobileActorObserver* pObserver) { pImpl_->addObserver(pObserver); }
 void NavMobileActor::removeObserver(NavMobileActorObserver* pObserver) { pImpl_->removeObserver(pObserver); }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <iosfwd>
 
+class MexLine3d;
 class MexPoint3d;
 class NavDestination;
 class NavFlightData;
@@ -109,6 +110,10 @@ public:
     void updateSight();
     void setSightSharedWith(const NavRaceMask& races);
     const NavRaceMask& sightSharedWith() const;
+
+    // The segment passes through the body's cylinder (radius the clearance, from its feet up its
+    // height), between the two distances along it.
+    bool intersectSegment(const MexLine3d& segment, float& entry, float& exit) const;
 
     // At most once each; removing only while added.
     void addObserver(NavMobileActorObserver* pObserver);

@@ -1,5 +1,6 @@
 #include "navigation/racefilter.hpp"
 
+#include "navigation/impl/mobileactorimpl.hpp"
 #include "navigation/mobileactor.hpp"
 
 NavRaceFilter::~NavRaceFilter() = default;
@@ -16,3 +17,11 @@ bool NavRaceMaskFilter::matches(const NavMobileActor& actor) const
     const std::int32_t race = actor.race();
     return race >= 0 && race <= NavRaceMask::maxRace && mask_.contains(race);
 }
+
+bool NavBusyActorFilter::matches(const NavMobileActor& actor) const
+{
+    const bool busy = actor.isMoving() || actor.impl().watch().isSet();
+    return idleOnes_ ? !busy : busy;
+}
+
+bool NavStampFilter::matches(const NavMobileActor& actor) const { return actor.impl().searchMark() == mark_; }

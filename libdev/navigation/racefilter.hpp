@@ -7,6 +7,8 @@
 
 #include "containers/countedptr.hpp"
 
+#include <cstdint>
+
 class NavMobileActor;
 
 class NavRaceFilter
@@ -47,4 +49,36 @@ class NavAnyRaceFilter : public NavRaceFilter
 public:
     bool matchesNothing() const override { return true; }
     bool matches(const NavMobileActor&) const override { return false; }
+};
+
+// With idleOnes false: the actor has a destination or a watch; with true: it has neither.
+class NavBusyActorFilter : public NavRaceFilter
+{
+public:
+    explicit NavBusyActorFilter(bool idleOnes) : idleOnes_(idleOnes) {}
+    bool matches(const NavMobileActor& actor) const override;
+
+private:
+    bool idleOnes_;
+};
+
+class NavThisActorFilter : public NavRaceFilter
+{
+public:
+    explicit NavThisActorFilter(const NavMobileActor& actor) : pActor_(&actor) {}
+    bool matches(const NavMobileActor& actor) const override { return &actor == pActor_; }
+
+private:
+    const NavMobileActor* pActor_;
+};
+
+// The actor's body carries the search mark.
+class NavStampFilter : public NavRaceFilter
+{
+public:
+    explicit NavStampFilter(std::uint32_t mark) : mark_(mark) {}
+    bool matches(const NavMobileActor& actor) const override;
+
+private:
+    std::uint32_t mark_;
 };

@@ -130,6 +130,66 @@ std::size_t NavManagerImpl::actorsInCircle(const MexCircle2d& circle, bool useIn
     return count;
 }
 
+std::size_t NavManagerImpl::actorsInBox(const MexAlignedBox2d& box, bool useInteractionClearance,
+                                        const NavRaceFilter* pExclude, ctl_pvector<NavMobileActor>& out) const
+{
+    const bool useFilter = pExclude && !pExclude->matchesNothing();
+    const float grow = useInteractionClearance ? maxInteractionClearance_ : maxClearance_;
+    const MexAlignedBox2d walked(box.xMin() - grow, box.yMin() - grow, box.xMax() + grow, box.yMax() + grow);
+    std::size_t count = 0;
+    for (NavGridCircleIterator cells(*pGrid_, walked, false); !cells.done(); cells.next())
+    {
+        const auto* pList = cells.cell()->actors();
+        if (!pList)
+            continue;
+        for (NavMobileActorImpl* pBody : *pList)
+        {
+            NavMobileActor& actor = pBody->facade();
+            if (useFilter && pExclude->matchesChain(actor))
+                continue;
+            if (pBody->overlapsBox(box))
+            {
+                out.push_back(&actor);
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+bool NavManagerImpl::nearestActorOnSegment(const MexLine3d& segment, const NavRaceFilter* pExclude,
+                                           NavMobileActorImpl*& pActor, float& distance) const
+{
+    const MexPoint3d& a = segment.end1();
+    const MexPoint3d& b = segment.end2();
+    ctl_pvector<NavMobileActor> candidates;
+    candidates.reserve(128);
+    actorsInBox(MexAlignedBox2d(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()),
+                                std::max(a.y(), b.y())),
+                true, pExclude, candidates);
+    bool found = false;
+    float nearest = 0.0f;
+    NavMobileActorImpl* pNearest = nullptr;
+    for (std::size_t i = candidates.size(); i-- != 0;)
+    {
+        NavMobileActorImpl& body = candidates[i]->impl();
+        float entry = 0.0f;
+        float exit = 0.0f;
+        if (body.intersectSegment(segment, entry, exit) && (!found || entry < nearest))
+        {
+            found = true;
+            nearest = entry;
+            pNearest = &body;
+        }
+    }
+    if (found)
+    {
+        pActor = pNearest;
+        distance = nearest;
+    }
+    return found;
+}
+
 std::size_t NavManagerImpl::objectsInCircle(const MexCircle2d& circle, bool useInteractionClearance,
                                             const NavRaceFilter* pActorExclude,
                                             const NavObstacleFilter* pObstacleExclude,

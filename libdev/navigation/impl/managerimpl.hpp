@@ -77,6 +77,13 @@ public:
     // the count appended.
     std::size_t actorsInCircle(const MexCircle2d& circle, bool useInteractionClearance, const NavRaceFilter* pExclude,
                                ctl_pvector<NavMobileActor>& out) const;
+    // Appends the actors whose interaction disc overlaps the box and that pExclude does not match;
+    // the cells walked cover the box grown by the largest clearance asked for.
+    std::size_t actorsInBox(const MexAlignedBox2d& box, bool useInteractionClearance, const NavRaceFilter* pExclude,
+                            ctl_pvector<NavMobileActor>& out) const;
+    // The actor whose cylinder the segment enters first and the distance along it.
+    bool nearestActorOnSegment(const MexLine3d& segment, const NavRaceFilter* pExclude, NavMobileActorImpl*& pActor,
+                               float& distance) const;
     // Appends the logic objects of those actors, then of the entities of the obstacles meeting
     // the circle (each entity once, none without client data); the count appended.
     std::size_t objectsInCircle(const MexCircle2d& circle, bool useInteractionClearance,

@@ -14,10 +14,12 @@
 #include "navigation/mobileactorobserver.hpp"
 #include "navigation/obstacle.hpp"
 #include "navigation/obstaclefilter.hpp"
+#include "navigation/segmenttests.hpp"
 #include "navigation/terrain.hpp"
 
 #include "maths/alignedbox2d.hpp"
 #include "maths/circle2d.hpp"
+#include "maths/line3d.hpp"
 #include "maths/transform3d.hpp"
 #include "maths/vec3.hpp"
 #include "render/boundingvolume.hpp"
@@ -504,6 +506,107 @@ bool NavMobileActorImpl::canLandHere() const
         if (&pActor->impl() != this && pActor->position().z() < top)
             return false;
     return true;
+}
+
+std::size_t NavMobileActorImpl::neighbourhood(float radius, bool includeAll, ctl_pvector<NavSpaceBody>& obstacles,
+                                              ctl_pvector<NavMobileActorImpl>& actors) const
+{
+    const bool highFlight = state_.motionMode == NavMotionMode::HIGH_FLIGHT;
+    std::uint32_t attributes = passAttributes_;
+    if (highFlight && !includeAll && pFlightData_)
+        attributes |= pFlightData_->flyOverAttributes;
+    CtlCountedPtr<NavObstacleFilter> filter;
+    if (attributes != 0)
+        filter = CtlCountedPtr<NavObstacleFilter>(new NavAttributeFilter(attributes));
+    if (!highFlight)
+    {
+        CtlCountedPtr<NavObstacleFilter> headroom(new NavClearanceFilter(height_, false));
+        if (filter.isSet())
+            filter->setNext(headroom);
+        else
+            filter = headroom;
+    }
+
+    const std::size_t before = obstacles.size() + actors.size();
+    obstacles.reserve(128);
+    actors.reserve(128);
+    const bool skipIgnored = !includeAll && hasIgnoredSubject_;
+    const MexCircle2d around(groundPoint(state_.position), radius);
+    ctl_pvector<NavObstacle> found;
+    space()->obstaclesInCircle(around, filter.isSet() ? &*filter : nullptr, found);
+    for (NavObstacle* pObstacle : found)
+    {
+        NavObstacleBody* pBody = pObstacle->body();
+        if (skipIgnored && pBody->entity() && pBody->entity()->clientData() == ignoredSubject_)
+            continue;
+        obstacles.push_back(pBody);
+    }
+
+    ctl_pvector<NavMobileActor> near;
+    space()->actorsInCircle(around, true, nullptr, near);
+    for (NavMobileActor* pActor : near)
+    {
+        NavMobileActorImpl& other = pActor->impl();
+        if (pushing_ && other.hasMotion())
+            continue;
+        if (&other == this)
+            continue;
+        if (skipIgnored && other.logicObject() == ignoredSubject_)
+            continue;
+        const bool otherHigh = other.state_.motionMode == NavMotionMode::HIGH_FLIGHT;
+        if (!highFlight && otherHigh && other.state_.altitude >= height_)
+            continue;
+        if (highFlight && !includeAll && !otherHigh)
+            continue;
+        if (other.state_.speed != 0.0f)
+            actors.push_back(&other);
+        else
+            obstacles.push_back(&other);
+    }
+    return obstacles.size() + actors.size() - before;
+}
+
+bool NavMobileActorImpl::nearestBlockerOnStep(const MexVec2& direction, float length,
+                                              const ctl_pvector<NavSpaceBody>& bodies, bool useInteractionClearance,
+                                              float& distance, NavSpaceBody*& pBody) const
+{
+    float radius = squeeze_ != 0.0f ? (1.0f - squeeze_) * clearance_ : clearance_;
+    float margin = 0.0f;
+    if (useInteractionClearance)
+    {
+        radius = interactionClearance_;
+        margin = interactionClearance_ - clearance_;
+    }
+    NavSweptDisc sweep(groundPoint(state_.position), direction, length, radius);
+    sweep.margin = margin;
+    bool hit = false;
+    float nearest = 0.0f;
+    NavSpaceBody* pNearest = nullptr;
+    for (NavSpaceBody* pCandidate : bodies)
+    {
+        const W4dEntity* pEntity = pCandidate->entity();
+        sweep.plainClearance = !useInteractionClearance ||
+                               (hasIgnoredSubject_ && pEntity && pEntity->clientData() == ignoredSubject_);
+        float contact = 0.0f;
+        if (pCandidate->sweepContact(sweep, contact) && (!hit || contact < nearest))
+        {
+            hit = true;
+            nearest = contact;
+            pNearest = pCandidate;
+        }
+    }
+    if (hit)
+    {
+        distance = nearest;
+        pBody = pNearest;
+    }
+    return hit;
+}
+
+bool NavMobileActorImpl::intersectSegment(const MexLine3d& segment, float& entry, float& exit) const
+{
+    return segmentThroughCylinder(segment.end1(), segment.end2(), segment.length(), groundPoint(state_.position),
+                                  clearance_, state_.position.z(), state_.position.z() + height_, entry, exit);
 }
 
 void NavMobileActorImpl::addObserver(NavMobileActorObserver* pObserver)

@@ -13,6 +13,7 @@
 #include "navigation/watch.hpp"
 
 #include "containers/countedptr.hpp"
+#include "containers/pvector.hpp"
 #include "containers/vector.hpp"
 #include "maths/point2d.hpp"
 #include "maths/point3d.hpp"
@@ -21,6 +22,7 @@
 #include <iosfwd>
 #include <memory>
 
+class MexLine3d;
 class MexTransform3d;
 class NavDestination;
 class NavFlightData;
@@ -200,6 +202,18 @@ public:
     // No obstacle the body cannot pass or walk under, and no other actor below its top, meets
     // its clearance circle.
     bool canLandHere() const;
+
+    // The obstacles and actors around the body within radius, as the local planner and the
+    // movement steps see them: standing actors count as obstacles, moving ones as actors. Without
+    // includeAll the ignored subject and, in high flight, what the body flies over are left out.
+    std::size_t neighbourhood(float radius, bool includeAll, ctl_pvector<NavSpaceBody>& obstacles,
+                              ctl_pvector<NavMobileActorImpl>& actors) const;
+    // The first of the bodies that the body's disc meets moving length along direction.
+    bool nearestBlockerOnStep(const MexVec2& direction, float length, const ctl_pvector<NavSpaceBody>& bodies,
+                              bool useInteractionClearance, float& distance, NavSpaceBody*& pBody) const;
+    // The segment passes through the body's cylinder (radius the clearance, from its feet up its
+    // height), between the two distances along it.
+    bool intersectSegment(const MexLine3d& segment, float& entry, float& exit) const;
 
     // Observers: adding appends; removing during a notification clears the entry and the list is
     // compacted when the outermost notification ends.
