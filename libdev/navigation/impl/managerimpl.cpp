@@ -4,9 +4,12 @@
 #include "navigation/gridcircle.hpp"
 #include "navigation/griditerator.hpp"
 #include "navigation/gridcell.hpp"
+#include "navigation/impl/mobileactorimpl.hpp"
 #include "navigation/logiccallbacks.hpp"
+#include "navigation/mobileactor.hpp"
 #include "navigation/obstacle.hpp"
 #include "navigation/obstaclefilter.hpp"
+#include "navigation/racefilter.hpp"
 #include "navigation/spacebody.hpp"
 #include "navigation/racerelations.hpp"
 #include "navigation/terrain.hpp"
@@ -37,6 +40,7 @@ NavManagerImpl::NavManagerImpl(NavManager* pFacade, NavTerrain* pTerrain, NavRac
       pRaceRelations_(pRaces)
 {
     pHeightRegions_->reserve(4);
+    mobileActors_.reserve(128);
     if (networkGame)
         pSync_ = std::make_unique<SyncState>();
     interiorAttribute_ = W4dManager::instance().attributeMaskSet().mask("interior");
@@ -78,6 +82,138 @@ std::int32_t NavManagerImpl::gridLevels(float width, float height, float cellSiz
 void NavManagerImpl::update()
 {
     SimManager::instance().executeDueEvents();
+}
+
+void NavManagerImpl::addMobileActor(NavMobileActorImpl* pBody)
+{
+    mobileActors_.push_back(pBody);
+    maxClearance_ = std::max(maxClearance_, pBody->clearance());
+    maxInteractionClearance_ = std::max(maxInteractionClearance_, pBody->interactionClearance());
+}
+
+void NavManagerImpl::removeMobileActor(NavMobileActorImpl* pBody)
+{
+    const auto at = std::find(mobileActors_.begin(), mobileActors_.end(), pBody);
+    if (at != mobileActors_.end())
+        mobileActors_.erase(at);
+}
+
+std::size_t NavManagerImpl::actorsInCircle(const MexCircle2d& circle, bool useInteractionClearance,
+                                           const NavRaceFilter* pExclude, ctl_pvector<NavMobileActor>& out) const
+{
+    const bool useFilter = pExclude && !pExclude->matchesNothing();
+    const float cx = circle.centre().x();
+    const float cy = circle.centre().y();
+    const float r = circle.radius();
+    const float largest = useInteractionClearance ? maxInteractionClearance_ : maxClearance_;
+    std::size_t count = 0;
+    for (NavGridCircleIterator cells(*pGrid_, cx, cy, r + largest, false); !cells.done(); cells.next())
+    {
+        const auto* pList = cells.cell()->actors();
+        if (!pList)
+            continue;
+        for (NavMobileActorImpl* pBody : *pList)
+        {
+            NavMobileActor& actor = pBody->facade();
+            if (useFilter && pExclude->matchesChain(actor))
+                continue;
+            const float c = useInteractionClearance ? pBody->interactionClearance() : pBody->clearance();
+            const float dx = pBody->position().x() - cx;
+            const float dy = pBody->position().y() - cy;
+            if ((r + c) * (r + c) >= dx * dx + dy * dy)
+            {
+                out.push_back(&actor);
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+std::size_t NavManagerImpl::actorsInBox(const MexAlignedBox2d& box, bool useInteractionClearance,
+                                        const NavRaceFilter* pExclude, ctl_pvector<NavMobileActor>& out) const
+{
+    const bool useFilter = pExclude && !pExclude->matchesNothing();
+    const float grow = useInteractionClearance ? maxInteractionClearance_ : maxClearance_;
+    const MexAlignedBox2d walked(box.xMin() - grow, box.yMin() - grow, box.xMax() + grow, box.yMax() + grow);
+    std::size_t count = 0;
+    for (NavGridCircleIterator cells(*pGrid_, walked, false); !cells.done(); cells.next())
+    {
+        const auto* pList = cells.cell()->actors();
+        if (!pList)
+            continue;
+        for (NavMobileActorImpl* pBody : *pList)
+        {
+            NavMobileActor& actor = pBody->facade();
+            if (useFilter && pExclude->matchesChain(actor))
+                continue;
+            if (pBody->overlapsBox(box))
+            {
+                out.push_back(&actor);
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+bool NavManagerImpl::nearestActorOnSegment(const MexLine3d& segment, const NavRaceFilter* pExclude,
+                                           NavMobileActorImpl*& pActor, float& distance) const
+{
+    const MexPoint3d& a = segment.end1();
+    const MexPoint3d& b = segment.end2();
+    ctl_pvector<NavMobileActor> candidates;
+    candidates.reserve(128);
+    actorsInBox(MexAlignedBox2d(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()),
+                                std::max(a.y(), b.y())),
+                true, pExclude, candidates);
+    bool found = false;
+    float nearest = 0.0f;
+    NavMobileActorImpl* pNearest = nullptr;
+    for (std::size_t i = candidates.size(); i-- != 0;)
+    {
+        NavMobileActorImpl& body = candidates[i]->impl();
+        float entry = 0.0f;
+        float exit = 0.0f;
+        if (body.intersectSegment(segment, entry, exit) && (!found || entry < nearest))
+        {
+            found = true;
+            nearest = entry;
+            pNearest = &body;
+        }
+    }
+    if (found)
+    {
+        pActor = pNearest;
+        distance = nearest;
+    }
+    return found;
+}
+
+std::size_t NavManagerImpl::objectsInCircle(const MexCircle2d& circle, bool useInteractionClearance,
+                                            const NavRaceFilter* pActorExclude,
+                                            const NavObstacleFilter* pObstacleExclude,
+                                            ctl_vector<NavLogicObject>& out) const
+{
+    const std::size_t before = out.size();
+    ctl_pvector<NavMobileActor> actors;
+    actorsInCircle(circle, useInteractionClearance, pActorExclude, actors);
+    for (const NavMobileActor* pActor : actors)
+        out.push_back(pActor->entity().clientData());
+
+    ctl_pvector<NavObstacle> obstacles;
+    obstaclesInCircle(circle, pObstacleExclude, obstacles);
+    ctl_pvector<const W4dEntity> reported;
+    for (const NavObstacle* pObstacle : obstacles)
+    {
+        const W4dEntity* pEntity = pObstacle->body() ? pObstacle->body()->entity() : nullptr;
+        if (!pEntity || std::find(reported.begin(), reported.end(), pEntity) != reported.end())
+            continue;
+        reported.push_back(pEntity);
+        if (pEntity->clientData() != 0)
+            out.push_back(pEntity->clientData());
+    }
+    return out.size() - before;
 }
 
 void NavManagerImpl::addHeightRegion(NavGridCircle* pRegion)

@@ -5,6 +5,7 @@
 // registers with it registers itself and unregisters when destroyed.
 
 #include "navigation/clearancetable.hpp"
+#include "navigation/racerelations.hpp"
 
 #include "containers/pvector.hpp"
 #include "maths/alignedbox2d.hpp"
@@ -23,6 +24,9 @@ class NavObstacleFilter;
 class NavGridCircle;
 class NavLogicCallbacks;
 class NavManager;
+class NavMobileActor;
+class NavMobileActorImpl;
+class NavRaceFilter;
 class NavRaceRelations;
 class NavSpaceGrid;
 class NavTerrain;
@@ -60,6 +64,31 @@ public:
     void addHeightRegion(NavGridCircle* pRegion);
     void removeHeightRegion(NavGridCircle* pRegion);
     const ctl_pvector<NavGridCircle>& heightRegions() const { return *pHeightRegions_; }
+
+    // Each body registers itself once and unregisters when destroyed; registering raises the
+    // largest clearances to the body's, which nothing lowers or raises later.
+    void addMobileActor(NavMobileActorImpl* pBody);
+    void removeMobileActor(NavMobileActorImpl* pBody);
+    // In registration order.
+    const ctl_pvector<NavMobileActorImpl>& mobileActors() const { return mobileActors_; }
+
+    // Appends, in the grid's visiting order, the actors whose clearance circle (interaction
+    // clearance when asked) touches the circle and that pExclude (when given) does not match;
+    // the count appended.
+    std::size_t actorsInCircle(const MexCircle2d& circle, bool useInteractionClearance, const NavRaceFilter* pExclude,
+                               ctl_pvector<NavMobileActor>& out) const;
+    // Appends the actors whose interaction disc overlaps the box and that pExclude does not match;
+    // the cells walked cover the box grown by the largest clearance asked for.
+    std::size_t actorsInBox(const MexAlignedBox2d& box, bool useInteractionClearance, const NavRaceFilter* pExclude,
+                            ctl_pvector<NavMobileActor>& out) const;
+    // The actor whose cylinder the segment enters first and the distance along it.
+    bool nearestActorOnSegment(const MexLine3d& segment, const NavRaceFilter* pExclude, NavMobileActorImpl*& pActor,
+                               float& distance) const;
+    // Appends the logic objects of those actors, then of the entities of the obstacles meeting
+    // the circle (each entity once, none without client data); the count appended.
+    std::size_t objectsInCircle(const MexCircle2d& circle, bool useInteractionClearance,
+                                const NavRaceFilter* pActorExclude, const NavObstacleFilter* pObstacleExclude,
+                                ctl_vector<NavLogicObject>& out) const;
 
     bool isUnderCover(const MexPoint3d& point) const;
     // Appends the handles of the enabled obstacles of the current pass's layer that meet the
@@ -151,6 +180,7 @@ private:
     double offScreenLosInterval_ = 5.0;
     double onScreenLosInterval_ = 1.0;
     std::int32_t maxLocalIntersectsPerIteration_ = 75;
+    ctl_pvector<NavMobileActorImpl> mobileActors_;
     NavClearanceTable clearanceTable_;
     NavTerrain* pTerrain_;
     std::unique_ptr<ctl_pvector<NavGridCircle>> pHeightRegions_;
