@@ -5,6 +5,9 @@
 - ground.tqm: a flat 10 x 10 grass tile at height 0, the ground of a terrain tile.
 - goblin.tqm: a small creature of boxes: the torso at the top of the tree, and under it the
   head, the two arms and the two legs, each a mesh of its own placed relative to the torso.
+- goblin_burn.tqm: the same goblin with its "burn" points, where flames are hung on it: two on
+  the torso and one on the head, each a small box whose size the point takes.
+- shadow.tqm: a dark square on the ground, 1.2 wide, seen from above: a creature's shadow.
 - shrine.tqm: a stone block with a golden front, written right-handed as some modelling tools
   write their files (the reader mirrors it into the game's axes).
 
@@ -122,7 +125,7 @@ def main():
     skin = material(1, "skin", (0.3, 0.6, 0.2))
     tunic = material(1, "tunic", (0.5, 0.3, 0.1))
     eyes = material(1, "eyes", (1, 0.9, 0.2), illum=1.0)
-    write("goblin.tqm", "a goblin: torso, head, arms and legs", [
+    goblin = [
         mesh("torso", None, (0, 0, 0.9), tunic, box((0.5, 0.3, 0.6))),
         mesh("head", "torso", (0, 0, 0.5), skin, box((0.36, 0.36, 0.36))),
         mesh("arm_left", "torso", (-0.35, 0, 0.05), skin, box((0.16, 0.16, 0.5))),
@@ -130,7 +133,20 @@ def main():
         mesh("leg_left", "torso", (-0.13, 0, -0.6), skin, box((0.18, 0.2, 0.6))),
         mesh("leg_right", "torso", (0.13, 0, -0.6), skin, box((0.18, 0.2, 0.6))),
         mesh("eyes", "head", (0, -0.18, 0.05), eyes, box((0.24, 0.02, 0.06))),
+    ]
+    write("goblin.tqm", "a goblin: torso, head, arms and legs", goblin)
+
+    flame = material(1, "flame", (1, 0.4, 0))
+    write("goblin_burn.tqm", "a goblin with its burn points on the torso and the head", goblin[:6] + [
+        mesh("a_burn_1", "torso", (0.1, -0.15, 0.1), flame, box((0.1, 0.1, 0.1))),
+        mesh("a_burn_2", "torso", (-0.1, 0.15, -0.1), flame, box((0.1, 0.1, 0.1))),
+        goblin[6],
+        mesh("a_burn_3", "head", (0, 0, 0.18), flame, box((0.2, 0.2, 0.1))),
     ])
+
+    square = [((0, 0, 1), [(-0.6, -0.6, 0), (0.6, -0.6, 0), (0.6, 0.6, 0), (-0.6, 0.6, 0)])]
+    write("shadow.tqm", "a shadow on the ground", [
+        mesh("shadow", None, (0, 0, 0), material(1, "shadow", (0, 0, 0)), geometry(square))])
 
     # The front (-y, the fourth side) golden, the rest stone.
     block = [(n, [tuple(c[k] * h for k, h in enumerate((0.4, 0.3, 0.5))) for c in corners]) for n, corners in SIDES]
