@@ -10,6 +10,8 @@
 - shadow.tqm: a dark square on the ground, 1.2 wide, seen from above: a creature's shadow.
 - shrine.tqm: a stone block with a golden front, written right-handed as some modelling tools
   write their files (the reader mirrors it into the game's axes).
+- planets/greenvale/tiles/slope.tqm: a 10 x 10 ramp tile of four quads, rising from height 0 at
+  its back (+y in the file, -x in the game) to 3 at its front, the slope of the demo planet.
 
 The files are written left-handed with forwards along -y and up along +z (the shrine right-handed,
 its x mirrored); a model's front looks along -y. The corners of each triangle turn about its
@@ -110,6 +112,7 @@ def mesh(name, parent, translation, materials, body):
 
 
 def write(name, comment, meshes, handedness="left_handed"):
+    os.makedirs(os.path.dirname(os.path.join(ROOT, name)), exist_ok=True)
     with open(os.path.join(ROOT, name), "w", newline="\n") as f:
         f.write(HEADER.format(comment=comment, handedness=handedness) + "".join(meshes))
 
@@ -121,6 +124,15 @@ def main():
     ground = [((0, 0, 1), [(-5, -5, 0), (5, -5, 0), (5, 5, 0), (-5, 5, 0)])]
     write("ground.tqm", "a flat grass tile", [
         mesh("ground", None, (0, 0, 0), material(1, "grass", (1, 1, 1), "grass.bmp"), geometry(ground))])
+
+    # The ramp: height 0.3 per unit towards the front (-y), 2 x 2 quads.
+    def ramp(x, y):
+        return (x, y, 0.3 * (5 - y))
+    rise = (0, 0.3 / (1 + 0.09) ** 0.5, 1 / (1 + 0.09) ** 0.5)
+    quads = [(rise, [ramp(x, y), ramp(x + 5, y), ramp(x + 5, y + 5), ramp(x, y + 5)])
+             for y in (-5, 0) for x in (-5, 0)]
+    write(os.path.join("planets", "greenvale", "tiles", "slope.tqm"), "a ramp tile rising 3 towards the front", [
+        mesh("slope", None, (0, 0, 0), material(1, "ground", (1, 1, 1), "ground.tga"), geometry(quads))])
 
     skin = material(1, "skin", (0.3, 0.6, 0.2))
     tunic = material(1, "tunic", (0.5, 0.3, 0.1))
