@@ -18,7 +18,7 @@ std::string actorParmData(const std::string& general)
            "immobile tower\nimmobile ruin\nimmobile crate\n}\n"
            "class goblin\n{\ntype creature\nspeed 2.0\nturn_rate 90\nupgrade goblin_chief\nclearance 0.3 0.6\n"
            "bloodspurt red_spurt\n}\n"
-           "class goblin_chief\n{\ntype creature\nspeed 2.5\nupgrade goblin_king\nheight 1.5\n}\n"
+           "class goblin_chief\n{\ntype creature\nspeed 2.5\nupgrade goblin_king\nheight 1.5\nhealth_bar_length 1.0\n}\n"
            "class goblin_king\n{\ntype creature\nspeed 3.0\nbase_model goblin\n}\n"
            "class golem\n{\ntype creature\nspeed 0\nturn_rate 90\n}\n"
            "class mage\n{\ntype wizard\nspeed 2.0\n}\n"

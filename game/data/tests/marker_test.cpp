@@ -14,13 +14,18 @@
 #include "render/vertex.hpp"
 #include "render/ttfpolygon.hpp"
 #include "system/registry.hpp"
+#include "system/metafile.hpp"
 #include "testsupport/child.hpp"
+#include "testsupport/testfolder.hpp"
+#include "render/texmanager.hpp"
+#include "world/tests/scenefixture.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 using gdtest::ActorTest;
+using w4dtest::SceneTest;
 
 namespace
 {
@@ -150,5 +155,39 @@ TEST(VLPhysAxisMarker, TheRegistrysMultiplierGivesTheAxesLength)
         for (float extent : most)
             EXPECT_NEAR(extent, 1.1f * c.length + width, 0.01f) << c.multiplier;
         EXPECT_NEAR(least, -0.1f * c.length - width, 0.01f);
+    }
+}
+
+// The bar drawn: with half the health, as much of the full part's green as of the empty part's
+// red; with all of it, green only.
+TEST_F(SceneTest, AHealthBarShowsItsPartsInTheTexturesHalves)
+{
+    SysMetaFile::setUseMetaFile(false);
+    testsupport::writeFile(testsupport::workDir() / "data/parmdata.dat",
+                           gdtest::actorParmData("general\n{\nhealth_bar_texture healthbar.tga\nhealth_bar_height 0.4\n}\n"));
+    ctl_vector<SysPathName> paths;
+    paths.push_back(SysPathName((testsupport::demoDir() / "models/textures").string()));
+    RenTexManager::instance().setSearchPaths(paths);
+    setBehaviour("reveal");
+
+    // The bar's middle in the middle of the view: the class height 1.5, the offset 0.2 and half the length.
+    W4dEntity* pEntity = gdtest::part(pRoot_, "goblin_chief", MexTransform3d(MexPoint3d(1.5f, 0, -2.2f)), nullptr);
+    VLPhysMobileActor chief(pEntity, NO_RACE);
+    const auto isRed = [](std::uint32_t p) { return ((p >> 16) & 0xff) > 100 && ((p >> 8) & 0xff) < 60; };
+    const auto isGreen = [](std::uint32_t p) { return ((p >> 8) & 0xff) > 100 && ((p >> 16) & 0xff) < 60; };
+    const struct
+    {
+        double health;
+        double greenShare;
+    } cases[] = {{50.0, 0.5}, {100.0, 1.0}, {25.0, 0.25}};
+    for (const auto& c : cases)
+    {
+        auto* pBar = new VLPhysMarker(chief, c.health);
+        const rentest::Frame drawn = frame();
+        delete pBar;
+        const int red = drawn.count(0, 0, drawn.width, drawn.height, isRed);
+        const int green = drawn.count(0, 0, drawn.width, drawn.height, isGreen);
+        ASSERT_GT(red + green, 100) << "the bar is drawn";
+        EXPECT_NEAR(double(green) / (red + green), c.greenShare, 0.1) << c.health << "%: " << green << " green, " << red << " red";
     }
 }
