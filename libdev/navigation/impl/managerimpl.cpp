@@ -1,5 +1,6 @@
 #include "navigation/impl/managerimpl.hpp"
 
+#include "navigation/fogofwarhandler.hpp"
 #include "navigation/grid.hpp"
 #include "navigation/gridcircle.hpp"
 #include "navigation/griditerator.hpp"
@@ -78,6 +79,8 @@ std::int32_t NavManagerImpl::gridLevels(float width, float height, float cellSiz
 void NavManagerImpl::update()
 {
     SimManager::instance().executeDueEvents();
+    if (pFogOfWar_)
+        pFogOfWar_->update(*pFacade_);
 }
 
 void NavManagerImpl::addHeightRegion(NavGridCircle* pRegion)

@@ -20,6 +20,7 @@ class MexLine3d;
 class NavObstacle;
 class NavObstacleBody;
 class NavObstacleFilter;
+class NavFogOfWarHandler;
 class NavGridCircle;
 class NavLogicCallbacks;
 class NavManager;
@@ -134,6 +135,10 @@ public:
     bool groundBeaconsStale() const { return groundBeaconsStale_; }
     void markGroundBeaconsStale() { groundBeaconsStale_ = true; }
     bool interiorPass() const { return interiorPass_; }
+    // The fog-of-war handler sets and clears itself.
+    NavFogOfWarHandler* fogOfWar() const { return pFogOfWar_; }
+    void setFogOfWar(NavFogOfWarHandler* pHandler) { pFogOfWar_ = pHandler; }
+    void clearFogOfWar() { pFogOfWar_ = nullptr; }
 
 private:
     float maxClearance_ = 0.0f;
@@ -167,6 +172,7 @@ private:
     bool groundBeaconsStale_ = false;
     // Switched to the interior layer only while isUnderCover gathers the roofs.
     mutable bool interiorPass_ = false;
+    NavFogOfWarHandler* pFogOfWar_ = nullptr;
 };
 
 std::ostream& operator<<(std::ostream& out, const NavManagerImpl& space);
