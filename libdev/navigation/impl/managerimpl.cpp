@@ -1,5 +1,6 @@
 #include "navigation/impl/managerimpl.hpp"
 
+#include "navigation/ballisticbody.hpp"
 #include "navigation/fogofwarhandler.hpp"
 #include "navigation/grid.hpp"
 #include "navigation/gridcircle.hpp"
@@ -9,6 +10,9 @@
 #include "navigation/obstacle.hpp"
 #include "navigation/obstaclefilter.hpp"
 #include "navigation/spacebody.hpp"
+#include "navigation/sweepwave.hpp"
+#include "navigation/sweepwaveowner.hpp"
+#include "navigation/projectileowner.hpp"
 #include "navigation/racerelations.hpp"
 #include "navigation/terrain.hpp"
 
@@ -55,6 +59,18 @@ NavManagerImpl::~NavManagerImpl()
     // Each region takes itself out of the vector as it goes.
     while (!pHeightRegions_->empty())
         delete pHeightRegions_->back();
+    while (!ballisticBodies_.empty())
+    {
+        NavProjectileOwner* pOwner = ballisticBodies_.front()->owner();
+        ballisticBodies_.pop_front();
+        delete pOwner;
+    }
+    while (!sweepWaves_.empty())
+    {
+        NavSweepWaveOwner* pOwner = sweepWaves_.front()->owner();
+        sweepWaves_.pop_front();
+        delete pOwner;
+    }
     delete pTerrain_;
     pTerrain_ = nullptr;
     pSync_.reset();
@@ -78,9 +94,65 @@ std::int32_t NavManagerImpl::gridLevels(float width, float height, float cellSiz
 
 void NavManagerImpl::update()
 {
+    const double now = W4dManager::instance().time();
     SimManager::instance().executeDueEvents();
+    stepBallisticBodies(now);
+    stepSweepWaves(now);
     if (pFogOfWar_)
         pFogOfWar_->update(*pFacade_);
+}
+
+void NavManagerImpl::stepBallisticBodies(double now)
+{
+    for (auto body = ballisticBodies_.begin(); body != ballisticBodies_.end();)
+    {
+        NavBallisticBody* pBody = *body;
+        pBody->update(now);
+        if (pBody->finished())
+        {
+            body = ballisticBodies_.erase(body);
+            delete pBody->owner();
+        }
+        else
+            ++body;
+    }
+}
+
+void NavManagerImpl::stepSweepWaves(double now)
+{
+    for (auto wave = sweepWaves_.begin(); wave != sweepWaves_.end();)
+    {
+        NavSweepWave* pWave = *wave;
+        if (!pWave->finished())
+            pWave->update(now);
+        if (pWave->finished())
+        {
+            wave = sweepWaves_.erase(wave);
+            delete pWave->owner();
+        }
+        else
+            ++wave;
+    }
+}
+
+void NavManagerImpl::addBallisticBody(NavBallisticBody* pBody)
+{
+    ballisticBodies_.push_back(pBody);
+}
+
+void NavManagerImpl::removeBallisticBody(NavBallisticBody* pBody)
+{
+    ballisticBodies_.remove(pBody);
+}
+
+void NavManagerImpl::addSweepWave(NavSweepWave* pWave)
+{
+    sweepWaves_.push_back(pWave);
+}
+
+void NavManagerImpl::removeSweepWave(NavSweepWave* pWave)
+{
+    sweepWaves_.remove(pWave);
 }
 
 void NavManagerImpl::addHeightRegion(NavGridCircle* pRegion)
@@ -284,7 +356,8 @@ std::ostream& operator<<(std::ostream& out, const NavManagerImpl& space)
         << " fluids 0x" << std::hex << space.fluidAttributes() << " interior 0x" << space.interiorAttribute()
         << std::dec << (space.wholeLevelInterior() ? " whole level interior" : "") << "\n"
         << "  " << space.clearanceTable() << "\n"
-        << "  height regions " << space.heightRegions().size() << (space.sync() ? " network game" : "") << "\n"
+        << "  height regions " << space.heightRegions().size() << " projectiles "
+        << space.ballisticBodies().size() << " sweep waves " << space.sweepWaves().size() << (space.sync() ? " network game" : "") << "\n"
         << "  " << space.grid() << "NavManagerImpl end";
     return out;
 }

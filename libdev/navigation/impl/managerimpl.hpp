@@ -6,6 +6,7 @@
 
 #include "navigation/clearancetable.hpp"
 
+#include "containers/list.hpp"
 #include "containers/pvector.hpp"
 #include "maths/alignedbox2d.hpp"
 
@@ -14,6 +15,7 @@
 #include <memory>
 
 class MexCircle2d;
+class NavBallisticBody;
 class MexPoint2d;
 class MexPoint3d;
 class MexLine3d;
@@ -26,6 +28,7 @@ class NavLogicCallbacks;
 class NavManager;
 class NavRaceRelations;
 class NavSpaceGrid;
+class NavSweepWave;
 class NavTerrain;
 class RenColour;
 class W4dCustom;
@@ -56,11 +59,23 @@ public:
     static std::int32_t gridLevels(float width, float height, float cellSize);
 
     void update();
+    // Steps of the update.
+    void stepBallisticBodies(double now);
+    void stepSweepWaves(double now);
 
     // Each region registers itself once and unregisters when destroyed.
     void addHeightRegion(NavGridCircle* pRegion);
     void removeHeightRegion(NavGridCircle* pRegion);
     const ctl_pvector<NavGridCircle>& heightRegions() const { return *pHeightRegions_; }
+
+    // Projectiles in flight and sweep waves register themselves; the space steps them and, once
+    // finished, unlinks them and deletes their owners. Removing one that is not listed does nothing.
+    void addBallisticBody(NavBallisticBody* pBody);
+    void removeBallisticBody(NavBallisticBody* pBody);
+    const ctl_list<NavBallisticBody*>& ballisticBodies() const { return ballisticBodies_; }
+    void addSweepWave(NavSweepWave* pWave);
+    void removeSweepWave(NavSweepWave* pWave);
+    const ctl_list<NavSweepWave*>& sweepWaves() const { return sweepWaves_; }
 
     bool isUnderCover(const MexPoint3d& point) const;
     // Appends the handles of the enabled obstacles of the current pass's layer that meet the
@@ -156,6 +171,8 @@ private:
     double offScreenLosInterval_ = 5.0;
     double onScreenLosInterval_ = 1.0;
     std::int32_t maxLocalIntersectsPerIteration_ = 75;
+    ctl_list<NavBallisticBody*> ballisticBodies_;
+    ctl_list<NavSweepWave*> sweepWaves_;
     NavClearanceTable clearanceTable_;
     NavTerrain* pTerrain_;
     std::unique_ptr<ctl_pvector<NavGridCircle>> pHeightRegions_;

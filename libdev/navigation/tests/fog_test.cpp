@@ -10,6 +10,7 @@
 #include "base/usererror.hpp"
 #include "maths/circle2d.hpp"
 #include "maths/point2d.hpp"
+#include "simulation/manager.hpp"
 #include "world/manager.hpp"
 
 #include <gtest/gtest.h>
@@ -163,6 +164,8 @@ TEST(NavFogOfWarHandlerTest, ACircleIsCarvedIntoTheGridOfEveryTrackedRaceOfTheMa
 
 TEST(NavFogOfWarHandlerTest, TheSpaceRefillsTheGridsAtTheIntervalKeepingRevealedCirclesClear)
 {
+    // The simulation clock publishes its own time when first made.
+    SimManager::instance();
     const auto pSpace = makeSpace(400.0f, 200.0f);
     EXPECT_FALSE(hasFogOfWar(*pSpace));
     auto pHandler = std::make_unique<NavFogOfWarHandler>(*pSpace, MexPoint2d(-5.0f, -5.0f), 10.0f, 41, 21);
