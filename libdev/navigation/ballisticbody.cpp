@@ -16,12 +16,8 @@
 #include <ostream>
 
 NavBallisticBody::NavBallisticBody(NavProjectileOwner* pOwner, NavManager& space, W4dEntity* pEntity, double duration)
-    : endTime_(W4dManager::instance().time() + duration),
-      impactTime_(endTime_),
-      lastPosition_(pEntity->globalTransform().position()),
-      pSpace_(&space.impl()),
-      pOwner_(pOwner),
-      pEntity_(pEntity)
+    : endTime_(W4dManager::instance().time() + duration), impactTime_(endTime_),
+      lastPosition_(pEntity->globalTransform().position()), pSpace_(&space.impl()), pOwner_(pOwner), pEntity_(pEntity)
 {
     pSpace_->addBallisticBody(this);
 }

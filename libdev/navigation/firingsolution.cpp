@@ -4,9 +4,9 @@
 
 std::ostream& operator<<(std::ostream& out, NavAttackResult result)
 {
-    static const char* const names[] = {"ATTACK_TOO_FAR",   "ATTACK_TOO_CLOSE",   "ATTACK_TOO_HIGH",
-                                        "ATTACK_TOO_LOW",   "ATTACK_NOT_AIMED",   "ATTACK_IN_REACH",
-                                        "ATTACK_BLOCKED",   "ATTACK_BLOCKED_BY_OBJECT", "ATTACK_BLOCKED_BY_ACTOR",
+    static const char* const names[] = {"ATTACK_TOO_FAR", "ATTACK_TOO_CLOSE",         "ATTACK_TOO_HIGH",
+                                        "ATTACK_TOO_LOW", "ATTACK_NOT_AIMED",         "ATTACK_IN_REACH",
+                                        "ATTACK_BLOCKED", "ATTACK_BLOCKED_BY_OBJECT", "ATTACK_BLOCKED_BY_ACTOR",
                                         "ATTACK_CLEAR"};
     if (result >= 0 && result <= ATTACK_CLEAR)
         return out << names[result];

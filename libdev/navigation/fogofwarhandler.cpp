@@ -18,8 +18,8 @@ NavFogOfWarHandler::NavFogOfWarHandler(NavManager& space, const MexPoint2d& orig
     if (pImpl_->inert())
     {
         BaseUserError::instance().setErrorType(BaseUserError::WARNING);
-        BaseUserError::instance().stream() << "Fog of war with cell size " << cellSize
-                                           << " has no cells and shows nothing" << std::endl;
+        BaseUserError::instance().stream()
+            << "Fog of war with cell size " << cellSize << " has no cells and shows nothing" << std::endl;
     }
     space.impl().setFogOfWar(this);
 }

@@ -15,13 +15,8 @@
 
 NavSweepWave::NavSweepWave(NavManagerImpl* pSpace, NavSweepWaveOwner* pOwner, double startTime,
                            const MexPoint2d& centre, float startRadius, float maxRadius, float growth)
-    : startTime_(startTime),
-      centre_(centre),
-      startRadius_(startRadius),
-      maxRadius_(maxRadius),
-      growth_(growth),
-      pOwner_(pOwner),
-      pSpace_(pSpace)
+    : startTime_(startTime), centre_(centre), startRadius_(startRadius), maxRadius_(maxRadius), growth_(growth),
+      pOwner_(pOwner), pSpace_(pSpace)
 {
     pSpace_->addSweepWave(this);
 }

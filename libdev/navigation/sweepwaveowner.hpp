@@ -13,8 +13,8 @@ class W4dEntity;
 class NavSweepWaveOwner
 {
 public:
-    NavSweepWaveOwner(NavManager& space, double startTime, const MexPoint2d& centre, float startRadius,
-                      float maxRadius, float growth);
+    NavSweepWaveOwner(NavManager& space, double startTime, const MexPoint2d& centre, float startRadius, float maxRadius,
+                      float growth);
     virtual ~NavSweepWaveOwner();
 
     NavSweepWaveOwner(const NavSweepWaveOwner&) = delete;

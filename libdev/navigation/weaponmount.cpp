@@ -6,29 +6,15 @@
 
 NavWeaponMount::NavWeaponMount(NavManager& space, W4dEntity* pHolder, const MexTransform3d& muzzleOffset, float speed,
                                float minRange, float range, double tanVerticalArc, double tanHorizontalArc)
-    : pSpace_(&space),
-      pHolder_(pHolder),
-      muzzleOffset_(muzzleOffset),
-      speed_(speed),
-      minRange_(minRange),
-      range_(range),
-      tanVerticalArc_(tanVerticalArc),
-      tanHorizontalArc_(tanHorizontalArc),
-      arcsLimited_(1)
+    : pSpace_(&space), pHolder_(pHolder), muzzleOffset_(muzzleOffset), speed_(speed), minRange_(minRange),
+      range_(range), tanVerticalArc_(tanVerticalArc), tanHorizontalArc_(tanHorizontalArc), arcsLimited_(1)
 {
 }
 
 NavWeaponMount::NavWeaponMount(NavManager& space, W4dEntity* pHolder, const MexTransform3d& muzzleOffset, float speed,
                                float minRange, float range)
-    : pSpace_(&space),
-      pHolder_(pHolder),
-      muzzleOffset_(muzzleOffset),
-      speed_(speed),
-      minRange_(minRange),
-      range_(range),
-      tanVerticalArc_(0.0),
-      tanHorizontalArc_(0.0),
-      arcsLimited_(0)
+    : pSpace_(&space), pHolder_(pHolder), muzzleOffset_(muzzleOffset), speed_(speed), minRange_(minRange),
+      range_(range), tanVerticalArc_(0.0), tanHorizontalArc_(0.0), arcsLimited_(0)
 {
 }
 

@@ -30,11 +30,8 @@ bool usableCellSize(float cellSize)
 
 NavFogOfWarHandlerImpl::NavFogOfWarHandlerImpl(NavManagerImpl* pSpace, const MexPoint2d& origin, float cellSize,
                                                std::uint32_t columns, std::uint32_t rows)
-    : pSpace_(pSpace),
-      cellSize_(cellSize),
-      inverseCellSize_(0.0f),
-      lastUpdate_(-std::numeric_limits<double>::infinity()),
-      inert_(!usableCellSize(cellSize))
+    : pSpace_(pSpace), cellSize_(cellSize), inverseCellSize_(0.0f),
+      lastUpdate_(-std::numeric_limits<double>::infinity()), inert_(!usableCellSize(cellSize))
 {
     if (inert_)
     {

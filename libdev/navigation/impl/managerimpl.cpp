@@ -1,7 +1,5 @@
 #include "navigation/impl/managerimpl.hpp"
 
-#include "navigation/ballisticbody.hpp"
-#include "navigation/fogofwarhandler.hpp"
 #include "navigation/grid.hpp"
 #include "navigation/gridcircle.hpp"
 #include "navigation/griditerator.hpp"
@@ -10,11 +8,13 @@
 #include "navigation/obstacle.hpp"
 #include "navigation/obstaclefilter.hpp"
 #include "navigation/spacebody.hpp"
-#include "navigation/sweepwave.hpp"
-#include "navigation/sweepwaveowner.hpp"
-#include "navigation/projectileowner.hpp"
 #include "navigation/racerelations.hpp"
 #include "navigation/terrain.hpp"
+#include "navigation/ballisticbody.hpp"
+#include "navigation/fogofwarhandler.hpp"
+#include "navigation/projectileowner.hpp"
+#include "navigation/sweepwave.hpp"
+#include "navigation/sweepwaveowner.hpp"
 
 #include "maths/circle2d.hpp"
 #include "maths/line3d.hpp"
@@ -100,59 +100,6 @@ void NavManagerImpl::update()
     stepSweepWaves(now);
     if (pFogOfWar_)
         pFogOfWar_->update(*pFacade_);
-}
-
-void NavManagerImpl::stepBallisticBodies(double now)
-{
-    for (auto body = ballisticBodies_.begin(); body != ballisticBodies_.end();)
-    {
-        NavBallisticBody* pBody = *body;
-        pBody->update(now);
-        if (pBody->finished())
-        {
-            body = ballisticBodies_.erase(body);
-            delete pBody->owner();
-        }
-        else
-            ++body;
-    }
-}
-
-void NavManagerImpl::stepSweepWaves(double now)
-{
-    for (auto wave = sweepWaves_.begin(); wave != sweepWaves_.end();)
-    {
-        NavSweepWave* pWave = *wave;
-        if (!pWave->finished())
-            pWave->update(now);
-        if (pWave->finished())
-        {
-            wave = sweepWaves_.erase(wave);
-            delete pWave->owner();
-        }
-        else
-            ++wave;
-    }
-}
-
-void NavManagerImpl::addBallisticBody(NavBallisticBody* pBody)
-{
-    ballisticBodies_.push_back(pBody);
-}
-
-void NavManagerImpl::removeBallisticBody(NavBallisticBody* pBody)
-{
-    ballisticBodies_.remove(pBody);
-}
-
-void NavManagerImpl::addSweepWave(NavSweepWave* pWave)
-{
-    sweepWaves_.push_back(pWave);
-}
-
-void NavManagerImpl::removeSweepWave(NavSweepWave* pWave)
-{
-    sweepWaves_.remove(pWave);
 }
 
 void NavManagerImpl::addHeightRegion(NavGridCircle* pRegion)
@@ -343,6 +290,59 @@ std::uint32_t NavManagerImpl::advanceSerial(std::uint32_t& counter)
     return counter == 0 ? 1u : counter;
 }
 
+void NavManagerImpl::stepBallisticBodies(double now)
+{
+    for (auto body = ballisticBodies_.begin(); body != ballisticBodies_.end();)
+    {
+        NavBallisticBody* pBody = *body;
+        pBody->update(now);
+        if (pBody->finished())
+        {
+            body = ballisticBodies_.erase(body);
+            delete pBody->owner();
+        }
+        else
+            ++body;
+    }
+}
+
+void NavManagerImpl::stepSweepWaves(double now)
+{
+    for (auto wave = sweepWaves_.begin(); wave != sweepWaves_.end();)
+    {
+        NavSweepWave* pWave = *wave;
+        if (!pWave->finished())
+            pWave->update(now);
+        if (pWave->finished())
+        {
+            wave = sweepWaves_.erase(wave);
+            delete pWave->owner();
+        }
+        else
+            ++wave;
+    }
+}
+
+void NavManagerImpl::addBallisticBody(NavBallisticBody* pBody)
+{
+    ballisticBodies_.push_back(pBody);
+}
+
+void NavManagerImpl::removeBallisticBody(NavBallisticBody* pBody)
+{
+    ballisticBodies_.remove(pBody);
+}
+
+void NavManagerImpl::addSweepWave(NavSweepWave* pWave)
+{
+    sweepWaves_.push_back(pWave);
+}
+
+void NavManagerImpl::removeSweepWave(NavSweepWave* pWave)
+{
+    sweepWaves_.remove(pWave);
+}
+
 std::ostream& operator<<(std::ostream& out, const NavManagerImpl& space)
 {
     out << "NavManagerImpl start\n"
@@ -356,8 +356,8 @@ std::ostream& operator<<(std::ostream& out, const NavManagerImpl& space)
         << " fluids 0x" << std::hex << space.fluidAttributes() << " interior 0x" << space.interiorAttribute()
         << std::dec << (space.wholeLevelInterior() ? " whole level interior" : "") << "\n"
         << "  " << space.clearanceTable() << "\n"
-        << "  height regions " << space.heightRegions().size() << " projectiles "
-        << space.ballisticBodies().size() << " sweep waves " << space.sweepWaves().size() << (space.sync() ? " network game" : "") << "\n"
+        << "  height regions " << space.heightRegions().size() << " projectiles " << space.ballisticBodies().size()
+        << " sweep waves " << space.sweepWaves().size() << (space.sync() ? " network game" : "") << "\n"
         << "  " << space.grid() << "NavManagerImpl end";
     return out;
 }

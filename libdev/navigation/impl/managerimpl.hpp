@@ -59,23 +59,11 @@ public:
     static std::int32_t gridLevels(float width, float height, float cellSize);
 
     void update();
-    // Steps of the update.
-    void stepBallisticBodies(double now);
-    void stepSweepWaves(double now);
 
     // Each region registers itself once and unregisters when destroyed.
     void addHeightRegion(NavGridCircle* pRegion);
     void removeHeightRegion(NavGridCircle* pRegion);
     const ctl_pvector<NavGridCircle>& heightRegions() const { return *pHeightRegions_; }
-
-    // Projectiles in flight and sweep waves register themselves; the space steps them and, once
-    // finished, unlinks them and deletes their owners. Removing one that is not listed does nothing.
-    void addBallisticBody(NavBallisticBody* pBody);
-    void removeBallisticBody(NavBallisticBody* pBody);
-    const ctl_list<NavBallisticBody*>& ballisticBodies() const { return ballisticBodies_; }
-    void addSweepWave(NavSweepWave* pWave);
-    void removeSweepWave(NavSweepWave* pWave);
-    const ctl_list<NavSweepWave*>& sweepWaves() const { return sweepWaves_; }
 
     bool isUnderCover(const MexPoint3d& point) const;
     // Appends the handles of the enabled obstacles of the current pass's layer that meet the
@@ -155,7 +143,20 @@ public:
     void setFogOfWar(NavFogOfWarHandler* pHandler) { pFogOfWar_ = pHandler; }
     void clearFogOfWar() { pFogOfWar_ = nullptr; }
 
+    // Projectiles in flight and sweep waves register themselves; the space steps them and, once
+    // finished, unlinks them and deletes their owners. Removing one that is not listed does nothing.
+    void addBallisticBody(NavBallisticBody* pBody);
+    void removeBallisticBody(NavBallisticBody* pBody);
+    const ctl_list<NavBallisticBody*>& ballisticBodies() const { return ballisticBodies_; }
+    void addSweepWave(NavSweepWave* pWave);
+    void removeSweepWave(NavSweepWave* pWave);
+    const ctl_list<NavSweepWave*>& sweepWaves() const { return sweepWaves_; }
+
 private:
+    // Steps of the update.
+    void stepBallisticBodies(double now);
+    void stepSweepWaves(double now);
+
     float maxClearance_ = 0.0f;
     float maxInteractionClearance_ = 0.0f;
     float lookaheadTime_ = 5.0f;
@@ -171,8 +172,6 @@ private:
     double offScreenLosInterval_ = 5.0;
     double onScreenLosInterval_ = 1.0;
     std::int32_t maxLocalIntersectsPerIteration_ = 75;
-    ctl_list<NavBallisticBody*> ballisticBodies_;
-    ctl_list<NavSweepWave*> sweepWaves_;
     NavClearanceTable clearanceTable_;
     NavTerrain* pTerrain_;
     std::unique_ptr<ctl_pvector<NavGridCircle>> pHeightRegions_;
@@ -189,6 +188,8 @@ private:
     bool groundBeaconsStale_ = false;
     // Switched to the interior layer only while isUnderCover gathers the roofs.
     mutable bool interiorPass_ = false;
+    ctl_list<NavBallisticBody*> ballisticBodies_;
+    ctl_list<NavSweepWave*> sweepWaves_;
     NavFogOfWarHandler* pFogOfWar_ = nullptr;
 };
 

@@ -2,8 +2,8 @@
 // periodic refill with revealed circles, and the inert handler of an unusable cell size.
 #include "navigation/tests/navfixture.hpp"
 
-#include "navigation/fogofwarhandler.hpp"
 #include "navigation/foggrid.hpp"
+#include "navigation/fogofwarhandler.hpp"
 #include "navigation/impl/fogofwarhandlerimpl.hpp"
 #include "navigation/racemask.hpp"
 
@@ -55,8 +55,8 @@ TEST(NavFogGridTest, ACircleMultipliesTheCellsInsideItByTheirSquaredDistanceOver
     {
         int column, row;
         float value;
-    } cases[] = {{3, 2, 0.0f}, {4, 2, 0.25f}, {3, 3, 0.25f}, {2, 2, 0.25f}, {4, 3, 0.5f}, {5, 2, 1.0f}, {3, 0, 1.0f},
-                 {0, 0, 1.0f}};
+    } cases[] = {{3, 2, 0.0f}, {4, 2, 0.25f}, {3, 3, 0.25f}, {2, 2, 0.25f},
+                 {4, 3, 0.5f}, {5, 2, 1.0f},  {3, 0, 1.0f},  {0, 0, 1.0f}};
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(grid.cell(c.column, c.row), c.value) << c.column << ", " << c.row;
 

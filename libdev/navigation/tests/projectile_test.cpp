@@ -31,9 +31,7 @@ public:
     StraightShot(NavManager& space, W4dEntity* pHolder, float speed, float range, float drop, std::int32_t hitKind,
                  double timeToImpact)
         : NavProjectileSolution(space, pHolder, MexTransform3d(MexPoint3d(1.0f, 0.0f, 2.0f)), speed, 0.0f, range),
-          drop_(drop),
-          hitKind_(hitKind),
-          timeToImpact_(timeToImpact)
+          drop_(drop), hitKind_(hitKind), timeToImpact_(timeToImpact)
     {
     }
     NavAttackResult check() override { return ATTACK_IN_REACH; }

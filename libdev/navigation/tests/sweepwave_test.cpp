@@ -23,8 +23,7 @@ class Blast : public NavSweepWaveOwner
 public:
     Blast(NavManager& space, double start, float startRadius, float maxRadius, float growth,
           ctl_vector<W4dEntity*>& reached, bool& deleted)
-        : NavSweepWaveOwner(space, start, MexPoint2d(0.0f, 0.0f), startRadius, maxRadius, growth),
-          reached_(reached),
+        : NavSweepWaveOwner(space, start, MexPoint2d(0.0f, 0.0f), startRadius, maxRadius, growth), reached_(reached),
           deleted_(deleted)
     {
     }
@@ -41,8 +40,7 @@ private:
 struct Target
 {
     Target(WeaponWorld& world, float edge, bool twoPosts = false)
-        : pEntity(new W4dEntity(&world.root, MexTransform3d())),
-          pSubject(std::make_unique<W4dSubject>(pEntity)),
+        : pEntity(new W4dEntity(&world.root, MexTransform3d())), pSubject(std::make_unique<W4dSubject>(pEntity)),
           post(*world.pSpace, edge + 0.1f, 0.0f, 0.1f, 0.0f, 2.0f, MexTransform3d(), 0)
     {
         post.setEntity(pEntity);

@@ -19,7 +19,8 @@ namespace navtest
 class FlatGround : public PlaneTerrain
 {
 public:
-    explicit FlatGround(W4dDomain* pDomain) : PlaneTerrain(MexAlignedBox2d(-50.0f, -50.0f, 50.0f, 50.0f)), pDomain_(pDomain)
+    explicit FlatGround(W4dDomain* pDomain)
+        : PlaneTerrain(MexAlignedBox2d(-50.0f, -50.0f, 50.0f, 50.0f)), pDomain_(pDomain)
     {
     }
     W4dDomain* domainAt(const MexPoint3d& point) const override { return point.x() >= 0.0f ? pDomain_ : nullptr; }
