@@ -44,16 +44,19 @@ void NavFogGrid::clear()
 
 void NavFogGrid::carveCircle(const NavFogCellRect& rect, const MexPoint2d& centre, float radius)
 {
-    const std::int64_t firstColumn = std::max<std::int64_t>(rect.column, 0);
-    const std::int64_t firstRow = std::max<std::int64_t>(rect.row, 0);
-    const std::int64_t endColumn = std::min<std::int64_t>(std::int64_t{rect.column} + rect.columns, cells_.columns);
-    const std::int64_t endRow = std::min<std::int64_t>(std::int64_t{rect.row} + rect.rows, cells_.rows);
+    // Clipped in 64 bits: a rectangle may reach far past the grid.
+    const auto firstColumn = static_cast<std::int32_t>(std::max<std::int64_t>(rect.column, 0));
+    const auto firstRow = static_cast<std::int32_t>(std::max<std::int64_t>(rect.row, 0));
+    const auto endColumn =
+        static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{rect.column} + rect.columns, cells_.columns));
+    const auto endRow =
+        static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{rect.row} + rect.rows, cells_.rows));
     const float radiusSquared = radius * radius;
-    for (std::int64_t row = firstRow; row < endRow; ++row)
+    for (std::int32_t row = firstRow; row < endRow; ++row)
     {
         const float dy = static_cast<float>(row) + 0.5f - centre.y();
-        float* pRow = cells_.values.data() + row * cells_.columns;
-        for (std::int64_t column = firstColumn; column < endColumn; ++column)
+        float* pRow = cells_.values.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(cells_.columns);
+        for (std::int32_t column = firstColumn; column < endColumn; ++column)
         {
             const float dx = static_cast<float>(column) + 0.5f - centre.x();
             const float m = (dx * dx + dy * dy) / radiusSquared;

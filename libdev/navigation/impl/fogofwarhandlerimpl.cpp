@@ -2,6 +2,7 @@
 
 #include "maths/point2d.hpp"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -65,9 +66,10 @@ void NavFogOfWarHandlerImpl::markCircle(const MexPoint2d& centre, float radius, 
     NavFogCellRect rect;
     MexPoint2d cellCentre;
     float cellRadius = 0.0f;
-    for (NavRaceIterator race(races); !race.finished(); race.next())
+    // The races of the mask in ascending order.
+    for (std::uint32_t bits = races.mask; bits != 0; bits &= bits - 1)
     {
-        const auto grid = grids_.find(static_cast<std::uint32_t>(race.race()));
+        const auto grid = grids_.find(static_cast<std::uint32_t>(std::countr_zero(bits)));
         if (grid == grids_.end())
             continue;
         if (first)
