@@ -9,10 +9,16 @@
 #include "navigation/obstacle.hpp"
 #include "navigation/projectileowner.hpp"
 
+#include "containers/countedptr.hpp"
 #include "motion/linearmotionplan.hpp"
+#include "render/persistentclasses.hpp"
+#include "system/pathname.hpp"
+#include "testsupport/testfolder.hpp"
 #include "world/deletionqueue.hpp"
 #include "world/entity.hpp"
 #include "world/entityplan.hpp"
+#include "world/entityrepository.hpp"
+#include "world/persistentclasses.hpp"
 
 #include <gtest/gtest.h>
 
@@ -271,5 +277,28 @@ TEST(NavProjectileTest, TheSpaceDeletesTheOwnersOfProjectilesStillFlyingAndAnOwn
     EXPECT_TRUE(secondDeleted);
     EXPECT_FALSE(first.has_value());
     EXPECT_FALSE(second.has_value());
+    EXPECT_EQ(childCount(*world.pDomain), 0u);
+}
+
+TEST(NavProjectileTest, TheDemoArrowFliesAsAnInstanceOfItsModel)
+{
+    w4dRegisterPersistentClasses();
+    renRegisterPersistentClasses();
+    W4dEntityRepository& repository = W4dEntityRepository::instance();
+    repository.load(SysPathName((testsupport::demoDir() / "models/projectiles.enf").string()), false);
+    CtlCountedPtr<W4dEntity> arrow;
+    repository.prototypeEntity(&arrow, "arrow");
+    ASSERT_TRUE(arrow.isSet());
+
+    WeaponWorld world;
+    const Holder holder(world.root, 10.0f);
+    StraightShot solution(*world.pSpace, holder.pEntity, 10.0f, 10.0f, 0.0f, 0, 1.0);
+    std::optional<Outcome> outcome;
+    bool deleted = false;
+    auto* pShot = new Shot(*world.pSpace, *arrow, solution, outcome, deleted);
+    ASSERT_TRUE(pShot->hasBody());
+    EXPECT_TRUE(pShot->entity()->hasPhysicalObject());
+    world.frame(1.0);
+    EXPECT_TRUE(deleted);
     EXPECT_EQ(childCount(*world.pDomain), 0u);
 }
