@@ -5,15 +5,13 @@
 
 #include "navigation/foggrid.hpp"
 #include "navigation/fogofwarhandler.hpp"
+#include "navigation/fuzz/fuzzspace.hpp"
 #include "navigation/impl/fogofwarhandlerimpl.hpp"
 #include "navigation/manager.hpp"
 #include "navigation/racemask.hpp"
-#include "navigation/racerelations.hpp"
-#include "navigation/terrain.hpp"
 
 #include "maths/circle2d.hpp"
 #include "maths/point2d.hpp"
-#include "maths/vec3.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -27,32 +25,11 @@
 
 namespace
 {
+// 64 cells of 10 over the harnesses' 640 x 640 flat level.
 constexpr int CELLS = 64;
 constexpr float CELL = 10.0f;
 constexpr int RACES = 4;
 constexpr int SOURCES = 250;
-
-class FlatTerrain : public NavTerrain
-{
-public:
-    MexAlignedBox2d extent() const override { return MexAlignedBox2d(0.0f, 0.0f, CELLS * CELL, CELLS * CELL); }
-    W4dDomain* domainAt(const MexPoint3d&) const override { return nullptr; }
-    bool intersectGround(const MexLine3d&, float&) const override { return false; }
-    bool mobileActorById(std::uint16_t, NavMobileActor*&) const override { return false; }
-    float groundHeightAndNormal(float, float, MexVec3& normal) const override
-    {
-        normal.set(0.0f, 0.0f, 1.0f);
-        return 0.0f;
-    }
-    float groundHeight(float, float) const override { return 0.0f; }
-};
-
-class Races : public NavRaceRelations
-{
-public:
-    bool canSee(NavLogicObject, NavLogicObject) override { return true; }
-    void seenChanged(NavLogicObject, bool, const std::int32_t&) override {}
-};
 
 struct Source
 {
@@ -86,7 +63,7 @@ struct Fog
         const std::filesystem::path config = std::filesystem::temp_directory_path() / "vl2-navigation-bench";
         std::filesystem::create_directories(config);
         setenv("VELMORA2_CONFIG_DIR", config.c_str(), 1);
-        pSpace = std::make_unique<NavManager>(new FlatTerrain, new Races, 10.0f, false);
+        pSpace = std::make_unique<NavManager>(new FuzzFlatTerrain, new FuzzRaces, 10.0f, false);
         pHandler = std::make_unique<NavFogOfWarHandler>(*pSpace, MexPoint2d(0.0f, 0.0f), CELL, CELLS, CELLS);
         for (std::uint32_t race = 1; race <= RACES; ++race)
             pHandler->trackRace(race);
