@@ -12,6 +12,8 @@
   write their files (the reader mirrors it into the game's axes).
 - planets/greenvale/tiles/slope.tqm: a 10 x 10 ramp tile of four quads, rising from height 0 at
   its back (+y in the file, -x in the game) to 3 at its front, the slope of the demo planet.
+- arrow.tqm: the archer's and the tower's projectile, one mesh: a wooden shaft with an iron head
+  at its front and fletching at its back.
 
 The files are written left-handed with forwards along -y and up along +z (the shrine right-handed,
 its x mirrored); a model's front looks along -y. The corners of each triangle turn about its
@@ -166,6 +168,21 @@ def main():
     write("shrine.tqm", "a shrine: a stone block with a golden front, written right-handed", [
         mesh("shrine", None, (0, 0, 0.5), shrine, geometry(mirror_x(block), groups=[1, 1, 1, 2, 1, 1]))],
         handedness="right_handed")
+
+    # One mesh along the forward axis (-y): a wooden shaft, an iron head at the front and white
+    # fletching at the back.
+    def quads(size, centre):
+        half = [v / 2.0 for v in size]
+        return [(n, [tuple(c[k] * half[k] + centre[k] for k in range(3)) for c in corners]) for n, corners in SIDES]
+
+    parts = [((0.04, 0.7, 0.04), (0, 0, 0), 1), ((0.08, 0.1, 0.08), (0, -0.4, 0), 2),
+             ((0.12, 0.12, 0.01), (0, 0.3, 0), 3)]
+    arrow = sum((quads(size, centre) for size, centre, _ in parts), [])
+    groups = [m for _, _, m in parts for _ in SIDES]
+    materials = (material(1, "wood", (0.6, 0.4, 0.2)) + material(2, "iron", (0.6, 0.6, 0.65))
+                 + material(3, "feather", (0.9, 0.9, 0.85)))
+    write("arrow.tqm", "an arrow: shaft, head and fletching", [
+        mesh("arrow", None, (0, 0, 0), materials, geometry(arrow, groups=groups))])
 
 
 if __name__ == "__main__":

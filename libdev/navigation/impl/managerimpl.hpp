@@ -7,6 +7,7 @@
 #include "navigation/clearancetable.hpp"
 #include "navigation/racerelations.hpp"
 
+#include "containers/list.hpp"
 #include "containers/pvector.hpp"
 #include "maths/alignedbox2d.hpp"
 
@@ -15,12 +16,14 @@
 #include <memory>
 
 class MexCircle2d;
+class NavBallisticBody;
 class MexPoint2d;
 class MexPoint3d;
 class MexLine3d;
 class NavObstacle;
 class NavObstacleBody;
 class NavObstacleFilter;
+class NavFogOfWarHandler;
 class NavGridCircle;
 class NavLogicCallbacks;
 class NavManager;
@@ -29,6 +32,7 @@ class NavMobileActorImpl;
 class NavRaceFilter;
 class NavRaceRelations;
 class NavSpaceGrid;
+class NavSweepWave;
 class NavTerrain;
 class RenColour;
 class W4dCustom;
@@ -163,8 +167,25 @@ public:
     bool groundBeaconsStale() const { return groundBeaconsStale_; }
     void markGroundBeaconsStale() { groundBeaconsStale_ = true; }
     bool interiorPass() const { return interiorPass_; }
+    // The fog-of-war handler sets and clears itself.
+    NavFogOfWarHandler* fogOfWar() const { return pFogOfWar_; }
+    void setFogOfWar(NavFogOfWarHandler* pHandler) { pFogOfWar_ = pHandler; }
+    void clearFogOfWar() { pFogOfWar_ = nullptr; }
+
+    // Projectiles in flight and sweep waves register themselves; the space steps them and, once
+    // finished, unlinks them and deletes their owners. Removing one that is not listed does nothing.
+    void addBallisticBody(NavBallisticBody* pBody);
+    void removeBallisticBody(NavBallisticBody* pBody);
+    const ctl_list<NavBallisticBody*>& ballisticBodies() const { return ballisticBodies_; }
+    void addSweepWave(NavSweepWave* pWave);
+    void removeSweepWave(NavSweepWave* pWave);
+    const ctl_list<NavSweepWave*>& sweepWaves() const { return sweepWaves_; }
 
 private:
+    // Steps of the update.
+    void stepBallisticBodies(double now);
+    void stepSweepWaves(double now);
+
     float maxClearance_ = 0.0f;
     float maxInteractionClearance_ = 0.0f;
     float lookaheadTime_ = 5.0f;
@@ -197,6 +218,9 @@ private:
     bool groundBeaconsStale_ = false;
     // Switched to the interior layer only while isUnderCover gathers the roofs.
     mutable bool interiorPass_ = false;
+    ctl_list<NavBallisticBody*> ballisticBodies_;
+    ctl_list<NavSweepWave*> sweepWaves_;
+    NavFogOfWarHandler* pFogOfWar_ = nullptr;
 };
 
 std::ostream& operator<<(std::ostream& out, const NavManagerImpl& space);
