@@ -1,5 +1,6 @@
 #include "navigation/impl/managerimpl.hpp"
 
+#include "navigation/beacongraph.hpp"
 #include "navigation/grid.hpp"
 #include "navigation/gridcircle.hpp"
 #include "navigation/griditerator.hpp"
@@ -47,6 +48,8 @@ NavManagerImpl::NavManagerImpl(NavManager* pFacade, NavTerrain* pTerrain, NavRac
     pGrid_ = std::make_unique<NavSpaceGrid>(gridLevels(width, height, cellSize), box.xMin(), box.yMin(), width, height);
 
     pTerrain_->space(this);
+    pGroundGraph_ = std::make_unique<NavBeaconGraph>(this);
+    pFlyingGraph_ = std::make_unique<NavBeaconGraph>(this);
 }
 
 NavManagerImpl::~NavManagerImpl()
@@ -56,6 +59,8 @@ NavManagerImpl::~NavManagerImpl()
         delete pHeightRegions_->back();
     delete pTerrain_;
     pTerrain_ = nullptr;
+    pGroundGraph_.reset();
+    pFlyingGraph_.reset();
     pSync_.reset();
     pHeightRegions_.reset();
     delete pLogicCallbacks_;
@@ -77,7 +82,14 @@ std::int32_t NavManagerImpl::gridLevels(float width, float height, float cellSiz
 
 void NavManagerImpl::update()
 {
+    if (groundBeaconsStale_)
+    {
+        pGroundGraph_->refreshCover();
+        groundBeaconsStale_ = false;
+    }
     SimManager::instance().executeDueEvents();
+    pGroundGraph_->serveSearches(routeBudgetPerFrame);
+    pFlyingGraph_->serveSearches(routeBudgetPerFrame);
 }
 
 void NavManagerImpl::addHeightRegion(NavGridCircle* pRegion)
