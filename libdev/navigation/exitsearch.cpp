@@ -49,15 +49,8 @@ bool NavExitSearch::run(ctl_vector<NavBeacon*>& path)
                 cost += NavRouteSearch::penalty;
             if (pNext->state != NavBeacon::NEW && !(cost < pNext->g))
                 continue;
-            if (pNext->state == NavBeacon::CLOSED)
-            {
-                // Never make a beacon the parent of one above it.
-                bool below = false;
-                for (const NavBeacon* pUp = pFront; pUp && !below; pUp = pUp->parent)
-                    below = pUp == pNext;
-                if (below)
-                    continue;
-            }
+            if (pNext->state == NavBeacon::CLOSED && navIsOnParentChain(pNext, pFront))
+                continue;
             const float saving = pNext->g - cost;
             pNext->g = cost;
             pNext->parent = pFront;

@@ -95,16 +95,9 @@ void NavRouteSearch::expand(NavBeacon* pBeacon)
         const bool isNew = pNext->state == NavBeacon::NEW;
         if (!isNew && !(pNext->g - cost > 0.0f))
             continue;
-        if (pNext->state == NavBeacon::CLOSED)
-        {
-            // Rounding could make a beacon below pNext look cheaper; taking it as parent would
-            // make a cycle.
-            bool below = false;
-            for (const NavBeacon* pUp = pBeacon; pUp && !below; pUp = pUp->parent)
-                below = pUp == pNext;
-            if (below)
-                continue;
-        }
+        // Rounding could make a beacon below a closed pNext look cheaper than it.
+        if (pNext->state == NavBeacon::CLOSED && navIsOnParentChain(pNext, pBeacon))
+            continue;
         const float saving = pNext->g - cost;
         pNext->g = cost;
         pNext->f = cost + pNext->h;

@@ -32,3 +32,13 @@ void navOpenListMoveForward(ctl_list<NavBeacon*>& open, NavBeacon* pBeacon, Key 
             return;
         }
 }
+
+// Whether pBeacon stands on pFrom's parent chain (pFrom included): taking pFrom as its parent
+// would close a cycle.
+inline bool navIsOnParentChain(const NavBeacon* pBeacon, const NavBeacon* pFrom)
+{
+    for (const NavBeacon* pUp = pFrom; pUp; pUp = pUp->parent)
+        if (pUp == pBeacon)
+            return true;
+    return false;
+}

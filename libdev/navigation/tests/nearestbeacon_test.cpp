@@ -12,8 +12,6 @@
 
 #include "base/usererror.hpp"
 #include "maths/transform3d.hpp"
-#include "utility/attributemaskset.hpp"
-#include "world/manager.hpp"
 
 #include <gtest/gtest.h>
 
@@ -26,17 +24,11 @@ namespace
 const MexTransform3d kIdentity;
 constexpr std::uint32_t kInterior = 1u << 11;
 
-bool defineInterior()
-{
-    W4dManager::instance().attributeMaskSet().define("interior", 11);
-    return true;
-}
-
 class NearestBeaconTest : public testing::Test
 {
 protected:
     // Before the space, which looks the bit up when it is made.
-    bool interiorDefined_ = defineInterior();
+    bool interiorDefined_ = navtest::defineDemoAttributes();
 
     NavBeacon* nearest(const MexPoint2d& point, float clearance, bool clearNearby = false)
     {

@@ -10,11 +10,8 @@
 
 #include "base/usererror.hpp"
 #include "maths/circle2d.hpp"
-#include "system/metafile.hpp"
 #include "system/pathname.hpp"
 #include "testsupport/testfolder.hpp"
-#include "utility/attributemaskset.hpp"
-#include "world/manager.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,15 +20,6 @@
 namespace
 {
 constexpr std::uint32_t kWater = 1u << 10;
-
-bool defineAttributes()
-{
-    UtlAttributeMaskSet& names = W4dManager::instance().attributeMaskSet();
-    names.define("water", 10);
-    names.define("interior", 11);
-    SysMetaFile::setUseMetaFile(false);
-    return true;
-}
 
 class NavObstacleFileReaderTest : public testing::Test
 {
@@ -56,7 +44,7 @@ protected:
     NavBeaconGraph& flying() { return pSpace_->impl().flyingGraph(); }
 
     // Before the space, which looks the interior bit up when it is made.
-    bool defined_ = defineAttributes();
+    bool defined_ = navtest::defineDemoAttributes();
     // Ground at 0.1 x + 10.
     std::unique_ptr<NavManager> pSpace_ = std::make_unique<NavManager>(
         new navtest::PlaneTerrain(MexAlignedBox2d(0.0f, 0.0f, 100.0f, 100.0f), 10.0f), new navtest::SeeAll, 10.0f,

@@ -10,12 +10,26 @@
 
 #include "devices/time.hpp"
 #include "maths/point2d.hpp"
+#include "system/metafile.hpp"
+#include "utility/attributemaskset.hpp"
+#include "world/manager.hpp"
 
 #include <initializer_list>
 #include <vector>
 
 namespace navtest
 {
+// Files read from disk, and the demo attribute names "water" (bit 11) and "interior" (bit 12)
+// known: call before making a space, which looks the interior bit up when it is made.
+inline bool defineDemoAttributes()
+{
+    UtlAttributeMaskSet& names = W4dManager::instance().attributeMaskSet();
+    names.define("water", 10);
+    names.define("interior", 11);
+    SysMetaFile::setUseMetaFile(false);
+    return true;
+}
+
 // Each reading moves the clock on by step seconds.
 class StepClock : public DevTime
 {

@@ -51,6 +51,17 @@ struct Gate
     NavBarrierObstacle handle;
 };
 
+// A 30 x 30 lattice of size-1 beacons on a 100 x 100 space whose graph reads a clock moving 1 ms
+// a reading.
+struct Lattice
+{
+    std::unique_ptr<NavManager> pSpace = navtest::makeSpace(100.0f, 100.0f);
+    NavBeaconGraph& graph = pSpace->impl().groundGraph();
+    std::vector<NavBeacon*> beacons = addLattice(graph, 30);
+    StepClock clock{0.001};
+    bool clockSet = (graph.realTimeClock(&clock), true);
+};
+
 bool joinedInOrder(const ctl_vector<NavBeacon*>& path)
 {
     for (std::size_t i = 1; i < path.size(); ++i)
@@ -113,11 +124,9 @@ TEST(NavRouteSearchTest, EachWayEndsInItsStateWithTheWalkablePathAndTheBlocker)
 
 TEST(NavRouteSearchTest, ABudgetStopsTheSearchAtTheTenthExpansionPastItAndTheNextRunGoesOn)
 {
-    const auto pSpace = navtest::makeSpace(100.0f, 100.0f);
-    NavBeaconGraph& graph = pSpace->impl().groundGraph();
-    const auto beacons = addLattice(graph, 30);
-    StepClock clock(0.001);
-    graph.realTimeClock(&clock);
+    Lattice lattice;
+    NavBeaconGraph& graph = lattice.graph;
+    const auto& beacons = lattice.beacons;
 
     NavRouteSearch search(&graph, beacons.front(), beacons.back(), 0.5f);
     // Read at the start, then every 10 expansions: 1 ms per reading passes 4.5 ms at the 50th.
@@ -147,7 +156,7 @@ TEST(NavBeaconGraphTest, RequestsShareASearchOnlyForTheSameClearanceToTheBit)
     const auto beacons = addLattice(graph, 4, 2.0f);
 
     auto first = graph.requestRoute(beacons[0], beacons[15], 1.0f);
-    const auto again = graph.requestRoute(beacons[0], beacons[15], 1.0f);
+    auto again = graph.requestRoute(beacons[0], beacons[15], 1.0f);
     const auto wider = graph.requestRoute(beacons[0], beacons[15], std::nextafter(1.0f, 2.0f));
     const auto other = graph.requestRoute(beacons[0], beacons[14], 1.0f);
     EXPECT_EQ(&*first, &*again);
@@ -158,7 +167,7 @@ TEST(NavBeaconGraphTest, RequestsShareASearchOnlyForTheSameClearanceToTheBit)
     // Before the next update, nobody but the list wants the narrower search: it is dropped
     // unrun, and only the other two take a stamp.
     first.reset();
-    const_cast<NavBeaconGraph::SearchPtr&>(again).reset();
+    again.reset();
     pSpace->update();
     EXPECT_TRUE(graph.searches().empty());
     EXPECT_EQ(graph.searchStamp(), 2u);
@@ -168,22 +177,20 @@ TEST(NavBeaconGraphTest, RequestsShareASearchOnlyForTheSameClearanceToTheBit)
 
 TEST(NavBeaconGraphTest, SearchesAreServedInRequestOrderWithinTheFrameBudget)
 {
-    const auto pSpace = navtest::makeSpace(100.0f, 100.0f);
-    NavBeaconGraph& graph = pSpace->impl().groundGraph();
-    const auto beacons = addLattice(graph, 30);
-    StepClock clock(0.001);
-    graph.realTimeClock(&clock);
+    Lattice lattice;
+    NavBeaconGraph& graph = lattice.graph;
+    const auto& beacons = lattice.beacons;
 
     const auto longWay = graph.requestRoute(beacons.front(), beacons.back(), 0.5f);
     const auto shortWay = graph.requestRoute(beacons[1], beacons[2], 0.5f);
-    pSpace->update();
+    lattice.pSpace->update();
     // 4 ms at 1 ms a reading: the first search is part-way and the second waits its turn.
     EXPECT_EQ(longWay->state(), NavRouteSearch::RUNNING);
     EXPECT_EQ(shortWay->state(), NavRouteSearch::NOT_STARTED);
     int frames = 1;
     while (shortWay->state() != NavRouteSearch::REACHED && frames < 1000)
     {
-        pSpace->update();
+        lattice.pSpace->update();
         ++frames;
     }
     EXPECT_GT(frames, 5);
@@ -198,11 +205,10 @@ TEST(NavBeaconGraphTest, RouteNowFinishesThePartWaySearchOrMakesItStartOver)
     for (const bool canFinish : {true, false})
     {
         SCOPED_TRACE(canFinish ? "finished within 0.5 s" : "started over");
-        const auto pSpace = navtest::makeSpace(100.0f, 100.0f);
-        NavBeaconGraph& graph = pSpace->impl().groundGraph();
-        const auto beacons = addLattice(graph, 30);
-        StepClock clock(0.001);
-        graph.realTimeClock(&clock);
+        Lattice lattice;
+        NavBeaconGraph& graph = lattice.graph;
+        const auto& beacons = lattice.beacons;
+        StepClock& clock = lattice.clock;
         const auto waiting = graph.requestRoute(beacons.front(), beacons.back(), 0.5f);
         graph.serveSearches(0.004);
         ASSERT_EQ(waiting->state(), NavRouteSearch::RUNNING);
@@ -222,7 +228,7 @@ TEST(NavBeaconGraphTest, RouteNowFinishesThePartWaySearchOrMakesItStartOver)
             EXPECT_EQ(waiting->state(), NavRouteSearch::NOT_STARTED);
             ASSERT_EQ(graph.searches().size(), 1u);
             clock.step(0.00001);
-            pSpace->update();
+            lattice.pSpace->update();
             EXPECT_EQ(waiting->state(), NavRouteSearch::REACHED);
         }
         // The routeNow search is the caller's alone.
@@ -234,11 +240,10 @@ TEST(NavBeaconGraphTest, RouteNowFinishesThePartWaySearchOrMakesItStartOver)
 
 TEST(NavBeaconGraphTest, APartWaySearchStartsOverWhenAnExitSearchTookTheBeaconsMeanwhile)
 {
-    const auto pSpace = navtest::makeSpace(100.0f, 100.0f);
-    NavBeaconGraph& graph = pSpace->impl().groundGraph();
-    const auto beacons = addLattice(graph, 30);
-    StepClock clock(0.001);
-    graph.realTimeClock(&clock);
+    Lattice lattice;
+    NavBeaconGraph& graph = lattice.graph;
+    const auto& beacons = lattice.beacons;
+    StepClock& clock = lattice.clock;
     const auto waiting = graph.requestRoute(beacons.front(), beacons.back(), 0.5f);
     graph.serveSearches(0.004);
     ASSERT_EQ(waiting->state(), NavRouteSearch::RUNNING);
@@ -251,7 +256,7 @@ TEST(NavBeaconGraphTest, APartWaySearchStartsOverWhenAnExitSearchTookTheBeaconsM
 
     clock.step(0.00001);
     for (int frame = 0; frame < 100 && !waiting->isFinished(); ++frame)
-        pSpace->update();
+        lattice.pSpace->update();
     EXPECT_EQ(waiting->state(), NavRouteSearch::REACHED);
     EXPECT_EQ(waiting->path().size(), 59u);
     EXPECT_EQ(waiting->path().front(), beacons.front());

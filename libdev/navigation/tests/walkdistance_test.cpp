@@ -8,12 +8,9 @@
 #include "navigation/walkdistance.hpp"
 
 #include "maths/transform3d.hpp"
-#include "system/metafile.hpp"
 #include "system/pathname.hpp"
 #include "testsupport/testfolder.hpp"
-#include "utility/attributemaskset.hpp"
 #include "world/entity.hpp"
-#include "world/manager.hpp"
 #include "world/root.hpp"
 
 #include <gtest/gtest.h>
@@ -26,15 +23,6 @@ using navtest::StepClock;
 namespace
 {
 const MexTransform3d kIdentity;
-
-bool defineAttributes()
-{
-    UtlAttributeMaskSet& names = W4dManager::instance().attributeMaskSet();
-    names.define("water", 10);
-    names.define("interior", 11);
-    SysMetaFile::setUseMetaFile(false);
-    return true;
-}
 
 // The demo level's navigation file with the yard's gate (logic object 42) in the gap of its east wall.
 class NavWalkDistanceTest : public testing::Test
@@ -52,7 +40,7 @@ protected:
 
     float ground(float x) const { return 0.1f * x; }
 
-    bool defined_ = defineAttributes();
+    bool defined_ = navtest::defineDemoAttributes();
     std::unique_ptr<NavManager> pSpace_ = navtest::makeSpace(100.0f, 100.0f);
     W4dRoot root_{1};
     W4dEntity* gateEntity_ = new W4dEntity(&root_, kIdentity);
