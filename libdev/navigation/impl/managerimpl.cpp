@@ -1,5 +1,6 @@
 #include "navigation/impl/managerimpl.hpp"
 
+#include "navigation/beacongraph.hpp"
 #include "navigation/grid.hpp"
 #include "navigation/gridcircle.hpp"
 #include "navigation/griditerator.hpp"
@@ -56,6 +57,8 @@ NavManagerImpl::NavManagerImpl(NavManager* pFacade, NavTerrain* pTerrain, NavRac
     pGrid_ = std::make_unique<NavSpaceGrid>(gridLevels(width, height, cellSize), box.xMin(), box.yMin(), width, height);
 
     pTerrain_->space(this);
+    pGroundGraph_ = std::make_unique<NavBeaconGraph>(this);
+    pFlyingGraph_ = std::make_unique<NavBeaconGraph>(this);
 }
 
 NavManagerImpl::~NavManagerImpl()
@@ -77,6 +80,8 @@ NavManagerImpl::~NavManagerImpl()
     }
     delete pTerrain_;
     pTerrain_ = nullptr;
+    pGroundGraph_.reset();
+    pFlyingGraph_.reset();
     pSync_.reset();
     pHeightRegions_.reset();
     delete pLogicCallbacks_;
@@ -98,10 +103,17 @@ std::int32_t NavManagerImpl::gridLevels(float width, float height, float cellSiz
 
 void NavManagerImpl::update()
 {
+    if (groundBeaconsStale_)
+    {
+        pGroundGraph_->refreshCover();
+        groundBeaconsStale_ = false;
+    }
     const double now = W4dManager::instance().time();
     SimManager::instance().executeDueEvents();
     stepBallisticBodies(now);
     stepSweepWaves(now);
+    pGroundGraph_->serveSearches(routeBudgetPerFrame);
+    pFlyingGraph_->serveSearches(routeBudgetPerFrame);
     if (pFogOfWar_)
         pFogOfWar_->update(*pFacade_);
 }

@@ -20,6 +20,7 @@ class NavBallisticBody;
 class MexPoint2d;
 class MexPoint3d;
 class MexLine3d;
+class NavBeaconGraph;
 class NavObstacle;
 class NavObstacleBody;
 class NavObstacleFilter;
@@ -50,6 +51,8 @@ public:
     };
 
     static constexpr std::int32_t maxGridLevels = 7;
+    // Seconds of real time for each beacon graph's route searches in one update.
+    static constexpr double routeBudgetPerFrame = 0.004;
 
     NavManagerImpl(NavManager* pFacade, NavTerrain* pTerrain, NavRaceRelations* pRaces, float cellSize,
                    bool networkGame);
@@ -116,6 +119,8 @@ public:
     NavRaceRelations& raceRelations() const { return *pRaceRelations_; }
     NavSpaceGrid& grid() const { return *pGrid_; }
     NavManager& facade() const { return *pFacade_; }
+    NavBeaconGraph& groundGraph() const { return *pGroundGraph_; }
+    NavBeaconGraph& flyingGraph() const { return *pFlyingGraph_; }
     NavLogicCallbacks* logicCallbacks() const { return pLogicCallbacks_; }
     // Deletes the previous callbacks and keeps these.
     void setLogicCallbacks(NavLogicCallbacks* pCallbacks);
@@ -207,6 +212,8 @@ private:
     std::unique_ptr<ctl_pvector<NavGridCircle>> pHeightRegions_;
     std::unique_ptr<NavSpaceGrid> pGrid_;
     NavManager* pFacade_;
+    std::unique_ptr<NavBeaconGraph> pGroundGraph_;
+    std::unique_ptr<NavBeaconGraph> pFlyingGraph_;
     std::unique_ptr<SyncState> pSync_;
     NavRaceRelations* pRaceRelations_;
     NavLogicCallbacks* pLogicCallbacks_ = nullptr;
