@@ -69,6 +69,19 @@ W4dEntityImpl::~W4dEntityImpl()
     delete pTimedAttachments_;
 }
 
+W4dTimedAttachments& W4dEntityImpl::timedAttachmentsForEdit()
+{
+    if (!pTimedAttachments_)
+        pTimedAttachments_ = new W4dTimedAttachments(plan_.owner());
+    return *pTimedAttachments_;
+}
+
+void W4dEntityImpl::clearTimedAttachments()
+{
+    delete pTimedAttachments_;
+    pTimedAttachments_ = nullptr;
+}
+
 bool W4dEntityImpl::attachmentData(const UtlPooledString& name, W4dIAttachmentData** ppSet) const
 {
     if (!attachmentData_.isSet())
