@@ -97,6 +97,7 @@ W4dPhysicalParticleEmitterImpl::~W4dPhysicalParticleEmitterImpl()
     w4dimpl::deleteAll(growthFactors_);
     delete pRamp_;
     delete pMeshInstance_;
+    delete pReadMeshInstance_;
     delete pBoundingVolume_;
 }
 
@@ -449,6 +450,12 @@ void W4dPhysicalParticleEmitter::makeParticles(const MexTransform3d& globalTrans
 void W4dPhysicalParticleEmitter::emissionStep(const MexTransform3d& globalTransform)
 {
     W4dPhysicalParticleEmitterImpl& impl = *pImpl_;
+    if (impl.pReadMeshInstance_)
+    {
+        delete impl.pReadMeshInstance_;
+        impl.pReadMeshInstance_ = nullptr;
+        impl.readMesh_ = CtlCountedPtr<RenMesh>();
+    }
     const double now = W4dManager::instance().time();
     const double elapsed = std::max(0.0, now - impl.lastEmission_);
     if (now >= impl.startTime_ + impl.emissionEnd_)
@@ -717,7 +724,15 @@ void perRead(PerIstream& in, W4dPhysicalParticleEmitter& emitter)
     impl.hasGrowth_ = !impl.growthFactors_.empty();
     // The stored mesh holds the polygons of the pool it was written with; the pool is made
     // again here, into a mesh of its own, so that no stale polygon is ever drawn.
+    impl.readMesh_ = impl.mesh_;
+    impl.pReadMeshInstance_ = impl.pMeshInstance_;
+    impl.pMeshInstance_ = nullptr;
+    impl.mesh_ = CtlCountedPtr<RenMesh>();
     impl.newMesh();
     emitter.rebuildRamp();
+    // The entity's scale may be set only at the item's end; each emission takes it again.
+    W4dEntityScale* pScale = emitter.entityScale();
+    emitter.entityScale(nullptr);
     emitter.makeParticles(identityTransform());
+    emitter.entityScale(pScale);
 }
