@@ -455,6 +455,7 @@ void W4dPhysicalParticleEmitter::emissionStep(const MexTransform3d& globalTransf
         delete impl.pReadMeshInstance_;
         impl.pReadMeshInstance_ = nullptr;
         impl.readMesh_ = CtlCountedPtr<RenMesh>();
+        makeParticles(identityTransform());
     }
     const double now = W4dManager::instance().time();
     const double elapsed = std::max(0.0, now - impl.lastEmission_);
@@ -730,9 +731,6 @@ void perRead(PerIstream& in, W4dPhysicalParticleEmitter& emitter)
     impl.mesh_ = CtlCountedPtr<RenMesh>();
     impl.newMesh();
     emitter.rebuildRamp();
-    // The entity's scale may be set only at the item's end; each emission takes it again.
-    W4dEntityScale* pScale = emitter.entityScale();
-    emitter.entityScale(nullptr);
-    emitter.makeParticles(identityTransform());
-    emitter.entityScale(pScale);
+    // The pool is made at the first draw, at the identity: the entity's scale is set only at the
+    // item's end, and a stored tree that fails to read costs no pool.
 }
