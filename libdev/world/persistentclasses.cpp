@@ -25,10 +25,27 @@
 
 namespace
 {
+std::vector<const char*>& registeredNames()
+{
+    static std::vector<const char*> names;
+    return names;
+}
+
+// Registers with the persistence registry and notes the name, in order.
+struct NamingRegistry
+{
+    template <class T>
+    void registerClass()
+    {
+        Persistence::instance().registerClass<T>();
+        registeredNames().push_back(T::perClassName());
+    }
+};
+
 bool registerClasses()
 {
     physRegisterPersistentClasses();
-    Persistence& persistence = Persistence::instance();
+    NamingRegistry persistence;
     persistence.registerClass<W4dRoot>();
     persistence.registerClass<W4dDomain>();
     persistence.registerClass<W4dGeneric>();
@@ -82,4 +99,9 @@ void w4dRegisterPersistentClasses()
 {
     static const bool registered = registerClasses();
     (void)registered;
+}
+
+const std::vector<const char*>& w4dPersistentClassNames()
+{
+    return registeredNames();
 }
