@@ -7,10 +7,12 @@
 #include "world/colourpulsedata.hpp"
 #include "world/compositemotiondata.hpp"
 #include "world/domain.hpp"
+#include "world/emitterdata.hpp"
 #include "world/light.hpp"
 #include "world/lightdata.hpp"
 #include "world/generalscaleplans.hpp"
 #include "world/meshobject.hpp"
+#include "world/particleemitters.hpp"
 #include "world/portal.hpp"
 #include "world/root.hpp"
 #include "world/scaleplan.hpp"
@@ -78,6 +80,9 @@ bool registerClasses()
     persistence.registerClass<W4dSimpleUniformScalePlan>();
     persistence.registerClass<W4dSimpleNonUniformScalePlan>();
     persistence.registerClass<W4dMeshObject>();
+    persistence.registerClass<W4dSTFEmitter>();
+    persistence.registerClass<W4dTTFEmitter>();
+    persistence.registerClass<W4dEmitterData>();
     persistence.registerClass<W4dSpaceBarrierObstacle>();
     persistence.registerClass<W4dSpaceCircleObstacle>();
     persistence.registerClass<W4dSpacePolygonObstacle>();

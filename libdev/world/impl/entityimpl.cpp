@@ -6,6 +6,7 @@
 #include "utility/stringset.hpp"
 #include "world/animationtable.hpp"
 #include "world/entity.hpp"
+#include "world/entityplan.hpp"
 #include "world/entityscale.hpp"
 #include "world/iattachmentdata.hpp"
 #include "world/icomposite.hpp"
@@ -134,6 +135,26 @@ void readUnsignedLong(PerIstream& in, std::uint32_t& field)
 }
 } // namespace
 
+namespace
+{
+void takeOwnPlan(W4dEntityImpl& impl)
+{
+    // A visual reached through another entity before its own (a skin through a piece on an
+    // earlier link) came with a copy of this entity's plan, which its scale shares: both take
+    // this entity's plan, and the copy goes when the read made it and no one else took it.
+    W4dPhysicalObject* pObject = impl.pPhysicalObject_;
+    W4dEntityPlan* pCopy = pObject ? pObject->entityPlan() : nullptr;
+    if (!pCopy || pCopy == &impl.plan_)
+        return;
+    pObject->entityPlan(&impl.plan_);
+    for (W4dEntityScale* pScale : {impl.pScale_, pObject->entityScale()})
+        if (pScale && pScale->plan() == pCopy)
+            pScale->plan(&impl.plan_);
+    if (W4dEntityPlan::claimRead(pCopy))
+        delete pCopy;
+}
+} // namespace
+
 void perWrite(PerOstream& out, const W4dEntityImpl& impl)
 {
     Persistence& persistence = Persistence::instance();
@@ -200,6 +221,7 @@ void perRead(PerIstream& in, W4dEntityImpl& impl)
     in >> impl.attachmentData_;
     in >> impl.ownerData_;
     in >> impl.externalId_;
+    takeOwnPlan(impl);
 }
 
 void perWrite(PerOstream& out, const W4dEntity& entity)
