@@ -4,6 +4,7 @@
 #include "game/data/actorimpl.hpp"
 #include "game/data/materialoverlay.hpp"
 #include "game/data/objectdata.hpp"
+#include "game/data/racechanger.hpp"
 #include "maths/point3d.hpp"
 #include "maths/transform3d.hpp"
 #include "maths/vec3.hpp"
@@ -16,6 +17,7 @@
 #include "world/entity.hpp"
 #include "world/entityrepository.hpp"
 #include "world/linkiterator.hpp"
+#include "world/materialvariant.hpp"
 #include "world/physicalobject.hpp"
 
 #include <cmath>
@@ -107,6 +109,15 @@ VLPhysRace VLPhysActor::race() const
 void VLPhysActor::setRace(VLPhysRace race)
 {
     pImpl_->race = race;
+    if (race != NO_RACE)
+        applyRaceTextures(race, pImpl_->upgradeLevel);
+}
+
+void VLPhysActor::applyRaceTextures(VLPhysRace race, std::uint32_t level)
+{
+    const W4dMaterialVariant* pSubstitution = VLPhysRaceChanger::instance().substitution(*this, race, level);
+    if (pSubstitution)
+        pSubstitution->applyToMatchingLinks(*pImpl_->pEntity);
 }
 
 std::uint32_t VLPhysActor::upgradeLevel() const
@@ -146,6 +157,8 @@ void VLPhysActor::upgrade()
     changeToUpgradeClass(impl.upgradeLevel);
     replaceLinkVisuals(upgradeName);
     removeMaterialOverlay(impl.pEntity);
+    if (impl.race != NO_RACE)
+        applyRaceTextures(impl.race, impl.upgradeLevel);
 }
 
 void VLPhysActor::downgrade()
@@ -158,6 +171,8 @@ void VLPhysActor::downgrade()
     changeToClass(impl.classHistory.back()->name());
     for (const VLPhysObjectData* pClass : impl.classHistory)
         replaceLinkVisuals(pClass->name());
+    if (impl.race != NO_RACE)
+        applyRaceTextures(impl.race, impl.upgradeLevel);
     impl.classHistory.pop_back();
 }
 
@@ -189,6 +204,8 @@ void VLPhysActor::restoreLook()
     const std::uint32_t nUpgrades = impl.upgradeIndex;
     impl.upgradeIndex = 0;
     impl.upgradeLevel = 0;
+    if (impl.race != NO_RACE)
+        applyRaceTextures(impl.race, 0);
     for (std::uint32_t i = 0; i < nUpgrades; ++i)
         upgrade();
 }

@@ -47,9 +47,12 @@ public:
     const VLPhysObjectData* initialObjectData() const;
 
     VLPhysRace race() const;
+    // A race other than 0 applies its textures at the current upgrade level.
     void setRace(VLPhysRace race);
     std::uint32_t upgradeLevel() const;
     std::uint32_t upgradeIndex() const;
+    // The race changer's substitution of the race at the level, on the entity and its links.
+    void applyRaceTextures(VLPhysRace race, std::uint32_t level);
 
     // To the class's upgrade: the upgrade model's meshes go on the same-named links. Nothing for
     // a class without an upgrade.
