@@ -2,6 +2,7 @@
 
 #include "base/debugprint.hpp"
 #include "game/data/actorimpl.hpp"
+#include "game/data/dataparser.hpp"
 #include "game/data/materialoverlay.hpp"
 #include "game/data/objectdata.hpp"
 #include "game/data/racechanger.hpp"
@@ -79,6 +80,11 @@ void VLPhysActor::switchToDamagedForm()
 {
 }
 
+bool VLPhysActor::isComplete() const
+{
+    return pImpl_ != nullptr && pImpl_->pEntity != nullptr;
+}
+
 W4dEntity& VLPhysActor::entity() const
 {
     return *pImpl_->pEntity;
@@ -97,7 +103,7 @@ void VLPhysActor::setTransform(const MexTransform3d& globalTransform)
 const VLPhysObjectData* VLPhysActor::initialObjectData() const
 {
     if (pImpl_->upgradeIndex != 0 && !pImpl_->classHistory.empty())
-        return pImpl_->classHistory.front();
+        return VLPhysDataParser::instance().objectData(pImpl_->classHistory.front());
     return objectData();
 }
 
@@ -152,7 +158,7 @@ void VLPhysActor::upgrade()
     VLPhysActorImpl& impl = *pImpl_;
     ++impl.upgradeLevel;
     ++impl.upgradeIndex;
-    impl.classHistory.push_back(pClass);
+    impl.classHistory.push_back(pClass->name());
     const string upgradeName = pClass->upgrade(1);
     changeToUpgradeClass(impl.upgradeLevel);
     replaceLinkVisuals(upgradeName);
@@ -168,9 +174,9 @@ void VLPhysActor::downgrade()
         return;
     --impl.upgradeIndex;
     impl.upgradeLevel = impl.upgradeIndex;
-    changeToClass(impl.classHistory.back()->name());
-    for (const VLPhysObjectData* pClass : impl.classHistory)
-        replaceLinkVisuals(pClass->name());
+    changeToClass(impl.classHistory.back());
+    for (const string& className : impl.classHistory)
+        replaceLinkVisuals(className);
     if (impl.race != NO_RACE)
         applyRaceTextures(impl.race, impl.upgradeLevel);
     impl.classHistory.pop_back();

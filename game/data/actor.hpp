@@ -38,6 +38,8 @@ public:
     virtual void changeToUpgradeClass(std::uint32_t upgradeLevel);
     virtual void changeToClass(const string& className);
     virtual void switchToDamagedForm();
+    // False for an actor that a damaged saved game left without its parts.
+    virtual bool isComplete() const;
 
     W4dEntity& entity() const;
     const MexTransform3d& globalTransform() const;
