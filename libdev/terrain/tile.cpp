@@ -16,7 +16,7 @@
 #include "render/meshinstance.hpp"
 #include "utility/textutilities.hpp"
 #include "world/icomposite.hpp"
-#include "world/loading/modelfilereader.hpp"
+#include "world/loading/entityfilereader.hpp"
 #include "world/meshlodtable.hpp"
 #include "world/meshobject.hpp"
 #include "world/physicalobject.hpp"
@@ -47,8 +47,8 @@ W4dRoot& prototypeRoot()
 
 bool readModel(W4dEntity& entity, const SysPathName& path, const string& resolutionSetName)
 {
-    W4dModelFileReader reader;
-    return path.isSet() && path.extension() == "edf" && reader.read(&entity, path, resolutionSetName);
+    W4dEntityFileReader reader;
+    return path.isSet() && reader.readFile(&entity, path, resolutionSetName);
 }
 } // namespace
 
