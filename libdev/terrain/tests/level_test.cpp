@@ -55,7 +55,7 @@ void writePlanet(const std::string& name, const std::string& text)
 }
 
 const char* const HEADER_1x1 = "TILES 1 1\nTILE_SIZE 10\nCELLS 10 10\nEXTENT -5 -5 5 5\n";
-const char* const FLAT_TILE = "ROTATION 0\nHEIGHT 4\nMODEL tiles\\flat.edf\n";
+const char* const FLAT_TILE = "ROTATION 0\nHEIGHT 4\nMODEL tiles\\flat.lod\n";
 } // namespace
 
 class LevelTest : public TerrainFixture
@@ -185,6 +185,7 @@ TEST_F(LevelTest, TheOptionalHeaderLinesAreTriedInTheirOrder)
         writePlanet("case.psf", std::string(HEADER_1x1) + c.optional + FLAT_TILE);
         LevelInGame& level = load(TERRAIN_PARSE_TEXT, "models\\planets\\greenvale\\case.psf");
         EXPECT_FLOAT_EQ(level.terrainHeight(5, 5), c.height) << c.why;
+        EXPECT_EQ(level.tile(0, 0)->data().triangles().empty(), c.height == 0.0f) << c.why;
     }
     EXPECT_FLOAT_EQ(pLevel_->minimumHeight(), TerrainImpl::NO_MINIMUM_HEIGHT);
 }
