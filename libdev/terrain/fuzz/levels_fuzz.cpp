@@ -4,13 +4,11 @@
 
 #include "render/mesh.hpp"
 #include "render/meshmanager.hpp"
-#include "system/metafile.hpp"
 #include "system/pathname.hpp"
 #include "terrain/fileset.hpp"
 #include "terrain/levelingame.hpp"
 #include "testsupport/fuzzsupport.hpp"
-#include "world/root.hpp"
-#include "world/scene.hpp"
+#include "demoplanet.hpp"
 
 #include <filesystem>
 #include <string>
@@ -19,17 +17,8 @@ namespace fs = std::filesystem;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t size)
 {
-    static W4dScene* pScene = [] {
-        SysMetaFile::setUseMetaFile(false);
-        const fs::path work = fuzzsupport::workDir();
-        fs::create_directories(work / "models/planets");
-        fs::copy_file(fuzzsupport::demoDir() / "models/ground.tqm", work / "models/ground.tqm",
-                      fs::copy_options::overwrite_existing);
-        fs::copy(fuzzsupport::demoDir() / "models/planets/greenvale", work / "models/planets/greenvale",
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        // No "pdata": nothing is written.
-        return new W4dScene(new W4dRoot(1));
-    }();
+    // No "pdata" for the text readers: nothing is written.
+    static W4dScene* pScene = fuzzDemoPlanetScene(false);
     if (size == 0)
         return 0;
     const char* const names[] = {"models/planets/greenvale/fuzz.psf", "models/planets/greenvale/tiles.lst",

@@ -5,13 +5,11 @@
 
 #include "render/mesh.hpp"
 #include "render/meshmanager.hpp"
-#include "system/metafile.hpp"
 #include "system/pathname.hpp"
 #include "terrain/fileset.hpp"
 #include "terrain/levelingame.hpp"
 #include "testsupport/fuzzsupport.hpp"
-#include "world/root.hpp"
-#include "world/scene.hpp"
+#include "demoplanet.hpp"
 
 #include "maths/line3d.hpp"
 #include "maths/point3d.hpp"
@@ -23,17 +21,7 @@ namespace fs = std::filesystem;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t size)
 {
-    static W4dScene* pScene = [] {
-        SysMetaFile::setUseMetaFile(false);
-        const fs::path work = fuzzsupport::workDir();
-        fs::create_directories(work / "models/planets");
-        fs::create_directories(work / "pdata");
-        fs::copy_file(fuzzsupport::demoDir() / "models/ground.tqm", work / "models/ground.tqm",
-                      fs::copy_options::overwrite_existing);
-        fs::copy(fuzzsupport::demoDir() / "models/planets/greenvale", work / "models/planets/greenvale",
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        return new W4dScene(new W4dRoot(1));
-    }();
+    static W4dScene* pScene = fuzzDemoPlanetScene(true);
     fuzzsupport::writeInput("pdata/greenvale.mesh_set_low.psb", pData, size);
     {
         LevelInGame level(pScene, makeTerrainFileSet(SysPathName("models\\planets\\greenvale\\greenvale.psf"),

@@ -7,6 +7,7 @@
 #include "terrain/tile.hpp"
 #include "terrain/tiledata.hpp"
 
+#include "base/allocator.hpp"
 #include "maths/eulerangles.hpp"
 #include "maths/line3d.hpp"
 #include "maths/point3d.hpp"
@@ -133,6 +134,28 @@ TEST_F(LevelTest, HeightsOfGrassSlopeAndTheClampedEdges)
     // Rising from the grass into the slope.
     ASSERT_TRUE(level.intersectsTerrain(MexLine3d(MexPoint3d(5, 5, 1.5f), MexPoint3d(19, 5, 1.5f)), &distance));
     EXPECT_NEAR(distance, 10.0f, 1e-3) << "the slope reaches 1.5 at x = 15";
+}
+
+TEST_F(LevelTest, HeightDomainAndExtentQueriesAllocateNothing)
+{
+    LevelInGame& level = load(TERRAIN_PARSE_TEXT);
+    level.terrainHeight(1, 1);
+    BaseAllocationArena arena(4096, 4096);
+    baseSetAllocationArena(&arena);
+    float sum = 0.0f;
+    for (int i = 0; i < 1000; ++i)
+    {
+        const float x = float(i % 37) * 0.6f - 1.0f;
+        const float y = float(i % 41) * 0.55f - 1.0f;
+        MexVec3 normal;
+        sum += level.terrainHeight(x, y, &normal) + normal.z();
+        sum += level.domainAt(MexPoint3d(x, y, 0)) ? 1.0f : 0.0f;
+        sum += float(level.xLength() + level.yLength()) + (level.contains(MexPoint3d(x, y, 0)) ? 1.0f : 0.0f);
+    }
+    baseTakeAllocationArena();
+    EXPECT_EQ(arena.blocksInUse(), 0u);
+    EXPECT_EQ(arena.wordsInUse(), 0u);
+    EXPECT_GT(sum, 0.0f);
 }
 
 TEST_F(LevelTest, AShadowProjectedOnTheTerrainLiesJustAboveTheSlope)
