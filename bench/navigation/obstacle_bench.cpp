@@ -1,6 +1,8 @@
 // Swept-disc tests and circle queries against 200 mixed obstacles (circles, squares, barriers)
 // on a 640 x 640 space: through the grid, against a plain loop over the same 200 obstacles.
 
+#include "bench/navigation/obstacleworld.hpp"
+
 #include "navigation/manager.hpp"
 #include "navigation/obstacle.hpp"
 #include "navigation/racerelations.hpp"
@@ -28,21 +30,6 @@ constexpr int OBSTACLES = 200;
 constexpr int QUERIES = 100000;
 constexpr float SIDE = 640.0f;
 
-class FlatTerrain : public NavTerrain
-{
-public:
-    MexAlignedBox2d extent() const override { return MexAlignedBox2d(0.0f, 0.0f, SIDE, SIDE); }
-    W4dDomain* domainAt(const MexPoint3d&) const override { return nullptr; }
-    bool intersectGround(const MexLine3d&, float&) const override { return false; }
-    bool mobileActorById(std::uint16_t, NavMobileActor*&) const override { return false; }
-    float groundHeightAndNormal(float, float, MexVec3& normal) const override
-    {
-        normal.set(0.0f, 0.0f, 1.0f);
-        return 0.0f;
-    }
-    float groundHeight(float, float) const override { return 0.0f; }
-};
-
 class Races : public NavRaceRelations
 {
 public:
@@ -60,39 +47,13 @@ struct World
 {
     World()
     {
-        const std::filesystem::path config = std::filesystem::temp_directory_path() / "vl2-navigation-bench";
-        std::filesystem::create_directories(config);
-        setenv("VELMORA2_CONFIG_DIR", config.c_str(), 1);
-        pSpace = std::make_unique<NavManager>(new FlatTerrain, new Races, 10.0f, false);
+        navbench::useBenchSettingsFolder();
+        pSpace = std::make_unique<NavManager>(new navbench::FlatTerrain(SIDE), new Races, 10.0f, false);
         std::mt19937 random(20261217u);
         std::uniform_real_distribution<float> coordinate(10.0f, SIDE - 10.0f);
         std::uniform_real_distribution<float> size(0.5f, 4.0f);
         std::uniform_real_distribution<float> angle(0.0f, 6.2831853f);
-        const MexTransform3d identity;
-        for (int i = 0; i < OBSTACLES; ++i)
-        {
-            const float x = coordinate(random);
-            const float y = coordinate(random);
-            const float s = size(random);
-            if (i % 3 == 0)
-                handles.push_back(std::make_unique<NavCircleObstacle>(*pSpace, x, y, s, 0.0f, 2.0f, identity, 0));
-            else if (i % 3 == 1)
-            {
-                ctl_vector<MexPoint2d> square;
-                square.push_back(MexPoint2d(x - s, y - s));
-                square.push_back(MexPoint2d(x + s, y - s));
-                square.push_back(MexPoint2d(x + s, y + s));
-                square.push_back(MexPoint2d(x - s, y + s));
-                handles.push_back(std::make_unique<NavPolygonObstacle>(*pSpace, square, 0.0f, 2.0f, identity, 0));
-            }
-            else
-            {
-                const float a = angle(random);
-                handles.push_back(std::make_unique<NavBarrierObstacle>(
-                    *pSpace, MexPoint2d(x, y), MexPoint2d(x + 3.0f * s * std::cos(a), y + 3.0f * s * std::sin(a)),
-                    0, 0.0f, 2.0f, identity, 0));
-            }
-        }
+        navbench::addMixedObstacles(*pSpace, OBSTACLES, random, coordinate, size, handles);
         for (int i = 0; i < QUERIES; ++i)
         {
             const float a = angle(random);

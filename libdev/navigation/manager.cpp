@@ -29,6 +29,25 @@ void NavManager::setMoveOutOfWayWaitTime(double seconds) { pImpl_->moveOutOfWayW
 void NavManager::setOffScreenLosInterval(double seconds) { pImpl_->offScreenLosInterval(seconds); }
 void NavManager::setOnScreenLosInterval(double seconds) { pImpl_->onScreenLosInterval(seconds); }
 void NavManager::setFluidAttributes(std::uint32_t attributes) { pImpl_->fluidAttributes(attributes); }
+std::size_t NavManager::actorsInCircle(const MexCircle2d& circle, bool useInteractionClearance,
+                                       ctl_pvector<NavMobileActor>& out) const
+{
+    return pImpl_->actorsInCircle(circle, useInteractionClearance, nullptr, out);
+}
+
+std::size_t NavManager::actorsInCircle(const MexCircle2d& circle, bool useInteractionClearance,
+                                       const NavRaceFilter* pExclude, ctl_pvector<NavMobileActor>& out) const
+{
+    return pImpl_->actorsInCircle(circle, useInteractionClearance, pExclude, out);
+}
+
+std::size_t NavManager::objectsInCircle(const MexCircle2d& circle, bool useInteractionClearance,
+                                        const NavRaceFilter* pActorExclude, const NavObstacleFilter* pObstacleExclude,
+                                        ctl_vector<NavLogicObject>& out) const
+{
+    return pImpl_->objectsInCircle(circle, useInteractionClearance, pActorExclude, pObstacleExclude, out);
+}
+
 bool NavManager::isUnderCover(const MexPoint3d& point) const { return pImpl_->isUnderCover(point); }
 
 void NavManager::obstaclesInCircle(const MexCircle2d& circle, const NavObstacleFilter* pExclude,

@@ -3,6 +3,8 @@
 // finds what navigation knows about. It owns the terrain and race relations given to it and the
 // logic callbacks installed in it; every operation forwards to its NavManagerImpl.
 
+#include "navigation/racerelations.hpp"
+
 #include "containers/pvector.hpp"
 
 #include <cstdint>
@@ -13,8 +15,10 @@ class MexPoint3d;
 class NavClearanceTable;
 class NavLogicCallbacks;
 class NavManagerImpl;
+class NavMobileActor;
 class NavObstacle;
 class NavObstacleFilter;
+class NavRaceFilter;
 class NavRaceRelations;
 class NavTerrain;
 
@@ -48,6 +52,19 @@ public:
     void setOffScreenLosInterval(double seconds);
     void setOnScreenLosInterval(double seconds);
     void setFluidAttributes(std::uint32_t attributes);
+
+    // The actors whose circle of clearance (interaction clearance when asked) touches the
+    // circle, appended in the grid's visiting order; the count appended. The filter (when given)
+    // names the actors left out.
+    std::size_t actorsInCircle(const MexCircle2d& circle, bool useInteractionClearance,
+                               ctl_pvector<NavMobileActor>& out) const;
+    std::size_t actorsInCircle(const MexCircle2d& circle, bool useInteractionClearance, const NavRaceFilter* pExclude,
+                               ctl_pvector<NavMobileActor>& out) const;
+    // The logic objects of those actors and of the entities of the obstacles in the circle,
+    // each entity once; a filter that matches nothing is not applied.
+    std::size_t objectsInCircle(const MexCircle2d& circle, bool useInteractionClearance,
+                                const NavRaceFilter* pActorExclude, const NavObstacleFilter* pObstacleExclude,
+                                ctl_vector<NavLogicObject>& out) const;
 
     bool isUnderCover(const MexPoint3d& point) const;
     // The handles of the enabled ordinary obstacles that meet the circle and that pExclude (when

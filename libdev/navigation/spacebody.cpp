@@ -4,6 +4,7 @@
 #include "navigation/gridcell.hpp"
 #include "navigation/griditerator.hpp"
 #include "navigation/impl/managerimpl.hpp"
+#include "navigation/impl/mobileactorimpl.hpp"
 #include "navigation/obstacle.hpp"
 
 #include "maths/alignedbox2d.hpp"
@@ -42,6 +43,14 @@ NavSpaceBody::NavSpaceBody(NavManagerImpl* pSpace) : pSpace_(pSpace), serial_(++
 
 // No local planner holds a body yet: plannerCount stays 0 until the planners register.
 NavSpaceBody::~NavSpaceBody() = default;
+
+float NavSpaceBody::tangentsFor(const NavMobileActorImpl& actor, bool useInteractionClearance, MexVec2& direction1,
+                                float& length1, MexVec2& direction2, float& length2) const
+{
+    const MexPoint2d position(actor.position().x(), actor.position().y());
+    return tangents(position, useInteractionClearance ? actor.interactionClearance() : actor.clearance(), direction1,
+                    length1, direction2, length2);
+}
 
 std::ostream& operator<<(std::ostream& out, const NavSpaceBody& body)
 {

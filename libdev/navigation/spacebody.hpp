@@ -71,6 +71,10 @@ public:
     // the disc reaches into the footprint, never below 0.
     virtual float tangents(const MexPoint2d& position, float clearance, MexVec2& direction1, float& length1,
                            MexVec2& direction2, float& length2) const = 0;
+    // The same for a mobile actor, with its interaction clearance when asked: the tangents from
+    // a disc of that clearance at its position.
+    virtual float tangentsFor(const NavMobileActorImpl& actor, bool useInteractionClearance, MexVec2& direction1,
+                              float& length1, MexVec2& direction2, float& length2) const;
     virtual void awayDirection(const MexPoint2d& point, MexVec2& direction) const = 0;
     virtual bool crossesSegment(NavSegment& segment) const = 0;
     virtual bool exitDistance(const MexPoint2d& point, float radius, const MexVec2& direction,

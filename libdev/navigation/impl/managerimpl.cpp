@@ -5,12 +5,20 @@
 #include "navigation/gridcircle.hpp"
 #include "navigation/griditerator.hpp"
 #include "navigation/gridcell.hpp"
+#include "navigation/impl/mobileactorimpl.hpp"
 #include "navigation/logiccallbacks.hpp"
+#include "navigation/mobileactor.hpp"
 #include "navigation/obstacle.hpp"
 #include "navigation/obstaclefilter.hpp"
+#include "navigation/racefilter.hpp"
 #include "navigation/spacebody.hpp"
 #include "navigation/racerelations.hpp"
 #include "navigation/terrain.hpp"
+#include "navigation/ballisticbody.hpp"
+#include "navigation/fogofwarhandler.hpp"
+#include "navigation/projectileowner.hpp"
+#include "navigation/sweepwave.hpp"
+#include "navigation/sweepwaveowner.hpp"
 
 #include "maths/circle2d.hpp"
 #include "maths/line3d.hpp"
@@ -38,6 +46,7 @@ NavManagerImpl::NavManagerImpl(NavManager* pFacade, NavTerrain* pTerrain, NavRac
       pRaceRelations_(pRaces)
 {
     pHeightRegions_->reserve(4);
+    mobileActors_.reserve(128);
     if (networkGame)
         pSync_ = std::make_unique<SyncState>();
     interiorAttribute_ = W4dManager::instance().attributeMaskSet().mask("interior");
@@ -57,6 +66,18 @@ NavManagerImpl::~NavManagerImpl()
     // Each region takes itself out of the vector as it goes.
     while (!pHeightRegions_->empty())
         delete pHeightRegions_->back();
+    while (!ballisticBodies_.empty())
+    {
+        NavProjectileOwner* pOwner = ballisticBodies_.front()->owner();
+        ballisticBodies_.pop_front();
+        delete pOwner;
+    }
+    while (!sweepWaves_.empty())
+    {
+        NavSweepWaveOwner* pOwner = sweepWaves_.front()->owner();
+        sweepWaves_.pop_front();
+        delete pOwner;
+    }
     delete pTerrain_;
     pTerrain_ = nullptr;
     pGroundGraph_.reset();
@@ -87,9 +108,146 @@ void NavManagerImpl::update()
         pGroundGraph_->refreshCover();
         groundBeaconsStale_ = false;
     }
+    const double now = W4dManager::instance().time();
     SimManager::instance().executeDueEvents();
+    stepBallisticBodies(now);
+    stepSweepWaves(now);
     pGroundGraph_->serveSearches(routeBudgetPerFrame);
     pFlyingGraph_->serveSearches(routeBudgetPerFrame);
+    if (pFogOfWar_)
+        pFogOfWar_->update(*pFacade_);
+}
+
+void NavManagerImpl::addMobileActor(NavMobileActorImpl* pBody)
+{
+    mobileActors_.push_back(pBody);
+    maxClearance_ = std::max(maxClearance_, pBody->clearance());
+    maxInteractionClearance_ = std::max(maxInteractionClearance_, pBody->interactionClearance());
+}
+
+void NavManagerImpl::removeMobileActor(NavMobileActorImpl* pBody)
+{
+    const auto at = std::find(mobileActors_.begin(), mobileActors_.end(), pBody);
+    if (at != mobileActors_.end())
+        mobileActors_.erase(at);
+}
+
+std::size_t NavManagerImpl::actorsInCircle(const MexCircle2d& circle, bool useInteractionClearance,
+                                           const NavRaceFilter* pExclude, ctl_pvector<NavMobileActor>& out) const
+{
+    const bool useFilter = pExclude && !pExclude->matchesNothing();
+    const float cx = circle.centre().x();
+    const float cy = circle.centre().y();
+    const float r = circle.radius();
+    const float largest = useInteractionClearance ? maxInteractionClearance_ : maxClearance_;
+    std::size_t count = 0;
+    for (NavGridCircleIterator cells(*pGrid_, cx, cy, r + largest, false); !cells.done(); cells.next())
+    {
+        const auto* pList = cells.cell()->actors();
+        if (!pList)
+            continue;
+        for (NavMobileActorImpl* pBody : *pList)
+        {
+            NavMobileActor& actor = pBody->facade();
+            if (useFilter && pExclude->matchesChain(actor))
+                continue;
+            const float c = useInteractionClearance ? pBody->interactionClearance() : pBody->clearance();
+            const float dx = pBody->position().x() - cx;
+            const float dy = pBody->position().y() - cy;
+            if ((r + c) * (r + c) >= dx * dx + dy * dy)
+            {
+                out.push_back(&actor);
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+std::size_t NavManagerImpl::actorsInBox(const MexAlignedBox2d& box, bool useInteractionClearance,
+                                        const NavRaceFilter* pExclude, ctl_pvector<NavMobileActor>& out) const
+{
+    const bool useFilter = pExclude && !pExclude->matchesNothing();
+    const float grow = useInteractionClearance ? maxInteractionClearance_ : maxClearance_;
+    const MexAlignedBox2d walked(box.xMin() - grow, box.yMin() - grow, box.xMax() + grow, box.yMax() + grow);
+    std::size_t count = 0;
+    for (NavGridCircleIterator cells(*pGrid_, walked, false); !cells.done(); cells.next())
+    {
+        const auto* pList = cells.cell()->actors();
+        if (!pList)
+            continue;
+        for (NavMobileActorImpl* pBody : *pList)
+        {
+            NavMobileActor& actor = pBody->facade();
+            if (useFilter && pExclude->matchesChain(actor))
+                continue;
+            if (pBody->overlapsBox(box))
+            {
+                out.push_back(&actor);
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+bool NavManagerImpl::nearestActorOnSegment(const MexLine3d& segment, const NavRaceFilter* pExclude,
+                                           NavMobileActorImpl*& pActor, float& distance) const
+{
+    const MexPoint3d& a = segment.end1();
+    const MexPoint3d& b = segment.end2();
+    ctl_pvector<NavMobileActor> candidates;
+    candidates.reserve(128);
+    actorsInBox(MexAlignedBox2d(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()),
+                                std::max(a.y(), b.y())),
+                true, pExclude, candidates);
+    bool found = false;
+    float nearest = 0.0f;
+    NavMobileActorImpl* pNearest = nullptr;
+    for (std::size_t i = candidates.size(); i-- != 0;)
+    {
+        NavMobileActorImpl& body = candidates[i]->impl();
+        float entry = 0.0f;
+        float exit = 0.0f;
+        if (body.intersectSegment(segment, entry, exit) && (!found || entry < nearest))
+        {
+            found = true;
+            nearest = entry;
+            pNearest = &body;
+        }
+    }
+    if (found)
+    {
+        pActor = pNearest;
+        distance = nearest;
+    }
+    return found;
+}
+
+std::size_t NavManagerImpl::objectsInCircle(const MexCircle2d& circle, bool useInteractionClearance,
+                                            const NavRaceFilter* pActorExclude,
+                                            const NavObstacleFilter* pObstacleExclude,
+                                            ctl_vector<NavLogicObject>& out) const
+{
+    const std::size_t before = out.size();
+    ctl_pvector<NavMobileActor> actors;
+    actorsInCircle(circle, useInteractionClearance, pActorExclude, actors);
+    for (const NavMobileActor* pActor : actors)
+        out.push_back(pActor->entity().clientData());
+
+    ctl_pvector<NavObstacle> obstacles;
+    obstaclesInCircle(circle, pObstacleExclude, obstacles);
+    ctl_pvector<const W4dEntity> reported;
+    for (const NavObstacle* pObstacle : obstacles)
+    {
+        const W4dEntity* pEntity = pObstacle->body() ? pObstacle->body()->entity() : nullptr;
+        if (!pEntity || std::find(reported.begin(), reported.end(), pEntity) != reported.end())
+            continue;
+        reported.push_back(pEntity);
+        if (pEntity->clientData() != 0)
+            out.push_back(pEntity->clientData());
+    }
+    return out.size() - before;
 }
 
 void NavManagerImpl::addHeightRegion(NavGridCircle* pRegion)
@@ -280,6 +438,59 @@ std::uint32_t NavManagerImpl::advanceSerial(std::uint32_t& counter)
     return counter == 0 ? 1u : counter;
 }
 
+void NavManagerImpl::stepBallisticBodies(double now)
+{
+    for (auto body = ballisticBodies_.begin(); body != ballisticBodies_.end();)
+    {
+        NavBallisticBody* pBody = *body;
+        pBody->update(now);
+        if (pBody->finished())
+        {
+            body = ballisticBodies_.erase(body);
+            delete pBody->owner();
+        }
+        else
+            ++body;
+    }
+}
+
+void NavManagerImpl::stepSweepWaves(double now)
+{
+    for (auto wave = sweepWaves_.begin(); wave != sweepWaves_.end();)
+    {
+        NavSweepWave* pWave = *wave;
+        if (!pWave->finished())
+            pWave->update(now);
+        if (pWave->finished())
+        {
+            wave = sweepWaves_.erase(wave);
+            delete pWave->owner();
+        }
+        else
+            ++wave;
+    }
+}
+
+void NavManagerImpl::addBallisticBody(NavBallisticBody* pBody)
+{
+    ballisticBodies_.push_back(pBody);
+}
+
+void NavManagerImpl::removeBallisticBody(NavBallisticBody* pBody)
+{
+    ballisticBodies_.remove(pBody);
+}
+
+void NavManagerImpl::addSweepWave(NavSweepWave* pWave)
+{
+    sweepWaves_.push_back(pWave);
+}
+
+void NavManagerImpl::removeSweepWave(NavSweepWave* pWave)
+{
+    sweepWaves_.remove(pWave);
+}
+
 std::ostream& operator<<(std::ostream& out, const NavManagerImpl& space)
 {
     out << "NavManagerImpl start\n"
@@ -293,7 +504,8 @@ std::ostream& operator<<(std::ostream& out, const NavManagerImpl& space)
         << " fluids 0x" << std::hex << space.fluidAttributes() << " interior 0x" << space.interiorAttribute()
         << std::dec << (space.wholeLevelInterior() ? " whole level interior" : "") << "\n"
         << "  " << space.clearanceTable() << "\n"
-        << "  height regions " << space.heightRegions().size() << (space.sync() ? " network game" : "") << "\n"
+        << "  height regions " << space.heightRegions().size() << " projectiles " << space.ballisticBodies().size()
+        << " sweep waves " << space.sweepWaves().size() << (space.sync() ? " network game" : "") << "\n"
         << "  " << space.grid() << "NavManagerImpl end";
     return out;
 }

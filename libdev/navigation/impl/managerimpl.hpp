@@ -5,7 +5,9 @@
 // registers with it registers itself and unregisters when destroyed.
 
 #include "navigation/clearancetable.hpp"
+#include "navigation/racerelations.hpp"
 
+#include "containers/list.hpp"
 #include "containers/pvector.hpp"
 #include "maths/alignedbox2d.hpp"
 
@@ -14,6 +16,7 @@
 #include <memory>
 
 class MexCircle2d;
+class NavBallisticBody;
 class MexPoint2d;
 class MexPoint3d;
 class MexLine3d;
@@ -21,11 +24,16 @@ class NavBeaconGraph;
 class NavObstacle;
 class NavObstacleBody;
 class NavObstacleFilter;
+class NavFogOfWarHandler;
 class NavGridCircle;
 class NavLogicCallbacks;
 class NavManager;
+class NavMobileActor;
+class NavMobileActorImpl;
+class NavRaceFilter;
 class NavRaceRelations;
 class NavSpaceGrid;
+class NavSweepWave;
 class NavTerrain;
 class RenColour;
 class W4dCustom;
@@ -63,6 +71,31 @@ public:
     void addHeightRegion(NavGridCircle* pRegion);
     void removeHeightRegion(NavGridCircle* pRegion);
     const ctl_pvector<NavGridCircle>& heightRegions() const { return *pHeightRegions_; }
+
+    // Each body registers itself once and unregisters when destroyed; registering raises the
+    // largest clearances to the body's, which nothing lowers or raises later.
+    void addMobileActor(NavMobileActorImpl* pBody);
+    void removeMobileActor(NavMobileActorImpl* pBody);
+    // In registration order.
+    const ctl_pvector<NavMobileActorImpl>& mobileActors() const { return mobileActors_; }
+
+    // Appends, in the grid's visiting order, the actors whose clearance circle (interaction
+    // clearance when asked) touches the circle and that pExclude (when given) does not match;
+    // the count appended.
+    std::size_t actorsInCircle(const MexCircle2d& circle, bool useInteractionClearance, const NavRaceFilter* pExclude,
+                               ctl_pvector<NavMobileActor>& out) const;
+    // Appends the actors whose interaction disc overlaps the box and that pExclude does not match;
+    // the cells walked cover the box grown by the largest clearance asked for.
+    std::size_t actorsInBox(const MexAlignedBox2d& box, bool useInteractionClearance, const NavRaceFilter* pExclude,
+                            ctl_pvector<NavMobileActor>& out) const;
+    // The actor whose cylinder the segment enters first and the distance along it.
+    bool nearestActorOnSegment(const MexLine3d& segment, const NavRaceFilter* pExclude, NavMobileActorImpl*& pActor,
+                               float& distance) const;
+    // Appends the logic objects of those actors, then of the entities of the obstacles meeting
+    // the circle (each entity once, none without client data); the count appended.
+    std::size_t objectsInCircle(const MexCircle2d& circle, bool useInteractionClearance,
+                                const NavRaceFilter* pActorExclude, const NavObstacleFilter* pObstacleExclude,
+                                ctl_vector<NavLogicObject>& out) const;
 
     bool isUnderCover(const MexPoint3d& point) const;
     // Appends the handles of the enabled obstacles of the current pass's layer that meet the
@@ -139,8 +172,25 @@ public:
     bool groundBeaconsStale() const { return groundBeaconsStale_; }
     void markGroundBeaconsStale() { groundBeaconsStale_ = true; }
     bool interiorPass() const { return interiorPass_; }
+    // The fog-of-war handler sets and clears itself.
+    NavFogOfWarHandler* fogOfWar() const { return pFogOfWar_; }
+    void setFogOfWar(NavFogOfWarHandler* pHandler) { pFogOfWar_ = pHandler; }
+    void clearFogOfWar() { pFogOfWar_ = nullptr; }
+
+    // Projectiles in flight and sweep waves register themselves; the space steps them and, once
+    // finished, unlinks them and deletes their owners. Removing one that is not listed does nothing.
+    void addBallisticBody(NavBallisticBody* pBody);
+    void removeBallisticBody(NavBallisticBody* pBody);
+    const ctl_list<NavBallisticBody*>& ballisticBodies() const { return ballisticBodies_; }
+    void addSweepWave(NavSweepWave* pWave);
+    void removeSweepWave(NavSweepWave* pWave);
+    const ctl_list<NavSweepWave*>& sweepWaves() const { return sweepWaves_; }
 
 private:
+    // Steps of the update.
+    void stepBallisticBodies(double now);
+    void stepSweepWaves(double now);
+
     float maxClearance_ = 0.0f;
     float maxInteractionClearance_ = 0.0f;
     float lookaheadTime_ = 5.0f;
@@ -156,6 +206,7 @@ private:
     double offScreenLosInterval_ = 5.0;
     double onScreenLosInterval_ = 1.0;
     std::int32_t maxLocalIntersectsPerIteration_ = 75;
+    ctl_pvector<NavMobileActorImpl> mobileActors_;
     NavClearanceTable clearanceTable_;
     NavTerrain* pTerrain_;
     std::unique_ptr<ctl_pvector<NavGridCircle>> pHeightRegions_;
@@ -174,6 +225,9 @@ private:
     bool groundBeaconsStale_ = false;
     // Switched to the interior layer only while isUnderCover gathers the roofs.
     mutable bool interiorPass_ = false;
+    ctl_list<NavBallisticBody*> ballisticBodies_;
+    ctl_list<NavSweepWave*> sweepWaves_;
+    NavFogOfWarHandler* pFogOfWar_ = nullptr;
 };
 
 std::ostream& operator<<(std::ostream& out, const NavManagerImpl& space);

@@ -1,0 +1,3 @@
+#include "navigation/locomotionanimator.hpp"
+
+NavLocomotionAnimator::~NavLocomotionAnimator() = default;
