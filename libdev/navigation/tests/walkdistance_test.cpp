@@ -3,6 +3,8 @@
 
 #include "navigation/tests/routefixture.hpp"
 
+#include "navigation/impl/mobileactorimpl.hpp"
+#include "navigation/mobileactor.hpp"
 #include "navigation/obstacle.hpp"
 #include "navigation/obstaclefilereader.hpp"
 #include "navigation/walkdistance.hpp"
@@ -122,4 +124,28 @@ TEST_F(NavWalkDistanceTest, ASearchThatCannotFinishInItsBudgetGivesNoWay)
     ASSERT_TRUE(NavWalkDistance(walker).estimate(beyond, length, blocker));
     // Along the lattice up past the wall's end at y 50 and down again.
     EXPECT_NEAR(length, 18.0f + 40.0f + 2.0f + 18.0f + 40.0f, 1e-3f);
+}
+
+TEST_F(NavWalkDistanceTest, AMobileActorBodyIsMeasuredWithItsOwnClearanceHeightAndPassAttributes)
+{
+    // A goblin body standing west of the shut gate.
+    W4dRoot root{1};
+    auto* pEntity = new W4dEntity(&root, MexTransform3d(MexPoint3d(9.5f, 15, ground(9.5f))));
+    pEntity->clientData(5);
+    NavMobileActor goblin(pEntity, *pSpace_, false, 1);
+    goblin.setClearance(0.5f);
+    float length = 0.0f;
+    NavLogicObject blocker = 0;
+    EXPECT_FALSE(NavWalkDistance(goblin).estimate(MexPoint3d(14.5f, 15, ground(14.5f)), length, blocker));
+    EXPECT_EQ(blocker, 42u);
+
+    // The pond is water: a body that passes water walks straight across it.
+    const MexPoint3d west(1.5f, 5, ground(1.5f));
+    const MexPoint3d east(8.5f, 5, ground(8.5f));
+    goblin.impl().placeAt(west, MexVec2(1, 0));
+    ASSERT_TRUE(NavWalkDistance(goblin).estimate(east, length, blocker));
+    EXPECT_GT(length, 7.5f);
+    goblin.setAttributes(1u << 10);
+    ASSERT_TRUE(NavWalkDistance(goblin).estimate(east, length, blocker));
+    EXPECT_FLOAT_EQ(length, west.euclideanDistance(east));
 }
