@@ -18,6 +18,7 @@
 
 class MexPoint2d;
 class NavManagerImpl;
+class NavMobileActorImpl;
 
 class NavFogOfWarHandlerImpl
 {
@@ -44,6 +45,8 @@ public:
     NavFogCellRect cellRect(const MexAlignedBox2d& box) const;
     // Carves the circle into the grid of every race of the mask that has one.
     void markCircle(const MexPoint2d& centre, float radius, const NavRaceMask& races);
+    // The body's sight circle, for its race's friends and the races it shares its sight with.
+    void markActor(const NavMobileActorImpl& body);
 
     // Clears every grid, carves every source, and remembers the time.
     void refill(double now);
