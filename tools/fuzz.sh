@@ -85,8 +85,11 @@ run_one() {
   cov=$(grep -ao 'cov: [0-9]*' "$folder/run.log" | tail -1 | grep -ao '[0-9]*' || true)
   ft=$(grep -ao 'ft: [0-9]*' "$folder/run.log" | tail -1 | grep -ao '[0-9]*' || true)
   findings=$(find "$folder/findings" -type f | wc -l)
-  printf '%-22s %6ss  runs %-10s cov %-6s ft %-7s findings %s\n' "$name" "$seconds" "${runs:-?}" "${cov:-?}" \
-         "${ft:-?}" "$findings"
+  local kept
+  kept=$(find "${corpus[0]:-/nonexistent}" -maxdepth 1 -type f 2>/dev/null | wc -l)
+  # In -M mode the figures are those of the last run.
+  printf '%-22s %6ss  runs %-10s cov %-6s ft %-7s findings %-3s corpus %s\n' "$name" \
+         "$([ "$merge" = 2 ] && echo last || echo "$seconds")" "${runs:-?}" "${cov:-?}" "${ft:-?}" "$findings" "$kept"
 }
 export -f run_one
 

@@ -5,8 +5,15 @@
 - ground.tqm: a flat 10 x 10 grass tile at height 0, the ground of a terrain tile.
 - goblin.tqm: a small creature of boxes: the torso at the top of the tree, and under it the
   head, the two arms and the two legs, each a mesh of its own placed relative to the torso.
+- goblin_burn.tqm: the same goblin with its "burn" points, where flames are hung on it: two on
+  the torso and one on the head, each a small box whose size the point takes.
+- shadow.tqm: a dark square on the ground, 1.2 wide, seen from above: a creature's shadow.
 - shrine.tqm: a stone block with a golden front, written right-handed as some modelling tools
   write their files (the reader mirrors it into the game's axes).
+- planets/greenvale/tiles/slope.tqm: a 10 x 10 ramp tile of four quads, rising from height 0 at
+  its back (+y in the file, -x in the game) to 3 at its front, the slope of the demo planet.
+- arrow.tqm: the archer's and the tower's projectile, one mesh: a wooden shaft with an iron head
+  at its front and fletching at its back.
 
 The files are written left-handed with forwards along -y and up along +z (the shrine right-handed,
 its x mirrored); a model's front looks along -y. The corners of each triangle turn about its
@@ -107,6 +114,7 @@ def mesh(name, parent, translation, materials, body):
 
 
 def write(name, comment, meshes, handedness="left_handed"):
+    os.makedirs(os.path.dirname(os.path.join(ROOT, name)), exist_ok=True)
     with open(os.path.join(ROOT, name), "w", newline="\n") as f:
         f.write(HEADER.format(comment=comment, handedness=handedness) + "".join(meshes))
 
@@ -119,10 +127,19 @@ def main():
     write("ground.tqm", "a flat grass tile", [
         mesh("ground", None, (0, 0, 0), material(1, "grass", (1, 1, 1), "grass.bmp"), geometry(ground))])
 
+    # The ramp: height 0.3 per unit towards the front (-y), 2 x 2 quads.
+    def ramp(x, y):
+        return (x, y, 0.3 * (5 - y))
+    rise = (0, 0.3 / (1 + 0.09) ** 0.5, 1 / (1 + 0.09) ** 0.5)
+    quads = [(rise, [ramp(x, y), ramp(x + 5, y), ramp(x + 5, y + 5), ramp(x, y + 5)])
+             for y in (-5, 0) for x in (-5, 0)]
+    write(os.path.join("planets", "greenvale", "tiles", "slope.tqm"), "a ramp tile rising 3 towards the front", [
+        mesh("slope", None, (0, 0, 0), material(1, "ground", (1, 1, 1), "ground.tga"), geometry(quads))])
+
     skin = material(1, "skin", (0.3, 0.6, 0.2))
     tunic = material(1, "tunic", (0.5, 0.3, 0.1))
     eyes = material(1, "eyes", (1, 0.9, 0.2), illum=1.0)
-    write("goblin.tqm", "a goblin: torso, head, arms and legs", [
+    goblin = [
         mesh("torso", None, (0, 0, 0.9), tunic, box((0.5, 0.3, 0.6))),
         mesh("head", "torso", (0, 0, 0.5), skin, box((0.36, 0.36, 0.36))),
         mesh("arm_left", "torso", (-0.35, 0, 0.05), skin, box((0.16, 0.16, 0.5))),
@@ -130,7 +147,20 @@ def main():
         mesh("leg_left", "torso", (-0.13, 0, -0.6), skin, box((0.18, 0.2, 0.6))),
         mesh("leg_right", "torso", (0.13, 0, -0.6), skin, box((0.18, 0.2, 0.6))),
         mesh("eyes", "head", (0, -0.18, 0.05), eyes, box((0.24, 0.02, 0.06))),
+    ]
+    write("goblin.tqm", "a goblin: torso, head, arms and legs", goblin)
+
+    flame = material(1, "flame", (1, 0.4, 0))
+    write("goblin_burn.tqm", "a goblin with its burn points on the torso and the head", goblin[:6] + [
+        mesh("a_burn_1", "torso", (0.1, -0.15, 0.1), flame, box((0.1, 0.1, 0.1))),
+        mesh("a_burn_2", "torso", (-0.1, 0.15, -0.1), flame, box((0.1, 0.1, 0.1))),
+        goblin[6],
+        mesh("a_burn_3", "head", (0, 0, 0.18), flame, box((0.2, 0.2, 0.1))),
     ])
+
+    square = [((0, 0, 1), [(-0.6, -0.6, 0), (0.6, -0.6, 0), (0.6, 0.6, 0), (-0.6, 0.6, 0)])]
+    write("shadow.tqm", "a shadow on the ground", [
+        mesh("shadow", None, (0, 0, 0), material(1, "shadow", (0, 0, 0)), geometry(square))])
 
     # The front (-y, the fourth side) golden, the rest stone.
     block = [(n, [tuple(c[k] * h for k, h in enumerate((0.4, 0.3, 0.5))) for c in corners]) for n, corners in SIDES]
@@ -138,6 +168,21 @@ def main():
     write("shrine.tqm", "a shrine: a stone block with a golden front, written right-handed", [
         mesh("shrine", None, (0, 0, 0.5), shrine, geometry(mirror_x(block), groups=[1, 1, 1, 2, 1, 1]))],
         handedness="right_handed")
+
+    # One mesh along the forward axis (-y): a wooden shaft, an iron head at the front and white
+    # fletching at the back.
+    def quads(size, centre):
+        half = [v / 2.0 for v in size]
+        return [(n, [tuple(c[k] * half[k] + centre[k] for k in range(3)) for c in corners]) for n, corners in SIDES]
+
+    parts = [((0.04, 0.7, 0.04), (0, 0, 0), 1), ((0.08, 0.1, 0.08), (0, -0.4, 0), 2),
+             ((0.12, 0.12, 0.01), (0, 0.3, 0), 3)]
+    arrow = sum((quads(size, centre) for size, centre, _ in parts), [])
+    groups = [m for _, _, m in parts for _ in SIDES]
+    materials = (material(1, "wood", (0.6, 0.4, 0.2)) + material(2, "iron", (0.6, 0.6, 0.65))
+                 + material(3, "feather", (0.9, 0.9, 0.85)))
+    write("arrow.tqm", "an arrow: shaft, head and fletching", [
+        mesh("arrow", None, (0, 0, 0), materials, geometry(arrow, groups=groups))])
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@ Under demo/models/textures: plain, alpha, one-bit alpha, colour-keyed and biline
 one stone pattern, a rock that exists only as its one-bit alpha form, a cursor, a bitmap, an
 icon atlas with its .txw layout, and two larger images that the memory rule halves on small
 computers. Under demo/models/terrain: terrain textures (one in the exception folder "keep").
+Under demo/models/planets/greenvale/texture32: the demo planet's tile textures.
 Under demo/gui: the folders of the texture groups, their textures in "Texture32" subfolders
 (gui/ingame has none: its group's set is empty). Small uncompressed TGA (type 2) and BMP files,
 written by hand.
@@ -114,6 +115,10 @@ def main():
     os.makedirs(os.path.join(terrain, "keep"), exist_ok=True)
     write_tga(os.path.join(terrain, "ground.tga"), 256, 256, stone(256, (60, 110, 50)), False)
     write_tga(os.path.join(terrain, "keep", "cliff.tga"), 64, 64, stone(64, (100, 100, 90)), False)
+    # The demo planet's tile textures, loaded with its level.
+    planet = os.path.join(demo, "models", "planets", "greenvale", "texture32")
+    os.makedirs(planet, exist_ok=True)
+    write_tga(os.path.join(planet, "ground.tga"), 64, 64, stone(64, (60, 110, 50)), False)
 
     gui = {
         os.path.join("menu", "Texture32"): [("backdrop.tga", 256, 256, (30, 40, 90), False),

@@ -1,5 +1,6 @@
 #include "navigation/obstacle.hpp"
 
+#include "navigation/beacongraph.hpp"
 #include "navigation/impl/managerimpl.hpp"
 #include "navigation/manager.hpp"
 #include "navigation/obstacleshapes.hpp"
@@ -34,15 +35,20 @@ NavObstacle::~NavObstacle()
 
 void NavObstacle::setEnabled(bool enabled)
 {
-    // Beacon arcs are cut and reopened with the beacon graph; until then only the flag changes.
-    if (pBody_ && pBody_->enabled() != enabled)
-        pBody_->enabled(enabled);
+    if (!pBody_ || pBody_->enabled() == enabled)
+        return;
+    pBody_->enabled(enabled);
+    if (pBody_->cutsRoutes())
+        pBody_->space()->groundGraph().cutArcs(*pBody_, !enabled);
 }
 
 void NavObstacle::setCutsRoutes(bool cutsRoutes)
 {
-    if (pBody_ && pBody_->cutsRoutes() != cutsRoutes)
-        pBody_->cutsRoutes(cutsRoutes);
+    if (!pBody_ || pBody_->cutsRoutes() == cutsRoutes)
+        return;
+    pBody_->cutsRoutes(cutsRoutes);
+    if (pBody_->enabled())
+        pBody_->space()->groundGraph().cutArcs(*pBody_, !cutsRoutes);
 }
 
 void NavObstacle::setEntity(W4dEntity* pEntity)

@@ -1,6 +1,8 @@
 #include "render/mtreplacecolour.hpp"
 
+#include "render/capabilities.hpp"
 #include "render/d3dchecker.hpp"
+#include "render/device.hpp"
 #include "render/impl/devicei.hpp"
 #include "render/texbody.hpp"
 #include "render/texturestatemanager.hpp"
@@ -35,6 +37,11 @@ void RenMTReplaceColour::setStageTexture(std::uint32_t, const RenTexture& textur
 const RenTexture& RenMTReplaceColour::stageTexture(std::uint32_t stage) const
 {
     return stage != 0 ? colourTexture_ : texture();
+}
+
+bool RenMTReplaceColour::isSupportedBy(const RenDevice* pDevice) const
+{
+    return pDevice != nullptr && stageCount() <= pDevice->capabilities().maxTextureStages();
 }
 
 bool RenMTReplaceColour::hasAlpha() const

@@ -25,6 +25,8 @@ public:
     void applyStates(RenIDevice* pDevice, bool bilinear, bool withoutAlpha) const override;
 
     const RenTexture& colourTexture() const noexcept { return colourTexture_; }
+    // The device (null for none) has the texture stages the technique needs.
+    bool isSupportedBy(const RenDevice* pDevice) const;
 
 private:
     RenTexture colourTexture_;

@@ -298,9 +298,10 @@ void RenSkinnedMesh::buildMaterial(const Faces& faces, VertexSets& sets) const
     if (!pVertexRecords_)
         return;
     Faces remaining = faces;
-    const RenCapabilities& caps = RenIDevice::pRenIDev()->capabilities();
-    const std::uint32_t h = std::min<std::uint32_t>(caps.maxVertexBlendMatrices(), 4);
-    const std::uint32_t x = caps.maxVertexBlendMatrixIndex();
+    // Without a device (a tool reading models) the faces are blended in software.
+    const RenIDevice* pDevice = RenIDevice::pRenIDev();
+    const std::uint32_t h = pDevice ? std::min<std::uint32_t>(pDevice->capabilities().maxVertexBlendMatrices(), 4) : 0;
+    const std::uint32_t x = pDevice ? pDevice->capabilities().maxVertexBlendMatrixIndex() : 0;
     const bool indexed = x != 0;
     if (h != 0 || x != 0)
         for (const std::uint32_t d : {1u, 2u, 4u})

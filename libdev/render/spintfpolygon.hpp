@@ -65,6 +65,12 @@ public:
     // The number of points must stay the same.
     void setPoints(const Points& points);
     const SpinAxis& axis() const { return axis_; }
+    // Moves the polygon onto another axis (base and direction).
+    void setAxis(const SpinAxis& axis)
+    {
+        axis_ = axis;
+        markChanged();
+    }
     bool windingChecked() const { return windingChecked_; }
     // The box holding the polygon at every angle about its axis.
     void boundingBox(MexAlignedBox3d& out) const;

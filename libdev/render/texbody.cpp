@@ -120,6 +120,7 @@ bool RenITexBody::load(const string& path, const RenTextureSizePolicy& sizePolic
     fileName_ = slash == std::string_view::npos ? path : string(std::string_view(path).substr(slash + 1));
     recordLevels(families.oneBitAlpha, families.alpha, families.colourKey);
     bilinear_ = families.bilinear;
+    oneBitAlpha_ = families.oneBitAlpha;
 
     static const bool mipmapColours = BaseEnvironment::instance().boolValue("Render", "Force Mipmap Colours", false);
     if (mipmapColours && levelCount_ > 1)

@@ -91,6 +91,9 @@ public:
     void setBilinear(bool on) noexcept { bilinear_ = on; }
     bool isEnvironmentMap() const noexcept { return environmentMap_; }
     void setEnvironmentMap(bool on) noexcept { environmentMap_ = on; }
+    // From the file name's suffix when loaded; a texture put in another's place takes its mark.
+    bool isOneBitAlpha() const noexcept { return oneBitAlpha_; }
+    void setOneBitAlpha(bool on) noexcept { oneBitAlpha_ = on; }
     void namedByFileName(bool on) noexcept { namedByFileName_ = on; }
 
     const RenTXWLayout* layout() const noexcept { return pLayout_.get(); }
@@ -116,6 +119,7 @@ private:
     bool bilinear_ = false;
     bool hasAlpha_ = false;
     bool environmentMap_ = false;
+    bool oneBitAlpha_ = false;
     platform::gfx::SurfaceDesc descr_;
     std::uint32_t residentBytes_ = 0;
     std::uint32_t totalBytes_ = 0;

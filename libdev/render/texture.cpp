@@ -49,6 +49,8 @@ bool RenTexture::isBilinear() const { return pBody_->isBilinear(); }
 bool RenTexture::isEnvironmentMap() const { return pBody_->isEnvironmentMap(); }
 void RenTexture::setBilinear(bool on) { pBody_->setBilinear(on); }
 void RenTexture::setEnvironmentMap(bool on) { pBody_->setEnvironmentMap(on); }
+bool RenTexture::oneBitAlpha() const { return pBody_->isOneBitAlpha(); }
+void RenTexture::setOneBitAlpha(bool on) { pBody_->setOneBitAlpha(on); }
 bool RenTexture::hasLayout() const { return pBody_->layout() != nullptr; }
 const RenTXWLayout* RenTexture::layout() const { return pBody_->layout(); }
 

@@ -32,6 +32,9 @@ public:
     bool isEnvironmentMap() const;
     void setBilinear(bool on);
     void setEnvironmentMap(bool on);
+    // The one-bit-alpha mark of the shared body: every handle on it sees the change.
+    bool oneBitAlpha() const;
+    void setOneBitAlpha(bool on);
     bool hasLayout() const;
     const RenTXWLayout* layout() const;
 

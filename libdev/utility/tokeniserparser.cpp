@@ -190,6 +190,19 @@ void UtlTokeniserParser::setStandardTokens(UtlLineTokeniser& tokeniser)
         tokeniser.addSpecialToken(special);
 }
 
+void UtlTokeniserParser::startWithStandardTokens(UtlLineTokeniser& tokeniser)
+{
+    setStandardTokens(tokeniser);
+    if (tokeniser.finished())
+        return;
+    // The first line was split before the special tokens were known. Split again, it may give
+    // no token (the rest of an unclosed comment): then the next line is the first.
+    tokeniser.repeatCurrentLine();
+    tokeniser.parseNextLine();
+    while (!tokeniser.finished() && tokeniser.tokens().empty())
+        tokeniser.parseNextLine();
+}
+
 bool UtlTokeniserParser::checkOpenBrace(UtlLineTokeniser& tokeniser)
 {
     tokeniser.parseNextLine();

@@ -56,6 +56,8 @@ public:
 
     // The double quote as separator; "(", ")", ",", "{" and "}" as special tokens.
     void setStandardTokens(UtlLineTokeniser& tokeniser);
+    // The same for a tokeniser just opened on a file: its first line is split again with them.
+    void startWithStandardTokens(UtlLineTokeniser& tokeniser);
 
     // Advances; the line must hold only "{", and is then passed too.
     bool checkOpenBrace(UtlLineTokeniser& tokeniser);

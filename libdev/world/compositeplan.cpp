@@ -45,6 +45,7 @@ void perWrite(PerOstream& out, const W4dCompositePlanImpl& impl)
 void perRead(PerIstream& in, W4dCompositePlanImpl& impl)
 {
     perReadOwnedPointer(in, impl.pCompositePlan_);
+    W4dEntityPlan::claimRead(impl.pCompositePlan_);
     Persistence& persistence = Persistence::instance();
     persistence.readObjectPre(in, &impl.entries_, "ctl_list", perTypeKey<ctl_list<W4dCompositePlanEntry*>>());
     // Each entry takes at least a pointer tag and an id.

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <unordered_set>
 
 namespace
 {
@@ -151,13 +152,30 @@ W4dEntityPlanImpl::~W4dEntityPlanImpl()
 
 W4dEntityPlan::W4dEntityPlan() = default;
 
+namespace
+{
+// Plans made by reading a pointer that no owner has taken yet (main thread only).
+std::unordered_set<const W4dEntityPlan*>& unclaimedPlans()
+{
+    static std::unordered_set<const W4dEntityPlan*> plans;
+    return plans;
+}
+} // namespace
+
 W4dEntityPlan::W4dEntityPlan(PerConstructor)
 {
+    unclaimedPlans().insert(this);
 }
 
 W4dEntityPlan::~W4dEntityPlan()
 {
+    unclaimedPlans().erase(this);
     delete pImpl_;
+}
+
+bool W4dEntityPlan::claimRead(const W4dEntityPlan* pPlan)
+{
+    return unclaimedPlans().erase(pPlan) != 0;
 }
 
 W4dEntityPlanImpl& W4dEntityPlan::implementation()

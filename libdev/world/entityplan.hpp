@@ -58,10 +58,14 @@ public:
     };
 
     W4dEntityPlan();
+    // A plan read through a pointer stays unclaimed until an owner claims it.
     explicit W4dEntityPlan(PerConstructor);
     W4dEntityPlan(const W4dEntityPlan&) = delete;
     W4dEntityPlan& operator=(const W4dEntityPlan&) = delete;
     ~W4dEntityPlan();
+
+    // True once for a plan made by reading a pointer (never for a plan held in place).
+    static bool claimRead(const W4dEntityPlan* pPlan);
 
     W4dEntity* owner() const { return pOwner_; }
     void owner(W4dEntity* pOwner) { pOwner_ = pOwner; }

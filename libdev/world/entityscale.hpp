@@ -34,6 +34,7 @@ public:
     void keepUnscaledPosition(bool keep);
 
     W4dEntityPlan* plan() const { return pPlan_; }
+    void plan(W4dEntityPlan* pPlan) { pPlan_ = pPlan; }
 
     // (1, 1, 1), unit and uniform.
     static const RenScale& unitScale();

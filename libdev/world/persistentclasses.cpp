@@ -7,10 +7,12 @@
 #include "world/colourpulsedata.hpp"
 #include "world/compositemotiondata.hpp"
 #include "world/domain.hpp"
+#include "world/emitterdata.hpp"
 #include "world/light.hpp"
 #include "world/lightdata.hpp"
 #include "world/generalscaleplans.hpp"
 #include "world/meshobject.hpp"
+#include "world/particleemitters.hpp"
 #include "world/portal.hpp"
 #include "world/root.hpp"
 #include "world/scaleplan.hpp"
@@ -23,10 +25,27 @@
 
 namespace
 {
+std::vector<const char*>& registeredNames()
+{
+    static std::vector<const char*> names;
+    return names;
+}
+
+// Registers with the persistence registry and notes the name, in order.
+struct NamingRegistry
+{
+    template <class T>
+    void registerClass()
+    {
+        Persistence::instance().registerClass<T>();
+        registeredNames().push_back(T::perClassName());
+    }
+};
+
 bool registerClasses()
 {
     physRegisterPersistentClasses();
-    Persistence& persistence = Persistence::instance();
+    NamingRegistry persistence;
     persistence.registerClass<W4dRoot>();
     persistence.registerClass<W4dDomain>();
     persistence.registerClass<W4dGeneric>();
@@ -61,6 +80,9 @@ bool registerClasses()
     persistence.registerClass<W4dSimpleUniformScalePlan>();
     persistence.registerClass<W4dSimpleNonUniformScalePlan>();
     persistence.registerClass<W4dMeshObject>();
+    persistence.registerClass<W4dSTFEmitter>();
+    persistence.registerClass<W4dTTFEmitter>();
+    persistence.registerClass<W4dEmitterData>();
     persistence.registerClass<W4dSpaceBarrierObstacle>();
     persistence.registerClass<W4dSpaceCircleObstacle>();
     persistence.registerClass<W4dSpacePolygonObstacle>();
@@ -77,4 +99,9 @@ void w4dRegisterPersistentClasses()
 {
     static const bool registered = registerClasses();
     (void)registered;
+}
+
+const std::vector<const char*>& w4dPersistentClassNames()
+{
+    return registeredNames();
 }

@@ -64,6 +64,9 @@ W4dRoot::~W4dRoot()
         if (!lights_.empty() && lights_.back() == pLight)
             lights_.pop_back();
     }
+    if (pTimedChildren_)
+        for (W4dTimedAttachments* pTracker : *pTimedChildren_)
+            pTracker->forgetRoot();
     delete pTimedChildren_;
     pTimedChildren_ = nullptr;
     // The domains deleted with the subtree find no root to count them out of.
@@ -130,11 +133,15 @@ void W4dRoot::sweepTimedChildren()
         W4dTimedAttachments* pTracker = trackers[i];
         if (!pTracker->update())
             continue;
+        // The tracker leaves the register as it goes.
         W4dEntityImpl& impl = pTracker->owner().entityImpl();
-        trackers.erase(trackers.begin() + std::ptrdiff_t(i));
         if (impl.pTimedAttachments_ == pTracker)
-            impl.pTimedAttachments_ = nullptr;
-        delete pTracker;
+            impl.clearTimedAttachments();
+        else
+        {
+            trackers.erase(trackers.begin() + std::ptrdiff_t(i));
+            delete pTracker;
+        }
     }
 }
 

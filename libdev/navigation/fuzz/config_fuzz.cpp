@@ -6,22 +6,12 @@
 #include "navigation/manager.hpp"
 #include "navigation/navigationconfig.hpp"
 
-#include "system/metafile.hpp"
 #include "system/pathname.hpp"
 #include "testsupport/fuzzsupport.hpp"
-#include "utility/attributemaskset.hpp"
-#include "world/manager.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t size)
 {
-    static const bool once = [] {
-        SysMetaFile::setUseMetaFile(false);
-        UtlAttributeMaskSet& attributes = W4dManager::instance().attributeMaskSet();
-        attributes.define("water", 10);
-        attributes.define("interior", 11);
-        return true;
-    }();
-    (void)once;
+    fuzzPrepareSpaces();
     const std::string name = fuzzsupport::writeInput("navigation.dat", pData, size);
     NavManager space(new FuzzFlatTerrain, new FuzzRaces, 10.0f, false);
     readNavigationConfig(SysPathName(name), space);

@@ -6,6 +6,9 @@
 #include "navigation/terrain.hpp"
 
 #include "maths/vec3.hpp"
+#include "system/metafile.hpp"
+#include "utility/attributemaskset.hpp"
+#include "world/manager.hpp"
 
 class FuzzFlatTerrain : public NavTerrain
 {
@@ -28,3 +31,17 @@ public:
     bool canSee(NavLogicObject, NavLogicObject) override { return true; }
     void seenChanged(NavLogicObject, bool, const std::int32_t&) override {}
 };
+
+// Once per process: files read from disk, and the demo attribute names "water" and "interior"
+// known before any space is made.
+inline void fuzzPrepareSpaces()
+{
+    static const bool once = [] {
+        SysMetaFile::setUseMetaFile(false);
+        UtlAttributeMaskSet& attributes = W4dManager::instance().attributeMaskSet();
+        attributes.define("water", 10);
+        attributes.define("interior", 11);
+        return true;
+    }();
+    (void)once;
+}

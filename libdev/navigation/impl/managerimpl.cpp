@@ -2,6 +2,7 @@
 
 #include "navigation/avoidancearea.hpp"
 #include "navigation/avoidanceareabody.hpp"
+#include "navigation/beacongraph.hpp"
 #include "navigation/grid.hpp"
 #include "navigation/gridcircle.hpp"
 #include "navigation/griditerator.hpp"
@@ -15,6 +16,11 @@
 #include "navigation/spacebody.hpp"
 #include "navigation/racerelations.hpp"
 #include "navigation/terrain.hpp"
+#include "navigation/ballisticbody.hpp"
+#include "navigation/fogofwarhandler.hpp"
+#include "navigation/projectileowner.hpp"
+#include "navigation/sweepwave.hpp"
+#include "navigation/sweepwaveowner.hpp"
 
 #include "maths/circle2d.hpp"
 #include "maths/line3d.hpp"
@@ -54,6 +60,8 @@ NavManagerImpl::NavManagerImpl(NavManager* pFacade, NavTerrain* pTerrain, NavRac
     pGrid_ = std::make_unique<NavSpaceGrid>(gridLevels(width, height, cellSize), box.xMin(), box.yMin(), width, height);
 
     pTerrain_->space(this);
+    pGroundGraph_ = std::make_unique<NavBeaconGraph>(this);
+    pFlyingGraph_ = std::make_unique<NavBeaconGraph>(this);
 }
 
 NavManagerImpl::~NavManagerImpl()
@@ -64,8 +72,22 @@ NavManagerImpl::~NavManagerImpl()
     // Each region takes itself out of the vector as it goes.
     while (!pHeightRegions_->empty())
         delete pHeightRegions_->back();
+    while (!ballisticBodies_.empty())
+    {
+        NavProjectileOwner* pOwner = ballisticBodies_.front()->owner();
+        ballisticBodies_.pop_front();
+        delete pOwner;
+    }
+    while (!sweepWaves_.empty())
+    {
+        NavSweepWaveOwner* pOwner = sweepWaves_.front()->owner();
+        sweepWaves_.pop_front();
+        delete pOwner;
+    }
     delete pTerrain_;
     pTerrain_ = nullptr;
+    pGroundGraph_.reset();
+    pFlyingGraph_.reset();
     pSync_.reset();
     pHeightRegions_.reset();
     delete pLogicCallbacks_;
@@ -87,16 +109,27 @@ std::int32_t NavManagerImpl::gridLevels(float width, float height, float cellSiz
 
 void NavManagerImpl::update()
 {
+    if (groundBeaconsStale_)
+    {
+        pGroundGraph_->refreshCover();
+        groundBeaconsStale_ = false;
+    }
+    const double now = W4dManager::instance().time();
     SimManager::instance().executeDueEvents();
-    expireAvoidanceAreas();
+    expireAvoidanceAreas(now);
+    stepBallisticBodies(now);
+    stepSweepWaves(now);
+    pGroundGraph_->serveSearches(routeBudgetPerFrame);
+    pFlyingGraph_->serveSearches(routeBudgetPerFrame);
+    if (pFogOfWar_)
+        pFogOfWar_->update(*pFacade_);
 }
 
-void NavManagerImpl::expireAvoidanceAreas()
+void NavManagerImpl::expireAvoidanceAreas(double now)
 {
     if (avoidanceAreas_.empty())
         return;
     // Gathered first: each deletion takes its area out of the list.
-    const double now = W4dManager::instance().time();
     ctl_pvector<NavAvoidanceArea> expired;
     for (const NavAvoidanceAreaBody* pArea : avoidanceAreas_)
         if (pArea->expiryTime() < now)
@@ -437,6 +470,59 @@ std::uint32_t NavManagerImpl::advanceSerial(std::uint32_t& counter)
     return counter == 0 ? 1u : counter;
 }
 
+void NavManagerImpl::stepBallisticBodies(double now)
+{
+    for (auto body = ballisticBodies_.begin(); body != ballisticBodies_.end();)
+    {
+        NavBallisticBody* pBody = *body;
+        pBody->update(now);
+        if (pBody->finished())
+        {
+            body = ballisticBodies_.erase(body);
+            delete pBody->owner();
+        }
+        else
+            ++body;
+    }
+}
+
+void NavManagerImpl::stepSweepWaves(double now)
+{
+    for (auto wave = sweepWaves_.begin(); wave != sweepWaves_.end();)
+    {
+        NavSweepWave* pWave = *wave;
+        if (!pWave->finished())
+            pWave->update(now);
+        if (pWave->finished())
+        {
+            wave = sweepWaves_.erase(wave);
+            delete pWave->owner();
+        }
+        else
+            ++wave;
+    }
+}
+
+void NavManagerImpl::addBallisticBody(NavBallisticBody* pBody)
+{
+    ballisticBodies_.push_back(pBody);
+}
+
+void NavManagerImpl::removeBallisticBody(NavBallisticBody* pBody)
+{
+    ballisticBodies_.remove(pBody);
+}
+
+void NavManagerImpl::addSweepWave(NavSweepWave* pWave)
+{
+    sweepWaves_.push_back(pWave);
+}
+
+void NavManagerImpl::removeSweepWave(NavSweepWave* pWave)
+{
+    sweepWaves_.remove(pWave);
+}
+
 std::ostream& operator<<(std::ostream& out, const NavManagerImpl& space)
 {
     out << "NavManagerImpl start\n"
@@ -450,7 +536,8 @@ std::ostream& operator<<(std::ostream& out, const NavManagerImpl& space)
         << " fluids 0x" << std::hex << space.fluidAttributes() << " interior 0x" << space.interiorAttribute()
         << std::dec << (space.wholeLevelInterior() ? " whole level interior" : "") << "\n"
         << "  " << space.clearanceTable() << "\n"
-        << "  height regions " << space.heightRegions().size() << (space.sync() ? " network game" : "") << "\n"
+        << "  height regions " << space.heightRegions().size() << " projectiles " << space.ballisticBodies().size()
+        << " sweep waves " << space.sweepWaves().size() << (space.sync() ? " network game" : "") << "\n"
         << "  " << space.grid() << "NavManagerImpl end";
     return out;
 }

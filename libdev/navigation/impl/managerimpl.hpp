@@ -7,6 +7,7 @@
 #include "navigation/clearancetable.hpp"
 #include "navigation/racerelations.hpp"
 
+#include "containers/list.hpp"
 #include "containers/pvector.hpp"
 #include "maths/alignedbox2d.hpp"
 
@@ -16,12 +17,15 @@
 
 class MexCircle2d;
 class NavAvoidanceAreaBody;
+class NavBallisticBody;
 class MexPoint2d;
 class MexPoint3d;
 class MexLine3d;
+class NavBeaconGraph;
 class NavObstacle;
 class NavObstacleBody;
 class NavObstacleFilter;
+class NavFogOfWarHandler;
 class NavGridCircle;
 class NavLogicCallbacks;
 class NavManager;
@@ -30,6 +34,7 @@ class NavMobileActorImpl;
 class NavRaceFilter;
 class NavRaceRelations;
 class NavSpaceGrid;
+class NavSweepWave;
 class NavTerrain;
 class RenColour;
 class W4dCustom;
@@ -47,6 +52,8 @@ public:
     };
 
     static constexpr std::int32_t maxGridLevels = 7;
+    // Seconds of real time for each beacon graph's route searches in one update.
+    static constexpr double routeBudgetPerFrame = 0.004;
 
     NavManagerImpl(NavManager* pFacade, NavTerrain* pTerrain, NavRaceRelations* pRaces, float cellSize,
                    bool networkGame);
@@ -122,6 +129,8 @@ public:
     NavRaceRelations& raceRelations() const { return *pRaceRelations_; }
     NavSpaceGrid& grid() const { return *pGrid_; }
     NavManager& facade() const { return *pFacade_; }
+    NavBeaconGraph& groundGraph() const { return *pGroundGraph_; }
+    NavBeaconGraph& flyingGraph() const { return *pFlyingGraph_; }
     NavLogicCallbacks* logicCallbacks() const { return pLogicCallbacks_; }
     // Deletes the previous callbacks and keeps these.
     void setLogicCallbacks(NavLogicCallbacks* pCallbacks);
@@ -173,10 +182,26 @@ public:
     bool groundBeaconsStale() const { return groundBeaconsStale_; }
     void markGroundBeaconsStale() { groundBeaconsStale_ = true; }
     bool interiorPass() const { return interiorPass_; }
+    // The fog-of-war handler sets and clears itself.
+    NavFogOfWarHandler* fogOfWar() const { return pFogOfWar_; }
+    void setFogOfWar(NavFogOfWarHandler* pHandler) { pFogOfWar_ = pHandler; }
+    void clearFogOfWar() { pFogOfWar_ = nullptr; }
+
+    // Projectiles in flight and sweep waves register themselves; the space steps them and, once
+    // finished, unlinks them and deletes their owners. Removing one that is not listed does nothing.
+    void addBallisticBody(NavBallisticBody* pBody);
+    void removeBallisticBody(NavBallisticBody* pBody);
+    const ctl_list<NavBallisticBody*>& ballisticBodies() const { return ballisticBodies_; }
+    void addSweepWave(NavSweepWave* pWave);
+    void removeSweepWave(NavSweepWave* pWave);
+    const ctl_list<NavSweepWave*>& sweepWaves() const { return sweepWaves_; }
 
 private:
     // Deletes, through their handles, the areas whose expiry time is before the world time.
-    void expireAvoidanceAreas();
+    void expireAvoidanceAreas(double now);
+    // Steps of the update.
+    void stepBallisticBodies(double now);
+    void stepSweepWaves(double now);
 
     float maxClearance_ = 0.0f;
     float maxInteractionClearance_ = 0.0f;
@@ -201,6 +226,8 @@ private:
     std::unique_ptr<ctl_pvector<NavGridCircle>> pHeightRegions_;
     std::unique_ptr<NavSpaceGrid> pGrid_;
     NavManager* pFacade_;
+    std::unique_ptr<NavBeaconGraph> pGroundGraph_;
+    std::unique_ptr<NavBeaconGraph> pFlyingGraph_;
     std::unique_ptr<SyncState> pSync_;
     NavRaceRelations* pRaceRelations_;
     NavLogicCallbacks* pLogicCallbacks_ = nullptr;
@@ -212,6 +239,9 @@ private:
     bool groundBeaconsStale_ = false;
     // Switched to the interior layer only while isUnderCover gathers the roofs.
     mutable bool interiorPass_ = false;
+    ctl_list<NavBallisticBody*> ballisticBodies_;
+    ctl_list<NavSweepWave*> sweepWaves_;
+    NavFogOfWarHandler* pFogOfWar_ = nullptr;
 };
 
 std::ostream& operator<<(std::ostream& out, const NavManagerImpl& space);

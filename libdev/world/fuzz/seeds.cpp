@@ -2,7 +2,7 @@
 // one, checks that each seed reads back whole: a bare tree, a composite with a moving link and
 // attachment points, a scaled entity, an entity showing a two-level mesh object, the animated
 // demo model with its shadows and a table of every animation data kind, and a skinned
-// composite with a bone piece.
+// composite with a bone piece, and a torch with two particle emitters.
 
 #include "maths/transform3d.hpp"
 #include "motion/linearmotionplan.hpp"
@@ -25,6 +25,7 @@
 #include "world/animationtable.hpp"
 #include "world/colourpulsedata.hpp"
 #include "world/compositemotiondata.hpp"
+#include "world/emitterdata.hpp"
 #include "world/lightdata.hpp"
 #include "world/scaleplan.hpp"
 #include "world/shadow.hpp"
@@ -167,6 +168,26 @@ std::vector<std::pair<std::string, std::string>> seeds()
     pHips->physicalObject(pSkin);
     pHead->physicalObject(new W4dPhysicalSkinnedObject(pSkin, 0, 1));
     result.emplace_back("skinned", written(pRoot));
+
+    // A torch: a flame of squares and sparks of spinning polygons hung on it by its emitter data,
+    // which its table keeps for later plays.
+    pRoot = new W4dEntity();
+    W4dEntity* pTorch = new W4dEntity(pRoot, at(0, 0, 0));
+    auto* pFlame = new W4dEmitterData();
+    pFlame->growthAt(50.0f, 2.0f);
+    pFlame->root("flame_b", 8, 11, 2, false);
+    pFlame->apply(pTorch, 0.0, 1, 0);
+    auto* pSparks = new W4dEmitterData();
+    pSparks->emitterType(W4dEmitterData::STF);
+    pSparks->particles(12);
+    pSparks->apply(pTorch, 0.0, 1, 0);
+    auto* pTorchTable = new W4dAnimationTable();
+    auto* pBurn = new W4dEntityAnimation("burn");
+    pBurn->addData(pFlame);
+    pBurn->addData(pSparks);
+    pTorchTable->add(pBurn);
+    pTorch->animations(W4dEntity::AnimationTablePtr(pTorchTable));
+    result.emplace_back("emitters", written(pRoot));
     return result;
 }
 } // namespace

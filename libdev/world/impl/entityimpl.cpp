@@ -6,6 +6,7 @@
 #include "utility/stringset.hpp"
 #include "world/animationtable.hpp"
 #include "world/entity.hpp"
+#include "world/entityplan.hpp"
 #include "world/entityscale.hpp"
 #include "world/iattachmentdata.hpp"
 #include "world/icomposite.hpp"
@@ -68,6 +69,19 @@ W4dEntityImpl::~W4dEntityImpl()
     delete pTimedAttachments_;
 }
 
+W4dTimedAttachments& W4dEntityImpl::timedAttachmentsForEdit()
+{
+    if (!pTimedAttachments_)
+        pTimedAttachments_ = new W4dTimedAttachments(plan_.owner());
+    return *pTimedAttachments_;
+}
+
+void W4dEntityImpl::clearTimedAttachments()
+{
+    delete pTimedAttachments_;
+    pTimedAttachments_ = nullptr;
+}
+
 bool W4dEntityImpl::attachmentData(const UtlPooledString& name, W4dIAttachmentData** ppSet) const
 {
     if (!attachmentData_.isSet())
@@ -118,6 +132,26 @@ void readUnsignedLong(PerIstream& in, std::uint32_t& field)
     perReadRaw(in, value);
     field = static_cast<std::uint32_t>(value);
     persistence.readObjectPost(in, &field, "unsigned long");
+}
+} // namespace
+
+namespace
+{
+void takeOwnPlan(W4dEntityImpl& impl)
+{
+    // A visual reached through another entity before its own (a skin through a piece on an
+    // earlier link) came with a copy of this entity's plan, which its scale shares: both take
+    // this entity's plan, and the copy goes when the read made it and no one else took it.
+    W4dPhysicalObject* pObject = impl.pPhysicalObject_;
+    W4dEntityPlan* pCopy = pObject ? pObject->entityPlan() : nullptr;
+    if (!pCopy || pCopy == &impl.plan_)
+        return;
+    pObject->entityPlan(&impl.plan_);
+    for (W4dEntityScale* pScale : {impl.pScale_, pObject->entityScale()})
+        if (pScale && pScale->plan() == pCopy)
+            pScale->plan(&impl.plan_);
+    if (W4dEntityPlan::claimRead(pCopy))
+        delete pCopy;
 }
 } // namespace
 
@@ -187,6 +221,7 @@ void perRead(PerIstream& in, W4dEntityImpl& impl)
     in >> impl.attachmentData_;
     in >> impl.ownerData_;
     in >> impl.externalId_;
+    takeOwnPlan(impl);
 }
 
 void perWrite(PerOstream& out, const W4dEntity& entity)

@@ -84,6 +84,12 @@ public:
     // The entity's space data, made empty when it has none.
     W4dSpaceData& spaceDataForEdit();
 
+    // The entity's tracker of timed attachments, made (in its root's register) on first use.
+    W4dTimedAttachments& timedAttachmentsForEdit();
+    bool hasTimedAttachments() const { return pTimedAttachments_ != nullptr; }
+    // Deletes the tracker; it leaves its root's register.
+    void clearTimedAttachments();
+
     static const char* perClassName() { return "W4dEntityImpl"; }
     friend void perWrite(PerOstream&, const W4dEntityImpl&);
     friend void perRead(PerIstream&, W4dEntityImpl&);

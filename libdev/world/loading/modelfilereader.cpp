@@ -18,6 +18,7 @@
 #include "world/shadow.hpp"
 #include "world/iattachmentdata.hpp"
 #include "world/impl/entityimpl.hpp"
+#include "world/loading/impl/modelreadstate.hpp"
 #include "world/loading/obstaclefilereader.hpp"
 #include "world/manager.hpp"
 #include "world/meshlodtable.hpp"
@@ -60,28 +61,6 @@ const RenModelMeshEntry* findNode(const RenModelMeshEntry& entry, const string& 
 }
 
 } // namespace
-
-struct W4dModelFileReader::ReadState
-{
-    W4dEntity* pEntity = nullptr;
-    SysPathName directory;
-    string requestedSet;
-    ctl_vector<string> setNames;
-    string chosenSet;
-    RenImportConventionsScope* pScope = nullptr;
-    bool modelSeen = false;
-    bool shadowSeen = false;
-    bool nameGiven = false;
-    bool obstaclesSeen = false;
-    bool scaleSet = false;
-
-    SysPathName inDirectory(const string& name) const
-    {
-        SysPathName result = directory;
-        result.combine(SysPathName(name));
-        return result;
-    }
-};
 
 bool W4dModelFileReader::read(W4dEntity* pEntity, const SysPathName& path, const string& resolutionSet)
 {
@@ -133,7 +112,11 @@ bool W4dModelFileReader::read(W4dEntity* pEntity, const SysPathName& path, const
                 result = readObstacles(*pEntity, navPath);
         }
         if (pEntity->isComposite())
+        {
+            pEntity->composite().updateLevelsOfDetail();
             pEntity->updateBoundingVolume();
+            pEntity->composite().maxLinkValue();
+        }
         if (!state.shadowSeen && !w4dEntityNeedsLighting(*pEntity))
             pEntity->doNotLight(true);
         if (!state.nameGiven)
@@ -173,13 +156,11 @@ bool W4dModelFileReader::parseLines(UtlLineTokeniser& tokeniser, ReadState& stat
         {
             if (state.modelSeen)
                 errorStream() << "Only 1 model or mesh section allowed";
-            else if (match(keyword, "mesh"))
+            else
             {
-                result = readMeshSection(tokeniser, state);
+                result = match(keyword, "mesh") ? readMeshSection(tokeniser, state) : readModelSection(tokeniser, state);
                 state.modelSeen = true;
             }
-            else
-                errorStream() << "Unrecognised keyword";
         }
         else if (match(keyword, "shadow"))
         {
@@ -407,10 +388,10 @@ bool W4dModelFileReader::readMeshSection(UtlLineTokeniser& tokeniser, ReadState&
                 if (const RenModelMeshEntry* pNode = findNode(set.root(), meshName))
                 {
                     pMesh = pNode->loadMeshInstance();
-                    ctl_vector<const RenModelMeshEntry*> points;
+                    AttachmentPoints points;
                     for (const RenModelMeshEntry* pChild : pNode->children())
                         if (startsWithA(pChild->meshName()))
-                            points.push_back(pChild);
+                            points.push_back({pChild, string()});
                     if (pMesh != nullptr)
                         addAttachments(*state.pEntity, points);
                 }
@@ -443,7 +424,7 @@ bool W4dModelFileReader::readMeshSection(UtlLineTokeniser& tokeniser, ReadState&
     return true;
 }
 
-void W4dModelFileReader::addAttachments(W4dEntity& entity, const ctl_vector<const RenModelMeshEntry*>& points)
+void W4dModelFileReader::addAttachments(W4dEntity& entity, const AttachmentPoints& points)
 {
     const double scale = RenMeshImportScale::instance().isSet() ? RenMeshImportScale::instance().value() : 1.0;
     auto attachmentName = [](const string& nodeName) {
@@ -455,21 +436,22 @@ void W4dModelFileReader::addAttachments(W4dEntity& entity, const ctl_vector<cons
     {
         if (grouped[i])
             continue;
-        const string name = attachmentName(points[i]->meshName());
+        const string name = attachmentName(points[i].first->meshName());
         std::uint32_t count = 0;
         for (std::size_t j = i; j < points.size(); ++j)
-            count += attachmentName(points[j]->meshName()) == name ? 1 : 0;
+            count += attachmentName(points[j].first->meshName()) == name ? 1 : 0;
         W4dIAttachmentData& data = entity.entityImpl().attachmentDataForEdit(
             W4dManager::instance().nameSet().insert(name), count);
         for (std::size_t j = i; j < points.size(); ++j)
         {
-            if (grouped[j] || attachmentName(points[j]->meshName()) != name)
+            if (grouped[j] || attachmentName(points[j].first->meshName()) != name)
                 continue;
             grouped[j] = true;
-            const MexPoint3d p = points[j]->transform().position();
+            const RenModelMeshEntry& node = *points[j].first;
+            const MexPoint3d p = node.transform().position();
             const MexPoint3d position(p.x() * scale, p.y() * scale, p.z() * scale);
             float size[3] = {0.0f, 0.0f, 0.0f};
-            if (RenFixedMeshInstance* pMesh = points[j]->loadMeshInstance())
+            if (RenFixedMeshInstance* pMesh = node.loadMeshInstance())
             {
                 const MexAlignedBox3d& box = pMesh->boundingVolume().box();
                 size[0] = float(box.maxCorner().x() - box.minCorner().x());
@@ -477,7 +459,7 @@ void W4dModelFileReader::addAttachments(W4dEntity& entity, const ctl_vector<cons
                 size[2] = float(box.maxCorner().z() - box.minCorner().z());
                 delete pMesh;
             }
-            data.add(position, W4dManager::instance().nameSet().insert(""), size[0], size[1], size[2]);
+            data.add(position, W4dManager::instance().nameSet().insert(points[j].second), size[0], size[1], size[2]);
         }
     }
 }

@@ -11,8 +11,13 @@
 #include "containers/string.hpp"
 #include "utility/tokeniserparser.hpp"
 
+#include <functional>
+#include <utility>
+
 class RenImportConventionsScope;
+class RenMeshInstance;
 class RenModelMeshEntry;
+class RenModelMeshSet;
 class SysPathName;
 class UtlLineTokeniser;
 class W4dEntity;
@@ -41,8 +46,25 @@ private:
     bool readObstacles(W4dEntity& entity, const SysPathName& path);
     // "shadow" file kind "height" number: a child shadow read from its own description file.
     bool readShadow(UtlLineTokeniser& tokeniser, ReadState& state);
-    // The "a_" children of a level-0 node become the entity's attachment points.
-    void addAttachments(W4dEntity& entity, const ctl_vector<const RenModelMeshEntry*>& points);
+    // Level-0 "a_" nodes, each with the name of the link that holds it (empty for the model's
+    // entity), become the entity's attachment points.
+    using AttachmentPoints = ctl_vector<std::pair<const RenModelMeshEntry*, string>>;
+    void addAttachments(W4dEntity& entity, const AttachmentPoints& points);
+
+    // The "model" section: links from the first level's file, meshes level by level from the
+    // levels' files or skin files, then the visuals and the "override" lines.
+    struct ModelSection;
+    using NodeVisit = std::function<bool(const RenModelMeshEntry&, W4dEntity&)>;
+    bool readModelSection(UtlLineTokeniser& tokeniser, ReadState& state);
+    void makeLinks(ModelSection& section, const RenModelMeshSet& set);
+    // Depth first; "a_" subtrees are passed over, every named node must name a link.
+    bool visitLevelNodes(ModelSection& section, const RenModelMeshEntry& node, const NodeVisit& visit);
+    // Appends at the current level; takes the mesh.
+    bool appendLevelMesh(ModelSection& section, W4dEntity& link, RenMeshInstance* pMesh);
+    bool addPlainLevel(ModelSection& section, const RenModelMeshEntry& root);
+    bool addSkinnedLevel(ModelSection& section, const RenModelMeshSet& set, const SysPathName& skinFile);
+    void makeVisuals(ModelSection& section);
+    bool readOverride(UtlLineTokeniser& tokeniser, W4dEntity& model);
 
     using Entities = ctl_vector<W4dEntity*>;
 

@@ -28,16 +28,7 @@ bool ObstacleFileReader::read(const SysPathName& path)
     if (!*pStream)
         return false;
     UtlLineTokeniser tokeniser(*pStream, path);
-    setStandardTokens(tokeniser);
-    if (!tokeniser.finished())
-    {
-        // The first line was split before the special tokens were known. Split again, it may
-        // give no token (the rest of an unclosed comment): then the next line is the first.
-        tokeniser.repeatCurrentLine();
-        tokeniser.parseNextLine();
-        while (!tokeniser.finished() && tokeniser.tokens().empty())
-            tokeniser.parseNextLine();
-    }
+    startWithStandardTokens(tokeniser);
     return parse(tokeniser);
 }
 

@@ -4,7 +4,9 @@
 #include "render/persistentclasses.hpp"
 #include "render/scale.hpp"
 #include "render/skinnedmeshinstance.hpp"
+#include "utility/pooledstring.hpp"
 #include "world/entity.hpp"
+#include "world/entityscale.hpp"
 #include "world/icomposite.hpp"
 #include "world/meshlodtable.hpp"
 #include "world/persistentclasses.hpp"
@@ -56,6 +58,16 @@ struct Skinned
     W4dSkinnedObject* pSkin;
 };
 
+RenScale doubled()
+{
+    RenScale twice;
+    twice.x(2.0f);
+    twice.y(2.0f);
+    twice.z(2.0f);
+    twice.recomputeFlags();
+    return twice;
+}
+
 W4dSkinnedObject* pieceOwner(const W4dEntity& link)
 {
     return static_cast<W4dPhysicalSkinnedObject*>(link.physicalObject())->skinnedObject();
@@ -81,12 +93,7 @@ TEST(W4dSkinnedObjectTest, BoneTransformsChainThroughEveryParentLink)
 TEST(W4dSkinnedObjectTest, ScaledLinksGiveTheirUnscaledPositions)
 {
     Skinned model;
-    RenScale twice;
-    twice.x(2.0f);
-    twice.y(2.0f);
-    twice.z(2.0f);
-    twice.recomputeFlags();
-    model.pHips->scale(twice, true);
+    model.pHips->scale(doubled(), true);
     ASSERT_NE(model.pHead->localTransform().position(), MexPoint3d(0, 0, 3));
     model.pSkin->updateBoneTransforms();
     EXPECT_EQ(model.pSkin->boneTransforms()[2]->position(), MexPoint3d(0, 0, 6));
@@ -147,6 +154,31 @@ TEST(W4dSkinnedObjectTest, StoredAndReadBackWithItsPieces)
     EXPECT_EQ(pieceOwner(*links[3]), pSkin);
     pSkin->updateBoneTransforms();
     EXPECT_EQ(pSkin->boneTransforms()[2]->position(), MexPoint3d(0, 0, 6));
+    // The skin is reached through a piece before its own link: it still plays its link's plans.
+    for (const W4dEntity* pLink : links)
+        if (pLink->hasPhysicalObject())
+        {
+            EXPECT_EQ(pLink->physicalObject()->entityPlan(), &pLink->entityPlan()) << pLink->name().text();
+        }
+    delete pRead;
+}
+
+TEST(W4dSkinnedObjectTest, AScaledSkinReadBeforeItsLinkSharesTheLinksPlan)
+{
+    w4dRegisterPersistentClasses();
+    renRegisterPersistentClasses();
+    Skinned model;
+    model.pHips->scale(doubled(), false);
+    const std::string bytes = w4dtest::stored(&model.root);
+    std::istringstream source(bytes, std::ios::binary);
+    PerIstream in(source);
+    W4dEntity* pRead = nullptr;
+    in >> pRead;
+    ASSERT_FALSE(in.failed()) << in.errorText();
+    W4dEntity& hips = *pRead->pFirstChild()->composite().links()[0];
+    ASSERT_TRUE(hips.physicalObject() && hips.physicalObject()->entityScale());
+    EXPECT_EQ(hips.physicalObject()->entityPlan(), &hips.entityPlan());
+    EXPECT_EQ(hips.physicalObject()->entityScale()->plan(), &hips.entityPlan());
     delete pRead;
 }
 } // namespace

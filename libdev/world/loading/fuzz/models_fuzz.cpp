@@ -1,5 +1,5 @@
-// The entity description file reader: a file read into a fresh model, with the crate's mesh and
-// obstacle files beside it.
+// The entity description file reader: a file read into a fresh model, with the crate's and the
+// goblin's mesh, skin and obstacle files beside it.
 
 #include "render/mesh.hpp"
 #include "render/meshmanager.hpp"
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
         SysMetaFile::setUseMetaFile(false);
         W4dManager::instance().attributeMaskSet().define("fly", 0);
         const std::filesystem::path models = fuzzsupport::demoDir() / "models";
-        for (const char* name : {"cube.tqm", "box.nav"})
+        for (const char* name : {"cube.tqm", "box.nav", "goblin.tqm", "goblin_burn.tqm", "goblin_skin.txt"})
             std::filesystem::copy_file(models / name, fuzzsupport::workDir() / name,
                                        std::filesystem::copy_options::overwrite_existing);
         return true;

@@ -1,7 +1,7 @@
 // Entity description files: the frame of the file, the single-mesh section and the finishing steps.
 #include "world/loading/modelfilereader.hpp"
 
-#include "render/tests/meshfixture.hpp"
+#include "world/loading/tests/edfreads.hpp"
 
 #include "render/boundingvolume.hpp"
 #include "render/importconventions.hpp"
@@ -30,60 +30,8 @@
 
 namespace
 {
-// The reads of one test: the crate's mesh file in the work folder, a fresh entity per read.
-struct EdfReads
-{
-    void setUpFiles()
-    {
-        SysMetaFile::setUseMetaFile(false);
-        W4dManager::instance().attributeMaskSet().define("fly", 0);
-        std::filesystem::copy_file(testsupport::demoDir() / "models/cube.tqm", testsupport::workDir() / "cube.tqm",
-                                   std::filesystem::copy_options::overwrite_existing);
-    }
-
-    // Reads the text as "test.edf" in the work folder; the reported text lands in `error`.
-    bool read(const std::string& text, const std::string& set = "")
-    {
-        testsupport::writeFile(testsupport::workDir() / "test.edf", text);
-        return readFile(SysPathName("test.edf"), set);
-    }
-
-    bool readFile(const SysPathName& path, const std::string& set = "")
-    {
-        // A fresh entity for every read, as the repository gives the reader.
-        pEntity = std::make_unique<W4dEntity>();
-        W4dModelFileReader reader;
-        ::testing::internal::CaptureStderr();
-        const bool ok = reader.read(pEntity.get(), path, string(set));
-        error = ::testing::internal::GetCapturedStderr();
-        hasSets = reader.hasResolutionSets();
-        return ok;
-    }
-
-    const W4dMeshObject* meshObject() const { return dynamic_cast<const W4dMeshObject*>(entity().physicalObject()); }
-    W4dEntity& entity() const { return *pEntity; }
-
-    std::unique_ptr<W4dEntity> pEntity;
-    std::string error;
-    bool hasSets = false;
-};
-
-class ModelFileTest : public ::testing::Test, protected EdfReads
-{
-protected:
-    void SetUp() override { setUpFiles(); }
-};
-
-// With the headless device, so that meshes have their vertices and bounds.
-class ModelFileDeviceTest : public RenMeshFixture, protected EdfReads
-{
-protected:
-    void SetUp() override
-    {
-        RenMeshFixture::SetUp();
-        setUpFiles();
-    }
-};
+using w4dloadingtest::ModelFileDeviceTest;
+using w4dloadingtest::ModelFileTest;
 
 const char* const twoLevels = "mesh cube.tqm cube\ndistance 0\nmesh cube.tqm cube\ndistance 50\n";
 } // namespace

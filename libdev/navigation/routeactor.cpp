@@ -1,0 +1,3 @@
+#include "navigation/routeactor.hpp"
+
+NavRouteActor::~NavRouteActor() = default;

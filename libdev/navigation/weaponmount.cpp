@@ -1,0 +1,33 @@
+#include "navigation/weaponmount.hpp"
+
+#include "world/entity.hpp"
+
+#include <ostream>
+
+NavWeaponMount::NavWeaponMount(NavManager& space, W4dEntity* pHolder, const MexTransform3d& muzzleOffset, float speed,
+                               float minRange, float range, double tanVerticalArc, double tanHorizontalArc)
+    : pSpace_(&space), pHolder_(pHolder), muzzleOffset_(muzzleOffset), speed_(speed), minRange_(minRange),
+      range_(range), tanVerticalArc_(tanVerticalArc), tanHorizontalArc_(tanHorizontalArc), arcsLimited_(1)
+{
+}
+
+NavWeaponMount::NavWeaponMount(NavManager& space, W4dEntity* pHolder, const MexTransform3d& muzzleOffset, float speed,
+                               float minRange, float range)
+    : pSpace_(&space), pHolder_(pHolder), muzzleOffset_(muzzleOffset), speed_(speed), minRange_(minRange),
+      range_(range), tanVerticalArc_(0.0), tanHorizontalArc_(0.0), arcsLimited_(0)
+{
+}
+
+const MexTransform3d& NavWeaponMount::currentMuzzleTransform()
+{
+    pHolder_->globalTransform().transform(muzzleOffset_, currentMuzzle_);
+    return currentMuzzle_;
+}
+
+std::ostream& operator<<(std::ostream& out, const NavWeaponMount& mount)
+{
+    out << "NavWeaponMount speed " << mount.speed() << " range " << mount.minRange() << " to " << mount.range();
+    if (mount.arcsLimited())
+        out << " arcs (tan) " << mount.tanVerticalArc() << " vertical " << mount.tanHorizontalArc() << " horizontal";
+    return out << " fire delay " << mount.fireDelay();
+}

@@ -1,0 +1,10 @@
+MODEL goblin.tqm
+DISTANCE 20
+MODEL goblin_burn.tqm
+DISTANCE 40
+MODEL cube.tqm
+MESH_RANGES head 5 10
+SHADOW_FIXED shadow.lod 0.1
+SHADOW_PROJ shadow.lod 0.2
+ANIMATION_DATA
+END

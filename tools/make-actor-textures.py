@@ -1,0 +1,52 @@
+#!/usr/bin/env python3
+"""Makes the textures of the physical actors under demo/models/textures (run from anywhere).
+
+- val3_a.tga: the texture with alpha over which start-up checks the colour-replacing technique.
+- healthbar.tga: the health bar; its left half (u below 0.5) is the empty part (dark red), its
+  right half the full part (green), both lighter towards v = 0.
+- goblin1_b.bmp to goblin8_b.bmp: the goblin's tunic in the colour of each race (the hues of the
+  demo's race colours), named in data/racemaps.dat.
+"""
+
+import colorsys
+import importlib.util
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+spec = importlib.util.spec_from_file_location("make_textures", os.path.join(HERE, "make-textures.py"))
+textures = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(textures)
+ROOT = textures.ROOT
+
+# Hues of races 1 to 8 in data/parmdata.dat's colours block.
+RACE_HUES = [0, 240, 120, 60, 30, 180, 270, 330]
+
+
+def main():
+    size = 32
+    val3 = [[(200, 200, 200, 255 if (x // 8 + y // 8) % 2 == 0 else 96) for x in range(size)] for y in range(size)]
+    textures.write_tga(os.path.join(ROOT, "val3_a.tga"), size, size, val3, True)
+
+    bar = []
+    for y in range(64):
+        light = (63 - y) * 2
+        row = []
+        for x in range(32):
+            row.append((120 + light, 10, 10, 255) if x < 16 else (10, 120 + light, 10, 255))
+        bar.append(row)
+    textures.write_tga(os.path.join(ROOT, "healthbar.tga"), 32, 64, bar, False)
+
+    for race, hue in enumerate(RACE_HUES, start=1):
+        rows = []
+        for y in range(16):
+            row = []
+            for x in range(16):
+                value = 0.75 + 0.25 * (((x // 4) + (y // 4)) % 2)
+                r, g, b = colorsys.hsv_to_rgb(hue / 360.0, 0.8, value)
+                row.append((int(r * 255), int(g * 255), int(b * 255), 255))
+            rows.append(row)
+        textures.write_bmp(os.path.join(ROOT, "goblin%d_b.bmp" % race), 16, 16, rows)
+
+
+if __name__ == "__main__":
+    main()
