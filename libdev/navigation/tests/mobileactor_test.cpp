@@ -297,6 +297,9 @@ TEST(NavMobileActor, HoldsOneDestinationAtATime)
     EXPECT_FALSE(actor.isMoving());
     EXPECT_FALSE(actor.impl().watch().isSet());
     EXPECT_TRUE(actor.impl().checkSatisfied());
+    // The listener hears the actor go while it still exists.
+    world.actors.clear();
+    EXPECT_EQ(listener.heard, "++s+x");
 }
 
 TEST(NavMobileActor, StopSuspendsUntilSynchronised)
