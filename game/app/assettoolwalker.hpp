@@ -1,9 +1,8 @@
 #pragma once
 // AssetToolPlanetWalker: walks the asset tool's root folder and its subfolders for planet files
-// ("*.psf"), reports each one it finds and names it on the tool's progress display.
-//
-// Loading each planet's level (which writes its pre-processed terrain) needs the terrain loader and
-// the scene graph; until they exist, the walk finds and reports the planets only.
+// ("*.psf"), reports each one it finds, names it on the tool's progress display and loads its level
+// into the tool's scene once, which writes the planet's pre-processed terrain file. With
+// keepExisting a planet whose pre-processed file exists is read from it instead.
 
 #include "system/directorywalker.hpp"
 
@@ -12,12 +11,14 @@
 #include <iosfwd>
 
 class AssetToolProgressReporter;
+class W4dScene;
 
 class AssetToolPlanetWalker : public SysDirectoryWalker
 {
 public:
     // Reports "Examining subdirectories".
-    AssetToolPlanetWalker(const SysPathName& root, AssetToolProgressReporter& reporter, bool keepExisting);
+    AssetToolPlanetWalker(const SysPathName& root, W4dScene& scene, AssetToolProgressReporter& reporter,
+                          bool keepExisting);
     ~AssetToolPlanetWalker() override;
 
     bool keepExisting() const { return keepExisting_; }
@@ -30,6 +31,7 @@ protected:
     ProcessFileResult processFile(const SysFileInfo& info) override;
 
 private:
+    W4dScene& scene_;
     AssetToolProgressReporter& reporter_;
     bool keepExisting_;
     ctl_vector<SysPathName> planetFiles_;

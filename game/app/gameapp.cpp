@@ -10,14 +10,22 @@
 #include "devices/time.hpp"
 #include "maths/coordsystem.hpp"
 #include "network/network.hpp"
-#include "render/camera.hpp"
+#include "maths/transform3d.hpp"
+#include "motion/persistentclasses.hpp"
 #include "render/device.hpp"
 #include "render/persistentclasses.hpp"
 #include "render/statistics.hpp"
 #include "simulation/timesources.hpp"
 #include "system/metafile.hpp"
 #include "system/registry.hpp"
+#include "utility/attributemaskset.hpp"
+#include "utility/attributemasksetparser.hpp"
+#include "world/camera.hpp"
 #include "world/manager.hpp"
+#include "world/persistentclasses.hpp"
+#include "world/root.hpp"
+#include "world/scene.hpp"
+#include "world/scenemanager.hpp"
 
 #include <cstdio>
 #include <filesystem>
@@ -158,13 +166,22 @@ bool GameApp::runAssetTool()
 {
     if (hasCurrentProgressReporter())
         currentProgressReporter().information("System is starting up...", 3);
+    w4dRegisterPersistentClasses();
+    physRegisterPersistentClasses();
     MexCoordSystem::instance().readFromRegistry();
     renRegisterPersistentClasses();
     const bool result = arguments_.size() >= 2;
 
-    pToolDevice_ = new RenDevice(window().sdlWindow(), windowed_, 640, 480);
-    pToolCamera_ = new RenPerspectiveCamera();
-    pToolReporter_ = AssetToolProgressReporter::install("generate_all_psbs Processing...", *pToolDevice_, *pToolCamera_);
+    pToolRoot_ = new W4dRoot(555);
+    W4dSceneManager* pSceneManager = new W4dSceneManager(new RenDevice(window().sdlWindow(), windowed_, 640, 480));
+    W4dManager::instance().sceneManager(pSceneManager);
+    pToolScene_ = new W4dScene(pToolRoot_);
+    pSceneManager->addScene(pSceneManager->scenes().size(), pToolScene_);
+    pToolCamera_ = new W4dPerspectiveCamera(pSceneManager, pToolRoot_, MexTransform3d());
+    pToolScene_->camera(pToolCamera_);
+    pToolDevice_ = pSceneManager->pDevice();
+    pToolReporter_ =
+        AssetToolProgressReporter::install("generate_all_psbs Processing...", *pToolDevice_, pToolCamera_->pRenCamera());
 
     // An option's value is the argument after it, when there is one.
     const auto valueOf = [this](char letter) {
@@ -172,10 +189,20 @@ bool GameApp::runAssetTool()
         return index >= 0 && std::size_t(index) + 1 < arguments_.size() ? arguments_[std::size_t(index) + 1]
                                                                          : string();
     };
+    const string attributes = findOption('a') >= 0 ? valueOf('a') : string("data/attributes.lst");
+    const SysPathName attributePath(attributes);
+    if (attributePath.existsAsFile())
+    {
+        UtlAttributeMaskSet* pSet = new UtlAttributeMaskSet();
+        if (UtlAttributeMaskSetParser().parse(attributePath, *pSet))
+            W4dManager::instance().attributeMaskSet(pSet);
+        else
+            delete pSet;
+    }
     SysPathName root;
     if (const string directory = valueOf('g'); !directory.empty())
         root = SysPathName(directory);
-    AssetToolPlanetWalker walker(root, *pToolReporter_, findOption('p') >= 0);
+    AssetToolPlanetWalker walker(root, *pToolScene_, *pToolReporter_, findOption('p') >= 0);
     walker.find();
 
     AssetToolProgressReporter::remove();

@@ -11,9 +11,11 @@
 #include <cstdint>
 
 class AssetToolProgressReporter;
-class RenCamera;
 class RenDevice;
 class VLGuiContextSequencer;
+class W4dPerspectiveCamera;
+class W4dRoot;
+class W4dScene;
 
 class GameApp : public AfxWin95App
 {
@@ -33,8 +35,9 @@ public:
     RunMode runMode() const { return runMode_; }
     bool isWindowed() const { return windowed_; }
     const VLGuiContextSequencer* sequencer() const { return pSequencer_; }
-    // The asset tool's device and progress reporter; null outside the tool.
+    // The asset tool's device (its scene manager's) and scene; null outside the tool.
     RenDevice* toolDevice() const { return pToolDevice_; }
+    W4dScene* toolScene() const { return pToolScene_; }
 
 protected:
     void loopCycle() override;
@@ -59,8 +62,11 @@ private:
     VLGuiContextSequencer* pSequencer_ = nullptr;
     bool windowed_ = false;
     RunMode runMode_ = PLAY;
-    // The tool's device and camera stay to the end of the process.
+    // The tool's root, scene and camera stay to the end of the process; the world manager's scene
+    // manager owns the device.
     AssetToolProgressReporter* pToolReporter_ = nullptr;
     RenDevice* pToolDevice_ = nullptr;
-    RenCamera* pToolCamera_ = nullptr;
+    W4dRoot* pToolRoot_ = nullptr;
+    W4dScene* pToolScene_ = nullptr;
+    W4dPerspectiveCamera* pToolCamera_ = nullptr;
 };

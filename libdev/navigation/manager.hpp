@@ -12,6 +12,7 @@
 
 class MexCircle2d;
 class MexPoint3d;
+class MexVec2;
 class NavClearanceTable;
 class NavLogicCallbacks;
 class NavManagerImpl;
@@ -67,6 +68,11 @@ public:
                                 ctl_vector<NavLogicObject>& out) const;
 
     bool isUnderCover(const MexPoint3d& point) const;
+    // Where the blocker could step so that the blocked actor gets by along the unit direction
+    // from where it stands: the spot on the ground (raised by the blocker's altitude while it
+    // flies); false when the blocker is not in the way or has nowhere to go.
+    bool stepAsidePoint(const NavMobileActor& blocked, const NavMobileActor& blocker, const MexVec2& direction,
+                        MexPoint3d& out) const;
     // The handles of the enabled ordinary obstacles that meet the circle and that pExclude (when
     // given) does not match, each once.
     void obstaclesInCircle(const MexCircle2d& circle, const NavObstacleFilter* pExclude,

@@ -63,6 +63,8 @@ public:
     std::uint32_t largestBody() const;
 
     RenTextureMemoryManager& memoryManager();
+    // The manager always runs with its memory manager.
+    bool hasMemoryManager() const { return true; }
     // From the device's frame: they drive the memory manager.
     void startFrame();
     void endFrame();

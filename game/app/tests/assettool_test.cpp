@@ -1,5 +1,6 @@
-// The asset tool: its progress reporter on a headless device, and the -g run of the game's
-// application over a folder of planet files (in a process of its own).
+// The asset tool: its progress reporter on a headless device, the -g run of the game's
+// application over a folder of planet files (in a process of its own), and the program over a copy
+// of the demo game root.
 
 #include "game/app/assettoolreporter.hpp"
 #include "game/app/gameapp.hpp"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,6 +28,12 @@ namespace
 std::size_t presents()
 {
     return gfx::Trace::instance().count("present");
+}
+
+std::string programPath()
+{
+    const char* build = std::getenv("VL2_BUILD_DIR");
+    return std::string(build ? build : ".") + "/game/app/vl2";
 }
 } // namespace
 
@@ -115,5 +123,33 @@ TEST(AssetTool, WalksThePlanetFilesOfTheRootAndItsSubfolders)
     EXPECT_EQ(errors.texts, (std::vector<std::string>{"0 Disabling System keys with hook.\n", "0 Multithreaded D3D.\n",
                                                       "0 Examining subdirectories",
                                                       "0 Found PSF file planets\\greenvale.psf\n",
-                                                      "0 Found PSF file planets\\sub\\Rock.PSF\n"}));
+                                                      "11 Level description planets\\greenvale.psf: the header gives zero "
+                                                      "sizes or counts; the level has no tiles\n",
+                                                      "0 Found PSF file planets\\sub\\Rock.PSF\n",
+                                                      "11 Level description planets\\sub\\Rock.PSF: the header gives zero "
+                                                      "sizes or counts; the level has no tiles\n"}));
+    EXPECT_FALSE(std::filesystem::exists("pdata")) << "empty levels leave nothing to keep";
+}
+
+TEST(AssetToolProgram, WritesThePreProcessedTerrainOfEveryPlanetInTheGameRootAndKeepsItWithP)
+{
+    // The demo game root, with no pre-processed terrain yet.
+    std::filesystem::copy(testsupport::demoDir(), ".", std::filesystem::copy_options::recursive);
+    const std::filesystem::path persisted = "PData/greenvale.mesh_set_low.psb";
+    std::filesystem::remove(persisted);
+    const std::vector<std::string> environment{"ASAN_OPTIONS=allow_user_segv_handler=1:detect_leaks=0"};
+    std::string output;
+    ASSERT_EQ(testsupport::runProgram({programPath(), "-g", "."}, environment, &output), 0) << output;
+    ASSERT_TRUE(std::filesystem::is_regular_file(persisted)) << output;
+    const std::string written = testsupport::readFile(persisted);
+    EXPECT_GT(written.size(), 1000u);
+
+    // With -p the file is read, not written again.
+    std::filesystem::last_write_time(persisted, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    const auto stamp = std::filesystem::last_write_time(persisted);
+    ASSERT_EQ(testsupport::runProgram({programPath(), "-g", ".", "-p"}, environment, &output), 0) << output;
+    EXPECT_EQ(std::filesystem::last_write_time(persisted), stamp);
+    ASSERT_EQ(testsupport::runProgram({programPath(), "-g", "."}, environment, &output), 0) << output;
+    EXPECT_NE(std::filesystem::last_write_time(persisted), stamp) << "without -p every planet is rebuilt";
+    EXPECT_EQ(testsupport::readFile(persisted), written);
 }

@@ -1,5 +1,7 @@
 #include "navigation/impl/managerimpl.hpp"
 
+#include "navigation/avoidancearea.hpp"
+#include "navigation/avoidanceareabody.hpp"
 #include "navigation/beacongraph.hpp"
 #include "navigation/grid.hpp"
 #include "navigation/gridcircle.hpp"
@@ -48,6 +50,7 @@ NavManagerImpl::NavManagerImpl(NavManager* pFacade, NavTerrain* pTerrain, NavRac
 {
     pHeightRegions_->reserve(4);
     mobileActors_.reserve(128);
+    avoidanceAreas_.reserve(16);
     if (networkGame)
         pSync_ = std::make_unique<SyncState>();
     interiorAttribute_ = W4dManager::instance().attributeMaskSet().mask("interior");
@@ -64,6 +67,9 @@ NavManagerImpl::NavManagerImpl(NavManager* pFacade, NavTerrain* pTerrain, NavRac
 
 NavManagerImpl::~NavManagerImpl()
 {
+    // Each area leaves the list as its handle goes.
+    while (!avoidanceAreas_.empty())
+        delete avoidanceAreas_.back()->handle();
     // Each region takes itself out of the vector as it goes.
     while (!pHeightRegions_->empty())
         delete pHeightRegions_->back();
@@ -111,6 +117,7 @@ void NavManagerImpl::update()
     }
     const double now = W4dManager::instance().time();
     SimManager::instance().executeDueEvents();
+    expireAvoidanceAreas(now);
     stepBallisticBodies(now);
     stepSweepWaves(now);
     pGroundGraph_->serveSearches(routeBudgetPerFrame);
@@ -119,6 +126,31 @@ void NavManagerImpl::update()
         pSight->dueCheck();
     if (pFogOfWar_)
         pFogOfWar_->update(*pFacade_);
+}
+
+void NavManagerImpl::expireAvoidanceAreas(double now)
+{
+    if (avoidanceAreas_.empty())
+        return;
+    // Gathered first: each deletion takes its area out of the list.
+    ctl_pvector<NavAvoidanceArea> expired;
+    for (const NavAvoidanceAreaBody* pArea : avoidanceAreas_)
+        if (pArea->expiryTime() < now)
+            expired.push_back(pArea->handle());
+    for (NavAvoidanceArea* pHandle : expired)
+        delete pHandle;
+}
+
+void NavManagerImpl::addAvoidanceArea(NavAvoidanceAreaBody* pArea)
+{
+    avoidanceAreas_.push_back(pArea);
+}
+
+void NavManagerImpl::removeAvoidanceArea(NavAvoidanceAreaBody* pArea)
+{
+    const auto at = std::find(avoidanceAreas_.begin(), avoidanceAreas_.end(), pArea);
+    if (at != avoidanceAreas_.end())
+        avoidanceAreas_.erase(at);
 }
 
 void NavManagerImpl::addMobileActor(NavMobileActorImpl* pBody)

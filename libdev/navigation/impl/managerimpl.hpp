@@ -16,6 +16,7 @@
 #include <memory>
 
 class MexCircle2d;
+class NavAvoidanceAreaBody;
 class NavBallisticBody;
 class MexPoint2d;
 class MexPoint3d;
@@ -72,6 +73,15 @@ public:
     void addHeightRegion(NavGridCircle* pRegion);
     void removeHeightRegion(NavGridCircle* pRegion);
     const ctl_pvector<NavGridCircle>& heightRegions() const { return *pHeightRegions_; }
+
+    // Each area registers itself once and unregisters when destroyed.
+    void addAvoidanceArea(NavAvoidanceAreaBody* pArea);
+    void removeAvoidanceArea(NavAvoidanceAreaBody* pArea);
+    const ctl_pvector<NavAvoidanceAreaBody>& avoidanceAreas() const { return avoidanceAreas_; }
+    // The nearest a detour vertex may be to the actor: the largest clearance when the last area
+    // was made.
+    float minDetourDistance() const { return minDetourDistance_; }
+    void minDetourDistance(float distance) { minDetourDistance_ = distance; }
 
     // Each body registers itself once and unregisters when destroyed; registering raises the
     // largest clearances to the body's, which nothing lowers or raises later.
@@ -197,6 +207,8 @@ public:
     std::size_t sightTargetsInCircle(const MexPoint2d& point, float radius, ctl_pvector<NavImmobileSight>& out) const;
 
 private:
+    // Deletes, through their handles, the areas whose expiry time is before the world time.
+    void expireAvoidanceAreas(double now);
     // Steps of the update.
     void stepBallisticBodies(double now);
     void stepSweepWaves(double now);
@@ -217,6 +229,8 @@ private:
     double onScreenLosInterval_ = 1.0;
     std::int32_t maxLocalIntersectsPerIteration_ = 75;
     ctl_pvector<NavMobileActorImpl> mobileActors_;
+    ctl_pvector<NavAvoidanceAreaBody> avoidanceAreas_;
+    float minDetourDistance_ = 0.0f;
     NavClearanceTable clearanceTable_;
     NavTerrain* pTerrain_;
     std::unique_ptr<ctl_pvector<NavGridCircle>> pHeightRegions_;

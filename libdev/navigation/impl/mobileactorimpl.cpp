@@ -5,6 +5,7 @@
 #include "navigation/flightdata.hpp"
 #include "navigation/grid.hpp"
 #include "navigation/gridcell.hpp"
+#include "navigation/group.hpp"
 #include "navigation/impl/managerimpl.hpp"
 #include "navigation/impl/mobilesensor.hpp"
 #include "navigation/impl/modechooser.hpp"
@@ -82,6 +83,9 @@ NavMobileActorImpl::NavMobileActorImpl(NavMobileActor* pFacade, W4dEntity* pEnti
 
 NavMobileActorImpl::~NavMobileActorImpl()
 {
+    // A group not yet dissolved is left too: it must not keep a member that is gone.
+    if (group_.isSet())
+        group_->remove(*pFacade_);
     if (pCell_)
         pCell_->removeActor(this);
     pCell_ = nullptr;
@@ -93,7 +97,18 @@ NavMobileActorImpl::~NavMobileActorImpl()
     pCurrentAnimator_ = nullptr;
     pModeChooser_.reset();
     pSensor_.reset();
+    group_.reset();
     watch_.reset();
+}
+
+void NavMobileActorImpl::group(const CtlCountedPtr<NavGroup>& group) { group_ = group; }
+
+void NavMobileActorImpl::leaveDissolvedGroup()
+{
+    if (!group_.isSet() || !group_->dissolved())
+        return;
+    group_->remove(*pFacade_);
+    group_.reset();
 }
 
 double NavMobileActorImpl::worldTime() const { return W4dManager::instance().time(); }
@@ -239,6 +254,8 @@ NavMobileActorImpl::Destination NavMobileActorImpl::setDestination(const Destina
 {
     if (!destination.isSet())
         return Destination();
+    if (!watch_.isSet())
+        leaveDissolvedGroup();
     if (motion_.hasMotion() && motion_.motion().holder() == destination.holder())
         return destination;
     Destination previous = motion_.motion();
@@ -260,6 +277,7 @@ NavMobileActorImpl::Destination NavMobileActorImpl::setDestination(const Destina
 
 void NavMobileActorImpl::cancelDestination()
 {
+    leaveDissolvedGroup();
     watch_.reset();
     checkSatisfied_ = true;
     motion_.releaseMotion();
@@ -268,12 +286,15 @@ void NavMobileActorImpl::cancelDestination()
 
 void NavMobileActorImpl::stopAndClear()
 {
+    if (!watch_.isSet())
+        leaveDissolvedGroup();
     notifyStopped();
     motion_.releaseMotion();
 }
 
 void NavMobileActorImpl::setPeriodicCheck(const Watch& watch)
 {
+    leaveDissolvedGroup();
     if (watch.holder() != watch_.holder())
         watch_ = watch;
     checkSatisfied_ = false;
@@ -281,6 +302,7 @@ void NavMobileActorImpl::setPeriodicCheck(const Watch& watch)
 
 void NavMobileActorImpl::clearPeriodicCheck()
 {
+    leaveDissolvedGroup();
     watch_.reset();
     checkSatisfied_ = true;
 }

@@ -27,6 +27,7 @@ class MexTransform3d;
 class NavDestination;
 class NavFlightData;
 class NavGridCell;
+class NavGroup;
 class NavLocomotionAnimator;
 class NavMobileActor;
 class NavMobileActorObserver;
@@ -146,6 +147,11 @@ public:
     const NavMotionSlot& motion() const { return motion_; }
     NavSensor& sensor() const { return *pSensor_; }
     const Watch& watch() const { return watch_; }
+    // The group move the body belongs to, if any.
+    const CtlCountedPtr<NavGroup>& group() const { return group_; }
+    void group(const CtlCountedPtr<NavGroup>& group);
+    // Leaves a group that its handle has dissolved.
+    void leaveDissolvedGroup();
 
     // Destinations and checks.
     bool hasMotion() const { return motion_.hasMotion(); }
@@ -265,6 +271,7 @@ private:
     Watch watch_;
     std::unique_ptr<NavModeChooser> pModeChooser_;
     std::unique_ptr<NavSensor> pSensor_;
+    CtlCountedPtr<NavGroup> group_;
     std::unique_ptr<NavFlightData> pFlightData_;
     std::uint32_t passAttributes_ = 0;
     std::uint32_t attributes_ = 0;

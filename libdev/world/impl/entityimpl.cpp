@@ -230,21 +230,39 @@ void perWrite(PerOstream& out, const W4dEntity& entity)
     out << static_cast<const W4dEntityImpl*>(entity.pImpl_);
 }
 
+namespace
+{
+// The links must agree both ways, or deleting the tree would walk lists that do not end.
+bool linksAgree(const W4dEntity& entity)
+{
+    const W4dEntity* pChild = entity.pFirstChild();
+    const W4dEntity* pNext = entity.pNextSibling();
+    return pChild != &entity && pNext != &entity && entity.pParent() != &entity &&
+           (!pChild || (pChild->pParent() == &entity && !pChild->pPreviousSibling())) &&
+           (!pNext || (pNext->pPreviousSibling() == &entity && pNext->pParent() == entity.pParent()));
+}
+
+// Entities read inside the outermost entity being read: a tree entered below its top (a leaf
+// first) meets its ancestors and siblings while they are still being read, so the links are
+// checked once the outermost entity is done.
+thread_local int entityReadDepth = 0;
+thread_local ctl_vector<const W4dEntity*> entitiesToCheck;
+} // namespace
+
 void perRead(PerIstream& in, W4dEntity& entity)
 {
+    ++entityReadDepth;
     in >> entity.pParent_ >> entity.pFirstChild_ >> entity.pPrevSibling_ >> entity.pNextSibling_;
     delete entity.pImpl_;
     entity.pImpl_ = nullptr;
     perReadOwnedPointer(in, entity.pImpl_);
-    // The links must agree both ways, or deleting the tree would walk lists that do not end.
-    const W4dEntity* pChild = entity.pFirstChild_;
-    const W4dEntity* pNext = entity.pNextSibling_;
-    const bool consistent =
-        pChild != &entity && pNext != &entity && entity.pParent_ != &entity &&
-        (!pChild || (pChild->pParent_ == &entity && !pChild->pPrevSibling_)) &&
-        (!pNext || (pNext->pPrevSibling_ == &entity && pNext->pParent_ == entity.pParent_));
-    if (!consistent && !in.failed())
-        in.fail("an entity whose tree links disagree");
+    entitiesToCheck.push_back(&entity);
+    if (--entityReadDepth != 0)
+        return;
+    for (const W4dEntity* pRead : entitiesToCheck)
+        if (!linksAgree(*pRead) && !in.failed())
+            in.fail("an entity whose tree links disagree");
+    entitiesToCheck.clear();
 }
 
 std::ostream& operator<<(std::ostream& out, const W4dEntityImpl& impl)
