@@ -121,6 +121,9 @@ void NavManagerImpl::update()
     stepSweepWaves(now);
     pGroundGraph_->serveSearches(routeBudgetPerFrame);
     pFlyingGraph_->serveSearches(routeBudgetPerFrame);
+    // In registration order; the count is read anew as a step may add or remove bodies.
+    for (std::size_t i = 0; i < mobileActors_.size(); ++i)
+        mobileActors_[i]->step();
     if (pFogOfWar_)
         pFogOfWar_->update(*pFacade_);
 }
