@@ -101,6 +101,7 @@ persistence, read a graph | persistence_bench:BM_PersistenceRead<Node> | persist
 frame, a draw per triangle | gfx_bench:layerPerTriangle | gfx_bench:plainPerTriangle | time
 frame, one draw | gfx_bench:layerOneDraw | gfx_bench:plainOneDraw | time
 archive entry open, 5,000 entries (against loose files) | system_bench:BM_OpenArchiveEntry/5000 | system_bench:BM_OpenLooseFile | time
+route searches, 64 on 1,000 beacons (against a plain A*) | navigation_route_bench:BM_NavRouteSearch | navigation_route_bench:BM_PlainAStar | time
 """
 
 folder = sys.argv[1]

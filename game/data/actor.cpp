@@ -2,8 +2,10 @@
 
 #include "base/debugprint.hpp"
 #include "game/data/actorimpl.hpp"
+#include "game/data/dataparser.hpp"
 #include "game/data/materialoverlay.hpp"
 #include "game/data/objectdata.hpp"
+#include "game/data/racechanger.hpp"
 #include "maths/point3d.hpp"
 #include "maths/transform3d.hpp"
 #include "maths/vec3.hpp"
@@ -16,6 +18,7 @@
 #include "world/entity.hpp"
 #include "world/entityrepository.hpp"
 #include "world/linkiterator.hpp"
+#include "world/materialvariant.hpp"
 #include "world/physicalobject.hpp"
 
 #include <cmath>
@@ -77,6 +80,11 @@ void VLPhysActor::switchToDamagedForm()
 {
 }
 
+bool VLPhysActor::isComplete() const
+{
+    return pImpl_ != nullptr && pImpl_->pEntity != nullptr;
+}
+
 W4dEntity& VLPhysActor::entity() const
 {
     return *pImpl_->pEntity;
@@ -95,7 +103,7 @@ void VLPhysActor::setTransform(const MexTransform3d& globalTransform)
 const VLPhysObjectData* VLPhysActor::initialObjectData() const
 {
     if (pImpl_->upgradeIndex != 0 && !pImpl_->classHistory.empty())
-        return pImpl_->classHistory.front();
+        return VLPhysDataParser::instance().objectData(pImpl_->classHistory.front());
     return objectData();
 }
 
@@ -107,6 +115,15 @@ VLPhysRace VLPhysActor::race() const
 void VLPhysActor::setRace(VLPhysRace race)
 {
     pImpl_->race = race;
+    if (race != NO_RACE)
+        applyRaceTextures(race, pImpl_->upgradeLevel);
+}
+
+void VLPhysActor::applyRaceTextures(VLPhysRace race, std::uint32_t level)
+{
+    const W4dMaterialVariant* pSubstitution = VLPhysRaceChanger::instance().substitution(*this, race, level);
+    if (pSubstitution)
+        pSubstitution->applyToMatchingLinks(*pImpl_->pEntity);
 }
 
 std::uint32_t VLPhysActor::upgradeLevel() const
@@ -141,11 +158,13 @@ void VLPhysActor::upgrade()
     VLPhysActorImpl& impl = *pImpl_;
     ++impl.upgradeLevel;
     ++impl.upgradeIndex;
-    impl.classHistory.push_back(pClass);
+    impl.classHistory.push_back(pClass->name());
     const string upgradeName = pClass->upgrade(1);
     changeToUpgradeClass(impl.upgradeLevel);
     replaceLinkVisuals(upgradeName);
     removeMaterialOverlay(impl.pEntity);
+    if (impl.race != NO_RACE)
+        applyRaceTextures(impl.race, impl.upgradeLevel);
 }
 
 void VLPhysActor::downgrade()
@@ -155,9 +174,11 @@ void VLPhysActor::downgrade()
         return;
     --impl.upgradeIndex;
     impl.upgradeLevel = impl.upgradeIndex;
-    changeToClass(impl.classHistory.back()->name());
-    for (const VLPhysObjectData* pClass : impl.classHistory)
-        replaceLinkVisuals(pClass->name());
+    changeToClass(impl.classHistory.back());
+    for (const string& className : impl.classHistory)
+        replaceLinkVisuals(className);
+    if (impl.race != NO_RACE)
+        applyRaceTextures(impl.race, impl.upgradeLevel);
     impl.classHistory.pop_back();
 }
 
@@ -189,6 +210,8 @@ void VLPhysActor::restoreLook()
     const std::uint32_t nUpgrades = impl.upgradeIndex;
     impl.upgradeIndex = 0;
     impl.upgradeLevel = 0;
+    if (impl.race != NO_RACE)
+        applyRaceTextures(impl.race, 0);
     for (std::uint32_t i = 0; i < nUpgrades; ++i)
         upgrade();
 }

@@ -38,6 +38,8 @@ public:
     virtual void changeToUpgradeClass(std::uint32_t upgradeLevel);
     virtual void changeToClass(const string& className);
     virtual void switchToDamagedForm();
+    // False for an actor that a damaged saved game left without its parts.
+    virtual bool isComplete() const;
 
     W4dEntity& entity() const;
     const MexTransform3d& globalTransform() const;
@@ -47,9 +49,12 @@ public:
     const VLPhysObjectData* initialObjectData() const;
 
     VLPhysRace race() const;
+    // A race other than 0 applies its textures at the current upgrade level.
     void setRace(VLPhysRace race);
     std::uint32_t upgradeLevel() const;
     std::uint32_t upgradeIndex() const;
+    // The race changer's substitution of the race at the level, on the entity and its links.
+    void applyRaceTextures(VLPhysRace race, std::uint32_t level);
 
     // To the class's upgrade: the upgrade model's meshes go on the same-named links. Nothing for
     // a class without an upgrade.

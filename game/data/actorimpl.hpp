@@ -2,6 +2,7 @@
 // The state every physical actor has: its entity, its upgrade counters, its race and the classes
 // it had before each upgrade.
 
+#include "containers/string.hpp"
 #include "game/data/race.hpp"
 #include "persistence/constructor.hpp"
 
@@ -11,7 +12,6 @@
 
 class PerIstream;
 class PerOstream;
-class VLPhysObjectData;
 class W4dEntity;
 
 class VLPhysActorImpl
@@ -30,6 +30,6 @@ public:
     std::uint32_t upgradeLevel = 0;
     std::uint32_t upgradeIndex = 0;
     VLPhysRace race = NO_RACE;
-    // Oldest first; not owned.
-    std::vector<const VLPhysObjectData*> classHistory;
+    // The classes by name, oldest first: a reload of the parameter data makes new class data.
+    std::vector<string> classHistory;
 };

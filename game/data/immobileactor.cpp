@@ -97,6 +97,11 @@ void VLPhysImmobileActor::switchToDamagedForm()
     impl.makeToplessEntity();
 }
 
+bool VLPhysImmobileActor::isComplete() const
+{
+    return VLPhysActor::isComplete() && pImmobileImpl_ != nullptr;
+}
+
 void VLPhysImmobileActor::setToplessMode(int mode)
 {
     VLPhysImmobileActorImpl& impl = *pImmobileImpl_;

@@ -24,6 +24,7 @@ public:
     const VLPhysObjectData* objectData() const override;
     // The class becomes its damaged form, with that form's topless entity.
     void switchToDamagedForm() override;
+    bool isComplete() const override;
 
     const VLPhysImmobileObjectData* immobileObjectData() const;
 

@@ -98,6 +98,11 @@ void VLPhysMobileActor::changeToUpgradeClass(std::uint32_t)
     impl.lookUpClass();
 }
 
+bool VLPhysMobileActor::isComplete() const
+{
+    return VLPhysActor::isComplete() && pMobileImpl_ != nullptr;
+}
+
 void VLPhysMobileActor::changeToClass(const string& className)
 {
     pMobileImpl_->className = className;

@@ -25,6 +25,7 @@ public:
     bool isMobile() const override { return true; }
     void changeToUpgradeClass(std::uint32_t upgradeLevel) override;
     void changeToClass(const string& className) override;
+    bool isComplete() const override;
 
     const VLPhysMobileObjectData* mobileObjectData() const;
     const string& className() const;

@@ -1,6 +1,7 @@
 #include "navigation/ballisticbody.hpp"
 
 #include "navigation/impl/managerimpl.hpp"
+#include "navigation/impl/mobileactorimpl.hpp"
 #include "navigation/manager.hpp"
 #include "navigation/projectileowner.hpp"
 #include "navigation/spacebody.hpp"
@@ -30,6 +31,20 @@ NavBallisticBody::~NavBallisticBody()
         delete pEntity_;
 }
 
+namespace
+{
+const NavRaceFilter* filterOf(const CtlCountedPtr<NavRaceFilter>& filter)
+{
+    return filter.isSet() ? filter.operator->() : nullptr;
+}
+} // namespace
+
+void NavBallisticBody::setFilter(const CtlCountedPtr<NavRaceFilter>& filter)
+{
+    if (filterOf(filter) != filterOf(filter_))
+        filter_ = filter;
+}
+
 void NavBallisticBody::update(double now)
 {
     bool done = now >= endTime_;
@@ -43,8 +58,15 @@ void NavBallisticBody::update(double now)
         const MexLine3d flown(lastPosition_, position);
         bool met = false;
         float distance = 0.0f;
+        NavMobileActorImpl* pActor = nullptr;
+        if (pSpace_->nearestActorOnSegment(flown, filterOf(filter_), pActor, distance))
+        {
+            met = true;
+            outcome = ACTOR;
+            pMet = pActor->entity();
+        }
         // Only the impact the launch plan predicted is tested, and only from its time on.
-        if (now >= impactTime_ && hitKind_ == GROUND)
+        else if (now >= impactTime_ && hitKind_ == GROUND)
         {
             if (pSpace_->terrain().intersectGround(flown, distance))
             {

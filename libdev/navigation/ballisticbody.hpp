@@ -3,9 +3,13 @@
 // the body tests the stretch flown since the last frame, from the predicted impact time on,
 // against the kind of impact the launch plan predicted (the ground or the obstacles). When
 // something is met or the flight time is over it stops the entity at the point of contact and
-// tells its owner, which says how long the entity stays before it is deleted. It registers with
+// tells its owner, which says how long the entity stays before it is deleted. Mobile actors on
+// the way are hit at any time of the flight, except those the body's filter matches. It registers with
 // the space, which steps it and deletes its owner once it has finished.
 
+#include "navigation/racefilter.hpp"
+
+#include "containers/countedptr.hpp"
 #include "maths/point3d.hpp"
 
 #include <cstdint>
@@ -35,6 +39,8 @@ public:
     NavBallisticBody(const NavBallisticBody&) = delete;
     NavBallisticBody& operator=(const NavBallisticBody&) = delete;
 
+    // Nothing happens when the body holds that filter already.
+    void setFilter(const CtlCountedPtr<NavRaceFilter>& filter);
     void update(double now);
 
     bool finished() const { return finished_; }
@@ -55,6 +61,7 @@ private:
     NavManagerImpl* pSpace_;
     NavProjectileOwner* pOwner_;
     W4dEntity* pEntity_;
+    CtlCountedPtr<NavRaceFilter> filter_;
     std::int32_t hitKind_ = 0;
     bool finished_ = false;
     bool ownsEntity_ = true;

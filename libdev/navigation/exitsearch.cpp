@@ -7,7 +7,7 @@
 
 namespace
 {
-float costOf(const NavBeacon& beacon) { return beacon.g; }
+constexpr auto costOf = [](const NavBeacon& beacon) { return beacon.g; };
 } // namespace
 
 NavExitSearch::NavExitSearch(NavBeacon* pStart, float clearance)

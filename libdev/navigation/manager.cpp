@@ -1,6 +1,14 @@
 #include "navigation/manager.hpp"
 
+#include "navigation/freepositionsearch.hpp"
 #include "navigation/impl/managerimpl.hpp"
+#include "navigation/impl/mobileactorimpl.hpp"
+#include "navigation/mobileactor.hpp"
+#include "navigation/obstaclefilter.hpp"
+#include "navigation/racefilter.hpp"
+#include "navigation/terrain.hpp"
+
+#include "maths/point3d.hpp"
 
 #include <ostream>
 
@@ -56,7 +64,35 @@ void NavManager::obstaclesInCircle(const MexCircle2d& circle, const NavObstacleF
     pImpl_->obstaclesInCircle(circle, pExclude, out);
 }
 
+bool NavManager::stepAsidePoint(const NavMobileActor& blocked, const NavMobileActor& blocker,
+                                const MexVec2& direction, MexPoint3d& out) const
+{
+    const NavMobileActorImpl& stepper = blocker.impl();
+    const NavMobileActorImpl& passer = blocked.impl();
+    const MexPoint2d from(stepper.position().x(), stepper.position().y());
+    NavFreePositionSearch search(*pImpl_, from, stepper.clearance(), {}, {}, false);
+    MexPoint2d spot;
+    if (!search.findStepAside(stepper, passer, MexPoint2d(passer.position().x(), passer.position().y()), direction,
+                              spot))
+        return false;
+    float z = pImpl_->terrain().height(spot.x(), spot.y());
+    if (stepper.currentMotionMode() != NavMotionMode::GROUND)
+        z += stepper.state().altitude;
+    out.set(spot.x(), spot.y(), z);
+    return true;
+}
+
 std::ostream& operator<<(std::ostream& out, const NavManager& space)
 {
     return out << space.impl();
+}
+
+std::uint32_t NavManager::writeSyncPacket(std::uint8_t* buffer, std::uint32_t capacity, double lead)
+{
+    return pImpl_->writeSyncPacket(buffer, capacity, lead);
+}
+
+bool NavManager::readSyncPacket(const std::uint8_t* body, std::size_t length)
+{
+    return pImpl_->readSyncPacket(body, length);
 }

@@ -12,6 +12,7 @@
 
 class MexCircle2d;
 class MexPoint3d;
+class MexVec2;
 class NavClearanceTable;
 class NavLogicCallbacks;
 class NavManagerImpl;
@@ -67,10 +68,20 @@ public:
                                 ctl_vector<NavLogicObject>& out) const;
 
     bool isUnderCover(const MexPoint3d& point) const;
+    // Where the blocker could step so that the blocked actor gets by along the unit direction
+    // from where it stands: the spot on the ground (raised by the blocker's altitude while it
+    // flies); false when the blocker is not in the way or has nowhere to go.
+    bool stepAsidePoint(const NavMobileActor& blocked, const NavMobileActor& blocker, const MexVec2& direction,
+                        MexPoint3d& out) const;
     // The handles of the enabled ordinary obstacles that meet the circle and that pExclude (when
     // given) does not match, each once.
     void obstaclesInCircle(const MexCircle2d& circle, const NavObstacleFilter* pExclude,
                            ctl_pvector<NavObstacle>& out) const;
+
+    // Network game: the navigation-space packet of the actors driven here that changed, and the
+    // targets of the copies named in one received (length: the body's bytes).
+    std::uint32_t writeSyncPacket(std::uint8_t* buffer, std::uint32_t capacity, double lead);
+    bool readSyncPacket(const std::uint8_t* body, std::size_t length);
 
     NavManagerImpl& impl() const { return *pImpl_; }
 

@@ -55,6 +55,12 @@ double NavProjectileOwner::hitObject(const MexTransform3d&, W4dEntity*)
     return 0.0;
 }
 
+void NavProjectileOwner::setFilter(const CtlCountedPtr<NavRaceFilter>& filter)
+{
+    if (pBody_)
+        pBody_->setFilter(filter);
+}
+
 W4dEntity* NavProjectileOwner::entity() const
 {
     return pBody_ ? pBody_->entity() : nullptr;

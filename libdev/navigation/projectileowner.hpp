@@ -5,6 +5,10 @@
 // muzzle outside every domain fires nothing: the owner keeps no body and no entity, and since
 // the space never hears of it, its creator deletes it at once.
 
+#include "navigation/racefilter.hpp"
+
+#include "containers/countedptr.hpp"
+
 #include <iosfwd>
 
 class MexTransform3d;
@@ -27,6 +31,9 @@ public:
     virtual double landed(const MexTransform3d& final);
     virtual double hitGround(const MexTransform3d& final);
     virtual double hitObject(const MexTransform3d& final, W4dEntity* pMet);
+
+    // The body's actor test skips what the filter matches.
+    void setFilter(const CtlCountedPtr<NavRaceFilter>& filter);
 
     bool hasBody() const { return pBody_ != nullptr; }
     // Null without a body.

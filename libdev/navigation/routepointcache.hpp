@@ -4,19 +4,27 @@
 // beacon in the open by which a flier leaves. Each is computed at most once per point; moving
 // the point by less than 0.0001 on every axis keeps them.
 
+#include "navigation/mobileactorroute.hpp"
+
 #include "maths/point3d.hpp"
 
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 
 class NavBeacon;
 class NavBeaconGraph;
+class NavMobileActorImpl;
 class NavRouteActor;
 
 class NavRoutePointCache
 {
 public:
+    explicit NavRoutePointCache(NavMobileActorImpl* pActor) : body_(std::in_place, *pActor), pActor_(&*body_) {}
     explicit NavRoutePointCache(const NavRouteActor* pActor) : pActor_(pActor) {}
+
+    NavRoutePointCache(const NavRoutePointCache&) = delete;
+    NavRoutePointCache& operator=(const NavRoutePointCache&) = delete;
 
     // False, keeping everything, when the point is (within 0.0001) the cached one.
     bool setPoint(const MexPoint3d& point);
@@ -41,6 +49,7 @@ private:
 
     MexPoint3d point_;
     float exitHeight_ = 0.0f;
+    std::optional<NavMobileActorRoute> body_;
     const NavRouteActor* pActor_;
     NavBeacon* pGroundBeacon_ = nullptr;
     NavBeacon* pFlightBeacon_ = nullptr;

@@ -11,7 +11,8 @@
 
 namespace
 {
-float estimate(const NavBeacon& beacon) { return beacon.f; }
+// A lambda, so that the list's scans compare inline.
+constexpr auto estimate = [](const NavBeacon& beacon) { return beacon.f; };
 } // namespace
 
 NavRouteSearch::NavRouteSearch(NavBeaconGraph* pGraph, NavBeacon* pStart, NavBeacon* pGoal, float clearance)

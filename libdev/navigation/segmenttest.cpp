@@ -24,6 +24,8 @@ MexLine3d cutAt(const MexLine3d& segment, float distance)
 
 NavSegmentTest::NavSegmentTest(NavManager& space) : pSpace_(&space.impl()) {}
 
+NavSegmentTest::~NavSegmentTest() = default;
+
 NavSegmentTest::Hit NavSegmentTest::firstHit(const MexLine3d& segment, float& distance, W4dEntity*& pHit) const
 {
     Hit result = NOTHING;

@@ -26,6 +26,7 @@ public:
     };
 
     explicit NavSegmentTest(NavManager& space);
+    ~NavSegmentTest();
 
     void setTestActors(bool test) { testActors_ = test; }
     void setTestObstacles(bool test) { testObstacles_ = test; }

@@ -1,6 +1,7 @@
 #include "navigation/sweepwave.hpp"
 
 #include "navigation/impl/managerimpl.hpp"
+#include "navigation/mobileactor.hpp"
 #include "navigation/obstacle.hpp"
 #include "navigation/obstaclefilter.hpp"
 #include "navigation/spacebody.hpp"
@@ -44,11 +45,22 @@ void NavSweepWave::update(double now)
         radius = maxRadius_;
         finished_ = true;
     }
+    const MexCircle2d circle(centre_, radius);
+    if (sweepsActors_)
+    {
+        ctl_pvector<NavMobileActor> actors;
+        pSpace_->actorsInCircle(circle, false, actorFilter_.isSet() ? actorFilter_.operator->() : nullptr, actors);
+        for (NavMobileActor* pActor : actors)
+        {
+            W4dEntity& entity = pActor->entity();
+            if (entity.linkId() != pass && entity.hasSubject())
+                report(entity);
+        }
+    }
     if (!sweepsObstacles_)
         return;
     ctl_pvector<NavObstacle> obstacles;
-    pSpace_->obstaclesInCircle(MexCircle2d(centre_, radius),
-                               obstacleFilter_.isSet() ? obstacleFilter_.operator->() : nullptr, obstacles);
+    pSpace_->obstaclesInCircle(circle, obstacleFilter_.isSet() ? obstacleFilter_.operator->() : nullptr, obstacles);
     for (NavObstacle* pObstacle : obstacles)
     {
         W4dEntity* pEntity = pObstacle->body() ? pObstacle->body()->entity() : nullptr;

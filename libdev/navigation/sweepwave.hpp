@@ -1,11 +1,13 @@
 #pragma once
 // NavSweepWave: a circle on the ground that grows from a start radius at a fixed speed and reports
-// to its owner, once each, the entities of the obstacles it reaches; it ends in the update that
+// to its owner, once each, the entities of the mobile actors and obstacles it reaches (those that
+// carry a subject, and that its filters do not match); it ends in the update that
 // reaches its largest radius. It watches the subject of every entity it has reported, so that one
 // deleted meanwhile is forgotten. It registers with the space, which steps it and deletes its
 // owner once it has finished.
 
 #include "navigation/obstaclefilter.hpp"
+#include "navigation/racefilter.hpp"
 
 #include "containers/countedptr.hpp"
 #include "containers/pvector.hpp"
@@ -36,8 +38,11 @@ public:
     // Event 0 (the subject goes away) forgets the subject and ends the observation.
     bool beNotified(W4dSubject* pSubject, std::int32_t event, std::int32_t data) override;
 
-    // Obstacles that the filter matches are not reported.
+    // Actors and obstacles that the filters match are not reported.
+    void setActorFilter(const CtlCountedPtr<NavRaceFilter>& filter) { actorFilter_ = filter; }
     void setObstacleFilter(const CtlCountedPtr<NavObstacleFilter>& filter) { obstacleFilter_ = filter; }
+    void sweepsActors(bool on) { sweepsActors_ = on; }
+    bool sweepsActors() const { return sweepsActors_; }
     void sweepsObstacles(bool on) { sweepsObstacles_ = on; }
     bool sweepsObstacles() const { return sweepsObstacles_; }
 
@@ -61,8 +66,10 @@ private:
     ctl_pvector<W4dSubject> reached_;
     NavSweepWaveOwner* pOwner_;
     NavManagerImpl* pSpace_;
+    CtlCountedPtr<NavRaceFilter> actorFilter_;
     CtlCountedPtr<NavObstacleFilter> obstacleFilter_;
     bool finished_ = false;
+    bool sweepsActors_ = true;
     bool sweepsObstacles_ = true;
 };
 

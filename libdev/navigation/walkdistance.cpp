@@ -3,6 +3,7 @@
 #include "navigation/beacon.hpp"
 #include "navigation/beacongraph.hpp"
 #include "navigation/impl/managerimpl.hpp"
+#include "navigation/mobileactor.hpp"
 #include "navigation/obstaclefilter.hpp"
 #include "navigation/routeactor.hpp"
 
@@ -17,6 +18,8 @@ float flatDistance(const MexPoint2d& a, const MexPoint2d& b)
     return std::sqrt(a.sqrDistance(b));
 }
 } // namespace
+
+NavWalkDistance::NavWalkDistance(const NavMobileActor& actor) : body_(std::in_place, actor.impl()), actor_(*body_) {}
 
 bool NavWalkDistance::estimate(const MexPoint3d& destination, float& length, NavLogicObject& blocker) const
 {

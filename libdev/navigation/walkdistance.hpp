@@ -3,11 +3,13 @@
 // large obstacle that it can neither pass nor walk under stands in the way, else the length of
 // a route through the ground beacon graph, searched at once within 0.5 s of real time.
 
+#include "navigation/mobileactorroute.hpp"
 #include "navigation/racerelations.hpp"
 
-#include <iosfwd>
+#include <optional>
 
 class MexPoint3d;
+class NavMobileActor;
 class NavRouteActor;
 
 class NavWalkDistance
@@ -15,6 +17,7 @@ class NavWalkDistance
 public:
     static constexpr double searchBudget = 0.5;
 
+    explicit NavWalkDistance(const NavMobileActor& actor);
     explicit NavWalkDistance(const NavRouteActor& actor) : actor_(actor) {}
 
     // True with the length when a way is known. False when none is, with the blocker set to the
@@ -22,5 +25,6 @@ public:
     bool estimate(const MexPoint3d& destination, float& length, NavLogicObject& blocker) const;
 
 private:
+    std::optional<NavMobileActorRoute> body_;
     const NavRouteActor& actor_;
 };

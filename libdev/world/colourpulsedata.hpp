@@ -49,6 +49,7 @@ public:
     void apply(W4dEntity* pEntity, const double& startTime, std::uint32_t repetitions,
                std::uint32_t animationId) override;
     double duration() const override { return length_; }
+    const ctl_pvector<W4dColourPulseData>& entries() const { return entries_; }
     static const char* perClassName() { return "W4dMultiColourPulseData"; }
     const char* perMostDerivedClassName() const override { return perClassName(); }
     const void* perMostDerivedAddress() const override { return this; }

@@ -97,6 +97,7 @@ W4dPhysicalParticleEmitterImpl::~W4dPhysicalParticleEmitterImpl()
     w4dimpl::deleteAll(growthFactors_);
     delete pRamp_;
     delete pMeshInstance_;
+    delete pReadMeshInstance_;
     delete pBoundingVolume_;
 }
 
@@ -449,6 +450,13 @@ void W4dPhysicalParticleEmitter::makeParticles(const MexTransform3d& globalTrans
 void W4dPhysicalParticleEmitter::emissionStep(const MexTransform3d& globalTransform)
 {
     W4dPhysicalParticleEmitterImpl& impl = *pImpl_;
+    if (impl.pReadMeshInstance_)
+    {
+        delete impl.pReadMeshInstance_;
+        impl.pReadMeshInstance_ = nullptr;
+        impl.readMesh_ = CtlCountedPtr<RenMesh>();
+        makeParticles(identityTransform());
+    }
     const double now = W4dManager::instance().time();
     const double elapsed = std::max(0.0, now - impl.lastEmission_);
     if (now >= impl.startTime_ + impl.emissionEnd_)
@@ -717,7 +725,12 @@ void perRead(PerIstream& in, W4dPhysicalParticleEmitter& emitter)
     impl.hasGrowth_ = !impl.growthFactors_.empty();
     // The stored mesh holds the polygons of the pool it was written with; the pool is made
     // again here, into a mesh of its own, so that no stale polygon is ever drawn.
+    impl.readMesh_ = impl.mesh_;
+    impl.pReadMeshInstance_ = impl.pMeshInstance_;
+    impl.pMeshInstance_ = nullptr;
+    impl.mesh_ = CtlCountedPtr<RenMesh>();
     impl.newMesh();
     emitter.rebuildRamp();
-    emitter.makeParticles(identityTransform());
+    // The pool is made at the first draw, at the identity: the entity's scale is set only at the
+    // item's end, and a stored tree that fails to read costs no pool.
 }

@@ -1,9 +1,10 @@
-// entitywriter <output file> <name>=<mesh file> ...
+// entitywriter <output file> <name>=<model file> ...
 //
-// Writes a persisted entity file holding one model per argument: an entity named <name> showing
-// the first mesh of the mesh file as a one-level mesh object. When "<name>.nav" exists beside the
-// mesh file, its obstacles and beacon graphs become the model's space data. Run in the game root:
-// attribute names come from "data/attributes.lst", and paths are kept as given.
+// Writes a persisted entity file holding one model per argument, an entity named <name>. A model
+// description file (".edf", ".cdf", ".lod") is read as the game reads it. Any other file is a mesh
+// file whose first mesh becomes a one-level mesh object; when "<name>.nav" exists beside it, its
+// obstacles and beacon graphs become the model's space data. Run in the game root: attribute
+// names come from "data/attributes.lst", and paths are kept as given.
 
 #include "render/mesh.hpp"
 #include "render/meshinstance.hpp"
@@ -20,6 +21,7 @@
 #include "world/entityholder.hpp"
 #include "world/ientityfiledata.hpp"
 #include "world/impl/entityimpl.hpp"
+#include "world/loading/entityfilereader.hpp"
 #include "world/loading/obstaclefilereader.hpp"
 #include "world/manager.hpp"
 #include "world/meshlodtable.hpp"
@@ -39,6 +41,21 @@ constexpr float VISIBLE_DISTANCE = 1000.0f;
 
 bool addModel(W4dEntityHolder& holder, const std::string& name, const std::string& meshFile)
 {
+    const SysPathName path(meshFile);
+    const string extension = path.extension();
+    if (extension == "edf" || extension == "cdf" || extension == "lod")
+    {
+        W4dEntity* pModel = new W4dEntity(&holder.root(), MexTransform3d());
+        W4dEntityFileReader reader;
+        if (!reader.readFile(pModel, path, string()))
+        {
+            std::cerr << "entitywriter: " << meshFile << " was not read: " << reader.failure() << '\n';
+            return false;
+        }
+        pModel->name(name);
+        holder.add(new W4dIEntityFileData(string(name.c_str()), path));
+        return true;
+    }
     RenModelMeshSet meshes;
     RenMesh::loadFromFile(SysPathName(meshFile), meshes);
     const auto& entries = meshes.root().children();

@@ -3,6 +3,7 @@
 // and replaced entities.
 #include "game/data/actor.hpp"
 #include "game/data/classdata.hpp"
+#include "game/data/dataparser.hpp"
 #include "game/data/immobileactor.hpp"
 #include "game/data/materialoverlay.hpp"
 #include "game/data/mobileactor.hpp"
@@ -248,4 +249,17 @@ TEST_F(ActorTest, ReplacingTheEntityBuildsTheDamagedFormInItsPlace)
     EXPECT_EQ(goblin.entity().name().text(), "goblin") << "a mobile actor keeps its class";
     EXPECT_EQ(goblin.entity().clientData(), 5u);
     EXPECT_FLOAT_EQ(goblin.entity().localTransform().position().x(), 1.0f);
+}
+
+TEST_F(ActorTest, AnUpgradedActorDowngradesAfterTheParameterDataWereReadAgain)
+{
+    VLPhysMobileActor goblin(entityOf("goblin"), NO_RACE);
+    goblin.upgrade();
+    VLPhysDataParser::instance().reload();
+    ASSERT_NE(goblin.objectData(), nullptr);
+    EXPECT_EQ(goblin.objectData()->name(), "goblin_chief");
+    EXPECT_EQ(goblin.initialObjectData()->name(), "goblin") << "the history names its classes";
+    goblin.downgrade();
+    EXPECT_EQ(goblin.objectData()->name(), "goblin");
+    EXPECT_EQ(goblin.objectData(), VLPhysDataParser::instance().mobileObjectData("goblin"));
 }

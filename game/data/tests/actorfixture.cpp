@@ -15,13 +15,14 @@ std::string actorParmData(const std::string& general)
 {
     return "registered_classes\n{\n"
            "mobile goblin\nmobile goblin_chief\nmobile goblin_king\nmobile golem\nwizard mage\n"
-           "immobile tower\nimmobile ruin\nimmobile crate\n}\n"
+           "mobile imp\nimmobile tower\nimmobile ruin\nimmobile crate\n}\n"
            "class goblin\n{\ntype creature\nspeed 2.0\nturn_rate 90\nupgrade goblin_chief\nclearance 0.3 0.6\n"
            "bloodspurt red_spurt\n}\n"
            "class goblin_chief\n{\ntype creature\nspeed 2.5\nupgrade goblin_king\nheight 1.5\nhealth_bar_length 1.0\n}\n"
            "class goblin_king\n{\ntype creature\nspeed 3.0\nbase_model goblin\n}\n"
            "class golem\n{\ntype creature\nspeed 0\nturn_rate 90\n}\n"
            "class mage\n{\ntype wizard\nspeed 2.0\n}\n"
+           "class imp\n{\ntype creature\nspeed 3.0\n}\n"
            "class tower\n{\ntype artifact\ntopless_model tower_topless\ndamaged_form ruin\nclearance 1.0\n}\n"
            "class ruin\n{\ntype artifact\nclearance 1.0\n}\n"
            "class crate\n{\ntype artifact\nclearance 1.0\n}\n" +
@@ -32,7 +33,8 @@ void ActorTest::SetUp()
 {
     SysMetaFile::setUseMetaFile(false);
     testsupport::writeFile(testsupport::workDir() / "data/parmdata.dat", parmData());
-    pDevice_ = new HeadlessDevice;
+    testsupport::writeFile(testsupport::workDir() / "data/racemaps.dat",
+                           testsupport::readFile(testsupport::demoDir() / "data/racemaps.dat"));
 
     W4dEntity root;
     const ModelMaterials& m = materials_;
@@ -41,6 +43,7 @@ void ActorTest::SetUp()
     W4dEntity* pKing = compositeModel(&root, "goblin_king", {{"torso", {m.kingTorso}}, {"head", {}}, {"hand", {}}});
     W4dEntity* pGolem = compositeModel(&root, "golem", {{"torso", {m.goblinTorso}}});
     W4dEntity* pMage = compositeModel(&root, "mage", {{"torso", {m.goblinTorso}}});
+    W4dEntity* pImp = compositeModel(&root, "imp", {{"cloak", {m.impCloak}}, {"skin", {m.impSkin}}, {"head", {m.grey}}});
     W4dEntity* pTower = part(&root, "tower", MexTransform3d(), meshObject({coloured(0.5f, 0.5f, 0.5f)}));
     W4dEntity* pTopless = part(&root, "tower_topless", MexTransform3d(), meshObject({coloured(0.4f, 0.4f, 0.4f)}));
     W4dEntity* pRuin = part(&root, "ruin", MexTransform3d(), meshObject({coloured(0.3f, 0.3f, 0.3f)}));
@@ -60,14 +63,13 @@ void ActorTest::SetUp()
     table->add(pAnimation);
     pSpurt->animations(table);
 
-    loadModels("actors.enf", {pGoblin, pChief, pKing, pGolem, pMage, pTower, pTopless, pRuin, pCrate, pSpurt});
+    loadModels("actors.enf", {pGoblin, pChief, pKing, pGolem, pMage, pImp, pTower, pTopless, pRuin, pCrate, pSpurt});
     pDomain_ = new W4dEntity(nullptr, MexTransform3d());
 }
 
 void ActorTest::TearDown()
 {
     delete pDomain_;
-    delete pDevice_;
 }
 
 W4dEntity* ActorTest::entityOf(const std::string& className, const MexTransform3d& local)

@@ -17,7 +17,9 @@
 #include <map>
 
 class MexPoint2d;
+class NavImmobileSight;
 class NavManagerImpl;
+class NavMobileActorImpl;
 
 class NavFogOfWarHandlerImpl
 {
@@ -44,6 +46,10 @@ public:
     NavFogCellRect cellRect(const MexAlignedBox2d& box) const;
     // Carves the circle into the grid of every race of the mask that has one.
     void markCircle(const MexPoint2d& centre, float radius, const NavRaceMask& races);
+    // The body's sight circle, for its race's friends and the races it shares its sight with.
+    void markActor(const NavMobileActorImpl& body);
+    // The sight's circle, for its race's friends.
+    void markImmobile(const NavImmobileSight& sight);
 
     // Clears every grid, carves every source, and remembers the time.
     void refill(double now);

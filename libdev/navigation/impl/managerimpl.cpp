@@ -1,5 +1,7 @@
 #include "navigation/impl/managerimpl.hpp"
 
+#include "navigation/avoidancearea.hpp"
+#include "navigation/avoidanceareabody.hpp"
 #include "navigation/beacongraph.hpp"
 #include "navigation/grid.hpp"
 #include "navigation/gridcircle.hpp"
@@ -16,6 +18,7 @@
 #include "navigation/terrain.hpp"
 #include "navigation/ballisticbody.hpp"
 #include "navigation/fogofwarhandler.hpp"
+#include "navigation/immobilesight.hpp"
 #include "navigation/projectileowner.hpp"
 #include "navigation/sweepwave.hpp"
 #include "navigation/sweepwaveowner.hpp"
@@ -47,6 +50,7 @@ NavManagerImpl::NavManagerImpl(NavManager* pFacade, NavTerrain* pTerrain, NavRac
 {
     pHeightRegions_->reserve(4);
     mobileActors_.reserve(128);
+    avoidanceAreas_.reserve(16);
     if (networkGame)
         pSync_ = std::make_unique<SyncState>();
     interiorAttribute_ = W4dManager::instance().attributeMaskSet().mask("interior");
@@ -63,6 +67,9 @@ NavManagerImpl::NavManagerImpl(NavManager* pFacade, NavTerrain* pTerrain, NavRac
 
 NavManagerImpl::~NavManagerImpl()
 {
+    // Each area leaves the list as its handle goes.
+    while (!avoidanceAreas_.empty())
+        delete avoidanceAreas_.back()->handle();
     // Each region takes itself out of the vector as it goes.
     while (!pHeightRegions_->empty())
         delete pHeightRegions_->back();
@@ -110,12 +117,43 @@ void NavManagerImpl::update()
     }
     const double now = W4dManager::instance().time();
     SimManager::instance().executeDueEvents();
+    expireAvoidanceAreas(now);
     stepBallisticBodies(now);
     stepSweepWaves(now);
     pGroundGraph_->serveSearches(routeBudgetPerFrame);
     pFlyingGraph_->serveSearches(routeBudgetPerFrame);
+    // In registration order; the count is read anew as a step may add or remove bodies.
+    for (std::size_t i = 0; i < mobileActors_.size(); ++i)
+        mobileActors_[i]->step();
+    for (NavImmobileSight* pSight : immobileBodies_)
+        pSight->dueCheck();
     if (pFogOfWar_)
         pFogOfWar_->update(*pFacade_);
+}
+
+void NavManagerImpl::expireAvoidanceAreas(double now)
+{
+    if (avoidanceAreas_.empty())
+        return;
+    // Gathered first: each deletion takes its area out of the list.
+    ctl_pvector<NavAvoidanceArea> expired;
+    for (const NavAvoidanceAreaBody* pArea : avoidanceAreas_)
+        if (pArea->expiryTime() < now)
+            expired.push_back(pArea->handle());
+    for (NavAvoidanceArea* pHandle : expired)
+        delete pHandle;
+}
+
+void NavManagerImpl::addAvoidanceArea(NavAvoidanceAreaBody* pArea)
+{
+    avoidanceAreas_.push_back(pArea);
+}
+
+void NavManagerImpl::removeAvoidanceArea(NavAvoidanceAreaBody* pArea)
+{
+    const auto at = std::find(avoidanceAreas_.begin(), avoidanceAreas_.end(), pArea);
+    if (at != avoidanceAreas_.end())
+        avoidanceAreas_.erase(at);
 }
 
 void NavManagerImpl::addMobileActor(NavMobileActorImpl* pBody)
@@ -489,6 +527,46 @@ void NavManagerImpl::addSweepWave(NavSweepWave* pWave)
 void NavManagerImpl::removeSweepWave(NavSweepWave* pWave)
 {
     sweepWaves_.remove(pWave);
+}
+
+void NavManagerImpl::addImmobileBody(NavImmobileSight* pSight)
+{
+    if (immobileBodies_.capacity() == 0)
+        immobileBodies_.reserve(64);
+    immobileBodies_.push_back(pSight);
+}
+
+void NavManagerImpl::removeImmobileBody(NavImmobileSight* pSight)
+{
+    const auto at = std::find(immobileBodies_.begin(), immobileBodies_.end(), pSight);
+    if (at != immobileBodies_.end())
+        immobileBodies_.erase(at);
+}
+
+std::size_t NavManagerImpl::sightTargetsInCircle(const MexPoint2d& point, float radius,
+                                                 ctl_pvector<NavImmobileSight>& out) const
+{
+    // Each sight is filed in one cell: no stamp is needed.
+    std::size_t count = 0;
+    const float reach = radius * radius;
+    for (NavGridCircleIterator cells(*pGrid_, point.x(), point.y(), radius, false); !cells.done(); cells.next())
+    {
+        const auto* pList = cells.cell()->sightTargets();
+        if (!pList)
+            continue;
+        for (NavImmobileSight* pSight : *pList)
+        {
+            const MexPoint3d at = pSight->entity().globalTransform().position();
+            const float dx = at.x() - point.x();
+            const float dy = at.y() - point.y();
+            if (dx * dx + dy * dy <= reach)
+            {
+                out.push_back(pSight);
+                ++count;
+            }
+        }
+    }
+    return count;
 }
 
 std::ostream& operator<<(std::ostream& out, const NavManagerImpl& space)

@@ -16,6 +16,7 @@
 #include <memory>
 
 class MexCircle2d;
+class NavAvoidanceAreaBody;
 class NavBallisticBody;
 class MexPoint2d;
 class MexPoint3d;
@@ -25,6 +26,7 @@ class NavObstacle;
 class NavObstacleBody;
 class NavObstacleFilter;
 class NavFogOfWarHandler;
+class NavImmobileSight;
 class NavGridCircle;
 class NavLogicCallbacks;
 class NavManager;
@@ -51,6 +53,8 @@ public:
     };
 
     static constexpr std::int32_t maxGridLevels = 7;
+    // Bytes before the records of a navigation-space packet.
+    static constexpr std::uint32_t syncHeaderSize = 18;
     // Seconds of real time for each beacon graph's route searches in one update.
     static constexpr double routeBudgetPerFrame = 0.004;
 
@@ -71,6 +75,15 @@ public:
     void addHeightRegion(NavGridCircle* pRegion);
     void removeHeightRegion(NavGridCircle* pRegion);
     const ctl_pvector<NavGridCircle>& heightRegions() const { return *pHeightRegions_; }
+
+    // Each area registers itself once and unregisters when destroyed.
+    void addAvoidanceArea(NavAvoidanceAreaBody* pArea);
+    void removeAvoidanceArea(NavAvoidanceAreaBody* pArea);
+    const ctl_pvector<NavAvoidanceAreaBody>& avoidanceAreas() const { return avoidanceAreas_; }
+    // The nearest a detour vertex may be to the actor: the largest clearance when the last area
+    // was made.
+    float minDetourDistance() const { return minDetourDistance_; }
+    void minDetourDistance(float distance) { minDetourDistance_ = distance; }
 
     // Each body registers itself once and unregisters when destroyed; registering raises the
     // largest clearances to the body's, which nothing lowers or raises later.
@@ -126,6 +139,12 @@ public:
     void setLogicCallbacks(NavLogicCallbacks* pCallbacks);
     // Null unless the space is of a network game.
     SyncState* sync() const { return pSync_.get(); }
+    // A packet of the locally driven actors that changed, visited in rotation from where the last
+    // packet stopped; its length, or 0 when there is nothing to send, no room or no network game.
+    std::uint32_t writeSyncPacket(std::uint8_t* buffer, std::uint32_t capacity, double lead);
+    // Gives each copy named in the packet its target; false, changing nothing, for a packet that
+    // is shorter than its records or whose times are not finite, or without a network game.
+    bool readSyncPacket(const std::uint8_t* body, std::size_t length);
     NavClearanceTable& clearanceTable() { return clearanceTable_; }
     const NavClearanceTable& clearanceTable() const { return clearanceTable_; }
     MexAlignedBox2d terrainBounds() const;
@@ -186,7 +205,18 @@ public:
     void removeSweepWave(NavSweepWave* pWave);
     const ctl_list<NavSweepWave*>& sweepWaves() const { return sweepWaves_; }
 
+    // Immobile sights register themselves once and unregister when destroyed.
+    void addImmobileBody(NavImmobileSight* pSight);
+    void removeImmobileBody(NavImmobileSight* pSight);
+    // In registration order.
+    const ctl_pvector<NavImmobileSight>& immobileBodies() const { return immobileBodies_; }
+    // Appends the sights filed in the finest cells of the circle whose entity stands within the
+    // radius of the point in x and y; the count appended.
+    std::size_t sightTargetsInCircle(const MexPoint2d& point, float radius, ctl_pvector<NavImmobileSight>& out) const;
+
 private:
+    // Deletes, through their handles, the areas whose expiry time is before the world time.
+    void expireAvoidanceAreas(double now);
     // Steps of the update.
     void stepBallisticBodies(double now);
     void stepSweepWaves(double now);
@@ -207,6 +237,8 @@ private:
     double onScreenLosInterval_ = 1.0;
     std::int32_t maxLocalIntersectsPerIteration_ = 75;
     ctl_pvector<NavMobileActorImpl> mobileActors_;
+    ctl_pvector<NavAvoidanceAreaBody> avoidanceAreas_;
+    float minDetourDistance_ = 0.0f;
     NavClearanceTable clearanceTable_;
     NavTerrain* pTerrain_;
     std::unique_ptr<ctl_pvector<NavGridCircle>> pHeightRegions_;
@@ -225,6 +257,7 @@ private:
     bool groundBeaconsStale_ = false;
     // Switched to the interior layer only while isUnderCover gathers the roofs.
     mutable bool interiorPass_ = false;
+    ctl_pvector<NavImmobileSight> immobileBodies_;
     ctl_list<NavBallisticBody*> ballisticBodies_;
     ctl_list<NavSweepWave*> sweepWaves_;
     NavFogOfWarHandler* pFogOfWar_ = nullptr;

@@ -5,6 +5,7 @@
 #include "navigation/flightdata.hpp"
 #include "navigation/grid.hpp"
 #include "navigation/gridcell.hpp"
+#include "navigation/group.hpp"
 #include "navigation/impl/managerimpl.hpp"
 #include "navigation/impl/mobilesensor.hpp"
 #include "navigation/impl/modechooser.hpp"
@@ -12,6 +13,9 @@
 #include "navigation/logiccallbacks.hpp"
 #include "navigation/mobileactor.hpp"
 #include "navigation/mobileactorobserver.hpp"
+#include "navigation/motionsync.hpp"
+#include "navigation/routefollower.hpp"
+#include "navigation/walkingpolicy.hpp"
 #include "navigation/obstacle.hpp"
 #include "navigation/obstaclefilter.hpp"
 #include "navigation/segmenttests.hpp"
@@ -62,7 +66,7 @@ std::uint32_t gAwayIndex = 0;
 } // namespace
 
 NavMobileActorImpl::NavMobileActorImpl(NavMobileActor* pFacade, W4dEntity* pEntity, NavManagerImpl* pSpace,
-                                       NavLocomotionAnimator* pGroundAnimator, bool /*drivenRemotely*/,
+                                       NavLocomotionAnimator* pGroundAnimator, bool drivenRemotely,
                                        std::int32_t race)
     : NavSpaceBody(pSpace),
       state_(pEntity->globalTransform().position(), 0.0f),
@@ -75,13 +79,20 @@ NavMobileActorImpl::NavMobileActorImpl(NavMobileActor* pFacade, W4dEntity* pEnti
       pEntity_(pEntity),
       race_(race)
 {
+    pMovementPolicy_ = std::make_unique<NavWalkingPolicy>();
     pSensor_ = std::make_unique<NavMobileSensor>(*this);
+    pRouteFollower_ = std::make_unique<NavRouteFollower>(this, &pSpace->groundGraph());
     refreshFromEntity();
+    if (pSpace->sync())
+        pMotionSync_ = std::make_unique<NavMotionSync>(*this, drivenRemotely);
     height_ = pEntity_->boundingVolume().box().maxCorner().z();
 }
 
 NavMobileActorImpl::~NavMobileActorImpl()
 {
+    // A group not yet dissolved is left too: it must not keep a member that is gone.
+    if (group_.isSet())
+        group_->remove(*pFacade_);
     if (pCell_)
         pCell_->removeActor(this);
     pCell_ = nullptr;
@@ -93,7 +104,18 @@ NavMobileActorImpl::~NavMobileActorImpl()
     pCurrentAnimator_ = nullptr;
     pModeChooser_.reset();
     pSensor_.reset();
+    group_.reset();
     watch_.reset();
+}
+
+void NavMobileActorImpl::group(const CtlCountedPtr<NavGroup>& group) { group_ = group; }
+
+void NavMobileActorImpl::leaveDissolvedGroup()
+{
+    if (!group_.isSet() || !group_->dissolved())
+        return;
+    group_->remove(*pFacade_);
+    group_.reset();
 }
 
 double NavMobileActorImpl::worldTime() const { return W4dManager::instance().time(); }
@@ -239,6 +261,8 @@ NavMobileActorImpl::Destination NavMobileActorImpl::setDestination(const Destina
 {
     if (!destination.isSet())
         return Destination();
+    if (!watch_.isSet())
+        leaveDissolvedGroup();
     if (motion_.hasMotion() && motion_.motion().holder() == destination.holder())
         return destination;
     Destination previous = motion_.motion();
@@ -260,6 +284,7 @@ NavMobileActorImpl::Destination NavMobileActorImpl::setDestination(const Destina
 
 void NavMobileActorImpl::cancelDestination()
 {
+    leaveDissolvedGroup();
     watch_.reset();
     checkSatisfied_ = true;
     motion_.releaseMotion();
@@ -268,12 +293,15 @@ void NavMobileActorImpl::cancelDestination()
 
 void NavMobileActorImpl::stopAndClear()
 {
+    if (!watch_.isSet())
+        leaveDissolvedGroup();
     notifyStopped();
     motion_.releaseMotion();
 }
 
 void NavMobileActorImpl::setPeriodicCheck(const Watch& watch)
 {
+    leaveDissolvedGroup();
     if (watch.holder() != watch_.holder())
         watch_ = watch;
     checkSatisfied_ = false;
@@ -281,6 +309,7 @@ void NavMobileActorImpl::setPeriodicCheck(const Watch& watch)
 
 void NavMobileActorImpl::clearPeriodicCheck()
 {
+    leaveDissolvedGroup();
     watch_.reset();
     checkSatisfied_ = true;
 }
@@ -387,11 +416,14 @@ void NavMobileActorImpl::setCurrentMode(NavMotionMode mode)
         {
             passAttributes_ = attributes_;
             pCurrentAnimator_ = pGroundAnimator_;
+            pRouteFollower_->setGraph(&space()->groundGraph());
         }
         else
         {
             passAttributes_ = flightData().attributes;
             pCurrentAnimator_ = pFlyingAnimator_;
+            pRouteFollower_->setGraph(mode == NavMotionMode::HIGH_FLIGHT ? &space()->flyingGraph()
+                                                                         : &space()->groundGraph());
         }
     }
     state_.motionMode = mode;

@@ -1,11 +1,14 @@
 // Fog of war: the shading grid's carving, the handler's cell rectangles and marking by race, its
 // periodic refill with revealed circles, and the inert handler of an unusable cell size.
+#include "navigation/tests/actorfixture.hpp"
 #include "navigation/tests/navfixture.hpp"
 
 #include "navigation/foggrid.hpp"
 #include "navigation/fogofwarhandler.hpp"
 #include "navigation/impl/fogofwarhandlerimpl.hpp"
+#include "navigation/mobileactor.hpp"
 #include "navigation/racemask.hpp"
+#include "navigation/racerelations.hpp"
 
 #include "base/usererror.hpp"
 #include "maths/circle2d.hpp"
@@ -237,4 +240,37 @@ TEST(NavFogOfWarHandlerTest, ACellSizeThatIsNotFiniteAndAboveZeroMakesAnInertHan
         EXPECT_EQ(handler.lastUpdateTime(), -std::numeric_limits<double>::infinity()) << cellSize;
     }
     EXPECT_FALSE(hasFogOfWar(*pSpace));
+}
+
+TEST(NavFogOfWarHandlerTest, ARefillCarvesEachActorsSightForItsFriendsAndTheRacesItSharesWith)
+{
+    SimManager::instance();
+    navtest::ActorWorld world;
+    NavRaceRelations& relations = world.pSpace->raceRelations();
+    // Race 1 is friends with race 2; race 5 is alone.
+    relations.setEntry(1, NavRaceMask(bit(1) | bit(2)));
+    NavFogOfWarHandler handler(*world.pSpace, MexPoint2d(0.0f, 0.0f), 10.0f, 40, 40);
+    for (const std::uint32_t race : {1u, 2u, 3u, 5u})
+        handler.trackRace(race);
+
+    // At the centre of cell (10, 10), seeing 20 (two cells); it shares its sight with races 3
+    // and 4, and race 4 is not tracked.
+    NavMobileActor& scout = world.add(105.0f, 105.0f, 1);
+    scout.setSightRadius(20.0f);
+    scout.setSightSharedWith(NavRaceMask(bit(3) | bit(4)));
+    // A blind actor carves nothing, even for its own race.
+    NavMobileActor& blind = world.add(305.0f, 305.0f, 5);
+    blind.setSightRadius(0.0f);
+
+    W4dManager::instance().setTime(1.0);
+    world.pSpace->update();
+    for (const std::uint32_t race : {1u, 2u, 3u})
+    {
+        const NavFogGrid& grid = *handler.raceGrid(race);
+        EXPECT_FLOAT_EQ(grid.cell(10, 10), 0.0f) << race;
+        EXPECT_FLOAT_EQ(grid.cell(11, 10), 0.25f) << race;
+        EXPECT_EQ(clearedCells(grid), 9u) << race;
+    }
+    EXPECT_EQ(clearedCells(*handler.raceGrid(5)), 0u);
+    EXPECT_FALSE(handler.tracksRace(4));
 }

@@ -55,34 +55,44 @@ protected:
 
 TEST_F(NavObstacleFileReaderTest, TheDemoLevelHasItsYardPondHallAndBothGraphs)
 {
-    // On ground at 0.1 x, below the roof.
-    pSpace_ = navtest::makeSpace(100.0f, 100.0f);
+    // The level's 20 x 20, on ground at 0.1 x, below the roof.
+    pSpace_ = navtest::makeSpace(20.0f, 20.0f);
+    const std::uint32_t warnings = BaseUserError::instance().warningCount();
     const SysPathName path(
         (testsupport::demoDir() / "models" / "planets" / "greenvale" / "greenvale.nav").string());
     ASSERT_TRUE(NavObstacleFileReader().read(path, *pSpace_));
+    // Every beacon lies on the level.
+    EXPECT_EQ(BaseUserError::instance().warningCount(), warnings);
     EXPECT_FALSE(pSpace_->isInteriorLevel());
     // Five walls, the pond and two posts; the roof is seen only by the cover test.
     const auto found = obstacles();
     EXPECT_EQ(found.size(), 8u);
     std::size_t water = 0;
+    std::size_t large = 0;
     for (const NavObstacle* pObstacle : found)
+    {
         water += pObstacle->body()->attributes() == kWater ? 1 : 0;
+        large += pObstacle->body()->large() ? 1 : 0;
+    }
     EXPECT_EQ(water, 1u);
-    EXPECT_EQ(ground().beacons().size(), 13u);
-    EXPECT_EQ(ground().arcs().size(), 14u);
+    EXPECT_EQ(large, 6u);
+    EXPECT_EQ(ground().beacons().size(), 10u);
+    EXPECT_EQ(ground().arcs().size(), 11u);
     EXPECT_EQ(flying().beacons().size(), 5u);
     EXPECT_EQ(flying().arcs().size(), 6u);
 
     // The hall's beacon is under its roof.
     pSpace_->update();
     for (const NavBeacon* pBeacon : ground().beacons())
-        EXPECT_EQ(pBeacon->covered, pBeacon->x() == 28.0f && pBeacon->y() == 26.0f) << *pBeacon;
+        EXPECT_EQ(pBeacon->covered, pBeacon->x() == 5.0f && pBeacon->y() == 15.0f) << *pBeacon;
 
-    // Every beacon of the yard's outside reaches every other; the yard is reached only by the gap.
+    // The yard is reached through the gap in its wall.
     NavRouteSearch search(&ground(), ground().beacons()[0], ground().beacons()[8], 0.5f);
     search.run(10.0);
     EXPECT_EQ(search.state(), NavRouteSearch::REACHED);
-    EXPECT_EQ(search.path().size(), 9u);
+    ASSERT_GE(search.path().size(), 3u);
+    EXPECT_EQ(search.path()[search.path().size() - 2], ground().beacons()[7]);
+    EXPECT_EQ(search.path()[search.path().size() - 3], ground().beacons()[6]);
 }
 
 TEST_F(NavObstacleFileReaderTest, OnlyTheInteriorDeclarationMakesTheLevelAnInterior)

@@ -8,6 +8,7 @@
 #include "navigation/firingsolution.hpp"
 #include "navigation/obstacle.hpp"
 #include "navigation/projectileowner.hpp"
+#include "navigation/racefilter.hpp"
 
 #include "containers/countedptr.hpp"
 #include "motion/linearmotionplan.hpp"
@@ -301,4 +302,37 @@ TEST(NavProjectileTest, TheDemoArrowFliesAsAnInstanceOfItsModel)
     world.frame(1.0);
     EXPECT_TRUE(deleted);
     EXPECT_EQ(childCount(*world.pDomain), 0u);
+}
+
+TEST(NavProjectileTest, AnActorOnTheWayIsHitAtAnyTimeOfTheFlightUnlessTheFilterMatchesIt)
+{
+    for (const bool filtered : {false, true})
+    {
+        WeaponWorld world;
+        const W4dEntity model;
+        const Holder holder(world.root, 10.0f);
+        // On the level flight at x = 14 (its near side at 13.5), of race 3.
+        const navtest::Creature goblin(world, 14.0f, 0.0f, 3, 77);
+        // An obstacle is predicted only at the end of the flight.
+        StraightShot solution(*world.pSpace, holder.pEntity, 10.0f, 10.0f, 0.0f, 2, 1.0);
+        std::optional<Outcome> outcome;
+        bool deleted = false;
+        auto* pShot = new Shot(*world.pSpace, model, solution, outcome, deleted);
+        if (filtered)
+            pShot->setFilter(CtlCountedPtr<NavRaceFilter>(new NavRaceMaskFilter(NavRaceMask(1u << 3))));
+        for (int frame = 1; frame <= 10 && !outcome; ++frame)
+            world.frame(0.1 * frame);
+        ASSERT_TRUE(outcome.has_value()) << filtered;
+        if (filtered)
+        {
+            EXPECT_EQ(outcome->kind, 0);
+            EXPECT_NEAR(outcome->position.x(), 21.0f, 1e-3f);
+        }
+        else
+        {
+            EXPECT_EQ(outcome->kind, 2);
+            EXPECT_EQ(outcome->pMet, goblin.pEntity);
+            EXPECT_NEAR(outcome->position.x(), 13.5f, 1e-3f);
+        }
+    }
 }

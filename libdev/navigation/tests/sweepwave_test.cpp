@@ -4,6 +4,7 @@
 #include "navigation/tests/weaponfixture.hpp"
 
 #include "navigation/obstacle.hpp"
+#include "navigation/racefilter.hpp"
 #include "navigation/sweepwave.hpp"
 #include "navigation/sweepwaveowner.hpp"
 
@@ -140,4 +141,26 @@ TEST(NavSweepWaveTest, AWaveThatSweepsNoObstaclesOrIsDeletedEarlyLeavesTheSpace)
     delete pBlast;
     EXPECT_TRUE(world.pSpace->impl().sweepWaves().empty());
     world.frame(1.0);
+}
+
+TEST(NavSweepWaveTest, AnActorInsideIsReportedOnceAndTheActorFilterLeavesOutWhatItMatches)
+{
+    WeaponWorld world;
+    const navtest::Creature inside(world, 1.0f, 0.0f, 1, 11);
+    const navtest::Creature later(world, 6.5f, 0.0f, 1, 12);
+    const navtest::Creature spared(world, 0.0f, 2.0f, 3, 13);
+    ctl_vector<W4dEntity*> reached;
+    bool deleted = false;
+    auto* pBlast = new Blast(*world.pSpace, 0.0, 2.0f, 10.0f, 2.0f, reached, deleted);
+    pBlast->wave().setActorFilter(CtlCountedPtr<NavRaceFilter>(new NavRaceMaskFilter(NavRaceMask(1u << 3))));
+    world.frame(0.0);
+    world.frame(0.5);
+    world.frame(1.0);
+    EXPECT_EQ(reached, (ctl_vector<W4dEntity*>{inside.pEntity}));
+    // Radius 6 at 2.0 reaches the clearance of the actor at 6.5.
+    world.frame(2.0);
+    EXPECT_EQ(reached, (ctl_vector<W4dEntity*>{inside.pEntity, later.pEntity}));
+    world.frame(4.0);
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(reached.size(), 2u);
 }

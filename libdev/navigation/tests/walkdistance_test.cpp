@@ -3,6 +3,8 @@
 
 #include "navigation/tests/routefixture.hpp"
 
+#include "navigation/impl/mobileactorimpl.hpp"
+#include "navigation/mobileactor.hpp"
 #include "navigation/obstacle.hpp"
 #include "navigation/obstaclefilereader.hpp"
 #include "navigation/walkdistance.hpp"
@@ -24,7 +26,7 @@ namespace
 {
 const MexTransform3d kIdentity;
 
-// The demo level's navigation file with the yard's gate (logic object 42) in the gap of its east wall.
+// The demo level's navigation file with the yard's gate (logic object 42) in the gap of its west wall.
 class NavWalkDistanceTest : public testing::Test
 {
 protected:
@@ -41,59 +43,62 @@ protected:
     float ground(float x) const { return 0.1f * x; }
 
     bool defined_ = navtest::defineDemoAttributes();
-    std::unique_ptr<NavManager> pSpace_ = navtest::makeSpace(100.0f, 100.0f);
+    std::unique_ptr<NavManager> pSpace_ = navtest::makeSpace(20.0f, 20.0f);
     W4dRoot root_{1};
     W4dEntity* gateEntity_ = new W4dEntity(&root_, kIdentity);
-    NavBarrierObstacle gate_{*pSpace_, MexPoint2d(70, 58), MexPoint2d(70, 62), 0, 0.0f, 3.0f, kIdentity, 0};
+    NavBarrierObstacle gate_{*pSpace_, MexPoint2d(12, 14), MexPoint2d(12, 16), 0, 0.0f, 3.0f, kIdentity, 0};
 };
 } // namespace
 
 TEST_F(NavWalkDistanceTest, OnOpenGroundTheWayIsTheStraightDistanceHeightsIncluded)
 {
-    StandingActor walker(*pSpace_, MexPoint3d(10, 30, 1.0f));
+    // Into the hall, between its posts (which are not large).
+    StandingActor walker(*pSpace_, MexPoint3d(2, 9, 1.0f));
     float length = -1.0f;
     NavLogicObject blocker = 7;
-    EXPECT_TRUE(NavWalkDistance(walker).estimate(MexPoint3d(13, 34, 13.0f), length, blocker));
+    EXPECT_TRUE(NavWalkDistance(walker).estimate(MexPoint3d(5, 13, 13.0f), length, blocker));
     EXPECT_FLOAT_EQ(length, 13.0f);
     EXPECT_EQ(blocker, 0u);
 }
 
 TEST_F(NavWalkDistanceTest, BehindTheShutGateThereIsNoWayAndTheGateIsTheBlocker)
 {
-    StandingActor walker(*pSpace_, MexPoint3d(82, 60, ground(82)));
-    const MexPoint3d inside(60, 60, ground(60));
+    StandingActor walker(*pSpace_, MexPoint3d(9.5f, 15, ground(9.5f)));
+    const MexPoint3d inside(14.5f, 15, ground(14.5f));
     float length = -1.0f;
     NavLogicObject blocker = 0;
     EXPECT_FALSE(NavWalkDistance(walker).estimate(inside, length, blocker));
     EXPECT_EQ(blocker, 42u);
 
     // A gate that no longer cuts routes still stands in the gap: the way goes by the gate's
-    // beacons (76, 60) and (64, 60).
+    // beacons (10.5, 15) and (13.5, 15).
     gate_.setCutsRoutes(false);
     EXPECT_TRUE(NavWalkDistance(walker).estimate(inside, length, blocker));
-    EXPECT_FLOAT_EQ(length, 6.0f + 12.0f + 4.0f);
+    EXPECT_FLOAT_EQ(length, 1.0f + 3.0f + 1.0f);
     EXPECT_EQ(blocker, 0u);
 
     // Open: straight through the gap.
     gate_.setEnabled(false);
     EXPECT_TRUE(NavWalkDistance(walker).estimate(inside, length, blocker));
-    EXPECT_FLOAT_EQ(length, std::sqrt(22.0f * 22.0f + 2.2f * 2.2f));
+    EXPECT_FLOAT_EQ(length, std::hypot(5.0f, 0.5f));
 }
 
 TEST_F(NavWalkDistanceTest, AWalkAroundThePondGoesByItsBeaconsAndAClearanceTooWideForTheGateFindsNone)
 {
-    // From west of the pond to its east, the way passes the beacons north of it.
-    StandingActor walker(*pSpace_, MexPoint3d(10, 70, ground(10)));
+    // From west of the pond to its east, the way passes the beacons (1.5, 8), (5, 10.5) and (9, 8)
+    // north of it.
+    StandingActor walker(*pSpace_, MexPoint3d(1.5f, 5, ground(1.5f)));
     float length = 0.0f;
     NavLogicObject blocker = 0;
-    gate_.setCutsRoutes(false);
-    ASSERT_TRUE(NavWalkDistance(walker).estimate(MexPoint3d(40, 80, ground(40)), length, blocker));
-    const float expected = std::hypot(2.0f, 6.0f) + std::hypot(17.0f, 20.0f) + std::hypot(15.0f, 2.0f) + 2.0f;
-    EXPECT_NEAR(length, expected, 1e-3f);
+    ASSERT_TRUE(NavWalkDistance(walker).estimate(MexPoint3d(8.5f, 5, ground(8.5f)), length, blocker));
+    const float expected = 3.0f + std::hypot(3.5f, 2.5f) + std::hypot(4.0f, 2.5f) + std::hypot(0.5f, 3.0f);
+    EXPECT_NEAR(length, expected, 1e-4f);
 
-    // A dragon of clearance 2 takes the gate's narrow beacons only as a last resort: no way in.
-    StandingActor dragon(*pSpace_, MexPoint3d(82, 60, ground(82)), 2.0f);
-    EXPECT_FALSE(NavWalkDistance(dragon).estimate(MexPoint3d(60, 64, ground(60)), length, blocker));
+    // A dragon of clearance 2 takes the gate's narrow beacons only as a last resort: no way in,
+    // and nothing closes it.
+    gate_.setCutsRoutes(false);
+    StandingActor dragon(*pSpace_, MexPoint3d(9, 9, ground(9)), 2.0f);
+    EXPECT_FALSE(NavWalkDistance(dragon).estimate(MexPoint3d(15.5f, 15, ground(15.5f)), length, blocker));
     EXPECT_EQ(blocker, 0u);
 }
 
@@ -119,4 +124,28 @@ TEST_F(NavWalkDistanceTest, ASearchThatCannotFinishInItsBudgetGivesNoWay)
     ASSERT_TRUE(NavWalkDistance(walker).estimate(beyond, length, blocker));
     // Along the lattice up past the wall's end at y 50 and down again.
     EXPECT_NEAR(length, 18.0f + 40.0f + 2.0f + 18.0f + 40.0f, 1e-3f);
+}
+
+TEST_F(NavWalkDistanceTest, AMobileActorBodyIsMeasuredWithItsOwnClearanceHeightAndPassAttributes)
+{
+    // A goblin body standing west of the shut gate.
+    W4dRoot root{1};
+    auto* pEntity = new W4dEntity(&root, MexTransform3d(MexPoint3d(9.5f, 15, ground(9.5f))));
+    pEntity->clientData(5);
+    NavMobileActor goblin(pEntity, *pSpace_, false, 1);
+    goblin.setClearance(0.5f);
+    float length = 0.0f;
+    NavLogicObject blocker = 0;
+    EXPECT_FALSE(NavWalkDistance(goblin).estimate(MexPoint3d(14.5f, 15, ground(14.5f)), length, blocker));
+    EXPECT_EQ(blocker, 42u);
+
+    // The pond is water: a body that passes water walks straight across it.
+    const MexPoint3d west(1.5f, 5, ground(1.5f));
+    const MexPoint3d east(8.5f, 5, ground(8.5f));
+    goblin.impl().placeAt(west, MexVec2(1, 0));
+    ASSERT_TRUE(NavWalkDistance(goblin).estimate(east, length, blocker));
+    EXPECT_GT(length, 7.5f);
+    goblin.setAttributes(1u << 10);
+    ASSERT_TRUE(NavWalkDistance(goblin).estimate(east, length, blocker));
+    EXPECT_FLOAT_EQ(length, west.euclideanDistance(east));
 }

@@ -1,8 +1,11 @@
 #pragma once
 // What the projectile and sweep-wave tests share: flat ground at height 0 with one domain over
-// x >= 0 (none west of it), a space over it, and a frame step that advances the world clock.
+// x >= 0 (none west of it), a space over it, a frame step that advances the world clock, and
+// creatures: mobile actors whose entities carry a subject.
 
 #include "navigation/tests/navfixture.hpp"
+
+#include "navigation/mobileactor.hpp"
 
 #include "maths/line3d.hpp"
 #include "maths/point3d.hpp"
@@ -11,6 +14,7 @@
 #include "world/domain.hpp"
 #include "world/manager.hpp"
 #include "world/root.hpp"
+#include "world/subject.hpp"
 
 #include <memory>
 
@@ -69,5 +73,23 @@ struct WeaponWorld
     W4dRoot root{1};
     W4dDomain* pDomain;
     std::unique_ptr<NavManager> pSpace;
+};
+
+// A mobile actor 2 high of clearance 0.5 standing at (x, y, 0), its entity's subject (which owns
+// the entity) carrying the client data; the actor leaves the space before the subject goes.
+struct Creature
+{
+    Creature(WeaponWorld& world, float x, float y, std::int32_t race, std::uint32_t clientData)
+        : pEntity(new W4dEntity(&world.root, MexTransform3d(MexPoint3d(x, y, 0.0f)))),
+          pSubject(std::make_unique<W4dSubject>(pEntity)),
+          pActor(std::make_unique<NavMobileActor>(pEntity, *world.pSpace, false, race))
+    {
+        pSubject->clientData(clientData);
+        pActor->setHeight(2.0f);
+    }
+
+    W4dEntity* pEntity;
+    std::unique_ptr<W4dSubject> pSubject;
+    std::unique_ptr<NavMobileActor> pActor;
 };
 } // namespace navtest

@@ -119,6 +119,10 @@ public:
     float scale_ = 1.0f;
     bool additiveAlpha_ = false;
     bool meshInstanceFlag_ = false;
+    // The mesh a read brought, kept until the read is over (objects of a stream item live until
+    // its end) and dropped at the first draw.
+    CtlCountedPtr<RenMesh> readMesh_;
+    RenFixedMeshInstance* pReadMeshInstance_ = nullptr;
     // Reused outline of a spinning polygon, so that drawing allocates nothing.
     ctl_vector<MexPoint2d> quad_;
 };

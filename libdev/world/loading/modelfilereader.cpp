@@ -18,6 +18,7 @@
 #include "world/shadow.hpp"
 #include "world/iattachmentdata.hpp"
 #include "world/impl/entityimpl.hpp"
+#include "world/loading/animationsectionreader.hpp"
 #include "world/loading/impl/modelreadstate.hpp"
 #include "world/loading/obstaclefilereader.hpp"
 #include "world/manager.hpp"
@@ -167,6 +168,8 @@ bool W4dModelFileReader::parseLines(UtlLineTokeniser& tokeniser, ReadState& stat
             result = readShadow(tokeniser, state);
             state.shadowSeen = true;
         }
+        else if (match(keyword, "animation"))
+            result = W4dAnimationSectionReader::readInto(tokeniser, state.pEntity);
         else if (match(keyword, "name"))
         {
             result = checkItemCount(tokeniser, 2, 2);

@@ -11,6 +11,11 @@
 #include "world/entityholder.hpp"
 #include "world/entitymaterials.hpp"
 #include "world/entityrepository.hpp"
+#include "world/iattachmentdata.hpp"
+#include "world/icomposite.hpp"
+#include "world/manager.hpp"
+#include "world/skinnedobject.hpp"
+#include "utility/stringset.hpp"
 #include "world/ientityfiledata.hpp"
 #include "world/impl/entityimpl.hpp"
 #include "world/persistentclasses.hpp"
@@ -159,5 +164,47 @@ TEST(W4dEntityRepositoryTest, DemoPropsCarryMeshesAndObstacles)
     W4dEntity bare;
     bare.physicalObject(new w4dtest::BoxObject());
     EXPECT_FALSE(w4dEntityNeedsLighting(bare));
+}
+TEST(W4dEntityRepositoryTest, DemoCreaturesFileHoldsTheGoblins)
+{
+    w4dRegisterPersistentClasses();
+    renRegisterPersistentClasses();
+    W4dEntityRepository& repository = W4dEntityRepository::instance();
+    repository.load(SysPathName((testsupport::demoDir() / "models/creatures.enf").string()), true);
+    const CtlCountedPtr<W4dEntity> goblin = prototype("goblin");
+    ASSERT_TRUE(goblin.isSet());
+    ASSERT_TRUE(goblin->isComposite());
+    EXPECT_EQ(goblin->composite().links().size(), 7u);
+    W4dIAttachmentData* pBurn = nullptr;
+    EXPECT_TRUE(goblin->entityImpl().attachmentData(W4dManager::instance().nameSet().insert("burn"), &pBurn));
+
+    // The skin is written through the pieces on links before its own: read back, every visual
+    // plays its own link's plans, and the pieces point at the skin.
+    const CtlCountedPtr<W4dEntity> skinned = prototype("goblin_skin");
+    ASSERT_TRUE(skinned.isSet() && skinned->isComposite());
+    W4dEntity* pTorso = nullptr;
+    W4dEntity* pHead = nullptr;
+    ASSERT_TRUE(skinned->findLink("torso", &pTorso) && skinned->findLink("head", &pHead));
+    auto* pSkin = dynamic_cast<W4dSkinnedObject*>(pTorso->physicalObject());
+    ASSERT_NE(pSkin, nullptr);
+    for (const W4dEntity* pLink : skinned->composite().links())
+        if (pLink->hasPhysicalObject())
+        {
+            EXPECT_EQ(pLink->physicalObject()->entityPlan(), &pLink->entityPlan()) << pLink->name().text();
+        }
+    auto* pPiece = dynamic_cast<W4dPhysicalSkinnedObject*>(pHead->physicalObject());
+    ASSERT_NE(pPiece, nullptr);
+    EXPECT_EQ(pPiece->skinnedObject(), pSkin);
+    EXPECT_EQ(pSkin->composite(), skinned.operator->());
+
+    // A copy in the world binds its pieces to its own skin.
+    W4dEntity world;
+    W4dEntity copy(*skinned, &world, MexTransform3d());
+    W4dEntity* pCopyTorso = nullptr;
+    W4dEntity* pCopyHead = nullptr;
+    ASSERT_TRUE(copy.findLink("torso", &pCopyTorso) && copy.findLink("head", &pCopyHead));
+    EXPECT_EQ(static_cast<W4dPhysicalSkinnedObject*>(pCopyHead->physicalObject())->skinnedObject(),
+              pCopyTorso->physicalObject());
+    EXPECT_EQ(pPiece->skinnedObject(), pSkin);
 }
 } // namespace

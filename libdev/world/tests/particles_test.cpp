@@ -450,12 +450,12 @@ TEST_F(W4dParticleSceneTest, SpinPolygonsVanishWhenTheirColourFadesAndSquaresDoN
     EXPECT_TRUE(pTtf->particleMesh().ttf(0).isVisible());
 }
 
-TEST_F(W4dEmitterTest, CopiesAndStoredFormsKeepTheParametersAndMakeTheirOwnPool)
+TEST_F(W4dParticleSceneTest, CopiesAndStoredFormsKeepTheParametersAndMakeTheirOwnPool)
 {
     w4dRegisterPersistentClasses();
     renRegisterPersistentClasses();
     W4dEntity root(nullptr, MexTransform3d());
-    W4dEntity* pModel = new W4dEntity(&root, at(1, 2, 3));
+    W4dEntity* pModel = new W4dEntity(&root, at(10, 0, 0));
     W4dEmitterData data;
     data.emitterType(W4dEmitterData::STF);
     data.emits(3, 8);
@@ -499,8 +499,11 @@ TEST_F(W4dEmitterTest, CopiesAndStoredFormsKeepTheParametersAndMakeTheirOwnPool)
     auto* pReadEmitter = dynamic_cast<W4dSTFEmitter*>(pReadModel->pFirstChild()->physicalObject());
     ASSERT_NE(pReadEmitter, nullptr);
     EXPECT_EQ(pReadEmitter->nParticles(), 16u);
-    EXPECT_EQ(pReadEmitter->particleMesh().nSTFs(), 16u) << "the pool is made again into a mesh of its own";
     EXPECT_EQ(pReadEmitter->nRampMaterials(), 10u);
+    EXPECT_EQ(pReadEmitter->particleMesh().nSTFs(), 0u) << "the stored polygons are not drawn";
+    // The pool is made again, into a mesh of its own, at the first draw.
+    pRead->attachTo(pRoot_);
+    frame();
+    EXPECT_EQ(pReadEmitter->particleMesh().nSTFs(), 16u);
     delete pReadData;
-    delete pRead;
 }

@@ -3,19 +3,31 @@
 // back as their own classes.
 #include "world/tests/worldfixture.hpp"
 
+#include "containers/nb_vector.hpp"
+#include "motion/linearscalarplan.hpp"
+#include "motion/linearvector3dplan.hpp"
 #include "motion/persistentclasses.hpp"
 #include "persistence/impl/implementation.hpp"
 #include "persistence/persistence.hpp"
+#include "render/material.hpp"
 #include "render/persistentclasses.hpp"
+#include "render/scale.hpp"
+#include "world/animationdata.hpp"
+#include "world/animationtable.hpp"
+#include "world/colourpulsedata.hpp"
+#include "world/generalscaleplans.hpp"
+#include "world/lightdata.hpp"
 #include "world/persistentclasses.hpp"
 #include "world/root.hpp"
+#include "world/scaleplan.hpp"
 #include "world/shadow.hpp"
+#include "world/simplenonuniformscaleplan.hpp"
 #include "world/specialentities.hpp"
+#include "world/texturecycle.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,10 +82,6 @@ const std::vector<std::string> ALL_CLASSES = {"W4dRoot",
                                               "W4dPhysicalSkinnedObject",
                                               "W4dSkinnedObject"};
 
-// The particle emitters' classes join the list with their own code; until then the rest must
-// stand in order without them.
-const std::set<std::string> PENDING = {"W4dSTFEmitter", "W4dTTFEmitter", "W4dEmitterData"};
-
 std::vector<std::string> classNamesBelow(const W4dEntity& top)
 {
     std::vector<std::string> names{top.perMostDerivedClassName()};
@@ -92,13 +100,8 @@ TEST(W4dPersistentClasses, RegisteredOnceInTheirOrderAfterTheMotionPlans)
     w4dRegisterPersistentClasses();
     w4dRegisterPersistentClasses();
 
-    std::vector<std::string> registered(w4dPersistentClassNames().begin(), w4dPersistentClassNames().end());
-    std::vector<std::string> expected;
-    const bool whole = registered.size() == ALL_CLASSES.size();
-    for (const std::string& name : ALL_CLASSES)
-        if (whole || PENDING.count(name) == 0)
-            expected.push_back(name);
-    EXPECT_EQ(registered, expected);
+    const std::vector<std::string> registered(w4dPersistentClassNames().begin(), w4dPersistentClassNames().end());
+    EXPECT_EQ(registered, ALL_CLASSES);
 
     const PersistenceImplementation& registry = Persistence::instance().implementation();
     for (const std::string& name : registered)
@@ -137,4 +140,82 @@ TEST(W4dPersistentClasses, CodeBuiltEntityKindsReadBackAsThemselves)
          {"W4dShadowFixed", "W4dShadowProjected2d", "W4dShadowTerrainProjected", "W4dGeneric", "W4dCustom"})
         EXPECT_NE(std::find(written.begin(), written.end(), name), written.end()) << name;
     delete pRead;
+}
+
+TEST(W4dPersistentClasses, AnimationKindsAndScalePlansThatNoOtherTestStoresReadBackAsThemselves)
+{
+    w4dRegisterPersistentClasses();
+    renRegisterPersistentClasses();
+    ctl_vector<float> times;
+    times.push_back(2.0f);
+    ctl_vector<float> values;
+    values.push_back(0.0f);
+    values.push_back(1.0f);
+    const CtlCountedPtr<PhysScalarPlan> scalar(new PhysLinearScalarPlan(times, values));
+    ctl_nb_vector<double> vectorTimes;
+    vectorTimes.push_back(2.0);
+    ctl_nb_vector<MexVec3> points;
+    points.push_back(MexVec3(1, 1, 1));
+    points.push_back(MexVec3(1, 2, 3));
+    const CtlCountedPtr<PhysVector3dPlan> vector(new PhysLinearVector3dPlan(vectorTimes, points));
+    RenScale twice;
+    twice.x(2.0f);
+    twice.y(2.0f);
+    twice.z(3.0f);
+    twice.recomputeFlags();
+
+    auto* pAnimation = new W4dEntityAnimation("glow");
+    pAnimation->addData(new W4dSimpleAlphaData(scalar, RenMaterial(RenColour(1, 0, 0)), 0, 1));
+    pAnimation->addData(new W4dColourFadeData(vector, RenMaterial(RenColour(0, 1, 0)), W4dColourFadeData::EMISSIVE, 0));
+    pAnimation->addData(new W4dLightData("lamp"));
+    pAnimation->addData(new W4dMultiColourPulseData(1, 0));
+    pAnimation->addData(new W4dTextureCycleDataTimeBasedI(2.0, 0, 1));
+    pAnimation->addData(new W4dCycleMultiTextureData(2.0, 1));
+    auto* pTable = new W4dAnimationTable();
+    pTable->add(pAnimation);
+    W4dEntity entity;
+    entity.animations(W4dEntity::AnimationTablePtr(pTable));
+    std::vector<std::string> written;
+    for (std::size_t i = 0; i < pAnimation->nEntries(); ++i)
+        written.push_back(pAnimation->entry(i).perMostDerivedClassName());
+    const std::string bytes = w4dtest::stored(&entity);
+
+    std::istringstream source(bytes, std::ios::binary);
+    PerIstream in(source);
+    W4dEntity* pRead = nullptr;
+    in >> pRead;
+    ASSERT_FALSE(in.failed()) << in.errorText();
+    ASSERT_NE(pRead, nullptr);
+    ASSERT_TRUE(pRead->animations()->isSet());
+    const W4dEntityAnimation* pBack = (*pRead->animations())->animation(0);
+    std::vector<std::string> read;
+    for (std::size_t i = 0; i < pBack->nEntries(); ++i)
+        read.push_back(pBack->entry(i).perMostDerivedClassName());
+    EXPECT_EQ(read.size(), 6u);
+    EXPECT_EQ(read, written);
+    delete pRead;
+
+    // Scale plans through their base.
+    const W4dGeneralNonUniformScalePlan general{vector};
+    const W4dSimpleNonUniformScalePlan simple(RenScale(), twice, 2.0);
+    for (const W4dScalePlan* pPlan :
+         {static_cast<const W4dScalePlan*>(&general), static_cast<const W4dScalePlan*>(&simple)})
+    {
+        std::ostringstream target(std::ios::binary);
+        {
+            PerOstream out(target);
+            out << pPlan;
+        }
+        std::istringstream planSource(target.str(), std::ios::binary);
+        PerIstream planIn(planSource);
+        W4dScalePlan* pPlanRead = nullptr;
+        planIn >> pPlanRead;
+        ASSERT_FALSE(planIn.failed()) << planIn.errorText();
+        ASSERT_NE(pPlanRead, nullptr);
+        EXPECT_STREQ(pPlanRead->perMostDerivedClassName(), pPlan->perMostDerivedClassName());
+        RenScale at1;
+        pPlanRead->scale(1.0, &at1);
+        EXPECT_NEAR(at1.y(), 1.5f, 1e-5f) << pPlan->perMostDerivedClassName();
+        delete pPlanRead;
+    }
 }

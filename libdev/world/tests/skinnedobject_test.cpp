@@ -58,6 +58,20 @@ struct Skinned
     W4dSkinnedObject* pSkin;
 };
 
+// The model's tree written and read back; null when the read failed.
+W4dEntity* storedAndRead(const Skinned& model)
+{
+    w4dRegisterPersistentClasses();
+    renRegisterPersistentClasses();
+    const std::string bytes = w4dtest::stored(&model.root);
+    std::istringstream source(bytes, std::ios::binary);
+    PerIstream in(source);
+    W4dEntity* pRead = nullptr;
+    in >> pRead;
+    EXPECT_FALSE(in.failed()) << in.errorText();
+    return in.failed() ? nullptr : pRead;
+}
+
 RenScale doubled()
 {
     RenScale twice;
@@ -136,15 +150,8 @@ TEST(W4dSkinnedObjectTest, ACopyBindsItsPiecesToItsOwnSkin)
 
 TEST(W4dSkinnedObjectTest, StoredAndReadBackWithItsPieces)
 {
-    w4dRegisterPersistentClasses();
-    renRegisterPersistentClasses();
     Skinned model;
-    const std::string bytes = w4dtest::stored(&model.root);
-    std::istringstream source(bytes, std::ios::binary);
-    PerIstream in(source);
-    W4dEntity* pRead = nullptr;
-    in >> pRead;
-    ASSERT_FALSE(in.failed()) << in.errorText();
+    W4dEntity* pRead = storedAndRead(model);
     ASSERT_TRUE(pRead && pRead->pFirstChild() && pRead->pFirstChild()->isComposite());
     W4dEntity* pBody = pRead->pFirstChild();
     const auto& links = pBody->composite().links();
@@ -165,16 +172,10 @@ TEST(W4dSkinnedObjectTest, StoredAndReadBackWithItsPieces)
 
 TEST(W4dSkinnedObjectTest, AScaledSkinReadBeforeItsLinkSharesTheLinksPlan)
 {
-    w4dRegisterPersistentClasses();
-    renRegisterPersistentClasses();
     Skinned model;
     model.pHips->scale(doubled(), false);
-    const std::string bytes = w4dtest::stored(&model.root);
-    std::istringstream source(bytes, std::ios::binary);
-    PerIstream in(source);
-    W4dEntity* pRead = nullptr;
-    in >> pRead;
-    ASSERT_FALSE(in.failed()) << in.errorText();
+    W4dEntity* pRead = storedAndRead(model);
+    ASSERT_TRUE(pRead && pRead->pFirstChild() && pRead->pFirstChild()->isComposite());
     W4dEntity& hips = *pRead->pFirstChild()->composite().links()[0];
     ASSERT_TRUE(hips.physicalObject() && hips.physicalObject()->entityScale());
     EXPECT_EQ(hips.physicalObject()->entityPlan(), &hips.entityPlan());

@@ -1,5 +1,5 @@
 // The entity description file reader: a file read into a fresh model, with the crate's and the
-// goblin's mesh, skin and obstacle files beside it.
+// goblin's mesh, skin and obstacle files and the goblin's keyframe file beside it.
 
 #include "render/mesh.hpp"
 #include "render/meshmanager.hpp"
@@ -22,6 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
         for (const char* name : {"cube.tqm", "box.nav", "goblin.tqm", "goblin_burn.tqm", "goblin_skin.txt"})
             std::filesystem::copy_file(models / name, fuzzsupport::workDir() / name,
                                        std::filesystem::copy_options::overwrite_existing);
+        // The keyframe file that imported animation lines name.
+        std::filesystem::copy_file(models / "goblin_walk.xan", fuzzsupport::workDir() / "goblin_walk.xan",
+                                   std::filesystem::copy_options::overwrite_existing);
         return true;
     }();
     (void)ready;

@@ -70,7 +70,7 @@ TEST_F(ModelFileTest, FailingFilesGiveTheirMessage)
         {"// only a comment\n/* and\n another */\n", "Empty .edf file"},
         {"mesh cube.tqm cube\ndistance 0\nmesh cube.tqm cube\ndistance 50\nmodel cube.tqm\ndistance 0\n",
          "Only 1 model or mesh section allowed"},
-        {"mesh cube.tqm cube\ndistance 0\nanimation walk\n", "Unrecognised keyword"},
+        {"mesh cube.tqm cube\ndistance 0\nwobble walk\n", "Unrecognised keyword"},
         {"import_scale 0\nmesh cube.tqm cube\ndistance 0\n", "import_scale value must be greater than zero"},
         {"import_scale -2\n", "import_scale value must be greater than zero"},
         {"attributes\n{\n solid false\n}\nmesh cube.tqm cube\ndistance 0\n",
