@@ -3,9 +3,12 @@
 // the ground and one for the air. The body owns its animators and tells the current one each
 // frame what it did.
 
+#include <string_view>
+
 class NavBodyState;
 class NavMotionSlot;
 class W4dEntity;
+class W4dEntityAnimation;
 
 class NavLocomotionAnimator
 {
@@ -26,3 +29,6 @@ public:
     // A new animator of the same kind and data for another entity (a copy of the model).
     virtual NavLocomotionAnimator* copyFor(W4dEntity* pEntity) const = 0;
 };
+
+// True, writing the animation, when the entity has animations and one of that name.
+bool navFindAnimation(W4dEntity& entity, std::string_view name, W4dEntityAnimation** ppAnimation);

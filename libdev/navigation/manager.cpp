@@ -86,3 +86,13 @@ std::ostream& operator<<(std::ostream& out, const NavManager& space)
 {
     return out << space.impl();
 }
+
+std::uint32_t NavManager::writeSyncPacket(std::uint8_t* buffer, std::uint32_t capacity, double lead)
+{
+    return pImpl_->writeSyncPacket(buffer, capacity, lead);
+}
+
+bool NavManager::readSyncPacket(const std::uint8_t* body, std::size_t length)
+{
+    return pImpl_->readSyncPacket(body, length);
+}

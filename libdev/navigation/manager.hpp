@@ -78,6 +78,11 @@ public:
     void obstaclesInCircle(const MexCircle2d& circle, const NavObstacleFilter* pExclude,
                            ctl_pvector<NavObstacle>& out) const;
 
+    // Network game: the navigation-space packet of the actors driven here that changed, and the
+    // targets of the copies named in one received (length: the body's bytes).
+    std::uint32_t writeSyncPacket(std::uint8_t* buffer, std::uint32_t capacity, double lead);
+    bool readSyncPacket(const std::uint8_t* body, std::size_t length);
+
     NavManagerImpl& impl() const { return *pImpl_; }
 
 private:

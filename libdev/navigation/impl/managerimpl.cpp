@@ -122,6 +122,9 @@ void NavManagerImpl::update()
     stepSweepWaves(now);
     pGroundGraph_->serveSearches(routeBudgetPerFrame);
     pFlyingGraph_->serveSearches(routeBudgetPerFrame);
+    // In registration order; the count is read anew as a step may add or remove bodies.
+    for (std::size_t i = 0; i < mobileActors_.size(); ++i)
+        mobileActors_[i]->step();
     for (NavImmobileSight* pSight : immobileBodies_)
         pSight->dueCheck();
     if (pFogOfWar_)

@@ -53,6 +53,8 @@ public:
     };
 
     static constexpr std::int32_t maxGridLevels = 7;
+    // Bytes before the records of a navigation-space packet.
+    static constexpr std::uint32_t syncHeaderSize = 18;
     // Seconds of real time for each beacon graph's route searches in one update.
     static constexpr double routeBudgetPerFrame = 0.004;
 
@@ -137,6 +139,12 @@ public:
     void setLogicCallbacks(NavLogicCallbacks* pCallbacks);
     // Null unless the space is of a network game.
     SyncState* sync() const { return pSync_.get(); }
+    // A packet of the locally driven actors that changed, visited in rotation from where the last
+    // packet stopped; its length, or 0 when there is nothing to send, no room or no network game.
+    std::uint32_t writeSyncPacket(std::uint8_t* buffer, std::uint32_t capacity, double lead);
+    // Gives each copy named in the packet its target; false, changing nothing, for a packet that
+    // is shorter than its records or whose times are not finite, or without a network game.
+    bool readSyncPacket(const std::uint8_t* body, std::size_t length);
     NavClearanceTable& clearanceTable() { return clearanceTable_; }
     const NavClearanceTable& clearanceTable() const { return clearanceTable_; }
     MexAlignedBox2d terrainBounds() const;

@@ -13,6 +13,9 @@
 #include "navigation/logiccallbacks.hpp"
 #include "navigation/mobileactor.hpp"
 #include "navigation/mobileactorobserver.hpp"
+#include "navigation/motionsync.hpp"
+#include "navigation/routefollower.hpp"
+#include "navigation/walkingpolicy.hpp"
 #include "navigation/obstacle.hpp"
 #include "navigation/obstaclefilter.hpp"
 #include "navigation/segmenttests.hpp"
@@ -63,7 +66,7 @@ std::uint32_t gAwayIndex = 0;
 } // namespace
 
 NavMobileActorImpl::NavMobileActorImpl(NavMobileActor* pFacade, W4dEntity* pEntity, NavManagerImpl* pSpace,
-                                       NavLocomotionAnimator* pGroundAnimator, bool /*drivenRemotely*/,
+                                       NavLocomotionAnimator* pGroundAnimator, bool drivenRemotely,
                                        std::int32_t race)
     : NavSpaceBody(pSpace),
       state_(pEntity->globalTransform().position(), 0.0f),
@@ -76,8 +79,12 @@ NavMobileActorImpl::NavMobileActorImpl(NavMobileActor* pFacade, W4dEntity* pEnti
       pEntity_(pEntity),
       race_(race)
 {
+    pMovementPolicy_ = std::make_unique<NavWalkingPolicy>();
     pSensor_ = std::make_unique<NavMobileSensor>(*this);
+    pRouteFollower_ = std::make_unique<NavRouteFollower>(this, &pSpace->groundGraph());
     refreshFromEntity();
+    if (pSpace->sync())
+        pMotionSync_ = std::make_unique<NavMotionSync>(*this, drivenRemotely);
     height_ = pEntity_->boundingVolume().box().maxCorner().z();
 }
 
@@ -409,11 +416,14 @@ void NavMobileActorImpl::setCurrentMode(NavMotionMode mode)
         {
             passAttributes_ = attributes_;
             pCurrentAnimator_ = pGroundAnimator_;
+            pRouteFollower_->setGraph(&space()->groundGraph());
         }
         else
         {
             passAttributes_ = flightData().attributes;
             pCurrentAnimator_ = pFlyingAnimator_;
+            pRouteFollower_->setGraph(mode == NavMotionMode::HIGH_FLIGHT ? &space()->flyingGraph()
+                                                                         : &space()->groundGraph());
         }
     }
     state_.motionMode = mode;

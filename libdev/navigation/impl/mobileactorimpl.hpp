@@ -32,7 +32,11 @@ class NavLocomotionAnimator;
 class NavMobileActor;
 class NavMobileActorObserver;
 class NavModeChooser;
+class NavMotionSync;
+class NavMovementPolicy;
+class NavRouteFollower;
 class NavSensor;
+struct NavTurnResult;
 class W4dEntity;
 
 class NavMobileActorImpl : public NavSpaceBody
@@ -172,12 +176,26 @@ public:
     // Clears the turn intention, tells the animator the body stopped, and stops turning.
     void haltAtOnce();
 
+    // The step.
+    // One frame's step at the world time: resume, follow the network target, lapse, watch, steer,
+    // turn and move, and tell the observers.
+    void step();
+    NavRouteFollower& routeFollower() const { return *pRouteFollower_; }
+    NavMovementPolicy& movementPolicy() const { return *pMovementPolicy_; }
+    // Null unless the space is of a network game.
+    NavMotionSync* motionSync() const { return pMotionSync_.get(); }
+    // The heading turned towards d over dt seconds, within the turn rate and the turning
+    // acceleration; the turning speed follows.
+    NavTurnResult turnToward(const MexVec2& d, double dt);
+
     // Movers and modes.
     // The body owns the animators; the one replaced is deleted.
     void setGroundMover(NavLocomotionAnimator* pAnimator);
     void setFlyingMover(NavLocomotionAnimator* pAnimator);
     bool canFly() const { return pFlyingAnimator_ != nullptr; }
     NavLocomotionAnimator* currentAnimator() const { return pCurrentAnimator_; }
+    NavLocomotionAnimator* groundAnimator() const { return pGroundAnimator_; }
+    NavLocomotionAnimator* flyingAnimator() const { return pFlyingAnimator_; }
     // Made with the defaults on first use.
     NavFlightData& flightData();
     bool hasFlightData() const { return pFlightData_ != nullptr; }
@@ -245,6 +263,10 @@ private:
     void notify(Tell tell);
     void setCurrentMode(NavMotionMode mode);
     double worldTime() const;
+    // Steps of the step.
+    std::int32_t motionStep(std::int32_t previous, double t);
+    void moveAndTurn(const MexVec2& direction, float allowed, float desired, const MexPoint3d& target, double t);
+    double limitedTurn(double angle, double dt);
 
     std::unique_ptr<ObserverList> pObservers_;
     float clearance_ = 0.5f;
@@ -273,6 +295,9 @@ private:
     std::unique_ptr<NavSensor> pSensor_;
     CtlCountedPtr<NavGroup> group_;
     std::unique_ptr<NavFlightData> pFlightData_;
+    std::unique_ptr<NavRouteFollower> pRouteFollower_;
+    std::unique_ptr<NavMovementPolicy> pMovementPolicy_;
+    std::unique_ptr<NavMotionSync> pMotionSync_;
     std::uint32_t passAttributes_ = 0;
     std::uint32_t attributes_ = 0;
     std::int32_t race_;
