@@ -15,6 +15,7 @@
 #include "navigation/racefilter.hpp"
 #include "navigation/spacebody.hpp"
 #include "navigation/racerelations.hpp"
+#include "navigation/regionwatcher.hpp"
 #include "navigation/terrain.hpp"
 #include "navigation/ballisticbody.hpp"
 #include "navigation/fogofwarhandler.hpp"
@@ -51,6 +52,7 @@ NavManagerImpl::NavManagerImpl(NavManager* pFacade, NavTerrain* pTerrain, NavRac
     pHeightRegions_->reserve(4);
     mobileActors_.reserve(128);
     avoidanceAreas_.reserve(16);
+    regionWatchers_.reserve(8);
     if (networkGame)
         pSync_ = std::make_unique<SyncState>();
     interiorAttribute_ = W4dManager::instance().attributeMaskSet().mask("interior");
@@ -70,6 +72,9 @@ NavManagerImpl::~NavManagerImpl()
     // Each area leaves the list as its handle goes.
     while (!avoidanceAreas_.empty())
         delete avoidanceAreas_.back()->handle();
+    // Each watcher leaves the vector as it goes.
+    while (!regionWatchers_.empty())
+        delete regionWatchers_.back();
     // Each region takes itself out of the vector as it goes.
     while (!pHeightRegions_->empty())
         delete pHeightRegions_->back();
@@ -127,6 +132,8 @@ void NavManagerImpl::update()
         mobileActors_[i]->step();
     for (NavImmobileSight* pSight : immobileBodies_)
         pSight->dueCheck();
+    for (std::size_t i = 0; i < regionWatchers_.size(); ++i)
+        regionWatchers_[i]->update(now);
     if (pFogOfWar_)
         pFogOfWar_->update(*pFacade_);
 }
@@ -154,6 +161,18 @@ void NavManagerImpl::removeAvoidanceArea(NavAvoidanceAreaBody* pArea)
     const auto at = std::find(avoidanceAreas_.begin(), avoidanceAreas_.end(), pArea);
     if (at != avoidanceAreas_.end())
         avoidanceAreas_.erase(at);
+}
+
+void NavManagerImpl::addRegionWatcher(NavRegionWatcher* pWatcher)
+{
+    regionWatchers_.push_back(pWatcher);
+}
+
+void NavManagerImpl::removeRegionWatcher(NavRegionWatcher* pWatcher)
+{
+    const auto at = std::find(regionWatchers_.begin(), regionWatchers_.end(), pWatcher);
+    if (at != regionWatchers_.end())
+        regionWatchers_.erase(at);
 }
 
 void NavManagerImpl::addMobileActor(NavMobileActorImpl* pBody)

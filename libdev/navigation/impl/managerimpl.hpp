@@ -34,6 +34,7 @@ class NavMobileActor;
 class NavMobileActorImpl;
 class NavRaceFilter;
 class NavRaceRelations;
+class NavRegionWatcher;
 class NavSpaceGrid;
 class NavSweepWave;
 class NavTerrain;
@@ -214,6 +215,13 @@ public:
     // radius of the point in x and y; the count appended.
     std::size_t sightTargetsInCircle(const MexPoint2d& point, float radius, ctl_pvector<NavImmobileSight>& out) const;
 
+    // Region watchers register themselves once and unregister when destroyed; the space deletes
+    // those still registered when it goes.
+    void addRegionWatcher(NavRegionWatcher* pWatcher);
+    void removeRegionWatcher(NavRegionWatcher* pWatcher);
+    // In registration order.
+    const ctl_pvector<NavRegionWatcher>& regionWatchers() const { return regionWatchers_; }
+
 private:
     // Deletes, through their handles, the areas whose expiry time is before the world time.
     void expireAvoidanceAreas(double now);
@@ -260,6 +268,7 @@ private:
     ctl_pvector<NavImmobileSight> immobileBodies_;
     ctl_list<NavBallisticBody*> ballisticBodies_;
     ctl_list<NavSweepWave*> sweepWaves_;
+    ctl_pvector<NavRegionWatcher> regionWatchers_;
     NavFogOfWarHandler* pFogOfWar_ = nullptr;
 };
 

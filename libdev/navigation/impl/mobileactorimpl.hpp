@@ -147,6 +147,9 @@ public:
     void checkSatisfied(bool satisfied) { checkSatisfied_ = satisfied; }
     bool pushing() const { return pushing_; }
     void pushing(bool on) { pushing_ = on; }
+    // Scratch of the region watchers during an update; meaningless between updates.
+    bool regionMark() const { return regionMark_ != 0; }
+    void regionMark(bool on) { regionMark_ = on ? 1 : 0; }
     NavMotionSlot& motion() { return motion_; }
     const NavMotionSlot& motion() const { return motion_; }
     NavSensor& sensor() const { return *pSensor_; }
@@ -310,6 +313,7 @@ private:
     bool synchronised_ = true;
     bool walksAcrossFluids_ = false;
     bool pushing_ = false;
+    std::uint8_t regionMark_ = 0;
     mutable MexPoint2d anchor_;
 };
 
