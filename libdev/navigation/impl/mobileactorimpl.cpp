@@ -3,6 +3,7 @@
 #include "navigation/clearancegeometry.hpp"
 #include "navigation/destination.hpp"
 #include "navigation/flightdata.hpp"
+#include "navigation/flyingpolicy.hpp"
 #include "navigation/grid.hpp"
 #include "navigation/gridcell.hpp"
 #include "navigation/group.hpp"
@@ -13,6 +14,7 @@
 #include "navigation/logiccallbacks.hpp"
 #include "navigation/mobileactor.hpp"
 #include "navigation/mobileactorobserver.hpp"
+#include "navigation/modetransition.hpp"
 #include "navigation/motionsync.hpp"
 #include "navigation/routefollower.hpp"
 #include "navigation/walkingpolicy.hpp"
@@ -102,6 +104,7 @@ NavMobileActorImpl::~NavMobileActorImpl()
     delete pGroundAnimator_;
     pGroundAnimator_ = nullptr;
     pCurrentAnimator_ = nullptr;
+    pTransition_.reset();
     pModeChooser_.reset();
     pSensor_.reset();
     group_.reset();
@@ -406,6 +409,7 @@ void NavMobileActorImpl::setMotionMode(std::int32_t mode)
         pCurrentAnimator_->restart();
     if (pModeChooser_ && !pModeChooser_->held())
         pModeChooser_->mode(chosen);
+    pTransition_.reset();
 }
 
 void NavMobileActorImpl::setCurrentMode(NavMotionMode mode)
@@ -414,12 +418,17 @@ void NavMobileActorImpl::setCurrentMode(NavMotionMode mode)
     {
         if (mode == NavMotionMode::GROUND)
         {
+            pMovementPolicy_ = std::make_unique<NavWalkingPolicy>();
             passAttributes_ = attributes_;
             pCurrentAnimator_ = pGroundAnimator_;
             pRouteFollower_->setGraph(&space()->groundGraph());
         }
         else
         {
+            if (mode == NavMotionMode::HIGH_FLIGHT)
+                pMovementPolicy_ = std::make_unique<NavHighFlightPolicy>();
+            else
+                pMovementPolicy_ = std::make_unique<NavLowFlightPolicy>();
             passAttributes_ = flightData().attributes;
             pCurrentAnimator_ = pFlyingAnimator_;
             pRouteFollower_->setGraph(mode == NavMotionMode::HIGH_FLIGHT ? &space()->flyingGraph()

@@ -32,6 +32,7 @@ class NavLocomotionAnimator;
 class NavMobileActor;
 class NavMobileActorObserver;
 class NavModeChooser;
+class NavModeTransition;
 class NavMotionSync;
 class NavMovementPolicy;
 class NavRouteFollower;
@@ -212,6 +213,11 @@ public:
     NavMotionMode releaseMotionMode();
     bool isMotionModeHeld() const;
     NavModeChooser* modeChooser() const { return pModeChooser_.get(); }
+    // The motion-mode change in progress, or null.
+    NavModeTransition* transition() const { return pTransition_.get(); }
+    // The body takes the mode at once: its movement policy, pass attributes, beacon graph and
+    // current animator; the logic hears of it. A completed transition calls it.
+    void changeMotionMode(NavMotionMode mode) { setCurrentMode(mode); }
     // The route changed: the chooser decides again at the next step.
     void routeChanged();
 
@@ -270,6 +276,11 @@ private:
     std::int32_t motionStep(std::int32_t previous, double t);
     void moveAndTurn(const MexVec2& direction, float allowed, float desired, const MexPoint3d& target, double t);
     double limitedTurn(double angle, double dt);
+    // Before any destination is stepped: a decision when due, and the transition to the mode
+    // chosen when it is not the body's.
+    void chooseMotionMode(double t);
+    // The chooser decides at t; true when its mode changed.
+    bool decideMotionMode(double t);
 
     std::unique_ptr<ObserverList> pObservers_;
     float clearance_ = 0.5f;
@@ -294,6 +305,7 @@ private:
     W4dEntity* pEntity_;
     NavGridCell* pCell_ = nullptr;
     Watch watch_;
+    std::unique_ptr<NavModeTransition> pTransition_;
     std::unique_ptr<NavModeChooser> pModeChooser_;
     std::unique_ptr<NavSensor> pSensor_;
     CtlCountedPtr<NavGroup> group_;

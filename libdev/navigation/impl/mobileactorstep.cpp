@@ -4,7 +4,10 @@
 
 #include "navigation/impl/managerimpl.hpp"
 #include "navigation/impl/mobileactorimpl.hpp"
+#include "navigation/flightdata.hpp"
+#include "navigation/impl/modechooser.hpp"
 #include "navigation/locomotionanimator.hpp"
+#include "navigation/modetransition.hpp"
 #include "navigation/motionsync.hpp"
 #include "navigation/movementpolicy.hpp"
 #include "navigation/routefollower.hpp"
@@ -50,8 +53,20 @@ void NavMobileActorImpl::step()
     // Until the local planner decides otherwise, nothing blocks the body.
     const bool blocked = false;
     std::int32_t result = previous;
+    chooseMotionMode(t);
+    bool changingMode = false;
+    if (pTransition_)
+    {
+        if (pTransition_->update(t, lastStepTime_))
+            pTransition_.reset();
+        else
+        {
+            result = STEER_MOVE;
+            changingMode = true;
+        }
+    }
     bool restarted = false;
-    for (;;)
+    while (!changingMode)
     {
         if (watch_.isSet() && watch_->lastCheck() + watch_->interval() <= t)
         {
@@ -85,6 +100,47 @@ void NavMobileActorImpl::step()
     else if (result == STEER_FAILED && previous != STEER_FAILED)
         notifyFailed();
     pSensor_->dueCheck(t);
+}
+
+void NavMobileActorImpl::chooseMotionMode(double t)
+{
+    if (pTransition_ || !pModeChooser_)
+        return;
+    if (pModeChooser_->lastDecision() + 1.0 <= t)
+        decideMotionMode(t);
+    const NavMotionMode chosen = pModeChooser_->mode();
+    if (chosen == state_.motionMode)
+        return;
+    if (chosen != NavMotionMode::GROUND)
+        pCurrentAnimator_ = pFlyingAnimator_;
+    pTransition_.reset(NavModeTransition::make(*this, chosen));
+}
+
+bool NavMobileActorImpl::decideMotionMode(double t)
+{
+    pModeChooser_->decided(t);
+    const NavMotionMode before = pModeChooser_->mode();
+    const bool open = !space()->wholeLevelInterior() && coverState_ != UNDER_COVER &&
+                      !pRouteFollower_->flyingGoalNear();
+    NavMotionMode mode = before;
+    if (!pModeChooser_->held())
+    {
+        if (motion_.hasMotion())
+        {
+            // Seconds of the trip at the walking speed.
+            const double trip = pRouteFollower_->remainingDistance() / static_cast<double>(speed_);
+            if (open && trip > 10.0)
+                mode = NavMotionMode::HIGH_FLIGHT;
+            else if (trip > 3.0 && mode != NavMotionMode::HIGH_FLIGHT)
+                mode = NavMotionMode::LOW_FLIGHT;
+        }
+        else if (idle_ && mode != NavMotionMode::GROUND && flightData().landsWhenIdle && canLandHere())
+            mode = NavMotionMode::GROUND;
+    }
+    if (!open && mode == NavMotionMode::HIGH_FLIGHT)
+        mode = NavMotionMode::LOW_FLIGHT;
+    pModeChooser_->mode(mode);
+    return mode != before;
 }
 
 std::int32_t NavMobileActorImpl::motionStep(std::int32_t previous, double t)

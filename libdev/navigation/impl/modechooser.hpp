@@ -14,6 +14,7 @@ public:
     NavModeChooser(NavMobileActorImpl* pBody, NavMotionMode mode) : pBody_(pBody), mode_(mode) {}
 
     void reset() { lastDecision_ = neverDecided; }
+    void decided(double worldTime) { lastDecision_ = worldTime; }
     double lastDecision() const { return lastDecision_; }
     NavMobileActorImpl& body() const { return *pBody_; }
     NavMotionMode mode() const { return mode_; }

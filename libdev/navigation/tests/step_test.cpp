@@ -213,7 +213,8 @@ TEST(NavStepTest, ABodyLeftWithoutACurrentAnimatorStopsResumesAndStepsWithoutOne
     world.frame(0.3);
     flier.synchroniseWithEntity();
     flier.setMotionMode(3);
-    world.walkTo(flier, 110.0f, 100.0f);
+    // A trip short enough for the mode chooser to keep it walking.
+    world.walkTo(flier, 102.0f, 100.0f);
     world.frame(0.6);
     EXPECT_GT(flier.position().x(), 100.0f) << "it walks on";
     EXPECT_EQ(pReplacement->calls, 0);
