@@ -19,13 +19,16 @@ namespace navtest
 class SlideMotion : public W4dAnimationData
 {
 public:
-    SlideMotion(double length, float height) : length_(length), height_(height) {}
+    SlideMotion(double length, float height, W4dEntity* pLink = nullptr)
+        : length_(length), height_(height), pLink_(pLink)
+    {
+    }
     void apply(W4dEntity* pEntity, const double& startTime, std::uint32_t repetitions,
                std::uint32_t animationId) override
     {
         const MexTransform3d from(MexPoint3d(0.0f, 0.0f, height_));
         const MexTransform3d to(MexPoint3d(static_cast<float>(length_), 0.0f, height_));
-        pEntity->entityPlanForEdit().motionPlan(
+        (pLink_ ? pLink_ : pEntity)->entityPlanForEdit().motionPlan(
             W4dEntityPlan::MotionPlanPtr(new PhysLinearMotionPlan(from, to, length_)), startTime, repetitions,
             animationId);
     }
@@ -36,17 +39,18 @@ public:
 private:
     double length_;
     float height_;
+    W4dEntity* pLink_;
 };
 
 // Adds an animation of that name and length to the entity's table (made when missing); with a
 // target, the slide moves that entity (a link) at the given height instead.
 inline W4dEntityAnimation* addAnimation(W4dEntity& entity, std::string_view name, double length,
-                                        float height = 0.0f)
+                                        float height = 0.0f, W4dEntity* pLink = nullptr)
 {
     if (!entity.hasAnimations())
         entity.animations(W4dEntity::AnimationTablePtr(new W4dAnimationTable));
     auto* pAnimation = new W4dEntityAnimation(string(name));
-    pAnimation->addData(new SlideMotion(length, height));
+    pAnimation->addData(new SlideMotion(length, height, pLink));
     (*entity.animations())->add(pAnimation);
     return pAnimation;
 }

@@ -42,38 +42,6 @@ private:
     std::vector<NavMotionMode>& log_;
 };
 
-// Holds a link at a height for its length, sliding along x, whatever entity plays it.
-class LinkSlide : public W4dAnimationData
-{
-public:
-    LinkSlide(W4dEntity* pLink, double length, float height) : pLink_(pLink), length_(length), height_(height) {}
-    void apply(W4dEntity*, const double& startTime, std::uint32_t repetitions, std::uint32_t animationId) override
-    {
-        const MexTransform3d from(MexPoint3d(0.0f, 0.0f, height_));
-        const MexTransform3d to(MexPoint3d(static_cast<float>(length_), 0.0f, height_));
-        pLink_->entityPlanForEdit().motionPlan(
-            W4dEntityPlan::MotionPlanPtr(new PhysLinearMotionPlan(from, to, length_)), startTime, repetitions,
-            animationId);
-    }
-    double duration() const override { return length_; }
-    const char* perMostDerivedClassName() const override { return "LinkSlide"; }
-    const void* perMostDerivedAddress() const override { return this; }
-
-private:
-    W4dEntity* pLink_;
-    double length_;
-    float height_;
-};
-
-void addLinkAnimation(W4dEntity& entity, W4dEntity* pLink, std::string_view name, double length, float height)
-{
-    if (!entity.hasAnimations())
-        entity.animations(W4dEntity::AnimationTablePtr(new W4dAnimationTable));
-    auto* pAnimation = new W4dEntityAnimation(string(name));
-    pAnimation->addData(new LinkSlide(pLink, length, height));
-    (*entity.animations())->add(pAnimation);
-}
-
 // Puts the actor's entity and body at that height above the flat ground.
 void raise(NavMobileActor& actor, float height)
 {
@@ -104,9 +72,9 @@ struct FlyingWorld : StepWorld
             parts.push_back(pBank);
             pEntity->makeComposite(parts);
             // The animations move the hip, never the entity that navigation places.
-            addLinkAnimation(*pEntity, pHip, "Takeoff", 2.0, 1.8f);
-            addLinkAnimation(*pEntity, pHip, "Fly", 1.0, 0.8f);
-            addLinkAnimation(*pEntity, pHip, "Land", 3.0, 0.3f);
+            navtest::addAnimation(*pEntity, "Takeoff", 2.0, 1.8f, pHip);
+            navtest::addAnimation(*pEntity, "Fly", 1.0, 0.8f, pHip);
+            navtest::addAnimation(*pEntity, "Land", 3.0, 0.3f, pHip);
         }
         actors.push_back(std::make_unique<NavMobileActor>(pEntity, *pSpace, false, 0));
         NavMobileActor& actor = *actors.back();
