@@ -1,0 +1,200 @@
+// The space's update runs its steps in order: each step's work is logged by what it calls back,
+// with what the earlier and later steps had done by then.
+#include "navigation/tests/stepfixture.hpp"
+
+#include "navigation/avoidancearea.hpp"
+#include "navigation/beacongraph.hpp"
+#include "navigation/circleregionwatcher.hpp"
+#include "navigation/fogofwarhandler.hpp"
+#include "navigation/immobilesight.hpp"
+#include "navigation/obstacle.hpp"
+#include "navigation/sweepwaveowner.hpp"
+#include "navigation/watch.hpp"
+
+#include "maths/circle2d.hpp"
+#include "simulation/discreteevent.hpp"
+#include "simulation/simtime.hpp"
+#include "world/entity.hpp"
+#include "world/subject.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr NavLogicObject kTower = 99;
+
+// What the steps have done when a step calls back.
+struct Progress
+{
+    NavManager* pSpace = nullptr;
+    NavFogOfWarHandler* pFog = nullptr;
+    std::vector<std::string> log;
+
+    void note(const std::string& step)
+    {
+        const NavManagerImpl& impl = pSpace->impl();
+        std::string seen = step;
+        seen += impl.groundBeaconsStale() ? " beacons-stale" : "";
+        seen += impl.avoidanceAreas().empty() ? "" : " area";
+        seen += pFog && pFog->lastUpdateTime() >= 0.0 ? " fogged" : "";
+        log.push_back(seen);
+    }
+};
+
+class Event : public SimDiscreteEvent
+{
+public:
+    Event(double time, Progress& progress) : SimDiscreteEvent(time), progress_(progress) {}
+    void execute() override { progress_.note("events"); }
+
+private:
+    Progress& progress_;
+};
+
+class Wave : public NavSweepWaveOwner
+{
+public:
+    Wave(NavManager& space, double start, Progress& progress)
+        : NavSweepWaveOwner(space, start, MexPoint2d(50.0f, 50.0f), 5.0f, 6.0f, 1.0f), progress_(progress)
+    {
+    }
+    void entityReached(W4dEntity*) override { progress_.note("waves"); }
+
+private:
+    Progress& progress_;
+};
+
+class Check : public NavWatch
+{
+public:
+    explicit Check(Progress& progress) : progress_(progress) { setInterval(0.0); }
+    bool check(NavMobileActor&) override
+    {
+        progress_.note("actors");
+        return false;
+    }
+
+private:
+    Progress& progress_;
+};
+
+class Relations : public NavRaceRelations
+{
+public:
+    explicit Relations(Progress& progress) : progress_(progress) {}
+    bool canSee(NavLogicObject target, NavLogicObject) override
+    {
+        if (target == kTower)
+            progress_.note("sights");
+        return true;
+    }
+    void seenChanged(NavLogicObject, bool, const std::int32_t&) override {}
+
+private:
+    Progress& progress_;
+};
+
+class Watcher : public NavCircleRegionWatcher
+{
+public:
+    Watcher(NavManager& space, Progress& progress)
+        : NavCircleRegionWatcher(MexCircle2d(MexPoint2d(100.0f, 100.0f), 3.0f), space), progress_(progress)
+    {
+    }
+    void entered(NavLogicObject) override { progress_.note("watchers"); }
+    void left(NavLogicObject) override {}
+
+private:
+    Progress& progress_;
+};
+
+// Each step gets work to do in one frame at world time 10.
+struct Battle
+{
+    explicit Battle(bool withFog)
+    {
+        SimManager& simulation = SimManager::instance();
+        W4dManager::instance().setTime(0.0);
+        progress.pSpace = pSpace.get();
+        pSpace->setOnScreenLosInterval(0.0);
+        pSpace->setOffScreenLosInterval(0.0);
+        pSpace->raceRelations().presentRaces() = NavRaceMask(0b11u);
+
+        pSpace->impl().groundGraph().addBeacon(MexPoint2d(20.0f, 20.0f), 1.0f);
+        pSpace->impl().markGroundBeaconsStale();
+        simulation.simTime().pause();
+        simulation.simTime().time(9.0);
+        simulation.add(SimDiscreteEvent::Ptr(new Event(8.0, progress)));
+        pArea = new NavAvoidanceArea(*pSpace, MexPoint2d(150.0f, 150.0f), 1.0f, 1.0f, 1.0f);
+        pArea->setExpiryTime(9.5);
+        // A post at the wave's largest radius, reached as it finishes at 11.
+        pPostEntity = new W4dEntity(&root, MexTransform3d());
+        pSubject = std::make_unique<W4dSubject>(pPostEntity);
+        pPost = std::make_unique<NavCircleObstacle>(*pSpace, 55.5f, 50.0f, 0.1f, 0.0f, 1.0f, MexTransform3d(), 0);
+        pPost->setEntity(pPostEntity);
+        new Wave(*pSpace, 10.0, progress);
+
+        auto* pEntity = new W4dEntity(&root, MexTransform3d(MexPoint3d(100.0f, 100.0f, 0.0f)));
+        pEntity->clientData(1);
+        pActor = std::make_unique<NavMobileActor>(pEntity, *pSpace, false, 0);
+        pActor->setSightRadius(20.0f);
+        pActor->setPeriodicCheck(NavMobileActor::Watch(new Check(progress)));
+        pTowerEntity = new W4dEntity(&root, MexTransform3d(MexPoint3d(105.0f, 100.0f, 0.0f)));
+        pTowerEntity->clientData(kTower);
+        pTower = std::make_unique<NavImmobileSight>(pTowerEntity, *pSpace, 1);
+        pWatcher = std::make_unique<Watcher>(*pSpace, progress);
+        if (withFog)
+        {
+            pFog = std::make_unique<NavFogOfWarHandler>(*pSpace, MexPoint2d(0.0f, 0.0f), 10.0f, 40, 40);
+            pFog->trackRace(0);
+            progress.pFog = pFog.get();
+        }
+        W4dManager::instance().setTime(11.0);
+    }
+    ~Battle()
+    {
+        pWatcher.reset();
+        pTower.reset();
+        pActor.reset();
+        pFog.reset();
+        pPost.reset();
+        pSpace.reset();
+    }
+
+    Progress progress;
+    W4dRoot root{1};
+    std::unique_ptr<NavManager> pSpace{new NavManager(new navtest::FlatTerrain, new Relations(progress), 10.0f, false)};
+    NavAvoidanceArea* pArea = nullptr;
+    W4dEntity* pPostEntity = nullptr;
+    std::unique_ptr<W4dSubject> pSubject;
+    std::unique_ptr<NavCircleObstacle> pPost;
+    W4dEntity* pTowerEntity = nullptr;
+    std::unique_ptr<NavMobileActor> pActor;
+    std::unique_ptr<NavImmobileSight> pTower;
+    std::unique_ptr<Watcher> pWatcher;
+    std::unique_ptr<NavFogOfWarHandler> pFog;
+};
+} // namespace
+
+TEST(NavUpdateTest, TheStepsRunInOrderAndTheFogOfWarLast)
+{
+    for (const bool withFog : {true, false})
+    {
+        Battle battle(withFog);
+        battle.pSpace->update();
+        // The beacons' cover is refreshed before the events run, the expired area is gone before
+        // the waves step; the actors step before the immobile sights look, the watchers after
+        // them, and the fog of war is refilled last.
+        const std::vector<std::string> expected{"events area", "waves", "actors", "sights", "watchers"};
+        EXPECT_EQ(battle.progress.log, expected) << (withFog ? "with fog" : "without");
+        EXPECT_FALSE(battle.pSpace->impl().groundBeaconsStale());
+        if (withFog)
+        {
+            EXPECT_DOUBLE_EQ(battle.pFog->lastUpdateTime(), 11.0);
+        }
+        EXPECT_EQ(battle.pSpace->impl().sync(), nullptr) << "no network session, no synchroniser";
+    }
+}
