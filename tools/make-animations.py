@@ -4,7 +4,14 @@
 - demo/models/goblin_walk.xan: the goblin's walk, one stride of 45 frames (1.5 s at 30 frames per
   second): legs and arms swing about the side axis, the torso bobs and the head keeps still. Keys
   are in the keyframe files' own axes (forwards -z, up +y, left-handed), so the goblin's side
-  offsets (+x right in its mesh file) become -x here.
+  offsets (+x right in its mesh file) become -x here. Its walks to the left and to the right
+  both play it.
+- demo/models/goblin_stand.xan: standing, 30 frames: the torso breathes up and down a little.
+- demo/models/goblin_turn.xan: two sets, TurnLeft and TurnRight, 20 frames each: the torso turns
+  30 degrees about the up axis to the side and back while the legs step.
+- demo/models/bat_flight.xan: the bat's take-off (30 frames: the hip rises from 0.5 to 1.6 and
+  the wings beat), its flight (20 frames at a hip height of 1.0, the wings beating about the
+  forward axis) and its landing (30 frames: the hip comes down from 1.0 to 0.5), three sets.
 """
 
 import math
@@ -14,15 +21,17 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 DEMO = os.path.join(HERE, "..", "demo", "models")
 
 
-def rotation(degrees):
-    """A turn about the file's x axis as the key values w, x, y, z."""
+def rotation(degrees, axis=0):
+    """A turn about the file's x (0), y (1) or z (2) axis as the key values w, x, y, z."""
     half = math.radians(degrees) / 2
-    return "%.4f, %.4f, 0.0000, 0.0000" % (math.cos(half), math.sin(half))
+    values = [0.0, 0.0, 0.0]
+    values[axis] = math.sin(half)
+    return "%.4f, %.4f, %.4f, %.4f" % (math.cos(half), values[0], values[1], values[2])
 
 
-def animation(name, frame, rotations, locations):
+def animation(name, frame, rotations, locations, axis=0):
     out = ["Animation %s {" % name, "{ %s }" % frame, "AnimationKey {", "0;", "%d;" % len(rotations)]
-    out += ["%d; 4; %s;;" % (f, rotation(a)) for f, a in rotations]
+    out += ["%d; 4; %s;;" % (f, rotation(a, axis)) for f, a in rotations]
     out += ["}", "AnimationKey {", "2;", "%d;" % len(locations)]
     out += ["%d; 3; %.4f, %.4f, %.4f;;" % (f, x, y, z) for f, (x, y, z) in locations]
     return out + ["}", "}"]
@@ -47,5 +56,55 @@ def goblin_walk():
         f.write("\n".join(lines) + "\n")
 
 
+def write(name, comment, sets):
+    lines = ["// %s Made by tools/make-animations.py." % comment]
+    for set_name, animations in sets:
+        lines += ["AnimationSet %s {" % set_name]
+        for a in animations:
+            lines += a
+        lines += ["}"]
+    with open(os.path.join(DEMO, name), "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def goblin_stand():
+    write("goblin_stand.xan", "The goblin standing: 30 frames, the torso breathing.", [("Stand", [
+        animation("stand_torso", "x3ds_torso", [(0, 0)], [(0, (0, 0.9, 0)), (15, (0, 0.92, 0)), (30, (0, 0.9, 0))]),
+    ])])
+
+
+def goblin_turn():
+    sets = []
+    for name, side in (("TurnLeft", 1), ("TurnRight", -1)):
+        turn = [(0, 0), (10, 30 * side), (20, 0)]
+        step = [(0, 0), (10, 15), (20, 0)]
+        prefix = name.lower()
+        sets.append((name, [
+            animation(prefix + "_torso", "x3ds_torso", turn, [(0, (0, 0.9, 0)), (20, (0, 0.9, 0))], axis=1),
+            animation(prefix + "_leg_left", "x3ds_leg_left", step, [(0, (0.13, -0.6, 0))]),
+            animation(prefix + "_leg_right", "x3ds_leg_right", [(f, -a) for f, a in step], [(0, (-0.13, -0.6, 0))]),
+        ]))
+    write("goblin_turn.xan", "The goblin turning on the spot: 20 frames to each side.", sets)
+
+
+def bat_flight():
+    def wings(prefix, frames):
+        beat = [(f, 40 if (f // 5) % 2 else -20) for f in range(0, frames + 1, 5)]
+        return [animation(prefix + "_wing_left", "x3ds_wing_left", beat, [(0, (0.35, 0, 0))], axis=2),
+                animation(prefix + "_wing_right", "x3ds_wing_right", [(f, -a) for f, a in beat],
+                          [(0, (-0.35, 0, 0))], axis=2)]
+    write("bat_flight.xan", "The bat's take-off, flight and landing.", [
+        ("Takeoff", [animation("takeoff_hip", "x3ds_hip", [(0, 0)], [(0, (0, 0.5, 0)), (30, (0, 1.6, 0))])]
+         + wings("takeoff", 30)),
+        ("Fly", [animation("fly_hip", "x3ds_hip", [(0, 0)], [(0, (0, 1.0, 0)), (20, (0, 1.0, 0))])]
+         + wings("fly", 20)),
+        ("Land", [animation("land_hip", "x3ds_hip", [(0, 0)], [(0, (0, 1.0, 0)), (30, (0, 0.5, 0))])]
+         + wings("land", 30)),
+    ])
+
+
 if __name__ == "__main__":
     goblin_walk()
+    goblin_stand()
+    goblin_turn()
+    bat_flight()

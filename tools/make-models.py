@@ -12,6 +12,8 @@
   write their files (the reader mirrors it into the game's axes).
 - planets/greenvale/tiles/slope.tqm: a 10 x 10 ramp tile of four quads, rising from height 0 at
   its back (+y in the file, -x in the game) to 3 at its front, the slope of the demo planet.
+- bat.tqm: the flier, of boxes: the "hip" (its body) at the top of the tree, the "bank" joint
+  above it that rolls the wings into turns, the two wings under the bank joint and the head.
 - arrow.tqm: the archer's and the tower's projectile, one mesh: a wooden shaft with an iron head
   at its front and fletching at its back.
 
@@ -168,6 +170,16 @@ def main():
     write("shrine.tqm", "a shrine: a stone block with a golden front, written right-handed", [
         mesh("shrine", None, (0, 0, 0.5), shrine, geometry(mirror_x(block), groups=[1, 1, 1, 2, 1, 1]))],
         handedness="right_handed")
+
+    fur = material(1, "fur", (0.25, 0.2, 0.2))
+    wing = material(1, "wing", (0.35, 0.25, 0.3))
+    write("bat.tqm", "a bat: hip, bank joint, wings and head", [
+        mesh("hip", None, (0, 0, 0.5), fur, box((0.2, 0.3, 0.2))),
+        mesh("bank", "hip", (0, 0, 0.05), fur, box((0.1, 0.1, 0.04))),
+        mesh("wing_left", "bank", (-0.35, 0, 0), wing, box((0.6, 0.2, 0.02))),
+        mesh("wing_right", "bank", (0.35, 0, 0), wing, box((0.6, 0.2, 0.02))),
+        mesh("head", "hip", (0, -0.2, 0.08), fur, box((0.14, 0.14, 0.14))),
+    ])
 
     # One mesh along the forward axis (-y): a wooden shaft, an iron head at the front and white
     # fletching at the back.

@@ -3,6 +3,7 @@
 #include "navigation/tests/stepfixture.hpp"
 
 #include "navigation/impl/mobileactorimpl.hpp"
+#include "navigation/locomotionanimator.hpp"
 #include "navigation/movementpolicy.hpp"
 #include "navigation/watch.hpp"
 
@@ -181,4 +182,39 @@ TEST(NavStepTest, AStoppedBodyStaysUntilItsResumeTime)
     world.frame(4.0);
     world.frame(4.5);
     EXPECT_GT(walker.position().y(), 100.0f) << "moves again once its resume time came";
+}
+
+namespace
+{
+// Counts the calls it gets.
+struct CountingAnimator : NavLocomotionAnimator
+{
+    void stop() override { ++calls; }
+    void restart() override { ++calls; }
+    void update(const NavBodyState&, double, const NavBodyState&, double, const NavMotionSlot&) override { ++calls; }
+    NavLocomotionAnimator* copyFor(W4dEntity*) const override { return new CountingAnimator; }
+    int calls = 0;
+};
+} // namespace
+
+TEST(NavStepTest, ABodyLeftWithoutACurrentAnimatorStopsResumesAndStepsWithoutOne)
+{
+    StepWorld world;
+    NavMobileActor& flier = world.add(100.0f, 100.0f);
+    flier.setFlyingMover(new CountingAnimator);
+    flier.setMotionMode(1);
+    // Replacing the current flying animator leaves the body with none.
+    auto* pReplacement = new CountingAnimator;
+    flier.setFlyingMover(pReplacement);
+    ASSERT_EQ(flier.impl().currentAnimator(), nullptr);
+    flier.stop();
+    flier.resumeAt(0.2);
+    world.frame(0.1);
+    world.frame(0.3);
+    flier.synchroniseWithEntity();
+    flier.setMotionMode(3);
+    world.walkTo(flier, 110.0f, 100.0f);
+    world.frame(0.6);
+    EXPECT_GT(flier.position().x(), 100.0f) << "it walks on";
+    EXPECT_EQ(pReplacement->calls, 0);
 }

@@ -6,6 +6,7 @@
 #include "navigation/bodystate.hpp"
 #include "navigation/explicitdestination.hpp"
 #include "navigation/motionslot.hpp"
+#include "navigation/obstacle.hpp"
 #include "navigation/movementpolicy.hpp"
 #include "navigation/walkanimator.hpp"
 #include "navigation/walkinganimator.hpp"
@@ -279,4 +280,24 @@ TEST(NavWalkingAnimatorTest, TheBodysWalkDrivesTheGroundAnimator)
 
     pAnimator->stop();
     EXPECT_FALSE(walker.impl().entity()->entityPlan().hasMotionPlan());
+}
+
+TEST(NavWalkingPolicyTest, AWalkerAcrossFluidsStandsOnThePondAndTheOthersWadeBeneath)
+{
+    StepWorld world;
+    constexpr std::uint32_t water = 1u << 10;
+    world.pSpace->setFluidAttributes(water);
+    const NavCircleObstacle pond(*world.pSpace, 110.0f, 100.0f, 5.0f, 0.0f, 0.8f, MexTransform3d(), water);
+    NavMobileActor& skater = world.add(108.0f, 100.0f);
+    NavMobileActor& wader = world.add(108.0f, 104.0f);
+    for (NavMobileActor* pActor : {&skater, &wader})
+        pActor->setAttributes(water);
+    skater.setWalksAcrossFluids(true);
+    world.walkTo(skater, 120.0f, 100.0f);
+    world.walkTo(wader, 120.0f, 104.0f);
+    world.frame(0.5);
+    EXPECT_GT(skater.position().x(), 108.0f);
+    EXPECT_FLOAT_EQ(skater.position().z(), 0.8f);
+    EXPECT_GT(wader.position().x(), 108.0f);
+    EXPECT_FLOAT_EQ(wader.position().z(), 0.0f);
 }
