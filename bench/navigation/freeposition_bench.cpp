@@ -27,19 +27,13 @@ constexpr float SIDE = 640.0f;
 constexpr float PATCH = 160.0f;
 constexpr float CLEARANCE = 0.5f;
 
-class Races : public NavRaceRelations
-{
-public:
-    bool canSee(NavLogicObject, NavLogicObject) override { return true; }
-    void seenChanged(NavLogicObject, bool, const std::int32_t&) override {}
-};
-
 struct World
 {
     World()
     {
         navbench::useBenchSettingsFolder();
-        pSpace = std::make_unique<NavManager>(new navbench::FlatTerrain(SIDE), new Races, 10.0f, false);
+        pSpace =
+            std::make_unique<NavManager>(new navbench::FlatTerrain(SIDE), new navbench::SeeAllRaces, 10.0f, false);
         std::mt19937 random(20261218u);
         std::uniform_real_distribution<float> coordinate(10.0f, 10.0f + PATCH);
         std::uniform_real_distribution<float> size(0.5f, 3.0f);

@@ -30,13 +30,6 @@ constexpr int OBSTACLES = 200;
 constexpr int QUERIES = 100000;
 constexpr float SIDE = 640.0f;
 
-class Races : public NavRaceRelations
-{
-public:
-    bool canSee(NavLogicObject, NavLogicObject) override { return true; }
-    void seenChanged(NavLogicObject, bool, const std::int32_t&) override {}
-};
-
 struct Sweep
 {
     MexPoint2d start;
@@ -48,7 +41,8 @@ struct World
     World()
     {
         navbench::useBenchSettingsFolder();
-        pSpace = std::make_unique<NavManager>(new navbench::FlatTerrain(SIDE), new Races, 10.0f, false);
+        pSpace =
+            std::make_unique<NavManager>(new navbench::FlatTerrain(SIDE), new navbench::SeeAllRaces, 10.0f, false);
         std::mt19937 random(20261217u);
         std::uniform_real_distribution<float> coordinate(10.0f, SIDE - 10.0f);
         std::uniform_real_distribution<float> size(0.5f, 4.0f);

@@ -1,9 +1,11 @@
 #pragma once
-// What the navigation benchmarks build on: a flat square terrain, a private settings folder, and
-// a mix of obstacles (circles, squares and barriers 2 high, in turn) at random places.
+// What the navigation benchmarks build on: a flat square terrain, race relations that see
+// everything, a private settings folder, and a mix of obstacles (circles, squares and barriers
+// 2 high, in turn) at random places.
 
 #include "navigation/manager.hpp"
 #include "navigation/obstacle.hpp"
+#include "navigation/racerelations.hpp"
 #include "navigation/terrain.hpp"
 
 #include "containers/vector.hpp"
@@ -38,6 +40,15 @@ public:
 
 private:
     float side_;
+};
+
+// Every observer sees what is in range; the races present are given.
+class SeeAllRaces : public NavRaceRelations
+{
+public:
+    explicit SeeAllRaces(std::uint32_t present = 0) { presentRaces() = NavRaceMask(present); }
+    bool canSee(NavLogicObject, NavLogicObject) override { return true; }
+    void seenChanged(NavLogicObject, bool, const std::int32_t&) override {}
 };
 
 inline void useBenchSettingsFolder()

@@ -40,20 +40,12 @@ constexpr float PATCH = 160.0f;
 constexpr float SIGHT = 15.0f;
 constexpr float HEIGHT = 1.8f;
 
-class Races : public NavRaceRelations
-{
-public:
-    Races() { presentRaces() = NavRaceMask(0b11111); }
-    bool canSee(NavLogicObject, NavLogicObject) override { return true; }
-    void seenChanged(NavLogicObject, bool, const std::int32_t&) override {}
-};
-
 struct World
 {
     World()
     {
         navbench::useBenchSettingsFolder();
-        pRaces = new Races;
+        pRaces = new navbench::SeeAllRaces(0b11111);
         pSpace = std::make_unique<NavManager>(new navbench::FlatTerrain(SIDE), pRaces, 10.0f, false);
         std::mt19937 random(20261217u);
         std::uniform_real_distribution<float> coordinate(10.0f, 10.0f + PATCH);
@@ -71,7 +63,7 @@ struct World
     }
 
     W4dRoot root{1};
-    Races* pRaces;
+    NavRaceRelations* pRaces;
     std::unique_ptr<NavManager> pSpace;
     std::vector<std::unique_ptr<NavObstacle>> handles;
     std::vector<std::unique_ptr<NavMobileActor>> actors;

@@ -212,8 +212,13 @@ void VLPhysActor::restoreLook()
     impl.upgradeLevel = 0;
     if (impl.race != NO_RACE)
         applyRaceTextures(impl.race, 0);
+    // A stored count beyond the class's upgrades (a damaged file) stops at the last class.
     for (std::uint32_t i = 0; i < nUpgrades; ++i)
+    {
         upgrade();
+        if (impl.upgradeIndex == i)
+            break;
+    }
 }
 
 W4dEntity* VLPhysActor::replaceEntity()

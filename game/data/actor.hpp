@@ -67,7 +67,8 @@ public:
     // After loading: the base model, the race textures and the stored number of upgrades again.
     void restoreLook();
     // A new entity of the current class (after the damaged form, for an immobile actor) in the
-    // old one's place, with its client data; the caller deletes the old entity it returns.
+    // old one's place, with its client data; the caller deletes the old entity it returns. Null,
+    // and the entity stays, when the repository has no model of the class.
     W4dEntity* replaceEntity();
     // A blood spurt at the hit point (world coordinates), deleted when its animation ends.
     void spurtBlood(const MexPoint3d& hitPoint, int damage);

@@ -4,6 +4,8 @@
 #include "game/data/actor.hpp"
 #include "game/data/entityidtable.hpp"
 #include "game/data/objectdata.hpp"
+#include "terrain/levelingame.hpp"
+#include "terrain/tile.hpp"
 
 #include <ostream>
 
@@ -59,6 +61,16 @@ void VLPhysEntityIdRegistry::assignProjectileId(W4dEntity& entity)
 void VLPhysEntityIdRegistry::assignScenarioObjectId(W4dEntity& entity)
 {
     pScenarioObjects_->number(entity);
+}
+
+void VLPhysEntityIdRegistry::buildLevelTable(const LevelInGame& level)
+{
+    pLevel_.reset();
+    pLevel_ = std::make_unique<VLPhysEntityIdTable>(1000, 5000);
+    for (std::uint32_t row = 0; row < level.rows(); ++row)
+        for (std::uint32_t column = 0; column < level.columns(); ++column)
+            if (TerrainTile* pTile = level.tile(static_cast<int>(column), static_cast<int>(row)))
+                pLevel_->number(*pTile);
 }
 
 std::ostream& operator<<(std::ostream& out, const VLPhysEntityIdRegistry& registry)

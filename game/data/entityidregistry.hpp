@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <memory>
 
+class LevelInGame;
 class VLPhysActor;
 class VLPhysEntityIdTable;
 class W4dEntity;
@@ -25,7 +26,11 @@ public:
     void assignActorId(const VLPhysActor& actor);
     void assignProjectileId(W4dEntity& entity);
     void assignScenarioObjectId(W4dEntity& entity);
+    // Numbers the level's tiles row by row from a fresh level table (ids from 1000 again).
+    void buildLevelTable(const LevelInGame& level);
 
+    // Null until a level was numbered.
+    VLPhysEntityIdTable* levelTable() const { return pLevel_.get(); }
     VLPhysEntityIdTable& guiTable() const { return *pGui_; }
     VLPhysEntityIdTable& artifactTable() const { return *pArtifacts_; }
     VLPhysEntityIdTable& wizardTable() const { return *pWizards_; }

@@ -1,5 +1,16 @@
 #include "navigation/firingsolution.hpp"
 
+#include "navigation/approachgoal.hpp"
+#include "navigation/impl/managerimpl.hpp"
+#include "navigation/manager.hpp"
+#include "navigation/target.hpp"
+
+#include "maths/point3d.hpp"
+#include "maths/transform3d.hpp"
+#include "world/entity.hpp"
+
+#include <algorithm>
+#include <cmath>
 #include <ostream>
 
 std::ostream& operator<<(std::ostream& out, NavAttackResult result)
@@ -26,4 +37,93 @@ NavProjectileSolution::NavProjectileSolution(NavManager& space, W4dEntity* pHold
                                              float speed, float minRange, float range)
     : mount_(space, pHolder, muzzleOffset, speed, minRange, range)
 {
+}
+
+bool NavFiringSolution::approach(NavAttackResult result)
+{
+    return pApproachGoal_ && pApproachGoal_->update(result);
+}
+
+double NavProjectileSolution::flightTime(bool withDelay) const
+{
+    const NavTarget* pTarget = target();
+    if (!pTarget || !pTarget->isMoving())
+        return 0.0;
+    const MexPoint3d from = mount_.holder().globalTransform().position();
+    const MexPoint3d to = pTarget->transform().position();
+    const float dx = to.x() - from.x();
+    const float dy = to.y() - from.y();
+    double seconds = std::sqrt(dx * dx + dy * dy) / mount_.speed();
+    if (withDelay)
+        seconds += mount_.fireDelay();
+    return seconds;
+}
+
+NavAttackResult NavProjectileSolution::check()
+{
+    const NavTargetPrediction predict(*target(), flightTime(true));
+    MexPoint3d aim;
+    const MexTransform3d turned = mount_.turnedMuzzleTransform(target()->aimPoint());
+    const NavAttackResult fromTurned = coreTest(turned, aim);
+    if (fromTurned != ATTACK_IN_REACH)
+        return fromTurned;
+    const MexTransform3d current = mount_.currentMuzzleTransform();
+    return coreTest(current, aim) == ATTACK_IN_REACH ? ATTACK_IN_REACH : ATTACK_NOT_AIMED;
+}
+
+NavAttackResult NavProjectileSolution::coreTest(const MexTransform3d& muzzle, MexPoint3d& aim)
+{
+    const NavTarget& aimedAt = *target();
+    const MexPoint3d from = muzzle.position();
+    const float edge = aimedAt.edgeDistanceSquared(from, mount_.range());
+    const float farthest = 0.95f * mount_.range();
+    if (edge > farthest * farthest)
+        return ATTACK_TOO_FAR;
+    aimPointFor(muzzle, aim);
+    if (edge < mount_.minRange() * mount_.minRange())
+        return ATTACK_TOO_CLOSE;
+    float depth = 0.0f;
+    switch (aimedAt.classifyPoint(aim, depth))
+    {
+    case NavTarget::INSIDE:
+        return depth >= mount_.space().impl().hullMargin() ? ATTACK_IN_REACH : ATTACK_NOT_AIMED;
+    case NavTarget::ABOVE:
+        return ATTACK_TOO_LOW;
+    case NavTarget::BELOW:
+        return ATTACK_TOO_HIGH;
+    case NavTarget::BESIDE:
+        break;
+    }
+    return ATTACK_NOT_AIMED;
+}
+
+void NavProjectileSolution::aimPointFor(const MexTransform3d& muzzle, MexPoint3d& aim)
+{
+    aim = target()->aimPoint();
+    clampToArcs(muzzle, aim);
+}
+
+void NavProjectileSolution::clampToArcs(const MexTransform3d& muzzle, MexPoint3d& point) const
+{
+    if (!mount_.arcsLimited())
+        return;
+    MexPoint3d local = point;
+    muzzle.transformInverse(local);
+    const float x = local.x() <= 0.01f ? 0.1f : local.x();
+    const float side = static_cast<float>(mount_.tanHorizontalArc() * x);
+    const float up = static_cast<float>(mount_.tanVerticalArc() * x);
+    local.set(x, std::clamp(local.y(), -side, side), std::clamp(local.z(), -up, up));
+    muzzle.transform(local);
+    point = local;
+}
+
+NavLogicObject NavProjectileSolution::holderObject() const
+{
+    return mount_.holder().clientData();
+}
+
+NavLogicObject NavProjectileSolution::targetObject() const
+{
+    const NavLogicObject subject = target() ? target()->subject() : 0;
+    return subject != 0 ? subject : holderObject();
 }

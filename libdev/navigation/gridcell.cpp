@@ -1,5 +1,6 @@
 #include "navigation/gridcell.hpp"
 
+#include "navigation/immobilesight.hpp"
 #include "navigation/spacebody.hpp"
 
 #include <algorithm>
@@ -38,6 +39,9 @@ std::size_t sizeOf(const ctl_vector<T*>* pList)
 NavGridCell::NavGridCell() = default;
 NavGridCell::~NavGridCell()
 {
+    if (pSightTargets_)
+        for (NavImmobileSight* pTarget : *pSightTargets_)
+            pTarget->forgetCell();
     // The grid going first deletes the obstacles that only it still holds.
     if (!pObstacles_)
         return;
@@ -49,8 +53,8 @@ NavGridCell::~NavGridCell()
 
 void NavGridCell::addActor(NavMobileActorImpl* pActor) { addTo(pActors_, pActor, 4); }
 void NavGridCell::removeActor(NavMobileActorImpl* pActor) { removeFrom(pActors_, pActor); }
-void NavGridCell::addSightTarget(NavSpaceBody* pTarget) { addTo(pSightTargets_, pTarget, 1); }
-void NavGridCell::removeSightTarget(NavSpaceBody* pTarget) { removeFrom(pSightTargets_, pTarget); }
+void NavGridCell::addSightTarget(NavImmobileSight* pTarget) { addTo(pSightTargets_, pTarget, 1); }
+void NavGridCell::removeSightTarget(NavImmobileSight* pTarget) { removeFrom(pSightTargets_, pTarget); }
 void NavGridCell::addObstacle(NavObstacleBody* pObstacle) { addTo(pObstacles_, pObstacle, 4); }
 void NavGridCell::removeObstacle(NavObstacleBody* pObstacle) { removeFrom(pObstacles_, pObstacle); }
 void NavGridCell::addAvoidanceArea(NavAvoidanceAreaBody* pArea) { addTo(pAvoidanceAreas_, pArea, 1); }

@@ -2,7 +2,8 @@
 // NavGridCell: one cell of the navigation grid with the lists of what is filed in it. Each list
 // is made on first use with a small capacity; adding keeps insertion order and removing
 // something a list does not hold does nothing. The cell owns none of what it lists, except that
-// at teardown it lets go of its obstacles: the last cell to do so deletes the obstacle body.
+// at teardown it lets go of its obstacles: the last cell to do so deletes the obstacle body; and
+// the sight targets still filed forget their cell.
 
 #include "containers/vector.hpp"
 
@@ -13,9 +14,9 @@
 class NavAvoidanceAreaBody;
 class NavBeacon;
 class NavGridCircle;
+class NavImmobileSight;
 class NavMobileActorImpl;
 class NavObstacleBody;
-class NavSpaceBody;
 
 class NavGridCell
 {
@@ -31,7 +32,7 @@ public:
 
     // Null while nothing was ever added.
     const List<NavMobileActorImpl>* actors() const { return pActors_.get(); }
-    const List<NavSpaceBody>* sightTargets() const { return pSightTargets_.get(); }
+    const List<NavImmobileSight>* sightTargets() const { return pSightTargets_.get(); }
     const List<NavObstacleBody>* obstacles() const { return pObstacles_.get(); }
     const List<NavAvoidanceAreaBody>* avoidanceAreas() const { return pAvoidanceAreas_.get(); }
     const List<NavBeacon>* beacons() const { return pBeacons_.get(); }
@@ -39,8 +40,8 @@ public:
 
     void addActor(NavMobileActorImpl* pActor);
     void removeActor(NavMobileActorImpl* pActor);
-    void addSightTarget(NavSpaceBody* pTarget);
-    void removeSightTarget(NavSpaceBody* pTarget);
+    void addSightTarget(NavImmobileSight* pTarget);
+    void removeSightTarget(NavImmobileSight* pTarget);
     void addObstacle(NavObstacleBody* pObstacle);
     void removeObstacle(NavObstacleBody* pObstacle);
     void addAvoidanceArea(NavAvoidanceAreaBody* pArea);
@@ -59,7 +60,7 @@ public:
 
 private:
     std::unique_ptr<List<NavMobileActorImpl>> pActors_;
-    std::unique_ptr<List<NavSpaceBody>> pSightTargets_;
+    std::unique_ptr<List<NavImmobileSight>> pSightTargets_;
     std::unique_ptr<List<NavObstacleBody>> pObstacles_;
     std::unique_ptr<List<NavAvoidanceAreaBody>> pAvoidanceAreas_;
     std::unique_ptr<List<NavBeacon>> pBeacons_;

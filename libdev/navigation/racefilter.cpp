@@ -25,3 +25,9 @@ bool NavBusyActorFilter::matches(const NavMobileActor& actor) const
 }
 
 bool NavStampFilter::matches(const NavMobileActor& actor) const { return actor.impl().searchMark() == mark_; }
+
+bool NavLineOfFireFilter::matches(const NavMobileActor& actor) const
+{
+    const NavLogicObject object = actor.impl().logicObject();
+    return object == holder_ || object == target_;
+}

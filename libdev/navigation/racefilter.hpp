@@ -4,6 +4,7 @@
 // when its next filter matches.
 
 #include "navigation/racemask.hpp"
+#include "navigation/racerelations.hpp"
 
 #include "containers/countedptr.hpp"
 
@@ -81,4 +82,17 @@ public:
 
 private:
     std::uint32_t mark_;
+};
+
+// The actor's entity stands for one of two logic objects: a weapon's holder and its target, which
+// a line of fire passes.
+class NavLineOfFireFilter : public NavRaceFilter
+{
+public:
+    NavLineOfFireFilter(NavLogicObject holder, NavLogicObject target) : holder_(holder), target_(target) {}
+    bool matches(const NavMobileActor& actor) const override;
+
+private:
+    NavLogicObject holder_;
+    NavLogicObject target_;
 };

@@ -1,5 +1,6 @@
 #include "navigation/sensor.hpp"
 
+#include "navigation/immobilesight.hpp"
 #include "navigation/impl/managerimpl.hpp"
 #include "navigation/impl/mobileactorimpl.hpp"
 #include "navigation/mobileactor.hpp"
@@ -10,6 +11,8 @@
 #include "maths/circle2d.hpp"
 #include "maths/line3d.hpp"
 #include "maths/point3d.hpp"
+#include "maths/transform3d.hpp"
+#include "render/boundingvolume.hpp"
 #include "world/entity.hpp"
 #include "world/manager.hpp"
 
@@ -97,10 +100,42 @@ void NavSensor::update()
             if (clearLine(observerEye, eye, observer, me))
                 seenBy_ = unite(seenBy_, bits);
         }
+        seenByImmobileSights(feet, eye, me);
     }
 
     lastUpdate_ = worldTime();
     applyChange(old);
+}
+
+void NavSensor::seenByImmobileSights(const MexPoint3d& feet, const MexPoint3d& eye, std::uint32_t me)
+{
+    NavManagerImpl& owner = space();
+    NavRaceRelations& relations = owner.raceRelations();
+    ctl_pvector<NavImmobileSight> observers;
+    owner.sightTargetsInCircle(MexPoint2d(feet.x(), feet.y()), relations.largestImmobileSightRadius(), observers);
+    for (const NavImmobileSight* pSight : observers)
+    {
+        const NavSensor& sensor = pSight->sensor();
+        const float radius = sensor.sightRadius_;
+        if (radius == 0.0f)
+            continue;
+        NavRaceMask bits(1u << pSight->race() | relations.entry(pSight->race()).mask | sensor.sharedWith_.mask);
+        bits.remove(seenBy_);
+        if (bits.count == 0)
+            continue;
+        const W4dEntity& entity = pSight->entity();
+        const MexPoint3d at = entity.globalTransform().position();
+        const float dx = at.x() - feet.x();
+        const float dy = at.y() - feet.y();
+        if (dx * dx + dy * dy > radius * radius)
+            continue;
+        const NavLogicObject observer = entity.clientData();
+        if (!relations.canSee(me, observer))
+            continue;
+        const MexPoint3d observerEye(at.x(), at.y(), at.z() + entity.boundingVolume().box().maxCorner().z());
+        if (clearLine(observerEye, eye, observer, me))
+            seenBy_ = unite(seenBy_, bits);
+    }
 }
 
 bool NavSensor::clearLine(const MexPoint3d& from, const MexPoint3d& eye, std::uint32_t observer,

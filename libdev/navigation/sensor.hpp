@@ -69,6 +69,8 @@ private:
     // The eye of the observer at from sees the owner's eye: neither the ground nor an obstacle
     // (other than those of either logic object) is in the way.
     bool clearLine(const MexPoint3d& from, const MexPoint3d& eye, std::uint32_t observer, std::uint32_t me) const;
+    // The immobile sights in range that see the owner's eye add their races.
+    void seenByImmobileSights(const MexPoint3d& feet, const MexPoint3d& eye, std::uint32_t me);
     void applyChange(const NavRaceMask& old);
 
     double lastUpdate_;

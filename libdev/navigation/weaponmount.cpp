@@ -24,6 +24,22 @@ const MexTransform3d& NavWeaponMount::currentMuzzleTransform()
     return currentMuzzle_;
 }
 
+const MexTransform3d& NavWeaponMount::turnedMuzzleTransform(const MexPoint3d& aimPoint)
+{
+    const MexTransform3d& holder = pHolder_->globalTransform();
+    const MexVec3 toAim(holder.position(), aimPoint);
+    MexVec3 up;
+    holder.zBasis(up);
+    MexVec3 side;
+    MexVec3::crossProduct(toAim, up, side);
+    if (side.dotProduct(side) <= 0.0001f)
+        return currentMuzzleTransform();
+    MexTransform3d turned;
+    turned.setFromAxes(MexTransform3d::Z_ZX, up, toAim, holder.position());
+    turned.transform(muzzleOffset_, turnedMuzzle_);
+    return turnedMuzzle_;
+}
+
 std::ostream& operator<<(std::ostream& out, const NavWeaponMount& mount)
 {
     out << "NavWeaponMount speed " << mount.speed() << " range " << mount.minRange() << " to " << mount.range();

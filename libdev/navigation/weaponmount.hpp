@@ -23,6 +23,9 @@ public:
 
     // The holder's world transform applied to the muzzle offset, recomputed on every call.
     const MexTransform3d& currentMuzzleTransform();
+    // The same once the holder has turned about its own up axis to face the point; the current
+    // one for a point straight above or below the holder.
+    const MexTransform3d& turnedMuzzleTransform(const MexPoint3d& aimPoint);
 
     NavManager& space() const { return *pSpace_; }
     W4dEntity& holder() const { return *pHolder_; }
@@ -46,6 +49,7 @@ private:
     double tanVerticalArc_;
     double tanHorizontalArc_;
     MexTransform3d currentMuzzle_;
+    MexTransform3d turnedMuzzle_;
     double fireDelay_ = 0.0;
     std::int32_t arcsLimited_;
 };

@@ -168,6 +168,7 @@ public:
     // which a later entry's length is a multiple; entries of length 0 are left out. Stops counting
     // beyond MAX_FRAMES.
     std::uint64_t frameCount() const;
+    std::size_t nEntries() const { return entries_.size(); }
 
     void apply(W4dEntity* pEntity, const double& startTime, std::uint32_t repetitions,
                std::uint32_t animationId) override;

@@ -759,6 +759,9 @@ void PeerImpl::handleDisconnect(const ENetEvent& e)
         hostGone(e.data);
         return;
     }
+    // A member that the host told of this peer's removal: the host's own word follows.
+    if (e.data == wire::leaveRemoved)
+        return;
     if (e.data == wire::leaveClose)
         removeMember(id, reasonNormal, false, 0);
     else if (state_ == State::hosting)
@@ -877,7 +880,7 @@ void PeerImpl::handleControl(Link& link, std::span<const std::uint8_t> bytes)
         if (fromHost && state_ == State::member)
             if (auto left = wire::readMemberLeft(bytes))
                 if (left->id != localId_ && left->id != hostId_ && findMember(left->id))
-                    removeMember(left->id, left->reason, true, wire::leaveClose);
+                    removeMember(left->id, left->reason, true, wire::leaveRemoved);
         return;
     case wire::Kind::memberList:
         if (fromHost && state_ == State::member)

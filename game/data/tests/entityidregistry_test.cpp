@@ -3,12 +3,20 @@
 #include "game/data/entityidtable.hpp"
 #include "game/data/immobileactor.hpp"
 #include "game/data/mobileactor.hpp"
-#include "game/data/tests/actorfixture.hpp"
+#include "game/data/tests/levelfixture.hpp"
+
+#include "terrain/levelingame.hpp"
+#include "terrain/tile.hpp"
+#include "utility/pooledstring.hpp"
 
 #include "world/entity.hpp"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
+using gdtest::ActorLevelTest;
 using gdtest::ActorTest;
 using gdtest::part;
 
@@ -75,4 +83,33 @@ TEST_F(ActorTest, ActorsAreNumberedByTheirClasssActorType)
     VLPhysMobileActor stranger(pStranger, NO_RACE);
     registry.assignActorId(stranger);
     EXPECT_EQ(pStranger->externalId(), 7u) << "no class data: not numbered";
+}
+
+TEST_F(ActorLevelTest, TheLevelsTilesAreNumberedRowByRowAndEachLevelStartsAgain)
+{
+    VLPhysEntityIdRegistry& registry = VLPhysEntityIdRegistry::instance();
+    EXPECT_EQ(registry.levelTable(), nullptr);
+    W4dEntity* pGui = part(pDomain_, "button", MexTransform3d(), nullptr);
+    registry.assignGuiId(*pGui);
+
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        registry.buildLevelTable(*pLevel_);
+        ASSERT_NE(registry.levelTable(), nullptr);
+        std::map<std::string, std::uint32_t> ids;
+        std::uint32_t next = 1000;
+        for (std::uint32_t row = 0; row < pLevel_->rows(); ++row)
+            for (std::uint32_t column = 0; column < pLevel_->columns(); ++column)
+            {
+                const W4dEntity& tile = *pLevel_->tile(int(column), int(row));
+                const std::string name = tile.name().text().c_str();
+                ASSERT_FALSE(name.empty());
+                if (!ids.contains(name))
+                    ids[name] = next++;
+                EXPECT_EQ(tile.externalId(), ids[name]) << name << " at " << column << ", " << row;
+            }
+        EXPECT_GE(ids.size(), 2u) << "the demo level has two kinds of tile";
+        EXPECT_EQ(registry.levelTable()->size(), ids.size());
+    }
+    EXPECT_EQ(pGui->externalId(), 100000u) << "other tables keep their ids";
 }

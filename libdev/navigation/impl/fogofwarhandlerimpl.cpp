@@ -1,11 +1,15 @@
 #include "navigation/impl/fogofwarhandlerimpl.hpp"
 
+#include "navigation/immobilesight.hpp"
 #include "navigation/impl/managerimpl.hpp"
 #include "navigation/impl/mobileactorimpl.hpp"
 #include "navigation/racerelations.hpp"
 #include "navigation/sensor.hpp"
 
 #include "maths/point2d.hpp"
+#include "maths/point3d.hpp"
+#include "maths/transform3d.hpp"
+#include "world/entity.hpp"
 
 #include <bit>
 #include <cmath>
@@ -98,6 +102,12 @@ void NavFogOfWarHandlerImpl::markActor(const NavMobileActorImpl& body)
     markCircle(MexPoint2d(body.position().x(), body.position().y()), sensor.sightRadius(), races);
 }
 
+void NavFogOfWarHandlerImpl::markImmobile(const NavImmobileSight& sight)
+{
+    const MexPoint3d at = sight.entity().globalTransform().position();
+    markCircle(MexPoint2d(at.x(), at.y()), sight.sightRadius(), pSpace_->raceRelations().entry(sight.race()));
+}
+
 void NavFogOfWarHandlerImpl::refill(double now)
 {
     if (inert_)
@@ -106,6 +116,8 @@ void NavFogOfWarHandlerImpl::refill(double now)
         grid->clear();
     for (const NavMobileActorImpl* pBody : pSpace_->mobileActors())
         markActor(*pBody);
+    for (const NavImmobileSight* pSight : pSpace_->immobileBodies())
+        markImmobile(*pSight);
     for (const auto& [race, circles] : revealed_)
     {
         // A race beyond the largest has no place in a race mask.

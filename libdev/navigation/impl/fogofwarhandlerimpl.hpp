@@ -17,6 +17,7 @@
 #include <map>
 
 class MexPoint2d;
+class NavImmobileSight;
 class NavManagerImpl;
 class NavMobileActorImpl;
 
@@ -47,6 +48,8 @@ public:
     void markCircle(const MexPoint2d& centre, float radius, const NavRaceMask& races);
     // The body's sight circle, for its race's friends and the races it shares its sight with.
     void markActor(const NavMobileActorImpl& body);
+    // The sight's circle, for its race's friends.
+    void markImmobile(const NavImmobileSight& sight);
 
     // Clears every grid, carves every source, and remembers the time.
     void refill(double now);

@@ -18,6 +18,7 @@
 #include "navigation/terrain.hpp"
 #include "navigation/ballisticbody.hpp"
 #include "navigation/fogofwarhandler.hpp"
+#include "navigation/immobilesight.hpp"
 #include "navigation/projectileowner.hpp"
 #include "navigation/sweepwave.hpp"
 #include "navigation/sweepwaveowner.hpp"
@@ -124,6 +125,8 @@ void NavManagerImpl::update()
     // In registration order; the count is read anew as a step may add or remove bodies.
     for (std::size_t i = 0; i < mobileActors_.size(); ++i)
         mobileActors_[i]->step();
+    for (NavImmobileSight* pSight : immobileBodies_)
+        pSight->dueCheck();
     if (pFogOfWar_)
         pFogOfWar_->update(*pFacade_);
 }
@@ -524,6 +527,46 @@ void NavManagerImpl::addSweepWave(NavSweepWave* pWave)
 void NavManagerImpl::removeSweepWave(NavSweepWave* pWave)
 {
     sweepWaves_.remove(pWave);
+}
+
+void NavManagerImpl::addImmobileBody(NavImmobileSight* pSight)
+{
+    if (immobileBodies_.capacity() == 0)
+        immobileBodies_.reserve(64);
+    immobileBodies_.push_back(pSight);
+}
+
+void NavManagerImpl::removeImmobileBody(NavImmobileSight* pSight)
+{
+    const auto at = std::find(immobileBodies_.begin(), immobileBodies_.end(), pSight);
+    if (at != immobileBodies_.end())
+        immobileBodies_.erase(at);
+}
+
+std::size_t NavManagerImpl::sightTargetsInCircle(const MexPoint2d& point, float radius,
+                                                 ctl_pvector<NavImmobileSight>& out) const
+{
+    // Each sight is filed in one cell: no stamp is needed.
+    std::size_t count = 0;
+    const float reach = radius * radius;
+    for (NavGridCircleIterator cells(*pGrid_, point.x(), point.y(), radius, false); !cells.done(); cells.next())
+    {
+        const auto* pList = cells.cell()->sightTargets();
+        if (!pList)
+            continue;
+        for (NavImmobileSight* pSight : *pList)
+        {
+            const MexPoint3d at = pSight->entity().globalTransform().position();
+            const float dx = at.x() - point.x();
+            const float dy = at.y() - point.y();
+            if (dx * dx + dy * dy <= reach)
+            {
+                out.push_back(pSight);
+                ++count;
+            }
+        }
+    }
+    return count;
 }
 
 std::ostream& operator<<(std::ostream& out, const NavManagerImpl& space)

@@ -26,6 +26,7 @@ class NavObstacle;
 class NavObstacleBody;
 class NavObstacleFilter;
 class NavFogOfWarHandler;
+class NavImmobileSight;
 class NavGridCircle;
 class NavLogicCallbacks;
 class NavManager;
@@ -204,6 +205,15 @@ public:
     void removeSweepWave(NavSweepWave* pWave);
     const ctl_list<NavSweepWave*>& sweepWaves() const { return sweepWaves_; }
 
+    // Immobile sights register themselves once and unregister when destroyed.
+    void addImmobileBody(NavImmobileSight* pSight);
+    void removeImmobileBody(NavImmobileSight* pSight);
+    // In registration order.
+    const ctl_pvector<NavImmobileSight>& immobileBodies() const { return immobileBodies_; }
+    // Appends the sights filed in the finest cells of the circle whose entity stands within the
+    // radius of the point in x and y; the count appended.
+    std::size_t sightTargetsInCircle(const MexPoint2d& point, float radius, ctl_pvector<NavImmobileSight>& out) const;
+
 private:
     // Deletes, through their handles, the areas whose expiry time is before the world time.
     void expireAvoidanceAreas(double now);
@@ -247,6 +257,7 @@ private:
     bool groundBeaconsStale_ = false;
     // Switched to the interior layer only while isUnderCover gathers the roofs.
     mutable bool interiorPass_ = false;
+    ctl_pvector<NavImmobileSight> immobileBodies_;
     ctl_list<NavBallisticBody*> ballisticBodies_;
     ctl_list<NavSweepWave*> sweepWaves_;
     NavFogOfWarHandler* pFogOfWar_ = nullptr;

@@ -8,6 +8,8 @@
 #include "navigation/grid.hpp"
 #include "navigation/gridcell.hpp"
 #include "navigation/impl/managerimpl.hpp"
+#include "navigation/impl/modechooser.hpp"
+#include "navigation/locomotionanimator.hpp"
 #include "navigation/logiccallbacks.hpp"
 #include "navigation/mobileactorobserver.hpp"
 #include "navigation/motionslot.hpp"
@@ -109,6 +111,28 @@ struct Bare
     friend void perRead(PerIstream& in, Bare& bare) { in >> bare.target; }
 };
 
+
+// Writes what it is told into a shared log, one letter each: s stop, r restart, u update, d gone.
+class LoggingAnimator : public NavLocomotionAnimator
+{
+public:
+    LoggingAnimator(char name, std::string& log) : name_(name), log_(log) {}
+    ~LoggingAnimator() override { note('d'); }
+    void stop() override { note('s'); }
+    void restart() override { note('r'); }
+    void update(const NavBodyState&, double, const NavBodyState&, double, const NavMotionSlot&) override { note('u'); }
+    NavLocomotionAnimator* copyFor(W4dEntity*) const override { return new LoggingAnimator(name_, log_); }
+
+private:
+    void note(char what)
+    {
+        log_ += name_;
+        log_ += what;
+        log_ += ' ';
+    }
+    char name_;
+    std::string& log_;
+};
 
 MexTransform3d withXAxis(const MexVec3& x, const MexVec3& y, const MexPoint3d& at)
 {
@@ -297,6 +321,9 @@ TEST(NavMobileActor, HoldsOneDestinationAtATime)
     EXPECT_FALSE(actor.isMoving());
     EXPECT_FALSE(actor.impl().watch().isSet());
     EXPECT_TRUE(actor.impl().checkSatisfied());
+    // The listener hears the actor go while it still exists.
+    world.actors.clear();
+    EXPECT_EQ(listener.heard, "++s+x");
 }
 
 TEST(NavMobileActor, StopSuspendsUntilSynchronised)
@@ -346,6 +373,54 @@ TEST(NavMobileActor, MotionModesWithoutAFlyingMover)
     walker.setMotionMode(0);
     EXPECT_EQ(walker.impl().passAttributes(), 0b111u);
     EXPECT_EQ(log.size(), 3u);
+}
+
+TEST(NavMobileActor, OwnsItsMoversAndChoosesModesOnceItCanFly)
+{
+    std::string log;
+    ActorWorld world;
+    NavMobileActor& bat = world.add(60.0f, 60.0f);
+    bat.setGroundMover(new LoggingAnimator('g', log));
+    ASSERT_NE(bat.impl().currentAnimator(), nullptr);
+
+    // Halting tells the ground mover; stopping tells the current one.
+    bat.stop();
+    EXPECT_EQ(log, "gu gs ");
+    log.clear();
+
+    auto* pWings = new LoggingAnimator('f', log);
+    bat.setFlyingMover(pWings);
+    EXPECT_TRUE(bat.canFly());
+    ASSERT_NE(bat.impl().modeChooser(), nullptr);
+    EXPECT_EQ(bat.impl().coverState(), NavMobileActorImpl::IN_THE_OPEN);
+    bat.holdMotionMode(NavMotionMode::HIGH_FLIGHT);
+    EXPECT_TRUE(bat.isMotionModeHeld());
+    EXPECT_EQ(bat.motionMode(), NavMotionMode::HIGH_FLIGHT);
+    EXPECT_EQ(bat.releaseMotionMode(), NavMotionMode::GROUND);
+
+    bat.setMotionMode(2);
+    EXPECT_EQ(bat.impl().currentAnimator(), pWings);
+    EXPECT_EQ(bat.motionMode(), NavMotionMode::LOW_FLIGHT);
+    EXPECT_FLOAT_EQ(bat.impl().currentTurnRate(), bat.flyingMotion().maxTurnRate.asScalar());
+    EXPECT_EQ(log, "fr ");
+    log.clear();
+
+    // Replacing the flying mover in flight leaves none current until the mode changes again.
+    bat.setFlyingMover(new LoggingAnimator('w', log));
+    EXPECT_EQ(log, "fd ");
+    EXPECT_EQ(bat.impl().currentAnimator(), nullptr);
+    bat.stop();
+    bat.setMotionMode(0);
+    ASSERT_NE(bat.impl().currentAnimator(), nullptr);
+    log.clear();
+
+    // Without a flying mover the chooser goes; the body deletes what it holds.
+    bat.setFlyingMover(nullptr);
+    EXPECT_EQ(bat.impl().modeChooser(), nullptr);
+    EXPECT_EQ(log, "wd ");
+    log.clear();
+    world.actors.clear();
+    EXPECT_EQ(log, "gd ");
 }
 
 TEST(NavMobileActor, PlacedAtAPointItMovesIntoTheDomainThere)

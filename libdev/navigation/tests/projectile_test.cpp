@@ -336,3 +336,22 @@ TEST(NavProjectileTest, AnActorOnTheWayIsHitAtAnyTimeOfTheFlightUnlessTheFilterM
         }
     }
 }
+
+TEST(NavProjectileTest, AProjectileThatDoesNotMoveTestsNothingAndLandsWhereItStandsWhenItsTimeHasCome)
+{
+    WeaponWorld world;
+    const W4dEntity model;
+    const Holder holder(world.root, 10.0f);
+    // An actor stands right at the muzzle: a projectile that never moves does not meet it.
+    const navtest::Creature goblin(world, 11.0f, 0.0f, 3, 77);
+    StraightShot solution(*world.pSpace, holder.pEntity, 10.0f, 0.0f, 0.0f, 1, 0.0);
+    std::optional<Outcome> outcome;
+    bool deleted = false;
+    new Shot(*world.pSpace, model, solution, outcome, deleted);
+    world.frame(0.0);
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->kind, 0);
+    EXPECT_FLOAT_EQ(outcome->position.x(), 11.0f);
+    EXPECT_FLOAT_EQ(outcome->position.z(), 2.0f);
+    EXPECT_TRUE(deleted);
+}

@@ -168,7 +168,14 @@ TEST(NavBeaconGraphTest, RequestsShareASearchOnlyForTheSameClearanceToTheBit)
     // unrun, and only the other two take a stamp.
     first.reset();
     again.reset();
+    // The flying graph's searches are served in the same update, after the ground graph's.
+    NavBeaconGraph& flying = pSpace->impl().flyingGraph();
+    const auto high = addBeacons(flying, {{10, 10}, {90, 90}}, 3.0f);
+    addArcs(flying, high, {{0, 1}});
+    const auto overhead = flying.requestRoute(high[0], high[1], 1.0f);
     pSpace->update();
+    EXPECT_EQ(overhead->state(), NavRouteSearch::REACHED);
+    EXPECT_TRUE(flying.searches().empty());
     EXPECT_TRUE(graph.searches().empty());
     EXPECT_EQ(graph.searchStamp(), 2u);
     EXPECT_EQ(wider->state(), NavRouteSearch::REACHED);

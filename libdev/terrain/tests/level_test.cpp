@@ -94,6 +94,8 @@ TEST_F(LevelTest, TheDemoPlanetHasFourDomainsJoinedByFourPortals)
         }
     }
     EXPECT_TRUE(fs::exists(PERSISTED)) << "reading the text writes the pre-processed file";
+    ASSERT_EQ(level.artifactFiles().size(), 1u);
+    EXPECT_EQ(std::string(level.artifactFiles()[0].pathname().c_str()), "models\\planets\\greenvale\\..\\..\\props.enf");
 }
 
 TEST_F(LevelTest, HeightsOfGrassSlopeAndTheClampedEdges)

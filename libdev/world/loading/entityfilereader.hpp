@@ -57,6 +57,11 @@ private:
     bool readMeshRanges(W4dEntity& entity, UtlLineTokeniser& tokeniser);
     bool readShadow(W4dEntity& entity, UtlLineTokeniser& tokeniser, const SysPathName& directory);
 
+    bool readUVTranslate(W4dEntity* pEntity, UtlLineTokeniser& tokeniser);
+    bool readCycleTexture(W4dEntity* pEntity, UtlLineTokeniser& tokeniser);
+    bool readColourPulse(W4dEntity* pEntity, UtlLineTokeniser& tokeniser);
+    bool readGenericLight(W4dEntity* pEntity, UtlLineTokeniser& tokeniser);
+
     bool resolutionSets_ = false;
     string failure_;
 };

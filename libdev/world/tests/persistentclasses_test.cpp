@@ -28,7 +28,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,10 +82,6 @@ const std::vector<std::string> ALL_CLASSES = {"W4dRoot",
                                               "W4dPhysicalSkinnedObject",
                                               "W4dSkinnedObject"};
 
-// The particle emitters' classes join the list with their own code; until then the rest must
-// stand in order without them.
-const std::set<std::string> PENDING = {"W4dSTFEmitter", "W4dTTFEmitter", "W4dEmitterData"};
-
 std::vector<std::string> classNamesBelow(const W4dEntity& top)
 {
     std::vector<std::string> names{top.perMostDerivedClassName()};
@@ -105,13 +100,8 @@ TEST(W4dPersistentClasses, RegisteredOnceInTheirOrderAfterTheMotionPlans)
     w4dRegisterPersistentClasses();
     w4dRegisterPersistentClasses();
 
-    std::vector<std::string> registered(w4dPersistentClassNames().begin(), w4dPersistentClassNames().end());
-    std::vector<std::string> expected;
-    const bool whole = registered.size() == ALL_CLASSES.size();
-    for (const std::string& name : ALL_CLASSES)
-        if (whole || PENDING.count(name) == 0)
-            expected.push_back(name);
-    EXPECT_EQ(registered, expected);
+    const std::vector<std::string> registered(w4dPersistentClassNames().begin(), w4dPersistentClassNames().end());
+    EXPECT_EQ(registered, ALL_CLASSES);
 
     const PersistenceImplementation& registry = Persistence::instance().implementation();
     for (const std::string& name : registered)

@@ -20,12 +20,14 @@
 #include "world/entity.hpp"
 #include "world/lightdata.hpp"
 #include "world/loading/modelfilereader.hpp"
+#include "world/manager.hpp"
 #include "world/texturecycle.hpp"
 
 #include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -200,6 +202,19 @@ TEST_F(AnimationSectionTest, LinesTakeTheirOptionsAndTheBlocksTheirChecks)
         }
     }
     EXPECT_TRUE(sawVisibility);
+
+    // Start off, toggled at 1, 2 and 3: shown from 1 to 2 and from 3 on.
+    ASSERT_TRUE(readBody("visibility\n{\nstart off\ntoggle times 1 2 3\n}\n")) << error;
+    W4dEntity shown;
+    W4dManager& world = W4dManager::instance();
+    world.setTime(0.0);
+    pAnimation->play(&shown, 0.0, 1, 1);
+    for (const auto& [time, visible] : {std::pair{0.5, false}, {1.5, true}, {2.5, false}, {3.5, true}})
+    {
+        world.setTime(time);
+        world.render();
+        EXPECT_EQ(shown.visible(), visible) << "at " << time;
+    }
 
     struct Case
     {

@@ -9,11 +9,15 @@
 #include "utility/pooledstring.hpp"
 #include "world/animationtable.hpp"
 #include "world/childiterator.hpp"
+#include "world/colourpulsedata.hpp"
 #include "world/icomposite.hpp"
+#include "world/lightdata.hpp"
 #include "world/meshlodtable.hpp"
 #include "world/shadow.hpp"
+#include "world/texturecycle.hpp"
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -215,6 +219,116 @@ TEST_F(EntityFileTest, FailingCompositeFilesGiveTheirReason)
     // A good block last after a good line: the read succeeds.
     EXPECT_TRUE(readAs("goblin.cdf", "MODEL goblin.tqm\nDISTANCE 20\nMESH_RANGES head 10\nANIMATION_DATA\nEND\n"))
         << failure;
+}
+
+// Every animation data entry of the entity's "auto_" of the given kind.
+template <class Data>
+std::vector<const Data*> autoEntries(W4dEntity& entity)
+{
+    std::vector<const Data*> found;
+    W4dEntityAnimation& animation = W4dEntityFileReader::autoAnimation(&entity);
+    for (std::size_t i = 0; i < animation.nEntries(); ++i)
+        if (const auto* pData = dynamic_cast<const Data*>(&animation.entry(i)))
+            found.push_back(pData);
+    return found;
+}
+
+const std::string lodHead = "MESH cube.tqm cube\nDISTANCE 30\n";
+const std::string pointLight = "GENERIC_LIGHT\nTYPE POINT\nSCOPE LOCAL_LIGHT\nCOLOUR 1 0.5 0\nDIRECTION 0 0 -1\n"
+                               "ATTENUATIONS 0 1 0\nRANGE 8\n";
+
+TEST_F(EntityFileTest, AnimationDataBlocksFeedTheAutomaticAnimation)
+{
+    const std::string text = lodHead + "ANIMATION_DATA\n"
+                                       "UV_TRANSLATE water.tga 0.5 0 MAX_LOD 1\n"
+                                       "CYCLE_TEXTURE 2\n"
+                                       "flame 0 3 FRAMES 2 MAX_LOD 0\nflame 0 1 FRAMES 1 MAX_LOD 0\n"
+                                       "spark 1 2 FRAMES 1 MAX_LOD 0\nspark 1 3 FRAMES 1 MAX_LOD 0\n"
+                                       "ember 0 0 FRAMES 1 MAX_LOD 0\n"
+                                       "END\n"
+                                       "END\n"
+                                       "ANIMATION_DATA second block\n"
+                                       "COLOUR_PULSE 1\n"
+                                       "fire.tga FROM 255 0 0 TO 0 0 255 EVERY 2.0 MAX_LOD 1\n"
+                                       "END\n" +
+                             pointLight + "POSITION 0 0 2\nTIMES 1 2\nINTENSITIES 0 1 0\nEND\nEND\n";
+    ASSERT_TRUE(readAs("torch.lod", text)) << failure;
+    EXPECT_EQ(autoEntries<W4dUVTranslateData>(entity()).size(), 1u);
+    // A header of 2 with five entries gives five entries.
+    const auto cycles = autoEntries<W4dCycleMultiTextureData>(entity());
+    ASSERT_EQ(cycles.size(), 1u);
+    EXPECT_EQ(cycles[0]->nEntries(), 5u);
+    const auto pulses = autoEntries<W4dMultiColourPulseData>(entity());
+    ASSERT_EQ(pulses.size(), 1u);
+    ASSERT_EQ(pulses[0]->entries().size(), 1u);
+    const W4dColourPulseData& pulse = *pulses[0]->entries()[0];
+    const auto rgba = [](const RenColour& c) { return std::vector<float>{c.r(), c.g(), c.b(), c.alpha()}; };
+    EXPECT_EQ(rgba(pulse.firstColour()), (std::vector<float>{1, 0, 0, 1}));
+    EXPECT_EQ(rgba(pulse.secondColour()), (std::vector<float>{0, 0, 1, 1}));
+    EXPECT_DOUBLE_EQ(pulse.period(), 2.0);
+    EXPECT_EQ(autoEntries<W4dLightData>(entity()).size(), 1u);
+    // Both blocks went into the one animation.
+    EXPECT_EQ((*entity().animations())->size(), 1u);
+    EXPECT_EQ(W4dEntityFileReader::autoAnimation(&entity()).nEntries(), 4u);
+}
+
+TEST_F(EntityFileTest, FailingAnimationDataGivesItsReason)
+{
+    struct Case
+    {
+        std::string block;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"UV_TRANSLATE water.tga 0.5 0 MAX_LOD\n", "6 data items expected"},
+        {"UV_TRANSLATE water.tga 0.5 0 LOD 1\n", "5th item must be MAX_LOD"},
+        {"CYCLE_TEXTURE\n", "2 data items expected"},
+        {"CYCLE_TEXTURE 1\nflame 0 3 FRAMES 2 MAX_LOD\nEND\n", "7 data items expected"},
+        {"CYCLE_TEXTURE 1\nflame 0 3 HOLD 2 MAX_LOD 0\nEND\n", "4th item must be FRAMES"},
+        {"CYCLE_TEXTURE 1\nflame 0 3 FRAMES 2 LOD 0\nEND\n", "6th item must be MAX_LOD"},
+        {"COLOUR_PULSE 1\nfire.tga FROM 255 0 0 TO 0 0 255 EVERY 2.0\nEND\n", "Line should have 13 items"},
+        {"COLOUR_PULSE 1\nfire.tga AT 255 0 0 TO 0 0 255 EVERY 2.0 MAX_LOD 1\nEND\n", "2nd item must be FROM"},
+        {"COLOUR_PULSE 1\nfire.tga FROM 255 0 0 UP 0 0 255 EVERY 2.0 MAX_LOD 1\nEND\n", "6th item must be TO"},
+        {"COLOUR_PULSE 1\nfire.tga FROM 255 0 0 TO 0 0 255 EACH 2.0 MAX_LOD 1\nEND\n", "10th item must be EVERY"},
+        {"COLOUR_PULSE 1\nfire.tga FROM 255 0 0 TO 0 0 255 EVERY 2.0 LOD 1\nEND\n", "12th item must be MAX_LOD"},
+        {"GENERIC_LIGHT\nTYPE\nEND\n", "2 items required on this line"},
+        {"GENERIC_LIGHT\nCOLOUR 1 1\nEND\n", "4 items required on this line"},
+        {"GENERIC_LIGHT\nTYPE SPOT\nEND\n", "illegal type specified"},
+        {"GENERIC_LIGHT\nSCOPE ROOM_LIGHT\nEND\n", "illegal light scope specified"},
+        {"GENERIC_LIGHT\nDUMMY_MESH head\nEND\n", "Only a composite can have light dummyMesh"},
+        {"GENERIC_LIGHT\nTIMES\nEND\n", "At least 1 time is required"},
+        {"GENERIC_LIGHT\nINTENSITIES\nEND\n", "At least 1 intensity is required"},
+        {"GENERIC_LIGHT\nGLOW 1\nEND\n", "Unrecognised keyword"},
+        {"GENERIC_LIGHT\nEND\n", "TYPE clause missing"},
+        {"GENERIC_LIGHT\nTYPE POINT\nEND\n", "SCOPE clause missing"},
+        {"GENERIC_LIGHT\nTYPE POINT\nSCOPE GLOBAL_LIGHT\nEND\n", "COLOUR clause missing"},
+        {pointLight + "END\n", "DUMMY_MESH or POSITION clause missing"},
+        {pointLight + "POSITION 0 0 1\nTYPE DIRECTIONAL\nEND\n", "Only POINT lights currently supported"},
+        {pointLight + "POSITION 0 0 1\nTIMES 1 2\nEND\n", "TIMES and INTENSITIES must be defined together"},
+        {"SPARKLE 1\n", "Unrecognised keyword"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_FALSE(readAs("torch.lod", lodHead + "ANIMATION_DATA\n" + c.block + "END\n")) << c.block;
+        EXPECT_EQ(failure, c.reason) << c.block;
+    }
+    // A light block or a cycle left open at the end of the file.
+    EXPECT_FALSE(readAs("torch.lod", lodHead + "ANIMATION_DATA\n" + pointLight));
+    EXPECT_EQ(failure, "END expected");
+    EXPECT_FALSE(readAs("torch.lod", lodHead + "ANIMATION_DATA\nCYCLE_TEXTURE 1\nflame 0 3 FRAMES 2 MAX_LOD 0\n"));
+    EXPECT_EQ(failure, "END expected");
+}
+
+TEST_F(EntityFileTest, ACompositeLightHangsOnItsLinkAndFailingBlocksFailTheComposite)
+{
+    const std::string light = "ANIMATION_DATA\nGENERIC_LIGHT\nTYPE POINT\nSCOPE DOMAIN_COMPOSITE\nCOLOUR 1 1 1\n"
+                              "DIRECTION 0 0 -1\nATTENUATIONS 0 1 0\nRANGE 5\nDUMMY_MESH head\nEND\nEND\n";
+    EXPECT_TRUE(readAs("goblin.cdf", "MODEL goblin.tqm\nDISTANCE 20\n" + light)) << failure;
+    EXPECT_EQ(autoEntries<W4dLightData>(entity()).size(), 1u);
+    // A failing block before good lines fails the composite.
+    EXPECT_FALSE(readAs("goblin.cdf", "MODEL goblin.tqm\nDISTANCE 20\nANIMATION_DATA\nUV_TRANSLATE x\nEND\n"
+                                      "MESH_RANGES head 10\n"));
+    EXPECT_EQ(failure, "6 data items expected");
 }
 
 TEST_F(EntityFileTest, AutomaticAnimationIsMadeOnce)

@@ -1,0 +1,3 @@
+#include "navigation/approachgoal.hpp"
+
+NavApproachGoal::~NavApproachGoal() = default;
