@@ -3,6 +3,7 @@
 #include "navigation/clearancegeometry.hpp"
 #include "navigation/destination.hpp"
 #include "navigation/flightdata.hpp"
+#include "navigation/flyinganimator.hpp"
 #include "navigation/grid.hpp"
 #include "navigation/gridcell.hpp"
 #include "navigation/group.hpp"
@@ -340,7 +341,12 @@ void NavMobileActorImpl::haltAtOnce()
         const NavBodyState copy = state_;
         NavLocomotionAnimator* pAnimator = pGroundAnimator_;
         if (state_.motionMode != NavMotionMode::GROUND && pFlyingAnimator_)
+        {
+            // A flier that halts levels out.
+            if (auto* pFlying = dynamic_cast<NavFlyingAnimator*>(pFlyingAnimator_))
+                pFlying->setTargetBank(0.0f);
             pAnimator = pFlyingAnimator_;
+        }
         pAnimator->update(copy, worldTime(), state_, lastStepTime_, motion_);
     }
     state_.speed = 0.0f;
