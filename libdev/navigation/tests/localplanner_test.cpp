@@ -107,6 +107,16 @@ TEST(NavLocalPlannerTest, AStandingBlockerStopsTheStepAndIsAskedToMoveAside)
         ASSERT_NE(planner.moveAsideRequest(), nullptr) << c.name;
         EXPECT_EQ(planner.moveAsideRequest()->target(), &PlannerWorld::planner(blocker)) << c.name;
         EXPECT_EQ(planner.blamedActor() != nullptr, c.destination == 0) << c.name;
+        if (c.destination == 0)
+        {
+            // The hard blocker is named once to the logic, with the way it blocks.
+            ctl_vector<std::uint32_t> objects;
+            ctl_vector<MexVec2> directions;
+            planner.blockersOfLastSearch(objects, directions);
+            ASSERT_EQ(objects.size(), 1u);
+            EXPECT_EQ(objects[0], blocker.impl().logicObject());
+            EXPECT_NEAR(directions[0].x(), 1.0f, 1e-5f);
+        }
     }
 }
 
