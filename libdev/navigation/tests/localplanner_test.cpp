@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <random>
 
 using navtest::NoticeLog;
 using navtest::PlannerWorld;
@@ -346,4 +348,60 @@ TEST(NavLocalPlannerTest, AStepStoppedByAnIdleActorWaitsAndAsksTheLogicAfterFive
     EXPECT_EQ(asked.size(), 15u) << "every frame from then on";
     EXPECT_TRUE(PlannerWorld::planner(actor).blockedByIdleActor());
     actor.impl().removeObserver(&log);
+}
+
+TEST(NavLocalPlannerTest, ACrowdCrossingAmongObstaclesKeepsItsGraphsSound)
+{
+    PlannerWorld world;
+    std::mt19937 random(45u);
+    std::uniform_real_distribution<float> place(110.0f, 150.0f);
+    std::uniform_real_distribution<float> size(0.3f, 1.5f);
+    for (int i = 0; i < 30; ++i)
+    {
+        if (i % 3 == 2)
+        {
+            const float x = place(random);
+            const float y = place(random);
+            world.barrier(x, y, x + 2.0f * size(random), y + size(random));
+        }
+        else
+            world.circle(place(random), place(random), size(random));
+    }
+    for (int i = 0; i < 40; ++i)
+    {
+        const float along = place(random);
+        const bool acrossX = i % 2 == 0;
+        NavMobileActor& actor = acrossX ? world.add(102.0f, along) : world.add(along, 158.0f);
+        if (acrossX)
+            world.walkTo(actor, 158.0f, along);
+        else
+            world.walkTo(actor, along, 102.0f);
+    }
+    const NavMoveAsideRegistry& registry = world.pSpace->impl().moveAsideRegistry();
+    for (int frame = 1; frame <= 300; ++frame)
+    {
+        world.frame(0.05 * frame);
+        if (frame == 150)
+            world.obstacles.erase(world.obstacles.begin(), world.obstacles.begin() + 15);
+        std::map<const NavSpaceBody*, std::uint32_t> held;
+        std::size_t requests = 0;
+        for (const auto& pActor : world.actors)
+        {
+            const NavLocalPlanner& planner = pActor->impl().localPlanner();
+            ASSERT_LE(planner.intersectionCount(), 75u);
+            for (const NavLocalObstacle* pEntry : planner.localObstacles())
+                ++held[pEntry->pBody];
+            requests += planner.moveAsideRequest() ? 1 : 0;
+        }
+        for (const auto& [pBody, count] : held)
+            ASSERT_EQ(pBody->plannerCount(), count) << "frame " << frame;
+        ASSERT_EQ(registry.requests().size(), requests) << "frame " << frame;
+    }
+    std::size_t moved = 0;
+    for (const auto& pActor : world.actors)
+    {
+        const MexPoint3d& at = pActor->impl().position();
+        moved += (at.x() > 110.0f && at.y() < 150.0f) ? 1 : 0;
+    }
+    EXPECT_GT(moved, 20u) << "most of the crowd got into the field";
 }
