@@ -405,3 +405,40 @@ TEST(NavLocalPlannerTest, ACrowdCrossingAmongObstaclesKeepsItsGraphsSound)
     }
     EXPECT_GT(moved, 20u) << "most of the crowd got into the field";
 }
+
+TEST(NavLocalPlannerTest, AWalkerRoundsACircleASquareAndABarrierToItsGoal)
+{
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        PlannerWorld world;
+        NavMobileActor& actor = world.add(100.0f, 100.0f);
+        if (kind == 0)
+            world.circle(106.0f, 100.2f, 1.5f);
+        else if (kind == 1)
+        {
+            ctl_vector<MexPoint2d> square;
+            for (const auto& [x, y] : {std::pair{105.0f, 98.5f}, {107.0f, 98.5f}, {107.0f, 101.0f}, {105.0f, 101.0f}})
+                square.push_back(MexPoint2d(x, y));
+            world.obstacles.push_back(
+                std::make_unique<NavPolygonObstacle>(*world.pSpace, square, 0.0f, 2.0f, MexTransform3d(), 0u));
+        }
+        else
+            world.barrier(106.0f, 98.0f, 106.0f, 101.0f);
+        NoticeLog log;
+        actor.impl().addObserver(&log);
+        world.walkTo(actor, 112.0f, 100.0f);
+        float closest = 100.0f;
+        int frame = 0;
+        for (; frame < 600 && (log.notices.empty() || log.notices.back() == "destination"); ++frame)
+        {
+            world.frame(0.05 * frame);
+            const MexPoint3d& at = actor.impl().position();
+            if (std::fabs(at.x() - 106.0f) < 0.3f)
+                closest = std::min(closest, std::fabs(at.y() - 100.0f));
+        }
+        ASSERT_FALSE(log.notices.empty()) << "kind " << kind << " still walking at " << actor.impl().position();
+        EXPECT_EQ(log.notices.back(), "arrived") << "kind " << kind << " at " << actor.impl().position();
+        EXPECT_GT(closest, 1.0f) << "kind " << kind << ": it went round, not through";
+        actor.impl().removeObserver(&log);
+    }
+}
