@@ -612,7 +612,14 @@ bool NavLocalPlanner::handleBlockedEdge(const NavGraphEdge& edge, const NavSwept
         const auto at = std::find_if(localObstacles_.begin(), localObstacles_.end(),
                                      [this](const NavLocalObstacle* pEntry) { return pEntry->pBody == pBlamedActor_; });
         float touch = 0.0f;
-        if (at != localObstacles_.end() && pBlamedActor_->sweepContact(sweep, touch))
+        // This test too counts against the step's budget.
+        bool touched = false;
+        if (at != localObstacles_.end() && budgetLeft())
+        {
+            ++intersectionCount_;
+            touched = pBlamedActor_->sweepContact(sweep, touch);
+        }
+        if (touched)
         {
             const float x = std::max(0.0f, touch - margin);
             if (x < kStopDistance)

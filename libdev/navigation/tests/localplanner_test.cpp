@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <random>
 
 using navtest::NoticeLog;
 using navtest::PlannerWorld;
@@ -346,4 +348,97 @@ TEST(NavLocalPlannerTest, AStepStoppedByAnIdleActorWaitsAndAsksTheLogicAfterFive
     EXPECT_EQ(asked.size(), 15u) << "every frame from then on";
     EXPECT_TRUE(PlannerWorld::planner(actor).blockedByIdleActor());
     actor.impl().removeObserver(&log);
+}
+
+TEST(NavLocalPlannerTest, ACrowdCrossingAmongObstaclesKeepsItsGraphsSound)
+{
+    PlannerWorld world;
+    std::mt19937 random(45u);
+    std::uniform_real_distribution<float> place(110.0f, 150.0f);
+    std::uniform_real_distribution<float> size(0.3f, 1.5f);
+    for (int i = 0; i < 30; ++i)
+    {
+        if (i % 3 == 2)
+        {
+            const float x = place(random);
+            const float y = place(random);
+            world.barrier(x, y, x + 2.0f * size(random), y + size(random));
+        }
+        else
+            world.circle(place(random), place(random), size(random));
+    }
+    for (int i = 0; i < 40; ++i)
+    {
+        const float along = place(random);
+        const bool acrossX = i % 2 == 0;
+        NavMobileActor& actor = acrossX ? world.add(102.0f, along) : world.add(along, 158.0f);
+        if (acrossX)
+            world.walkTo(actor, 158.0f, along);
+        else
+            world.walkTo(actor, along, 102.0f);
+    }
+    const NavMoveAsideRegistry& registry = world.pSpace->impl().moveAsideRegistry();
+    for (int frame = 1; frame <= 300; ++frame)
+    {
+        world.frame(0.05 * frame);
+        if (frame == 150)
+            world.obstacles.erase(world.obstacles.begin(), world.obstacles.begin() + 15);
+        std::map<const NavSpaceBody*, std::uint32_t> held;
+        std::size_t requests = 0;
+        for (const auto& pActor : world.actors)
+        {
+            const NavLocalPlanner& planner = pActor->impl().localPlanner();
+            ASSERT_LE(planner.intersectionCount(), 75u);
+            for (const NavLocalObstacle* pEntry : planner.localObstacles())
+                ++held[pEntry->pBody];
+            requests += planner.moveAsideRequest() ? 1 : 0;
+        }
+        for (const auto& [pBody, count] : held)
+            ASSERT_EQ(pBody->plannerCount(), count) << "frame " << frame;
+        ASSERT_EQ(registry.requests().size(), requests) << "frame " << frame;
+    }
+    std::size_t moved = 0;
+    for (const auto& pActor : world.actors)
+    {
+        const MexPoint3d& at = pActor->impl().position();
+        moved += (at.x() > 110.0f && at.y() < 150.0f) ? 1 : 0;
+    }
+    EXPECT_GT(moved, 20u) << "most of the crowd got into the field";
+}
+
+TEST(NavLocalPlannerTest, AWalkerRoundsACircleASquareAndABarrierToItsGoal)
+{
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        PlannerWorld world;
+        NavMobileActor& actor = world.add(100.0f, 100.0f);
+        if (kind == 0)
+            world.circle(106.0f, 100.2f, 1.5f);
+        else if (kind == 1)
+        {
+            ctl_vector<MexPoint2d> square;
+            for (const auto& [x, y] : {std::pair{105.0f, 98.5f}, {107.0f, 98.5f}, {107.0f, 101.0f}, {105.0f, 101.0f}})
+                square.push_back(MexPoint2d(x, y));
+            world.obstacles.push_back(
+                std::make_unique<NavPolygonObstacle>(*world.pSpace, square, 0.0f, 2.0f, MexTransform3d(), 0u));
+        }
+        else
+            world.barrier(106.0f, 98.0f, 106.0f, 101.0f);
+        NoticeLog log;
+        actor.impl().addObserver(&log);
+        world.walkTo(actor, 112.0f, 100.0f);
+        float closest = 100.0f;
+        int frame = 0;
+        for (; frame < 600 && (log.notices.empty() || log.notices.back() == "destination"); ++frame)
+        {
+            world.frame(0.05 * frame);
+            const MexPoint3d& at = actor.impl().position();
+            if (std::fabs(at.x() - 106.0f) < 0.3f)
+                closest = std::min(closest, std::fabs(at.y() - 100.0f));
+        }
+        ASSERT_FALSE(log.notices.empty()) << "kind " << kind << " still walking at " << actor.impl().position();
+        EXPECT_EQ(log.notices.back(), "arrived") << "kind " << kind << " at " << actor.impl().position();
+        EXPECT_GT(closest, 1.0f) << "kind " << kind << ": it went round, not through";
+        actor.impl().removeObserver(&log);
+    }
 }
