@@ -3,10 +3,12 @@
 #include "navigation/clearancegeometry.hpp"
 #include "navigation/destination.hpp"
 #include "navigation/flightdata.hpp"
+#include "navigation/flyinganimator.hpp"
 #include "navigation/flyingpolicy.hpp"
 #include "navigation/grid.hpp"
 #include "navigation/gridcell.hpp"
 #include "navigation/group.hpp"
+#include "navigation/impl/localplanner.hpp"
 #include "navigation/impl/managerimpl.hpp"
 #include "navigation/impl/mobilesensor.hpp"
 #include "navigation/impl/modechooser.hpp"
@@ -84,6 +86,7 @@ NavMobileActorImpl::NavMobileActorImpl(NavMobileActor* pFacade, W4dEntity* pEnti
     pMovementPolicy_ = std::make_unique<NavWalkingPolicy>();
     pSensor_ = std::make_unique<NavMobileSensor>(*this);
     pRouteFollower_ = std::make_unique<NavRouteFollower>(this, &pSpace->groundGraph());
+    pLocalPlanner_ = std::make_unique<NavLocalPlanner>(this);
     refreshFromEntity();
     if (pSpace->sync())
         pMotionSync_ = std::make_unique<NavMotionSync>(*this, drivenRemotely);
@@ -106,6 +109,7 @@ NavMobileActorImpl::~NavMobileActorImpl()
     pCurrentAnimator_ = nullptr;
     pTransition_.reset();
     pModeChooser_.reset();
+    pLocalPlanner_.reset();
     pSensor_.reset();
     group_.reset();
     watch_.reset();
@@ -292,10 +296,12 @@ void NavMobileActorImpl::cancelDestination()
     checkSatisfied_ = true;
     motion_.releaseMotion();
     haltAtOnce();
+    pLocalPlanner_->clear();
 }
 
 void NavMobileActorImpl::stopAndClear()
 {
+    pLocalPlanner_->clear();
     if (!watch_.isSet())
         leaveDissolvedGroup();
     notifyStopped();
@@ -319,6 +325,7 @@ void NavMobileActorImpl::clearPeriodicCheck()
 
 void NavMobileActorImpl::stop()
 {
+    pLocalPlanner_->clear();
     haltAtOnce();
     if (pCurrentAnimator_)
         pCurrentAnimator_->stop();
@@ -343,7 +350,12 @@ void NavMobileActorImpl::haltAtOnce()
         const NavBodyState copy = state_;
         NavLocomotionAnimator* pAnimator = pGroundAnimator_;
         if (state_.motionMode != NavMotionMode::GROUND && pFlyingAnimator_)
+        {
+            // A flier that halts levels out.
+            if (auto* pFlying = dynamic_cast<NavFlyingAnimator*>(pFlyingAnimator_))
+                pFlying->setTargetBank(0.0f);
             pAnimator = pFlyingAnimator_;
+        }
         pAnimator->update(copy, worldTime(), state_, lastStepTime_, motion_);
     }
     state_.speed = 0.0f;

@@ -363,7 +363,7 @@ TEST(NavFlyingTest, AHighFlierClimbsOverWhatItMayFlyOverAndStopsShortOfWhatItMay
     EXPECT_GT(bat.position().x(), 105.0f);
     EXPECT_GE(height, 6.0f);
 
-    // A wall it may not fly over stops it short.
+    // A tower it may not fly over is never entered: the flier goes round it.
     FlyingWorld walled;
     NavMobileActor& other = walled.flier(100.0f, 100.0f);
     other.holdMotionMode(NavMotionMode::HIGH_FLIGHT);
@@ -372,7 +372,12 @@ TEST(NavFlyingTest, AHighFlierClimbsOverWhatItMayFlyOverAndStopsShortOfWhatItMay
     NavCircleObstacle wall(*walled.pSpace, 104.0f, 100.0f, 1.0f, 0.0f, 50.0f, MexTransform3d(), 0);
     walled.walkTo(other, 140.0f, 100.0f);
     for (int frame = 1; frame <= 60; ++frame)
+    {
         walled.frame(0.1 * frame);
-    EXPECT_LT(other.position().x(), 103.0f - other.clearance() + 1e-3f) << "short of the wall";
-    EXPECT_GT(other.position().x(), 101.0f);
+        const float dx = other.position().x() - 104.0f;
+        const float dy = other.position().y() - 100.0f;
+        EXPECT_GE(std::sqrt(dx * dx + dy * dy), 1.0f + other.clearance() - 1e-3f) << "frame " << frame;
+        EXPECT_LT(other.position().z(), 50.0f) << "not over it";
+    }
+    EXPECT_GT(other.position().x(), 105.0f) << "past it";
 }

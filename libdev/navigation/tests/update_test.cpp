@@ -7,6 +7,7 @@
 #include "navigation/circleregionwatcher.hpp"
 #include "navigation/fogofwarhandler.hpp"
 #include "navigation/immobilesight.hpp"
+#include "navigation/impl/moveasiderequest.hpp"
 #include "navigation/obstacle.hpp"
 #include "navigation/sweepwaveowner.hpp"
 #include "navigation/watch.hpp"
@@ -40,6 +41,7 @@ struct Progress
         seen += impl.groundBeaconsStale() ? " beacons-stale" : "";
         seen += impl.avoidanceAreas().empty() ? "" : " area";
         seen += pFog && pFog->lastUpdateTime() >= 0.0 ? " fogged" : "";
+        seen += impl.moveAsideRegistry().candidate() ? " candidate" : "";
         log.push_back(seen);
     }
 };
@@ -146,6 +148,16 @@ struct Battle
         pTowerEntity->clientData(kTower);
         pTower = std::make_unique<NavImmobileSight>(pTowerEntity, *pSpace, 1);
         pWatcher = std::make_unique<Watcher>(*pSpace, progress);
+        // Two walking head-on into each other: their requests to move aside make a deadlock.
+        pWest = std::make_unique<NavMobileActor>(new W4dEntity(&root, MexTransform3d(MexPoint3d(200.0f, 200.0f, 0.0f))),
+                                                 *pSpace, false, 0);
+        const MexTransform3d facingWest(MexVec3(-1.0f, 0.0f, 0.0f), MexVec3(0.0f, -1.0f, 0.0f),
+                                        MexVec3(0.0f, 0.0f, 1.0f), MexPoint3d(201.05f, 200.0f, 0.0f));
+        pEast = std::make_unique<NavMobileActor>(new W4dEntity(&root, facingWest), *pSpace, false, 0);
+        pWest->setDestination(NavMobileActor::Destination(
+            new NavExplicitDestination(pWest.get(), MexPoint3d(210.0f, 200.0f, 0.0f), 0)));
+        pEast->setDestination(NavMobileActor::Destination(
+            new NavExplicitDestination(pEast.get(), MexPoint3d(190.0f, 200.0f, 0.0f), 0)));
         if (withFog)
         {
             pFog = std::make_unique<NavFogOfWarHandler>(*pSpace, MexPoint2d(0.0f, 0.0f), 10.0f, 40, 40);
@@ -157,6 +169,8 @@ struct Battle
     ~Battle()
     {
         pWatcher.reset();
+        pEast.reset();
+        pWest.reset();
         pTower.reset();
         pActor.reset();
         pFog.reset();
@@ -175,11 +189,13 @@ struct Battle
     std::unique_ptr<NavMobileActor> pActor;
     std::unique_ptr<NavImmobileSight> pTower;
     std::unique_ptr<Watcher> pWatcher;
+    std::unique_ptr<NavMobileActor> pWest;
+    std::unique_ptr<NavMobileActor> pEast;
     std::unique_ptr<NavFogOfWarHandler> pFog;
 };
 } // namespace
 
-TEST(NavUpdateTest, TheStepsRunInOrderAndTheFogOfWarLast)
+TEST(NavUpdateTest, TheStepsRunInOrderWithOrWithoutTheFogOfWar)
 {
     for (const bool withFog : {true, false})
     {
@@ -187,10 +203,11 @@ TEST(NavUpdateTest, TheStepsRunInOrderAndTheFogOfWarLast)
         battle.pSpace->update();
         // The beacons' cover is refreshed before the events run, the expired area is gone before
         // the waves step; the actors step before the immobile sights look, the watchers after
-        // them, and the fog of war is refilled last.
+        // them, the fog of war is refilled after them and the move-aside registry chooses last.
         const std::vector<std::string> expected{"events area", "waves", "actors", "sights", "watchers"};
         EXPECT_EQ(battle.progress.log, expected) << (withFog ? "with fog" : "without");
         EXPECT_FALSE(battle.pSpace->impl().groundBeaconsStale());
+        EXPECT_NE(battle.pSpace->impl().moveAsideRegistry().candidate(), nullptr);
         if (withFog)
         {
             EXPECT_DOUBLE_EQ(battle.pFog->lastUpdateTime(), 11.0);
