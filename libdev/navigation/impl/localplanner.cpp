@@ -43,7 +43,7 @@ struct Approach
 
 bool navActorIsBusy(const NavMobileActorImpl& actor)
 {
-    return actor.state().speed != 0.0f || actor.motion().turn() != nullptr;
+    return actor.state().speed != 0.0f || actor.motion().turn() != nullptr || actor.transition() != nullptr;
 }
 
 bool navActorHasUnfinishedDestination(const NavMobileActorImpl& actor)

@@ -7,6 +7,7 @@
 #include "navigation/flightdata.hpp"
 #include "navigation/flyinganimator.hpp"
 #include "navigation/flyingpolicy.hpp"
+#include "navigation/impl/localplanner.hpp"
 #include "navigation/impl/modechooser.hpp"
 #include "navigation/logiccallbacks.hpp"
 #include "navigation/modetransition.hpp"
@@ -192,6 +193,7 @@ TEST(NavFlyingTest, TakingOffPlaysTakeoffThenRisesToTheLiftAndFliesOnUpIntoTheHi
     EXPECT_DOUBLE_EQ(wings.phaseEnd(), 2.5) << "Takeoff from 0.5 for 2 s";
     EXPECT_EQ(bat.impl().currentAnimator(), &wings);
 
+    EXPECT_TRUE(navActorIsBusy(bat.impl())) << "changing mode, it counts as busy to a blocked planner";
     for (double t = 1.0; t < 2.5; t += 0.5)
     {
         world.frame(t);
