@@ -9,6 +9,7 @@
 #include "navigation/immobilesight.hpp"
 #include "navigation/impl/moveasiderequest.hpp"
 #include "navigation/obstacle.hpp"
+#include "navigation/routesearch.hpp"
 #include "navigation/sweepwaveowner.hpp"
 #include "navigation/watch.hpp"
 
@@ -32,6 +33,7 @@ struct Progress
 {
     NavManager* pSpace = nullptr;
     NavFogOfWarHandler* pFog = nullptr;
+    NavBeaconGraph::SearchPtr search;
     std::vector<std::string> log;
 
     void note(const std::string& step)
@@ -40,6 +42,7 @@ struct Progress
         std::string seen = step;
         seen += impl.groundBeaconsStale() ? " beacons-stale" : "";
         seen += impl.avoidanceAreas().empty() ? "" : " area";
+        seen += search.isSet() && !search->isFinished() ? " searching" : "";
         seen += pFog && pFog->lastUpdateTime() >= 0.0 ? " fogged" : "";
         seen += impl.moveAsideRegistry().candidate() ? " candidate" : "";
         log.push_back(seen);
@@ -125,7 +128,11 @@ struct Battle
         pSpace->setOffScreenLosInterval(0.0);
         pSpace->raceRelations().presentRaces() = NavRaceMask(0b11u);
 
-        pSpace->impl().groundGraph().addBeacon(MexPoint2d(20.0f, 20.0f), 1.0f);
+        NavBeaconGraph& beacons = pSpace->impl().groundGraph();
+        NavBeacon* pFrom = beacons.addBeacon(MexPoint2d(20.0f, 20.0f), 1.0f);
+        NavBeacon* pTo = beacons.addBeacon(MexPoint2d(30.0f, 20.0f), 1.0f);
+        beacons.addArc(pFrom, pTo);
+        progress.search = beacons.requestRoute(pFrom, pTo, 0.5f);
         pSpace->impl().markGroundBeaconsStale();
         simulation.simTime().pause();
         simulation.simTime().time(9.0);
@@ -201,10 +208,13 @@ TEST(NavUpdateTest, TheStepsRunInOrderWithOrWithoutTheFogOfWar)
     {
         Battle battle(withFog);
         battle.pSpace->update();
+        EXPECT_TRUE(battle.progress.search->isFinished());
         // The beacons' cover is refreshed before the events run, the expired area is gone before
-        // the waves step; the actors step before the immobile sights look, the watchers after
-        // them, the fog of war is refilled after them and the move-aside registry chooses last.
-        const std::vector<std::string> expected{"events area", "waves", "actors", "sights", "watchers"};
+        // the waves step, the route is searched between the waves and the actors; the actors step
+        // before the immobile sights look, the watchers after them, the fog of war is refilled
+        // after them and the move-aside registry chooses last.
+        const std::vector<std::string> expected{"events area searching", "waves searching", "actors", "sights",
+                                                "watchers"};
         EXPECT_EQ(battle.progress.log, expected) << (withFog ? "with fog" : "without");
         EXPECT_FALSE(battle.pSpace->impl().groundBeaconsStale());
         EXPECT_NE(battle.pSpace->impl().moveAsideRegistry().candidate(), nullptr);
