@@ -181,8 +181,8 @@ float NavLowFlightPolicy::stepLength(NavMobileActorImpl& body, const NavTurnResu
 }
 
 void NavHighFlightPolicy::step(NavMobileActorImpl& body, const NavTurnResult& turn, float desiredDistance,
-                               const MexVec2& direction, float /*allowedDistance*/, const MexPoint3d& target,
-                               double t, double dt)
+                               const MexVec2& direction, float /*allowedDistance*/, const MexPoint3d& target, double t,
+                               double dt)
 {
     const NavFlightData& data = body.flightData();
     const NavTerrain& terrain = body.space()->terrain();
@@ -199,8 +199,7 @@ void NavHighFlightPolicy::step(NavMobileActorImpl& body, const NavTurnResult& tu
         step = lookAheadStep(body, turn, speed, desiredDistance, lookAhead, dt, minSlope);
 
     const float g1 = terrain.height(position.x() + direction.x() * step, position.y() + direction.y() * step);
-    const float g2 =
-        terrain.height(position.x() + direction.x() * lookAhead, position.y() + direction.y() * lookAhead);
+    const float g2 = terrain.height(position.x() + direction.x() * lookAhead, position.y() + direction.y() * lookAhead);
     minSlope = std::max({minSlope, slope(g1 + c - z, step), slope(g2 + c - z, lookAhead)});
 
     // What to make for: the route's way point or the target, when near; else the cruise band.
@@ -317,8 +316,9 @@ float NavHighFlightPolicy::lookAheadStep(NavMobileActorImpl& body, const NavTurn
     for (const NavSpaceBody* pBody : bodies)
     {
         NavMobileActorImpl* pActor = nullptr;
-        const bool mayFlyOver = (pBody->asMobileActor(pActor) && pActor->currentMotionMode() != NavMotionMode::HIGH_FLIGHT) ||
-                                pBody->isPassableFor(flyOver);
+        const bool mayFlyOver =
+            (pBody->asMobileActor(pActor) && pActor->currentMotionMode() != NavMotionMode::HIGH_FLIGHT) ||
+            pBody->isPassableFor(flyOver);
         float contact = 0.0f;
         if (mayFlyOver && pBody->overlapsCircle(disc))
             contact = 0.0f;

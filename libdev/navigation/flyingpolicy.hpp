@@ -46,8 +46,8 @@ protected:
     static bool advance(NavMobileActorImpl& body, const NavTurnResult& turn, float length, double dt,
                         NavBodyState& next);
     // Places the entity at next facing its heading, animates and keeps next with its altitude.
-    static void finish(NavMobileActorImpl& body, const NavBodyState& before, NavBodyState& next, float ground,
-                       double t, double dt);
+    static void finish(NavMobileActorImpl& body, const NavBodyState& before, NavBodyState& next, float ground, double t,
+                       double dt);
 };
 
 class NavLowFlightPolicy : public NavFlyingPolicy
@@ -69,6 +69,6 @@ public:
 
     // The step over what lies within lookAhead: those it may fly over raise minSlope, the others
     // (and those it is not yet above) shorten the step.
-    static float lookAheadStep(NavMobileActorImpl& body, const NavTurnResult& turn, float speed,
-                               float desiredDistance, float lookAhead, double dt, double& minSlope);
+    static float lookAheadStep(NavMobileActorImpl& body, const NavTurnResult& turn, float speed, float desiredDistance,
+                               float lookAhead, double dt, double& minSlope);
 };

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 
 namespace
 {
@@ -115,10 +116,8 @@ NavModeTransition* NavModeTransition::make(NavMobileActorImpl& actor, NavMotionM
 }
 
 NavModeTransition::NavModeTransition(NavMobileActorImpl& actor, NavMotionMode target)
-    : groundHeight_(actor.space()->terrain().height(actor.position().x(), actor.position().y())),
-      pActor_(&actor),
-      targetMode_(target),
-      lastMotionState_(static_cast<std::int32_t>(actor.currentMotionMode()))
+    : groundHeight_(actor.space()->terrain().height(actor.position().x(), actor.position().y())), pActor_(&actor),
+      targetMode_(target), lastMotionState_(static_cast<std::int32_t>(actor.currentMotionMode()))
 {
 }
 
@@ -167,4 +166,11 @@ void NavModeTransition::animate(std::int32_t motionState, double now, double pre
 void NavModeTransition::complete()
 {
     pActor_->changeMotionMode(targetMode_);
+}
+
+std::ostream& operator<<(std::ostream& out, const NavModeTransition& transition)
+{
+    return out << "NavModeTransition to " << transition.targetMode() << " height " << transition.targetHeight()
+               << " over ground " << transition.groundHeight()
+               << (transition.startedOnGround() ? " from the ground" : "") << '\n';
 }

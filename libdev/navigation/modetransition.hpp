@@ -7,6 +7,8 @@
 
 #include "navigation/bodystate.hpp"
 
+#include <iosfwd>
+
 class NavFlyingAnimator;
 class NavMobileActorImpl;
 
@@ -58,3 +60,5 @@ private:
     // The motion state last handed to the animator.
     std::int32_t lastMotionState_;
 };
+
+std::ostream& operator<<(std::ostream& out, const NavModeTransition& transition);

@@ -58,8 +58,7 @@ const MexTransform3d& NavObstacleTarget::transform() const
     return pEntity_->globalTransform();
 }
 
-float NavObstacleTarget::edgeDistanceSquared(const MexPoint3d& from, float reach, bool limited,
-                                             float heightLimit) const
+float NavObstacleTarget::edgeDistanceSquared(const MexPoint3d& from, float reach, bool limited, float heightLimit) const
 {
     const MexPoint2d point(from.x(), from.y());
     bool any = false;

@@ -8,6 +8,7 @@
 #include "world/entity.hpp"
 
 #include <algorithm>
+#include <ostream>
 
 NavRegionWatcher::NavRegionWatcher(NavManager& space) : pSpace_(&space)
 {
@@ -78,4 +79,10 @@ void NavRegionWatcher::forget()
     for (NavMobileActor* pActor : inside_)
         pActor->removeObserver(this);
     inside_.clear();
+}
+
+std::ostream& operator<<(std::ostream& out, const NavRegionWatcher& watcher)
+{
+    return out << "NavRegionWatcher every " << watcher.interval() << " s, last " << watcher.lastQueryTime()
+               << ", below altitude " << watcher.maxAltitude() << ", " << watcher.inside().size() << " inside\n";
 }

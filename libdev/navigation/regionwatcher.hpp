@@ -14,6 +14,7 @@
 #include "containers/pvector.hpp"
 
 #include <cstddef>
+#include <iosfwd>
 
 class NavManager;
 class NavMobileActor;
@@ -66,3 +67,5 @@ private:
     ctl_pvector<NavMobileActor> inside_;
     NavManager* pSpace_;
 };
+
+std::ostream& operator<<(std::ostream& out, const NavRegionWatcher& watcher);

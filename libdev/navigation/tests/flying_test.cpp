@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <sstream>
 #include <vector>
 
 namespace
@@ -133,10 +134,12 @@ TEST(NavFlyingTest, TheChooserFliesHighOnLongTripsInTheOpenLowUnderARoofAndWalks
         case NavMotionMode::LOW_FLIGHT:
             EXPECT_NE(dynamic_cast<const NavLowFlightPolicy*>(&policy), nullptr) << trip.what;
             break;
-        case NavMotionMode::GROUND: EXPECT_NE(dynamic_cast<const NavWalkingPolicy*>(&policy), nullptr); break;
+        case NavMotionMode::GROUND:
+            EXPECT_NE(dynamic_cast<const NavWalkingPolicy*>(&policy), nullptr);
+            break;
         }
         EXPECT_EQ(log, trip.mode == NavMotionMode::GROUND ? std::vector<NavMotionMode>{}
-                                                           : std::vector<NavMotionMode>{trip.mode})
+                                                          : std::vector<NavMotionMode>{trip.mode})
             << trip.what;
         world.frame(0.6);
         EXPECT_GT(bat.position().x(), 100.0f) << trip.what << ": on its way";
@@ -313,12 +316,12 @@ TEST(NavFlyingTest, TheCruiseBandIsApproachedFasterFromFartherAndNotAtItsMiddle)
         float change;
     };
     const Case cases[] = {
-        {0.25f, 0.0f},        // the middle
-        {0.25005f, 0.0f},     // within 0.0001
-        {-1.0f, 0.1f},        // far below: the full rate
-        {0.125f, 0.055f},     // 0.125 below: 0.9 x 0.5 + 0.1 of the rate
-        {0.249f, 0.001f},     // just below: no more than the way to the middle
-        {0.375f, -0.055f},    // the same above
+        {0.25f, 0.0f},     // the middle
+        {0.25005f, 0.0f},  // within 0.0001
+        {-1.0f, 0.1f},     // far below: the full rate
+        {0.125f, 0.055f},  // 0.125 below: 0.9 x 0.5 + 0.1 of the rate
+        {0.249f, 0.001f},  // just below: no more than the way to the middle
+        {0.375f, -0.055f}, // the same above
         {3.0f, -0.1f},
     };
     for (const Case& c : cases)
@@ -382,4 +385,21 @@ TEST(NavFlyingTest, AHighFlierClimbsOverWhatItMayFlyOverAndStopsShortOfWhatItMay
         EXPECT_LT(other.position().z(), 50.0f) << "not over it";
     }
     EXPECT_GT(other.position().x(), 105.0f) << "past it";
+}
+
+TEST(NavFlyingTest, SettingTheModeDropsATransitionInProgress)
+{
+    FlyingWorld world;
+    NavMobileActor& bat = world.flier(100.0f, 100.0f, true);
+    world.walkTo(bat, 200.0f, 100.0f);
+    world.frame(0.5);
+    ASSERT_NE(bat.impl().transition(), nullptr);
+    std::ostringstream out;
+    out << *bat.impl().transition();
+    EXPECT_NE(out.str().find("from the ground"), std::string::npos) << out.str();
+
+    bat.setMotionMode(2);
+    EXPECT_EQ(bat.impl().transition(), nullptr);
+    EXPECT_EQ(bat.impl().currentMotionMode(), NavMotionMode::LOW_FLIGHT);
+    EXPECT_EQ(bat.motionMode(), NavMotionMode::LOW_FLIGHT) << "the chooser follows";
 }

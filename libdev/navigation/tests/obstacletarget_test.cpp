@@ -32,10 +32,7 @@ public:
 struct TowerWorld
 {
     // An entity standing on the ground at (50, 50) with client data 21.
-    TowerWorld()
-    {
-        pEntity->clientData(21);
-    }
+    TowerWorld() { pEntity->clientData(21); }
 
     // A circle of the radius at (x, y) of the entity's frame from bottom to top above its feet.
     NavObstacle* circle(float x, float y, float radius, float bottom, float top)
@@ -119,12 +116,12 @@ TEST(NavObstacleTargetTest, PointsAndSegmentsMeetTheBodiesOfTheSet)
     // Along x at 2.5 above the feet: the trunk from 49 to 51, the crown from 51 to 55.
     float entry = -1.0f;
     float exit = -1.0f;
-    ASSERT_TRUE(target.sweepTest(MexLine3d(MexPoint3d(40.0f, 50.0f, 12.5f), MexPoint3d(60.0f, 50.0f, 12.5f)), entry,
-                                 exit));
+    ASSERT_TRUE(
+        target.sweepTest(MexLine3d(MexPoint3d(40.0f, 50.0f, 12.5f), MexPoint3d(60.0f, 50.0f, 12.5f)), entry, exit));
     EXPECT_NEAR(entry, 9.0f, 1e-4f);
     EXPECT_NEAR(exit, 15.0f, 1e-4f);
-    EXPECT_FALSE(target.sweepTest(MexLine3d(MexPoint3d(40.0f, 50.0f, 17.0f), MexPoint3d(60.0f, 50.0f, 17.0f)), entry,
-                                  exit));
+    EXPECT_FALSE(
+        target.sweepTest(MexLine3d(MexPoint3d(40.0f, 50.0f, 17.0f), MexPoint3d(60.0f, 50.0f, 17.0f)), entry, exit));
 }
 
 TEST(NavObstacleTargetTest, WithoutBodiesItIsAPointBesideEverything)
@@ -148,6 +145,6 @@ TEST(NavObstacleTargetTest, WithoutBodiesItIsAPointBesideEverything)
     EXPECT_FLOAT_EQ(target.edgeDistanceSquared(MexPoint3d(53.0f, 54.0f, 0.0f), 1.0f), 25.0f);
     float entry = 0.0f;
     float exit = 0.0f;
-    EXPECT_FALSE(target.sweepTest(MexLine3d(MexPoint3d(40.0f, 50.0f, 10.0f), MexPoint3d(60.0f, 50.0f, 10.0f)), entry,
-                                  exit));
+    EXPECT_FALSE(
+        target.sweepTest(MexLine3d(MexPoint3d(40.0f, 50.0f, 10.0f), MexPoint3d(60.0f, 50.0f, 10.0f)), entry, exit));
 }

@@ -161,10 +161,10 @@ struct Battle
         const MexTransform3d facingWest(MexVec3(-1.0f, 0.0f, 0.0f), MexVec3(0.0f, -1.0f, 0.0f),
                                         MexVec3(0.0f, 0.0f, 1.0f), MexPoint3d(201.05f, 200.0f, 0.0f));
         pEast = std::make_unique<NavMobileActor>(new W4dEntity(&root, facingWest), *pSpace, false, 0);
-        pWest->setDestination(NavMobileActor::Destination(
-            new NavExplicitDestination(pWest.get(), MexPoint3d(210.0f, 200.0f, 0.0f), 0)));
-        pEast->setDestination(NavMobileActor::Destination(
-            new NavExplicitDestination(pEast.get(), MexPoint3d(190.0f, 200.0f, 0.0f), 0)));
+        pWest->setDestination(
+            NavMobileActor::Destination(new NavExplicitDestination(pWest.get(), MexPoint3d(210.0f, 200.0f, 0.0f), 0)));
+        pEast->setDestination(
+            NavMobileActor::Destination(new NavExplicitDestination(pEast.get(), MexPoint3d(190.0f, 200.0f, 0.0f), 0)));
         if (withFog)
         {
             pFog = std::make_unique<NavFogOfWarHandler>(*pSpace, MexPoint2d(0.0f, 0.0f), 10.0f, 40, 40);
