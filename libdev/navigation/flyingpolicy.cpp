@@ -104,34 +104,6 @@ float NavFlyingPolicy::flyingSpeed(NavMobileActorImpl& body, const NavTurnResult
     return std::min(banked.speed, turnLimitedSpeed(desiredDistance, body.turnSpeed(), turn.remaining, dt));
 }
 
-bool NavFlyingPolicy::advance(NavMobileActorImpl& body, const NavTurnResult& turn, float length, double dt,
-                              NavBodyState& next)
-{
-    const NavBodyState& before = body.state();
-    next = before;
-    next.heading = turn.heading;
-    const bool turning = turn.angle != 0.0;
-    const bool tiny = length < 0.001f;
-    const bool standing = before.speed == 0.0f;
-    if (turning &&
-        (tiny || (standing && std::fabs(turn.remaining) > body.flightData().stopAndTurnThreshold.asScalar())))
-    {
-        body.motion().updateTurn(static_cast<float>(turn.angle), static_cast<float>(turn.remaining));
-        next.speed = 0.0f;
-        return true;
-    }
-    body.motion().clearTurn();
-    if (tiny)
-        next.speed = 0.0f;
-    else
-    {
-        next.speed = static_cast<float>(length / dt);
-        next.position.setX(before.position.x() + turn.heading.x() * length);
-        next.position.setY(before.position.y() + turn.heading.y() * length);
-    }
-    return false;
-}
-
 void NavFlyingPolicy::finish(NavMobileActorImpl& body, const NavBodyState& before, NavBodyState& next, float ground,
                              double t, double dt)
 {
@@ -153,7 +125,7 @@ void NavLowFlightPolicy::step(NavMobileActorImpl& body, const NavTurnResult& tur
     const float length = desiredDistance != 0.0f ? stepLength(body, turn, speed, desiredDistance, dt) : 0.0f;
     const NavBodyState before = body.state();
     NavBodyState next = before;
-    advance(body, turn, length, dt, next);
+    advanceOrTurn(body, turn, length, dt, body.flightData().stopAndTurnThreshold.asScalar(), next);
     const NavFlightData& data = body.flightData();
     const float ground = body.space()->terrain().height(next.position.x(), next.position.y());
     next.position.setZ(next.position.z() + bandApproach(data.lowCruiseMin, data.lowCruiseMax, data.climbRate,
@@ -285,7 +257,7 @@ void NavHighFlightPolicy::step(NavMobileActorImpl& body, const NavTurnResult& tu
 
     const NavBodyState before = body.state();
     NavBodyState next = before;
-    advance(body, turn, static_cast<float>(h), dt, next);
+    advanceOrTurn(body, turn, static_cast<float>(h), dt, data.stopAndTurnThreshold.asScalar(), next);
     next.position.setZ(static_cast<float>(z + dz));
     finish(body, before, next, g1, t, dt);
 }

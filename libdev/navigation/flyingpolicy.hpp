@@ -42,9 +42,6 @@ public:
 protected:
     // The speed of this step (banking and the turn limit); the bank goes to the flying animator.
     static float flyingSpeed(NavMobileActorImpl& body, const NavTurnResult& turn, float desiredDistance, double dt);
-    // Turns on the spot or advances length along the turned heading, into next; true when turning.
-    static bool advance(NavMobileActorImpl& body, const NavTurnResult& turn, float length, double dt,
-                        NavBodyState& next);
     // Places the entity at next facing its heading, animates and keeps next with its altitude.
     static void finish(NavMobileActorImpl& body, const NavBodyState& before, NavBodyState& next, float ground, double t,
                        double dt);

@@ -5,6 +5,7 @@
 #include "maths/point3d.hpp"
 #include "maths/vec2.hpp"
 
+class NavBodyState;
 class NavMobileActorImpl;
 
 struct NavTurnResult
@@ -32,4 +33,11 @@ public:
     virtual void step(NavMobileActorImpl& body, const NavTurnResult& turn, float desiredDistance,
                       const MexVec2& direction, float allowedDistance, const MexPoint3d& target, double t,
                       double dt) = 0;
+
+protected:
+    // next: the body's state with the turned heading, then turned on the spot (the turn intention
+    // kept, no speed) while turning and the step is below 0.001 or the body stands and more than
+    // turnOnTheSpot is left, else advanced length along the heading over dt. True when turning.
+    static bool advanceOrTurn(NavMobileActorImpl& body, const NavTurnResult& turn, float length, double dt,
+                              double turnOnTheSpot, NavBodyState& next);
 };

@@ -17,6 +17,33 @@
 
 NavMovementPolicy::~NavMovementPolicy() = default;
 
+bool NavMovementPolicy::advanceOrTurn(NavMobileActorImpl& body, const NavTurnResult& turn, float length, double dt,
+                                      double turnOnTheSpot, NavBodyState& next)
+{
+    const NavBodyState before = body.state();
+    next = before;
+    next.heading = turn.heading;
+    const bool turning = turn.angle != 0.0;
+    const bool tiny = length < 0.001f;
+    const bool standing = before.speed == 0.0f;
+    if (turning && (tiny || (standing && std::fabs(turn.remaining) > turnOnTheSpot)))
+    {
+        body.motion().updateTurn(static_cast<float>(turn.angle), static_cast<float>(turn.remaining));
+        next.speed = 0.0f;
+        return true;
+    }
+    body.motion().clearTurn();
+    if (tiny)
+        next.speed = 0.0f;
+    else
+    {
+        next.speed = static_cast<float>(length / dt);
+        next.position.setX(before.position.x() + turn.heading.x() * length);
+        next.position.setY(before.position.y() + turn.heading.y() * length);
+    }
+    return false;
+}
+
 float NavWalkingPolicy::turnRateLimit(const NavMobileActorImpl& body, double /*angle*/) const
 {
     return body.turnRate();
@@ -73,28 +100,7 @@ void NavWalkingPolicy::move(NavMobileActorImpl& body, const NavTurnResult& turn,
     constexpr double turnOnTheSpot = std::numbers::pi / 36.0;
     const NavBodyState before = body.state();
     NavBodyState next = before;
-    next.heading = turn.heading;
-
-    const bool turning = turn.angle != 0.0;
-    const bool tiny = length < 0.001f;
-    const bool standing = before.speed == 0.0f;
-    if (turning && (tiny || (standing && std::fabs(turn.remaining) > turnOnTheSpot)))
-    {
-        body.motion().updateTurn(static_cast<float>(turn.angle), static_cast<float>(turn.remaining));
-        next.speed = 0.0f;
-    }
-    else
-    {
-        body.motion().clearTurn();
-        if (tiny)
-            next.speed = 0.0f;
-        else
-        {
-            next.speed = static_cast<float>(length / dt);
-            next.position.setX(before.position.x() + turn.heading.x() * length);
-            next.position.setY(before.position.y() + turn.heading.y() * length);
-        }
-    }
+    advanceOrTurn(body, turn, length, dt, turnOnTheSpot, next);
 
     MexVec3 normal(0.0f, 0.0f, 1.0f);
     const NavTerrain& terrain = body.space()->terrain();
