@@ -523,4 +523,11 @@ TEST(NetSync, TwoProcessesKeepEveryCopyWithinLeadTimesTopSpeedOfItsTarget)
     expectCopiesOnWalkers(theirs, mine, "joiner's");
     expectPackets(mine, interval, "host");
     expectPackets(theirs, interval, "joiner");
+    // The walkers stood still long before the end, so every packet sent was read.
+    const auto count = [](const auto& side, const char* kind) {
+        const auto found = side.find(kind);
+        return found == side.end() ? std::string("none") : found->second.at(0);
+    };
+    EXPECT_EQ(count(mine, "received"), count(theirs, "sent"));
+    EXPECT_EQ(count(theirs, "received"), count(mine, "sent"));
 }
