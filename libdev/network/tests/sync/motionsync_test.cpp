@@ -524,7 +524,8 @@ TEST(NetSync, TwoProcessesKeepEveryCopyWithinLeadTimesTopSpeedOfItsTarget)
     expectPackets(mine, interval, "host");
     expectPackets(theirs, interval, "joiner");
     // The walkers stood still long before the end, so every packet sent was read.
-    const auto count = [](const auto& side, const char* kind) {
+    const auto count = [](const auto& side, const char* kind)
+    {
         const auto found = side.find(kind);
         return found == side.end() ? std::string("none") : found->second.at(0);
     };
