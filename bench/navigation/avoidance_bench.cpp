@@ -3,9 +3,8 @@
 // is one frame of 0.05 s in which every actor steers, plans and walks; an actor that arrives is
 // sent back; each run plays the same 3,000 frames from the start. Beside it, a plain steering
 // loop written with the standard library over the same bodies: each actor tries 17 directions
-// fanned round its goal, sweeps its disc one second ahead
-// against every obstacle (by its bounding circle) and every other actor, takes the first free one
-// and moves along it. Counters: avoidance steps per second, and the planner's swept-disc tests
+// fanned round its goal, sweeps its disc one second ahead against every obstacle (by its
+// bounding circle) and every other actor, takes the first free one and moves along it. Counters: avoidance steps per second, and the planner's swept-disc tests
 // per step (mean and largest; at most 75 by default).
 
 #include "bench/navigation/obstacleworld.hpp"
