@@ -9,6 +9,7 @@
 
 #include "navigation/avoidancearea.hpp"
 #include "navigation/avoidanceareabody.hpp"
+#include "navigation/locomotionanimator.hpp"
 #include "navigation/obstacle.hpp"
 #include "navigation/obstaclefilereader.hpp"
 #include "navigation/racefilter.hpp"
@@ -248,6 +249,45 @@ TEST(NavRouteFollowerTest, AChangeOfMotionModeDropsTheRouteAndAsksTheNewGraphAtO
     EXPECT_EQ(follower.startBeacon()->position(), MexPoint2d(2, 2)) << "the flying beacon nearest the flier";
     EXPECT_EQ(follower.search()->goal()->position(), MexPoint2d(10, 10));
     EXPECT_EQ(follower.search()->graph(), &space.flyingGraph());
+}
+
+namespace
+{
+struct Wings : NavLocomotionAnimator
+{
+    void stop() override {}
+    void restart() override {}
+    void update(const NavBodyState&, double, const NavBodyState&, double, const NavMotionSlot&) override {}
+    NavLocomotionAnimator* copyFor(W4dEntity*) const override { return new Wings; }
+};
+} // namespace
+
+TEST(NavRouteFollowerTest, AHighFlierWhoseGoalIsUnderCoverHeadsForTheWayOutAndReportsItReached)
+{
+    DemoLevel level;
+    ASSERT_TRUE(level.read);
+    level.pSpace->update();
+    NavMobileActor& flier = level.add(5.0f, 8.0f, 0, 0, 0.5f);
+    flier.setFlyingMover(new Wings);
+    flier.setMotionMode(1);
+    NavRouteFollower& follower = flier.impl().routeFollower();
+    MexVec2 direction;
+    float distance = 0.0f;
+    EXPECT_EQ(steer(flier, direction, distance), NavRouteFollower::NO_WAYPOINT) << "no goal yet";
+
+    // Under the hall's roof: the hall's beacon (5, 15) leaves the cover by (5, 10.5), of size 1.
+    follower.setGoal(MexPoint3d(5.0f, 15.0f, 0.5f));
+    EXPECT_TRUE(follower.directWayFree());
+    EXPECT_EQ(steer(flier, direction, distance), NavRouteFollower::MOVE);
+    EXPECT_NEAR(distance, 2.5f, 1e-5f);
+    EXPECT_NEAR(direction.y(), 1.0f, 1e-6f);
+    EXPECT_FALSE(follower.flyingGoalNear());
+    EXPECT_EQ(follower.currentTarget(), MexPoint3d(5.0f, 10.5f, 0.5f));
+
+    // Within the beacon's size less the clearance of it.
+    flier.impl().placeAt(MexPoint3d(5.0f, 10.05f, 0.5f), MexVec2(0.0f, 1.0f));
+    EXPECT_EQ(steer(flier, direction, distance), NavRouteFollower::EXIT_REACHED);
+    EXPECT_TRUE(follower.flyingGoalNear());
 }
 
 TEST(NavRouteFollowerTest, AnAvoidanceAreaOnTheWayToTheNextBeaconIsPassedByItsDetourVertex)
