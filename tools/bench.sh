@@ -102,6 +102,7 @@ frame, a draw per triangle | gfx_bench:layerPerTriangle | gfx_bench:plainPerTria
 frame, one draw | gfx_bench:layerOneDraw | gfx_bench:plainOneDraw | time
 archive entry open, 5,000 entries (against loose files) | system_bench:BM_OpenArchiveEntry/5000 | system_bench:BM_OpenLooseFile | time
 route searches, 64 on 1,000 beacons (against a plain A*) | navigation_route_bench:BM_NavRouteSearch | navigation_route_bench:BM_PlainAStar | time
+line-of-fire checks, 200 archers among 200 obstacles (against a plain loop) | navigation_lineoffire_bench:checkLineOfFireThroughTheGrid | navigation_lineoffire_bench:segmentAgainstEveryBodyPlainLoop | time
 """
 
 folder = sys.argv[1]

@@ -5,6 +5,7 @@
 #include "navigation/impl/mobileactorimpl.hpp"
 
 #include <algorithm>
+#include <ostream>
 #include <cmath>
 
 NavApproachActorGoal::NavApproachActorGoal(NavMobileActor& holder, NavMobileActor& target, float minRange,
@@ -142,4 +143,11 @@ bool NavApproachActorGoal::update(NavAttackResult result)
     if (!current.isSet() || &*current != pFollow_)
         pHolder_->setDestination(follow_);
     return true;
+}
+
+std::ostream& operator<<(std::ostream& out, const NavApproachActorGoal& goal)
+{
+    static const char* const modes[] = {"hold", "close in", "back off"};
+    return out << "NavApproachActorGoal " << modes[goal.mode()] << " reversals " << goal.reversals() << " "
+               << static_cast<const NavDestination&>(goal.follow());
 }

@@ -9,6 +9,7 @@
 #include "navigation/mobileactor.hpp"
 
 #include <cstdint>
+#include <iosfwd>
 
 class NavFollowActor;
 
@@ -68,3 +69,5 @@ private:
     std::int32_t mode_ = APPROACH_HOLD;
     bool heightBand_ = false;
 };
+
+std::ostream& operator<<(std::ostream& out, const NavApproachActorGoal& goal);

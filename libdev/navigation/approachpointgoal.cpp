@@ -8,6 +8,7 @@
 #include "maths/vec2.hpp"
 
 #include <algorithm>
+#include <ostream>
 
 NavApproachPointGoal::NavApproachPointGoal(NavMobileActor& holder, NavTarget& target, float minRange, float range,
                                            double facingCosine)
@@ -49,4 +50,10 @@ bool NavApproachPointGoal::update(NavAttackResult result)
     if (!current.isSet() || &*current != pDestination_)
         pHolder_->setDestination(destination_);
     return true;
+}
+
+std::ostream& operator<<(std::ostream& out, const NavApproachPointGoal& goal)
+{
+    return out << "NavApproachPointGoal aim point " << goal.aimPoint() << " range " << goal.minRange() << " to "
+               << goal.range() << " " << static_cast<const NavDestination&>(goal.destination());
 }

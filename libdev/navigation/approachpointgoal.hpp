@@ -8,6 +8,8 @@
 
 #include "maths/point3d.hpp"
 
+#include <iosfwd>
+
 class NavExplicitDestination;
 class NavTarget;
 
@@ -38,3 +40,5 @@ private:
     NavExplicitDestination* pDestination_;
     NavMobileActor::Destination destination_;
 };
+
+std::ostream& operator<<(std::ostream& out, const NavApproachPointGoal& goal);

@@ -26,6 +26,14 @@ std::ostream& operator<<(std::ostream& out, NavAttackResult result)
 
 NavFiringSolution::~NavFiringSolution() = default;
 
+std::ostream& operator<<(std::ostream& out, const NavFiringSolution& solution)
+{
+    out << "NavFiringSolution weapon " << solution.weaponIndex() << " priority " << solution.priority();
+    if (solution.target())
+        out << " at " << *solution.target();
+    return out << (solution.approachGoal() ? " with" : " without") << " an approach goal";
+}
+
 NavProjectileSolution::NavProjectileSolution(NavManager& space, W4dEntity* pHolder, const MexTransform3d& muzzleOffset,
                                              float speed, float minRange, float range, double tanVerticalArc,
                                              double tanHorizontalArc)

@@ -14,6 +14,7 @@
 #include "motion/motionplan.hpp"
 
 #include <cstdint>
+#include <iosfwd>
 
 class MexPoint3d;
 class MexTransform3d;
@@ -130,3 +131,5 @@ NavAttackResult NavProjectileSolution::turnedThenCurrent(LineOfFireFrom lineOfFi
     const MexTransform3d current = mount_.currentMuzzleTransform();
     return lineOfFireFrom(current) == ATTACK_CLEAR ? ATTACK_CLEAR : ATTACK_NOT_AIMED;
 }
+
+std::ostream& operator<<(std::ostream& out, const NavFiringSolution& solution);

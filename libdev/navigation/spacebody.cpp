@@ -3,6 +3,7 @@
 #include "navigation/grid.hpp"
 #include "navigation/gridcell.hpp"
 #include "navigation/griditerator.hpp"
+#include "navigation/impl/localplanner.hpp"
 #include "navigation/impl/managerimpl.hpp"
 #include "navigation/impl/mobileactorimpl.hpp"
 #include "navigation/obstacle.hpp"
@@ -41,8 +42,18 @@ float NavSegment::ensureLength()
 
 NavSpaceBody::NavSpaceBody(NavManagerImpl* pSpace) : pSpace_(pSpace), serial_(++gBodySerial) {}
 
-// No local planner holds a body yet: plannerCount stays 0 until the planners register.
-NavSpaceBody::~NavSpaceBody() = default;
+NavSpaceBody::~NavSpaceBody()
+{
+    // Every local planner that still holds the body lets go of it; each lowers the count.
+    if (plannerCount_ == 0)
+        return;
+    for (NavMobileActorImpl* pActor : pSpace_->mobileActors())
+    {
+        pActor->localPlanner().forgetObstacle(this);
+        if (plannerCount_ == 0)
+            break;
+    }
+}
 
 float NavSpaceBody::tangentsFor(const NavMobileActorImpl& actor, bool useInteractionClearance, MexVec2& direction1,
                                 float& length1, MexVec2& direction2, float& length2) const

@@ -1,6 +1,7 @@
 #include "navigation/walkingpolicy.hpp"
 
 #include "navigation/bodystate.hpp"
+#include "navigation/impl/localplanner.hpp"
 #include "navigation/impl/managerimpl.hpp"
 #include "navigation/impl/mobileactorimpl.hpp"
 #include "navigation/locomotionanimator.hpp"
@@ -59,6 +60,10 @@ float NavWalkingPolicy::stepLength(NavMobileActorImpl& body, const MexVec2& dire
         step = std::min(step, slowed);
         const float clear = std::max(0.0f, contact - body.space()->hullMargin());
         step = std::min(step, clear);
+        // An actor that leaves next to nothing of the step is the one the local planner blames.
+        NavMobileActorImpl* pActor = nullptr;
+        if (clear < 0.01f && pMet->asMobileActor(pActor))
+            body.localPlanner().setBlamedActor(pActor);
     }
     return step;
 }

@@ -15,10 +15,12 @@
 #include "navigation/racefilter.hpp"
 #include "navigation/spacebody.hpp"
 #include "navigation/racerelations.hpp"
+#include "navigation/routefollower.hpp"
 #include "navigation/terrain.hpp"
 #include "navigation/ballisticbody.hpp"
 #include "navigation/fogofwarhandler.hpp"
 #include "navigation/immobilesight.hpp"
+#include "navigation/impl/moveasiderequest.hpp"
 #include "navigation/projectileowner.hpp"
 #include "navigation/sweepwave.hpp"
 #include "navigation/sweepwaveowner.hpp"
@@ -39,6 +41,7 @@
 #include "world/specialentities.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <ostream>
 
 NavManagerImpl::NavManagerImpl(NavManager* pFacade, NavTerrain* pTerrain, NavRaceRelations* pRaces, float cellSize,
@@ -63,6 +66,7 @@ NavManagerImpl::NavManagerImpl(NavManager* pFacade, NavTerrain* pTerrain, NavRac
     pTerrain_->space(this);
     pGroundGraph_ = std::make_unique<NavBeaconGraph>(this);
     pFlyingGraph_ = std::make_unique<NavBeaconGraph>(this);
+    pMoveAsideRegistry_ = std::make_unique<NavMoveAsideRegistry>();
 }
 
 NavManagerImpl::~NavManagerImpl()
@@ -129,6 +133,7 @@ void NavManagerImpl::update()
         pSight->dueCheck();
     if (pFogOfWar_)
         pFogOfWar_->update(*pFacade_);
+    pMoveAsideRegistry_->update();
 }
 
 void NavManagerImpl::expireAvoidanceAreas(double now)
@@ -142,6 +147,74 @@ void NavManagerImpl::expireAvoidanceAreas(double now)
             expired.push_back(pArea->handle());
     for (NavAvoidanceArea* pHandle : expired)
         delete pHandle;
+}
+
+std::size_t NavManagerImpl::avoidanceAreasNear(const MexPoint2d& point, float radius, const NavMobileActorImpl& actor,
+                                               ctl_pvector<NavAvoidanceAreaBody>& out) const
+{
+    if (avoidanceAreas_.empty())
+        return 0;
+    const MexPoint3d target = actor.routeFollower().currentTarget();
+    const MexPoint2d destination(target.x(), target.y());
+    const MexCircle2d around(point, radius);
+    const std::uint32_t stamp = nextQueryStamp();
+    std::size_t count = 0;
+    out.reserve(out.size() + 2);
+    for (NavGridCircleIterator cells(*pGrid_, point.x(), point.y(), radius, false); !cells.done(); cells.next())
+    {
+        const auto* pList = cells.cell()->avoidanceAreas();
+        if (!pList)
+            continue;
+        for (NavAvoidanceAreaBody* pArea : *pList)
+        {
+            if (pArea->queryStamp() == stamp)
+                continue;
+            pArea->queryStamp(stamp);
+            if (pArea->applies(actor, destination) && pArea->overlapsCircle(around))
+            {
+                out.push_back(pArea);
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+bool NavManagerImpl::firstAvoidanceAreaOnWay(const NavMobileActorImpl& actor, const MexPoint2d& point,
+                                             NavAvoidanceAreaBody*& pArea) const
+{
+    const MexPoint2d from(actor.position().x(), actor.position().y());
+    const float d = std::sqrt(from.sqrDistance(point));
+    const float c = actor.clearance();
+    if (d <= c)
+        return false;
+    const NavSweptDisc sweep(from, MexVec2(from, point, d), d, c);
+    const MexAlignedBox2d box(std::min(from.x(), point.x()) - c, std::min(from.y(), point.y()) - c,
+                              std::max(from.x(), point.x()) + c, std::max(from.y(), point.y()) + c);
+    const std::uint32_t stamp = nextQueryStamp();
+    bool found = false;
+    float nearest = 0.0f;
+    for (NavGridCircleIterator cells(*pGrid_, box, false); !cells.done(); cells.next())
+    {
+        const auto* pList = cells.cell()->avoidanceAreas();
+        if (!pList)
+            continue;
+        for (NavAvoidanceAreaBody* pCandidate : *pList)
+        {
+            if (pCandidate->queryStamp() == stamp)
+                continue;
+            pCandidate->queryStamp(stamp);
+            float contact = 0.0f;
+            if (pCandidate->applies(actor, point) && pCandidate->sweepContact(sweep, contact) &&
+                (!found || contact < nearest))
+            {
+                found = true;
+                nearest = contact;
+                pArea = pCandidate;
+            }
+        }
+    }
+    return found;
 }
 
 void NavManagerImpl::addAvoidanceArea(NavAvoidanceAreaBody* pArea)

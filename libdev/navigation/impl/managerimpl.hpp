@@ -32,6 +32,7 @@ class NavLogicCallbacks;
 class NavManager;
 class NavMobileActor;
 class NavMobileActorImpl;
+class NavMoveAsideRegistry;
 class NavRaceFilter;
 class NavRaceRelations;
 class NavSpaceGrid;
@@ -85,6 +86,15 @@ public:
     float minDetourDistance() const { return minDetourDistance_; }
     void minDetourDistance(float distance) { minDetourDistance_ = distance; }
 
+    // Appends, each once, the areas of the finest cells under the circle that keep the actor out
+    // on its way to its route follower's current target and overlap the circle; the count.
+    std::size_t avoidanceAreasNear(const MexPoint2d& point, float radius, const NavMobileActorImpl& actor,
+                                   ctl_pvector<NavAvoidanceAreaBody>& out) const;
+    // The first area that keeps the actor out and that its disc meets on the straight way to the
+    // point; false for a point no farther than the actor's clearance.
+    bool firstAvoidanceAreaOnWay(const NavMobileActorImpl& actor, const MexPoint2d& point,
+                                 NavAvoidanceAreaBody*& pArea) const;
+
     // Each body registers itself once and unregisters when destroyed; registering raises the
     // largest clearances to the body's, which nothing lowers or raises later.
     void addMobileActor(NavMobileActorImpl* pBody);
@@ -134,6 +144,8 @@ public:
     NavManager& facade() const { return *pFacade_; }
     NavBeaconGraph& groundGraph() const { return *pGroundGraph_; }
     NavBeaconGraph& flyingGraph() const { return *pFlyingGraph_; }
+    // Serves one deadlocked move-aside request of the local planners at a time.
+    NavMoveAsideRegistry& moveAsideRegistry() const { return *pMoveAsideRegistry_; }
     NavLogicCallbacks* logicCallbacks() const { return pLogicCallbacks_; }
     // Deletes the previous callbacks and keeps these.
     void setLogicCallbacks(NavLogicCallbacks* pCallbacks);
@@ -254,6 +266,7 @@ private:
     NavManager* pFacade_;
     std::unique_ptr<NavBeaconGraph> pGroundGraph_;
     std::unique_ptr<NavBeaconGraph> pFlyingGraph_;
+    std::unique_ptr<NavMoveAsideRegistry> pMoveAsideRegistry_;
     std::unique_ptr<SyncState> pSync_;
     NavRaceRelations* pRaceRelations_;
     NavLogicCallbacks* pLogicCallbacks_ = nullptr;

@@ -3,9 +3,11 @@
 #include "navigation/clearancegeometry.hpp"
 #include "navigation/destination.hpp"
 #include "navigation/flightdata.hpp"
+#include "navigation/flyinganimator.hpp"
 #include "navigation/grid.hpp"
 #include "navigation/gridcell.hpp"
 #include "navigation/group.hpp"
+#include "navigation/impl/localplanner.hpp"
 #include "navigation/impl/managerimpl.hpp"
 #include "navigation/impl/mobilesensor.hpp"
 #include "navigation/impl/modechooser.hpp"
@@ -82,6 +84,7 @@ NavMobileActorImpl::NavMobileActorImpl(NavMobileActor* pFacade, W4dEntity* pEnti
     pMovementPolicy_ = std::make_unique<NavWalkingPolicy>();
     pSensor_ = std::make_unique<NavMobileSensor>(*this);
     pRouteFollower_ = std::make_unique<NavRouteFollower>(this, &pSpace->groundGraph());
+    pLocalPlanner_ = std::make_unique<NavLocalPlanner>(this);
     refreshFromEntity();
     if (pSpace->sync())
         pMotionSync_ = std::make_unique<NavMotionSync>(*this, drivenRemotely);
@@ -103,6 +106,7 @@ NavMobileActorImpl::~NavMobileActorImpl()
     pGroundAnimator_ = nullptr;
     pCurrentAnimator_ = nullptr;
     pModeChooser_.reset();
+    pLocalPlanner_.reset();
     pSensor_.reset();
     group_.reset();
     watch_.reset();
@@ -289,10 +293,12 @@ void NavMobileActorImpl::cancelDestination()
     checkSatisfied_ = true;
     motion_.releaseMotion();
     haltAtOnce();
+    pLocalPlanner_->clear();
 }
 
 void NavMobileActorImpl::stopAndClear()
 {
+    pLocalPlanner_->clear();
     if (!watch_.isSet())
         leaveDissolvedGroup();
     notifyStopped();
@@ -316,6 +322,7 @@ void NavMobileActorImpl::clearPeriodicCheck()
 
 void NavMobileActorImpl::stop()
 {
+    pLocalPlanner_->clear();
     haltAtOnce();
     if (pCurrentAnimator_)
         pCurrentAnimator_->stop();
@@ -340,7 +347,12 @@ void NavMobileActorImpl::haltAtOnce()
         const NavBodyState copy = state_;
         NavLocomotionAnimator* pAnimator = pGroundAnimator_;
         if (state_.motionMode != NavMotionMode::GROUND && pFlyingAnimator_)
+        {
+            // A flier that halts levels out.
+            if (auto* pFlying = dynamic_cast<NavFlyingAnimator*>(pFlyingAnimator_))
+                pFlying->setTargetBank(0.0f);
             pAnimator = pFlyingAnimator_;
+        }
         pAnimator->update(copy, worldTime(), state_, lastStepTime_, motion_);
     }
     state_.speed = 0.0f;

@@ -6,6 +6,7 @@
 // questions as a disc of its clearance (or interaction clearance).
 
 #include "navigation/bodystate.hpp"
+#include "navigation/logiccallbacks.hpp"
 #include "navigation/motionslot.hpp"
 #include "navigation/racemask.hpp"
 #include "navigation/racerelations.hpp"
@@ -28,6 +29,7 @@ class NavDestination;
 class NavFlightData;
 class NavGridCell;
 class NavGroup;
+class NavLocalPlanner;
 class NavLocomotionAnimator;
 class NavMobileActor;
 class NavMobileActorObserver;
@@ -182,6 +184,7 @@ public:
     // turn and move, and tell the observers.
     void step();
     NavRouteFollower& routeFollower() const { return *pRouteFollower_; }
+    NavLocalPlanner& localPlanner() const { return *pLocalPlanner_; }
     NavMovementPolicy& movementPolicy() const { return *pMovementPolicy_; }
     // Null unless the space is of a network game.
     NavMotionSync* motionSync() const { return pMotionSync_.get(); }
@@ -269,7 +272,10 @@ private:
     void setCurrentMode(NavMotionMode mode);
     double worldTime() const;
     // Steps of the step.
-    std::int32_t motionStep(std::int32_t previous, double t);
+    std::int32_t motionStep(std::int32_t previous, double t, bool& blocked);
+    // The local planner found no way forward: wait, look for a route, ask the logic or give up.
+    std::int32_t blockedHandling(double t, bool& blocked);
+    NavLogicCallbacks::Resolution askLogicToResolve();
     void moveAndTurn(const MexVec2& direction, float allowed, float desired, const MexPoint3d& target, double t);
     double limitedTurn(double angle, double dt);
 
@@ -301,6 +307,7 @@ private:
     CtlCountedPtr<NavGroup> group_;
     std::unique_ptr<NavFlightData> pFlightData_;
     std::unique_ptr<NavRouteFollower> pRouteFollower_;
+    std::unique_ptr<NavLocalPlanner> pLocalPlanner_;
     std::unique_ptr<NavMovementPolicy> pMovementPolicy_;
     std::unique_ptr<NavMotionSync> pMotionSync_;
     std::uint32_t passAttributes_ = 0;

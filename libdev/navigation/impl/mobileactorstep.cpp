@@ -2,9 +2,11 @@
 // destinations, the watch, steering, turning within the turn rate and moving by the movement
 // policy of the motion mode, and the observers' notices.
 
+#include "navigation/impl/localplanner.hpp"
 #include "navigation/impl/managerimpl.hpp"
 #include "navigation/impl/mobileactorimpl.hpp"
 #include "navigation/locomotionanimator.hpp"
+#include "navigation/logiccallbacks.hpp"
 #include "navigation/motionsync.hpp"
 #include "navigation/movementpolicy.hpp"
 #include "navigation/routefollower.hpp"
@@ -47,8 +49,7 @@ void NavMobileActorImpl::step()
             previous = current->state();
     }
 
-    // Until the local planner decides otherwise, nothing blocks the body.
-    const bool blocked = false;
+    bool blocked = false;
     std::int32_t result = previous;
     bool restarted = false;
     for (;;)
@@ -69,7 +70,7 @@ void NavMobileActorImpl::step()
                 haltAtOnce();
             break;
         }
-        result = motionStep(previous, t);
+        result = motionStep(previous, t, blocked);
         // A body that arrives checks its watch at once and may move on in the same frame.
         if (result != STEER_ARRIVED || restarted || !watch_.isSet())
             break;
@@ -87,7 +88,7 @@ void NavMobileActorImpl::step()
     pSensor_->dueCheck(t);
 }
 
-std::int32_t NavMobileActorImpl::motionStep(std::int32_t previous, double t)
+std::int32_t NavMobileActorImpl::motionStep(std::int32_t previous, double t, bool& blocked)
 {
     // The steering may release the destination: this reference keeps it to the end of the step.
     const Destination goal = motion_.motion();
@@ -101,14 +102,70 @@ std::int32_t NavMobileActorImpl::motionStep(std::int32_t previous, double t)
         return result;
     }
 
-    // Turning on the spot allows no distance; otherwise, until the local planner bends or
-    // shortens it, the whole way is free.
-    const float allowed = distance;
-    moveAndTurn(direction, allowed, distance, target, t);
-    if (!pRouteFollower_->detourActive())
-        pRouteFollower_->routing(false);
-    goal->state(result);
-    return result;
+    // Turning on the spot allows no distance; otherwise the local planner bends or shortens it.
+    MexVec2 moveDirection = direction;
+    float allowed = 0.0f;
+    bool free = true;
+    if (distance != 0.0f)
+        free = pLocalPlanner_->plan(direction, distance, moveDirection, allowed) != NavLocalPlanner::BLOCKED;
+    pushing_ = pLocalPlanner_->hasActiveMoveAsideRequest();
+    moveAndTurn(moveDirection, allowed, distance, target, t);
+    pushing_ = false;
+    if (free)
+    {
+        if (!pRouteFollower_->detourActive())
+            pRouteFollower_->routing(false);
+        goal->state(result);
+        return result;
+    }
+    const std::int32_t handled = blockedHandling(t, blocked);
+    goal->state(handled);
+    return handled;
+}
+
+std::int32_t NavMobileActorImpl::blockedHandling(double t, bool& blocked)
+{
+    // Waiting for an actor that moves, turns or changes its mode, and the first 0.4 s of any
+    // blockage, are always waited out.
+    if (pLocalPlanner_->blockedByBusyActor() || t <= lastFreeTime_ + 0.4)
+    {
+        blocked = true;
+        return STEER_MOVE;
+    }
+    // Then the route follower looks for a route at its next step, and the wait starts again.
+    if (!pRouteFollower_->routing())
+    {
+        pRouteFollower_->lastCheckTime(-10.0);
+        pRouteFollower_->routing(true);
+        return STEER_MOVE;
+    }
+    const bool idle = pLocalPlanner_->blockedByIdleActor();
+    if (!idle || t > lastFreeTime_ + 5.0)
+    {
+        const NavLogicCallbacks::Resolution resolution = askLogicToResolve();
+        if (resolution == NavLogicCallbacks::NOT_RESOLVED)
+        {
+            if (!idle)
+                return STEER_FAILED;
+            blocked = true;
+        }
+        else if (resolution == NavLogicCallbacks::RESOLVED_STILL_BLOCKED)
+            blocked = true;
+    }
+    if (idle)
+        blocked = true;
+    return STEER_MOVE;
+}
+
+NavLogicCallbacks::Resolution NavMobileActorImpl::askLogicToResolve()
+{
+    NavLogicCallbacks* pCallbacks = space()->logicCallbacks();
+    if (!pCallbacks || (pMotionSync_ && pMotionSync_->remote()))
+        return NavLogicCallbacks::NOT_RESOLVED;
+    ctl_vector<NavLogicObject> blockers;
+    ctl_vector<MexVec2> directions;
+    pLocalPlanner_->blockersOfLastSearch(blockers, directions);
+    return pCallbacks->resolveBlockage(logicObject(), blockers, directions);
 }
 
 void NavMobileActorImpl::moveAndTurn(const MexVec2& direction, float allowed, float desired,

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -336,4 +337,10 @@ TEST(NavWeaponSelectorTest, AnAttackThroughTheWatchClosesInUntilTheShotIsClear)
     const float gap = victim.position().x() - attacker.position().x() - 1.0f;
     EXPECT_LE(gap, 9.5f);
     EXPECT_GT(gap, 7.0f) << "stopped soon after coming within range";
+
+    std::ostringstream out;
+    out << *pSelector << '\n' << bow << '\n' << goal;
+    EXPECT_NE(out.str().find("chosen weapon 0"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("priority 1001"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("NavFollowActor"), std::string::npos) << out.str();
 }

@@ -10,9 +10,12 @@
 #include "testsupport/testfolder.hpp"
 #include "utility/attributemaskset.hpp"
 #include "utility/pooledstring.hpp"
+#include "render/persistentclasses.hpp"
 #include "world/entity.hpp"
+#include "world/entityrepository.hpp"
 #include "world/loading/modelfilereader.hpp"
 #include "world/manager.hpp"
+#include "world/persistentclasses.hpp"
 #include "world/root.hpp"
 
 #include <gtest/gtest.h>
@@ -60,4 +63,23 @@ TEST_F(NavLocomotionDemoTest, TheBatTakesOffFliesAndLandsAndBanksItsWings)
     ASSERT_NE(animator.bankJoint(), nullptr);
     EXPECT_EQ(animator.bankJoint()->name().text(), "bank");
     EXPECT_NEAR(animator.takeoffLift(), 0.6f, 1e-4f) << "the hip ends the take-off at 1.6 and flies at 1.0";
+}
+
+TEST_F(NavLocomotionDemoTest, TheGameFindsBothInTheCreaturesFile)
+{
+    w4dRegisterPersistentClasses();
+    renRegisterPersistentClasses();
+    W4dEntityRepository& repository = W4dEntityRepository::instance();
+    repository.load(SysPathName((testsupport::demoDir() / "models/creatures.enf").string()), true);
+    CtlCountedPtr<W4dEntity> goblin;
+    CtlCountedPtr<W4dEntity> bat;
+    repository.prototypeEntity(&goblin, "goblin");
+    repository.prototypeEntity(&bat, "bat");
+    ASSERT_TRUE(goblin.isSet() && bat.isSet());
+    EXPECT_TRUE(NavWalkAnimator(&*goblin, 1.2f).valid());
+    W4dManager::instance().setTime(2.0);
+    const NavFlyingAnimator flight(&*bat);
+    EXPECT_TRUE(flight.hasFlight());
+    EXPECT_NE(flight.bankJoint(), nullptr);
+    EXPECT_NEAR(flight.takeoffLift(), 0.6f, 1e-4f);
 }

@@ -2,6 +2,7 @@
 // lapsing destinations, the watch on arrival, suspension, and the observers' notices.
 #include "navigation/tests/stepfixture.hpp"
 
+#include "navigation/flyinganimator.hpp"
 #include "navigation/impl/mobileactorimpl.hpp"
 #include "navigation/locomotionanimator.hpp"
 #include "navigation/movementpolicy.hpp"
@@ -217,4 +218,18 @@ TEST(NavStepTest, ABodyLeftWithoutACurrentAnimatorStopsResumesAndStepsWithoutOne
     world.frame(0.6);
     EXPECT_GT(flier.position().x(), 100.0f) << "it walks on";
     EXPECT_EQ(pReplacement->calls, 0);
+}
+
+TEST(NavStepTest, AFlierThatHaltsLevelsOut)
+{
+    StepWorld world;
+    NavMobileActor& flier = world.add(100.0f, 100.0f);
+    flier.setGroundMover(new CountingAnimator);
+    auto* pFlying = new NavFlyingAnimator(flier.impl().entity());
+    flier.setFlyingMover(pFlying);
+    flier.setMotionMode(1);
+    pFlying->setTargetBank(0.3f);
+    world.walkTo(flier, 110.0f, 100.0f);
+    flier.cancelDestination();
+    EXPECT_EQ(pFlying->targetBank(), 0.0f);
 }
