@@ -30,28 +30,6 @@ float flatDistance(const MexPoint2d& a, const MexPoint2d& b)
     return std::sqrt(a.sqrDistance(b));
 }
 
-// The avoidance area nearest along the body's straight way to the point that keeps it out.
-NavAvoidanceAreaBody* firstAreaOnWay(const NavMobileActorImpl& body, const MexPoint2d& point)
-{
-    const MexPoint2d from(body.position());
-    const float d = flatDistance(from, point);
-    const float c = body.clearance();
-    if (d <= c)
-        return nullptr;
-    const NavSweptDisc sweep(from, MexVec2(from, point, d), d, c);
-    NavAvoidanceAreaBody* pNearest = nullptr;
-    float nearest = 0.0f;
-    for (NavAvoidanceAreaBody* pArea : body.space()->avoidanceAreas())
-    {
-        float contact = 0.0f;
-        if (pArea->applies(body, point) && pArea->sweepContact(sweep, contact) && (!pNearest || contact < nearest))
-        {
-            pNearest = pArea;
-            nearest = contact;
-        }
-    }
-    return pNearest;
-}
 } // namespace
 
 NavRouteFollower::NavRouteFollower(NavMobileActorImpl* pOwner, NavBeaconGraph* pGraph)
@@ -470,8 +448,8 @@ void NavRouteFollower::avoidanceDetourCheck()
     avoidanceDetour_ = false;
     MexPoint2d after;
     const MexPoint2d p = wayPointAfterDetour(after);
-    const NavAvoidanceAreaBody* pArea = firstAreaOnWay(*pOwner_, p);
-    if (!pArea)
+    NavAvoidanceAreaBody* pArea = nullptr;
+    if (!pOwner_->space()->firstAvoidanceAreaOnWay(*pOwner_, p, pArea))
         return;
     const MexPoint2d* pNext = nullptr;
     const MexPoint2d vertex = pArea->detourVertex(*pOwner_, p, pNext);
