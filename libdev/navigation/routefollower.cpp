@@ -90,8 +90,11 @@ NavRouteFollower::Result NavRouteFollower::steer(const MexPoint3d& /*position*/,
     {
         releaseSearch();
         clearRoute();
-        pStartBeacon_ = beaconNearOwner();
-        askForRoute();
+        if (hasGoal())
+        {
+            pStartBeacon_ = beaconNearOwner();
+            askForRoute();
+        }
         lastCheckTime_ = -10.0;
         motionMode_ = mode;
     }
