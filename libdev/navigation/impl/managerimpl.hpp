@@ -226,6 +226,14 @@ public:
     // radius of the point in x and y; the count appended.
     std::size_t sightTargetsInCircle(const MexPoint2d& point, float radius, ctl_pvector<NavImmobileSight>& out) const;
 
+    // The largest clearance class as the route followers first read it: later changes of the
+    // table do not move their reach.
+    float followerReachClearance();
+    // How far short of where the way from a route's last beacon to an unreachable goal is
+    // blocked a route follower looks for a spot to stop.
+    float approachSpacing() const { return approachSpacing_; }
+    void approachSpacing(float distance) { approachSpacing_ = distance; }
+
 private:
     // Deletes, through their handles, the areas whose expiry time is before the world time.
     void expireAvoidanceAreas(double now);
@@ -274,6 +282,9 @@ private:
     ctl_list<NavBallisticBody*> ballisticBodies_;
     ctl_list<NavSweepWave*> sweepWaves_;
     NavFogOfWarHandler* pFogOfWar_ = nullptr;
+    // Negative until the first route follower asks.
+    float followerReachClearance_ = -1.0f;
+    float approachSpacing_ = 1.0f;
 };
 
 std::ostream& operator<<(std::ostream& out, const NavManagerImpl& space);
