@@ -187,6 +187,42 @@ TEST(NavRouteFollowerTest, BeaconsAreReachedWithinTheirSizeLessTheInteractionCle
     }
 }
 
+TEST(NavRouteFollowerTest, ARouteIsCheckedOncePerSecondAndARoutingWalkerOffItsLegIsPutBackOnIt)
+{
+    // A wall from (10, 0) to (10, 30); B (15, 32) and A (5, 32) lead round its end to the west.
+    for (const bool routing : {false, true})
+    {
+        navtest::ActorWorld world(navtest::makeSpace(40.0f, 40.0f));
+        setSimulationTime(0.0);
+        NavBeaconGraph& graph = world.pSpace->impl().groundGraph();
+        const auto beacons = navtest::addBeacons(graph, {MexPoint2d(15, 32), MexPoint2d(5, 32)});
+        navtest::addArcs(graph, beacons, {{0, 1}});
+        NavBarrierObstacle wall(*world.pSpace, MexPoint2d(10, 0), MexPoint2d(10, 30), 0, -1.0f, 6.0f, kIdentity, 0);
+        NavMobileActor& walker = world.add(15.0f, 5.0f);
+        NavRouteFollower& follower = walker.impl().routeFollower();
+        follower.setGoal(MexPoint3d(5.0f, 5.0f, 0.5f));
+        graph.serveSearches(1.0);
+        MexVec2 direction;
+        float distance = 0.0f;
+        steer(walker, direction, distance);
+        ASSERT_EQ(follower.route().size(), 2u);
+        walker.impl().placeAt(MexPoint3d(15.0f, 31.0f, 1.5f), MexVec2(0.0f, 1.0f));
+        steer(walker, direction, distance);
+        ASSERT_EQ(follower.index(), 1u) << "B passed, A next";
+
+        // Pushed back east of the wall, off the leg from B to A, where A cannot be seen.
+        walker.impl().placeAt(MexPoint3d(16.0f, 20.0f, 1.6f), MexVec2(0.0f, 1.0f));
+        follower.routing(routing);
+        setSimulationTime(1.0);
+        steer(walker, direction, distance);
+        EXPECT_EQ(follower.index(), 1u) << "a second has not yet passed since the last check";
+        setSimulationTime(1.01);
+        steer(walker, direction, distance);
+        EXPECT_EQ(follower.index(), routing ? 0u : 1u) << (routing ? "re-located at B" : "kept on its way to A");
+        EXPECT_EQ(follower.lastCheckTime(), SimManager::instance().simTime().time());
+    }
+}
+
 TEST(NavRouteFollowerTest, AProvisionalRouteIsWalkedWhileItsSearchRuns)
 {
     navtest::ActorWorld world(navtest::makeSpace(100.0f, 100.0f));
