@@ -38,6 +38,17 @@ inline std::string hex(const Bytes& bytes)
     return text;
 }
 
+// A plain persistent item holding one number.
+struct Leaf
+{
+    Leaf() = default;
+    explicit Leaf(int v) : value(v) {}
+    static const char* perClassName() { return "Leaf"; }
+    friend void perWrite(PerOstream& out, const Leaf& leaf) { out << leaf.value; }
+    friend void perRead(PerIstream& in, Leaf& leaf) { in >> leaf.value; }
+    int value = 0;
+};
+
 // Writes what the function puts on a persistence stream and returns the bytes.
 template <class F>
 Bytes written(F&& write)
