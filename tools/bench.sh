@@ -103,6 +103,7 @@ frame, one draw | gfx_bench:layerOneDraw | gfx_bench:plainOneDraw | time
 archive entry open, 5,000 entries (against loose files) | system_bench:BM_OpenArchiveEntry/5000 | system_bench:BM_OpenLooseFile | time
 route searches, 64 on 1,000 beacons (against a plain A*) | navigation_route_bench:BM_NavRouteSearch | navigation_route_bench:BM_PlainAStar | time
 line-of-fire checks, 200 archers among 200 obstacles (against a plain loop) | navigation_lineoffire_bench:checkLineOfFireThroughTheGrid | navigation_lineoffire_bench:segmentAgainstEveryBodyPlainLoop | time
+local avoidance frames, 200 actors crossing among 200 obstacles (against a plain fan steering) | navigation_avoidance_bench:BM_LocalPlannerCrossing/iterations:3000 | navigation_avoidance_bench:BM_PlainSteeringCrossing/iterations:3000 | time
 """
 
 folder = sys.argv[1]

@@ -1,10 +1,10 @@
 // Local avoidance of 200 mobile actors crossing a 160 x 160 patch in four groups of 50 (west to
 // east, east to west, south to north, north to south) among 200 mixed obstacles: one iteration
 // is one frame of 0.05 s in which every actor steers, plans and walks; an actor that arrives is
-// sent back. Beside it, a plain steering loop written with the standard library over the same
-// bodies: each actor tries 17 directions fanned round its goal, sweeps its disc one second ahead
-// against every obstacle (by its bounding circle) and every other actor, takes the first free one
-// and moves along it. Counters: avoidance steps per second, and the planner's swept-disc tests
+// sent back; each run plays the same 3,000 frames from the start. Beside it, a plain steering
+// loop written with the standard library over the same bodies: each actor tries 17 directions
+// fanned round its goal, sweeps its disc one second ahead against every obstacle (by its
+// bounding circle) and every other actor, takes the first free one and moves along it. Counters: avoidance steps per second, and the planner's swept-disc tests
 // per step (mean and largest; at most 75 by default).
 
 #include "bench/navigation/obstacleworld.hpp"
@@ -238,12 +238,6 @@ struct PlainWorld
 void BM_LocalPlannerCrossing(benchmark::State& state)
 {
     PlannerWorld world;
-    // Let the groups meet before measuring.
-    for (int i = 0; i < 200; ++i)
-        world.frame();
-    world.testSum = 0;
-    world.mostTests = 0;
-    world.moving = 0;
     std::int64_t frames = 0;
     for (auto _ : state)
     {
@@ -262,8 +256,6 @@ void BM_LocalPlannerCrossing(benchmark::State& state)
 void BM_PlainSteeringCrossing(benchmark::State& state)
 {
     PlainWorld world;
-    for (int i = 0; i < 200; ++i)
-        world.frame();
     std::int64_t frames = 0;
     for (auto _ : state)
     {
@@ -275,7 +267,8 @@ void BM_PlainSteeringCrossing(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_LocalPlannerCrossing)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainSteeringCrossing)->Unit(benchmark::kMillisecond);
+// 150 s of play from the start: the groups meet in the middle and cross; the same frames each run.
+BENCHMARK(BM_LocalPlannerCrossing)->Unit(benchmark::kMillisecond)->Iterations(3000);
+BENCHMARK(BM_PlainSteeringCrossing)->Unit(benchmark::kMillisecond)->Iterations(3000);
 
 BENCHMARK_MAIN();

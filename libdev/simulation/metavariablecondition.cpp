@@ -3,7 +3,6 @@
 #include "simulation/impl/scripttext.hpp"
 
 #include "persistence/persistence.hpp"
-#include "utility/parser.hpp"
 
 #include <ostream>
 
@@ -18,13 +17,7 @@ SimMetaVariableCondition* SimMetaVariableCondition::parse(UtlLineTokeniser& toke
     const string keyName = simimpl::word(tokeniser, 1);
     string variableName, operatorWord;
     std::int32_t value = 0;
-    bool hasVariable = false, hasOperator = false, hasValue = false;
-    UtilityParser parser(tokeniser, false);
-    parser.addString("variable", &variableName, &hasVariable);
-    parser.addString("operator", &operatorWord, &hasOperator);
-    parser.addInt("value", &value, &hasValue);
-    parser.parse();
-    if (!hasVariable || !hasOperator || !hasValue)
+    if (!simimpl::readVariableItems(tokeniser, &variableName, &operatorWord, &value))
         return nullptr;
     SimMetaVariable* pVariable = simimpl::findVariable(variableName);
     const SimConditionOperator::Code code = SimConditionOperator::parse(operatorWord);

@@ -252,6 +252,31 @@ public:
                    : SysRegistry::FAILURE;
     }
 
+    // The write of setStringValue and setIntegerValue: the key made (a cached one reused), the
+    // write recorded or played back, and the key forgotten again unless it was cached before.
+    void setValueOfKey(std::string_view subkey, std::string_view name, int hive, int typeCode, const void* pData,
+                       std::uint32_t size)
+    {
+        const bool wasCached = isCached(subkey, hive);
+        SysRegistry::KeyHandle handle = 0;
+        if (createKey(subkey, &handle, hive, false) != SysRegistry::SUCCESS)
+            return;
+        if (playingBack())
+        {
+            channel().playbackReturnValue();
+            if (playedBack())
+                return;
+            // The playback failed here: the value is written live.
+            if (openKey(subkey, &handle, hive, true) != SysRegistry::SUCCESS)
+                return;
+        }
+        const int result = setLive(handle, name, typeCode, pData, size);
+        if (recording())
+            channel().recordReturnValue(result);
+        if (!wasCached)
+            forgetKey(handle);
+    }
+
     void rebuildRootPath()
     {
         rootPath_ = root_;
@@ -395,47 +420,14 @@ void SysRegistry::setStringValue(std::string_view subkey, std::string_view name,
     // REG_SZ with its terminating zero counted.
     std::vector<std::uint8_t> data(text.begin(), text.end());
     data.push_back(0);
-    const bool wasCached = pImpl_->isCached(subkey, hive);
-    KeyHandle handle = 0;
-    if (pImpl_->createKey(subkey, &handle, hive, false) != SUCCESS)
-        return;
-    if (playingBack())
-    {
-        channel().playbackReturnValue();
-        if (playedBack())
-            return;
-        // The playback failed here: the value is written live.
-        if (pImpl_->openKey(subkey, &handle, hive, true) != SUCCESS)
-            return;
-    }
-    const int result = pImpl_->setLive(handle, name, STRING, data.data(), static_cast<std::uint32_t>(data.size()));
-    if (recording())
-        channel().recordReturnValue(result);
-    if (!wasCached)
-        pImpl_->forgetKey(handle);
+    pImpl_->setValueOfKey(subkey, name, hive, STRING, data.data(), static_cast<std::uint32_t>(data.size()));
 }
 
 void SysRegistry::setIntegerValue(std::string_view subkey, std::string_view name, std::uint32_t value, int hive)
 {
     const std::uint8_t data[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
                                   static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
-    const bool wasCached = pImpl_->isCached(subkey, hive);
-    KeyHandle handle = 0;
-    if (pImpl_->createKey(subkey, &handle, hive, false) != SUCCESS)
-        return;
-    if (playingBack())
-    {
-        channel().playbackReturnValue();
-        if (playedBack())
-            return;
-        if (pImpl_->openKey(subkey, &handle, hive, true) != SUCCESS)
-            return;
-    }
-    const int result = pImpl_->setLive(handle, name, INTEGER, data, 4);
-    if (recording())
-        channel().recordReturnValue(result);
-    if (!wasCached)
-        pImpl_->forgetKey(handle);
+    pImpl_->setValueOfKey(subkey, name, hive, INTEGER, data, 4);
 }
 
 int SysRegistry::createKey(std::string_view subkey, KeyHandle* pHandle, int hive)

@@ -2,42 +2,25 @@
 // An index buffer of 16- or 32-bit indices: a CPU copy that lock returns; a draw uploads it
 // when it changed.
 
+#include "platform/gfx/lockablebuffer.hpp"
 #include "platform/gfx/types.hpp"
-#include "platform/gfx/unknown.hpp"
-
-#include <cstdint>
-#include <vector>
 
 namespace platform::gfx
 {
 
-class Device;
 class DeviceImpl;
 
-class IndexBuffer : public Unknown
+class IndexBuffer : public LockableBuffer
 {
 public:
-    // size 0 locks from the offset to the end.
-    Result lock(std::uint32_t offset, std::uint32_t size, std::uint8_t** ppData, std::uint32_t flags);
-    Result unlock();
     Result getDesc(IndexBufferDesc* pDesc) const;
-    Result getDevice(Device** ppDevice) const;
 
 private:
     friend class DeviceImpl;
     IndexBuffer(Device* pDevice, const IndexBufferDesc& desc);
     ~IndexBuffer() override;
 
-    Device* pDevice_;
     IndexBufferDesc desc_;
-    std::vector<std::uint8_t> data_;
-    bool locked_ = false;
-    bool readOnlyLock_ = false;
-    std::uint32_t dirtyBegin_ = 0;
-    std::uint32_t dirtyEnd_ = 0;
-    std::uint32_t lockBegin_ = 0;
-    std::uint32_t lockEnd_ = 0;
-    std::uint32_t glBuffer_ = 0;
 };
 
 } // namespace platform::gfx

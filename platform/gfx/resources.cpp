@@ -49,24 +49,22 @@ bool lockRange(std::uint32_t size, std::uint32_t offset, std::uint32_t length, s
 }
 } // namespace
 
-// ---- vertex buffer ----
+// ---- vertex and index buffers ----
 
-VertexBuffer::VertexBuffer(Device* pDevice, const VertexBufferDesc& desc) : pDevice_(pDevice), desc_(desc)
+LockableBuffer::LockableBuffer(Device* pDevice, std::uint32_t size) : pDevice_(pDevice), data_(size, 0)
 {
     pDevice_->addRef();
-    data_.assign(desc.size, 0);
 }
 
-VertexBuffer::~VertexBuffer()
+LockableBuffer::~LockableBuffer()
 {
-    pDevice_->impl().forget(this);
     pDevice_->impl().deleteGlBuffer(glBuffer_);
     pDevice_->release();
 }
 
-Result VertexBuffer::lock(std::uint32_t offset, std::uint32_t size, std::uint8_t** ppData, std::uint32_t flags)
+Result LockableBuffer::lock(std::uint32_t offset, std::uint32_t size, std::uint8_t** ppData, std::uint32_t flags)
 {
-    if (!ppData || locked_ || !lockRange(desc_.size, offset, size, &lockBegin_, &lockEnd_))
+    if (!ppData || locked_ || !lockRange(std::uint32_t(data_.size()), offset, size, &lockBegin_, &lockEnd_))
         return err::invalidCall;
     locked_ = true;
     readOnlyLock_ = (flags & lock::readOnly) != 0;
@@ -74,7 +72,7 @@ Result VertexBuffer::lock(std::uint32_t offset, std::uint32_t size, std::uint8_t
     return ok;
 }
 
-Result VertexBuffer::unlock()
+Result LockableBuffer::unlock()
 {
     if (!locked_)
         return err::invalidCall;
@@ -93,6 +91,21 @@ Result VertexBuffer::unlock()
         }
     }
     return ok;
+}
+
+Result LockableBuffer::getDevice(Device** ppDevice) const
+{
+    return deviceOf(pDevice_, ppDevice);
+}
+
+VertexBuffer::VertexBuffer(Device* pDevice, const VertexBufferDesc& desc)
+    : LockableBuffer(pDevice, desc.size), desc_(desc)
+{
+}
+
+VertexBuffer::~VertexBuffer()
+{
+    pDevice_->impl().forget(this);
 }
 
 Result VertexBuffer::getDesc(VertexBufferDesc* pDesc) const
@@ -103,55 +116,13 @@ Result VertexBuffer::getDesc(VertexBufferDesc* pDesc) const
     return ok;
 }
 
-Result VertexBuffer::getDevice(Device** ppDevice) const
+IndexBuffer::IndexBuffer(Device* pDevice, const IndexBufferDesc& desc) : LockableBuffer(pDevice, desc.size), desc_(desc)
 {
-    return deviceOf(pDevice_, ppDevice);
-}
-
-// ---- index buffer ----
-
-IndexBuffer::IndexBuffer(Device* pDevice, const IndexBufferDesc& desc) : pDevice_(pDevice), desc_(desc)
-{
-    pDevice_->addRef();
-    data_.assign(desc.size, 0);
 }
 
 IndexBuffer::~IndexBuffer()
 {
     pDevice_->impl().forget(this);
-    pDevice_->impl().deleteGlBuffer(glBuffer_);
-    pDevice_->release();
-}
-
-Result IndexBuffer::lock(std::uint32_t offset, std::uint32_t size, std::uint8_t** ppData, std::uint32_t flags)
-{
-    if (!ppData || locked_ || !lockRange(desc_.size, offset, size, &lockBegin_, &lockEnd_))
-        return err::invalidCall;
-    locked_ = true;
-    readOnlyLock_ = (flags & lock::readOnly) != 0;
-    *ppData = data_.data() + offset;
-    return ok;
-}
-
-Result IndexBuffer::unlock()
-{
-    if (!locked_)
-        return err::invalidCall;
-    locked_ = false;
-    if (!readOnlyLock_)
-    {
-        if (dirtyEnd_ <= dirtyBegin_)
-        {
-            dirtyBegin_ = lockBegin_;
-            dirtyEnd_ = lockEnd_;
-        }
-        else
-        {
-            dirtyBegin_ = std::min(dirtyBegin_, lockBegin_);
-            dirtyEnd_ = std::max(dirtyEnd_, lockEnd_);
-        }
-    }
-    return ok;
 }
 
 Result IndexBuffer::getDesc(IndexBufferDesc* pDesc) const
@@ -160,11 +131,6 @@ Result IndexBuffer::getDesc(IndexBufferDesc* pDesc) const
         return err::invalidCall;
     *pDesc = desc_;
     return ok;
-}
-
-Result IndexBuffer::getDevice(Device** ppDevice) const
-{
-    return deviceOf(pDevice_, ppDevice);
 }
 
 // ---- texture ----

@@ -6,16 +6,6 @@
 #include "game/data/fuzz/datafilefuzz.hpp"
 
 #include <ostream>
-#include <streambuf>
-
-namespace
-{
-class NullBuffer : public std::streambuf
-{
-protected:
-    int overflow(int c) override { return c; }
-};
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t size)
 {
@@ -23,8 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
     if (!path)
         return 0;
     const VLPhysAIProfileStore store(*path);
-    NullBuffer buffer;
-    std::ostream out(&buffer);
+    std::ostream& out = gdFuzzNullStream();
     out << store << store.randomQuickbattleProfileName();
     for (const VLPhysAIProfile* pProfile : store.profiles())
         for (int kind = 0; kind < VLPhysAIProfile::N_STATES; ++kind)

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -53,6 +55,12 @@ bool namesAnInclude(std::string_view text)
     });
     return found != text.end();
 }
+
+class NullBuffer : public std::streambuf
+{
+protected:
+    int overflow(int c) override { return c; }
+};
 } // namespace
 
 std::optional<SysPathName> gdFuzzDataFile(const std::uint8_t* pData, std::size_t size)
@@ -63,4 +71,12 @@ std::optional<SysPathName> gdFuzzDataFile(const std::uint8_t* pData, std::size_t
     const std::filesystem::path path = dataRoot() / "input.dat";
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(text.data(), static_cast<std::streamsize>(text.size()));
     return SysPathName(path.string());
+}
+
+std::ostream& gdFuzzNullStream()
+{
+    static NullBuffer buffer;
+    static std::ostream out(&buffer);
+    out.clear();
+    return out;
 }

@@ -5,17 +5,6 @@
 #include "game/data/portmanteaudatarepository.hpp"
 
 #include <ostream>
-#include <streambuf>
-
-namespace
-{
-// Swallows the debug print, which visits every entry.
-class NullBuffer : public std::streambuf
-{
-protected:
-    int overflow(int c) override { return c; }
-};
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t size)
 {
@@ -23,8 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
     if (!path)
         return 0;
     const VLPhysPortmanteauDataRepository repository(*path);
-    NullBuffer buffer;
-    std::ostream out(&buffer);
+    std::ostream& out = gdFuzzNullStream();
     out << repository;
     if (const VLPhysPortmanteauData* pData = repository.data("start"))
         out << pData->anyBankNotFull();

@@ -1,6 +1,5 @@
 // The persistent forms of the maths values: golden bytes of the framing and round trips.
 #include <cstdint>
-#include <cstdio>
 #include <sstream>
 #include <string>
 
@@ -19,6 +18,9 @@
 #include "maths/transform3d.hpp"
 #include "maths/vec2.hpp"
 #include "persistence/persistence.hpp"
+#include "persistence/tests/perfixture.hpp"
+
+using pertest::hex;
 
 namespace
 {
@@ -31,20 +33,6 @@ std::string written(F&& write)
         write(out);
     }
     return target.str();
-}
-
-std::string hex(const std::string& bytes)
-{
-    std::string text;
-    char piece[4];
-    for (unsigned char b : bytes)
-    {
-        std::snprintf(piece, sizeof piece, "%02x ", b);
-        text += piece;
-    }
-    if (!text.empty())
-        text.pop_back();
-    return text;
 }
 
 template <class T>

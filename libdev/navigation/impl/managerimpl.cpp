@@ -679,3 +679,10 @@ std::ostream& operator<<(std::ostream& out, const NavManagerImpl& space)
         << "  " << space.grid() << "NavManagerImpl end";
     return out;
 }
+
+float NavManagerImpl::followerReachClearance()
+{
+    if (followerReachClearance_ < 0.0f)
+        followerReachClearance_ = clearanceTable_.largestClearance();
+    return followerReachClearance_;
+}

@@ -234,6 +234,14 @@ public:
     // In registration order.
     const ctl_pvector<NavRegionWatcher>& regionWatchers() const { return regionWatchers_; }
 
+    // The largest clearance class as the route followers first read it: later changes of the
+    // table do not move their reach.
+    float followerReachClearance();
+    // How far short of where the way from a route's last beacon to an unreachable goal is
+    // blocked a route follower looks for a spot to stop.
+    float approachSpacing() const { return approachSpacing_; }
+    void approachSpacing(float distance) { approachSpacing_ = distance; }
+
 private:
     // Deletes, through their handles, the areas whose expiry time is before the world time.
     void expireAvoidanceAreas(double now);
@@ -283,6 +291,9 @@ private:
     ctl_list<NavSweepWave*> sweepWaves_;
     ctl_pvector<NavRegionWatcher> regionWatchers_;
     NavFogOfWarHandler* pFogOfWar_ = nullptr;
+    // Negative until the first route follower asks.
+    float followerReachClearance_ = -1.0f;
+    float approachSpacing_ = 1.0f;
 };
 
 std::ostream& operator<<(std::ostream& out, const NavManagerImpl& space);

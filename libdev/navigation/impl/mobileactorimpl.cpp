@@ -561,12 +561,11 @@ bool NavMobileActorImpl::canLandHere() const
     return true;
 }
 
-std::size_t NavMobileActorImpl::neighbourhood(float radius, bool includeAll, ctl_pvector<NavSpaceBody>& obstacles,
-                                              ctl_pvector<NavMobileActorImpl>& actors) const
+CtlCountedPtr<NavObstacleFilter> NavMobileActorImpl::passedObstacles(bool withFlyOver) const
 {
     const bool highFlight = state_.motionMode == NavMotionMode::HIGH_FLIGHT;
     std::uint32_t attributes = passAttributes_;
-    if (highFlight && !includeAll && pFlightData_)
+    if (highFlight && withFlyOver && pFlightData_)
         attributes |= pFlightData_->flyOverAttributes;
     CtlCountedPtr<NavObstacleFilter> filter;
     if (attributes != 0)
@@ -579,7 +578,14 @@ std::size_t NavMobileActorImpl::neighbourhood(float radius, bool includeAll, ctl
         else
             filter = headroom;
     }
+    return filter;
+}
 
+std::size_t NavMobileActorImpl::neighbourhood(float radius, bool includeAll, ctl_pvector<NavSpaceBody>& obstacles,
+                                              ctl_pvector<NavMobileActorImpl>& actors) const
+{
+    const bool highFlight = state_.motionMode == NavMotionMode::HIGH_FLIGHT;
+    const CtlCountedPtr<NavObstacleFilter> filter = passedObstacles(!includeAll);
     const std::size_t before = obstacles.size() + actors.size();
     obstacles.reserve(128);
     actors.reserve(128);

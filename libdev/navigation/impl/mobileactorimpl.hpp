@@ -37,6 +37,7 @@ class NavModeChooser;
 class NavModeTransition;
 class NavMotionSync;
 class NavMovementPolicy;
+class NavObstacleFilter;
 class NavRouteFollower;
 class NavSensor;
 struct NavTurnResult;
@@ -244,6 +245,10 @@ public:
     // includeAll the ignored subject and, in high flight, what the body flies over are left out.
     std::size_t neighbourhood(float radius, bool includeAll, ctl_pvector<NavSpaceBody>& obstacles,
                               ctl_pvector<NavMobileActorImpl>& actors) const;
+    // The filter of the obstacles the body passes in its mode: those of its pass attributes (and,
+    // in high flight with withFlyOver, of what it flies over) and, below high flight, those it
+    // fits under; none when nothing is passed.
+    CtlCountedPtr<NavObstacleFilter> passedObstacles(bool withFlyOver) const;
     // The first of the bodies that the body's disc meets moving length along direction.
     bool nearestBlockerOnStep(const MexVec2& direction, float length, const ctl_pvector<NavSpaceBody>& bodies,
                               bool useInteractionClearance, float& distance, NavSpaceBody*& pBody) const;

@@ -6,6 +6,7 @@
 #include "network/impl/networkimpl.hpp"
 #include "network/messagehandler.hpp"
 #include "network/network.hpp"
+#include "network/tests/pump.hpp"
 #include "system/registry.hpp"
 
 #include "testsupport/child.hpp"
@@ -92,19 +93,7 @@ NetNetwork& network(const std::string& port = "")
     return net;
 }
 
-// Runs processMessages until pred holds, for at most limit.
-bool pumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = 10s)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end)
-    {
-        NetNetwork::instance().processMessages();
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return false;
-}
+using nettest::pumpUntil;
 
 std::future<std::string> startChild(const std::vector<std::string>& environment)
 {

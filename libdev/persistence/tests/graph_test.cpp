@@ -7,20 +7,11 @@
 
 using pertest::Bytes;
 using pertest::hex;
+using pertest::Leaf;
 using pertest::written;
 
 namespace
 {
-struct Leaf
-{
-    Leaf() = default;
-    explicit Leaf(int v) : value(v) {}
-    static const char* perClassName() { return "Leaf"; }
-    friend void perWrite(PerOstream& out, const Leaf& leaf) { out << leaf.value; }
-    friend void perRead(PerIstream& in, Leaf& leaf) { in >> leaf.value; }
-    int value = 0;
-};
-
 // Two pointers and a back-link that carries only an id.
 struct Pair
 {

@@ -7,6 +7,7 @@
 #include "render/impl/devicei.hpp"
 #include "render/mousecursor.hpp"
 #include "render/texmanager.hpp"
+#include "render/tests/demotextures.hpp"
 
 #include "platform/gfx/device.hpp"
 #include "platform/gfx/faults.hpp"
@@ -58,9 +59,7 @@ protected:
         SysMetaFile::setUseMetaFile(false);
         pDevice_ = std::make_unique<RenDevice>(nullptr, true, 64, 48);
         cursorDir_ = testsupport::demoDir() / "models" / "gui" / "cursors";
-        ctl_vector<SysPathName> paths;
-        paths.push_back(SysPathName(cursorDir_.string().c_str()));
-        RenTexManager::instance().setSearchPaths(paths);
+        rentest::searchTexturesIn(cursorDir_.string());
     }
     void TearDown() override
     {

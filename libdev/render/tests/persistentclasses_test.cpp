@@ -16,6 +16,7 @@
 #include "render/uvunitytransform.hpp"
 #include "render/vertexdata.hpp"
 
+#include "render/tests/demotextures.hpp"
 #include "render/tests/geometryfixture.hpp"
 
 #include "maths/vec2.hpp"
@@ -80,9 +81,7 @@ protected:
     void SetUp() override
     {
         RenGeometryTest::SetUp();
-        ctl_vector<SysPathName> paths;
-        paths.push_back(SysPathName((testsupport::demoDir() / "models" / "textures").string()));
-        RenTexManager::instance().setSearchPaths(paths);
+        rentest::searchDemoTextures();
     }
 
     // The demo's multi-texture file gives a technique of stages.

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -216,7 +217,9 @@ TEST_F(RenStatisticsTest, ShadowAndOutlineStylesDrawTheTextTwiceAndNineTimes)
                 for (std::uint32_t y = 0; y < 30; ++y)
                     for (std::uint32_t x = 0; x < 30; ++x)
                         blue += (picture.at(x, y) & 0xFF) > 150 && (picture.at(x, y) >> 16 & 0xFF) < 60;
-                std::exit(int(draws * 10 + (blue > 0 ? 1 : 0)));
+                // No exit-time leak scan in the child: under LeakSanitizer it crashes on the GL driver's
+                // thread-local blocks after the shadow style's draw.
+                std::_Exit(int(draws * 10 + (blue > 0 ? 1 : 0)));
             },
             ::testing::ExitedWithCode(style == 0 ? 10 : style == 1 ? 21 : 91), "")
             << "style " << style;

@@ -2,6 +2,7 @@
 // developer switches, the set gate and pinning. Each test makes its device after its settings.
 
 #include "render/device.hpp"
+#include "render/tests/demotextures.hpp"
 #include "render/texbody.hpp"
 #include "render/texmanager.hpp"
 #include "render/texture.hpp"
@@ -12,12 +13,10 @@
 #include "platform/gfx/texture.hpp"
 #include "platform/registry/registry.hpp"
 #include "system/registry.hpp"
-#include "testsupport/testfolder.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <memory>
 
 namespace gfx = platform::gfx;
@@ -30,8 +29,7 @@ protected:
     void SetUp() override
     {
         gfx::Faults::instance().reset();
-        std::filesystem::remove_all("tex");
-        std::filesystem::copy(testsupport::demoDir() / "models" / "textures", "tex");
+        rentest::copyDemoTextures("tex");
         SysRegistry::instance().setCompanyName("Orvane");
         SysRegistry::instance().setProductName("Velmora 2");
     }
@@ -45,11 +43,7 @@ protected:
     RenTexManager& start()
     {
         pDevice_ = std::make_unique<RenDevice>(nullptr, true, 64, 48);
-        RenTexManager& manager = RenTexManager::instance();
-        ctl_vector<SysPathName> paths;
-        paths.push_back(SysPathName("tex"));
-        manager.setSearchPaths(paths);
-        return manager;
+        return rentest::searchTexturesIn("tex");
     }
 
     std::unique_ptr<RenDevice> pDevice_;

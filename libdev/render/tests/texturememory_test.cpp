@@ -12,6 +12,7 @@
 #include "render/texturememoryconfig.hpp"
 #include "render/texturememorymanager.hpp"
 #include "render/texturestatemanager.hpp"
+#include "render/tests/demotextures.hpp"
 
 #include "platform/gfx/faults.hpp"
 #include "platform/gfx/texture.hpp"
@@ -41,8 +42,7 @@ protected:
     {
         gfx::Faults::instance().reset();
         SysMetaFile::setUseMetaFile(false);
-        fs::remove_all("tex");
-        fs::copy(testsupport::demoDir() / "models" / "textures", "tex");
+        rentest::copyDemoTextures("tex");
     }
     void TearDown() override { pDevice_.reset(); }
 
@@ -61,11 +61,7 @@ protected:
     {
         gfx::Faults::instance().setPhysicalMemory(physicalMemory);
         pDevice_ = std::make_unique<RenDevice>(nullptr, true, 64, 48);
-        RenTexManager& manager = RenTexManager::instance();
-        ctl_vector<SysPathName> paths;
-        paths.push_back(SysPathName("tex"));
-        manager.setSearchPaths(paths);
-        return manager;
+        return rentest::searchTexturesIn("tex");
     }
     // One frame that sets each texture on stage 0.
     void frame(std::initializer_list<const RenTexture*> textures)

@@ -8,10 +8,12 @@
 
 #include "containers/string.hpp"
 #include "utility/linetokeniser.hpp"
+#include "utility/parser.hpp"
 #include "utility/textutilities.hpp"
 
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <sstream>
 #include <string>
 
@@ -49,6 +51,20 @@ inline SimMetaVariable* findVariable(const string& name)
 {
     SimManager& manager = SimManager::instance();
     return manager.isVariableDefined(name) ? manager.variable(name) : nullptr;
+}
+
+// The "variable", "operator" and "value" items of the line of a variable's test or change; false
+// when one of them is missing.
+inline bool readVariableItems(UtlLineTokeniser& tokeniser, string* pVariableName, string* pOperatorWord,
+                              std::int32_t* pValue)
+{
+    bool hasVariable = false, hasOperator = false, hasValue = false;
+    UtilityParser parser(tokeniser, false);
+    parser.addString("variable", pVariableName, &hasVariable);
+    parser.addString("operator", pOperatorWord, &hasOperator);
+    parser.addInt("value", pValue, &hasValue);
+    parser.parse();
+    return hasVariable && hasOperator && hasValue;
 }
 
 inline void inform(const std::ostringstream& text)

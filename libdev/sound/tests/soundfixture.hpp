@@ -5,15 +5,15 @@
 
 #include "sound/device.hpp"
 
+#include "platform/audio/tests/audiofixture.hpp"
+
 #include <filesystem>
 #include <memory>
 #include <string>
 
 namespace sndtest
 {
-// A sine tone in the working folder; format as libsndfile names it (SF_FORMAT_WAV | SF_FORMAT_PCM_16).
-std::string writeTone(const std::string& name, int format, double seconds, int rate = 22050,
-                      double frequency = 1000.0);
+using platform::audio::test::writeTone;
 
 std::unique_ptr<SndDevice> openDevice(int quality = 2);
 
@@ -28,13 +28,8 @@ private:
     std::filesystem::path previous_;
 };
 
-struct Levels
-{
-    double left = 0;
-    double right = 0;
-    int crossingsPerSecond = 0;
-};
-Levels levelsOf(const std::string& waveFile);
+using platform::audio::test::Levels;
+using platform::audio::test::levelsOf;
 
 // Runs the test "<suite>.<name>" in a child process with VL2_SOUND_CHILD=scenario and OpenAL
 // Soft writing its output to a wave file, whose path it returns.

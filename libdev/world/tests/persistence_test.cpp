@@ -5,6 +5,7 @@
 #include "motion/linearmotionplan.hpp"
 #include "motion/linearscalarplan.hpp"
 #include "persistence/persistence.hpp"
+#include "persistence/tests/perfixture.hpp"
 #include "render/persistentclasses.hpp"
 #include "render/scale.hpp"
 #include "utility/stringset.hpp"
@@ -19,13 +20,13 @@
 #include "world/persistentclasses.hpp"
 #include "world/visibilityplan.hpp"
 
-#include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+using pertest::hex;
 using w4dtest::at;
 
 namespace
@@ -49,20 +50,6 @@ W4dEntity* readBack(const std::string& bytes, std::string* pError = nullptr)
     else
         EXPECT_FALSE(in.failed()) << in.errorText();
     return pRoot;
-}
-
-std::string hex(const std::string& bytes)
-{
-    std::string text;
-    char piece[4];
-    for (unsigned char b : bytes)
-    {
-        std::snprintf(piece, sizeof piece, "%02x ", b);
-        text += piece;
-    }
-    if (!text.empty())
-        text.pop_back();
-    return text;
 }
 } // namespace
 

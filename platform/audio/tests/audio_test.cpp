@@ -1,4 +1,5 @@
 #include "platform/audio/audio.hpp"
+#include "platform/audio/tests/audiofixture.hpp"
 
 #include "testsupport/testfolder.hpp"
 
@@ -6,42 +7,14 @@
 #include <sndfile.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
 
-extern char** environ;
-
 namespace au = platform::audio;
+using namespace platform::audio::test;
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
-
-// Writes a sine tone with libsndfile; format is e.g. SF_FORMAT_WAV | SF_FORMAT_PCM_16.
-std::string writeTone(const std::string& name, int format, double seconds, int rate = 22050, int channels = 1,
-                      double frequency = 1000.0)
-{
-    const std::string path = (testsupport::workDir() / name).string();
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = format;
-    SNDFILE* pFile = sf_open(path.c_str(), SFM_WRITE, &info);
-    EXPECT_NE(pFile, nullptr) << sf_strerror(nullptr);
-    const auto frames = static_cast<sf_count_t>(seconds * rate);
-    std::vector<short> samples(static_cast<std::size_t>(frames * channels));
-    for (sf_count_t f = 0; f < frames; ++f)
-        for (int c = 0; c < channels; ++c)
-            samples[static_cast<std::size_t>(f * channels + c)] =
-                static_cast<short>(12000 * std::sin(2 * kPi * frequency * f / rate));
-    sf_writef_short(pFile, samples.data(), frames);
-    sf_close(pFile);
-    return path;
-}
-
 std::vector<std::uint8_t> fileBytes(const std::string& path)
 {
     std::vector<std::uint8_t> image = au::readFileImage(path);
@@ -53,74 +26,9 @@ void sleepMs(int ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-struct ChannelLevels
-{
-    double left = 0, right = 0;
-    int crossingsPerSecond = 0;
-};
-
-ChannelLevels levelsOf(const std::string& path)
-{
-    SF_INFO info{};
-    SNDFILE* pFile = sf_open(path.c_str(), SFM_READ, &info);
-    EXPECT_NE(pFile, nullptr) << path;
-    ChannelLevels levels;
-    if (!pFile)
-        return levels;
-    std::vector<float> samples(static_cast<std::size_t>(info.frames * info.channels));
-    sf_readf_float(pFile, samples.data(), info.frames);
-    sf_close(pFile);
-    int crossings = 0;
-    float previous = 0;
-    sf_count_t loud = 0;
-    for (sf_count_t f = 0; f < info.frames; ++f)
-    {
-        const float l = samples[static_cast<std::size_t>(f * info.channels)];
-        const float r = info.channels > 1 ? samples[static_cast<std::size_t>(f * info.channels + 1)] : l;
-        levels.left += l * l;
-        levels.right += r * r;
-        const float m = l + r;
-        if (std::fabs(m) > 0.01f)
-        {
-            ++loud;
-            if ((m > 0) != (previous > 0))
-                ++crossings;
-            previous = m;
-        }
-    }
-    levels.left = std::sqrt(levels.left / std::max<sf_count_t>(info.frames, 1));
-    levels.right = std::sqrt(levels.right / std::max<sf_count_t>(info.frames, 1));
-    levels.crossingsPerSecond = loud ? static_cast<int>(crossings * static_cast<double>(info.samplerate) / loud) : 0;
-    return levels;
-}
-
-// Runs one scenario of AudioChild in a child process whose OpenAL output is a wave file.
 std::string renderToWave(const std::string& scenario)
 {
-    const auto dir = testsupport::workDir();
-    const std::string wave = (dir / (scenario + ".wav")).string();
-    const std::string conf = (dir / (scenario + ".conf")).string();
-    testsupport::writeFile(conf, "[general]\ndrivers = wave\nchannels = stereo\nfrequency = 22050\n"
-                                 "hrtf = false\n[wave]\nfile = " + wave + "\n");
-    std::string filter = "--gtest_filter=AudioChild.Plays";
-    char* argv[] = {const_cast<char*>("audio_child"), filter.data(), nullptr};
-    std::vector<std::string> env;
-    for (char** p = environ; *p; ++p)
-        if (std::string_view(*p).substr(0, 15) != "ALSOFT_DRIVERS=" && std::string_view(*p).substr(0, 12) != "ALSOFT_CONF=")
-            env.emplace_back(*p);
-    env.push_back("ALSOFT_DRIVERS=wave");
-    env.push_back("ALSOFT_CONF=" + conf);
-    env.push_back("VL2_AUDIO_CHILD=" + scenario);
-    std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t child = 0;
-    EXPECT_EQ(posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, envp.data()), 0);
-    int status = 0;
-    EXPECT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << scenario;
-    return wave;
+    return platform::audio::test::renderToWave("AudioChild.Plays", "VL2_AUDIO_CHILD", scenario);
 }
 } // namespace
 
@@ -300,20 +208,20 @@ TEST(AudioChild, Plays)
 
 TEST(AudioWave, ToneIsWrittenAndPannedToTheLeft)
 {
-    const ChannelLevels centre = levelsOf(renderToWave("centre"));
+    const Levels centre = levelsOf(renderToWave("centre"));
     EXPECT_GT(centre.left, 0.05);
     EXPECT_NEAR(centre.left / centre.right, 1.0, 0.1);
     EXPECT_NEAR(centre.crossingsPerSecond, 2000, 150) << "a 1 kHz tone crosses zero 2000 times a second";
 
-    const ChannelLevels left = levelsOf(renderToWave("left"));
+    const Levels left = levelsOf(renderToWave("left"));
     EXPECT_GT(left.left, 0.05);
     EXPECT_LT(left.right, left.left * 0.2);
 }
 
 TEST(AudioWave, APositionalVoiceFallsOffWithDistance)
 {
-    const ChannelLevels near = levelsOf(renderToWave("distance_near"));
-    const ChannelLevels far = levelsOf(renderToWave("distance_far"));
+    const Levels near = levelsOf(renderToWave("distance_near"));
+    const Levels far = levelsOf(renderToWave("distance_far"));
     EXPECT_GT(near.left + near.right, 0.05);
     EXPECT_GT(near.left + near.right, 2.0 * (far.left + far.right));
 }

@@ -1959,21 +1959,7 @@ Result DeviceImpl::draw(PrimitiveType type, std::uint32_t primitiveCount, bool i
     const GLenum indexType = indexBytes == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
     if (pStream && !blending)
     {
-        if (!pStream->glBuffer_)
-        {
-            glCreateBuffers(1, &pStream->glBuffer_);
-            glNamedBufferData(pStream->glBuffer_, GLsizeiptr(pStream->data_.size()), pStream->data_.data(),
-                              (pStream->desc_.usage & usage::dynamic) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
-            pStream->dirtyBegin_ = pStream->dirtyEnd_ = 0;
-        }
-        else if (pStream->dirtyEnd_ > pStream->dirtyBegin_)
-        {
-            glNamedBufferSubData(pStream->glBuffer_, GLintptr(pStream->dirtyBegin_),
-                                 GLsizeiptr(pStream->dirtyEnd_ - pStream->dirtyBegin_),
-                                 pStream->data_.data() + pStream->dirtyBegin_);
-            pStream->dirtyBegin_ = pStream->dirtyEnd_ = 0;
-        }
-        bindArrays(nullptr, pStream->glBuffer_, fvf_, stride);
+        bindArrays(nullptr, uploaded(*pStream, pStream->desc_.usage), fvf_, stride);
     }
     const std::uint8_t* pVertexData = user ? static_cast<const std::uint8_t*>(pUserVertices) : pStream->data_.data();
     if (blending)
@@ -2012,21 +1998,7 @@ Result DeviceImpl::draw(PrimitiveType type, std::uint32_t primitiveCount, bool i
     }
     else
     {
-        if (!pIndices->glBuffer_)
-        {
-            glCreateBuffers(1, &pIndices->glBuffer_);
-            glNamedBufferData(pIndices->glBuffer_, GLsizeiptr(pIndices->data_.size()), pIndices->data_.data(),
-                              (pIndices->desc_.usage & usage::dynamic) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
-            pIndices->dirtyBegin_ = pIndices->dirtyEnd_ = 0;
-        }
-        else if (pIndices->dirtyEnd_ > pIndices->dirtyBegin_)
-        {
-            glNamedBufferSubData(pIndices->glBuffer_, GLintptr(pIndices->dirtyBegin_),
-                                 GLsizeiptr(pIndices->dirtyEnd_ - pIndices->dirtyBegin_),
-                                 pIndices->data_.data() + pIndices->dirtyBegin_);
-            pIndices->dirtyBegin_ = pIndices->dirtyEnd_ = 0;
-        }
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, pIndices->glBuffer_);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uploaded(*pIndices, pIndices->desc_.usage));
         glDrawRangeElementsBaseVertex(mode, minIndex, minIndex + std::max(vertexCount, 1u) - 1, GLsizei(count),
                                       indexType, reinterpret_cast<const void*>(std::uintptr_t(startIndex) * indexBytes),
                                       GLint(baseVertex_));
@@ -2035,6 +2007,25 @@ Result DeviceImpl::draw(PrimitiveType type, std::uint32_t primitiveCount, bool i
                            indexBytes, baseVertex_);
     }
     return ok;
+}
+
+std::uint32_t DeviceImpl::uploaded(LockableBuffer& buffer, std::uint32_t use)
+{
+    if (!buffer.glBuffer_)
+    {
+        glCreateBuffers(1, &buffer.glBuffer_);
+        glNamedBufferData(buffer.glBuffer_, GLsizeiptr(buffer.data_.size()), buffer.data_.data(),
+                          (use & usage::dynamic) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+        buffer.dirtyBegin_ = buffer.dirtyEnd_ = 0;
+    }
+    else if (buffer.dirtyEnd_ > buffer.dirtyBegin_)
+    {
+        glNamedBufferSubData(buffer.glBuffer_, GLintptr(buffer.dirtyBegin_),
+                             GLsizeiptr(buffer.dirtyEnd_ - buffer.dirtyBegin_),
+                             buffer.data_.data() + buffer.dirtyBegin_);
+        buffer.dirtyBegin_ = buffer.dirtyEnd_ = 0;
+    }
+    return buffer.glBuffer_;
 }
 
 void DeviceImpl::drawLastPixels(PrimitiveType type, std::uint32_t primitiveCount, std::uint32_t count,

@@ -20,6 +20,7 @@ namespace platform::gfx
 
 class Direct3D;
 class IndexBuffer;
+class LockableBuffer;
 class Surface;
 class Texture;
 class VertexBuffer;
@@ -211,6 +212,8 @@ private:
     std::uint32_t activeStages() const;
     GlProgram* program(const ProgramKey& key);
     void bindArrays(const std::uint8_t* pBase, unsigned buffer, std::uint32_t vertexFormat, std::uint32_t stride);
+    // The buffer's GL buffer, made on its first draw, with what was written since the last one uploaded.
+    static std::uint32_t uploaded(LockableBuffer& buffer, std::uint32_t use);
     Result draw(PrimitiveType type, std::uint32_t primitiveCount, bool indexed, std::uint32_t firstVertex,
                 std::uint32_t minIndex, std::uint32_t vertexCount, std::uint32_t startIndex,
                 const void* pUserVertices, std::uint32_t userStride, const void* pUserIndices, Format userIndexFormat);

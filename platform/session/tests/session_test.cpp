@@ -261,7 +261,7 @@ TEST(SessionWire, ControlMessagesReadBackAndBrokenOnesAreRefused)
     // Names hold 259 characters at most (the writer cuts them; a peer may not), with one terminator last.
     const auto request = [](std::uint16_t count, std::size_t characters, char16_t last) {
         std::vector<std::uint8_t> b = wire::encode(wire::JoinRequest{});
-        b.resize(b.size() - 4);
+        b.erase(b.end() - 4, b.end());
         b.push_back(static_cast<std::uint8_t>(count));
         b.push_back(static_cast<std::uint8_t>(count >> 8));
         for (std::size_t i = 0; i < characters; ++i)

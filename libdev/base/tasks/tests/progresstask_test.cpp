@@ -6,14 +6,16 @@
 #include "base/tasks/progresstaskrepository.hpp"
 #include "base/tasks/progresstasksequence.hpp"
 #include "base/tasks/progresstracker.hpp"
+#include "persistence/tests/perfixture.hpp"
 #include "testsupport/testfolder.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <vector>
+
+using pertest::hex;
 
 namespace
 {
@@ -30,20 +32,6 @@ protected:
     }
     void doRefresh() override {}
 };
-
-std::string hex(const std::string& bytes)
-{
-    std::string text;
-    char piece[4];
-    for (unsigned char b : bytes)
-    {
-        std::snprintf(piece, sizeof piece, "%02x ", b);
-        text += piece;
-    }
-    if (!text.empty())
-        text.pop_back();
-    return text;
-}
 
 std::string written(const BaseProgressTaskRepository& repository)
 {
