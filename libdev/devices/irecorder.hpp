@@ -37,6 +37,19 @@ public:
     static bool recording();
     static bool playingBack();
 
+    // A 0/1 answer of a device: played back, else the live one (asked only then), recorded while
+    // recording.
+    template <typename Live>
+    static bool recordedFlag(Key key, Live live)
+    {
+        if (playingBack())
+            return instance().playbackFlag(key);
+        const bool value = live();
+        if (recording())
+            instance().recordFlag(key, value);
+        return value;
+    }
+
     void recordMousePosition(std::int32_t x, std::int32_t y) const;
     void playbackMousePosition(std::int32_t* pX, std::int32_t* pY) const;
     // The 0/1 keys: the byte value as an integer; any non-zero value plays back true.

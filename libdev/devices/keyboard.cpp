@@ -9,18 +9,6 @@
 
 namespace
 {
-// A recorded 0/1 answer: played back, or live and recorded.
-template <typename Live>
-bool recordedFlag(DevIRecorder::Key key, Live live)
-{
-    if (DevIRecorder::playingBack())
-        return DevIRecorder::instance().playbackFlag(key);
-    const bool value = live();
-    if (DevIRecorder::recording())
-        DevIRecorder::instance().recordFlag(key, value);
-    return value;
-}
-
 // Character to key code: letters, digits, and the keys of the punctuation.
 std::int32_t codeOfChar(std::uint8_t c)
 {
@@ -107,7 +95,7 @@ bool DevKeyboard::rawKeyPressed(std::int32_t code) const
 
 bool DevKeyboard::keyPressed(std::int32_t code) const
 {
-    return recordedFlag(DevIRecorder::KEY_CODE, [&] { return rawKeyPressed(code); });
+    return DevIRecorder::recordedFlag(DevIRecorder::KEY_CODE, [&] { return rawKeyPressed(code); });
 }
 
 DevKeyboard::Delta DevKeyboard::deltaKeyCode(std::int32_t code)
@@ -145,22 +133,22 @@ std::int32_t DevKeyboard::scanCodeOfChar(std::uint8_t character)
 
 bool DevKeyboard::anyKeyPressed() const
 {
-    return recordedFlag(DevIRecorder::ANY_KEY, [&] { return rawAnyKeyPressed(); });
+    return DevIRecorder::recordedFlag(DevIRecorder::ANY_KEY, [&] { return rawAnyKeyPressed(); });
 }
 
 bool DevKeyboard::shiftPressed() const
 {
-    return recordedFlag(DevIRecorder::SHIFT_PRESSED, [&] { return rawShiftPressed(); });
+    return DevIRecorder::recordedFlag(DevIRecorder::SHIFT_PRESSED, [&] { return rawShiftPressed(); });
 }
 
 bool DevKeyboard::ctrlPressed() const
 {
-    return recordedFlag(DevIRecorder::CTRL_PRESSED, [&] { return rawCtrlPressed(); });
+    return DevIRecorder::recordedFlag(DevIRecorder::CTRL_PRESSED, [&] { return rawCtrlPressed(); });
 }
 
 bool DevKeyboard::altPressed() const
 {
-    return recordedFlag(DevIRecorder::ALT_PRESSED, [&] { return rawAltPressed(); });
+    return DevIRecorder::recordedFlag(DevIRecorder::ALT_PRESSED, [&] { return rawAltPressed(); });
 }
 
 void DevKeyboard::keyDown(std::int32_t code)

@@ -10,17 +10,6 @@
 
 namespace
 {
-template <typename Live>
-bool recordedFlag(DevIRecorder::Key key, Live live)
-{
-    if (DevIRecorder::playingBack())
-        return DevIRecorder::instance().playbackFlag(key);
-    const bool value = live();
-    if (DevIRecorder::recording())
-        DevIRecorder::instance().recordFlag(key, value);
-    return value;
-}
-
 DevMouse::Delta deltaOf(bool now, bool* pPrevious)
 {
     DevMouse::Delta delta = DevMouse::UNCHANGED;
@@ -121,17 +110,17 @@ void DevMouse::handleButtonEvent(const DevButtonEvent& event)
 
 bool DevMouse::leftButtonPressed() const
 {
-    return recordedFlag(DevIRecorder::LEFT_BUTTON, [&] { return leftPressed_; });
+    return DevIRecorder::recordedFlag(DevIRecorder::LEFT_BUTTON, [&] { return leftPressed_; });
 }
 
 bool DevMouse::rightButtonPressed() const
 {
-    return recordedFlag(DevIRecorder::RIGHT_BUTTON, [&] { return rightPressed_; });
+    return DevIRecorder::recordedFlag(DevIRecorder::RIGHT_BUTTON, [&] { return rightPressed_; });
 }
 
 bool DevMouse::middleButtonPressed() const
 {
-    return recordedFlag(DevIRecorder::MIDDLE_BUTTON, [&] { return middlePressed_; });
+    return DevIRecorder::recordedFlag(DevIRecorder::MIDDLE_BUTTON, [&] { return middlePressed_; });
 }
 
 DevMouse::Delta DevMouse::leftButtonDelta()

@@ -11,13 +11,13 @@
 #include "render/boundingvolume.hpp"
 #include "render/mesh.hpp"
 #include "render/texture.hpp"
+#include "render/tests/demotextures.hpp"
 #include "render/vertex.hpp"
 #include "render/ttfpolygon.hpp"
 #include "system/registry.hpp"
 #include "system/metafile.hpp"
 #include "testsupport/child.hpp"
 #include "testsupport/testfolder.hpp"
-#include "render/texmanager.hpp"
 #include "world/tests/scenefixture.hpp"
 
 #include <gtest/gtest.h>
@@ -165,9 +165,7 @@ TEST_F(SceneTest, AHealthBarShowsItsPartsInTheTexturesHalves)
     SysMetaFile::setUseMetaFile(false);
     testsupport::writeFile(testsupport::workDir() / "data/parmdata.dat",
                            gdtest::actorParmData("general\n{\nhealth_bar_texture healthbar.tga\nhealth_bar_height 0.4\n}\n"));
-    ctl_vector<SysPathName> paths;
-    paths.push_back(SysPathName((testsupport::demoDir() / "models/textures").string()));
-    RenTexManager::instance().setSearchPaths(paths);
+    rentest::searchDemoTextures();
     setBehaviour("reveal");
 
     // The bar's middle in the middle of the view: the class height 1.5, the offset 0.2 and half the length.

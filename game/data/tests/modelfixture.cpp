@@ -9,6 +9,7 @@
 #include "render/mesh.hpp"
 #include "render/meshinstance.hpp"
 #include "render/persistentclasses.hpp"
+#include "render/tests/demotextures.hpp"
 #include "render/texmanager.hpp"
 #include "render/texture.hpp"
 #include "system/pathname.hpp"
@@ -30,9 +31,7 @@ namespace gdtest
 {
 HeadlessDevice::HeadlessDevice() : pDevice_(new RenDevice(nullptr, true, 64, 48))
 {
-    ctl_vector<SysPathName> paths;
-    paths.push_back(SysPathName((testsupport::demoDir() / "models/textures").string()));
-    RenTexManager::instance().setSearchPaths(paths);
+    rentest::searchDemoTextures();
 }
 
 HeadlessDevice::~HeadlessDevice() = default;

@@ -401,12 +401,9 @@ TEST(W4dAnimationTable, StoredWithTheEntityAndReadBackWithEveryKind)
     }
     const std::string bytes = target.str();
 
-    std::istringstream source(bytes, std::ios::binary);
-    PerIstream in(source);
-    W4dEntity* pRead = nullptr;
-    in >> pRead;
-    ASSERT_FALSE(in.failed()) << in.errorText();
-    ASSERT_NE(pRead, nullptr);
+    std::string error;
+    W4dEntity* const pRead = w4dtest::restored(bytes, &error);
+    ASSERT_NE(pRead, nullptr) << error;
     ASSERT_TRUE(pRead->animations()->isSet());
     const W4dAnimationTable& table = **pRead->animations();
     ASSERT_EQ(table.size(), 2u);

@@ -211,11 +211,9 @@ TEST(W4dDomain, DomainsPortalsAndMembershipsRoundTrip)
     const std::string bytes = w4dtest::stored(pRoot);
     delete pRoot;
 
-    std::istringstream source(bytes, std::ios::binary);
-    PerIstream in(source);
-    W4dEntity* pRead = nullptr;
-    in >> pRead;
-    ASSERT_FALSE(in.failed()) << in.errorText();
+    std::string error;
+    W4dEntity* const pRead = w4dtest::restored(bytes, &error);
+    ASSERT_NE(pRead, nullptr) << error;
     ASSERT_TRUE(pRead && pRead->isRoot());
     W4dRoot& root = *static_cast<W4dRoot*>(pRead);
     EXPECT_EQ(root.id(), 5);

@@ -144,11 +144,9 @@ TEST_F(W4dMeshObjectOnDevice, AnEntityWithAMeshObjectRoundTrips)
     pModel->physicalObject()->notSolid(1);
     const std::string bytes = w4dtest::stored(pRoot);
     delete pRoot;
-    std::istringstream source(bytes, std::ios::binary);
-    PerIstream in(source);
-    W4dEntity* pRead = nullptr;
-    in >> pRead;
-    ASSERT_FALSE(in.failed()) << in.errorText();
+    std::string error;
+    W4dEntity* const pRead = w4dtest::restored(bytes, &error);
+    ASSERT_NE(pRead, nullptr) << error;
     W4dEntity* pReadModel = pRead->pFirstChild();
     ASSERT_TRUE(pReadModel && pReadModel->hasPhysicalObject());
     W4dPhysicalObject& object = *pReadModel->physicalObject();

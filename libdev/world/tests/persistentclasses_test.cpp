@@ -129,12 +129,9 @@ TEST(W4dPersistentClasses, CodeBuiltEntityKindsReadBackAsThemselves)
     const std::string bytes = w4dtest::stored(pRoot);
     delete pRoot;
 
-    std::istringstream source(bytes, std::ios::binary);
-    PerIstream in(source);
-    W4dEntity* pRead = nullptr;
-    in >> pRead;
-    ASSERT_FALSE(in.failed()) << in.errorText();
-    ASSERT_NE(pRead, nullptr);
+    std::string error;
+    W4dEntity* const pRead = w4dtest::restored(bytes, &error);
+    ASSERT_NE(pRead, nullptr) << error;
     EXPECT_EQ(classNamesBelow(*pRead), written);
     for (const char* name :
          {"W4dShadowFixed", "W4dShadowProjected2d", "W4dShadowTerrainProjected", "W4dGeneric", "W4dCustom"})
@@ -180,12 +177,9 @@ TEST(W4dPersistentClasses, AnimationKindsAndScalePlansThatNoOtherTestStoresReadB
         written.push_back(pAnimation->entry(i).perMostDerivedClassName());
     const std::string bytes = w4dtest::stored(&entity);
 
-    std::istringstream source(bytes, std::ios::binary);
-    PerIstream in(source);
-    W4dEntity* pRead = nullptr;
-    in >> pRead;
-    ASSERT_FALSE(in.failed()) << in.errorText();
-    ASSERT_NE(pRead, nullptr);
+    std::string error;
+    W4dEntity* const pRead = w4dtest::restored(bytes, &error);
+    ASSERT_NE(pRead, nullptr) << error;
     ASSERT_TRUE(pRead->animations()->isSet());
     const W4dEntityAnimation* pBack = (*pRead->animations())->animation(0);
     std::vector<std::string> read;

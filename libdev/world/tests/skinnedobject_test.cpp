@@ -64,12 +64,10 @@ W4dEntity* storedAndRead(const Skinned& model)
     w4dRegisterPersistentClasses();
     renRegisterPersistentClasses();
     const std::string bytes = w4dtest::stored(&model.root);
-    std::istringstream source(bytes, std::ios::binary);
-    PerIstream in(source);
-    W4dEntity* pRead = nullptr;
-    in >> pRead;
-    EXPECT_FALSE(in.failed()) << in.errorText();
-    return in.failed() ? nullptr : pRead;
+    std::string error;
+    W4dEntity* const pRead = w4dtest::restored(bytes, &error);
+    EXPECT_NE(pRead, nullptr) << error;
+    return pRead;
 }
 
 RenScale doubled()

@@ -102,12 +102,9 @@ TEST(W4dSpaceDataTest, StoredWithTheModelAndReadBackWithFreshIds)
     visited.visitEntity(model);
     const std::string bytes = w4dtest::stored(&model);
 
-    std::istringstream source(bytes, std::ios::binary);
-    PerIstream in(source);
-    W4dEntity* pRead = nullptr;
-    in >> pRead;
-    ASSERT_FALSE(in.failed()) << in.errorText();
-    ASSERT_NE(pRead, nullptr);
+    std::string error;
+    W4dEntity* const pRead = w4dtest::restored(bytes, &error);
+    ASSERT_NE(pRead, nullptr) << error;
     ASSERT_TRUE(pRead->entityImpl().hasSpaceData());
     // The ids are not stored: an unvisited beacon reads back with 0.
     Recorder zero;

@@ -38,6 +38,19 @@ inline std::string stored(const W4dEntity* pTop)
     return target.str();
 }
 
+// A tree read back from its stored form; null, with the reader's message, when reading failed.
+inline W4dEntity* restored(const std::string& bytes, std::string* pError)
+{
+    std::istringstream source(bytes, std::ios::binary);
+    PerIstream in(source);
+    W4dEntity* pRead = nullptr;
+    in >> pRead;
+    if (!in.failed())
+        return pRead;
+    *pError = in.errorText();
+    return nullptr;
+}
+
 // A visual with a unit box about the origin, a chosen solidity, and life until a world time.
 class BoxObject : public W4dPhysicalObject
 {

@@ -14,15 +14,6 @@ namespace platform::gfx::test
 
 namespace
 {
-struct TlVertex
-{
-    float x, y, z, rhw;
-    Colour diffuse;
-    Colour specular;
-    float u, v;
-};
-constexpr std::uint32_t tlFormat = fvf::xyzRhw | fvf::diffuse | fvf::specular | fvf::tex1;
-
 struct ColouredVertex
 {
     float x, y, z;

@@ -16,6 +16,16 @@
 namespace platform::gfx::test
 {
 
+// A pre-transformed vertex with both colours and one set of texture coordinates.
+struct TlVertex
+{
+    float x, y, z, rhw;
+    Colour diffuse;
+    Colour specular;
+    float u, v;
+};
+constexpr std::uint32_t tlFormat = fvf::xyzRhw | fvf::diffuse | fvf::specular | fvf::tex1;
+
 struct Rgb
 {
     int r;
