@@ -9,13 +9,17 @@
 #include "navigation/immobilesight.hpp"
 #include "navigation/impl/moveasiderequest.hpp"
 #include "navigation/obstacle.hpp"
+#include "navigation/projectileowner.hpp"
+#include "navigation/firingsolution.hpp"
 #include "navigation/routesearch.hpp"
 #include "navigation/sweepwaveowner.hpp"
 #include "navigation/watch.hpp"
 
 #include "maths/circle2d.hpp"
+#include "motion/linearmotionplan.hpp"
 #include "simulation/discreteevent.hpp"
 #include "simulation/simtime.hpp"
+#include "world/domain.hpp"
 #include "world/entity.hpp"
 #include "world/subject.hpp"
 
@@ -70,6 +74,67 @@ public:
 
 private:
     Progress& progress_;
+};
+
+// A shot along the holder's x axis, predicted to land after a second of flight.
+class Shot : public NavProjectileSolution
+{
+public:
+    Shot(NavManager& space, W4dEntity* pHolder)
+        : NavProjectileSolution(space, pHolder, MexTransform3d(MexPoint3d(1.0f, 0.0f, 2.0f)), 10.0f, 0.0f, 10.0f)
+    {
+    }
+    NavAttackResult check() override { return ATTACK_IN_REACH; }
+    NavAttackResult checkLineOfFire(W4dEntity*&, MexPoint3d&) override { return ATTACK_CLEAR; }
+    void aimPoint(MexPoint3d& point) override
+    {
+        MexPoint3d end(mount().range(), 0.0f, 0.0f);
+        mount().currentMuzzleTransform().transform(end);
+        point = end;
+    }
+    PlanPtr launchPlan(const MexTransform3d& parent, std::int32_t& hitKind, double& timeToImpact) override
+    {
+        const MexTransform3d muzzle = mount().currentMuzzleTransform();
+        MexTransform3d last = muzzle;
+        MexPoint3d end;
+        aimPoint(end);
+        last.setPosition(end);
+        MexTransform3d from;
+        MexTransform3d to;
+        parent.transformInverse(muzzle, from);
+        parent.transformInverse(last, to);
+        hitKind = 0;
+        timeToImpact = 1.0;
+        return PlanPtr(new PhysLinearMotionPlan(from, to, 1.0));
+    }
+};
+
+class Projectile : public NavProjectileOwner
+{
+public:
+    Projectile(NavManager& space, const W4dEntity& model, NavProjectileSolution& solution, Progress& progress)
+        : NavProjectileOwner(space, model, solution), progress_(progress)
+    {
+    }
+    double landed(const MexTransform3d&) override
+    {
+        progress_.note("projectiles");
+        return 0.0;
+    }
+
+private:
+    Progress& progress_;
+};
+
+// Level ground with one domain everywhere, so that shots can fly.
+class DomainTerrain : public navtest::FlatTerrain
+{
+public:
+    explicit DomainTerrain(W4dDomain* pDomain) : pDomain_(pDomain) {}
+    W4dDomain* domainAt(const MexPoint3d&) const override { return pDomain_; }
+
+private:
+    W4dDomain* pDomain_;
 };
 
 class Check : public NavWatch
@@ -145,6 +210,10 @@ struct Battle
         pPost = std::make_unique<NavCircleObstacle>(*pSpace, 55.5f, 50.0f, 0.1f, 0.0f, 1.0f, MexTransform3d(), 0);
         pPost->setEntity(pPostEntity);
         new Wave(*pSpace, 10.0, progress);
+        // A shot fired at 0 that lands at 1.
+        pHolder = new W4dEntity(&root, MexTransform3d(MexPoint3d(50.0f, 150.0f, 0.0f)));
+        pShot = std::make_unique<Shot>(*pSpace, pHolder);
+        pProjectile = new Projectile(*pSpace, projectileModel, *pShot, progress);
 
         auto* pEntity = new W4dEntity(&root, MexTransform3d(MexPoint3d(100.0f, 100.0f, 0.0f)));
         pEntity->clientData(1);
@@ -187,7 +256,12 @@ struct Battle
 
     Progress progress;
     W4dRoot root{1};
-    std::unique_ptr<NavManager> pSpace{new NavManager(new navtest::FlatTerrain, new Relations(progress), 10.0f, false)};
+    W4dDomain* pDomain{new W4dDomain(&root, MexTransform3d())};
+    std::unique_ptr<NavManager> pSpace{new NavManager(new DomainTerrain(pDomain), new Relations(progress), 10.0f, false)};
+    const W4dEntity projectileModel;
+    W4dEntity* pHolder = nullptr;
+    std::unique_ptr<Shot> pShot;
+    NavProjectileOwner* pProjectile = nullptr;
     NavAvoidanceArea* pArea = nullptr;
     W4dEntity* pPostEntity = nullptr;
     std::unique_ptr<W4dSubject> pSubject;
@@ -210,11 +284,11 @@ TEST(NavUpdateTest, TheStepsRunInOrderWithOrWithoutTheFogOfWar)
         battle.pSpace->update();
         EXPECT_TRUE(battle.progress.search->isFinished());
         // The beacons' cover is refreshed before the events run, the expired area is gone before
-        // the waves step, the route is searched between the waves and the actors; the actors step
+        // the projectiles land and the waves step, the route is searched between the waves and the actors; the actors step
         // before the immobile sights look, the watchers after them, the fog of war is refilled
         // after them and the move-aside registry chooses last.
-        const std::vector<std::string> expected{"events area searching", "waves searching", "actors", "sights",
-                                                "watchers"};
+        const std::vector<std::string> expected{"events area searching", "projectiles searching", "waves searching",
+                                                "actors", "sights", "watchers"};
         EXPECT_EQ(battle.progress.log, expected) << (withFog ? "with fog" : "without");
         EXPECT_FALSE(battle.pSpace->impl().groundBeaconsStale());
         EXPECT_NE(battle.pSpace->impl().moveAsideRegistry().candidate(), nullptr);
