@@ -1,10 +1,18 @@
 #include "render/meshmanager.hpp"
 
+#include "render/materialmanager.hpp"
 #include "render/mesh.hpp"
+#include "render/texmanager.hpp"
 
 #include <ostream>
 
-RenMeshManager::RenMeshManager() = default;
+// The cached meshes hold materials and textures: their managers are made first, so that they
+// are destroyed after this one at exit.
+RenMeshManager::RenMeshManager()
+{
+    RenMaterialManager::instance();
+    RenTexManager::instance();
+}
 
 RenMeshManager::~RenMeshManager() = default;
 

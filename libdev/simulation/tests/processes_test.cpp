@@ -281,7 +281,8 @@ TEST(SimManagerTest, AdvancingTimePublishesItAsTheWorldTime)
 {
     SimManager& manager = SimManager::instance();
     runningAt(3.0);
-    EXPECT_NEAR(W4dManager::instance().time(), 3.0, 1e-6);
+    // The clock runs on: a slow or loaded process reads it more than a microsecond later.
+    EXPECT_NEAR(W4dManager::instance().time(), 3.0, 1e-3);
     manager.advanceTime();
     EXPECT_DOUBLE_EQ(W4dManager::instance().time(), manager.simTime().time());
     manager.simTime().pause();

@@ -270,6 +270,8 @@ TEST_F(LevelTest, TheSecondRunReadsThePreProcessedFileAndAnswersAlike)
         heights.push_back(built.terrainHeight(points.back().x(), points.back().y(), &normal));
         normals.push_back(normal);
     }
+    // The next load replaces the built level.
+    const std::size_t builtDirectories = built.textureDirectories().size();
 
     LevelInGame& read = load(TERRAIN_USE_PERSISTED);
     EXPECT_FALSE(read.parseText()) << ::testing::PrintToString(errors_.texts);
@@ -285,7 +287,7 @@ TEST_F(LevelTest, TheSecondRunReadsThePreProcessedFileAndAnswersAlike)
         ASSERT_EQ(read.terrainHeight(points[i].x(), points[i].y(), &normal), heights[i]) << i;
         ASSERT_EQ(normal, normals[i]) << i;
     }
-    EXPECT_EQ(read.textureDirectories().size(), built.textureDirectories().size());
+    EXPECT_EQ(read.textureDirectories().size(), builtDirectories);
 }
 
 TEST_F(LevelTest, APreProcessedFileThatCannotBeReadIsRebuiltFromTheText)
