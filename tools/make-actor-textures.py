@@ -9,13 +9,15 @@
 """
 
 import colorsys
-import importlib.util
+import importlib.machinery
 import os
+import types
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("make_textures", os.path.join(HERE, "make-textures.py"))
-textures = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(textures)
+loader = importlib.machinery.SourceFileLoader("make_textures", os.path.join(HERE, "make-textures.py"))
+textures = types.ModuleType(loader.name)
+textures.__file__ = loader.path
+loader.exec_module(textures)
 ROOT = textures.ROOT
 
 # Hues of races 1 to 8 in data/parmdata.dat's colours block.

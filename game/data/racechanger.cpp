@@ -32,9 +32,9 @@ bool VLPhysIRaceChangerActorSpec::operator==(const VLPhysIRaceChangerActorSpec& 
     return race_ == other.race_ && upgradeLevel_ == other.upgradeLevel_ && modelName_ == other.modelName_;
 }
 
-std::ostream& operator<<(std::ostream& out, const VLPhysIRaceChangerActorSpec& spec)
+std::ostream& operator<<(std::ostream& out, const VLPhysIRaceChangerActorSpec& key)
 {
-    return out << "VLPhysIRaceChangerActorSpec: " << spec.modelName_ << ' ' << spec.race_ << ' ' << spec.upgradeLevel_;
+    return out << "VLPhysIRaceChangerActorSpec: " << key.modelName_ << ' ' << key.race_ << ' ' << key.upgradeLevel_;
 }
 
 class VLPhysRaceChangerBody

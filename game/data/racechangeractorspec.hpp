@@ -20,7 +20,7 @@ public:
     bool operator<(const VLPhysIRaceChangerActorSpec& other) const;
     bool operator==(const VLPhysIRaceChangerActorSpec& other) const;
 
-    friend std::ostream& operator<<(std::ostream& out, const VLPhysIRaceChangerActorSpec& spec);
+    friend std::ostream& operator<<(std::ostream& out, const VLPhysIRaceChangerActorSpec& key);
 
 private:
     string modelName_;
