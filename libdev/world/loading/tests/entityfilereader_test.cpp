@@ -143,6 +143,18 @@ TEST_F(EntityFileTest, AnAgtFileBesideAMeshFileTurnsItsAxes)
     EXPECT_FALSE(renImportConventionsOverridden());
 }
 
+// Every animation data entry of the entity's "auto_" of the given kind.
+template <class Data>
+std::vector<const Data*> autoEntries(W4dEntity& entity)
+{
+    std::vector<const Data*> found;
+    W4dEntityAnimation& animation = W4dEntityFileReader::autoAnimation(&entity);
+    for (std::size_t i = 0; i < animation.nEntries(); ++i)
+        if (const auto* pData = dynamic_cast<const Data*>(&animation.entry(i)))
+            found.push_back(pData);
+    return found;
+}
+
 TEST_F(EntityFileTest, DemoCompositeGoblinHasLinksRangesAndAShadow)
 {
     ASSERT_TRUE(readPath(SysPathName((testsupport::demoDir() / "models/goblin.cdf").string()))) << failure;
@@ -154,6 +166,8 @@ TEST_F(EntityFileTest, DemoCompositeGoblinHasLinksRangesAndAShadow)
     EXPECT_EQ(linkMeshes("eyes")->nLevels(), 1u);
     for (const W4dEntity* pLink : entity().composite().links())
         EXPECT_EQ(pLink->linkId(), 0u);
+    // Its lantern glow plays in the automatic animation.
+    EXPECT_EQ(autoEntries<W4dLightData>(entity()).size(), 1u);
     // The shadow hangs under the composite with the shadow file's mesh; a model with a shadow
     // keeps its lighting.
     W4dEntity* pShadow = W4dChildIterator(entity()).current();
@@ -219,18 +233,6 @@ TEST_F(EntityFileTest, FailingCompositeFilesGiveTheirReason)
     // A good block last after a good line: the read succeeds.
     EXPECT_TRUE(readAs("goblin.cdf", "MODEL goblin.tqm\nDISTANCE 20\nMESH_RANGES head 10\nANIMATION_DATA\nEND\n"))
         << failure;
-}
-
-// Every animation data entry of the entity's "auto_" of the given kind.
-template <class Data>
-std::vector<const Data*> autoEntries(W4dEntity& entity)
-{
-    std::vector<const Data*> found;
-    W4dEntityAnimation& animation = W4dEntityFileReader::autoAnimation(&entity);
-    for (std::size_t i = 0; i < animation.nEntries(); ++i)
-        if (const auto* pData = dynamic_cast<const Data*>(&animation.entry(i)))
-            found.push_back(pData);
-    return found;
 }
 
 const std::string lodHead = "MESH cube.tqm cube\nDISTANCE 30\n";
