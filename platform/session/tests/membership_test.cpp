@@ -78,12 +78,13 @@ TEST_F(Membership, EverySurvivorReportsAJoinerTheNewHostAdmittedWhateverTheOrder
     ASSERT_TRUE(me.waitFor([&] { return countEvents(me, MessageId::createPlayer) >= 4; }, 15s));
     const PlayerId laterId = idNamed(me, "third");
     ASSERT_NE(laterId, 0u);
-    EXPECT_TRUE(agreeEverywhere(1, {myId, secondId, laterId}, {"second", "third"}));
+    const bool agreed = agreeEverywhere(1, {myId, secondId, laterId}, {"second", "third"});
     EXPECT_EQ(me.players(), idsOf(idsText({myId, secondId, laterId})));
     touch("end");
     const std::string outSecond = second.wait();
     const std::string outLater = later.wait();
     SCOPED_TRACE(outSecond + "\n" + outLater);
+    EXPECT_TRUE(agreed);
     EXPECT_TRUE(created(outSecond, laterId));
 }
 
@@ -166,7 +167,10 @@ TEST_F(Membership, AForgedLinkLostRemovesOnlyTheForger)
     for (const std::string& out : {outAnn, outBob})
     {
         EXPECT_EQ(destroyReasons(out, s.rogue.id()), std::vector<std::string>{"2"});
-        EXPECT_TRUE(destroyReasons(out, s.annId).empty() && destroyReasons(out, s.bobId).empty());
+        // Only closing at the end (normal) may remove one of the two.
+        for (const PlayerId id : {s.annId, s.bobId})
+            for (const std::string& reason : destroyReasons(out, id))
+                EXPECT_EQ(reason, "1");
         EXPECT_TRUE(linesOfKind(out, "terminate").empty());
     }
 }

@@ -6,11 +6,15 @@
 #include <enet/enet.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace sessiontest
 {
@@ -34,6 +38,7 @@ struct RogueMember::State
     PlayerId id = 0;
     PlayerId hostId = 0;
     std::u16string name;
+    ps::Guid application;
     std::map<PlayerId, std::vector<std::vector<std::uint8_t>>> received;
     std::atomic<bool> stop{false};
     std::thread service;
@@ -56,7 +61,7 @@ struct RogueMember::State
             link.up = true;
             if (link.toHost)
             {
-                const auto request = wire::encode(wire::JoinRequest{{}, testApplication, name});
+                const auto request = wire::encode(wire::JoinRequest{{}, application, name});
                 enet_peer_send(e.peer, 0, enet_packet_create(request.data(), request.size(), ENET_PACKET_FLAG_RELIABLE));
             }
             else if (link.id == 0)
@@ -121,33 +126,60 @@ struct RogueMember::State
     }
 };
 
-RogueMember::RogueMember() : p_(std::make_unique<State>())
+namespace
+{
+// The upper half of the session port range, from the top: the honest peers take the lowest free ports.
+std::vector<std::uint16_t> roguePorts()
+{
+    std::vector<std::uint16_t> ports;
+    const auto top = static_cast<std::uint16_t>(ps::sessionPortBase() + ps::sessionPortCount - 1);
+    for (std::uint16_t i = 0; i < ps::sessionPortCount / 2; ++i)
+        ports.push_back(static_cast<std::uint16_t>(top - i));
+    return ports;
+}
+
+ENetHost* openEnetHost(std::size_t peers)
 {
     enet_initialize();
     ENetAddress bind{};
     enet_address_set_host_ip(&bind, "127.0.0.1");
-    const std::uint16_t top = static_cast<std::uint16_t>(ps::sessionPortBase() + ps::sessionPortCount - 1);
-    for (std::uint16_t port = top; !p_->pHost && port > top - ps::sessionPortCount / 2; --port)
+    for (const std::uint16_t port : roguePorts())
     {
         bind.port = port;
-        p_->pHost = enet_host_create(&bind, 32, 2, 0, 0);
+        if (ENetHost* pHost = enet_host_create(&bind, peers, 2, 0, 0))
+            return pHost;
     }
-    if (!p_->pHost)
-        return;
-    p_->service = std::thread([state = p_.get()] {
-        while (!state->stop)
+    return nullptr;
+}
+
+// Services an ENet host every 2 ms under a lock until stop, handing each event to handle.
+template <typename Handle>
+std::thread serviceThread(ENetHost* pHost, std::mutex& mutex, std::condition_variable_any& changed,
+                          std::atomic<bool>& stop, Handle handle)
+{
+    return std::thread([=, &mutex, &changed, &stop] {
+        while (!stop)
         {
             {
-                std::lock_guard lock(state->mutex);
+                std::lock_guard lock(mutex);
                 ENetEvent e;
-                while (enet_host_service(state->pHost, &e, 0) > 0)
-                    state->handle(e);
-                enet_host_flush(state->pHost);
+                while (enet_host_service(pHost, &e, 0) > 0)
+                    handle(e);
+                enet_host_flush(pHost);
             }
-            state->changed.notify_all();
+            changed.notify_all();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     });
+}
+} // namespace
+
+RogueMember::RogueMember() : p_(std::make_unique<State>())
+{
+    p_->pHost = openEnetHost(32);
+    if (p_->pHost)
+        p_->service = serviceThread(p_->pHost, p_->mutex, p_->changed, p_->stop,
+                                    [state = p_.get()](const ENetEvent& e) { state->handle(e); });
 }
 
 RogueMember::~RogueMember()
@@ -159,13 +191,15 @@ RogueMember::~RogueMember()
         enet_host_destroy(p_->pHost);
 }
 
-bool RogueMember::join(std::uint16_t port, const std::u16string& name, std::chrono::milliseconds limit)
+bool RogueMember::join(std::uint16_t port, const std::u16string& name, std::chrono::milliseconds limit,
+                       const ps::Guid& application)
 {
     {
         std::lock_guard lock(p_->mutex);
         if (!p_->pHost)
             return false;
         p_->name = name;
+        p_->application = application;
         ENetAddress to{};
         enet_address_set_host_ip(&to, "127.0.0.1");
         to.port = port;
@@ -276,6 +310,101 @@ std::uint16_t RogueMember::port() const
 {
     std::lock_guard lock(p_->mutex);
     return p_->pHost ? p_->pHost->address.port : 0;
+}
+
+struct RawLink::State
+{
+    mutable std::mutex mutex;
+    std::condition_variable_any changed;
+    ENetHost* pHost = nullptr;
+    ENetPeer* pPeer = nullptr;
+    bool up = false;
+    std::atomic<bool> stop{false};
+    std::thread service;
+};
+
+RawLink::RawLink() : p_(std::make_unique<State>())
+{
+    p_->pHost = openEnetHost(1);
+    if (p_->pHost)
+        p_->service = serviceThread(p_->pHost, p_->mutex, p_->changed, p_->stop, [state = p_.get()](const ENetEvent& e) {
+            if (e.type == ENET_EVENT_TYPE_CONNECT)
+                state->up = true;
+            else if (e.type == ENET_EVENT_TYPE_DISCONNECT)
+                state->up = false;
+            else if (e.type == ENET_EVENT_TYPE_RECEIVE)
+                enet_packet_destroy(e.packet);
+        });
+}
+
+RawLink::~RawLink()
+{
+    p_->stop = true;
+    if (p_->service.joinable())
+        p_->service.join();
+    if (p_->pHost)
+        enet_host_destroy(p_->pHost);
+}
+
+bool RawLink::open(std::uint16_t port, std::uint32_t connectData, std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(p_->mutex);
+    if (!p_->pHost || p_->pPeer)
+        return false;
+    ENetAddress to{};
+    enet_address_set_host_ip(&to, "127.0.0.1");
+    to.port = port;
+    p_->pPeer = enet_host_connect(p_->pHost, &to, 2, connectData);
+    return p_->pPeer && p_->changed.wait_for(lock, limit, [this] { return p_->up; });
+}
+
+bool RawLink::send(const std::vector<std::uint8_t>& bytes, bool guaranteed)
+{
+    std::lock_guard lock(p_->mutex);
+    if (!p_->up || bytes.empty())
+        return false;
+    ENetPacket* pPacket = enet_packet_create(bytes.data(), bytes.size(),
+                                             guaranteed ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT);
+    if (enet_peer_send(p_->pPeer, guaranteed ? 0 : 1, pPacket) < 0)
+    {
+        enet_packet_destroy(pPacket);
+        return false;
+    }
+    return true;
+}
+
+bool RawLink::up() const
+{
+    std::lock_guard lock(p_->mutex);
+    return p_->up;
+}
+
+std::size_t sendDatagrams(std::uint16_t port, const std::vector<std::vector<std::uint8_t>>& datagrams)
+{
+    const int socket = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (socket < 0)
+        return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool bound = false;
+    for (const std::uint16_t from : roguePorts())
+    {
+        address.sin_port = htons(from);
+        if (::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+        {
+            bound = true;
+            break;
+        }
+    }
+    std::size_t sent = 0;
+    address.sin_port = htons(port);
+    for (const auto& datagram : datagrams)
+        if (bound && ::sendto(socket, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&address),
+                              sizeof address) == static_cast<ssize_t>(datagram.size()))
+            ++sent;
+    ::close(socket);
+    return sent;
 }
 
 } // namespace sessiontest

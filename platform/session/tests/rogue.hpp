@@ -6,6 +6,7 @@
 // the top of the session port range.
 
 #include "platform/session/session.hpp"
+#include "platform/session/tests/recorder.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -26,8 +27,10 @@ public:
     RogueMember(const RogueMember&) = delete;
     RogueMember& operator=(const RogueMember&) = delete;
 
-    // Joins the session whose host listens on 127.0.0.1 at port; true once linked to every member.
-    bool join(std::uint16_t port, const std::u16string& name, std::chrono::milliseconds limit);
+    // Joins the session of an application whose host listens on 127.0.0.1 at port; true once linked
+    // to every member.
+    bool join(std::uint16_t port, const std::u16string& name, std::chrono::milliseconds limit,
+              const platform::session::Guid& application = testApplication);
     PlayerId id() const;
     PlayerId hostId() const;
     // The members as the host announced them (the rogue left out), and whether a link to one is up.
@@ -52,5 +55,29 @@ private:
     struct State;
     std::unique_ptr<State> p_;
 };
+
+// An ENet link to one port that knows nothing of the session layer: any connect data, any bytes. A
+// thread of its own services it; its socket is bound like the rogue member's.
+class RawLink
+{
+public:
+    RawLink();
+    ~RawLink();
+    RawLink(const RawLink&) = delete;
+    RawLink& operator=(const RawLink&) = delete;
+
+    // Links to 127.0.0.1 at port with the given connect data; true once the link is up.
+    bool open(std::uint16_t port, std::uint32_t connectData, std::chrono::milliseconds limit);
+    bool send(const std::vector<std::uint8_t>& bytes, bool guaranteed);
+    bool up() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> p_;
+};
+
+// Sends datagrams from a UDP socket of its own (bound to 127.0.0.1 in the session port range) to
+// 127.0.0.1 at port; how many it sent.
+std::size_t sendDatagrams(std::uint16_t port, const std::vector<std::vector<std::uint8_t>>& datagrams);
 
 } // namespace sessiontest
