@@ -36,6 +36,8 @@ using Bytes = std::vector<std::uint8_t>;
 namespace
 {
 constexpr std::uint32_t honestCount = 300;
+// The application that join requests from strangers name: not the session's, so they are refused.
+constexpr ps::Guid strangerApplication{0xBADBAD00, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
 
 // What the network tells a handler, kept for the checks.
 struct Tally : NetMessageHandler
@@ -186,7 +188,7 @@ std::vector<Bytes> forgedControl(std::uint32_t host, std::uint32_t member, std::
         wire::encode(wire::MemberJoined{wire::MemberRecord{rogue + 50, 0, 77, loopback, 1, u"ghost"}, rogue + 51}),
         wire::encode(wire::JoinAccept{member, rogue, rogue + 1, {}, {wire::MemberRecord{rogue, 0, 1, loopback, 1, u"r"}}}),
         wire::encodeJoinRefuse(ps::result::cantCreatePlayer),
-        wire::encode(wire::JoinRequest{{}, {}, u"again"}),
+        wire::encode(wire::JoinRequest{{}, strangerApplication, u"again"}),
     };
     std::vector<Bytes> out;
     for (const Bytes& bytes : whole)
@@ -272,6 +274,7 @@ TEST(NetHostile, AnHonestSessionOutlastsARogueMemberRawLinksAndStrayDatagrams)
     auto joining = std::async(std::launch::async, [&] { return rogue.join(hostPort, u"rogue", 15s, net.impl().applicationGuid_); });
     ASSERT_TRUE(pumpUntil([&] { return joining.wait_for(0s) == std::future_status::ready; }, 20s));
     ASSERT_TRUE(joining.get());
+    ASSERT_NE(net.impl().applicationGuid_, strangerApplication);
     const std::uint32_t rogueId = rogue.id();
     publish("rogue-id", std::to_string(rogueId));
     ASSERT_TRUE(pumpUntil([&] { return net.players().size() == 3; }, 10s));
@@ -293,12 +296,14 @@ TEST(NetHostile, AnHonestSessionOutlastsARogueMemberRawLinksAndStrayDatagrams)
             {
                 for (const Bytes& bytes : data)
                     rogue.sendData(to, bytes);
+                // A guaranteed packet above the receiver's limit is never taken, so it would block
+                // the rogue's own channel until its link timed out: that one goes unguaranteed.
                 for (const Bytes& bytes : control)
-                    rogue.send(to, bytes, round % 2 == 0);
+                    rogue.send(to, bytes, round % 2 == 0 && bytes.size() <= wire::maximumControlSize);
             }
             for (sessiontest::RawLink* pLink : {&stranger, &impostor, &claimant})
             {
-                pLink->send(wire::encode(wire::JoinRequest{{}, {}, u"stranger"}), true);
+                pLink->send(wire::encode(wire::JoinRequest{{}, strangerApplication, u"stranger"}), true);
                 for (const Bytes& bytes : data)
                 {
                     Bytes packet{0};

@@ -78,6 +78,7 @@ TEST_F(Membership, EverySurvivorReportsAJoinerTheNewHostAdmittedWhateverTheOrder
     ASSERT_TRUE(me.waitFor([&] { return countEvents(me, MessageId::createPlayer) >= 4; }, 15s));
     const PlayerId laterId = idNamed(me, "third");
     ASSERT_NE(laterId, 0u);
+    ASSERT_TRUE(waitForFile("ready-third", 20s));
     const bool agreed = agreeEverywhere(1, {myId, secondId, laterId}, {"second", "third"});
     EXPECT_EQ(me.players(), idsOf(idsText({myId, secondId, laterId})));
     touch("end");
