@@ -241,8 +241,9 @@ TEST(NetHostileChild, Run)
     std::uint32_t sent = 0;
     pumpUntil(
         [&] {
-            if (sent < honestCount && net.sendMessage(host, honestMessage(sent).data(), 6) == NetError::OK)
-                ++sent;
+            for (int i = 0; i < 4 && sent < honestCount; ++i)
+                if (net.sendMessage(host, honestMessage(sent).data(), 6) == NetError::OK)
+                    ++sent;
             return testsupport::hasMeeting("end") && tally.honestFrom(host) >= honestCount;
         },
         60s);
@@ -324,9 +325,10 @@ TEST(NetHostile, AnHonestSessionOutlastsARogueMemberRawLinksAndStrayDatagrams)
     std::uint32_t sent = 0;
     const bool talked = pumpUntil(
         [&] {
-            if (sent < honestCount && net.sendMessage(member, honestMessage(sent).data(), 6) == NetError::OK)
-                ++sent;
-            return attacked && tally.honestFrom(member) >= honestCount;
+            for (int i = 0; i < 4 && sent < honestCount; ++i)
+                if (net.sendMessage(member, honestMessage(sent).data(), 6) == NetError::OK)
+                    ++sent;
+            return attacked && sent == honestCount && tally.honestFrom(member) >= honestCount;
         },
         30s);
     attack.join();
