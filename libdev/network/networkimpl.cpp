@@ -558,13 +558,19 @@ void NetNetworkImpl::handleOwnPacket(PlayerId sender, const std::uint8_t* pBytes
             sendMessage(sender, pBytes, length); // answered unchanged
             return;
         }
-        // Our own ping back: only a time this computer sent, from a listed player.
-        if (std::find(pingTimes_.begin(), pingTimes_.end(), sent) == pingTimes_.end())
+        // Our own ping back: each answered once, by a player it was sent to, as the time since it left.
+        std::deque<double>& pings = unansweredPings_[sender];
+        const auto stamp = std::find(pings.begin(), pings.end(), sent);
+        if (stamp == pings.end())
+        {
+            ++droppedPingAnswers_;
             return;
+        }
+        pings.erase(stamp);
         std::lock_guard lock(playerLock_);
         for (NetPlayerInfo& p : players_)
             if (p.id() == sender)
-                p.ping(now() - sent);
+                p.ping(std::max(0.0, now() - sent));
         return;
     }
     case 1:
@@ -606,6 +612,7 @@ void NetNetworkImpl::handleOwnPacket(PlayerId sender, const std::uint8_t* pBytes
             return;
         const NetPlayerInfo gone = *it;
         players_.erase(it);
+        unansweredPings_.erase(id);
         if (pHandler_)
             pHandler_->playerRemoved(gone, reason >= 1 && reason <= 4 ? reason - 1 : 1, gone.isHost());
         if (isHost_)
@@ -748,9 +755,17 @@ NetError NetNetworkImpl::sendPing()
     const double time = now();
     putF64(ping, 6, time);
     lastPingTime_ = time;
-    pingTimes_.push_back(time);
-    if (pingTimes_.size() > 8)
-        pingTimes_.pop_front();
+    {
+        std::lock_guard lock(playerLock_);
+        for (const NetPlayerInfo& p : players_)
+            if (p.id() != dpid_)
+            {
+                std::deque<double>& pings = unansweredPings_[p.id()];
+                pings.push_back(time);
+                if (pings.size() > 8)
+                    pings.pop_front();
+            }
+    }
     return broadcastMessage(ping.data(), pingLength, 1);
 }
 
@@ -969,6 +984,7 @@ void NetNetworkImpl::closeSession()
         std::lock_guard lock(playerLock_);
         players_.clear();
     }
+    unansweredPings_.clear();
     lobbiedGame_ = false;
     allowNewPlayers_ = true;
 }

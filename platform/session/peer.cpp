@@ -3,6 +3,7 @@
 #include "platform/session/impl/wire.hpp"
 
 #include <enet/enet.h>
+#include <enet/time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -149,7 +150,16 @@ private:
         Link* pLink = nullptr;
         bool reported = false;
         bool neededForJoin = false; // the joiner links to it before its connect completes
+        bool lost = false;          // its link closed without the host's word; the host was told
+        Clock::time_point unlinkedSince; // the host's: listed without a link since (after a migration)
         std::vector<ENetPacket*> held;
+    };
+    // The host's: a member's word that its link to another member is gone, waiting for the other's.
+    struct LostReport
+    {
+        PlayerId reporter = 0;
+        PlayerId named = 0;
+        Clock::time_point since;
     };
     struct Report
     {
@@ -203,6 +213,9 @@ private:
     void maybeReport(Member& member);
     void removeMember(PlayerId id, std::uint32_t reason, bool disconnect, std::uint32_t leave);
     void hostRemove(PlayerId id, std::uint32_t reason);
+    void reportLost(Member& member);
+    void onLinkLost(PlayerId reporter, PlayerId named);
+    void decideLostReports(Clock::time_point now);
     void endSession(std::uint32_t leave);
     void attach(Member& member, Link& link);
     void sendControl(Link& link, const std::vector<std::uint8_t>& bytes);
@@ -244,6 +257,7 @@ private:
     Guid joinApplication_;
     std::vector<Search> searches_;
     std::vector<std::vector<std::uint8_t>> fromSuccessor_;
+    std::vector<LostReport> lostReports_;
     std::deque<Report> reports_;
     AsyncHandle nextHandle_ = 1;
     std::uint64_t nextLinkSerial_ = 1;
@@ -341,6 +355,7 @@ Result PeerImpl::close()
     members_.clear();
     searches_.clear();
     fromSuccessor_.clear();
+    lostReports_.clear();
     state_ = State::idle;
     localId_ = hostId_ = nextId_ = 0;
     desc_ = {};
@@ -616,6 +631,17 @@ void PeerImpl::runTimers()
     }
     if (state_ == State::joining && now >= joinDeadline_)
         failJoin(result::timedOut);
+    if (state_ == State::hosting)
+    {
+        decideLostReports(now);
+        // A member the old host announced that never linked to this new host.
+        std::vector<PlayerId> unlinked;
+        for (const auto& [id, m] : members_)
+            if (id != localId_ && !m.pLink && now - m.unlinkedSince > 2 * timeout_)
+                unlinked.push_back(id);
+        for (const PlayerId id : unlinked)
+            hostRemove(id, reasonConnectionLost);
+    }
     for (auto it = links_.begin(); it != links_.end();)
     {
         Link& l = *it->second;
@@ -750,7 +776,8 @@ void PeerImpl::handleDisconnect(const ENetEvent& e)
     const PlayerId id = pMember->id;
     if (state_ == State::joining)
     {
-        if (id == hostId_ || pMember->neededForJoin)
+        // A member the host removes meanwhile is left out on the host's word; else the join times out.
+        if (id == hostId_)
             failJoin(result::noConnection);
         return;
     }
@@ -759,15 +786,19 @@ void PeerImpl::handleDisconnect(const ENetEvent& e)
         hostGone(e.data);
         return;
     }
-    // A member that the host told of this peer's removal: the host's own word follows.
-    if (e.data == wire::leaveRemoved)
-        return;
-    if (e.data == wire::leaveClose)
-        removeMember(id, reasonNormal, false, 0);
-    else if (state_ == State::hosting)
-        hostRemove(id, reasonConnectionLost);
-    else if (Member* pHost = findMember(hostId_); pHost && pHost->pLink)
-        sendControl(*pHost->pLink, wire::encodeLinkLost(id)); // the host decides
+    // A member leaves the session through the host: the host announces it, and a member keeps it
+    // listed until the host's word comes, whatever its link said on leaving.
+    if (state_ == State::hosting)
+        hostRemove(id, e.data == wire::leaveClose ? reasonNormal : reasonConnectionLost);
+    else
+        reportLost(*pMember);
+}
+
+void PeerImpl::reportLost(Member& member)
+{
+    member.lost = true;
+    if (Member* pHost = findMember(hostId_); pHost && pHost->pLink && pHost->pLink->up)
+        sendControl(*pHost->pLink, wire::encodeLinkLost(member.id));
 }
 
 void PeerImpl::handleReceive(const ENetEvent& e)
@@ -877,10 +908,13 @@ void PeerImpl::handleControl(Link& link, std::span<const std::uint8_t> bytes)
             }
         return;
     case wire::Kind::memberLeft:
-        if (fromHost && state_ == State::member)
+        if (fromHost)
             if (auto left = wire::readMemberLeft(bytes))
                 if (left->id != localId_ && left->id != hostId_ && findMember(left->id))
+                {
                     removeMember(left->id, left->reason, true, wire::leaveRemoved);
+                    checkJoinComplete();
+                }
         return;
     case wire::Kind::memberList:
         if (fromHost && state_ == State::member)
@@ -891,7 +925,7 @@ void PeerImpl::handleControl(Link& link, std::span<const std::uint8_t> bytes)
         if (state_ == State::hosting && link.role == Role::member)
             if (auto id = wire::readLinkLost(bytes))
                 if (*id != localId_ && *id != link.id && findMember(*id))
-                    hostRemove(*id, reasonConnectionLost);
+                    onLinkLost(link.id, *id);
         return;
     case wire::Kind::data:
         return;
@@ -1112,15 +1146,25 @@ void PeerImpl::hostGone(std::uint32_t leave)
         for (const auto& bytes : waiting)
             if (pHost && pHost->pLink)
                 handleControl(*pHost->pLink, bytes);
+        // What the old host was told and did not settle, the new one is told again.
+        for (auto& [id, m] : members_)
+            if (m.lost && inSession() && id != hostId_)
+                reportLost(m);
         return;
     }
     fromSuccessor_.clear();
     state_ = State::hosting;
-    for (const auto& [id, m] : members_)
+    std::vector<PlayerId> lost;
+    for (auto& [id, m] : members_)
     {
         nextId_ = std::max(nextId_, id + 1);
         nextJoinOrder_ = std::max(nextJoinOrder_, m.joinOrder + 1);
+        m.unlinkedSince = Clock::now();
+        if (m.lost)
+            lost.push_back(id);
     }
+    for (const PlayerId id : lost)
+        hostRemove(id, reasonConnectionLost);
     broadcastControl(wire::encode(wire::MemberList{nextId_, memberRecords(0)}), 0);
 }
 
@@ -1176,6 +1220,65 @@ void PeerImpl::hostRemove(PlayerId id, std::uint32_t reason)
     broadcastControl(wire::encode(wire::MemberLeft{id, reason}), 0);
 }
 
+// One member's word alone removes no one who still answers the host: the named member goes when the
+// host's own link to it is gone too, the later joiner of the two when both report each other, and
+// the reporter when the other still answers and says nothing for the link time-out.
+void PeerImpl::onLinkLost(PlayerId reporter, PlayerId named)
+{
+    const Member* pNamed = findMember(named);
+    if (!pNamed->pLink || !pNamed->pLink->up)
+    {
+        hostRemove(named, reasonConnectionLost);
+        return;
+    }
+    const auto confirmed = std::find_if(lostReports_.begin(), lostReports_.end(), [&](const LostReport& r) {
+        return r.reporter == named && r.named == reporter;
+    });
+    if (confirmed != lostReports_.end())
+    {
+        lostReports_.erase(confirmed);
+        const Member* pReporter = findMember(reporter);
+        hostRemove(pReporter->joinOrder > pNamed->joinOrder ? reporter : named, reasonConnectionLost);
+        return;
+    }
+    if (std::none_of(lostReports_.begin(), lostReports_.end(),
+                     [&](const LostReport& r) { return r.reporter == reporter && r.named == named; }))
+        lostReports_.push_back(LostReport{reporter, named, Clock::now()});
+}
+
+void PeerImpl::decideLostReports(Clock::time_point now)
+{
+    for (std::size_t i = 0; i < lostReports_.size();)
+    {
+        const LostReport r = lostReports_[i];
+        const Member* pNamed = findMember(r.named);
+        const Member* pReporter = findMember(r.reporter);
+        if (!pNamed || !pReporter)
+        {
+            lostReports_.erase(lostReports_.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (now - r.since <= timeout_)
+        {
+            ++i;
+            continue;
+        }
+        // Heard from lately (ENet acknowledges its pings at least every half second), the named member
+        // still answers; one that fell silent is left to the host's own link time-out.
+        const bool answers = pNamed->pLink && pNamed->pLink->up &&
+                             ENET_TIME_DIFFERENCE(pHost_->serviceTime, pNamed->pLink->pPeer->lastReceiveTime) <
+                                 static_cast<enet_uint32>(timeout_.count() / 2);
+        if (!answers && now - r.since <= 4 * timeout_)
+        {
+            ++i;
+            continue;
+        }
+        lostReports_.erase(lostReports_.begin() + static_cast<std::ptrdiff_t>(i));
+        hostRemove(r.reporter, reasonConnectionLost); // may erase more reports: start again
+        i = 0;
+    }
+}
+
 void PeerImpl::endSession(std::uint32_t leave)
 {
     for (auto& [pPeer, pLink] : links_)
@@ -1185,6 +1288,7 @@ void PeerImpl::endSession(std::uint32_t leave)
         freeHeld(m.held);
     members_.clear();
     fromSuccessor_.clear();
+    lostReports_.clear();
     state_ = State::idle;
     localId_ = hostId_ = nextId_ = 0;
     desc_ = {};

@@ -27,8 +27,13 @@
 //   then hostMigrate; the new host admits joiners and answers searches for the same instance. Without
 //   the flag the survivors get terminateSession {hostTerminatedSession} or {connectionLost}.
 //   destroyPeer (host only) gives the removed peer terminateSession {hostTerminatedSession} and the
-//   others destroyPlayer (id, 4). A lost link between two members is reported to the host, which
-//   removes the member at the other end. A local close reports nothing to its own handler.
+//   others destroyPlayer (id, 4). Every player list changes only on the host's word, so all agree:
+//   the host removes a member whose link to it closes (reason 1 after a close, else 2) and tells the
+//   others; a member's link to another member that closes, whatever its leave code, is reported to
+//   the host and that member stays listed until the host's word. Of a reported link the host removes
+//   the member at the other end when its own link to it is gone too, the later joiner of the two when
+//   both ends report it, and else, after the link time-out while the other still answers, the
+//   reporter (reason 2 each). A local close reports nothing to its own handler.
 // - Addresses: the provider, "hostname" (a char16_t string, its byte length counting the terminator)
 //   and "port" (32-bit). A host listens on its device address (empty hostname: every interface; port
 //   0: the first free port of the session port range); connect binds a free port of that range (else

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -180,7 +181,10 @@ public:
     NetEvent playerCreatedEvent_;
 
     std::deque<NetReceiveRecord> queue_; // grows past 200 records rather than losing any
-    std::deque<double> pingTimes_;      // the times of this computer's last pings, for the answers
+    // This computer's pings that each player has not answered yet (their times, the last 8), and the
+    // answers dropped: a second answer to one ping, or one to a ping never sent to that player.
+    std::map<PlayerId, std::deque<double>> unansweredPings_;
+    std::uint32_t droppedPingAnswers_ = 0;
 
 private:
     void queueRecord(std::vector<std::uint8_t> bytes);

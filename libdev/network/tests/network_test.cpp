@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <future>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -26,12 +27,6 @@ using namespace std::chrono_literals;
 
 namespace
 {
-std::string env(const char* name, const char* fallback = "")
-{
-    const char* value = std::getenv(name);
-    return value ? value : fallback;
-}
-
 void touch(const std::string& name) { testsupport::signalMeeting(name); }
 bool exists(const std::string& name) { return testsupport::hasMeeting(name); }
 
@@ -82,31 +77,14 @@ struct Recorder : NetMessageHandler
     }
 };
 
-// Connection options ("127.0.0.1", port or empty) on TCP/IP, as every test sets them.
-NetNetwork& network(const std::string& port = "")
-{
-    NetNetwork& net = NetNetwork::instance();
-    const std::vector<string> names = net.connections();
-    EXPECT_EQ(names.size(), 1u);
-    net.setConnectionOptions({string("127.0.0.1"), string(port)});
-    net.chooseConnection(0);
-    return net;
-}
-
+using nettest::env;
+using nettest::network;
 using nettest::pumpUntil;
+using nettest::wait;
 
 std::future<std::string> startChild(const std::vector<std::string>& environment)
 {
-    return std::async(std::launch::async, [environment] {
-        std::string out;
-        testsupport::runProgram({"/proc/self/exe", "--gtest_filter=NetChild.Run"}, environment, &out);
-        return out;
-    });
-}
-
-std::string wait(std::future<std::string>& child)
-{
-    return child.wait_for(60s) == std::future_status::ready ? child.get() : std::string("child hung");
+    return nettest::startChild("NetChild.Run", environment);
 }
 
 std::vector<std::vector<std::string>> lines(const std::string& output, const std::string& kind)
@@ -139,6 +117,78 @@ class NetSessions : public testing::Test
 protected:
     void SetUp() override { platform::session::setLinkTimeout(2s); }
 };
+
+// A member on the session layer alone that echoes each ping of the host at once, keeps the first,
+// and on "replay" sends that one again and one that was never sent. After each step it sends a
+// message ("echoed", "replayed") on the same guaranteed channel, so the host knows the answers came.
+void runReplayer()
+{
+    namespace ps = platform::session;
+    struct Replayer
+    {
+        ps::Peer peer;
+        std::mutex mutex;
+        std::vector<std::uint8_t> first;
+        std::atomic<bool> joined{false};
+        static ps::Result handle(void* pContext, ps::MessageId id, void* pMessage)
+        {
+            auto& self = *static_cast<Replayer*>(pContext);
+            if (id == ps::MessageId::connectComplete)
+                self.joined = static_cast<ps::ConnectCompleteMessage*>(pMessage)->result == ps::result::ok;
+            if (id != ps::MessageId::receive)
+                return ps::result::ok;
+            const auto& m = *static_cast<ps::ReceiveMessage*>(pMessage);
+            if (m.size == 14 && m.pData[0] == 0xFF && m.pData[1] == 0)
+            {
+                self.peer.sendTo(m.sender, m.pData, m.size, 0, nullptr, ps::sendGuaranteed);
+                const std::uint8_t echoed[] = {0, 'e'};
+                self.peer.sendTo(m.sender, echoed, 2, 0, nullptr, ps::sendGuaranteed);
+                std::lock_guard lock(self.mutex);
+                if (self.first.empty())
+                    self.first.assign(m.pData, m.pData + m.size);
+            }
+            return ps::result::ok;
+        }
+    } r;
+    r.peer.initialize(&r, &Replayer::handle, 0);
+    ps::ApplicationDesc desc;
+    netReadGuid(env("VL2_NET_APPLICATION"), &desc.application);
+    const auto host = ps::tcpipAddress(u"127.0.0.1", static_cast<std::uint32_t>(std::stoul(env("VL2_NET_PORT"))));
+    ps::AsyncHandle handle = 0;
+    r.peer.connect(desc, host.get(), nullptr, &handle, 0);
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (!r.joined && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(10ms);
+    testsupport::waitForMeeting("replay", 30s);
+    std::vector<std::uint8_t> replayed;
+    {
+        std::lock_guard lock(r.mutex);
+        replayed = r.first;
+    }
+    if (replayed.size() == 14)
+    {
+        std::uint32_t hostId = 0;
+        std::memcpy(&hostId, replayed.data() + 2, 4);
+        r.peer.sendTo(hostId, replayed.data(), 14, 0, nullptr, ps::sendGuaranteed);
+        double stamp = 0.0;
+        std::memcpy(&stamp, replayed.data() + 6, 8);
+        stamp -= 100.0;
+        std::memcpy(replayed.data() + 6, &stamp, 8);
+        r.peer.sendTo(hostId, replayed.data(), 14, 0, nullptr, ps::sendGuaranteed);
+        const std::uint8_t done[] = {0, 'r'};
+        r.peer.sendTo(hostId, done, 2, 0, nullptr, ps::sendGuaranteed);
+    }
+    testsupport::waitForMeeting("end", 30s);
+    r.peer.close(0);
+}
+
+std::string guidText(const NetGuid& g)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x", g.data1, g.data2, g.data3,
+                  g.data4[0], g.data4[1], g.data4[2], g.data4[3], g.data4[4], g.data4[5], g.data4[6], g.data4[7]);
+    return text;
+}
 } // namespace
 
 TEST(NetChild, Run)
@@ -147,6 +197,11 @@ TEST(NetChild, Run)
     if (role.empty())
         GTEST_SKIP() << "runs as a child of the network tests";
     platform::session::setLinkTimeout(2s);
+    if (role == "replayer")
+    {
+        runReplayer();
+        return;
+    }
     Recorder handler;
     NetNetwork& net = network();
     net.setMessageHandler(&handler);
@@ -391,6 +446,44 @@ TEST_F(NetSessions, AJoinersPingIsAnsweredAndMeasured)
     ASSERT_EQ(lines(out, "ping").size(), 1u) << out;
     EXPECT_GT(std::stod(lines(out, "ping")[0][0]), 0.0) << out;
     EXPECT_LT(std::stod(lines(out, "ping")[0][0]), 1.0) << out;
+}
+
+// An answer to a ping counts once, and as the time since that ping left: replayed 7 s later, or
+// with a time that was never sent, it is dropped and counted, and maximumPing stays the round trip.
+TEST_F(NetSessions, APingAnswerCountsOnceFromThePlayerItWasSentTo)
+{
+    NetNetwork::useClock(manualClock());
+    Recorder handler;
+    NetNetwork& net = network();
+    net.setMessageHandler(&handler);
+    ASSERT_EQ(net.initialiseConnection(), NetError::OK);
+    ASSERT_EQ(net.createGame(string("Arena"), string("hosty")), NetError::OK);
+    auto replayer = startChild({"VL2_NET_ROLE=replayer", "VL2_NET_PORT=" + std::to_string(net.impl().pPeer_->localPort()),
+                                "VL2_NET_APPLICATION=" + guidText(net.impl().applicationGuid_)});
+    ASSERT_TRUE(pumpUntil([&] { return net.players().size() == 2; }, 20s));
+    const auto got = [&](char what) {
+        return std::any_of(handler.messages.begin(), handler.messages.end(),
+                           [&](const auto& m) { return m.bytes.size() == 2 && m.bytes[1] == what; });
+    };
+
+    // One ping, answered within 4 ms of the network clock (or at once, within the same frame).
+    manualClock().now_ = manualClock().now_ + 2.5;
+    net.processMessages();
+    net.setPingsEnabled(false);
+    manualClock().now_ = manualClock().now_ + 0.004;
+    ASSERT_TRUE(pumpUntil([&] { return got('e'); }, 10s));
+    const double measured = net.maximumPing();
+    EXPECT_LE(measured, 0.004 + 1e-9);
+    EXPECT_EQ(net.impl().droppedPingAnswers_, 0u);
+
+    manualClock().now_ = manualClock().now_ + 7.0;
+    touch("replay");
+    ASSERT_TRUE(pumpUntil([&] { return got('r'); }, 10s));
+    EXPECT_EQ(net.maximumPing(), measured) << "the replayed answer moved the ping";
+    EXPECT_EQ(net.impl().droppedPingAnswers_, 2u);
+    touch("end");
+    wait(replayer);
+    net.setMessageHandler(nullptr);
 }
 
 TEST_F(NetSessions, TheRecordsOfOneFrameAreAllKeptBeyond200)

@@ -2,48 +2,18 @@
 // same program (SessionChild.Run with a role in the environment) play the others. Processes meet
 // through files in the test folder; every wait is bounded.
 
-#include "platform/session/tests/recorder.hpp"
-
-#include "testsupport/child.hpp"
-#include "testsupport/testfolder.hpp"
+#include "platform/session/tests/children.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <future>
-#include <thread>
 #include <unistd.h>
 
 using namespace sessiontest;
 
 namespace
 {
-std::string env(const char* name, const char* fallback = "")
-{
-    const char* value = std::getenv(name);
-    return value ? value : fallback;
-}
-
-using testsupport::meetingFile;
-
-void touch(const std::string& name) { testsupport::signalMeeting(name); }
-
-// Waits for a meeting file, or until giveUp holds.
-bool waitForFile(const std::string& name, std::chrono::milliseconds limit,
-                 const std::function<bool()>& giveUp = [] { return false; })
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end)
-    {
-        if (testsupport::hasMeeting(name) || giveUp())
-            return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return false;
-}
-
 std::string guidText(const Guid& g)
 {
     char text[64];
@@ -51,40 +21,6 @@ std::string guidText(const Guid& g)
                   g.data4[0], g.data4[1], g.data4[2], g.data4[3], g.data4[4], g.data4[5], g.data4[6], g.data4[7]);
     return text;
 }
-
-struct Child
-{
-    std::future<std::string> output;
-    std::string wait()
-    {
-        return output.wait_for(60s) == std::future_status::ready ? output.get() : std::string("child hung");
-    }
-};
-
-Child startChild(const std::vector<std::string>& environment)
-{
-    Child child;
-    child.output = std::async(std::launch::async, [environment] {
-        std::string out;
-        testsupport::runProgram({"/proc/self/exe", "--gtest_filter=SessionChild.Run"}, environment, &out);
-        return out;
-    });
-    return child;
-}
-
-std::size_t countEvents(Recorder& r, MessageId id) { return r.eventsOf(id).size(); }
-
-// The lines of one kind, e.g. all "create" lines.
-std::vector<std::vector<std::string>> linesOfKind(const std::string& output, const std::string& kind)
-{
-    std::vector<std::vector<std::string>> out;
-    for (auto& line : linesOf(output))
-        if (!line.empty() && line[0] == kind)
-            out.push_back(line);
-    return out;
-}
-
-PlayerId idOf(const std::string& word) { return static_cast<PlayerId>(std::stoul(word)); }
 
 class SessionProcesses : public testing::Test
 {
@@ -133,6 +69,39 @@ void runJoiner(Recorder& r, std::uint16_t port, Guid instance = {})
     }
 }
 
+// Several members in one process, joining one after another; member i prints "C<i>" lines.
+void runCrowd()
+{
+    const auto port = static_cast<std::uint16_t>(std::stoul(env("VL2_SESSION_PORT", "0")));
+    const auto count = std::stoul(env("VL2_SESSION_CROWD", "1"));
+    std::vector<std::unique_ptr<Recorder>> crowd;
+    for (unsigned long i = 0; i < count; ++i)
+    {
+        auto pMember = std::make_unique<Recorder>();
+        pMember->start();
+        PlayerInfo info;
+        info.name = wide("c" + std::to_string(i));
+        pMember->peer.setPeerInfo(info, infoName, 0);
+        pMember->join(port);
+        const bool joined = pMember->waitForEvent(MessageId::connectComplete, 15s) &&
+                            pMember->eventsOf(MessageId::connectComplete)[0].result == result::ok;
+        crowd.push_back(std::move(pMember));
+        if (!joined)
+            break;
+    }
+    const int firstStep = nextExpectation();
+    touch("ready-crowd");
+    std::vector<Recorder*> members;
+    for (auto& pMember : crowd)
+        members.push_back(pMember.get());
+    followExpectations(members, "crowd", firstStep);
+    for (std::size_t i = 0; i < crowd.size(); ++i)
+        crowd[i]->print(("C" + std::to_string(i)).c_str());
+    std::fflush(stdout);
+    for (auto& pMember : crowd)
+        pMember->peer.close(0);
+}
+
 } // namespace
 
 TEST(SessionChild, Run)
@@ -140,7 +109,12 @@ TEST(SessionChild, Run)
     const std::string role = env("VL2_SESSION_ROLE");
     if (role.empty())
         GTEST_SKIP() << "runs as a child of the session tests";
-    setLinkTimeout(2s);
+    setLinkTimeout(std::chrono::milliseconds(std::stoul(env("VL2_SESSION_TIMEOUT_MS", "2000"))));
+    if (role == "crowd")
+    {
+        runCrowd();
+        return;
+    }
     Recorder r;
     ASSERT_EQ(r.start(), result::ok);
     const std::string name = env("VL2_SESSION_NAME", "child");
@@ -167,7 +141,7 @@ TEST(SessionChild, Run)
     {
         const std::uint32_t flags = env("VL2_SESSION_MIGRATE") == "1" ? sessionMigrateHost : 0;
         std::printf("E hosted %d\n", r.hostSession(u"Travelling", flags));
-        testsupport::writeFile(meetingFile("port"), std::to_string(r.peer.localPort()));
+        publish("port", std::to_string(r.peer.localPort()));
         waitForFile("die", 30s);
         r.print();
         std::_Exit(0); // gone without a word, as a killed process
@@ -206,11 +180,12 @@ TEST(SessionChild, Run)
                 std::printf("E ended %u %d\n", e.handle, e.result);
         }
     }
+    const int firstStep = nextExpectation();
     testsupport::writeFile(meetingFile("ready-" + name), "1");
     if (role != "searcher" && r.eventsOf(MessageId::connectComplete).size() == 1 &&
         r.eventsOf(MessageId::connectComplete)[0].result == result::ok)
     {
-        waitForFile("end", 40s, terminated);
+        followExpectations({&r}, name, firstStep, terminated);
         // A player that joined late may still be linking on a loaded machine.
         const auto players = static_cast<std::size_t>(std::stoul(env("VL2_SESSION_PLAYERS", "2")));
         r.waitFor([&] { return terminated() || countEvents(r, MessageId::createPlayer) >= players; }, 5s);

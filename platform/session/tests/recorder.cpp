@@ -1,6 +1,8 @@
 #include "platform/session/tests/recorder.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <sstream>
 
 namespace sessiontest
@@ -182,6 +184,17 @@ PlayerId Recorder::localId()
     return localId_;
 }
 
+std::vector<PlayerId> Recorder::players()
+{
+    std::uint32_t count = maximumPlayers;
+    std::vector<PlayerId> ids(count);
+    if (peer.enumPlayersAndGroups(ids.data(), &count, enumPlayers) != result::ok)
+        return {};
+    ids.resize(count);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
 void Recorder::print(const char* prefix)
 {
     std::lock_guard lock(mutex_);
@@ -215,6 +228,12 @@ void Recorder::print(const char* prefix)
     for (const auto& [sender, messages] : received_)
         std::printf("%s received %u %zu\n", prefix, sender, messages.size());
     std::printf("%s local %u\n", prefix, localId_);
+    std::printf("%s list %s\n", prefix, [this] {
+        std::string ids;
+        for (const PlayerId id : players())
+            ids += " " + std::to_string(id);
+        return ids;
+    }().c_str());
     std::fflush(stdout);
 }
 

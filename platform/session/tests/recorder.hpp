@@ -63,6 +63,8 @@ public:
     std::size_t receivedCount(PlayerId sender);
     std::vector<BufferHandle> keptBuffers();
     PlayerId localId();
+    // The peer's player list, sorted by id; empty outside a session.
+    std::vector<PlayerId> players();
 
     // Lines "E <kind> ..." for a parent to read from a child's output.
     void print(const char* prefix = "E");
