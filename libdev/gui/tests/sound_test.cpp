@@ -5,6 +5,7 @@
 #include "gui/sound.hpp"
 
 #include "base/progressreporter.hpp"
+#include "base/tests/recordingreporter.hpp"
 #include "sound/device.hpp"
 #include "system/metafile.hpp"
 #include "system/pathname.hpp"
@@ -17,20 +18,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-namespace
-{
-class RecordingReporter : public BaseProgressReporter
-{
-public:
-    std::vector<std::string> texts;
-    void information(const char* pText, int level) override { texts.push_back(std::to_string(level) + " " + pText); }
-
-protected:
-    float doReport(float) override { return 1.0f; }
-    void doRefresh() override {}
-};
-} // namespace
 
 TEST(GuiSound, BeforeTheSoundManagerEachCallOnlyReports)
 {

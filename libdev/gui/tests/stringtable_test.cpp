@@ -4,30 +4,15 @@
 #include "gui/resourcestring.hpp"
 #include "gui/stringtable.hpp"
 
-#include "base/usererror.hpp"
+#include "base/tests/capturedwarnings.hpp"
 #include "testsupport/testfolder.hpp"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 namespace
 {
-// Warnings go to a stream of the test while it lives.
-class CapturedWarnings
-{
-public:
-    CapturedWarnings() : before_(BaseUserError::instance().warningCount()) { BaseUserError::instance().setStream(&text_); }
-    ~CapturedWarnings() { BaseUserError::instance().setStream(nullptr); }
-    std::string text() const { return text_.str(); }
-    std::uint32_t count() const { return BaseUserError::instance().warningCount() - before_; }
-
-private:
-    std::ostringstream text_;
-    std::uint32_t before_;
-};
-
 std::string text(const UtlMappedString& mapped)
 {
     return std::string(mapped.text());

@@ -4,24 +4,20 @@
 #include "gui/translator.hpp"
 #include "gui/translatormanager.hpp"
 
-#include "base/progressreporter.hpp"
-#include "base/usererror.hpp"
-#include "devices/eventqueue.hpp"
+#include "base/tests/capturedwarnings.hpp"
+#include "base/tests/recordingreporter.hpp"
 #include "devices/eventsource.hpp"
 #include "devices/key.hpp"
 #include "devices/keyboard.hpp"
 #include "devices/keyevent.hpp"
-#include "devices/windowinput.hpp"
+#include "devices/tests/windowkeys.hpp"
 #include "system/metafile.hpp"
 
-#include "platform/window/window.hpp"
 #include "testsupport/testfolder.hpp"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,19 +26,6 @@ namespace
 using Action = DevButtonEvent::Action;
 constexpr Action PRESS = DevButtonEvent::PRESS;
 constexpr Action RELEASE = DevButtonEvent::RELEASE;
-
-class CapturedWarnings
-{
-public:
-    CapturedWarnings() : before_(BaseUserError::instance().warningCount()) { BaseUserError::instance().setStream(&text_); }
-    ~CapturedWarnings() { BaseUserError::instance().setStream(nullptr); }
-    std::string text() const { return text_.str(); }
-    std::uint32_t count() const { return BaseUserError::instance().warningCount() - before_; }
-
-private:
-    std::ostringstream text_;
-    std::uint32_t before_;
-};
 
 // The command id of the event, or -2 when the translator does not translate it.
 std::int32_t commandOf(const GuiTranslator& translator, const DevKeyEvent& event)
@@ -233,19 +216,13 @@ TEST_F(Translators, TheManagerReadsTheNamedFileOnceOnFirstUse)
     testsupport::writeFile("vl2.tra", "Named\n{\n" + binding("        MainKey: KEY_N\n        UniqueCommandId: 3\n") + "}\n");
     testsupport::writeFile("keyboard.tra", "Default\n{\n}\n");
     setTranslatorFileName("vl2.tra");
-    struct Reporter : BaseProgressReporter
-    {
-        std::vector<std::string> texts;
-        void information(const char* pText, int) override { texts.emplace_back(pText); }
-        float doReport(float) override { return 1.0f; }
-        void doRefresh() override {}
-    } reporter;
+    RecordingReporter reporter;
     setCurrentProgressReporter(&reporter);
     GuiTranslatorManager& manager = GuiTranslatorManager::instance();
     clearCurrentProgressReporter();
     EXPECT_EQ(&manager, &GuiTranslatorManager::instance());
     ASSERT_FALSE(reporter.texts.empty());
-    EXPECT_EQ(reporter.texts.front(), "Read keyboard translator file");
+    EXPECT_EQ(reporter.texts.front(), "0 Read keyboard translator file");
     EXPECT_NE(manager.translator("named"), nullptr);
     EXPECT_EQ(manager.translator("default"), nullptr);
     setTranslatorFileName("keyboard.tra");
@@ -266,22 +243,12 @@ TEST_F(Translators, KeysFromTheWindowTranslateThroughTheDemoFile)
     ASSERT_NE(pButton, nullptr);
     const GuiTranslatorManager guarded(SysPathName("test.tra"));
 
-    std::string reason;
-    ASSERT_TRUE(platform::window::initialise(&reason)) << reason;
-    platform::window::Window window;
-    platform::window::WindowConfig config;
-    config.hidden = true;
-    ASSERT_TRUE(window.create(config, &reason)) << reason;
+    const devtest::HiddenWindow hidden;
+    ASSERT_TRUE(hidden.made()) << hidden.reason();
+    const platform::window::Window& window = hidden.window();
     auto pushKey = [&](SDL_Scancode scancode, bool down, bool repeat = false) {
-        SDL_Event event{};
-        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.windowID = window.id();
-        event.key.keysym.scancode = scancode;
-        event.key.repeat = repeat ? 1 : 0;
-        SDL_PushEvent(&event);
-        platform::window::Event windowEvent;
-        while (platform::window::pollEvent(&windowEvent))
-            devHandleWindowInput(windowEvent);
+        devtest::pushKey(window, scancode, down, repeat);
+        devtest::deliverWindowInput();
     };
     struct Translated : DevEventHandler
     {
@@ -316,6 +283,4 @@ TEST_F(Translators, KeysFromTheWindowTranslateThroughTheDemoFile)
     pushKey(SDL_SCANCODE_SPACE, false);
     pushKey(SDL_SCANCODE_LCTRL, false);
     DevEventSource::instance().clear();
-    window.destroy();
-    platform::window::shutdown();
 }

@@ -6,7 +6,7 @@
 #include "game/screens/core/guimanager.hpp"
 #include "game/screens/core/startupcontext.hpp"
 #include "game/screens/core/tests/gameroot.hpp"
-#include "game/screens/core/tests/recordingreporter.hpp"
+#include "base/tests/recordingreporter.hpp"
 
 #include "app/win95app.hpp"
 #include "base/progressreporter.hpp"
