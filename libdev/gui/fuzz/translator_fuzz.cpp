@@ -1,6 +1,7 @@
 // Fuzz harness of the keyboard translator file: the input read as a translator file, then key
 // events translated by every translator it defines.
 
+#include "base/usererror.hpp"
 #include "gui/translator.hpp"
 #include "gui/translatormanager.hpp"
 
@@ -9,10 +10,14 @@
 #include "testsupport/fuzzsupport.hpp"
 
 #include <cstdint>
+#include <ostream>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t size)
 {
     fuzzsupport::workDir();
+    // The warnings of bad lines are counted, not written to the user-error log.
+    static std::ostream discard(nullptr);
+    BaseUserError::instance().setStream(&discard);
     SysMetaFile::setUseMetaFile(false);
     const GuiTranslatorManager manager(SysPathName(fuzzsupport::writeInput("input.tra", pData, size)));
     const DevKeyEvent events[] = {
