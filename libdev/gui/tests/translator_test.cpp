@@ -211,6 +211,22 @@ TEST_F(Translators, AKeywordWithoutItsValueIsDroppedWithItsLine)
     EXPECT_EQ(commandOf(bare, DevKeyEvent(DevKey::KEY_4, PRESS, true)), 4);
 }
 
+TEST_F(Translators, TheDemoFileIsReadThroughThePackedArchive)
+{
+    SysMetaFile::setMetaFileName(SysPathName((testsupport::gameRootDir() / "VL2.met").string()));
+    SysMetaFile::setScrambleMode(1);
+    SysMetaFile::setUseMetaFile(true);
+    CapturedWarnings warnings;
+    const GuiTranslatorManager manager(SysPathName("vl2.tra"));
+    SysMetaFile::setUseMetaFile(false);
+    EXPECT_EQ(warnings.count(), 0u) << warnings.text();
+    for (const char* name : {"GuiButton", "GuiPushButton", "GuiTextEdit", "GuiKeyHandlerNavigator"})
+        EXPECT_NE(manager.translator(name), nullptr) << name;
+    EXPECT_EQ(manager.translator("GuiButton")->nBindings(), 6u);
+    EXPECT_EQ(commandOf(*manager.translator("GuiKeyHandlerNavigator"), DevKeyEvent(DevKey::TAB, PRESS, true, 54)), 2);
+    EXPECT_EQ(commandOf(*manager.translator("GuiKeyHandlerNavigator"), DevKeyEvent(DevKey::TAB, PRESS, true, 29)), 1);
+}
+
 TEST_F(Translators, TheManagerReadsTheNamedFileOnceOnFirstUse)
 {
     testsupport::writeFile("vl2.tra", "Named\n{\n" + binding("        MainKey: KEY_N\n        UniqueCommandId: 3\n") + "}\n");
