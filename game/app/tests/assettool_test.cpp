@@ -4,7 +4,7 @@
 
 #include "game/app/assettoolreporter.hpp"
 #include "game/app/gameapp.hpp"
-#include "game/screens/core/tests/recordingreporter.hpp"
+#include "base/tests/recordingreporter.hpp"
 
 #include "render/camera.hpp"
 #include "render/device.hpp"

@@ -1,10 +1,13 @@
 #include "game/data/textvalues.hpp"
 #include "game/data/stringidtable.hpp"
 #include "game/data/tests/datafixture.hpp"
+#include "gui/stringtable.hpp"
 #include "system/metafile.hpp"
 #include "testsupport/testfolder.hpp"
 
+#include <fstream>
 #include <sstream>
+#include <string>
 
 using gdtest::DataTest;
 
@@ -38,6 +41,26 @@ TEST_F(DataTest, DemoStringIdsLoadFromTheGameRoot)
     EXPECT_EQ(table.id("IDS_WIZARD_LAW"), 1100);
     EXPECT_EQ(&VLPhysStringIdTable::instance(), &table);
     EXPECT_GE(table.size(), 30u);
+}
+
+TEST_F(DataTest, TheDemoStringTableHoldsATextForEveryDemoStringId)
+{
+    gdtest::InDemoRoot root;
+    const VLPhysStringIdTable& ids = VLPhysStringIdTable::instance();
+    const GuiStringTable texts(SysPathName("vl2strings.dll"));
+    ASSERT_TRUE(texts.loaded());
+    std::ifstream file("data/strings.dat");
+    std::string word, name;
+    std::size_t checked = 0;
+    while (file >> word)
+    {
+        if (word != "#define" || !(file >> name) || !ids.contains(name))
+            continue;
+        const std::int32_t id = ids.id(name);
+        EXPECT_FALSE(texts.string(static_cast<std::uint32_t>(id)).empty()) << name << " " << id;
+        ++checked;
+    }
+    EXPECT_EQ(checked, ids.size());
 }
 
 TEST_F(DataTest, FirstDefinitionOfANameWinsWhateverItsCase)

@@ -4,7 +4,10 @@
 #include "base/debugprint.hpp"
 #include "base/progressreporter.hpp"
 #include "devices/mouse.hpp"
+#include "gui/fontmanager.hpp"
 #include "gui/manager.hpp"
+#include "gui/stringtable.hpp"
+#include "gui/translatormanager.hpp"
 #include "render/device.hpp"
 #include "render/statistics.hpp"
 #include "system/pathname.hpp"
@@ -34,6 +37,8 @@ public:
     // The display: the scene manager owns the device; the world manager renders through it.
     W4dSceneManager* sceneManager = nullptr;
     RenDevice* device = nullptr;
+    // The localised string library, installed as the global string table.
+    GuiStringTable* stringTable = nullptr;
 
     bool statisticsShown = false;
     bool renderEnabled = false;
@@ -80,12 +85,24 @@ void VLGuiManager::Startup()
 
     // The game draws its own cursor.
     DevMouse::instance().hideCursor();
+
+    impl.stringTable = new GuiStringTable(SysPathName("vl2strings.dll"));
+    installGuiStringTable(impl.stringTable);
+
+    // Read when a translator is first asked for.
+    setTranslatorFileName("vl2.tra");
 }
 
 void VLGuiManager::shutdown()
 {
     VLGuiManagerImpl& impl = *pImpl_;
     log("VLGuiManager::shutdown");
+    GuiFontManager::instance().clear();
+
+    removeGuiStringTable();
+    delete impl.stringTable;
+    impl.stringTable = nullptr;
+
     // The world manager must not render through a display that has gone.
     if (W4dManager::instance().sceneManager() == impl.sceneManager)
         W4dManager::instance().sceneManager(nullptr);
@@ -162,6 +179,8 @@ std::ostream& operator<<(std::ostream& out, const VLGuiManager& manager)
     baseWriteAddress(out, impl.sceneManager);
     out << std::endl << "device ";
     baseWriteAddress(out, impl.device);
+    out << std::endl << "stringTable ";
+    baseWriteAddress(out, impl.stringTable);
     out << std::endl
         << "renderEnabled " << impl.renderEnabled << " inFrame " << impl.inFrame << " statisticsShown "
         << impl.statisticsShown << std::endl;

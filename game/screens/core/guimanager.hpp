@@ -7,6 +7,9 @@
 // The display is the world's scene manager, which owns the renderer device, made only when
 // "Models/FoW/FoW.gtd" exists (the device's global texture definition); each frame the world manager
 // renders the scenes that the screens add to it.
+// Start-up also installs the localised string library "vl2strings.dll" as the global string table
+// and names "vl2.tra" as the keyboard translator file; shutdown clears the font cache and removes
+// and deletes the string table.
 // The window procedure may reach the manager before Startup, so everything that uses the device
 // checks that it exists. Main thread only.
 

@@ -8,6 +8,7 @@
 #include "devices/keytocommand.hpp"
 #include "devices/mouse.hpp"
 #include "devices/time.hpp"
+#include "devices/tests/windowkeys.hpp"
 #include "devices/windowinput.hpp"
 
 #include "platform/registry/registry.hpp"
@@ -321,24 +322,11 @@ TEST_F(Devices, ARecordedRunPlaysBackItsAnswersAndEvents)
 
 TEST_F(Devices, WindowInputBecomesTheEventsOfTheDevices)
 {
-    std::string reason;
-    ASSERT_TRUE(platform::window::initialise(&reason)) << reason;
-    platform::window::Window window;
-    platform::window::WindowConfig config;
-    config.hidden = true;
-    ASSERT_TRUE(window.create(config, &reason)) << reason;
-    auto pushKey = [&](SDL_Scancode scancode, bool down) {
-        SDL_Event event{};
-        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.windowID = window.id();
-        event.key.keysym.scancode = scancode;
-        SDL_PushEvent(&event);
-    };
-    auto deliver = [] {
-        platform::window::Event event;
-        while (platform::window::pollEvent(&event))
-            devHandleWindowInput(event);
-    };
+    const devtest::HiddenWindow hidden;
+    ASSERT_TRUE(hidden.made()) << hidden.reason();
+    const platform::window::Window& window = hidden.window();
+    auto pushKey = [&](SDL_Scancode scancode, bool down) { devtest::pushKey(window, scancode, down); };
+    auto deliver = devtest::deliverWindowInput;
     DevEventQueue& queue = DevEventQueue::instance();
     auto popAll = [&queue] {
         std::vector<std::pair<std::int32_t, int>> seen; // code (or character), repeat
@@ -370,8 +358,6 @@ TEST_F(Devices, WindowInputBecomesTheEventsOfTheDevices)
     EXPECT_EQ(devKeyCodeFromName("enter_pad"), 156);
     EXPECT_TRUE(DevKeyboard::instance().keyPressed(DevKey::LEFT_ARROW));
     EXPECT_TRUE(DevKeyboard::instance().keyPressed(DevKey::LEFT_CONTROL)) << "the right Ctrl keeps code 29";
-    window.destroy();
-    platform::window::shutdown();
 }
 
 TEST(DeviceClock, ReadingsNeverGoBackAndMessageTimesAreSeconds)

@@ -6,16 +6,21 @@
 #include "game/screens/core/guimanager.hpp"
 #include "game/screens/core/startupcontext.hpp"
 #include "game/screens/core/tests/gameroot.hpp"
-#include "game/screens/core/tests/recordingreporter.hpp"
+#include "base/tests/recordingreporter.hpp"
 
 #include "app/win95app.hpp"
 #include "base/progressreporter.hpp"
 #include "devices/mouse.hpp"
 #include "gui/context.hpp"
+#include "gui/fontmanager.hpp"
+#include "gui/resourcestring.hpp"
+#include "gui/stringtable.hpp"
+#include "gui/translatormanager.hpp"
 #include "gui/updateresponder.hpp"
 #include "maths/coordsystem.hpp"
 #include "persistence/persistence.hpp"
 #include "render/device.hpp"
+#include "system/metafile.hpp"
 #include "system/pathname.hpp"
 #include "system/registry.hpp"
 #include "world/scaleplan.hpp"
@@ -238,6 +243,37 @@ TEST(VLGuiManager, FramesDrawTheDisplayWhileEnabledAndSkipWhileTheDeviceIsLost)
         const int callsBefore = probe.calls;
         manager.update();
         EXPECT_EQ(probe.calls, callsBefore + 1);
+    };
+    app.run();
+}
+
+TEST(VLGuiManagerText, StartupInstallsTheStringTableAndShutdownRemovesItAndTheFonts)
+{
+    if (!testsupport::inTestChild())
+    {
+        EXPECT_TRUE(testsupport::passesInChild("VLGuiManagerText.*"));
+        return;
+    }
+    SysMetaFile::setUseMetaFile(false);
+    for (const char* name : {"vl2strings.txt", "vl2.tra"})
+        std::filesystem::copy_file(testsupport::demoDir() / name, name);
+    testsupport::writeFile("plain.fnt", "general_info\n{\nfont_height 16\n}\n");
+    WindowApp app;
+    app.body = [&] {
+        VLGuiManager& manager = VLGuiManager::instance();
+        manager.Startup();
+        ASSERT_NE(installedGuiStringTable(), nullptr);
+        EXPECT_EQ(GuiResourceString(1001).text(), "Quit");
+        EXPECT_EQ(GuiResourceString(10562, ctl_vector<string>{"<colour:red>", "Bob", "hello"}).text(),
+                  "<colour:red>Bob: hello");
+        EXPECT_NE(GuiTranslatorManager::instance().translator("GuiButton"), nullptr) << "\"vl2.tra\" is read";
+        ASSERT_NE(GuiFontManager::instance().font(SysPathName("plain.fnt")), nullptr);
+        EXPECT_EQ(GuiFontManager::instance().nFonts(), 1u);
+
+        manager.shutdown();
+        EXPECT_EQ(installedGuiStringTable(), nullptr);
+        EXPECT_EQ(GuiResourceString(1001).text(), "");
+        EXPECT_EQ(GuiFontManager::instance().nFonts(), 0u);
     };
     app.run();
 }

@@ -1,0 +1,60 @@
+#pragma once
+// Key presses and releases pushed into SDL's queue for a window of the window layer, as the
+// keyboard would give them, and the layer's events handed to the devices.
+
+#include "devices/windowinput.hpp"
+
+#include "platform/window/window.hpp"
+
+#include <SDL.h>
+
+#include <string>
+
+namespace devtest
+{
+// A hidden window of the window layer, which is started with it and shut down after it.
+class HiddenWindow
+{
+public:
+    HiddenWindow()
+    {
+        platform::window::WindowConfig config;
+        config.hidden = true;
+        made_ = platform::window::initialise(&reason_) && window_.create(config, &reason_);
+    }
+    ~HiddenWindow()
+    {
+        window_.destroy();
+        platform::window::shutdown();
+    }
+    HiddenWindow(const HiddenWindow&) = delete;
+    HiddenWindow& operator=(const HiddenWindow&) = delete;
+
+    bool made() const { return made_; }
+    const std::string& reason() const { return reason_; }
+    const platform::window::Window& window() const { return window_; }
+
+private:
+    platform::window::Window window_;
+    std::string reason_;
+    bool made_ = false;
+};
+
+inline void pushKey(const platform::window::Window& window, SDL_Scancode scancode, bool down, bool repeat = false)
+{
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.windowID = window.id();
+    event.key.keysym.scancode = scancode;
+    event.key.repeat = repeat ? 1 : 0;
+    SDL_PushEvent(&event);
+}
+
+// Every event the window layer has, to the devices.
+inline void deliverWindowInput()
+{
+    platform::window::Event event;
+    while (platform::window::pollEvent(&event))
+        devHandleWindowInput(event);
+}
+} // namespace devtest
