@@ -61,14 +61,21 @@ protected:
         return nullptr;
     }
 
+    // The stored form of a goblin upgraded the given number of times.
+    std::string savedGoblin(int upgrades = 0)
+    {
+        auto* pGoblin = new VLPhysMobileActor(entityOf("goblin"), NO_RACE);
+        for (int i = 0; i < upgrades; ++i)
+            pGoblin->upgrade();
+        std::string bytes = saved(pGoblin);
+        delete pGoblin;
+        return bytes;
+    }
+
     // The stored form of a goblin upgraded twice, with both upgrade counters set to the count.
     std::string goblinWithUpgradeCount(std::uint32_t count)
     {
-        auto* pGoblin = new VLPhysMobileActor(entityOf("goblin"), NO_RACE);
-        pGoblin->upgrade();
-        pGoblin->upgrade();
-        std::string bytes = saved(pGoblin);
-        delete pGoblin;
+        std::string bytes = savedGoblin(2);
         // The two framed counters (level, then index) follow the name, the transform and the race.
         const std::string two("\x02\x00\x00\x00", 4);
         std::size_t at = namePosition(bytes, "goblin") + 4 + 6 + 48 + 4;
@@ -187,9 +194,7 @@ TEST_F(SavedActorTest, AModelOfOtherLinksTakesAsManyRecordsAsItHasAndTheReadStay
 TEST_F(SavedActorTest, DamagedLengthsAndUnknownModelsFailTheReadWithAMessage)
 {
     VLPhysPersistence::instance();
-    auto* pGoblin = new VLPhysMobileActor(entityOf("goblin"), NO_RACE);
-    const std::string bytes = saved(pGoblin);
-    delete pGoblin;
+    const std::string bytes = savedGoblin();
     const std::size_t at = namePosition(bytes, "goblin");
     ASSERT_NE(at, std::string::npos);
 
@@ -253,9 +258,7 @@ TEST_F(SavedActorTest, AStoredUpgradeIndexBeyondTheClassChainFailsTheReadNamingI
 TEST_F(SavedActorTest, ATruncatedActorFailsTheReadAndHandsOverWhatItMade)
 {
     VLPhysPersistence::instance();
-    auto* pGoblin = new VLPhysMobileActor(entityOf("goblin"), NO_RACE);
-    const std::string bytes = saved(pGoblin);
-    delete pGoblin;
+    const std::string bytes = savedGoblin();
     // Cut inside the class name, after the object's tag, inside the link records and before the
     // mobile part: each read fails, and the helper deletes what came back.
     const std::size_t at = namePosition(bytes, "goblin");
