@@ -23,6 +23,7 @@
 #include "terrain/fileset.hpp"
 #include "terrain/levelingame.hpp"
 #include "world/camera.hpp"
+#include "world/domain.hpp"
 #include "world/entity.hpp"
 #include "world/entityrepository.hpp"
 #include "world/manager.hpp"
@@ -339,7 +340,7 @@ TEST(GameApp, TheStartUpRegistersThePhysicalActorClassesAndChecksTheDeviceForThe
     VLPhysPersistence& persistence = VLPhysPersistence::instance();
     persistence.setLevel(pLevel.get());
     const MexPoint3d place(3, 4, 0);
-    W4dEntity* pDomain = pLevel->domainAt(place);
+    W4dDomain* pDomain = pLevel->domainAt(place);
     ASSERT_NE(pDomain, nullptr);
     std::ostringstream target(std::ios::binary);
     {
