@@ -21,8 +21,10 @@
 #include "world/materialvariant.hpp"
 #include "world/physicalobject.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
+#include <vector>
 
 namespace
 {
@@ -207,18 +209,32 @@ void VLPhysActor::restoreLook()
 {
     applyBaseModel();
     VLPhysActorImpl& impl = *pImpl_;
-    const std::uint32_t nUpgrades = impl.upgradeIndex;
+    // A count beyond the chain (a damaged file) replays the chain once.
+    const std::uint32_t nUpgrades = std::min(impl.upgradeIndex, upgradeChainLength(objectData()));
     impl.upgradeIndex = 0;
     impl.upgradeLevel = 0;
     if (impl.race != NO_RACE)
         applyRaceTextures(impl.race, 0);
-    // A stored count beyond the class's upgrades (a damaged file) stops at the last class.
     for (std::uint32_t i = 0; i < nUpgrades; ++i)
-    {
         upgrade();
-        if (impl.upgradeIndex == i)
+}
+
+const VLPhysObjectData* VLPhysActor::upgradeClassOf(const VLPhysObjectData& objectData) const
+{
+    return &objectData;
+}
+
+std::uint32_t VLPhysActor::upgradeChainLength(const VLPhysObjectData* pClass) const
+{
+    std::vector<const VLPhysObjectData*> met;
+    while (pClass && pClass->nUpgrades() >= 2)
+    {
+        met.push_back(pClass);
+        pClass = upgradeClassOf(*pClass);
+        if (std::find(met.begin(), met.end(), pClass) != met.end())
             break;
     }
+    return static_cast<std::uint32_t>(met.size());
 }
 
 W4dEntity* VLPhysActor::replaceEntity()

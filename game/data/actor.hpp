@@ -64,8 +64,13 @@ public:
     // Links without a visual take the base model's; the entity shares its animations when it
     // has none.
     void applyBaseModel();
-    // After loading: the base model, the race textures and the stored number of upgrades again.
+    // After loading: the base model, the race textures and the stored number of upgrades again,
+    // no more of them than the class's upgrade chain holds.
     void restoreLook();
+    // The upgrades that can follow one another from the class: one for each step to the class an
+    // upgrade moves to, up to a class without an upgrade, an unknown one or one met before (a
+    // cycle counts once). 0 for no class.
+    std::uint32_t upgradeChainLength(const VLPhysObjectData* pClass) const;
     // A new entity of the current class (after the damaged form, for an immobile actor) in the
     // old one's place, with its client data; the caller deletes the old entity it returns. Null,
     // and the entity stays, when the repository has no model of the class.
@@ -78,6 +83,11 @@ public:
     friend void perWrite(PerOstream& out, const VLPhysActor& actor);
     friend void perRead(PerIstream& in, VLPhysActor& actor);
     friend std::ostream& operator<<(std::ostream& out, const VLPhysActor& actor);
+
+protected:
+    // The class that an upgrade from the class moves the actor to; null for none. Here the class
+    // stays.
+    virtual const VLPhysObjectData* upgradeClassOf(const VLPhysObjectData& objectData) const;
 
 private:
     // The visuals of the model's links replace those of the entity's links of the same names.

@@ -1,6 +1,8 @@
 // The persisted forms of the physical actors.
 #include "game/data/actor.hpp"
 #include "game/data/actorimpl.hpp"
+#include "game/data/classdata.hpp"
+#include "game/data/dataparser.hpp"
 #include "game/data/immobileactor.hpp"
 #include "game/data/immobileactorimpl.hpp"
 #include "game/data/mobileactor.hpp"
@@ -23,6 +25,19 @@ namespace
 constexpr std::uint32_t LINK_RECORD_BYTES = 56;
 constexpr std::uint32_t MAX_NAME_LENGTH = 0xffff;
 constexpr std::uint32_t MAX_LINKS = 0xffff;
+
+// A stored upgrade index beyond the upgrade chain of the class the actor is rebuilt from is a
+// damaged file. An actor of no known class keeps its index: nothing is replayed for it.
+void checkUpgradeIndex(PerIstream& in, const VLPhysActor& actor, const VLPhysObjectData* pClass)
+{
+    if (in.failed() || !pClass)
+        return;
+    const std::uint32_t chain = actor.upgradeChainLength(pClass);
+    if (actor.upgradeIndex() > chain)
+        in.fail("the actor of class \"" + std::string(pClass->name().c_str()) + "\" has the upgrade index " +
+                std::to_string(actor.upgradeIndex()) + ", beyond the " + std::to_string(chain) +
+                " upgrades of its class's chain");
+}
 
 std::vector<W4dEntity*> linksOf(const W4dEntity& entity)
 {
@@ -146,7 +161,7 @@ void perWrite(PerOstream& out, const VLPhysMobileActorImpl& impl)
 
 void perRead(PerIstream& in, VLPhysMobileActorImpl& impl)
 {
-    in >> impl.pOwner;
+    perReadLinkPointer(in, impl.pOwner);
     in >> impl.className;
     in >> impl.initialClassName;
     // The upgrades are applied again by the fix-up.
@@ -166,6 +181,10 @@ void perRead(PerIstream& in, VLPhysMobileActor& actor)
     delete actor.pMobileImpl_;
     actor.pMobileImpl_ = nullptr;
     perReadOwnedPointer(in, actor.pMobileImpl_);
+    if (actor.isComplete())
+        checkUpgradeIndex(in, actor,
+                          VLPhysDataParser::instance().mobileObjectData(
+                              std::string_view(actor.pMobileImpl_->initialClassName.c_str())));
     VLPhysPersistence::instance().registerMobileActor(&actor);
 }
 
@@ -176,7 +195,7 @@ void perWrite(PerOstream& out, const VLPhysImmobileActorImpl& impl)
 
 void perRead(PerIstream& in, VLPhysImmobileActorImpl& impl)
 {
-    in >> impl.pOwner;
+    perReadLinkPointer(in, impl.pOwner);
     VLPhysPersistence::instance().registerImmobileImpl(&impl);
 }
 
@@ -192,4 +211,10 @@ void perRead(PerIstream& in, VLPhysImmobileActor& actor)
     delete actor.pImmobileImpl_;
     actor.pImmobileImpl_ = nullptr;
     perReadOwnedPointer(in, actor.pImmobileImpl_);
+    if (actor.isComplete())
+    {
+        string name;
+        actor.entity().nameOut(&name);
+        checkUpgradeIndex(in, actor, VLPhysDataParser::instance().immobileObjectData(std::string_view(name.c_str())));
+    }
 }

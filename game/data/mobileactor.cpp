@@ -98,6 +98,11 @@ void VLPhysMobileActor::changeToUpgradeClass(std::uint32_t)
     impl.lookUpClass();
 }
 
+const VLPhysObjectData* VLPhysMobileActor::upgradeClassOf(const VLPhysObjectData& objectData) const
+{
+    return VLPhysDataParser::instance().mobileObjectData(std::string_view(objectData.upgrade(1).c_str()));
+}
+
 bool VLPhysMobileActor::isComplete() const
 {
     return VLPhysActor::isComplete() && pMobileImpl_ != nullptr;

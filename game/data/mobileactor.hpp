@@ -43,6 +43,10 @@ public:
     friend void perRead(PerIstream& in, VLPhysMobileActor& actor);
     friend std::ostream& operator<<(std::ostream& out, const VLPhysMobileActor& actor);
 
+protected:
+    // The mobile class named by the class's upgrade.
+    const VLPhysObjectData* upgradeClassOf(const VLPhysObjectData& objectData) const override;
+
 private:
     VLPhysMobileActorImpl* pMobileImpl_;
 };

@@ -551,6 +551,11 @@ bool PersistenceImplementationRead::readPointerPre(PerIstream& in, void*, const 
     if (in.failed())
         return true;
     PendingPointer& pending = pending_.back();
+    if (mode == PerPointerMode::LINK && (tag == 3 || tag == 4))
+    {
+        in.fail(string("a back-link to class ") + declaredName + " carries an object");
+        return true;
+    }
     switch (tag)
     {
     case 1:
@@ -679,7 +684,7 @@ void PersistenceImplementationRead::resolvePointer(PerIstream& in, void* locatio
     Entry* pEntry = find(id);
     if (!pEntry)
     {
-        if (mode != PerPointerMode::SHARED)
+        if (mode != PerPointerMode::SHARED && mode != PerPointerMode::LINK)
         {
             std::snprintf(text, sizeof text, "pointer to class %s names the id %u of no object read so far",
                           declaredName, id);

@@ -50,11 +50,14 @@ PerTypeKey perTypeKey()
 //            pointer of the item created and that no other owner holds yet;
 //   COUNTED  an object that a pointer of the item created, already read; any number of counted
 //            pointers may share it.
+//   LINK     a back-link to an object of the item, as SHARED, but only its id may come with the
+//            pointer: an object there (that nothing would own) fails the read.
 enum class PerPointerMode
 {
     SHARED,
     OWNED,
-    COUNTED
+    COUNTED,
+    LINK
 };
 
 template <class T>
@@ -227,6 +230,13 @@ template <class T>
 void perReadCountedPointer(PerIstream& in, T*& pointer)
 {
     in >> PerModePointerRef<T>{pointer, PerPointerMode::COUNTED};
+}
+
+// A back-link written as a pointer: an object of the item (its owner, say), never one of its own.
+template <class T>
+void perReadLinkPointer(PerIstream& in, T*& pointer)
+{
+    in >> PerModePointerRef<T>{pointer, PerPointerMode::LINK};
 }
 
 // A back-link: only the id of its object, never the object.

@@ -26,18 +26,17 @@ double leadingNumber(const string& token)
 
 const SimStats& SimStats::instance()
 {
-    static const SimStats stats;
+    static const SimStats stats(SysPathName("data/simstats.ini"));
     return stats;
 }
 
-SimStats::SimStats()
+SimStats::SimStats(const SysPathName& path)
 {
-    read();
+    read(path);
 }
 
-void SimStats::read()
+void SimStats::read(const SysPathName& path)
 {
-    const SysPathName path("data/simstats.ini");
     const std::unique_ptr<std::istream> pIn = sysOpenDataFile(path);
     if (!pIn || !pIn->good())
         return;

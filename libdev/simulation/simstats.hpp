@@ -5,6 +5,8 @@
 
 #include <iosfwd>
 
+class SysPathName;
+
 class SimStats
 {
 public:
@@ -18,11 +20,13 @@ public:
     // The least real time given to any one process per cycle.
     double minProcessUpdateTime() const { return minProcessUpdateTime_; }
 
+    // The defaults, then the file's values over them (none when it cannot be opened).
+    explicit SimStats(const SysPathName& path);
+
     friend std::ostream& operator<<(std::ostream& out, const SimStats& stats);
 
 private:
-    SimStats();
-    void read();
+    void read(const SysPathName& path);
 
     double minComputationTime_ = 0.01;
     double targetRenderInterval_ = 0.03;

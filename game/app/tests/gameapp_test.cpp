@@ -3,9 +3,15 @@
 
 #include "game/app/gameapp.hpp"
 #include "game/screens/core/guimanager.hpp"
+#include "game/data/materialoverlay.hpp"
+#include "game/data/mobileactor.hpp"
+#include "game/data/physpersistence.hpp"
 #include "game/screens/core/tests/gameroot.hpp"
 
 #include "devices/time.hpp"
+#include "maths/point3d.hpp"
+#include "maths/transform3d.hpp"
+#include "persistence/persistence.hpp"
 #include "gui/updateresponder.hpp"
 #include "render/colour.hpp"
 #include "render/device.hpp"
@@ -14,7 +20,12 @@
 #include "render/viewportstate.hpp"
 #include "system/metafile.hpp"
 #include "system/registry.hpp"
+#include "terrain/fileset.hpp"
+#include "terrain/levelingame.hpp"
 #include "world/camera.hpp"
+#include "world/domain.hpp"
+#include "world/entity.hpp"
+#include "world/entityrepository.hpp"
 #include "world/manager.hpp"
 #include "world/root.hpp"
 #include "world/scene.hpp"
@@ -35,6 +46,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -291,6 +303,74 @@ TEST(GameApp, LobbyRegistrationWinsOverTheAssetToolAndEndsTheStartUp)
     EXPECT_EQ(std::filesystem::current_path(), self.parent_path());
     EXPECT_EQ(std::filesystem::path(SysMetaFile::metaFileName().realPath()).filename(), "vl2.met");
     EXPECT_FALSE(SysMetaFile::useMetaFile()) << "-g switched the archive off first";
+}
+
+TEST(GameApp, TheStartUpRegistersThePhysicalActorClassesAndChecksTheDeviceForTheOverlay)
+{
+    if (!testsupport::inTestChild())
+    {
+        EXPECT_TRUE(testsupport::passesInChild("GameApp.TheStartUpRegisters*"));
+        return;
+    }
+    namespace fs = std::filesystem;
+    makeGameRootWithFogTexture();
+    const fs::path demo = testsupport::demoDir();
+    for (const char* file : {"data/parmdata.dat", "models/creatures.enf", "models/ground.tqm"})
+    {
+        fs::create_directories(fs::path(file).parent_path());
+        fs::copy_file(demo / file, file, fs::copy_options::overwrite_existing);
+    }
+    fs::copy(demo / "models/planets", "models/planets", fs::copy_options::recursive);
+    fs::create_directories("pdata");
+
+    GameApp& app = GameApp::instance();
+    app.runApplication("-v");
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_TRUE(replaceColourSupported()) << "the check ran on the start-up's device";
+
+    // A demo goblin saved and read back in the same run: the start-up registered its class.
+    W4dEntityRepository::instance().load(SysPathName("models/creatures.enf"), true);
+    CtlCountedPtr<W4dEntity> model;
+    W4dEntityRepository::instance().prototypeEntity(&model, string("goblin"));
+    ASSERT_TRUE(model.isSet());
+    W4dRoot* pRoot = new W4dRoot(1);
+    auto pScene = std::make_unique<W4dScene>(pRoot);
+    auto pLevel = std::make_unique<LevelInGame>(
+        pScene.get(), makeTerrainFileSet(SysPathName("models/planets/greenvale/greenvale.psf"), "mesh_set_low", 0));
+    VLPhysPersistence& persistence = VLPhysPersistence::instance();
+    persistence.setLevel(pLevel.get());
+    const MexPoint3d place(3, 4, 0);
+    W4dDomain* pDomain = pLevel->domainAt(place);
+    ASSERT_NE(pDomain, nullptr);
+    std::ostringstream target(std::ios::binary);
+    {
+        auto* pGoblin = new VLPhysMobileActor(new W4dEntity(*model, pDomain, MexTransform3d(place)), RACE_2);
+        PerOstream out(target);
+        const VLPhysActor* pSaved = pGoblin;
+        out << pSaved;
+        delete &pGoblin->entity();
+        delete pGoblin;
+    }
+    persistence.clear();
+    std::istringstream source(target.str(), std::ios::binary);
+    PerIstream in(source);
+    VLPhysActor* pRead = nullptr;
+    in >> pRead;
+    ASSERT_FALSE(in.failed()) << in.errorText();
+    ASSERT_NE(pRead, nullptr);
+    persistence.fixUp();
+    ASSERT_TRUE(pRead->isMobile());
+    EXPECT_EQ(static_cast<VLPhysMobileActor*>(pRead)->className(), "goblin");
+    ASSERT_NE(pRead->objectData(), nullptr) << "the demo's class data";
+    EXPECT_EQ(pRead->race(), RACE_2);
+    EXPECT_EQ(pRead->entity().pParent(), pDomain);
+    EXPECT_FLOAT_EQ(pRead->globalTransform().position().y(), 4.0f);
+    delete &pRead->entity();
+    delete pRead;
+    persistence.setLevel(nullptr);
+    pLevel.reset();
+    pScene.reset();
+    delete pRoot;
 }
 
 TEST(GameProgram, StartUpCheckRunsTheStartUpOnceAndExitsWithZero)

@@ -1,6 +1,7 @@
 // actorseeds <folder>: writes the stored forms of a few physical actors of the saved actor
-// harness's world into the folder, as seeds of its corpus: a goblin upgraded twice of race 2, a
-// topless tower, and a three-link goblin stored under the name of the one-link goblin king.
+// harness's world into the folder, as seeds of its corpus: a goblin upgraded twice of race 2, one
+// upgraded round its class cycle back to a goblin, a topless tower, and a three-link goblin
+// stored under the name of the one-link goblin king.
 
 #include "game/data/fuzz/actorworld.hpp"
 #include "game/data/immobileactor.hpp"
@@ -52,12 +53,16 @@ int main(int argc, char** argv)
     VLPhysMobileActor goblin(entityOf("goblin", 7, 3), RACE_2);
     goblin.upgrade();
     goblin.upgrade();
+    VLPhysMobileActor cycled(entityOf("goblin", 5, 5), NO_RACE);
+    for (int i = 0; i < 3; ++i)
+        cycled.upgrade();
     VLPhysImmobileActor tower(entityOf("tower", 2, 2), NO_RACE);
     tower.setToplessMode(1);
     W4dEntity* pImpostor = entityOf("goblin", 4, 6);
     pImpostor->name("goblin_king");
     VLPhysMobileActor impostor(pImpostor, RACE_1);
-    const bool ok = save(folder / "goblin_upgraded_twice", &goblin) && save(folder / "tower_topless", &tower) &&
+    const bool ok = save(folder / "goblin_upgraded_twice", &goblin) &&
+                    save(folder / "goblin_round_the_cycle", &cycled) && save(folder / "tower_topless", &tower) &&
                     save(folder / "more_records_than_links", &impostor);
     return ok ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // Fuzz harness of saved physical actors: the input read as the pointer to a physical actor that a
-// logic actor writes, then, when it was read whole, finished as after loading a saved game. What
-// a damaged read made stays where it lies (the replay does not count it as a leak).
+// logic actor writes, then, when it was read whole, finished as after loading a saved game. The
+// actor is deleted with its entity afterwards, as its logic actor would, also when the read failed
+// part way (the reader then hands over what it made).
 
 #include "game/data/actor.hpp"
 #include "game/data/fuzz/actorworld.hpp"
@@ -21,9 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
     VLPhysActor* pActor = nullptr;
     in >> pActor;
     if (!in.failed() && pActor && pActor->isComplete())
-    {
         persistence.fixUp();
-        delete &pActor->entity();
+    if (pActor)
+    {
+        // The entity comes with the actor's own part.
+        if (pActor->VLPhysActor::isComplete())
+            delete &pActor->entity();
         delete pActor;
     }
     persistence.clear();

@@ -34,7 +34,7 @@ const char* const PARMDATA = "registered_classes\n{\nmobile goblin\nmobile gobli
                              "immobile tower\nimmobile ruin\n}\n"
                              "class goblin\n{\nspeed 2.0\nupgrade goblin_chief\nclearance 0.3 0.6\n}\n"
                              "class goblin_chief\n{\nspeed 2.5\nupgrade goblin_king\nbase_model goblin\n}\n"
-                             "class goblin_king\n{\nspeed 3.0\n}\n"
+                             "class goblin_king\n{\nspeed 3.0\nupgrade goblin\n}\n"
                              "class tower\n{\ntopless_model tower_topless\ndamaged_form ruin\nclearance 1.0\n}\n"
                              "class ruin\n{\nclearance 1.0\n}\n"
                              "general\n{\ncolours\n{\nno_race 30 1 1\nrace_2 240 1 1\n}\n}\n";

@@ -18,6 +18,7 @@
 
 #include <cstring>
 #include <sstream>
+#include <string>
 
 namespace
 {
@@ -35,7 +36,8 @@ protected:
         return target.str();
     }
 
-    // The actor of the stored form and whether the value after it was read whole.
+    // The actor of the stored form and whether the value after it was read whole. A failed read
+    // hands over what it made: deleted here, with the entity when one was placed.
     static VLPhysActor* read(const std::string& bytes, std::string* pError = nullptr, bool* pAfterOk = nullptr)
     {
         VLPhysPersistence::instance().clear();
@@ -50,7 +52,41 @@ protected:
             *pError = in.failed() ? in.errorText() : "";
         if (pAfterOk)
             *pAfterOk = !in.failed() && after == 12345;
-        return in.failed() ? nullptr : pActor;
+        if (!in.failed())
+            return pActor;
+        if (pActor && pActor->VLPhysActor::isComplete())
+            delete &pActor->entity();
+        delete pActor;
+        VLPhysPersistence::instance().clear();
+        return nullptr;
+    }
+
+    // The stored form of a goblin upgraded the given number of times.
+    std::string savedGoblin(int upgrades = 0)
+    {
+        auto* pGoblin = new VLPhysMobileActor(entityOf("goblin"), NO_RACE);
+        for (int i = 0; i < upgrades; ++i)
+            pGoblin->upgrade();
+        std::string bytes = saved(pGoblin);
+        delete pGoblin;
+        return bytes;
+    }
+
+    // The stored form of a goblin upgraded twice, with both upgrade counters set to the count.
+    std::string goblinWithUpgradeCount(std::uint32_t count)
+    {
+        std::string bytes = savedGoblin(2);
+        // The two framed counters (level, then index) follow the name, the transform and the race.
+        const std::string two("\x02\x00\x00\x00", 4);
+        std::size_t at = namePosition(bytes, "goblin") + 4 + 6 + 48 + 4;
+        for (int counter = 0; counter < 2; ++counter)
+        {
+            at = bytes.find(two, at);
+            EXPECT_NE(at, std::string::npos);
+            std::memcpy(bytes.data() + at, &count, 4);
+            at += 4;
+        }
+        return bytes;
     }
 
     // Both raw forms of the model name: its length and its characters.
@@ -158,9 +194,7 @@ TEST_F(SavedActorTest, AModelOfOtherLinksTakesAsManyRecordsAsItHasAndTheReadStay
 TEST_F(SavedActorTest, DamagedLengthsAndUnknownModelsFailTheReadWithAMessage)
 {
     VLPhysPersistence::instance();
-    auto* pGoblin = new VLPhysMobileActor(entityOf("goblin"), NO_RACE);
-    const std::string bytes = saved(pGoblin);
-    delete pGoblin;
+    const std::string bytes = savedGoblin();
     const std::size_t at = namePosition(bytes, "goblin");
     ASSERT_NE(at, std::string::npos);
 
@@ -202,31 +236,77 @@ TEST_F(SavedActorTest, DamagedLengthsAndUnknownModelsFailTheReadWithAMessage)
     VLPhysPersistence::instance().fixUp();
 }
 
-TEST_F(SavedActorTest, AStoredUpgradeCountBeyondTheClassesUpgradesStopsAtTheLastClass)
+TEST_F(SavedActorTest, AStoredUpgradeIndexBeyondTheClassChainFailsTheReadNamingIt)
 {
     VLPhysPersistence::instance();
-    auto* pGoblin = new VLPhysMobileActor(entityOf("goblin"), NO_RACE);
-    pGoblin->upgrade();
-    pGoblin->upgrade();
-    std::string bytes = saved(pGoblin);
-    delete pGoblin;
-    // The two framed counters (level, then index) follow the name, the transform and the race.
-    const std::string two("\x02\x00\x00\x00", 4);
-    std::size_t at = namePosition(bytes, "goblin") + 4 + 6 + 48 + 4;
-    for (int counter = 0; counter < 2; ++counter)
+    for (const std::uint32_t count : {3u, 0xfffffff0u})
     {
-        at = bytes.find(two, at);
-        ASSERT_NE(at, std::string::npos);
-        const std::uint32_t huge = 0xfffffff0u;
-        std::memcpy(bytes.data() + at, &huge, 4);
-        at += 4;
+        std::string error;
+        EXPECT_EQ(read(goblinWithUpgradeCount(count), &error), nullptr) << count;
+        EXPECT_NE(error.find("upgrade index " + std::to_string(count)), std::string::npos) << error;
+        EXPECT_NE(error.find("\"goblin\""), std::string::npos) << error;
+        EXPECT_NE(error.find("2 upgrades"), std::string::npos) << error;
     }
-    VLPhysActor* pRead = read(bytes);
+    VLPhysActor* pRead = read(goblinWithUpgradeCount(2));
     ASSERT_NE(pRead, nullptr);
-    EXPECT_EQ(pRead->upgradeIndex(), 0xfffffff0u);
     VLPhysPersistence::instance().fixUp();
-    EXPECT_EQ(pRead->upgradeIndex(), 2u) << "two upgrades are all the classes have";
     EXPECT_EQ(pRead->objectData()->name(), "goblin_king");
     delete &pRead->entity();
     delete pRead;
+}
+
+TEST_F(SavedActorTest, ATruncatedActorFailsTheReadAndHandsOverWhatItMade)
+{
+    VLPhysPersistence::instance();
+    const std::string bytes = savedGoblin();
+    // Cut inside the class name, after the object's tag, inside the link records and before the
+    // mobile part: each read fails, and the helper deletes what came back.
+    const std::size_t at = namePosition(bytes, "goblin");
+    for (const std::size_t length : {std::size_t(10), std::size_t(23), at + 4 + 6 + 48 + 4 + 10 + 8, bytes.size() - 30})
+    {
+        std::string error;
+        EXPECT_EQ(read(bytes.substr(0, length), &error), nullptr) << length;
+        EXPECT_NE(error.find("Damaged data"), std::string::npos) << length << ": " << error;
+    }
+}
+
+namespace
+{
+// The goblin king upgrades to a goblin again: goblin, goblin_chief, goblin_king, goblin.
+class CyclicSavedActorTest : public SavedActorTest
+{
+protected:
+    std::string parmData() override
+    {
+        std::string text = gdtest::actorParmData();
+        const std::string king = "class goblin_king\n{\n";
+        text.insert(text.find(king) + king.size(), "upgrade goblin\n");
+        return text;
+    }
+};
+} // namespace
+
+TEST_F(CyclicSavedActorTest, TheChainCountsTheCycleOnce)
+{
+    VLPhysPersistence::instance();
+    std::string error;
+    EXPECT_EQ(read(goblinWithUpgradeCount(822085630u), &error), nullptr);
+    EXPECT_NE(error.find("upgrade index 822085630, beyond the 3 upgrades"), std::string::npos) << error;
+
+    const struct
+    {
+        std::uint32_t count;
+        const char* className;
+    } cases[] = {{2, "goblin_king"}, {3, "goblin"}};
+    for (const auto& c : cases)
+    {
+        VLPhysActor* pRead = read(goblinWithUpgradeCount(c.count), &error);
+        ASSERT_NE(pRead, nullptr) << error;
+        VLPhysPersistence::instance().fixUp();
+        EXPECT_EQ(pRead->upgradeIndex(), c.count);
+        EXPECT_EQ(pRead->objectData()->name(), c.className);
+        EXPECT_EQ(pRead->initialObjectData()->name(), "goblin");
+        delete &pRead->entity();
+        delete pRead;
+    }
 }

@@ -2,6 +2,9 @@
 
 #include "game/screens/core/guimanager.hpp"
 
+#include "game/data/materialoverlay.hpp"
+#include "game/data/physpersistence.hpp"
+
 #include "base/debugprint.hpp"
 #include "base/progressreporter.hpp"
 #include "maths/coordsystem.hpp"
@@ -19,7 +22,11 @@ VLGuiStartupContext::VLGuiStartupContext()
     w4dRegisterPersistentClasses();
     MexCoordSystem::instance().readFromRegistry();
     renRegisterPersistentClasses();
+    VLPhysPersistence::instance();
     VLGuiManager::instance().Startup();
+    // The material overlay's device check, once the device exists.
+    if (VLGuiManager::instance().renderDevice())
+        probeReplaceColourSupport();
     if (hasCurrentProgressReporter())
         currentProgressReporter().information("System has started", 4);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // VLGuiStartupContext: the first screen context. Building it is the system start-up: the axis
-// conventions are read, the renderer's persistent classes registered and the game GUI manager
-// starts (display and renderer device, cursor).
+// conventions are read, the persistent classes of the libraries and of the physical actors
+// registered, the game GUI manager starts (display and renderer device, cursor) and the material
+// overlay checks the device.
 //
 // Its successor, the preload context, is not part of the game yet: until it is, the start-up
 // context stays the current one (it never reports itself finished), so the game runs its frames

@@ -68,6 +68,35 @@ struct Owners
     Owner b;
 };
 
+// A node owns its leaf; the leaf links back to its node.
+struct Node;
+struct Leaf
+{
+    static const char* perClassName() { return "Leaf"; }
+    friend void perWrite(PerOstream& out, const Leaf& leaf);
+    friend void perRead(PerIstream& in, Leaf& leaf);
+    Node* pNode = nullptr;
+};
+
+struct Node
+{
+    static const char* perClassName() { return "Node"; }
+    friend void perWrite(PerOstream& out, const Node& node) { out << node.pLeaf; }
+    friend void perRead(PerIstream& in, Node& node) { perReadOwnedPointer(in, node.pLeaf); }
+    ~Node() { delete pLeaf; }
+    Leaf* pLeaf = nullptr;
+};
+
+void perWrite(PerOstream& out, const Leaf& leaf)
+{
+    out << leaf.pNode;
+}
+
+void perRead(PerIstream& in, Leaf& leaf)
+{
+    perReadLinkPointer(in, leaf.pNode);
+}
+
 struct Chain
 {
     static const char* perClassName() { return "Chain"; }
@@ -280,6 +309,29 @@ TEST(PersistenceDamage, anObjectCannotHaveTwoOwners)
     ASSERT_NE(read.a.pItem, nullptr);
     EXPECT_EQ(read.b.pItem, nullptr);
     delete read.a.pItem;
+}
+
+TEST(PersistenceDamage, aBackLinkFindsItsObjectButNeverCarriesOne)
+{
+    Node node;
+    node.pLeaf = new Leaf;
+    node.pLeaf->pNode = &node;
+    Node read;
+    Outcome outcome = readInto(written([&](PerOstream& out) { out << node; }), read);
+    EXPECT_FALSE(outcome.failed) << outcome.message;
+    ASSERT_NE(read.pLeaf, nullptr);
+    EXPECT_EQ(read.pLeaf->pNode, &read);
+
+    // A leaf written alone carries its node with the link: nothing would own that node.
+    Node other;
+    Leaf alone;
+    alone.pNode = &other;
+    Leaf readLeaf;
+    outcome = readInto(written([&](PerOstream& out) { out << alone; }), readLeaf);
+    EXPECT_TRUE(outcome.failed);
+    EXPECT_NE(outcome.message.find("a back-link to class Node carries an object"), std::string::npos)
+        << outcome.message;
+    EXPECT_EQ(readLeaf.pNode, nullptr);
 }
 
 TEST(PersistenceDamage, deepNestingIsRefusedWithoutExhaustingTheStack)
