@@ -30,6 +30,7 @@
 class VLLogMessageBrokerImpl;
 class VLLogMessageWriter;
 class VLLogReceivedMessage;
+class VLLogScore;
 
 class VLLogMessageBroker : public NetMessageHandler
 {
@@ -74,6 +75,11 @@ public:
     // Type 32: this computer's world time, sent by the host every 10 s (VLLogNetwork::update).
     void sendWorldTime();
 
+    // Type 59: the race's 116-byte score block.
+    void sendRaceScores(const VLLogScore& score);
+    // Type 62: the scoring-system option, sent by the host when it starts a multiplayer game.
+    void sendScoringSystem(int option);
+
     // Switching buffering off applies what was kept, in arrival order, before it returns.
     void setBuffering(bool on);
     bool isBuffering() const;
@@ -108,6 +114,8 @@ private:
     void dispatchBuffered();
 
     void receiveWorldTime(VLLogReceivedMessage& message);
+    // From the host only, and 0 or 1.
+    void receiveScoringSystem(VLLogReceivedMessage& message);
 
     VLLogMessageBrokerImpl* pImpl_;
 };

@@ -9,6 +9,8 @@ VLLogMessageBroker::Receiver VLLogMessageBroker::receiverOf(std::uint32_t type)
     {
     case VLLogMessageType::WORLD_TIME:
         return &VLLogMessageBroker::receiveWorldTime;
+    case VLLogMessageType::SCORING_SYSTEM:
+        return &VLLogMessageBroker::receiveScoringSystem;
     default:
         return nullptr;
     }

@@ -1,0 +1,60 @@
+#include "game/logic/scenario/characterdata.hpp"
+
+#include <ostream>
+
+std::ostream& operator<<(std::ostream& out, const VLLogCharacterLabel& label)
+{
+    return out << "VLLogCharacterLabel " << label.name << " " << label.className << '\n';
+}
+
+VLLogCharacterData::VLLogCharacterData(const VLLogCharacterLabel& label) : pImpl_(new VLLogCharacterDataImpl(label))
+{
+}
+
+VLLogCharacterData::VLLogCharacterData(PerConstructor) : pImpl_(nullptr) {}
+
+VLLogCharacterData::~VLLogCharacterData()
+{
+    delete pImpl_;
+}
+
+void VLLogCharacterData::rename(const string& newName)
+{
+    pImpl_->setName(newName);
+}
+
+void VLLogCharacterData::setStatistic(VLLogCharacterStatistic which, std::int32_t value)
+{
+    pImpl_->setStatistic(which, value);
+    pImpl_->commitStatistics();
+}
+
+void perWrite(PerOstream& out, const VLLogCharacterData& character)
+{
+    out << static_cast<const VLLogCharacterDataImpl*>(character.pImpl_);
+}
+
+void perRead(PerIstream& in, VLLogCharacterData& character)
+{
+    delete character.pImpl_;
+    character.pImpl_ = nullptr;
+    perReadOwnedPointer(in, character.pImpl_);
+    if (!in.failed() && !character.pImpl_)
+        in.fail("VLLogCharacterData: the character's body is missing");
+    if (!character.pImpl_)
+        character.pImpl_ = new VLLogCharacterDataImpl(PerConstructor{});
+}
+
+std::ostream& operator<<(std::ostream& out, const VLLogCharacterData& character)
+{
+    out << "VLLogCharacterData:\n  " << character.label();
+    out << "  Max HP: " << character.maxHitPoints() << '\n'
+        << "  Attack: " << character.attack() << '\n'
+        << "  Defence: " << character.defence() << '\n'
+        << "  Max Mana: " << character.maxMana() << '\n'
+        << "  Control Limit: " << character.controlLimit() << '\n'
+        << "  Is Dead: " << (character.isDead() ? 1 : 0) << '\n'
+        << "  Is Cameo: " << (character.isCameo() ? 1 : 0) << '\n'
+        << "  Is On-Stage: " << (character.isOnStage() ? 1 : 0) << '\n';
+    return out;
+}
