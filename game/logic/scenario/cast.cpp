@@ -4,6 +4,8 @@
 #include "game/logic/scenario/impl/castimpl.hpp"
 #include "game/logic/scenario/scoresheet.hpp"
 
+#include "game/logic/scenario/impl/ownedbody.hpp"
+
 #include <ostream>
 #include <string>
 
@@ -141,13 +143,7 @@ void perWrite(PerOstream& out, const VLLogCastOfCharacters& cast)
 
 void perRead(PerIstream& in, VLLogCastOfCharacters& cast)
 {
-    delete cast.pImpl_;
-    cast.pImpl_ = nullptr;
-    perReadOwnedPointer(in, cast.pImpl_);
-    if (!in.failed() && !cast.pImpl_)
-        in.fail("VLLogCastOfCharacters: the cast's contents are missing");
-    if (!cast.pImpl_)
-        cast.pImpl_ = new VLLogCastOfCharactersImpl;
+    vlLogReadOwnedBody(in, cast.pImpl_, "VLLogCastOfCharacters: the cast's contents are missing");
 }
 
 std::ostream& operator<<(std::ostream& out, const VLLogCastOfCharacters& cast)

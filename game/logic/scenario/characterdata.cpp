@@ -1,5 +1,7 @@
 #include "game/logic/scenario/characterdata.hpp"
 
+#include "game/logic/scenario/impl/ownedbody.hpp"
+
 #include <ostream>
 
 std::ostream& operator<<(std::ostream& out, const VLLogCharacterLabel& label)
@@ -36,13 +38,7 @@ void perWrite(PerOstream& out, const VLLogCharacterData& character)
 
 void perRead(PerIstream& in, VLLogCharacterData& character)
 {
-    delete character.pImpl_;
-    character.pImpl_ = nullptr;
-    perReadOwnedPointer(in, character.pImpl_);
-    if (!in.failed() && !character.pImpl_)
-        in.fail("VLLogCharacterData: the character's body is missing");
-    if (!character.pImpl_)
-        character.pImpl_ = new VLLogCharacterDataImpl(PerConstructor{});
+    vlLogReadOwnedBody(in, character.pImpl_, "VLLogCharacterData: the character's body is missing");
 }
 
 std::ostream& operator<<(std::ostream& out, const VLLogCharacterData& character)

@@ -5,6 +5,8 @@
 #include "game/logic/scenario/racedata.hpp"
 #include "game/logic/scenario/score.hpp"
 
+#include "game/logic/scenario/impl/ownedbody.hpp"
+
 #include <ostream>
 #include <string>
 
@@ -160,13 +162,7 @@ void perWrite(PerOstream& out, const VLLogScoreSheet& sheet)
 
 void perRead(PerIstream& in, VLLogScoreSheet& sheet)
 {
-    delete sheet.pImpl_;
-    sheet.pImpl_ = nullptr;
-    perReadOwnedPointer(in, sheet.pImpl_);
-    if (!in.failed() && !sheet.pImpl_)
-        in.fail("VLLogScoreSheet: the sheet's contents are missing");
-    if (!sheet.pImpl_)
-        sheet.pImpl_ = new VLLogScoreSheetImpl;
+    vlLogReadOwnedBody(in, sheet.pImpl_, "VLLogScoreSheet: the sheet's contents are missing");
 }
 
 std::ostream& operator<<(std::ostream& out, const VLLogScoreSheet& sheet)
