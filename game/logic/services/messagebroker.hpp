@@ -104,9 +104,6 @@ public:
 
     friend std::ostream& operator<<(std::ostream& out, const VLLogMessageBroker& broker);
 
-protected:
-    VLLogMessageBrokerImpl& impl() { return *pImpl_; }
-
 private:
     using Receiver = void (VLLogMessageBroker::*)(VLLogReceivedMessage& message);
     // The receiver of a type; null for a type whose family has no receivers yet.

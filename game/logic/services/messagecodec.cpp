@@ -6,6 +6,7 @@
 #include "maths/compressedpoint3d.hpp"
 #include "maths/compressedtransform3d.hpp"
 #include "maths/transform3d.hpp"
+#include "network/string.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -75,17 +76,15 @@ void VLLogMessageWriter::transform(const MexTransform3d& transform)
 
 void VLLogMessageWriter::text(std::string_view text)
 {
-    if (text.find('\0') != std::string_view::npos)
+    if (!ok_ || text.find('\0') != std::string_view::npos)
     {
         ok_ = false; // the receiver would take the text only up to the first 0 byte
         return;
     }
-    if (std::uint8_t* pAt = room(text.size() + 1))
-    {
-        if (!text.empty())
-            std::memcpy(pAt, text.data(), text.size());
-        pAt[text.size()] = 0;
-    }
+    const std::size_t end = NetString(std::string(text)).write(pBuffer_, capacity_, position_);
+    if (end == position_)
+        ok_ = false;
+    position_ = end;
 }
 
 void VLLogMessageWriter::className(std::string_view name)
@@ -189,16 +188,15 @@ MexTransform3d VLLogMessageReader::transform()
 
 string VLLogMessageReader::text()
 {
-    const std::size_t start = position_;
-    const void* pEnd = ok_ ? std::memchr(pMessage_ + start, 0, length_ - start) : nullptr;
-    if (!pEnd)
+    NetString text;
+    const std::size_t end = ok_ ? text.read(pMessage_, length_, position_) : position_;
+    if (end == position_)
     {
         ok_ = false;
         return string();
     }
-    const auto count = static_cast<std::size_t>(static_cast<const std::uint8_t*>(pEnd) - (pMessage_ + start));
-    position_ += count + 1;
-    return string(std::string_view(reinterpret_cast<const char*>(pMessage_ + start), count));
+    position_ = end;
+    return string(std::string(text));
 }
 
 std::int32_t VLLogMessageReader::race()

@@ -76,14 +76,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
     if (size > 2048)
         return 0; // the network layer delivers nothing longer
     const std::vector<std::uint8_t> message(pData, pData + size); // exactly the message
-    Broker broker;
+    static Broker broker;
+    const std::uint32_t dropped = broker.droppedCount();
     broker.messageReceived(1, message.data(), static_cast<std::uint32_t>(message.size()));
     broker.setBuffering(true);
     broker.messageReceived(2, message.data(), static_cast<std::uint32_t>(message.size()));
     if (broker.bufferedCount() != 1)
         __builtin_trap();
     broker.setBuffering(false);
-    if (broker.bufferedCount() != 0 || broker.droppedCount() > 2)
+    if (broker.bufferedCount() != 0 || broker.droppedCount() - dropped > 2)
         __builtin_trap();
     walk(message);
     return 0;

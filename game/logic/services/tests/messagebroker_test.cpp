@@ -14,6 +14,7 @@
 #include <sstream>
 
 using logictest::TestBroker;
+using logictest::clockDrift;
 using logictest::setWorldTime;
 using logictest::worldTimeMessage;
 
@@ -45,19 +46,19 @@ TEST_F(HostedBroker, BufferedMessagesWaitAndAreAppliedInArrivalOrderWhenBufferin
     broker.setBuffering(true);
     for (double t : {100.0, 200.0, 300.0})
         receive(broker, host, worldTimeMessage(t));
-    EXPECT_DOUBLE_EQ(worldTimeNow(), 50.0) << "kept messages change nothing";
+    EXPECT_NEAR(worldTimeNow(), 50.0, clockDrift) << "kept messages change nothing";
     EXPECT_EQ(broker.bufferedCount(), 3u);
 
     broker.setBuffering(false);
     ASSERT_EQ(broker.seen.size(), 3u) << "all three are applied before setBuffering returns";
-    EXPECT_DOUBLE_EQ(broker.seen[0].worldTimeAfter, 100.0);
-    EXPECT_DOUBLE_EQ(broker.seen[1].worldTimeAfter, 200.0);
-    EXPECT_DOUBLE_EQ(broker.seen[2].worldTimeAfter, 300.0);
+    EXPECT_NEAR(broker.seen[0].worldTimeAfter, 100.0, clockDrift);
+    EXPECT_NEAR(broker.seen[1].worldTimeAfter, 200.0, clockDrift);
+    EXPECT_NEAR(broker.seen[2].worldTimeAfter, 300.0, clockDrift);
     EXPECT_EQ(broker.bufferedCount(), 0u);
 
     receive(broker, host, worldTimeMessage(400.0));
     ASSERT_EQ(broker.seen.size(), 4u);
-    EXPECT_DOUBLE_EQ(broker.seen[3].worldTimeAfter, 400.0);
+    EXPECT_NEAR(broker.seen[3].worldTimeAfter, 400.0, clockDrift);
     EXPECT_EQ(broker.droppedCount(), 0u);
 }
 
@@ -73,7 +74,7 @@ TEST_F(HostedBroker, TheWorldTimeIsSetOnlyBeyondTheToleranceAndOnlyFromTheHost)
     {
         setWorldTime(50.0);
         receive(broker, host, worldTimeMessage(c.received));
-        EXPECT_DOUBLE_EQ(worldTimeNow(), c.expected) << "at 50.0 receiving " << c.received;
+        EXPECT_NEAR(worldTimeNow(), c.expected, clockDrift) << "at 50.0 receiving " << c.received;
     }
     EXPECT_EQ(broker.droppedCount(), 0u);
 
@@ -84,7 +85,7 @@ TEST_F(HostedBroker, TheWorldTimeIsSetOnlyBeyondTheToleranceAndOnlyFromTheHost)
     std::vector<std::uint8_t> shortened = worldTimeMessage(10.0);
     shortened.pop_back();
     receive(broker, host, shortened);
-    EXPECT_DOUBLE_EQ(worldTimeNow(), 49.4);
+    EXPECT_NEAR(worldTimeNow(), 49.4, clockDrift);
     EXPECT_EQ(broker.droppedCount(), 4u);
 }
 
@@ -104,7 +105,7 @@ TEST(MessageBroker, UnknownTypesAreIgnoredAndTooShortMessagesCounted)
     receive(broker, 1, {1, 32, 0, 0});
     receive(broker, 1, {});
     EXPECT_EQ(broker.droppedCount(), 1u) << "not logic messages";
-    EXPECT_DOUBLE_EQ(worldTimeNow(), 7.0);
+    EXPECT_NEAR(worldTimeNow(), 7.0, clockDrift);
 }
 
 TEST(MessageBroker, BufferingKeepsAtMost65536MessagesAnd16MiB)

@@ -40,6 +40,8 @@ double worldTimeOf(const std::uint8_t* pBytes);
 
 // Sets the simulation clock, and with it the world time.
 void setWorldTime(double seconds);
+// The clock runs on between being set and being read back: the world time is compared within this.
+inline constexpr double clockDrift = 1e-3;
 
 // Chooses TCP/IP on 127.0.0.1 and initialises it; true when it could.
 bool openConnection();

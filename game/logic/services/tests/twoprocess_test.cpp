@@ -23,6 +23,7 @@
 
 using namespace std::chrono_literals;
 using logictest::TestBroker;
+using logictest::clockDrift;
 
 namespace
 {
@@ -114,7 +115,7 @@ TEST(LogicTwoProcesses, TheHostsWorldTimeGoesOutEveryTenSecondsAndOnlyTheHostsIs
     SCOPED_TRACE(out);
     EXPECT_TRUE(answered) << "the child's world time reached the host";
     EXPECT_EQ(broker.droppedCount(), 1u);
-    EXPECT_DOUBLE_EQ(worldTimeNow(), 115.0) << "a client's world time does not set the host's clock";
+    EXPECT_NEAR(worldTimeNow(), 115.0, clockDrift) << "a client's world time does not set the host's clock";
 
     std::vector<std::string> seen;
     std::string latency;
