@@ -108,26 +108,51 @@ void perWrite(PerOstream& out, const VLLogCastOfCharactersImpl& cast)
     out << cast.onStage_;
 }
 
+namespace
+{
+// The player character or a character on stage: one the item read already (a counted pointer, so
+// never one that comes later). One that brings an object of its own is never the cast's: it is
+// noted, to be deleted by the read that made it.
+VLLogCharacterData* readReference(PerIstream& in, std::vector<VLLogCharacterData*>& strays)
+{
+    const int tag = in.peekByte();
+    VLLogCharacterData* pCharacter = nullptr;
+    in >> PerModePointerRef<VLLogCharacterData>{pCharacter, PerPointerMode::COUNTED};
+    if (pCharacter && (tag == 3 || tag == 4) && std::find(strays.begin(), strays.end(), pCharacter) == strays.end())
+        strays.push_back(pCharacter);
+    return pCharacter;
+}
+} // namespace
+
 void perRead(PerIstream& in, VLLogCastOfCharactersImpl& cast)
 {
+    Persistence& persistence = Persistence::instance();
     cast.clear();
-    std::vector<VLLogCharacterData*> repeated;
-    const std::uint32_t count =
-        Persistence::instance().readCount(in, perimpl::minimumElementBytes<VLLogCharacterData*>(),
-                                          perimpl::MAX_ELEMENTS, "character count");
+    // Deleted at the end: repeated labels, and objects that came with the player character or
+    // the stage.
+    std::vector<VLLogCharacterData*> discarded;
+    const std::uint32_t count = persistence.readCount(in, perimpl::minimumElementBytes<VLLogCharacterData*>(),
+                                                      perimpl::MAX_ELEMENTS, "character count");
     for (std::uint32_t i = 0; i < count && !in.failed(); ++i)
     {
         VLLogCharacterData* pCharacter = nullptr;
         perReadOwnedPointer(in, pCharacter);
-        if (in.failed())
-            break;
-        if (!pCharacter)
+        // What came with the pointer is the cast's, even from a failed read.
+        if (pCharacter && !cast.characters_.try_emplace(pCharacter->label(), pCharacter).second)
+            discarded.push_back(pCharacter);
+        if (!in.failed() && !pCharacter)
             in.fail("VLLogCastOfCharactersImpl: a character is missing");
-        else if (!cast.characters_.try_emplace(pCharacter->label(), pCharacter).second)
-            repeated.push_back(pCharacter);
     }
-    in >> cast.pPcCharacter_;
-    in >> cast.onStage_;
+    std::vector<VLLogCharacterData*> strays;
+    cast.pPcCharacter_ = readReference(in, strays);
+    using Stage = ctl_pvector<VLLogCharacterData>;
+    persistence.readObjectPre(in, &cast.onStage_, Stage::perClassName(), perTypeKey<Stage>());
+    const std::uint32_t onStage = persistence.readCount(in, perimpl::minimumElementBytes<VLLogCharacterData*>(),
+                                                        perimpl::MAX_ELEMENTS, "vector size");
+    for (std::uint32_t i = 0; i < onStage && !in.failed(); ++i)
+        cast.onStage_.push_back(readReference(in, strays));
+    persistence.readObjectPost(in, &cast.onStage_, Stage::perClassName());
+
     if (!in.failed() && cast.pPcCharacter_ && !cast.holds(cast.pPcCharacter_))
         in.fail("VLLogCastOfCharactersImpl: the player character is not in the cast");
     if (!in.failed() && std::any_of(cast.onStage_.begin(), cast.onStage_.end(),
@@ -138,7 +163,9 @@ void perRead(PerIstream& in, VLLogCastOfCharactersImpl& cast)
         cast.pPcCharacter_ = nullptr;
         cast.onStage_.clear();
     }
-    // Deleted only now: the player character and the stage may not name them.
-    for (VLLogCharacterData* pCharacter : repeated)
+    for (VLLogCharacterData* pCharacter : strays)
+        if (!cast.holds(pCharacter))
+            discarded.push_back(pCharacter);
+    for (VLLogCharacterData* pCharacter : discarded)
         delete pCharacter;
 }

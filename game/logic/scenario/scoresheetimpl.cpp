@@ -152,15 +152,11 @@ void perRead(PerIstream& in, VLLogScoreSheetImpl& sheet)
     {
         VLLogScenarioMilestone* pMilestone = nullptr;
         perReadOwnedPointer(in, pMilestone);
-        if (in.failed())
-            break;
-        if (!pMilestone)
-        {
-            in.fail("VLLogScoreSheetImpl: a milestone is missing");
-            break;
-        }
-        if (!sheet.milestones_.try_emplace(pMilestone->identifier(), pMilestone).second)
+        // What came with the pointer is the sheet's, even from a failed read.
+        if (pMilestone && !sheet.milestones_.try_emplace(pMilestone->identifier(), pMilestone).second)
             delete pMilestone;
+        if (!in.failed() && !pMilestone)
+            in.fail("VLLogScoreSheetImpl: a milestone is missing");
     }
 
     const std::uint32_t nDispositions =

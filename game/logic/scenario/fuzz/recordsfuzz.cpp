@@ -2,7 +2,7 @@
 // the saved form as a saved game holds it: 0 the set-up record in place, 1 a score sheet through
 // its pointer, 2 a cast of characters through its pointer, 3 a race-name entry through its
 // pointer, 4 a race score in place. A record read cleanly must save and read again to the same
-// bytes; what a damaged read made stays where it lies (the replay does not count it as a leak).
+// bytes, and a damaged one may leave nothing behind.
 
 #include "game/logic/scenario/cast.hpp"
 #include "game/logic/scenario/gamedata.hpp"
@@ -39,7 +39,12 @@ void roundTrip(const std::string& bytes, Make make)
     T value = make();
     in >> value;
     if (in.failed())
+    {
+        // What came with the pointer is the reader's, even from a failed read.
+        if constexpr (std::is_pointer_v<T>)
+            delete value;
         return;
+    }
     const std::string first = saved(value);
     std::istringstream again(first, std::ios::binary);
     PerIstream in2(again);
