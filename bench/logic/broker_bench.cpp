@@ -1,7 +1,7 @@
 // The logic message broker's frame: 10,000 logic messages of 20 bytes (order-ended messages with a
 // final position) kept while buffering and dispatched when buffering stops, against the same
 // messages received while the broker does not buffer. The times are per batch of 10,000; the
-// counter gives microseconds per message.
+// items per second count messages.
 #include "game/logic/services/messagebroker.hpp"
 #include "game/logic/services/messagecodec.hpp"
 
@@ -53,9 +53,6 @@ Broker& broker()
 void perMessage(benchmark::State& state)
 {
     state.SetItemsProcessed(state.iterations() * MESSAGES);
-    state.counters["us_per_message"] =
-        benchmark::Counter(static_cast<double>(MESSAGES) * 1e-6,
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void bufferedDispatch(benchmark::State& state)
