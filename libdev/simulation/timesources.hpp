@@ -120,6 +120,8 @@ class PhysRealTimeSource : public DevTime
 {
 public:
     PhysRealTimeSource() : recorded_(&DevTime::instance()) {}
+    // Over another clock, which outlives this source (tests).
+    explicit PhysRealTimeSource(const DevTime& clock) : recorded_(&clock) {}
     double time() const override { return recorded_.time(); }
 
 private:

@@ -1,0 +1,56 @@
+#include "game/logic/scenario/characterdata.hpp"
+
+#include "game/logic/scenario/impl/ownedbody.hpp"
+
+#include <ostream>
+
+std::ostream& operator<<(std::ostream& out, const VLLogCharacterLabel& label)
+{
+    return out << "VLLogCharacterLabel " << label.name << " " << label.className << '\n';
+}
+
+VLLogCharacterData::VLLogCharacterData(const VLLogCharacterLabel& label) : pImpl_(new VLLogCharacterDataImpl(label))
+{
+}
+
+VLLogCharacterData::VLLogCharacterData(PerConstructor) : pImpl_(nullptr) {}
+
+VLLogCharacterData::~VLLogCharacterData()
+{
+    delete pImpl_;
+}
+
+void VLLogCharacterData::rename(const string& newName)
+{
+    pImpl_->setName(newName);
+}
+
+void VLLogCharacterData::setStatistic(VLLogCharacterStatistic which, std::int32_t value)
+{
+    pImpl_->setStatistic(which, value);
+    pImpl_->commitStatistics();
+}
+
+void perWrite(PerOstream& out, const VLLogCharacterData& character)
+{
+    out << static_cast<const VLLogCharacterDataImpl*>(character.pImpl_);
+}
+
+void perRead(PerIstream& in, VLLogCharacterData& character)
+{
+    vlLogReadOwnedBody(in, character.pImpl_, "VLLogCharacterData: the character's body is missing");
+}
+
+std::ostream& operator<<(std::ostream& out, const VLLogCharacterData& character)
+{
+    out << "VLLogCharacterData:\n  " << character.label();
+    out << "  Max HP: " << character.maxHitPoints() << '\n'
+        << "  Attack: " << character.attack() << '\n'
+        << "  Defence: " << character.defence() << '\n'
+        << "  Max Mana: " << character.maxMana() << '\n'
+        << "  Control Limit: " << character.controlLimit() << '\n'
+        << "  Is Dead: " << (character.isDead() ? 1 : 0) << '\n'
+        << "  Is Cameo: " << (character.isCameo() ? 1 : 0) << '\n'
+        << "  Is On-Stage: " << (character.isOnStage() ? 1 : 0) << '\n';
+    return out;
+}

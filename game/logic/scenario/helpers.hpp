@@ -1,0 +1,21 @@
+#pragma once
+// Small free functions that the whole logic shares: its clock, the two starting values of every
+// actor implementation, and the scripts' reader of a list of type names.
+
+#include "containers/string.hpp"
+#include "containers/vector.hpp"
+
+class UtlLineTokeniser;
+
+// The logic's clock: the world manager's time in seconds, its frozen time while the world is frozen.
+double worldTimeNow();
+
+// The two starting values that every actor implementation takes when it is built.
+int actorDefaultSetting5();
+int actorDefaultSetting3();
+
+// Reads a block of type names from the current line on: lines beginning with "{", "type", "types"
+// or "if_morphed_deactivate_types" are skipped, any other line appends all its tokens in order, and
+// a line beginning with "}" ends the block and stays current. The end of the file ends it too.
+// Always true.
+bool readTypeList(ctl_vector<string>& names, UtlLineTokeniser& tokeniser);

@@ -1,0 +1,59 @@
+#include "game/logic/scenario/helpers.hpp"
+
+#include "utility/linetokeniser.hpp"
+#include "world/manager.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+namespace
+{
+std::vector<std::string> typeList(const std::string& text, std::string* pCurrent = nullptr)
+{
+    std::istringstream in(text);
+    UtlLineTokeniser tokeniser(in, SysPathName("proximity.act"));
+    ctl_vector<string> names;
+    EXPECT_TRUE(readTypeList(names, tokeniser));
+    if (pCurrent)
+        *pCurrent = tokeniser.tokens().empty() ? std::string("<end>") : std::string(tokeniser.tokens()[0]);
+    return std::vector<std::string>(names.begin(), names.end());
+}
+} // namespace
+
+TEST(LogicHelpers, WorldTimeNowFollowsTheWorldAndRepeatsWhileFrozen)
+{
+    W4dManager& world = W4dManager::instance();
+    world.setTime(12.5);
+    EXPECT_DOUBLE_EQ(worldTimeNow(), 12.5);
+    world.freeze(20.0);
+    world.setTime(30.0);
+    EXPECT_DOUBLE_EQ(worldTimeNow(), 20.0);
+    world.setTime(31.0);
+    EXPECT_DOUBLE_EQ(worldTimeNow(), 20.0);
+    world.unfreeze();
+    EXPECT_DOUBLE_EQ(worldTimeNow(), 31.0);
+    EXPECT_EQ(actorDefaultSetting5(), 5);
+    EXPECT_EQ(actorDefaultSetting3(), 3);
+}
+
+TEST(LogicHelpers, ATypeListTakesTheNamesInOrderAndStopsOnTheClosingBrace)
+{
+    std::string current;
+    EXPECT_EQ(typeList("type\n{\ngoblin wolf\narcher\n}\nafter\n", &current),
+              (std::vector<std::string>{"goblin", "wolf", "archer"}));
+    EXPECT_EQ(current, "}") << "the closing line stays current";
+    EXPECT_EQ(typeList("if_morphed_deactivate_types\n{\ntypes\nbat\n} trailing\n", &current),
+              (std::vector<std::string>{"bat"}));
+    EXPECT_EQ(current, "}");
+}
+
+TEST(LogicHelpers, ATypeListWithoutItsClosingBraceStopsAtTheEndOfTheFile)
+{
+    std::string current;
+    EXPECT_EQ(typeList("type\n{\ngoblin\ndragon bat\n", &current),
+              (std::vector<std::string>{"goblin", "dragon", "bat"}));
+    EXPECT_EQ(current, "<end>");
+    EXPECT_TRUE(typeList("").empty());
+}

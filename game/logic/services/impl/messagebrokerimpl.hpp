@@ -1,0 +1,48 @@
+#pragma once
+// The message broker's state, for the broker's own files (the message families add their senders
+// and receivers to it).
+
+#include "game/logic/services/messagebroker.hpp"
+
+#include "containers/pvector.hpp"
+
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <memory>
+
+// A message kept while buffering: the sender, and its own copy of the bytes.
+struct VLLogBufferedMessage
+{
+    VLLogBufferedMessage(std::uint32_t sender, const std::uint8_t* pBytes, std::uint32_t length);
+
+    std::uint32_t player;
+    std::unique_ptr<std::uint8_t[]> pBytes;
+    std::uint32_t length;
+};
+
+class VLLogMessageBrokerImpl
+{
+public:
+    VLLogMessageBrokerImpl() = default;
+    ~VLLogMessageBrokerImpl();
+    VLLogMessageBrokerImpl(const VLLogMessageBrokerImpl&) = delete;
+    VLLogMessageBrokerImpl& operator=(const VLLogMessageBrokerImpl&) = delete;
+
+    // Keeps a copy, or drops it (counted) beyond the limits.
+    void keep(std::uint32_t sender, const std::uint8_t* pBytes, std::uint32_t length);
+    // Empties the list; the caller dispatches and deletes the records.
+    ctl_pvector<VLLogBufferedMessage> takeBuffered();
+
+    double lastNavigationPacketTime = -1000.0;
+    double navigationPacketInterval = 0.25;
+    bool buffering = false;
+    bool dispatchingBuffered = false;
+    // Owned; in arrival order.
+    ctl_pvector<VLLogBufferedMessage> buffered;
+    std::uint32_t bufferedBytes = 0;
+    std::map<std::uint32_t, VLLogMessageBroker::RaceMask> racesOfPlayers;
+    std::uint32_t droppedCount = 0;
+
+    friend std::ostream& operator<<(std::ostream& out, const VLLogMessageBrokerImpl& impl);
+};

@@ -1,0 +1,118 @@
+#pragma once
+// VLLogMessageBroker: replicates the logic of a network game. A sender packs an event into a logic
+// message (messagecodec.hpp) and hands it to the network layer for every other player; each other
+// player's broker checks the message and makes the same change to its copy of the world.
+//
+// Receiving: while buffering is on, messages are kept in arrival order (at most 65,536 messages and
+// 16 MiB; beyond either they are dropped); otherwise anything kept is applied first, then the
+// message. A message is dispatched on its type to that type's receiver (messagedispatch.cpp), which
+// applies it at once. A message that is too short for its type, or that its receiver finds out of
+// range, not finite or from a sender without the authority for it, is dropped and counted; types
+// 35 and those above 62 are ignored.
+//
+// Authority: receivers get the sender's player id. The multiplayer set-up tells the broker which
+// races each player drives (setRacesOfPlayer); a player it was not told of drives none. The host is
+// read from the network's player list at each receipt, so after a migration the successor is host.
+//
+// The concrete broker (the game screens') answers the player and session callbacks and switches
+// the buffering. At most one broker exists; it registers itself with VLLogNetwork. Main thread only.
+
+#include "game/logic/services/messagetypes.hpp"
+
+#include "containers/string.hpp"
+#include "network/error.hpp"
+#include "network/messagehandler.hpp"
+
+#include <cstdint>
+#include <iosfwd>
+#include <string_view>
+
+class VLLogMessageBrokerImpl;
+class VLLogMessageWriter;
+class VLLogReceivedMessage;
+class VLLogScore;
+
+class VLLogMessageBroker : public NetMessageHandler
+{
+public:
+    using PlayerId = std::uint32_t;
+    // Bit r stands for race r (0 to 8).
+    using RaceMask = std::uint16_t;
+    static constexpr RaceMask raceBit(int race) { return static_cast<RaceMask>(1u << race); }
+
+    // The flags of a send: bit 1 sends at once instead of in the next compound packet; NO_GUARANTEED
+    // changes nothing. Every sender of the catalogue passes NO_SPECIAL_FLAGS.
+    enum SendFlags : int
+    {
+        NO_SPECIAL_FLAGS = 0,
+        NO_GUARANTEED = 1,
+        SEND_AT_ONCE = 2
+    };
+
+    // At most this much is kept while buffering.
+    static constexpr std::uint32_t maximumBufferedMessages = 65536;
+    static constexpr std::uint32_t maximumBufferedBytes = 16u << 20;
+
+    // Reads the navigation packet rate ("network\max navigation space packets per second", the
+    // default value, local machine) and registers with VLLogNetwork. Buffering is off.
+    VLLogMessageBroker();
+    // Clears the registration; messages still kept are discarded.
+    ~VLLogMessageBroker() override;
+    VLLogMessageBroker(const VLLogMessageBroker&) = delete;
+    VLLogMessageBroker& operator=(const VLLogMessageBroker&) = delete;
+
+    void messageReceived(std::uint32_t sender, const std::uint8_t* pBytes, std::uint32_t length) override;
+    // Called after a received message made the local player's own wizard or gave it its spells.
+    virtual void playerWizardChanged();
+
+    // Through NetNetwork::broadcastMessage (mode 1 with SEND_AT_ONCE, else 0); the network's result.
+    NetError sendToAll(const std::uint8_t* pBytes, std::uint32_t length, int flags);
+    // A writer's message; one that failed is not sent (SEND_FAILED).
+    NetError sendToAll(const VLLogMessageWriter& message, int flags = NO_SPECIAL_FLAGS);
+    // Through NetNetwork::sendMessage; the flags are not used.
+    NetError sendToPlayer(PlayerId player, const std::uint8_t* pBytes, std::uint32_t length, int flags);
+
+    // Type 32: this computer's world time, sent by the host every 10 s (VLLogNetwork::update).
+    void sendWorldTime();
+
+    // Type 59: the race's 116-byte score block.
+    void sendRaceScores(const VLLogScore& score);
+    // Type 62: the scoring-system option, sent by the host when it starts a multiplayer game.
+    void sendScoringSystem(int option);
+
+    // Switching buffering off applies what was kept, in arrival order, before it returns.
+    void setBuffering(bool on);
+    bool isBuffering() const;
+    std::uint32_t bufferedCount() const;
+
+    // The races the player drives, as bits; a later call replaces the set.
+    void setRacesOfPlayer(PlayerId player, RaceMask races);
+    RaceMask racesOfPlayer(PlayerId player) const;
+    // Messages dropped since the broker was built: too short, out of range, not finite, without
+    // authority, or beyond the buffering limits.
+    std::uint32_t droppedCount() const;
+    void countDropped();
+
+    // A class travels as its position in the game data's class list: the first position whose name
+    // equals the name, 0 when none does (0 is a real class: senders check vlLogFindClassIndex).
+    static std::uint16_t classNameIndex(std::string_view className);
+    // The name at a position below the class count (receivers check VLLogMessageReader::className).
+    static const string& className(std::uint16_t index);
+
+    // Seconds between navigation-space packets: 1 / the registry's rate when above 0, else 0.25.
+    double navigationPacketInterval() const;
+
+    friend std::ostream& operator<<(std::ostream& out, const VLLogMessageBroker& broker);
+
+private:
+    using Receiver = void (VLLogMessageBroker::*)(VLLogReceivedMessage& message);
+    // The receiver of a type; null for a type whose family has no receivers yet.
+    static Receiver receiverOf(std::uint32_t type);
+    void dispatchBuffered();
+
+    void receiveWorldTime(VLLogReceivedMessage& message);
+    // From the host only, and 0 or 1.
+    void receiveScoringSystem(VLLogReceivedMessage& message);
+
+    VLLogMessageBrokerImpl* pImpl_;
+};

@@ -1,0 +1,61 @@
+#include "game/logic/services/tests/servicesfixture.hpp"
+
+#include "game/logic/scenario/helpers.hpp"
+#include "game/logic/services/messagecodec.hpp"
+
+#include "network/network.hpp"
+#include "simulation/manager.hpp"
+#include "simulation/simtime.hpp"
+
+#include <cstring>
+
+namespace logictest
+{
+TestBroker::~TestBroker()
+{
+    NetNetwork::instance().setMessageHandler(nullptr);
+}
+
+void TestBroker::messageReceived(std::uint32_t sender, const std::uint8_t* pBytes, std::uint32_t length)
+{
+    VLLogMessageBroker::messageReceived(sender, pBytes, length);
+    if (!isBuffering())
+        seen.push_back({sender, length, worldTimeNow()});
+}
+
+std::vector<std::uint8_t> worldTimeMessage(double time)
+{
+    VLLogMessageBuffer buffer;
+    VLLogMessageWriter out(buffer, VLLogMessageType::WORLD_TIME);
+    out.f64(time);
+    return std::vector<std::uint8_t>(out.data(), out.data() + out.length());
+}
+
+double worldTimeOf(const std::uint8_t* pBytes)
+{
+    double time = 0.0;
+    std::memcpy(&time, pBytes + 5, sizeof time);
+    return time;
+}
+
+void setWorldTime(double seconds)
+{
+    SimManager::instance().simTime().time(seconds);
+}
+
+bool openConnection()
+{
+    NetNetwork& net = NetNetwork::instance();
+    if (net.isConnectionInitialised())
+        return true;
+    if (net.connections().size() != 1)
+        return false;
+    net.setConnectionOptions({string("127.0.0.1"), string("")});
+    return net.chooseConnection(0) == NetError::OK && net.initialiseConnection() == NetError::OK;
+}
+
+bool hostSession()
+{
+    return openConnection() && NetNetwork::instance().createGame(string("Arena"), string("hosty")) == NetError::OK;
+}
+} // namespace logictest

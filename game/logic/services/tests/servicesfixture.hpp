@@ -1,0 +1,50 @@
+#pragma once
+// What the services' tests share: a broker that the network may call, sessions on 127.0.0.1, the
+// simulation clock set by hand, and type 32 messages made by hand.
+
+#include "game/logic/services/messagebroker.hpp"
+
+#include <cstdint>
+#include <vector>
+
+namespace logictest
+{
+// A concrete broker with no player or session handling of its own; it notes every message it is
+// handed (buffered ones again when they are dispatched) with the world time after it was applied.
+class TestBroker : public VLLogMessageBroker
+{
+public:
+    struct Seen
+    {
+        std::uint32_t sender;
+        std::uint32_t length;
+        double worldTimeAfter;
+    };
+
+    ~TestBroker() override;
+    void playerAdded(const NetPlayerInfo&) override {}
+    void playerRemoved(const NetPlayerInfo&, std::uint32_t, bool) override {}
+    void hostMigrated() override {}
+    void sessionLost() override {}
+    void sessionsChanged() override {}
+    void networkClosed() override {}
+    void messageReceived(std::uint32_t sender, const std::uint8_t* pBytes, std::uint32_t length) override;
+
+    std::vector<Seen> seen;
+};
+
+// A logic message of type 32 carrying the time.
+std::vector<std::uint8_t> worldTimeMessage(double time);
+// The time of a type 32 message.
+double worldTimeOf(const std::uint8_t* pBytes);
+
+// Sets the simulation clock, and with it the world time.
+void setWorldTime(double seconds);
+// The clock runs on between being set and being read back: the world time is compared within this.
+inline constexpr double clockDrift = 1e-3;
+
+// Chooses TCP/IP on 127.0.0.1 and initialises it; true when it could.
+bool openConnection();
+// Hosts a session alone: the local player is the host.
+bool hostSession();
+} // namespace logictest
