@@ -5,6 +5,7 @@
 
 #include "maths/eulerangles.hpp"
 #include "motion/linearmotionplan.hpp"
+#include "utility/pooledstring.hpp"
 #include "world/entity.hpp"
 #include "world/entityplan.hpp"
 #include "world/entitytransformtarget.hpp"
