@@ -21,17 +21,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
     in >> pRead;
     if (!pRead)
         return 0;
-    // A tree read whole is asked for its visuals' volumes and deleted from its top; a failed
-    // read leaves only the entity it was asked for, without links, for its reader to delete.
+    // A tree read whole is asked for its visuals' volumes; what was read is deleted from its top
+    // (a failed read leaves only the entity asked for, without links).
     W4dEntity* pTop = pRead;
+    while (pTop->pParent())
+        pTop = pTop->pParent();
     if (!in.failed())
-    {
-        while (pTop->pParent())
-            pTop = pTop->pParent();
         for (W4dEntity* pChild = pTop->pFirstChild(); pChild; pChild = pChild->pNextSibling())
             if (pChild->hasImplementation() && pChild->hasPhysicalObject())
                 pChild->physicalObject()->boundingVolume();
-    }
     delete pTop;
     return 0;
 }
