@@ -395,7 +395,27 @@ void PersistenceImplementationRead::closeBracket(PerIstream& in)
         fixUps_.clear();
         pending_.clear();
         nextPointerMode_ = PerPointerMode::SHARED;
+        runItemEnds(in);
     }
+}
+
+void PersistenceImplementationRead::atItemEnd(PerIstream& in, Persistence::ItemEndAction action, void* context)
+{
+    if (depth_ == 0)
+        action(in, context);
+    else
+        itemEnds_.push_back(ItemEnd{action, context});
+}
+
+void PersistenceImplementationRead::runItemEnds(PerIstream& in)
+{
+    // An action may read nothing; each runs once, also when the item failed.
+    for (std::size_t i = 0; i < itemEnds_.size(); ++i)
+    {
+        const ItemEnd itemEnd = itemEnds_[i];
+        itemEnd.action(in, itemEnd.context);
+    }
+    itemEnds_.clear();
 }
 
 std::uint8_t PersistenceImplementationRead::readTag(PerIstream& in)

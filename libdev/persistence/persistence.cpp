@@ -84,6 +84,11 @@ void Persistence::readReference(PerIstream& in, void* location, const char* decl
     in.implementation().readReference(in, location, declaredName, key);
 }
 
+void Persistence::atItemEnd(PerIstream& in, ItemEndAction action, void* context)
+{
+    in.implementation().atItemEnd(in, action, context);
+}
+
 void Persistence::setRawMode(PerOstream& out, bool on)
 {
     out.implementation().setRawMode(on);

@@ -74,6 +74,8 @@ public:
     using CreateFunction = void (*)(PerIstream&);
     // Whether objects of the registered class may be read through a pointer of the given type.
     using KindFunction = bool (*)(PerTypeKey);
+    // Run when the item being read is over.
+    using ItemEndAction = void (*)(PerIstream&, void* context);
 
     static Persistence& instance()
     {
@@ -105,6 +107,10 @@ public:
     void readPointerPost(PerIstream&, void* location, const char* declaredName, PerTypeKey);
     void readAbstractPointer(PerIstream&, void* location, const char* declaredName, PerTypeKey);
     void readReference(PerIstream&, void* location, const char* declaredName, PerTypeKey);
+    // Once the item being read is over and its pointers are set (every pointer when it was read
+    // whole), the action runs with its context, whether the item was read whole or not (the
+    // stream's fail state tells). Objects that know their links only then finish their read so.
+    void atItemEnd(PerIstream&, ItemEndAction action, void* context);
 
     void setRawMode(PerOstream&, bool on);
     void setRawMode(PerIstream&, bool on);

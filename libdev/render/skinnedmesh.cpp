@@ -626,14 +626,14 @@ void writeRawCount(PerOstream& out, std::uint32_t value)
 }
 
 // A raw count from the file, refused when the bytes left cannot hold that many items of the
-// smallest size.
+// smallest size (a source of unknown size is read ahead that far).
 std::uint32_t readRawCount(PerIstream& in, std::uint32_t smallestItem)
 {
     Persistence::instance().setRawMode(in, true);
     std::uint32_t value = 0;
     perReadRaw(in, value);
     Persistence::instance().setRawMode(in, false);
-    if (!in.failed() && value > in.bytesLeft() / smallestItem)
+    if (!in.failed() && !in.hasBytes(std::uint64_t(value) * smallestItem))
     {
         in.fail("skinned mesh: a count larger than the file");
         return 0;
@@ -712,7 +712,7 @@ void perRead(PerIstream& in, RenSkinnedMesh& mesh)
             perReadRaw(in, blendState);
             perReadRaw(in, pSet->nMatrices_);
             persistence.setRawMode(in, false);
-            if (!in.failed() && nGroups > in.bytesLeft() / 12)
+            if (!in.failed() && !in.hasBytes(std::uint64_t(nGroups) * 12))
                 in.fail("skinned mesh: a count larger than the file");
             pSet->blendState_ = std::int32_t(blendState);
             perReadOwnedPointer(in, pSet->pVertices_);

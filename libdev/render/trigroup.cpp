@@ -517,10 +517,9 @@ void perRead(PerIstream& in, RenITriList& group)
     // be the one they span.
     if (!in.failed())
     {
-        if (capacity > maxIndexCapacity || (in.knowsSize() && std::uint64_t(capacity) * 2 > in.bytesLeft()))
+        if (capacity > maxIndexCapacity || !in.hasBytes(std::uint64_t(capacity) * 2))
         {
-            std::snprintf(text, sizeof text, "triangle list of %u indices does not fit in the %u bytes left", capacity,
-                          in.bytesLeft());
+            std::snprintf(text, sizeof text, "triangle list of %u indices does not fit in the data left", capacity);
             in.fail(text);
         }
         else if (nIndices > capacity)

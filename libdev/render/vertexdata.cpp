@@ -509,10 +509,10 @@ void perRead(PerIstream& in, RenIVertexDataBase& data)
                           unsigned(capacity));
             in.fail(text);
         }
-        else if (in.knowsSize() && std::uint64_t(capacity) * stride > in.bytesLeft())
+        else if (!in.hasBytes(std::uint64_t(capacity) * stride))
         {
-            std::snprintf(text, sizeof text, "vertex data of %u records does not fit in the %u bytes left",
-                          unsigned(capacity), in.bytesLeft());
+            std::snprintf(text, sizeof text, "vertex data of %u records does not fit in the data left",
+                          unsigned(capacity));
             in.fail(text);
         }
     }

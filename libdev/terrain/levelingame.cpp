@@ -25,6 +25,7 @@
 #include "world/light.hpp"
 #include "world/scene.hpp"
 
+#include <cmath>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -236,8 +237,11 @@ bool LevelInGame::readHeader(UtlLineTokeniser& tokeniser)
     else
         tokeniser.repeatCurrentLine();
 
-    const bool sized = columns > 0 && rows > 0 && tileSize > 0.0 && cellColumns > 1 && cellRows > 1 &&
-                       xMax_ > xMin_ && yMax_ > yMin_;
+    // The tile size and the cells' sizes must be finite and above 0.
+    const auto finiteAndAbove0 = [](double size) { return std::isfinite(size) && size > 0.0; };
+    const bool sized = columns > 0 && rows > 0 && finiteAndAbove0(tileSize) && cellColumns > 1 && cellRows > 1 &&
+                       finiteAndAbove0(float(xMax_ - xMin_) / float(cellColumns - 1)) &&
+                       finiteAndAbove0(float(yMax_ - yMin_) / float(cellRows - 1));
     const bool bounded = columns <= long(MAX_TILES_PER_SIDE) && rows <= long(MAX_TILES_PER_SIDE) &&
                          cellColumns <= MAX_CELLS_PER_SIDE + 1 && cellRows <= MAX_CELLS_PER_SIDE + 1 &&
                          tileSize < 1.0e6;
@@ -248,7 +252,7 @@ bool LevelInGame::readHeader(UtlLineTokeniser& tokeniser)
             << "Level description " << tokeniser.fileName() << ": "
             << (sized ? "the header asks for more than " + std::to_string(MAX_TILES_PER_SIDE) + " tiles or " +
                             std::to_string(MAX_CELLS_PER_SIDE) + " cells a side"
-                      : std::string("the header gives zero sizes or counts"))
+                      : std::string("the header gives sizes or counts that are zero or not finite"))
             << "; the level has no tiles\n";
         return false;
     }
@@ -265,10 +269,20 @@ void LevelInGame::readTile(const TerrainFileSetPtr& fileSet, UtlLineTokeniser& t
 {
     if (!tokeniser.finished())
         tokeniser.parseNextLine();
-    const double rotation = realToken(tokeniser);
+    double rotation = realToken(tokeniser);
     tokeniser.parseNextLine();
-    const double heightOffset = realToken(tokeniser);
+    double heightOffset = realToken(tokeniser);
     tokeniser.parseNextLine();
+    // A turn or height beyond any number would place the whole tile nowhere.
+    const bool finiteTurn = std::isfinite(float(rotation) * QUARTER_TURN);
+    if (!finiteTurn || !std::isfinite(float(heightOffset)))
+    {
+        BaseUserError::instance().setErrorType(BaseUserError::RECOVERABLE);
+        BaseUserError::instance().stream() << "Level description " << tokeniser.fileName()
+                                           << ": a tile's rotation or height is not a finite number; 0 is used\n";
+        rotation = finiteTurn ? rotation : 0.0;
+        heightOffset = std::isfinite(float(heightOffset)) ? heightOffset : 0.0;
+    }
     const UtlLineTokeniser::Tokens& tokens = tokeniser.tokens();
     const SysPathName modelName(tokens.size() > 1 ? tokens[1] : string());
 

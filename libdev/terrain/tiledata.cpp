@@ -28,10 +28,16 @@ MexPoint3d pointOf(const TerrainTileData::Vertex& v)
     return MexPoint3d(v.x, v.y, v.z);
 }
 
+// The cell of an offset into cells of a size; a quotient that is not finite (or is below 0) gives
+// the first cell, one beyond the last the last, and nothing is cast that an int cannot hold.
 int truncatedCell(float offset, float size, int cells)
 {
-    const int cell = static_cast<int>(offset / size);
-    return std::clamp(cell, 0, cells - 1);
+    const float cell = offset / size;
+    if (!(cell >= 0.0f))
+        return 0;
+    if (cell >= float(cells - 1))
+        return std::max(cells - 1, 0);
+    return static_cast<int>(cell);
 }
 
 void refreshProgress()
@@ -233,12 +239,22 @@ float TerrainTileData::height(float x, float y, MexVec3* pNormal, RenMaterial* p
     const int rows = cellRows_ - 1;
     const float width = cellWidth();
     const float cellH = cellHeight();
+    // No ground found: the lowest height, facing up.
+    const auto lowest = [&] {
+        if (pNormal)
+            pNormal->set(0.0f, 0.0f, 1.0f);
+        if (pMaterial && !triangles_.empty())
+            *pMaterial = triangles_.front().material;
+        return lowest_;
+    };
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return lowest();
     for (;; ++depth)
     {
         x = std::clamp(x, box_.xMin(), box_.xMax());
         y = std::clamp(y, box_.yMin(), box_.yMax());
-        const int column = std::min(static_cast<int>((x - box_.xMin()) / width), columns - 1);
-        const int row = std::min(static_cast<int>((y - box_.yMin()) / cellH), rows - 1);
+        const int column = truncatedCell(x - box_.xMin(), width, columns);
+        const int row = truncatedCell(y - box_.yMin(), cellH, rows);
         const std::size_t cell = std::size_t(row) * std::size_t(columns) + std::size_t(column);
         const std::uint32_t begin = cell == 0 ? 0 : cellEnds_[cell - 1];
         const std::uint32_t end = cellEnds_[cell];
@@ -268,13 +284,7 @@ float TerrainTileData::height(float x, float y, MexVec3* pNormal, RenMaterial* p
         const float nextY = y < centreY ? std::min(y + step, centreY) : std::max(y - step, centreY);
         const bool stuck = nextX == x && nextY == y;
         if (stuck || depth >= MAX_PROBE_DEPTH)
-        {
-            if (pNormal)
-                pNormal->set(0.0f, 0.0f, 1.0f);
-            if (pMaterial && !triangles_.empty())
-                *pMaterial = triangles_.front().material;
-            return lowest_;
-        }
+            return lowest();
         x = nextX;
         y = nextY;
     }

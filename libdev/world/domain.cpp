@@ -169,6 +169,27 @@ void W4dDomain::removePortal(W4dPortal* pPortal)
         pDomainImpl_->portals_.remove(pPortal);
 }
 
+void W4dDomain::discardAfterFailedRead(const ctl_pvector<W4dDomain>& domains)
+{
+    ctl_pvector<W4dPortal> portals;
+    for (W4dDomain* pDomain : domains)
+    {
+        if (!pDomain->pDomainImpl_)
+            continue;
+        for (W4dPortal* pPortal : pDomain->pDomainImpl_->portals_)
+            if (pPortal && std::find(portals.begin(), portals.end(), pPortal) == portals.end())
+                portals.push_back(pPortal);
+        pDomain->pDomainImpl_->portals_.clear();
+        pDomain->pDomainImpl_->intersecting_.clear();
+    }
+    for (W4dPortal* pPortal : portals)
+    {
+        pPortal->forgetDomain(pPortal->fromDomain());
+        pPortal->forgetDomain(pPortal->toDomain());
+        delete pPortal;
+    }
+}
+
 bool W4dDomain::findIntersection(const MexLine3d& line, float maxDistance, std::uint32_t searchNumber,
                                  Accuracy accuracy, W4dEntity** ppHit, float* pDistance, std::uint32_t filterFlags)
 {

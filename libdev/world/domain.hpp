@@ -46,6 +46,10 @@ public:
     bool findIntersection(const MexLine3d& line, float maxDistance, std::uint32_t searchNumber, Accuracy accuracy,
                           W4dEntity** ppHit, float* pDistance, std::uint32_t filterFlags);
 
+    // After a failed read: the domains' portals are deleted without telling any domain, and
+    // the domains list neither portals nor entities, so that each is deleted apart.
+    static void discardAfterFailedRead(const ctl_pvector<W4dDomain>& domains);
+
     friend void perWrite(PerOstream&, const W4dDomain&);
     friend void perRead(PerIstream&, W4dDomain&);
 

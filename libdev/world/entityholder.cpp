@@ -54,7 +54,12 @@ bool W4dEntityHolder::load(const SysPathName& path, bool loadTrees)
         in >> *this;
         ok = !in.failed();
         if (!ok)
+        {
             std::cerr << "Cannot read the entity file " << path << ": " << in.errorText() << '\n';
+            // What the failed read left of the tree goes once the read is over.
+            delete pRoot_;
+            pRoot_ = nullptr;
+        }
     }
     if (!pRoot_)
         pRoot_ = new W4dRoot(HOLDER_ROOT_ID);
@@ -97,8 +102,6 @@ void perRead(PerIstream& in, W4dEntityHolder& holder)
         return;
     delete holder.pRoot_;
     holder.pRoot_ = nullptr;
+    // A damaged tree is deleted by load once the read is over.
     perReadOwnedPointer(in, holder.pRoot_);
-    // A damaged tree is left to the stream's reader: only whole trees are ever deleted.
-    if (in.failed())
-        holder.pRoot_ = nullptr;
 }

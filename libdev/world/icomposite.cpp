@@ -156,6 +156,16 @@ void W4dIComposite::deleteAllLinks()
     pMostDetailedLink_ = nullptr;
 }
 
+void W4dIComposite::forgetEntities()
+{
+    pOwner_ = nullptr;
+    pFirstTopLevelLink_ = nullptr;
+    pMostDetailedLink_ = nullptr;
+    links_.clear();
+    if (pRegistered_)
+        pRegistered_->clear();
+}
+
 void W4dIComposite::registerEntity(W4dEntity* pEntity, bool on)
 {
     if (on)

@@ -47,6 +47,9 @@ public:
     // Run by the owner's destructor.
     void deleteAllLinks();
     void registerEntity(W4dEntity* pEntity, bool on);
+    // After a failed read: the part names no entity, so that its owner and the entities it
+    // named are deleted apart.
+    void forgetEntities();
 
     void updateLevelsOfDetail();
     void maxLinkValue();

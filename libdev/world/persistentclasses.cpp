@@ -11,6 +11,7 @@
 #include "world/light.hpp"
 #include "world/lightdata.hpp"
 #include "world/generalscaleplans.hpp"
+#include "world/globalplanadaptor.hpp"
 #include "world/meshobject.hpp"
 #include "world/particleemitters.hpp"
 #include "world/portal.hpp"
@@ -22,6 +23,7 @@
 #include "world/texturecycle.hpp"
 #include "world/skinnedobject.hpp"
 #include "world/spacedata.hpp"
+#include "world/tracktargetplan.hpp"
 
 namespace
 {
@@ -91,6 +93,9 @@ bool registerClasses()
     persistence.registerClass<W4dTextureCycleDataTimeBasedI>();
     persistence.registerClass<W4dPhysicalSkinnedObject>();
     persistence.registerClass<W4dSkinnedObject>();
+    // Plans of tracking heads and world-space paths, so that a saved battle reads back.
+    persistence.registerClass<W4dTrackTargetPlan>();
+    persistence.registerClass<W4dGlobalPlanAdaptor>();
     return true;
 }
 } // namespace

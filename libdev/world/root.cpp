@@ -74,6 +74,12 @@ W4dRoot::~W4dRoot()
         setFlag(W4dEntityImpl::ROOT_FLAG, false);
 }
 
+void W4dRoot::forgetLights()
+{
+    lights_.clear();
+    dynamicLights_.clear();
+}
+
 void W4dRoot::addToDomainCount(std::int32_t n)
 {
     domainCount_ = static_cast<std::uint32_t>(static_cast<std::int32_t>(domainCount_) + n);

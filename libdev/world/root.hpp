@@ -96,6 +96,9 @@ public:
     friend void perWrite(PerOstream&, const W4dRoot&);
     friend void perRead(PerIstream&, W4dRoot&);
 
+    // After a failed read: the light lists name nothing, so that the lights are deleted apart.
+    void forgetLights();
+
 private:
     void makeLightStatistics(RenDevice& device);
     void addStatistic(int index, double amount);

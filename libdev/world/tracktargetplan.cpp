@@ -2,6 +2,7 @@
 
 #include "maths/alignedbox3d.hpp"
 #include "maths/eulerangles.hpp"
+#include "persistence/persistence.hpp"
 #include "render/boundingvolume.hpp"
 #include "world/entity.hpp"
 #include "world/manager.hpp"
@@ -47,6 +48,10 @@ W4dTrackTargetPlan::W4dTrackTargetPlan(W4dEntity* pLink, W4dEntity* pTarget, con
     currentAngle_ = angleAbout(angles, rotationAxis_);
 }
 
+W4dTrackTargetPlan::W4dTrackTargetPlan(PerConstructor) : PhysMotionPlan(PerConstructor{})
+{
+}
+
 W4dTrackTargetPlan::~W4dTrackTargetPlan() = default;
 
 MexPoint3d W4dTrackTargetPlan::targetPoint(const W4dEntity& entity) const
@@ -66,6 +71,13 @@ void W4dTrackTargetPlan::target(W4dEntity* pTarget)
 
 void W4dTrackTargetPlan::transform(const double&, MexTransform3d* pResult) const
 {
+    // Only a damaged stored plan has no link or target: it holds its angle.
+    if (!pLink_ || !pTarget_)
+    {
+        *pResult = baseTransform_;
+        pResult->transform(MexTransform3d(turnAbout(rotationAxis_, currentAngle_)));
+        return;
+    }
     W4dManager& manager = W4dManager::instance();
     if (refreshPeriod_ == 0)
     {
@@ -120,5 +132,33 @@ void W4dTrackTargetPlan::transform(const double&, MexTransform3d* pResult) const
     {
         lastTime_ = now;
         currentAngle_ = angle;
+    }
+}
+
+void perWrite(PerOstream& out, const W4dTrackTargetPlan& plan)
+{
+    out << static_cast<const PhysMotionPlan&>(plan);
+    perWriteReference(out, plan.pLink_);
+    perWriteReference(out, plan.pTarget_);
+    out << plan.targetPoint_ << plan.baseTransform_;
+    out << plan.rotationAxis_ << plan.zeroAxis_ << plan.angularSpeed_;
+    out << plan.refreshPeriod_ << plan.lastTime_ << plan.currentAngle_;
+}
+
+void perRead(PerIstream& in, W4dTrackTargetPlan& plan)
+{
+    in >> static_cast<PhysMotionPlan&>(plan);
+    // Into the fields themselves: an entity read later is set at the end of the item.
+    perReadReference(in, plan.pLink_);
+    perReadReference(in, plan.pTarget_);
+    in >> plan.targetPoint_ >> plan.baseTransform_;
+    in >> plan.rotationAxis_ >> plan.zeroAxis_ >> plan.angularSpeed_;
+    in >> plan.refreshPeriod_ >> plan.lastTime_ >> plan.currentAngle_;
+    if (!in.failed() && (plan.rotationAxis_ > 2 || plan.zeroAxis_ > 2 || plan.zeroAxis_ == plan.rotationAxis_))
+        in.fail("a tracking plan whose axes are not two of x, y and z");
+    if (in.failed())
+    {
+        plan.rotationAxis_ = W4dTrackTargetPlan::Z_AXIS;
+        plan.zeroAxis_ = W4dTrackTargetPlan::X_AXIS;
     }
 }

@@ -2,7 +2,8 @@
 // W4dTrackTargetPlan: turns one link about one axis of its rest frame so that it faces a target
 // entity, the shorter way round and no faster than its angular speed: a turret or a head
 // following what it watches. It follows world time, not its own; queue it on the link from the
-// current world time with 1 repetition, and remove it before the target is deleted.
+// current world time with 1 repetition, and remove it before the target is deleted. Stored with
+// its link and target as references: both must be in the same stored item.
 
 #include "maths/point3d.hpp"
 #include "maths/transform3d.hpp"
@@ -10,11 +11,15 @@
 
 #include <cstdint>
 
+class PerIstream;
+class PerOstream;
 class W4dEntity;
 
 class W4dTrackTargetPlan : public PhysMotionPlan
 {
 public:
+    using PerBase = PhysMotionPlan;
+
     enum Axis : std::uint32_t
     {
         X_AXIS = 0,
@@ -27,6 +32,7 @@ public:
     // angle starts as the link's present turn from the base.
     W4dTrackTargetPlan(W4dEntity* pLink, W4dEntity* pTarget, const MexTransform3d& baseTransform,
                        std::uint32_t rotationAxis, std::uint32_t zeroAxis, float angularSpeed, const double& duration);
+    explicit W4dTrackTargetPlan(PerConstructor);
     ~W4dTrackTargetPlan() override;
 
     // The time is not used: the turn is limited by the world time since the last evaluation.
@@ -44,16 +50,19 @@ public:
     // Radians in (-pi, pi].
     float currentAngle() const { return currentAngle_; }
 
+    friend void perWrite(PerOstream& out, const W4dTrackTargetPlan& plan);
+    friend void perRead(PerIstream& in, W4dTrackTargetPlan& plan);
+
 private:
-    W4dEntity* pLink_;
-    W4dEntity* pTarget_;
+    W4dEntity* pLink_ = nullptr;
+    W4dEntity* pTarget_ = nullptr;
     mutable MexPoint3d targetPoint_;
     MexTransform3d baseTransform_;
-    std::uint32_t rotationAxis_;
-    std::uint32_t zeroAxis_;
-    float angularSpeed_;
+    std::uint32_t rotationAxis_ = Z_AXIS;
+    std::uint32_t zeroAxis_ = X_AXIS;
+    float angularSpeed_ = 0.0f;
     // World frames between readings of the target point; 0 until the first evaluation.
     mutable std::uint32_t refreshPeriod_ = 0;
-    mutable double lastTime_;
-    mutable float currentAngle_;
+    mutable double lastTime_ = 0.0;
+    mutable float currentAngle_ = 0.0f;
 };

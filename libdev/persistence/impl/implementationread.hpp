@@ -42,6 +42,7 @@ public:
 
     void setNextPointerMode(PerPointerMode mode) { nextPointerMode_ = mode; }
     std::uint32_t depth() const { return depth_; }
+    void atItemEnd(PerIstream&, Persistence::ItemEndAction action, void* context);
 
     static constexpr std::uint32_t MAX_CLASS_NAME = 256;
 
@@ -102,6 +103,7 @@ private:
     std::uint32_t keyIndex(PerTypeKey);
     bool hasKey(const Entry&, PerTypeKey);
     void applyFixUps(PerIstream&);
+    void runItemEnds(PerIstream&);
     void clearTables();
     std::uint8_t readTag(PerIstream&);
     std::uint32_t readId(PerIstream&);
@@ -122,6 +124,13 @@ private:
     ctl_vector<FixUp> fixUps_;
     std::int32_t rawMode_;
     ctl_vector<PendingPointer> pending_;
+    // What runs when the item is over, in the order given.
+    struct ItemEnd
+    {
+        Persistence::ItemEndAction action;
+        void* context;
+    };
+    ctl_vector<ItemEnd> itemEnds_;
     PerPointerMode nextPointerMode_;
     string className_;
 };

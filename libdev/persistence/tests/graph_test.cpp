@@ -104,6 +104,30 @@ struct Forward
     Leaf* linkBeforeEnd = nullptr;
 };
 
+// Read as a Forward is, and looks at its link once the item is over.
+struct Watched
+{
+    static const char* perClassName() { return "Forward"; }
+    friend void perRead(PerIstream& in, Watched& w)
+    {
+        perReadReference(in, w.pLink);
+        in >> w.pOwner;
+        Persistence::instance().atItemEnd(in, &Watched::atEnd, &w);
+    }
+    static void atEnd(PerIstream& in, void* context)
+    {
+        Watched& w = *static_cast<Watched*>(context);
+        ++w.ends;
+        w.linkAtEnd = w.pLink;
+        w.failedAtEnd = in.failed();
+    }
+    Leaf* pLink = nullptr;
+    Leaf* pOwner = nullptr;
+    int ends = 0;
+    Leaf* linkAtEnd = nullptr;
+    bool failedAtEnd = false;
+};
+
 struct TwiceInPlace
 {
     static const char* perClassName() { return "TwiceInPlace"; }
@@ -234,6 +258,34 @@ TEST(PersistenceGraph, referenceBeforeItsObjectResolvesAtTheEndOfTheItem)
     EXPECT_EQ(read.linkBeforeEnd, nullptr);
     ASSERT_NE(read.pOwner, nullptr);
     EXPECT_EQ(read.pLink, read.pOwner);
+    delete read.pOwner;
+}
+
+TEST(PersistenceGraph, anItemEndActionRunsOnceAfterTheFixUpsAlsoWhenTheItemFails)
+{
+    Leaf leaf(3);
+    Forward forward;
+    forward.pLink = &leaf;
+    forward.pOwner = &leaf;
+    const Bytes bytes = written([&](PerOstream& out) { out << forward; });
+    {
+        Reading reading(bytes);
+        Watched read;
+        reading.in() >> read;
+        ASSERT_FALSE(reading.in().failed()) << reading.in().errorText();
+        EXPECT_EQ(read.ends, 1);
+        EXPECT_FALSE(read.failedAtEnd);
+        ASSERT_NE(read.linkAtEnd, nullptr) << "the reference is set before the action runs";
+        EXPECT_EQ(read.linkAtEnd, read.pOwner);
+        delete read.pOwner;
+    }
+    Reading reading(Bytes(bytes.begin(), bytes.end() - 6));
+    Watched read;
+    reading.in() >> read;
+    EXPECT_TRUE(reading.in().failed());
+    EXPECT_EQ(read.ends, 1);
+    EXPECT_TRUE(read.failedAtEnd);
+    EXPECT_EQ(read.linkAtEnd, nullptr);
     delete read.pOwner;
 }
 

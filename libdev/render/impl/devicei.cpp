@@ -11,6 +11,8 @@
 #include "render/impl/uvtransformstatemanager.hpp"
 #include "render/impl/viewportmanager.hpp"
 #include "render/lightmanager.hpp"
+#include "render/mesh.hpp"
+#include "render/meshmanager.hpp"
 #include "render/mousecursor.hpp"
 #include "render/statemanager.hpp"
 #include "render/statistics.hpp"
@@ -227,6 +229,9 @@ RenIDevice::~RenIDevice()
     // The cursor thread ends before anything it uses goes.
     pMouseCursor_.reset();
     pCursorList_.reset();
+    // The cached meshes hold buffers of this device: they go while it can still release them,
+    // not at exit after the graphics library has gone.
+    RenMeshManager::clear();
     RenTexManager::instance().deviceDestroyed();
     font_.reset();
     pLightManager_.reset();

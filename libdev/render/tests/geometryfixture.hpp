@@ -11,8 +11,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <streambuf>
 #include <string>
 #include <vector>
+
+// Bytes behind a stream that cannot seek, so that their number is not known to the reader, as
+// with a pipe.
+class UnsizedSource : public std::streambuf
+{
+public:
+    explicit UnsizedSource(const std::string& bytes) : bytes_(bytes)
+    {
+        setg(bytes_.data(), bytes_.data(), bytes_.data() + bytes_.size());
+    }
+
+private:
+    std::string bytes_;
+};
 
 class RenGeometryTest : public ::testing::Test
 {

@@ -4,7 +4,13 @@
 #include "render/meshmanager.hpp"
 
 #include "platform/gfx/faults.hpp"
+#include "platform/registry/registry.hpp"
+#include "render/camera.hpp"
 #include "render/device.hpp"
+#include "render/meshinstance.hpp"
+#include "render/viewportstate.hpp"
+#include "testsupport/child.hpp"
+#include "testsupport/testfolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -74,5 +80,38 @@ TEST(RenMeshManager, MissingFilesAreCachedAsNull)
     RenMeshManager::loadMesh(mesh, SysPathName("no/such/file.tqm"), "box", 1.0);
     EXPECT_EQ(RenMeshManager::instance().nEntries(), entries + 1);
     RenMeshManager::clear();
+    EXPECT_EQ(RenMeshManager::instance().nEntries(), 0u);
+}
+
+TEST(RenMeshManager, AProgramEndsCleanlyWithMeshesStillCached)
+{
+    if (!testsupport::inTestChild())
+    {
+        EXPECT_TRUE(testsupport::passesInChild("RenMeshManager.AProgramEndsCleanlyWithMeshesStillCached"));
+        return;
+    }
+    // The child draws a mesh of a mesh file once, deletes its device and ends with the mesh
+    // still cached by name: the device's shutdown lets go of the cache while it can.
+    platform::registry::setString(platform::registry::Hive::currentUser, "SOFTWARE\\Orvane\\Velmora 2\\Metafile",
+                                  "use metafile", "off");
+    platform::gfx::Faults::instance().reset();
+    const SysPathName path((testsupport::demoDir() / "models" / "cube").string());
+    {
+        RenDevice device(nullptr, true, 16, 16);
+        CtlCountedPtr<RenMesh> mesh;
+        RenMeshManager::loadMesh(mesh, path, "cube", 1.0);
+        ASSERT_TRUE(mesh.isSet());
+        {
+            RenFixedMeshInstance instance(mesh);
+            RenPerspectiveCamera camera;
+            RenViewportState state;
+            ASSERT_TRUE(device.startFrame());
+            device.startViewport(state, camera);
+            instance.render(MexTransform3d(MexPoint3d(10, 0, 0)));
+            device.endViewport(state, camera);
+            device.endFrame();
+        }
+        EXPECT_GE(RenMeshManager::instance().nEntries(), 1u);
+    }
     EXPECT_EQ(RenMeshManager::instance().nEntries(), 0u);
 }

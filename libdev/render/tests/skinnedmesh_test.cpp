@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <initializer_list>
 #include <sstream>
 #include <utility>
@@ -288,6 +290,38 @@ TEST_F(RenSkinnedMeshTest, WrittenInstanceReadsBackAndDrawsTheSame)
     EXPECT_EQ(pixelAt(42, 24), background);
     for (MexTransform3d* p : pose)
         delete p;
+}
+
+TEST_F(RenSkinnedMeshTest, CountsBeyondASourceOfUnknownSizeAreRefused)
+{
+    renRegisterPersistentClasses();
+    RenSkinnedMeshInstance written;
+    quadOnBones(written, RenMaterial(RenColour(0.5f, 0.5f, 0.5f)), {{1, 0.5f}, {0, 0.5f}});
+    std::stringstream buffer(std::ios::in | std::ios::out | std::ios::binary);
+    {
+        PerOstream out(buffer);
+        out << static_cast<const RenMeshInstance*>(&written);
+    }
+    const std::string bytes = buffer.str();
+    // One list of one set of one blend group, blend state 1, two matrices.
+    const std::uint32_t counts[5] = {1, 1, 1, 1, 2};
+    const std::size_t at = bytes.find(std::string(reinterpret_cast<const char*>(counts), sizeof counts));
+    ASSERT_NE(at, std::string::npos);
+    for (const std::size_t offset : {at, at + 4, at + 8})
+    {
+        std::string damaged = bytes;
+        const std::uint32_t count = 0x10000000;
+        std::memcpy(damaged.data() + offset, &count, 4);
+        UnsizedSource source(damaged);
+        std::istream stream(&source);
+        PerIstream in(stream);
+        RenMeshInstance* pRead = nullptr;
+        in >> pRead;
+        const std::unique_ptr<RenMeshInstance> owner(pRead);
+        ASSERT_TRUE(in.failed()) << "count at " << offset - at;
+        EXPECT_NE(std::string(in.errorText()).find("skinned mesh: a count larger than the file"), std::string::npos)
+            << "count at " << offset - at << ": " << in.errorText();
+    }
 }
 
 TEST_F(RenSkinnedMeshTest, TranslucentMaterialsWaitForTheAlphaSortedList)

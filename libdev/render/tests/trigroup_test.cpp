@@ -338,10 +338,13 @@ std::string written(const ListAndData& item)
     return buffer.str();
 }
 
-ListAndData readItem(const std::string& bytes, std::string* pError)
+// With unsized, from a source that does not tell its size.
+ListAndData readItem(const std::string& bytes, std::string* pError, bool unsized = false)
 {
     std::stringstream buffer(bytes, std::ios::in | std::ios::binary);
-    PerIstream in(buffer);
+    UnsizedSource unsizedSource(bytes);
+    std::istream unsizedStream(&unsizedSource);
+    PerIstream in(unsized ? unsizedStream : static_cast<std::istream&>(buffer));
     ListAndData item;
     in >> item;
     *pError = in.failed() ? in.errorText() : "";
@@ -402,19 +405,22 @@ TEST_F(RenTriGroupTest, PersistedListReadsBackWithItsDataAndRefusesDamage)
         {"count above the room", at + 4, {9, 0, 0, 0}, "triangle list of 9 indices in a room of 6"},
         {"index outside the range", at + 12, {2, 0}, "an index outside the range it claims"},
     };
+    // A room of 2^28 indices (512 MB) from a source of unknown size is refused before it is made.
     for (const Case& c : cases)
-    {
-        std::string damaged = bytes;
-        std::memcpy(damaged.data() + c.offset, c.value.data(), c.value.size());
-        ListAndData bad = readItem(damaged, &error);
-        EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
-        if (bad.pList)
+        for (const bool unsized : {false, true})
         {
-            EXPECT_EQ(bad.pList->nIndices(), 0u) << c.what;
+            std::string damaged = bytes;
+            std::memcpy(damaged.data() + c.offset, c.value.data(), c.value.size());
+            ListAndData bad = readItem(damaged, &error, unsized);
+            EXPECT_NE(error.find(c.error), std::string::npos)
+                << c.what << (unsized ? " from a source of unknown size: " : ": ") << error;
+            if (bad.pList)
+            {
+                EXPECT_EQ(bad.pList->nIndices(), 0u) << c.what;
+            }
+            delete bad.pList;
+            const RenIVertexDataPtr dropped(bad.pData);
         }
-        delete bad.pList;
-        const RenIVertexDataPtr dropped(bad.pData);
-    }
 
     // A data too short for the range the list claims.
     const RenIVertexDataPtr shortData = basicData(8);

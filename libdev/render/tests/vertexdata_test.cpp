@@ -62,10 +62,14 @@ protected:
     }
 
     // Reads a pointer, then one more float written after it.
-    static RenIVertexDataPtr read(const std::string& bytes, std::string* pError = nullptr, float* pAfter = nullptr)
+    // With unsized, from a source that does not tell its size.
+    static RenIVertexDataPtr read(const std::string& bytes, std::string* pError = nullptr, float* pAfter = nullptr,
+                                  bool unsized = false)
     {
         std::stringstream buffer(bytes, std::ios::in | std::ios::binary);
-        PerIstream in(buffer);
+        UnsizedSource unsizedSource(bytes);
+        std::istream unsizedStream(&unsizedSource);
+        PerIstream in(unsized ? unsizedStream : static_cast<std::istream&>(buffer));
         RenIVertexDataPtr pointer;
         in >> pointer;
         if (pAfter)
@@ -313,13 +317,15 @@ TEST_F(RenVertexDataTest, DamagedSizesAreRefused)
         {"capacity beyond the file", body + 14, {0xFF, 0xFF}, "vertex data of 65535 records does not fit"},
     };
     for (const Case& c : cases)
-    {
-        std::string damaged = bytes;
-        std::memcpy(damaged.data() + c.offset, c.value.data(), c.value.size());
-        std::string error;
-        const RenIVertexDataPtr read = this->read(damaged, &error);
-        EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
-    }
+        for (const bool unsized : {false, true})
+        {
+            std::string damaged = bytes;
+            std::memcpy(damaged.data() + c.offset, c.value.data(), c.value.size());
+            std::string error;
+            const RenIVertexDataPtr read = this->read(damaged, &error, nullptr, unsized);
+            EXPECT_NE(error.find(c.error), std::string::npos)
+                << c.what << (unsized ? " from a source of unknown size: " : ": ") << error;
+        }
 }
 
 TEST_F(RenVertexDataTest, WindowsShareTheirDataThroughPersistence)

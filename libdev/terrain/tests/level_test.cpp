@@ -238,6 +238,11 @@ TEST_F(LevelTest, AHeaderWithoutTilesIsRefusedNamingTheFile)
     for (const char* text : {"", "TILES 0 2\nTILE_SIZE 10\nCELLS 10 10\nEXTENT -5 -5 5 5\n",
                              "TILES 2 2\nTILE_SIZE 10\nCELLS 0 10\nEXTENT -5 -5 5 5\n",
                              "TILES 2 2\nTILE_SIZE 0\nCELLS 10 10\nEXTENT -5 -5 5 5\n",
+                             "TILES 2 2\nTILE_SIZE nan\nCELLS 10 10\nEXTENT -5 -5 5 5\n",
+                             "TILES 2 2\nTILE_SIZE inf\nCELLS 10 10\nEXTENT -5 -5 5 5\n",
+                             "TILES 2 2\nTILE_SIZE 10\nCELLS 10 10\nEXTENT -5 -5 inf 5\n",
+                             "TILES 2 2\nTILE_SIZE 10\nCELLS 10 10\nEXTENT -5 nan 5 5\n",
+                             "TILES 2 2\nTILE_SIZE 10\nCELLS 10 10\nEXTENT -3e38 -5 3e38 5\n",
                              "TILES 100000 100000\nTILE_SIZE 10\nCELLS 10 10\nEXTENT -5 -5 5 5\n"})
     {
         errors_.texts.clear();
@@ -251,6 +256,20 @@ TEST_F(LevelTest, AHeaderWithoutTilesIsRefusedNamingTheFile)
         EXPECT_FALSE(level.intersectsTerrain(MexLine3d(MexPoint3d(5, 5, 5), MexPoint3d(5, 5, -5)), &distance));
         EXPECT_FALSE(fs::exists("pdata/empty.mesh_set_low.psb")) << "an empty level is not kept";
     }
+}
+
+TEST_F(LevelTest, ATileTurnOrHeightBeyondAnyNumberIsReadAsZeroNamingTheFile)
+{
+    // As a damaged description gave it: a rotation of 1.1e91 (infinite as a float).
+    writePlanet("far.psf", std::string(HEADER_1x1) + "ROTATION 1" + std::string(90, '1') + "\nHEIGHT 4\nMODEL tiles\\flat.lod\n");
+    LevelInGame& level = load(TERRAIN_PARSE_TEXT, "models\\planets\\greenvale\\far.psf");
+    EXPECT_TRUE(errors_.heard("far.psf")) << ::testing::PrintToString(errors_.texts);
+    EXPECT_FLOAT_EQ(level.terrainHeight(5, 5), 4.0f);
+    writePlanet("far.psf", std::string(HEADER_1x1) + "ROTATION 0\nHEIGHT -inf\nMODEL tiles\\flat.lod\n");
+    errors_.texts.clear();
+    LevelInGame& low = load(TERRAIN_PARSE_TEXT, "models\\planets\\greenvale\\far.psf");
+    EXPECT_TRUE(errors_.heard("far.psf"));
+    EXPECT_FLOAT_EQ(low.terrainHeight(5, 5), 0.0f);
 }
 
 TEST_F(LevelTest, TheSecondRunReadsThePreProcessedFileAndAnswersAlike)

@@ -15,6 +15,8 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <utility>
 #include <vector>
 
 namespace
@@ -137,6 +139,23 @@ TEST_F(TileDataTest, GroundThatTheProbeNeverMeetsGivesTheLowestHeightAfterBounde
     EXPECT_FLOAT_EQ(corner.height(4.5f, 4.5f, nullptr, nullptr), 7.0f + 4.5f);
     EXPECT_FLOAT_EQ(none.height(1, 1, nullptr, nullptr), 0.0f);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+}
+
+TEST_F(TileDataTest, APointThatIsNotFiniteGivesTheLowestHeightFacingUp)
+{
+    // The lowest vertex is at 20 - 5.
+    const CtlCountedPtr<RenMesh> mesh =
+        groundMesh(5, [](float x, float) { return 20.0f + x; }, [](int, int) { return false; });
+    const TerrainTileData data(11, 11, BOX, &*mesh, "plane");
+    const float lowest = 15.0f;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const auto& [x, y] : {std::pair{nan, 1.0f}, std::pair{1.0f, nan}, std::pair{inf, 1.0f}, std::pair{-inf, -inf}})
+    {
+        MexVec3 normal(1, 0, 0);
+        EXPECT_FLOAT_EQ(data.height(x, y, &normal, nullptr), lowest) << x << ", " << y;
+        EXPECT_EQ(normal, MexVec3(0, 0, 1));
+    }
 }
 
 TEST_F(TileDataTest, WeldingMergesVerticesCloserThanFiveHundredths)

@@ -2,8 +2,10 @@
 // one, checks that each seed reads back whole: a bare tree, a composite with a moving link and
 // attachment points, a scaled entity, an entity showing a two-level mesh object, the animated
 // demo model with its shadows and a table of every animation data kind, and a skinned
-// composite with a bone piece, and a torch with two particle emitters.
+// composite with a bone piece, a torch with two particle emitters, and a root with a grid of
+// domains joined by portals, entities that reach into several of them and a head tracking one.
 
+#include "maths/quad3d.hpp"
 #include "maths/transform3d.hpp"
 #include "motion/linearmotionplan.hpp"
 #include "persistence/persistence.hpp"
@@ -25,12 +27,16 @@
 #include "world/animationtable.hpp"
 #include "world/colourpulsedata.hpp"
 #include "world/compositemotiondata.hpp"
+#include "world/domain.hpp"
 #include "world/emitterdata.hpp"
+#include "world/globalplanadaptor.hpp"
 #include "world/lightdata.hpp"
+#include "world/root.hpp"
 #include "world/scaleplan.hpp"
 #include "world/shadow.hpp"
 #include "world/simplenonuniformscaleplan.hpp"
 #include "world/texturecycle.hpp"
+#include "world/tracktargetplan.hpp"
 #include "world/visibilityplan.hpp"
 #include "world/skinnedobject.hpp"
 
@@ -188,6 +194,30 @@ std::vector<std::pair<std::string, std::string>> seeds()
     pTorchTable->add(pBurn);
     pTorch->animations(W4dEntity::AnimationTablePtr(pTorchTable));
     result.emplace_back("emitters", written(pRoot));
+
+    // Read back and deleted from the root, the domains go before the wall that lists three of
+    // them; the tower, inside the last domain, is read before the domains it lists.
+    W4dRoot* pLevel = new W4dRoot(5);
+    W4dEntity* pWall = new W4dEntity(pLevel, at(10, 10, 0));
+    W4dDomain* pDomains[4];
+    for (int i = 0; i < 4; ++i)
+        pDomains[i] = new W4dDomain(pLevel, at(10.0f * float(i % 2), 10.0f * float(i / 2), 0));
+    const MexQuad3d doorway(MexPoint3d(5, -5, 0), MexPoint3d(5, 5, 0), MexPoint3d(5, 5, 10), MexPoint3d(5, -5, 10));
+    pDomains[0]->addPortalTo(pDomains[1], doorway, MexTransform3d());
+    pDomains[2]->addPortalTo(pDomains[3], doorway, MexTransform3d());
+    W4dEntity* pTower = new W4dEntity(pDomains[3], at(-1, -1, 0));
+    for (int i : {0, 1, 2})
+        pTower->intersects(pDomains[i], true);
+    for (int i : {3, 2, 1})
+        pWall->intersects(pDomains[i], true);
+    W4dEntity* pWatcher = new W4dEntity(pTower, at(0, 0, 5));
+    pWatcher->entityPlanForEdit().motionPlan(
+        PhysMotionPlan::PlanPtr(new W4dTrackTargetPlan(pWatcher, pWall, MexTransform3d(), W4dTrackTargetPlan::Z_AXIS,
+                                                       W4dTrackTargetPlan::X_AXIS, 0.5f, 100.0)),
+        0.0, 1);
+    w4dAddGlobalPlan(*pWall, PhysMotionPlan::PlanPtr(new PhysLinearMotionPlan(at(10, 10, 0), at(10, 12, 0), 4.0)),
+                     0.0, 1, 0);
+    result.emplace_back("domains", written(pLevel));
     return result;
 }
 } // namespace

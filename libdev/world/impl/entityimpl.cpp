@@ -16,12 +16,15 @@
 #include "world/locallightlist.hpp"
 #include "world/manager.hpp"
 #include "world/physicalobject.hpp"
+#include "world/root.hpp"
 #include "world/spacedata.hpp"
 #include "world/subject.hpp"
 #include "world/timedattachments.hpp"
 
+#include <algorithm>
 #include <ostream>
 #include <type_traits>
+#include <unordered_set>
 
 W4dEntityImpl::W4dEntityImpl(W4dEntity* pOwner, const MexTransform3d& localTransform)
     : localTransform_(localTransform), parentStamp_(MexTransform3d().stamp()), localStamp_(MexTransform3d().stamp())
@@ -246,8 +249,125 @@ bool linksAgree(const W4dEntity& entity)
 // first) meets its ancestors and siblings while they are still being read, so the links are
 // checked once the outermost entity is done.
 thread_local int entityReadDepth = 0;
-thread_local ctl_vector<const W4dEntity*> entitiesToCheck;
+thread_local W4dEntity::Entities entitiesRead;
+
+// Every entity read with the outermost one hangs in one tree (as a child or as a link), so that
+// deleting the tree's top deletes them all, each once.
+bool allInOneTree(const W4dEntity& outermost, const W4dEntity::Entities& entities)
+{
+    const W4dEntity* pTop = &outermost;
+    for (std::size_t steps = 0; pTop->pParent(); ++steps)
+    {
+        if (steps > entities.size())
+            return false;
+        pTop = pTop->pParent();
+    }
+    // A tree of the entities read and the top meets no more than they are, each once.
+    const std::size_t most = entities.size() + 1;
+    std::unordered_set<const W4dEntity*> met;
+    ctl_vector<const W4dEntity*> toVisit;
+    toVisit.push_back(pTop);
+    std::size_t pushed = 1;
+    const auto visit = [&](const W4dEntity* pEntity) {
+        toVisit.push_back(pEntity);
+        return ++pushed <= most;
+    };
+    while (!toVisit.empty())
+    {
+        const W4dEntity* pEntity = toVisit.back();
+        toVisit.pop_back();
+        if (!met.insert(pEntity).second)
+            return false;
+        for (const W4dEntity* pChild = pEntity->pFirstChild(); pChild; pChild = pChild->pNextSibling())
+            if (!visit(pChild))
+                return false;
+        if (pEntity->hasImplementation() && pEntity->isComposite())
+            for (const W4dEntity* pLink = pEntity->composite().firstTopLevelLink(); pLink; pLink = pLink->pNextSibling())
+                if (!visit(pLink))
+                    return false;
+    }
+    for (const W4dEntity* pEntity : entities)
+        if (met.count(pEntity) == 0)
+            return false;
+    return true;
+}
+
+// The domains learn which entities intersect them only when the item is over: a domain read
+// later than an entity that lists it is set then.
+void tellDomains(PerIstream& in, void* context)
+{
+    auto* pEntities = static_cast<W4dEntity::Entities*>(context);
+    for (W4dEntity* pEntity : *pEntities)
+    {
+        W4dEntityImpl& impl = pEntity->entityImpl();
+        W4dEntity::Domains* pDomains = impl.pIntersectingDomains_;
+        if (!pDomains)
+            continue;
+        W4dEntity::Domains listed;
+        if (!in.failed())
+            for (W4dDomain* pDomain : *pDomains)
+                if (pDomain && pDomain->hasImplementation() &&
+                    std::find(listed.begin(), listed.end(), pDomain) == listed.end())
+                    listed.push_back(pDomain);
+        // An item that failed leaves the entity in no domain.
+        *pDomains = listed;
+        for (W4dDomain* pDomain : listed)
+            pDomain->intersectingEntity(pEntity, true);
+    }
+    delete pEntities;
+}
 } // namespace
+
+void W4dEntityImpl::discardFailedRead(W4dEntity& outermost, const W4dEntity::Entities& entities)
+{
+    W4dEntity::Entities all = entities;
+    const auto addUnread = [&all](W4dEntity* pEntity) {
+        if (pEntity && !pEntity->pImpl_ && std::find(all.begin(), all.end(), pEntity) == all.end())
+            all.push_back(pEntity);
+    };
+    for (std::size_t i = 0; i < all.size(); ++i)
+    {
+        W4dEntity& entity = *all[i];
+        for (W4dEntity* pNamed : {entity.pParent_, entity.pFirstChild_, entity.pPrevSibling_, entity.pNextSibling_})
+            addUnread(pNamed);
+        if (!entity.pImpl_)
+            continue;
+        const W4dEntityImpl& impl = *entity.pImpl_;
+        addUnread(impl.pRegisteredComposite_);
+        addUnread(impl.pOwningComposite_);
+        if (impl.pComposite_)
+        {
+            addUnread(impl.pComposite_->owner());
+            addUnread(impl.pComposite_->firstTopLevelLink());
+            for (W4dEntity* pLink : impl.pComposite_->links())
+                addUnread(pLink);
+        }
+    }
+
+    ctl_pvector<W4dDomain> domains;
+    for (W4dEntity* pEntity : all)
+    {
+        pEntity->pParent_ = pEntity->pFirstChild_ = pEntity->pPrevSibling_ = pEntity->pNextSibling_ = nullptr;
+        if (auto* pRoot = dynamic_cast<W4dRoot*>(pEntity))
+            pRoot->forgetLights();
+        if (auto* pDomain = dynamic_cast<W4dDomain*>(pEntity))
+            domains.push_back(pDomain);
+        if (!pEntity->pImpl_)
+            continue;
+        W4dEntityImpl& impl = *pEntity->pImpl_;
+        impl.pRegisteredComposite_ = nullptr;
+        impl.pOwningComposite_ = nullptr;
+        impl.pSubject_ = nullptr;
+        delete impl.pIntersectingDomains_;
+        impl.pIntersectingDomains_ = nullptr;
+        if (impl.pComposite_)
+            impl.pComposite_->forgetEntities();
+    }
+    W4dDomain::discardAfterFailedRead(domains);
+    for (W4dEntity* pEntity : all)
+        if (pEntity != &outermost)
+            delete pEntity;
+}
 
 void perRead(PerIstream& in, W4dEntity& entity)
 {
@@ -256,13 +376,29 @@ void perRead(PerIstream& in, W4dEntity& entity)
     delete entity.pImpl_;
     entity.pImpl_ = nullptr;
     perReadOwnedPointer(in, entity.pImpl_);
-    entitiesToCheck.push_back(&entity);
+    entitiesRead.push_back(&entity);
     if (--entityReadDepth != 0)
         return;
-    for (const W4dEntity* pRead : entitiesToCheck)
+    W4dEntity::Entities entities;
+    entities.swap(entitiesRead);
+    for (const W4dEntity* pRead : entities)
         if (!linksAgree(*pRead) && !in.failed())
             in.fail("an entity whose tree links disagree");
-    entitiesToCheck.clear();
+    if (!in.failed() && !allInOneTree(entity, entities))
+        in.fail("an entity read beside the tree it came with");
+    if (in.failed())
+    {
+        W4dEntityImpl::discardFailedRead(entity, entities);
+        return;
+    }
+    auto* pListed = new W4dEntity::Entities();
+    for (W4dEntity* pRead : entities)
+        if (pRead->pImpl_ && pRead->pImpl_->pIntersectingDomains_)
+            pListed->push_back(pRead);
+    if (pListed->empty())
+        delete pListed;
+    else
+        Persistence::instance().atItemEnd(in, &tellDomains, pListed);
 }
 
 std::ostream& operator<<(std::ostream& out, const W4dEntityImpl& impl)

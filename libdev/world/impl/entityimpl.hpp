@@ -90,6 +90,11 @@ public:
     // Deletes the tracker; it leaves its root's register.
     void clearTimedAttachments();
 
+    // After a failed read of the outermost entity: the entities read inside it (and the
+    // entities made for reading that they name) are deleted one by one, their links forgotten
+    // first; the outermost is left without links, for its reader to delete.
+    static void discardFailedRead(W4dEntity& outermost, const W4dEntity::Entities& entities);
+
     static const char* perClassName() { return "W4dEntityImpl"; }
     friend void perWrite(PerOstream&, const W4dEntityImpl&);
     friend void perRead(PerIstream&, W4dEntityImpl&);

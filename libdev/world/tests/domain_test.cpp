@@ -15,8 +15,10 @@
 #include "world/portal.hpp"
 #include "world/root.hpp"
 
+#include <algorithm>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -232,11 +234,83 @@ TEST(W4dDomain, DomainsPortalsAndMembershipsRoundTrip)
     W4dEntity* pReadBody = pReadA->pFirstChild();
     ASSERT_NE(pReadBody, nullptr);
     EXPECT_TRUE(pReadBody->isIntersecting(pReadB));
-    EXPECT_TRUE(pReadB->intersectingEntities().empty()) << "a read domain starts with an empty list";
+    ASSERT_EQ(pReadB->intersectingEntities().size(), 1u) << "the read domain lists what lists it";
+    EXPECT_EQ(pReadB->intersectingEntities().front(), pReadBody);
+    EXPECT_TRUE(pReadA->intersectingEntities().empty());
     ASSERT_TRUE(pReadBody->isComposite());
     ASSERT_NE(pReadBody->composite().registeredEntities(), nullptr);
     EXPECT_EQ(pReadBody->composite().registeredEntities()->size(), 1u);
-    // Memberships the read domain does not know of are dropped by the entity alone.
-    pReadBody->clearIntersectingDomains();
     delete pRead;
+}
+
+TEST(W4dDomain, AReadTreeIsDeletedCleanlyDomainsFirstOrEntitiesFirst)
+{
+    w4dRegisterPersistentClasses();
+    renRegisterPersistentClasses();
+    // A grid of 2 x 2 domains as a level makes them, a tower inside the last that reaches into
+    // the other three (read before them: their lists are set at the end of the read), and a
+    // wall beside them under the root, older than they are, that reaches into three.
+    W4dRoot* pRoot = new W4dRoot(5);
+    W4dEntity* pWall = new W4dEntity(pRoot, at(10, 10, 0));
+    std::vector<W4dDomain*> domains;
+    for (int i = 0; i < 4; ++i)
+        domains.push_back(new W4dDomain(pRoot, at(10.0f * float(i % 2), 10.0f * float(i / 2), 0)));
+    domains[0]->addPortalTo(domains[1], doorway(), MexTransform3d());
+    domains[2]->addPortalTo(domains[3], doorway(), MexTransform3d());
+    W4dEntity* pTower = new W4dEntity(domains[3], at(-1, -1, 0));
+    for (int i : {0, 1, 2})
+        pTower->intersects(domains[std::size_t(i)], true);
+    for (int i : {3, 2, 1})
+        pWall->intersects(domains[std::size_t(i)], true);
+    const std::string bytes = w4dtest::stored(pRoot);
+    delete pRoot;
+
+    for (const bool domainsFirst : {true, false})
+    {
+        std::string error;
+        W4dEntity* const pRead = w4dtest::restored(bytes, &error);
+        ASSERT_NE(pRead, nullptr) << error;
+        std::vector<W4dDomain*> readDomains;
+        W4dEntity* pReadWall = nullptr;
+        for (W4dEntity* pChild = pRead->pFirstChild(); pChild; pChild = pChild->pNextSibling())
+            if (pChild->isDomain())
+                readDomains.insert(readDomains.begin(), static_cast<W4dDomain*>(pChild));
+            else
+                pReadWall = pChild;
+        ASSERT_EQ(readDomains.size(), 4u);
+        ASSERT_NE(pReadWall, nullptr);
+        W4dEntity* pReadTower = readDomains[3]->pFirstChild();
+        ASSERT_NE(pReadTower, nullptr);
+        ASSERT_EQ(pReadWall->intersectingDomains().size(), 3u);
+        ASSERT_EQ(pReadTower->intersectingDomains().size(), 3u);
+        for (int i = 0; i < 4; ++i)
+        {
+            const W4dEntity::Entities& listed = readDomains[std::size_t(i)]->intersectingEntities();
+            EXPECT_EQ(std::count(listed.begin(), listed.end(), pReadTower), i == 3 ? 0 : 1) << i;
+            EXPECT_EQ(std::count(listed.begin(), listed.end(), pReadWall), i == 0 ? 0 : 1) << i;
+        }
+        if (domainsFirst)
+        {
+            // As a level goes: its domains one by one (the last with the tower), then the wall.
+            for (int i = 0; i < 3; ++i)
+                delete readDomains[std::size_t(i)];
+            EXPECT_FALSE(pReadTower->hasIntersectingDomains());
+            EXPECT_EQ(pReadWall->intersectingDomains().size(), 1u);
+            delete readDomains[3];
+            EXPECT_FALSE(pReadWall->hasIntersectingDomains());
+            delete pReadWall;
+        }
+        else
+        {
+            delete pReadWall;
+            delete pReadTower;
+            for (W4dDomain* pDomain : readDomains)
+            {
+                EXPECT_TRUE(pDomain->intersectingEntities().empty());
+                delete pDomain;
+            }
+        }
+        EXPECT_EQ(pRead->pFirstChild(), nullptr);
+        delete pRead;
+    }
 }

@@ -80,7 +80,9 @@ const std::vector<std::string> ALL_CLASSES = {"W4dRoot",
                                               "W4dSpaceArc",
                                               "W4dTextureCycleDataTimeBasedI",
                                               "W4dPhysicalSkinnedObject",
-                                              "W4dSkinnedObject"};
+                                              "W4dSkinnedObject",
+                                              "W4dTrackTargetPlan",
+                                              "W4dGlobalPlanAdaptor"};
 
 std::vector<std::string> classNamesBelow(const W4dEntity& top)
 {
@@ -94,7 +96,7 @@ std::vector<std::string> classNamesBelow(const W4dEntity& top)
 
 TEST(W4dPersistentClasses, RegisteredOnceInTheirOrderAfterTheMotionPlans)
 {
-    ASSERT_EQ(ALL_CLASSES.size(), 45u);
+    ASSERT_EQ(ALL_CLASSES.size(), 47u);
     physRegisterPersistentClasses();
     EXPECT_TRUE(w4dPersistentClassNames().empty());
     w4dRegisterPersistentClasses();

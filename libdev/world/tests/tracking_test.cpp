@@ -1,19 +1,25 @@
 // Tracking plans (the short way round, at a limited speed, frozen time, the aim point), world-
-// coordinate plans under a moving parent, and the entity behind the transform-target interface.
+// coordinate plans under a moving parent, both stored and read back, and the entity behind the
+// transform-target interface.
 #include "world/tests/worldfixture.hpp"
 
 #include "maths/eulerangles.hpp"
+#include "motion/linearmotionplan.hpp"
+#include "utility/pooledstring.hpp"
 #include "world/entity.hpp"
 #include "world/entityplan.hpp"
 #include "world/entitytransformtarget.hpp"
 #include "world/globalplanadaptor.hpp"
 #include "world/manager.hpp"
+#include "world/persistentclasses.hpp"
 #include "world/tracktargetplan.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string>
 
 using w4dtest::at;
 using w4dtest::BoxObject;
@@ -74,6 +80,22 @@ struct Turret
     W4dTrackTargetPlan* pPlan;
     PhysMotionPlan::PlanPtr plan;
 };
+
+W4dEntity* childNamed(const W4dEntity& parent, const char* name)
+{
+    for (W4dEntity* pChild = parent.pFirstChild(); pChild; pChild = pChild->pNextSibling())
+        if (std::strcmp(pChild->name().text().c_str(), name) == 0)
+            return pChild;
+    return nullptr;
+}
+
+W4dEntity* readBack(const W4dEntity& top)
+{
+    std::string error;
+    W4dEntity* pRead = w4dtest::restored(w4dtest::stored(&top), &error);
+    EXPECT_NE(pRead, nullptr) << error;
+    return pRead;
+}
 } // namespace
 
 TEST(W4dTrackTargetPlan, TurnsTheShortWayThroughPiAtItsAngularSpeed)
@@ -151,6 +173,95 @@ TEST(W4dGlobalPlanAdaptor, AFixedWorldTransformStaysPutWhileTheParentMoves)
         W4dManager::instance().render();
         EXPECT_TRUE(pChild->globalTransform() == world) << pChild->globalTransform();
     }
+}
+
+TEST(W4dTrackTargetPlan, AHeadReadBackGoesOnTurningTowardsItsMovingTargetAtItsRate)
+{
+    w4dRegisterPersistentClasses();
+    W4dManager& manager = W4dManager::instance();
+    manager.unfreeze();
+    manager.setTime(0.0);
+    // A head at the origin, facing along x, watching a target that walks along x = 10 from
+    // y = -10 to y = 10 in 20 s; it turns at 0.2 rad/s, slower than the target sweeps.
+    W4dEntity* pTop = new W4dEntity();
+    W4dEntity* pHead = new W4dEntity(pTop, MexTransform3d());
+    pHead->name("head");
+    W4dEntity* pTarget = new W4dEntity(pTop, at(10, -10, 0));
+    pTarget->name("target");
+    pTarget->entityPlanForEdit().motionPlan(
+        PhysMotionPlan::PlanPtr(new PhysLinearMotionPlan(at(10, -10, 0), at(10, 10, 0), 20.0)), 0.0, 1);
+    pHead->entityPlanForEdit().motionPlan(
+        PhysMotionPlan::PlanPtr(new W4dTrackTargetPlan(pHead, pTarget, MexTransform3d(), W4dTrackTargetPlan::Z_AXIS,
+                                                       W4dTrackTargetPlan::X_AXIS, 0.2f, FOREVER)),
+        0.0, 1);
+    for (double t = 0.1; t < 2.05; t += 0.1)
+    {
+        manager.setTime(t);
+        manager.render();
+        pHead->localTransform();
+    }
+    const float angleWhenSaved = azimuthOf(pHead->localTransform());
+    EXPECT_NEAR(angleWhenSaved, -0.4f, 1e-3f) << "turning at full rate towards the target";
+
+    W4dEntity* pCopy = readBack(*pTop);
+    ASSERT_NE(pCopy, nullptr);
+    W4dEntity* pHeadCopy = childNamed(*pCopy, "head");
+    ASSERT_NE(pHeadCopy, nullptr);
+    ASSERT_NE(childNamed(*pCopy, "target"), nullptr);
+    EXPECT_NEAR(azimuthOf(pHeadCopy->localTransform()), angleWhenSaved, 1e-5f);
+
+    // The head read back turns as the original does, 0.02 rad a step, then follows the target.
+    float previous = angleWhenSaved;
+    for (double t = 2.1; t < 30.0; t += 0.1)
+    {
+        manager.setTime(t);
+        manager.render();
+        const float original = azimuthOf(pHead->localTransform());
+        const float copy = azimuthOf(pHeadCopy->localTransform());
+        ASSERT_NEAR(copy, original, 1e-5f) << "at " << t;
+        ASSERT_LE(std::fabs(copy - previous), 0.02f + 1e-4f) << "at " << t;
+        previous = copy;
+    }
+    EXPECT_NEAR(previous, std::atan2(10.0f, 10.0f), 1e-3f) << "facing the target where it stopped";
+    EXPECT_NEAR(azimuthOf(pHeadCopy->localTransform()), azimuthOf(pHead->localTransform()), 1e-5f);
+    delete pCopy;
+    delete pTop;
+}
+
+TEST(W4dGlobalPlanAdaptor, ReadBackItKeepsTheWorldPathWhileTheParentMoves)
+{
+    w4dRegisterPersistentClasses();
+    W4dManager& manager = W4dManager::instance();
+    manager.unfreeze();
+    manager.setTime(0.0);
+    W4dEntity* pTop = new W4dEntity();
+    W4dEntity* pParent = new W4dEntity(pTop, at(5, 0, 0));
+    pParent->name("parent");
+    W4dEntity* pChild = new W4dEntity(pParent, at(1, 0, 0));
+    pChild->name("child");
+    const MexTransform3d from(MexEulerAngles(1.0f, 0.0f, 0.0f), MexPoint3d(2, 3, 4));
+    const MexTransform3d to(MexEulerAngles(1.0f, 0.0f, 0.0f), MexPoint3d(12, 3, 4));
+    const PhysMotionPlan::PlanPtr path(new PhysLinearMotionPlan(from, to, 10.0));
+    w4dAddGlobalPlan(*pChild, path, 0.0, 1, 7);
+
+    W4dEntity* pCopy = readBack(*pTop);
+    delete pTop;
+    ASSERT_NE(pCopy, nullptr);
+    W4dEntity* pParentCopy = childNamed(*pCopy, "parent");
+    ASSERT_NE(pParentCopy, nullptr);
+    W4dEntity* pChildCopy = childNamed(*pParentCopy, "child");
+    ASSERT_NE(pChildCopy, nullptr);
+    EXPECT_DOUBLE_EQ(pChildCopy->entityPlanForEdit().endTime(), 10.0);
+    for (const MexTransform3d& parentAt : {at(-9, 2, 3), MexTransform3d(turnedBy(2.0f)), at(0, 0, 7)})
+    {
+        pParentCopy->localTransform(parentAt);
+        manager.setTime(manager.time() + 2.0);
+        manager.render();
+        MexTransform3d expected;
+        path->transform(manager.time(), &expected);
+        EXPECT_TRUE(pChildCopy->globalTransform() == expected) << pChildCopy->globalTransform();
+    }
+    delete pCopy;
 }
 
 TEST(W4dEntityTransformTarget, SixOperationsOnTheEntity)
