@@ -1,0 +1,15 @@
+#include "gui/cursor.hpp"
+#include "gui/win95cursor.hpp"
+
+#include "devices/mouse.hpp"
+
+bool GuiCursor::processKeyEvent(const DevKeyEvent&)
+{
+    return false;
+}
+
+void GuiWin95Cursor::update()
+{
+    const DevMouse::Position mouse = DevMouse::instance().position();
+    position(static_cast<float>(mouse.x), static_cast<float>(mouse.y));
+}
