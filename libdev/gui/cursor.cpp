@@ -3,6 +3,8 @@
 
 #include "devices/mouse.hpp"
 
+#include <ostream>
+
 bool GuiCursor::processKeyEvent(const DevKeyEvent&)
 {
     return false;
@@ -12,4 +14,9 @@ void GuiWin95Cursor::update()
 {
     const DevMouse::Position mouse = DevMouse::instance().position();
     position(static_cast<float>(mouse.x), static_cast<float>(mouse.y));
+}
+
+std::ostream& operator<<(std::ostream& out, const GuiCursor& cursor)
+{
+    return out << "GuiCursor (" << cursor.position().x << ", " << cursor.position().y << ")";
 }

@@ -2,6 +2,8 @@
 // GuiCursor: the GUI's pointer, a screen position refreshed once a frame by the input event manager,
 // so every use within one frame sees the same position. Cursors are deleted through their own type.
 
+#include <iosfwd>
+
 class DevKeyEvent;
 
 class GuiCursor
@@ -23,6 +25,8 @@ public:
     virtual bool processKeyEvent(const DevKeyEvent& event);
 
     const Position& position() const { return position_; }
+
+    friend std::ostream& operator<<(std::ostream& out, const GuiCursor& cursor);
 
 protected:
     ~GuiCursor() = default;

@@ -48,20 +48,12 @@ void GuiCursorTarget::leave()
 
 bool GuiCursorTarget::processCursorKeyEvent(const DevKeyEvent& event)
 {
-    const GuiOptionalSound sound = pImpl_->cursorKeySound;
-    const bool consumed = doProcessCursorKeyEvent(event);
-    if (consumed)
-        sound.play();
-    return consumed;
+    return pImpl_->cursorKeySound.playIfConsumed([&] { return doProcessCursorKeyEvent(event); });
 }
 
 bool GuiCursorTarget::processCursorCharEvent(const DevCharEvent& event)
 {
-    const GuiOptionalSound sound = pImpl_->cursorCharSound;
-    const bool consumed = doProcessCursorCharEvent(event);
-    if (consumed)
-        sound.play();
-    return consumed;
+    return pImpl_->cursorCharSound.playIfConsumed([&] { return doProcessCursorCharEvent(event); });
 }
 
 void GuiCursorTarget::setEnterSound(std::string_view sound)

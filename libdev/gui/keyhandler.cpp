@@ -129,20 +129,12 @@ void GuiKeyHandler::execute()
 
 bool GuiKeyHandler::processKeyEvent(const DevKeyEvent& event)
 {
-    const GuiOptionalSound sound = pImpl_->keySound;
-    const bool consumed = doProcessKeyEvent(event);
-    if (consumed)
-        sound.play();
-    return consumed;
+    return pImpl_->keySound.playIfConsumed([&] { return doProcessKeyEvent(event); });
 }
 
 bool GuiKeyHandler::processCharEvent(const DevCharEvent& event)
 {
-    const GuiOptionalSound sound = pImpl_->charSound;
-    const bool consumed = doProcessCharEvent(event);
-    if (consumed)
-        sound.play();
-    return consumed;
+    return pImpl_->charSound.playIfConsumed([&] { return doProcessCharEvent(event); });
 }
 
 void GuiKeyHandler::setExecuteSound(std::string_view sound)

@@ -23,4 +23,15 @@ struct GuiOptionalSound
         if (isSet)
             playGuiSound(name);
     }
+    // Runs the handling and plays the sound when it consumed the input. The sound is copied first:
+    // the handling may delete the sound's owner.
+    template <typename Handling>
+    bool playIfConsumed(Handling&& handling) const
+    {
+        const GuiOptionalSound sound = *this;
+        const bool consumed = handling();
+        if (consumed)
+            sound.play();
+        return consumed;
+    }
 };

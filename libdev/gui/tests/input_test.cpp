@@ -4,11 +4,11 @@
 #include "inputfixture.hpp"
 
 #include "gui/compoundkeyhandler.hpp"
-#include "gui/draghandler.hpp"
 
 #include "devices/eventqueue.hpp"
 #include "devices/mouse.hpp"
 
+using guitest::Drag;
 using guitest::FixtureGroup;
 using guitest::gLog;
 using guitest::Handler;
@@ -21,21 +21,6 @@ using Strings = std::vector<std::string>;
 
 namespace
 {
-class Drag : public GuiDragHandler
-{
-public:
-    bool processKeyEvent(const DevKeyEvent& event) override
-    {
-        gLog.push_back("drag key " + std::to_string(event.scanCode()));
-        return true;
-    }
-    bool processCharEvent(const DevCharEvent&) override
-    {
-        gLog.push_back("drag char");
-        return true;
-    }
-    void cursorMoved(const GuiCursor&) override { gLog.push_back("drag moved"); }
-};
 
 class Compound : public GuiCompoundKeyHandler
 {
@@ -85,7 +70,7 @@ TEST_F(InputTest, KeyRouteDragFocusHoverShortcutAndUnhandledSound)
     queueKey(30);
     queueChar('x');
     frame();
-    EXPECT_EQ(takeLog(), (Strings{"drag moved", "drag key 30", "drag char"})) << "the drag handler takes everything";
+    EXPECT_EQ(takeLog(), (Strings{"drag at 10", "drag key 30", "drag char"})) << "the drag handler takes everything";
     group.clearDragHandler();
 
     // A disabled focused handler is skipped in steps 2 and 4; the hovered target still gets the key.

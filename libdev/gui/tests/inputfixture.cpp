@@ -72,6 +72,23 @@ void Handler::lostFocus()
     gLog.push_back("lost " + tag);
 }
 
+bool Drag::processKeyEvent(const DevKeyEvent& event)
+{
+    gLog.push_back("drag key " + std::to_string(event.scanCode()));
+    return true;
+}
+
+bool Drag::processCharEvent(const DevCharEvent&)
+{
+    gLog.push_back("drag char");
+    return true;
+}
+
+void Drag::cursorMoved(const GuiCursor& cursor)
+{
+    gLog.push_back("drag at " + std::to_string(static_cast<int>(cursor.position().x)));
+}
+
 Target::Target(GuiCommandGroup* pGroup, std::string tag, bool consumes)
     : GuiCursorTarget(pGroup), tag(std::move(tag)), consumes(consumes)
 {

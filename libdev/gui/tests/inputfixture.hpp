@@ -5,6 +5,7 @@
 
 #include "gui/commandgroup.hpp"
 #include "gui/cursortarget.hpp"
+#include "gui/draghandler.hpp"
 #include "gui/inputeventmanager.hpp"
 #include "gui/keyhandler.hpp"
 #include "gui/manager.hpp"
@@ -64,6 +65,15 @@ protected:
     void commandGroupDeactivated() override;
     void gainedFocus() override;
     void lostFocus() override;
+};
+
+// Takes every key and character while installed.
+class Drag : public GuiDragHandler
+{
+public:
+    bool processKeyEvent(const DevKeyEvent& event) override;
+    bool processCharEvent(const DevCharEvent&) override;
+    void cursorMoved(const GuiCursor& cursor) override;
 };
 
 class ToolTip : public GuiToolTip

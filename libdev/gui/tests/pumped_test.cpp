@@ -3,15 +3,16 @@
 
 #include "inputfixture.hpp"
 
-#include "gui/draghandler.hpp"
 
 #include "app/win95app.hpp"
+#include "app/tests/sdlevents.hpp"
 #include "devices/eventqueue.hpp"
 #include "devices/keyboard.hpp"
 #include "devices/mouse.hpp"
 
 #include <SDL.h>
 
+using guitest::Drag;
 using guitest::FixtureGroup;
 using guitest::gLog;
 using guitest::Handler;
@@ -28,32 +29,9 @@ class PumpedApp : public AfxWin95App
 public:
     std::vector<std::function<void()>> steps;
 
-    void pushKey(SDL_Scancode scancode, bool down)
-    {
-        SDL_Event event{};
-        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.windowID = window().id();
-        event.key.keysym.scancode = scancode;
-        SDL_PushEvent(&event);
-    }
-    void pushMotion(int x, int y)
-    {
-        SDL_Event event{};
-        event.type = SDL_MOUSEMOTION;
-        event.motion.windowID = window().id();
-        event.motion.x = x;
-        event.motion.y = y;
-        SDL_PushEvent(&event);
-    }
-    void pushButton(bool down)
-    {
-        SDL_Event event{};
-        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        event.button.windowID = window().id();
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.clicks = 1;
-        SDL_PushEvent(&event);
-    }
+    void pushKey(SDL_Scancode scancode, bool down) { apptest::pushKey(window().id(), scancode, down); }
+    void pushMotion(int x, int y) { apptest::pushMotion(window().id(), x, y); }
+    void pushButton(bool down) { apptest::pushButton(window().id(), down); }
 
 protected:
     void windowStyle(WindowStyle* pStyle) const override { *pStyle = OVERLAPPED_WINDOW; }
@@ -74,20 +52,6 @@ private:
     std::size_t frame_ = 0;
 };
 
-class Drag : public GuiDragHandler
-{
-public:
-    bool processKeyEvent(const DevKeyEvent& event) override
-    {
-        gLog.push_back("drag key " + std::to_string(event.scanCode()));
-        return true;
-    }
-    bool processCharEvent(const DevCharEvent&) override { return true; }
-    void cursorMoved(const GuiCursor& cursor) override
-    {
-        gLog.push_back("drag at " + std::to_string(static_cast<int>(cursor.position().x)));
-    }
-};
 } // namespace
 
 TEST_F(InputTest, SdlKeysAndClicksTravelTheRouteOnePumpedFrameLater)
