@@ -107,6 +107,19 @@ void guiFrame(benchmark::State& state)
     delete pManager;
 }
 BENCHMARK(guiFrame);
+
+// The responder walk alone: no input event manager, no events.
+void guiResponders(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<Responder>> responders;
+    for (int i = 0; i < RESPONDERS; ++i)
+        responders.push_back(std::make_unique<Responder>(i));
+    GuiManager::instance().update();
+    for (auto _ : state)
+        GuiManager::instance().update();
+    state.SetItemsProcessed(state.iterations() * RESPONDERS);
+}
+BENCHMARK(guiResponders);
 #endif
 } // namespace
 
