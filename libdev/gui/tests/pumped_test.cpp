@@ -51,7 +51,6 @@ protected:
 private:
     std::size_t frame_ = 0;
 };
-
 } // namespace
 
 TEST_F(InputTest, SdlKeysAndClicksTravelTheRouteOnePumpedFrameLater)
