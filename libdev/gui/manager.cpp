@@ -1,27 +1,50 @@
 #include "gui/manager.hpp"
 
+#include "gui/inputeventmanager.hpp"
 #include "gui/updateresponder.hpp"
 
 #include "devices/eventsource.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <ostream>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 class GuiManagerImpl
 {
 public:
-    std::set<GuiUpdateResponder*> responders;
-    std::set<GuiUpdateResponder*> pendingAdditions;
-    std::set<GuiUpdateResponder*> pendingRemovals;
+    // In registration order; registered holds the same pointers for lookups.
+    std::vector<GuiUpdateResponder*> responders;
+    std::unordered_set<GuiUpdateResponder*> registered;
+    // Each with the sequence number taken when it registered.
+    std::unordered_map<GuiUpdateResponder*, std::uint64_t> pendingAdditions;
+    std::unordered_set<GuiUpdateResponder*> pendingRemovals;
+    std::uint64_t nextSequence = 0;
     bool changesPending = false;
     GuiInputEventManager* pInputEventManager = nullptr;
 
+    // Removals first, so an object deleted and another made at its address ends up registered. Every
+    // pending addition registered after every responder in the list, so appending keeps the order.
     void flush()
     {
-        for (GuiUpdateResponder* p : pendingRemovals)
-            responders.erase(p);
-        pendingRemovals.clear();
-        responders.insert(pendingAdditions.begin(), pendingAdditions.end());
+        if (!pendingRemovals.empty())
+        {
+            std::erase_if(responders, [this](GuiUpdateResponder* p) { return pendingRemovals.count(p) != 0; });
+            for (GuiUpdateResponder* p : pendingRemovals)
+                registered.erase(p);
+            pendingRemovals.clear();
+        }
+        std::vector<std::pair<std::uint64_t, GuiUpdateResponder*>> additions;
+        additions.reserve(pendingAdditions.size());
+        for (const auto& [pResponder, sequence] : pendingAdditions)
+            additions.emplace_back(sequence, pResponder);
+        std::sort(additions.begin(), additions.end());
+        for (const auto& addition : additions)
+            if (registered.insert(addition.second).second)
+                responders.push_back(addition.second);
         pendingAdditions.clear();
         changesPending = false;
     }
@@ -42,13 +65,13 @@ GuiManager::~GuiManager()
 
 void GuiManager::addUpdateResponder(GuiUpdateResponder* pResponder)
 {
-    pImpl_->pendingAdditions.insert(pResponder);
+    pImpl_->pendingAdditions.try_emplace(pResponder, pImpl_->nextSequence++);
     pImpl_->changesPending = true;
 }
 
 void GuiManager::removeUpdateResponder(GuiUpdateResponder* pResponder)
 {
-    if (pImpl_->pendingAdditions.erase(pResponder) == 0 && pImpl_->responders.count(pResponder))
+    if (pImpl_->pendingAdditions.erase(pResponder) == 0 && pImpl_->registered.count(pResponder))
         pImpl_->pendingRemovals.insert(pResponder);
     pImpl_->changesPending = true;
 }
@@ -60,11 +83,12 @@ void GuiManager::update()
     else
         DevEventSource::instance().clear();
 
-    if (pImpl_->changesPending)
-        pImpl_->flush();
-    // The walk goes over the set as it stands; changes made during it only touch the pending sets.
-    for (GuiUpdateResponder* pResponder : pImpl_->responders)
-        if (!pImpl_->pendingRemovals.count(pResponder))
+    GuiManagerImpl& impl = *pImpl_;
+    if (impl.changesPending)
+        impl.flush();
+    // The walk goes over the list as it stands; changes made during it only touch the pending sets.
+    for (GuiUpdateResponder* pResponder : impl.responders)
+        if (impl.pendingRemovals.empty() || !impl.pendingRemovals.count(pResponder))
             pResponder->update();
 }
 

@@ -2,20 +2,15 @@
 // GuiManager: drives the GUI's per-frame work. Each frame it lets the input event manager dispatch
 // the input gathered since the last frame (or discards it when there is none) and calls every update
 // responder. Registrations and removals wait for the next flush, so a walk never sees its set change.
+// Responders are called in the order they registered (never by address, so a recorded run replays in
+// the same order).
 
 #include <iosfwd>
 #include <memory>
 
+class GuiInputEventManager;
 class GuiUpdateResponder;
 class GuiManagerImpl;
-
-// What the GUI manager needs of the input event manager.
-class GuiInputEventManager
-{
-public:
-    virtual ~GuiInputEventManager() = default;
-    virtual void dispatchEvents() = 0;
-};
 
 class GuiManager
 {

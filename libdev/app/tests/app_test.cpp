@@ -1,4 +1,5 @@
 #include "app/win95app.hpp"
+#include "app/tests/sdlevents.hpp"
 
 #include "base/progressreporter.hpp"
 #include "devices/cdplayer.hpp"
@@ -29,32 +30,9 @@ public:
     int paints = 0;
     std::vector<bool> activations;
 
-    void pushKey(SDL_Scancode scancode, bool down)
-    {
-        SDL_Event event{};
-        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.windowID = window().id();
-        event.key.keysym.scancode = scancode;
-        SDL_PushEvent(&event);
-    }
-    void pushMotion(int x, int y)
-    {
-        SDL_Event event{};
-        event.type = SDL_MOUSEMOTION;
-        event.motion.windowID = window().id();
-        event.motion.x = x;
-        event.motion.y = y;
-        SDL_PushEvent(&event);
-    }
-    void pushButton(bool down)
-    {
-        SDL_Event event{};
-        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        event.button.windowID = window().id();
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.clicks = 1;
-        SDL_PushEvent(&event);
-    }
+    void pushKey(SDL_Scancode scancode, bool down) { apptest::pushKey(window().id(), scancode, down); }
+    void pushMotion(int x, int y) { apptest::pushMotion(window().id(), x, y); }
+    void pushButton(bool down) { apptest::pushButton(window().id(), down); }
     void pushWindowEvent(Uint8 which)
     {
         SDL_Event event{};

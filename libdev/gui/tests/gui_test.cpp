@@ -61,30 +61,44 @@ TEST(GuiManager, RespondersJoinAndLeaveAtTheNextFlush)
     EXPECT_TRUE(gCalls.empty());
 }
 
-TEST(GuiManager, ARespondersDeletedDuringTheWalkAreSkipped)
+TEST(GuiManager, RespondersAreCalledInRegistrationOrderWhateverTheirAddresses)
 {
-    gCalls.clear();
-    // Allocate both, then order the deletion by address: the one with the lower address deletes the other.
-    Responder* pA = nullptr;
-    Responder* pB = nullptr;
-    std::function<void()> deleteOther = [&] {
-        Responder*& pOther = pA < pB ? pB : pA;
-        delete pOther;
-        pOther = nullptr;
+    // Three slots of one buffer, registered C (highest address), A, B.
+    alignas(Responder) unsigned char slots[3][sizeof(Responder)];
+    auto makeAt = [&](int slot, const char* tag, std::function<void()> action = {}) {
+        return new (slots[slot]) Responder(tag, std::move(action));
     };
-    pA = new Responder("a", [&] { if (pA && pB && pA < pB) deleteOther(); });
-    pB = new Responder("b", [&] { if (pA && pB && pB < pA) deleteOther(); });
-    frame();
-    EXPECT_EQ(gCalls.size(), 1u) << "the later responder was deleted and not called";
-    delete pA;
-    delete pB;
-
+    Responder* pC = makeAt(2, "C");
+    Responder* pA = makeAt(0, "A");
+    Responder* pB = makeAt(1, "B");
     gCalls.clear();
-    Responder* pSelf = nullptr;
-    pSelf = new Responder("self", [&] { delete pSelf; });
-    Responder after("after");
     frame();
-    EXPECT_EQ(std::count(gCalls.begin(), gCalls.end(), "after"), 1);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"C", "A", "B"}));
+
+    // Deleted and another made at its address before the flush: the new one is registered.
+    pA->~Responder();
+    pA = makeAt(0, "A2");
+    gCalls.clear();
+    frame();
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"C", "B", "A2"})) << "the new one registered last";
+
+    pA->~Responder();
+    pB->~Responder();
+    pC->~Responder();
+
+    // One deleted later in the walk is skipped; one that deletes itself leaves the walk going on.
+    Responder* pLater = nullptr;
+    Responder* pSelf = nullptr;
+    Responder first("first", [&] {
+        delete pLater;
+        pLater = nullptr;
+    });
+    pLater = new Responder("later");
+    pSelf = new Responder("self", [&] { delete pSelf; });
+    Responder last("last");
+    gCalls.clear();
+    frame();
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"first", "self", "last"}));
 }
 
 TEST(GuiManager, WithoutAnInputEventManagerInputIsDiscarded)

@@ -1,0 +1,11 @@
+#pragma once
+// GuiCursorListener: told of the cursor every frame by the active command group, which owns it.
+
+class GuiCursor;
+
+class GuiCursorListener
+{
+public:
+    virtual ~GuiCursorListener() = default;
+    virtual void cursorUpdated(const GuiCursor& cursor) = 0;
+};
