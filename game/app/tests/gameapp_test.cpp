@@ -315,12 +315,11 @@ TEST(GameApp, TheStartUpRegistersThePhysicalActorClassesAndChecksTheDeviceForThe
     namespace fs = std::filesystem;
     makeGameRootWithFogTexture();
     const fs::path demo = testsupport::demoDir();
-    for (const char* file : {"data/parmdata.dat", "models/creatures.enf", "models/ground.tqm"})
-    {
-        fs::create_directories(fs::path(file).parent_path());
+    fs::create_directories("models");
+    for (const char* file : {"models/creatures.enf", "models/ground.tqm"})
         fs::copy_file(demo / file, file, fs::copy_options::overwrite_existing);
-    }
-    fs::copy(demo / "models/planets", "models/planets", fs::copy_options::recursive);
+    for (const char* folder : {"data", "models/planets"})
+        fs::copy(demo / folder, folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     fs::create_directories("pdata");
 
     GameApp& app = GameApp::instance();
@@ -337,8 +336,6 @@ TEST(GameApp, TheStartUpRegistersThePhysicalActorClassesAndChecksTheDeviceForThe
     auto pScene = std::make_unique<W4dScene>(pRoot);
     auto pLevel = std::make_unique<LevelInGame>(
         pScene.get(), makeTerrainFileSet(SysPathName("models/planets/greenvale/greenvale.psf"), "mesh_set_low", 0));
-    VLPhysPersistence& persistence = VLPhysPersistence::instance();
-    persistence.setLevel(pLevel.get());
     const MexPoint3d place(3, 4, 0);
     W4dDomain* pDomain = pLevel->domainAt(place);
     ASSERT_NE(pDomain, nullptr);
@@ -351,6 +348,10 @@ TEST(GameApp, TheStartUpRegistersThePhysicalActorClassesAndChecksTheDeviceForThe
         delete &pGoblin->entity();
         delete pGoblin;
     }
+    // Written through its registered class, before anything here asked for the actor persistence.
+    ASSERT_FALSE(target.fail()) << "the mobile actor class is registered";
+    VLPhysPersistence& persistence = VLPhysPersistence::instance();
+    persistence.setLevel(pLevel.get());
     persistence.clear();
     std::istringstream source(target.str(), std::ios::binary);
     PerIstream in(source);

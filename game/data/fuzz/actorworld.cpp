@@ -39,6 +39,11 @@ const char* const PARMDATA = "registered_classes\n{\nmobile goblin\nmobile gobli
                              "class ruin\n{\nclearance 1.0\n}\n"
                              "general\n{\ncolours\n{\nno_race 30 1 1\nrace_2 240 1 1\n}\n}\n";
 
+// The level and its scene live to the end of the process, where leak checkers find them.
+W4dRoot* pLevelRoot = nullptr;
+W4dScene* pLevelScene = nullptr;
+LevelInGame* pLevel = nullptr;
+
 W4dEntity* model(W4dEntity* pParent, const char* name)
 {
     W4dEntity* pModel = new W4dEntity(pParent, MexTransform3d());
@@ -97,9 +102,10 @@ void gdFuzzActorWorld()
                       fs::copy_options::overwrite_existing);
         fs::copy(fuzzsupport::demoDir() / "models/planets/greenvale", work / "models/planets/greenvale",
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        auto* pScene = new W4dScene(new W4dRoot(1));
-        auto* pLevel = new LevelInGame(
-            pScene, makeTerrainFileSet(SysPathName("models/planets/greenvale/greenvale.psf"), "mesh_set_low", 0));
+        pLevelRoot = new W4dRoot(1);
+        pLevelScene = new W4dScene(pLevelRoot);
+        pLevel = new LevelInGame(
+            pLevelScene, makeTerrainFileSet(SysPathName("models/planets/greenvale/greenvale.psf"), "mesh_set_low", 0));
         VLPhysPersistence::instance().setLevel(pLevel);
         return true;
     }();
