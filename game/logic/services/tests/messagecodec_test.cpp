@@ -27,7 +27,11 @@ protected:
     void SetUp() override
     {
         SysMetaFile::setUseMetaFile(false);
-        std::filesystem::current_path(testsupport::demoDir());
+        // A copy of the demo's data: the warnings' log is written in the working folder.
+        std::filesystem::copy(testsupport::demoDir() / "data", testsupport::workDir() / "data",
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::skip_existing);
+        std::filesystem::current_path(testsupport::workDir());
     }
 };
 } // namespace
