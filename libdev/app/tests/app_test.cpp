@@ -1,10 +1,10 @@
 #include "app/win95app.hpp"
-#include "app/tests/sdlevents.hpp"
 
 #include "base/progressreporter.hpp"
 #include "devices/cdplayer.hpp"
 #include "devices/eventqueue.hpp"
 #include "devices/keyboard.hpp"
+#include "devices/tests/windowevents.hpp"
 #include "system/helpers.hpp"
 #include "system/registry.hpp"
 
@@ -30,9 +30,9 @@ public:
     int paints = 0;
     std::vector<bool> activations;
 
-    void pushKey(SDL_Scancode scancode, bool down) { apptest::pushKey(window().id(), scancode, down); }
-    void pushMotion(int x, int y) { apptest::pushMotion(window().id(), x, y); }
-    void pushButton(bool down) { apptest::pushButton(window().id(), down); }
+    void pushKey(SDL_Scancode scancode, bool down) { devtest::pushKey(window(), scancode, down); }
+    void pushMotion(int x, int y) { devtest::pushMotion(window(), x, y); }
+    void pushButton(bool down) { devtest::pushButton(window(), down); }
     void pushWindowEvent(Uint8 which)
     {
         SDL_Event event{};

@@ -7,8 +7,8 @@
 #include "devices/keyevent.hpp"
 #include "devices/keytocommand.hpp"
 #include "devices/mouse.hpp"
+#include "devices/tests/windowevents.hpp"
 #include "devices/time.hpp"
-#include "devices/tests/windowkeys.hpp"
 #include "devices/windowinput.hpp"
 
 #include "platform/registry/registry.hpp"

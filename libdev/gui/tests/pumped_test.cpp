@@ -5,10 +5,10 @@
 
 
 #include "app/win95app.hpp"
-#include "app/tests/sdlevents.hpp"
 #include "devices/eventqueue.hpp"
 #include "devices/keyboard.hpp"
 #include "devices/mouse.hpp"
+#include "devices/tests/windowevents.hpp"
 
 #include <SDL.h>
 
@@ -29,9 +29,9 @@ class PumpedApp : public AfxWin95App
 public:
     std::vector<std::function<void()>> steps;
 
-    void pushKey(SDL_Scancode scancode, bool down) { apptest::pushKey(window().id(), scancode, down); }
-    void pushMotion(int x, int y) { apptest::pushMotion(window().id(), x, y); }
-    void pushButton(bool down) { apptest::pushButton(window().id(), down); }
+    void pushKey(SDL_Scancode scancode, bool down) { devtest::pushKey(window(), scancode, down); }
+    void pushMotion(int x, int y) { devtest::pushMotion(window(), x, y); }
+    void pushButton(bool down) { devtest::pushButton(window(), down); }
 
 protected:
     void windowStyle(WindowStyle* pStyle) const override { *pStyle = OVERLAPPED_WINDOW; }

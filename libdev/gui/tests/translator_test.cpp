@@ -10,7 +10,7 @@
 #include "devices/key.hpp"
 #include "devices/keyboard.hpp"
 #include "devices/keyevent.hpp"
-#include "devices/tests/windowkeys.hpp"
+#include "devices/tests/windowevents.hpp"
 #include "system/metafile.hpp"
 
 #include "testsupport/testfolder.hpp"

@@ -16,13 +16,13 @@
 
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <future>
 #include <sstream>
-#include <thread>
 
 using namespace std::chrono_literals;
 using logictest::TestBroker;
+using logictest::pumpFor;
+using logictest::pumpUntil;
 
 namespace
 {
@@ -37,19 +37,6 @@ std::vector<std::uint8_t> scoringSystemMessage(std::uint32_t option)
 void receive(VLLogMessageBroker& broker, std::uint32_t sender, const std::vector<std::uint8_t>& message)
 {
     broker.messageReceived(sender, message.data(), static_cast<std::uint32_t>(message.size()));
-}
-
-bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end)
-    {
-        NetNetwork::instance().processMessages();
-        if (done())
-            return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return false;
 }
 
 void setSetting(std::uint32_t value)
@@ -89,17 +76,14 @@ TEST(ScoreChild, Run)
     TestBroker broker;
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    net.enumerateSessions();
-    const auto end = std::chrono::steady_clock::now() + 5s;
-    while (net.sessionNames().empty() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(20ms);
+    logictest::findSessions(5s);
     ASSERT_EQ(net.joinGame(0, string("joey")), NetError::OK);
     pumpUntil([&] { return net.players().size() >= 2; }, 10s);
     testsupport::signalMeeting("score-joined");
 
     pumpUntil([] { return testsupport::hasMeeting("score-sent"); }, 20s);
     pumpUntil([&] { return broker.seen.size() >= 2; }, 5s);
-    pumpUntil([] { return false; }, 300ms); // anything more that was sent
+    pumpFor(300ms); // anything more that was sent
     for (const TestBroker::Seen& seen : broker.seen)
         std::printf("S seen %u\n", seen.length);
     std::printf("S option %d\n", scoringSystemOption());
@@ -139,7 +123,7 @@ TEST(ScoreTwoProcesses, OnlyChangedScoresOfLocalRacesGoOutAndTheHostSetsTheScori
     EXPECT_FALSE(remote.changed()) << "cleared, though not sent";
     local.sendIfChanged(); // cleared already: nothing more
     broker.sendScoringSystem(scoringSystemOption());
-    pumpUntil([] { return false; }, 300ms);
+    pumpFor(300ms);
     testsupport::signalMeeting("score-sent");
 
     const bool refused = pumpUntil([&] { return broker.droppedCount() >= 1; }, 10s);

@@ -8,6 +8,7 @@
 #include "simulation/simtime.hpp"
 
 #include <cstring>
+#include <thread>
 
 namespace logictest
 {
@@ -57,5 +58,19 @@ bool openConnection()
 bool hostSession()
 {
     return openConnection() && NetNetwork::instance().createGame(string("Arena"), string("hosty")) == NetError::OK;
+}
+
+void findSessions(std::chrono::milliseconds limit)
+{
+    NetNetwork& net = NetNetwork::instance();
+    net.enumerateSessions();
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (net.sessionNames().empty() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+void pumpFor(std::chrono::milliseconds span)
+{
+    pumpUntil([] { return false; }, span);
 }
 } // namespace logictest

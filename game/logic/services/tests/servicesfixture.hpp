@@ -1,9 +1,12 @@
 #pragma once
-// What the services' tests share: a broker that the network may call, sessions on 127.0.0.1, the
-// simulation clock set by hand, and type 32 messages made by hand.
+// What the services' tests share: a broker that the network may call, sessions on 127.0.0.1 and the
+// loop that handles their messages, the simulation clock set by hand, and type 32 messages made by hand.
 
 #include "game/logic/services/messagebroker.hpp"
 
+#include "network/tests/pump.hpp"
+
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -47,4 +50,11 @@ inline constexpr double clockDrift = 1e-3;
 bool openConnection();
 // Hosts a session alone: the local player is the host.
 bool hostSession();
+
+// Looks for sessions and waits until one is found, for limit at the most.
+void findSessions(std::chrono::milliseconds limit);
+// Handles the network's messages every 5 ms until a condition holds, for a bounded time; whether it held.
+using nettest::pumpUntil;
+// Handles the network's messages every 5 ms for span.
+void pumpFor(std::chrono::milliseconds span);
 } // namespace logictest

@@ -16,35 +16,17 @@
 
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <future>
 #include <sstream>
-#include <thread>
 
 using namespace std::chrono_literals;
 using logictest::TestBroker;
 using logictest::clockDrift;
+using logictest::pumpFor;
+using logictest::pumpUntil;
 
 namespace
 {
-bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end)
-    {
-        NetNetwork::instance().processMessages();
-        if (done())
-            return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return false;
-}
-
-void pumpFor(std::chrono::milliseconds span)
-{
-    pumpUntil([] { return false; }, span);
-}
-
 std::size_t worldTimesSeen(const TestBroker& broker)
 {
     std::size_t count = 0;
@@ -62,10 +44,7 @@ TEST(LogicChild, Run)
     TestBroker broker;
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    net.enumerateSessions();
-    const auto end = std::chrono::steady_clock::now() + 5s;
-    while (net.sessionNames().empty() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(20ms);
+    logictest::findSessions(5s);
     ASSERT_EQ(net.joinGame(0, string("joey")), NetError::OK);
     pumpUntil([&] { return net.players().size() >= 2; }, 10s);
     testsupport::signalMeeting("joined");

@@ -1,6 +1,6 @@
 #pragma once
-// Key presses and releases pushed into SDL's queue for a window of the window layer, as the
-// keyboard would give them, and the layer's events handed to the devices.
+// Window events pushed into SDL's queue for a window of the window layer, as a player's keyboard and
+// mouse make them, and the layer's events handed to the devices.
 
 #include "devices/windowinput.hpp"
 
@@ -47,6 +47,27 @@ inline void pushKey(const platform::window::Window& window, SDL_Scancode scancod
     event.key.windowID = window.id();
     event.key.keysym.scancode = scancode;
     event.key.repeat = repeat ? 1 : 0;
+    SDL_PushEvent(&event);
+}
+
+inline void pushMotion(const platform::window::Window& window, int x, int y)
+{
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = window.id();
+    event.motion.x = x;
+    event.motion.y = y;
+    SDL_PushEvent(&event);
+}
+
+// The left button.
+inline void pushButton(const platform::window::Window& window, bool down)
+{
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.windowID = window.id();
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.clicks = 1;
     SDL_PushEvent(&event);
 }
 
