@@ -123,11 +123,11 @@ TEST(AssetTool, WalksThePlanetFilesOfTheRootAndItsSubfolders)
     EXPECT_EQ(errors.texts, (std::vector<std::string>{"0 Disabling System keys with hook.\n", "0 Multithreaded D3D.\n",
                                                       "0 Examining subdirectories",
                                                       "0 Found PSF file planets\\greenvale.psf\n",
-                                                      "11 Level description planets\\greenvale.psf: the header gives zero "
-                                                      "sizes or counts; the level has no tiles\n",
+                                                      "11 Level description planets\\greenvale.psf: the header gives sizes "
+                                                      "or counts that are zero or not finite; the level has no tiles\n",
                                                       "0 Found PSF file planets\\sub\\Rock.PSF\n",
-                                                      "11 Level description planets\\sub\\Rock.PSF: the header gives zero "
-                                                      "sizes or counts; the level has no tiles\n"}));
+                                                      "11 Level description planets\\sub\\Rock.PSF: the header gives sizes "
+                                                      "or counts that are zero or not finite; the level has no tiles\n"}));
     EXPECT_FALSE(std::filesystem::exists("pdata")) << "empty levels leave nothing to keep";
 }
 
