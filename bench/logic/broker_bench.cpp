@@ -3,6 +3,7 @@
 // messages received while the broker does not buffer. The times are per batch of 10,000; the
 // items per second count messages.
 #include "game/logic/services/messagebroker.hpp"
+#include "game/logic/services/tests/quietbroker.hpp"
 #include "game/logic/services/messagecodec.hpp"
 
 #include "maths/point3d.hpp"
@@ -17,16 +18,7 @@ namespace
 {
 constexpr int MESSAGES = 10000;
 
-class Broker : public VLLogMessageBroker
-{
-public:
-    void playerAdded(const NetPlayerInfo&) override {}
-    void playerRemoved(const NetPlayerInfo&, std::uint32_t, bool) override {}
-    void hostMigrated() override {}
-    void sessionLost() override {}
-    void sessionsChanged() override {}
-    void networkClosed() override {}
-};
+using Broker = logictest::QuietBroker;
 
 std::vector<std::uint8_t> orderEnded()
 {

@@ -4,6 +4,7 @@
 // failed stays failed with zero values.
 
 #include "game/logic/services/messagebroker.hpp"
+#include "game/logic/services/tests/quietbroker.hpp"
 #include "game/logic/services/messagecodec.hpp"
 
 #include "maths/transform3d.hpp"
@@ -15,16 +16,7 @@
 
 namespace
 {
-class Broker : public VLLogMessageBroker
-{
-public:
-    void playerAdded(const NetPlayerInfo&) override {}
-    void playerRemoved(const NetPlayerInfo&, std::uint32_t, bool) override {}
-    void hostMigrated() override {}
-    void sessionLost() override {}
-    void sessionsChanged() override {}
-    void networkClosed() override {}
-};
+using Broker = logictest::QuietBroker;
 
 void walk(const std::vector<std::uint8_t>& message)
 {

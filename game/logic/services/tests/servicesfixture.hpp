@@ -2,7 +2,7 @@
 // What the services' tests share: a broker that the network may call, sessions on 127.0.0.1 and the
 // loop that handles their messages, the simulation clock set by hand, and type 32 messages made by hand.
 
-#include "game/logic/services/messagebroker.hpp"
+#include "game/logic/services/tests/quietbroker.hpp"
 
 #include "network/tests/pump.hpp"
 
@@ -12,9 +12,9 @@
 
 namespace logictest
 {
-// A concrete broker with no player or session handling of its own; it notes every message it is
-// handed (buffered ones again when they are dispatched) with the world time after it was applied.
-class TestBroker : public VLLogMessageBroker
+// A quiet broker that notes every message it is handed (buffered ones again when they are
+// dispatched) with the world time after it was applied.
+class TestBroker : public QuietBroker
 {
 public:
     struct Seen
@@ -25,12 +25,6 @@ public:
     };
 
     ~TestBroker() override;
-    void playerAdded(const NetPlayerInfo&) override {}
-    void playerRemoved(const NetPlayerInfo&, std::uint32_t, bool) override {}
-    void hostMigrated() override {}
-    void sessionLost() override {}
-    void sessionsChanged() override {}
-    void networkClosed() override {}
     void messageReceived(std::uint32_t sender, const std::uint8_t* pBytes, std::uint32_t length) override;
 
     std::vector<Seen> seen;
