@@ -20,6 +20,7 @@ using guitest::ControlsTest;
 using guitest::Edit;
 using guitest::FixtureGroup;
 using guitest::gLog;
+using guitest::joined;
 using guitest::movePointer;
 using guitest::Navigator;
 using guitest::PushButton;
@@ -231,13 +232,9 @@ TEST_F(ControlsTest, DefaultButtonsClickOnTheActivationKeyWhereverTheFocusIs)
     // The text edit and the navigator leave Enter, so the navigator finds the default button's
     // shortcut; the release is nobody's.
     const Strings releaseUnhandled{"navigator unhandled 28", "group unhandled 28", "manager unhandled 28"};
-    Strings expected{"navigator unhandled 28", "clicked OK"};
-    expected.insert(expected.end(), releaseUnhandled.begin(), releaseUnhandled.end());
-    EXPECT_EQ(logs[0], expected);
+    EXPECT_EQ(logs[0], joined({"navigator unhandled 28", "clicked OK"}, releaseUnhandled));
     EXPECT_EQ(soundLog.sounds, Strings{"ok-execute"});
-    expected = {"clicked Cancel"};
-    expected.insert(expected.end(), releaseUnhandled.begin(), releaseUnhandled.end());
-    EXPECT_EQ(logs[1], expected) << "a focused push button clicks on Enter";
+    EXPECT_EQ(logs[1], joined({"clicked Cancel"}, releaseUnhandled)) << "a focused push button clicks on Enter";
 
     // A destroyed default leaves its group without one.
     delete pCancel;

@@ -20,6 +20,12 @@ namespace guitest
 {
 using Strings = std::vector<std::string>;
 
+inline Strings joined(Strings first, const Strings& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
 // The hooks every button logs: "pressed X", "released X", "clicked X", "focus X", "unfocus X".
 template <typename Base>
 class Logging : public Base

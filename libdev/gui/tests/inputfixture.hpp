@@ -51,6 +51,7 @@ class Handler : public GuiKeyHandler
 public:
     Handler(GuiCommandGroup* pGroup, std::string tag, bool consumes = false);
     Handler(GuiCompoundKeyHandler* pParent, std::string tag, bool consumes = false);
+    Handler(GuiKeyHandlerNavigator* pNavigator, std::string tag, bool consumes = false);
     ~Handler() override;
 
     std::string tag;
