@@ -4,6 +4,7 @@
 #include "controlsfixture.hpp"
 
 #include "gui/defaultbuttonmanager.hpp"
+#include "gui/translatormanager.hpp"
 
 #include "devices/key.hpp"
 #include "sound/device.hpp"
@@ -31,6 +32,11 @@ namespace
 {
 constexpr int LEFT_MOUSE = DevKey::LEFT_MOUSE;
 constexpr int SPACE = DevKey::SPACE;
+
+bool contains(const Strings& log, const std::string& entry)
+{
+    return std::find(log.begin(), log.end(), entry) != log.end();
+}
 
 // The demo's GUI sounds on OpenAL's null output; the sound manager lives once per process.
 W4dSoundManager& demoGuiSounds()
@@ -235,6 +241,24 @@ TEST_F(ControlsTest, DefaultButtonsClickOnTheActivationKeyWhereverTheFocusIs)
     EXPECT_EQ(logs[0], joined({"navigator unhandled 28", "clicked OK"}, releaseUnhandled));
     EXPECT_EQ(soundLog.sounds, Strings{"ok-execute"});
     EXPECT_EQ(logs[1], joined({"clicked Cancel"}, releaseUnhandled)) << "a focused push button clicks on Enter";
+
+    // A shortcut command clicks the button wherever the focus is, with its execute sound.
+    testsupport::writeFile("shortcuts.tra", "Shortcuts\n{\n    Ok\n    {\n        MainKey: KEY_O\n"
+                                            "        UniqueCommandId: 5\n    }\n}\n");
+    const GuiTranslatorManager shortcuts(SysPathName("shortcuts.tra"));
+    pCancel->setShortcutCommand(shortcuts.translator("Shortcuts"), 5);
+    EXPECT_TRUE(pCancel->hasShortcutCommand());
+    edit.gainFocus();
+    takeLog();
+    soundLog.sounds.clear();
+    queueKeyEvent(DevKey::KEY_O, true);
+    frame();
+    EXPECT_TRUE(contains(takeLog(), "clicked Cancel"));
+    pCancel->clearShortcutCommand();
+    queueKeyEvent(DevKey::KEY_O, true);
+    frame();
+    EXPECT_FALSE(contains(takeLog(), "clicked Cancel"));
+    EXPECT_TRUE(soundLog.sounds.empty());
 
     // A destroyed default leaves its group without one.
     delete pCancel;
