@@ -19,15 +19,8 @@ const GuiTranslator* buttonTranslator()
     return pTranslator;
 }
 
-enum Command : std::int32_t
-{
-    KEY_DOWN = 1,
-    KEY_UP = 2,
-    KEY_SWALLOWED = 3,
-    BUTTON_DOWN = 4,
-    BUTTON_UP = 5,
-    BUTTON_SWALLOWED = 6
-};
+constexpr std::int32_t KEY_DOWN = 1;
+constexpr std::int32_t BUTTON_DOWN = 4;
 } // namespace
 
 class GuiButtonImpl
@@ -154,40 +147,32 @@ void GuiButton::cursorLeft()
 
 bool GuiButton::doProcessKeyEvent(const DevKeyEvent& event)
 {
-    std::int32_t command = 0;
-    const GuiTranslator* pTranslator = buttonTranslator();
-    if (!pTranslator || !pTranslator->translate(event, &command))
-        return unhandledButtonKeyEvent(event);
-    switch (command)
-    {
-    case KEY_DOWN:
-        press(Means::KEY, event.action());
-        return true;
-    case KEY_UP:
-        release(Means::KEY, !pImpl_->executeOnPress);
-        return true;
-    case KEY_SWALLOWED:
-        return true;
-    default:
-        return false;
-    }
+    const std::optional<bool> taken = runCommand(event, Means::KEY);
+    return taken ? *taken : unhandledButtonKeyEvent(event);
 }
 
 bool GuiButton::doProcessCursorKeyEvent(const DevKeyEvent& event)
 {
+    const std::optional<bool> taken = runCommand(event, Means::POINTER);
+    return taken ? *taken : unhandledButtonCursorKeyEvent(event);
+}
+
+std::optional<bool> GuiButton::runCommand(const DevKeyEvent& event, Means means)
+{
     std::int32_t command = 0;
     const GuiTranslator* pTranslator = buttonTranslator();
     if (!pTranslator || !pTranslator->translate(event, &command))
-        return unhandledButtonCursorKeyEvent(event);
-    switch (command)
+        return std::nullopt;
+    // Down, up and swallowed follow each other: 1-3 by key, 4-6 by pointer.
+    switch (command - (means == Means::KEY ? KEY_DOWN : BUTTON_DOWN))
     {
-    case BUTTON_DOWN:
-        press(Means::POINTER, event.action());
+    case 0:
+        press(means, event.action());
         return true;
-    case BUTTON_UP:
-        release(Means::POINTER, !pImpl_->executeOnPress);
+    case 1:
+        release(means, !pImpl_->executeOnPress);
         return true;
-    case BUTTON_SWALLOWED:
+    case 2:
         return true;
     default:
         return false;
@@ -239,6 +224,7 @@ std::ostream& operator<<(std::ostream& out, const GuiButton& button)
 {
     const GuiButtonImpl& impl = *button.pImpl_;
     return out << static_cast<const GuiKeyHandler&>(button) << (impl.pressedByKey ? " pressed by key" : "")
-               << (impl.pressedByPointer ? " pressed by pointer" : "") << (impl.executeOnPress ? " executes on press" : "")
-               << (impl.repeatOnHold ? " repeats" : "") << " delay " << impl.firstDelay << " interval " << impl.interval;
+               << (impl.pressedByPointer ? " pressed by pointer" : "")
+               << (impl.executeOnPress ? " executes on press" : "") << (impl.repeatOnHold ? " repeats" : "")
+               << " delay " << impl.firstDelay << " interval " << impl.interval;
 }

@@ -16,6 +16,7 @@
 #include "devices/buttonevent.hpp"
 
 #include <iosfwd>
+#include <optional>
 
 class DevTime;
 class GuiButtonImpl;
@@ -76,6 +77,9 @@ private:
         KEY,
         POINTER
     };
+    // Whether the command the "GuiButton" translator makes of the event was taken; none when it
+    // makes none.
+    std::optional<bool> runCommand(const DevKeyEvent& event, Means means);
     void press(Means means, DevButtonEvent::Action action);
     void release(Means means, bool click);
 

@@ -203,5 +203,6 @@ void GuiKeyHandler::setLoseFocusSound(std::string_view sound)
 std::ostream& operator<<(std::ostream& out, const GuiKeyHandler& handler)
 {
     return out << handler.name() << (handler.isDisabled() ? " disabled" : "") << (handler.hasFocus() ? " focused" : "")
-               << (handler.hasNavigator() ? " on a navigator" : "") << (handler.hasCompoundParent() ? " in a compound" : "");
+               << (handler.hasNavigator() ? " on a navigator" : "")
+               << (handler.hasCompoundParent() ? " in a compound" : "");
 }

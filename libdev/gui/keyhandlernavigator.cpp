@@ -14,7 +14,8 @@ namespace
 // Looked up once and kept; none reads as "not translated".
 const GuiTranslator* navigatorTranslator()
 {
-    static const GuiTranslator* const pTranslator = GuiTranslatorManager::instance().translator("GuiKeyHandlerNavigator");
+    static const GuiTranslator* const pTranslator =
+        GuiTranslatorManager::instance().translator("GuiKeyHandlerNavigator");
     return pTranslator;
 }
 } // namespace
@@ -166,8 +167,8 @@ void GuiKeyHandlerNavigator::addCommandLink(std::int32_t commandId, GuiKeyHandle
 void GuiKeyHandlerNavigator::addKeyLink(const DevKeyEvent& key, GuiKeyHandler* pFrom, GuiKeyHandler* pTo)
 {
     std::vector<GuiKeyHandlerNavigatorImpl::KeyLink>& links = pImpl_->keyLinks;
-    const auto found =
-        std::find_if(links.begin(), links.end(), [&](const auto& link) { return link.pFrom == pFrom && link.key == key; });
+    const auto found = std::find_if(links.begin(), links.end(),
+                                    [&](const auto& link) { return link.pFrom == pFrom && link.key == key; });
     if (found != links.end())
         found->pTo = pTo;
     else
@@ -231,7 +232,8 @@ bool GuiKeyHandlerNavigator::doProcessKeyEvent(const DevKeyEvent& event)
     {
         GuiKeyHandler* pTarget = nullptr;
         std::int32_t commandId = 0;
-        if (const GuiTranslator* pTranslator = navigatorTranslator(); pTranslator && pTranslator->translate(event, &commandId))
+        const GuiTranslator* pTranslator = navigatorTranslator();
+        if (pTranslator && pTranslator->translate(event, &commandId))
             pTarget = GuiKeyHandlerNavigatorImpl::search(impl.commandLinks, pOld,
                                                          [&](const auto& link) { return link.commandId == commandId; });
         if (!pTarget)

@@ -7,7 +7,8 @@
 class GuiRadioButtonGroupImpl
 {
 public:
-    GuiRadioButtonGroupImpl(GuiCommandGroup* pGroup, bool deselectAllowed) : pGroup(pGroup), deselectAllowed(deselectAllowed)
+    GuiRadioButtonGroupImpl(GuiCommandGroup* pGroup, bool deselectAllowed)
+        : pGroup(pGroup), deselectAllowed(deselectAllowed)
     {
     }
 

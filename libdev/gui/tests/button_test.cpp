@@ -17,6 +17,7 @@
 #include <filesystem>
 
 using guitest::Button;
+using guitest::contains;
 using guitest::ControlsTest;
 using guitest::Edit;
 using guitest::FixtureGroup;
@@ -33,17 +34,13 @@ namespace
 constexpr int LEFT_MOUSE = DevKey::LEFT_MOUSE;
 constexpr int SPACE = DevKey::SPACE;
 
-bool contains(const Strings& log, const std::string& entry)
-{
-    return std::find(log.begin(), log.end(), entry) != log.end();
-}
-
 // The demo's GUI sounds on OpenAL's null output; the sound manager lives once per process.
 W4dSoundManager& demoGuiSounds()
 {
     std::filesystem::create_directories("sounds/gui");
     for (const char* name : {"gui.dat", "click.wav"})
-        std::filesystem::copy_file(testsupport::demoDir() / "sounds/gui" / name, std::filesystem::path("sounds/gui") / name);
+        std::filesystem::copy_file(testsupport::demoDir() / "sounds/gui" / name,
+                                   std::filesystem::path("sounds/gui") / name);
     std::unique_ptr<SndDevice> pDevice(openSoundDevice(nullptr, 2));
     EXPECT_NE(pDevice, nullptr);
     w4dCreateSoundManager(std::move(pDevice));

@@ -15,17 +15,12 @@ namespace guitest
 namespace
 {
 // Runs the phases, one whenever SDL's queue is empty after a frame.
-class PhasedApp : public AfxWin95App
+class PhasedApp : public HiddenWindowApp
 {
 public:
     explicit PhasedApp(std::function<bool()> nextPhase) : nextPhase_(std::move(nextPhase)) {}
 
 protected:
-    void windowStyle(WindowStyle* pStyle) const override { *pStyle = OVERLAPPED_WINDOW; }
-    bool hiddenWindow() const override { return true; }
-    bool initialise() override { return true; }
-    void terminate() override {}
-    void paint() override {}
     void loopCycle() override
     {
         GuiManager::instance().update();

@@ -12,9 +12,9 @@
 #include "gui/radiobuttongroup.hpp"
 #include "gui/textedit.hpp"
 
-#include "app/win95app.hpp"
-
 #include <SDL.h>
+
+#include <algorithm>
 
 namespace guitest
 {
@@ -24,6 +24,11 @@ inline Strings joined(Strings first, const Strings& second)
 {
     first.insert(first.end(), second.begin(), second.end());
     return first;
+}
+
+inline bool contains(const Strings& log, const std::string& entry)
+{
+    return std::find(log.begin(), log.end(), entry) != log.end();
 }
 
 // The hooks every button logs: "pressed X", "released X", "clicked X", "focus X", "unfocus X".

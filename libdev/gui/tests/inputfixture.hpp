@@ -12,6 +12,7 @@
 #include "gui/tooltip.hpp"
 #include "gui/win95cursor.hpp"
 
+#include "app/win95app.hpp"
 #include "base/progressreporter.hpp"
 #include "devices/keyevent.hpp"
 #include "devices/time.hpp"
@@ -147,6 +148,17 @@ public:
 
 protected:
     bool unhandledKeyEvent(const DevKeyEvent& event, bool& playSound) override;
+};
+
+// The application on a hidden window, whose frame is the test's.
+class HiddenWindowApp : public AfxWin95App
+{
+protected:
+    void windowStyle(WindowStyle* pStyle) const override { *pStyle = OVERLAPPED_WINDOW; }
+    bool hiddenWindow() const override { return true; }
+    bool initialise() override { return true; }
+    void terminate() override {}
+    void paint() override {}
 };
 
 // A key press as the device queue holds it.

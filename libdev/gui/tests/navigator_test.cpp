@@ -7,6 +7,7 @@
 
 #include "devices/key.hpp"
 
+using guitest::contains;
 using guitest::ControlsTest;
 using guitest::Edit;
 using guitest::FixtureGroup;
@@ -25,11 +26,6 @@ Strings focusMoves(const Strings& log)
         if (entry.rfind("gained ", 0) == 0 || entry.rfind("lost ", 0) == 0)
             moves.push_back(entry);
     return moves;
-}
-
-bool contains(const Strings& log, const std::string& entry)
-{
-    return std::find(log.begin(), log.end(), entry) != log.end();
 }
 
 const std::string tabUnhandled = "navigator unhandled " + std::to_string(DevKey::TAB);
@@ -202,7 +198,8 @@ TEST_F(ControlsTest, TheFirstEnabledHandlerWithTheShortcutRuns)
         frame();
         const Strings log = takeLog();
         EXPECT_TRUE(contains(log, step.executed)) << step.executed;
-        EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& e) { return e.rfind("execute", 0) == 0; }), 1);
+        const auto executed = [](const std::string& entry) { return entry.rfind("execute", 0) == 0; };
+        EXPECT_EQ(std::count_if(log.begin(), log.end(), executed), 1);
     }
     EXPECT_EQ(soundLog.sounds, Strings{"c-execute"});
 }

@@ -3,8 +3,6 @@
 
 #include "inputfixture.hpp"
 
-
-#include "app/win95app.hpp"
 #include "devices/eventqueue.hpp"
 #include "devices/keyboard.hpp"
 #include "devices/mouse.hpp"
@@ -24,7 +22,7 @@ namespace
 {
 // Each frame runs the GUI update, then the step of that frame; events a step pushes are pumped into
 // the device queue before the next frame.
-class PumpedApp : public AfxWin95App
+class PumpedApp : public guitest::HiddenWindowApp
 {
 public:
     std::vector<std::function<void()>> steps;
@@ -34,11 +32,6 @@ public:
     void pushButton(bool down) { devtest::pushButton(window(), down); }
 
 protected:
-    void windowStyle(WindowStyle* pStyle) const override { *pStyle = OVERLAPPED_WINDOW; }
-    bool hiddenWindow() const override { return true; }
-    bool initialise() override { return true; }
-    void terminate() override {}
-    void paint() override {}
     void loopCycle() override
     {
         GuiManager::instance().update();
