@@ -121,6 +121,8 @@ private:
     // Banks of the default alignments in the missing positions.
     void completeBanks();
 
+    // The fields in their order: the saved form's ids follow it (a first member shares its
+    // object's id).
     UtlProperty<bool> alignmentPricing_{false};
     float total_ = 0.0f;
     float law_ = 0.0f;

@@ -34,9 +34,9 @@ inline void useDemoData(const std::vector<std::pair<std::string, std::string>>& 
     std::string text = testsupport::readFile("data/parmdata.dat");
     for (const auto& [pattern, line] : generalLines)
     {
-        const std::string changed = std::regex_replace(text, std::regex("\n" + pattern + "\n"), "\n" + line + "\n");
-        ASSERT_NE(changed, text) << pattern;
-        text = changed;
+        const std::regex whole("\n" + pattern + "\n");
+        ASSERT_TRUE(std::regex_search(text, whole)) << pattern;
+        text = std::regex_replace(text, whole, "\n" + line + "\n");
     }
     testsupport::writeFile("data/parmdata.dat", text);
 }
