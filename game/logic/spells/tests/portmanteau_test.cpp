@@ -18,7 +18,7 @@
 #include <limits>
 #include <regex>
 
-using sbtest::SpellBookTest;
+using PortmanteauTest = sbtest::SpellBookTest;
 using sbtest::spellOf;
 
 namespace
@@ -129,7 +129,7 @@ void expectCostsUnder(const char* rounding, std::int32_t atHalf, std::int32_t at
 }
 } // namespace
 
-TEST_F(SpellBookTest, ANewPortmanteauSplitsTheDefaultTotalInThreeOverEmptyBanks)
+TEST_F(PortmanteauTest, ANewPortmanteauSplitsTheDefaultTotalInThreeOverEmptyBanks)
 {
     const VLLogPortmanteau portmanteau;
     EXPECT_EQ(portmanteau.total(), 900.0f);
@@ -154,7 +154,7 @@ TEST_F(SpellBookTest, ANewPortmanteauSplitsTheDefaultTotalInThreeOverEmptyBanks)
         << print;
 }
 
-TEST_F(SpellBookTest, TheStartContentsFillTheShelfTheBanksAndTheSplit)
+TEST_F(PortmanteauTest, TheStartContentsFillTheShelfTheBanksAndTheSplit)
 {
     const VLPhysPortmanteauData* pStart = VLPhysPortmanteauDataRepository::instance().data("start");
     ASSERT_NE(pStart, nullptr);
@@ -185,7 +185,7 @@ TEST_F(SpellBookTest, TheStartContentsFillTheShelfTheBanksAndTheSplit)
         EXPECT_TRUE(shelf.isSlotEmpty(i)) << i;
 }
 
-TEST_F(SpellBookTest, ContentsBeyondTheShelfOrABankLeaveTheShelfEmptyAndFillOnlyWhatFits)
+TEST_F(PortmanteauTest, ContentsBeyondTheShelfOrABankLeaveTheShelfEmptyAndFillOnlyWhatFits)
 {
     std::string shelf;
     for (int i = 0; i < 19; ++i)
@@ -210,7 +210,7 @@ TEST_F(SpellBookTest, ContentsBeyondTheShelfOrABankLeaveTheShelfEmptyAndFillOnly
     expectSplit(portmanteau, 450.0f, 450.0f, 0.0f, "law and chaos alike");
 }
 
-TEST_F(SpellBookTest, ShiftingTheSplitTakesHalfFromEachOtherOrWhatTheyHold)
+TEST_F(PortmanteauTest, ShiftingTheSplitTakesHalfFromEachOtherOrWhatTheyHold)
 {
     struct Case
     {
@@ -245,7 +245,7 @@ TEST_F(SpellBookTest, ShiftingTheSplitTakesHalfFromEachOtherOrWhatTheyHold)
     expectSplit(*pEven, 30, 30, 30, "three zero weights change nothing");
 }
 
-TEST_F(SpellBookTest, CostsFollowThePricingTheShareAndNearestRounding)
+TEST_F(PortmanteauTest, CostsFollowThePricingTheShareAndNearestRounding)
 {
     const std::unique_ptr<VLPhysSpellData> pLaw10 = spellOf("law", 10);
     const std::unique_ptr<VLPhysSpellData> pChaos10 = spellOf("chaos", 10);
@@ -275,22 +275,22 @@ TEST_F(SpellBookTest, CostsFollowThePricingTheShareAndNearestRounding)
     EXPECT_EQ(pEmpty->spellCost(*pLaw10), 12);
 }
 
-TEST_F(SpellBookTest, HalvesRoundDownToNearest)
+TEST_F(PortmanteauTest, HalvesRoundDownToNearest)
 {
     expectCostsUnder("round_to_nearest", 3, 10);
 }
 
-TEST_F(SpellBookTest, HalvesRoundAwayFromTheBaseWithBias)
+TEST_F(PortmanteauTest, HalvesRoundAwayFromTheBaseWithBias)
 {
     expectCostsUnder("bias_away_from_average", 3, 11);
 }
 
-TEST_F(SpellBookTest, HalvesRoundUpUnderRoundUp)
+TEST_F(PortmanteauTest, HalvesRoundUpUnderRoundUp)
 {
     expectCostsUnder("round_up", 4, 11);
 }
 
-TEST_F(SpellBookTest, PayingForASpellMovesTheSplitByItsCost)
+TEST_F(PortmanteauTest, PayingForASpellMovesTheSplitByItsCost)
 {
     VLLogPortmanteau portmanteau;
     const VLPhysSpellData* pHeal = VLPhysSpellDataStore::instance().spellData("heal");
@@ -301,7 +301,7 @@ TEST_F(SpellBookTest, PayingForASpellMovesTheSplitByItsCost)
     expectSplit(portmanteau, 302.5f, 310, 287.5f, "firebolt costs 15");
 }
 
-TEST_F(SpellBookTest, EightPresetCyclesFromNewEndOnLawAlone)
+TEST_F(PortmanteauTest, EightPresetCyclesFromNewEndOnLawAlone)
 {
     VLLogPortmanteau portmanteau;
     const float expected[][3] = {{900, 0, 0},   {0, 900, 0},   {0, 0, 900},   {450, 225, 225},
@@ -314,7 +314,7 @@ TEST_F(SpellBookTest, EightPresetCyclesFromNewEndOnLawAlone)
     }
 }
 
-TEST_F(SpellBookTest, ATalismanGoesToABankOfItsAlignmentFirstAndIsDeletedWhenAllAreFull)
+TEST_F(PortmanteauTest, ATalismanGoesToABankOfItsAlignmentFirstAndIsDeletedWhenAllAreFull)
 {
     VLLogPortmanteau portmanteau;
     portmanteau.talismanBank(0).setAlignment(LAW);
@@ -362,7 +362,7 @@ TEST_F(SpellBookTest, ATalismanGoesToABankOfItsAlignmentFirstAndIsDeletedWhenAll
     }
 }
 
-TEST_F(SpellBookTest, RemovingAnIngredientEmptiesTheShelfAndTheTalismansOfThatName)
+TEST_F(PortmanteauTest, RemovingAnIngredientEmptiesTheShelfAndTheTalismansOfThatName)
 {
     VLLogPortmanteau portmanteau(*VLPhysPortmanteauDataRepository::instance().data("start"));
     portmanteau.removeIngredient("toadstool");
@@ -380,7 +380,7 @@ TEST_F(SpellBookTest, RemovingAnIngredientEmptiesTheShelfAndTheTalismansOfThatNa
     EXPECT_FALSE(portmanteau.putOnShelf(&kept)) << "a full shelf refuses";
 }
 
-TEST_F(SpellBookTest, APortmanteauSurvivesAWriteAndAReadWithItsPricing)
+TEST_F(PortmanteauTest, APortmanteauSurvivesAWriteAndAReadWithItsPricing)
 {
     VLLogPortmanteau portmanteau(*VLPhysPortmanteauDataRepository::instance().data("start"));
     portmanteau.cycleAlignmentSplit();
@@ -410,7 +410,7 @@ TEST_F(SpellBookTest, APortmanteauSurvivesAWriteAndAReadWithItsPricing)
     EXPECT_TRUE(read.alignmentPricing());
 }
 
-TEST_F(SpellBookTest, ADamagedPortmanteauFailsItsReadAndKeepsThreeBanksAndAShelf)
+TEST_F(PortmanteauTest, ADamagedPortmanteauFailsItsReadAndKeepsThreeBanksAndAShelf)
 {
     const VLLogTalismanBank spare(LAW);
     struct Case
