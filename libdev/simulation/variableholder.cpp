@@ -103,6 +103,12 @@ SimMetaVariable* SimVariableHolder::variable(const string& name) const
     return entry == pImpl_->byName_.end() ? nullptr : entry->second;
 }
 
+bool SimVariableHolder::holds(const SimMetaVariable* pVariable) const
+{
+    const ctl_pvector<SimMetaVariable>& variables = pImpl_->variables_;
+    return pVariable && std::find(variables.begin(), variables.end(), pVariable) != variables.end();
+}
+
 void SimVariableHolder::print(std::ostream& out) const
 {
     for (const SimMetaVariable* pVariable : pImpl_->variables_)
