@@ -2,12 +2,39 @@
 
 #include "utility/tokeniserparser.hpp"
 
+#include "persistence/persistence.hpp"
+
 #include <sstream>
 
 namespace camptest
 {
 namespace
 {
+struct Record
+{
+    VLLogWorldOfRealms* pWorld = nullptr;
+    VLLogCampaignState* pState = nullptr;
+    bool stateFirst = false;
+
+    static const char* perClassName() { return "CampaignRecord"; }
+    friend void perWrite(PerOstream& out, const Record& record)
+    {
+        if (record.stateFirst)
+            out << static_cast<const VLLogCampaignState*>(record.pState);
+        out << static_cast<const VLLogWorldOfRealms*>(record.pWorld);
+        if (!record.stateFirst)
+            out << static_cast<const VLLogCampaignState*>(record.pState);
+    }
+    friend void perRead(PerIstream& in, Record& record)
+    {
+        if (record.stateFirst)
+            perReadOwnedPointer(in, record.pState);
+        perReadOwnedPointer(in, record.pWorld);
+        if (!record.stateFirst)
+            perReadOwnedPointer(in, record.pState);
+    }
+};
+
 template <class T>
 void readBlock(UtlLineTokeniser& tokeniser, std::unique_ptr<T>& object, const char* keyword)
 {
@@ -42,5 +69,34 @@ CampaignFile readCampaignText(const std::string& text, UtlLineTokeniser::CaseMod
         }
     }
     return file;
+}
+} // namespace camptest
+
+namespace camptest
+{
+std::string savedRecord(const VLLogWorldOfRealms* pWorld, const VLLogCampaignState* pState, bool stateFirst)
+{
+    std::ostringstream target(std::ios::binary);
+    {
+        PerOstream out(target);
+        out << Record{const_cast<VLLogWorldOfRealms*>(pWorld), const_cast<VLLogCampaignState*>(pState), stateFirst};
+    }
+    return target.str();
+}
+
+std::string loadRecord(const std::string& bytes, CampaignFile* pFile, bool stateFirst)
+{
+    std::istringstream source(bytes, std::ios::binary);
+    PerIstream in(source);
+    Record record;
+    record.stateFirst = stateFirst;
+    in >> record;
+    pFile->world.reset(record.pWorld);
+    pFile->state.reset(record.pState);
+    if (!in.failed())
+        return std::string();
+    pFile->world.reset();
+    pFile->state.reset();
+    return in.errorText();
 }
 } // namespace camptest

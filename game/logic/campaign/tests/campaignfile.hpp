@@ -23,4 +23,11 @@ struct CampaignFile
 
 CampaignFile readCampaignText(const std::string& text,
                               UtlLineTokeniser::CaseMode caseMode = UtlLineTokeniser::CONVERT_TO_LOWER_CASE);
+
+// The campaign record's share as one persisted item: the world of realms, then the campaign
+// state, each through a pointer (none allowed); with stateFirst the other way round.
+std::string savedRecord(const VLLogWorldOfRealms* pWorld, const VLLogCampaignState* pState, bool stateFirst = false);
+// Reads such an item into the file's objects; the stream's error text, empty when it read cleanly.
+// What a failed read made is deleted.
+std::string loadRecord(const std::string& bytes, CampaignFile* pFile, bool stateFirst = false);
 } // namespace camptest

@@ -14,6 +14,8 @@
 #include <sstream>
 
 using camptest::load;
+using camptest::loadRecord;
+using camptest::savedRecord;
 using camptest::readCampaignText;
 using camptest::saved;
 
@@ -33,44 +35,6 @@ protected:
     static SimMetaVariable* variable(const char* name) { return SimManager::instance().variable(name); }
 };
 
-// A campaign record's share: the world, then the state, in one item.
-struct Record
-{
-    const VLLogWorldOfRealms* pWorld = nullptr;
-    const VLLogCampaignState* pState = nullptr;
-    // The state's variables then come first, and a pointer of the world may name one of them.
-    bool stateFirst = false;
-    static const char* perClassName() { return "Record"; }
-    friend void perWrite(PerOstream& out, const Record& record)
-    {
-        if (record.stateFirst)
-            out << record.pState;
-        out << record.pWorld;
-        if (!record.stateFirst)
-            out << record.pState;
-    }
-};
-
-struct ReadRecord
-{
-    VLLogWorldOfRealms* pWorld = nullptr;
-    VLLogCampaignState* pState = nullptr;
-    bool stateFirst = false;
-    ~ReadRecord()
-    {
-        delete pState;
-        delete pWorld;
-    }
-    static const char* perClassName() { return "Record"; }
-    friend void perRead(PerIstream& in, ReadRecord& record)
-    {
-        if (record.stateFirst)
-            perReadOwnedPointer(in, record.pState);
-        perReadOwnedPointer(in, record.pWorld);
-        if (!record.stateFirst)
-            perReadOwnedPointer(in, record.pState);
-    }
-};
 } // namespace
 
 TEST_F(CampaignSave, ASavedCampaignMapAnswersAsBeforeAndScriptsFindTheLoadedVariables)
@@ -85,18 +49,18 @@ TEST_F(CampaignSave, ASavedCampaignMapAnswersAsBeforeAndScriptsFindTheLoadedVari
         file.state->currentRegionPortal("gate_north");
         worldPrint = printOf(*file.world);
         statePrint = printOf(*file.state);
-        bytes = saved(Record{file.world.get(), file.state.get()});
+        bytes = savedRecord(file.world.get(), file.state.get());
     }
     EXPECT_EQ(variable("greenvale_ridge_locked"), nullptr) << "the holders left with their objects";
-    ReadRecord record;
-    ASSERT_EQ(load(bytes, record), "");
-    ASSERT_TRUE(record.pWorld && record.pState);
-    EXPECT_EQ(printOf(*record.pWorld), worldPrint);
-    EXPECT_EQ(printOf(*record.pState), statePrint);
-    EXPECT_EQ(saved(Record{record.pWorld, record.pState}), bytes);
+    camptest::CampaignFile record;
+    ASSERT_EQ(loadRecord(bytes, &record), "");
+    ASSERT_TRUE(record.world && record.state);
+    EXPECT_EQ(printOf(*record.world), worldPrint);
+    EXPECT_EQ(printOf(*record.state), statePrint);
+    EXPECT_EQ(savedRecord(record.world.get(), record.state.get()), bytes);
 
-    const VLLogWorldOfRealms& world = *record.pWorld;
-    const VLLogCampaignState& state = *record.pState;
+    const VLLogWorldOfRealms& world = *record.world;
+    const VLLogCampaignState& state = *record.state;
     ASSERT_TRUE(state.isValid(world));
     EXPECT_EQ(state.currentRegion(world).name(), "meadow");
     EXPECT_TRUE(state.hasPortmanteau());
@@ -119,11 +83,12 @@ TEST_F(CampaignSave, ASavedCampaignMapAnswersAsBeforeAndScriptsFindTheLoadedVari
 TEST_F(CampaignSave, ADamagedSaveFailsCleanly)
 {
     const camptest::CampaignFile file = readCampaignText(demoCampaignText());
-    const std::string bytes = saved(Record{file.world.get(), file.state.get()});
+    const std::string bytes = savedRecord(file.world.get(), file.state.get());
     for (std::size_t size = 0; size < bytes.size(); ++size)
     {
-        ReadRecord record;
-        EXPECT_NE(load(bytes.substr(0, size), record), "") << size;
+        camptest::CampaignFile record;
+        EXPECT_NE(loadRecord(bytes.substr(0, size), &record), "") << size;
+        EXPECT_FALSE(record.world || record.state);
     }
 }
 
@@ -135,18 +100,17 @@ TEST_F(CampaignSave, AVariableOfAnotherHolderOrOfItsOwnFailsTheRead)
     SimMetaVariable* const pOwn = pLocked;
 
     pLocked = variable("has_portmanteau");
-    std::string bytes = saved(Record{file.world.get(), file.state.get(), true});
+    std::string bytes = savedRecord(file.world.get(), file.state.get(), true);
     {
-        ReadRecord record;
-        record.stateFirst = true;
-        EXPECT_NE(load(bytes, record).find("names a variable of no realm variables"), std::string::npos);
+        camptest::CampaignFile record;
+        EXPECT_NE(loadRecord(bytes, &record, true).find("names a variable of no realm variables"), std::string::npos);
     }
     SimMetaVariable stray("stray", 1);
     pLocked = &stray;
-    bytes = saved(Record{file.world.get(), file.state.get()});
+    bytes = savedRecord(file.world.get(), file.state.get());
     {
-        ReadRecord record;
-        EXPECT_NE(load(bytes, record).find("comes with an object of its own"), std::string::npos);
+        camptest::CampaignFile record;
+        EXPECT_NE(loadRecord(bytes, &record).find("comes with an object of its own"), std::string::npos);
     }
     pLocked = pOwn;
 
@@ -154,11 +118,10 @@ TEST_F(CampaignSave, AVariableOfAnotherHolderOrOfItsOwnFailsTheRead)
         const_cast<VLLogRealmPortalImpl&>(file.world->realm("greenvale").realmPortal("pass").impl()).pVisibleVariable_;
     SimMetaVariable* const pPortalOwn = pVisible;
     pVisible = variable("campaign_complete");
-    bytes = saved(Record{file.world.get(), file.state.get(), true});
+    bytes = savedRecord(file.world.get(), file.state.get(), true);
     {
-        ReadRecord record;
-        record.stateFirst = true;
-        EXPECT_NE(load(bytes, record).find("names a variable of no realm variables"), std::string::npos);
+        camptest::CampaignFile record;
+        EXPECT_NE(loadRecord(bytes, &record, true).find("names a variable of no realm variables"), std::string::npos);
     }
     pVisible = pPortalOwn;
 }
