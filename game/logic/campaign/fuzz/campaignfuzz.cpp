@@ -6,6 +6,7 @@
 
 #include "game/logic/campaign/tests/campaignfile.hpp"
 
+#include "base/usererror.hpp"
 #include "system/metafile.hpp"
 #include "testsupport/fuzzsupport.hpp"
 
@@ -43,8 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
         fuzzsupport::copyDemoFolder("models/planets/greenvale");
         fuzzsupport::copyDemoFolder("models/greenvale.mesh_set_low.bin");
         SysMetaFile::setUseMetaFile(false);
-        // The readers' messages are not wanted here.
+        // The readers' messages and the user-error log are not wanted here.
         std::cerr.rdbuf(nullptr);
+        static std::ostream discard(nullptr);
+        BaseUserError::instance().setStream(&discard);
         return true;
     }();
     (void)ready;
@@ -53,7 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
     const std::string rest(reinterpret_cast<const char*>(pData) + 1, size - 1);
     camptest::CampaignFile file;
     if (pData[0] % 2 == 0)
+    {
         file = camptest::readCampaignText(rest);
+        // A saved text reads back up to its first zero byte: such a file's names do not survive.
+        if (rest.find('\0') != std::string::npos)
+            return 0;
+    }
     else if (!camptest::loadRecord(rest, &file).empty())
         return 0;
     roundTrip(file);
