@@ -152,8 +152,9 @@ TEST_F(WorldOfRealms, ScriptsChangeTheRegionsThroughTheirVariables)
     const VLLogRegion& ridge = file.world->realm("greenvale").region("ridge");
     variable("greenvale_ridge_locked")->value(0);
     EXPECT_FALSE(ridge.isLocked());
-    variable("greenvale_ridge_scenario")->value(string("sp_frostmark"));
-    EXPECT_EQ(ridge.scenario(), "sp_frostmark");
+    variable("greenvale_meadow_scenario")->value(string("sp_frostmark"));
+    EXPECT_EQ(file.world->realm("greenvale").region("meadow").scenario(), "sp_frostmark");
+    EXPECT_EQ(ridge.scenario(), "sp_greenvale");
     variable("greenvale_ridge_complete")->value(1);
     EXPECT_TRUE(ridge.isComplete());
     EXPECT_NE(printOf(ridge).find(", unlocked, complete\n"), std::string::npos) << printOf(ridge);
