@@ -50,13 +50,21 @@ public:
     friend void perRead(PerIstream& in, SimVariableHolderImpl& impl)
     {
         impl.deleteVariables();
-        in >> impl.variables_;
-        // A damaged file may name no variable, or one variable twice: both are dropped.
-        ctl_pvector<SimMetaVariable> unique;
-        for (SimMetaVariable* pVariable : impl.variables_)
-            if (pVariable && std::find(unique.begin(), unique.end(), pVariable) == unique.end())
-                unique.push_back(pVariable);
-        impl.variables_ = unique;
+        // Each variable is the holder's own: it comes with its pointer, so that no other holder
+        // of the item owns it too and no pointer waits for a later object. A damaged file may
+        // name no variable: that one is dropped.
+        using Variables = ctl_pvector<SimMetaVariable>;
+        Persistence& persistence = Persistence::instance();
+        persistence.readObjectPre(in, &impl.variables_, Variables::perClassName(), perTypeKey<Variables>());
+        const std::uint32_t count = perimpl::readElementCount<SimMetaVariable*>(in, "vector size");
+        for (std::uint32_t i = 0; i < count && !in.failed(); ++i)
+        {
+            SimMetaVariable* pVariable = nullptr;
+            perReadOwnedPointer(in, pVariable);
+            if (pVariable)
+                impl.variables_.push_back(pVariable);
+        }
+        persistence.readObjectPost(in, &impl.variables_, Variables::perClassName());
         impl.rebuildMap();
     }
 
@@ -101,6 +109,12 @@ SimMetaVariable* SimVariableHolder::variable(const string& name) const
 {
     const auto entry = pImpl_->byName_.find(name);
     return entry == pImpl_->byName_.end() ? nullptr : entry->second;
+}
+
+bool SimVariableHolder::holds(const SimMetaVariable* pVariable) const
+{
+    const ctl_pvector<SimMetaVariable>& variables = pImpl_->variables_;
+    return pVariable && std::find(variables.begin(), variables.end(), pVariable) != variables.end();
 }
 
 void SimVariableHolder::print(std::ostream& out) const

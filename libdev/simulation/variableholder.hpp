@@ -30,6 +30,8 @@ public:
     bool contains(const string& name) const;
     // Null when the holder has no variable of that name.
     SimMetaVariable* variable(const string& name) const;
+    // Whether the variable is one of the holder's own (also one whose name an earlier one shadows).
+    bool holds(const SimMetaVariable* pVariable) const;
 
     // One line per variable, in the order added.
     void print(std::ostream& out) const;

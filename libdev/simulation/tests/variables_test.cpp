@@ -126,3 +126,41 @@ TEST(SimVariableHolderTest, AHolderReadBackFindsItsVariablesByName)
     read.print(printed);
     EXPECT_EQ(printed.str(), "gold 12 coins\ngold 5\nlevel 3\n");
 }
+
+namespace
+{
+// Two holders saved as one item, the second also holding a variable of the first's.
+struct TwoHolders
+{
+    SimVariableHolder first;
+    SimVariableHolder second;
+    static const char* perClassName() { return "TwoHolders"; }
+    friend void perWrite(PerOstream& out, const TwoHolders& holders) { out << holders.first << holders.second; }
+    friend void perRead(PerIstream& in, TwoHolders& holders) { in >> holders.first >> holders.second; }
+};
+} // namespace
+
+TEST(SimVariableHolderTest, AReadHolderOwnsOnlyVariablesThatComeWithIt)
+{
+    std::ostringstream target(std::ios::binary);
+    {
+        TwoHolders holders;
+        SimMetaVariable* pShared = new SimMetaVariable("shared", 1);
+        holders.first.add(pShared);
+        holders.second.add(new SimMetaVariable("own", 2));
+        holders.second.add(pShared);
+        EXPECT_TRUE(holders.second.holds(pShared));
+        PerOstream out(target);
+        out << holders;
+        holders.second.remove(pShared);
+        EXPECT_FALSE(holders.second.holds(pShared));
+    }
+    std::istringstream source(target.str(), std::ios::binary);
+    PerIstream in(source);
+    TwoHolders read;
+    in >> read;
+    ASSERT_TRUE(in.failed()) << "a variable of two holders";
+    EXPECT_NE(std::string(in.errorText()).find("second owner"), std::string::npos) << in.errorText();
+    EXPECT_TRUE(read.first.contains("shared"));
+    EXPECT_FALSE(read.second.contains("shared"));
+}
