@@ -3,6 +3,7 @@
 #include "persistence/persistence.hpp"
 
 #include <cctype>
+#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -30,16 +31,34 @@ void SimMetaVariable::value(const string& text)
 
 std::int32_t SimMetaVariable::leadingInteger(const string& text)
 {
+    std::int32_t value = 0;
+    leadingInteger(text, &value);
+    return value;
+}
+
+bool SimMetaVariable::leadingInteger(const string& text, std::int32_t* pValue)
+{
     std::size_t i = 0;
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
         ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
         negative = text[i++] == '-';
-    std::uint32_t number = 0;
+    const std::int64_t limit = negative ? std::int64_t{1} << 31 : (std::int64_t{1} << 31) - 1;
+    std::int64_t number = 0;
+    bool fits = true;
     for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
-        number = number * 10u + static_cast<std::uint32_t>(text[i] - '0');
-    return static_cast<std::int32_t>(negative ? 0u - number : number);
+    {
+        number = number * 10 + (text[i] - '0');
+        if (number > limit)
+        {
+            fits = false;
+            number = 0;
+            break;
+        }
+    }
+    *pValue = static_cast<std::int32_t>(negative ? -number : number);
+    return fits;
 }
 
 void perWrite(PerOstream& out, const SimMetaVariable& variable)

@@ -2,7 +2,7 @@
 
 // SimMetaVariable: a named scenario variable, an integer with its text form. Set from a number,
 // the text is its decimal form; set from a text, the text stays as given and the number is its
-// leading integer (0 when it starts with no digits).
+// leading integer (0 when it starts with no digits, or with more than 32 bits hold).
 
 #include "containers/string.hpp"
 #include "persistence/constructor.hpp"
@@ -25,9 +25,11 @@ public:
     void value(const string& text);
     const string& stringValue() const { return text_; }
 
-    // The leading integer of a text: white space skipped, an optional sign, digits. Digits
-    // beyond the range of 32 bits wrap.
+    // The leading integer of a text: white space skipped, an optional sign, digits. A number
+    // beyond the range of 32 bits reads 0.
     static std::int32_t leadingInteger(const string& text);
+    // The same into *pValue; false when the digits give a number beyond 32 bits.
+    static bool leadingInteger(const string& text, std::int32_t* pValue);
 
     static const char* perClassName() { return "SimMetaVariable"; }
     friend void perWrite(PerOstream& out, const SimMetaVariable& variable);

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <tuple>
 
 namespace
 {
@@ -43,6 +44,20 @@ TEST(SimMetaVariableTest, NumbersAndTextsKeepEachOther)
     EXPECT_EQ(variable.value(), 0);
     variable.value(string("  -5x"));
     EXPECT_EQ(variable.value(), -5);
+    // Numbers beyond 32 bits read 0; the text stays.
+    for (const auto& [text, value, fits] : {std::tuple{"2147483647", 2147483647, true},
+                                            std::tuple{"-2147483648", -2147483647 - 1, true},
+                                            std::tuple{"2147483648", 0, false},
+                                            std::tuple{"-99999999999x", 0, false}})
+    {
+        std::int32_t read = 1;
+        EXPECT_EQ(SimMetaVariable::leadingInteger(string(text), &read), fits) << text;
+        EXPECT_EQ(read, value) << text;
+    }
+    variable.value(string("4294967301"));
+    EXPECT_EQ(variable.value(), 0);
+    EXPECT_EQ(variable.stringValue(), "4294967301");
+    variable.value(string("  -5x"));
     std::ostringstream text;
     text << variable;
     EXPECT_EQ(text.str(), "a   -5x");
