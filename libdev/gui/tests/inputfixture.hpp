@@ -12,9 +12,13 @@
 #include "gui/tooltip.hpp"
 #include "gui/win95cursor.hpp"
 
+#include "app/win95app.hpp"
 #include "base/progressreporter.hpp"
 #include "devices/keyevent.hpp"
+#include "devices/tests/windowevents.hpp"
 #include "devices/time.hpp"
+
+#include <SDL.h>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +150,36 @@ public:
 
 protected:
     bool unhandledKeyEvent(const DevKeyEvent& event, bool& playSound) override;
+};
+
+// Each frame runs the GUI update, then the step of that frame; events a step pushes are pumped into
+// the device queue before the next frame.
+class PumpedApp : public AfxWin95App
+{
+public:
+    std::vector<std::function<void()>> steps;
+
+    void pushKey(SDL_Scancode scancode, bool down) { devtest::pushKey(window(), scancode, down); }
+    void pushMotion(int x, int y) { devtest::pushMotion(window(), x, y); }
+    void pushButton(bool down) { devtest::pushButton(window(), down); }
+
+protected:
+    void windowStyle(WindowStyle* pStyle) const override { *pStyle = OVERLAPPED_WINDOW; }
+    bool hiddenWindow() const override { return true; }
+    bool initialise() override { return true; }
+    void terminate() override {}
+    void paint() override {}
+    void loopCycle() override
+    {
+        GuiManager::instance().update();
+        if (frame_ < steps.size())
+            steps[frame_++]();
+        else
+            quit();
+    }
+
+private:
+    std::size_t frame_ = 0;
 };
 
 // A key press as the device queue holds it.
