@@ -18,6 +18,12 @@ GuiCursorTarget::GuiCursorTarget(GuiCommandGroup* pGroup)
     commandGroup().addCursorTarget(this);
 }
 
+GuiCursorTarget::GuiCursorTarget(GuiKeyHandlerNavigator* pNavigator)
+    : GuiKeyHandler(pNavigator), pImpl_(std::make_unique<GuiCursorTargetImpl>())
+{
+    commandGroup().addCursorTarget(this);
+}
+
 GuiCursorTarget::GuiCursorTarget(GuiCompoundKeyHandler* pParent)
     : GuiKeyHandler(pParent), pImpl_(std::make_unique<GuiCursorTargetImpl>())
 {

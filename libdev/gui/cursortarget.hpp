@@ -15,6 +15,7 @@ class GuiCursorTarget : public GuiKeyHandler
 public:
     // Each builds the key-handler part on the same owner, then registers with the group's targets.
     explicit GuiCursorTarget(GuiCommandGroup* pGroup);
+    explicit GuiCursorTarget(GuiKeyHandlerNavigator* pNavigator);
     explicit GuiCursorTarget(GuiCompoundKeyHandler* pParent);
     // The group forgets it as hovered or picked target without calling leave.
     ~GuiCursorTarget() override;

@@ -2,6 +2,7 @@
 
 #include "gui/commandgroup.hpp"
 #include "gui/compoundkeyhandler.hpp"
+#include "gui/keyhandlernavigator.hpp"
 #include "gui/optionalsound.hpp"
 
 #include "devices/keyevent.hpp"
@@ -12,7 +13,10 @@
 class GuiKeyHandlerImpl
 {
 public:
-    GuiKeyHandlerImpl(GuiCommandGroup* pGroup, GuiCompoundKeyHandler* pParent) : pGroup(pGroup), pParent(pParent) {}
+    GuiKeyHandlerImpl(GuiCommandGroup* pGroup, GuiKeyHandlerNavigator* pNavigator, GuiCompoundKeyHandler* pParent)
+        : pGroup(pGroup), pNavigator(pNavigator), pParent(pParent)
+    {
+    }
 
     GuiOptionalSound executeSound;
     GuiOptionalSound keySound;
@@ -20,18 +24,27 @@ public:
     GuiOptionalSound gainFocusSound;
     GuiOptionalSound loseFocusSound;
     GuiCommandGroup* pGroup;
+    GuiKeyHandlerNavigator* pNavigator;
     GuiCompoundKeyHandler* pParent;
     std::optional<DevKeyEvent> shortcut;
     bool disabled = false;
 };
 
-GuiKeyHandler::GuiKeyHandler(GuiCommandGroup* pGroup) : pImpl_(std::make_unique<GuiKeyHandlerImpl>(pGroup, nullptr))
+GuiKeyHandler::GuiKeyHandler(GuiCommandGroup* pGroup)
+    : pImpl_(std::make_unique<GuiKeyHandlerImpl>(pGroup, nullptr, nullptr))
 {
     pGroup->addKeyHandler(this);
 }
 
+GuiKeyHandler::GuiKeyHandler(GuiKeyHandlerNavigator* pNavigator)
+    : pImpl_(std::make_unique<GuiKeyHandlerImpl>(&pNavigator->commandGroup(), pNavigator, nullptr))
+{
+    pNavigator->addKeyHandler(this);
+    pImpl_->pGroup->addKeyHandler(this);
+}
+
 GuiKeyHandler::GuiKeyHandler(GuiCompoundKeyHandler* pParent)
-    : pImpl_(std::make_unique<GuiKeyHandlerImpl>(&pParent->commandGroup(), pParent))
+    : pImpl_(std::make_unique<GuiKeyHandlerImpl>(&pParent->commandGroup(), nullptr, pParent))
 {
     pParent->addKeyHandler(this);
     pImpl_->pGroup->addKeyHandler(this);
@@ -40,6 +53,8 @@ GuiKeyHandler::GuiKeyHandler(GuiCompoundKeyHandler* pParent)
 GuiKeyHandler::~GuiKeyHandler()
 {
     pImpl_->pGroup->removeKeyHandler(this);
+    if (pImpl_->pNavigator)
+        pImpl_->pNavigator->removeKeyHandler(this);
     if (pImpl_->pParent)
         pImpl_->pParent->removeKeyHandler(this);
 }
@@ -47,6 +62,21 @@ GuiKeyHandler::~GuiKeyHandler()
 GuiCommandGroup& GuiKeyHandler::commandGroup() const
 {
     return *pImpl_->pGroup;
+}
+
+bool GuiKeyHandler::hasNavigator() const
+{
+    return pImpl_->pNavigator != nullptr;
+}
+
+GuiKeyHandlerNavigator* GuiKeyHandler::navigator() const
+{
+    return pImpl_->pNavigator;
+}
+
+void GuiKeyHandler::clearNavigator()
+{
+    pImpl_->pNavigator = nullptr;
 }
 
 bool GuiKeyHandler::hasCompoundParent() const
@@ -61,6 +91,12 @@ GuiCompoundKeyHandler* GuiKeyHandler::compoundParent() const
 
 void GuiKeyHandler::gainFocus()
 {
+    if (pImpl_->pNavigator)
+    {
+        // The navigator plays the sounds and runs the hooks.
+        pImpl_->pNavigator->setFocusedKeyHandler(this);
+        return;
+    }
     if (pImpl_->pParent)
     {
         pImpl_->pParent->gainFocus();
@@ -72,6 +108,8 @@ void GuiKeyHandler::gainFocus()
 
 bool GuiKeyHandler::hasFocus() const
 {
+    if (const GuiKeyHandlerNavigator* pNavigator = pImpl_->pNavigator)
+        return pNavigator->hasFocusedKeyHandler() && pNavigator->hasFocus() && pNavigator->focusedKeyHandler() == this;
     if (pImpl_->pParent)
         return pImpl_->pParent->hasFocus();
     const GuiCommandGroup& group = *pImpl_->pGroup;
@@ -165,5 +203,6 @@ void GuiKeyHandler::setLoseFocusSound(std::string_view sound)
 std::ostream& operator<<(std::ostream& out, const GuiKeyHandler& handler)
 {
     return out << handler.name() << (handler.isDisabled() ? " disabled" : "") << (handler.hasFocus() ? " focused" : "")
+               << (handler.hasNavigator() ? " on a navigator" : "")
                << (handler.hasCompoundParent() ? " in a compound" : "");
 }

@@ -1,6 +1,9 @@
 #include "system/helpers.hpp"
 
+#include "system/registry.hpp"
+
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <sys/resource.h>
 #include <thread>
@@ -38,6 +41,34 @@ double sysCaretBlinkTime()
 {
     static const double seconds = platform::window::caretBlinkTime();
     return seconds;
+}
+
+bool sysKeyboardRepeat(int* pDelayIndex, int* pSpeed)
+{
+    SysRegistry& registry = SysRegistry::instance();
+    SysRegistry::KeyHandle handle = 0;
+    if (registry.createKey("keyboard", &handle, SysRegistry::CURRENT_USER) != SysRegistry::SUCCESS)
+        return false;
+    // A number is 4 bytes, little-endian; anything else is not the setting.
+    auto query = [&](std::string_view name, std::uint32_t* pValue) {
+        std::uint8_t bytes[4] = {0, 0, 0, 0};
+        std::uint32_t size = sizeof bytes;
+        if (registry.queryValue(handle, name, SysRegistry::INTEGER, bytes, &size) != SysRegistry::SUCCESS ||
+            size != sizeof bytes)
+            return false;
+        *pValue = static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+                  static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+        return true;
+    };
+    std::uint32_t delay = 0;
+    std::uint32_t speed = 0;
+    const bool read = query("repeat delay", &delay) && query("repeat speed", &speed);
+    registry.closeKey(handle);
+    if (!read || delay > 3 || speed > 31)
+        return false;
+    *pDelayIndex = static_cast<int>(delay);
+    *pSpeed = static_cast<int>(speed);
+    return true;
 }
 
 bool sysSetProcessPriority(int kind)

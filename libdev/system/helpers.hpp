@@ -1,6 +1,6 @@
 #pragma once
-// Small process helpers: sleeping, pumping one window message, the caret blink time and the
-// process priority.
+// Small process helpers: sleeping, pumping one window message, the caret blink time, the keyboard
+// repeat settings and the process priority.
 
 #include "platform/window/window.hpp"
 
@@ -17,6 +17,12 @@ void sysPumpMessage();
 
 // The system's caret blink time in seconds, read on the first call and kept.
 double sysCaretBlinkTime();
+
+// The current user's keyboard repeat settings, from the registry section "keyboard": "repeat delay"
+// (0 to 3, a quarter of a second more each) and "repeat speed" (0 slowest to 31 fastest), each a
+// 32-bit number. Read through SysRegistry, so a recorded run replays them. False, leaving both
+// untouched, when either is missing, is not a number or lies outside its range.
+bool sysKeyboardRepeat(int* pDelayIndex, int* pSpeed);
 
 // 0 idle, 2 high, any other value normal; false when the priority cannot be set (on Linux,
 // raising it, or lowering it back, needs the privilege to do so).

@@ -60,14 +60,26 @@ inline void pushMotion(const platform::window::Window& window, int x, int y)
     SDL_PushEvent(&event);
 }
 
-// The left button.
-inline void pushButton(const platform::window::Window& window, bool down)
+// The left button, with the pointer at (x, y).
+inline void pushButton(const platform::window::Window& window, bool down, int x = 0, int y = 0)
 {
     SDL_Event event{};
     event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     event.button.windowID = window.id();
     event.button.button = SDL_BUTTON_LEFT;
     event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
+    SDL_PushEvent(&event);
+}
+
+// Typed text, as an input method hands it over.
+inline void pushText(const platform::window::Window& window, const char* pUtf8)
+{
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    event.text.windowID = window.id();
+    SDL_strlcpy(event.text.text, pUtf8, sizeof event.text.text);
     SDL_PushEvent(&event);
 }
 

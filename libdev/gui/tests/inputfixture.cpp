@@ -1,5 +1,7 @@
 #include "inputfixture.hpp"
 
+#include "gui/keyhandlernavigator.hpp"
+
 #include "devices/buttonevent.hpp"
 #include "devices/eventqueue.hpp"
 #include "devices/mouse.hpp"
@@ -25,6 +27,11 @@ Handler::Handler(GuiCommandGroup* pGroup, std::string tag, bool consumes)
 
 Handler::Handler(GuiCompoundKeyHandler* pParent, std::string tag, bool consumes)
     : GuiKeyHandler(pParent), tag(std::move(tag)), consumes(consumes)
+{
+}
+
+Handler::Handler(GuiKeyHandlerNavigator* pNavigator, std::string tag, bool consumes)
+    : GuiKeyHandler(pNavigator), tag(std::move(tag)), consumes(consumes)
 {
 }
 

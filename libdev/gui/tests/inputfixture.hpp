@@ -55,6 +55,7 @@ class Handler : public GuiKeyHandler
 public:
     Handler(GuiCommandGroup* pGroup, std::string tag, bool consumes = false);
     Handler(GuiCompoundKeyHandler* pParent, std::string tag, bool consumes = false);
+    Handler(GuiKeyHandlerNavigator* pNavigator, std::string tag, bool consumes = false);
     ~Handler() override;
 
     std::string tag;
@@ -152,23 +153,29 @@ protected:
     bool unhandledKeyEvent(const DevKeyEvent& event, bool& playSound) override;
 };
 
-// Each frame runs the GUI update, then the step of that frame; events a step pushes are pumped into
-// the device queue before the next frame.
-class PumpedApp : public AfxWin95App
+// The application on a hidden window, whose frame is the test's.
+class HiddenWindowApp : public AfxWin95App
 {
-public:
-    std::vector<std::function<void()>> steps;
-
-    void pushKey(SDL_Scancode scancode, bool down) { devtest::pushKey(window(), scancode, down); }
-    void pushMotion(int x, int y) { devtest::pushMotion(window(), x, y); }
-    void pushButton(bool down) { devtest::pushButton(window(), down); }
-
 protected:
     void windowStyle(WindowStyle* pStyle) const override { *pStyle = OVERLAPPED_WINDOW; }
     bool hiddenWindow() const override { return true; }
     bool initialise() override { return true; }
     void terminate() override {}
     void paint() override {}
+};
+
+// Each frame runs the GUI update, then the step of that frame; events a step pushes are pumped into
+// the device queue before the next frame.
+class PumpedApp : public HiddenWindowApp
+{
+public:
+    std::vector<std::function<void()>> steps;
+
+    void pushKey(SDL_Scancode scancode, bool down) { devtest::pushKey(window(), scancode, down); }
+    void pushMotion(int x, int y) { devtest::pushMotion(window(), x, y); }
+    void pushButton(bool down, int x = 0, int y = 0) { devtest::pushButton(window(), down, x, y); }
+
+protected:
     void loopCycle() override
     {
         GuiManager::instance().update();
