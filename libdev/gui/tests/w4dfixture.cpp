@@ -73,36 +73,45 @@ W4dCustom* makeQuad(W4dEntity* pParent, const MexPoint3d& centre, float side, co
     return pQuad;
 }
 
-void W4dTest::SetUp()
+W4dScreen::W4dScreen() : pSceneManager(new W4dSceneManager(new RenDevice(nullptr, true, WIDTH, HEIGHT)))
 {
-    InputTest::SetUp();
-    pSceneManager = new W4dSceneManager(new RenDevice(nullptr, true, WIDTH, HEIGHT));
     W4dManager::instance().sceneManager(pSceneManager);
     pSceneManager->backgroundColour(RenColour(0, 0, 0));
 }
 
-void W4dTest::TearDown()
+W4dScreen::~W4dScreen()
 {
-    // The fonts' textures go while the device and the texture manager exist.
     GuiFontManager::instance().clear();
     W4dManager::instance().sceneManager(nullptr);
     delete pSceneManager;
     W4dManager::instance().setTime(0);
-    InputTest::TearDown();
 }
 
-RenDevice& W4dTest::device() const
+RenDevice& W4dScreen::device() const
 {
     return *pSceneManager->pDevice();
 }
 
-rentest::Frame W4dTest::renderFrame()
+rentest::Frame W4dScreen::renderFrame()
 {
     EXPECT_TRUE(device().startFrame());
     W4dManager::instance().render();
     rentest::Frame result = rentest::readBack();
     device().endFrame();
     return result;
+}
+
+void W4dTest::SetUp()
+{
+    InputTest::SetUp();
+    pScreen_ = std::make_unique<W4dScreen>();
+    pSceneManager = pScreen_->pSceneManager;
+}
+
+void W4dTest::TearDown()
+{
+    pScreen_.reset();
+    InputTest::TearDown();
 }
 
 GuiFont& W4dTest::dejaVu()

@@ -44,21 +44,41 @@ struct W4dView
 // A square of the side in the plane x = centre's x, facing the camera, in one glowing colour.
 W4dCustom* makeQuad(W4dEntity* pParent, const MexPoint3d& centre, float side, const RenColour& colour);
 
-class W4dTest : public InputTest
+// The 640 x 480 headless device and its scene manager, installed in the world manager while it lives.
+struct W4dScreen
 {
-protected:
     static constexpr int WIDTH = 640;
     static constexpr int HEIGHT = 480;
 
-    void SetUp() override;
-    void TearDown() override;
+    W4dScreen();
+    // Clears the fonts first: their textures go while the device and the texture manager exist.
+    ~W4dScreen();
+    W4dScreen(const W4dScreen&) = delete;
+    W4dScreen& operator=(const W4dScreen&) = delete;
 
     RenDevice& device() const;
     // One frame through the world manager, read back before it is shown.
     rentest::Frame renderFrame();
+
+    W4dSceneManager* pSceneManager;
+};
+
+class W4dTest : public InputTest
+{
+protected:
+    static constexpr int WIDTH = W4dScreen::WIDTH;
+    static constexpr int HEIGHT = W4dScreen::HEIGHT;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    rentest::Frame renderFrame() { return pScreen_->renderFrame(); }
     // The demo's 16-pixel DejaVu font, its atlas found on the texture search path.
     GuiFont& dejaVu();
 
     W4dSceneManager* pSceneManager = nullptr;
+
+private:
+    std::unique_ptr<W4dScreen> pScreen_;
 };
 } // namespace guitest
