@@ -10,6 +10,7 @@
 #include "gui/fontmanager.hpp"
 #include "gui/w4dcommandgroup.hpp"
 #include "gui/w4dtext.hpp"
+#include "gui/tests/quad.hpp"
 
 #include "maths/point2d.hpp"
 #include "maths/transform3d.hpp"
@@ -127,23 +128,6 @@ public:
     using GuiW4dCommandGroup::findCursorTarget;
 };
 
-W4dCustom* quad(W4dEntity* pParent, const glm::vec3& centre)
-{
-    auto* pQuad = new W4dCustom(pParent, MexTransform3d(MexPoint3d(centre.x, centre.y, centre.z)), false, 1e6f);
-    RenMesh& mesh = pQuad->mesh(0);
-    const RenMaterial material(RenColour(1, 1, 1));
-    const float h = QUAD / 2;
-    const MexVec3 normal(-1, 0, 0);
-    const RenMeshVertex v0 = mesh.addVertex(MexPoint3d(0, -h, h), normal, MexPoint2d(0, 0));
-    const RenMeshVertex v1 = mesh.addVertex(MexPoint3d(0, h, h), normal, MexPoint2d(1, 0));
-    const RenMeshVertex v2 = mesh.addVertex(MexPoint3d(0, h, -h), normal, MexPoint2d(1, 1));
-    const RenMeshVertex v3 = mesh.addVertex(MexPoint3d(0, -h, -h), normal, MexPoint2d(0, 1));
-    mesh.addTriangle(v0, v2, v1, material);
-    mesh.addTriangle(v0, v3, v2, material);
-    pQuad->updateBoundingVolume();
-    return pQuad;
-}
-
 void w4dGroupPick(benchmark::State& state)
 {
     auto pRoot = std::make_unique<W4dRoot>(1);
@@ -160,7 +144,7 @@ void w4dGroupPick(benchmark::State& state)
     {
         targets.push_back(std::make_unique<Target>(&group));
         records.push_back(std::make_unique<GuiW4dCursorTarget>(group, targets.back().get(), true));
-        records.back()->addEntity(quad(pDomain, c));
+        records.back()->addEntity(guitest::makeQuad(pDomain, MexPoint3d(c.x, c.y, c.z), QUAD, RenColour(1, 1, 1)));
     }
     const PointerAt pointer(320, 240);
     for (auto _ : state)

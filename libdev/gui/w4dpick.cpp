@@ -3,6 +3,7 @@
 #include "maths/point2d.hpp"
 #include "maths/transform3d.hpp"
 #include "maths/vec3.hpp"
+#include "render/camera.hpp"
 #include "world/camera.hpp"
 #include "world/domain.hpp"
 #include "world/domainsearch.hpp"
@@ -17,8 +18,11 @@ constexpr float PICK_LENGTH = 500000.0f;
 MexLine3d guiW4dPickLine(const W4dScene& scene, const GuiCursor::Position& position)
 {
     const W4dCamera& camera = *scene.pCamera();
+    // Depth 0 is the near distance of a perspective camera; an orthographic camera's line starts
+    // on its near plane too.
+    const double depth = camera.isPerspective() ? 0.0 : camera.pRenCamera().nearDistance();
     MexPoint3d underPointer;
-    scene.projectThroughCamera(underPointer, MexPoint2d(position.x, position.y), 0.0);
+    scene.projectThroughCamera(underPointer, MexPoint2d(position.x, position.y), depth);
     const MexTransform3d& global = camera.globalTransform();
     global.transform(underPointer);
     MexPoint3d start;

@@ -1,8 +1,8 @@
 #pragma once
 // The line search under the pointer that the 3D command groups share: a line of 500,000 world units
 // from the scene's camera through the pointer (orthographic cameras: from the point under the
-// pointer along the camera's viewing axis), searched from a domain with a filter and an optional
-// intersection tester.
+// pointer on the near plane along the camera's viewing axis), searched from a domain with a filter
+// and an optional intersection tester.
 
 #include "gui/cursor.hpp"
 

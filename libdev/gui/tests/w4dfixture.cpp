@@ -55,24 +55,6 @@ MexPoint2d W4dView::pixelOf(const MexPoint3d& point) const
     return pCamera->pRenCamera().project(inCamera, viewport);
 }
 
-W4dCustom* makeQuad(W4dEntity* pParent, const MexPoint3d& centre, float side, const RenColour& colour)
-{
-    auto* pQuad = new W4dCustom(pParent, MexTransform3d(centre), false, 1000000.0f);
-    RenMesh& mesh = pQuad->mesh(0);
-    RenMaterial material(RenColour(0, 0, 0));
-    material.setEmissive(colour);
-    const float h = side / 2;
-    const MexVec3 normal(-1, 0, 0);
-    const RenMeshVertex v0 = mesh.addVertex(MexPoint3d(0, -h, h), normal, MexPoint2d(0, 0));
-    const RenMeshVertex v1 = mesh.addVertex(MexPoint3d(0, h, h), normal, MexPoint2d(1, 0));
-    const RenMeshVertex v2 = mesh.addVertex(MexPoint3d(0, h, -h), normal, MexPoint2d(1, 1));
-    const RenMeshVertex v3 = mesh.addVertex(MexPoint3d(0, -h, -h), normal, MexPoint2d(0, 1));
-    mesh.addTriangle(v0, v2, v1, material);
-    mesh.addTriangle(v0, v3, v2, material);
-    pQuad->updateBoundingVolume();
-    return pQuad;
-}
-
 W4dScreen::W4dScreen() : pSceneManager(new W4dSceneManager(new RenDevice(nullptr, true, WIDTH, HEIGHT)))
 {
     W4dManager::instance().sceneManager(pSceneManager);

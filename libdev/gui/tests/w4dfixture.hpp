@@ -5,6 +5,7 @@
 // DejaVu font with its atlas.
 
 #include "inputfixture.hpp"
+#include "quad.hpp"
 
 #include "../../render/tests/readback.hpp"
 
@@ -40,9 +41,6 @@ struct W4dView
     W4dCamera* pCamera;
     std::unique_ptr<W4dScene> pScene;
 };
-
-// A square of the side in the plane x = centre's x, facing the camera, in one glowing colour.
-W4dCustom* makeQuad(W4dEntity* pParent, const MexPoint3d& centre, float side, const RenColour& colour);
 
 // The 640 x 480 headless device and its scene manager, installed in the world manager while it lives.
 struct W4dScreen

@@ -125,6 +125,12 @@ TEST_F(W4dTest, APerspectivePickRunsHalfAMillionAlongThePointersLine)
     EXPECT_NEAR(line.end2().y(), 0.0f, 0.1f);
     EXPECT_NEAR(line.end2().z(), 0.0f, 0.1f);
     EXPECT_EQ(line.cachedLength(), -1.0f) << "the length not yet computed";
+    W4dView orthographic(pSceneManager, false);
+    const MexLine3d along = guiW4dPickLine(*orthographic.pScene, GuiCursor::Position{WIDTH / 2 + 10, HEIGHT / 2});
+    EXPECT_FLOAT_EQ(along.end1().x(), 1.0f) << "on the near plane";
+    EXPECT_NEAR(along.end1().y(), -10.0f, 1e-4f) << "ten pixels right, a world unit a pixel";
+    EXPECT_NEAR(along.end2().x(), 500001.0f, 0.1f);
+    EXPECT_NEAR(along.end2().y(), -10.0f, 1e-4f);
 
     GuiW4dCommandGroup group;
     group.addScene(view.pScene.get());
