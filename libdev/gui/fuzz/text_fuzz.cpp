@@ -1,7 +1,7 @@
 // Fuzz harness of the text markup: the input as a marked text measured and built on entities with
 // the demo's small font, centred, then again right-aligned and solid.
 
-#include "gui/fontmanager.hpp"
+#include "gui/font.hpp"
 #include "gui/w4dtext.hpp"
 #include "system/metafile.hpp"
 #include "testsupport/fuzzsupport.hpp"
@@ -13,8 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
 {
     fuzzsupport::workDir();
     SysMetaFile::setUseMetaFile(false);
-    static GuiFont* pFont =
-        GuiFontManager::instance().font(SysPathName((fuzzsupport::demoDir() / "gui/fonts/small.fnt").string()));
+    // Kept to the end of the process without the font manager, whose exit-time clean-up would come
+    // after the material manager's (the game clears the fonts at its shutdown).
+    static GuiFont* pFont = new GuiFont(SysPathName((fuzzsupport::demoDir() / "gui/fonts/small.fnt").string()));
     static W4dRoot root(1);
     const std::string_view marked(reinterpret_cast<const char*>(pData), size);
     GuiW4dText text(pFont, &root, MexPoint3d(0, 0, 0), MexVec3(0, -1, 0), MexVec3(0, 0, -1));
