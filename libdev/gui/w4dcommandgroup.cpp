@@ -75,10 +75,8 @@ void GuiW4dCommandGroup::removeW4dCursorTarget(GuiW4dCursorTarget* pRecord)
 
 bool GuiW4dCommandGroup::findCursorTarget(GuiCursorTarget*& pTarget, const GuiCursor& cursor)
 {
-    // By index: a derived group's filter or tester may change the list.
-    for (std::size_t i = 0; i < pImpl_->scenes.size(); ++i)
+    for (W4dScene* pScene : pImpl_->scenes)
     {
-        W4dScene* pScene = pImpl_->scenes[i];
         W4dIntersectionTester* pTester = nullptr;
         if (!intersectionTester(pScene, &pTester))
             pTester = nullptr;

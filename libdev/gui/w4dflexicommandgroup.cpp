@@ -65,18 +65,14 @@ bool GuiW4dFlexiCommandGroup::hasPickHandler(W4dScene* pScene) const
 
 bool GuiW4dFlexiCommandGroup::findCursorTarget(GuiCursorTarget*& pTarget, const GuiCursor& cursor)
 {
-    // By index: a derived group's filter or tester may change the pairs.
-    for (std::size_t i = pImpl_->pairs.size(); i-- > 0;)
+    const auto& pairs = pImpl_->pairs;
+    for (auto it = pairs.rbegin(); it != pairs.rend(); ++it)
     {
-        if (i >= pImpl_->pairs.size())
-            continue;
-        W4dScene* pScene = pImpl_->pairs[i].first;
         W4dIntersectionTester* pTester = nullptr;
-        intersectionTester(pScene, &pTester);
+        intersectionTester(it->first, &pTester);
         GuiW4dPickResult hit;
-        if (guiW4dPick(*pScene, cursor.position(), lineTestFilter(pScene), pTester, false, &hit) &&
-            i < pImpl_->pairs.size())
-            return pImpl_->pairs[i].second->cursorTargetForEntity(*hit.pEntity, hit.point, pTarget);
+        if (guiW4dPick(*it->first, cursor.position(), lineTestFilter(it->first), pTester, false, &hit))
+            return it->second->cursorTargetForEntity(*hit.pEntity, hit.point, pTarget);
     }
     return false;
 }
