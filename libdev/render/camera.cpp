@@ -1,5 +1,6 @@
 #include "render/camera.hpp"
 
+#include "maths/coordsystem.hpp"
 #include "maths/degrees.hpp"
 #include "platform/gfx/matrices.hpp"
 
@@ -11,6 +12,13 @@ namespace
 float mapped(float v, float from0, float from1, float to0, float to1)
 {
     return to0 + (v - from0) / (from1 - from0) * (to1 - to0);
+}
+
+// The camera-space y of the screen's right side as the view matrix draws it: +y in the right-handed
+// system, -y in the left-handed one (renViewMatrixOf).
+double screenRight()
+{
+    return MexCoordSystem::instance().isRightHanded() ? 1.0 : -1.0;
 }
 } // namespace
 
@@ -69,7 +77,7 @@ MexPoint3d RenPerspectiveCamera::pointAt(const MexPoint2d& pixel, const RenRect&
     const double u = (pixel.x() - v.x) / v.width;
     const double w = (pixel.y() - v.y) / v.height;
     const double h = 2.0 * d * tangent_;
-    return MexPoint3d(float(d), float(h * a * (u - 0.5)), float(-h * (w - 0.5)));
+    return MexPoint3d(float(d), float(screenRight() * h * a * (u - 0.5)), float(-h * (w - 0.5)));
 }
 
 MexPoint2d RenPerspectiveCamera::project(const MexPoint3d& point, const RenRect& v) const
@@ -80,7 +88,7 @@ MexPoint2d RenPerspectiveCamera::project(const MexPoint3d& point, const RenRect&
     const double a = v.width / v.height;
     const double n = nearDistance();
     const double g = n / x;
-    return MexPoint2d(float(v.x + v.width * (point.y() * g / (2.0 * n * tangent_ * a) + 0.5)),
+    return MexPoint2d(float(v.x + v.width * (screenRight() * point.y() * g / (2.0 * n * tangent_ * a) + 0.5)),
                       float(v.y + v.height * (0.5 - point.z() * g / (2.0 * n * tangent_))));
 }
 
@@ -109,14 +117,15 @@ MexPoint3d RenOrthographicCamera::pointAt(const MexPoint2d& pixel, const RenRect
     const double u = (pixel.x() - v.x) / v.width;
     const double w = (pixel.y() - v.y) / v.height;
     const double e = 2.0 * viewHeight_;
-    return MexPoint3d(float(depth), float((u - 0.5) * e * a), float(e * (0.5 - w)));
+    return MexPoint3d(float(depth), float(screenRight() * (u - 0.5) * e * a), float(e * (0.5 - w)));
 }
 
 MexPoint2d RenOrthographicCamera::project(const MexPoint3d& point, const RenRect& v) const
 {
     const double a = v.width / v.height;
     const double e = 2.0 * viewHeight_;
-    return MexPoint2d(float(v.x + v.width * (point.y() / (e * a) + 0.5)), float(v.y + v.height * (0.5 - point.z() / e)));
+    return MexPoint2d(float(v.x + v.width * (screenRight() * point.y() / (e * a) + 0.5)),
+                      float(v.y + v.height * (0.5 - point.z() / e)));
 }
 
 void RenOrthographicCamera::projectionMatrix(platform::gfx::Matrix* pOut, const RenRect& r, const RenRect& c) const

@@ -1,6 +1,7 @@
 #pragma once
-// Cameras: a transform (x forward, y right, z up in camera space), near and far distances, and
-// a perspective or orthographic projection over a viewport rectangle.
+// Cameras: a transform (x forward, z up in camera space; the screen's right is +y in the
+// right-handed system and -y in the default left-handed one, as the view matrix draws it), near and
+// far distances, and a perspective or orthographic projection over a viewport rectangle.
 
 #include "maths/point2d.hpp"
 #include "maths/point3d.hpp"

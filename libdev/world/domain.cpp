@@ -5,6 +5,7 @@
 #include "maths/quad3d.hpp"
 #include "maths/transform3d.hpp"
 #include "persistence/persistence.hpp"
+#include "world/domainsearch.hpp"
 #include "world/impl/entityimpl.hpp"
 #include "world/linetestfilter.hpp"
 #include "world/portal.hpp"
@@ -22,33 +23,33 @@ W4dRoot* rootOf(W4dEntity* pEntity)
     return pEntity->isRoot() ? static_cast<W4dRoot*>(pEntity) : nullptr;
 }
 
-// One line search: the filter, the search number, and the best hit so far.
+// One line search: the search record and the best hit so far.
 struct LineSearch
 {
-    const MexLine3d& line;
-    std::uint32_t searchNumber;
-    W4dEntity::Accuracy accuracy;
-    W4dLineTestFilter filter;
+    const W4dDomainSearch& search;
     W4dEntity* pHit = nullptr;
 
     bool entitySearch(W4dEntity& entity, float* pBest)
     {
+        const std::uint32_t searchNumber = search.searchId();
         if (entity.linkId() == searchNumber || !entity.visible())
             return false;
         entity.linkId(searchNumber);
+        W4dLineTestFilter& filter = search.filter();
         int skipChildren = 0;
         const bool accepted = filter.accept(entity, &skipChildren);
         bool hit = false;
-        if (accepted || entity.isClipper())
+        if (entity.isClipper())
+        {
+            // The clip rectangle's own test, never a hit.
+            float distance = 0.0f;
+            if (!entity.intersectsLine(search.line(), &distance, search.accuracy()))
+                return false;
+        }
+        else if (accepted)
         {
             float distance = 0.0f;
-            const bool crosses = entity.intersectsLine(line, &distance, accuracy);
-            if (entity.isClipper())
-            {
-                if (!crosses)
-                    return false;
-            }
-            else if (crosses && distance >= 0.0f && distance <= *pBest)
+            if (search.intersects(entity, &distance) && distance >= 0.0f && distance <= *pBest)
             {
                 *pBest = distance;
                 pHit = &entity;
@@ -65,6 +66,7 @@ struct LineSearch
 
     bool domainSearch(W4dDomain& domain, float* pBest)
     {
+        const W4dLineTestFilter& filter = search.filter();
         bool hit = entitySearch(domain, pBest);
         for (W4dEntity* pEntity : domain.intersectingEntities())
         {
@@ -80,7 +82,7 @@ struct LineSearch
             if (!pPortal || !pPortal->isOpenFrom(&domain))
                 continue;
             W4dDomain* pOther = pPortal->otherSide(&domain);
-            if (pOther && pOther->linkId() != searchNumber && pPortal->lineCrosses(line, *pBest) &&
+            if (pOther && pOther->linkId() != search.searchId() && pPortal->lineCrosses(search.line(), *pBest) &&
                 domainSearch(*pOther, pBest))
                 return true;
         }
@@ -193,11 +195,19 @@ void W4dDomain::discardAfterFailedRead(const ctl_pvector<W4dDomain>& domains)
 bool W4dDomain::findIntersection(const MexLine3d& line, float maxDistance, std::uint32_t searchNumber,
                                  Accuracy accuracy, W4dEntity** ppHit, float* pDistance, std::uint32_t filterFlags)
 {
-    LineSearch search{line, searchNumber, accuracy, W4dLineTestFilter(filterFlags)};
+    W4dLineTestFilter filter(filterFlags);
+    const W4dDomainSearch search(line, searchNumber, accuracy, filter);
+    return findIntersectionRecursive(search, maxDistance, ppHit, pDistance);
+}
+
+bool W4dDomain::findIntersectionRecursive(const W4dDomainSearch& search, float maxDistance, W4dEntity** ppHit,
+                                          float* pDistance)
+{
+    LineSearch lineSearch{search};
     float best = maxDistance;
-    if (!search.domainSearch(*this, &best))
+    if (!lineSearch.domainSearch(*this, &best))
         return false;
-    *ppHit = search.pHit;
+    *ppHit = lineSearch.pHit;
     *pDistance = best;
     return true;
 }

@@ -11,6 +11,7 @@
 
 class MexQuad3d;
 class W4dDomainImpl;
+class W4dDomainSearch;
 class W4dPortal;
 
 class W4dDomain : public W4dEntity
@@ -42,9 +43,12 @@ public:
     void removePortal(W4dPortal* pPortal);
 
     // The nearest entity hit by the line within the distance, here and in the domains beyond
-    // the portals; the search number (W4dEntity::nextUniqueId) marks what it visits.
+    // the portals; the search number (W4dEntity::nextUniqueId) marks what it visits. Entities
+    // pass the search's filter (this form: a W4dLineTestFilter of the filter word) to be tested.
     bool findIntersection(const MexLine3d& line, float maxDistance, std::uint32_t searchNumber, Accuracy accuracy,
                           W4dEntity** ppHit, float* pDistance, std::uint32_t filterFlags);
+    bool findIntersectionRecursive(const W4dDomainSearch& search, float maxDistance, W4dEntity** ppHit,
+                                   float* pDistance);
 
     // After a failed read: the domains' portals are deleted without telling any domain, and
     // the domains list neither portals nor entities, so that each is deleted apart.

@@ -18,6 +18,7 @@
 #include "world/meshobject.hpp"
 #include "world/scene.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 // Custom
@@ -271,10 +272,11 @@ void W4dClipper::beginClip(RenDevice* pDevice)
                            float(state.viewportHeight())};
     const MexPoint2d p = camera.pRenCamera().project(first, viewport);
     const MexPoint2d q = camera.pRenCamera().project(second, viewport);
-    const int x0 = static_cast<int>(std::floor(p.x() + 0.5f));
-    const int y0 = static_cast<int>(std::floor(p.y() + 0.5f));
-    const int x1 = static_cast<int>(std::floor(q.x() + 0.5f));
-    const int y1 = static_cast<int>(std::floor(q.y() + 0.5f));
+    // The corners' screen order follows the handedness of the coordinate system.
+    const int x0 = static_cast<int>(std::floor(std::min(p.x(), q.x()) + 0.5f));
+    const int y0 = static_cast<int>(std::floor(std::min(p.y(), q.y()) + 0.5f));
+    const int x1 = static_cast<int>(std::floor(std::max(p.x(), q.x()) + 0.5f));
+    const int y1 = static_cast<int>(std::floor(std::max(p.y(), q.y()) + 0.5f));
     data.rectangle.setRectangle(x0, y0, x1 - x0, y1 - y0);
     data.rectangle.registerWith(pDevice);
 }

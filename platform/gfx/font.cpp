@@ -280,6 +280,52 @@ Result createFont(Device* pDevice, const FontDesc& desc, Font** ppFont)
     return ok;
 }
 
+std::unique_ptr<GlyphSource> GlyphSource::open(const FontDesc& desc, std::string* pError)
+{
+    auto pImpl = std::make_unique<FontImpl>();
+    std::string error;
+    if (!pImpl->load(desc, &error))
+    {
+        if (pError)
+            *pError = error;
+        return nullptr;
+    }
+    return std::unique_ptr<GlyphSource>(new GlyphSource(std::move(pImpl)));
+}
+
+GlyphSource::GlyphSource(std::unique_ptr<FontImpl> pImpl) : pImpl_(std::move(pImpl)) {}
+
+GlyphSource::~GlyphSource() = default;
+
+std::int32_t GlyphSource::ascent() const
+{
+    return pImpl_->ascent_;
+}
+
+std::int32_t GlyphSource::lineHeight() const
+{
+    return pImpl_->lineHeight_;
+}
+
+bool GlyphSource::glyph(std::uint8_t character, GlyphBitmap* pGlyph) const
+{
+    const FontImpl& f = *pImpl_;
+    const Glyph& g = f.glyphs_[character];
+    if (!g.present)
+        return false;
+    pGlyph->width = g.width;
+    pGlyph->height = g.height;
+    pGlyph->left = g.left;
+    pGlyph->top = g.top;
+    pGlyph->advance = g.advance;
+    pGlyph->coverage.resize(std::size_t(g.width) * std::size_t(g.height));
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x)
+            pGlyph->coverage[std::size_t(y) * std::size_t(g.width) + std::size_t(x)] =
+                f.atlas_[std::size_t(g.y + y) * std::size_t(f.atlasSize_) + std::size_t(g.x + x)];
+    return true;
+}
+
 Font::Font(Device* pDevice, std::unique_ptr<FontImpl> pImpl) : pDevice_(pDevice), pImpl_(std::move(pImpl))
 {
     pDevice_->addRef();

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::gfx
 {
@@ -57,6 +58,38 @@ private:
 };
 
 Result createFont(Device* pDevice, const FontDesc& desc, Font** ppFont);
+
+// One Windows-1252 character of the face as FreeType renders it: coverage bytes, rows top to bottom.
+struct GlyphBitmap
+{
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t left = 0;    // from the pen to the bitmap's left edge
+    std::int32_t top = 0;     // from the baseline up to the bitmap's top edge
+    std::int32_t advance = 0; // to the next pen position
+    std::vector<std::uint8_t> coverage;
+};
+
+// The face laid out as createFont lays it out, without a device: for tools that make bitmap fonts.
+class GlyphSource
+{
+public:
+    // Null with the reason when the face cannot be read.
+    static std::unique_ptr<GlyphSource> open(const FontDesc& desc, std::string* pError);
+    ~GlyphSource();
+    GlyphSource(const GlyphSource&) = delete;
+    GlyphSource& operator=(const GlyphSource&) = delete;
+
+    // From the top of a line to its baseline, and from line to line, in pixels.
+    std::int32_t ascent() const;
+    std::int32_t lineHeight() const;
+    // False for a character the code page or the face lacks.
+    bool glyph(std::uint8_t character, GlyphBitmap* pGlyph) const;
+
+private:
+    explicit GlyphSource(std::unique_ptr<FontImpl> pImpl);
+    std::unique_ptr<FontImpl> pImpl_;
+};
 
 // The font file used for every face.
 std::string fontFilePath(std::string_view face);

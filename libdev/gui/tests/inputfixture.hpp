@@ -15,7 +15,10 @@
 #include "app/win95app.hpp"
 #include "base/progressreporter.hpp"
 #include "devices/keyevent.hpp"
+#include "devices/tests/windowevents.hpp"
 #include "devices/time.hpp"
+
+#include <SDL.h>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +162,31 @@ protected:
     bool initialise() override { return true; }
     void terminate() override {}
     void paint() override {}
+};
+
+// Each frame runs the GUI update, then the step of that frame; events a step pushes are pumped into
+// the device queue before the next frame.
+class PumpedApp : public HiddenWindowApp
+{
+public:
+    std::vector<std::function<void()>> steps;
+
+    void pushKey(SDL_Scancode scancode, bool down) { devtest::pushKey(window(), scancode, down); }
+    void pushMotion(int x, int y) { devtest::pushMotion(window(), x, y); }
+    void pushButton(bool down, int x = 0, int y = 0) { devtest::pushButton(window(), down, x, y); }
+
+protected:
+    void loopCycle() override
+    {
+        GuiManager::instance().update();
+        if (frame_ < steps.size())
+            steps[frame_++]();
+        else
+            quit();
+    }
+
+private:
+    std::size_t frame_ = 0;
 };
 
 // A key press as the device queue holds it.

@@ -6,45 +6,15 @@
 #include "devices/eventqueue.hpp"
 #include "devices/keyboard.hpp"
 #include "devices/mouse.hpp"
-#include "devices/tests/windowevents.hpp"
-
-#include <SDL.h>
 
 using guitest::Drag;
 using guitest::FixtureGroup;
 using guitest::gLog;
 using guitest::Handler;
 using guitest::InputTest;
+using guitest::PumpedApp;
 using guitest::Target;
 using Strings = std::vector<std::string>;
-
-namespace
-{
-// Each frame runs the GUI update, then the step of that frame; events a step pushes are pumped into
-// the device queue before the next frame.
-class PumpedApp : public guitest::HiddenWindowApp
-{
-public:
-    std::vector<std::function<void()>> steps;
-
-    void pushKey(SDL_Scancode scancode, bool down) { devtest::pushKey(window(), scancode, down); }
-    void pushMotion(int x, int y) { devtest::pushMotion(window(), x, y); }
-    void pushButton(bool down) { devtest::pushButton(window(), down); }
-
-protected:
-    void loopCycle() override
-    {
-        GuiManager::instance().update();
-        if (frame_ < steps.size())
-            steps[frame_++]();
-        else
-            quit();
-    }
-
-private:
-    std::size_t frame_ = 0;
-};
-} // namespace
 
 TEST_F(InputTest, SdlKeysAndClicksTravelTheRouteOnePumpedFrameLater)
 {

@@ -75,6 +75,31 @@ TEST_F(RenTTFRenderTest, RectangleStaysAlignedWhenTheCameraTurns)
     }
 }
 
+TEST_F(RenTTFRenderTest, TheCamerasProjectionFindsWhatIsDrawnOffCentre)
+{
+    // Right of and above the centre: project and pointAt agree with the picture.
+    const MexPoint3d centre(10, -3, 1.5f);
+    const CtlCountedPtr<RenMesh> mesh = meshWithRectangle(centre, 1, 1, 0);
+    const RenFixedMeshInstance instance(mesh);
+    const std::vector<std::uint32_t> pixels = frame([&] { instance.render(MexTransform3d()); });
+    const RenRect viewport{0, 0, float(WIDTH), float(HEIGHT)};
+    const MexPoint2d pixel = camera_.project(centre, viewport);
+    EXPECT_TRUE(renPixelNear(at(pixels, int(pixel.x()), int(pixel.y())), red));
+    EXPECT_TRUE(renPixelNear(at(pixels, WIDTH - 1 - int(pixel.x()), int(pixel.y())), RenColour(0, 0, 0)))
+        << "nothing at the mirrored place";
+    int x = 0, y = 0;
+    pixelOf(centre, x, y);
+    EXPECT_NEAR(pixel.x(), float(x), 1.0f);
+    EXPECT_NEAR(pixel.y(), float(y), 1.0f);
+    const MexPoint3d back = camera_.pointAt(pixel, viewport, 10.0);
+    EXPECT_NEAR(back.y(), centre.y(), 1e-3f);
+    EXPECT_NEAR(back.z(), centre.z(), 1e-3f);
+
+    RenOrthographicCamera orthographic;
+    const MexPoint2d p = orthographic.project(MexPoint3d(0, -1, 0), viewport);
+    EXPECT_GT(p.x(), WIDTH / 2) << "the orthographic camera maps y as the perspective one does";
+}
+
 TEST_F(RenTTFRenderTest, DepthOffsetKeepsTheCentrePixel)
 {
     // Off the middle of the screen, so the line of sight is oblique.

@@ -6,6 +6,7 @@
 #include "persistence/persistence.hpp"
 #include "render/persistentclasses.hpp"
 #include "world/domain.hpp"
+#include "world/domainsearch.hpp"
 #include "world/entity.hpp"
 #include "world/icomposite.hpp"
 #include "world/impl/entityimpl.hpp"
@@ -165,6 +166,70 @@ TEST(W4dDomain, AMissedClipperHidesItsSubtree)
     float distance = 0;
     EXPECT_FALSE(search(*pDomain, MexLine3d(MexPoint3d(-10, 0, 0), MexPoint3d(20, 0, 0)), &pHit, &distance));
     EXPECT_EQ(static_cast<CountingBox*>(pHidden)->tests, 0);
+}
+
+TEST(W4dDomain, ASearchRecordCarriesItsOwnFilterAndTester)
+{
+    Row row;
+    CountingBox* pFirst = new CountingBox(row.pDomains[0], at(2, 0, 0));
+    CountingBox* pSecond = new CountingBox(row.pDomains[1], at(0, 0, 0));
+    const MexLine3d line(MexPoint3d(-4, 0, 0), MexPoint3d(40, 0, 0));
+
+    // A filter of its own: rejects the first box and ends the search once it has seen the second.
+    struct Skipping : W4dLineTestFilter
+    {
+        const W4dEntity* pRejected = nullptr;
+        const W4dEntity* pLast = nullptr;
+        Skipping() : W4dLineTestFilter(0) {}
+        bool accept(const W4dEntity& entity, int* pSkipChildren) override
+        {
+            *pSkipChildren = 0;
+            if (&entity == pLast)
+                finished(true);
+            return &entity != pRejected;
+        }
+    } filter;
+    filter.pRejected = pFirst;
+    filter.pLast = pSecond;
+    CountingBox* pBeyond = new CountingBox(row.pDomains[2], at(0, 0, 0));
+    W4dEntity* pHit = nullptr;
+    float distance = 0;
+    {
+        const W4dDomainSearch record(line, W4dEntity::nextUniqueId(), W4dEntity::MEDIUM, filter);
+        EXPECT_EQ(record.intersectionTester(), nullptr);
+        ASSERT_TRUE(row.pDomains[0]->findIntersectionRecursive(record, line.length(), &pHit, &distance));
+        EXPECT_EQ(pHit, pSecond);
+        EXPECT_NEAR(distance, 13.0f, 1e-4);
+        EXPECT_EQ(pFirst->tests, 0) << "rejected by the record's filter";
+        EXPECT_EQ(pBeyond->tests, 0) << "the filter ended the search";
+    }
+
+    // A tester replaces each entity's own test: here only the box beyond is hit, at 30.
+    struct Tester : W4dIntersectionTester
+    {
+        const W4dEntity* pTarget = nullptr;
+        int calls = 0;
+        bool intersectsLine(const W4dEntity& entity, const MexLine3d&, float* pDistance, W4dEntity::Accuracy) override
+        {
+            ++calls;
+            *pDistance = 30.0f;
+            return &entity == pTarget;
+        }
+    } tester;
+    tester.pTarget = pBeyond;
+    const int testsBefore = pSecond->tests;
+    W4dLineTestFilter all(0);
+    W4dDomainSearch record(line, W4dEntity::nextUniqueId(), W4dEntity::MEDIUM, all);
+    record.intersectionTester(&tester);
+    ASSERT_TRUE(row.pDomains[0]->findIntersectionRecursive(record, line.length(), &pHit, &distance));
+    EXPECT_EQ(pHit, pBeyond);
+    EXPECT_FLOAT_EQ(distance, 30.0f);
+    EXPECT_EQ(pSecond->tests, testsBefore) << "the tester, not the entity, tested the line";
+    EXPECT_GT(tester.calls, 3);
+    // Within a shorter distance the same hit is out of reach.
+    W4dDomainSearch shorter(line, W4dEntity::nextUniqueId(), W4dEntity::MEDIUM, all);
+    shorter.intersectionTester(&tester);
+    EXPECT_FALSE(row.pDomains[0]->findIntersectionRecursive(shorter, 29.0f, &pHit, &distance));
 }
 
 TEST(W4dLineTestFilter, FilterWordsSelectBySolidityAndClass)

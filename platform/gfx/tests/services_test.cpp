@@ -7,6 +7,7 @@
 #include "platform/gfx/matrices.hpp"
 #include "platform/gfx/texture.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -163,6 +164,28 @@ TEST_F(ServicesTest, TextBreaksLinesAndExpandsTabs)
     EXPECT_EQ(wide->drawText("AB\nC", &measure, textFormat::calcRect, 0), 28);
     EXPECT_EQ(measure.right, 10 + wide->textWidth("AB"));
     EXPECT_EQ(measure.bottom, 38);
+}
+
+TEST(GlyphSource, GlyphsOfTheFaceAsTheFontLaysThemOut)
+{
+    std::string error;
+    const std::unique_ptr<GlyphSource> pSource = GlyphSource::open({"Arial", 16}, &error);
+    ASSERT_TRUE(pSource) << error;
+    EXPECT_EQ(pSource->lineHeight(), 16);
+    EXPECT_GT(pSource->ascent(), 8);
+    EXPECT_LT(pSource->ascent(), 16);
+    GlyphBitmap a;
+    ASSERT_TRUE(pSource->glyph('A', &a));
+    EXPECT_GT(a.width, 4);
+    EXPECT_GT(a.advance, 4);
+    EXPECT_EQ(a.top, pSource->ascent() - 3) << "a capital reaches the cap height";
+    ASSERT_EQ(a.coverage.size(), std::size_t(a.width) * std::size_t(a.height));
+    EXPECT_EQ(*std::max_element(a.coverage.begin(), a.coverage.end()), 255);
+    GlyphBitmap euro;
+    EXPECT_TRUE(pSource->glyph(0x80, &euro)) << "the code page's euro sign";
+    GlyphBitmap none;
+    EXPECT_FALSE(pSource->glyph(0x81, &none)) << "a byte the code page leaves empty";
+    EXPECT_FALSE(pSource->glyph(0x0A, &none));
 }
 
 TEST_F(ServicesTest, ProjectionMatricesEqualTheirFormulas)
