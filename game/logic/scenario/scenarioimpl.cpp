@@ -179,11 +179,11 @@ std::uint32_t VLLogScenarioImpl::allocateActorId(VLLogActor* pActor, bool isMobi
 {
     std::uint32_t low = 1;
     std::uint32_t end = actorIdBound;
-    if (NetNetwork::instance().isSessionOpen())
+    const bool banded = NetNetwork::instance().isSessionOpen();
+    if (banded)
     {
         const auto race = static_cast<std::uint32_t>(pActor->race());
-        const bool banded = isMobile || pActor->physicalClassName() == gooeyBlobClass;
-        if (banded && race >= 1 && race <= 8)
+        if ((isMobile || pActor->physicalClassName() == gooeyBlobClass) && race >= 1 && race <= 8)
         {
             low = raceBandSize * race - (raceBandSize - 1);
             end = raceBandSize * race + 1;
@@ -191,7 +191,7 @@ std::uint32_t VLLogScenarioImpl::allocateActorId(VLLogActor* pActor, bool isMobi
         else
             low = otherBandLow;
     }
-    const std::uint32_t id = low == 1 ? idGenerator_.nextId() : idGenerator_.nextIdInRange(low, end);
+    const std::uint32_t id = banded ? idGenerator_.nextIdInRange(low, end) : idGenerator_.nextId();
     if (id == 0)
         warnFullBand(low, end);
     return id;
