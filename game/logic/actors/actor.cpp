@@ -19,17 +19,10 @@
 #include "network/network.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
+#include "utility/pooledstring.hpp"
 #include "world/entity.hpp"
 
 #include <ostream>
-
-namespace
-{
-double simulationNow()
-{
-    return SimManager::instance().simTime().time();
-}
-} // namespace
 
 VLLogActorImpl::VLLogActorImpl(VLLogProcess* pProcess, VLPhysActor* pPhysicalActor,
                                const VLPhysStatisticsSource* pStatistics, VLLogActor::ActorType type,
@@ -179,6 +172,11 @@ VLLogActor::~VLLogActor()
 void VLLogActor::releaseActivities()
 {
     pImpl_->pStrategyQueue_->clear();
+}
+
+const VLPhysObjectData& VLLogActor::physicalData() const
+{
+    return *pImpl_->pPhysicalActor_->objectData();
 }
 
 bool VLLogActor::canAttack(const VLLogActor& target) const

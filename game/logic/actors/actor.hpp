@@ -107,8 +107,9 @@ public:
     // it deletes a dead actor.
     virtual void releaseActivities();
     void beforeDelete() override { releaseActivities(); }
-    // The class data of the actor.
-    virtual const VLPhysObjectData& physicalData() const = 0;
+    // The class data of the actor: here the physical actor's, since construction already asks
+    // for it (the score counts the class's military value), before a derived class exists.
+    virtual const VLPhysObjectData& physicalData() const;
     // True unless the target is immune now.
     virtual bool canAttack(const VLLogActor& target) const;
     virtual void holdMotion(double seconds) = 0;
