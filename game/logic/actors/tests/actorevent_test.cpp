@@ -106,7 +106,7 @@ TEST_F(ActorWorldTest, ASavedEventObservesItsActorAgainAfterTheLoad)
     std::ostringstream target(std::ios::binary);
     {
         PerOstream out(target);
-        out << static_cast<const SimDiscreteEvent*>(&event) << static_cast<const VLLogActor*>(pGoblin);
+        out << static_cast<const SimDiscreteEvent*>(&event);
     }
     event.beNotified(pGoblin, 0, 0);
     pGoblin->detach(&event);
@@ -116,15 +116,16 @@ TEST_F(ActorWorldTest, ASavedEventObservesItsActorAgainAfterTheLoad)
     std::istringstream source(target.str(), std::ios::binary);
     PerIstream in(source);
     SimDiscreteEvent* pRead = nullptr;
-    VLLogActor* pActor = nullptr;
-    in >> pRead >> pActor;
+    in >> pRead;
     ASSERT_FALSE(in.failed()) << in.errorText();
     auto* pReadEvent = dynamic_cast<VLLogActorEvent*>(pRead);
     ASSERT_NE(pReadEvent, nullptr);
-    EXPECT_EQ(pReadEvent->actor(), pActor);
+    VLLogActor* pActor = pReadEvent->actor();
+    ASSERT_NE(pActor, nullptr) << "the actor came with the event";
+    EXPECT_EQ(pActor->clientData(), 88u);
     EXPECT_EQ(pActor->nObservers(), 0u) << "not attached while loading";
     VLLogPersistence::instance().finishLoad();
-    EXPECT_EQ(pActor->nObservers(), 1u);
+    EXPECT_EQ(pActor->nObservers(), 2u) << "the event, and the world registry the actor joined again";
     EXPECT_DOUBLE_EQ(pReadEvent->time(), 15.0);
     EXPECT_EQ(pReadEvent->type(), FORCE_ACTOR_UPDATE);
     delete pActor;
