@@ -3,6 +3,8 @@
 #include "game/logic/actors/actor.hpp"
 
 #include "game/logic/actors/impl/actorimpl.hpp"
+#include "game/logic/scenario/gamedata.hpp"
+#include "game/logic/scenario/scenario.hpp"
 
 #include "game/data/marker.hpp"
 #include "game/data/objectdata.hpp"
@@ -45,6 +47,8 @@ void VLLogActor::setHitPoints(std::int32_t value)
 {
     VLLogActorImpl& impl = *pImpl_;
     impl.hitPoints_ = std::min(value, impl.maxHitPoints_);
+    if (isWizard() && impl.hitPoints_ >= impl.maxHitPoints_)
+        VLLogScenario::instance().gameData().clearWizardAttacker(race());
     notifyObservers(1, HIT_POINTS_CHANGED);
     if (impl.hitPoints_ == 0)
         impl.selectionState_ = VLLogSelection::NOT_SELECTED;

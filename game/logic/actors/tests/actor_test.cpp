@@ -6,6 +6,7 @@
 #include "game/logic/actors/impl/actorimpl.hpp"
 #include "game/logic/actors/inventory.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
+#include "game/logic/scenario/gamedata.hpp"
 #include "game/logic/scenario/score.hpp"
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/services/persistence.hpp"
@@ -82,6 +83,21 @@ TEST_F(ActorWorldTest, HitPointsStayWithinTheMaximumAndAZeroMaximumIsNoHealth)
     pGoblin->setMaxHitPoints(0);
     EXPECT_EQ(pGoblin->hitPoints(), 0);
     EXPECT_EQ(pGoblin->healthRatio(), 0.0f);
+}
+
+TEST_F(ActorWorldTest, AWizardBackAtFullHealthForgetsWhoLastDamagedIt)
+{
+    VLLogGameData& data = VLLogScenario::instance().gameData();
+    TestActor* pWizard = make("wizard_law", RACE_1, VLLogActor::WIZARD);
+    TestActor* pGoblin = make("goblin", RACE_2);
+    data.setWizardAttacker(RACE_1, 3);
+    data.setWizardAttacker(RACE_2, 4);
+    pWizard->setHitPoints(pWizard->maxHitPoints() - 1);
+    EXPECT_EQ(data.wizardAttacker(RACE_1), 3);
+    pGoblin->setHitPoints(pGoblin->maxHitPoints());
+    EXPECT_EQ(data.wizardAttacker(RACE_2), 4) << "only a wizard clears its race's record";
+    pWizard->heal(5);
+    EXPECT_EQ(data.wizardAttacker(RACE_1), 0);
 }
 
 TEST_F(ActorWorldTest, ImmunityLastsUntilItsTimeAndTheHealthBarShowsOnlyWhileSelected)
