@@ -174,8 +174,8 @@ public:
 
 private:
     VLLogScenarioImpl();
-    // Steps 1, 2 and 4 to 6 of removeActor, the race and list steps only while it is listed.
-    void unregister(VLLogActor* pActor);
+    // Everything of removeActor but the detaching; the race steps only for a listed actor.
+    void unregister(VLLogActor* pActor, ctl_pvector<VLLogActor>::iterator listed);
     void deleteRaces();
 
     VLLogGameData gameData_;
