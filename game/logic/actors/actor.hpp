@@ -183,7 +183,9 @@ public:
     std::int32_t damageTaken() const;
     // 0.0 for a maximum of 0.
     float healthRatio() const;
-    // At most the maximum; notifies code 0; 0 hit points deselect the actor.
+    // At most the maximum; a wizard at full health clears the game data's record of who last
+    // damaged it; notifies code 0; 0 hit points deselect the actor. (The network message waits
+    // for the broker's actor messages.)
     void setHitPoints(std::int32_t value);
     // Hit points above the new maximum come down to it; nothing is notified.
     void setMaxHitPoints(std::int32_t value);
