@@ -22,8 +22,9 @@ VLLogFogOfWarVisualMementoImpl::~VLLogFogOfWarVisualMementoImpl() = default;
 
 void perWrite(PerOstream& out, const VLLogFogOfWarVisualMementoImpl& memento)
 {
-    out << memento.cellCount() << memento.frozen_ << memento.revealAll_;
-    for (const float value : memento.values_)
+    const std::uint32_t count = memento.cellCount();
+    out << count << memento.frozen_ << memento.revealAll_;
+    for (const float& value : memento.values_)
         out << value;
 }
 
