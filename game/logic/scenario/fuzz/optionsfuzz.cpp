@@ -1,6 +1,7 @@
 // Fuzz harness of the game options' table: the input is read as "data/Options.dat" is, then every
 // option is read from a registry section holding a few values (some allowed, some not) and
-// checked against it, its choices looked up and set, and the result written back.
+// checked against it, its choices looked up and set. (Writing back is left out: each write
+// reaches the disk.)
 
 #include "game/logic/scenario/options.hpp"
 
@@ -60,6 +61,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
         options.setChoice(id, current + 1);
         options.setChoice(id, current);
     }
-    options.write();
     return 0;
 }
