@@ -185,9 +185,10 @@ void VLLogIRace::addActor(VLLogActor* pActor)
 
 void VLLogIRace::removeActor(VLLogActor* pActor)
 {
-    if (!holdsActor(pActor))
+    const auto listed = std::find(allActors_.begin(), allActors_.end(), pActor);
+    if (listed == allActors_.end())
         return;
-    eraseFirst(allActors_, pActor);
+    allActors_.erase(listed);
     if (pActor->isMobile())
         eraseFirst(mobileActors_, pActor);
     else if (isGooeyBlob(*pActor))

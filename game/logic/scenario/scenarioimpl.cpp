@@ -64,10 +64,12 @@ VLLogScenarioImpl::VLLogScenarioImpl()
 {
     allActors_.setPendingReserve(512);
     immobileActors_.setPendingReserve(256);
+    VLPhysDataParser::instance().addObserver(this);
 }
 
 VLLogScenarioImpl::~VLLogScenarioImpl()
 {
+    VLPhysDataParser::instance().removeObserver(this);
     deleteRaces();
     // A visual left by a battle without teardown stays: the render device it shows through may
     // be gone by now.
@@ -191,19 +193,20 @@ void VLLogScenarioImpl::addActor(VLLogActor* pActor)
 
 void VLLogScenarioImpl::removeActor(VLLogActor* pActor)
 {
-    if (std::find(allActors_.begin(), allActors_.end(), pActor) == allActors_.end())
+    const auto listed = std::find(allActors_.begin(), allActors_.end(), pActor);
+    if (listed == allActors_.end())
         return;
     pActor->detach(this);
-    unregister(pActor);
+    unregister(pActor, listed);
 }
 
-void VLLogScenarioImpl::unregister(VLLogActor* pActor)
+void VLLogScenarioImpl::unregister(VLLogActor* pActor, ctl_pvector<VLLogActor>::iterator listed)
 {
     if (actorsById_[pActor->clientData()] == pActor)
         actorsById_.clear(pActor->clientData());
-    if (std::find(allActors_.begin(), allActors_.end(), pActor) != allActors_.end())
+    if (listed != allActors_.end())
     {
-        eraseFirst(allActors_, pActor);
+        allActors_.erase(listed);
         if (!races_.empty())
             race(pActor->race()).removeActor(pActor);
     }
@@ -218,7 +221,8 @@ bool VLLogScenarioImpl::beNotified(W4dSubject* pSubject, std::int32_t event, std
     if (event != 0)
         return true;
     // Only actors are observed.
-    unregister(static_cast<VLLogActor*>(static_cast<SimActor*>(pSubject)));
+    auto* pActor = static_cast<VLLogActor*>(static_cast<SimActor*>(pSubject));
+    unregister(pActor, std::find(allActors_.begin(), allActors_.end(), pActor));
     return false;
 }
 

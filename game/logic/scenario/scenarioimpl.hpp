@@ -183,6 +183,8 @@ public:
 
     // Event 0 unregisters the actor going away and detaches; anything else stays attached.
     bool beNotified(W4dSubject* pSubject, std::int32_t event, std::int32_t data) override;
+    // Observed from construction (so the data outlive the registry); nothing to fetch again until
+    // the navigation space exists.
     void dataReloaded() override;
 
     // "Races: n", then "[i] " and the actor count of each race.
@@ -190,8 +192,8 @@ public:
 
 private:
     VLLogScenarioImpl();
-    // Steps 1, 2 and 4 to 6 of removeActor, the race and list steps only while it is listed.
-    void unregister(VLLogActor* pActor);
+    // Everything of removeActor but the detaching; the race steps only for a listed actor.
+    void unregister(VLLogActor* pActor, ctl_pvector<VLLogActor>::iterator listed);
     void deleteRaces();
     void deleteFogOfWar();
 

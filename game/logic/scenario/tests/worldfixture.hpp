@@ -28,6 +28,8 @@ public:
 class WorldTest : public testing::Test
 {
 protected:
+    // The data come first: the registry reads them when it is made.
+    WorldTest();
     void SetUp() override;
     void TearDown() override;
 

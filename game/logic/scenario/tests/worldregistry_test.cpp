@@ -9,7 +9,11 @@
 #include "game/logic/scenario/racedata.hpp"
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/logic/scenario/score.hpp"
 #include "game/logic/scenario/scoresheet.hpp"
+#include "game/logic/services/messagebroker.hpp"
+#include "game/logic/services/receivedmessage.hpp"
+#include "game/logic/services/tests/quietbroker.hpp"
 
 #include "base/usererror.hpp"
 #include "network/network.hpp"
@@ -292,4 +296,50 @@ TEST_F(WorldRegistryTest, TheDumpCountsTheActorsOfEachRace)
     std::ostringstream out;
     out << VLLogScenario::instance();
     EXPECT_EQ(out.str(), "VLLogScenario Races: 9\n[0] 0 [1] 2 [2] 0 [3] 0 [4] 0 [5] 0 [6] 0 [7] 0 [8] 1 \n");
+}
+
+TEST_F(WorldRegistryTest, ScoresCountWizardsApartFromOtherActors)
+{
+    VLLogScore& score = scenario.raceScore(1);
+    TestActor* pWizard = makeActor("wizard_chaos", 2);
+    TestActor* pGoblin = makeActor("goblin", 3);
+    TestActor* pTower = makeActor("tower", 0);
+    score.countKill(*pWizard);
+    score.countKill(*pGoblin);
+    score.countKill(*pTower);
+    EXPECT_EQ(score.wizardKills(), 1);
+    EXPECT_EQ(score.kills(3), 1);
+    EXPECT_EQ(score.kills(0), 1);
+    EXPECT_EQ(score.kills(2), 0);
+    score.countLoss(*pWizard);
+    score.countLoss(*pGoblin);
+    EXPECT_EQ(score.wizardDeaths(), 1);
+    EXPECT_EQ(score.destroyed(), 1);
+    score.countCreated(*pGoblin);
+    score.countCreated(*pTower);
+    EXPECT_EQ(score.created(), 2);
+    EXPECT_EQ(score.militaryValueCreated(),
+              pGoblin->physicalData().generalMilitaryValue() + pTower->physicalData().generalMilitaryValue());
+    EXPECT_TRUE(score.changed());
+}
+
+TEST_F(WorldRegistryTest, TheBrokerFindsActorsAndCorpsesByWorldId)
+{
+    TestActor* pGoblin = makeActor("goblin", 1);
+    VLLogActor* pFound = pGoblin;
+    EXPECT_EQ(VLLogMessageBroker::actorFromId(1, &pFound), pGoblin);
+    EXPECT_EQ(VLLogMessageBroker::actorFromId(2, &pFound), nullptr);
+    EXPECT_EQ(pFound, nullptr);
+    EXPECT_EQ(VLLogMessageBroker::actorFromId(60000, &pFound), nullptr);
+
+    logictest::QuietBroker broker;
+    const std::uint8_t attack[] = {0, 18, 0, 0, 0, 1, 0, 0, 0};
+    VLLogReceivedMessage message(broker, 0, attack, sizeof attack);
+    EXPECT_EQ(VLLogMessageBroker::actorFromMessage(message, &pFound), pGoblin);
+    VLLogReceivedMessage shortMessage(broker, 0, attack, 6);
+    EXPECT_EQ(VLLogMessageBroker::actorFromMessage(shortMessage, &pFound), nullptr);
+
+    VLLogCorpse* pCorpse = reinterpret_cast<VLLogCorpse*>(pGoblin);
+    EXPECT_EQ(VLLogMessageBroker::worldObjectFromId(1, &pCorpse), nullptr) << "no corpse has the id";
+    EXPECT_EQ(pCorpse, nullptr);
 }
