@@ -14,11 +14,11 @@
 #include <iosfwd>
 #include <string_view>
 
+class NavFogOfWarHandler;
 class VLLogActor;
 class VLLogAvoidanceAreaManagerI;
 class VLLogCastOfCharacters;
 class VLLogController;
-class NavFogOfWarHandler;
 class VLLogEntryExitPortal;
 class VLLogFogOfWarVisual;
 class VLLogGameData;
