@@ -99,6 +99,10 @@ VLLogCastOfCharacters* VLLogScenario::castOfCharacters() const { return pImpl_->
 void VLLogScenario::setCastOfCharacters(VLLogCastOfCharacters* pCast) { pImpl_->setCastOfCharacters(pCast); }
 VLLogScoreSheet* VLLogScenario::scoreSheet() const { return pImpl_->scoreSheet(); }
 void VLLogScenario::setScoreSheet(VLLogScoreSheet* pSheet) { pImpl_->setScoreSheet(pSheet); }
+NavFogOfWarHandler* VLLogScenario::fogOfWarHandler() const { return pImpl_->fogOfWarHandler(); }
+bool VLLogScenario::fogOfWarEnabled() const { return pImpl_->fogOfWarEnabled(); }
+VLLogFogOfWarVisual& VLLogScenario::fogOfWarMemento() { return pImpl_->fogOfWarMemento(); }
+const VLLogFogOfWarVisual& VLLogScenario::fogOfWarMemento() const { return pImpl_->fogOfWarMemento(); }
 bool VLLogScenario::isFrozen() const { return pImpl_->isFrozen(); }
 void VLLogScenario::setFrozen(bool frozen) { pImpl_->setFrozen(frozen); }
 

@@ -14,11 +14,13 @@
 #include <iosfwd>
 #include <string_view>
 
+class NavFogOfWarHandler;
 class VLLogActor;
 class VLLogAvoidanceAreaManagerI;
 class VLLogCastOfCharacters;
 class VLLogController;
 class VLLogEntryExitPortal;
+class VLLogFogOfWarVisual;
 class VLLogGameData;
 class VLLogHandHeldObject;
 class VLLogIRace;
@@ -93,6 +95,10 @@ public:
     void setCastOfCharacters(VLLogCastOfCharacters* pCast);
     VLLogScoreSheet* scoreSheet() const;
     void setScoreSheet(VLLogScoreSheet* pSheet);
+    NavFogOfWarHandler* fogOfWarHandler() const;
+    bool fogOfWarEnabled() const;
+    VLLogFogOfWarVisual& fogOfWarMemento();
+    const VLLogFogOfWarVisual& fogOfWarMemento() const;
     bool isFrozen() const;
     void setFrozen(bool frozen);
 

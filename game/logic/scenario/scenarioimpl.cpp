@@ -5,6 +5,7 @@
 #include "game/logic/scenario/cast.hpp"
 #include "game/logic/scenario/characterdata.hpp"
 #include "game/logic/scenario/controller.hpp"
+#include "game/logic/scenario/fogofwarvisual.hpp"
 #include "game/logic/scenario/process.hpp"
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/racedata.hpp"
@@ -16,6 +17,7 @@
 #include "base/usererror.hpp"
 #include "game/data/entityidregistry.hpp"
 #include "game/data/objectdata.hpp"
+#include "navigation/fogofwarhandler.hpp"
 #include "navigation/manager.hpp"
 #include "navigation/racerelations.hpp"
 #include "network/network.hpp"
@@ -69,6 +71,9 @@ VLLogScenarioImpl::~VLLogScenarioImpl()
 {
     VLPhysDataParser::instance().removeObserver(this);
     deleteRaces();
+    // A visual left by a battle without teardown stays: the render device it shows through may
+    // be gone by now.
+    delete pFogOfWarHandler_;
     delete pNavigation_;
     delete pWorldObjectsStore_;
     delete pZonesManager_;
@@ -102,6 +107,7 @@ void VLLogScenarioImpl::teardown()
     SimManager::instance().deleteAll();
     SimManager::instance().clearEvents();
 
+    deleteFogOfWar();
     delete pNavigation_;
     pNavigation_ = nullptr;
     if (pScoreSheet_)
@@ -127,6 +133,49 @@ void VLLogScenarioImpl::update()
 {
     for (std::int32_t number = 1; number < nRaces; ++number)
         raceScore(number).sendIfChanged();
+    if (pFogOfWarMemento_)
+        pFogOfWarMemento_->update();
+}
+
+void VLLogScenarioImpl::setFogOfWarHandler(NavFogOfWarHandler* pHandler)
+{
+    if (pHandler == pFogOfWarHandler_)
+        return;
+    deleteFogOfWar();
+    pFogOfWarHandler_ = pHandler;
+}
+
+void VLLogScenarioImpl::deleteFogOfWar()
+{
+    // The visual draws the grid's cells: it goes first.
+    delete pFogOfWarMemento_;
+    pFogOfWarMemento_ = nullptr;
+    delete pFogOfWarHandler_;
+    pFogOfWarHandler_ = nullptr;
+}
+
+void VLLogScenarioImpl::bindFogOfWarToLocalRace()
+{
+    if (!localRaceSet_ || !pFogOfWarHandler_)
+        return;
+    const auto race = static_cast<std::uint32_t>(localRace_);
+    if (!pFogOfWarHandler_->tracksRace(race))
+        pFogOfWarHandler_->trackRace(race);
+    if (!pFogOfWarMemento_)
+    {
+        pFogOfWarMemento_ = new VLLogFogOfWarVisual(*pFogOfWarHandler_, race);
+        pFogOfWarMemento_->setFrozen(frozen_);
+    }
+}
+
+void VLLogScenarioImpl::setFrozen(bool frozen)
+{
+    frozen_ = frozen;
+    if (pFogOfWarMemento_)
+    {
+        pFogOfWarHandler_->clearRevealedCircles(static_cast<std::uint32_t>(localRace_));
+        pFogOfWarMemento_->setFrozen(frozen);
+    }
 }
 
 void VLLogScenarioImpl::addActor(VLLogActor* pActor)

@@ -3,7 +3,7 @@
 // the game data of the battle, the logical races (the only place race names live), the nine races
 // (from createRaces to teardown), every registered actor by world id and in registration order,
 // the immobile ones apart, the actor observers, the world objects store, the zones and avoidance
-// area managers, and the score sheet and cast the screens lend it.
+// area managers, the fog of war's grid and visual, and the score sheet and cast the screens lend it.
 //
 // World ids are below 4,900 and never 0. In a network session a mobile actor, or any
 // "gooey_blob", of race r (1 to 8) takes the next free id of 300 r - 299 .. 300 r, every other
@@ -30,12 +30,14 @@
 #include <iosfwd>
 #include <string_view>
 
+class NavFogOfWarHandler;
 class NavManager;
 class VLLogActor;
 class VLLogAvoidanceAreaManagerI;
 class VLLogCastOfCharacters;
 class VLLogController;
 class VLLogEntryExitPortal;
+class VLLogFogOfWarVisual;
 class VLLogHandHeldObject;
 class VLLogIRace;
 class VLLogIStrategicZonesManager;
@@ -74,7 +76,8 @@ public:
     // names, the simulation manager deletes every process with its actors and clears its events,
     // and the races, logical races, local race, zones and avoidance areas are forgotten.
     void teardown();
-    // The per-frame step: the network step of the scores of races 1 to 8.
+    // The per-frame step: the network step of the scores of races 1 to 8, then the fog-of-war
+    // visual's update when fog of war is on.
     void update();
 
     void addActor(VLLogActor* pActor);
@@ -162,8 +165,21 @@ public:
     VLLogScoreSheet* scoreSheet() const { return pScoreSheet_; }
     void setScoreSheet(VLLogScoreSheet* pSheet) { pScoreSheet_ = pSheet; }
 
+    // The fog of war: the grid made on the navigation space, taken and owned from then on (null
+    // between battles), and the local race's visual, whose existence means fog of war is on.
+    // Teardown deletes the visual, then the grid.
+    NavFogOfWarHandler* fogOfWarHandler() const { return pFogOfWarHandler_; }
+    void setFogOfWarHandler(NavFogOfWarHandler* pHandler);
+    // With a local race and a grid: the grid tracks the local race, and the visual is made for it
+    // once, taking the registry's frozen state.
+    void bindFogOfWarToLocalRace();
+    bool fogOfWarEnabled() const { return pFogOfWarMemento_ != nullptr; }
+    // Fog of war must be on.
+    VLLogFogOfWarVisual& fogOfWarMemento() const { return *pFogOfWarMemento_; }
+
     bool isFrozen() const { return frozen_; }
-    void setFrozen(bool frozen) { frozen_ = frozen; }
+    // With fog of war on, the local race's revealed circles go and the visual takes the state.
+    void setFrozen(bool frozen);
 
     // Event 0 unregisters the actor going away and detaches; anything else stays attached.
     bool beNotified(W4dSubject* pSubject, std::int32_t event, std::int32_t data) override;
@@ -179,6 +195,7 @@ private:
     // Everything of removeActor but the detaching; the race steps only for a listed actor.
     void unregister(VLLogActor* pActor, ctl_pvector<VLLogActor>::iterator listed);
     void deleteRaces();
+    void deleteFogOfWar();
 
     VLLogGameData gameData_;
     // Owned.
@@ -190,6 +207,8 @@ private:
     UtlBoundedIdVoidPMap actorsById_;
     // Owned; null between battles.
     NavManager* pNavigation_ = nullptr;
+    // Owned; null between battles.
+    NavFogOfWarHandler* pFogOfWarHandler_ = nullptr;
     // Owned; nine from createRaces to teardown.
     ctl_pvector<VLLogIRace> races_;
     bool localRaceSet_ = false;
@@ -200,6 +219,8 @@ private:
     VLLogIStrategicZonesManager* pZonesManager_ = nullptr;
     VLLogCastOfCharacters* pCastOfCharacters_ = nullptr;
     VLLogScoreSheet* pScoreSheet_ = nullptr;
+    // Owned; null until fog of war is bound to the local race.
+    VLLogFogOfWarVisual* pFogOfWarMemento_ = nullptr;
     bool frozen_ = false;
     VLLogAvoidanceAreaManagerI* pAvoidanceAreaManager_ = nullptr;
 };
