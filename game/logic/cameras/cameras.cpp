@@ -36,6 +36,12 @@ float radiansOfDegrees(double degrees)
     return float(degrees * std::numbers::pi / 180.0);
 }
 
+void report(const char* pText)
+{
+    if (hasErrorReporter())
+        errorReporter().information(pText, 0);
+}
+
 double settingNumber(std::string_view name)
 {
     return vlLogCameraSettingNumber(vlLogCameraSettingText(name));
@@ -196,7 +202,7 @@ void VLLogCamerasImpl::addZenith(W4dEntity* pParent, LevelInGame* pLevel, W4dSce
     cameras_.push_back(pCamera);
     constraints_.push_back(pConstraint);
     motionControls_.push_back(pControl);
-    errorReporter().information("VL Zenith Camera added", 0);
+    report("VL Zenith Camera added");
 
     if (W4dSoundManager::exists())
     {
@@ -234,9 +240,7 @@ void VLLogCamerasImpl::addFree(VLLogCameras::CameraType type, W4dEntity* pParent
     cameras_.push_back(pCamera);
     constraints_.push_back(pConstraint);
     motionControls_.push_back(pControl);
-    errorReporter().information(type == VLLogCameras::FLIGHT_SIM ? "Flight Sim style Camera added"
-                                                                 : "First person Camera added",
-                                0);
+    report(type == VLLogCameras::FLIGHT_SIM ? "Flight Sim style Camera added" : "First person Camera added");
 }
 
 void VLLogCamerasImpl::camera(std::uint32_t i)
