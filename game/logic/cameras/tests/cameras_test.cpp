@@ -123,7 +123,7 @@ TEST_F(Cameras, ZenithCamerasTakeTheRegistryAnglesOnlyWithoutARotationOfTheirOwn
     cameras().addCamera(VLLogCameras::VL_ZENITH,
                         MexTransform3d(MexEulerAngles(degrees(30), degrees(60), 0.0f), MexPoint3d(m.x(), m.y(), 0)));
     EXPECT_EQ(cameras().currentCameraIndex(), 1);
-    EXPECT_FALSE(cameras().currentMotionControl().isActive() == false);
+    EXPECT_TRUE(cameras().currentMotionControl().isActive());
     EXPECT_NEAR(zenith().heading(), degrees(30), 1e-4);
     EXPECT_NEAR(anglesOf(cameras().currentCamera()).azimuth(), degrees(30), 1e-4);
 

@@ -48,7 +48,7 @@ protected:
         return std::make_unique<VLLogVLZenithMotionConstraint>(pCamera_, pScene_, pLevel_.get(), minHeight, maxHeight,
                                                                circular);
     }
-    // Steps with the state until the distance stops changing.
+    // n steps of dt with the state, each from a fresh copy of it.
     static void steps(VLLogVLZenithMotionConstraint& c, VLLogCameraMotionState state, int n, double dt = 0.1)
     {
         MexTransform3d t;
