@@ -1,8 +1,7 @@
 // Fuzz harness of the races' saved forms. The first byte chooses the record, the rest is the saved
 // form as a saved game holds it: 0 a race through its pointer (with its process, controller,
 // score and squads), 1 a squad through its pointer. A record read cleanly must save and read again
-// to the same bytes; whatever a read made is deleted again (the processes by the simulation
-// manager, with their controllers).
+// to the same bytes; whatever a read made is deleted again.
 
 #include "game/logic/scenario/controller.hpp"
 #include "game/logic/scenario/process.hpp"
@@ -14,8 +13,10 @@
 #include "system/metafile.hpp"
 #include "testsupport/fuzzsupport.hpp"
 
+#include <algorithm>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -41,6 +42,36 @@ T* read(const std::string& bytes, bool& ok)
     return pValue;
 }
 
+// A read process joins the simulation manager only when the manager itself is read, and a damaged
+// file may give the controller a process that does not list it: the controller leaves both
+// processes and goes first, then the processes go with whatever else they list.
+void deleteRead(VLLogIRace* pRace)
+{
+    if (!pRace)
+        return;
+    std::vector<SimProcess*> processes;
+    if (pRace->hasProcess())
+        processes.push_back(&pRace->process());
+    if (pRace->hasController())
+    {
+        VLLogController* pController = &pRace->controller();
+        if (pController->hasProcess() &&
+            std::find(processes.begin(), processes.end(), &pController->process()) == processes.end())
+            processes.push_back(&pController->process());
+        for (SimProcess* pProcess : processes)
+            pProcess->remove(pController);
+        delete pController;
+    }
+    for (SimProcess* pProcess : processes)
+        delete pProcess;
+    delete pRace;
+}
+
+void deleteRead(VLLogSquad* pSquad)
+{
+    delete pSquad;
+}
+
 template <class T>
 void roundTrip(const std::string& bytes)
 {
@@ -52,9 +83,9 @@ void roundTrip(const std::string& bytes)
         T* pCopy = read<T>(first, ok);
         if (!ok || saved(static_cast<const T*>(pCopy)) != first)
             __builtin_trap();
-        delete pCopy;
+        deleteRead(pCopy);
     }
-    delete pValue;
+    deleteRead(pValue);
     SimManager::instance().deleteAll();
 }
 } // namespace

@@ -337,6 +337,8 @@ TEST_F(RaceTest, ARaceWithItsProcessControllerAndSquadsSurvivesARoundTrip)
     EXPECT_EQ(&pRead->controller().process(), static_cast<SimProcess*>(&pRead->process()));
     EXPECT_EQ(pRead->process().actorCount(), 1u);
 
+    // A read process joins the simulation manager only when the manager itself is read.
+    delete &pRead->process();
     delete pRead;
     delete pRace;
 }

@@ -33,7 +33,9 @@ public:
     {
         entity(new W4dEntity(pDomain, MexTransform3d(at)));
     }
-    TestObject(std::uint32_t id, VLLogHandHeldObjectType kind) : VLLogHandHeldObject(id), kind_(kind) {}
+    TestObject(std::uint32_t id, VLLogHandHeldObjectType kind) : VLLogHandHeldObject(id), kind_(kind), pDeleted_(nullptr)
+    {
+    }
     ~TestObject() override
     {
         VLLogWorldObjectsStore& store = VLLogScenarioImpl::instance().worldObjectsStore();
