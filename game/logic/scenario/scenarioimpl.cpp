@@ -1,6 +1,7 @@
 #include "game/logic/scenario/scenarioimpl.hpp"
 
 #include "game/logic/actors/actor.hpp"
+#include "game/logic/cameras/cameras.hpp"
 #include "game/logic/scenario/avoidanceareamanager.hpp"
 #include "game/logic/scenario/cast.hpp"
 #include "game/logic/scenario/characterdata.hpp"
@@ -104,6 +105,7 @@ void VLLogScenarioImpl::teardown()
         for (std::int32_t number = 0; number < nRaces && number < static_cast<std::int32_t>(races_.size()); ++number)
             if (raceHasName(number))
                 pScoreSheet_->addRaceScore(raceName(number), raceScore(number));
+    VLLogCameras::instance().clear();
     SimManager::instance().deleteAll();
     SimManager::instance().clearEvents();
 

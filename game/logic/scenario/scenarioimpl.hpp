@@ -73,8 +73,9 @@ public:
     void createRaces();
     bool hasRaces() const { return !races_.empty(); }
     // Empties the world at the end of a battle: the scores go to the score sheet under the race
-    // names, the simulation manager deletes every process with its actors and clears its events,
-    // and the races, logical races, local race, zones and avoidance areas are forgotten.
+    // names, the cameras are removed, the simulation manager deletes every process with its actors
+    // and clears its events, and the races, logical races, local race, zones and avoidance areas
+    // are forgotten.
     void teardown();
     // The per-frame step: the network step of the scores of races 1 to 8, then the fog-of-war
     // visual's update when fog of war is on.
