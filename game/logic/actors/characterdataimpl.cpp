@@ -182,6 +182,9 @@ void VLLogCharacterDataImpl::setUpgradeLimit(VLLogCharacterStatistic which, std:
 
 void VLLogCharacterDataImpl::linkWizard(VLLogActor* pWizard)
 {
+    // An earlier wizard is no longer observed, so it never tells a body that has gone.
+    if (pWizard_ && pWizard_ != pWizard)
+        pWizard_->detach(this);
     pWizard_ = pWizard;
     pWizard_->attach(this);
 }

@@ -107,7 +107,8 @@ public:
     void setPortmanteau(VLLogPortmanteau* pPortmanteau) { pPortmanteau_ = pPortmanteau; }
 
     VLLogActor* wizard() const { return pWizard_; }
-    // Stores the wizard and observes it.
+    // Stores the wizard and observes it; an earlier wizard is no longer observed (its state is
+    // not taken).
     void linkWizard(VLLogActor* pWizard);
     // Takes the wizard's state, stops observing it and forgets it.
     void unlinkWizard();

@@ -70,13 +70,17 @@ TEST_F(ActorWorldTest, ADeletedWizardGivesBackItsStateThroughTheObserver)
     }
 }
 
-TEST_F(ActorWorldTest, ACharacterDeletedFirstStopsObservingItsWizard)
+TEST_F(ActorWorldTest, ACharacterDeletedFirstOrRelinkedStopsObservingItsWizard)
 {
     TestActor* pWizard = make("wizard_law", RACE_1, VLLogActor::WIZARD);
+    TestActor* pSecond = make("wizard_law", RACE_2, VLLogActor::WIZARD);
     const std::size_t observers = pWizard->nObservers();
     auto pCharacter = lawCharacter(0);
     pCharacter->linkWizard(pWizard);
+    pCharacter->linkWizard(pSecond);
+    EXPECT_EQ(pWizard->nObservers(), observers) << "the first wizard is let go";
     pCharacter.reset();
-    EXPECT_EQ(pWizard->nObservers(), observers);
+    EXPECT_EQ(pSecond->nObservers(), observers);
     delete pWizard;
+    delete pSecond;
 }
