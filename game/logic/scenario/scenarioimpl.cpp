@@ -62,10 +62,12 @@ VLLogScenarioImpl::VLLogScenarioImpl()
 {
     allActors_.setPendingReserve(512);
     immobileActors_.setPendingReserve(256);
+    VLPhysDataParser::instance().addObserver(this);
 }
 
 VLLogScenarioImpl::~VLLogScenarioImpl()
 {
+    VLPhysDataParser::instance().removeObserver(this);
     deleteRaces();
     delete pNavigation_;
     delete pWorldObjectsStore_;

@@ -167,6 +167,8 @@ public:
 
     // Event 0 unregisters the actor going away and detaches; anything else stays attached.
     bool beNotified(W4dSubject* pSubject, std::int32_t event, std::int32_t data) override;
+    // Observed from construction (so the data outlive the registry); nothing to fetch again until
+    // the navigation space exists.
     void dataReloaded() override;
 
     // "Races: n", then "[i] " and the actor count of each race.

@@ -25,6 +25,8 @@ public:
     {
         in >> impl.members >> impl.number;
         perReadLinkPointer(in, impl.pOwner);
+        // A damaged read leaves places without a member.
+        impl.members.erase(std::remove(impl.members.begin(), impl.members.end(), nullptr), impl.members.end());
     }
 
     VLLogSquad* pOwner = nullptr;

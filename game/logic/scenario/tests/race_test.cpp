@@ -262,10 +262,13 @@ TEST_F(RaceTest, SquadMembersKnowTheirSquadsAndLeaveThemWhenDeleted)
     EXPECT_EQ(two.members(), (ctl_pvector<VLLogActor>{pA, pC}));
     EXPECT_TRUE(five.members().empty());
 
+    TestActor* pD = makeActor("bat", 1);
+    two.setMode(pD);
+    ASSERT_EQ(two.members().size(), 3u);
     two.clear();
     EXPECT_TRUE(two.members().empty());
-    EXPECT_TRUE(pA->squads().empty());
-    EXPECT_TRUE(pC->squads().empty());
+    for (VLLogActor* pActor : {pA, pC, pD})
+        EXPECT_TRUE(pActor->squads().empty());
 }
 
 TEST_F(RaceTest, ARaceWithItsProcessControllerAndSquadsSurvivesARoundTrip)

@@ -37,9 +37,13 @@ const VLPhysObjectData& TestActor::physicalData() const
     return *physicalActor().objectData();
 }
 
-void WorldTest::SetUp()
+WorldTest::WorldTest()
 {
     useDemoData();
+}
+
+void WorldTest::SetUp()
+{
     pDomain_ = new W4dEntity(nullptr, MexTransform3d());
     VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
     scenario.createRaces();

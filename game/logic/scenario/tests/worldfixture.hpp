@@ -34,6 +34,8 @@ public:
 class WorldTest : public testing::Test
 {
 protected:
+    // The data come first: the registry reads them when it is made.
+    WorldTest();
     void SetUp() override;
     void TearDown() override;
 

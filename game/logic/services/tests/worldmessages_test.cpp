@@ -36,12 +36,17 @@ std::vector<std::uint8_t> scoreMessage(const VLLogScore& score)
     return std::vector<std::uint8_t>(out.data(), out.data() + out.length());
 }
 
-class WorldMessages : public testing::Test
+// The data come first: the registry reads them when it is made.
+struct DemoData
+{
+    DemoData() { logictest::useDemoData(); }
+};
+
+class WorldMessages : public testing::Test, private DemoData
 {
 protected:
     void SetUp() override
     {
-        logictest::useDemoData();
         ASSERT_TRUE(logictest::hostSession());
         host = NetNetwork::instance().localPlayerId();
         client = host + 1;
@@ -58,8 +63,8 @@ protected:
         broker.messageReceived(sender, message.data(), static_cast<std::uint32_t>(message.size()));
     }
 
-    VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
     TestBroker broker;
+    VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
     std::uint32_t host = 0;
     std::uint32_t client = 0;
 };
