@@ -1,6 +1,9 @@
 #include "game/logic/scenario/characterdata.hpp"
 
 #include "game/logic/scenario/impl/ownedbody.hpp"
+#include "game/logic/spells/portmanteau.hpp"
+
+#include "game/data/portmanteaudatarepository.hpp"
 
 #include <ostream>
 
@@ -11,13 +14,31 @@ std::ostream& operator<<(std::ostream& out, const VLLogCharacterLabel& label)
 
 VLLogCharacterData::VLLogCharacterData(const VLLogCharacterLabel& label) : pImpl_(new VLLogCharacterDataImpl(label))
 {
+    pImpl_->setPortmanteau(new VLLogPortmanteau);
+}
+
+VLLogCharacterData::VLLogCharacterData(const VLLogCharacterLabel& label, std::string_view portmanteauName)
+    : pImpl_(new VLLogCharacterDataImpl(label))
+{
+    const VLPhysPortmanteauData* pData = VLPhysPortmanteauDataRepository::instance().data(portmanteauName);
+    pImpl_->setPortmanteau(pData ? new VLLogPortmanteau(*pData) : new VLLogPortmanteau);
 }
 
 VLLogCharacterData::VLLogCharacterData(PerConstructor) : pImpl_(nullptr) {}
 
 VLLogCharacterData::~VLLogCharacterData()
 {
+    if (pImpl_)
+        delete pImpl_->portmanteau();
     delete pImpl_;
+}
+
+void VLLogCharacterData::setPortmanteau(VLLogPortmanteau* pPortmanteau)
+{
+    VLLogPortmanteau* pOld = pImpl_->portmanteau();
+    pImpl_->setPortmanteau(pPortmanteau);
+    if (pOld != pPortmanteau)
+        delete pOld;
 }
 
 void VLLogCharacterData::rename(const string& newName)
@@ -38,12 +59,15 @@ void perWrite(PerOstream& out, const VLLogCharacterData& character)
 
 void perRead(PerIstream& in, VLLogCharacterData& character)
 {
+    if (character.pImpl_)
+        delete character.pImpl_->portmanteau();
     vlLogReadOwnedBody(in, character.pImpl_, "VLLogCharacterData: the character's body is missing");
 }
 
 std::ostream& operator<<(std::ostream& out, const VLLogCharacterData& character)
 {
     out << "VLLogCharacterData:\n  " << character.label();
+    out << "  " << character.experiencePot();
     out << "  Max HP: " << character.maxHitPoints() << '\n'
         << "  Attack: " << character.attack() << '\n'
         << "  Defence: " << character.defence() << '\n'
@@ -52,5 +76,6 @@ std::ostream& operator<<(std::ostream& out, const VLLogCharacterData& character)
         << "  Is Dead: " << (character.isDead() ? 1 : 0) << '\n'
         << "  Is Cameo: " << (character.isCameo() ? 1 : 0) << '\n'
         << "  Is On-Stage: " << (character.isOnStage() ? 1 : 0) << '\n';
+    out << "  " << character.inventory();
     return out;
 }

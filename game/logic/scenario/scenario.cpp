@@ -1,7 +1,14 @@
 #include "game/logic/scenario/scenario.hpp"
 
+#include "game/logic/scenario/characterdata.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/logic/spells/startingupgrade.hpp"
 
+#include "game/data/classdata.hpp"
+#include "game/data/dataparser.hpp"
+
+#include <algorithm>
+#include <array>
 #include <ostream>
 
 VLLogScenario& VLLogScenario::instance()
@@ -109,4 +116,30 @@ void VLLogScenario::setFrozen(bool frozen) { pImpl_->setFrozen(frozen); }
 std::ostream& operator<<(std::ostream& out, const VLLogScenario& scenario)
 {
     return out << "VLLogScenario " << *scenario.pImpl_;
+}
+
+void VLLogScenario::applyStartingUpgrades(VLLogCharacterData& character)
+{
+    const VLPhysWizardObjectData* pClass = VLPhysDataParser::instance().wizardObjectData(character.label().className);
+    const std::uint32_t experience = static_cast<std::uint32_t>(character.experiencePot().points());
+    std::array<std::int32_t, 4> splits{};
+    if (pClass)
+        splits = {pClass->firstConfigurationSplit(), pClass->secondConfigurationSplit(),
+                  pClass->thirdConfigurationSplit(), pClass->fourthConfigurationSplit()};
+    std::array<StartingUpgrade, 4> records{{
+        {experience, static_cast<std::uint32_t>(splits[0]), MAX_HIT_POINTS},
+        {experience, static_cast<std::uint32_t>(splits[1]), MAX_MANA},
+        {experience, static_cast<std::uint32_t>(splits[2]), CONTROL_LIMIT},
+        {experience, static_cast<std::uint32_t>(splits[3]), TALISMANS},
+    }};
+    std::stable_sort(records.begin(), records.end(), startingUpgradeLess);
+    for (const StartingUpgrade& record : records)
+        record.apply(character);
+    bool bought = true;
+    while (bought && character.experiencePot().points() > 0)
+    {
+        bought = false;
+        for (const StartingUpgrade& record : records)
+            bought = record.applyOnce(character) || bought;
+    }
 }

@@ -18,6 +18,7 @@ class NavFogOfWarHandler;
 class VLLogActor;
 class VLLogAvoidanceAreaManagerI;
 class VLLogCastOfCharacters;
+class VLLogCharacterData;
 class VLLogController;
 class VLLogEntryExitPortal;
 class VLLogFogOfWarVisual;
@@ -92,6 +93,12 @@ public:
     VLLogAvoidanceAreaManagerI& avoidanceAreaManager() const;
     void setAvoidanceAreaManager(VLLogAvoidanceAreaManagerI* pManager);
     VLLogCastOfCharacters* castOfCharacters() const;
+    // A skirmish character with configurable statistics spends its pot: one record per statistic
+    // (maximum hit points, maximum mana, control limit, talismans) with the four configuration
+    // percentage splits of its wizard class and the pot's points now, applied from the smallest
+    // percentage up; then, while the pot is positive, one step per record in that order until a
+    // whole round buys nothing. Needs no registry.
+    static void applyStartingUpgrades(VLLogCharacterData& character);
     void setCastOfCharacters(VLLogCastOfCharacters* pCast);
     VLLogScoreSheet* scoreSheet() const;
     void setScoreSheet(VLLogScoreSheet* pSheet);

@@ -1,7 +1,8 @@
 // recordseeds <folder> [<world folder>]: writes the saved forms of a few scenario records into the
 // folder as seeds of the records harness's corpus, each behind the byte that chooses its reader: a
 // quick battle's set-up record, an empty and a full score sheet, a cast of three with a player
-// character and two on stage, a race-name entry and a race score. With a second folder, seeds of
+// character and two on stage, a race-name entry, a race score, a character with an upgrade, a
+// ceiling, its pot and spell book, and an experience pot. With a second folder, seeds of
 // the world harness go there: a new race, a race with its type, dispositions, amble points and a
 // brainless controller, and an empty squad.
 
@@ -16,6 +17,8 @@
 #include "game/logic/scenario/score.hpp"
 #include "game/logic/scenario/scoresheet.hpp"
 #include "game/logic/scenario/squad.hpp"
+#include "game/logic/spells/experiencepot.hpp"
+#include "game/logic/spells/portmanteau.hpp"
 
 #include "persistence/persistence.hpp"
 #include "system/metafile.hpp"
@@ -93,7 +96,17 @@ int main(int argc, char** argv)
     cast.putOnStage(VLLogCharacterLabel("cat", "wizard_law"));
     cast.putOnStage(VLLogCharacterLabel("ann", "wizard_law"));
     cast.find(VLLogCharacterLabel("bob", "wizard_chaos")).setMaxMana(250);
+    cast.find(VLLogCharacterLabel("bob", "wizard_chaos")).experiencePot().setPoints(75);
     seed("cast", 2, static_cast<const VLLogCastOfCharacters*>(&cast));
+
+    VLLogCharacterData character(VLLogCharacterLabel("dan", "wizard_law"));
+    character.experiencePot().setPoints(400);
+    character.buyUpgrade(MAX_MANA, character.experiencePot());
+    character.setUpgradeLimit(CONTROL_LIMIT, 40);
+    character.setDead(true);
+    character.portmanteau().cycleAlignmentSplit();
+    seed("character", 5, static_cast<const VLLogCharacterData*>(&character));
+    seed("pot", 6, VLLogExperiencePot(-12));
 
     const VLLogRaceData race(VLLogRaceType::AI, 2, "chaos");
     seed("racedata", 3, &race);

@@ -1,14 +1,17 @@
 // Fuzz harness of the scenario's saved records. The first byte chooses the record, the rest is
 // the saved form as a saved game holds it: 0 the set-up record in place, 1 a score sheet through
 // its pointer, 2 a cast of characters through its pointer, 3 a race-name entry through its
-// pointer, 4 a race score in place. A record read cleanly must save and read again to the same
+// pointer, 4 a race score in place, 5 a character through its pointer, 6 an experience pot in
+// place. A record read cleanly must save and read again to the same
 // bytes, and a damaged one may leave nothing behind.
 
 #include "game/logic/scenario/cast.hpp"
+#include "game/logic/scenario/characterdata.hpp"
 #include "game/logic/scenario/gamedata.hpp"
 #include "game/logic/scenario/racedata.hpp"
 #include "game/logic/scenario/score.hpp"
 #include "game/logic/scenario/scoresheet.hpp"
+#include "game/logic/spells/experiencepot.hpp"
 
 #include "persistence/persistence.hpp"
 #include "system/metafile.hpp"
@@ -71,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
     if (size == 0)
         return 0;
     const std::string bytes(reinterpret_cast<const char*>(pData) + 1, size - 1);
-    switch (pData[0] % 5)
+    switch (pData[0] % 7)
     {
     case 0:
         roundTrip<VLLogGameData>(bytes, [] { return VLLogGameData(); });
@@ -85,8 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
     case 3:
         roundTrip<VLLogRaceData*>(bytes, [] { return static_cast<VLLogRaceData*>(nullptr); });
         break;
-    default:
+    case 4:
         roundTrip<VLLogScore>(bytes, [] { return VLLogScore(PerConstructor{}); });
+        break;
+    case 5:
+        roundTrip<VLLogCharacterData*>(bytes, [] { return static_cast<VLLogCharacterData*>(nullptr); });
+        break;
+    default:
+        roundTrip<VLLogExperiencePot>(bytes, [] { return VLLogExperiencePot(); });
         break;
     }
     return 0;

@@ -222,7 +222,8 @@ TEST_F(Cast, ACastSurvivesAWriteAndARead)
     std::ostringstream out;
     out << *pRead;
     EXPECT_NE(out.str().find("PC Character: VLLogCharacterLabel ann wizard_law\n"), std::string::npos) << out.str();
-    EXPECT_NE(out.str().find("VLLogCharacterData:\n  VLLogCharacterLabel bob wizard_law\n  Max HP: 321\n"),
+    EXPECT_NE(out.str().find("VLLogCharacterData:\n  VLLogCharacterLabel bob wizard_law\n"
+                             "  VLLogExperiencePot: 0 points\n  Max HP: 321\n"),
               std::string::npos)
         << out.str();
     delete pRead;

@@ -15,16 +15,24 @@ namespace scntest
 {
 void useDemoData(int wizardKillBonus)
 {
+    useDemoDataWith({{"bonus_for_killing_a_wizard [0-9]+", "bonus_for_killing_a_wizard " + std::to_string(wizardKillBonus)}});
+}
+
+void useDemoDataWith(const std::vector<std::pair<std::string, std::string>>& replacements)
+{
     SysMetaFile::setUseMetaFile(false);
     std::filesystem::copy(testsupport::demoDir() / "data", "data", std::filesystem::copy_options::recursive |
                                                                         std::filesystem::copy_options::overwrite_existing);
     std::ifstream in("data/parmdata.dat");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
-    const std::string changed = std::regex_replace(text, std::regex("bonus_for_killing_a_wizard [0-9]+"),
-                                                   "bonus_for_killing_a_wizard " + std::to_string(wizardKillBonus));
-    ASSERT_NE(changed, text);
-    std::ofstream("data/parmdata.dat", std::ios::trunc) << changed;
+    for (const auto& [pattern, replacement] : replacements)
+    {
+        const std::string changed = std::regex_replace(text, std::regex(pattern), replacement);
+        ASSERT_NE(changed, text) << pattern;
+        text = changed;
+    }
+    std::ofstream("data/parmdata.dat", std::ios::trunc) << text;
 }
 
 void setScoringOption(std::uint32_t value)

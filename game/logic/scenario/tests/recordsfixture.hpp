@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace scntest
@@ -20,6 +21,8 @@ using Bytes = std::vector<std::uint8_t>;
 // Copies the demo "data" folder into the working folder, with the general data's bonus for
 // killing a wizard replaced by the given one, and reads the data from there.
 void useDemoData(int wizardKillBonus = 100);
+// The same with each pattern of the general data file replaced by its text (each must match).
+void useDemoDataWith(const std::vector<std::pair<std::string, std::string>>& replacements);
 
 // Writes the option to the player's "options"/"scoring system" and reads it again.
 void setScoringOption(std::uint32_t value);
