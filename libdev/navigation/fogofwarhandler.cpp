@@ -32,6 +32,16 @@ NavFogOfWarHandler::~NavFogOfWarHandler()
     delete pImpl_;
 }
 
+const MexPoint2d& NavFogOfWarHandler::origin() const
+{
+    return pImpl_->bounds().minCorner();
+}
+
+float NavFogOfWarHandler::cellSize() const
+{
+    return pImpl_->cellSize();
+}
+
 void NavFogOfWarHandler::setUpdateInterval(double seconds)
 {
     pImpl_->updateInterval(seconds);

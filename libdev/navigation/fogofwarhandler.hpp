@@ -25,6 +25,10 @@ public:
     NavFogOfWarHandler(const NavFogOfWarHandler&) = delete;
     NavFogOfWarHandler& operator=(const NavFogOfWarHandler&) = delete;
 
+    // The lower corner of the grids in the world and the side of a cell.
+    const MexPoint2d& origin() const;
+    float cellSize() const;
+
     void setUpdateInterval(double seconds);
     // Minus infinity until the first refill.
     double lastUpdateTime() const;

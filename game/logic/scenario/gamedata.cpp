@@ -1,32 +1,13 @@
 #include "game/logic/scenario/gamedata.hpp"
 
+#include "game/logic/scenario/impl/rawmode.hpp"
+
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
 
 #include <algorithm>
 #include <ostream>
 
-namespace
-{
-// A 4-byte value as bare bytes with the stream's raw-mode count raised around it.
-template <class T>
-void writeInRawMode(PerOstream& out, const T& value)
-{
-    Persistence& persistence = Persistence::instance();
-    persistence.setRawMode(out, true);
-    perWriteRaw(out, value);
-    persistence.setRawMode(out, false);
-}
-
-template <class T>
-void readInRawMode(PerIstream& in, T& value)
-{
-    Persistence& persistence = Persistence::instance();
-    persistence.setRawMode(in, true);
-    perReadRaw(in, value);
-    persistence.setRawMode(in, false);
-}
-} // namespace
 
 VLLogGameData::VLLogGameData() = default;
 
@@ -107,17 +88,17 @@ void perWrite(PerOstream& out, const VLLogGameData& data)
         out << data.raceWizardClass_[slot] << data.lives_[slot] << data.deathTime_[slot];
         perWriteRaw(out, data.wizardAttacker_[slot]);
     }
-    writeInRawMode(out, data.reservedSetting_);
+    vlLogWriteInRawMode(out, data.reservedSetting_);
     out << data.difficulty_;
-    writeInRawMode(out, data.magicItemsType_);
-    writeInRawMode(out, data.statisticsAndTalisman_);
-    writeInRawMode(out, data.winConditions_);
+    vlLogWriteInRawMode(out, data.magicItemsType_);
+    vlLogWriteInRawMode(out, data.statisticsAndTalisman_);
+    vlLogWriteInRawMode(out, data.winConditions_);
     for (const std::uint32_t count : {data.controlLimit_, data.manaLevel_, data.healthLevel_, data.experiencePoints_,
                                       data.noOfLawTalisman_, data.noOfNeutralTalisman_, data.noOfChaosTalisman_,
                                       data.magicItems_})
-        writeInRawMode(out, count);
-    writeInRawMode(out, data.timeLimit_);
-    writeInRawMode(out, data.timeRemaining_);
+        vlLogWriteInRawMode(out, count);
+    vlLogWriteInRawMode(out, data.timeLimit_);
+    vlLogWriteInRawMode(out, data.timeRemaining_);
 }
 
 void perRead(PerIstream& in, VLLogGameData& data)
@@ -137,19 +118,19 @@ void perRead(PerIstream& in, VLLogGameData& data)
         if (!in.failed() && (data.wizardAttacker_[slot] < 0 || data.wizardAttacker_[slot] >= VLLogGameData::nRaceSlots))
             in.fail("VLLogGameData: wizard attacker is no race");
     }
-    readInRawMode(in, data.reservedSetting_);
+    vlLogReadInRawMode(in, data.reservedSetting_);
     in >> data.difficulty_;
     if (!in.failed() && (data.difficulty_.value() < DIFFICULTY_APPRENTICE || data.difficulty_.value() > DIFFICULTY_WIZARD))
         in.fail("VLLogGameData: difficulty out of range");
-    readInRawMode(in, data.magicItemsType_);
-    readInRawMode(in, data.statisticsAndTalisman_);
-    readInRawMode(in, data.winConditions_);
+    vlLogReadInRawMode(in, data.magicItemsType_);
+    vlLogReadInRawMode(in, data.statisticsAndTalisman_);
+    vlLogReadInRawMode(in, data.winConditions_);
     for (std::uint32_t* pCount : {&data.controlLimit_, &data.manaLevel_, &data.healthLevel_, &data.experiencePoints_,
                                   &data.noOfLawTalisman_, &data.noOfNeutralTalisman_, &data.noOfChaosTalisman_,
                                   &data.magicItems_})
-        readInRawMode(in, *pCount);
-    readInRawMode(in, data.timeLimit_);
-    readInRawMode(in, data.timeRemaining_);
+        vlLogReadInRawMode(in, *pCount);
+    vlLogReadInRawMode(in, data.timeLimit_);
+    vlLogReadInRawMode(in, data.timeRemaining_);
 }
 
 std::ostream& operator<<(std::ostream& out, const VLLogGameData& data)

@@ -1,6 +1,9 @@
 #include "game/logic/scenario/helpers.hpp"
 
+#include "game/logic/scenario/scenarioimpl.hpp"
+
 #include "utility/linetokeniser.hpp"
+#include "utility/parser.hpp"
 #include "world/manager.hpp"
 
 double worldTimeNow()
@@ -33,5 +36,25 @@ bool readTypeList(ctl_vector<string>& names, UtlLineTokeniser& tokeniser)
         for (const string& token : tokens)
             names.push_back(token);
     }
+    return true;
+}
+
+bool readActorReference(string& name, std::int32_t& race, UtlLineTokeniser& tokeniser)
+{
+    string readName;
+    string raceName;
+    bool hasName = false;
+    bool hasRace = false;
+    UtilityParser parser(tokeniser, false);
+    parser.addString("name", &readName, &hasName);
+    parser.addString("race", &raceName, &hasRace);
+    parser.parse();
+    if (!hasName || !hasRace)
+        return false;
+    name = readName;
+    const VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
+    if (!scenario.raceIsKnown(raceName))
+        return false;
+    race = scenario.raceByName(raceName);
     return true;
 }

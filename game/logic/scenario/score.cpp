@@ -1,6 +1,8 @@
 #include "game/logic/scenario/score.hpp"
 
 #include "game/data/dataparser.hpp"
+#include "game/data/objectdata.hpp"
+#include "game/logic/actors/actor.hpp"
 #include "game/data/generaldata.hpp"
 #include "game/data/race.hpp"
 #include "game/logic/actors/scoringoption.hpp"
@@ -74,6 +76,31 @@ void VLLogScore::addGross(std::int32_t points)
     if (points == 0 || !optionOn())
         return;
     gross_ += points;
+    changed_ = true;
+}
+
+void VLLogScore::countKill(const VLLogActor& victim)
+{
+    if (victim.isWizard())
+        ++wizardKills_;
+    else
+        ++kills_[static_cast<std::size_t>(victim.race())];
+    changed_ = true;
+}
+
+void VLLogScore::countLoss(const VLLogActor& lost)
+{
+    if (lost.isWizard())
+        ++wizardDeaths_;
+    else
+        ++destroyed_;
+    changed_ = true;
+}
+
+void VLLogScore::countCreated(const VLLogActor& actor)
+{
+    ++created_;
+    militaryValueCreated_ += actor.physicalData().generalMilitaryValue();
     changed_ = true;
 }
 

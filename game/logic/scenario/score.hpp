@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <iosfwd>
 
+class VLLogActor;
+
 class VLLogScore
 {
 public:
@@ -51,6 +53,12 @@ public:
 
     // Adds kill points while the scoring-system option is on; 0 points change nothing.
     void addGross(std::int32_t points);
+    // A wizard victim is a wizard kill, any other a kill of the victim's race.
+    void countKill(const VLLogActor& victim);
+    // A wizard is a wizard death, any other actor a loss.
+    void countLoss(const VLLogActor& lost);
+    // One more actor made, with its class's general military value.
+    void countCreated(const VLLogActor& actor);
     void countChiefUpgrade();
     void countLordUpgrade();
     // kind is 0 to 5.

@@ -17,6 +17,7 @@
 // The concrete broker (the game screens') answers the player and session callbacks and switches
 // the buffering. At most one broker exists; it registers itself with VLLogNetwork. Main thread only.
 
+#include "game/logic/scenario/enumerations.hpp"
 #include "game/logic/services/messagetypes.hpp"
 
 #include "containers/string.hpp"
@@ -27,6 +28,8 @@
 #include <iosfwd>
 #include <string_view>
 
+class VLLogActor;
+class VLLogCorpse;
 class VLLogMessageBrokerImpl;
 class VLLogMessageWriter;
 class VLLogReceivedMessage;
@@ -75,6 +78,8 @@ public:
     // Type 32: this computer's world time, sent by the host every 10 s (VLLogNetwork::update).
     void sendWorldTime();
 
+    // Type 37: the race's disposition toward another race, from the computer that drives the race.
+    void sendSetDisposition(std::int32_t race, std::int32_t towardRace, Disposition disposition);
     // Type 59: the race's 116-byte score block.
     void sendRaceScores(const VLLogScore& score);
     // Type 62: the scoring-system option, sent by the host when it starts a multiplayer game.
@@ -99,6 +104,14 @@ public:
     // The name at a position below the class count (receivers check VLLogMessageReader::className).
     static const string& className(std::uint16_t index);
 
+    // The scenario's actor of the world id when it has one, else null; stored in the output and
+    // returned.
+    static VLLogActor* actorFromId(std::uint32_t id, VLLogActor** ppActor);
+    // The same for the u16 at offset 5 of the message (null for a message too short to hold it).
+    static VLLogActor* actorFromMessage(const VLLogReceivedMessage& message, VLLogActor** ppActor);
+    // The corpse of the world id in the world objects store, else null.
+    static VLLogCorpse* worldObjectFromId(std::uint32_t id, VLLogCorpse** ppCorpse);
+
     // Seconds between navigation-space packets: 1 / the registry's rate when above 0, else 0.25.
     double navigationPacketInterval() const;
 
@@ -113,6 +126,10 @@ private:
     void receiveWorldTime(VLLogReceivedMessage& message);
     // From the host only, and 0 or 1.
     void receiveScoringSystem(VLLogReceivedMessage& message);
+    // From the driver of the first race, races 0 to 8, dispositions 0 to 4.
+    void receiveDisposition(VLLogReceivedMessage& message);
+    // From the host or the driver of the score's race, 1 to 8.
+    void receiveRaceScores(VLLogReceivedMessage& message);
 
     VLLogMessageBrokerImpl* pImpl_;
 };

@@ -13,6 +13,10 @@ VLLogMessageBroker::Receiver VLLogMessageBroker::receiverOf(std::uint32_t type)
     {
     case VLLogMessageType::WORLD_TIME:
         return &VLLogMessageBroker::receiveWorldTime;
+    case VLLogMessageType::DISPOSITION:
+        return &VLLogMessageBroker::receiveDisposition;
+    case VLLogMessageType::RACE_SCORE:
+        return &VLLogMessageBroker::receiveRaceScores;
     case VLLogMessageType::SCORING_SYSTEM:
         return &VLLogMessageBroker::receiveScoringSystem;
     default:

@@ -1,10 +1,13 @@
 // The race score (type 59) and scoring system (type 62) messages.
 
 #include "game/logic/actors/scoringoption.hpp"
+#include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/score.hpp"
 #include "game/logic/services/messagebroker.hpp"
 #include "game/logic/services/messagecodec.hpp"
 #include "game/logic/services/receivedmessage.hpp"
+
+#include <cstring>
 
 void VLLogMessageBroker::sendRaceScores(const VLLogScore& score)
 {
@@ -13,6 +16,23 @@ void VLLogMessageBroker::sendRaceScores(const VLLogScore& score)
     const VLLogScore::Block block = score.block();
     out.bytes(block.data(), block.size());
     sendToAll(out);
+}
+
+void VLLogMessageBroker::receiveRaceScores(VLLogReceivedMessage& message)
+{
+    VLLogScore::Block block;
+    message.reader().bytes(block.data(), block.size());
+    std::int32_t race = 0;
+    std::memcpy(&race, block.data() + VLLogScore::raceOffset, sizeof race);
+    if (!message.reader().ok() || race < 1 || race > 8 ||
+        !(message.senderIsHost() || message.senderDrivesRace(race)))
+    {
+        message.drop();
+        return;
+    }
+    VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
+    if (scenario.hasRaces())
+        scenario.raceScore(race).assign(block);
 }
 
 void VLLogMessageBroker::sendScoringSystem(int option)

@@ -100,6 +100,9 @@ TEST(NavFogOfWarHandlerTest, CellRectanglesAreTheFloorAndCeilingOfTheBoxInCellUn
     const NavFogOfWarHandler handler(*pSpace, MexPoint2d(-5.0f, -5.0f), 10.0f, 41, 21);
     const NavFogOfWarHandlerImpl& impl = handler.impl();
     EXPECT_FLOAT_EQ(impl.inverseCellSize(), 0.1f);
+    EXPECT_FLOAT_EQ(handler.cellSize(), 10.0f);
+    EXPECT_FLOAT_EQ(handler.origin().x(), -5.0f);
+    EXPECT_FLOAT_EQ(handler.origin().y(), -5.0f);
     EXPECT_EQ(impl.cellRange(), (NavFogCellRect{0, 0, 41, 21}));
     EXPECT_FLOAT_EQ(impl.bounds().xMax(), 405.0f);
     EXPECT_FLOAT_EQ(impl.bounds().yMax(), 205.0f);

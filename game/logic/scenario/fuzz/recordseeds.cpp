@@ -1,15 +1,21 @@
-// recordseeds <folder>: writes the saved forms of a few scenario records into the folder as seeds
-// of the records harness's corpus, each behind the byte that chooses its reader: a quick battle's
-// set-up record, an empty and a full score sheet, a cast of three with a player character and
-// two on stage, a race-name entry and a race score.
+// recordseeds <folder> [<world folder>]: writes the saved forms of a few scenario records into the
+// folder as seeds of the records harness's corpus, each behind the byte that chooses its reader: a
+// quick battle's set-up record, an empty and a full score sheet, a cast of three with a player
+// character and two on stage, a race-name entry and a race score. With a second folder, seeds of
+// the world harness go there: a new race, a race with its type, dispositions, amble points and a
+// brainless controller, and an empty squad.
 
 #include "game/logic/scenario/cast.hpp"
 #include "game/logic/scenario/characterdata.hpp"
+#include "game/logic/scenario/controller.hpp"
 #include "game/logic/scenario/gamedata.hpp"
 #include "game/logic/scenario/milestone.hpp"
+#include "game/logic/scenario/process.hpp"
+#include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/racedata.hpp"
 #include "game/logic/scenario/score.hpp"
 #include "game/logic/scenario/scoresheet.hpp"
+#include "game/logic/scenario/squad.hpp"
 
 #include "persistence/persistence.hpp"
 #include "system/metafile.hpp"
@@ -40,9 +46,9 @@ void seed(const char* name, std::uint8_t kind, const T& value)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc != 2 && argc != 3)
     {
-        std::cerr << "usage: recordseeds <folder>\n";
+        std::cerr << "usage: recordseeds <folder> [<world folder>]\n";
         return 2;
     }
     folder = std::filesystem::absolute(argv[1]);
@@ -92,5 +98,25 @@ int main(int argc, char** argv)
     const VLLogRaceData race(VLLogRaceType::AI, 2, "chaos");
     seed("racedata", 3, &race);
     seed("score", 4, law);
+
+    if (argc == 3)
+    {
+        folder = std::filesystem::absolute(argv[2]);
+        std::filesystem::create_directories(folder);
+        Persistence::instance().registerClass<VLLogProcess>();
+        Persistence::instance().registerClass<VLLogController>();
+        const VLLogIRace fresh(3);
+        seed("race-new", 0, &fresh);
+        VLLogIRace typed(2);
+        typed.setType(VLLogRaceType::PC_REMOTE);
+        typed.setDispositionTo(1, Disposition::ALLY);
+        typed.setDispositionTo(4, Disposition::ENEMY);
+        typed.addAmblePoint(MexPoint2d(12.0f, 30.5f));
+        typed.setAchievement(1);
+        typed.setGooeyBlobCount(2);
+        seed("race-typed", 0, static_cast<const VLLogIRace*>(&typed));
+        const VLLogSquad squad(7);
+        seed("squad", 1, &squad);
+    }
     return 0;
 }

@@ -1,4 +1,6 @@
 #include "game/logic/scenario/helpers.hpp"
+#include "game/logic/scenario/racedata.hpp"
+#include "game/logic/scenario/scenarioimpl.hpp"
 
 #include "utility/linetokeniser.hpp"
 #include "world/manager.hpp"
@@ -56,4 +58,33 @@ TEST(LogicHelpers, ATypeListWithoutItsClosingBraceStopsAtTheEndOfTheFile)
               (std::vector<std::string>{"goblin", "dragon", "bat"}));
     EXPECT_EQ(current, "<end>");
     EXPECT_TRUE(typeList("").empty());
+}
+
+TEST(LogicHelpers, AnActorReferenceNeedsANameAndARaceTheScenarioKnows)
+{
+    ctl_pvector<VLLogRaceData> races;
+    races.push_back(new VLLogRaceData(VLLogRaceType::PC, 1, string("law")));
+    VLLogScenarioImpl::instance().setRaceNames(races);
+    struct Case
+    {
+        const char* block;
+        bool ok;
+        const char* name;
+        std::int32_t race;
+    };
+    const Case cases[] = {{"target\n{\nname boss\nrace law\n}\n", true, "boss", 1},
+                          {"target\n{\nrace no_race\nname boss\n}\n", true, "boss", 0},
+                          {"target\n{\nname boss\nrace chaos\n}\n", false, "boss", -1},
+                          {"target\n{\nname boss\n}\n", false, "", -1},
+                          {"target\n{\nrace law\n}\n", false, "", -1}};
+    for (const Case& c : cases)
+    {
+        std::istringstream in(c.block);
+        UtlLineTokeniser tokeniser(in, SysPathName("script.act"));
+        string name;
+        std::int32_t race = -1;
+        EXPECT_EQ(readActorReference(name, race, tokeniser), c.ok) << c.block;
+        EXPECT_EQ(name, c.name) << c.block;
+        EXPECT_EQ(race, c.race) << c.block;
+    }
 }

@@ -1,16 +1,14 @@
 #include "game/logic/services/messagecodec.hpp"
 #include "game/logic/services/messagebroker.hpp"
+#include "game/logic/services/tests/servicesfixture.hpp"
 
 #include "base/usererror.hpp"
 #include "maths/eulerangles.hpp"
 #include "maths/transform3d.hpp"
-#include "system/metafile.hpp"
-#include "testsupport/testfolder.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <limits>
 
 namespace
@@ -24,15 +22,7 @@ std::vector<std::uint8_t> bytesOf(const VLLogMessageWriter& out)
 class DemoClasses : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        SysMetaFile::setUseMetaFile(false);
-        // A copy of the demo's data: the warnings' log is written in the working folder.
-        std::filesystem::copy(testsupport::demoDir() / "data", testsupport::workDir() / "data",
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::skip_existing);
-        std::filesystem::current_path(testsupport::workDir());
-    }
+    void SetUp() override { logictest::useDemoData(); }
 };
 } // namespace
 

@@ -6,8 +6,11 @@
 #include "network/network.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
+#include "system/metafile.hpp"
+#include "testsupport/testfolder.hpp"
 
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 namespace logictest
@@ -37,6 +40,14 @@ double worldTimeOf(const std::uint8_t* pBytes)
     double time = 0.0;
     std::memcpy(&time, pBytes + 5, sizeof time);
     return time;
+}
+
+void useDemoData()
+{
+    SysMetaFile::setUseMetaFile(false);
+    std::filesystem::copy(testsupport::demoDir() / "data", testsupport::workDir() / "data",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
+    std::filesystem::current_path(testsupport::workDir());
 }
 
 void setWorldTime(double seconds)

@@ -35,6 +35,10 @@ std::vector<std::uint8_t> worldTimeMessage(double time);
 // The time of a type 32 message.
 double worldTimeOf(const std::uint8_t* pBytes);
 
+// Copies the demo's data into the working folder, the packed archive off (the warnings' log is
+// written there too), and works there.
+void useDemoData();
+
 // Sets the simulation clock, and with it the world time.
 void setWorldTime(double seconds);
 // The clock runs on between being set and being read back: the world time is compared within this.

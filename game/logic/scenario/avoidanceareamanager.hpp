@@ -1,0 +1,34 @@
+#pragma once
+// VLLogAvoidanceAreaManagerI: the avoidance areas of the running scenario, in the order they were
+// added. It owns them: deleting the manager deletes every area it still holds, while clear only
+// forgets them (the scenario's teardown). Main thread only.
+
+#include "containers/pvector.hpp"
+
+#include <iosfwd>
+#include <string_view>
+
+class VLLogAvoidanceAreaI;
+
+class VLLogAvoidanceAreaManagerI
+{
+public:
+    VLLogAvoidanceAreaManagerI();
+    ~VLLogAvoidanceAreaManagerI();
+    VLLogAvoidanceAreaManagerI(const VLLogAvoidanceAreaManagerI&) = delete;
+    VLLogAvoidanceAreaManagerI& operator=(const VLLogAvoidanceAreaManagerI&) = delete;
+
+    // Owned from then on.
+    void add(VLLogAvoidanceAreaI* pArea);
+    // The first area of exactly that name; null when none.
+    VLLogAvoidanceAreaI* findByName(std::string_view name) const;
+    const ctl_pvector<VLLogAvoidanceAreaI>& areas() const { return areas_; }
+    // Forgets every area without deleting it.
+    void clear();
+
+    // "VLLogAvoidanceAreaManagerI <address> start", the names of the areas, and the end line.
+    friend std::ostream& operator<<(std::ostream& out, const VLLogAvoidanceAreaManagerI& manager);
+
+private:
+    ctl_pvector<VLLogAvoidanceAreaI> areas_;
+};

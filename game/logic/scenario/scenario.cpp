@@ -1,0 +1,112 @@
+#include "game/logic/scenario/scenario.hpp"
+
+#include "game/logic/scenario/scenarioimpl.hpp"
+
+#include <ostream>
+
+VLLogScenario& VLLogScenario::instance()
+{
+    static VLLogScenario scenario;
+    return scenario;
+}
+
+VLLogScenario::VLLogScenario() : pImpl_(&VLLogScenarioImpl::instance()) {}
+
+void VLLogScenario::teardown() { pImpl_->teardown(); }
+void VLLogScenario::update() { pImpl_->update(); }
+
+void VLLogScenario::addActor(VLLogActor* pActor) { pImpl_->addActor(pActor); }
+void VLLogScenario::removeActor(VLLogActor* pActor) { pImpl_->removeActor(pActor); }
+std::uint32_t VLLogScenario::allocateActorId(VLLogActor* pActor, bool isMobile)
+{
+    return pImpl_->allocateActorId(pActor, isMobile);
+}
+std::uint32_t VLLogScenario::allocateObjectId(VLLogHandHeldObject* pObject) { return pImpl_->allocateObjectId(pObject); }
+void VLLogScenario::reserveActorId(std::uint32_t id) { pImpl_->reserveActorId(id); }
+void VLLogScenario::freeActorId(std::uint32_t id) { pImpl_->freeActorId(id); }
+std::uint32_t VLLogScenario::actorIdLimit() const { return VLLogScenarioImpl::actorIdLimit(); }
+bool VLLogScenario::hasActor(std::uint32_t id) const { return pImpl_->hasActor(id); }
+VLLogActor& VLLogScenario::actor(std::uint32_t id) const { return pImpl_->actor(id); }
+bool VLLogScenario::findActorIdByName(std::string_view className, std::int32_t race, std::uint32_t& id) const
+{
+    return pImpl_->findActorIdByName(className, race, id);
+}
+const ctl_pvector<VLLogActor>& VLLogScenario::allActors() const { return pImpl_->allActors(); }
+const ctl_vector<VLLogActor*>& VLLogScenario::raceActors(std::int32_t race) const { return pImpl_->raceActors(race); }
+const ctl_pvector<VLLogActor>& VLLogScenario::raceMobileActors(std::int32_t race) const
+{
+    return pImpl_->raceMobileActors(race);
+}
+const ctl_pvector<VLLogActor>& VLLogScenario::raceImmobileActors(std::int32_t race) const
+{
+    return pImpl_->raceImmobileActors(race);
+}
+void VLLogScenario::addActorObserver(VLLogScenarioActorObserver* pObserver) { pImpl_->addActorObserver(pObserver); }
+void VLLogScenario::removeActorObserver(VLLogScenarioActorObserver* pObserver)
+{
+    pImpl_->removeActorObserver(pObserver);
+}
+void VLLogScenario::notifyActorLeftViaPortal(VLLogEntryExitPortal* pPortal, VLLogActor* pActor, double seconds)
+{
+    pImpl_->notifyActorLeftViaPortal(pPortal, pActor, seconds);
+}
+
+VLLogIRace& VLLogScenario::race(std::int32_t number) const { return pImpl_->race(number); }
+VLLogProcess& VLLogScenario::raceProcess(std::int32_t number) const { return pImpl_->raceProcess(number); }
+VLLogProcess& VLLogScenario::neutralProcess() const { return pImpl_->neutralProcess(); }
+VLLogScore& VLLogScenario::raceScore(std::int32_t number) const { return pImpl_->raceScore(number); }
+VLLogSquad& VLLogScenario::raceGroup(std::int32_t number, std::uint32_t i) const { return pImpl_->raceGroup(number, i); }
+bool VLLogScenario::raceHasController(std::int32_t number) const { return pImpl_->raceHasController(number); }
+VLLogController& VLLogScenario::raceController(std::int32_t number) const { return pImpl_->raceController(number); }
+std::int32_t VLLogScenario::localRace() const { return pImpl_->localRace(); }
+bool VLLogScenario::hasLocalRace() const { return pImpl_->hasLocalRace(); }
+bool VLLogScenario::localRaceHasController() const { return pImpl_->localRaceHasController(); }
+VLLogController& VLLogScenario::localController() const { return pImpl_->localController(); }
+void VLLogScenario::setLocalRace(std::int32_t number) { pImpl_->setLocalRace(number); }
+bool VLLogScenario::raceIsKnown(std::string_view name) const { return pImpl_->raceIsKnown(name); }
+std::int32_t VLLogScenario::raceByName(std::string_view name) const { return pImpl_->raceByName(name); }
+bool VLLogScenario::raceHasName(std::int32_t number) const { return pImpl_->raceHasName(number); }
+const string& VLLogScenario::raceName(std::int32_t number) const { return pImpl_->raceName(number); }
+void VLLogScenario::setRaceNames(const ctl_pvector<VLLogRaceData>& races) { pImpl_->setRaceNames(races); }
+Disposition VLLogScenario::disposition(std::int32_t a, std::int32_t b) const { return pImpl_->disposition(a, b); }
+void VLLogScenario::setDisposition(std::int32_t a, std::int32_t b, Disposition disposition)
+{
+    pImpl_->setDisposition(a, b, disposition);
+}
+void VLLogScenario::setMutualDisposition(std::int32_t a, std::int32_t b, Disposition disposition)
+{
+    pImpl_->setMutualDisposition(a, b, disposition);
+}
+void VLLogScenario::setRaceAchievement(std::string_view name, std::int32_t value)
+{
+    pImpl_->setRaceAchievement(name, value);
+}
+
+VLLogGameData& VLLogScenario::gameData() const { return pImpl_->gameData(); }
+bool VLLogScenario::hasLevel() const { return pImpl_->hasLevel(); }
+VLLogWorldObjectsStore& VLLogScenario::worldObjectsStore() const { return pImpl_->worldObjectsStore(); }
+VLLogIStrategicZonesManager& VLLogScenario::strategicZonesManager() const { return pImpl_->strategicZonesManager(); }
+void VLLogScenario::setStrategicZonesManager(VLLogIStrategicZonesManager* pManager)
+{
+    pImpl_->setStrategicZonesManager(pManager);
+}
+VLLogAvoidanceAreaManagerI& VLLogScenario::avoidanceAreaManager() const { return pImpl_->avoidanceAreaManager(); }
+void VLLogScenario::setAvoidanceAreaManager(VLLogAvoidanceAreaManagerI* pManager)
+{
+    pImpl_->setAvoidanceAreaManager(pManager);
+}
+VLLogCastOfCharacters* VLLogScenario::castOfCharacters() const { return pImpl_->castOfCharacters(); }
+void VLLogScenario::setCastOfCharacters(VLLogCastOfCharacters* pCast) { pImpl_->setCastOfCharacters(pCast); }
+VLLogScoreSheet* VLLogScenario::scoreSheet() const { return pImpl_->scoreSheet(); }
+void VLLogScenario::setScoreSheet(VLLogScoreSheet* pSheet) { pImpl_->setScoreSheet(pSheet); }
+NavFogOfWarHandler* VLLogScenario::fogOfWarHandler() const { return pImpl_->fogOfWarHandler(); }
+bool VLLogScenario::fogOfWarEnabled() const { return pImpl_->fogOfWarEnabled(); }
+VLLogFogOfWarVisual& VLLogScenario::fogOfWarMemento() { return pImpl_->fogOfWarMemento(); }
+const VLLogFogOfWarVisual& VLLogScenario::fogOfWarMemento() const { return pImpl_->fogOfWarMemento(); }
+bool VLLogScenario::isFrozen() const { return pImpl_->isFrozen(); }
+void VLLogScenario::setFrozen(bool frozen) { pImpl_->setFrozen(frozen); }
+
+std::ostream& operator<<(std::ostream& out, const VLLogScenario& scenario)
+{
+    return out << "VLLogScenario " << *scenario.pImpl_;
+}

@@ -1,0 +1,113 @@
+#pragma once
+// VLLogScenario: the world of the running game, through which the logic and the screens reach the
+// races, the actors by world id, the dispositions, the world objects store and the managers. Every
+// operation forwards to the registry, VLLogScenarioImpl (scenarioimpl.hpp), which says what they
+// do; the registry is made before the facade and outlives it. Main thread only.
+
+#include "game/logic/scenario/enumerations.hpp"
+
+#include "containers/pvector.hpp"
+#include "containers/string.hpp"
+#include "game/data/race.hpp"
+
+#include <cstdint>
+#include <iosfwd>
+#include <string_view>
+
+class VLLogActor;
+class VLLogAvoidanceAreaManagerI;
+class VLLogCastOfCharacters;
+class VLLogController;
+class NavFogOfWarHandler;
+class VLLogEntryExitPortal;
+class VLLogFogOfWarVisual;
+class VLLogGameData;
+class VLLogHandHeldObject;
+class VLLogIRace;
+class VLLogIStrategicZonesManager;
+class VLLogProcess;
+class VLLogRaceData;
+class VLLogScenarioActorObserver;
+class VLLogScenarioImpl;
+class VLLogScore;
+class VLLogScoreSheet;
+class VLLogSquad;
+class VLLogWorldObjectsStore;
+
+class VLLogScenario
+{
+public:
+    static VLLogScenario& instance();
+    VLLogScenario(const VLLogScenario&) = delete;
+    VLLogScenario& operator=(const VLLogScenario&) = delete;
+
+    void teardown();
+    void update();
+
+    void addActor(VLLogActor* pActor);
+    void removeActor(VLLogActor* pActor);
+    std::uint32_t allocateActorId(VLLogActor* pActor, bool isMobile);
+    std::uint32_t allocateObjectId(VLLogHandHeldObject* pObject);
+    void reserveActorId(std::uint32_t id);
+    void freeActorId(std::uint32_t id);
+    std::uint32_t actorIdLimit() const;
+    bool hasActor(std::uint32_t id) const;
+    VLLogActor& actor(std::uint32_t id) const;
+    bool findActorIdByName(std::string_view className, std::int32_t race, std::uint32_t& id) const;
+    const ctl_pvector<VLLogActor>& allActors() const;
+    const ctl_vector<VLLogActor*>& raceActors(std::int32_t race) const;
+    const ctl_pvector<VLLogActor>& raceMobileActors(std::int32_t race) const;
+    const ctl_pvector<VLLogActor>& raceImmobileActors(std::int32_t race) const;
+    void addActorObserver(VLLogScenarioActorObserver* pObserver);
+    void removeActorObserver(VLLogScenarioActorObserver* pObserver);
+    void notifyActorLeftViaPortal(VLLogEntryExitPortal* pPortal, VLLogActor* pActor, double seconds);
+
+    VLLogIRace& race(std::int32_t number) const;
+    VLLogProcess& raceProcess(std::int32_t number) const;
+    VLLogProcess& neutralProcess() const;
+    VLLogScore& raceScore(std::int32_t number) const;
+    VLLogSquad& raceGroup(std::int32_t number, std::uint32_t i) const;
+    bool raceHasController(std::int32_t number) const;
+    VLLogController& raceController(std::int32_t number) const;
+    std::int32_t localRace() const;
+    bool hasLocalRace() const;
+    bool localRaceHasController() const;
+    VLLogController& localController() const;
+    void setLocalRace(std::int32_t number);
+    bool raceIsKnown(std::string_view name) const;
+    std::int32_t raceByName(std::string_view name) const;
+    bool raceHasName(std::int32_t number) const;
+    const string& raceName(std::int32_t number) const;
+    void setRaceNames(const ctl_pvector<VLLogRaceData>& races);
+    Disposition disposition(std::int32_t a, std::int32_t b) const;
+    void setDisposition(std::int32_t a, std::int32_t b, Disposition disposition);
+    void setMutualDisposition(std::int32_t a, std::int32_t b, Disposition disposition);
+    void setRaceAchievement(std::string_view name, std::int32_t value);
+
+    VLLogGameData& gameData() const;
+    bool hasLevel() const;
+    VLLogWorldObjectsStore& worldObjectsStore() const;
+    VLLogIStrategicZonesManager& strategicZonesManager() const;
+    void setStrategicZonesManager(VLLogIStrategicZonesManager* pManager);
+    VLLogAvoidanceAreaManagerI& avoidanceAreaManager() const;
+    void setAvoidanceAreaManager(VLLogAvoidanceAreaManagerI* pManager);
+    VLLogCastOfCharacters* castOfCharacters() const;
+    void setCastOfCharacters(VLLogCastOfCharacters* pCast);
+    VLLogScoreSheet* scoreSheet() const;
+    void setScoreSheet(VLLogScoreSheet* pSheet);
+    NavFogOfWarHandler* fogOfWarHandler() const;
+    bool fogOfWarEnabled() const;
+    VLLogFogOfWarVisual& fogOfWarMemento();
+    const VLLogFogOfWarVisual& fogOfWarMemento() const;
+    bool isFrozen() const;
+    void setFrozen(bool frozen);
+
+    // "VLLogScenario " and the registry's dump.
+    friend std::ostream& operator<<(std::ostream& out, const VLLogScenario& scenario);
+
+private:
+    VLLogScenario();
+    ~VLLogScenario() = default;
+
+    VLLogScenarioImpl* pImpl_;
+};

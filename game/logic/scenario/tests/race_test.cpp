@@ -1,0 +1,342 @@
+// Races, their processes, controllers, brains and squads, and their saved forms.
+
+#include "game/logic/scenario/tests/recordsfixture.hpp"
+#include "game/logic/scenario/tests/worldfixture.hpp"
+
+#include "game/logic/scenario/brain.hpp"
+#include "game/logic/scenario/controller.hpp"
+#include "game/logic/scenario/process.hpp"
+#include "game/logic/scenario/race.hpp"
+#include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/logic/scenario/squad.hpp"
+#include "game/logic/services/network.hpp"
+
+#include "base/usererror.hpp"
+#include "game/data/aiprofile.hpp"
+#include "navigation/racerelations.hpp"
+#include "simulation/manager.hpp"
+#include "simulation/simtime.hpp"
+#include "world/root.hpp"
+
+#include <sstream>
+
+using scntest::TestActor;
+
+namespace
+{
+class RaceTest : public scntest::WorldTest
+{
+protected:
+    VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
+};
+
+void setWorldTime(double seconds)
+{
+    SimManager::instance().simTime().time(seconds);
+}
+
+// A brain that answers a fixed delay and notes its deletion.
+class TestBrain : public VLLogBrain
+{
+public:
+    TestBrain(double answer, int* pDeleted) : answer_(answer), pDeleted_(pDeleted) {}
+    ~TestBrain() override { ++*pDeleted_; }
+    double update(const double& budget) override
+    {
+        lastBudget = budget;
+        return answer_;
+    }
+    void print(std::ostream& out) const override { out << "thinking\n"; }
+    double lastBudget = 0.0;
+
+private:
+    double answer_;
+    int* pDeleted_;
+};
+
+class Relations : public NavRaceRelations
+{
+public:
+    bool canSee(NavLogicObject, NavLogicObject) override { return true; }
+    void seenChanged(NavLogicObject, bool, const std::int32_t&) override {}
+};
+} // namespace
+
+TEST_F(RaceTest, ANewRaceStandsAloneWithTenSquadsAndNoProcessOrController)
+{
+    VLLogIRace race(4);
+    EXPECT_EQ(race.number(), 4);
+    EXPECT_EQ(race.type(), VLLogRaceType::AI);
+    EXPECT_EQ(race.dispositionTo(4), Disposition::SAME_RACE);
+    EXPECT_EQ(race.dispositionTo(2), Disposition::NEUTRAL);
+    EXPECT_FALSE(race.hasDispositionTo(2));
+    EXPECT_FALSE(race.hasController());
+    EXPECT_FALSE(race.hasProcess());
+    EXPECT_EQ(race.achievement(), 0);
+    EXPECT_EQ(race.score().race(), 4);
+    for (std::uint32_t i = 0; i < 10; ++i)
+        EXPECT_EQ(race.squad(i).number(), i);
+    EXPECT_FALSE(race.hasSquad(10));
+    EXPECT_FALSE(race.hasAmblePoints());
+    EXPECT_EQ(race.aiProfileName(), "qb1") << "the only quick-battle profile of the demo";
+    EXPECT_TRUE(race.isAIWithProfile());
+}
+
+TEST_F(RaceTest, TheTypeMakesTheProcessAndControllerAndSaysWhetherTheRaceIsLocal)
+{
+    VLLogIRace& race = scenario.race(2);
+    EXPECT_TRUE(race.hasProcess());
+    EXPECT_EQ(race.process().race(), 2);
+    EXPECT_EQ(race.controller().race(), RACE_2);
+    EXPECT_EQ(race.controller().raceType(), VLLogRaceType::AI);
+    EXPECT_TRUE(VLLogNetwork::instance().isLocalRace(2));
+
+    VLLogIRace remote(6);
+    remote.setType(VLLogRaceType::PC_REMOTE);
+    EXPECT_FALSE(VLLogNetwork::instance().isLocalRace(6));
+    EXPECT_EQ(remote.type(), VLLogRaceType::PC_REMOTE);
+    remote.setType(VLLogRaceType::AI_REMOTE);
+    EXPECT_FALSE(VLLogNetwork::instance().isLocalRace(6));
+    remote.setType(VLLogRaceType::PC);
+    EXPECT_TRUE(VLLogNetwork::instance().isLocalRace(6));
+}
+
+TEST_F(RaceTest, AchievementNamesAreComparedExactly)
+{
+    const std::pair<const char*, std::int32_t> known[] = {{"failed", 0}, {"succeeded", 1}, {"spectated", 2}};
+    for (const auto& [name, expected] : known)
+    {
+        std::int32_t value = -1;
+        EXPECT_TRUE(VLLogIRace::achievementFromName(name, value)) << name;
+        EXPECT_EQ(value, expected) << name;
+    }
+    std::int32_t value = 7;
+    EXPECT_FALSE(VLLogIRace::achievementFromName("Spectated", value));
+    EXPECT_FALSE(VLLogIRace::achievementFromName("", value));
+    EXPECT_EQ(value, 7);
+}
+
+TEST_F(RaceTest, TheManaIncomeIsMeasuredAtMostOnceInTenSecondsOfWorldTime)
+{
+    VLLogIRace& race = scenario.race(3);
+    setWorldTime(5.0);
+    race.addManaIncome(30.0);
+    // The clock runs on between being set and being read: the times are compared within a drift.
+    EXPECT_NEAR(race.manaIncomeRate(), 30.0 / 15.0, 1e-3) << "a new race measures at once";
+    race.addManaIncome(50.0);
+    setWorldTime(12.0);
+    EXPECT_NEAR(race.manaIncomeRate(), 2.0, 1e-3) << "within 10 s the stored rate";
+    setWorldTime(20.0);
+    EXPECT_NEAR(race.manaIncomeRate(), 50.0 / 15.0, 1e-3);
+    setWorldTime(21.0);
+    race.stampZoneAlert();
+    setWorldTime(26.0);
+    EXPECT_TRUE(race.zoneAlertWithin(5.1));
+    EXPECT_FALSE(race.zoneAlertWithin(4.9));
+}
+
+TEST_F(RaceTest, FriendlyDispositionsSetTheRacesBitOnceAndOthersClearIt)
+{
+    Relations relations;
+    const NavRaceMask own = relations.entry(3);
+    ASSERT_EQ(own.mask, 1u << 3) << "a race shares its own sight";
+    vlLogMarkFriend(relations, 3, 5, Disposition::ALLY, true);
+    vlLogMarkFriend(relations, 3, 5, Disposition::PARTY_MEMBER, true);
+    EXPECT_EQ(relations.entry(3).mask, own.mask | 1u << 5);
+    EXPECT_EQ(relations.entry(3).count, own.count + 1);
+    vlLogMarkFriend(relations, 3, 1, Disposition::SAME_RACE, true);
+    EXPECT_EQ(relations.entry(3).count, own.count + 2);
+    vlLogMarkFriend(relations, 3, 1, Disposition::SAME_RACE, false);
+    EXPECT_EQ(relations.entry(3).mask, own.mask | 1u << 5) << "through the scenario SAME_RACE is no friend";
+    vlLogMarkFriend(relations, 3, 5, Disposition::ENEMY, true);
+    vlLogMarkFriend(relations, 3, 5, Disposition::NEUTRAL, true);
+    EXPECT_EQ(relations.entry(3), own);
+    EXPECT_EQ(relations.entry(5).mask, 1u << 5) << "one direction only";
+}
+
+TEST_F(RaceTest, AnUnknownProfileKeepsTheOneHeldWithAWarning)
+{
+    VLLogIRace& race = scenario.race(2);
+    race.setAIProfile(string("warden"));
+    EXPECT_EQ(race.aiProfileName(), "warden");
+    const VLPhysAIProfile* pWarden = race.aiProfile();
+    ASSERT_NE(pWarden, nullptr);
+    BaseUserError::instance().resetCounts();
+    race.setAIProfile(string("nobody"));
+    EXPECT_EQ(race.aiProfile(), pWarden);
+    EXPECT_EQ(race.aiProfileName(), "warden");
+    EXPECT_EQ(BaseUserError::instance().warningCount(), 1u);
+
+    race.dataReloaded();
+    EXPECT_EQ(race.aiProfileName(), "warden");
+}
+
+TEST_F(RaceTest, TheTrackedCreatureIsForgottenWhenItGoes)
+{
+    VLLogIRace& race = scenario.race(2);
+    TestActor* pImp = makeActor("goblin", 2);
+    race.track(pImp);
+    EXPECT_EQ(race.trackedActor(), pImp);
+    EXPECT_EQ(pImp->nObservers(), 2u) << "the scenario and the race";
+    pImp->notifyObservers(1, 7);
+    EXPECT_TRUE(race.hasTrackedActor()) << "still of race 2";
+    TestActor* pWolf = makeActor("wolf", 2);
+    race.track(pWolf);
+    EXPECT_EQ(pImp->nObservers(), 1u);
+    delete pWolf;
+    EXPECT_FALSE(race.hasTrackedActor());
+}
+
+TEST_F(RaceTest, AControllerWithoutABrainSleepsTwoSecondsAndDumpsItsRace)
+{
+    VLLogController& controller = scenario.raceController(3);
+    EXPECT_DOUBLE_EQ(controller.update(0.01, 0), 2.0);
+    std::ostringstream out;
+    controller.print(out);
+    EXPECT_EQ(out.str(), "Controller for race RACE_3 AI hasWizard 0 hasBrain 0\n");
+
+    VLLogIRace pc(3);
+    pc.setType(VLLogRaceType::PC);
+    std::ostringstream pcOut;
+    pc.controller().print(pcOut);
+    EXPECT_EQ(pcOut.str(), "Controller for race RACE_3 PC hasWizard 0 hasBrain 0\n");
+    EXPECT_EQ(static_cast<W4dRoot*>(pc.controller().pEntity())->id(), 768);
+}
+
+TEST_F(RaceTest, ABrainAnswersForTheControllerAndIsDeletedWhenReplaced)
+{
+    VLLogController& controller = scenario.raceController(4);
+    int deleted = 0;
+    auto* pFirst = new TestBrain(0.75, &deleted);
+    controller.setBrain(pFirst);
+    EXPECT_TRUE(controller.hasBrain());
+    EXPECT_DOUBLE_EQ(controller.update(0.02, 0), 0.75);
+    EXPECT_DOUBLE_EQ(pFirst->lastBudget, 0.02);
+    std::ostringstream out;
+    controller.print(out);
+    EXPECT_EQ(out.str(), "Controller for race RACE_4 AI hasWizard 0 hasBrain 1\nthinking\n");
+    controller.setBrain(new TestBrain(3.5, &deleted));
+    EXPECT_EQ(deleted, 1);
+    EXPECT_DOUBLE_EQ(controller.update(0.0, 0), 3.5);
+    scenario.teardown();
+    EXPECT_EQ(deleted, 2) << "deleted with the controller";
+    scenario.createRaces();
+}
+
+TEST_F(RaceTest, TheControllerForgetsItsWizardWhenTheWizardIsDeleted)
+{
+    VLLogController& controller = scenario.raceController(1);
+    TestActor* pWizard = makeActor("wizard_law", 1);
+    controller.setWizard(pWizard);
+    controller.setWizard(pWizard);
+    EXPECT_EQ(pWizard->nObservers(), 2u) << "the scenario and the controller, once";
+    EXPECT_EQ(controller.wizard(), pWizard);
+    delete pWizard;
+    EXPECT_FALSE(controller.hasWizard());
+    EXPECT_EQ(controller.wizard(), nullptr);
+    controller.clearWizard();
+}
+
+TEST_F(RaceTest, SquadMembersKnowTheirSquadsAndLeaveThemWhenDeleted)
+{
+    VLLogSquad& two = scenario.raceGroup(1, 2);
+    VLLogSquad& five = scenario.raceGroup(1, 5);
+    TestActor* pA = makeActor("goblin", 1);
+    TestActor* pB = makeActor("wolf", 1);
+    TestActor* pC = makeActor("archer", 1);
+    for (VLLogActor* pActor : {pA, pB, pC})
+        two.setMode(pActor);
+    two.setMode(pA);
+    five.setMode(pB);
+    EXPECT_EQ(two.members(), (ctl_pvector<VLLogActor>{pA, pB, pC})) << "a member is not added twice";
+    EXPECT_EQ(pB->squads(), (ctl_pvector<VLLogSquad>{&two, &five}));
+
+    two.remove(pB);
+    EXPECT_EQ(two.members(), (ctl_pvector<VLLogActor>{pA, pC}));
+    EXPECT_EQ(pB->squads(), (ctl_pvector<VLLogSquad>{&five}));
+    two.remove(pB);
+    EXPECT_EQ(two.members().size(), 2u);
+
+    two.setMode(pB);
+    delete pB;
+    EXPECT_EQ(two.members(), (ctl_pvector<VLLogActor>{pA, pC}));
+    EXPECT_TRUE(five.members().empty());
+
+    TestActor* pD = makeActor("bat", 1);
+    two.setMode(pD);
+    ASSERT_EQ(two.members().size(), 3u);
+    two.clear();
+    EXPECT_TRUE(two.members().empty());
+    for (VLLogActor* pActor : {pA, pC, pD})
+        EXPECT_TRUE(pActor->squads().empty());
+}
+
+TEST_F(RaceTest, ARaceWithItsProcessControllerAndSquadsSurvivesARoundTrip)
+{
+    VLLogIRace* pRace = new VLLogIRace(5);
+    pRace->setType(VLLogRaceType::PC_REMOTE);
+    pRace->setDispositionTo(2, Disposition::ALLY);
+    pRace->setDispositionTo(7, Disposition::ENEMY);
+    pRace->score().countChiefUpgrade();
+    pRace->setAIProfile(string("warden"));
+    pRace->addAmblePoint(MexPoint2d(3.0f, 4.5f));
+    pRace->addAmblePoint(MexPoint2d(-1.0f, 2.0f));
+    pRace->setAchievement(2);
+    pRace->addGooeyBlob();
+    pRace->addGooeyBlob();
+    setWorldTime(42.0);
+    pRace->stampZoneAlert();
+    VLLogController* pController = &pRace->controller();
+    int deleted = 0;
+    pController->setBrain(new TestBrain(1.0, &deleted));
+    pController->setBrain(nullptr);
+
+    Persistence::instance().registerClass<VLLogProcess>();
+    Persistence::instance().registerClass<VLLogController>();
+    const scntest::Bytes bytes = scntest::saved(static_cast<const VLLogIRace*>(pRace));
+    VLLogNetwork::instance().setLocalRace(5, true);
+
+    VLLogIRace* pRead = nullptr;
+    {
+        std::istringstream source(std::string(bytes.begin(), bytes.end()), std::ios::binary);
+        PerIstream in(source);
+        in >> pRead;
+        ASSERT_FALSE(in.failed()) << in.errorText();
+    }
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(pRead->number(), 5);
+    EXPECT_EQ(pRead->type(), VLLogRaceType::PC_REMOTE);
+    EXPECT_FALSE(VLLogNetwork::instance().isLocalRace(5));
+    EXPECT_EQ(pRead->dispositionTo(2), Disposition::ALLY);
+    EXPECT_EQ(pRead->dispositionTo(7), Disposition::ENEMY);
+    EXPECT_EQ(pRead->dispositionTo(5), Disposition::SAME_RACE);
+    EXPECT_EQ(pRead->score().chiefUpgrades(), 1);
+    EXPECT_EQ(pRead->score().race(), 5);
+    EXPECT_EQ(pRead->aiProfileName(), "warden");
+    EXPECT_EQ(pRead->aiProfile(), nullptr) << "looked up again by restoreAfterLoad";
+    pRead->restoreAfterLoad();
+    ASSERT_NE(pRead->aiProfile(), nullptr);
+    EXPECT_EQ(pRead->amblePoints(), (ctl_vector<MexPoint2d>{MexPoint2d(3.0f, 4.5f), MexPoint2d(-1.0f, 2.0f)}));
+    EXPECT_EQ(pRead->achievement(), 2);
+    EXPECT_EQ(pRead->gooeyBlobCount(), 2);
+    setWorldTime(43.0);
+    EXPECT_TRUE(pRead->zoneAlertWithin(1.1));
+    EXPECT_FALSE(pRead->zoneAlertWithin(0.9));
+    for (std::uint32_t i = 0; i < 10; ++i)
+        EXPECT_EQ(pRead->squad(i).number(), i);
+    EXPECT_TRUE(pRead->allActors().empty());
+
+    ASSERT_TRUE(pRead->hasProcess() && pRead->hasController());
+    EXPECT_NE(&pRead->controller(), pController);
+    EXPECT_EQ(pRead->process().race(), 5);
+    EXPECT_EQ(pRead->controller().race(), RACE_5);
+    EXPECT_EQ(pRead->controller().raceType(), VLLogRaceType::PC_REMOTE);
+    EXPECT_FALSE(pRead->controller().hasBrain());
+    EXPECT_DOUBLE_EQ(pRead->controller().update(0.0, 0), 2.0);
+    EXPECT_EQ(static_cast<W4dRoot*>(pRead->controller().pEntity())->id(), 768);
+    EXPECT_EQ(&pRead->controller().process(), static_cast<SimProcess*>(&pRead->process()));
+    EXPECT_EQ(pRead->process().actorCount(), 1u);
+
+    delete pRead;
+    delete pRace;
+}
