@@ -1,27 +1,106 @@
 #include "game/logic/actors/actor.hpp"
 
 #include "game/logic/actors/impl/actorimpl.hpp"
+#include "game/logic/actors/inventory.hpp"
+#include "game/logic/orders/istrategyqueue.hpp"
 #include "game/logic/scenario/process.hpp"
+#include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenario.hpp"
+#include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/squad.hpp"
+#include "game/logic/services/network.hpp"
 
 #include "game/data/actor.hpp"
-#include "persistence/pvector.hpp"
+#include "game/data/bodytypes.hpp"
+#include "game/data/marker.hpp"
+#include "game/data/objectdata.hpp"
+#include "maths/point2d.hpp"
+#include "maths/point3d.hpp"
+#include "network/network.hpp"
+#include "simulation/manager.hpp"
+#include "simulation/simtime.hpp"
 #include "utility/pooledstring.hpp"
 #include "world/entity.hpp"
 
 #include <ostream>
 
-VLLogActorImpl::VLLogActorImpl(VLLogProcess* pProcess, VLPhysActor* pPhysicalActor, VLLogActor::ActorType type,
+VLLogActorImpl::VLLogActorImpl(VLLogProcess* pProcess, VLPhysActor* pPhysicalActor,
+                               const VLPhysStatisticsSource* pStatistics, VLLogActor::ActorType type,
                                VLLogActor* pOwner)
-    : pPhysicalActor_(pPhysicalActor), pProcess_(pProcess), actorType_(type), pOwner_(pOwner),
+    : pPhysicalActor_(pPhysicalActor), pProcess_(pProcess), actorType_(type), pOwner_(pOwner), burnData_(pOwner),
       className_(pPhysicalActor->entity().name().text())
 {
+    takeStatistics(pStatistics);
+    hitPoints_ = maxHitPoints_;
+    if (const VLPhysObjectData* pData = pPhysicalActor->objectData())
+        bodyType_ = pData->undead();
+    pStrategyQueue_ = new VLLogIStrategyQueue(pOwner);
+    VLPhysDataParser::instance().addObserver(this);
+}
+
+void VLLogActorImpl::takeStatistics(const VLPhysStatisticsSource* pStatistics)
+{
+    // A class the data lack gives no statistics.
+    maxHitPoints_ = pStatistics ? pStatistics->hitPoints() : 0;
+    attackSkill_ = pStatistics ? pStatistics->meleeAttackSkill() : 0;
+    defenceSkill_ = pStatistics ? pStatistics->meleeDefenceSkill() : 0;
+}
+
+VLLogActorImpl::VLLogActorImpl() : burnData_(nullptr)
+{
+    VLPhysDataParser::instance().addObserver(this);
 }
 
 VLLogActorImpl::~VLLogActorImpl()
 {
+    VLPhysDataParser::instance().removeObserver(this);
+    burnData_.detach();
+    delete pHealthBar_;
+    delete pStrategyQueue_;
     delete pPhysicalActor_;
+}
+
+void VLLogActorImpl::dataReloaded()
+{
+    if (!pOwner_ || !pPhysicalActor_)
+        return;
+    const VLPhysObjectData* pData = pPhysicalActor_->objectData();
+    if (!pData)
+        return;
+    takeStatistics(VLLogScenarioImpl::instance().statisticsSource(pOwner_->race(), pData->name()));
+    bodyType_ = pData->undead();
+}
+
+void VLLogActorImpl::resetUnsavedState()
+{
+    visibilityCacheTime_ = -1.0;
+    pDyingAnimation_ = nullptr;
+    pStandAnimation_ = nullptr;
+    idleAnimations_.clear();
+    standingAnimPlaying_ = false;
+    idleAnimationEndTime_ = 0.0;
+    namedAnimationPlaying_ = false;
+    namedAnimationTimed_ = false;
+    namedAnimationId_ = 0;
+    namedAnimationPriority_ = 0;
+    namedAnimationEndTime_ = 0.0;
+    selectionState_ = VLLogSelection::NOT_SELECTED;
+    pAggressionTarget_ = nullptr;
+    threats_.clear();
+    visibilityCacheValue_ = 0;
+    zones_.clear();
+    zonesStale_ = true;
+    occupiesPlaceOfPower_ = false;
+    followers_.clear();
+    zoneScanStamp_ = 0;
+    lastHitByAggressionTargetTime_ = -999.0;
+    retargetNotBefore_ = 0.0;
+    maxWeaponRange_ = 0.0f;
+    usingObject_ = false;
+    delete pHealthBar_;
+    pHealthBar_ = nullptr;
+    frozen_ = false;
+    conversationControl_ = false;
 }
 
 VLLogActor::VLLogActor(VLLogProcess* pProcess, VLPhysActor* pPhysicalActor, const MexTransform3d& start,
@@ -30,6 +109,7 @@ VLLogActor::VLLogActor(VLLogProcess* pProcess, VLPhysActor* pPhysicalActor, cons
 {
     construct(pProcess, pPhysicalActor, start, type);
     clientData(VLLogScenario::instance().allocateActorId(this, isMobile()));
+    initialise();
 }
 
 VLLogActor::VLLogActor(VLLogProcess* pProcess, VLPhysActor* pPhysicalActor, const MexTransform3d& start,
@@ -39,28 +119,118 @@ VLLogActor::VLLogActor(VLLogProcess* pProcess, VLPhysActor* pPhysicalActor, cons
     construct(pProcess, pPhysicalActor, start, type);
     clientData(worldId);
     VLLogScenario::instance().reserveActorId(worldId);
+    initialise();
 }
 
-VLLogActor::VLLogActor(PerConstructor) : SimActor(PerConstructor{}), pImpl_(new VLLogActorImpl) {}
+VLLogActor::VLLogActor(PerConstructor) : SimActor(PerConstructor{}), pImpl_(nullptr) {}
 
 void VLLogActor::construct(VLLogProcess* pProcess, VLPhysActor* pPhysicalActor, const MexTransform3d& start,
                            ActorType type)
 {
-    pImpl_ = new VLLogActorImpl(pProcess, pPhysicalActor, type, this);
+    const VLPhysObjectData* pData = pPhysicalActor->objectData();
+    const string className = pData ? pData->name() : string();
+    const VLPhysStatisticsSource* pStatistics =
+        VLLogScenarioImpl::instance().statisticsSource(pPhysicalActor->race(), className);
+    pImpl_ = new VLLogActorImpl(pProcess, pPhysicalActor, pStatistics, type, this);
     pPhysicalActor->setTransform(start);
+}
+
+void VLLogActor::initialise()
+{
+    VLPhysActor& physical = physicalActor();
+    if (physicalData().hasBaseModel())
+        physical.applyBaseModel();
+    physical.setRace(physical.race());
+    pImpl_->pInventory_ = new VLLogInventory(this);
+    pImpl_->findDyingAnimation();
+    pImpl_->initialiseAnimations();
+    if (!isWizard() && physicalClassName() != "gooey_blob")
+        VLLogScenario::instance().raceScore(race()).countCreated(*this);
 }
 
 VLLogActor::~VLLogActor()
 {
     notifyObservers(0);
-    leaveAllGroups();
+    // An actor whose read failed before its body has nothing more to give back.
+    if (!pImpl_)
+        return;
+    VLLogActorImpl& impl = *pImpl_;
     VLLogScenario::instance().freeActorId(clientData());
+    if (impl.pInventory_)
+        impl.pInventory_->clear();
+    delete impl.pInventory_;
+    impl.pInventory_ = nullptr;
+    leaveAllGroups();
+    if (impl.pAggressionTarget_)
+        clearAggressionTarget();
+    // The actors set on this one lose their target, so none keeps a pointer to it.
+    while (!impl.threats_.empty())
+        impl.threats_.back()->clearAggressionTarget();
     delete pImpl_;
+}
+
+void VLLogActor::releaseActivities()
+{
+    pImpl_->pStrategyQueue_->clear();
+}
+
+const VLPhysObjectData& VLLogActor::physicalData() const
+{
+    return *pImpl_->pPhysicalActor_->objectData();
+}
+
+bool VLLogActor::canAttack(const VLLogActor& target) const
+{
+    return !target.isImmuneNow();
+}
+
+void VLLogActor::cancelOrders()
+{
+    pImpl_->pStrategyQueue_->clear();
+    markZonesStale();
+}
+
+void VLLogActor::reactTo(VLLogActor*, bool* pHandled)
+{
+    *pHandled = false;
+}
+
+bool VLLogActor::isIdle() const
+{
+    return pImpl_->pStrategyQueue_->isEmpty() && !pImpl_->frozen_;
+}
+
+void VLLogActor::position2d(MexPoint2d* pPoint) const
+{
+    MexPoint3d position;
+    W4dSubject::position(&position);
+    *pPoint = MexPoint2d(position.x(), position.y());
+}
+
+double VLLogActor::update(const double&, std::uint32_t)
+{
+    VLLogActorImpl& impl = *pImpl_;
+    releaseHoldIfDue();
+    if (impl.frozen_ && !impl.conversationControl_)
+        return 0.5;
+    stopTimedNamedAnimation();
+    const bool idle = isIdle();
+    const double result = idle ? 0.5 : updateOrders();
+    if (!idle)
+        haltAnimation();
+    else if (isStandingStill())
+        playIdleAnimation();
+    return result;
 }
 
 VLPhysRace VLLogActor::race() const
 {
     return pImpl_->pPhysicalActor_->race();
+}
+
+VLLogIRace& VLLogActor::raceObject() const
+{
+    return VLLogScenario::instance().race(race());
 }
 
 VLLogActor::ActorType VLLogActor::actorType() const
@@ -98,81 +268,150 @@ VLLogProcess& VLLogActor::process() const
     return *pImpl_->pProcess_;
 }
 
-void VLLogActor::addToSquad(VLLogSquad* pSquad)
+VLLogIStrategyQueue& VLLogActor::strategyQueue() const
 {
-    pImpl_->squads_.push_back(pSquad);
+    return *pImpl_->pStrategyQueue_;
 }
 
-void VLLogActor::removeFromSquad(VLLogSquad* pSquad)
+VLLogInventory& VLLogActor::inventory() const
 {
-    ctl_pvector<VLLogSquad>& squads = pImpl_->squads_;
-    for (auto it = squads.begin(); it != squads.end(); ++it)
-        if (*it == pSquad)
-        {
-            squads.erase(it);
-            return;
-        }
+    return *pImpl_->pInventory_;
 }
 
-void VLLogActor::leaveAllGroups()
+VLLogSelection VLLogActor::selectionState() const
 {
-    while (!pImpl_->squads_.empty())
-        pImpl_->squads_.back()->remove(this);
+    return pImpl_->selectionState_;
 }
 
-const ctl_pvector<VLLogSquad>& VLLogActor::squads() const
+void VLLogActor::setSelectionState(VLLogSelection state)
 {
-    return pImpl_->squads_;
+    pImpl_->selectionState_ = state;
+    updateHealthBar();
 }
 
-void perWrite(PerOstream& out, const VLLogActorImpl& body)
+std::int32_t VLLogActor::bodyType() const
 {
-    out << static_cast<const VLPhysActor*>(body.pPhysicalActor_) << static_cast<const VLLogActor*>(body.pOwner_)
-        << static_cast<const VLLogProcess*>(body.pProcess_);
-    perWriteRaw(out, static_cast<std::int32_t>(body.actorType_));
-    out << body.squads_ << body.className_;
+    return pImpl_->bodyType_;
 }
 
-void perRead(PerIstream& in, VLLogActorImpl& body)
+void VLLogActor::clearBodyType()
 {
-    perReadOwnedPointer(in, body.pPhysicalActor_);
-    perReadLinkPointer(in, body.pOwner_);
-    in >> body.pProcess_;
-    std::int32_t type = 0;
-    perReadRaw(in, type);
-    if (!in.failed() && (type < VLLogActor::ARTIFACT || type > VLLogActor::CREATURE))
-        in.fail("VLLogActorImpl: unknown actor type");
-    body.actorType_ = static_cast<VLLogActor::ActorType>(type);
-    in >> body.squads_ >> body.className_;
-    if (!in.failed() && !body.pPhysicalActor_)
-        in.fail("VLLogActorImpl: the physical actor is missing");
+    pImpl_->bodyType_ = 0;
 }
 
-void perWrite(PerOstream& out, const VLLogActor& actor)
+bool VLLogActor::belongsToLocalRace() const
 {
-    out << static_cast<const SimActor&>(actor) << static_cast<const VLLogActorImpl*>(actor.pImpl_);
-    perWriteRaw(out, actor.clientData());
-    perWriteRaw(out, std::uint32_t{0});
+    return race() == VLLogScenario::instance().localRace();
 }
 
-void perRead(PerIstream& in, VLLogActor& actor)
+bool VLLogActor::raceIsAI() const
 {
-    in >> static_cast<SimActor&>(actor);
-    delete actor.pImpl_;
-    actor.pImpl_ = nullptr;
-    perReadOwnedPointer(in, actor.pImpl_);
-    if (!actor.pImpl_)
-        actor.pImpl_ = new VLLogActorImpl;
-    std::uint32_t worldId = 0;
-    std::uint32_t masterId = 0;
-    perReadRaw(in, worldId);
-    perReadRaw(in, masterId);
-    if (in.failed())
-        return;
-    if (actor.pImpl_->pPhysicalActor_)
-        actor.entity(&actor.pImpl_->pPhysicalActor_->entity());
-    actor.clientData(worldId);
-    VLLogScenario::instance().reserveActorId(worldId);
+    return raceObject().type() == VLLogRaceType::AI;
+}
+
+bool VLLogActor::isLocalPlayerWizard() const
+{
+    return isWizard() && belongsToLocalRace();
+}
+
+bool VLLogActor::isAIWizard() const
+{
+    return isWizard() && raceIsAI();
+}
+
+bool VLLogActor::isNetworkDriver() const
+{
+    return NetNetwork::instance().isSessionOpen() && VLLogNetwork::instance().isLocalRace(race());
+}
+
+bool VLLogActor::hasSpecialBodyType() const
+{
+    return physicalData().hasBodyType() ||
+           (isSelectable() &&
+            (hasEnchantment(VLLogEnchantmentCode::GORGON_STARE) || hasEnchantment(VLLogEnchantmentCode::IRON_SKIN)));
+}
+
+std::int32_t VLLogActor::specialBodyType() const
+{
+    if (hasEnchantment(VLLogEnchantmentCode::GORGON_STARE))
+        return bodyTypeCode("TURNED_TO_STONE");
+    if (hasEnchantment(VLLogEnchantmentCode::IRON_SKIN))
+        return bodyTypeCode("IRON_SKIN");
+    return physicalData().bodyType();
+}
+
+std::int32_t VLLogActor::experience() const
+{
+    return pImpl_->experience_;
+}
+
+std::size_t VLLogActor::weaponCount() const
+{
+    return 0;
+}
+
+bool VLLogActor::hasWeapons() const
+{
+    return weaponCount() != 0;
+}
+
+std::size_t VLLogActor::spellTacticCount() const
+{
+    return 0;
+}
+
+bool VLLogActor::hasInstanceName() const
+{
+    return pImpl_->hasInstanceName_;
+}
+
+const string& VLLogActor::instanceName() const
+{
+    return pImpl_->instanceName_;
+}
+
+void VLLogActor::setInstanceName(const string& name)
+{
+    pImpl_->instanceName_ = name;
+    pImpl_->hasInstanceName_ = true;
+}
+
+void VLLogActor::scheduleUpdateBy(double time)
+{
+    if (time < nextUpdateTime())
+        setNextUpdateTime(time);
+}
+
+void VLLogActor::restoreAfterLoad()
+{
+    VLLogScenario::instance().addActor(this);
+    registerWithWorld();
+}
+
+void VLLogActor::print(std::ostream& out) const
+{
+    const VLLogActorImpl& impl = *pImpl_;
+    const VLPhysObjectData& data = physicalData();
+    MexPoint3d position;
+    if (hasEntity())
+        W4dSubject::position(&position);
+    out << "[" << clientData() << "] " << data.name() << " " << (hasEntity() ? pEntity()->name().text() : string())
+        << " " << data.stringId() << " type " << static_cast<std::int32_t>(impl.actorType_) << " hp " << impl.hitPoints_
+        << "/" << impl.maxHitPoints_ << " Melee: Attack: " << attackSkill() << " Defence: " << impl.defenceSkill_
+        << " weapons " << weaponCount() << '\n';
+    out << position << " " << race() << " Experience: " << impl.experience_
+        << ", Military value = " << data.generalMilitaryValue() << '\n';
+    impl.pInventory_->print(out);
+    out << "lastAutoAttackCheckTime " << impl.lastAutoAttackCheckTime_ << " ";
+    impl.pStrategyQueue_->print(out);
+    out << '\n';
+    if (!impl.threats_.empty())
+        out << "[Has threats (" << impl.threats_.size() << ") ]";
+    if (impl.pAggressionTarget_)
+        out << " *Has aggression target*";
+    out << " ,num. zones to which I'm contributing: " << impl.zones_.size() << '\n';
+    out << "Number of idle animations " << impl.idleAnimations_.size() << " standingAnimplaying "
+        << impl.standingAnimPlaying_ << '\n';
 }
 
 std::ostream& operator<<(std::ostream& out, const VLLogActor& actor)

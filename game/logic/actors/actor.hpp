@@ -6,8 +6,16 @@
 //
 // Deleting an actor tells its observers first (event 0), so that the scenario and the squads
 // forget it while it can still be asked its race and type. Main thread only.
+//
+// Clocks: the update schedule, think delay, hold, immunity, damage and help times and the idle
+// animations read simulation time; flinches and named animations read world time.
+//
+// Saved under "VLLogActor": the SimActor part, the body (a pointer to "VLLogActorImpl"), the world
+// id and the master wizard's world id (4 raw bytes each, 0 for no master). A read actor rejoins
+// the world once the whole world has been read.
 
 #include "game/data/race.hpp"
+#include "game/logic/scenario/enumerations.hpp"
 #include "simulation/actor.hpp"
 
 #include "containers/pvector.hpp"
@@ -16,22 +24,64 @@
 #include <cstdint>
 #include <iosfwd>
 
+class MexPoint2d;
+class MexPoint3d;
 class MexTransform3d;
+class VLLogActorEnchantmentI;
 class VLLogActorImpl;
+class VLLogIRace;
+class VLLogIStrategicZone;
+class VLLogIStrategyQueue;
+class VLLogInventory;
 class VLLogProcess;
 class VLLogSquad;
 class VLPhysActor;
+class VLPhysKey;
 class VLPhysObjectData;
+
+// What an actor is busy with outside its orders.
+enum class VLLogActivityCode : std::int32_t
+{
+    NONE = 0,
+    FLEEING = 1,
+    ATTACKING = 2,
+    TELEPORTING = 3,
+    CARRIED = 4,
+    CONVERSATION = 5,
+    STONE = 6,
+    FLINCHING = 7,
+    SWALLOWED = 8
+};
 
 class VLLogActor : public SimActor
 {
 public:
+    using PerBase = SimActor;
+
     enum ActorType : std::int32_t
     {
         ARTIFACT = 0,
         WIZARD = 1,
         CREATURE = 2
     };
+
+    // The data codes of the actor's notifications (event 1).
+    enum Notification : std::int32_t
+    {
+        HIT_POINTS_CHANGED = 0,
+        DAMAGED = 2,
+        HEAD_EFFECT_REPLACED = 3,
+        RACE_CHANGED = 7,
+        LEAVING_CORPSE = 8,
+        WEAPONS_BUILT = 9,
+        WEAPONS_DELETED = 10,
+        BEFORE_UPGRADE_REVERTED = 17,
+        AFTER_UPGRADE_REVERTED = 18
+    };
+
+    // The animation id of the stand and idle animations, and of the flinch.
+    static constexpr std::uint32_t STAND_ANIMATION_ID = 6273471;
+    static constexpr std::uint32_t FLINCH_ANIMATION_ID = 11823;
 
     // Both take the physical actor (owned from then on) and give it the start transform. The first
     // takes a new world id from the scenario (0 when its band is full); the second keeps the given
@@ -41,18 +91,57 @@ public:
                std::uint32_t worldId);
     // An empty body, for reading.
     explicit VLLogActor(PerConstructor);
-    // Tells the observers (event 0), leaves every squad, frees the world id and deletes the body
-    // with the physical actor.
+    // Tells the observers (event 0), leaves every squad, drops the aggression target, frees the
+    // world id and deletes the body with the physical actor, the queue and the inventory.
     ~VLLogActor() override;
 
     VLLogActor(const VLLogActor&) = delete;
     VLLogActor& operator=(const VLLogActor&) = delete;
 
-    // The class data of the actor.
-    virtual const VLPhysObjectData& physicalData() const = 0;
+    // The virtual operations and their base behaviour.
+    virtual const char* className() const { return "VLLogActor"; }
+    void print(std::ostream& out) const override;
+    // Seconds until the next call: 0.5 while idle or frozen, else what the orders answer.
+    double update(const double& maxCPUTime, std::uint32_t flag) override;
+    // Deletes the enchantments and clears the queue; the simulation manager calls it just before
+    // it deletes a dead actor.
+    virtual void releaseActivities();
+    void beforeDelete() override { releaseActivities(); }
+    // The class data of the actor: here the physical actor's, since construction already asks
+    // for it (the score counts the class's military value), before a derived class exists.
+    virtual const VLPhysObjectData& physicalData() const;
+    // True unless the target is immune now.
+    virtual bool canAttack(const VLLogActor& target) const;
+    virtual void holdMotion(double seconds) = 0;
+    virtual void releaseMotion() = 0;
+    virtual bool isSeenByRace(VLPhysRace race) const = 0;
+    virtual bool wasRecentlySeenByRace(VLPhysRace race) const = 0;
+    virtual bool lastSeenPositionForRace(VLPhysRace race, MexPoint3d* pPosition) const = 0;
+    // Clears the queue and marks the zones stale.
+    virtual void cancelOrders();
+    // Only selectable actors have enchantments updated, are stripped of them when frozen and play
+    // idle animations after thawing.
+    virtual bool isSelectable() const { return true; }
+    virtual void onEnchantmentAdded(VLLogActorEnchantmentI*) {}
+    virtual void onOverheadWeaponCreated() {}
+    virtual void onDamaged(std::int32_t) {}
+    virtual void faceTarget(VLLogActor*) {}
+    // Handled is false here: the base actor's decision to attack comes with the enemy scan.
+    virtual void reactTo(VLLogActor* pAttacker, bool* pHandled);
+    virtual bool isAvailable() const { return true; }
+    // The queue is empty and the actor is not frozen.
+    virtual bool isIdle() const;
+    virtual void raceChanged(VLPhysRace) {}
+    // A read actor rejoins the world.
+    virtual void registerWithWorld() {}
+    virtual bool canBeSeenBy(const VLLogActor&) const { return true; }
+    // The x and y of the entity's position.
+    virtual void position2d(MexPoint2d* pPoint) const;
+    virtual bool isStandingStill() const = 0;
 
-    // The race of the physical actor.
+    // Queries.
     VLPhysRace race() const;
+    VLLogIRace& raceObject() const;
     ActorType actorType() const;
     bool isMobile() const;
     bool isImmobile() const;
@@ -62,7 +151,121 @@ public:
     const string& physicalClassName() const;
     VLLogProcess& process() const;
     VLLogActorImpl& impl() const { return *pImpl_; }
+    VLLogIStrategyQueue& strategyQueue() const;
+    VLLogInventory& inventory() const;
+    VLLogSelection selectionState() const;
+    // Refreshes the health bar too.
+    void setSelectionState(VLLogSelection state);
+    // 0 means undead.
+    std::int32_t bodyType() const;
+    void clearBodyType();
+    bool belongsToLocalRace() const;
+    bool raceIsAI() const;
+    bool isLocalPlayerWizard() const;
+    bool isAIWizard() const;
+    // A session is open and this computer drives the actor's race.
+    bool isNetworkDriver() const;
+    bool hasSpecialBodyType() const;
+    std::int32_t specialBodyType() const;
+    std::int32_t experience() const;
+    std::size_t weaponCount() const;
+    bool hasWeapons() const;
+    std::size_t spellTacticCount() const;
+    bool hasInstanceName() const;
+    const string& instanceName() const;
+    void setInstanceName(const string& name);
+    // Brings the next update forward to the time when that is earlier.
+    void scheduleUpdateBy(double time);
 
+    // Hit points.
+    std::int32_t hitPoints() const;
+    std::int32_t maxHitPoints() const;
+    std::int32_t damageTaken() const;
+    // 0.0 for a maximum of 0.
+    float healthRatio() const;
+    // At most the maximum; a wizard at full health clears the game data's record of who last
+    // damaged it; notifies code 0; 0 hit points deselect the actor. (The network message waits
+    // for the broker's actor messages.)
+    void setHitPoints(std::int32_t value);
+    // Hit points above the new maximum come down to it; nothing is notified.
+    void setMaxHitPoints(std::int32_t value);
+    void heal(std::int32_t amount);
+    // The maximum times the fraction, truncated, at least 1 for a fraction above 0; nothing is
+    // notified.
+    void setHealthFraction(float fraction);
+    bool isImmuneNow() const;
+    void setImmuneUntil(double time);
+    double immuneUntil() const;
+    void preventCorpse();
+    bool leavesCorpse() const;
+    void setDeathProtection(bool on);
+    bool isDeathProtected() const;
+    bool wasAttacked() const;
+    double lastDamageTime() const;
+    bool damagedWithin(double seconds) const;
+    // No bar while frozen or not selected; otherwise one showing the health.
+    void updateHealthBar();
+    bool hasHealthBar() const;
+
+    // Activities, think delay, holds and freezing.
+    bool canStartActivity(VLLogActivityCode code) const;
+    // Without any test; answers the code.
+    VLLogActivityCode setActivity(VLLogActivityCode code);
+    // To none only when it is the code; answers the activity before.
+    VLLogActivityCode clearActivity(VLLogActivityCode code);
+    VLLogActivityCode activity() const;
+    bool hasActivity() const;
+    void setNextThinkDelay(double seconds);
+    bool isThinkDelayed() const;
+    void holdFor(double seconds);
+    void releaseHoldIfDue();
+    bool isHeld() const;
+    void setFrozen(bool frozen);
+    bool isFrozen() const;
+    void setConversationControl(bool on);
+    bool hasConversationControl() const;
+    // 0.0 while think-delayed, else the queue's answer.
+    double updateOrders();
+    bool userOrderGivenWithin(double seconds) const;
+    void showOrderWaypoints();
+    void hideOrderWaypoints();
+    // A FORCE_ACTOR_UPDATE event after the seconds.
+    void scheduleForcedUpdate(double seconds);
+
+    // Relations.
+    Disposition dispositionTo(VLPhysRace race) const;
+    Disposition dispositionFrom(VLPhysRace race) const;
+    bool isHostileTo(VLPhysRace race) const;
+    // Allies and the same race; party members are not friendly here.
+    bool isFriendlyTo(VLPhysRace race) const;
+    bool autoAttackCheckDue() const;
+    void markAttackedNow();
+    // Mirrored: the actor joins the target's threats.
+    void setAggressionTarget(VLLogActor* pTarget);
+    void clearAggressionTarget();
+    bool hasAggressionTarget() const;
+    VLLogActor* aggressionTarget() const;
+    bool isAggressionTarget(const VLLogActor& actor) const;
+    void markHitByAggressionTarget();
+    bool hitByAggressionTargetWithin(double seconds) const;
+    void lockTarget(double seconds);
+    bool hasThreats() const;
+    const ctl_pvector<VLLogActor>& threats() const;
+    // The class's general military value times the health ratio.
+    float militaryValue() const;
+    static float militaryValueOf(const ctl_pvector<VLLogActor>& actors);
+    // The threats are worth more than 1.3 times the actor.
+    bool isOutmatched() const;
+    bool isOutmatchedBy(const ctl_pvector<VLLogActor>& actors) const;
+    // The strategic zones the actor counts in, computed again when stale.
+    const ctl_pvector<VLLogIStrategicZone>& zones() const;
+    void markZonesStale();
+    bool zonesAreStale() const;
+    std::size_t zoneCount() const;
+    bool isInZone(const VLLogIStrategicZone* pZone) const;
+    float militaryValuePerZone() const;
+    void setOccupiesPlaceOfPower(bool on);
+    bool occupiesPlaceOfPower() const;
     // The squads the actor belongs to, kept by the squads themselves: they add and remove the
     // actor through these.
     void addToSquad(VLLogSquad* pSquad);
@@ -71,14 +274,54 @@ public:
     // The last squad removes the actor until none is left.
     void leaveAllGroups();
     const ctl_pvector<VLLogSquad>& squads() const;
+    void addFollower(VLLogActor* pFollower);
+    // The first entry goes; nothing when it is no follower.
+    void removeFollower(VLLogActor* pFollower);
+    bool hasFollower(const VLLogActor* pFollower) const;
+    bool isWithinDistance(float distance, const MexPoint3d& point) const;
+    bool isWithinDistance2d(float distance, float x, float y) const;
+
+    // Skills, saving throws, enchanters.
+    // The attack skill times the attack multiplier, truncated.
+    std::int32_t attackSkill() const;
+    std::int32_t defenceSkill() const;
+    void setAttackMultiplier(float factor);
+    float attackMultiplier() const;
+    bool savingThrowStillValid(VLPhysKey kind);
+    void rememberSavingThrow(VLPhysKey kind, double seconds);
+    // Only another race than the actor's own is kept.
+    void setLastEnchanterRace(VLPhysRace race);
+    VLPhysRace lastEnchanterRace() const;
+    bool hasEnchantment(VLLogEnchantmentCode code) const;
+    bool hasActiveEnchantments() const;
+
+    // Animations.
+    bool hasStandAnimation() const;
+    bool standingAnimPlaying() const;
+    std::size_t nIdleAnimations() const;
+    // While idle and standing still: "Stand" with idle variations.
+    void playIdleAnimation();
+    void haltAnimation();
+    void forgetAnimationState();
+    void playStandAnimation();
+    // Loops the animation.
+    void playNamedAnimation(const string& name, std::uint32_t id, std::uint32_t priority);
+    // Plays it once; its duration, 0.0 when not played.
+    double playNamedAnimationOnce(const string& name, std::uint32_t id, std::uint32_t priority);
+    void stopNamedAnimation();
+    void stopTimedNamedAnimation();
+    bool namedAnimationPlaying() const;
+    std::uint32_t namedAnimationId() const;
+    std::uint32_t namedAnimationPriority() const;
+
+    // Called once the whole world has been read: the actor rejoins the world.
+    void restoreAfterLoad();
 
     static const char* perClassName() { return "VLLogActor"; }
     const char* perMostDerivedClassName() const override { return perClassName(); }
     const void* perMostDerivedAddress() const override { return this; }
-    // The SimActor part, the body as a pointer to a "VLLogActorImpl", the world id and the master
-    // wizard's world id (0 for none), 4 raw bytes each. Reading binds the actor to the physical
-    // actor's entity again and reserves its world id.
     friend void perWrite(PerOstream& out, const VLLogActor& actor);
+    // A world id of 0, 4,900 or more, or one in use, fails the read.
     friend void perRead(PerIstream& in, VLLogActor& actor);
 
     // "VLLogActor <address> start", the body's address, "VLLogActor <address> end".
@@ -86,6 +329,7 @@ public:
 
 private:
     void construct(VLLogProcess* pProcess, VLPhysActor* pPhysicalActor, const MexTransform3d& start, ActorType type);
+    void initialise();
 
     VLLogActorImpl* pImpl_;
 };

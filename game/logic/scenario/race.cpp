@@ -1,5 +1,7 @@
 #include "game/logic/scenario/race.hpp"
 
+#include "game/logic/actors/iracecallbackevent.hpp"
+
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/scenario/controller.hpp"
 #include "game/logic/scenario/helpers.hpp"
@@ -139,6 +141,20 @@ void VLLogIRace::setType(VLLogRaceType type)
     VLLogNetwork::instance().setLocalRace(number_,
                                           type != VLLogRaceType::PC_REMOTE && type != VLLogRaceType::AI_REMOTE);
     type_ = type;
+    if (type == VLLogRaceType::AI)
+        scheduleThink(5.0);
+}
+
+void VLLogIRace::scheduleThink(double delay)
+{
+    VLLogIRaceCallbackEvent::schedule(delay, this);
+}
+
+void VLLogIRace::think()
+{
+    if (type() != VLLogRaceType::AI)
+        return;
+    scheduleThink(1.0);
 }
 
 bool VLLogIRace::isAIWithProfile() const
@@ -345,6 +361,7 @@ void VLLogIRace::restoreAfterLoad()
     for (const auto& [race, disposition] : dispositions_)
         if (race != number_)
             setDispositionTo(race, disposition);
+    scheduleThink(5.0);
 }
 
 void VLLogIRace::dataReloaded()

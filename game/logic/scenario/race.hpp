@@ -133,7 +133,13 @@ public:
     void setAIProfile(const string& name);
     // The quick-battle profile named by the wizard's class, else one drawn by the store.
     void resetAIProfile();
-    // After a saved game was read: the profile again, and every disposition toward another race.
+    // A race callback event delay simulation seconds from now; it calls think.
+    void scheduleThink(double delay);
+    // Only for an AI race: thinks (the threat responder answers the enemy wizards' threats once it
+    // exists), then schedules the next think a second later.
+    void think();
+    // After a saved game was read: the profile again, and every disposition toward another race,
+    // and a think 5 s later.
     void restoreAfterLoad();
 
     void addAmblePoint(const MexPoint2d& point);

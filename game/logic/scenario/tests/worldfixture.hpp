@@ -23,6 +23,12 @@ public:
     using VLLogActor::VLLogActor;
     double update(const double&, std::uint32_t) override { return 1.0; }
     const VLPhysObjectData& physicalData() const override;
+    void holdMotion(double) override {}
+    void releaseMotion() override {}
+    bool isSeenByRace(VLPhysRace) const override { return true; }
+    bool wasRecentlySeenByRace(VLPhysRace) const override { return true; }
+    bool lastSeenPositionForRace(VLPhysRace, MexPoint3d*) const override { return false; }
+    bool isStandingStill() const override { return true; }
 };
 
 class WorldTest : public testing::Test

@@ -1,0 +1,200 @@
+// The actor's activities, think delay, holds, freezing and the running of its orders.
+
+#include "game/logic/actors/actor.hpp"
+
+#include "game/logic/actors/actorevent.hpp"
+#include "game/logic/actors/impl/actorimpl.hpp"
+#include "game/logic/orders/istrategyqueue.hpp"
+
+#include "game/data/objectdata.hpp"
+#include "game/logic/scenario/helpers.hpp"
+#include "simulation/manager.hpp"
+#include "simulation/simtime.hpp"
+#include "world/entity.hpp"
+#include "world/entityplan.hpp"
+
+namespace
+{
+double simulationNow()
+{
+    return SimManager::instance().simTime().time();
+}
+
+bool isOneOf(VLLogActivityCode current, std::initializer_list<VLLogActivityCode> codes)
+{
+    for (VLLogActivityCode code : codes)
+        if (current == code)
+            return true;
+    return false;
+}
+} // namespace
+
+bool VLLogActor::canStartActivity(VLLogActivityCode code) const
+{
+    using enum VLLogActivityCode;
+    const VLLogActivityCode current = activity();
+    switch (code)
+    {
+    case FLEEING:
+        return isOneOf(current, {NONE, ATTACKING, FLINCHING});
+    case ATTACKING:
+        return isOneOf(current, {NONE, FLINCHING});
+    case TELEPORTING:
+        return current == NONE;
+    case CARRIED:
+    case SWALLOWED:
+        return isOneOf(current, {NONE, FLEEING, ATTACKING, FLINCHING});
+    case CONVERSATION:
+        return true;
+    case STONE:
+        return !isOneOf(current, {CARRIED, CONVERSATION});
+    case FLINCHING:
+        // Only a mobile actor that stands flinches; its motion test comes with the mobile actor.
+        return current == NONE &&
+               worldTimeNow() > pImpl_->lastFlinchTime_ + physicalData().immuneToFlinchAfterFlinchTime() &&
+               isMobile() && isStandingStill();
+    default:
+        return false;
+    }
+}
+
+VLLogActivityCode VLLogActor::setActivity(VLLogActivityCode code)
+{
+    pImpl_->activity_ = static_cast<std::int32_t>(code);
+    return code;
+}
+
+VLLogActivityCode VLLogActor::clearActivity(VLLogActivityCode code)
+{
+    const VLLogActivityCode before = activity();
+    if (before == code)
+        pImpl_->activity_ = 0;
+    return before;
+}
+
+VLLogActivityCode VLLogActor::activity() const
+{
+    return static_cast<VLLogActivityCode>(pImpl_->activity_);
+}
+
+bool VLLogActor::hasActivity() const
+{
+    return pImpl_->activity_ != 0;
+}
+
+void VLLogActor::setNextThinkDelay(double seconds)
+{
+    pImpl_->thinkDelayUntil_ = simulationNow() + seconds;
+}
+
+bool VLLogActor::isThinkDelayed() const
+{
+    if (isDead())
+        return false;
+    if (pImpl_->held_)
+        return true;
+    return simulationNow() < pImpl_->thinkDelayUntil_;
+}
+
+void VLLogActor::holdFor(double seconds)
+{
+    VLLogActorImpl& impl = *pImpl_;
+    if ((isMobile() && !impl.frozen_) || impl.conversationControl_)
+    {
+        haltAnimation();
+        if (hasEntity())
+        {
+            pEntity()->entityPlanForEdit().clearMotionPlans();
+            pEntity()->clearAnimationsRecursive();
+        }
+        setNextUpdateTime(simulationNow());
+    }
+    impl.holdUntil_ = simulationNow() + seconds;
+    impl.held_ = true;
+}
+
+void VLLogActor::releaseHoldIfDue()
+{
+    VLLogActorImpl& impl = *pImpl_;
+    if (!impl.held_ || simulationNow() < impl.holdUntil_)
+        return;
+    if ((isMobile() && !impl.frozen_) || impl.conversationControl_)
+        setNextUpdateTime(simulationNow());
+    impl.held_ = false;
+}
+
+bool VLLogActor::isHeld() const
+{
+    return pImpl_->held_;
+}
+
+void VLLogActor::setFrozen(bool frozen)
+{
+    VLLogActorImpl& impl = *pImpl_;
+    if (frozen)
+    {
+        impl.frozen_ = true;
+        hideOrderWaypoints();
+        if (isSelectable() && !impl.conversationControl_)
+        {
+            haltAnimation();
+            if (hasEntity())
+                pEntity()->entityPlanForEdit().clearMotionPlans();
+        }
+    }
+    else
+    {
+        impl.frozen_ = false;
+        if (isSelectable())
+        {
+            playIdleAnimation();
+            impl.pStrategyQueue_->stopAll();
+            markZonesStale();
+        }
+        impl.conversationControl_ = false;
+    }
+    updateHealthBar();
+}
+
+bool VLLogActor::isFrozen() const
+{
+    return pImpl_->frozen_;
+}
+
+void VLLogActor::setConversationControl(bool on)
+{
+    pImpl_->conversationControl_ = on;
+}
+
+bool VLLogActor::hasConversationControl() const
+{
+    return pImpl_->conversationControl_;
+}
+
+double VLLogActor::updateOrders()
+{
+    if (isThinkDelayed())
+        return 0.0;
+    haltAnimation();
+    return pImpl_->pStrategyQueue_->update();
+}
+
+bool VLLogActor::userOrderGivenWithin(double seconds) const
+{
+    return pImpl_->pStrategyQueue_->hadUserOrderWithin(seconds);
+}
+
+void VLLogActor::showOrderWaypoints()
+{
+    pImpl_->pStrategyQueue_->showAllWaypoints();
+}
+
+void VLLogActor::hideOrderWaypoints()
+{
+    pImpl_->pStrategyQueue_->hideAllWaypoints();
+}
+
+void VLLogActor::scheduleForcedUpdate(double seconds)
+{
+    VLLogActorEvent::schedule(seconds, this, FORCE_ACTOR_UPDATE);
+}

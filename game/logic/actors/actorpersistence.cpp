@@ -1,0 +1,172 @@
+// The saved forms of the actor and its body.
+
+#include "game/logic/actors/actor.hpp"
+
+#include "game/logic/actors/impl/actorimpl.hpp"
+#include "game/logic/actors/inventory.hpp"
+#include "game/logic/orders/istrategyqueue.hpp"
+#include "game/logic/scenario/process.hpp"
+#include "game/logic/scenario/scenario.hpp"
+#include "game/logic/scenario/squad.hpp"
+#include "game/logic/services/persistence.hpp"
+#include "game/logic/services/unheldforms.hpp"
+
+#include "containers/vector.hpp"
+#include "game/data/actor.hpp"
+#include "persistence/vector.hpp"
+#include "world/entity.hpp"
+
+#include <algorithm>
+#include <string>
+
+namespace
+{
+// The world ids of actors are below this.
+constexpr std::uint32_t WORLD_ID_LIMIT = 4900;
+
+void writeRawInt(PerOstream& out, std::int32_t value)
+{
+    perWriteRaw(out, value);
+}
+
+std::int32_t readRawInt(PerIstream& in)
+{
+    std::int32_t value = 0;
+    perReadRaw(in, value);
+    return value;
+}
+} // namespace
+
+void perWrite(PerOstream& out, const VLLogActorImpl& impl)
+{
+    using namespace vllogunheld;
+    out << EmptyPVector{"weapon list"} << impl.pPhysicalActor_ << impl.pOwner_ << impl.hitPoints_
+        << impl.maxHitPoints_ << impl.thinkDelayUntil_ << impl.held_ << impl.holdUntil_
+        << impl.lastAutoAttackCheckTime_;
+    writeNull(out);
+    out << impl.pProcess_;
+    writeRawInt(out, impl.actorType_);
+    out << impl.pStrategyQueue_ << impl.attackSkill_ << impl.defenceSkill_;
+    writeRawInt(out, impl.bodyType_);
+    out << impl.pInventory_ << impl.attackMultiplier_ << impl.lastHelpCallTime_;
+    writeRawInt(out, impl.activity_);
+    out << impl.experience_ << impl.squads_ << impl.burnData_;
+    // The enchantments, the overhead weapon and the corpse.
+    writeNull(out);
+    writeNull(out);
+    writeNull(out);
+    out << impl.immuneUntil_ << impl.hasInstanceName_ << impl.instanceName_ << impl.lastFlinchTime_
+        << impl.leavesCorpse_;
+
+    // By the kinds' names, so that the file does not depend on the order keys were made in.
+    std::vector<std::pair<VLPhysKey, double>> cover(impl.savingThrowCover_.begin(), impl.savingThrowCover_.end());
+    std::sort(cover.begin(), cover.end(), [](const auto& a, const auto& b) { return a.first.name() < b.first.name(); });
+    ctl_vector<string> kinds;
+    ctl_vector<double> times;
+    for (const auto& [kind, time] : cover)
+    {
+        kinds.push_back(kind.name());
+        times.push_back(time);
+    }
+    Persistence& persistence = Persistence::instance();
+    persistence.setRawMode(out, true);
+    out << kinds << times;
+    persistence.setRawMode(out, false);
+
+    out << impl.className_ << impl.deathProtected_ << impl.wasDamaged_ << impl.lastDamageTime_;
+    writeRawInt(out, impl.lastEnchanterRace_);
+}
+
+void perRead(PerIstream& in, VLLogActorImpl& impl)
+{
+    using namespace vllogunheld;
+    EmptyPVector weapons{"weapon list"};
+    in >> weapons;
+    perReadOwnedPointer(in, impl.pPhysicalActor_);
+    perReadLinkPointer(in, impl.pOwner_);
+    in >> impl.hitPoints_ >> impl.maxHitPoints_ >> impl.thinkDelayUntil_ >> impl.held_ >> impl.holdUntil_ >>
+        impl.lastAutoAttackCheckTime_;
+    readNull(in, "master wizard");
+    in >> impl.pProcess_;
+    impl.actorType_ = static_cast<VLLogActor::ActorType>(readRawInt(in));
+    perReadOwnedPointer(in, impl.pStrategyQueue_);
+    in >> impl.attackSkill_ >> impl.defenceSkill_;
+    impl.bodyType_ = readRawInt(in);
+    perReadOwnedPointer(in, impl.pInventory_);
+    in >> impl.attackMultiplier_ >> impl.lastHelpCallTime_;
+    impl.activity_ = readRawInt(in);
+    in >> impl.experience_ >> impl.squads_ >> impl.burnData_;
+    readNull(in, "enchantment collection");
+    readNull(in, "overhead weapon");
+    readNull(in, "corpse");
+    in >> impl.immuneUntil_ >> impl.hasInstanceName_ >> impl.instanceName_ >> impl.lastFlinchTime_ >>
+        impl.leavesCorpse_;
+
+    ctl_vector<string> kinds;
+    ctl_vector<double> times;
+    Persistence& persistence = Persistence::instance();
+    persistence.setRawMode(in, true);
+    in >> kinds >> times;
+    persistence.setRawMode(in, false);
+
+    in >> impl.className_ >> impl.deathProtected_ >> impl.wasDamaged_ >> impl.lastDamageTime_;
+    impl.lastEnchanterRace_ = readRawInt(in);
+    if (in.failed())
+        return;
+
+    if (impl.actorType_ < VLLogActor::ARTIFACT || impl.actorType_ > VLLogActor::CREATURE)
+        in.fail("a saved actor's type " + std::to_string(impl.actorType_) + " is not 0, 1 or 2");
+    else if (impl.activity_ < 0 || impl.activity_ > 8)
+        in.fail("a saved actor's activity " + std::to_string(impl.activity_) + " is not 0 to 8");
+    else if (impl.lastEnchanterRace_ < 0 || impl.lastEnchanterRace_ > 8)
+        in.fail("a saved actor's last enchanter race " + std::to_string(impl.lastEnchanterRace_) +
+                " is not 0 to 8");
+    else if (kinds.size() != times.size())
+        in.fail("a saved actor has " + std::to_string(kinds.size()) + " saving-throw kinds but " +
+                std::to_string(times.size()) + " times");
+    else if (!impl.pPhysicalActor_ || !impl.pStrategyQueue_ || !impl.pInventory_ || !impl.pProcess_)
+        in.fail("a saved actor lacks its physical actor, orders, inventory or process");
+    if (in.failed())
+        return;
+
+    impl.resetUnsavedState();
+    impl.savingThrowCover_.clear();
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        impl.savingThrowCover_[vlPhysKey(kinds[i].c_str())] = times[i];
+    VLLogPersistence::instance().registerActorAnimations(&impl);
+}
+
+void perWrite(PerOstream& out, const VLLogActor& actor)
+{
+    out << static_cast<const SimActor&>(actor) << static_cast<const VLLogActorImpl*>(actor.pImpl_);
+    perWriteRaw(out, static_cast<std::uint32_t>(actor.clientData()));
+    // The master wizard's world id: none yet.
+    perWriteRaw(out, std::uint32_t{0});
+}
+
+void perRead(PerIstream& in, VLLogActor& actor)
+{
+    in >> static_cast<SimActor&>(actor);
+    perReadOwnedPointer(in, actor.pImpl_);
+    std::uint32_t worldId = 0;
+    std::uint32_t masterId = 0;
+    perReadRaw(in, worldId);
+    perReadRaw(in, masterId);
+    if (in.failed())
+        return;
+    // The body's checks passed: it has its physical actor.
+    if (!actor.pImpl_)
+    {
+        in.fail("a saved actor has no body");
+        return;
+    }
+    if (worldId == 0 || worldId >= WORLD_ID_LIMIT || VLLogScenario::instance().hasActor(worldId))
+    {
+        in.fail("a saved actor's world id " + std::to_string(worldId) + " is 0, 4,900 or more, or in use");
+        return;
+    }
+    actor.entity(&actor.physicalActor().entity());
+    actor.clientData(worldId);
+    VLLogScenario::instance().reserveActorId(worldId);
+    VLLogPersistence::instance().registerActor(&actor);
+}

@@ -1,0 +1,69 @@
+// actorseeds <folder>: writes the saved forms of the actor's parts that need no world into the
+// folder as seeds of the actors harness's corpus, each behind the byte that chooses its reader:
+// an empty strategy queue, an empty inventory, unlit burn data, an actor event of each type
+// without its actor, and a race callback event.
+
+#include "game/logic/actors/actorburndata.hpp"
+#include "game/logic/actors/actorevent.hpp"
+#include "game/logic/actors/inventory.hpp"
+#include "game/logic/actors/iracecallbackevent.hpp"
+#include "game/logic/orders/istrategyqueue.hpp"
+
+#include "persistence/persistence.hpp"
+#include "simulation/discreteevent.hpp"
+#include "system/metafile.hpp"
+#include "testsupport/fuzzsupport.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+namespace
+{
+std::filesystem::path folder;
+
+template <class T>
+void seed(const std::string& name, std::uint8_t kind, const T& value)
+{
+    std::ostringstream target(std::ios::binary);
+    {
+        PerOstream out(target);
+        out << value;
+    }
+    std::ofstream file(folder / name, std::ios::binary);
+    file.put(static_cast<char>(kind));
+    file << target.str();
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::cerr << "usage: actorseeds <folder>\n";
+        return 2;
+    }
+    folder = std::filesystem::absolute(argv[1]);
+    std::filesystem::create_directories(folder);
+    fuzzsupport::workDir();
+    SysMetaFile::setUseMetaFile(false);
+    Persistence::instance().registerClass<VLLogActorEvent>();
+    Persistence::instance().registerClass<VLLogIRaceCallbackEvent>();
+
+    const VLLogIStrategyQueue queue(nullptr);
+    seed("queue-empty", 0, &queue);
+    const VLLogInventory inventory(nullptr);
+    seed("inventory-empty", 1, &inventory);
+    const VLLogActorBurnData burn(nullptr);
+    seed("burn-unlit", 2, burn);
+    for (std::int32_t type = UPDATE_COMPOSITE_BOUNDING_VOLUME; type <= FLINCH_FINISH; ++type)
+    {
+        const VLLogActorEvent event(12.5 + type, nullptr, static_cast<VLLogActorEventType>(type));
+        seed("event-" + std::to_string(type), 3, static_cast<const SimDiscreteEvent*>(&event));
+    }
+    const VLLogIRaceCallbackEvent callback(5.0, nullptr);
+    seed("race-callback", 3, static_cast<const SimDiscreteEvent*>(&callback));
+    return 0;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// VLLogPersistence: the logic world's persistence. While a saved world is read, the readers of
+// the logic classes register themselves, or the pairs of objects to link, here; finishLoad then
+// walks the registrations in a fixed order once the whole world has been read. This share holds
+// the registrations of actors, actor bodies, observer links and strategy queues and their steps
+// of finishLoad: actors rejoin the world, bodies look up their animations again, observers are
+// attached to the actors they watch, queued orders are stopped. Main thread only.
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+class VLLogActor;
+class VLLogActorImpl;
+class VLLogIStrategyQueue;
+class W4dObserver;
+
+class VLLogPersistence
+{
+public:
+    static VLLogPersistence& instance();
+    VLLogPersistence(const VLLogPersistence&) = delete;
+    VLLogPersistence& operator=(const VLLogPersistence&) = delete;
+
+    void registerActor(VLLogActor* pActor);
+    void registerActorAnimations(VLLogActorImpl* pBody);
+    // The observer and where the actor pointer that it has just read lies: a pointer to an object
+    // that comes later in the stream is set only when the item ends. A null actor is skipped.
+    void registerObserverLink(W4dObserver* pObserver, VLLogActor* const* pSubject);
+    void registerStrategyQueue(VLLogIStrategyQueue* pQueue);
+
+    // Before a read: every registration list emptied.
+    void clearLoadRegistrations();
+    // After the whole world has been read: restoreAfterLoad of each actor, the animations of
+    // each body looked up again (all "Dying" lookups before the others), each observer link
+    // attached, each queue stopped; each in the order registered. The lists are emptied.
+    void finishLoad();
+
+    std::size_t nActors() const { return actors_.size(); }
+    std::size_t nActorBodies() const { return bodies_.size(); }
+    std::size_t nObserverLinks() const { return observerLinks_.size(); }
+    std::size_t nStrategyQueues() const { return queues_.size(); }
+
+private:
+    VLLogPersistence() = default;
+
+    std::vector<VLLogActor*> actors_;
+    std::vector<VLLogActorImpl*> bodies_;
+    std::vector<std::pair<W4dObserver*, VLLogActor* const*>> observerLinks_;
+    std::vector<VLLogIStrategyQueue*> queues_;
+};
