@@ -19,6 +19,8 @@ class VLLogAvoidanceAreaManagerI;
 class VLLogCastOfCharacters;
 class VLLogController;
 class NavFogOfWarHandler;
+class NavManager;
+class VLLogNavRaceHandler;
 class VLLogEntryExitPortal;
 class VLLogFogOfWarVisual;
 class VLLogGameData;
@@ -41,6 +43,7 @@ public:
     VLLogScenario(const VLLogScenario&) = delete;
     VLLogScenario& operator=(const VLLogScenario&) = delete;
 
+    bool finishLoading(const VLLogGameData& gameData);
     void teardown();
     void update();
 
@@ -95,7 +98,11 @@ public:
     void setCastOfCharacters(VLLogCastOfCharacters* pCast);
     VLLogScoreSheet* scoreSheet() const;
     void setScoreSheet(VLLogScoreSheet* pSheet);
+    bool hasNavigation() const;
+    NavManager& navigation() const;
+    VLLogNavRaceHandler* navRaceHandler() const;
     NavFogOfWarHandler* fogOfWarHandler() const;
+    void revealMapToLocalRace();
     bool fogOfWarEnabled() const;
     VLLogFogOfWarVisual& fogOfWarMemento();
     const VLLogFogOfWarVisual& fogOfWarMemento() const;
