@@ -132,8 +132,8 @@ private:
     void dispatchBuffered();
 
     void receiveWorldTime(VLLogReceivedMessage& message);
-    // Only the records of actors of races the sender drives reach the navigation space (the
-    // others are counted as dropped); a message shorter than its count says is dropped.
+    // Only the records of actors of races the sender drives reach the navigation space (a message
+    // that loses records counts once as dropped); one shorter than its count says is dropped.
     void receiveNavigationSpace(VLLogReceivedMessage& message);
     // From the driver of the actor's race, for a mobile actor and modes 0 to 2.
     void receiveHoldMotionMode(VLLogReceivedMessage& message);

@@ -74,7 +74,8 @@ void VLLogMessageBroker::receiveNavigationSpace(VLLogReceivedMessage& message)
     VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
     if (!scenario.hasNavigation())
         return;
-    // The space cannot know the sender: it gets only the records of actors the sender drives.
+    // The space cannot know the sender: it gets only the records of actors the sender drives. A
+    // message that loses records counts once as dropped; the rest still apply.
     std::vector<std::uint8_t> kept(pBody, pBody + headerLength);
     kept.reserve(headerLength + count * recordLength);
     std::uint16_t keptCount = 0;
@@ -88,7 +89,7 @@ void VLLogMessageBroker::receiveNavigationSpace(VLLogReceivedMessage& message)
             ++keptCount;
         }
         else
-            countDropped();
+            message.drop();
     }
     kept[countOffset] = static_cast<std::uint8_t>(keptCount & 0xFF);
     kept[countOffset + 1] = static_cast<std::uint8_t>(keptCount >> 8);
