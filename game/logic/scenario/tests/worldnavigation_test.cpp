@@ -7,14 +7,25 @@
 #include "game/logic/scenario/racedata.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/tests/worldfixture.hpp"
+#include "game/logic/services/messagebroker.hpp"
+#include "game/logic/services/tests/quietbroker.hpp"
 
 #include "base/progressreporter.hpp"
 #include "base/tests/recordingreporter.hpp"
 #include "game/data/dataparser.hpp"
 #include "maths/alignedbox2d.hpp"
 #include "maths/point2d.hpp"
+#include "maths/point3d.hpp"
+#include "maths/transform3d.hpp"
+#include "maths/vec2.hpp"
 #include "navigation/fogofwarhandler.hpp"
+#include "navigation/impl/mobileactorimpl.hpp"
 #include "navigation/manager.hpp"
+#include "navigation/mobileactor.hpp"
+#include "network/network.hpp"
+#include "network/tests/pump.hpp"
+#include "world/entity.hpp"
+#include "world/manager.hpp"
 #include "terrain/fileset.hpp"
 #include "terrain/levelingame.hpp"
 #include "testsupport/testfolder.hpp"
@@ -28,7 +39,9 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <cstring>
 #include <regex>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -88,6 +101,30 @@ struct CountingObserver : W4dObserver
     }
     int notices = 0;
 };
+// A logic message: the envelope, then the bytes.
+std::vector<std::uint8_t> message(VLLogMessageType type, const std::vector<std::uint8_t>& payload)
+{
+    std::vector<std::uint8_t> bytes(5 + payload.size(), 0);
+    const auto number = static_cast<std::uint32_t>(type);
+    std::memcpy(bytes.data() + 1, &number, 4);
+    if (!payload.empty())
+        std::memcpy(bytes.data() + 5, payload.data(), payload.size());
+    return bytes;
+}
+
+// A navigation-space body: time, horizon, then one record per world id.
+std::vector<std::uint8_t> navigationBody(const std::vector<std::uint16_t>& ids)
+{
+    std::vector<std::uint8_t> body(18, 0);
+    body[16] = static_cast<std::uint8_t>(ids.size());
+    for (const std::uint16_t id : ids)
+    {
+        std::uint8_t record[12] = {};
+        std::memcpy(record + 6, &id, 2);
+        body.insert(body.end(), record, record + 12);
+    }
+    return body;
+}
 } // namespace
 
 TEST_F(NavigationTest, SetUpBuildsTheSpaceAndSizesTheFogGrid)
@@ -214,5 +251,80 @@ TEST_F(NavigationTest, SightAndMotionModeCallbacks)
     pSeen->detach(&observer);
     EXPECT_EQ(callbacks.resolveBlockage(pSeen->clientData(), {pSeer->clientData()}, {MexVec2(1.0f, 0.0f)}),
               NavLogicCallbacks::NOT_RESOLVED);
+}
+
+TEST_F(NavigationTest, NavigationPacketsGoOutAtTheIntervalAndWhenTheyFit)
+{
+    NetNetwork& net = nettest::network();
+    ASSERT_EQ(net.initialiseConnection(), NetError::OK);
+    ASSERT_EQ(net.createGame(string("Arena"), string("hosty")), NetError::OK);
+    VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
+    ASSERT_TRUE(scenario.setUpNavigation());
+    logictest::QuietBroker broker;
+    const std::uint8_t* pBytes = nullptr;
+    std::uint32_t length = 0;
+
+    W4dRoot root(1);
+    auto* pEntity = new W4dEntity(&root, MexTransform3d(MexPoint3d(20.0f, 20.0f, 0.0f)));
+    pEntity->clientData(7);
+    auto pBody = std::make_unique<NavMobileActor>(pEntity, scenario.navigation(), false, 1);
+    float x = 20.0f;
+    const auto move = [&] { pBody->impl().placeAt(MexPoint3d(x += 1.0f, 20.0f, 0.0f), MexVec2(1.0f, 0.0f)); };
+
+    const auto at = [](double t) { W4dManager::instance().setTime(t); };
+    at(10.0);
+    move();
+    ASSERT_TRUE(broker.fillBandwidth(&pBytes, &length, 2048));
+    EXPECT_EQ(length, 35u);
+    EXPECT_EQ(pBytes[0], 0);
+    EXPECT_EQ(pBytes[1], 31);
+    move();
+    at(10.1);
+    EXPECT_FALSE(broker.fillBandwidth(&pBytes, &length, 2048));
+    at(10.25);
+    EXPECT_FALSE(broker.fillBandwidth(&pBytes, &length, 2048)) << "at exactly the interval";
+    at(10.26);
+    EXPECT_FALSE(broker.fillBandwidth(&pBytes, &length, 36)) << "one record needs 37 free bytes";
+    EXPECT_FALSE(broker.fillBandwidth(&pBytes, &length, 10)) << "far too little room";
+    ASSERT_TRUE(broker.fillBandwidth(&pBytes, &length, 37)) << "the actor was not marked sent, the time kept";
+    EXPECT_EQ(length, 35u);
+
+    pBody.reset();
+    net.closeSession();
+}
+
+TEST_F(NavigationTest, ReceivedNavigationAndMotionModeMessagesNeedTheRacesDriver)
+{
+    VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
+    ASSERT_TRUE(scenario.setUpNavigation());
+    logictest::QuietBroker broker;
+    constexpr std::uint32_t sender = 44;
+    broker.setRacesOfPlayer(sender, VLLogMessageBroker::raceBit(2));
+    const auto ownId = static_cast<std::uint16_t>(makeActor("goblin", 2)->clientData());
+    const auto otherId = static_cast<std::uint16_t>(makeActor("goblin", 3)->clientData());
+    const auto receive = [&](const std::vector<std::uint8_t>& bytes) {
+        const std::uint32_t before = broker.droppedCount();
+        broker.messageReceived(sender, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        return broker.droppedCount() - before;
+    };
+
+    EXPECT_EQ(receive(message(VLLogMessageType::NAVIGATION_SPACE, navigationBody({ownId}))), 0u);
+    EXPECT_EQ(receive(message(VLLogMessageType::NAVIGATION_SPACE, navigationBody({ownId, otherId}))), 1u)
+        << "the other race's record is dropped, counted once";
+    std::vector<std::uint8_t> short_ = message(VLLogMessageType::NAVIGATION_SPACE, navigationBody({ownId, ownId}));
+    short_.resize(short_.size() - 1);
+    EXPECT_EQ(receive(short_), 1u) << "shorter than its count says";
+
+    const auto mode = [](std::uint16_t id, std::int16_t value) {
+        std::vector<std::uint8_t> payload(4);
+        std::memcpy(payload.data(), &id, 2);
+        std::memcpy(payload.data() + 2, &value, 2);
+        return message(VLLogMessageType::HOLD_MOTION_MODE, payload);
+    };
+    EXPECT_EQ(receive(mode(ownId, 1)), 0u);
+    EXPECT_EQ(receive(mode(ownId, 3)), 1u) << "no such mode";
+    EXPECT_EQ(receive(mode(ownId, -1)), 1u) << "no such mode";
+    EXPECT_EQ(receive(mode(otherId, 2)), 1u) << "not the driver of race 3";
+    EXPECT_EQ(receive(mode(4500, 2)), 0u) << "an id naming no actor is passed over";
 }
 } // namespace scntest
