@@ -43,8 +43,6 @@
 #include <regex>
 #include <vector>
 
-namespace fs = std::filesystem;
-
 namespace scntest
 {
 namespace
@@ -55,19 +53,11 @@ protected:
     void SetUp() override
     {
         WorldTest::SetUp();
-        const fs::path models = testsupport::workDir() / "models";
-        fs::create_directories(models);
-        fs::copy_file(testsupport::demoDir() / "models/ground.tqm", models / "ground.tqm",
-                      fs::copy_options::overwrite_existing);
-        fs::copy(testsupport::demoDir() / "models/planets", models / "planets",
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        fs::create_directories(testsupport::workDir() / "pdata");
         pScene_ = std::make_unique<W4dScene>(new W4dRoot(1));
-        const SysPathName planet("models\\planets\\greenvale\\greenvale.psf");
-        pLevel_ = std::make_unique<LevelInGame>(pScene_.get(), makeTerrainFileSet(planet, "mesh_set_low", 0));
+        pLevel_ = loadDemoLevel(testsupport::demoDir(), pScene_.get());
         ASSERT_TRUE(pLevel_->hasTerrain());
         VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
-        scenario.gameData().setPlanetPath(planet);
+        scenario.gameData().setPlanetPath(demoPlanet());
         scenario.gameData().setLevel(pLevel_.get());
     }
     void TearDown() override
