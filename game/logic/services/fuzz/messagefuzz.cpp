@@ -4,6 +4,7 @@
 // failed stays failed with zero values. The world has the demo level's navigation space and an
 // actor of races 1 and 2 (ids 1 and 2); the first sender drives race 1, the second races 1 and 2.
 
+#include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/tests/demolevel.hpp"
 #include "game/logic/services/messagebroker.hpp"
@@ -39,6 +40,7 @@ void makeWorld()
     static W4dEntity domain(nullptr, MexTransform3d());
     for (const std::int32_t race : {1, 2})
     {
+        scenario.race(race).setType(VLLogRaceType::PC_REMOTE);
         auto* pEntity = new W4dEntity(&domain, MexTransform3d());
         pEntity->name("goblin");
         auto* pActor = new scntest::TestActor(&scenario.raceProcess(race),
