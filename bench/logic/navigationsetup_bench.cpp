@@ -25,7 +25,8 @@ LevelInGame& level()
         fuzzsupport::workDir();
         fuzzsupport::copyDemoFolder("data");
         SysMetaFile::setUseMetaFile(false);
-        static W4dScene scene(new W4dRoot(1));
+        static W4dRoot root(1);
+        static W4dScene scene(&root);
         LevelInGame* pMade = scntest::loadDemoLevel(fuzzsupport::demoDir(), &scene).release();
         if (!pMade->hasTerrain())
             std::abort();

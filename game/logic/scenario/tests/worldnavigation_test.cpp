@@ -53,7 +53,8 @@ protected:
     void SetUp() override
     {
         WorldTest::SetUp();
-        pScene_ = std::make_unique<W4dScene>(new W4dRoot(1));
+        pRoot_ = std::make_unique<W4dRoot>(1);
+        pScene_ = std::make_unique<W4dScene>(pRoot_.get());
         pLevel_ = loadDemoLevel(testsupport::demoDir(), pScene_.get());
         ASSERT_TRUE(pLevel_->hasTerrain());
         VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
@@ -65,6 +66,7 @@ protected:
         WorldTest::TearDown();
         pLevel_.reset();
         pScene_.reset();
+        pRoot_.reset();
     }
 
     static void setFogCells(int cells)
@@ -77,6 +79,7 @@ protected:
         VLPhysDataParser::instance().reload();
     }
 
+    std::unique_ptr<W4dRoot> pRoot_;
     std::unique_ptr<W4dScene> pScene_;
     std::unique_ptr<LevelInGame> pLevel_;
 };

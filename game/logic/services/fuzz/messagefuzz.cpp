@@ -20,6 +20,7 @@
 #include "testsupport/fuzzsupport.hpp"
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace
@@ -29,7 +30,8 @@ using Broker = logictest::QuietBroker;
 // The world the receivers find, kept for the process.
 void makeWorld()
 {
-    static W4dScene scene(new W4dRoot(1));
+    static W4dRoot root(1);
+    static W4dScene scene(&root);
     static const std::unique_ptr<LevelInGame> pLevel = scntest::loadDemoLevel(fuzzsupport::demoDir(), &scene);
     VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
     scenario.createRaces();
@@ -48,6 +50,8 @@ void makeWorld()
                                               MexTransform3d(), VLLogActor::CREATURE);
         scenario.addActor(pActor);
     }
+    // The processes own the actors; teardown deletes them before the level and domain go.
+    std::atexit([] { VLLogScenarioImpl::instance().teardown(); });
 }
 
 void walk(const std::vector<std::uint8_t>& message)
