@@ -92,9 +92,8 @@ void VLLogFogOfWarVisual::setMemento(const VLLogFogOfWarVisualMemento& memento)
     {
         BaseUserError& errors = BaseUserError::instance();
         errors.setErrorType(BaseUserError::WARNING);
-        errors.stream() << "A fog-of-war memento of " << memento.cellCount()
-                        << " cells does not fit a fog of war of " << cellCount() << " cells: it is not restored"
-                        << std::endl;
+        errors.stream() << "A fog-of-war memento of " << memento.cellCount() << " cells does not fit a fog of war of "
+                        << cellCount() << " cells: it is not restored" << std::endl;
         return;
     }
     VLLogFogOfWarVisualImpl& impl = *pImpl_;

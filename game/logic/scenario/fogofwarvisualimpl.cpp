@@ -104,8 +104,8 @@ VLLogFogOfWarVisualImpl::VLLogFogOfWarVisualImpl(const NavFogOfWarHandler& handl
         {
             const std::uint32_t activeTexel = vlLogFogTexel(active_);
             for (std::uint32_t y = 1; y + 1 < height_; ++y)
-                std::fill(pPixels + std::size_t{y} * lock.width() + 1, pPixels + std::size_t{y} * lock.width() + width_ - 1,
-                          activeTexel);
+                std::fill(pPixels + std::size_t{y} * lock.width() + 1,
+                          pPixels + std::size_t{y} * lock.width() + width_ - 1, activeTexel);
         }
     }
 

@@ -8,7 +8,9 @@ VLLogFogOfWarVisualMemento::VLLogFogOfWarVisualMemento(const VLLogFogOfWarVisual
 {
 }
 
-VLLogFogOfWarVisualMemento::VLLogFogOfWarVisualMemento(PerConstructor) : pImpl_(nullptr) {}
+VLLogFogOfWarVisualMemento::VLLogFogOfWarVisualMemento(PerConstructor) : pImpl_(nullptr)
+{
+}
 
 VLLogFogOfWarVisualMemento::~VLLogFogOfWarVisualMemento()
 {

@@ -16,7 +16,9 @@ VLLogFogOfWarVisualMementoImpl::VLLogFogOfWarVisualMementoImpl(const VLLogFogOfW
 {
 }
 
-VLLogFogOfWarVisualMementoImpl::VLLogFogOfWarVisualMementoImpl(PerConstructor) {}
+VLLogFogOfWarVisualMementoImpl::VLLogFogOfWarVisualMementoImpl(PerConstructor)
+{
+}
 
 VLLogFogOfWarVisualMementoImpl::~VLLogFogOfWarVisualMementoImpl() = default;
 
@@ -36,9 +38,9 @@ void perRead(PerIstream& in, VLLogFogOfWarVisualMementoImpl& memento)
     if (in.failed())
         return;
     // The values must be there before their array is made.
-    const bool fits = count <= perimpl::MAX_ELEMENTS &&
-                      (in.knowsSize() ? count <= in.bytesLeft() / framedFloatBytes
-                                      : in.hasBytes(std::uint64_t{count} * framedFloatBytes));
+    const bool fits =
+        count <= perimpl::MAX_ELEMENTS && (in.knowsSize() ? count <= in.bytesLeft() / framedFloatBytes
+                                                          : in.hasBytes(std::uint64_t{count} * framedFloatBytes));
     if (!fits)
     {
         in.fail("VLLogFogOfWarVisualMementoImpl: the cell count is larger than the bytes left can hold");

@@ -81,8 +81,8 @@ void VLLogRegKeyManipulator::readIfNeeded()
     {
         std::uint8_t bytes[4] = {};
         std::uint32_t size = sizeof bytes;
-        const bool found =
-            opened && registry.queryValue(key, valueName(id), SysRegistry::INTEGER, bytes, &size) == SysRegistry::SUCCESS;
+        const bool found = opened && registry.queryValue(key, valueName(id), SysRegistry::INTEGER, bytes, &size) ==
+                                         SysRegistry::SUCCESS;
         if (found)
             value = static_cast<std::int32_t>(std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 |
                                               std::uint32_t{bytes[2]} << 16 | std::uint32_t{bytes[3]} << 24);
@@ -93,8 +93,8 @@ void VLLogRegKeyManipulator::readIfNeeded()
     {
         char buffer[textBufferSize];
         std::uint32_t size = sizeof buffer;
-        const bool found =
-            opened && registry.queryValue(key, valueName(id), SysRegistry::STRING, buffer, &size) == SysRegistry::SUCCESS;
+        const bool found = opened && registry.queryValue(key, valueName(id), SysRegistry::STRING, buffer, &size) ==
+                                         SysRegistry::SUCCESS;
         if (found)
         {
             // Up to the terminating zero, never past the bytes the query gave.
@@ -135,13 +135,21 @@ void VLLogRegKeyManipulator::write()
     registry.closeKey(key);
 }
 
-void VLLogRegKeyManipulator::afterReadString(int, string&, bool) {}
+void VLLogRegKeyManipulator::afterReadString(int, string&, bool)
+{
+}
 
-void VLLogRegKeyManipulator::afterReadInteger(int, std::int32_t&, bool) {}
+void VLLogRegKeyManipulator::afterReadInteger(int, std::int32_t&, bool)
+{
+}
 
-void VLLogRegKeyManipulator::beforeWriteString(int, string&) {}
+void VLLogRegKeyManipulator::beforeWriteString(int, string&)
+{
+}
 
-void VLLogRegKeyManipulator::beforeWriteInteger(int, std::int32_t&) {}
+void VLLogRegKeyManipulator::beforeWriteInteger(int, std::int32_t&)
+{
+}
 
 std::int32_t VLLogRegKeyManipulator::leadingInteger(const string& text)
 {

@@ -14,19 +14,19 @@
 #include <iosfwd>
 #include <string_view>
 
+class NavFogOfWarHandler;
+class NavManager;
 class VLLogActor;
 class VLLogAvoidanceAreaManagerI;
 class VLLogCastOfCharacters;
 class VLLogController;
-class NavFogOfWarHandler;
-class NavManager;
-class VLLogNavRaceHandler;
 class VLLogEntryExitPortal;
 class VLLogFogOfWarVisual;
 class VLLogGameData;
 class VLLogHandHeldObject;
 class VLLogIRace;
 class VLLogIStrategicZonesManager;
+class VLLogNavRaceHandler;
 class VLLogProcess;
 class VLLogRaceData;
 class VLLogScenarioActorObserver;

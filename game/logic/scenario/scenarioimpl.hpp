@@ -3,7 +3,7 @@
 // the game data of the battle, the logical races (the only place race names live), the nine races
 // (from createRaces to teardown), every registered actor by world id and in registration order,
 // the immobile ones apart, the actor observers, the world objects store, the zones and avoidance
-// area managers, and the score sheet and cast the screens lend it.
+// area managers, the fog of war's grid and visual, and the score sheet and cast the screens lend it.
 //
 // World ids are below 4,900 and never 0. In a network session a mobile actor, or any
 // "gooey_blob", of race r (1 to 8) takes the next free id of 300 r - 299 .. 300 r, every other

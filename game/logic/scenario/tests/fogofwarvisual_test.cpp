@@ -16,17 +16,16 @@
 #include "platform/gfx/texture.hpp"
 #include "render/device.hpp"
 #include "render/globaltexture.hpp"
+#include "render/tests/reportcollector.hpp"
 #include "render/texbody.hpp"
 #include "render/texmanager.hpp"
 #include "render/texture.hpp"
-#include "render/tests/reportcollector.hpp"
 #include "render/texturestage.hpp"
 #include "system/metafile.hpp"
 #include "system/pathname.hpp"
 #include "testsupport/testfolder.hpp"
 #include "world/manager.hpp"
 #include "world/scenemanager.hpp"
-
 
 #include <gtest/gtest.h>
 
@@ -59,8 +58,8 @@ protected:
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing);
         RenTexManager::instance().setUse16BitFormats(false);
-        pScenes_ = std::make_unique<W4dSceneManager>(
-            new RenDevice(nullptr, true, 64, 48, SysPathName("Models/FoW/FoW.gtd")));
+        pScenes_ =
+            std::make_unique<W4dSceneManager>(new RenDevice(nullptr, true, 64, 48, SysPathName("Models/FoW/FoW.gtd")));
         W4dManager::instance().sceneManager(pScenes_.get());
         pSpace_ = scntest::flatSpace(400.0f);
         pHandler_ = std::make_unique<NavFogOfWarHandler>(*pSpace_, MexPoint2d(0.0f, 0.0f), CELL, 40, 30);
@@ -268,9 +267,9 @@ TEST_F(VLLogFogOfWarVisualTest, RevealAllShowsTheClearTextureAndStopsRedrawing)
     EXPECT_EQ(globalTexture().textureStage()->texture(), clear);
     // The drawn rectangle active, the ring and the rest fogged.
     const std::vector<std::uint32_t> shown = texels(clear);
-    for (const auto& [x, y, expected] : {std::tuple{1u, 1u, ACTIVE}, std::tuple{38u, 28u, ACTIVE},
-                                         std::tuple{0u, 5u, FOGGED}, std::tuple{39u, 5u, FOGGED},
-                                         std::tuple{5u, 29u, FOGGED}, std::tuple{50u, 50u, FOGGED}})
+    for (const auto& [x, y, expected] :
+         {std::tuple{1u, 1u, ACTIVE}, std::tuple{38u, 28u, ACTIVE}, std::tuple{0u, 5u, FOGGED},
+          std::tuple{39u, 5u, FOGGED}, std::tuple{5u, 29u, FOGGED}, std::tuple{50u, 50u, FOGGED}})
         EXPECT_EQ(hexText(shown[y * 64 + x]), hexText(expected)) << x << ", " << y;
 
     reveal(12, 12, 0.5f);

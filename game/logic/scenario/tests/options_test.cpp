@@ -83,18 +83,12 @@ TEST_F(VLLogOptionsTest, AnEmptySectionTakesEveryDefaultOfTheDemoTableAndAFreshS
     EXPECT_FALSE(options.readPerformed());
     EXPECT_FALSE(stored("screen width"));
 
-    const std::int32_t integers[][2] = {{Id::SCREEN_WIDTH, 800},
-                                        {Id::SCREEN_HEIGHT, 600},
-                                        {Id::SCREEN_BRIGHTNESS, 1000},
-                                        {Id::SOUND_SPATIALISATION_QUALITY, 2},
-                                        {Id::SOUND_SAMPLES_QUALITY, 1},
-                                        {Id::SOUND_TRUE_3D, 0},
-                                        {Id::MUSIC_VOLUME, 800},
-                                        {Id::SOUNDFX_VOLUME, 1000},
-                                        {Id::GAME_SPEED, 1000},
-                                        {Id::MIN_FOW_UPDATE_INTERVAL, 250},
-                                        {Id::MAXIMUM_LIGHTS, 8},
-                                        {Id::PARTICLE_EMISSIONS, 2}};
+    const std::int32_t integers[][2] = {{Id::SCREEN_WIDTH, 800},        {Id::SCREEN_HEIGHT, 600},
+                                        {Id::SCREEN_BRIGHTNESS, 1000},  {Id::SOUND_SPATIALISATION_QUALITY, 2},
+                                        {Id::SOUND_SAMPLES_QUALITY, 1}, {Id::SOUND_TRUE_3D, 0},
+                                        {Id::MUSIC_VOLUME, 800},        {Id::SOUNDFX_VOLUME, 1000},
+                                        {Id::GAME_SPEED, 1000},         {Id::MIN_FOW_UPDATE_INTERVAL, 250},
+                                        {Id::MAXIMUM_LIGHTS, 8},        {Id::PARTICLE_EMISSIONS, 2}};
     for (const auto& [id, value] : integers)
         EXPECT_EQ(integer(options, id), value) << "option " << id;
     EXPECT_TRUE(options.readPerformed());
@@ -215,10 +209,14 @@ TEST_F(VLLogOptionsTest, TheTableReaderKeepsTheBlocksBeforeTheFirstBadLine)
         {"a second block of a known name", speed + speed + lights, {Id::GAME_SPEED}, {Id::MAXIMUM_LIGHTS}},
         {"a line that is no Option line", speed + "Choice x\n" + lights, {Id::GAME_SPEED}, {Id::MAXIMUM_LIGHTS}},
         {"an Option line without a name", speed + "Option\n" + lights, {Id::GAME_SPEED}, {Id::MAXIMUM_LIGHTS}},
-        {"no brace after the Option line", "Option gamegamespeed\n0 IDS_OPT_GAME_SPEED 1 2 3\n}\n" + lights, {},
+        {"no brace after the Option line",
+         "Option gamegamespeed\n0 IDS_OPT_GAME_SPEED 1 2 3\n}\n" + lights,
+         {},
          {Id::GAME_SPEED, Id::MAXIMUM_LIGHTS}},
-        {"the file ends inside a block", speed + "Option gamemaximumlights\n{\n0 IDS_OPT_MAXIMUM_LIGHTS 0 8 8\n",
-         {Id::GAME_SPEED}, {Id::MAXIMUM_LIGHTS}},
+        {"the file ends inside a block",
+         speed + "Option gamemaximumlights\n{\n0 IDS_OPT_MAXIMUM_LIGHTS 0 8 8\n",
+         {Id::GAME_SPEED},
+         {Id::MAXIMUM_LIGHTS}},
     };
     for (const Case& c : cases)
     {
