@@ -389,6 +389,7 @@ TEST_F(ActorWorldTest, ASavedActorReadsBackWithItsState)
     EXPECT_TRUE(VLLogScenario::instance().hasActor(77));
     EXPECT_EQ(acttest::saved(pRead).size(), bytes.size())
         << "saved again, as long (the physical actor's link stamps are fresh, so not the same bytes)";
+    deleteWithProcess(pRead);
 }
 
 TEST_F(ActorWorldTest, ASavedWorldIdOfZeroOrInUseFailsTheRead)
@@ -399,12 +400,14 @@ TEST_F(ActorWorldTest, ASavedWorldIdOfZeroOrInUseFailsTheRead)
     const std::string bytes = acttest::saved(static_cast<const VLLogActor*>(pGoblin));
     VLLogActor* pRead = nullptr;
     EXPECT_NE(acttest::load(bytes, pRead), "") << "77 is in use";
-    delete pRead;
+    ASSERT_NE(pRead, nullptr);
+    deleteWithProcess(pRead);
     pRead = nullptr;
     VLLogScenario::instance().removeActor(pGoblin);
     pGoblin->clientData(0);
     const std::string zero = acttest::saved(static_cast<const VLLogActor*>(pGoblin));
     EXPECT_NE(acttest::load(zero, pRead), "") << "0 is no world id";
-    delete pRead;
+    ASSERT_NE(pRead, nullptr);
+    deleteWithProcess(pRead);
     delete pGoblin;
 }

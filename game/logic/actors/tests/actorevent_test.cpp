@@ -128,7 +128,7 @@ TEST_F(ActorWorldTest, ASavedEventObservesItsActorAgainAfterTheLoad)
     EXPECT_EQ(pActor->nObservers(), 2u) << "the event, and the world registry the actor joined again";
     EXPECT_DOUBLE_EQ(pReadEvent->time(), 15.0);
     EXPECT_EQ(pReadEvent->type(), FORCE_ACTOR_UPDATE);
-    delete pActor;
+    deleteWithProcess(pActor);
     EXPECT_EQ(pReadEvent->actor(), nullptr);
     delete pReadEvent;
 }

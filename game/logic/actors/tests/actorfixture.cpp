@@ -165,4 +165,10 @@ void ActorWorldTest::at(double t)
     clock.time(t);
     W4dManager::instance().setTime(t);
 }
+void ActorWorldTest::deleteWithProcess(VLLogActor* pActor)
+{
+    SimProcess* pProcess = &pActor->SimActor::process();
+    delete pActor;
+    delete pProcess;
+}
 } // namespace acttest

@@ -66,6 +66,10 @@ protected:
     void loadLevel();
     // The simulation clock held still at t, and the world time with it.
     static void at(double t);
+    // A read actor comes with the process it was saved in, and that process with its other
+    // actors (even from a read that failed after the process): the actor goes, then the process
+    // with the others.
+    static void deleteWithProcess(VLLogActor* pActor);
 
     std::unique_ptr<W4dEntity> pDomain_;
     std::unique_ptr<LevelInGame> pLevel_;

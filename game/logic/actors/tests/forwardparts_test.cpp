@@ -95,8 +95,9 @@ TEST(Inventory, EachObserverHearsOfTheEndOnceEvenWhenOneLeavesWhileItIsTold)
 TEST(Inventory, ASavedInventoryReadsBackEmptyWithoutObservers)
 {
     std::vector<std::string> log;
-    VLLogInventory inventory(nullptr);
+    // The listener outlives the inventory, which tells it when it goes.
     Listener listener(&log);
+    VLLogInventory inventory(nullptr);
     inventory.addObserver(&listener);
     VLLogInventory read{PerConstructor{}};
     ASSERT_EQ(load(saved(inventory), read), "");
