@@ -21,6 +21,7 @@ VLLogScenario::VLLogScenario() : pImpl_(&VLLogScenarioImpl::instance()) {}
 
 void VLLogScenario::teardown() { pImpl_->teardown(); }
 void VLLogScenario::update() { pImpl_->update(); }
+bool VLLogScenario::finishLoading(const VLLogGameData& gameData) { return pImpl_->finishLoading(gameData); }
 
 void VLLogScenario::addActor(VLLogActor* pActor) { pImpl_->addActor(pActor); }
 void VLLogScenario::removeActor(VLLogActor* pActor) { pImpl_->removeActor(pActor); }
@@ -106,7 +107,11 @@ VLLogCastOfCharacters* VLLogScenario::castOfCharacters() const { return pImpl_->
 void VLLogScenario::setCastOfCharacters(VLLogCastOfCharacters* pCast) { pImpl_->setCastOfCharacters(pCast); }
 VLLogScoreSheet* VLLogScenario::scoreSheet() const { return pImpl_->scoreSheet(); }
 void VLLogScenario::setScoreSheet(VLLogScoreSheet* pSheet) { pImpl_->setScoreSheet(pSheet); }
+bool VLLogScenario::hasNavigation() const { return pImpl_->hasNavigation(); }
+NavManager& VLLogScenario::navigation() const { return pImpl_->navigation(); }
+VLLogNavRaceHandler* VLLogScenario::navRaceHandler() const { return pImpl_->navRaceHandler(); }
 NavFogOfWarHandler* VLLogScenario::fogOfWarHandler() const { return pImpl_->fogOfWarHandler(); }
+void VLLogScenario::revealMapToLocalRace() { pImpl_->revealMapToLocalRace(); }
 bool VLLogScenario::fogOfWarEnabled() const { return pImpl_->fogOfWarEnabled(); }
 VLLogFogOfWarVisual& VLLogScenario::fogOfWarMemento() { return pImpl_->fogOfWarMemento(); }
 const VLLogFogOfWarVisual& VLLogScenario::fogOfWarMemento() const { return pImpl_->fogOfWarMemento(); }

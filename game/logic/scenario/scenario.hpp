@@ -15,6 +15,7 @@
 #include <string_view>
 
 class NavFogOfWarHandler;
+class NavManager;
 class VLLogActor;
 class VLLogAvoidanceAreaManagerI;
 class VLLogCastOfCharacters;
@@ -26,6 +27,7 @@ class VLLogGameData;
 class VLLogHandHeldObject;
 class VLLogIRace;
 class VLLogIStrategicZonesManager;
+class VLLogNavRaceHandler;
 class VLLogProcess;
 class VLLogRaceData;
 class VLLogScenarioActorObserver;
@@ -42,6 +44,7 @@ public:
     VLLogScenario(const VLLogScenario&) = delete;
     VLLogScenario& operator=(const VLLogScenario&) = delete;
 
+    bool finishLoading(const VLLogGameData& gameData);
     void teardown();
     void update();
 
@@ -102,7 +105,11 @@ public:
     void setCastOfCharacters(VLLogCastOfCharacters* pCast);
     VLLogScoreSheet* scoreSheet() const;
     void setScoreSheet(VLLogScoreSheet* pSheet);
+    bool hasNavigation() const;
+    NavManager& navigation() const;
+    VLLogNavRaceHandler* navRaceHandler() const;
     NavFogOfWarHandler* fogOfWarHandler() const;
+    void revealMapToLocalRace();
     bool fogOfWarEnabled() const;
     VLLogFogOfWarVisual& fogOfWarMemento();
     const VLLogFogOfWarVisual& fogOfWarMemento() const;

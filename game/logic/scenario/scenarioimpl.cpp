@@ -7,6 +7,10 @@
 #include "game/logic/scenario/characterdata.hpp"
 #include "game/logic/scenario/controller.hpp"
 #include "game/logic/scenario/fogofwarvisual.hpp"
+#include "game/logic/scenario/layoutinfo.hpp"
+#include "game/logic/scenario/navcallbacks.hpp"
+#include "game/logic/scenario/navracehandler.hpp"
+#include "game/logic/scenario/options.hpp"
 #include "game/logic/scenario/process.hpp"
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/racedata.hpp"
@@ -15,17 +19,31 @@
 #include "game/logic/scenario/strategiczonesmanager.hpp"
 #include "game/logic/scenario/worldobjectsstore.hpp"
 
+#include "base/progressreporter.hpp"
 #include "base/usererror.hpp"
 #include "game/data/entityidregistry.hpp"
+#include "game/data/generaldata.hpp"
 #include "game/data/objectdata.hpp"
+#include "maths/alignedbox3d.hpp"
+#include "maths/point2d.hpp"
+#include "maths/point3d.hpp"
+#include "maths/transform3d.hpp"
 #include "navigation/fogofwarhandler.hpp"
 #include "navigation/manager.hpp"
+#include "navigation/navigationconfig.hpp"
+#include "navigation/obstaclefilereader.hpp"
 #include "navigation/racerelations.hpp"
 #include "network/network.hpp"
+#include "render/boundingvolume.hpp"
 #include "simulation/manager.hpp"
+#include "system/pathname.hpp"
+#include "terrain/levelingame.hpp"
+#include "world/entity.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <ostream>
+#include <sstream>
 
 namespace
 {
@@ -48,6 +66,11 @@ void warnFullBand(std::uint32_t low, std::uint32_t end)
     errors.setErrorType(BaseUserError::WARNING);
     errors.stream() << "Every world id from " << low << " to " << end - 1 << " is in use: no id is given" << std::endl;
 }
+
+// The navigation space's finest cells.
+constexpr float navigationLeafSize = 10.0f;
+// The level's usable extent stops this short of its far edges; samples keep this off a box's.
+constexpr double domainMargin = 0.0001;
 
 const char* const noRace = "no_race";
 const char* const gooeyBlobClass = "gooey_blob";
@@ -110,8 +133,7 @@ void VLLogScenarioImpl::teardown()
     SimManager::instance().clearEvents();
 
     deleteFogOfWar();
-    delete pNavigation_;
-    pNavigation_ = nullptr;
+    deleteNavigation();
     if (pScoreSheet_)
     {
         pScoreSheet_->setRaceNames(logicalRaces_);
@@ -133,10 +155,208 @@ void VLLogScenarioImpl::teardown()
 
 void VLLogScenarioImpl::update()
 {
+    if (pNavigation_)
+        pNavigation_->update();
     for (std::int32_t number = 1; number < nRaces; ++number)
         raceScore(number).sendIfChanged();
     if (pFogOfWarMemento_)
         pFogOfWarMemento_->update();
+}
+
+void VLLogScenarioImpl::deleteNavigation()
+{
+    delete pNavigation_;
+    pNavigation_ = nullptr;
+    pNavRaceHandler_ = nullptr;
+}
+
+bool VLLogScenarioImpl::finishLoading(const VLLogGameData& gameData)
+{
+    gameData_ = gameData;
+    return setUpNavigation();
+}
+
+bool VLLogScenarioImpl::setUpNavigation()
+{
+    const LevelInGame* pLevel = gameData_.level();
+    const std::int32_t fogCells = VLPhysDataParser::instance().generalData().fogOfWarCellSize();
+    if (!pLevel || fogCells < 2)
+    {
+        BaseUserError& errors = BaseUserError::instance();
+        errors.setErrorType(BaseUserError::RECOVERABLE);
+        if (!pLevel)
+            errors.stream() << "The battle has no level: no navigation space is made" << std::endl;
+        else
+            errors.stream() << "The general data's fog of war size is " << fogCells
+                            << " cells: at least 2 are needed, no navigation space is made" << std::endl;
+        return false;
+    }
+    deleteFogOfWar();
+    deleteNavigation();
+
+    auto* pLayout = new VLLogLayoutInfo(*pLevel);
+    auto* pRaces = new VLLogNavRaceHandler;
+    pNavRaceHandler_ = pRaces;
+    auto* pCallbacks = new VLLogNavCallbacks;
+    NavRaceMask& present = pRaces->presentRaces();
+    const auto addRace = [&present](std::uint32_t race) {
+        const std::uint32_t bit = 1u << race;
+        if ((present.mask & bit) == 0)
+        {
+            present.mask |= bit;
+            ++present.count;
+        }
+    };
+    addRace(0);
+    for (const VLLogRaceData* pRace : logicalRaces_)
+        if (pRace->raceNumber() <= static_cast<std::uint32_t>(NavRaceMask::maxRace))
+            addRace(pRace->raceNumber());
+    pNavigation_ = new NavManager(pLayout, pRaces, navigationLeafSize, NetNetwork::instance().isSessionOpen());
+    pNavigation_->setLogicCallbacks(pCallbacks);
+    createFogOfWarHandler(*pLevel);
+
+    BaseProgressReporter* pReporter = hasCurrentProgressReporter() ? &currentProgressReporter() : nullptr;
+    clearCurrentProgressReporter();
+    setLineOfSightIntervals();
+    SysPathName navPath = gameData_.planetPath();
+    navPath.setExtension("nav");
+    NavObstacleFileReader().read(navPath, *pNavigation_);
+    if (pReporter)
+        setCurrentProgressReporter(pReporter);
+    return true;
+}
+
+void VLLogScenarioImpl::createFogOfWarHandler(const LevelInGame& level)
+{
+    const auto cells = static_cast<std::uint32_t>(VLPhysDataParser::instance().generalData().fogOfWarCellSize());
+    const double xLength = level.xLength();
+    const double yLength = level.yLength();
+    const double longer = std::max(xLength, yLength);
+    const double cellSize = longer / static_cast<double>(cells - 1);
+    const auto shorterCells = [cellSize](double length) {
+        return static_cast<std::uint32_t>(std::ceil(length / cellSize)) + 1;
+    };
+    std::uint32_t columns = cells;
+    std::uint32_t rows = cells;
+    if (xLength > yLength)
+        rows = shorterCells(yLength);
+    else if (yLength > xLength)
+        columns = shorterCells(xLength);
+    const MexPoint2d origin((xLength - columns * cellSize) / 2.0, (yLength - rows * cellSize) / 2.0);
+
+    std::ostringstream text;
+    text << "Creating " << columns << "x" << rows << " FoW handler (cell size: " << cellSize << "m)\n";
+    if (hasCurrentProgressReporter())
+        currentProgressReporter().information(text.str().c_str(), 0);
+
+    auto* pHandler = new NavFogOfWarHandler(*pNavigation_, origin, static_cast<float>(cellSize), columns, rows);
+    setFogOfWarHandler(pHandler);
+    std::int32_t milliseconds = 0;
+    VLLogOptions::instance().integerValue(VLLogOptions::MIN_FOW_UPDATE_INTERVAL, milliseconds);
+    pHandler->setUpdateInterval(milliseconds * 0.001);
+}
+
+void VLLogScenarioImpl::setLineOfSightIntervals()
+{
+    const VLPhysGeneralData& general = VLPhysDataParser::instance().generalData();
+    pNavigation_->setOffScreenLosInterval(general.offScreenLosInterval());
+    pNavigation_->setOnScreenLosInterval(general.onScreenLosInterval());
+    readNavigationConfig(SysPathName("data/navigation.dat"), *pNavigation_);
+}
+
+void VLLogScenarioImpl::finishFogOfWarSetUp()
+{
+    if (pFogOfWarHandler_ && pNavigation_)
+        pFogOfWarHandler_->update(*pNavigation_);
+    if (pFogOfWarMemento_)
+        pFogOfWarMemento_->update();
+}
+
+void VLLogScenarioImpl::revealMapToLocalRace()
+{
+    if (!pNavigation_)
+        return;
+    NavRaceRelations& relations = pNavigation_->raceRelations();
+    const std::uint32_t bit = 1u << static_cast<std::uint32_t>(localRace());
+    for (NavRaceIterator races(relations.presentRaces()); !races.finished(); races.next())
+    {
+        NavRaceMask entry = relations.entry(races.race());
+        if ((entry.mask & bit) != 0)
+            continue;
+        entry.mask |= bit;
+        ++entry.count;
+        relations.setEntry(races.race(), entry);
+    }
+    if (pFogOfWarMemento_)
+        pFogOfWarMemento_->setRevealAll(true);
+}
+
+void VLLogScenarioImpl::registerEntityDomains(W4dEntity& entity) const
+{
+    const MexAlignedBox3d& volume = entity.boundingVolume().box();
+    const MexTransform3d& transform = entity.globalTransform();
+    MexPoint3d low(volume.minCorner().x(), volume.minCorner().y(), 0.0f);
+    MexPoint3d high(volume.maxCorner().x(), volume.maxCorner().y(), 0.0f);
+    MexPoint3d lowHigh(low.x(), high.y(), 0.0f);
+    MexPoint3d highLow(high.x(), low.y(), 0.0f);
+    MexPoint3d corners[] = {low, high, lowHigh, highLow};
+    float xMin = 0.0f, yMin = 0.0f, xMax = 0.0f, yMax = 0.0f;
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        transform.transform(corners[i]);
+        if (i == 0 || corners[i].x() < xMin)
+            xMin = corners[i].x();
+        if (i == 0 || corners[i].y() < yMin)
+            yMin = corners[i].y();
+        if (i == 0 || corners[i].x() > xMax)
+            xMax = corners[i].x();
+        if (i == 0 || corners[i].y() > yMax)
+            yMax = corners[i].y();
+    }
+    ctl_vector<W4dDomain*> domains;
+    domainsUnderBox(MexAlignedBox2d(xMin, yMin, xMax, yMax), domains);
+    W4dDomain* pContaining = nullptr;
+    entity.findContainingDomain(&pContaining);
+    entity.clearIntersectingDomains();
+    for (W4dDomain* pDomain : domains)
+        if (pDomain && pDomain != pContaining)
+            entity.intersects(pDomain, true);
+}
+
+void VLLogScenarioImpl::domainsUnderBox(const MexAlignedBox2d& box, ctl_vector<W4dDomain*>& out) const
+{
+    const LevelInGame* pLevel = gameData_.level();
+    if (!pLevel)
+        return;
+    const double tile = pLevel->tileSize();
+    const double xExtent = pLevel->columns() * tile - domainMargin;
+    const double yExtent = pLevel->rows() * tile - domainMargin;
+    double xLow = box.xMin(), yLow = box.yMin(), xHigh = box.xMax(), yHigh = box.yMax();
+    if (xLow > xHigh || yLow > yHigh || xLow > xExtent || yLow > yExtent || xHigh < 0.0 || yHigh < 0.0)
+        return;
+    xLow = std::max(xLow, 0.0);
+    yLow = std::max(yLow, 0.0);
+    xHigh = std::min(xHigh, xExtent);
+    yHigh = std::min(yHigh, yExtent);
+    const auto samples = [tile](double low, double high, ctl_vector<double>& at) {
+        const double start = low + domainMargin;
+        const double end = high - domainMargin;
+        if (start <= end)
+        {
+            const auto n = static_cast<std::int64_t>(std::floor(end / tile) - std::floor(start / tile)) + 1;
+            for (std::int64_t i = 0; i < n; ++i)
+                at.push_back(start + static_cast<double>(i) * tile);
+        }
+        else
+            at.push_back((low + high) / 2.0);
+    };
+    ctl_vector<double> xs;
+    ctl_vector<double> ys;
+    samples(xLow, xHigh, xs);
+    samples(yLow, yHigh, ys);
+    for (const double y : ys)
+        for (const double x : xs)
+            out.push_back(pLevel->domainAt(static_cast<float>(x), static_cast<float>(y)));
 }
 
 void VLLogScenarioImpl::setFogOfWarHandler(NavFogOfWarHandler* pHandler)
@@ -228,7 +448,11 @@ bool VLLogScenarioImpl::beNotified(W4dSubject* pSubject, std::int32_t event, std
     return false;
 }
 
-void VLLogScenarioImpl::dataReloaded() {}
+void VLLogScenarioImpl::dataReloaded()
+{
+    if (pNavigation_)
+        setLineOfSightIntervals();
+}
 
 std::uint32_t VLLogScenarioImpl::allocateActorId(VLLogActor* pActor, bool isMobile)
 {

@@ -30,8 +30,13 @@
 #include <iosfwd>
 #include <string_view>
 
+class LevelInGame;
+class MexAlignedBox2d;
 class NavFogOfWarHandler;
 class NavManager;
+class VLLogNavRaceHandler;
+class W4dDomain;
+class W4dEntity;
 class VLLogActor;
 class VLLogAvoidanceAreaManagerI;
 class VLLogCastOfCharacters;
@@ -77,9 +82,38 @@ public:
     // and clears its events, and the races, logical races, local race, zones and avoidance areas
     // are forgotten.
     void teardown();
-    // The per-frame step: the network step of the scores of races 1 to 8, then the fog-of-war
-    // visual's update when fog of war is on.
+    // The per-frame step: the navigation space's step (which runs the simulation events due), the
+    // network step of the scores of races 1 to 8, then the fog-of-war visual's update when fog of
+    // war is on.
     void update();
+
+    // A battle restored from a saved game: the game data are copied and the navigation space and
+    // fog-of-war grid built on its level; false, with nothing built, when they cannot be.
+    bool finishLoading(const VLLogGameData& gameData);
+    // Builds the battle's navigation space on the game data's level: the layout info, the race
+    // relations (race 0 and every logical race present), the space (leaf size 10, networked while
+    // a session is open), the callbacks, the fog-of-war grid, the line-of-sight intervals and
+    // "data/navigation.dat", then the level's ".nav" file; no progress reporter is current while
+    // the two files are read. False, with no space left, when the general data's fog-of-war size
+    // is below 2 cells (a recoverable user error) or there is no level.
+    bool setUpNavigation();
+    // The fog-of-war grid centred on the level: n cells (the general data's size) along the longer
+    // side, ceil (shorter / s) + 1 along the other, s = longer / (n - 1); refilled every game
+    // option 12 milliseconds. The caller checks n >= 2.
+    void createFogOfWarHandler(const LevelInGame& level);
+    // The general data's two line-of-sight intervals, then "data/navigation.dat".
+    void setLineOfSightIntervals();
+    // After a read: the grid is refilled once and the visual, when made, updated once.
+    void finishFogOfWarSetUp();
+    // Every present race shares its sight with the local race; the visual shows everything.
+    void revealMapToLocalRace();
+    // The entity intersects every domain its footprint covers, other than the one containing it.
+    void registerEntityDomains(W4dEntity& entity) const;
+    // The level's domains under the box, in rows of samples a tile apart; nothing for a box off the
+    // level or inside out.
+    void domainsUnderBox(const MexAlignedBox2d& box, ctl_vector<W4dDomain*>& out) const;
+    // Null without a navigation space.
+    VLLogNavRaceHandler* navRaceHandler() const { return pNavRaceHandler_; }
 
     void addActor(VLLogActor* pActor);
     void removeActor(VLLogActor* pActor);
@@ -197,6 +231,7 @@ private:
     void unregister(VLLogActor* pActor, ctl_pvector<VLLogActor>::iterator listed);
     void deleteRaces();
     void deleteFogOfWar();
+    void deleteNavigation();
 
     VLLogGameData gameData_;
     // Owned.
@@ -208,6 +243,8 @@ private:
     UtlBoundedIdVoidPMap actorsById_;
     // Owned; null between battles.
     NavManager* pNavigation_ = nullptr;
+    // The space's race relations (owned by the space); null without one.
+    VLLogNavRaceHandler* pNavRaceHandler_ = nullptr;
     // Owned; null between battles.
     NavFogOfWarHandler* pFogOfWarHandler_ = nullptr;
     // Owned; nine from createRaces to teardown.

@@ -22,6 +22,7 @@
 
 #include "containers/string.hpp"
 #include "network/error.hpp"
+#include "navigation/bodystate.hpp"
 #include "network/messagehandler.hpp"
 
 #include <cstdint>
@@ -67,6 +68,11 @@ public:
     void messageReceived(std::uint32_t sender, const std::uint8_t* pBytes, std::uint32_t length) override;
     // Called after a received message made the local player's own wizard or gave it its spells.
     virtual void playerWizardChanged();
+    // The navigation-space message (type 31) of the actors driven here that changed, at most once
+    // per navigation packet interval (world time), with the network's maximum ping plus the
+    // interval as the horizon. False while the interval runs, without a navigation space, below
+    // 26 free bytes or when nothing changed; the bytes stay valid until the next call.
+    bool fillBandwidth(const std::uint8_t** ppBytes, std::uint32_t* pLength, std::uint32_t room) override;
 
     // Through NetNetwork::broadcastMessage (mode 1 with SEND_AT_ONCE, else 0); the network's result.
     NetError sendToAll(const std::uint8_t* pBytes, std::uint32_t length, int flags);
@@ -82,6 +88,8 @@ public:
     void sendSetDisposition(std::int32_t race, std::int32_t towardRace, Disposition disposition);
     // Type 59: the race's 116-byte score block.
     void sendRaceScores(const VLLogScore& score);
+    // Type 44: the actor's navigation body holds the motion mode on every computer.
+    void sendHoldMotionMode(std::uint16_t id, NavMotionMode mode);
     // Type 62: the scoring-system option, sent by the host when it starts a multiplayer game.
     void sendScoringSystem(int option);
 
@@ -124,6 +132,11 @@ private:
     void dispatchBuffered();
 
     void receiveWorldTime(VLLogReceivedMessage& message);
+    // Only the records of actors of races the sender drives reach the navigation space (a message
+    // that loses records counts once as dropped); one shorter than its count says is dropped.
+    void receiveNavigationSpace(VLLogReceivedMessage& message);
+    // From the driver of the actor's race, for a mobile actor and modes 0 to 2.
+    void receiveHoldMotionMode(VLLogReceivedMessage& message);
     // From the host only, and 0 or 1.
     void receiveScoringSystem(VLLogReceivedMessage& message);
     // From the driver of the first race, races 0 to 8, dispositions 0 to 4.

@@ -13,6 +13,10 @@ VLLogMessageBroker::Receiver VLLogMessageBroker::receiverOf(std::uint32_t type)
     {
     case VLLogMessageType::WORLD_TIME:
         return &VLLogMessageBroker::receiveWorldTime;
+    case VLLogMessageType::NAVIGATION_SPACE:
+        return &VLLogMessageBroker::receiveNavigationSpace;
+    case VLLogMessageType::HOLD_MOTION_MODE:
+        return &VLLogMessageBroker::receiveHoldMotionMode;
     case VLLogMessageType::DISPOSITION:
         return &VLLogMessageBroker::receiveDisposition;
     case VLLogMessageType::RACE_SCORE:

@@ -32,11 +32,6 @@ VLPhysActor* physicalActorOf(W4dEntity* pEntity, const std::string& className, s
 }
 } // namespace
 
-const VLPhysObjectData& TestActor::physicalData() const
-{
-    return *physicalActor().objectData();
-}
-
 WorldTest::WorldTest()
 {
     useDemoData();

@@ -3,7 +3,7 @@
 // makes them (races 1 to 8 of type AI), and actors of the demo classes on entities of a domain of
 // the test's own. Tearing the world down deletes every process with its actors.
 
-#include "game/logic/actors/actor.hpp"
+#include "game/logic/scenario/tests/demolevel.hpp"
 
 #include "game/data/objectdata.hpp"
 
@@ -16,21 +16,6 @@ class W4dEntity;
 
 namespace scntest
 {
-// A test actor: its class data are those of the class its entity is named after.
-class TestActor : public VLLogActor
-{
-public:
-    using VLLogActor::VLLogActor;
-    double update(const double&, std::uint32_t) override { return 1.0; }
-    const VLPhysObjectData& physicalData() const override;
-    void holdMotion(double) override {}
-    void releaseMotion() override {}
-    bool isSeenByRace(VLPhysRace) const override { return true; }
-    bool wasRecentlySeenByRace(VLPhysRace) const override { return true; }
-    bool lastSeenPositionForRace(VLPhysRace, MexPoint3d*) const override { return false; }
-    bool isStandingStill() const override { return true; }
-};
-
 class WorldTest : public testing::Test
 {
 protected:

@@ -1,22 +1,58 @@
 // A peer's logic message: the broker takes it unbuffered, then again kept while buffering and
 // dispatched when buffering stops; then a reader walks its payload field by field, each field's
 // kind chosen by the byte before it. Nothing may read outside the message, and a reader that
-// failed stays failed with zero values.
+// failed stays failed with zero values. The world has the demo level's navigation space and an
+// actor of races 1 and 2 (ids 1 and 2); the first sender drives race 1, the second races 1 and 2.
 
+#include "game/logic/scenario/race.hpp"
+#include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/logic/scenario/tests/demolevel.hpp"
 #include "game/logic/services/messagebroker.hpp"
 #include "game/logic/services/tests/quietbroker.hpp"
 #include "game/logic/services/messagecodec.hpp"
 
+#include "game/data/mobileactor.hpp"
 #include "maths/transform3d.hpp"
+#include "world/entity.hpp"
+#include "world/root.hpp"
+#include "world/scene.hpp"
 #include "system/metafile.hpp"
 #include "testsupport/fuzzsupport.hpp"
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace
 {
 using Broker = logictest::QuietBroker;
+
+// The world the receivers find, kept for the process.
+void makeWorld()
+{
+    static W4dRoot root(1);
+    static W4dScene scene(&root);
+    static const std::unique_ptr<LevelInGame> pLevel = scntest::loadDemoLevel(fuzzsupport::demoDir(), &scene);
+    VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
+    scenario.createRaces();
+    scenario.gameData().setPlanetPath(scntest::demoPlanet());
+    scenario.gameData().setLevel(pLevel.get());
+    if (!pLevel->hasTerrain() || !scenario.setUpNavigation())
+        __builtin_trap();
+    static W4dEntity domain(nullptr, MexTransform3d());
+    for (const std::int32_t race : {1, 2})
+    {
+        scenario.race(race).setType(VLLogRaceType::PC_REMOTE);
+        auto* pEntity = new W4dEntity(&domain, MexTransform3d());
+        pEntity->name("goblin");
+        auto* pActor = new scntest::TestActor(&scenario.raceProcess(race),
+                                              new VLPhysMobileActor(pEntity, static_cast<VLPhysRace>(race)),
+                                              MexTransform3d(), VLLogActor::CREATURE);
+        scenario.addActor(pActor);
+    }
+    // The processes own the actors; teardown deletes them before the level and domain go.
+    std::atexit([] { VLLogScenarioImpl::instance().teardown(); });
+}
 
 void walk(const std::vector<std::uint8_t>& message)
 {
@@ -62,6 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
         fuzzsupport::workDir();
         fuzzsupport::copyDemoFolder("data");
         SysMetaFile::setUseMetaFile(false);
+        makeWorld();
         return true;
     }();
     (void)ready;
@@ -69,6 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
         return 0; // the network layer delivers nothing longer
     const std::vector<std::uint8_t> message(pData, pData + size); // exactly the message
     static Broker broker;
+    broker.setRacesOfPlayer(1, Broker::raceBit(1));
+    broker.setRacesOfPlayer(2, Broker::raceBit(1) | Broker::raceBit(2));
     const std::uint32_t dropped = broker.droppedCount();
     broker.messageReceived(1, message.data(), static_cast<std::uint32_t>(message.size()));
     broker.setBuffering(true);

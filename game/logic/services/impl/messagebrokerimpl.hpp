@@ -6,6 +6,7 @@
 
 #include "containers/pvector.hpp"
 
+#include <array>
 #include <cstdint>
 #include <iosfwd>
 #include <map>
@@ -36,6 +37,8 @@ public:
 
     double lastNavigationPacketTime = -1000.0;
     double navigationPacketInterval = 0.25;
+    // The last navigation-space message handed to the network.
+    std::array<std::uint8_t, 2048> navigationPacket{};
     bool buffering = false;
     bool dispatchingBuffered = false;
     // Owned; in arrival order.

@@ -1,0 +1,135 @@
+#include "game/logic/scenario/navracehandler.hpp"
+
+#include "game/logic/actors/actor.hpp"
+#include "game/logic/scenario/helpers.hpp"
+#include "game/logic/scenario/scenarioimpl.hpp"
+
+#include "containers/countedptr.hpp"
+#include "world/animationtable.hpp"
+#include "world/entity.hpp"
+#include "world/entityrepository.hpp"
+
+namespace
+{
+// Held once per program run, for every scenario.
+struct LosAnimations
+{
+    bool lookedUp = false;
+    W4dEntityAnimation* pFadeIn = nullptr;
+    W4dEntityAnimation* pFadeOut = nullptr;
+    // Kept alive so that the animations stay valid.
+    CtlCountedPtr<W4dEntity> prototype;
+    double fadeInSeconds = -1.0;
+    double fadeOutSeconds = -1.0;
+};
+
+LosAnimations& losAnimations()
+{
+    static LosAnimations animations;
+    if (!animations.lookedUp)
+    {
+        animations.lookedUp = true;
+        W4dEntityRepository& repository = W4dEntityRepository::instance();
+        const string name("losanimations");
+        if (repository.contains(name))
+        {
+            repository.prototypeEntity(&animations.prototype, name);
+            W4dEntity::AnimationTablePtr* pTable =
+                animations.prototype.isSet() ? animations.prototype->animations() : nullptr;
+            if (pTable && pTable->isSet())
+            {
+                (*pTable)->animation("LOSFadeIn", &animations.pFadeIn);
+                (*pTable)->animation("LOSFadeOut", &animations.pFadeOut);
+            }
+        }
+    }
+    return animations;
+}
+} // namespace
+
+VLLogNavRaceHandler::VLLogNavRaceHandler() = default;
+
+VLLogNavRaceHandler::~VLLogNavRaceHandler() = default;
+
+bool VLLogNavRaceHandler::canSee(NavLogicObject target, NavLogicObject observer)
+{
+    const VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
+    if (!scenario.hasActor(target) || !scenario.hasActor(observer))
+        return true;
+    return scenario.actor(target).isActive();
+}
+
+void VLLogNavRaceHandler::seenChanged(NavLogicObject, bool, const std::int32_t& race)
+{
+    const VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
+    if (!scenario.hasLocalRace() || race != scenario.localRace())
+        return;
+    // The owners' fades (actors, world objects, places of power) are reached from here as they
+    // come.
+}
+
+double VLLogNavRaceHandler::updateVisibility(W4dEntity& entity, bool hidden, std::int32_t& state, double& start)
+{
+    LosAnimations& animations = losAnimations();
+    if (!animations.pFadeIn || !animations.pFadeOut)
+    {
+        entity.visible(!hidden);
+        return 0.0;
+    }
+    if (animations.fadeInSeconds < 0.0)
+        animations.fadeInSeconds = animations.pFadeIn->duration();
+    if (animations.fadeOutSeconds < 0.0)
+        animations.fadeOutSeconds = animations.pFadeOut->duration();
+    const double fadeIn = animations.fadeInSeconds;
+    const double fadeOut = animations.fadeOutSeconds;
+
+    const double now = worldTimeNow();
+    const double elapsed = state == NO_FADE ? 0.0 : now - start;
+    const bool fadingIn = state == FADING_IN && elapsed < fadeIn;
+    const bool fadingOut = state == FADING_OUT && elapsed < fadeOut;
+    double left = 0.0;
+    double fraction = 0.0;
+    if (fadingIn)
+    {
+        left = fadeIn - elapsed;
+        fraction = 1.0 - elapsed / fadeIn;
+    }
+    else if (fadingOut)
+    {
+        left = fadeOut - elapsed;
+        fraction = 1.0 - elapsed / fadeOut;
+    }
+
+    double begin = now;
+    W4dEntityAnimation* pChosen = nullptr;
+    if (!hidden && !fadingIn)
+    {
+        pChosen = animations.pFadeIn;
+        left = fadeIn;
+        if (fadingOut)
+            begin = now - fadeIn * fraction;
+        start = begin;
+        state = FADING_IN;
+    }
+    else if (hidden && !fadingOut)
+    {
+        pChosen = animations.pFadeOut;
+        left = fadeOut;
+        if (fadingIn)
+            begin = now - fadeOut * fraction;
+        start = begin;
+        state = FADING_OUT;
+    }
+    if (pChosen)
+    {
+        pChosen->play(&entity, begin, 1, 0);
+        left -= now - begin;
+    }
+    return left;
+}
+
+void VLLogNavRaceHandler::showEntity(W4dEntity& entity, bool visible)
+{
+    if (!visible)
+        entity.visible(false);
+}
