@@ -86,3 +86,5 @@ void BM_BareNavigationSpace(benchmark::State& state)
 }
 BENCHMARK(BM_BareNavigationSpace)->Unit(benchmark::kMillisecond);
 } // namespace
+
+BENCHMARK_MAIN();
