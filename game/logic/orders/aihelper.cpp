@@ -4,9 +4,11 @@
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/spells/racemaskfilter.hpp"
 
+#include "game/data/classdata.hpp"
 #include "game/data/objectdata.hpp"
 #include "game/data/race.hpp"
 #include "maths/circle2d.hpp"
+#include "maths/line3d.hpp"
 #include "maths/point2d.hpp"
 #include "maths/point3d.hpp"
 #include "maths/transform3d.hpp"
@@ -14,6 +16,7 @@
 #include "navigation/obstacle.hpp"
 #include "navigation/obstaclefilter.hpp"
 #include "navigation/racefilter.hpp"
+#include "navigation/segmenttest.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
 #include "world/entity.hpp"
@@ -206,10 +209,27 @@ bool VLLogAIHelper::isSpaceFree(float radius, std::uint32_t attributes, float he
     return found.empty();
 }
 
+bool VLLogAIHelper::canStandAt(const VLLogActor& actor, const MexPoint3d& point)
+{
+    const auto& data = static_cast<const VLPhysMobileObjectData&>(actor.physicalData());
+    return isSpaceFree(data.clearance() + 0.01f, data.attributes(), actorHeight(actor), point);
+}
+
 float VLLogAIHelper::actorHeight(const VLLogActor& actor)
 {
     const VLPhysObjectData& data = actor.physicalData();
     return data.hasHeight() ? data.height() : defaultActorHeight;
+}
+
+bool VLLogAIHelper::hasClearLineTo(const VLLogActor& actor, const MexPoint3d& point)
+{
+    MexPoint3d from = positionOf(actor);
+    from.setZ(from.z() + actorHeight(actor));
+    NavSegmentTest line(VLLogScenarioImpl::instance().navigation());
+    line.setTestActors(false);
+    float distance = 0.0f;
+    W4dEntity* pHit = nullptr;
+    return line.firstHit(MexLine3d(from, point), distance, pHit) == NavSegmentTest::NOTHING;
 }
 
 std::ostream& operator<<(std::ostream& out, const VLLogAIHelper& helper)

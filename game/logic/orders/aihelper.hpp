@@ -71,8 +71,14 @@ public:
     // whose attributes all lie in the mask and obstacles with more headroom than the height plus
     // 0.01 above their ground.
     static bool isSpaceFree(float radius, std::uint32_t attributes, float height, const MexPoint3d& point);
+    // isSpaceFree for the mobile actor's class: its clearance plus 0.01, its attributes and its
+    // height.
+    static bool canStandAt(const VLLogActor& actor, const MexPoint3d& point);
     // The class height when the actor's class has one, else 2.0.
     static float actorHeight(const VLLogActor& actor);
+    // Nothing but other actors' bodies on the segment from the actor's position raised by its
+    // height to the point: no obstacle and no ground.
+    static bool hasClearLineTo(const VLLogActor& actor, const MexPoint3d& point);
 
     // "VLLogAIHelper <address> start", "VLLogAIHelper <address> end".
     friend std::ostream& operator<<(std::ostream& out, const VLLogAIHelper& helper);

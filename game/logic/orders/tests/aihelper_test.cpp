@@ -22,6 +22,7 @@
 #include "navigation/obstacleholder.hpp"
 #include "navigation/obstaclesetbuilder.hpp"
 #include "navigation/spacebody.hpp"
+#include "navigation/terrain.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
 #include "system/pathname.hpp"
@@ -86,14 +87,14 @@ protected:
         pRoot_.reset();
     }
 
-    // An actor of the class at (x, y, 0), registered; a mobile one gets a navigation body there,
+    // An actor of the class at (x, y, z), registered; a mobile one gets a navigation body there,
     // an immobile one the obstacles of the demo shrine.
-    SightedActor* place(const std::string& className, std::int32_t race, float x, float y)
+    SightedActor* place(const std::string& className, std::int32_t race, float x, float y, float z = 0.0f)
     {
         VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
         const VLPhysDataParser& parser = VLPhysDataParser::instance();
         W4dEntity* pEntity = entityOf(className);
-        pEntity->globalTransform(MexTransform3d(MexPoint3d(x, y, 0.0f)));
+        pEntity->globalTransform(MexTransform3d(MexPoint3d(x, y, z)));
         const auto physRace = static_cast<VLPhysRace>(race);
         const bool mobile = parser.hasMobileClass(className) || parser.wizardObjectData(className);
         VLPhysActor* pPhysical = mobile ? static_cast<VLPhysActor*>(new VLPhysMobileActor(pEntity, physRace))
@@ -101,14 +102,19 @@ protected:
         const VLLogActor::ActorType type = parser.wizardObjectData(className) ? VLLogActor::WIZARD
                                            : mobile                           ? VLLogActor::CREATURE
                                                                               : VLLogActor::ARTIFACT;
-        auto* pActor = new SightedActor(&scenario.raceProcess(race), pPhysical, MexTransform3d(MexPoint3d(x, y, 0.0f)),
-                                        type);
+        auto* pActor = new SightedActor(&scenario.raceProcess(race), pPhysical, MexTransform3d(MexPoint3d(x, y, z)), type);
         scenario.addActor(pActor);
         if (mobile)
             bodies_.push_back(std::make_unique<NavMobileActor>(pEntity, scenario.navigation(), false, race));
         else
             obstacles_.emplace_back(shrineObstaclesOn(*pEntity));
         return pActor;
+    }
+
+    // A point on the ground.
+    static MexPoint3d ground(float x, float y)
+    {
+        return MexPoint3d(x, y, VLLogScenarioImpl::instance().navigation().terrain().height(x, y));
     }
 
     static NavObstacleHolder* shrineObstaclesOn(W4dEntity& entity)
@@ -363,4 +369,50 @@ TEST_F(AIHelperTest, RaceMaskFilterLeavesOutObstaclesOfNoActorAndOfMaskedRaces)
     EXPECT_FALSE(none.matches(ofShrine));
     EXPECT_TRUE(race2.matches(ofShrine));
     EXPECT_FALSE(race3.matches(ofShrine));
+}
+
+TEST_F(AIHelperTest, CanStandAtUsesTheClassClearanceAndHeight)
+{
+    // The goblin's clearance is 0.3: its circle is 0.31 around the point. The hall's post has
+    // radius 0.3; an overhang on the open grass has its bottom 2.005 above the ground.
+    scntest::useDemoDataWith({{"class wolf\n\\{", "class wolf\n{\n    height 1.5\n    clearance 0.3 0.6"}});
+    VLPhysDataParser::instance().reload();
+    NavManager& space = VLLogScenarioImpl::instance().navigation();
+    NavCircleObstacle overhang(space, 15.0f, 6.0f, 0.5f, 2.005f, 3.0f, MexTransform3d(), 0);
+    const VLLogActor& goblin = *place("goblin", 1, 9.0f, 3.0f);
+    const VLLogActor& wolf = *place("wolf", 1, 9.0f, 4.0f);
+    const struct
+    {
+        const char* what;
+        const VLLogActor& actor;
+        MexPoint3d point;
+        bool free;
+    } cases[] = {
+        {"clear of the post by 0.32", goblin, MexPoint3d(2.5f + 0.62f, 12.5f, 2.0f), true},
+        {"within the 0.01 margin of the post", goblin, MexPoint3d(2.5f + 0.605f, 12.5f, 2.0f), false},
+        {"under the overhang at the height of 2 of a class without one", goblin, MexPoint3d(15.0f, 6.0f, 0.0f), false},
+        {"under the overhang at the class height of 1.5", wolf, MexPoint3d(15.0f, 6.0f, 0.0f), true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VLLogAIHelper::canStandAt(c.actor, c.point), c.free) << c.what;
+}
+
+TEST_F(AIHelperTest, AClearLineStartsAtTheActorsHeight)
+{
+    NavManager& space = VLLogScenarioImpl::instance().navigation();
+    const MexPoint3d start = ground(15.0f, 9.0f);
+    const VLLogActor& goblin = *place("goblin", 1, start.x(), start.y(), start.z());
+    // A low stone of height 1.5 halfway to a point 2 above the ground beyond it.
+    NavCircleObstacle stone(space, 15.0f, 7.0f, 0.4f, 0.0f, 1.5f, MexTransform3d(), 0);
+    MexPoint3d beyond = ground(15.0f, 5.0f);
+    beyond.setZ(beyond.z() + 2.0f);
+    EXPECT_TRUE(VLLogAIHelper::hasClearLineTo(goblin, beyond)) << "over the stone from 2 above the goblin";
+    EXPECT_FALSE(VLLogAIHelper::hasClearLineTo(goblin, ground(15.0f, 5.0f))) << "down through the stone";
+    MexPoint3d yard = ground(15.0f, 14.0f);
+    yard.setZ(yard.z() + 2.0f);
+    EXPECT_FALSE(VLLogAIHelper::hasClearLineTo(goblin, yard)) << "the yard's wall";
+    place("goblin", 2, 15.0f, 8.0f, ground(15.0f, 8.0f).z() + 2.0f);
+    MexPoint3d past = ground(15.0f, 7.0f);
+    past.setZ(start.z() + 2.0f);
+    EXPECT_TRUE(VLLogAIHelper::hasClearLineTo(goblin, past)) << "actors' bodies are not tested";
 }
