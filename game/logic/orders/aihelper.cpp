@@ -1,6 +1,7 @@
 #include "game/logic/orders/aihelper.hpp"
 
 #include "game/logic/actors/actor.hpp"
+#include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/spells/racemaskfilter.hpp"
 
@@ -13,6 +14,7 @@
 #include "maths/point3d.hpp"
 #include "maths/transform3d.hpp"
 #include "navigation/manager.hpp"
+#include "navigation/mobileactor.hpp"
 #include "navigation/obstacle.hpp"
 #include "navigation/obstaclefilter.hpp"
 #include "navigation/racefilter.hpp"
@@ -70,6 +72,13 @@ bool isFriendly(Disposition disposition)
 MexPoint3d positionOf(const VLLogActor& actor)
 {
     return actor.pEntity()->globalTransform().position();
+}
+
+// Null for an actor without a navigation body of its own.
+NavMobileActor* navigationBodyOf(VLLogActor& actor)
+{
+    auto* pMobile = dynamic_cast<VLLogMobileActor*>(&actor);
+    return pMobile ? &pMobile->navActor() : nullptr;
 }
 
 bool leftOutByFlags(const VLLogActor& actor, std::int32_t flags)
@@ -189,6 +198,8 @@ void VLLogAIHelper::deactivateActor(VLLogActor& actor)
     actor.setNextThinkDelay(switchedOffSeconds);
     actor.pEntity()->visible(false);
     actor.isActive(false);
+    if (NavMobileActor* pBody = navigationBodyOf(actor))
+        pBody->stop();
 }
 
 void VLLogAIHelper::reactivateActor(VLLogActor& actor)
@@ -197,6 +208,8 @@ void VLLogAIHelper::reactivateActor(VLLogActor& actor)
     actor.setNextThinkDelay(0.0);
     actor.pEntity()->visible(true);
     actor.isActive(true);
+    if (NavMobileActor* pBody = navigationBodyOf(actor))
+        pBody->synchroniseWithEntity();
 }
 
 bool VLLogAIHelper::isSpaceFree(float radius, std::uint32_t attributes, float height, const MexPoint3d& point)
@@ -209,9 +222,9 @@ bool VLLogAIHelper::isSpaceFree(float radius, std::uint32_t attributes, float he
     return found.empty();
 }
 
-bool VLLogAIHelper::canStandAt(const VLLogActor& actor, const MexPoint3d& point)
+bool VLLogAIHelper::canStandAt(const VLLogMobileActor& actor, const MexPoint3d& point)
 {
-    const auto& data = static_cast<const VLPhysMobileObjectData&>(actor.physicalData());
+    const VLPhysMobileObjectData& data = actor.physicalData();
     return isSpaceFree(data.clearance() + 0.01f, data.attributes(), actorHeight(actor), point);
 }
 
@@ -221,7 +234,7 @@ float VLLogAIHelper::actorHeight(const VLLogActor& actor)
     return data.hasHeight() ? data.height() : defaultActorHeight;
 }
 
-bool VLLogAIHelper::hasClearLineTo(const VLLogActor& actor, const MexPoint3d& point)
+bool VLLogAIHelper::hasClearLineTo(const VLLogMobileActor& actor, const MexPoint3d& point)
 {
     MexPoint3d from = positionOf(actor);
     from.setZ(from.z() + actorHeight(actor));

@@ -18,6 +18,7 @@
 
 class MexPoint3d;
 class VLLogActor;
+class VLLogMobileActor;
 
 class VLLogAIHelper
 {
@@ -61,10 +62,10 @@ public:
     static bool nearestVisibleHostile(const VLLogActor& actor, float sqrDistanceLimit, VLLogActor** ppFound);
 
     // Immune and not thinking for 1,000,000 seconds, hidden, out of the world; a mobile actor's
-    // body stops.
+    // navigation body stops.
     static void deactivateActor(VLLogActor& actor);
-    // Immune no longer, thinking at once, shown, in the world again; a mobile actor's body takes
-    // its place from the entity again.
+    // Immune no longer, thinking at once, shown, in the world again; a mobile actor's navigation
+    // body takes its place from the entity again.
     static void reactivateActor(VLLogActor& actor);
 
     // Nothing of the navigation space within the radius of the point's x and y but obstacles
@@ -73,12 +74,12 @@ public:
     static bool isSpaceFree(float radius, std::uint32_t attributes, float height, const MexPoint3d& point);
     // isSpaceFree for the mobile actor's class: its clearance plus 0.01, its attributes and its
     // height.
-    static bool canStandAt(const VLLogActor& actor, const MexPoint3d& point);
+    static bool canStandAt(const VLLogMobileActor& actor, const MexPoint3d& point);
     // The class height when the actor's class has one, else 2.0.
     static float actorHeight(const VLLogActor& actor);
     // Nothing but other actors' bodies on the segment from the actor's position raised by its
     // height to the point: no obstacle and no ground.
-    static bool hasClearLineTo(const VLLogActor& actor, const MexPoint3d& point);
+    static bool hasClearLineTo(const VLLogMobileActor& actor, const MexPoint3d& point);
 
     // "VLLogAIHelper <address> start", "VLLogAIHelper <address> end".
     friend std::ostream& operator<<(std::ostream& out, const VLLogAIHelper& helper);

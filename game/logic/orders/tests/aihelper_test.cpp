@@ -2,6 +2,7 @@
 // (mobile bodies and an immobile actor standing on the shrine's obstacles), switching actors off
 // and on, the nearest hostile that a race sees, the free-space tests and the race-mask filter.
 
+#include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/orders/aihelper.hpp"
 #include "game/logic/scenario/gamedata.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
@@ -16,6 +17,7 @@
 #include "maths/point2d.hpp"
 #include "maths/point3d.hpp"
 #include "maths/transform3d.hpp"
+#include "navigation/impl/mobileactorimpl.hpp"
 #include "navigation/manager.hpp"
 #include "navigation/mobileactor.hpp"
 #include "navigation/obstacle.hpp"
@@ -79,7 +81,6 @@ protected:
     }
     void TearDown() override
     {
-        bodies_.clear();
         obstacles_.clear();
         WorldTest::TearDown();
         pLevel_.reset();
@@ -87,27 +88,43 @@ protected:
         pRoot_.reset();
     }
 
-    // An actor of the class at (x, y, z), registered; a mobile one gets a navigation body there,
-    // an immobile one the obstacles of the demo shrine.
-    SightedActor* place(const std::string& className, std::int32_t race, float x, float y, float z = 0.0f)
+    // An actor of the class at (x, y, z), registered: a mobile actor with its navigation body, or
+    // an immobile one standing on the obstacles of the demo shrine.
+    VLLogActor* place(const std::string& className, std::int32_t race, float x, float y, float z = 0.0f)
     {
         VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
         const VLPhysDataParser& parser = VLPhysDataParser::instance();
+        const MexTransform3d at(MexPoint3d(x, y, z));
         W4dEntity* pEntity = entityOf(className);
-        pEntity->globalTransform(MexTransform3d(MexPoint3d(x, y, z)));
         const auto physRace = static_cast<VLPhysRace>(race);
-        const bool mobile = parser.hasMobileClass(className) || parser.wizardObjectData(className);
-        VLPhysActor* pPhysical = mobile ? static_cast<VLPhysActor*>(new VLPhysMobileActor(pEntity, physRace))
-                                        : new VLPhysImmobileActor(pEntity, physRace);
-        const VLLogActor::ActorType type = parser.wizardObjectData(className) ? VLLogActor::WIZARD
-                                           : mobile                           ? VLLogActor::CREATURE
-                                                                              : VLLogActor::ARTIFACT;
-        auto* pActor = new SightedActor(&scenario.raceProcess(race), pPhysical, MexTransform3d(MexPoint3d(x, y, z)), type);
-        scenario.addActor(pActor);
-        if (mobile)
-            bodies_.push_back(std::make_unique<NavMobileActor>(pEntity, scenario.navigation(), false, race));
-        else
+        if (!parser.hasMobileClass(className) && !parser.wizardObjectData(className))
+        {
+            pEntity->globalTransform(at);
+            auto* pActor = new SightedActor(&scenario.raceProcess(race), new VLPhysImmobileActor(pEntity, physRace),
+                                            at, VLLogActor::ARTIFACT);
+            scenario.addActor(pActor);
             obstacles_.emplace_back(shrineObstaclesOn(*pEntity));
+            return pActor;
+        }
+        const VLLogActor::ActorType type = parser.wizardObjectData(className) ? VLLogActor::WIZARD : VLLogActor::CREATURE;
+        auto* pActor = new VLLogMobileActor(&scenario.raceProcess(race), new VLPhysMobileActor(pEntity, physRace), at,
+                                            type);
+        scenario.addActor(pActor);
+        return pActor;
+    }
+    VLLogMobileActor* mobile(const std::string& className, std::int32_t race, float x, float y, float z = 0.0f)
+    {
+        return dynamic_cast<VLLogMobileActor*>(place(className, race, x, y, z));
+    }
+    // A creature of the class that the test says a race sees or not; no navigation body.
+    SightedActor* sighted(std::int32_t race, float x, float y)
+    {
+        VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
+        W4dEntity* pEntity = entityOf("goblin");
+        auto* pActor = new SightedActor(&scenario.raceProcess(race),
+                                        new VLPhysMobileActor(pEntity, static_cast<VLPhysRace>(race)),
+                                        MexTransform3d(MexPoint3d(x, y, 0.0f)), VLLogActor::CREATURE);
+        scenario.addActor(pActor);
         return pActor;
     }
 
@@ -128,7 +145,6 @@ protected:
     std::unique_ptr<W4dRoot> pRoot_;
     std::unique_ptr<W4dScene> pScene_;
     std::unique_ptr<LevelInGame> pLevel_;
-    std::vector<std::unique_ptr<NavMobileActor>> bodies_;
     std::vector<std::unique_ptr<NavObstacleHolder>> obstacles_;
 };
 
@@ -143,7 +159,7 @@ protected:
         VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
         scenario.setDisposition(1, 2, Disposition::ENEMY);
         scenario.setDisposition(1, 3, Disposition::ALLY);
-        ally = place("goblin", 3, 15.0f, 7.0f);
+        ally = mobile("goblin", 3, 15.0f, 7.0f);
         world = place("goblin", 0, 16.0f, 6.0f);
         own = place("goblin", 1, 14.0f, 6.0f);
         // Equal distances: the second made (the higher id) comes nearer in the grid's order.
@@ -161,14 +177,14 @@ protected:
     static std::uint32_t id(const VLLogActor* pActor) { return pActor->clientData(); }
 
     static inline const MexPoint3d centre{15.0f, 6.0f, 0.0f};
-    SightedActor* ally = nullptr;
-    SightedActor* world = nullptr;
-    SightedActor* own = nullptr;
-    SightedActor* east = nullptr;
-    SightedActor* west = nullptr;
-    SightedActor* wizard = nullptr;
-    SightedActor* shrine = nullptr;
-    SightedActor* far = nullptr;
+    VLLogMobileActor* ally = nullptr;
+    VLLogActor* world = nullptr;
+    VLLogActor* own = nullptr;
+    VLLogActor* east = nullptr;
+    VLLogActor* west = nullptr;
+    VLLogActor* wizard = nullptr;
+    VLLogActor* shrine = nullptr;
+    VLLogActor* far = nullptr;
 };
 } // namespace
 
@@ -265,8 +281,16 @@ TEST_F(ActorsNearTest, ADeactivatedActorIsOutOfTheWorldUntilReactivated)
     const std::vector<std::uint32_t> answered = near(NavRaceMask());
     EXPECT_EQ(std::count(answered.begin(), answered.end(), id(ally)), 0);
     EXPECT_EQ(answered.size(), 6u);
+    const NavMobileActorImpl& body = ally->navActor().impl();
+    EXPECT_FALSE(body.synchronised()) << "the navigation body stopped";
 
+    // Put somewhere else while switched off: the body takes the entity's place again.
+    const MexPoint3d moved(15.2f, 6.9f, 0.0f);
+    ally->pEntity()->globalTransform(MexTransform3d(moved));
     VLLogAIHelper::reactivateActor(*ally);
+    EXPECT_TRUE(body.synchronised());
+    EXPECT_NEAR(ally->navActor().position().x(), moved.x(), 1e-5f);
+    EXPECT_NEAR(ally->navActor().position().y(), moved.y(), 1e-5f);
     EXPECT_TRUE(ally->isActive());
     EXPECT_TRUE(ally->pEntity()->visible());
     EXPECT_FALSE(ally->isImmuneNow());
@@ -280,13 +304,11 @@ TEST_F(AIHelperTest, NearestVisibleHostileTakesTheNearestSeenOneInRaceOrder)
     VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
     scenario.setDisposition(1, 2, Disposition::ENEMY);
     scenario.setDisposition(1, 4, Disposition::ENEMY);
-    SightedActor* pSeeker = place("goblin", 1, 5.0f, 9.0f);
-    SightedActor* pNeutral = place("goblin", 3, 5.0f, 9.5f);
-    SightedActor* pUnseen = place("goblin", 2, 6.0f, 9.0f);
-    pUnseen->seen = false;
-    SightedActor* pSecond = place("goblin", 4, 5.0f, 10.5f);
-    SightedActor* pFirst = place("goblin", 2, 5.0f, 7.5f);
-    (void)pNeutral;
+    SightedActor* pSeeker = sighted(1, 5.0f, 9.0f);
+    sighted(3, 5.0f, 9.5f);
+    sighted(2, 6.0f, 9.0f)->seen = false;
+    SightedActor* pSecond = sighted(4, 5.0f, 10.5f);
+    SightedActor* pFirst = sighted(2, 5.0f, 7.5f);
 
     VLLogActor* pFound = pSeeker;
     EXPECT_TRUE(VLLogAIHelper::nearestVisibleHostile(*pSeeker, 100.0f, &pFound));
@@ -347,7 +369,7 @@ TEST_F(AIHelperTest, ActorHeightIsTheClassHeightOrTwo)
 TEST_F(AIHelperTest, RaceMaskFilterLeavesOutObstaclesOfNoActorAndOfMaskedRaces)
 {
     NavManager& space = VLLogScenarioImpl::instance().navigation();
-    SightedActor* pShrine = place("shrine", 2, 15.0f, 3.0f);
+    VLLogActor* pShrine = place("shrine", 2, 15.0f, 3.0f);
     const NavObstacle& ofShrine = obstacles_.back()->obstacle(0);
     ASSERT_NE(ofShrine.body(), nullptr);
     ASSERT_EQ(ofShrine.body()->entity(), pShrine->pEntity());
@@ -379,12 +401,12 @@ TEST_F(AIHelperTest, CanStandAtUsesTheClassClearanceAndHeight)
     VLPhysDataParser::instance().reload();
     NavManager& space = VLLogScenarioImpl::instance().navigation();
     NavCircleObstacle overhang(space, 15.0f, 6.0f, 0.5f, 2.005f, 3.0f, MexTransform3d(), 0);
-    const VLLogActor& goblin = *place("goblin", 1, 9.0f, 3.0f);
-    const VLLogActor& wolf = *place("wolf", 1, 9.0f, 4.0f);
+    const VLLogMobileActor& goblin = *mobile("goblin", 1, 9.0f, 3.0f);
+    const VLLogMobileActor& wolf = *mobile("wolf", 1, 9.0f, 4.0f);
     const struct
     {
         const char* what;
-        const VLLogActor& actor;
+        const VLLogMobileActor& actor;
         MexPoint3d point;
         bool free;
     } cases[] = {
@@ -401,7 +423,7 @@ TEST_F(AIHelperTest, AClearLineStartsAtTheActorsHeight)
 {
     NavManager& space = VLLogScenarioImpl::instance().navigation();
     const MexPoint3d start = ground(15.0f, 9.0f);
-    const VLLogActor& goblin = *place("goblin", 1, start.x(), start.y(), start.z());
+    const VLLogMobileActor& goblin = *mobile("goblin", 1, start.x(), start.y(), start.z());
     // A low stone of height 1.5 halfway to a point 2 above the ground beyond it.
     NavCircleObstacle stone(space, 15.0f, 7.0f, 0.4f, 0.0f, 1.5f, MexTransform3d(), 0);
     MexPoint3d beyond = ground(15.0f, 5.0f);
