@@ -77,8 +77,8 @@ public:
     static bool canStandAt(const VLLogMobileActor& actor, const MexPoint3d& point);
     // The class height when the actor's class has one, else 2.0.
     static float actorHeight(const VLLogActor& actor);
-    // Nothing but other actors' bodies on the segment from the actor's position raised by its
-    // height to the point: no obstacle and no ground.
+    // No obstacle and no ground on the segment from the actor's position raised by its height to
+    // the point; actors' bodies are not tested.
     static bool hasClearLineTo(const VLLogMobileActor& actor, const MexPoint3d& point);
 
     // "VLLogAIHelper <address> start", "VLLogAIHelper <address> end".
