@@ -211,7 +211,8 @@ public:
     // Damage, death and its scoring.
     // Damage from a race with no attacking actor (burning, spells, the army of a dead wizard).
     void takeDamage(std::int32_t damage, VLPhysRace race, bool noBroadcast);
-    // Damage from an actor (weapons): the attacker's race deals it and the attacker gains from it.
+    // Damage from an actor (weapons; the attacker is never null): the attacker's race deals it and
+    // the attacker gains from it.
     void takeDamage(std::int32_t damage, VLLogActor* pAttacker, bool noBroadcast);
     // Nothing for a dead actor or one without hit points. Damage below 0 counts as 0, and an
     // immune actor takes 0, which still records the time and notifies codes 0 and 2. Death

@@ -4,6 +4,7 @@
 #include "game/logic/actors/tests/actorfixture.hpp"
 
 #include "game/logic/actors/actorevent.hpp"
+#include "game/logic/actors/impl/actorimpl.hpp"
 #include "game/logic/actors/scoringoption.hpp"
 #include "game/logic/scenario/gamedata.hpp"
 #include "game/logic/scenario/scenario.hpp"
@@ -119,6 +120,18 @@ TEST_F(ActorWorldTest, ADeadActorOrOneWithoutHitPointsTakesNoDamageAndDiesOnce)
     EXPECT_TRUE(listener.seen.empty());
     EXPECT_EQ(scoreOf(RACE_2).kills(RACE_1), 1) << "scored once";
     pGoblin->detach(&listener);
+}
+
+TEST_F(ActorWorldTest, AnActorUsingAnObjectOnItselfDiesAfterTheUseNotDuringIt)
+{
+    TestActor* pGoblin = make("goblin");
+    pGoblin->impl().usingObject_ = true;
+    pGoblin->takeDamage(30, RACE_2, false);
+    EXPECT_EQ(pGoblin->hitPoints(), 0);
+    EXPECT_FALSE(pGoblin->isDead());
+    pGoblin->impl().usingObject_ = false;
+    pGoblin->onHitPointsExhausted();
+    EXPECT_TRUE(pGoblin->isDead());
 }
 
 TEST_F(ActorWorldTest, ADeathIsScoredForTheKillerOrAsALossOfTheOwnRace)
