@@ -194,5 +194,6 @@ TEST_F(MobileWorldTest, ARaisedCreatureTakesItsShareOfTheClassHitPointsTruncated
     EXPECT_EQ(pRaised->hitPoints(), 12);
     EXPECT_EQ(&pRaised->physicalActor(), pPhysical);
     EXPECT_EQ(pRaised->pEntity(), pBody);
+    EXPECT_TRUE(pRaised->hasStandAnimation()) << "the demo's box wolf stands";
     EXPECT_TRUE(VLLogScenario::instance().hasActor(pRaised->clientData()));
 }
