@@ -1,7 +1,7 @@
 // Mobile actors in a network session on 127.0.0.1: the host places a new creature at a free point
-// near the wanted one, a creature of a race driven elsewhere gets a body driven remotely, and a
-// client (a child of this program, MobileClientChild.Run) makes nothing itself. Every wait is
-// bounded.
+// near the wanted one, a creature of a race driven elsewhere gets a body driven remotely that a
+// navigation record moves, and a client (a child of this program, MobileClientChild.Run) makes
+// nothing itself. Every wait is bounded.
 
 #include "game/logic/actors/tests/mobilefixture.hpp"
 
@@ -9,11 +9,13 @@
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/logic/services/messagebroker.hpp"
 #include "game/logic/services/network.hpp"
 #include "game/logic/services/tests/servicesfixture.hpp"
 
 #include "maths/point3d.hpp"
 #include "maths/transform3d.hpp"
+#include "maths/vec2.hpp"
 #include "navigation/impl/mobileactorimpl.hpp"
 #include "navigation/mobileactor.hpp"
 #include "navigation/motionsync.hpp"
@@ -25,6 +27,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <future>
 
 using namespace std::chrono_literals;
@@ -102,4 +106,50 @@ TEST_F(MobileWorldTest, InASessionTheHostPlacesCreaturesFreelyAndAClientOnlyAsks
     EXPECT_NE(out.find("C host 0 made 0 actor 0 new 0"), std::string::npos)
         << "the client's call answers false and makes nothing";
     net.closeSession();
+}
+
+TEST_F(MobileWorldTest, ANavigationRecordOfACreatureDrivenHereMovesACopyDrivenElsewhere)
+{
+    ASSERT_TRUE(logictest::hostSession());
+    ASSERT_TRUE(VLLogScenarioImpl::instance().setUpNavigation());
+    logictest::QuietBroker broker;
+    constexpr std::uint32_t sender = 44;
+    broker.setRacesOfPlayer(sender, VLLogMessageBroker::raceBit(2));
+
+    // The creature driven here, moved; and a copy of race 2, which another computer drives.
+    VLLogMobileActor* pDriven = makeMobile("goblin", 15.0f, 5.0f);
+    VLLogNetwork::instance().setLocalRace(2, false);
+    VLLogMobileActor* pCopy = VLLogActorMaker::createMobileActorFromNetwork(
+        800, RACE_2, "goblin", MexTransform3d(MexPoint3d(3.0f, 8.0f, 0.0f)), 30, 30, VLLogActor::CREATURE);
+    VLLogNetwork::instance().setLocalRace(2, true);
+    ASSERT_NE(pCopy, nullptr);
+    at(20.0);
+    pDriven->navActor().impl().placeAt(MexPoint3d(16.0f, 5.0f, groundAt(16.0f, 5.0f)), MexVec2(1.0f, 0.0f));
+
+    // Its record, as the other computer would send it for its own actor 800.
+    const std::uint8_t* pBytes = nullptr;
+    std::uint32_t length = 0;
+    ASSERT_TRUE(broker.fillBandwidth(&pBytes, &length, 2048));
+    ASSERT_EQ(length, 35u) << "one record";
+    std::vector<std::uint8_t> packet(pBytes, pBytes + length);
+    std::uint16_t id = 0;
+    std::memcpy(&id, packet.data() + 29, 2);
+    ASSERT_EQ(id, pDriven->clientData());
+    id = 800;
+    std::memcpy(packet.data() + 29, &id, 2);
+    const std::uint32_t dropped = broker.droppedCount();
+    broker.messageReceived(sender, packet.data(), static_cast<std::uint32_t>(packet.size()));
+    EXPECT_EQ(broker.droppedCount(), dropped);
+
+    const MexPoint3d start = pCopy->navActor().position();
+    for (double t = 20.1; t < 22.0; t += 0.1)
+    {
+        at(t);
+        VLLogScenario::instance().update();
+    }
+    const MexPoint3d end = pCopy->navActor().position();
+    const auto distanceTo = [](const MexPoint3d& p) { return std::hypot(p.x() - 16.0f, p.y() - 5.0f); };
+    EXPECT_LT(distanceTo(end), distanceTo(start) - 1.0f) << start << " to " << end;
+    broker.setRacesOfPlayer(sender, 0);
+    NetNetwork::instance().closeSession();
 }
