@@ -9,6 +9,7 @@
 #include "maths/point3d.hpp"
 #include "maths/transform3d.hpp"
 
+#include <algorithm>
 #include <numbers>
 #include <vector>
 
@@ -79,7 +80,8 @@ TEST_F(ActorWorldTest, AnObservedSetDropsADeletedActorAndKeepsWorldIdOrder)
         EXPECT_TRUE(first.contains(pMiddle));
 
         delete pMiddle;
-        EXPECT_FALSE(first.contains(pMiddle));
+        // Compare addresses only: the deleted actor must not be dereferenced.
+        EXPECT_EQ(std::find(first.begin(), first.end(), pMiddle), first.end());
         EXPECT_EQ(first.size(), 2u);
         EXPECT_EQ(pSecond->size(), 1u);
         EXPECT_TRUE(pSecond->contains(pLate));
