@@ -27,6 +27,7 @@
 class MexPoint2d;
 class MexPoint3d;
 class MexTransform3d;
+class NavTarget;
 class VLLogActorEnchantmentI;
 class VLLogActorImpl;
 class VLLogIRace;
@@ -35,7 +36,9 @@ class VLLogIStrategyQueue;
 class VLLogInventory;
 class VLLogProcess;
 class VLLogSquad;
+class VLLogWeapon;
 class VLPhysActor;
+class VLPhysBurnData;
 class VLPhysKey;
 class VLPhysObjectData;
 
@@ -138,6 +141,8 @@ public:
     // The x and y of the entity's position.
     virtual void position2d(MexPoint2d* pPoint) const;
     virtual bool isStandingStill() const = 0;
+    // A new target shape for the weapons' fire tests, owned by the caller; none here.
+    virtual NavTarget* makeNavObstacle() { return nullptr; }
 
     // Queries.
     VLPhysRace race() const;
@@ -170,6 +175,10 @@ public:
     std::int32_t experience() const;
     std::size_t weaponCount() const;
     bool hasWeapons() const;
+    VLLogWeapon& weapon(std::size_t index) const;
+    // Made by makeNavObstacle on first use; null when the actor has none.
+    NavTarget* targetShape();
+    void deleteTargetShape();
     std::size_t spellTacticCount() const;
     bool hasInstanceName() const;
     const string& instanceName() const;
@@ -294,6 +303,26 @@ public:
     VLPhysRace lastEnchanterRace() const;
     bool hasEnchantment(VLLogEnchantmentCode code) const;
     bool hasActiveEnchantments() const;
+
+    // Weapons and melee rolls.
+    // A weapon for each weapon entry of the class whose data the tables hold, by its type (close
+    // combat here); then the largest range and notification code 9.
+    void buildWeapons();
+    // From the last to the first; then code 10.
+    void deleteWeapons();
+    // Some weapon can target the actor and its fire test gives 4 to 9.
+    bool canAttackWithAnyWeapon(VLLogActor& target) const;
+    // Some weapon attacked less than the seconds of world time ago.
+    bool firedWithin(double seconds) const;
+    // 0.0 without weapons, else the largest range of their data.
+    float maxWeaponRange() const;
+    // Uniform in [0, attack skill) (the multiplier included); one generator for all actors.
+    float rollAttack() const;
+    // Uniform in [0, defence skill), halved unless the actor is attacking the attacker; a second
+    // generator for all actors.
+    float rollDefence(const VLLogActor& attacker) const;
+    // Handed to the burn data.
+    void igniteFromWeapon(const VLPhysBurnData& data, const MexPoint3d& position, VLPhysRace race);
 
     // Animations.
     bool hasStandAnimation() const;

@@ -2,6 +2,7 @@
 
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/actors/impl/actorimpl.hpp"
+#include "game/logic/actors/weapon.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
 
 VLLogPersistence& VLLogPersistence::instance()
@@ -30,18 +31,29 @@ void VLLogPersistence::registerStrategyQueue(VLLogIStrategyQueue* pQueue)
     queues_.push_back(pQueue);
 }
 
+void VLLogPersistence::registerWeapon(VLLogWeapon* pWeapon)
+{
+    weapons_.push_back(pWeapon);
+}
+
 void VLLogPersistence::clearLoadRegistrations()
 {
     actors_.clear();
     bodies_.clear();
     observerLinks_.clear();
     queues_.clear();
+    weapons_.clear();
 }
 
 void VLLogPersistence::finishLoad()
 {
     for (VLLogActor* pActor : actors_)
         pActor->restoreAfterLoad();
+    for (VLLogWeapon* pWeapon : weapons_)
+    {
+        pWeapon->initialise();
+        pWeapon->refresh();
+    }
     for (VLLogActorImpl* pBody : bodies_)
         pBody->findDyingAnimation();
     for (VLLogActorImpl* pBody : bodies_)

@@ -13,6 +13,7 @@
 class VLLogActor;
 class VLLogActorImpl;
 class VLLogIStrategyQueue;
+class VLLogWeapon;
 class W4dObserver;
 
 class VLLogPersistence
@@ -28,6 +29,8 @@ public:
     // that comes later in the stream is set only when the item ends. A null actor is skipped.
     void registerObserverLink(W4dObserver* pObserver, VLLogActor* const* pSubject);
     void registerStrategyQueue(VLLogIStrategyQueue* pQueue);
+    // Initialised and refreshed once the actors have rejoined the world.
+    void registerWeapon(VLLogWeapon* pWeapon);
 
     // Before a read: every registration list emptied.
     void clearLoadRegistrations();
@@ -40,6 +43,7 @@ public:
     std::size_t nActorBodies() const { return bodies_.size(); }
     std::size_t nObserverLinks() const { return observerLinks_.size(); }
     std::size_t nStrategyQueues() const { return queues_.size(); }
+    std::size_t nWeapons() const { return weapons_.size(); }
 
 private:
     VLLogPersistence() = default;
@@ -48,4 +52,5 @@ private:
     std::vector<VLLogActorImpl*> bodies_;
     std::vector<std::pair<W4dObserver*, VLLogActor* const*>> observerLinks_;
     std::vector<VLLogIStrategyQueue*> queues_;
+    std::vector<VLLogWeapon*> weapons_;
 };

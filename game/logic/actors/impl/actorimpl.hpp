@@ -24,6 +24,8 @@
 #include <map>
 #include <vector>
 
+class NavTarget;
+class VLLogWeapon;
 class VLPhysMarker;
 class VLPhysStatisticsSource;
 class W4dEntityAnimation;
@@ -35,7 +37,7 @@ public:
                    VLLogActor::ActorType type, VLLogActor* pOwner);
     // Nothing set; the members are read.
     VLLogActorImpl();
-    // Deletes the physical actor, the queue and the health bar.
+    // Deletes the physical actor, the queue, the target shape and the health bar.
     ~VLLogActorImpl() override;
     VLLogActorImpl(const VLLogActorImpl&) = delete;
     VLLogActorImpl& operator=(const VLLogActorImpl&) = delete;
@@ -58,6 +60,8 @@ public:
     friend void perWrite(PerOstream& out, const VLLogActorImpl& impl);
     friend void perRead(PerIstream& in, VLLogActorImpl& impl);
 
+    // Owned.
+    ctl_pvector<VLLogWeapon> weapons_;
     VLPhysActor* pPhysicalActor_ = nullptr;
     std::int32_t hitPoints_ = 0;
     std::int32_t maxHitPoints_ = 0;
@@ -86,6 +90,8 @@ public:
     std::int32_t bodyType_ = 0;
     // Owned.
     VLLogInventory* pInventory_ = nullptr;
+    // Owned; made on first use.
+    NavTarget* pTargetShape_ = nullptr;
     float attackMultiplier_ = 1.0f;
     double lastDamageTime_ = 0.0;
     bool wasDamaged_ = false;
