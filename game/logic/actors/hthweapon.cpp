@@ -21,7 +21,6 @@
 #include "world/manager.hpp"
 
 #include <algorithm>
-#define DAMAGE_PENDING_MERGE(v, d, h) (void)v, (void)d, (void)h
 #include <cmath>
 #include <ostream>
 
@@ -255,7 +254,7 @@ void VLLogHTHWeapon::dealDamage(VLLogActor& victim, std::int32_t damage)
     VLLogActor& holder = wielder();
     if (holder.physicalData().hasAiCharacteristic(DRAINS_LIFE) && victim.physicalData().hasLifeforce())
         holder.heal(std::min(damage, victim.hitPoints()));
-    DAMAGE_PENDING_MERGE(victim, damage, holder);
+    victim.takeDamage(damage, &holder, false);
 }
 
 void VLLogHTHWeapon::print(std::ostream& out) const

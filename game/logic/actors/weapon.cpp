@@ -297,6 +297,11 @@ bool VLLogWeapon::hasPendingStrike() const
     return pImpl_->pStrikeEvent_ != nullptr;
 }
 
+const VLLogIWeaponDelayedEvent* VLLogWeapon::strikeEvent() const
+{
+    return pImpl_->pStrikeEvent_;
+}
+
 void VLLogWeapon::onStrikeEvent()
 {
     pImpl_->strikeEvent_.reset();

@@ -25,6 +25,7 @@
 class MexVec3;
 class NavFiringSolution;
 class VLLogActor;
+class VLLogIWeaponDelayedEvent;
 class VLLogWeaponImpl;
 class VLPhysWeapon;
 class VLPhysWeaponData;
@@ -82,6 +83,8 @@ public:
     // Removes a pending strike; the wielder's motion is released when the weapon is on its entity.
     void cancelStrike();
     bool hasPendingStrike() const;
+    // The pending strike; null when none is.
+    const VLLogIWeaponDelayedEvent* strikeEvent() const;
     // From the strike event: forgets it, then strikes.
     void onStrikeEvent();
 

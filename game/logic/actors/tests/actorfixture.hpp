@@ -7,6 +7,7 @@
 
 #include "game/logic/actors/actor.hpp"
 
+#include "navigation/target.hpp"
 #include "persistence/persistence.hpp"
 
 #include <gtest/gtest.h>
@@ -38,10 +39,13 @@ public:
     bool wasRecentlySeenByRace(VLPhysRace) const override { return true; }
     bool lastSeenPositionForRace(VLPhysRace, MexPoint3d*) const override { return false; }
     bool isStandingStill() const override { return standing; }
+    // The shape given, handed over once.
+    NavTarget* makeNavObstacle() override { return shape.release(); }
     double update(const double& budget, std::uint32_t flag) override;
     void releaseActivities() override;
 
     bool standing = true;
+    std::unique_ptr<NavTarget> shape;
     int updates = 0;
     // Counts the calls of releaseActivities, which come just before the deletion.
     int* pReleases = nullptr;
