@@ -6,6 +6,7 @@
 #include "game/logic/actors/hthweaponcreature.hpp"
 #include "game/logic/actors/impl/actorimpl.hpp"
 #include "game/logic/actors/iweapondelayedevent.hpp"
+#include "game/logic/services/network.hpp"
 #include "game/logic/services/persistence.hpp"
 
 #include "game/data/axismarker.hpp"
@@ -20,11 +21,18 @@
 #include "simulation/simtime.hpp"
 #include "system/registry.hpp"
 #include "utility/pooledstring.hpp"
+#include "network/network.hpp"
+#include "network/tests/pump.hpp"
+#include "system/pathname.hpp"
+#include "testsupport/child.hpp"
+#include "testsupport/testfolder.hpp"
 #include "world/entity.hpp"
+#include "world/entityrepository.hpp"
 #include "world/manager.hpp"
 #include "world/physicalobject.hpp"
 #include "world/subject.hpp"
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 
@@ -445,4 +453,41 @@ TEST_F(WeaponTest, AStrikeEventReadBackDoesNothing)
     EXPECT_EQ(pRead->weapon(), nullptr);
     pRead->execute();
     delete pRead;
+}
+
+// The test process joins the session that a child (ActorSessionHost.Run) hosts on 127.0.0.1.
+TEST_F(WeaponTest, OnlyTheComputerDrivingTheWieldersRaceDealsTheBlowButEveryOneShowsTheBlood)
+{
+    using namespace std::chrono_literals;
+    W4dEntityRepository::instance().load(SysPathName((testsupport::demoDir() / "models/effects.enf").string()), true);
+    auto host = nettest::startChild("ActorSessionHost.Run", {"VL2_ACTOR_ROLE=host"});
+    ASSERT_TRUE(testsupport::waitForMeeting("hosting", 20s));
+    NetNetwork& net = nettest::network();
+    ASSERT_EQ(net.initialiseConnection(), NetError::OK);
+    net.enumerateSessions();
+    nettest::pumpUntil([&] { return !net.sessionNames().empty(); }, 10s);
+    ASSERT_EQ(net.joinGame(0, string("joey")), NetError::OK);
+    ASSERT_TRUE(net.isSessionOpen());
+
+    for (const bool driven : {false, true})
+    {
+        VLLogNetwork::instance().setLocalRace(RACE_2, driven);
+        TestActor* pWielder = place("goblin", MexPoint3d(0, 0, 0), RACE_2);
+        TestActor* pVictim = place("goblin", MexPoint3d(1, 0, 0), RACE_1);
+        TestClaws weapon(pWielder, "slash");
+        weapon.strikeVictim(*pVictim);
+        EXPECT_EQ(pVictim->hitPoints() < 30, driven) << (driven ? "driven here" : "driven elsewhere");
+        bool spurt = false;
+        for (W4dEntity* pChild = pVictim->pEntity()->pFirstChild(); pChild; pChild = pChild->pNextSibling())
+            spurt = spurt || pChild->name().text() == "bloodspurt";
+        EXPECT_TRUE(spurt) << (driven ? "driven here" : "driven elsewhere");
+        delete pVictim;
+        delete pWielder;
+    }
+    VLLogNetwork::instance().setLocalRace(RACE_2, true);
+
+    testsupport::signalMeeting("end");
+    const std::string out = nettest::wait(host);
+    SCOPED_TRACE(out);
+    net.closeSession();
 }
