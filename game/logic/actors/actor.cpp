@@ -4,6 +4,7 @@
 #include "game/logic/actors/inventory.hpp"
 #include "game/logic/actors/weapon.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
+#include "game/logic/scenario/navracehandler.hpp"
 #include "game/logic/scenario/process.hpp"
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenario.hpp"
@@ -59,8 +60,8 @@ VLLogActorImpl::~VLLogActorImpl()
     VLPhysDataParser::instance().removeObserver(this);
     burnData_.detach();
     delete pHealthBar_;
-    delete pStrategyQueue_;
     delete pTargetShape_;
+    delete pStrategyQueue_;
     // Left only by a read that failed: the actor deletes its weapons itself.
     while (!weapons_.empty())
     {
@@ -394,9 +395,25 @@ void VLLogActor::scheduleUpdateBy(double time)
         setNextUpdateTime(time);
 }
 
+NavTarget& VLLogActor::targetShape() const
+{
+    if (!pImpl_->pTargetShape_)
+        pImpl_->pTargetShape_ = makeNavObstacle();
+    return *pImpl_->pTargetShape_;
+}
+
+void VLLogActor::deleteTargetShape()
+{
+    delete pImpl_->pTargetShape_;
+    pImpl_->pTargetShape_ = nullptr;
+}
+
 void VLLogActor::restoreAfterLoad()
 {
-    VLLogScenario::instance().addActor(this);
+    VLLogScenario& scenario = VLLogScenario::instance();
+    scenario.addActor(this);
+    if (VLLogNavRaceHandler* pHandler = scenario.navRaceHandler())
+        pHandler->addActor(*this);
     registerWithWorld();
 }
 

@@ -42,19 +42,6 @@ VLLogWeapon& VLLogActor::weapon(std::size_t index) const
     return *pImpl_->weapons_[index];
 }
 
-NavTarget* VLLogActor::targetShape()
-{
-    if (!pImpl_->pTargetShape_)
-        pImpl_->pTargetShape_ = makeNavObstacle();
-    return pImpl_->pTargetShape_;
-}
-
-void VLLogActor::deleteTargetShape()
-{
-    delete pImpl_->pTargetShape_;
-    pImpl_->pTargetShape_ = nullptr;
-}
-
 void VLLogActor::buildWeapons()
 {
     VLLogActorImpl& impl = *pImpl_;

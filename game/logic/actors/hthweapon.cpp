@@ -110,11 +110,8 @@ NavAttackResult VLLogHTHWeapon::fireTest(VLLogActor& target, NavFiringSolution*,
 {
     ensureFireTest();
     NavFiringSolution& test = *pHthImpl_->pFireTest_;
-    NavTarget* pShape = target.targetShape();
-    if (!pShape)
-        return ATTACK_TOO_FAR;
     NavTarget* pBefore = test.target();
-    test.target(pShape);
+    test.target(&target.targetShape());
     W4dEntity* pBlocking = nullptr;
     MexPoint3d hitPoint;
     const NavAttackResult code = test.checkLineOfFire(pBlocking, hitPoint);
@@ -132,10 +129,7 @@ void VLLogHTHWeapon::startStrikeOn(VLLogActor* pVictim, FireTests& fireTests)
     detachFromVictim();
     impl.pVictim_ = pVictim;
     pVictim->attach(this);
-    if (NavTarget* pShape = pVictim->targetShape())
-        impl.pFireTest_->target(pShape);
-    else
-        impl.pFireTest_->clearTarget();
+    impl.pFireTest_->target(&pVictim->targetShape());
     fireTests.push_back(impl.pFireTest_);
 }
 
@@ -191,15 +185,14 @@ std::int32_t VLLogHTHWeapon::blowDamage(float attack, float defence, std::int32_
 
 void VLLogHTHWeapon::strikeVictim(VLLogActor& victim)
 {
-    NavTarget* pShape = victim.targetShape();
+    const NavTarget& shape = victim.targetShape();
     VLLogActor& holder = wielder();
     MexPoint3d wielderAt;
     holder.position(&wielderAt);
     bool inReach = false;
     MexPoint3d hitPoint;
-    if (pShape)
     {
-        const MexPoint3d aim = pShape->aimPoint();
+        const MexPoint3d aim = shape.aimPoint();
         const MexPoint3d start(wielderAt.x(), wielderAt.y(), aim.z());
         const MexLine3d line(start, aim);
         const float length = start.euclideanDistance(aim);
@@ -210,7 +203,7 @@ void VLLogHTHWeapon::strikeVictim(VLLogActor& victim)
             inReach = true;
             hitPoint = start;
         }
-        else if (pShape->sweepTest(line, entry, exit))
+        else if (shape.sweepTest(line, entry, exit))
         {
             inReach = true;
             const float along = std::clamp(entry, 0.0f, length) / length;

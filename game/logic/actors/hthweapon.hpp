@@ -42,7 +42,7 @@ public:
     bool beNotified(W4dSubject* pSubject, std::int32_t event, std::int32_t data) override;
     const char* className() const override { return "VLLogHTHWeapon"; }
     // The fire test against the victim's target shape, leaving the fire test's own target as it
-    // was; a victim without a target shape is out of range.
+    // was.
     NavAttackResult fireTest(VLLogActor& target, NavFiringSolution* pSolution, MexVec3* pAimPoint) override;
     void print(std::ostream& out) const override;
     // The reach takes the weapon data's range and arc again.

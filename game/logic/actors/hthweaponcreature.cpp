@@ -85,8 +85,7 @@ VLLogHTHWeaponCreature::VerticalReach VLLogHTHWeaponCreature::verticalReach(VLLo
     reach.applies = true;
     float bottom = 0.0f;
     float top = 0.0f;
-    if (const NavTarget* pShape = victim.targetShape())
-        pShape->verticalExtent(bottom, top);
+    victim.targetShape().verticalExtent(bottom, top);
     const VLPhysWeaponData& data = weaponData();
     reach.low = data.verticalRangeMinimum() - top;
     reach.high = data.verticalRangeMaximum() - bottom;
@@ -130,8 +129,9 @@ void VLLogHTHWeaponCreature::startAttacking(VLLogActor* pTarget, FireTests& fire
             pGoal->setHeightBand(vertical.height, vertical.high, vertical.low);
         pApproach_ = pGoal;
     }
-    else if (NavTarget* pShape = pTarget->targetShape())
-        pApproach_ = new NavApproachPointGoal(*pHolder, *pShape, data.minRange(), data.range(), facingCosine());
+    else
+        pApproach_ =
+            new NavApproachPointGoal(*pHolder, pTarget->targetShape(), data.minRange(), data.range(), facingCosine());
     fireTestObject().approachGoal(pApproach_);
 }
 

@@ -3,6 +3,7 @@
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/actors/impl/actorimpl.hpp"
 #include "game/logic/actors/weapon.hpp"
+#include "game/logic/actors/impl/mobileactorimpl.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
 
 VLLogPersistence& VLLogPersistence::instance()
@@ -36,8 +37,14 @@ void VLLogPersistence::registerWeapon(VLLogWeapon* pWeapon)
     weapons_.push_back(pWeapon);
 }
 
+void VLLogPersistence::registerMobileActorBody(VLLogMobileActorImpl* pBody)
+{
+    mobileBodies_.push_back(pBody);
+}
+
 void VLLogPersistence::clearLoadRegistrations()
 {
+    mobileBodies_.clear();
     actors_.clear();
     bodies_.clear();
     observerLinks_.clear();
@@ -47,6 +54,8 @@ void VLLogPersistence::clearLoadRegistrations()
 
 void VLLogPersistence::finishLoad()
 {
+    for (VLLogMobileActorImpl* pBody : mobileBodies_)
+        pBody->afterLoad();
     for (VLLogActor* pActor : actors_)
         pActor->restoreAfterLoad();
     for (VLLogWeapon* pWeapon : weapons_)

@@ -3,8 +3,9 @@
 // the logic classes register themselves, or the pairs of objects to link, here; finishLoad then
 // walks the registrations in a fixed order once the whole world has been read. This share holds
 // the registrations of actors, actor bodies, observer links and strategy queues and their steps
-// of finishLoad: actors rejoin the world, bodies look up their animations again, observers are
-// attached to the actors they watch, queued orders are stopped. Main thread only.
+// of finishLoad: mobile actors get their navigation bodies again, actors rejoin the world, bodies
+// look up their animations again, observers are attached to the actors they watch, queued orders
+// are stopped. Main thread only.
 
 #include <cstddef>
 #include <utility>
@@ -14,6 +15,7 @@ class VLLogActor;
 class VLLogActorImpl;
 class VLLogIStrategyQueue;
 class VLLogWeapon;
+class VLLogMobileActorImpl;
 class W4dObserver;
 
 class VLLogPersistence
@@ -31,10 +33,12 @@ public:
     void registerStrategyQueue(VLLogIStrategyQueue* pQueue);
     // Initialised and refreshed once the actors have rejoined the world.
     void registerWeapon(VLLogWeapon* pWeapon);
+    void registerMobileActorBody(VLLogMobileActorImpl* pBody);
 
     // Before a read: every registration list emptied.
     void clearLoadRegistrations();
-    // After the whole world has been read: restoreAfterLoad of each actor, the animations of
+    // After the whole world has been read: afterLoad of each mobile body (an actor rejoins the
+    // world with its navigation body), restoreAfterLoad of each actor, the animations of
     // each body looked up again (all "Dying" lookups before the others), each observer link
     // attached, each queue stopped; each in the order registered. The lists are emptied.
     void finishLoad();
@@ -44,6 +48,7 @@ public:
     std::size_t nObserverLinks() const { return observerLinks_.size(); }
     std::size_t nStrategyQueues() const { return queues_.size(); }
     std::size_t nWeapons() const { return weapons_.size(); }
+    std::size_t nMobileActorBodies() const { return mobileBodies_.size(); }
 
 private:
     VLLogPersistence() = default;
@@ -53,4 +58,5 @@ private:
     std::vector<std::pair<W4dObserver*, VLLogActor* const*>> observerLinks_;
     std::vector<VLLogIStrategyQueue*> queues_;
     std::vector<VLLogWeapon*> weapons_;
+    std::vector<VLLogMobileActorImpl*> mobileBodies_;
 };

@@ -90,8 +90,6 @@ public:
     std::int32_t bodyType_ = 0;
     // Owned.
     VLLogInventory* pInventory_ = nullptr;
-    // Owned; made on first use.
-    NavTarget* pTargetShape_ = nullptr;
     float attackMultiplier_ = 1.0f;
     double lastDamageTime_ = 0.0;
     bool wasDamaged_ = false;
@@ -119,6 +117,8 @@ public:
     double immuneUntil_ = -1.0;
     // Owned.
     VLPhysMarker* pHealthBar_ = nullptr;
+    // Owned; not saved.
+    mutable NavTarget* pTargetShape_ = nullptr;
     bool hasInstanceName_ = false;
     string instanceName_;
     string className_;

@@ -39,13 +39,15 @@ public:
     bool wasRecentlySeenByRace(VLPhysRace) const override { return true; }
     bool lastSeenPositionForRace(VLPhysRace, MexPoint3d*) const override { return false; }
     bool isStandingStill() const override { return standing; }
-    // The shape given, handed over once.
-    NavTarget* makeNavObstacle() override { return shape.release(); }
+    bool isTargetable(std::int32_t) const override { return true; }
+    bool lineQuery(const MexLine3d&, float&, float&) const override { return false; }
+    // The shape given, handed over once; none unless a test gives one.
+    NavTarget* makeNavObstacle() const override { return shape.release(); }
     double update(const double& budget, std::uint32_t flag) override;
     void releaseActivities() override;
 
     bool standing = true;
-    std::unique_ptr<NavTarget> shape;
+    mutable std::unique_ptr<NavTarget> shape;
     int updates = 0;
     // Counts the calls of releaseActivities, which come just before the deletion.
     int* pReleases = nullptr;

@@ -402,8 +402,6 @@ TEST_F(WeaponTest, TheActorAsksItsWeaponsWhetherItCanAttackAndWhetherItFiredLate
     EXPECT_EQ(pGoblin->weapon(0).fireTest(*pBehind, nullptr, nullptr), ATTACK_NOT_AIMED);
     EXPECT_EQ(pGoblin->weapon(0).fireTest(*pNear, nullptr, nullptr), ATTACK_CLEAR);
     EXPECT_FALSE(pGoblin->canAttackWithAnyWeapon(*pFar));
-    TestActor* pShapeless = make("goblin", RACE_2);
-    EXPECT_FALSE(pGoblin->canAttackWithAnyWeapon(*pShapeless)) << "nothing to aim at";
 
     EXPECT_FALSE(pGoblin->firedWithin(2.0));
     pGoblin->weapon(0).attack(nullptr);
