@@ -402,6 +402,9 @@ private:
     void scoreDeath(VLPhysRace scoringRace, std::int32_t gross, bool noGross);
     // The "Dying" animation once from the world time now, the entity deleted at its end.
     void playDyingAnimation();
+    // The "wizard_death" model on the ground at the actor, tilted to it and raised by 0.1, played
+    // once from the world time now and deleted at its end.
+    void showWizardDeath();
     void construct(VLLogProcess* pProcess, VLPhysActor* pPhysicalActor, const MexTransform3d& start, ActorType type);
     void initialise();
 

@@ -1,7 +1,7 @@
 // Damage and death: protection and indestructible classes, immunity, the scoring of a death, kill
 // experience, flinching, the dying animation and the army of a dead wizard.
 
-#include "game/logic/actors/tests/actorfixture.hpp"
+#include "game/logic/actors/tests/mobilefixture.hpp"
 
 #include "game/logic/actors/actorevent.hpp"
 #include "game/logic/actors/impl/actorimpl.hpp"
@@ -21,6 +21,7 @@
 #include <vector>
 
 using acttest::ActorWorldTest;
+using acttest::MobileWorldTest;
 using acttest::TestActor;
 using Code = VLLogActivityCode;
 
@@ -134,7 +135,8 @@ TEST_F(ActorWorldTest, AnActorUsingAnObjectOnItselfDiesAfterTheUseNotDuringIt)
     EXPECT_TRUE(pGoblin->isDead());
 }
 
-TEST_F(ActorWorldTest, ADeathIsScoredForTheKillerOrAsALossOfTheOwnRace)
+// A dying wizard leaves its death sparks on the ground: these run on the demo planet.
+TEST_F(MobileWorldTest, ADeathIsScoredForTheKillerOrAsALossOfTheOwnRace)
 {
     setScoringSystemOption(1);
     struct Case
@@ -182,7 +184,7 @@ TEST_F(ActorWorldTest, ADeathIsScoredForTheKillerOrAsALossOfTheOwnRace)
     }
 }
 
-TEST_F(ActorWorldTest, AWizardRemembersTheRaceThatDamagedItAndItsDeathIsMarked)
+TEST_F(MobileWorldTest, AWizardRemembersTheRaceThatDamagedItAndItsDeathIsMarked)
 {
     VLLogGameData& data = VLLogScenario::instance().gameData();
     TestActor* pWizard = make("wizard_law", RACE_1, VLLogActor::WIZARD);
