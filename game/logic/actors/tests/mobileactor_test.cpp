@@ -226,3 +226,30 @@ TEST_F(MobileWorldTest, VoiceMessagesPlayTheClassSoundsAndWaitTwoAndAHalfSeconds
     EXPECT_FALSE(pWolf->canPlayVMail());
     EXPECT_EQ(pWolf->mobileImpl().pSelectionVMail_, nullptr);
 }
+
+TEST_F(MobileWorldTest, AHoldStopsTheBodyAndItsDueReleaseLandsAndResynchronisesIt)
+{
+    VLLogMobileActor* pBat = makeMobile("bat", 6.0f, 4.0f);
+    at(50.0);
+    pBat->navActor().setMotionMode(1);
+    pBat->holdFor(2.0);
+    const NavMobileActorImpl& body = pBat->navActor().impl();
+    EXPECT_FALSE(body.synchronised()) << "stopped";
+    EXPECT_TRUE(pBat->isHeld());
+    at(51.0);
+    pBat->releaseHoldIfDue();
+    EXPECT_TRUE(pBat->isHeld()) << "not due";
+    EXPECT_FALSE(body.synchronised());
+    at(52.0);
+    pBat->releaseHoldIfDue();
+    EXPECT_FALSE(pBat->isHeld());
+    EXPECT_TRUE(body.synchronised());
+    EXPECT_EQ(body.currentMotionMode(), NavMotionMode::GROUND);
+    EXPECT_DOUBLE_EQ(pBat->nextUpdateTime(), 52.0);
+
+    // Frozen: the hold is only recorded.
+    pBat->setFrozen(true);
+    pBat->releaseMotion();
+    pBat->holdFor(1.0);
+    EXPECT_TRUE(body.synchronised());
+}
