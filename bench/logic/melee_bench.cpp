@@ -54,7 +54,9 @@ public:
     bool wasRecentlySeenByRace(VLPhysRace) const override { return true; }
     bool lastSeenPositionForRace(VLPhysRace, MexPoint3d*) const override { return false; }
     bool isStandingStill() const override { return true; }
-    NavTarget* makeNavObstacle() override { return new NavPointTarget(at_, 0.3f); }
+    bool isTargetable(std::int32_t) const override { return true; }
+    bool lineQuery(const MexLine3d&, float&, float&) const override { return false; }
+    NavTarget* makeNavObstacle() const override { return new NavPointTarget(at_, 0.3f); }
     // An attacker attacks whenever its weapon is ready.
     double update(const double&, std::uint32_t) override
     {
@@ -174,7 +176,7 @@ void meleeCheckAlone(benchmark::State& state)
     for (std::size_t p = 0; p < w.attackers.size(); ++p)
     {
         solutions.push_back(std::make_unique<NavMountMeleeSolution>(w.attackers[p]->pEntity(), 0.0f, reach));
-        solutions.back()->target(w.victims[p]->targetShape());
+        solutions.back()->target(&w.victims[p]->targetShape());
     }
     for (auto _ : state)
         for (const auto& pSolution : solutions)
