@@ -181,7 +181,8 @@ void meleeCheckAlone(benchmark::State& state)
     for (auto _ : state)
         for (const auto& pSolution : solutions)
             benchmark::DoNotOptimize(pSolution->check());
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(solutions.size()));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(solutions.size()));
 }
 } // namespace
 

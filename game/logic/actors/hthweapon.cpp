@@ -34,7 +34,9 @@ VLLogHTHWeapon::VLLogHTHWeapon(VLLogActor* pWielder, VLPhysWeapon* pWeapon, W4dE
 {
 }
 
-VLLogHTHWeapon::VLLogHTHWeapon(PerConstructor) : VLLogWeapon(PerConstructor{}), pHthImpl_(nullptr) {}
+VLLogHTHWeapon::VLLogHTHWeapon(PerConstructor) : VLLogWeapon(PerConstructor{}), pHthImpl_(nullptr)
+{
+}
 
 VLLogHTHWeapon::~VLLogHTHWeapon()
 {
@@ -166,8 +168,8 @@ void VLLogHTHWeapon::strike()
         strikeVictim(*pVictim);
 }
 
-std::int32_t VLLogHTHWeapon::blowDamage(float attack, float defence, std::int32_t weaponDamage,
-                                         float victimMultiplier, float attackMultiplier)
+std::int32_t VLLogHTHWeapon::blowDamage(float attack, float defence, std::int32_t weaponDamage, float victimMultiplier,
+                                        float attackMultiplier)
 {
     float ratio = 0.0f;
     if (defence > 0.0f)

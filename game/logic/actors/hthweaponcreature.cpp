@@ -40,7 +40,9 @@ VLLogHTHWeaponCreature::VLLogHTHWeaponCreature(VLLogActor* pWielder, VLPhysWeapo
     initialise();
 }
 
-VLLogHTHWeaponCreature::VLLogHTHWeaponCreature(PerConstructor) : VLLogHTHWeapon(PerConstructor{}) {}
+VLLogHTHWeaponCreature::VLLogHTHWeaponCreature(PerConstructor) : VLLogHTHWeapon(PerConstructor{})
+{
+}
 
 VLLogHTHWeaponCreature::~VLLogHTHWeaponCreature()
 {

@@ -9,7 +9,9 @@ VLLogIWeaponDelayedEvent::VLLogIWeaponDelayedEvent(const double& time, VLLogWeap
 {
 }
 
-VLLogIWeaponDelayedEvent::VLLogIWeaponDelayedEvent(PerConstructor) : SimDiscreteEvent(PerConstructor{}) {}
+VLLogIWeaponDelayedEvent::VLLogIWeaponDelayedEvent(PerConstructor) : SimDiscreteEvent(PerConstructor{})
+{
+}
 
 void VLLogIWeaponDelayedEvent::execute()
 {

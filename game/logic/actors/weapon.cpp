@@ -97,7 +97,9 @@ VLLogWeapon::VLLogWeapon(VLLogActor* pWielder, VLPhysWeapon* pWeapon, W4dEntity*
     findLink();
 }
 
-VLLogWeapon::VLLogWeapon(PerConstructor) : pImpl_(nullptr) {}
+VLLogWeapon::VLLogWeapon(PerConstructor) : pImpl_(nullptr)
+{
+}
 
 VLLogWeapon::~VLLogWeapon()
 {

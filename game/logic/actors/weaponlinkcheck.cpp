@@ -30,13 +30,14 @@ bool check(const VLPhysObjectData& data, const W4dEntity& model, const std::stri
     for (const string& name : data.weaponNames())
     {
         const VLPhysWeaponData* pWeapon = parser.weaponData(std::string_view(name.c_str()));
-        if (!pWeapon || (data.actorType() == WIZARD && pWeapon->type() == SPELL_RANGED_LINEAR) || hasLink(model, *pWeapon))
+        if (!pWeapon || (data.actorType() == WIZARD && pWeapon->type() == SPELL_RANGED_LINEAR) ||
+            hasLink(model, *pWeapon))
             continue;
         BaseUserError& errors = BaseUserError::instance();
         errors.setErrorType(BaseUserError::RECOVERABLE);
         errors.stream() << "The class \"" << data.name() << "\" names the weapon \"" << name << "\", whose link \""
-                        << pWeapon->weaponLink() << "\" the model \"" << modelName
-                        << "\" lacks: no actor is made" << std::endl;
+                        << pWeapon->weaponLink() << "\" the model \"" << modelName << "\" lacks: no actor is made"
+                        << std::endl;
         return false;
     }
     return true;

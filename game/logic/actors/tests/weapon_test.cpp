@@ -16,16 +16,16 @@
 #include "maths/transform3d.hpp"
 #include "navigation/firingsolution.hpp"
 #include "navigation/pointtarget.hpp"
+#include "network/network.hpp"
+#include "network/tests/pump.hpp"
 #include "render/meshinstance.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
-#include "system/registry.hpp"
-#include "utility/pooledstring.hpp"
-#include "network/network.hpp"
-#include "network/tests/pump.hpp"
 #include "system/pathname.hpp"
+#include "system/registry.hpp"
 #include "testsupport/child.hpp"
 #include "testsupport/testfolder.hpp"
+#include "utility/pooledstring.hpp"
 #include "world/entity.hpp"
 #include "world/entityrepository.hpp"
 #include "world/manager.hpp"
@@ -260,8 +260,8 @@ TEST_F(WeaponTest, ABlowLandsWithinReachAtTheStrikeAndTheVictimIsToldEitherWay)
         MexPoint3d victimAt;
         bool lands;
     } cases[] = {
-        {MexPoint3d(0, 0, 0), true},   // straight under the wielder: hit at the line's start
-        {MexPoint3d(0, 0, 2), true},   // straight above
+        {MexPoint3d(0, 0, 0), true}, // straight under the wielder: hit at the line's start
+        {MexPoint3d(0, 0, 2), true}, // straight above
         {MexPoint3d(1.2f, 0, 0), true},
         {MexPoint3d(2.3f, 0, 0), true},  // met at 2.0, less the wielder's clearance 0.3: within 1.2 × 1.5
         {MexPoint3d(2.6f, 0, 0), false}, // met at 2.3, less 0.3: beyond
@@ -356,8 +356,7 @@ TEST_F(WeaponTest, TheWeaponLinesMarkASharedMeshOnceAndEveryWeaponsLink)
     EXPECT_EQ(markers(pLink), 1);
     EXPECT_EQ(markers(pOtherLink), 1);
 
-    SysRegistry::instance().setStringValue("in game options", "display weapon lines", "no",
-                                           SysRegistry::CURRENT_USER);
+    SysRegistry::instance().setStringValue("in game options", "display weapon lines", "no", SysRegistry::CURRENT_USER);
     TestActor* pThird = make("wolf");
     EXPECT_EQ(markers(pThird->weapon(0).link()), 0);
 }

@@ -99,12 +99,12 @@ TEST_F(MobileWeaponTest, UsageModeAndVerticalScopeDecideWhomAWeaponCanTarget)
         bool targetFlies;
         bool canTarget;
     } cases[] = {
-        {"fang_standing", false, false, true},  {"fang_standing", true, true, false}, // unusable in flight
-        {"fang_flying", false, false, false},   {"fang_flying", true, true, true},
-        {"fang_anytime", false, true, false},   // level: a ground wielder cannot reach a flier
-        {"fang_anytime", true, true, true},     // level: a flying one can
-        {"fang_anytime", true, false, false},   {"fang_above", false, true, true},
-        {"fang_above", false, false, false},    {"fang_below", true, false, true},
+        {"fang_standing", false, false, true}, {"fang_standing", true, true, false}, // unusable in flight
+        {"fang_flying", false, false, false},  {"fang_flying", true, true, true},
+        {"fang_anytime", false, true, false}, // level: a ground wielder cannot reach a flier
+        {"fang_anytime", true, true, true},   // level: a flying one can
+        {"fang_anytime", true, false, false},  {"fang_above", false, true, true},
+        {"fang_above", false, false, false},   {"fang_below", true, false, true},
         {"fang_below", true, true, false},
     };
     for (const auto& c : cases)
