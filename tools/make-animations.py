@@ -13,6 +13,8 @@
   straightens).
 - demo/models/goblin_turn.xan: two sets, TurnLeft and TurnRight, 20 frames each: the torso turns
   30 degrees about the up axis to the side and back while the legs step.
+- demo/models/goblin_attack.xan: two sets: Claw (30 frames, 1.0 s: the right arm swings down and
+  back) and Bite (20 frames: the head lunges forwards and back).
 - demo/models/bat_flight.xan: the bat's take-off (30 frames: the hip rises from 0.5 to 1.6 and
   the wings beat), its flight (20 frames at a hip height of 1.0, the wings beating about the
   forward axis) and its landing (30 frames: the hip comes down from 1.0 to 0.5), three sets.
@@ -107,6 +109,15 @@ def goblin_idle():
     ])
 
 
+def goblin_attack():
+    write("goblin_attack.xan", "The goblin's attacks: a swing of the right arm and a bite.", [
+        ("Claw", [animation("claw_arm_right", "x3ds_arm_right", [(0, 0), (12, -120), (30, 0)],
+                            [(0, (-0.35, 0.05, 0))])]),
+        ("Bite", [animation("bite_head", "x3ds_headXtra", [(0, 0), (8, 30), (20, 0)],
+                            [(0, (0, 0.5, 0)), (8, (0, 0.5, -0.1)), (20, (0, 0.5, 0))])]),
+    ])
+
+
 def bat_flight():
     def wings(prefix, frames):
         beat = [(f, 40 if (f // 5) % 2 else -20) for f in range(0, frames + 1, 5)]
@@ -135,5 +146,6 @@ if __name__ == "__main__":
     goblin_stand()
     goblin_turn()
     goblin_idle()
+    goblin_attack()
     bat_flight()
     box_stand()

@@ -2,6 +2,9 @@
 """Makes the demo's first models under demo/models as mesh description files (run from anywhere).
 
 - cube.tqm: a unit cube around the origin, one stone-textured material, 24 vertices (4 per side).
+- box_creature.tqm: the box creatures' model (the wolf and the dragon): the unit cube, with a
+  small "head" box on its front top and an "arm_right" box on its right side, the links their
+  bite and claw strike from.
 - ground.tqm: a flat 10 x 10 grass tile at height 0, the ground of a terrain tile.
 - goblin.tqm: a small creature of boxes: the torso at the top of the tree, and under it the
   head, the two arms and the two legs, each a mesh of its own placed relative to the torso.
@@ -124,6 +127,12 @@ def write(name, comment, meshes, handedness="left_handed"):
 def main():
     write("cube.tqm", "a unit cube", [
         mesh("cube", None, (0, 0, 0), material(1, "stone", (1, 1, 1), "stone.tga"), box((1, 1, 1)))])
+
+    stone = material(1, "stone", (1, 1, 1), "stone.tga")
+    write("box_creature.tqm", "a box creature: a unit cube with a head and a right arm", [
+        mesh("cube", None, (0, 0, 0), stone, box((1, 1, 1))),
+        mesh("head", "cube", (0, -0.6, 0.4), stone, box((0.3, 0.3, 0.3))),
+        mesh("arm_right", "cube", (0.6, 0, 0), stone, box((0.2, 0.2, 0.6)))])
 
     ground = [((0, 0, 1), [(-5, -5, 0), (5, -5, 0), (5, 5, 0), (-5, 5, 0)])]
     write("ground.tqm", "a flat grass tile", [

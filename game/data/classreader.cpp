@@ -188,7 +188,11 @@ Outcome readCommon(UtlLineTokeniser& tokeniser, VLPhysObjectDataImpl& data, VLPh
     if (keyword == "weapon")
     {
         if (n == 2)
+        {
             data.weaponNames.push_back(tokens[1]);
+            if (context.weaponNamed)
+                context.weaponNamed(tokeniser, std::string_view(tokens[1].c_str()));
+        }
         return outcome(n == 2);
     }
     if (keyword == "autoattack" || keyword == "use_bloodspurt")

@@ -25,6 +25,8 @@ enum class VLPhysClassKind
 struct VLPhysClassContext
 {
     std::function<bool(std::string_view)> isRegisteredClass;
+    // Told of each "weapon" line with the weapon's name while the tokeniser is on that line.
+    std::function<void(const UtlLineTokeniser&, std::string_view)> weaponNamed;
     string defaultBloodspurt = "bloodspurt";
     float defaultUphillSpeedFactor = 1.0f;
     float defaultDownhillSpeedFactor = 1.0f;

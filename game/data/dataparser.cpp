@@ -183,6 +183,19 @@ bool VLPhysIDataParserImpl::readClass(UtlLineTokeniser& tokeniser)
                                                            : VLPhysClassKind::IMMOBILE;
     VLPhysClassContext context;
     context.isRegisteredClass = [this](std::string_view other) { return isRegistered(other); };
+    // A weapon strikes from a link of the model: one without any is refused with its class. A
+    // wizard's spell weapon fires from the casting link instead.
+    bool refused = false;
+    context.weaponNamed = [&](const UtlLineTokeniser& at, std::string_view weapon)
+    {
+        const VLPhysWeaponData* pWeapon = tables.weaponData(weapon);
+        if (pWeapon == nullptr || !pWeapon->weaponLink().empty() || !pWeapon->additionalWeaponLinks().empty() ||
+            (kind == VLPhysClassKind::WIZARD && pWeapon->type() == SPELL_RANGED_LINEAR))
+            return;
+        vlPhysReportDataError(at, "class " + std::string(std::string_view(name)) + ": its weapon " +
+                                      std::string(weapon) + " has no \"weapon_link\"; the class is refused");
+        refused = true;
+    };
     context.defaultBloodspurt = defaultBloodspurt;
     context.defaultUphillSpeedFactor = defaultUphillSpeedFactor;
     context.defaultDownhillSpeedFactor = defaultDownhillSpeedFactor;
@@ -190,7 +203,7 @@ bool VLPhysIDataParserImpl::readClass(UtlLineTokeniser& tokeniser)
     std::unique_ptr<VLPhysObjectData> pObject = vlPhysReadClassBlock(tokeniser, kind, name, context, &classStatistics);
     if (pObject == nullptr)
         return true;
-    if (allClasses.contains(name))
+    if (refused || allClasses.contains(name))
         return false;
     VLPhysObjectData* pClass = pObject.get();
     allClasses.emplace(name, pClass);

@@ -73,6 +73,30 @@ TEST_F(DataTest, AFaultyParameterFileNamesItsLineAndKeepsWhatCameBefore)
     EXPECT_EQ(errors.fatalErrorCount(), fatal);
 }
 
+TEST_F(DataTest, AClassNamingAWeaponWithoutALinkIsRefusedAndTheReadGoesOn)
+{
+    std::ostringstream log;
+    BaseUserError& errors = BaseUserError::instance();
+    errors.setStream(&log);
+    const std::uint32_t recoverable = errors.recoverableErrorCount();
+    const std::string weapons = "weapon paw\n{\nrange 1\n}\nweapon bolt\n{\ntype spell_ranged_linear\n}\n"
+                                "weapon sword\n{\nweapon_link hand\n}\n";
+    VLPhysDataParser parser(writeData("parmdata.dat", weapons + registrations +
+                                                          "class imp\n{\nweapon sword\nweapon paw\n}\n"
+                                                          "class hut\n{\nweapon bolt\n}\n"
+                                                          "class mage\n{\ntype wizard\nweapon bolt\n}\n"),
+                            writeData("popshapes.dat", ""));
+    errors.setStream(nullptr);
+    EXPECT_TRUE(parser.readOk());
+    EXPECT_FALSE(parser.hasClass("imp"));
+    EXPECT_FALSE(parser.hasClass("hut")) << "only a wizard's spell weapon fires without a link";
+    EXPECT_TRUE(parser.hasClass("mage"));
+    EXPECT_EQ(errors.recoverableErrorCount(), recoverable + 2);
+    EXPECT_NE(log.str().find("parmdata.dat line 22: class imp: its weapon paw has no \"weapon_link\""),
+              std::string::npos)
+        << log.str();
+}
+
 TEST_F(DataTest, TopLevelRulesOfTheParameterFile)
 {
     const struct
@@ -112,7 +136,7 @@ TEST_F(DataTest, TopLevelRulesOfTheParameterFile)
 
 TEST_F(DataTest, ImportScalesApplyAfterAGoodReadOnly)
 {
-    const std::string text = "weapon stick\n{\nrange 2\n}\n" + registrations +
+    const std::string text = "weapon stick\n{\nrange 2\nweapon_link hand\n}\n" + registrations +
                              "class imp\n{\nimport_scale 2\nweapon stick\nclearance 0.5 1\nforwards_distance 1\n}\n"
                              "class hut\n{\nimport_scale 0.5\nclearance 2\n}\n";
     VLPhysDataParser good(writeData("p.dat", text), writeData("s.dat", ""));
@@ -132,7 +156,8 @@ TEST_F(DataTest, ImportScalesApplyAfterAGoodReadOnly)
 TEST_F(DataTest, AWeaponNamedByClassesOfDifferentScalesIsScaledOncePerClass)
 {
     // Classes are scaled in name order: elf, imp, mage, ogre.
-    const std::string text = "weapon stick\n{\nrange 2\n}\nweapon club\n{\nrange 1\n}\n"
+    const std::string text = "weapon stick\n{\nrange 2\nweapon_link hand\n}\nweapon club\n{\nrange 1\n"
+                             "weapon_link hand\n}\n"
                              "registered_classes\n{\nmobile elf\nmobile imp\nmobile mage\nmobile ogre\n}\n"
                              "class elf\n{\nimport_scale 2\nweapon stick\nweapon stick\n}\n"
                              "class imp\n{\nimport_scale 2\nweapon stick\n}\n"

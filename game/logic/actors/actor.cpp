@@ -2,6 +2,7 @@
 
 #include "game/logic/actors/impl/actorimpl.hpp"
 #include "game/logic/actors/inventory.hpp"
+#include "game/logic/actors/weapon.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
 #include "game/logic/scenario/navracehandler.hpp"
 #include "game/logic/scenario/process.hpp"
@@ -13,6 +14,7 @@
 
 #include "game/data/actor.hpp"
 #include "game/data/bodytypes.hpp"
+#include "game/data/heldweapon.hpp"
 #include "game/data/marker.hpp"
 #include "game/data/objectdata.hpp"
 #include "maths/point2d.hpp"
@@ -60,6 +62,12 @@ VLLogActorImpl::~VLLogActorImpl()
     delete pHealthBar_;
     delete pTargetShape_;
     delete pStrategyQueue_;
+    // Left only by a read that failed: the actor deletes its weapons itself.
+    while (!weapons_.empty())
+    {
+        delete weapons_.back();
+        weapons_.pop_back();
+    }
     delete pPhysicalActor_;
 }
 
@@ -144,6 +152,7 @@ void VLLogActor::initialise()
     if (physicalData().hasBaseModel())
         physical.applyBaseModel();
     physical.setRace(physical.race());
+    buildWeapons();
     pImpl_->pInventory_ = new VLLogInventory(this);
     pImpl_->findDyingAnimation();
     pImpl_->initialiseAnimations();
@@ -163,6 +172,7 @@ VLLogActor::~VLLogActor()
         impl.pInventory_->clear();
     delete impl.pInventory_;
     impl.pInventory_ = nullptr;
+    deleteWeapons();
     leaveAllGroups();
     if (impl.pAggressionTarget_)
         clearAggressionTarget();
@@ -352,7 +362,7 @@ std::int32_t VLLogActor::experience() const
 
 std::size_t VLLogActor::weaponCount() const
 {
-    return 0;
+    return pImpl_->weapons_.size();
 }
 
 bool VLLogActor::hasWeapons() const
@@ -419,7 +429,10 @@ void VLLogActor::print(std::ostream& out) const
     out << "[" << clientData() << "] " << data.name() << " " << (hasEntity() ? pEntity()->name().text() : string())
         << " " << data.stringId() << " type " << static_cast<std::int32_t>(impl.actorType_) << " hp " << impl.hitPoints_
         << "/" << impl.maxHitPoints_ << " Melee: Attack: " << attackSkill() << " Defence: " << impl.defenceSkill_
-        << " weapons " << weaponCount() << '\n';
+        << " weapons " << weaponCount();
+    for (const VLLogWeapon* pWeapon : impl.weapons_)
+        out << ' ' << pWeapon->data().name();
+    out << '\n';
     out << position << " " << race() << " Experience: " << impl.experience_
         << ", Military value = " << data.generalMilitaryValue() << '\n';
     impl.pInventory_->print(out);

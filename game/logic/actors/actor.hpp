@@ -29,6 +29,7 @@ class MexLine3d;
 class MexPoint2d;
 class MexPoint3d;
 class MexTransform3d;
+class NavTarget;
 class VLLogActorEnchantmentI;
 class VLLogActorImpl;
 class VLLogIRace;
@@ -37,7 +38,9 @@ class VLLogIStrategyQueue;
 class VLLogInventory;
 class VLLogProcess;
 class VLLogSquad;
+class VLLogWeapon;
 class VLPhysActor;
+class VLPhysBurnData;
 class VLPhysKey;
 class VLPhysObjectData;
 class NavTarget;
@@ -182,6 +185,7 @@ public:
     std::int32_t experience() const;
     std::size_t weaponCount() const;
     bool hasWeapons() const;
+    VLLogWeapon& weapon(std::size_t index) const;
     std::size_t spellTacticCount() const;
     bool hasInstanceName() const;
     const string& instanceName() const;
@@ -339,6 +343,26 @@ public:
     VLPhysRace lastEnchanterRace() const;
     bool hasEnchantment(VLLogEnchantmentCode code) const;
     bool hasActiveEnchantments() const;
+
+    // Weapons and melee rolls.
+    // A weapon for each weapon entry of the class whose data the tables hold, by its type (close
+    // combat here); then the largest range and notification code 9.
+    void buildWeapons();
+    // From the last to the first; then code 10.
+    void deleteWeapons();
+    // Some weapon can target the actor and its fire test gives 4 to 9.
+    bool canAttackWithAnyWeapon(VLLogActor& target) const;
+    // Some weapon attacked less than the seconds of world time ago.
+    bool firedWithin(double seconds) const;
+    // 0.0 without weapons, else the largest range of their data.
+    float maxWeaponRange() const;
+    // Uniform in [0, attack skill) (the multiplier included); one generator for all actors.
+    float rollAttack() const;
+    // Uniform in [0, defence skill), halved unless the actor is attacking the attacker; a second
+    // generator for all actors.
+    float rollDefence(const VLLogActor& attacker) const;
+    // Handed to the burn data.
+    void igniteFromWeapon(const VLPhysBurnData& data, const MexPoint3d& position, VLPhysRace race);
 
     // Animations.
     bool hasStandAnimation() const;

@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <iosfwd>
 
+class MexPoint3d;
 class VLLogActor;
+class VLPhysBurnData;
 
 class VLLogActorBurnData
 {
@@ -32,6 +34,8 @@ public:
     std::int32_t update();
     // Leaves the burn manager; the actor's body calls it when it goes.
     void detach();
+    // A weapon's fire at the position: nothing catches fire until ignition exists.
+    void igniteFromWeapon(const VLPhysBurnData&, const MexPoint3d&, std::int32_t) {}
 
     bool isBurning() const { return state_ == BURNING; }
     VLLogActor* actor() const { return pActor_; }

@@ -1,5 +1,6 @@
 #include "game/logic/actors/actormaker.hpp"
 
+#include "game/logic/actors/impl/weaponlinkcheck.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/scenario/gamedata.hpp"
 #include "game/logic/scenario/process.hpp"
@@ -119,7 +120,7 @@ bool VLLogActorMaker::createMobileActor(VLLogProcess* pProcess, std::string_view
                                         VLLogActor::ActorType actorType, VLLogMobileActor** ppActor)
 {
     *ppActor = nullptr;
-    if (!isKnownClass(className))
+    if (!isKnownClass(className) || !vlLogModelHasWeaponLinks(className))
         return false;
     const CreationMode mode = creationMode();
     if (mode == CreationMode::CLIENT)
@@ -166,7 +167,7 @@ VLLogMobileActor* VLLogActorMaker::createMobileActorFromNetwork(std::uint32_t wo
     VLLogScenario& scenario = VLLogScenario::instance();
     if (worldId >= WORLD_ID_LIMIT || (worldId != 0 && scenario.hasActor(worldId)) || !isFinite(transform))
         return nullptr;
-    if (!isKnownClass(className))
+    if (!isKnownClass(className) || !vlLogModelHasWeaponLinks(className))
         return nullptr;
     W4dEntity* pEntity = makeEntityOnGround(className, transform);
     if (!pEntity)

@@ -4,6 +4,7 @@
 
 #include "game/logic/actors/impl/actorimpl.hpp"
 #include "game/logic/actors/inventory.hpp"
+#include "game/logic/actors/weapon.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
 #include "game/logic/scenario/process.hpp"
 #include "game/logic/scenario/scenario.hpp"
@@ -13,6 +14,8 @@
 
 #include "containers/vector.hpp"
 #include "game/data/actor.hpp"
+#include "game/data/weapondata.hpp"
+#include "persistence/pvector.hpp"
 #include "persistence/vector.hpp"
 #include "world/entity.hpp"
 
@@ -40,7 +43,7 @@ std::int32_t readRawInt(PerIstream& in)
 void perWrite(PerOstream& out, const VLLogActorImpl& impl)
 {
     using namespace vllogunheld;
-    out << EmptyPVector{"weapon list"} << impl.pPhysicalActor_ << impl.pOwner_ << impl.hitPoints_
+    out << impl.weapons_ << impl.pPhysicalActor_ << impl.pOwner_ << impl.hitPoints_
         << impl.maxHitPoints_ << impl.thinkDelayUntil_ << impl.held_ << impl.holdUntil_
         << impl.lastAutoAttackCheckTime_;
     writeNull(out);
@@ -80,8 +83,7 @@ void perWrite(PerOstream& out, const VLLogActorImpl& impl)
 void perRead(PerIstream& in, VLLogActorImpl& impl)
 {
     using namespace vllogunheld;
-    EmptyPVector weapons{"weapon list"};
-    in >> weapons;
+    in >> impl.weapons_;
     perReadOwnedPointer(in, impl.pPhysicalActor_);
     perReadLinkPointer(in, impl.pOwner_);
     in >> impl.hitPoints_ >> impl.maxHitPoints_ >> impl.thinkDelayUntil_ >> impl.held_ >> impl.holdUntil_ >>
@@ -129,7 +131,17 @@ void perRead(PerIstream& in, VLLogActorImpl& impl)
     if (in.failed())
         return;
 
+    if (std::find(impl.weapons_.begin(), impl.weapons_.end(), nullptr) != impl.weapons_.end())
+    {
+        in.fail("a saved actor's weapon list holds a null weapon");
+        return;
+    }
     impl.resetUnsavedState();
+    for (VLLogWeapon* pWeapon : impl.weapons_)
+    {
+        pWeapon->setEntity(&impl.pPhysicalActor_->entity());
+        impl.maxWeaponRange_ = std::max(impl.maxWeaponRange_, pWeapon->weaponData().range());
+    }
     impl.savingThrowCover_.clear();
     for (std::size_t i = 0; i < kinds.size(); ++i)
         impl.savingThrowCover_[vlPhysKey(kinds[i].c_str())] = times[i];

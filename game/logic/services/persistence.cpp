@@ -2,6 +2,7 @@
 
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/actors/impl/actorimpl.hpp"
+#include "game/logic/actors/weapon.hpp"
 #include "game/logic/actors/impl/mobileactorimpl.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
 
@@ -31,6 +32,11 @@ void VLLogPersistence::registerStrategyQueue(VLLogIStrategyQueue* pQueue)
     queues_.push_back(pQueue);
 }
 
+void VLLogPersistence::registerWeapon(VLLogWeapon* pWeapon)
+{
+    weapons_.push_back(pWeapon);
+}
+
 void VLLogPersistence::registerMobileActorBody(VLLogMobileActorImpl* pBody)
 {
     mobileBodies_.push_back(pBody);
@@ -43,6 +49,7 @@ void VLLogPersistence::clearLoadRegistrations()
     bodies_.clear();
     observerLinks_.clear();
     queues_.clear();
+    weapons_.clear();
 }
 
 void VLLogPersistence::finishLoad()
@@ -51,6 +58,11 @@ void VLLogPersistence::finishLoad()
         pBody->afterLoad();
     for (VLLogActor* pActor : actors_)
         pActor->restoreAfterLoad();
+    for (VLLogWeapon* pWeapon : weapons_)
+    {
+        pWeapon->initialise();
+        pWeapon->refresh();
+    }
     for (VLLogActorImpl* pBody : bodies_)
         pBody->findDyingAnimation();
     for (VLLogActorImpl* pBody : bodies_)

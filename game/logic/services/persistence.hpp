@@ -14,6 +14,7 @@
 class VLLogActor;
 class VLLogActorImpl;
 class VLLogIStrategyQueue;
+class VLLogWeapon;
 class VLLogMobileActorImpl;
 class W4dObserver;
 
@@ -30,6 +31,8 @@ public:
     // that comes later in the stream is set only when the item ends. A null actor is skipped.
     void registerObserverLink(W4dObserver* pObserver, VLLogActor* const* pSubject);
     void registerStrategyQueue(VLLogIStrategyQueue* pQueue);
+    // Initialised and refreshed once the actors have rejoined the world.
+    void registerWeapon(VLLogWeapon* pWeapon);
     void registerMobileActorBody(VLLogMobileActorImpl* pBody);
 
     // Before a read: every registration list emptied.
@@ -44,6 +47,7 @@ public:
     std::size_t nActorBodies() const { return bodies_.size(); }
     std::size_t nObserverLinks() const { return observerLinks_.size(); }
     std::size_t nStrategyQueues() const { return queues_.size(); }
+    std::size_t nWeapons() const { return weapons_.size(); }
     std::size_t nMobileActorBodies() const { return mobileBodies_.size(); }
 
 private:
@@ -53,5 +57,6 @@ private:
     std::vector<VLLogActorImpl*> bodies_;
     std::vector<std::pair<W4dObserver*, VLLogActor* const*>> observerLinks_;
     std::vector<VLLogIStrategyQueue*> queues_;
+    std::vector<VLLogWeapon*> weapons_;
     std::vector<VLLogMobileActorImpl*> mobileBodies_;
 };

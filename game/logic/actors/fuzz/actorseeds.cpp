@@ -7,6 +7,7 @@
 #include "game/logic/actors/actorevent.hpp"
 #include "game/logic/actors/inventory.hpp"
 #include "game/logic/actors/iracecallbackevent.hpp"
+#include "game/logic/actors/iweapondelayedevent.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
 
 #include "persistence/persistence.hpp"
@@ -51,6 +52,7 @@ int main(int argc, char** argv)
     SysMetaFile::setUseMetaFile(false);
     Persistence::instance().registerClass<VLLogActorEvent>();
     Persistence::instance().registerClass<VLLogIRaceCallbackEvent>();
+    Persistence::instance().registerClass<VLLogIWeaponDelayedEvent>();
 
     const VLLogIStrategyQueue queue(nullptr);
     seed("queue-empty", 0, &queue);
@@ -65,5 +67,7 @@ int main(int argc, char** argv)
     }
     const VLLogIRaceCallbackEvent callback(5.0, nullptr);
     seed("race-callback", 3, static_cast<const SimDiscreteEvent*>(&callback));
+    const VLLogIWeaponDelayedEvent strike(7.25, nullptr);
+    seed("weapon-strike", 3, static_cast<const SimDiscreteEvent*>(&strike));
     return 0;
 }

@@ -1,13 +1,14 @@
 // Fuzz harness of the saved forms that an actor holds without a world around it. The first byte
 // chooses the reader, the rest is the saved form: 0 a strategy queue through its pointer, 1 an
 // inventory through its pointer, 2 burn data in place, 3 a discrete event through its pointer
-// (an actor event or a race callback event). No actor class is known here, so a form naming an
+// (an actor event, a race callback event or a weapon's strike event). No actor class is known here, so a form naming an
 // actor fails. A form read cleanly must save and read again to the same bytes.
 
 #include "game/logic/actors/actorburndata.hpp"
 #include "game/logic/actors/actorevent.hpp"
 #include "game/logic/actors/inventory.hpp"
 #include "game/logic/actors/iracecallbackevent.hpp"
+#include "game/logic/actors/iweapondelayedevent.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
 #include "game/logic/services/persistence.hpp"
 
@@ -92,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
         SysMetaFile::setUseMetaFile(false);
         Persistence::instance().registerClass<VLLogActorEvent>();
         Persistence::instance().registerClass<VLLogIRaceCallbackEvent>();
+        Persistence::instance().registerClass<VLLogIWeaponDelayedEvent>();
         return true;
     }();
     (void)ready;

@@ -4,7 +4,9 @@
 // space, races 1 and 2 played here, and the classes a saved actor names registered.
 
 #include "game/logic/actors/actorevent.hpp"
+#include "game/logic/actors/hthweaponcreature.hpp"
 #include "game/logic/actors/iracecallbackevent.hpp"
+#include "game/logic/actors/iweapondelayedevent.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/scenario/controller.hpp"
 #include "game/logic/scenario/process.hpp"
@@ -39,6 +41,8 @@ inline void setUpWorld()
     persistence.registerClass<VLLogMobileActor>();
     persistence.registerClass<VLLogActorEvent>();
     persistence.registerClass<VLLogIRaceCallbackEvent>();
+    persistence.registerClass<VLLogHTHWeaponCreature>();
+    persistence.registerClass<VLLogIWeaponDelayedEvent>();
     persistence.registerClass<VLLogProcess>();
     persistence.registerClass<VLLogController>();
     W4dEntityRepository::instance().load(SysPathName((fuzzsupport::demoDir() / "models/creatures.enf").string()), true);

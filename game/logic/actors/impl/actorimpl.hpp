@@ -25,6 +25,7 @@
 #include <vector>
 
 class NavTarget;
+class VLLogWeapon;
 class VLPhysMarker;
 class VLPhysStatisticsSource;
 class W4dEntityAnimation;
@@ -36,7 +37,7 @@ public:
                    VLLogActor::ActorType type, VLLogActor* pOwner);
     // Nothing set; the members are read.
     VLLogActorImpl();
-    // Deletes the physical actor, the queue and the health bar.
+    // Deletes the physical actor, the queue, the target shape and the health bar.
     ~VLLogActorImpl() override;
     VLLogActorImpl(const VLLogActorImpl&) = delete;
     VLLogActorImpl& operator=(const VLLogActorImpl&) = delete;
@@ -59,6 +60,8 @@ public:
     friend void perWrite(PerOstream& out, const VLLogActorImpl& impl);
     friend void perRead(PerIstream& in, VLLogActorImpl& impl);
 
+    // Owned.
+    ctl_pvector<VLLogWeapon> weapons_;
     VLPhysActor* pPhysicalActor_ = nullptr;
     std::int32_t hitPoints_ = 0;
     std::int32_t maxHitPoints_ = 0;

@@ -1,6 +1,8 @@
 #include "game/logic/actors/tests/actorfixture.hpp"
 
 #include "game/logic/actors/actorevent.hpp"
+#include "game/logic/actors/hthweaponcreature.hpp"
+#include "game/logic/actors/iweapondelayedevent.hpp"
 #include "game/logic/actors/iracecallbackevent.hpp"
 #include "game/logic/scenario/controller.hpp"
 #include "game/logic/scenario/process.hpp"
@@ -104,6 +106,8 @@ void ActorWorldTest::SetUp()
     persistence.registerClass<TestActor>();
     persistence.registerClass<VLLogActorEvent>();
     persistence.registerClass<VLLogIRaceCallbackEvent>();
+    persistence.registerClass<VLLogHTHWeaponCreature>();
+    persistence.registerClass<VLLogIWeaponDelayedEvent>();
     persistence.registerClass<VLLogProcess>();
     persistence.registerClass<VLLogController>();
     W4dEntityRepository::instance().load(SysPathName((testsupport::demoDir() / "models/creatures.enf").string()),

@@ -7,6 +7,7 @@
 
 #include "game/logic/actors/actor.hpp"
 
+#include "navigation/target.hpp"
 #include "persistence/persistence.hpp"
 
 #include <gtest/gtest.h>
@@ -40,12 +41,13 @@ public:
     bool isStandingStill() const override { return standing; }
     bool isTargetable(std::int32_t) const override { return true; }
     bool lineQuery(const MexLine3d&, float&, float&) const override { return false; }
-    // No aim shape: these tests never aim at the actor.
-    NavTarget* makeNavObstacle() const override { return nullptr; }
+    // The shape given, handed over once; none unless a test gives one.
+    NavTarget* makeNavObstacle() const override { return shape.release(); }
     double update(const double& budget, std::uint32_t flag) override;
     void releaseActivities() override;
 
     bool standing = true;
+    mutable std::unique_ptr<NavTarget> shape;
     int updates = 0;
     // Counts the calls of releaseActivities, which come just before the deletion.
     int* pReleases = nullptr;

@@ -1,0 +1,114 @@
+// The actor's weapons, its target shape and the melee rolls.
+
+#include "game/logic/actors/actor.hpp"
+
+#include "game/logic/actors/hthweaponcreature.hpp"
+#include "game/logic/actors/impl/actorimpl.hpp"
+#include "game/logic/orders/istrategyqueue.hpp"
+
+#include "game/data/heldweapon.hpp"
+#include "game/data/objectdata.hpp"
+#include "game/data/weapondata.hpp"
+#include "maths/basicrandom.hpp"
+#include "navigation/target.hpp"
+#include "world/manager.hpp"
+
+#include <algorithm>
+
+namespace
+{
+// The draws of every actor's attack rolls, and of every defence roll: seeded through the
+// recorder on first use.
+MexBasicRandom& attackRandom()
+{
+    static MexBasicRandom random;
+    return random;
+}
+
+MexBasicRandom& defenceRandom()
+{
+    static MexBasicRandom random;
+    return random;
+}
+
+float uniform(MexBasicRandom& random)
+{
+    return static_cast<float>(random.next()) / static_cast<float>(MexBasicRandom::range());
+}
+} // namespace
+
+VLLogWeapon& VLLogActor::weapon(std::size_t index) const
+{
+    return *pImpl_->weapons_[index];
+}
+
+void VLLogActor::buildWeapons()
+{
+    VLLogActorImpl& impl = *pImpl_;
+    for (const string& name : physicalData().weaponNames())
+    {
+        auto* pWeapon = new VLPhysWeapon(name);
+        const VLPhysWeaponData* pData = pWeapon->weaponData();
+        if (pData && pData->type() == CLOSE_COMBAT)
+            impl.weapons_.push_back(new VLLogHTHWeaponCreature(this, pWeapon));
+        else
+            delete pWeapon;
+    }
+    impl.maxWeaponRange_ = 0.0f;
+    for (const VLLogWeapon* pWeapon : impl.weapons_)
+        impl.maxWeaponRange_ = std::max(impl.maxWeaponRange_, pWeapon->weaponData().range());
+    notifyObservers(1, WEAPONS_BUILT);
+}
+
+void VLLogActor::deleteWeapons()
+{
+    ctl_pvector<VLLogWeapon>& weapons = pImpl_->weapons_;
+    while (!weapons.empty())
+    {
+        delete weapons.back();
+        weapons.pop_back();
+    }
+    notifyObservers(1, WEAPONS_DELETED);
+}
+
+bool VLLogActor::canAttackWithAnyWeapon(VLLogActor& target) const
+{
+    for (VLLogWeapon* pWeapon : pImpl_->weapons_)
+    {
+        if (!pWeapon->canTarget(target))
+            continue;
+        const NavAttackResult code = pWeapon->fireTest(target, nullptr, nullptr);
+        if (code >= ATTACK_NOT_AIMED && code <= ATTACK_CLEAR)
+            return true;
+    }
+    return false;
+}
+
+bool VLLogActor::firedWithin(double seconds) const
+{
+    const double now = W4dManager::instance().time();
+    return std::any_of(pImpl_->weapons_.begin(), pImpl_->weapons_.end(),
+                       [&](const VLLogWeapon* pWeapon) { return now - pWeapon->lastAttackTime() < seconds; });
+}
+
+float VLLogActor::maxWeaponRange() const
+{
+    return pImpl_->weapons_.empty() ? 0.0f : pImpl_->maxWeaponRange_;
+}
+
+float VLLogActor::rollAttack() const
+{
+    return uniform(attackRandom()) * static_cast<float>(attackSkill());
+}
+
+float VLLogActor::rollDefence(const VLLogActor& attacker) const
+{
+    // The aggression target is the target of the actor's attack order.
+    const bool defending = pImpl_->pStrategyQueue_->isAttacking() && pImpl_->pAggressionTarget_ == &attacker;
+    return uniform(defenceRandom()) * static_cast<float>(pImpl_->defenceSkill_) * (defending ? 1.0f : 0.5f);
+}
+
+void VLLogActor::igniteFromWeapon(const VLPhysBurnData& data, const MexPoint3d& position, VLPhysRace race)
+{
+    pImpl_->burnData_.igniteFromWeapon(data, position, race);
+}
