@@ -77,6 +77,7 @@ protected:
         *pBytes = acttest::saved(static_cast<const VLLogActor*>(pActor));
         delete pActor;
         VLLogPersistence::instance().clearLoadRegistrations();
+        VLPhysPersistence::instance().clear();
         VLLogActor* pRead = nullptr;
         EXPECT_EQ(acttest::load(*pBytes, pRead), "");
         VLPhysPersistence::instance().fixUp();
