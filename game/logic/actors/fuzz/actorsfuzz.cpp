@@ -6,10 +6,13 @@
 
 #include "game/logic/actors/actorburndata.hpp"
 #include "game/logic/actors/actorevent.hpp"
+#include "game/logic/actors/bedestroyedanimation.hpp"
 #include "game/logic/actors/inventory.hpp"
 #include "game/logic/actors/iracecallbackevent.hpp"
 #include "game/logic/actors/iweapondelayedevent.hpp"
+#include "game/logic/actors/turnanimation.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
+#include "game/logic/orders/movetooperation.hpp"
 #include "game/logic/services/persistence.hpp"
 
 #include "persistence/persistence.hpp"
@@ -94,6 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
         Persistence::instance().registerClass<VLLogActorEvent>();
         Persistence::instance().registerClass<VLLogIRaceCallbackEvent>();
         Persistence::instance().registerClass<VLLogIWeaponDelayedEvent>();
+        Persistence::instance().registerClass<VLLogBeDestroyedAnimation>();
+        Persistence::instance().registerClass<VLLogTurnAnimation>();
+        Persistence::instance().registerClass<VLLogMoveToOperation>();
         return true;
     }();
     (void)ready;
