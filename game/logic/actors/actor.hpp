@@ -316,6 +316,9 @@ public:
 
     // Called once the whole world has been read: the actor rejoins the world.
     void restoreAfterLoad();
+    // A building whose class names a damaged form becomes that form: its class, a new entity of
+    // that model (kept when the repository has none), its obstacles again and full hit points.
+    void becomeDamagedForm();
 
     static const char* perClassName() { return "VLLogActor"; }
     const char* perMostDerivedClassName() const override { return perClassName(); }
