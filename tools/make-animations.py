@@ -10,6 +10,9 @@
 - demo/models/goblin_idle.xan: three sets: idle1 (30 frames: the head looks left and back), idle2
   (45 frames: the arms stretch up and back) and Dying (40 frames: the torso sinks and tips
   forwards to lie on the ground).
+- demo/models/goblin_corpse.xan: its corpse: Falling (12 frames, 0.4 s: the arms fly up and
+  back), LyingFlat (30 frames: the torso lies on the ground) and StandUp (45 frames: the torso
+  rises from lying to standing).
 - demo/models/goblin_turn.xan: two sets, TurnLeft and TurnRight, 20 frames each: the torso turns
   30 degrees about the up axis to the side and back while the legs step.
 - demo/models/bat_flight.xan: the bat's take-off (30 frames: the hip rises from 0.5 to 1.6 and
@@ -102,6 +105,19 @@ def goblin_idle():
     ])
 
 
+def goblin_corpse():
+    write("goblin_corpse.xan", "The goblin's corpse: falling, lying flat and standing up again.", [
+        ("Falling", [animation("falling_arm_left", "x3ds_arm_left", [(0, 0), (6, -120), (12, 0)],
+                               [(0, (0.35, 0.05, 0))]),
+                     animation("falling_arm_right", "x3ds_arm_right", [(0, 0), (6, -120), (12, 0)],
+                               [(0, (-0.35, 0.05, 0))])]),
+        ("LyingFlat", [animation("lying_torso", "x3ds_torso", [(0, -90), (30, -90)],
+                                 [(0, (0, 0.2, 0)), (30, (0, 0.2, 0))])]),
+        ("StandUp", [animation("standup_torso", "x3ds_torso", [(0, -90), (45, 0)],
+                               [(0, (0, 0.2, 0)), (45, (0, 0.9, 0))])]),
+    ])
+
+
 def bat_flight():
     def wings(prefix, frames):
         beat = [(f, 40 if (f // 5) % 2 else -20) for f in range(0, frames + 1, 5)]
@@ -123,4 +139,5 @@ if __name__ == "__main__":
     goblin_stand()
     goblin_turn()
     goblin_idle()
+    goblin_corpse()
     bat_flight()

@@ -29,6 +29,7 @@ class MexPoint3d;
 class MexTransform3d;
 class VLLogActorEnchantmentI;
 class VLLogActorImpl;
+class VLLogCorpse;
 class VLLogIRace;
 class VLLogIStrategicZone;
 class VLLogIStrategyQueue;
@@ -319,6 +320,13 @@ public:
     // A building whose class names a damaged form becomes that form: its class, a new entity of
     // that model (kept when the repository has none), its obstacles again and full hit points.
     void becomeDamagedForm();
+    // The entity, with the world id, and the physical actor go to a new corpse; the actor takes
+    // an empty entity in the same place and keeps its id.
+    void leaveCorpse();
+    bool hasCorpse() const;
+    VLLogCorpse& corpse() const;
+    // The corpse going away (event 0) is forgotten.
+    bool beNotified(W4dSubject* pSubject, std::int32_t event, std::int32_t data) override;
 
     static const char* perClassName() { return "VLLogActor"; }
     const char* perMostDerivedClassName() const override { return perClassName(); }
@@ -331,6 +339,8 @@ public:
     friend std::ostream& operator<<(std::ostream& out, const VLLogActor& actor);
 
 private:
+    // The deleted actor's corpse starts its death.
+    void letCorpseDie();
     void construct(VLLogProcess* pProcess, VLPhysActor* pPhysicalActor, const MexTransform3d& start, ActorType type);
     void initialise();
 

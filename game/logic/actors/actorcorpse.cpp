@@ -1,0 +1,52 @@
+// The corpse that an actor leaves when it dies.
+
+#include "game/logic/actors/actor.hpp"
+
+#include "game/logic/actors/corpse.hpp"
+#include "game/logic/actors/impl/actorimpl.hpp"
+
+#include "game/data/actor.hpp"
+#include "maths/transform3d.hpp"
+#include "world/entity.hpp"
+
+void VLLogActor::leaveCorpse()
+{
+    VLLogActorImpl& impl = *pImpl_;
+    W4dEntity* pBody = pEntity();
+    const std::uint32_t worldId = clientData();
+    clearEntity();
+    pBody->clientData(worldId);
+    entity(new W4dEntity(pBody->pParent(), pBody->localTransform()));
+    impl.pCorpse_ = new VLLogCorpse(impl.pPhysicalActor_, actorType());
+    impl.corpseTookPhysicalActor_ = true;
+    impl.pCorpse_->attach(this);
+}
+
+bool VLLogActor::hasCorpse() const
+{
+    return pImpl_->pCorpse_ != nullptr;
+}
+
+VLLogCorpse& VLLogActor::corpse() const
+{
+    return *pImpl_->pCorpse_;
+}
+
+void VLLogActor::letCorpseDie()
+{
+    VLLogCorpse* pCorpse = pImpl_->pCorpse_;
+    pImpl_->pCorpse_ = nullptr;
+    pCorpse->detach(this);
+    pCorpse->startDying();
+}
+
+bool VLLogActor::beNotified(W4dSubject* pSubject, std::int32_t event, std::int32_t data)
+{
+    if (pImpl_ && pSubject == pImpl_->pCorpse_ && pSubject)
+    {
+        if (event == 0)
+            pImpl_->pCorpse_ = nullptr;
+        return event != 0;
+    }
+    return SimActor::beNotified(pSubject, event, data);
+}
