@@ -1,10 +1,11 @@
 #include "game/logic/scenario/localactorstracker.hpp"
 
 #include "game/logic/actors/actor.hpp"
-#include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/logic/orders/aihelper.hpp"
 
 #include "game/data/classdata.hpp"
 #include "maths/point3d.hpp"
+#include "navigation/racemask.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
 
@@ -106,26 +107,19 @@ void VLLogILocalActorsTracker::rebuild()
 {
     if (entries_.capacity() == 0)
         entries_.reserve(4);
-    const std::int32_t recordMode = mode_ != 0 ? 1 : 0;
-    VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
     // A tracker of race R gathers R and race 0; one of race 0 every race but 0.
-    for (std::int32_t r = 0; r <= LAST_RACE; ++r)
+    const NavRaceMask exclusion = race_ == 0 ? NavRaceMask(1u) : VLLogAIHelper::otherRacesMask(race_);
+    const std::int32_t recordMode = mode_ != 0 ? 1 : 0;
+    const ctl_pvector<VLLogActor> gathered = VLLogAIHelper::actorsNear(
+        MexPoint3d(centre_.x(), centre_.y(), 0.0f), radius_, exclusion, 0, VLLogAIHelper::EXCLUDE_IMMOBILE);
+    for (VLLogActor* pActor : gathered)
     {
-        const bool gathered = race_ == 0 ? r != 0 : (r == race_ || r == 0);
-        if (!gathered)
+        if (pActor->isDead() || !pActor->isActive())
             continue;
-        for (VLLogActor* pActor : scenario.raceActors(r))
-        {
-            if (!pActor->isMobile() || pActor->isDead() || !pActor->isActive() || !pActor->hasEntity())
-                continue;
-            MexPoint3d position;
-            pActor->position(&position);
-            const float distance = sqrDistance2d(centre_, position.x(), position.y());
-            if (distance > sqrRadius_)
-                continue;
-            entries_.emplace_back(pActor, distance, recordMode);
-            pActor->attach(this);
-        }
+        MexPoint3d position;
+        pActor->position(&position);
+        entries_.emplace_back(pActor, sqrDistance2d(centre_, position.x(), position.y()), recordMode);
+        pActor->attach(this);
     }
 }
 
