@@ -2,6 +2,7 @@
 
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/orders/aihelper.hpp"
+#include "game/logic/orders/istrategyqueue.hpp"
 
 #include "game/data/classdata.hpp"
 #include "maths/point3d.hpp"
@@ -120,6 +121,8 @@ void VLLogILocalActorsTracker::rebuild()
         pActor->position(&position);
         entries_.emplace_back(pActor, sqrDistance2d(centre_, position.x(), position.y()), recordMode);
         pActor->attach(this);
+        if (hasApproachFlags_ && pActor->strategyQueue().isDestinationQueued(centre_))
+            approachFlags_[static_cast<std::int32_t>(pActor->race())] = true;
     }
 }
 
@@ -150,6 +153,13 @@ bool VLLogILocalActorsTracker::isInRange(const MexPoint3d& point) const
 bool VLLogILocalActorsTracker::isInInnerRange(const MexPoint3d& point) const
 {
     return sqrDistance2d(centre_, point.x(), point.y()) <= sqrInnerRadius_;
+}
+
+bool VLLogILocalActorsTracker::isDestinationInRange(const VLLogActor& actor) const
+{
+    MexPoint2d destination;
+    return actor.strategyQueue().lastMoveDestination(&destination) &&
+           sqrDistance2d(centre_, destination.x(), destination.y()) <= sqrRadius_;
 }
 
 bool VLLogILocalActorsTracker::beNotified(W4dSubject* pSubject, std::int32_t event, std::int32_t)

@@ -64,6 +64,8 @@ public:
     bool isInRange(const MexPoint3d& point) const;
     bool isInInnerRange(const MexPoint3d& point) const;
     bool isWithinInnerRadius(float sqrDistance) const { return sqrDistance <= sqrInnerRadius_; }
+    // Whether the actor's last queued move ends within the radius; false without one.
+    bool isDestinationInRange(const VLLogActor& actor) const;
     const MexPoint2d& centre() const { return centre_; }
     float radius() const { return radius_; }
     std::int32_t race() const { return race_; }
