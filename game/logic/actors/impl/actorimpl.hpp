@@ -25,6 +25,7 @@
 #include <vector>
 
 class VLLogCorpse;
+class NavTarget;
 class VLPhysMarker;
 class VLPhysStatisticsSource;
 class W4dEntityAnimation;
@@ -114,6 +115,8 @@ public:
     double immuneUntil_ = -1.0;
     // Owned.
     VLPhysMarker* pHealthBar_ = nullptr;
+    // Owned; not saved.
+    mutable NavTarget* pTargetShape_ = nullptr;
     bool hasInstanceName_ = false;
     string instanceName_;
     string className_;
