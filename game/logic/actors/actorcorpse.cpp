@@ -2,6 +2,7 @@
 
 #include "game/logic/actors/actor.hpp"
 
+#include "game/logic/actors/actormaker.hpp"
 #include "game/logic/actors/corpse.hpp"
 #include "game/logic/actors/impl/actorimpl.hpp"
 
@@ -14,10 +15,13 @@ void VLLogActor::leaveCorpse()
     VLLogActorImpl& impl = *pImpl_;
     W4dEntity* pBody = pEntity();
     const std::uint32_t worldId = clientData();
+    const MexTransform3d place = pBody->globalTransform();
     clearEntity();
     pBody->clientData(worldId);
-    entity(new W4dEntity(pBody->pParent(), pBody->localTransform()));
-    impl.pCorpse_ = new VLLogCorpse(impl.pPhysicalActor_, actorType());
+    // Without a level the empty entity stands beside the body under its parent.
+    W4dEntity* pEmpty = VLLogActorMaker::makeEmptyEntity(place);
+    entity(pEmpty ? pEmpty : new W4dEntity(pBody->pParent(), pBody->localTransform()));
+    impl.pCorpse_ = VLLogActorMaker::createCorpse(impl.pPhysicalActor_, actorType());
     impl.corpseTookPhysicalActor_ = true;
     impl.pCorpse_->attach(this);
 }

@@ -10,6 +10,7 @@
 
 void VLLogActor::becomeDamagedForm()
 {
+    deleteTargetShape();
     VLPhysActor& physical = physicalActor();
     // The physical actor switches to the damaged form's class as it makes the new entity.
     if (W4dEntity* pOld = physical.replaceEntity())

@@ -1,5 +1,7 @@
 #include "game/logic/actors/corpse.hpp"
 
+#include "game/logic/actors/actormaker.hpp"
+#include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/scenario/helpers.hpp"
 #include "game/logic/scenario/localactorstracker.hpp"
 #include "game/logic/scenario/process.hpp"
@@ -11,6 +13,10 @@
 #include "game/data/classdata.hpp"
 #include "game/data/dataparser.hpp"
 #include "game/data/entityplans.hpp"
+#include "game/data/extraspelldata.hpp"
+#include "game/data/key.hpp"
+#include "game/data/spelldata.hpp"
+#include "game/data/spelldatastore.hpp"
 #include "game/data/generaldata.hpp"
 #include "maths/point2d.hpp"
 #include "maths/transform3d.hpp"
@@ -35,6 +41,28 @@
 
 namespace
 {
+// The health of a raised creature: low plus span times the body, percentages of the spell
+// "raise_dead" read once.
+struct RaiseHealth
+{
+    float low = 0.0f;
+    float span = 0.0f;
+};
+
+RaiseHealth raiseHealth()
+{
+    RaiseHealth health;
+    const VLPhysSpellData* pSpell = VLPhysSpellDataStore::instance().spellData("raise_dead");
+    if (!pSpell)
+        return health;
+    const VLPhysExtraSpellData& extra = pSpell->extraSpellData();
+    const double low = extra.doubleValue(vlPhysKey("minhealthafterraise"));
+    const double high = extra.doubleValue(vlPhysKey("maxhealthafterraise"));
+    health.low = static_cast<float>(low / 100.0);
+    health.span = static_cast<float>((high - low) / 100.0);
+    return health;
+}
+
 constexpr float EATER_RADIUS = 20.0f;
 constexpr float EATER_INNER_RADIUS = 2.0f;
 constexpr float LEVEL_DROP = 0.01f;
@@ -321,7 +349,24 @@ void VLLogCorpse::raise(VLLogActor* pRaiser)
 
 void VLLogCorpse::completeRaise()
 {
+    static const RaiseHealth health = raiseHealth();
+    VLPhysActor* pPhysical = pPhysicalActor_;
+    const std::uint32_t worldId = clientData();
+    // An immobile physical actor raises nothing and goes with the corpse.
+    if (pPhysical->isMobile())
+    {
+        VLLogProcess* pProcess = &VLLogScenario::instance().raceProcess(pRaiser_->race());
+        // The creature takes the physical actor over, with its entity.
+        clearEntity();
+        state_ = RAISED;
+        if (VLLogMobileActor* pCreature =
+                VLLogActorMaker::createRaisedCreature(pProcess, pPhysical, actorType_, health.span * body_ + health.low))
+            pCreature->clearBodyType();
+    }
     isDead(true);
+    // The corpse-raised message (type 27, with worldId) goes out here in a session, with the
+    // broker's world-object messages.
+    static_cast<void>(worldId);
 }
 
 void VLLogCorpse::stopUpdates()

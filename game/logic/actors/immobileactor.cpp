@@ -18,6 +18,7 @@
 #include "navigation/obstacleholder.hpp"
 #include "navigation/obstaclesetbuilder.hpp"
 #include "navigation/obstacletarget.hpp"
+#include "navigation/pointtarget.hpp"
 #include "navigation/spacebody.hpp"
 #include "simulation/conditionsmanager.hpp"
 #include "simulation/manager.hpp"
@@ -145,8 +146,8 @@ VLLogImmobileActor::VLLogImmobileActor(VLLogProcess* pProcess, VLPhysActor* pPhy
     construct();
 }
 
-VLLogImmobileActor::VLLogImmobileActor(VLLogProcess* pProcess, VLPhysActor* pPhysicalActor,
-                                       const MexTransform3d& start, ActorType type, std::uint32_t worldId)
+VLLogImmobileActor::VLLogImmobileActor(std::uint32_t worldId, VLLogProcess* pProcess, VLPhysActor* pPhysicalActor,
+                                       const MexTransform3d& start, ActorType type)
     : VLLogActor(pProcess, pPhysicalActor, start, type, worldId)
 {
     construct();
@@ -308,7 +309,7 @@ bool VLLogImmobileActor::lastSeenPositionForRace(VLPhysRace race, MexPoint3d* pP
     return true;
 }
 
-bool VLLogImmobileActor::intersectSegment(const MexLine3d& segment, float& entry, float& exit) const
+bool VLLogImmobileActor::lineQuery(const MexLine3d& segment, float& entry, float& exit) const
 {
     const NavObstacleHolder* pObstacles = pImmobileImpl_->pObstacles_.get();
     if (!pObstacles)
@@ -334,9 +335,10 @@ void VLLogImmobileActor::registerWithWorld()
 NavTarget* VLLogImmobileActor::makeNavObstacle() const
 {
     NavObstacleHolder* pObstacles = pImmobileImpl_->pObstacles_.get();
-    if (!pObstacles)
-        return nullptr;
-    return new NavObstacleTarget(physicalActor().entity(), *pObstacles);
+    if (pObstacles)
+        return new NavObstacleTarget(physicalActor().entity(), *pObstacles);
+    // A model without obstacles is aimed at as a point of its clearance.
+    return new NavPointTarget(physicalActor().entity().globalTransform().position(), immobileData().clearance());
 }
 
 bool VLLogImmobileActor::isStandingStill() const

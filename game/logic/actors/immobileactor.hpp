@@ -25,6 +25,7 @@ class VLLogImmobileBehaviour;
 class VLLogImmobileBehaviourData;
 class VLPhysImmobileActor;
 class VLPhysImmobileObjectData;
+class W4dEntityAnimation;
 
 class VLLogImmobileActor : public VLLogActor
 {
@@ -34,8 +35,8 @@ public:
     // As the actor's constructors; the physical actor is an immobile one.
     VLLogImmobileActor(VLLogProcess* pProcess, VLPhysActor* pPhysicalActor, const MexTransform3d& start,
                        ActorType type);
-    VLLogImmobileActor(VLLogProcess* pProcess, VLPhysActor* pPhysicalActor, const MexTransform3d& start,
-                       ActorType type, std::uint32_t worldId);
+    VLLogImmobileActor(std::uint32_t worldId, VLLogProcess* pProcess, VLPhysActor* pPhysicalActor,
+                       const MexTransform3d& start, ActorType type);
     explicit VLLogImmobileActor(PerConstructor);
     // The body goes first (behaviour, obstacles, sighting); the variable stays with the rules.
     ~VLLogImmobileActor() override;
@@ -70,7 +71,7 @@ public:
     // With a behaviour: the behaviour and the actor each with half the budget, the sooner answer.
     double update(const double& maxCPUTime, std::uint32_t flag) override;
     // Never for race 0; kind 1 the class's "selectable", kind 0 always, others unless immune now.
-    bool isTargetable(std::int32_t kind) const;
+    bool isTargetable(std::int32_t kind) const override;
     const VLPhysObjectData& physicalData() const override;
     void holdMotion(double) override {}
     void releaseMotion() override {}
@@ -78,13 +79,13 @@ public:
     bool wasRecentlySeenByRace(VLPhysRace race) const override;
     bool lastSeenPositionForRace(VLPhysRace race, MexPoint3d* pPosition) const override;
     bool isSelectable() const override { return false; }
-    // Whether any obstacle's volume meets the segment: the earliest entry and latest exit.
-    bool intersectSegment(const MexLine3d& segment, float& entry, float& exit) const;
+    // Whether any obstacle's volume meets the segment, with that obstacle's entry and exit.
+    bool lineQuery(const MexLine3d& segment, float& entry, float& exit) const override;
     void faceTarget(VLLogActor*) override {}
     void registerWithWorld() override;
-    // A new target shape of the entity and its obstacles (null without obstacles); the caller
-    // owns it.
-    NavTarget* makeNavObstacle() const;
+    // A new target shape of the entity and its obstacles (a point of the class's clearance
+    // without obstacles); the caller owns it.
+    NavTarget* makeNavObstacle() const override;
     bool isStandingStill() const override;
 
     VLLogImmobileActorImpl& immobileImpl() const { return *pImmobileImpl_; }
@@ -99,6 +100,10 @@ public:
 
 private:
     void construct();
+    // A new actor of the class in this one's place (on a client only requested from the host);
+    // with the "use" animation the old model plays it and the new one shows at its end. This
+    // actor is marked dead.
+    void replaceOnUse(const string& className, W4dEntityAnimation* pUse);
 
     VLLogImmobileActorImpl* pImmobileImpl_ = nullptr;
 };

@@ -175,9 +175,9 @@ TEST_F(ImmobileActorTest, ObstaclesBlockLinesAndSwitchOffAndTheTowerSees)
     ASSERT_GT(pShrine->obstacleCount(), 0u);
     const float z = groundAt(30.0f, 30.0f) + 1.0f;
     float entry = 0.0f, exit = 0.0f;
-    EXPECT_TRUE(pShrine->intersectSegment(MexLine3d(MexPoint3d(25.0f, 30.0f, z), MexPoint3d(35.0f, 30.0f, z)), entry, exit));
+    EXPECT_TRUE(pShrine->lineQuery(MexLine3d(MexPoint3d(25.0f, 30.0f, z), MexPoint3d(35.0f, 30.0f, z)), entry, exit));
     EXPECT_GT(entry, 0.0f);
-    EXPECT_FALSE(pShrine->intersectSegment(MexLine3d(MexPoint3d(25.0f, 40.0f, z), MexPoint3d(35.0f, 40.0f, z)), entry, exit));
+    EXPECT_FALSE(pShrine->lineQuery(MexLine3d(MexPoint3d(25.0f, 40.0f, z), MexPoint3d(35.0f, 40.0f, z)), entry, exit));
     std::unique_ptr<NavTarget> pTarget(pShrine->makeNavObstacle());
     EXPECT_NE(dynamic_cast<NavObstacleTarget*>(pTarget.get()), nullptr);
     EXPECT_EQ(pTarget->subject(), pShrine->clientData());
@@ -217,6 +217,6 @@ TEST_F(ImmobileActorTest, ATowerAtNoHitPointsBecomesTheGateWithFullHitPointsAndI
     // The gate's wall is 3 long where the tower was 2 wide.
     const float z = groundAt(40.0f, 40.0f) + 1.0f;
     float entry = 0.0f, exit = 0.0f;
-    EXPECT_TRUE(pTower->intersectSegment(MexLine3d(MexPoint3d(41.3f, 35.0f, z), MexPoint3d(41.3f, 45.0f, z)), entry, exit));
+    EXPECT_TRUE(pTower->lineQuery(MexLine3d(MexPoint3d(41.3f, 35.0f, z), MexPoint3d(41.3f, 45.0f, z)), entry, exit));
 }
 } // namespace acttest
