@@ -124,6 +124,11 @@ const VLPhysObjectData* VLLogCorpse::classData() const
     return pPhysicalActor_->objectData();
 }
 
+VLPhysRace VLLogCorpse::physicalActorRace() const
+{
+    return pPhysicalActor_->race();
+}
+
 bool VLLogCorpse::isEdible() const
 {
     const VLPhysObjectData* pData = classData();

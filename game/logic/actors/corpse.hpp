@@ -61,6 +61,7 @@ public:
     bool isLying() const { return state_ == LYING; }
     bool isRising() const { return state_ == RISING; }
     bool hasRaiser() const { return pRaiser_ != nullptr; }
+    VLPhysRace physicalActorRace() const;
     // 1.0 when made, 0.0 when decayed.
     float body() const { return body_; }
     double stateEnd() const { return stateEnd_; }

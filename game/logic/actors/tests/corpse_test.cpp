@@ -5,6 +5,7 @@
 #include "game/logic/actors/corpse.hpp"
 #include "game/logic/actors/tests/standingfixture.hpp"
 #include "game/logic/scenario/scenario.hpp"
+#include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/worldobjectsstore.hpp"
 
 #include "game/data/actor.hpp"
@@ -172,5 +173,42 @@ TEST_F(CorpseTest, ARaiserDeletedWhileTheCorpseStandsUpSendsItBackToDyingAndLyin
     EXPECT_EQ(corpse.state(), VLLogCorpse::DYING);
     updateAt(corpse, 14.6 + 40.0 / 30.0 + 0.01);
     EXPECT_TRUE(corpse.isLying());
+}
+
+TEST_F(CorpseTest, ARaisedGoblinStandsUpForTheRaisersRaceWithHealthByTheFreshnessOfItsCorpse)
+{
+    struct Case
+    {
+        double lying;
+        std::int32_t hitPoints;
+    };
+    // "minhealthafterraise" 20 and "maxhealthafterraise" 80 of the goblin's 30.
+    for (const Case& c : {Case{0.0, 24}, Case{5.0, 15}})
+    {
+        SCOPED_TRACE(c.lying);
+        VLLogCorpse& corpse = killAt(goblinAt(30.0f, 30.0f, groundAt(30.0f, 30.0f)), 10.0);
+        W4dEntity* pBody = corpse.pEntity();
+        updateAt(corpse, 12.0);
+        updateAt(corpse, 12.0);
+        updateAt(corpse, 12.0 + c.lying);
+        TestActor* pRaiser = make("goblin", RACE_2);
+        corpse.raise(pRaiser);
+        EXPECT_EQ(corpse.physicalActorRace(), RACE_2);
+        updateAt(corpse, 12.0 + c.lying + 1.51);
+        EXPECT_EQ(corpse.state(), VLLogCorpse::RAISED);
+        EXPECT_TRUE(corpse.isDead());
+        const ctl_vector<VLLogActor*>& raised = VLLogScenarioImpl::instance().raceActors(RACE_2);
+        ASSERT_FALSE(raised.empty());
+        VLLogActor& creature = *raised.back();
+        EXPECT_NE(&creature, pRaiser);
+        EXPECT_EQ(creature.pEntity(), pBody) << "the creature stands on the corpse's model";
+        EXPECT_EQ(creature.race(), RACE_2);
+        EXPECT_EQ(creature.maxHitPoints(), c.hitPoints);
+        EXPECT_EQ(creature.hitPoints(), c.hitPoints);
+        EXPECT_EQ(creature.bodyType(), 0) << "undead";
+        SimManager::instance().deleteDeadActors();
+        delete &creature;
+        delete pRaiser;
+    }
 }
 } // namespace acttest

@@ -16,7 +16,11 @@
 #include "simulation/manager.hpp"
 #include "simulation/metavariable.hpp"
 #include "simulation/variableholder.hpp"
+#include "game/logic/scenario/scenario.hpp"
+#include "game/logic/scenario/scenarioimpl.hpp"
+#include "world/deletionqueue.hpp"
 #include "world/entity.hpp"
+#include "world/manager.hpp"
 #include "world/entityplan.hpp"
 
 #include <memory>
@@ -218,5 +222,48 @@ TEST_F(ImmobileActorTest, ATowerAtNoHitPointsBecomesTheGateWithFullHitPointsAndI
     const float z = groundAt(40.0f, 40.0f) + 1.0f;
     float entry = 0.0f, exit = 0.0f;
     EXPECT_TRUE(pTower->lineQuery(MexLine3d(MexPoint3d(41.3f, 35.0f, z), MexPoint3d(41.3f, 45.0f, z)), entry, exit));
+}
+
+TEST_F(ImmobileActorTest, AUsedShrinePlaysUseOnItsOldModelAndItsReplacementShowsAtTheEndWithTheVariable)
+{
+    VLLogImmobileActor* pShrine = makeImmobile("shrine", RACE_1, 30.0f, 30.0f);
+    const std::uint32_t id = pShrine->clientData();
+    SimMetaVariable* pUses = pShrine->variable();
+    ASSERT_NE(pUses, nullptr);
+    W4dEntity* pOldBody = pShrine->pEntity();
+    W4dDeletionQueue& queue = W4dDeletionQueue::instance();
+    const std::size_t queued = queue.size();
+    at(20.0);
+    pShrine->use();
+
+    EXPECT_TRUE(pShrine->isDead());
+    EXPECT_EQ(pUses->value(), 1);
+    const ctl_vector<VLLogActor*>& actors = VLLogScenarioImpl::instance().raceActors(RACE_1);
+    ASSERT_EQ(actors.size(), 2u);
+    auto* pUsed = static_cast<VLLogImmobileActor*>(actors.back());
+    EXPECT_EQ(std::string(pUsed->physicalData().name().c_str()), "shrine_used");
+    EXPECT_EQ(pUsed->variable(), pUses) << "the replacement counts on in the shrine's variable";
+    EXPECT_TRUE(pUsed->isVariableInherited());
+    EXPECT_EQ(SimManager::instance().variable(string("shrine_2")), nullptr) << "its own went";
+    EXPECT_FALSE(pUsed->pEntity()->visible());
+    EXPECT_TRUE(pUsed->pEntity()->entityPlan().hasVisibilityPlan());
+
+    EXPECT_TRUE(pOldBody->entityPlan().hasScalePlan()) << "the old model plays \"use\"";
+    EXPECT_TRUE(pOldBody->isQueuedForDeletion());
+    EXPECT_NE(pShrine->pEntity(), pOldBody);
+    EXPECT_EQ(pShrine->clientData(), id);
+    EXPECT_EQ(pShrine->pEntity()->clientData(), id) << "the id stays on the emptied actor";
+    EXPECT_TRUE(VLLogScenario::instance().hasActor(id));
+
+    SimManager::instance().deleteDeadActors();
+    EXPECT_FALSE(VLLogScenario::instance().hasActor(id));
+    W4dManager::instance().setTime(21.49);
+    queue.update();
+    EXPECT_EQ(queue.size(), queued + 1);
+    W4dManager::instance().setTime(21.51);
+    queue.update();
+    EXPECT_EQ(queue.size(), queued) << "the old model goes 1.5 s after the use";
+    pUsed->use();
+    EXPECT_EQ(pUses->value(), 0);
 }
 } // namespace acttest
