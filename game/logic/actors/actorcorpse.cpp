@@ -5,10 +5,37 @@
 #include "game/logic/actors/actormaker.hpp"
 #include "game/logic/actors/corpse.hpp"
 #include "game/logic/actors/impl/actorimpl.hpp"
+#include "game/logic/actors/impl/mobileactorimpl.hpp"
+#include "game/logic/actors/mobileactor.hpp"
 
 #include "game/data/actor.hpp"
+#include "game/data/classdata.hpp"
+#include "game/data/mobileactor.hpp"
+#include "navigation/mobileactor.hpp"
 #include "maths/transform3d.hpp"
 #include "world/entity.hpp"
+
+namespace
+{
+// A mobile actor's navigation body moves onto its new entity: the old one stays with the corpse.
+void moveNavigationBody(VLLogActor& actor, W4dEntity& entity)
+{
+    auto* pMobile = dynamic_cast<VLLogMobileActor*>(&actor);
+    if (!pMobile)
+        return;
+    VLLogMobileActorImpl& impl = pMobile->mobileImpl();
+    const VLPhysMobileObjectData* pData = static_cast<VLPhysMobileActor&>(actor.physicalActor()).mobileObjectData();
+    if (!impl.pNavActor_ || !pData)
+        return;
+    actor.deleteTargetShape();
+    impl.pNavActor_->removeObserver(pMobile);
+    impl.pNavActor_->cancelDestination();
+    delete impl.pNavActor_;
+    impl.pNavActor_ = nullptr;
+    impl.createNavActor(&entity, *pData, static_cast<std::int32_t>(actor.race()));
+    impl.pNavActor_->addObserver(pMobile);
+}
+} // namespace
 
 void VLLogActor::leaveCorpse()
 {
@@ -21,6 +48,7 @@ void VLLogActor::leaveCorpse()
     // Without a level the empty entity stands beside the body under its parent.
     W4dEntity* pEmpty = VLLogActorMaker::makeEmptyEntity(place);
     entity(pEmpty ? pEmpty : new W4dEntity(pBody->pParent(), pBody->localTransform()));
+    moveNavigationBody(*this, *pEntity());
     impl.pCorpse_ = VLLogActorMaker::createCorpse(impl.pPhysicalActor_, actorType());
     impl.corpseTookPhysicalActor_ = true;
     impl.pCorpse_->attach(this);

@@ -64,8 +64,8 @@ std::vector<float> pieceAlphas(W4dEntity& entity)
 
 TEST_F(CorpseTest, ADeadGoblinHandsItsEntityAndIdToItsCorpseThatDiesOnTheGroundAndDecays)
 {
-    const float ground = groundAt(30.0f, 30.0f);
-    TestActor* pGoblin = goblinAt(30.0f, 30.0f, ground);
+    const float ground = groundAt(4.0f, 4.0f);
+    TestActor* pGoblin = goblinAt(4.0f, 4.0f, ground);
     const std::uint32_t id = pGoblin->clientData();
     W4dEntity* pBody = pGoblin->pEntity();
     at(10.0);
@@ -131,8 +131,8 @@ TEST_F(CorpseTest, AGoblinKilledAboveTheGroundFallsInWholeLoopsOfFallingAndANear
     for (const Case& c : {Case{3.5f, 0.8, true}, Case{6.0f, 1.2, true}, Case{0.01f, 40.0 / 30.0, false}})
     {
         SCOPED_TRACE(c.height);
-        const float ground = groundAt(30.0f, 30.0f);
-        VLLogCorpse& corpse = killAt(goblinAt(30.0f, 30.0f, ground + c.height), 10.0);
+        const float ground = groundAt(4.0f, 4.0f);
+        VLLogCorpse& corpse = killAt(goblinAt(4.0f, 4.0f, ground + c.height), 10.0);
         EXPECT_EQ(corpse.state(), VLLogCorpse::DYING);
         EXPECT_NEAR(corpse.stateEnd() - 10.0, c.duration, 1e-5);
         W4dEntity& body = *corpse.pEntity();
@@ -152,7 +152,7 @@ TEST_F(CorpseTest, AGoblinKilledAboveTheGroundFallsInWholeLoopsOfFallingAndANear
 
 TEST_F(CorpseTest, ARaiserDeletedWhileTheCorpseStandsUpSendsItBackToDyingAndLying)
 {
-    VLLogCorpse& corpse = killAt(goblinAt(30.0f, 30.0f, groundAt(30.0f, 30.0f)), 10.0);
+    VLLogCorpse& corpse = killAt(goblinAt(4.0f, 4.0f, groundAt(4.0f, 4.0f)), 10.0);
     updateAt(corpse, 12.0);
     ASSERT_TRUE(corpse.isLying());
     TestActor* pRaiser = make("goblin", RACE_2);
@@ -186,7 +186,7 @@ TEST_F(CorpseTest, ARaisedGoblinStandsUpForTheRaisersRaceWithHealthByTheFreshnes
     for (const Case& c : {Case{0.0, 24}, Case{5.0, 15}})
     {
         SCOPED_TRACE(c.lying);
-        VLLogCorpse& corpse = killAt(goblinAt(30.0f, 30.0f, groundAt(30.0f, 30.0f)), 10.0);
+        VLLogCorpse& corpse = killAt(goblinAt(4.0f, 4.0f, groundAt(4.0f, 4.0f)), 10.0);
         W4dEntity* pBody = corpse.pEntity();
         updateAt(corpse, 12.0);
         updateAt(corpse, 12.0);

@@ -70,8 +70,8 @@ using ImmobileActorTest = StandingWorldTest;
 
 TEST_F(ImmobileActorTest, UsableActorsTakeTheFirstFreeNumberOfTheirRootAndANoAutoClassNone)
 {
-    VLLogImmobileActor* pFirst = makeImmobile("chapel", RACE_1, 20.0f, 20.0f, "shrine");
-    VLLogImmobileActor* pSecond = makeImmobile("chapel", RACE_1, 30.0f, 20.0f, "shrine");
+    VLLogImmobileActor* pFirst = makeImmobile("chapel", RACE_1, 3.0f, 3.0f, "shrine");
+    VLLogImmobileActor* pSecond = makeImmobile("chapel", RACE_1, 8.0f, 3.0f, "shrine");
     EXPECT_EQ(variableName(*pFirst), "chapel_1");
     EXPECT_EQ(variableName(*pSecond), "chapel_2");
     EXPECT_TRUE(ruleVariables().holds(pFirst->variable()));
@@ -79,9 +79,9 @@ TEST_F(ImmobileActorTest, UsableActorsTakeTheFirstFreeNumberOfTheirRootAndANoAut
 
     for (const char* pName : {"shrine_1", "shrine_2", "shrine_3"})
         ruleVariables().add(new SimMetaVariable(string(pName), 0));
-    EXPECT_EQ(variableName(*makeImmobile("shrine", RACE_1, 20.0f, 30.0f)), "shrine_4");
+    EXPECT_EQ(variableName(*makeImmobile("shrine", RACE_1, 3.0f, 8.0f)), "shrine_4");
 
-    VLLogImmobileActor* pCairn = makeImmobile("cairn", RACE_1, 30.0f, 30.0f, "shrine");
+    VLLogImmobileActor* pCairn = makeImmobile("cairn", RACE_1, 8.0f, 8.0f, "shrine");
     EXPECT_EQ(pCairn->variable(), nullptr);
     pCairn->use();
     EXPECT_EQ(pCairn->variable(), nullptr);
@@ -89,7 +89,7 @@ TEST_F(ImmobileActorTest, UsableActorsTakeTheFirstFreeNumberOfTheirRootAndANoAut
 
 TEST_F(ImmobileActorTest, UseCountsZeroOneZeroAndALockedUseSetsTwoAndPlaysNothing)
 {
-    VLLogImmobileActor* pChapel = makeImmobile("chapel", RACE_1, 20.0f, 20.0f, "shrine");
+    VLLogImmobileActor* pChapel = makeImmobile("chapel", RACE_1, 4.0f, 4.0f, "shrine");
     W4dEntity& body = *pChapel->pEntity();
     ASSERT_NE(pChapel->variable(), nullptr);
     SimMetaVariable& uses = *pChapel->variable();
@@ -112,7 +112,7 @@ TEST_F(ImmobileActorTest, UseCountsZeroOneZeroAndALockedUseSetsTwoAndPlaysNothin
 
 TEST_F(ImmobileActorTest, CastingPointWithoutALinkIsOneAboveTheOriginAndRaceZeroIsNeverTargetable)
 {
-    VLLogImmobileActor* pShrine = makeImmobile("shrine", RACE_1, 24.0f, 26.0f);
+    VLLogImmobileActor* pShrine = makeImmobile("shrine", RACE_1, 4.0f, 6.0f);
     const MexPoint3d origin = pShrine->pEntity()->globalTransform().position();
     EXPECT_FLOAT_EQ(pShrine->castingPoint().x(), origin.x());
     EXPECT_FLOAT_EQ(pShrine->castingPoint().y(), origin.y());
@@ -136,7 +136,7 @@ TEST_F(ImmobileActorTest, CastingPointWithoutALinkIsOneAboveTheOriginAndRaceZero
     {
         SCOPED_TRACE(std::string(c.className) + " race " + std::to_string(c.race) + " kind " +
                      std::to_string(c.kind) + (c.immune ? " immune" : ""));
-        VLLogImmobileActor* pActor = makeImmobile(c.className, c.race, 40.0f, 40.0f);
+        VLLogImmobileActor* pActor = makeImmobile(c.className, c.race, 4.0f, 4.0f);
         if (c.immune)
             pActor->setImmuneUntil(1000.0);
         EXPECT_EQ(pActor->isTargetable(c.kind), c.targetable);
@@ -145,7 +145,7 @@ TEST_F(ImmobileActorTest, CastingPointWithoutALinkIsOneAboveTheOriginAndRaceZero
 
 TEST_F(ImmobileActorTest, ABehaviourTakesHalfTheBudgetAndTheSoonerUpdateAndAnUnknownNameLeavesNone)
 {
-    VLLogImmobileActor* pShrine = makeImmobile("shrine", RACE_1, 20.0f, 20.0f);
+    VLLogImmobileActor* pShrine = makeImmobile("shrine", RACE_1, 4.0f, 4.0f);
     EXPECT_FALSE(pShrine->hasBehaviour()) << "the store has no \"heal_visitors\"";
     EXPECT_TRUE(pShrine->isStandingStill());
     EXPECT_DOUBLE_EQ(pShrine->update(0.01, 0), 0.5) << "an idle actor alone";
@@ -169,19 +169,19 @@ TEST_F(ImmobileActorTest, ABehaviourTakesHalfTheBudgetAndTheSoonerUpdateAndAnUnk
 
     VLLogImmobileBehaviourDataStore& store = VLLogImmobileBehaviourDataStore::instance();
     store.add(string("heal_visitors"), new TimedBehaviourData(0.2, true));
-    EXPECT_TRUE(makeImmobile("shrine", RACE_1, 30.0f, 30.0f)->hasBehaviour()) << "a name the store holds";
+    EXPECT_TRUE(makeImmobile("shrine", RACE_1, 8.0f, 8.0f)->hasBehaviour()) << "a name the store holds";
     store.remove(string("heal_visitors"));
 }
 
 TEST_F(ImmobileActorTest, ObstaclesBlockLinesAndSwitchOffAndTheTowerSees)
 {
-    VLLogImmobileActor* pShrine = makeImmobile("shrine", RACE_1, 30.0f, 30.0f);
+    VLLogImmobileActor* pShrine = makeImmobile("shrine", RACE_1, 4.0f, 4.0f);
     ASSERT_GT(pShrine->obstacleCount(), 0u);
-    const float z = groundAt(30.0f, 30.0f) + 1.0f;
+    const float z = groundAt(4.0f, 4.0f) + 1.0f;
     float entry = 0.0f, exit = 0.0f;
-    EXPECT_TRUE(pShrine->lineQuery(MexLine3d(MexPoint3d(25.0f, 30.0f, z), MexPoint3d(35.0f, 30.0f, z)), entry, exit));
+    EXPECT_TRUE(pShrine->lineQuery(MexLine3d(MexPoint3d(-1.0f, 4.0f, z), MexPoint3d(9.0f, 4.0f, z)), entry, exit));
     EXPECT_GT(entry, 0.0f);
-    EXPECT_FALSE(pShrine->lineQuery(MexLine3d(MexPoint3d(25.0f, 40.0f, z), MexPoint3d(35.0f, 40.0f, z)), entry, exit));
+    EXPECT_FALSE(pShrine->lineQuery(MexLine3d(MexPoint3d(-1.0f, 9.0f, z), MexPoint3d(9.0f, 9.0f, z)), entry, exit));
     std::unique_ptr<NavTarget> pTarget(pShrine->makeNavObstacle());
     EXPECT_NE(dynamic_cast<NavObstacleTarget*>(pTarget.get()), nullptr);
     EXPECT_EQ(pTarget->subject(), pShrine->clientData());
@@ -191,7 +191,7 @@ TEST_F(ImmobileActorTest, ObstaclesBlockLinesAndSwitchOffAndTheTowerSees)
     pShrine->setObstaclesActive(true);
     EXPECT_TRUE(pShrine->obstaclesActive());
 
-    VLLogImmobileActor* pTower = makeImmobile("tower", RACE_1, 50.0f, 50.0f);
+    VLLogImmobileActor* pTower = makeImmobile("tower", RACE_1, 15.0f, 5.0f);
     EXPECT_TRUE(pTower->hasSighting()) << "sight radius 8";
     MexPoint3d seen;
     EXPECT_TRUE(pTower->isSeenByRace(RACE_1) == pTower->wasRecentlySeenByRace(RACE_1));
@@ -200,7 +200,7 @@ TEST_F(ImmobileActorTest, ObstaclesBlockLinesAndSwitchOffAndTheTowerSees)
 
 TEST_F(ImmobileActorTest, ATowerAtNoHitPointsBecomesTheGateWithFullHitPointsAndItsObstaclesRebound)
 {
-    VLLogImmobileActor* pTower = makeImmobile("tower", RACE_1, 40.0f, 40.0f);
+    VLLogImmobileActor* pTower = makeImmobile("tower", RACE_1, 5.0f, 5.0f);
     const std::uint32_t id = pTower->clientData();
     W4dEntity* pOld = pTower->pEntity();
     EXPECT_EQ(pTower->maxHitPoints(), 200);
@@ -219,14 +219,14 @@ TEST_F(ImmobileActorTest, ATowerAtNoHitPointsBecomesTheGateWithFullHitPointsAndI
     std::unique_ptr<NavTarget> pTarget(pTower->makeNavObstacle());
     EXPECT_EQ(pTarget->subject(), id) << "the obstacles belong to the new entity";
     // The gate's wall is 3 long where the tower was 2 wide.
-    const float z = groundAt(40.0f, 40.0f) + 1.0f;
+    const float z = groundAt(5.0f, 5.0f) + 1.0f;
     float entry = 0.0f, exit = 0.0f;
-    EXPECT_TRUE(pTower->lineQuery(MexLine3d(MexPoint3d(41.3f, 35.0f, z), MexPoint3d(41.3f, 45.0f, z)), entry, exit));
+    EXPECT_TRUE(pTower->lineQuery(MexLine3d(MexPoint3d(6.3f, 0.0f, z), MexPoint3d(6.3f, 10.0f, z)), entry, exit));
 }
 
 TEST_F(ImmobileActorTest, AUsedShrinePlaysUseOnItsOldModelAndItsReplacementShowsAtTheEndWithTheVariable)
 {
-    VLLogImmobileActor* pShrine = makeImmobile("shrine", RACE_1, 30.0f, 30.0f);
+    VLLogImmobileActor* pShrine = makeImmobile("shrine", RACE_1, 4.0f, 4.0f);
     const std::uint32_t id = pShrine->clientData();
     SimMetaVariable* pUses = pShrine->variable();
     ASSERT_NE(pUses, nullptr);
