@@ -4,12 +4,14 @@
 
 #include "game/logic/actors/actorevent.hpp"
 #include "game/logic/actors/impl/actorimpl.hpp"
+#include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
 #include "game/logic/orders/operation.hpp"
 #include "game/logic/scenario/scenario.hpp"
 
 #include "game/data/objectdata.hpp"
 #include "game/logic/scenario/helpers.hpp"
+#include "navigation/mobileactor.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
 #include "world/entity.hpp"
@@ -104,6 +106,8 @@ void VLLogActor::holdFor(double seconds)
     if ((isMobile() && !impl.frozen_) || impl.conversationControl_)
     {
         haltAnimation();
+        if (auto* pMobile = dynamic_cast<VLLogMobileActor*>(this))
+            pMobile->navActor().stop();
         if (hasEntity())
         {
             pEntity()->entityPlanForEdit().clearMotionPlans();
@@ -121,7 +125,14 @@ void VLLogActor::releaseHoldIfDue()
     if (!impl.held_ || simulationNow() < impl.holdUntil_)
         return;
     if ((isMobile() && !impl.frozen_) || impl.conversationControl_)
+    {
+        if (auto* pMobile = dynamic_cast<VLLogMobileActor*>(this))
+        {
+            pMobile->navActor().setMotionMode(static_cast<std::int32_t>(NavMotionMode::GROUND));
+            pMobile->navActor().synchroniseWithEntity();
+        }
         setNextUpdateTime(simulationNow());
+    }
     impl.held_ = false;
 }
 
