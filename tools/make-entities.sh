@@ -6,8 +6,9 @@
 # of the models path models/greenvale.lod that greenvale's realm names, with the same props;
 # demo/models/creatures.enf, the composite "goblin", the
 # skinned "goblin_skin", the flying "bat" and the box creatures "dragon" and "wolf" read from their
-# description files; demo/models/effects.enf with the "wizard_death" sparks of a dying wizard.
-# Paths are those of the game root.
+# description files; demo/models/effects.enf with the "wizard_death" sparks of a dying wizard;
+# demo/models/waypoints.enf, the markers of queued move orders (boxes and an arrow). Paths are
+# those of the game root.
 # Run from the tree root; give the build folder when it is not "build".
 set -eu
 build=$(cd "${1:-build}" && pwd)
@@ -18,3 +19,5 @@ cd demo
 "$build/tools/entitywriter/entitywriter" models/creatures.enf goblin=models/goblin.edf goblin_skin=models/goblin_skin.edf bat=models/bat.edf \
     dragon=models/dragon.edf wolf=models/wolf.edf
 "$build/tools/entitywriter/entitywriter" models/effects.enf wizard_death=models/wizard_death.edf
+"$build/tools/entitywriter/entitywriter" models/waypoints.enf waypointnextmovecircle=models/cube.tqm \
+  waypointmovearrow=models/arrow.tqm waypointmovecircle=models/cube.tqm

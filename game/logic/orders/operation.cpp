@@ -2,9 +2,14 @@
 
 #include "game/logic/orders/impl/operationimpl.hpp"
 
+#include "game/logic/actors/actormaker.hpp"
+#include "game/data/axismarker.hpp"
+#include "maths/transform3d.hpp"
+
 #include "network/network.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
+#include "system/registry.hpp"
 #include "world/entity.hpp"
 
 #include <ostream>
@@ -84,6 +89,11 @@ void VLLogOperation::setFinished(bool finished)
 double VLLogOperation::creationTime() const
 {
     return pImpl_->creationTime_;
+}
+
+std::int32_t VLLogOperation::constructionArgument() const
+{
+    return pImpl_->constructionArgument_;
 }
 
 bool VLLogOperation::hasSubOperation() const
@@ -186,6 +196,40 @@ void VLLogOperation::showWaypoint(std::int32_t kind)
 bool VLLogOperation::hasWaypoint() const
 {
     return pImpl_->pWaypointMarker_ != nullptr;
+}
+
+const W4dEntity* VLLogOperation::waypointMarker() const
+{
+    return pImpl_->pWaypointMarker_;
+}
+
+bool VLLogOperation::axisMarkersWanted()
+{
+    return SysRegistry::instance().queryStringValue("in game options", "display waypoint axis markers",
+                                                    SysRegistry::CURRENT_USER) == "yes";
+}
+
+W4dEntity* VLLogOperation::makeMarker(std::string_view circle, std::string_view arrow, const MexTransform3d& at,
+                                      bool axisMarkers)
+{
+    W4dEntity* pCircle = VLLogActorMaker::makeEntityAtGivenHeight(circle, at);
+    if (!pCircle)
+        return nullptr;
+    if (axisMarkers)
+        new VLPhysAxisMarker(pCircle, MexTransform3d());
+    if (!arrow.empty())
+    {
+        const MexPoint3d base = at.position();
+        W4dEntity* pArrow = VLLogActorMaker::makeEntityAtGivenHeight(
+            arrow, MexTransform3d(MexPoint3d(base.x(), base.y(), base.z() + 1.0f)));
+        if (pArrow)
+        {
+            pArrow->attachTo(pCircle);
+            if (axisMarkers)
+                new VLPhysAxisMarker(pArrow, MexTransform3d());
+        }
+    }
+    return pCircle;
 }
 
 void VLLogOperation::removeWaypoint()

@@ -24,7 +24,9 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string_view>
 
+class MexTransform3d;
 class VLLogOperationImpl;
 class W4dEntity;
 
@@ -60,6 +62,8 @@ public:
     void setFinished(bool finished = true);
     // Simulation time when the operation was made.
     double creationTime() const;
+    // 0 for orders, 1 for the actors' animation orders; kept in the saved form only.
+    std::int32_t constructionArgument() const;
 
     bool hasSubOperation() const;
     VLLogOperation* subOperation() const;
@@ -83,6 +87,8 @@ public:
     // Waypoint markers: a marker of another kind is replaced, one of the same kind kept.
     void showWaypoint(std::int32_t kind);
     bool hasWaypoint() const;
+    // The marker shown now; null for none.
+    const W4dEntity* waypointMarker() const;
     void removeWaypoint();
     std::int32_t waypointKind() const;
 
@@ -121,6 +127,13 @@ protected:
     // The marker that displayWaypoint made (owned from then on; deleting it deletes what is
     // attached to it).
     void setWaypointMarker(W4dEntity* pMarker);
+    // The registry's "in game options" / "display waypoint axis markers" is "yes". Each class
+    // reads it once, at its first marker.
+    static bool axisMarkersWanted();
+    // A marker of the pattern every class shares: the circle model at the transform, with the
+    // arrow model (when one is named) attached to it 1.0 above; axis markers on each when asked.
+    static W4dEntity* makeMarker(std::string_view circle, std::string_view arrow, const MexTransform3d& at,
+                                 bool axisMarkers);
 
 private:
     // Seconds until the next update; 0.0 when the sub-operation has just finished and gone.
