@@ -3,6 +3,7 @@
 #include "game/logic/actors/immobilebehaviourdatastore.hpp"
 #include "game/logic/actors/impl/immobileactorimpl.hpp"
 #include "game/logic/orders/immobilebehaviour.hpp"
+#include "game/logic/scenario/navracehandler.hpp"
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/spells/castinglink.hpp"
@@ -164,6 +165,8 @@ void VLLogImmobileActor::construct()
     if (data.hasBehaviour() && store.hasBehaviour(data.behaviour()))
         setBehaviour(store.behaviour(data.behaviour()));
     pImmobileImpl_->makeSighting();
+    if (VLLogNavRaceHandler* pHandler = VLLogScenario::instance().navRaceHandler())
+        pHandler->addActor(*this);
 }
 
 VLLogImmobileActor::~VLLogImmobileActor()
@@ -324,6 +327,12 @@ bool VLLogImmobileActor::lineQuery(const MexLine3d& segment, float& entry, float
 void VLLogImmobileActor::registerWithWorld()
 {
     VLLogImmobileActorImpl& impl = *pImmobileImpl_;
+    // A read actor makes its obstacles from its entity here, switched as they were saved.
+    if (!impl.pObstacles_)
+    {
+        impl.makeObstacles();
+        impl.setObstaclesActive(impl.obstaclesActive_);
+    }
     impl.makeSighting();
     if (impl.pObstacles_ && immobileData().blocksArcs())
         for (std::size_t i = 0; i < impl.pObstacles_->count(); ++i)

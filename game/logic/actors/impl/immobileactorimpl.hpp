@@ -4,10 +4,10 @@
 // variable with its lock and inheritance, and the casting point. It watches the game data (a
 // re-read changes nothing here).
 //
-// Saved under "VLLogImmobileActorImpl": physical actor, owner (pointers), obstacles active,
-// variable (pointer), locked, behaviour (pointer, none yet), variable inherited, casting point.
-// The obstacles are made again after the read; the sighting object when the actor rejoins the
-// world.
+// Saved under "VLLogImmobileActorImpl": physical actor, owner (pointers), obstacles active, the
+// variable's presence flag, then its name and value, locked, behaviour (pointer, null for now),
+// variable inherited, casting point. The obstacles and the sighting object are made again when
+// the read actor rejoins the world.
 
 #include "game/data/dataparser.hpp"
 

@@ -18,6 +18,8 @@
 #include "simulation/variableholder.hpp"
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/logic/services/persistence.hpp"
+#include "game/data/physpersistence.hpp"
 #include "world/deletionqueue.hpp"
 #include "world/entity.hpp"
 #include "world/manager.hpp"
@@ -265,5 +267,56 @@ TEST_F(ImmobileActorTest, AUsedShrinePlaysUseOnItsOldModelAndItsReplacementShows
     EXPECT_EQ(queue.size(), queued) << "the old model goes 1.5 s after the use";
     pUsed->use();
     EXPECT_EQ(pUses->value(), 0);
+}
+
+// (A read actor finds its model by the class name, so the saved one is the shrine itself.)
+TEST_F(ImmobileActorTest, ASavedShrineReadsBackLockedWithItsUsesAndItsObstaclesMadeAgainSwitchedOff)
+{
+    VLLogImmobileActor* pShrine = makeImmobile("shrine", RACE_1, 4.0f, 4.0f);
+    const std::uint32_t id = pShrine->clientData();
+    pShrine->variable()->value(1);
+    pShrine->setLocked(true);
+    pShrine->setObstaclesActive(false);
+    const std::size_t obstacles = pShrine->obstacleCount();
+    ASSERT_GT(obstacles, 0u);
+    const MexPoint3d castingPoint = pShrine->castingPoint();
+    SimMetaVariable* pUses = pShrine->variable();
+    const std::string bytes = saved(static_cast<const VLLogActor*>(pShrine));
+    delete pShrine;
+
+    // Once with the rules' variable still there, once with the rules lacking it.
+    for (bool variableKept : {true, false})
+    {
+        SCOPED_TRACE(variableKept ? "variable kept" : "variable gone");
+        if (!variableKept)
+        {
+            ruleVariables().remove(pUses);
+            delete pUses;
+        }
+        VLLogPersistence::instance().clearLoadRegistrations();
+        VLPhysPersistence::instance().clear();
+        VLLogActor* pRead = nullptr;
+        ASSERT_EQ(load(bytes, pRead), "");
+        VLPhysPersistence::instance().fixUp();
+        VLLogPersistence::instance().finishLoad();
+        auto* pBack = dynamic_cast<VLLogImmobileActor*>(pRead);
+        ASSERT_NE(pBack, nullptr);
+        EXPECT_EQ(pBack->clientData(), id);
+        EXPECT_TRUE(pBack->isLocked());
+        EXPECT_EQ(pBack->obstacleCount(), obstacles);
+        EXPECT_FALSE(pBack->obstaclesActive());
+        EXPECT_EQ(pBack->castingPoint(), castingPoint);
+        ASSERT_NE(pBack->variable(), nullptr);
+        EXPECT_EQ(variableName(*pBack), "shrine_1");
+        EXPECT_EQ(pBack->variable()->value(), 1);
+        EXPECT_TRUE(ruleVariables().holds(pBack->variable()));
+        if (variableKept)
+        {
+            EXPECT_EQ(pBack->variable(), pUses);
+        }
+        pUses = pBack->variable();
+        EXPECT_EQ(saved(pRead).size(), bytes.size());
+        deleteWithProcess(pRead);
+    }
 }
 } // namespace acttest

@@ -4,6 +4,7 @@
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/tests/demolevel.hpp"
+#include "game/logic/services/persistence.hpp"
 
 #include "game/data/dataparser.hpp"
 #include "game/data/immobileactor.hpp"
@@ -23,6 +24,7 @@ namespace acttest
 void StandingWorldTest::SetUp()
 {
     ActorWorldTest::SetUp();
+    Persistence::instance().registerClass<VLLogImmobileActor>();
     std::ifstream in("data/parmdata.dat");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
