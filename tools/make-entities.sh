@@ -1,7 +1,7 @@
 #!/bin/sh
 # Makes the demo's persisted entity files with the entitywriter tool of a build (cmake --build
-# build --target entitywriter): demo/models/props.enf, the crate "box" over cube.tqm and the
-# "shrine", each with the obstacles of its ".nav" file; demo/models/projectiles.enf with the
+# build --target entitywriter): demo/models/props.enf, the crate "box" over cube.tqm, the tower and the gate (boxes with tower.nav and gate.nav), the
+# "shrine" with its "use" animation and the "shrine_used", each with the obstacles of its ".nav" file; demo/models/projectiles.enf with the
 # "arrow" that projectile weapons fire; demo/models/greenvale.mesh_set_low.bin, the model set
 # of the models path models/greenvale.lod that greenvale's realm names, with the same props;
 # demo/models/creatures.enf, the composite "goblin", the
@@ -13,7 +13,7 @@
 set -eu
 build=$(cd "${1:-build}" && pwd)
 cd demo
-"$build/tools/entitywriter/entitywriter" models/props.enf box=models/cube.tqm shrine=models/shrine.tqm
+"$build/tools/entitywriter/entitywriter" models/props.enf box=models/cube.tqm shrine=models/shrine.edf shrine_used=models/shrine.tqm tower=models/cube.tqm gate=models/cube.tqm
 "$build/tools/entitywriter/entitywriter" models/greenvale.mesh_set_low.bin box=models/cube.tqm shrine=models/shrine.tqm
 "$build/tools/entitywriter/entitywriter" models/projectiles.enf arrow=models/arrow.tqm
 "$build/tools/entitywriter/entitywriter" models/creatures.enf goblin=models/goblin.edf goblin_skin=models/goblin_skin.edf bat=models/bat.edf \

@@ -68,7 +68,8 @@ VLLogActorImpl::~VLLogActorImpl()
         delete weapons_.back();
         weapons_.pop_back();
     }
-    delete pPhysicalActor_;
+    if (!corpseTookPhysicalActor_)
+        delete pPhysicalActor_;
 }
 
 void VLLogActorImpl::dataReloaded()
@@ -167,7 +168,11 @@ VLLogActor::~VLLogActor()
     if (!pImpl_)
         return;
     VLLogActorImpl& impl = *pImpl_;
-    VLLogScenario::instance().freeActorId(clientData());
+    // The world id stays with the corpse.
+    if (impl.pCorpse_)
+        letCorpseDie();
+    else if (!impl.corpseTookPhysicalActor_)
+        VLLogScenario::instance().freeActorId(clientData());
     if (impl.pInventory_)
         impl.pInventory_->clear();
     delete impl.pInventory_;

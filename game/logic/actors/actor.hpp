@@ -32,6 +32,7 @@ class MexTransform3d;
 class NavTarget;
 class VLLogActorEnchantmentI;
 class VLLogActorImpl;
+class VLLogCorpse;
 class VLLogCommandId;
 class VLLogIRace;
 class VLLogIStrategicZone;
@@ -403,6 +404,16 @@ public:
 
     // Called once the whole world has been read: the actor rejoins the world.
     void restoreAfterLoad();
+    // A building whose class names a damaged form becomes that form: its class, a new entity of
+    // that model (kept when the repository has none), its obstacles again and full hit points.
+    void becomeDamagedForm();
+    // The entity, with the world id, and the physical actor go to a new corpse; the actor takes
+    // an empty entity in the same place and keeps its id.
+    void leaveCorpse();
+    bool hasCorpse() const;
+    VLLogCorpse& corpse() const;
+    // The corpse going away (event 0) is forgotten.
+    bool beNotified(W4dSubject* pSubject, std::int32_t event, std::int32_t data) override;
 
     static const char* perClassName() { return "VLLogActor"; }
     const char* perMostDerivedClassName() const override { return perClassName(); }
@@ -415,6 +426,8 @@ public:
     friend std::ostream& operator<<(std::ostream& out, const VLLogActor& actor);
 
 private:
+    // The deleted actor's corpse starts its death.
+    void letCorpseDie();
     // The score of a death for the scoring race: the gross unless noGross, then a loss of the own
     // race when it scores (never for a gooey blob), else a kill for it and a loss of the own race.
     void scoreDeath(VLPhysRace scoringRace, std::int32_t gross, bool noGross);

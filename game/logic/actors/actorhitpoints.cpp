@@ -258,9 +258,14 @@ void VLLogActor::onHitPointsExhausted()
         return;
     if (impl.usingObject_)
         return;
-    // The other two ends join here with their issues: an upgraded creature whose class trades
-    // experience for life goes home with its previous upgrade (type 50), and a building with a
-    // damaged form becomes it (type 55).
+    // An upgraded creature whose class trades experience for life going home with its previous
+    // upgrade (type 50) joins here with its issue.
+    if (physicalData().hasDamagedForm())
+    {
+        // The host's damaged-form message (type 55) goes out here, with the broker's actor messages.
+        becomeDamagedForm();
+        return;
+    }
     die();
     // The host's death message (type 60) goes out here, with the broker's actor messages.
 }
@@ -277,9 +282,13 @@ void VLLogActor::die()
         VLLogScenario::instance().gameData().setWizardDied(race(), true);
     isDead(true);
     impl.pInventory_->dropAll();
-    // The corpse (code 8 and a VLLogCorpse taking the entity) joins here with the corpse; until
-    // then every death plays the dying animation.
-    playDyingAnimation();
+    if (impl.leavesCorpse_ && physicalData().shouldCreateCorpse())
+    {
+        notifyObservers(1, LEAVING_CORPSE);
+        leaveCorpse();
+    }
+    else
+        playDyingAnimation();
 }
 
 void VLLogActor::showWizardDeath()

@@ -1,5 +1,7 @@
 #include "game/logic/actors/actormaker.hpp"
 
+#include "game/logic/actors/corpse.hpp"
+#include "game/logic/actors/immobileactor.hpp"
 #include "game/logic/actors/impl/weaponlinkcheck.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/scenario/gamedata.hpp"
@@ -9,6 +11,7 @@
 #include "base/usererror.hpp"
 #include "game/data/classdata.hpp"
 #include "game/data/dataparser.hpp"
+#include "game/data/immobileactor.hpp"
 #include "game/data/mobileactor.hpp"
 #include "maths/epsilon.hpp"
 #include "maths/eulerangles.hpp"
@@ -105,6 +108,21 @@ MexQuaternion tiltOnto(const MexVec3& normal)
 // (type 4), go through the broker's actor-creation senders, which are wired here.
 void announceMobileActor(const VLLogMobileActor&) {}
 void requestMobileActor(VLPhysRace, std::string_view, const MexTransform3d&, std::int32_t, VLLogActor::ActorType) {}
+// The same for immobile actors (types 22 and 23).
+void announceImmobileActor(const VLLogImmobileActor&) {}
+void requestImmobileActor(VLPhysRace, std::string_view, const MexTransform3d&, std::int32_t, VLLogActor::ActorType) {}
+
+// The transform on the host: the given rotation at a free point near the wanted one (the wanted
+// point when the search fails).
+MexTransform3d hostPlacement(std::string_view className, const MexTransform3d& transform)
+{
+    const MexPoint3d wanted = transform.position();
+    MexPoint3d point(wanted.x(), wanted.y(), wanted.z());
+    VLLogActorMaker::findFreePosition(className, MexPoint2d(wanted.x(), wanted.y()), &point);
+    MexEulerAngles angles;
+    transform.rotation(angles);
+    return MexTransform3d(angles, point);
+}
 } // namespace
 
 bool VLLogActorMaker::isKnownClass(std::string_view className)
@@ -128,17 +146,7 @@ bool VLLogActorMaker::createMobileActor(VLLogProcess* pProcess, std::string_view
         requestMobileActor(static_cast<VLPhysRace>(pProcess->race()), className, transform, maxHitPoints, actorType);
         return false;
     }
-    MexTransform3d placed = transform;
-    if (mode == CreationMode::HOST)
-    {
-        // A failed search keeps the wanted point.
-        const MexPoint3d wanted = transform.position();
-        MexPoint3d point(wanted.x(), wanted.y(), wanted.z());
-        findFreePosition(className, MexPoint2d(wanted.x(), wanted.y()), &point);
-        MexEulerAngles angles;
-        transform.rotation(angles);
-        placed = MexTransform3d(angles, point);
-    }
+    const MexTransform3d placed = mode == CreationMode::HOST ? hostPlacement(className, transform) : transform;
     W4dEntity* pEntity = makeEntityOnGround(className, placed);
     if (!pEntity)
         return false;
@@ -199,6 +207,77 @@ VLLogMobileActor* VLLogActorMaker::createRaisedCreature(VLLogProcess* pProcess, 
     if (isSessionOpen())
         announceMobileActor(*pActor);
     return pActor;
+}
+
+bool VLLogActorMaker::createImmobileActor(VLLogProcess* pProcess, std::string_view className,
+                                          const MexTransform3d& transform, std::int32_t maxHitPoints,
+                                          VLLogActor::ActorType actorType, VLLogImmobileActor** ppActor)
+{
+    *ppActor = nullptr;
+    if (!isKnownClass(className))
+        return false;
+    const CreationMode mode = creationMode();
+    if (mode == CreationMode::CLIENT)
+    {
+        requestImmobileActor(static_cast<VLPhysRace>(pProcess->race()), className, transform, maxHitPoints, actorType);
+        return false;
+    }
+    const MexTransform3d placed = mode == CreationMode::HOST ? hostPlacement(className, transform) : transform;
+    W4dEntity* pEntity = makeEntityOnGround(className, placed);
+    if (!pEntity)
+        return false;
+    *ppActor = newImmobileActor(pProcess, pEntity, maxHitPoints, actorType);
+    return *ppActor != nullptr;
+}
+
+VLLogImmobileActor* VLLogActorMaker::newImmobileActor(VLLogProcess* pProcess, W4dEntity* pEntity,
+                                                      std::int32_t maxHitPoints, VLLogActor::ActorType actorType)
+{
+    auto* pPhysical = new VLPhysImmobileActor(pEntity, static_cast<VLPhysRace>(pProcess->race()));
+    auto* pActor = new VLLogImmobileActor(pProcess, pPhysical, pEntity->globalTransform(), actorType);
+    VLLogScenario::instance().addActor(pActor);
+    pActor->setMaxHitPoints(maxHitPoints);
+    if (isSessionOpen())
+        announceImmobileActor(*pActor);
+    return pActor;
+}
+
+VLLogImmobileActor* VLLogActorMaker::createImmobileActorFromNetwork(std::uint32_t worldId, VLPhysRace race,
+                                                                    std::string_view className,
+                                                                    const MexTransform3d& transform,
+                                                                    std::int32_t hitPoints, std::int32_t maxHitPoints,
+                                                                    VLLogActor::ActorType actorType)
+{
+    VLLogScenario& scenario = VLLogScenario::instance();
+    if (worldId >= WORLD_ID_LIMIT || (worldId != 0 && scenario.hasActor(worldId)) || !isFinite(transform))
+        return nullptr;
+    if (!isKnownClass(className))
+        return nullptr;
+    W4dEntity* pEntity = makeEntityAtGivenHeight(className, transform);
+    if (!pEntity)
+        return nullptr;
+    VLLogProcess* pProcess = &scenario.raceProcess(race);
+    auto* pPhysical = new VLPhysImmobileActor(pEntity, race);
+    VLLogImmobileActor* pActor =
+        worldId == 0 ? new VLLogImmobileActor(pProcess, pPhysical, pEntity->globalTransform(), actorType)
+                     : new VLLogImmobileActor(worldId, pProcess, pPhysical, pEntity->globalTransform(), actorType);
+    // The host serving a request announces the actor with the hit points it was made with.
+    if (worldId == 0)
+        announceImmobileActor(*pActor);
+    scenario.addActor(pActor);
+    pActor->setMaxHitPoints(maxHitPoints);
+    pActor->setHitPoints(hitPoints);
+    return pActor;
+}
+
+VLLogCorpse* VLLogActorMaker::createCorpse(VLPhysActor* pPhysicalActor, VLLogActor::ActorType actorType)
+{
+    return new VLLogCorpse(pPhysicalActor, actorType);
+}
+
+W4dEntity* VLLogActorMaker::makeEmptyEntity(const MexTransform3d& transform)
+{
+    return makeEntity("", transform, false, false);
 }
 
 W4dEntity* VLLogActorMaker::makeEntity(std::string_view name, const MexTransform3d& transform, bool keepHeight,

@@ -19,6 +19,8 @@
 class MexPoint2d;
 class MexPoint3d;
 class MexTransform3d;
+class VLLogCorpse;
+class VLLogImmobileActor;
 class VLLogMobileActor;
 class VLLogProcess;
 class VLPhysActor;
@@ -49,6 +51,21 @@ public:
     static VLLogMobileActor* createRaisedCreature(VLLogProcess* pProcess, VLPhysActor* pPhysicalActor,
                                                   VLLogActor::ActorType actorType, float healthFraction);
 
+    // Immobile actors, as the mobile ones; made from a peer's message the entity keeps the height
+    // the message gives.
+    static bool createImmobileActor(VLLogProcess* pProcess, std::string_view className,
+                                    const MexTransform3d& transform, std::int32_t maxHitPoints,
+                                    VLLogActor::ActorType actorType, VLLogImmobileActor** ppActor);
+    static VLLogImmobileActor* newImmobileActor(VLLogProcess* pProcess, W4dEntity* pEntity, std::int32_t maxHitPoints,
+                                                VLLogActor::ActorType actorType);
+    static VLLogImmobileActor* createImmobileActorFromNetwork(std::uint32_t worldId, VLPhysRace race,
+                                                              std::string_view className,
+                                                              const MexTransform3d& transform, std::int32_t hitPoints,
+                                                              std::int32_t maxHitPoints,
+                                                              VLLogActor::ActorType actorType);
+    // The dead actor's corpse on its physical actor and entity.
+    static VLLogCorpse* createCorpse(VLPhysActor* pPhysicalActor, VLLogActor::ActorType actorType);
+
     // Entities, owned by the level's domain at their position. An empty name makes an entity
     // without a model; a name the model repository lacks makes one too, and reports it.
     static W4dEntity* makeEntity(std::string_view name, const MexTransform3d& transform, bool keepHeight,
@@ -57,6 +74,8 @@ public:
     static W4dEntity* makeEntityAtGivenHeight(std::string_view name, const MexTransform3d& transform);
     // Tilted so that its up axis is the ground's normal; the given rotation is not used.
     static W4dEntity* makeEntityOnGroundAligned(std::string_view name, const MexTransform3d& transform);
+    // Without a model, on the ground with the given rotation.
+    static W4dEntity* makeEmptyEntity(const MexTransform3d& transform);
 
     // A free place near the wanted point for something of the class (its clearance, height and
     // attributes), with the ground's height; false, the point untouched, when there is none or

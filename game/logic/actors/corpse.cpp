@@ -1,13 +1,93 @@
 #include "game/logic/actors/corpse.hpp"
 
+#include "game/logic/actors/actormaker.hpp"
+#include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/scenario/helpers.hpp"
+#include "game/logic/scenario/localactorstracker.hpp"
 #include "game/logic/scenario/process.hpp"
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/worldobjectsstore.hpp"
+#include "game/logic/services/network.hpp"
 
 #include "game/data/actor.hpp"
+#include "game/data/classdata.hpp"
+#include "game/data/dataparser.hpp"
+#include "game/data/entityplans.hpp"
+#include "game/data/extraspelldata.hpp"
+#include "game/data/key.hpp"
+#include "game/data/spelldata.hpp"
+#include "game/data/spelldatastore.hpp"
+#include "game/data/generaldata.hpp"
+#include "maths/point2d.hpp"
+#include "maths/transform3d.hpp"
+#include "motion/linearmotionplan.hpp"
+#include "navigation/freepositionfinder.hpp"
+#include "navigation/manager.hpp"
+#include "navigation/terrain.hpp"
+#include "network/network.hpp"
+#include "utility/textutilities.hpp"
+#include "world/animationtable.hpp"
 #include "world/entity.hpp"
+#include "world/globalplanadaptor.hpp"
+#include "world/icomposite.hpp"
+#include "world/physicalobject.hpp"
+#include "world/soundmanager.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <ostream>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The health of a raised creature: low plus span times the body, percentages of the spell
+// "raise_dead" read once.
+struct RaiseHealth
+{
+    float low = 0.0f;
+    float span = 0.0f;
+};
+
+RaiseHealth raiseHealth()
+{
+    RaiseHealth health;
+    const VLPhysSpellData* pSpell = VLPhysSpellDataStore::instance().spellData("raise_dead");
+    if (!pSpell)
+        return health;
+    const VLPhysExtraSpellData& extra = pSpell->extraSpellData();
+    const double low = extra.doubleValue(vlPhysKey("minhealthafterraise"));
+    const double high = extra.doubleValue(vlPhysKey("maxhealthafterraise"));
+    health.low = static_cast<float>(low / 100.0);
+    health.span = static_cast<float>((high - low) / 100.0);
+    return health;
+}
+
+constexpr float EATER_RADIUS = 20.0f;
+constexpr float EATER_INNER_RADIUS = 2.0f;
+constexpr float LEVEL_DROP = 0.01f;
+
+const VLPhysGeneralData& generalData()
+{
+    return VLPhysDataParser::instance().generalData();
+}
+
+// The fading pieces of a composite: its links that carry a renderable visual, in link order.
+std::vector<W4dEntity*> fadingPieces(W4dEntity& entity)
+{
+    std::vector<W4dEntity*> pieces;
+    for (W4dEntity* pLink : entity.composite().links())
+        if (pLink->hasPhysicalObject() && pLink->physicalObject()->isRenderable())
+            pieces.push_back(pLink);
+    return pieces;
+}
+
+double animationDuration(W4dEntity& entity, const char* pName, W4dEntityAnimation** ppAnimation)
+{
+    *ppAnimation = nullptr;
+    return findEntityPlan(entity, pName, ppAnimation) ? (*ppAnimation)->duration() : 0.0;
+}
+} // namespace
 
 VLLogCorpse::VLLogCorpse(VLPhysActor* pPhysicalActor, VLLogActor::ActorType type)
     : VLLogCorpse(pPhysicalActor, type, pPhysicalActor->entity().clientData())
@@ -18,20 +98,295 @@ VLLogCorpse::VLLogCorpse(VLPhysActor* pPhysicalActor, VLLogActor::ActorType type
     : SimActor(&VLLogScenario::instance().neutralProcess(), &pPhysicalActor->entity()),
       pPhysicalActor_(pPhysicalActor), actorType_(type)
 {
-    clientData(worldId);
     W4dSubject::position(&position_);
+    lastUpdate_ = stateEnd_ = worldTimeNow();
+    clientData(worldId);
     VLLogScenario::instance().worldObjectsStore().addCorpse(this);
+    if (isEdible())
+        pEaterTracker_ = std::make_unique<VLLogILocalActorsTracker>(0, MexPoint2d(position_.x(), position_.y()),
+                                                                    EATER_RADIUS, EATER_INNER_RADIUS, 1);
 }
 
 VLLogCorpse::~VLLogCorpse()
 {
-    VLLogScenario::instance().worldObjectsStore().removeCorpse(this);
-    delete pPhysicalActor_;
+    if (state_ != RAISED)
+        delete pPhysicalActor_;
+    if (pRaiser_)
+        pRaiser_->detach(this);
+    pEaterTracker_.reset();
+    VLLogScenario& scenario = VLLogScenario::instance();
+    scenario.freeActorId(clientData());
+    scenario.worldObjectsStore().removeCorpse(this);
 }
 
 const VLPhysObjectData* VLLogCorpse::classData() const
 {
     return pPhysicalActor_->objectData();
+}
+
+VLPhysRace VLLogCorpse::physicalActorRace() const
+{
+    return pPhysicalActor_->race();
+}
+
+bool VLLogCorpse::isEdible() const
+{
+    const VLPhysObjectData* pData = classData();
+    return pData && pData->edibility() == EDIBLE;
+}
+
+void VLLogCorpse::startDying()
+{
+    W4dEntity& entity = *pEntity();
+    entity.clearAnimationsRecursive();
+    if (W4dSoundManager::exists())
+        W4dSoundManager::instance().stop(&entity);
+    double t = fall();
+    if (t == 0.0 && entity.hasAnimations())
+    {
+        W4dEntityAnimation* pDying = nullptr;
+        if (!findEntityPlan(entity, "Dying", &pDying))
+        {
+            const std::string text =
+                std::string("Entity ") + entity.name().text().c_str() + " does not have a 'Dying' animation specified\n";
+            utlReportInformation(text.c_str());
+        }
+        else
+            t = pDying->play(&entity, worldTimeNow(), 1, 0);
+    }
+    stateEnd_ = worldTimeNow() + t;
+    state_ = DYING;
+    if (pRaiser_)
+        pRaiser_->detach(this);
+    pRaiser_ = nullptr;
+}
+
+double VLLogCorpse::fall()
+{
+    VLLogScenario& scenario = VLLogScenario::instance();
+    if (!scenario.hasNavigation())
+        return 0.0;
+    W4dEntity& entity = *pEntity();
+    const MexTransform3d from = entity.globalTransform();
+    const MexPoint3d at = from.position();
+    NavManager& space = scenario.navigation();
+    const float ground = space.terrain().height(at.x(), at.y());
+    const float drop = at.z() - ground;
+    if (!(drop > LEVEL_DROP))
+        return 0.0;
+
+    MexPoint3d landing(at.x(), at.y(), ground);
+    const VLPhysObjectData* pData = classData();
+    const float radius =
+        pData && pData->isMobile() ? static_cast<const VLPhysMobileObjectData*>(pData)->interactionClearance() : 1.0f;
+    const VLPhysGeneralData& general = generalData();
+    NavFreePositionFinder finder(space);
+    finder.setMaxDistance(radius * general.freeSpaceRadiusFactor());
+    MexPoint2d free;
+    if (finder.find(MexPoint2d(at.x(), at.y()), radius, NavFreePositionFinder::IGNORE_ACTORS, free))
+    {
+        const float height = space.terrain().height(free.x(), free.y());
+        if (at.z() - height > LEVEL_DROP)
+            landing = MexPoint3d(free.x(), free.y(), height);
+    }
+
+    W4dEntityAnimation* pFalling = nullptr;
+    double loop = animationDuration(entity, "Falling", &pFalling);
+    if (!pFalling)
+        loop = 1.0;
+    double fallTime = (at.z() - landing.z()) / general.dropSpeed();
+    const double loops = std::max(1.0, std::round(fallTime / loop));
+    fallTime = loops * loop;
+
+    const double now = worldTimeNow();
+    if (pFalling)
+        pFalling->play(&entity, now, static_cast<std::uint32_t>(loops), 0);
+    W4dEntityAnimation* pLying = nullptr;
+    if (findEntityPlan(entity, "LyingFlat", &pLying))
+        pLying->play(&entity, now + fallTime, 1, 0);
+    MexTransform3d to = from;
+    to.setPosition(landing);
+    w4dAddGlobalPlan(entity, PhysMotionPlan::PlanPtr(new PhysLinearMotionPlan(from, to, fallTime)), now, 1, 0);
+    position_ = landing;
+    return fallTime;
+}
+
+double VLLogCorpse::update(const double&, std::uint32_t)
+{
+    const double now = worldTimeNow();
+    double next = 0.5;
+    switch (state_)
+    {
+    case DYING:
+        if (now >= stateEnd_)
+        {
+            state_ = LYING;
+            lyingBegun_ = false;
+        }
+        break;
+    case LYING:
+        if (!lyingBegun_)
+        {
+            pEntity()->updateBoundingVolume();
+            lyingBegun_ = true;
+        }
+        body_ -= static_cast<float>((now - lastUpdate_) / generalData().corpseDecayPeriod());
+        if (body_ <= 0.0f)
+        {
+            body_ = 0.0f;
+            isDead(true);
+            next = 0.0;
+        }
+        else
+        {
+            if (isEdible())
+                lookForEater();
+            updateFade();
+            next = 0.1;
+        }
+        break;
+    case RISING:
+        if (now > riseEnd_)
+        {
+            if (pRaiser_)
+            {
+                pEntity()->updateBoundingVolume();
+                completeRaise();
+            }
+            else
+                startDying();
+        }
+        break;
+    case RAISED:
+        break;
+    }
+    lastUpdate_ = now;
+    return next;
+}
+
+void VLLogCorpse::updateFade()
+{
+    W4dEntity& entity = *pEntity();
+    if (!entity.isComposite())
+    {
+        entity.meshInstanceAlpha(body_);
+        return;
+    }
+    const std::vector<W4dEntity*> pieces = fadingPieces(entity);
+    const std::size_t c = pieces.size();
+    if (c == 0)
+        return;
+    const float gone = 1.0f - body_;
+    const auto k = std::min(c, static_cast<std::size_t>(static_cast<float>(c) * gone));
+    for (std::size_t i = c - k; i < c; ++i)
+        pieces[i]->meshInstanceAlpha(0.0f);
+    if (k < c)
+    {
+        const float share = 1.0f / static_cast<float>(c);
+        pieces[c - k - 1]->meshInstanceAlpha(1.0f - std::fmod(gone, share) * static_cast<float>(c));
+    }
+}
+
+void VLLogCorpse::restoreFade()
+{
+    W4dEntity& entity = *pEntity();
+    if (!entity.isComposite())
+    {
+        entity.meshInstanceAlpha(1.0f);
+        return;
+    }
+    for (W4dEntity* pPiece : fadingPieces(entity))
+        pPiece->meshInstanceAlpha(1.0f);
+}
+
+VLLogActor* VLLogCorpse::chooseEater() const
+{
+    if (!pEaterTracker_)
+        return nullptr;
+    const VLPhysObjectData* pDead = classData();
+    const AICharacteristic diet = pDead && pDead->undead() == UNDEAD ? UNDEAD_EATER : CARRION_EATER;
+    const bool networked = NetNetwork::instance().isSessionOpen();
+    VLLogActor* pChosen = nullptr;
+    std::int32_t mostDamage = 0;
+    for (const VLLogActorDistance& entry : pEaterTracker_->actors())
+    {
+        VLLogActor& actor = entry.actor();
+        if (networked && !VLLogNetwork::instance().isLocalRace(static_cast<int>(actor.race())))
+            continue;
+        if (!actor.isIdle() || !actor.physicalData().isMobile())
+            continue;
+        const auto& data = static_cast<const VLPhysMobileObjectData&>(actor.physicalData());
+        if (!data.canEat() || !data.hasAiCharacteristic(diet))
+            continue;
+        if (actor.hitPoints() >= actor.maxHitPoints() || actor.occupiesPlaceOfPower())
+            continue;
+        if (pEaterTracker_->isApproachedByRace(static_cast<std::int32_t>(actor.race())))
+            continue;
+        if (!pChosen || actor.damageTaken() > mostDamage)
+        {
+            pChosen = &actor;
+            mostDamage = actor.damageTaken();
+        }
+    }
+    return pChosen;
+}
+
+void VLLogCorpse::lookForEater()
+{
+    // The eat-corpse order that sends the chosen eater comes with the operation.
+    static_cast<void>(chooseEater());
+}
+
+void VLLogCorpse::raise(VLLogActor* pRaiser)
+{
+    restoreFade();
+    if (pRaiser_)
+        pRaiser_->detach(this);
+    pRaiser_ = pRaiser;
+    pRaiser_->attach(this);
+    pPhysicalActor_->setRace(pRaiser->race());
+    W4dEntity& entity = *pEntity();
+    W4dEntityAnimation* pStandUp = nullptr;
+    const double u = findEntityPlan(entity, "StandUp", &pStandUp) ? pStandUp->play(&entity, worldTimeNow(), 1, 0) : 0.0;
+    state_ = RISING;
+    riseEnd_ = worldTimeNow() + u;
+}
+
+void VLLogCorpse::completeRaise()
+{
+    static const RaiseHealth health = raiseHealth();
+    VLPhysActor* pPhysical = pPhysicalActor_;
+    const std::uint32_t worldId = clientData();
+    // An immobile physical actor raises nothing and goes with the corpse.
+    if (pPhysical->isMobile())
+    {
+        VLLogProcess* pProcess = &VLLogScenario::instance().raceProcess(pRaiser_->race());
+        // The creature takes the physical actor over, with its entity.
+        clearEntity();
+        state_ = RAISED;
+        if (VLLogMobileActor* pCreature =
+                VLLogActorMaker::createRaisedCreature(pProcess, pPhysical, actorType_, health.span * body_ + health.low))
+            pCreature->clearBodyType();
+    }
+    isDead(true);
+    // The corpse-raised message (type 27, with worldId) goes out here in a session, with the
+    // broker's world-object messages.
+    static_cast<void>(worldId);
+}
+
+void VLLogCorpse::stopUpdates()
+{
+    isDead(true);
+}
+
+bool VLLogCorpse::beNotified(W4dSubject* pSubject, std::int32_t event, std::int32_t)
+{
+    if (event == 0 && pSubject == pRaiser_)
+    {
+        pRaiser_ = nullptr;
+        return false;
+    }
+    return true;
 }
 
 std::ostream& operator<<(std::ostream& out, const VLLogCorpse& corpse)

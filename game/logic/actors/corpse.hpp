@@ -1,9 +1,17 @@
 #pragma once
 // VLLogCorpse: what a dead actor leaves, a SimActor of the world's own process on the dead
-// actor's entity, keeping its physical actor (owned) and its world id (the entity's client data).
-// It lies where the entity stood, registered with the world objects store from its making to its
-// deletion. This part holds its place in the world; its death, decay and raising belong to its
-// update. Main thread only.
+// actor's entity, keeping its physical actor (owned until a raise hands it on) and its world id
+// (the entity's client data). It is registered with the world objects store from its making to
+// its deletion.
+//
+// Made LYING; the dead actor's deletion starts its death (DYING: a fall to the ground, or the
+// "Dying" animation), then it lies (LYING), fading piece by piece over the corpse decay period,
+// and goes when its body reaches 0. While it lies an edible corpse sends a hurt carrion eater of
+// the races driven here to it, and a raise stands it up (RISING) as a creature of the raiser's
+// race (RAISED), or back to DYING when the raiser goes meanwhile.
+//
+// Clocks: the states, the decay, the fall, the rise and the fade read world time; its update
+// schedule simulation time. Main thread only.
 
 #include "game/logic/actors/actor.hpp"
 
@@ -11,7 +19,9 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 
+class VLLogILocalActorsTracker;
 class VLPhysActor;
 class VLPhysObjectData;
 
@@ -30,9 +40,18 @@ public:
 
     // Takes the physical actor and its entity, with the entity's world id.
     VLLogCorpse(VLPhysActor* pPhysicalActor, VLLogActor::ActorType type);
+    // Deletes the physical actor unless it was raised, stops observing the raiser, frees the world
+    // id and leaves the store.
     ~VLLogCorpse() override;
     VLLogCorpse(const VLLogCorpse&) = delete;
     VLLogCorpse& operator=(const VLLogCorpse&) = delete;
+
+    // The dead actor is being deleted: the fall, or the "Dying" animation.
+    void startDying();
+    // The raise-dead spell: the corpse stands up as a creature of the raiser's race.
+    void raise(VLLogActor* pRaiser);
+    // Another computer raised it: the corpse goes.
+    void stopUpdates();
 
     VLLogActor::ActorType actorType() const { return actorType_; }
     // The physical actor's class data; null for a class the data lack.
@@ -41,6 +60,26 @@ public:
     VLLogCorpseState state() const { return state_; }
     bool isLying() const { return state_ == LYING; }
     bool isRising() const { return state_ == RISING; }
+    bool hasRaiser() const { return pRaiser_ != nullptr; }
+    VLPhysRace physicalActorRace() const;
+    // 1.0 when made, 0.0 when decayed.
+    float body() const { return body_; }
+    double stateEnd() const { return stateEnd_; }
+    double riseEnd() const { return riseEnd_; }
+    bool hasEaterTracker() const { return pEaterTracker_ != nullptr; }
+    VLLogILocalActorsTracker& eaterTracker() const { return *pEaterTracker_; }
+    // The tracked actor that would be sent to eat now (the most hurt of those that qualify, the
+    // quickest of equals); null when none qualifies.
+    VLLogActor* chooseEater() const;
+
+    // Seconds until the next update, by state: 0.5 dying, rising and raised; 0.1 lying; 0 gone.
+    double update(const double& maxCPUTime, std::uint32_t flag) override;
+    // The raiser going away (event 0) stops the raise.
+    bool beNotified(W4dSubject* pSubject, std::int32_t event, std::int32_t data) override;
+
+    // The pieces of the model take the fade of the body; restoring gives them 1.0.
+    void updateFade();
+    void restoreFade();
 
     static const char* perClassName() { return "VLLogCorpse"; }
     const char* perMostDerivedClassName() const override { return perClassName(); }
@@ -51,9 +90,22 @@ public:
 private:
     VLLogCorpse(VLPhysActor* pPhysicalActor, VLLogActor::ActorType type, std::uint32_t worldId);
 
+    // Seconds of the fall, 0 when the entity stands on the ground.
+    double fall();
+    void completeRaise();
+    void lookForEater();
+    bool isEdible() const;
+
     MexPoint3d position_;
-    // Owned.
+    // Owned unless raised.
     VLPhysActor* pPhysicalActor_;
+    float body_ = 1.0f;
+    double lastUpdate_ = 0.0;
+    double stateEnd_ = 0.0;
     VLLogCorpseState state_ = LYING;
+    double riseEnd_ = 0.0;
     VLLogActor::ActorType actorType_;
+    VLLogActor* pRaiser_ = nullptr;
+    std::unique_ptr<VLLogILocalActorsTracker> pEaterTracker_;
+    bool lyingBegun_ = false;
 };

@@ -109,6 +109,8 @@ public:
     void revealMapToLocalRace();
     // The entity intersects every domain its footprint covers, other than the one containing it.
     void registerEntityDomains(W4dEntity& entity) const;
+    // An immobile actor's entity: it intersects the domains its footprint covers.
+    void addImmobileObstacle(W4dEntity& entity) const { registerEntityDomains(entity); }
     // The level's domains under the box, in rows of samples a tile apart; nothing for a box off the
     // level or inside out.
     void domainsUnderBox(const MexAlignedBox2d& box, ctl_vector<W4dDomain*>& out) const;

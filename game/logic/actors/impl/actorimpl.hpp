@@ -24,6 +24,7 @@
 #include <map>
 #include <vector>
 
+class VLLogCorpse;
 class NavTarget;
 class VLLogWeapon;
 class VLPhysMarker;
@@ -128,4 +129,7 @@ public:
     bool deathProtected_ = false;
     std::int32_t lastEnchanterRace_ = 0;
     bool conversationControl_ = false;
+    // The corpse made at death, observed until it goes; it owns the physical actor from then on.
+    VLLogCorpse* pCorpse_ = nullptr;
+    bool corpseTookPhysicalActor_ = false;
 };

@@ -258,6 +258,8 @@ TEST_F(ActorWorldTest, AWalkingGoblinAndOneHitByItsAggressionTargetDoNotFlinch)
 TEST_F(ActorWorldTest, TheDyingAnimationPlaysFromTheWorldTimeAndItsEntityOutlivesTheActor)
 {
     TestActor* pGoblin = make("goblin");
+    // The demo goblin leaves a corpse; this one is buried.
+    pGoblin->preventCorpse();
     W4dEntity* pBody = pGoblin->pEntity();
     at(50.0);
     // The world clock apart from the simulation clock, as in a freeze.

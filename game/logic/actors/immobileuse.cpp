@@ -1,0 +1,82 @@
+// The use of a usable immobile actor: the variable's next value, the lock, the "use" animation
+// and the replacement that takes the used actor's place.
+
+#include "game/logic/actors/immobileactor.hpp"
+
+#include "game/logic/actors/actormaker.hpp"
+#include "game/logic/actors/impl/immobileactorimpl.hpp"
+#include "game/logic/scenario/helpers.hpp"
+
+#include "game/data/classdata.hpp"
+#include "game/data/entityplans.hpp"
+#include "maths/transform3d.hpp"
+#include "simulation/metavariable.hpp"
+#include "world/animationtable.hpp"
+#include "world/deletionqueue.hpp"
+#include "world/entity.hpp"
+#include "world/entityplan.hpp"
+#include "world/visibilityplan.hpp"
+
+namespace
+{
+// 0 gives 1, 1 gives 0, 2 (a use tried while locked) gives 1.
+std::int32_t nextUseValue(std::int32_t value)
+{
+    return value == 1 ? 0 : 1;
+}
+} // namespace
+
+void VLLogImmobileActor::use()
+{
+    VLLogImmobileActorImpl& impl = *pImmobileImpl_;
+    std::int32_t value = impl.pVariable_ ? nextUseValue(impl.pVariable_->value()) : 0;
+    if (impl.locked_)
+        value = 2;
+    else
+    {
+        W4dEntity& body = *pEntity();
+        W4dEntityAnimation* pUse = nullptr;
+        if (body.hasAnimations())
+            findEntityPlan(body, "use", &pUse);
+        const VLPhysImmobileObjectData& data = immobileData();
+        if (data.hasReplacementModelWhenUsed())
+            replaceOnUse(data.replacementModelWhenUsed(), pUse);
+        else if (pUse)
+            pUse->play(&body, worldTimeNow(), 1, 0);
+    }
+    if (impl.pVariable_)
+        impl.pVariable_->value(value);
+}
+
+void VLLogImmobileActor::replaceOnUse(const string& className, W4dEntityAnimation* pUse)
+{
+    VLLogImmobileActor* pReplacement = nullptr;
+    W4dEntity& body = *pEntity();
+    const MexTransform3d place = body.globalTransform();
+    if (VLLogActorMaker::createImmobileActor(&process(), className.view(), place, hitPoints(), actorType(),
+                                             &pReplacement))
+    {
+        if (pReplacement->immobileData().usable())
+            pReplacement->setVariable(pImmobileImpl_->pVariable_);
+        if (pUse)
+        {
+            W4dEntity& shown = *pReplacement->pEntity();
+            shown.visible(false);
+            const double now = worldTimeNow();
+            const double duration = pUse->play(&body, now, 1, 0);
+            // The used model plays on by itself and goes at its end; this actor keeps its id on an
+            // empty entity until it is removed.
+            const std::uint32_t worldId = clientData();
+            clearEntity();
+            body.clientData(worldId);
+            W4dEntity* pEmpty = VLLogActorMaker::makeEmptyEntity(place);
+            entity(pEmpty ? pEmpty : new W4dEntity(body.pParent(), body.localTransform()));
+            clientData(worldId);
+            W4dDeletionQueue::instance().add(&body, now + duration);
+            W4dEntityPlan::VisibilityPlanPtr appears(new W4dVisibilityPlan(false));
+            appears->add(true, duration);
+            shown.entityPlanForEdit().visibilityPlan(appears, now, 1);
+        }
+    }
+    isDead(true);
+}
