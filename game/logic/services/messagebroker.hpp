@@ -29,6 +29,7 @@
 #include <iosfwd>
 #include <string_view>
 
+class MexTransform3d;
 class VLLogActor;
 class VLLogCorpse;
 class VLLogMessageBrokerImpl;
@@ -93,6 +94,27 @@ public:
     // Type 62: the scoring-system option, sent by the host when it starts a multiplayer game.
     void sendScoringSystem(int option);
 
+    // The world's objects and the races (objectmessages.cpp).
+    // Type 14: the actor picked the object up from the world.
+    void sendPickedUp(std::uint16_t actorId, std::uint16_t objectId);
+    // Type 15: mana for the actor's master wizard (nothing sends it: every computer pays itself).
+    void sendManaToMaster(std::uint16_t actorId, std::int32_t amount);
+    // Type 16: the place of power (its id, 7,000 or more) lost its occupier; host only.
+    void sendPlaceOfPowerReleased(std::uint16_t placeId);
+    // Type 17: the actor occupies the place of power; host only. Nothing for an id below 7,000.
+    void sendPlaceOfPowerOccupied(std::uint16_t placeId, std::uint16_t actorId);
+    // Type 27: the corpse went away.
+    void sendCorpseGone(std::uint16_t corpseId);
+    // Types 28 and 29: the immobile actor's behaviour took, or dropped, a target.
+    void sendBehaviourTargetSet(std::uint16_t actorId, std::uint16_t targetId);
+    void sendBehaviourTargetCleared(std::uint16_t actorId);
+    // Types 45 to 47: an inventory object used by its holder, given to another, dropped into the world.
+    void sendUseObjectOn(std::uint16_t actorId, std::uint16_t objectId);
+    void sendGiveObject(std::uint16_t giverId, std::uint16_t objectId, std::uint16_t receiverId);
+    void sendDropObject(std::uint16_t actorId, std::uint16_t objectId, const MexTransform3d& transform);
+    // Type 61: the race's new count of gooey blob masses.
+    void sendRaceBlobCount(std::int32_t race, std::uint16_t count);
+
     // Switching buffering off applies what was kept, in arrival order, before it returns.
     void setBuffering(bool on);
     bool isBuffering() const;
@@ -143,6 +165,29 @@ private:
     void receiveDisposition(VLLogReceivedMessage& message);
     // From the host or the driver of the score's race, 1 to 8.
     void receiveRaceScores(VLLogReceivedMessage& message);
+
+    // The world's objects and the races: the senders' notes say who may send each.
+    void receivePickedUp(VLLogReceivedMessage& message);
+    void receiveManaToMaster(VLLogReceivedMessage& message);
+    void receivePlaceOfPowerReleased(VLLogReceivedMessage& message);
+    void receivePlaceOfPowerOccupied(VLLogReceivedMessage& message);
+    void receiveCorpseGone(VLLogReceivedMessage& message);
+    void receiveBehaviourTargetSet(VLLogReceivedMessage& message);
+    void receiveBehaviourTargetCleared(VLLogReceivedMessage& message);
+    void receiveObjectUsed(VLLogReceivedMessage& message);
+    void receiveObjectGiven(VLLogReceivedMessage& message);
+    void receiveObjectDropped(VLLogReceivedMessage& message);
+    void receiveRaceBlobCount(VLLogReceivedMessage& message);
+
+    // The orders (ordermessagesbroker.cpp): each from the driver of the ordered actor's race.
+    void receivePickUp(VLLogReceivedMessage& message);
+    void receiveAttack(VLLogReceivedMessage& message);
+    void receiveMoveTo(VLLogReceivedMessage& message);
+    void receiveFollow(VLLogReceivedMessage& message);
+    void receiveOrderEnded(VLLogReceivedMessage& message);
+    void receiveMoveAndTurn(VLLogReceivedMessage& message);
+    void receiveCounterattack(VLLogReceivedMessage& message);
+    void receiveEatCorpse(VLLogReceivedMessage& message);
 
     VLLogMessageBrokerImpl* pImpl_;
 };
