@@ -29,13 +29,13 @@
 #include <iosfwd>
 #include <string_view>
 
-class MexTransform3d;
 class VLLogActor;
 class VLLogCorpse;
 class VLLogMessageBrokerImpl;
 class VLLogMessageWriter;
 class VLLogReceivedMessage;
 class VLLogScore;
+class MexTransform3d;
 
 class VLLogMessageBroker : public NetMessageHandler
 {
@@ -85,15 +85,6 @@ public:
     // Type 32: this computer's world time, sent by the host every 10 s (VLLogNetwork::update).
     void sendWorldTime();
 
-    // Type 37: the race's disposition toward another race, from the computer that drives the race.
-    void sendSetDisposition(std::int32_t race, std::int32_t towardRace, Disposition disposition);
-    // Type 59: the race's 116-byte score block.
-    void sendRaceScores(const VLLogScore& score);
-    // Type 44: the actor's navigation body holds the motion mode on every computer.
-    void sendHoldMotionMode(std::uint16_t id, NavMotionMode mode);
-    // Type 62: the scoring-system option, sent by the host when it starts a multiplayer game.
-    void sendScoringSystem(int option);
-
     // The world's objects and the races (objectmessages.cpp).
     // Type 14: the actor picked the object up from the world.
     void sendPickedUp(std::uint16_t actorId, std::uint16_t objectId);
@@ -114,6 +105,15 @@ public:
     void sendDropObject(std::uint16_t actorId, std::uint16_t objectId, const MexTransform3d& transform);
     // Type 61: the race's new count of gooey blob masses.
     void sendRaceBlobCount(std::int32_t race, std::uint16_t count);
+
+    // Type 37: the race's disposition toward another race, from the computer that drives the race.
+    void sendSetDisposition(std::int32_t race, std::int32_t towardRace, Disposition disposition);
+    // Type 59: the race's 116-byte score block.
+    void sendRaceScores(const VLLogScore& score);
+    // Type 44: the actor's navigation body holds the motion mode on every computer.
+    void sendHoldMotionMode(std::uint16_t id, NavMotionMode mode);
+    // Type 62: the scoring-system option, sent by the host when it starts a multiplayer game.
+    void sendScoringSystem(int option);
 
     // Switching buffering off applies what was kept, in arrival order, before it returns.
     void setBuffering(bool on);
@@ -166,7 +166,7 @@ private:
     // From the host or the driver of the score's race, 1 to 8.
     void receiveRaceScores(VLLogReceivedMessage& message);
 
-    // The world's objects and the races: the senders' notes say who may send each.
+    // The world's objects and the races; objectmessages.cpp says who may send each.
     void receivePickedUp(VLLogReceivedMessage& message);
     void receiveManaToMaster(VLLogReceivedMessage& message);
     void receivePlaceOfPowerReleased(VLLogReceivedMessage& message);

@@ -11,18 +11,6 @@ VLLogMessageBroker::Receiver VLLogMessageBroker::receiverOf(std::uint32_t type)
 {
     switch (static_cast<VLLogMessageType>(type))
     {
-    case VLLogMessageType::WORLD_TIME:
-        return &VLLogMessageBroker::receiveWorldTime;
-    case VLLogMessageType::NAVIGATION_SPACE:
-        return &VLLogMessageBroker::receiveNavigationSpace;
-    case VLLogMessageType::HOLD_MOTION_MODE:
-        return &VLLogMessageBroker::receiveHoldMotionMode;
-    case VLLogMessageType::DISPOSITION:
-        return &VLLogMessageBroker::receiveDisposition;
-    case VLLogMessageType::RACE_SCORE:
-        return &VLLogMessageBroker::receiveRaceScores;
-    case VLLogMessageType::SCORING_SYSTEM:
-        return &VLLogMessageBroker::receiveScoringSystem;
     case VLLogMessageType::PICK_UP:
         return &VLLogMessageBroker::receivePickUp;
     case VLLogMessageType::PICKED_UP:
@@ -61,6 +49,18 @@ VLLogMessageBroker::Receiver VLLogMessageBroker::receiverOf(std::uint32_t type)
         return &VLLogMessageBroker::receiveEatCorpse;
     case VLLogMessageType::RACE_BLOB_COUNT:
         return &VLLogMessageBroker::receiveRaceBlobCount;
+    case VLLogMessageType::WORLD_TIME:
+        return &VLLogMessageBroker::receiveWorldTime;
+    case VLLogMessageType::NAVIGATION_SPACE:
+        return &VLLogMessageBroker::receiveNavigationSpace;
+    case VLLogMessageType::HOLD_MOTION_MODE:
+        return &VLLogMessageBroker::receiveHoldMotionMode;
+    case VLLogMessageType::DISPOSITION:
+        return &VLLogMessageBroker::receiveDisposition;
+    case VLLogMessageType::RACE_SCORE:
+        return &VLLogMessageBroker::receiveRaceScores;
+    case VLLogMessageType::SCORING_SYSTEM:
+        return &VLLogMessageBroker::receiveScoringSystem;
     default:
         return nullptr;
     }
