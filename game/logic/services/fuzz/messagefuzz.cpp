@@ -1,8 +1,9 @@
 // A peer's logic message: the broker takes it unbuffered, then again kept while buffering and
 // dispatched when buffering stops; then a reader walks its payload field by field, each field's
 // kind chosen by the byte before it. Nothing may read outside the message, and a reader that
-// failed stays failed with zero values. The world has the demo level's navigation space and an
-// actor of races 1 and 2 (ids 1 and 2); the first sender drives race 1, the second races 1 and 2.
+// failed stays failed with zero values. The world has the demo level's navigation space, an actor
+// of races 1 and 2 (ids 1 and 2) and a tower of race 2 (id 3); the first sender drives race 1, the
+// second races 1 and 2.
 
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
@@ -11,6 +12,7 @@
 #include "game/logic/services/tests/quietbroker.hpp"
 #include "game/logic/services/messagecodec.hpp"
 
+#include "game/data/immobileactor.hpp"
 #include "game/data/mobileactor.hpp"
 #include "maths/transform3d.hpp"
 #include "world/entity.hpp"
@@ -50,6 +52,12 @@ void makeWorld()
                                               MexTransform3d(), VLLogActor::CREATURE);
         scenario.addActor(pActor);
     }
+    // An immobile actor of race 2 (id 3), for the behaviours' messages.
+    auto* pTowerEntity = new W4dEntity(&domain, MexTransform3d());
+    pTowerEntity->name("tower");
+    scenario.addActor(new scntest::TestActor(&scenario.raceProcess(2),
+                                             new VLPhysImmobileActor(pTowerEntity, static_cast<VLPhysRace>(2)),
+                                             MexTransform3d(), VLLogActor::ARTIFACT));
     // The processes own the actors; teardown deletes them before the level and domain go.
     std::atexit([] { VLLogScenarioImpl::instance().teardown(); });
 }
