@@ -29,10 +29,12 @@ class MexPoint3d;
 class MexTransform3d;
 class VLLogActorEnchantmentI;
 class VLLogActorImpl;
+class VLLogCommandId;
 class VLLogIRace;
 class VLLogIStrategicZone;
 class VLLogIStrategyQueue;
 class VLLogInventory;
+class VLLogOperation;
 class VLLogProcess;
 class VLLogSquad;
 class VLPhysActor;
@@ -224,6 +226,22 @@ public:
     bool isFrozen() const;
     void setConversationControl(bool on);
     bool hasConversationControl() const;
+    // Orders. The actor owns the operation from the call. A dead actor deletes it; mode 0
+    // replaces the orders and runs them at once, 1 appends, 2 interrupts and runs at once; any
+    // other mode deletes it and changes nothing. Then the waypoints show when the actor is
+    // selected, the next update comes forward to now and the zones are stale.
+    void giveOrder(VLLogOperation* pOperation, std::int32_t mode);
+    // Given when the actor accepts orders; otherwise deleted, and false.
+    bool giveOrderIfAccepted(VLLogOperation* pOperation, std::int32_t mode);
+    // Not dead, no order to follow to the end, no activity but flinching.
+    bool acceptsOrders() const;
+    void cancelOrderByCommandId(const VLLogCommandId& id);
+    // The queue is empty and the actor is not held.
+    bool hasNoOrders() const;
+    void setOrdersChanged();
+    // Shows the order waypoints of a selected actor of the local race, or of a wizard of an
+    // allied or party race.
+    void updateSelectionDisplay();
     // 0.0 while think-delayed, else the queue's answer.
     double updateOrders();
     bool userOrderGivenWithin(double seconds) const;

@@ -5,6 +5,8 @@
 #include "game/logic/actors/actorevent.hpp"
 #include "game/logic/actors/impl/actorimpl.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
+#include "game/logic/orders/operation.hpp"
+#include "game/logic/scenario/scenario.hpp"
 
 #include "game/data/objectdata.hpp"
 #include "game/logic/scenario/helpers.hpp"
@@ -145,6 +147,7 @@ void VLLogActor::setFrozen(bool frozen)
     else
     {
         impl.frozen_ = false;
+        updateSelectionDisplay();
         if (isSelectable())
         {
             playIdleAnimation();
@@ -169,6 +172,79 @@ void VLLogActor::setConversationControl(bool on)
 bool VLLogActor::hasConversationControl() const
 {
     return pImpl_->conversationControl_;
+}
+
+void VLLogActor::giveOrder(VLLogOperation* pOperation, std::int32_t mode)
+{
+    if (isDead() || mode < 0 || mode > 2)
+    {
+        delete pOperation;
+        return;
+    }
+    VLLogIStrategyQueue& queue = *pImpl_->pStrategyQueue_;
+    if (mode == 0)
+    {
+        queue.replaceOrders(pOperation);
+        updateOrders();
+    }
+    else if (mode == 1)
+        queue.appendOrder(pOperation);
+    else
+    {
+        queue.interruptWith(pOperation);
+        updateOrders();
+    }
+    updateSelectionDisplay();
+    scheduleUpdateBy(simulationNow());
+    setOrdersChanged();
+}
+
+bool VLLogActor::giveOrderIfAccepted(VLLogOperation* pOperation, std::int32_t mode)
+{
+    if (!acceptsOrders())
+    {
+        delete pOperation;
+        return false;
+    }
+    giveOrder(pOperation, mode);
+    return true;
+}
+
+bool VLLogActor::acceptsOrders() const
+{
+    if (isDead() || pImpl_->pStrategyQueue_->isBusyUninterruptible())
+        return false;
+    return !hasActivity() || activity() == VLLogActivityCode::FLINCHING;
+}
+
+void VLLogActor::cancelOrderByCommandId(const VLLogCommandId& id)
+{
+    pImpl_->pStrategyQueue_->cancelByCommandId(id);
+}
+
+bool VLLogActor::hasNoOrders() const
+{
+    return pImpl_->pStrategyQueue_->isEmpty() && !pImpl_->held_;
+}
+
+void VLLogActor::setOrdersChanged()
+{
+    markZonesStale();
+}
+
+void VLLogActor::updateSelectionDisplay()
+{
+    if (pImpl_->selectionState_ == VLLogSelection::NOT_SELECTED)
+        return;
+    bool shows = belongsToLocalRace();
+    if (!shows && isWizard())
+    {
+        const VLLogScenario& scenario = VLLogScenario::instance();
+        const Disposition disposition = scenario.disposition(scenario.localRace(), race());
+        shows = disposition == Disposition::ALLY || disposition == Disposition::PARTY_MEMBER;
+    }
+    if (shows)
+        showOrderWaypoints();
 }
 
 double VLLogActor::updateOrders()

@@ -1,12 +1,17 @@
 #include "game/logic/orders/istrategyqueue.hpp"
 
 #include "game/logic/actors/actor.hpp"
+#include "game/logic/actors/impl/ownedpvector.hpp"
+#include "game/logic/orders/operation.hpp"
+#include "game/logic/orders/operationwithtarget.hpp"
 #include "game/logic/services/persistence.hpp"
-#include "game/logic/services/unheldforms.hpp"
 
+#include "maths/point2d.hpp"
+#include "persistence/pvector.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
 
+#include <cmath>
 #include <ostream>
 
 namespace
@@ -16,27 +21,188 @@ double simulationNow()
     return SimManager::instance().simTime().time();
 }
 
+// The point a queued order walks to, for the position queries: a move-to's destination.
+bool moveDestinationOf(const VLLogOperation&, MexPoint2d*)
+{
+    return false;
+}
 } // namespace
 
 VLLogIStrategyQueue::VLLogIStrategyQueue(VLLogActor* pActor) : pActor_(pActor) {}
 
 VLLogIStrategyQueue::VLLogIStrategyQueue(PerConstructor) {}
 
-VLLogIStrategyQueue::~VLLogIStrategyQueue() = default;
+VLLogIStrategyQueue::~VLLogIStrategyQueue()
+{
+    // The actor is going away: nothing to tell it.
+    while (!operations_.empty())
+        stopAndDelete(0);
+}
+
+void VLLogIStrategyQueue::replaceOrders(VLLogOperation* pOperation)
+{
+    clear();
+    operations_.insert(operations_.begin(), pOperation);
+    userOrderNow(*pOperation);
+    broadcast(*pOperation, 0);
+}
+
+void VLLogIStrategyQueue::appendOrder(VLLogOperation* pOperation)
+{
+    if (operations_.empty())
+        userOrderNow(*pOperation);
+    operations_.push_back(pOperation);
+    broadcast(*pOperation, 1);
+}
+
+void VLLogIStrategyQueue::interruptWith(VLLogOperation* pOperation)
+{
+    stopAll();
+    operations_.insert(operations_.begin(), pOperation);
+    userOrderNow(*pOperation);
+    broadcast(*pOperation, 2);
+}
+
+void VLLogIStrategyQueue::userOrderNow(const VLLogOperation& operation)
+{
+    if (operation.isUserOrder())
+        lastUserOrderTime_ = simulationNow();
+}
+
+void VLLogIStrategyQueue::broadcast(VLLogOperation& operation, std::int32_t mode)
+{
+    if (operation.needsBroadcast())
+        operation.broadcast(mode);
+}
 
 double VLLogIStrategyQueue::update()
 {
-    return 2.0;
+    double result = 2.0;
+    bool settled = false;
+    while (!operations_.empty() && !settled)
+    {
+        dropFinished();
+        if (operations_.empty())
+            break;
+        VLLogOperation& current = *operations_.front();
+        if (current.hasWaypoint())
+            current.showWaypoint(0);
+        result = current.update();
+        settled = operations_.empty() || !operations_.front()->isFinished();
+    }
+    return result;
+}
+
+void VLLogIStrategyQueue::dropFinished()
+{
+    while (!operations_.empty())
+    {
+        VLLogOperation& current = *operations_.front();
+        current.checkFinished();
+        if (!current.isFinished())
+            return;
+        popFront();
+    }
+}
+
+void VLLogIStrategyQueue::popFront()
+{
+    if (!operations_.empty())
+        stopAndDelete(0);
+}
+
+void VLLogIStrategyQueue::stopAndDelete(std::size_t index)
+{
+    VLLogOperation* pOperation = operations_[index];
+    pOperation->stop();
+    operations_.erase(operations_.begin() + static_cast<std::ptrdiff_t>(index));
+    delete pOperation;
 }
 
 void VLLogIStrategyQueue::clear()
 {
+    while (!operations_.empty())
+        popFront();
     ordersChanged();
 }
 
 void VLLogIStrategyQueue::stopAll()
 {
+    for (VLLogOperation* pOperation : operations_)
+        pOperation->stop();
     ordersChanged();
+}
+
+void VLLogIStrategyQueue::cancelByCommandId(const VLLogCommandId& id)
+{
+    for (std::size_t i = 0; i < operations_.size(); ++i)
+    {
+        VLLogOperation& operation = *operations_[i];
+        if (operation.hasCommandId() && operation.commandId() == id)
+        {
+            stopAndDelete(i);
+            break;
+        }
+        const VLLogOperation* pSub = operation.subOperation();
+        if (pSub && pSub->hasCommandId() && pSub->commandId() == id)
+        {
+            operation.stop();
+            break;
+        }
+    }
+    ordersChanged();
+}
+
+void VLLogIStrategyQueue::showAllWaypoints()
+{
+    for (std::size_t i = 0; i < operations_.size(); ++i)
+        operations_[i]->showWaypoint(i == 0 ? 0 : 1);
+}
+
+void VLLogIStrategyQueue::hideAllWaypoints()
+{
+    for (VLLogOperation* pOperation : operations_)
+        pOperation->removeWaypoint();
+}
+
+VLLogOperation* VLLogIStrategyQueue::front() const
+{
+    return operations_.empty() ? nullptr : operations_.front();
+}
+
+bool VLLogIStrategyQueue::currentOperationIs(VLLogOperationType type) const
+{
+    return !operations_.empty() && operations_.front()->type() == type;
+}
+
+VLLogActor* VLLogIStrategyQueue::currentTarget() const
+{
+    const auto* pWithTarget = dynamic_cast<const VLLogOperationWithTarget*>(front());
+    return pWithTarget ? pWithTarget->target() : nullptr;
+}
+
+bool VLLogIStrategyQueue::isAttacking() const
+{
+    return (currentOperationIs(VLLogOperationType::ATTACK) || currentOperationIs(VLLogOperationType::COUNTERATTACK)) &&
+           currentTarget() != nullptr;
+}
+
+bool VLLogIStrategyQueue::isAttackingActor(const VLLogActor& actor) const
+{
+    for (const VLLogOperation* pOperation : operations_)
+    {
+        if (pOperation->type() != VLLogOperationType::ATTACK)
+            continue;
+        const auto* pAttack = dynamic_cast<const VLLogOperationWithTarget*>(pOperation);
+        if (pAttack && pAttack->hasTarget() && pAttack->target()->clientData() == actor.clientData())
+            return true;
+    }
+    return false;
+}
+
+bool VLLogIStrategyQueue::currentIsUserOrder() const
+{
+    return !operations_.empty() && operations_.front()->isUserOrder();
 }
 
 bool VLLogIStrategyQueue::hadUserOrderWithin(double seconds) const
@@ -46,37 +212,77 @@ bool VLLogIStrategyQueue::hadUserOrderWithin(double seconds) const
 
 bool VLLogIStrategyQueue::isBusyUninterruptible() const
 {
+    return !operations_.empty() && operations_.front()->followUntilDeathOrTermination();
+}
+
+bool VLLogIStrategyQueue::destination(MexPoint2d* pPoint) const
+{
+    return !operations_.empty() && moveDestinationOf(*operations_.front(), pPoint);
+}
+
+bool VLLogIStrategyQueue::lastMoveDestination(MexPoint2d* pPoint) const
+{
+    for (std::size_t i = operations_.size(); i-- > 0;)
+        if (moveDestinationOf(*operations_[i], pPoint))
+            return true;
     return false;
 }
 
-bool VLLogIStrategyQueue::isAttacking() const
+bool VLLogIStrategyQueue::isDestinationQueued(const MexPoint2d& point) const
 {
+    for (std::size_t i = operations_.size(); i-- > 0;)
+    {
+        MexPoint2d queued;
+        if (moveDestinationOf(*operations_[i], &queued) && std::fabs(queued.x() - point.x()) < 0.0001f &&
+            std::fabs(queued.y() - point.y()) < 0.0001f)
+            return true;
+    }
     return false;
 }
 
 void VLLogIStrategyQueue::ordersChanged()
 {
     if (pActor_)
-        pActor_->markZonesStale();
+        pActor_->setOrdersChanged();
 }
 
 void VLLogIStrategyQueue::print(std::ostream& out) const
 {
     out << "Operations on queue: " << operations_.size() << '\n';
+    if (operations_.empty())
+        return;
+    const VLLogOperation& current = *operations_.front();
+    out << "Current op being implemented:";
+    if (current.hasCommandId())
+        out << "(command id " << current.commandId().sequence() << ")";
+    out << '\n';
+    current.print(out);
+    current.printSubOperations(out, 0);
 }
 
 void perWrite(PerOstream& out, const VLLogIStrategyQueue& queue)
 {
-    out << vllogunheld::EmptyPVector{"strategy queue"} << queue.pActor_ << queue.lastUserOrderTime_;
+    out << queue.operations_ << queue.pActor_ << queue.lastUserOrderTime_;
+}
+
+void VLLogIStrategyQueue::dropAfterFailedRead(PerIstream& in, void* pContext)
+{
+    // Nothing of a damaged queue is kept; its operations never started. This runs once the
+    // item's pointers are set, so nothing is written into an operation after it goes.
+    if (!in.failed())
+        return;
+    auto& queue = *static_cast<VLLogIStrategyQueue*>(pContext);
+    for (VLLogOperation* pOperation : queue.operations_)
+        delete pOperation;
+    queue.operations_.clear();
 }
 
 void perRead(PerIstream& in, VLLogIStrategyQueue& queue)
 {
-    vllogunheld::EmptyPVector operations{"strategy queue"};
-    in >> operations;
+    vlLogReadOwnedPvector(in, queue.operations_, 0, "a saved strategy queue holds an operation that is not its own");
+    Persistence::instance().atItemEnd(in, &VLLogIStrategyQueue::dropAfterFailedRead, &queue);
     perReadLinkPointer(in, queue.pActor_);
     in >> queue.lastUserOrderTime_;
-    // Every queue read is stopped once the whole world is read, so its front order starts afresh.
     if (!in.failed())
         VLLogPersistence::instance().registerStrategyQueue(&queue);
 }

@@ -1,10 +1,11 @@
 // actorseeds <folder>: writes the saved forms of the actor's parts that need no world into the
 // folder as seeds of the actors harness's corpus, each behind the byte that chooses its reader:
-// an empty strategy queue, an empty inventory, unlit burn data, an actor event of each type
-// without its actor, and a race callback event.
+// an empty strategy queue, a queue holding an animation order, an empty inventory, unlit burn
+// data, an actor event of each type without its actor, and a race callback event.
 
 #include "game/logic/actors/actorburndata.hpp"
 #include "game/logic/actors/actorevent.hpp"
+#include "game/logic/actors/bedestroyedanimation.hpp"
 #include "game/logic/actors/inventory.hpp"
 #include "game/logic/actors/iracecallbackevent.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
@@ -51,9 +52,15 @@ int main(int argc, char** argv)
     SysMetaFile::setUseMetaFile(false);
     Persistence::instance().registerClass<VLLogActorEvent>();
     Persistence::instance().registerClass<VLLogIRaceCallbackEvent>();
+    Persistence::instance().registerClass<VLLogBeDestroyedAnimation>();
 
     const VLLogIStrategyQueue queue(nullptr);
     seed("queue-empty", 0, &queue);
+    VLLogIStrategyQueue ordered(nullptr);
+    auto* pAnimation = new VLLogBeDestroyedAnimation(nullptr);
+    pAnimation->setCommandId(VLLogCommandId(3, 4));
+    ordered.appendOrder(pAnimation);
+    seed("queue-animation", 0, &ordered);
     const VLLogInventory inventory(nullptr);
     seed("inventory-empty", 1, &inventory);
     const VLLogActorBurnData burn(nullptr);

@@ -6,6 +6,7 @@
 
 #include "game/logic/actors/actorburndata.hpp"
 #include "game/logic/actors/actorevent.hpp"
+#include "game/logic/actors/bedestroyedanimation.hpp"
 #include "game/logic/actors/inventory.hpp"
 #include "game/logic/actors/iracecallbackevent.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
@@ -92,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
         SysMetaFile::setUseMetaFile(false);
         Persistence::instance().registerClass<VLLogActorEvent>();
         Persistence::instance().registerClass<VLLogIRaceCallbackEvent>();
+        Persistence::instance().registerClass<VLLogBeDestroyedAnimation>();
         return true;
     }();
     (void)ready;

@@ -1,0 +1,56 @@
+#pragma once
+// VLLogOperationWithTarget: the base of operations aimed at another actor. It observes its target
+// and drops it when the target goes away (or when onTargetEvent rejects an event); the ordered
+// actor is then updated at once, and the operation reports itself finished at its next check.
+// A network copy ends only when its target goes or its origin cancels it.
+//
+// Saved under "VLLogOperationWithTarget": the VLLogOperation part, the ordered actor and the
+// target (pointers); a read operation observes its target again once the load has finished.
+
+#include "game/logic/orders/operation.hpp"
+
+class VLLogActor;
+
+class VLLogOperationWithTarget : public VLLogOperation
+{
+public:
+    using PerBase = VLLogOperation;
+
+    // Detaches from the target while it has one.
+    ~VLLogOperationWithTarget() override;
+
+    bool beNotified(W4dSubject* pSubject, std::int32_t event, std::int32_t data) override;
+    // Nothing to set: navigation bodies keep no mark of the actor aimed at.
+    void doStart() override {}
+    // False while the target exists and the operation is a network copy or targetCheck fails.
+    bool doIsFinished() override;
+
+    // The operation's goal on its target is met.
+    virtual bool targetCheck() = 0;
+    // An event (other than 0) of the target: false drops the target.
+    virtual bool onTargetEvent(W4dSubject* pSubject, std::int32_t event, std::int32_t data);
+    virtual void onTargetLost() {}
+
+    VLLogActor* target() const { return pTarget_; }
+    bool hasTarget() const { return pTarget_ != nullptr; }
+    // Stops watching the target, onTargetLost, then the target is forgotten.
+    void dropTarget();
+    VLLogActor* orderedActor() const { return pActor_; }
+
+    static const char* perClassName() { return "VLLogOperationWithTarget"; }
+    const char* perMostDerivedClassName() const override { return perClassName(); }
+    const void* perMostDerivedAddress() const override { return this; }
+    friend void perWrite(PerOstream& out, const VLLogOperationWithTarget& operation);
+    friend void perRead(PerIstream& in, VLLogOperationWithTarget& operation);
+
+protected:
+    // Observes the target.
+    VLLogOperationWithTarget(VLLogOperationType type, VLLogActor* pActor, VLLogActor* pTarget);
+    explicit VLLogOperationWithTarget(PerConstructor);
+
+private:
+    void loseTarget();
+
+    VLLogActor* pTarget_ = nullptr;
+    VLLogActor* pActor_ = nullptr;
+};
