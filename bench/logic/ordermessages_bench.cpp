@@ -11,7 +11,7 @@
 
 namespace
 {
-const VLLogWireCommandId commandId{301, 7};
+const VLLogCommandId commandId{301, 7};
 const MexPoint3d point(10.0f, 20.0f, 3.0f);
 
 VLLogOrderEndedMessage ended(bool atPosition)

@@ -17,6 +17,7 @@
 // The concrete broker (the game screens') answers the player and session callbacks and switches
 // the buffering. At most one broker exists; it registers itself with VLLogNetwork. Main thread only.
 
+#include "game/logic/orders/commandid.hpp"
 #include "game/logic/scenario/enumerations.hpp"
 #include "game/logic/services/messagetypes.hpp"
 
@@ -35,7 +36,9 @@ class VLLogMessageBrokerImpl;
 class VLLogMessageWriter;
 class VLLogReceivedMessage;
 class VLLogScore;
+class MexPoint3d;
 class MexTransform3d;
+class VLLogOperation;
 
 class VLLogMessageBroker : public NetMessageHandler
 {
@@ -105,6 +108,29 @@ public:
     void sendDropObject(std::uint16_t actorId, std::uint16_t objectId, const MexTransform3d& transform);
     // Type 61: the race's new count of gooey blob masses.
     void sendRaceBlobCount(std::int32_t race, std::uint16_t count);
+
+    // The orders (ordermessages.hpp): each sender makes the order's command id from the actor's
+    // world id (VLLogCommandId::next), sends it with the queue mode (0 to 3) and returns it.
+    VLLogCommandId sendPickUp(std::uint16_t actorId, const MexPoint3d& point, std::uint32_t mode);
+    VLLogCommandId sendAttack(std::uint16_t actorId, std::uint16_t targetId, std::uint32_t mode);
+    VLLogCommandId sendMoveTo(std::uint16_t actorId, const MexPoint3d& destination, float tolerance,
+                              std::uint32_t mode, bool ontoPlaceOfPower);
+    VLLogCommandId sendFollow(std::uint16_t actorId, std::uint16_t targetId, std::uint32_t mode, bool flag);
+    VLLogCommandId sendMoveAndTurn(std::uint16_t actorId, const MexPoint3d& position, const MexPoint3d& facePoint,
+                                   std::uint32_t firstFlag, std::uint32_t secondFlag, std::uint32_t thirdFlag,
+                                   std::uint32_t mode);
+    VLLogCommandId sendCounterattack(std::uint16_t actorId, std::uint16_t attackerId, std::uint32_t value,
+                                     std::uint32_t mode);
+    VLLogCommandId sendEatCorpse(std::uint16_t actorId, std::uint16_t corpseId, std::uint32_t mode);
+    // Type 21: the order of that id has ended; with the position and heading of the actor's
+    // navigation body when the actor it names is mobile.
+    void sendOrderEnded(const VLLogCommandId& commandId);
+    // The common path of a received order, which the broker owns from the call: marked to be
+    // followed until death or termination when the flag says so; modes 0 to 2 go through the
+    // operations minister; mode 3 becomes the sub-operation of the front operation of the actor's
+    // queue (started first when it is not), and is deleted when the queue is empty.
+    static void giveReceivedOrder(VLLogActor* pActor, VLLogOperation* pOperation, std::uint32_t mode,
+                                  bool followUntilDeath);
 
     // Type 37: the race's disposition toward another race, from the computer that drives the race.
     void sendSetDisposition(std::int32_t race, std::int32_t towardRace, Disposition disposition);
@@ -188,6 +214,9 @@ private:
     void receiveMoveAndTurn(VLLogReceivedMessage& message);
     void receiveCounterattack(VLLogReceivedMessage& message);
     void receiveEatCorpse(VLLogReceivedMessage& message);
+    // Makes the order's command id and mode word, sends it and returns the id.
+    template <typename Message>
+    VLLogCommandId sendOrder(Message& order);
 
     VLLogMessageBrokerImpl* pImpl_;
 };

@@ -10,25 +10,25 @@ bool readFlagByte(VLLogMessageReader& in)
         in.fail();
     return value == 1;
 }
+
+void writeCommandId(VLLogMessageWriter& out, const VLLogCommandId& id)
+{
+    out.u16(id.actorId());
+    out.u16(id.sequence());
+}
+
+VLLogCommandId readCommandId(VLLogMessageReader& in)
+{
+    const std::uint16_t actorId = in.u16();
+    return VLLogCommandId(actorId, in.u16());
+}
 } // namespace
-
-void VLLogWireCommandId::write(VLLogMessageWriter& out) const
-{
-    out.u16(actorId);
-    out.u16(counter);
-}
-
-void VLLogWireCommandId::read(VLLogMessageReader& in)
-{
-    actorId = in.u16();
-    counter = in.u16();
-}
 
 void VLLogPickUpMessage::write(VLLogMessageWriter& out) const
 {
     out.u16(actorId);
     out.point(point);
-    commandId.write(out);
+    writeCommandId(out, commandId);
     out.u32(mode);
 }
 
@@ -36,7 +36,7 @@ void VLLogPickUpMessage::read(VLLogMessageReader& in)
 {
     actorId = in.u16();
     point = in.point();
-    commandId.read(in);
+    commandId = readCommandId(in);
     mode = in.u32();
 }
 
@@ -44,7 +44,7 @@ void VLLogAttackMessage::write(VLLogMessageWriter& out) const
 {
     out.u16(actorId);
     out.u16(targetId);
-    commandId.write(out);
+    writeCommandId(out, commandId);
     out.u32(mode);
 }
 
@@ -52,7 +52,7 @@ void VLLogAttackMessage::read(VLLogMessageReader& in)
 {
     actorId = in.u16();
     targetId = in.u16();
-    commandId.read(in);
+    commandId = readCommandId(in);
     mode = in.u32();
 }
 
@@ -61,7 +61,7 @@ void VLLogMoveToMessage::write(VLLogMessageWriter& out) const
     out.u16(actorId);
     out.point(destination);
     out.f32(tolerance);
-    commandId.write(out);
+    writeCommandId(out, commandId);
     out.u32(mode);
     out.u8(ontoPlaceOfPower ? 1 : 0);
 }
@@ -71,7 +71,7 @@ void VLLogMoveToMessage::read(VLLogMessageReader& in)
     actorId = in.u16();
     destination = in.point();
     tolerance = in.f32();
-    commandId.read(in);
+    commandId = readCommandId(in);
     mode = in.u32();
     ontoPlaceOfPower = readFlagByte(in);
 }
@@ -80,7 +80,7 @@ void VLLogFollowMessage::write(VLLogMessageWriter& out) const
 {
     out.u16(actorId);
     out.u16(targetId);
-    commandId.write(out);
+    writeCommandId(out, commandId);
     out.u32(mode);
     out.u32(flag ? 1 : 0);
 }
@@ -89,14 +89,14 @@ void VLLogFollowMessage::read(VLLogMessageReader& in)
 {
     actorId = in.u16();
     targetId = in.u16();
-    commandId.read(in);
+    commandId = readCommandId(in);
     mode = in.u32();
     flag = (in.u32() & 1) != 0;
 }
 
 void VLLogOrderEndedMessage::write(VLLogMessageWriter& out) const
 {
-    commandId.write(out);
+    writeCommandId(out, commandId);
     out.u8(hasFinalPosition ? 1 : 0);
     if (hasFinalPosition)
     {
@@ -107,7 +107,7 @@ void VLLogOrderEndedMessage::write(VLLogMessageWriter& out) const
 
 void VLLogOrderEndedMessage::read(VLLogMessageReader& in)
 {
-    commandId.read(in);
+    commandId = readCommandId(in);
     hasFinalPosition = readFlagByte(in);
     if (hasFinalPosition)
     {
@@ -124,7 +124,7 @@ void VLLogMoveAndTurnMessage::write(VLLogMessageWriter& out) const
     out.u32(thirdFlag);
     out.point(facePoint);
     out.u32(firstFlag);
-    commandId.write(out);
+    writeCommandId(out, commandId);
     out.u32(mode);
 }
 
@@ -136,7 +136,7 @@ void VLLogMoveAndTurnMessage::read(VLLogMessageReader& in)
     thirdFlag = in.u32();
     facePoint = in.point();
     firstFlag = in.u32();
-    commandId.read(in);
+    commandId = readCommandId(in);
     mode = in.u32();
 }
 
@@ -145,7 +145,7 @@ void VLLogCounterattackMessage::write(VLLogMessageWriter& out) const
     out.u16(actorId);
     out.u16(attackerId);
     out.u32(value);
-    commandId.write(out);
+    writeCommandId(out, commandId);
     out.u32(mode);
 }
 
@@ -154,7 +154,7 @@ void VLLogCounterattackMessage::read(VLLogMessageReader& in)
     actorId = in.u16();
     attackerId = in.u16();
     value = in.u32();
-    commandId.read(in);
+    commandId = readCommandId(in);
     mode = in.u32();
 }
 
@@ -162,7 +162,7 @@ void VLLogEatCorpseMessage::write(VLLogMessageWriter& out) const
 {
     out.u16(actorId);
     out.u16(corpseId);
-    commandId.write(out);
+    writeCommandId(out, commandId);
     out.u32(mode);
 }
 
@@ -170,6 +170,6 @@ void VLLogEatCorpseMessage::read(VLLogMessageReader& in)
 {
     actorId = in.u16();
     corpseId = in.u16();
-    commandId.read(in);
+    commandId = readCommandId(in);
     mode = in.u32();
 }

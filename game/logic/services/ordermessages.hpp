@@ -23,23 +23,13 @@
 // drops the message) when a field lies beyond the message, a float is not finite or a 0-or-1 byte
 // holds something else.
 
+#include "game/logic/orders/commandid.hpp"
 #include "game/logic/services/messagecodec.hpp"
 #include "game/logic/services/messagetypes.hpp"
 
 #include "maths/point3d.hpp"
 
 #include <cstdint>
-
-// The two u16 of a command id as they travel.
-struct VLLogWireCommandId
-{
-    std::uint16_t actorId = 0;
-    std::uint16_t counter = 0;
-
-    void write(VLLogMessageWriter& out) const;
-    void read(VLLogMessageReader& in);
-    friend bool operator==(const VLLogWireCommandId&, const VLLogWireCommandId&) = default;
-};
 
 // The mode word.
 namespace vllogordermode
@@ -58,7 +48,7 @@ struct VLLogPickUpMessage
     static constexpr VLLogMessageType type = VLLogMessageType::PICK_UP;
     std::uint16_t actorId = 0;
     MexPoint3d point;
-    VLLogWireCommandId commandId;
+    VLLogCommandId commandId;
     std::uint32_t mode = 0;
 
     void write(VLLogMessageWriter& out) const;
@@ -70,7 +60,7 @@ struct VLLogAttackMessage
     static constexpr VLLogMessageType type = VLLogMessageType::ATTACK;
     std::uint16_t actorId = 0;
     std::uint16_t targetId = 0;
-    VLLogWireCommandId commandId;
+    VLLogCommandId commandId;
     std::uint32_t mode = 0;
 
     void write(VLLogMessageWriter& out) const;
@@ -83,7 +73,7 @@ struct VLLogMoveToMessage
     std::uint16_t actorId = 0;
     MexPoint3d destination;
     float tolerance = 0.0f;
-    VLLogWireCommandId commandId;
+    VLLogCommandId commandId;
     std::uint32_t mode = 0;
     bool ontoPlaceOfPower = false;
 
@@ -96,7 +86,7 @@ struct VLLogFollowMessage
     static constexpr VLLogMessageType type = VLLogMessageType::FOLLOW;
     std::uint16_t actorId = 0;
     std::uint16_t targetId = 0;
-    VLLogWireCommandId commandId;
+    VLLogCommandId commandId;
     std::uint32_t mode = 0;
     // Bit 0 of its word; bits 1-31 are written 0 and not examined.
     bool flag = false;
@@ -108,7 +98,7 @@ struct VLLogFollowMessage
 struct VLLogOrderEndedMessage
 {
     static constexpr VLLogMessageType type = VLLogMessageType::ORDER_ENDED;
-    VLLogWireCommandId commandId;
+    VLLogCommandId commandId;
     // Without it the message ends after its flag (10 bytes).
     bool hasFinalPosition = false;
     MexPoint3d position;
@@ -128,7 +118,7 @@ struct VLLogMoveAndTurnMessage
     std::uint32_t firstFlag = 0;
     std::uint32_t secondFlag = 0;
     std::uint32_t thirdFlag = 0;
-    VLLogWireCommandId commandId;
+    VLLogCommandId commandId;
     std::uint32_t mode = 0;
 
     void write(VLLogMessageWriter& out) const;
@@ -142,7 +132,7 @@ struct VLLogCounterattackMessage
     std::uint16_t attackerId = 0;
     // Carried unchanged, as the operation holds it.
     std::uint32_t value = 0;
-    VLLogWireCommandId commandId;
+    VLLogCommandId commandId;
     std::uint32_t mode = 0;
 
     void write(VLLogMessageWriter& out) const;
@@ -154,7 +144,7 @@ struct VLLogEatCorpseMessage
     static constexpr VLLogMessageType type = VLLogMessageType::EAT_CORPSE;
     std::uint16_t actorId = 0;
     std::uint16_t corpseId = 0;
-    VLLogWireCommandId commandId;
+    VLLogCommandId commandId;
     std::uint32_t mode = 0;
 
     void write(VLLogMessageWriter& out) const;

@@ -9,6 +9,9 @@
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/actors/corpse.hpp"
 #include "game/logic/actors/handheldobject.hpp"
+#include "game/logic/orders/ioperationsminister.hpp"
+#include "game/logic/orders/istrategyqueue.hpp"
+#include "game/logic/orders/operation.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/worldobjectsstore.hpp"
 #include "game/logic/services/messagebroker.hpp"
@@ -30,10 +33,10 @@ bool readOrder(VLLogReceivedMessage& message, Message& order)
 
 // The actor that the command id names, when the sender drives its race; null, and the message
 // dropped, when it does not; null, uncounted, when the actor is not here.
-VLLogActor* actorOfCommand(VLLogReceivedMessage& message, const VLLogWireCommandId& commandId)
+VLLogActor* actorOfCommand(VLLogReceivedMessage& message, const VLLogCommandId& commandId)
 {
     VLLogActor* pActor = nullptr;
-    if (!VLLogMessageBroker::actorFromId(commandId.actorId, &pActor))
+    if (!VLLogMessageBroker::actorFromId(commandId.actorId(), &pActor))
         return nullptr;
     if (!message.senderDrivesRace(pActor->race()))
     {
@@ -45,10 +48,10 @@ VLLogActor* actorOfCommand(VLLogReceivedMessage& message, const VLLogWireCommand
 
 // The ordered actor of a received order, as actorOfCommand, once the command id names it; null,
 // uncounted, for a mobile-only order and an actor that is not mobile.
-VLLogActor* orderedActor(VLLogReceivedMessage& message, std::uint16_t actorId, const VLLogWireCommandId& commandId,
+VLLogActor* orderedActor(VLLogReceivedMessage& message, std::uint16_t actorId, const VLLogCommandId& commandId,
                          bool mobileOnly)
 {
-    if (commandId.actorId != actorId)
+    if (commandId.actorId() != actorId)
     {
         message.drop();
         return nullptr;
@@ -62,7 +65,101 @@ VLLogActor* otherActor(std::uint16_t id)
     VLLogActor* pActor = nullptr;
     return VLLogMessageBroker::actorFromId(id, &pActor);
 }
+
+// Senders write the queue mode alone: bit 2 and above are 0.
+std::uint32_t modeWord(std::uint32_t mode)
+{
+    return mode & vllogordermode::queueModeBits;
+}
 } // namespace
+
+template <typename Message>
+VLLogCommandId VLLogMessageBroker::sendOrder(Message& order)
+{
+    order.commandId = VLLogCommandId::next(order.actorId);
+    order.mode = modeWord(order.mode);
+    VLLogMessageBuffer buffer;
+    sendToAll(vlLogEncode(buffer, order));
+    return order.commandId;
+}
+
+VLLogCommandId VLLogMessageBroker::sendPickUp(std::uint16_t actorId, const MexPoint3d& point, std::uint32_t mode)
+{
+    VLLogPickUpMessage order{actorId, point, {}, mode};
+    return sendOrder(order);
+}
+
+VLLogCommandId VLLogMessageBroker::sendAttack(std::uint16_t actorId, std::uint16_t targetId, std::uint32_t mode)
+{
+    VLLogAttackMessage order{actorId, targetId, {}, mode};
+    return sendOrder(order);
+}
+
+VLLogCommandId VLLogMessageBroker::sendMoveTo(std::uint16_t actorId, const MexPoint3d& destination, float tolerance,
+                                              std::uint32_t mode, bool ontoPlaceOfPower)
+{
+    VLLogMoveToMessage order{actorId, destination, tolerance, {}, mode, ontoPlaceOfPower};
+    return sendOrder(order);
+}
+
+VLLogCommandId VLLogMessageBroker::sendFollow(std::uint16_t actorId, std::uint16_t targetId, std::uint32_t mode,
+                                              bool flag)
+{
+    VLLogFollowMessage order{actorId, targetId, {}, mode, flag};
+    return sendOrder(order);
+}
+
+VLLogCommandId VLLogMessageBroker::sendMoveAndTurn(std::uint16_t actorId, const MexPoint3d& position,
+                                                   const MexPoint3d& facePoint, std::uint32_t firstFlag,
+                                                   std::uint32_t secondFlag, std::uint32_t thirdFlag,
+                                                   std::uint32_t mode)
+{
+    VLLogMoveAndTurnMessage order{actorId, position, facePoint, firstFlag, secondFlag, thirdFlag, {}, mode};
+    return sendOrder(order);
+}
+
+VLLogCommandId VLLogMessageBroker::sendCounterattack(std::uint16_t actorId, std::uint16_t attackerId,
+                                                     std::uint32_t value, std::uint32_t mode)
+{
+    VLLogCounterattackMessage order{actorId, attackerId, value, {}, mode};
+    return sendOrder(order);
+}
+
+VLLogCommandId VLLogMessageBroker::sendEatCorpse(std::uint16_t actorId, std::uint16_t corpseId, std::uint32_t mode)
+{
+    VLLogEatCorpseMessage order{actorId, corpseId, {}, mode};
+    return sendOrder(order);
+}
+
+void VLLogMessageBroker::sendOrderEnded(const VLLogCommandId& commandId)
+{
+    VLLogOrderEndedMessage ended;
+    ended.commandId = commandId;
+    VLLogMessageBuffer buffer;
+    sendToAll(vlLogEncode(buffer, ended));
+}
+
+void VLLogMessageBroker::giveReceivedOrder(VLLogActor* pActor, VLLogOperation* pOperation, std::uint32_t mode,
+                                           bool followUntilDeath)
+{
+    if (followUntilDeath)
+        pOperation->setFollowUntilDeathOrTermination(true);
+    if (mode != vllogordermode::SUB_OPERATION)
+    {
+        VLLogIOperationsMinister::issue(pActor, pOperation, static_cast<std::int32_t>(mode));
+        return;
+    }
+    VLLogIStrategyQueue& queue = pActor->strategyQueue();
+    if (queue.isEmpty())
+    {
+        delete pOperation;
+        return;
+    }
+    VLLogOperation* pFront = queue.front();
+    if (!pFront->isStarted())
+        pFront->start();
+    pFront->setSubOperation(pOperation);
+}
 
 void VLLogMessageBroker::receivePickUp(VLLogReceivedMessage& message)
 {
@@ -108,6 +205,7 @@ void VLLogMessageBroker::receiveOrderEnded(VLLogReceivedMessage& message)
     VLLogActor* pActor = actorOfCommand(message, ended.commandId);
     if (!pActor)
         return;
+    pActor->cancelOrderByCommandId(ended.commandId);
 }
 
 void VLLogMessageBroker::receiveMoveAndTurn(VLLogReceivedMessage& message)

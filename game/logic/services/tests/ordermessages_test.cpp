@@ -21,7 +21,7 @@ using logictest::bytesOf;
 
 namespace
 {
-const VLLogWireCommandId commandId{0x0102, 0x0304};
+const VLLogCommandId commandId{0x0102, 0x0304};
 const MexPoint3d pointP(1.5f, 2.25f, -1.0f);  // 96 00 E1 00 9C 7F
 const MexPoint3d pointQ(10.0f, 20.0f, 3.0f); // E8 03 D0 07 2C 81
 
