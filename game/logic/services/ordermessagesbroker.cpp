@@ -12,11 +12,24 @@
 #include "game/logic/orders/ioperationsminister.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
 #include "game/logic/orders/operation.hpp"
+#include "game/logic/scenario/helpers.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/worldobjectsstore.hpp"
 #include "game/logic/services/messagebroker.hpp"
 #include "game/logic/services/ordermessages.hpp"
+#include "game/logic/services/network.hpp"
 #include "game/logic/services/receivedmessage.hpp"
+
+#include "maths/transform3d.hpp"
+#include "maths/vec2.hpp"
+#include "maths/vec3.hpp"
+#include "navigation/explicitdestination.hpp"
+#include "navigation/manager.hpp"
+#include "navigation/mobileactor.hpp"
+#include "navigation/terrain.hpp"
+#include "world/entity.hpp"
+
+#include <cmath>
 
 namespace
 {
@@ -64,6 +77,18 @@ VLLogActor* otherActor(std::uint16_t id)
 {
     VLLogActor* pActor = nullptr;
     return VLLogMessageBroker::actorFromId(id, &pActor);
+}
+
+// The navigation body of a mobile actor of the id; null for another actor, or without navigation.
+NavMobileActor* navigationBodyOf(std::uint16_t id)
+{
+    VLLogActor* pActor = nullptr;
+    VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
+    NavMobileActor* pBody = nullptr;
+    if (!VLLogMessageBroker::actorFromId(id, &pActor) || !pActor->isMobile() || !scenario.hasNavigation() ||
+        !scenario.navigation().terrain().mobileActorById(id, pBody))
+        return nullptr;
+    return pBody;
 }
 
 // Senders write the queue mode alone: bit 2 and above are 0.
@@ -135,6 +160,15 @@ void VLLogMessageBroker::sendOrderEnded(const VLLogCommandId& commandId)
 {
     VLLogOrderEndedMessage ended;
     ended.commandId = commandId;
+    if (const NavMobileActor* pBody = navigationBodyOf(commandId.actorId()))
+    {
+        // The body faces along its entity's x axis.
+        MexVec3 direction;
+        pBody->entity().globalTransform().xBasis(direction);
+        ended.hasFinalPosition = true;
+        ended.position = pBody->position();
+        ended.heading = std::atan2(direction.y(), direction.x());
+    }
     VLLogMessageBuffer buffer;
     sendToAll(vlLogEncode(buffer, ended));
 }
@@ -206,6 +240,16 @@ void VLLogMessageBroker::receiveOrderEnded(VLLogReceivedMessage& message)
     if (!pActor)
         return;
     pActor->cancelOrderByCommandId(ended.commandId);
+    NavMobileActor* pBody = ended.hasFinalPosition ? navigationBodyOf(ended.commandId.actorId()) : nullptr;
+    if (!pBody || pBody->isMoving())
+        return;
+    // The copy walks to where its owner's actor ended the order and turns as it did, until the
+    // latency has passed.
+    auto* pDestination = new NavExplicitDestination(pBody, ended.position, 0);
+    pDestination->setTolerance(0.0f);
+    pDestination->setFinalHeading(MexVec2(std::cos(ended.heading), std::sin(ended.heading)));
+    pDestination->setExpiryTime(worldTimeNow() + VLLogNetwork::instance().estimatedLatency());
+    pBody->setDestination(NavMobileActor::Destination(pDestination));
 }
 
 void VLLogMessageBroker::receiveMoveAndTurn(VLLogReceivedMessage& message)
