@@ -106,6 +106,7 @@ line-of-fire checks, 200 archers among 200 obstacles (against a plain loop) | na
 local avoidance frames, 200 actors crossing among 200 obstacles (against a plain fan steering) | navigation_avoidance_bench:BM_LocalPlannerCrossing/iterations:3000 | navigation_avoidance_bench:BM_PlainSteeringCrossing/iterations:3000 | time
 logic broker, 10,000 kept 20-byte messages dispatched (against the same received unbuffered) | logic_bench:bufferedDispatch | logic_bench:unbufferedReceipt | time
 logic broker, 10,000 20-byte messages kept and dispatched (against the same received unbuffered) | logic_bench:keptAndDispatched | logic_bench:unbufferedReceipt | time
+orders, strategy-queue updates of 500 actors with mixed orders | orders_bench:queueUpdates | orders_bench:dequeOfFunctions | time
 """
 
 folder = sys.argv[1]

@@ -7,6 +7,7 @@
 #include "network/network.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
+#include "system/registry.hpp"
 #include "world/entity.hpp"
 
 #include <ostream>
@@ -86,6 +87,11 @@ void VLLogOperation::setFinished(bool finished)
 double VLLogOperation::creationTime() const
 {
     return pImpl_->creationTime_;
+}
+
+std::int32_t VLLogOperation::constructionArgument() const
+{
+    return pImpl_->constructionArgument_;
 }
 
 bool VLLogOperation::hasSubOperation() const
@@ -188,6 +194,17 @@ void VLLogOperation::showWaypoint(std::int32_t kind)
 bool VLLogOperation::hasWaypoint() const
 {
     return pImpl_->pWaypointMarker_ != nullptr;
+}
+
+const W4dEntity* VLLogOperation::waypointMarker() const
+{
+    return pImpl_->pWaypointMarker_;
+}
+
+bool VLLogOperation::axisMarkersWanted()
+{
+    return SysRegistry::instance().queryStringValue("in game options", "display waypoint axis markers",
+                                                    SysRegistry::CURRENT_USER) == "yes";
 }
 
 void VLLogOperation::removeWaypoint()

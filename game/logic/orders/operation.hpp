@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string_view>
 
 class VLLogOperationImpl;
 class W4dEntity;
@@ -60,6 +61,8 @@ public:
     void setFinished(bool finished = true);
     // Simulation time when the operation was made.
     double creationTime() const;
+    // 0 for orders, 1 for the actors' animation orders; kept in the saved form only.
+    std::int32_t constructionArgument() const;
 
     bool hasSubOperation() const;
     VLLogOperation* subOperation() const;
@@ -83,6 +86,8 @@ public:
     // Waypoint markers: a marker of another kind is replaced, one of the same kind kept.
     void showWaypoint(std::int32_t kind);
     bool hasWaypoint() const;
+    // The marker shown now; null for none.
+    const W4dEntity* waypointMarker() const;
     void removeWaypoint();
     std::int32_t waypointKind() const;
 
@@ -121,6 +126,9 @@ protected:
     // The marker that displayWaypoint made (owned from then on; deleting it deletes what is
     // attached to it).
     void setWaypointMarker(W4dEntity* pMarker);
+    // The registry's "in game options" / "display waypoint axis markers" is "yes". Each class
+    // reads it once, at its first marker.
+    static bool axisMarkersWanted();
 
 private:
     // Seconds until the next update; 0.0 when the sub-operation has just finished and gone.
