@@ -1,14 +1,20 @@
 #include "game/logic/actors/mobileactor.hpp"
 
+#include "game/logic/actors/actormaker.hpp"
 #include "game/logic/actors/impl/actorimpl.hpp"
 #include "game/logic/actors/impl/mobileactorimpl.hpp"
+#include "game/logic/orders/ioperationsminister.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
+#include "game/logic/orders/movetooperation.hpp"
 #include "game/logic/scenario/navracehandler.hpp"
+#include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/services/network.hpp"
 
 #include "game/data/generaldata.hpp"
 #include "game/data/mobileactor.hpp"
+#include "maths/basicrandom.hpp"
+#include "maths/point2d.hpp"
 #include "maths/point3d.hpp"
 #include "navigation/actortarget.hpp"
 #include "navigation/mobileactor.hpp"
@@ -97,8 +103,9 @@ double VLLogMobileActor::update(const double& maxCPUTime, std::uint32_t flag)
     body.setIdle(idle);
     if (!isFrozen() && idle)
     {
-        // The army follow-up (an AI creature that no zone claims follows its master wizard) and
-        // the walk to an amble point are given here as the follow and move-to orders land.
+        // The army follow-up (an AI creature that no zone claims follows its master wizard) is
+        // given here as the follow order lands.
+        ambleIfAmbler();
     }
     // The automatic transformation check joins here with the transformations.
     return delay;
@@ -176,6 +183,25 @@ bool VLLogMobileActor::isStandingStill() const
 NavMobileActor& VLLogMobileActor::navActor() const
 {
     return *pImpl_->pNavActor_;
+}
+
+void VLLogMobileActor::ambleIfAmbler()
+{
+    const ctl_vector<MexPoint2d>& points = raceObject().amblePoints();
+    if (!physicalData().isAmbler() || points.empty())
+        return;
+    // Recorded in playback: the generator seeds from the clock through the recorder.
+    static MexBasicRandom random;
+    const MexPoint2d& wanted = points[static_cast<std::size_t>(random.next()) % points.size()];
+    MexPoint3d spot;
+    if (!VLLogActorMaker::findFreePosition(physicalClassName().view(), wanted, &spot))
+        return;
+    VLLogIOperationsMinister::tryIssue(this, new VLLogMoveToOperation(this, spot, false, -1.0f), 1);
+}
+
+double VLLogMobileActor::turnDuration(MexRadians angle) const
+{
+    return pImpl_->pPhysicalActor_->turn(angle);
 }
 
 bool VLLogMobileActor::isMoving() const

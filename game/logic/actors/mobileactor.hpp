@@ -14,6 +14,7 @@
 #include "game/logic/actors/actor.hpp"
 
 #include "game/data/classdata.hpp"
+#include "maths/radians.hpp"
 #include "navigation/mobileactorobserver.hpp"
 
 #include <cstdint>
@@ -74,6 +75,8 @@ public:
     // Queries.
     NavMobileActor& navActor() const;
     bool isMoving() const;
+    // Seconds the physical actor takes to turn by the angle; 0 below 0.0001 in magnitude.
+    double turnDuration(MexRadians angle) const;
     bool isInvisible() const;
 
     // Activities that take the actor out of play for a while (turned to stone, swallowed): the
@@ -102,6 +105,9 @@ public:
 
 private:
     void construct(VLPhysMobileActor* pPhysicalActor);
+    // An ambler of a race with amble points is sent (appended) to a free spot by one of them,
+    // drawn at random.
+    void ambleIfAmbler();
 
     VLLogMobileActorImpl* pImpl_ = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/actors/impl/ownedpvector.hpp"
+#include "game/logic/orders/movetooperation.hpp"
 #include "game/logic/orders/operation.hpp"
 #include "game/logic/orders/operationwithtarget.hpp"
 #include "game/logic/services/persistence.hpp"
@@ -21,10 +22,15 @@ double simulationNow()
     return SimManager::instance().simTime().time();
 }
 
-// The point a queued order walks to, for the position queries: a move-to's destination.
-bool moveDestinationOf(const VLLogOperation&, MexPoint2d*)
+// The point a queued order walks to, for the position queries: a move-to's destination. A use
+// order reports the move-to type too, but gives none.
+bool moveDestinationOf(const VLLogOperation& operation, MexPoint2d* pPoint)
 {
-    return false;
+    const auto* pMove = dynamic_cast<const VLLogMoveToOperation*>(&operation);
+    if (!pMove)
+        return false;
+    pMove->destination(pPoint);
+    return true;
 }
 } // namespace
 

@@ -4,6 +4,10 @@
 #include "game/logic/services/messagebroker.hpp"
 #include "game/logic/services/network.hpp"
 
+#include "game/logic/actors/actormaker.hpp"
+#include "game/data/axismarker.hpp"
+#include "maths/transform3d.hpp"
+
 #include "network/network.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
@@ -205,6 +209,29 @@ bool VLLogOperation::axisMarkersWanted()
 {
     return SysRegistry::instance().queryStringValue("in game options", "display waypoint axis markers",
                                                     SysRegistry::CURRENT_USER) == "yes";
+}
+
+W4dEntity* VLLogOperation::makeMarker(std::string_view circle, std::string_view arrow, const MexTransform3d& at,
+                                      bool axisMarkers)
+{
+    W4dEntity* pCircle = VLLogActorMaker::makeEntityAtGivenHeight(circle, at);
+    if (!pCircle)
+        return nullptr;
+    if (axisMarkers)
+        new VLPhysAxisMarker(pCircle, MexTransform3d());
+    if (!arrow.empty())
+    {
+        const MexPoint3d base = at.position();
+        W4dEntity* pArrow = VLLogActorMaker::makeEntityAtGivenHeight(
+            arrow, MexTransform3d(MexPoint3d(base.x(), base.y(), base.z() + 1.0f)));
+        if (pArrow)
+        {
+            pArrow->attachTo(pCircle);
+            if (axisMarkers)
+                new VLPhysAxisMarker(pArrow, MexTransform3d());
+        }
+    }
+    return pCircle;
 }
 
 void VLLogOperation::removeWaypoint()

@@ -26,6 +26,7 @@
 #include <iosfwd>
 #include <string_view>
 
+class MexTransform3d;
 class VLLogOperationImpl;
 class W4dEntity;
 
@@ -129,6 +130,10 @@ protected:
     // The registry's "in game options" / "display waypoint axis markers" is "yes". Each class
     // reads it once, at its first marker.
     static bool axisMarkersWanted();
+    // A marker of the pattern every class shares: the circle model at the transform, with the
+    // arrow model (when one is named) attached to it 1.0 above; axis markers on each when asked.
+    static W4dEntity* makeMarker(std::string_view circle, std::string_view arrow, const MexTransform3d& at,
+                                 bool axisMarkers);
 
 private:
     // Seconds until the next update; 0.0 when the sub-operation has just finished and gone.

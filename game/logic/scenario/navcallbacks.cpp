@@ -1,23 +1,75 @@
 #include "game/logic/scenario/navcallbacks.hpp"
 
 #include "game/logic/actors/actor.hpp"
+#include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/orders/ioperationsminister.hpp"
+#include "game/logic/orders/movetooperation.hpp"
+#include "game/logic/scenario/helpers.hpp"
+#include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/services/messagebroker.hpp"
 #include "game/logic/services/network.hpp"
+
+#include "maths/point3d.hpp"
+#include "navigation/manager.hpp"
+#include "network/network.hpp"
 
 VLLogNavCallbacks::VLLogNavCallbacks() = default;
 
 VLLogNavCallbacks::~VLLogNavCallbacks() = default;
 
-NavLogicCallbacks::Resolution VLLogNavCallbacks::resolveBlockage(NavLogicObject, const ctl_vector<NavLogicObject>&,
-                                                                 const ctl_vector<MexVec2>&)
+namespace
 {
-    return NOT_RESOLVED;
+// The actor of the id when it is a mobile actor of the scenario.
+VLLogMobileActor* mobileActor(NavLogicObject id)
+{
+    const VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
+    if (!scenario.hasActor(id))
+        return nullptr;
+    return dynamic_cast<VLLogMobileActor*>(&scenario.actor(id));
+}
+} // namespace
+
+NavLogicCallbacks::Resolution VLLogNavCallbacks::resolveBlockage(NavLogicObject blocked,
+                                                                 const ctl_vector<NavLogicObject>& blockers,
+                                                                 const ctl_vector<MexVec2>& directions)
+{
+    VLLogMobileActor* pMe = mobileActor(blocked);
+    if (blockers.empty() || !pMe)
+        return NOT_RESOLVED;
+    const VLLogScenario& scenario = VLLogScenario::instance();
+    const VLLogNetwork& network = VLLogNetwork::instance();
+    VLLogMobileActor* pMover = nullptr;
+    MexPoint3d moverSpot;
+    for (std::size_t i = 0; i < blockers.size() && i < directions.size() && !pMover; ++i)
+    {
+        VLLogMobileActor* pBlocker = mobileActor(blockers[i]);
+        if (!pBlocker || !pBlocker->isIdle() ||
+            scenario.disposition(pBlocker->race(), pMe->race()) == Disposition::ENEMY ||
+            !network.isLocalRace(pBlocker->race()))
+            continue;
+        if (scenario.navigation().stepAsidePoint(pMe->navActor(), pBlocker->navActor(), directions[i], moverSpot))
+            pMover = pBlocker;
+        // A blocker that cannot step aside would follow, and an enemy blocker would be attacked,
+        // once those orders exist.
+    }
+    if (!pMover)
+        return NOT_RESOLVED;
+    auto* pMove = new VLLogMoveToOperation(pMover, moverSpot, false, -1.0f);
+    pMove->setGiveUpTime(worldTimeNow() + 5.0);
+    return VLLogIOperationsMinister::tryIssue(pMover, pMove, 2) ? RESOLVED_STILL_BLOCKED : NOT_RESOLVED;
 }
 
-bool VLLogNavCallbacks::moveActorAside(std::uint16_t, const MexPoint3d&)
+bool VLLogNavCallbacks::moveActorAside(std::uint16_t worldId, const MexPoint3d& point)
 {
-    return false;
+    VLLogMobileActor* pActor = mobileActor(worldId);
+    if (!pActor || !pActor->isIdle())
+        return false;
+    if (NetNetwork::instance().isSessionOpen() && !pActor->isNetworkDriver())
+        return false;
+    // Offered whether or not the actor takes it.
+    VLLogIOperationsMinister::tryIssue(pActor, new VLLogMoveToOperation(pActor, point, false, -1.0f), 0);
+    return true;
 }
 
 void VLLogNavCallbacks::motionModeChanged(NavLogicObject id, NavMotionMode mode)

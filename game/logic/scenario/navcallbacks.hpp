@@ -3,8 +3,8 @@
 // observers (event 1, data 12) and, for an actor driven here in a network game, goes to the other
 // players as a hold-motion-mode message when a broker is registered.
 //
-// Until actors take move-to, follow and attack orders, a blockage is left unresolved and no actor
-// is moved aside. Game thread only.
+// A blockage is resolved by moving an idle, friendly blocker driven here out of the way; the
+// blockers that would follow or be attacked wait for those orders. Game thread only.
 
 #include "navigation/logiccallbacks.hpp"
 
