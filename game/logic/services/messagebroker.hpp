@@ -131,6 +131,10 @@ public:
     // queue (started first when it is not), and is deleted when the queue is empty.
     static void giveReceivedOrder(VLLogActor* pActor, VLLogOperation* pOperation, std::uint32_t mode,
                                   bool followUntilDeath);
+    // A received order's operation, which the broker owns from the call, as a network copy with
+    // the command id, given through giveReceivedOrder with the mode word's queue mode and flag.
+    static void giveReceivedCopy(VLLogActor* pActor, VLLogOperation* pOperation, const VLLogCommandId& commandId,
+                                 std::uint32_t modeWord);
 
     // Type 37: the race's disposition toward another race, from the computer that drives the race.
     void sendSetDisposition(std::int32_t race, std::int32_t towardRace, Disposition disposition);

@@ -9,8 +9,10 @@
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/actors/corpse.hpp"
 #include "game/logic/actors/handheldobject.hpp"
+#include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/orders/ioperationsminister.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
+#include "game/logic/orders/movetooperation.hpp"
 #include "game/logic/orders/operation.hpp"
 #include "game/logic/scenario/helpers.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
@@ -173,6 +175,15 @@ void VLLogMessageBroker::sendOrderEnded(const VLLogCommandId& commandId)
     sendToAll(vlLogEncode(buffer, ended));
 }
 
+void VLLogMessageBroker::giveReceivedCopy(VLLogActor* pActor, VLLogOperation* pOperation,
+                                          const VLLogCommandId& commandId, std::uint32_t modeWord)
+{
+    pOperation->setCommandId(commandId);
+    pOperation->setNetworkCopy(true);
+    giveReceivedOrder(pActor, pOperation, vllogordermode::queueMode(modeWord),
+                      vllogordermode::followsUntilDeath(modeWord));
+}
+
 void VLLogMessageBroker::giveReceivedOrder(VLLogActor* pActor, VLLogOperation* pOperation, std::uint32_t mode,
                                            bool followUntilDeath)
 {
@@ -218,8 +229,15 @@ void VLLogMessageBroker::receiveAttack(VLLogReceivedMessage& message)
 void VLLogMessageBroker::receiveMoveTo(VLLogReceivedMessage& message)
 {
     VLLogMoveToMessage order;
-    if (!readOrder(message, order) || !orderedActor(message, order.actorId, order.commandId, true))
+    VLLogActor* pActor = nullptr;
+    if (!readOrder(message, order) || !(pActor = orderedActor(message, order.actorId, order.commandId, true)))
         return;
+    auto* pMobile = dynamic_cast<VLLogMobileActor*>(pActor);
+    if (!pMobile)
+        return;
+    auto* pMove = new VLLogMoveToOperation(pMobile, order.destination, true, order.tolerance);
+    pMove->setOntoPlaceOfPower(order.ontoPlaceOfPower);
+    giveReceivedCopy(pActor, pMove, order.commandId, order.mode);
 }
 
 void VLLogMessageBroker::receiveFollow(VLLogReceivedMessage& message)
