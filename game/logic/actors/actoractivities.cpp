@@ -4,12 +4,14 @@
 
 #include "game/logic/actors/actorevent.hpp"
 #include "game/logic/actors/impl/actorimpl.hpp"
+#include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
 #include "game/logic/orders/operation.hpp"
 #include "game/logic/scenario/scenario.hpp"
 
 #include "game/data/objectdata.hpp"
 #include "game/logic/scenario/helpers.hpp"
+#include "navigation/mobileactor.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
 #include "world/entity.hpp"
@@ -142,6 +144,9 @@ void VLLogActor::setFrozen(bool frozen)
             haltAnimation();
             if (hasEntity())
                 pEntity()->entityPlanForEdit().clearMotionPlans();
+            // The navigation body stands until thawing gives it the entity's place again.
+            if (auto* pMobile = dynamic_cast<VLLogMobileActor*>(this))
+                pMobile->navActor().stop();
         }
     }
     else
@@ -152,6 +157,7 @@ void VLLogActor::setFrozen(bool frozen)
         {
             playIdleAnimation();
             impl.pStrategyQueue_->stopAll();
+            releaseMotion();
             markZonesStale();
         }
         impl.conversationControl_ = false;

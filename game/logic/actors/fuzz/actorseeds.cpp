@@ -1,6 +1,6 @@
 // actorseeds <folder>: writes the saved forms of the actor's parts that need no world into the
 // folder as seeds of the actors harness's corpus, each behind the byte that chooses its reader:
-// an empty strategy queue, a queue holding an animation order, an empty inventory, unlit burn
+// an empty strategy queue, queues holding animation and move orders, an empty inventory, unlit burn
 // data, an actor event of each type without its actor, and a race callback event.
 
 #include "game/logic/actors/actorburndata.hpp"
@@ -8,8 +8,11 @@
 #include "game/logic/actors/bedestroyedanimation.hpp"
 #include "game/logic/actors/inventory.hpp"
 #include "game/logic/actors/iracecallbackevent.hpp"
+#include "game/logic/actors/turnanimation.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
+#include "game/logic/orders/movetooperation.hpp"
 
+#include "maths/point3d.hpp"
 #include "persistence/persistence.hpp"
 #include "simulation/discreteevent.hpp"
 #include "system/metafile.hpp"
@@ -53,6 +56,8 @@ int main(int argc, char** argv)
     Persistence::instance().registerClass<VLLogActorEvent>();
     Persistence::instance().registerClass<VLLogIRaceCallbackEvent>();
     Persistence::instance().registerClass<VLLogBeDestroyedAnimation>();
+    Persistence::instance().registerClass<VLLogTurnAnimation>();
+    Persistence::instance().registerClass<VLLogMoveToOperation>();
 
     const VLLogIStrategyQueue queue(nullptr);
     seed("queue-empty", 0, &queue);
@@ -61,6 +66,12 @@ int main(int argc, char** argv)
     pAnimation->setCommandId(VLLogCommandId(3, 4));
     ordered.appendOrder(pAnimation);
     seed("queue-animation", 0, &ordered);
+    VLLogIStrategyQueue moves(nullptr);
+    moves.appendOrder(new VLLogTurnAnimation(nullptr, MexRadians(0.5f)));
+    auto* pMove = new VLLogMoveToOperation(nullptr, MexPoint3d(3.0f, 4.0f, 0.0f), false, 0.5f);
+    pMove->setGiveUpTime(20.0);
+    moves.appendOrder(pMove);
+    seed("queue-turn-and-move", 0, &moves);
     const VLLogInventory inventory(nullptr);
     seed("inventory-empty", 1, &inventory);
     const VLLogActorBurnData burn(nullptr);

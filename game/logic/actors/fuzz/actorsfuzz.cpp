@@ -9,7 +9,9 @@
 #include "game/logic/actors/bedestroyedanimation.hpp"
 #include "game/logic/actors/inventory.hpp"
 #include "game/logic/actors/iracecallbackevent.hpp"
+#include "game/logic/actors/turnanimation.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
+#include "game/logic/orders/movetooperation.hpp"
 #include "game/logic/services/persistence.hpp"
 
 #include "persistence/persistence.hpp"
@@ -94,6 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
         Persistence::instance().registerClass<VLLogActorEvent>();
         Persistence::instance().registerClass<VLLogIRaceCallbackEvent>();
         Persistence::instance().registerClass<VLLogBeDestroyedAnimation>();
+        Persistence::instance().registerClass<VLLogTurnAnimation>();
+        Persistence::instance().registerClass<VLLogMoveToOperation>();
         return true;
     }();
     (void)ready;

@@ -311,3 +311,24 @@ TEST_F(MoveToTest, AnEnemyBlockerIsNotMovedAside)
               NavLogicCallbacks::NOT_RESOLVED);
     EXPECT_TRUE(pEnemy->strategyQueue().isEmpty());
 }
+
+TEST_F(MoveToTest, AFrozenWalkerStopsKeepsItsMoveAndGoesOnAfterThawing)
+{
+    VLLogMobileActor* pGoblin = makeMobile("goblin", 10.0f, 10.0f);
+    auto* pMove = new VLLogMoveToOperation(pGoblin, MexPoint3d(30.0f, 10.0f, 0.0f), false, -1.0f);
+    pGoblin->giveOrder(pMove, 0);
+    runUntil(pGoblin, now_ + 1.0);
+    pGoblin->setFrozen(true);
+    MexPoint2d frozenAt;
+    pGoblin->position2d(&frozenAt);
+    EXPECT_DOUBLE_EQ(pGoblin->update(0.0, 0), 0.5);
+    runUntil(pGoblin, now_ + 1.0);
+    EXPECT_LT(distance2d(*pGoblin, frozenAt.x(), frozenAt.y()), 0.001f) << "the body stands";
+    EXPECT_FALSE(pGoblin->isIdle());
+    pGoblin->setFrozen(false);
+    EXPECT_FALSE(pMove->isStarted()) << "stopped";
+    EXPECT_EQ(pGoblin->strategyQueue().front(), pMove) << "but kept";
+    runUntil(pGoblin, now_ + 15.0);
+    EXPECT_LT(distance2d(*pGoblin, 30.0f, 10.0f), 0.01f);
+    EXPECT_TRUE(pGoblin->strategyQueue().isEmpty());
+}
