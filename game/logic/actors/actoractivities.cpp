@@ -106,6 +106,8 @@ void VLLogActor::holdFor(double seconds)
     if ((isMobile() && !impl.frozen_) || impl.conversationControl_)
     {
         haltAnimation();
+        if (auto* pMobile = dynamic_cast<VLLogMobileActor*>(this))
+            pMobile->navActor().stop();
         if (hasEntity())
         {
             pEntity()->entityPlanForEdit().clearMotionPlans();
@@ -123,7 +125,14 @@ void VLLogActor::releaseHoldIfDue()
     if (!impl.held_ || simulationNow() < impl.holdUntil_)
         return;
     if ((isMobile() && !impl.frozen_) || impl.conversationControl_)
+    {
+        if (auto* pMobile = dynamic_cast<VLLogMobileActor*>(this))
+        {
+            pMobile->navActor().setMotionMode(static_cast<std::int32_t>(NavMotionMode::GROUND));
+            pMobile->navActor().synchroniseWithEntity();
+        }
         setNextUpdateTime(simulationNow());
+    }
     impl.held_ = false;
 }
 

@@ -107,11 +107,16 @@ TEST_F(MobileWorldTest, EntitiesKeepAGivenHeightOrTiltToTheGround)
 
 TEST_F(MobileWorldTest, AFreePositionForADragonLeavesAnOccupiedPoint)
 {
-    VLLogMobileActor* pGoblin = makeMobile("goblin", 5.0f, 5.0f);
+    // On the clear slope (the pond at (5, 5) would hold the dragon off by itself), the wanted point
+    // itself while nothing stands there.
+    MexPoint3d clear;
+    ASSERT_TRUE(VLLogActorMaker::findFreePosition("dragon", MexPoint2d(15.0f, 5.0f), &clear));
+    EXPECT_EQ(clear, MexPoint3d(15.0f, 5.0f, groundAt(15.0f, 5.0f)));
+    VLLogMobileActor* pGoblin = makeMobile("goblin", 15.0f, 5.0f);
     ASSERT_NE(pGoblin, nullptr);
     MexPoint3d free(-1.0f, -1.0f, -1.0f);
-    ASSERT_TRUE(VLLogActorMaker::findFreePosition("dragon", MexPoint2d(5.0f, 5.0f), &free));
-    const float away = std::hypot(free.x() - 5.0f, free.y() - 5.0f);
+    ASSERT_TRUE(VLLogActorMaker::findFreePosition("dragon", MexPoint2d(15.0f, 5.0f), &free));
+    const float away = std::hypot(free.x() - 15.0f, free.y() - 5.0f);
     const float needed = VLPhysDataParser::instance().mobileObjectData("dragon")->interactionClearance() +
                          pGoblin->navActor().clearance();
     EXPECT_GE(away, needed * 0.99f) << free;
