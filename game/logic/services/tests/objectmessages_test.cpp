@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <limits>
 
 using logictest::Bytes;
@@ -139,4 +140,28 @@ TEST_F(ObjectMessages, ARaceBlobCountIsStoredFromTheHostOrTheRacesDriverOnly)
     receive(host, blobCount(0, 4));
     EXPECT_EQ(scenario.race(4).gooeyBlobCount(), 0);
     EXPECT_EQ(broker.droppedCount(), 1u);
+}
+
+TEST_F(ObjectMessages, EachHasItsLengthAndOneByteShortIsDropped)
+{
+    using T = VLLogMessageType;
+    const std::pair<T, std::uint32_t> lengths[] = {
+        {T::PICKED_UP, 9},        {T::MANA_TO_MASTER, 11},  {T::PLACE_OF_POWER_RELEASED, 7},
+        {T::PLACE_OF_POWER_OCCUPIED, 9}, {T::CORPSE_GONE, 7}, {T::BEHAVIOUR_TARGET_SET, 9},
+        {T::BEHAVIOUR_TARGET_CLEARED, 7}, {T::OBJECT_USED, 9}, {T::OBJECT_GIVEN, 11},
+        {T::OBJECT_DROPPED, 41},  {T::RACE_BLOB_COUNT, 11}};
+    for (const auto& [type, length] : lengths)
+    {
+        EXPECT_EQ(vlLogMessageMinimumLength(static_cast<std::uint32_t>(type)), length);
+        // The client's own tower and goblin, so that only the length can drop it.
+        VLLogMessageBuffer buffer;
+        VLLogMessageWriter out(buffer, type);
+        out.u16(type == T::BEHAVIOUR_TARGET_SET || type == T::BEHAVIOUR_TARGET_CLEARED ? tower : theirs);
+        while (out.length() < length)
+            out.u8(0);
+        Bytes shorter = bytesOf(out);
+        shorter.pop_back();
+        receive(client, shorter);
+        EXPECT_EQ(droppedByLast(), 1u) << static_cast<std::uint32_t>(type);
+    }
 }
