@@ -18,4 +18,4 @@ cd demo
 "$build/tools/entitywriter/entitywriter" models/creatures.enf goblin=models/goblin.edf goblin_skin=models/goblin_skin.edf bat=models/bat.edf \
     dragon=models/dragon.edf wolf=models/wolf.edf
 "$build/tools/entitywriter/entitywriter" models/waypoints.enf waypointnextmovecircle=models/cube.tqm \
-  waypointmovearrow=models/arrow.tqm waypointmovecircle=models/cube.tqm
+    waypointmovearrow=models/arrow.tqm waypointmovecircle=models/cube.tqm
