@@ -3,6 +3,8 @@
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/orders/impl/movetooperationimpl.hpp"
 #include "game/logic/scenario/helpers.hpp"
+#include "game/logic/services/messagebroker.hpp"
+#include "game/logic/services/network.hpp"
 
 #include "maths/point2d.hpp"
 #include "maths/transform3d.hpp"
@@ -91,12 +93,15 @@ bool VLLogMoveToOperation::needsBroadcast() const
     return !pImpl_->fromNetwork_;
 }
 
-void VLLogMoveToOperation::broadcast(std::int32_t)
+void VLLogMoveToOperation::broadcast(std::int32_t mode)
 {
-    // The move-to message goes out through the broker's order senders, which give back the
-    // command id; without a session nothing is sent and no id assigned.
-    if (!NetNetwork::instance().isSessionOpen())
+    // Without a session nothing is sent and no id assigned.
+    VLLogMessageBroker* pBroker = VLLogNetwork::instance().messageBroker();
+    if (!NetNetwork::instance().isSessionOpen() || !pBroker || !pImpl_->pActor_)
         return;
+    const VLLogMoveToOperationImpl& impl = *pImpl_;
+    setCommandId(pBroker->sendMoveTo(static_cast<std::uint16_t>(impl.pActor_->clientData()), impl.destination_,
+                                     impl.tolerance_, static_cast<std::uint32_t>(mode), impl.ontoPlaceOfPower_));
 }
 
 void VLLogMoveToOperation::actorDeleted(NavMobileActor&)

@@ -1,6 +1,8 @@
 #include "game/logic/orders/operation.hpp"
 
 #include "game/logic/orders/impl/operationimpl.hpp"
+#include "game/logic/services/messagebroker.hpp"
+#include "game/logic/services/network.hpp"
 
 #include "game/logic/actors/actormaker.hpp"
 #include "game/data/axismarker.hpp"
@@ -278,10 +280,11 @@ void VLLogOperation::setCommandId(const VLLogCommandId& id)
 
 void VLLogOperation::announceCommandId()
 {
-    // Without a session or an id there is no copy to end. The order-ended message itself goes
-    // out through the broker's order senders, which this call reaches once they exist.
+    // Without a session or an id there is no copy to end.
     if (!pImpl_->hasCommandId_ || !NetNetwork::instance().isSessionOpen())
         return;
+    if (VLLogMessageBroker* pBroker = VLLogNetwork::instance().messageBroker())
+        pBroker->sendOrderEnded(pImpl_->commandId_);
 }
 
 void VLLogOperation::markAsUserOrder()

@@ -17,6 +17,7 @@
 // The concrete broker (the game screens') answers the player and session callbacks and switches
 // the buffering. At most one broker exists; it registers itself with VLLogNetwork. Main thread only.
 
+#include "game/logic/orders/commandid.hpp"
 #include "game/logic/scenario/enumerations.hpp"
 #include "game/logic/services/messagetypes.hpp"
 
@@ -35,6 +36,9 @@ class VLLogMessageBrokerImpl;
 class VLLogMessageWriter;
 class VLLogReceivedMessage;
 class VLLogScore;
+class MexPoint3d;
+class MexTransform3d;
+class VLLogOperation;
 
 class VLLogMessageBroker : public NetMessageHandler
 {
@@ -83,6 +87,54 @@ public:
 
     // Type 32: this computer's world time, sent by the host every 10 s (VLLogNetwork::update).
     void sendWorldTime();
+
+    // The world's objects and the races (objectmessages.cpp).
+    // Type 14: the actor picked the object up from the world.
+    void sendPickedUp(std::uint16_t actorId, std::uint16_t objectId);
+    // Type 15: mana for the actor's master wizard (nothing sends it: every computer pays itself).
+    void sendManaToMaster(std::uint16_t actorId, std::int32_t amount);
+    // Type 16: the place of power (its id, 7,000 or more) lost its occupier; host only.
+    void sendPlaceOfPowerReleased(std::uint16_t placeId);
+    // Type 17: the actor occupies the place of power; host only. Nothing for an id below 7,000.
+    void sendPlaceOfPowerOccupied(std::uint16_t placeId, std::uint16_t actorId);
+    // Type 27: the corpse went away.
+    void sendCorpseGone(std::uint16_t corpseId);
+    // Types 28 and 29: the immobile actor's behaviour took, or dropped, a target.
+    void sendBehaviourTargetSet(std::uint16_t actorId, std::uint16_t targetId);
+    void sendBehaviourTargetCleared(std::uint16_t actorId);
+    // Types 45 to 47: an inventory object used by its holder, given to another, dropped into the world.
+    void sendUseObjectOn(std::uint16_t actorId, std::uint16_t objectId);
+    void sendGiveObject(std::uint16_t giverId, std::uint16_t objectId, std::uint16_t receiverId);
+    void sendDropObject(std::uint16_t actorId, std::uint16_t objectId, const MexTransform3d& transform);
+    // Type 61: the race's new count of gooey blob masses.
+    void sendRaceBlobCount(std::int32_t race, std::uint16_t count);
+
+    // The orders (ordermessages.hpp): each sender makes the order's command id from the actor's
+    // world id (VLLogCommandId::next), sends it with the queue mode (0 to 3) and returns it.
+    VLLogCommandId sendPickUp(std::uint16_t actorId, const MexPoint3d& point, std::uint32_t mode);
+    VLLogCommandId sendAttack(std::uint16_t actorId, std::uint16_t targetId, std::uint32_t mode);
+    VLLogCommandId sendMoveTo(std::uint16_t actorId, const MexPoint3d& destination, float tolerance,
+                              std::uint32_t mode, bool ontoPlaceOfPower);
+    VLLogCommandId sendFollow(std::uint16_t actorId, std::uint16_t targetId, std::uint32_t mode, bool flag);
+    VLLogCommandId sendMoveAndTurn(std::uint16_t actorId, const MexPoint3d& position, const MexPoint3d& facePoint,
+                                   std::uint32_t firstFlag, std::uint32_t secondFlag, std::uint32_t thirdFlag,
+                                   std::uint32_t mode);
+    VLLogCommandId sendCounterattack(std::uint16_t actorId, std::uint16_t attackerId, std::uint32_t value,
+                                     std::uint32_t mode);
+    VLLogCommandId sendEatCorpse(std::uint16_t actorId, std::uint16_t corpseId, std::uint32_t mode);
+    // Type 21: the order of that id has ended; with the position and heading of the actor's
+    // navigation body when the actor it names is mobile.
+    void sendOrderEnded(const VLLogCommandId& commandId);
+    // The common path of a received order, which the broker owns from the call: marked to be
+    // followed until death or termination when the flag says so; modes 0 to 2 go through the
+    // operations minister; mode 3 becomes the sub-operation of the front operation of the actor's
+    // queue (started first when it is not), and is deleted when the queue is empty.
+    static void giveReceivedOrder(VLLogActor* pActor, VLLogOperation* pOperation, std::uint32_t mode,
+                                  bool followUntilDeath);
+    // A received order's operation, which the broker owns from the call, as a network copy with
+    // the command id, given through giveReceivedOrder with the mode word's queue mode and flag.
+    static void giveReceivedCopy(VLLogActor* pActor, VLLogOperation* pOperation, const VLLogCommandId& commandId,
+                                 std::uint32_t modeWord);
 
     // Type 37: the race's disposition toward another race, from the computer that drives the race.
     void sendSetDisposition(std::int32_t race, std::int32_t towardRace, Disposition disposition);
@@ -143,6 +195,32 @@ private:
     void receiveDisposition(VLLogReceivedMessage& message);
     // From the host or the driver of the score's race, 1 to 8.
     void receiveRaceScores(VLLogReceivedMessage& message);
+
+    // The world's objects and the races; objectmessages.cpp says who may send each.
+    void receivePickedUp(VLLogReceivedMessage& message);
+    void receiveManaToMaster(VLLogReceivedMessage& message);
+    void receivePlaceOfPowerReleased(VLLogReceivedMessage& message);
+    void receivePlaceOfPowerOccupied(VLLogReceivedMessage& message);
+    void receiveCorpseGone(VLLogReceivedMessage& message);
+    void receiveBehaviourTargetSet(VLLogReceivedMessage& message);
+    void receiveBehaviourTargetCleared(VLLogReceivedMessage& message);
+    void receiveObjectUsed(VLLogReceivedMessage& message);
+    void receiveObjectGiven(VLLogReceivedMessage& message);
+    void receiveObjectDropped(VLLogReceivedMessage& message);
+    void receiveRaceBlobCount(VLLogReceivedMessage& message);
+
+    // The orders (ordermessagesbroker.cpp): each from the driver of the ordered actor's race.
+    void receivePickUp(VLLogReceivedMessage& message);
+    void receiveAttack(VLLogReceivedMessage& message);
+    void receiveMoveTo(VLLogReceivedMessage& message);
+    void receiveFollow(VLLogReceivedMessage& message);
+    void receiveOrderEnded(VLLogReceivedMessage& message);
+    void receiveMoveAndTurn(VLLogReceivedMessage& message);
+    void receiveCounterattack(VLLogReceivedMessage& message);
+    void receiveEatCorpse(VLLogReceivedMessage& message);
+    // Makes the order's command id and mode word, sends it and returns the id.
+    template <typename Message>
+    VLLogCommandId sendOrder(Message& order);
 
     VLLogMessageBrokerImpl* pImpl_;
 };

@@ -11,6 +11,44 @@ VLLogMessageBroker::Receiver VLLogMessageBroker::receiverOf(std::uint32_t type)
 {
     switch (static_cast<VLLogMessageType>(type))
     {
+    case VLLogMessageType::PICK_UP:
+        return &VLLogMessageBroker::receivePickUp;
+    case VLLogMessageType::PICKED_UP:
+        return &VLLogMessageBroker::receivePickedUp;
+    case VLLogMessageType::MANA_TO_MASTER:
+        return &VLLogMessageBroker::receiveManaToMaster;
+    case VLLogMessageType::PLACE_OF_POWER_RELEASED:
+        return &VLLogMessageBroker::receivePlaceOfPowerReleased;
+    case VLLogMessageType::PLACE_OF_POWER_OCCUPIED:
+        return &VLLogMessageBroker::receivePlaceOfPowerOccupied;
+    case VLLogMessageType::ATTACK:
+        return &VLLogMessageBroker::receiveAttack;
+    case VLLogMessageType::MOVE_TO:
+        return &VLLogMessageBroker::receiveMoveTo;
+    case VLLogMessageType::FOLLOW:
+        return &VLLogMessageBroker::receiveFollow;
+    case VLLogMessageType::ORDER_ENDED:
+        return &VLLogMessageBroker::receiveOrderEnded;
+    case VLLogMessageType::CORPSE_GONE:
+        return &VLLogMessageBroker::receiveCorpseGone;
+    case VLLogMessageType::BEHAVIOUR_TARGET_SET:
+        return &VLLogMessageBroker::receiveBehaviourTargetSet;
+    case VLLogMessageType::BEHAVIOUR_TARGET_CLEARED:
+        return &VLLogMessageBroker::receiveBehaviourTargetCleared;
+    case VLLogMessageType::MOVE_AND_TURN:
+        return &VLLogMessageBroker::receiveMoveAndTurn;
+    case VLLogMessageType::COUNTERATTACK:
+        return &VLLogMessageBroker::receiveCounterattack;
+    case VLLogMessageType::OBJECT_USED:
+        return &VLLogMessageBroker::receiveObjectUsed;
+    case VLLogMessageType::OBJECT_GIVEN:
+        return &VLLogMessageBroker::receiveObjectGiven;
+    case VLLogMessageType::OBJECT_DROPPED:
+        return &VLLogMessageBroker::receiveObjectDropped;
+    case VLLogMessageType::EAT_CORPSE:
+        return &VLLogMessageBroker::receiveEatCorpse;
+    case VLLogMessageType::RACE_BLOB_COUNT:
+        return &VLLogMessageBroker::receiveRaceBlobCount;
     case VLLogMessageType::WORLD_TIME:
         return &VLLogMessageBroker::receiveWorldTime;
     case VLLogMessageType::NAVIGATION_SPACE:

@@ -1,9 +1,12 @@
 // A peer's logic message: the broker takes it unbuffered, then again kept while buffering and
 // dispatched when buffering stops; then a reader walks its payload field by field, each field's
 // kind chosen by the byte before it. Nothing may read outside the message, and a reader that
-// failed stays failed with zero values. The world has the demo level's navigation space and an
-// actor of races 1 and 2 (ids 1 and 2); the first sender drives race 1, the second races 1 and 2.
+// failed stays failed with zero values. The world has the demo level's navigation space, an actor
+// of races 1 and 2 (ids 1 and 2), a tower of race 2 (id 3) and a goblin of race 1 with its
+// navigation body (id 4); the first sender drives race 1, the second races 1 and 2.
 
+#include "game/logic/actors/actormaker.hpp"
+#include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/tests/demolevel.hpp"
@@ -11,12 +14,15 @@
 #include "game/logic/services/tests/quietbroker.hpp"
 #include "game/logic/services/messagecodec.hpp"
 
+#include "game/data/immobileactor.hpp"
 #include "game/data/mobileactor.hpp"
 #include "maths/transform3d.hpp"
 #include "world/entity.hpp"
 #include "world/root.hpp"
 #include "world/scene.hpp"
 #include "system/metafile.hpp"
+#include "system/pathname.hpp"
+#include "world/entityrepository.hpp"
 #include "testsupport/fuzzsupport.hpp"
 
 #include <cstdint>
@@ -26,6 +32,8 @@
 namespace
 {
 using Broker = logictest::QuietBroker;
+
+VLLogMobileActor* pMover = nullptr;
 
 // The world the receivers find, kept for the process.
 void makeWorld()
@@ -50,6 +58,19 @@ void makeWorld()
                                               MexTransform3d(), VLLogActor::CREATURE);
         scenario.addActor(pActor);
     }
+    // An immobile actor of race 2 (id 3), for the behaviours' messages.
+    auto* pTowerEntity = new W4dEntity(&domain, MexTransform3d());
+    pTowerEntity->name("tower");
+    scenario.addActor(new scntest::TestActor(&scenario.raceProcess(2),
+                                             new VLPhysImmobileActor(pTowerEntity, static_cast<VLPhysRace>(2)),
+                                             MexTransform3d(), VLLogActor::ARTIFACT));
+    // A goblin of race 1 with its navigation body (id 4), for the received moves.
+    W4dEntityRepository::instance().load(SysPathName((fuzzsupport::demoDir() / "models/creatures.enf").string()), true);
+    pMover = VLLogActorMaker::createMobileActorFromNetwork(4, static_cast<VLPhysRace>(1), "goblin",
+                                                           MexTransform3d(MexPoint3d(10.0f, 10.0f, 0.0f)), 10, 10,
+                                                           VLLogActor::CREATURE);
+    if (!pMover)
+        __builtin_trap();
     // The processes own the actors; teardown deletes them before the level and domain go.
     std::atexit([] { VLLogScenarioImpl::instance().teardown(); });
 }
@@ -117,6 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
     broker.setBuffering(false);
     if (broker.bufferedCount() != 0 || broker.droppedCount() - dropped > 2)
         __builtin_trap();
+    // Received orders stay with the goblin no longer than their message.
+    pMover->cancelOrders();
     walk(message);
     return 0;
 }

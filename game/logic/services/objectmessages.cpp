@@ -1,0 +1,303 @@
+// The messages of the world's objects and of the races: objects picked up, used, given and
+// dropped (14, 45 to 47), mana for a master wizard (15), places of power released and occupied
+// (16, 17), corpses gone (27), the targets of immobile behaviours (28, 29) and a race's count of
+// gooey blob masses (61).
+//
+// Who may send each: 14 the driver of the actor or the host (the host gives a client wizard's
+// starting sprites); 15 to 17 the host; 27 and 45 any player (every computer's corpse goes, and a
+// use is sent without a race test); 28, 29, 46 and 47 the driver of the actor at offset 5; 61 the
+// host or the driver of the race. Targets, objects and receivers may be any race's.
+
+#include "game/logic/actors/actor.hpp"
+#include "game/logic/actors/corpse.hpp"
+#include "game/logic/actors/handheldobject.hpp"
+#include "game/logic/scenario/race.hpp"
+#include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/logic/scenario/worldobjectsstore.hpp"
+#include "game/logic/services/messagebroker.hpp"
+#include "game/logic/services/messagecodec.hpp"
+#include "game/logic/services/receivedmessage.hpp"
+
+#include "maths/transform3d.hpp"
+
+namespace
+{
+// The place of power ids begin here; type 17 carries the id less this.
+constexpr std::uint32_t firstPlaceOfPowerId = 7000;
+constexpr std::uint32_t largestWorldId = 0xFFFF;
+
+enum class Kind
+{
+    ANY,
+    MOBILE,
+    IMMOBILE
+};
+
+// The actor of the id when the scenario has it and it is of the kind; null otherwise.
+VLLogActor* actorOfKind(std::uint16_t id, Kind kind)
+{
+    VLLogActor* pActor = nullptr;
+    if (!VLLogMessageBroker::actorFromId(id, &pActor))
+        return nullptr;
+    if ((kind == Kind::MOBILE && !pActor->isMobile()) || (kind == Kind::IMMOBILE && !pActor->isImmobile()))
+        return nullptr;
+    return pActor;
+}
+
+// The actor at offset 5 for a message only its driver may send: null, and the message dropped
+// (counted), when the sender does not drive its race; null, uncounted, when it is missing or not of
+// the kind.
+VLLogActor* drivenActor(VLLogReceivedMessage& message, std::uint16_t id, Kind kind, bool hostToo)
+{
+    VLLogActor* pActor = nullptr;
+    if (!VLLogMessageBroker::actorFromId(id, &pActor))
+        return nullptr;
+    if (!message.senderDrivesRace(pActor->race()) && !(hostToo && message.senderIsHost()))
+    {
+        message.drop();
+        return nullptr;
+    }
+    return actorOfKind(id, kind);
+}
+
+// False, and the message dropped, when its reader failed.
+bool readOk(VLLogReceivedMessage& message)
+{
+    if (message.reader().ok())
+        return true;
+    message.drop();
+    return false;
+}
+
+// False, and the message dropped, unless the host sent it.
+bool fromHost(VLLogReceivedMessage& message)
+{
+    if (message.senderIsHost())
+        return true;
+    message.drop();
+    return false;
+}
+} // namespace
+
+void VLLogMessageBroker::sendPickedUp(std::uint16_t actorId, std::uint16_t objectId)
+{
+    VLLogMessageBuffer buffer;
+    VLLogMessageWriter out(buffer, VLLogMessageType::PICKED_UP);
+    out.u16(actorId);
+    out.u16(objectId);
+    sendToAll(out);
+}
+
+void VLLogMessageBroker::receivePickedUp(VLLogReceivedMessage& message)
+{
+    VLLogMessageReader& in = message.reader();
+    const std::uint16_t actorId = in.u16();
+    const std::uint16_t objectId = in.u16();
+    if (!readOk(message) || !drivenActor(message, actorId, Kind::MOBILE, true))
+        return;
+    VLLogHandHeldObject* pObject = nullptr;
+    if (!VLLogScenarioImpl::instance().worldObjectsStore().findObjectById(objectId, &pObject))
+        return;
+    // Checked: the actors cannot take objects into their inventories yet.
+}
+
+void VLLogMessageBroker::sendManaToMaster(std::uint16_t actorId, std::int32_t amount)
+{
+    VLLogMessageBuffer buffer;
+    VLLogMessageWriter out(buffer, VLLogMessageType::MANA_TO_MASTER);
+    out.u16(actorId);
+    out.i32(amount);
+    sendToAll(out);
+}
+
+void VLLogMessageBroker::receiveManaToMaster(VLLogReceivedMessage& message)
+{
+    VLLogMessageReader& in = message.reader();
+    const std::uint16_t actorId = in.u16();
+    in.i32();
+    if (!readOk(message) || !fromHost(message) || !actorOfKind(actorId, Kind::MOBILE))
+        return;
+    // Checked: the actors have no master wizards to pay yet.
+}
+
+void VLLogMessageBroker::sendPlaceOfPowerReleased(std::uint16_t placeId)
+{
+    VLLogMessageBuffer buffer;
+    VLLogMessageWriter out(buffer, VLLogMessageType::PLACE_OF_POWER_RELEASED);
+    out.u16(placeId);
+    sendToAll(out);
+}
+
+void VLLogMessageBroker::receivePlaceOfPowerReleased(VLLogReceivedMessage& message)
+{
+    const std::uint16_t placeId = message.reader().u16();
+    if (placeId < firstPlaceOfPowerId)
+        message.reader().fail();
+    if (!readOk(message) || !fromHost(message))
+        return;
+    // Checked: the world has no places of power yet.
+}
+
+void VLLogMessageBroker::sendPlaceOfPowerOccupied(std::uint16_t placeId, std::uint16_t actorId)
+{
+    if (placeId < firstPlaceOfPowerId)
+        return; // not a place of power: nothing is sent
+    VLLogMessageBuffer buffer;
+    VLLogMessageWriter out(buffer, VLLogMessageType::PLACE_OF_POWER_OCCUPIED);
+    out.u16(actorId);
+    out.u16(static_cast<std::uint16_t>(placeId - firstPlaceOfPowerId));
+    sendToAll(out);
+}
+
+void VLLogMessageBroker::receivePlaceOfPowerOccupied(VLLogReceivedMessage& message)
+{
+    VLLogMessageReader& in = message.reader();
+    const std::uint16_t actorId = in.u16();
+    const std::uint32_t placeId = in.u16() + firstPlaceOfPowerId;
+    if (placeId > largestWorldId)
+        in.fail();
+    if (!readOk(message) || !fromHost(message) || !actorOfKind(actorId, Kind::MOBILE))
+        return;
+    // Checked: the world has no places of power yet.
+}
+
+void VLLogMessageBroker::sendCorpseGone(std::uint16_t corpseId)
+{
+    VLLogMessageBuffer buffer;
+    VLLogMessageWriter out(buffer, VLLogMessageType::CORPSE_GONE);
+    out.u16(corpseId);
+    sendToAll(out);
+}
+
+void VLLogMessageBroker::receiveCorpseGone(VLLogReceivedMessage& message)
+{
+    const std::uint16_t corpseId = message.reader().u16();
+    VLLogCorpse* pCorpse = nullptr;
+    if (!readOk(message) || !worldObjectFromId(corpseId, &pCorpse))
+        return;
+    // Checked: the corpses have no updates to stop yet.
+}
+
+void VLLogMessageBroker::sendBehaviourTargetSet(std::uint16_t actorId, std::uint16_t targetId)
+{
+    VLLogMessageBuffer buffer;
+    VLLogMessageWriter out(buffer, VLLogMessageType::BEHAVIOUR_TARGET_SET);
+    out.u16(actorId);
+    out.u16(targetId);
+    sendToAll(out);
+}
+
+void VLLogMessageBroker::receiveBehaviourTargetSet(VLLogReceivedMessage& message)
+{
+    VLLogMessageReader& in = message.reader();
+    const std::uint16_t actorId = in.u16();
+    const std::uint16_t targetId = in.u16();
+    if (!readOk(message) || !drivenActor(message, actorId, Kind::IMMOBILE, false) ||
+        !actorOfKind(targetId, Kind::ANY))
+        return;
+    // Checked: the immobile actors have no behaviours yet.
+}
+
+void VLLogMessageBroker::sendBehaviourTargetCleared(std::uint16_t actorId)
+{
+    VLLogMessageBuffer buffer;
+    VLLogMessageWriter out(buffer, VLLogMessageType::BEHAVIOUR_TARGET_CLEARED);
+    out.u16(actorId);
+    sendToAll(out);
+}
+
+void VLLogMessageBroker::receiveBehaviourTargetCleared(VLLogReceivedMessage& message)
+{
+    const std::uint16_t actorId = message.reader().u16();
+    if (!readOk(message) || !drivenActor(message, actorId, Kind::IMMOBILE, false))
+        return;
+    // Checked: the immobile actors have no behaviours yet.
+}
+
+void VLLogMessageBroker::sendUseObjectOn(std::uint16_t actorId, std::uint16_t objectId)
+{
+    VLLogMessageBuffer buffer;
+    VLLogMessageWriter out(buffer, VLLogMessageType::OBJECT_USED);
+    out.u16(actorId);
+    out.u16(objectId);
+    sendToAll(out);
+}
+
+void VLLogMessageBroker::receiveObjectUsed(VLLogReceivedMessage& message)
+{
+    VLLogMessageReader& in = message.reader();
+    const std::uint16_t actorId = in.u16();
+    in.u16();
+    if (!readOk(message) || !actorOfKind(actorId, Kind::MOBILE))
+        return;
+    // Checked: the inventories do not list their objects by id yet.
+}
+
+void VLLogMessageBroker::sendGiveObject(std::uint16_t giverId, std::uint16_t objectId, std::uint16_t receiverId)
+{
+    VLLogMessageBuffer buffer;
+    VLLogMessageWriter out(buffer, VLLogMessageType::OBJECT_GIVEN);
+    out.u16(giverId);
+    out.u16(objectId);
+    out.u16(receiverId);
+    sendToAll(out);
+}
+
+void VLLogMessageBroker::receiveObjectGiven(VLLogReceivedMessage& message)
+{
+    VLLogMessageReader& in = message.reader();
+    const std::uint16_t giverId = in.u16();
+    in.u16();
+    const std::uint16_t receiverId = in.u16();
+    if (!readOk(message) || !drivenActor(message, giverId, Kind::MOBILE, false) ||
+        !actorOfKind(receiverId, Kind::MOBILE))
+        return;
+    // Checked: the inventories do not list their objects by id yet.
+}
+
+void VLLogMessageBroker::sendDropObject(std::uint16_t actorId, std::uint16_t objectId, const MexTransform3d& transform)
+{
+    VLLogMessageBuffer buffer;
+    VLLogMessageWriter out(buffer, VLLogMessageType::OBJECT_DROPPED);
+    out.u16(actorId);
+    out.transform(transform);
+    out.u16(objectId);
+    sendToAll(out);
+}
+
+void VLLogMessageBroker::receiveObjectDropped(VLLogReceivedMessage& message)
+{
+    VLLogMessageReader& in = message.reader();
+    const std::uint16_t actorId = in.u16();
+    in.transform();
+    in.u16();
+    if (!readOk(message) || !drivenActor(message, actorId, Kind::MOBILE, false))
+        return;
+    // Checked: the inventories do not list their objects by id yet.
+}
+
+void VLLogMessageBroker::sendRaceBlobCount(std::int32_t race, std::uint16_t count)
+{
+    VLLogMessageBuffer buffer;
+    VLLogMessageWriter out(buffer, VLLogMessageType::RACE_BLOB_COUNT);
+    out.u16(count);
+    out.u32(static_cast<std::uint32_t>(race));
+    sendToAll(out);
+}
+
+void VLLogMessageBroker::receiveRaceBlobCount(VLLogReceivedMessage& message)
+{
+    VLLogMessageReader& in = message.reader();
+    const std::uint16_t count = in.u16();
+    const std::int32_t race = in.race();
+    if (!readOk(message))
+        return;
+    if (!message.senderIsHost() && !message.senderDrivesRace(race))
+    {
+        message.drop();
+        return;
+    }
+    VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
+    if (scenario.hasRaces())
+        scenario.race(race).setGooeyBlobCount(count);
+}
