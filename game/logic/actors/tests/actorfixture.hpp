@@ -43,9 +43,12 @@ public:
     // No aim shape: these tests never aim at the actor.
     NavTarget* makeNavObstacle() const override { return nullptr; }
     double update(const double& budget, std::uint32_t flag) override;
+    void releaseActivities() override;
 
     bool standing = true;
     int updates = 0;
+    // Counts the calls of releaseActivities, which come just before the deletion.
+    int* pReleases = nullptr;
 
     static const char* perClassName() { return "TestActor"; }
     const char* perMostDerivedClassName() const override { return perClassName(); }
