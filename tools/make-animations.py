@@ -11,6 +11,9 @@
   (45 frames: the arms stretch up and back), Dying (40 frames: the torso sinks and tips
   forwards to lie on the ground) and flinch (15 frames, 0.5 s: the torso jerks back and
   straightens).
+- demo/models/goblin_fall.xan: three sets: Falling (18 frames, 0.6 s: the arms flail up and the
+  legs kick), LyingFlat (30 frames: the torso lies on its back on the ground) and StandUp (30
+  frames: the torso rises from lying back to standing).
 - demo/models/goblin_turn.xan: two sets, TurnLeft and TurnRight, 20 frames each: the torso turns
   30 degrees about the up axis to the side and back while the legs step.
 - demo/models/bat_flight.xan: the bat's take-off (30 frames: the hip rises from 0.5 to 1.6 and
@@ -107,6 +110,20 @@ def goblin_idle():
     ])
 
 
+def goblin_fall():
+    lying = (0, 0.2, 0)
+    standing = (0, 0.9, 0)
+    write("goblin_fall.xan", "The goblin falling from the air, lying on the ground and standing up.", [
+        ("Falling", [
+            animation("falling_arm_left", "x3ds_arm_left", [(0, 0), (9, -160), (18, 0)], [(0, (0.35, 0.05, 0))]),
+            animation("falling_arm_right", "x3ds_arm_right", [(0, 0), (9, -160), (18, 0)], [(0, (-0.35, 0.05, 0))]),
+            animation("falling_leg_left", "x3ds_leg_left", [(0, 0), (9, 30), (18, 0)], [(0, (0.13, -0.6, 0))]),
+        ]),
+        ("LyingFlat", [animation("lying_torso", "x3ds_torso", [(0, 90), (30, 90)], [(0, lying), (30, lying)])]),
+        ("StandUp", [animation("standup_torso", "x3ds_torso", [(0, 90), (30, 0)], [(0, lying), (30, standing)])]),
+    ])
+
+
 def bat_flight():
     def wings(prefix, frames):
         beat = [(f, 40 if (f // 5) % 2 else -20) for f in range(0, frames + 1, 5)]
@@ -135,5 +152,6 @@ if __name__ == "__main__":
     goblin_stand()
     goblin_turn()
     goblin_idle()
+    goblin_fall()
     bat_flight()
     box_stand()

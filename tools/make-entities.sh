@@ -6,7 +6,9 @@
 # of the models path models/greenvale.lod that greenvale's realm names, with the same props;
 # demo/models/creatures.enf, the composite "goblin", the
 # skinned "goblin_skin", the flying "bat" and the box creatures "dragon" and "wolf" read from their
-# description files; demo/models/effects.enf with the "wizard_death" sparks of a dying wizard.
+# description files; demo/models/effects.enf with the "wizard_death" sparks of a dying wizard, the
+# fades of "invisibilityanimations", the "haste_dust" of a hasted creature and the "tornado_hit"
+# of a creature hitting the ground.
 # Paths are those of the game root.
 # Run from the tree root; give the build folder when it is not "build".
 set -eu
@@ -17,4 +19,6 @@ cd demo
 "$build/tools/entitywriter/entitywriter" models/projectiles.enf arrow=models/arrow.tqm
 "$build/tools/entitywriter/entitywriter" models/creatures.enf goblin=models/goblin.edf goblin_skin=models/goblin_skin.edf bat=models/bat.edf \
     dragon=models/dragon.edf wolf=models/wolf.edf
-"$build/tools/entitywriter/entitywriter" models/effects.enf wizard_death=models/wizard_death.edf
+"$build/tools/entitywriter/entitywriter" models/effects.enf wizard_death=models/wizard_death.edf \
+    invisibilityanimations=models/invisibilityanimations.edf haste_dust=models/haste_dust.edf \
+    tornado_hit=models/tornado_hit.edf
