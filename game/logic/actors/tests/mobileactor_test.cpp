@@ -253,3 +253,44 @@ TEST_F(MobileWorldTest, AHoldStopsTheBodyAndItsDueReleaseLandsAndResynchronisesI
     pBat->holdFor(1.0);
     EXPECT_TRUE(body.synchronised());
 }
+
+TEST_F(MobileWorldTest, ATransformedCreatureKeepsItsWayBackAndAClassTheDataLackFailsTheRead)
+{
+    VLLogMobileActor* pGoblin = makeMobile("goblin", 12.0f, 8.0f);
+    const std::uint32_t id = pGoblin->clientData();
+    VLLogMobileActorImpl& body = pGoblin->mobileImpl();
+    const VLPhysDataParser& parser = VLPhysDataParser::instance();
+    body.transformed_ = true;
+    body.upgradesBeforeTransformation_ = 1;
+    body.pUntransformedClassData_ = parser.mobileObjectData("goblin");
+    body.pUntransformedObjectData_ = parser.objectData("wolf");
+    const std::string bytes = acttest::saved(static_cast<const VLLogActor*>(pGoblin));
+    delete pGoblin;
+
+    VLLogPersistence::instance().clearLoadRegistrations();
+    VLLogActor* pRead = nullptr;
+    ASSERT_EQ(acttest::load(bytes, pRead), "");
+    VLPhysPersistence::instance().fixUp();
+    VLLogPersistence::instance().finishLoad();
+    auto* pBack = dynamic_cast<VLLogMobileActor*>(pRead);
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_TRUE(pBack->mobileImpl().transformed_);
+    EXPECT_EQ(pBack->mobileImpl().upgradesBeforeTransformation_, 1);
+    EXPECT_EQ(pBack->mobileImpl().pUntransformedClassData_, parser.mobileObjectData("goblin"));
+    EXPECT_EQ(pBack->mobileImpl().pUntransformedObjectData_, parser.objectData("wolf"));
+    EXPECT_EQ(pBack->clientData(), id);
+    deleteWithProcess(pRead);
+
+    // The way back names a class the data no longer hold: the read fails with the class named.
+    std::string renamed = bytes;
+    const std::size_t at = renamed.rfind("wolf");
+    ASSERT_NE(at, std::string::npos);
+    renamed.replace(at, 4, "wulf");
+    VLLogPersistence::instance().clearLoadRegistrations();
+    pRead = nullptr;
+    const std::string error = acttest::load(renamed, pRead);
+    EXPECT_NE(error.find("\"wulf\""), std::string::npos) << error;
+    VLLogPersistence::instance().clearLoadRegistrations();
+    if (pRead)
+        deleteWithProcess(pRead);
+}
