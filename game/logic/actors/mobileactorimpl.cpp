@@ -64,8 +64,8 @@ void VLLogMobileActorImpl::dataReloaded()
     if (!pData)
         return;
     applyClassData(*pData);
-    if (pOwner_ && pOwner_->hasEnchantment(VLLogEnchantmentCode::HASTE))
-        applyHasteSpeed();
+    // Hasted while the record lives: it outlasts the enchantment by at most one haste update.
+    applyHasteSpeed();
     setUpControllers(*pData);
 }
 

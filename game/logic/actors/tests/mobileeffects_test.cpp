@@ -13,6 +13,7 @@
 #include "game/logic/services/network.hpp"
 #include "game/logic/services/persistence.hpp"
 
+#include "game/data/dataparser.hpp"
 #include "game/data/physpersistence.hpp"
 #include "maths/point3d.hpp"
 #include "maths/transform3d.hpp"
@@ -31,6 +32,8 @@
 #include "world/icomposite.hpp"
 #include "world/physicalobject.hpp"
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace
@@ -226,6 +229,8 @@ TEST_F(MobileEffectsTest, HasteSpeedsUpTheBodyAndLeavesFadingCopiesWhileItMoves)
     EXPECT_FLOAT_EQ(pBat->navActor().flyingMotion().speed, 5.25f);
     EXPECT_FLOAT_EQ(pBat->navActor().flyingMotion().climbRate,
                     1.5f * pBat->physicalData().flierData().climbRate);
+    pGoblin->mobileImpl().dataReloaded();
+    EXPECT_FLOAT_EQ(pGoblin->navActor().impl().speed(), 3.0f) << "a re-read keeps the haste";
 
     // Moving: one copy per step, each deleted 0.5 s after it was left; the dust at the hip.
     at(20.0);
@@ -270,6 +275,35 @@ TEST_F(MobileEffectsTest, TheSpeedStaysUntilTheNextHasteUpdateFindsNoHaste)
     SimManager::instance().executeDueEvents();
     EXPECT_FALSE(pGoblin->isHasted()) << "no haste enchantment";
     EXPECT_FLOAT_EQ(pGoblin->navActor().impl().speed(), 2.0f);
+}
+
+TEST_F(MobileEffectsTest, ImpactAndHasteEventsOnAnActorThatIsNotMobileDoNothing)
+{
+    acttest::TestActor* pShrine = make("shrine", RACE_1, VLLogActor::ARTIFACT);
+    const std::int32_t hitPoints = pShrine->hitPoints();
+    VLLogActorEvent::schedule(0.0, pShrine, GROUND_IMPACT);
+    VLLogActorEvent::schedule(0.0, pShrine, HASTE_UPDATE);
+    SimManager::instance().executeDueEvents();
+    EXPECT_EQ(pShrine->hitPoints(), hitPoints);
+    EXPECT_EQ(SimManager::instance().eventCount(), 0u) << "no haste update scheduled again";
+}
+
+TEST_F(MobileEffectsTest, WithNoDropSpeedTheActorLandsAtOnce)
+{
+    std::ifstream in("data/parmdata.dat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::size_t at = text.find("drop_speed 5");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 12, "drop_speed 0");
+    std::ofstream("data/parmdata.dat", std::ios::trunc) << text;
+    VLPhysDataParser::instance().reload();
+    VLLogMobileActor* pGoblin = makeMobile("goblin", 4.0f, 4.0f);
+    lift(*pGoblin, 4.0f);
+    EXPECT_DOUBLE_EQ(pGoblin->startFall(), 0.0);
+    const MexPoint3d landed = pGoblin->pEntity()->globalTransform().position();
+    EXPECT_NEAR(landed.z(), groundAt(landed.x(), landed.y()), 1e-4);
+    EXPECT_FALSE(pGoblin->pEntity()->entityPlan().hasMotionPlan());
 }
 
 TEST_F(MobileEffectsTest, AFallLastsTheHeightOverTheDropSpeed)
