@@ -7,13 +7,13 @@
   offsets (+x right in its mesh file) become -x here. Its walks to the left and to the right
   both play it.
 - demo/models/goblin_stand.xan: standing, 30 frames: the torso breathes up and down a little.
-- demo/models/goblin_corpse.xan: its corpse: Falling (12 frames, 0.4 s: the arms fly up and
-  back), LyingFlat (30 frames: the torso lies on the ground) and StandUp (45 frames: the torso
-  rises from lying to standing).
 - demo/models/goblin_idle.xan: four sets: idle1 (30 frames: the head looks left and back), idle2
   (45 frames: the arms stretch up and back), Dying (40 frames: the torso sinks and tips
   forwards to lie on the ground) and flinch (15 frames, 0.5 s: the torso jerks back and
   straightens).
+- demo/models/goblin_fall.xan: three sets: Falling (18 frames, 0.6 s: the arms flail up and the
+  legs kick), LyingFlat (30 frames: the torso lies on its back on the ground, as a corpse) and
+  StandUp (45 frames, 1.5 s: the torso rises from lying back to standing).
 - demo/models/goblin_turn.xan: two sets, TurnLeft and TurnRight, 20 frames each: the torso turns
   30 degrees about the up axis to the side and back while the legs step.
 - demo/models/goblin_attack.xan: two sets: Claw (30 frames, 1.0 s: the right arm swings down and
@@ -118,16 +118,20 @@ def goblin_attack():
                             [(0, (-0.35, 0.05, 0))])]),
         ("Bite", [animation("bite_head", "x3ds_headXtra", [(0, 0), (8, 30), (20, 0)],
                             [(0, (0, 0.5, 0)), (8, (0, 0.5, -0.1)), (20, (0, 0.5, 0))])]),
-def goblin_corpse():
-    write("goblin_corpse.xan", "The goblin's corpse: falling, lying flat and standing up again.", [
-        ("Falling", [animation("falling_arm_left", "x3ds_arm_left", [(0, 0), (6, -120), (12, 0)],
-                               [(0, (0.35, 0.05, 0))]),
-                     animation("falling_arm_right", "x3ds_arm_right", [(0, 0), (6, -120), (12, 0)],
-                               [(0, (-0.35, 0.05, 0))])]),
-        ("LyingFlat", [animation("lying_torso", "x3ds_torso", [(0, -90), (30, -90)],
-                                 [(0, (0, 0.2, 0)), (30, (0, 0.2, 0))])]),
-        ("StandUp", [animation("standup_torso", "x3ds_torso", [(0, -90), (45, 0)],
-                               [(0, (0, 0.2, 0)), (45, (0, 0.9, 0))])]),
+    ])
+
+
+def goblin_fall():
+    lying = (0, 0.2, 0)
+    standing = (0, 0.9, 0)
+    write("goblin_fall.xan", "The goblin falling from the air, lying on the ground and standing up.", [
+        ("Falling", [
+            animation("falling_arm_left", "x3ds_arm_left", [(0, 0), (9, -160), (18, 0)], [(0, (0.35, 0.05, 0))]),
+            animation("falling_arm_right", "x3ds_arm_right", [(0, 0), (9, -160), (18, 0)], [(0, (-0.35, 0.05, 0))]),
+            animation("falling_leg_left", "x3ds_leg_left", [(0, 0), (9, 30), (18, 0)], [(0, (0.13, -0.6, 0))]),
+        ]),
+        ("LyingFlat", [animation("lying_torso", "x3ds_torso", [(0, 90), (30, 90)], [(0, lying), (30, lying)])]),
+        ("StandUp", [animation("standup_torso", "x3ds_torso", [(0, 90), (45, 0)], [(0, lying), (45, standing)])]),
     ])
 
 
@@ -160,6 +164,6 @@ if __name__ == "__main__":
     goblin_turn()
     goblin_idle()
     goblin_attack()
-    goblin_corpse()
+    goblin_fall()
     bat_flight()
     box_stand()

@@ -1,6 +1,7 @@
 #include "game/logic/actors/actorevent.hpp"
 
 #include "game/logic/actors/actor.hpp"
+#include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/services/persistence.hpp"
 
 #include "game/data/objectdata.hpp"
@@ -119,6 +120,15 @@ void VLLogActorEvent::execute()
         break;
     case FLINCH_FINISH:
         pActor->clearActivity(VLLogActivityCode::FLINCHING);
+        break;
+    // Only a mobile actor falls and hastens: another does nothing.
+    case GROUND_IMPACT:
+        if (auto* pMobile = dynamic_cast<VLLogMobileActor*>(pActor))
+            pMobile->groundImpact();
+        break;
+    case HASTE_UPDATE:
+        if (auto* pMobile = dynamic_cast<VLLogMobileActor*>(pActor))
+            pMobile->hasteUpdate();
         break;
     default:
         // The other types are wired with the operations that they call.

@@ -73,6 +73,7 @@ VLLogMobileActor::~VLLogMobileActor()
 {
     if (!pImpl_)
         return;
+    clearTornadoRide();
     // The aim shape refers to the navigation body, which goes with the body.
     deleteTargetShape();
     delete pImpl_;
@@ -95,7 +96,7 @@ void VLLogMobileActor::print(std::ostream& out) const
 double VLLogMobileActor::update(const double& maxCPUTime, std::uint32_t flag)
 {
     const double delay = VLLogActor::update(maxCPUTime, flag);
-    // The invisibility step of the body joins here with the invisibility effects.
+    pImpl_->updateVisibility();
     if (isFrozen() && !hasConversationControl())
         return delay;
     NavMobileActor& body = navActor();

@@ -22,8 +22,10 @@
 
 class MexTransform3d;
 class NavMobileActor;
+class VLLogHasteData;
 class VLLogMobileActorImpl;
 class VLLogProcess;
+class VLLogTornadoActorPersistenceDetailsI;
 class VLPhysMobileActor;
 
 class VLLogMobileActor : public VLLogActor, public NavMobileActorObserver
@@ -71,6 +73,10 @@ public:
     NavTarget* makeNavObstacle() const override;
     // Not moving and not turned to stone.
     bool isStandingStill() const override;
+    // While invisible, the enchantment's effect entity and the overhead weapon's entity are shown
+    // at once at the invisibility opacity.
+    void onEnchantmentAdded(VLLogActorEnchantmentI* pEnchantment) override;
+    void onOverheadWeaponCreated() override;
 
     // Queries.
     NavMobileActor& navActor() const;
@@ -91,6 +97,35 @@ public:
     // Plays the class's message of the kind once at the entity (nothing for another kind or a
     // missing sound); no message for the next 2.5 s in every case.
     void playVMail(std::int32_t kind);
+
+    // Invisibility (mobileinvisibility.cpp). No change of visibility before the world time; a
+    // later time than the present lock replaces it, an earlier one is ignored.
+    void blockVisibilityChangesUntil(double worldTime);
+    // Visible at once at full opacity and unlocked; only the actor's own entity is touched.
+    void clearInvisibility();
+
+    // Haste (mobilehaste.cpp). Takes the record and multiplies the class speed (and a flier's
+    // flight speed and climb rate) by its factor.
+    bool isHasted() const;
+    void setHasteData(VLLogHasteData* pData);
+    // Run by HASTE_UPDATE: without the haste enchantment the dust goes, the record goes and the
+    // class speed comes back; otherwise a fading copy while moving, the dust shown while moving,
+    // and the next HASTE_UPDATE after the record's period.
+    void hasteUpdate();
+
+    // Falling (mobilefall.cpp). Straight down to a free place on the terrain; the seconds the
+    // fall takes, 0 when the actor is not above the ground or is frozen (it lands at once).
+    double startFall();
+    // Run by GROUND_IMPACT: where the race is driven here, damage of the tornado spell's share of
+    // the maximum hit points (all of them for a stone actor); everywhere the impact model on the
+    // ground and the entity put on it.
+    void groundImpact();
+
+    // The tornado ride (a copy of the record is kept).
+    void setTornadoRide(const VLLogTornadoActorPersistenceDetailsI& ride);
+    void clearTornadoRide();
+    const VLLogTornadoActorPersistenceDetailsI* tornadoRide() const;
+    bool isRiding() const;
 
     VLLogMobileActorImpl& mobileImpl() const { return *pImpl_; }
 

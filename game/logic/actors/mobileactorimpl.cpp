@@ -3,7 +3,9 @@
 
 #include "game/logic/actors/impl/mobileactorimpl.hpp"
 
+#include "game/logic/actors/hastedata.hpp"
 #include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/actors/tornadoride.hpp"
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/services/network.hpp"
 #include "game/logic/services/persistence.hpp"
@@ -32,7 +34,7 @@ VLLogMobileActorImpl::VLLogMobileActorImpl(VLPhysMobileActor* pPhysicalActor, VL
                    static_cast<std::int32_t>(pPhysicalActor->race()));
     VLPhysDataParser::instance().addObserver(this);
     pNavActor_->addObserver(pOwner_);
-    // The invisibility animations are loaded here, once per run, with the invisibility effects.
+    loadInvisibilityAnimations();
 }
 
 VLLogMobileActorImpl::VLLogMobileActorImpl()
@@ -49,6 +51,8 @@ VLLogMobileActorImpl::~VLLogMobileActorImpl()
         pNavActor_->cancelDestination();
         delete pNavActor_;
     }
+    delete pHasteData_;
+    delete pTornadoDetails_;
     delete pFallLandingPoint_;
 }
 
@@ -60,7 +64,8 @@ void VLLogMobileActorImpl::dataReloaded()
     if (!pData)
         return;
     applyClassData(*pData);
-    // A haste enchantment's speed factor is applied again here once haste exists.
+    // Hasted while the record lives: it outlasts the enchantment by at most one haste update.
+    applyHasteSpeed();
     setUpControllers(*pData);
 }
 
@@ -169,10 +174,10 @@ bool isMotionMode(std::int16_t mode)
 void perWrite(PerOstream& out, const VLLogMobileActorImpl& impl)
 {
     out << impl.pPhysicalActor_ << impl.pOwner_ << impl.reservationEndTime_;
-    // The reserving zone and the tornado ride join with the task forces and the tornado.
+    // The reserving zone joins with the task forces.
     vllogunheld::writeNull(out);
     perWriteRaw(out, impl.reservedAgainstId_);
-    vllogunheld::writeNull(out);
+    out << impl.pTornadoDetails_;
     const auto mode = static_cast<std::int16_t>(impl.pNavActor_->impl().state().motionMode);
     perWriteRaw(out, mode);
     perWriteRaw(out, impl.heldMotionModeForSaving());
@@ -192,7 +197,7 @@ void perRead(PerIstream& in, VLLogMobileActorImpl& impl)
     in >> impl.reservationEndTime_;
     vllogunheld::readNull(in, "task-force zone");
     perReadRaw(in, impl.reservedAgainstId_);
-    vllogunheld::readNull(in, "tornado ride");
+    perReadOwnedPointer(in, impl.pTornadoDetails_);
     perReadRaw(in, impl.savedMotionMode_);
     perReadRaw(in, impl.savedHeldMotionMode_);
     in >> impl.fallEndTime_;

@@ -1,17 +1,20 @@
 // Writes the seeds of the saved mobile actor's harness into the folder given: a goblin standing,
-// a bat in flight and a goblin in the middle of a transformation into a wolf, each saved from the
-// demo planet's world. Run: mobileseeds game/logic/actors/fuzz/mobilecorpus
+// a bat in flight, a goblin in the middle of a transformation into a wolf and a bat falling with a
+// tornado ride, each saved from the demo planet's world. Run: mobileseeds game/logic/actors/fuzz/mobilecorpus
 
 #include "game/logic/actors/fuzz/mobileworld.hpp"
 
 #include "game/logic/actors/actormaker.hpp"
 #include "game/logic/actors/impl/mobileactorimpl.hpp"
+#include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/actors/tornadoride.hpp"
 #include "game/logic/scenario/scenario.hpp"
 
 #include "game/data/dataparser.hpp"
 #include "maths/point3d.hpp"
 #include "maths/transform3d.hpp"
 #include "navigation/mobileactor.hpp"
+#include "world/entity.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -60,5 +63,13 @@ int main(int argc, char** argv)
     body.pUntransformedClassData_ = parser.mobileObjectData("goblin");
     body.pUntransformedObjectData_ = parser.objectData("wolf");
     write(folder, "goblin_transformed", pTurning);
+    // A bat caught by a tornado, falling from 4 units up.
+    VLLogMobileActor* pCaught = make("bat", 5.0f, 12.0f);
+    MexTransform3d lifted = pCaught->pEntity()->globalTransform();
+    lifted.setPosition(MexPoint3d(5.0f, 12.0f, lifted.position().z() + 4.0f));
+    pCaught->pEntity()->globalTransform(lifted);
+    pCaught->startFall();
+    pCaught->setTornadoRide(VLLogTornadoActorPersistenceDetailsI(MexPoint3d(6.0f, 12.0f, 0.0f), 8.0, 6.5, 10.5, 13.0));
+    write(folder, "bat_falling_in_tornado", pCaught);
     return 0;
 }

@@ -5,7 +5,7 @@
 // watches the game data: a re-read applies the class data to the navigation body again.
 //
 // Saved under "VLLogMobileActorImpl": the physical actor, the owner, the reservation end time,
-// the reserving zone, the id reserved against (u32), the tornado details (a pointer), the
+// the reserving zone, the id reserved against (u32), the tornado ride (a pointer), the
 // navigation body's motion mode and held motion mode (16 raw bits each), the fall end time, the
 // landing point (a pointer), the transformed flag and, when transformed, the upgrade count
 // (i32) and the names of the classes to return to (a raw 32-bit length, then the characters).
@@ -21,12 +21,18 @@ class NavMobileActor;
 class PerIstream;
 class PerOstream;
 class SndSoundEntry;
+class VLLogHasteData;
 class VLLogIStrategicZone;
 class VLLogMobileActor;
+class VLLogTornadoActorPersistenceDetailsI;
 class VLPhysMobileActor;
 class VLPhysMobileObjectData;
 class VLPhysObjectData;
 class W4dEntity;
+
+// The four fade animations of the model "invisibilityanimations", looked up on the construction
+// of a body until the model has been found.
+void loadInvisibilityAnimations();
 
 class VLLogMobileActorImpl : public VLPhysDataObserver
 {
@@ -58,6 +64,34 @@ public:
     // navigation body built again in the saved motion modes.
     void afterLoad();
 
+    // Invisibility (mobileinvisibility.cpp). The update's first step: the reveal checks while
+    // invisible, the hide checks while visible.
+    void updateVisibility();
+    void checkReveal();
+    void checkHide();
+    // Both do nothing while the world time has not passed the lock.
+    void becomeInvisible(bool instant);
+    void becomeVisible(bool instant);
+    // The entity at the opacity at once, then (unless instant) its fade animation from now.
+    static void showAtOpacity(float fromOpacity, float toOpacity, W4dEntity* pEntity, bool instant);
+    // The opacity at which the local player sees the invisible actor.
+    float viewerOpacity() const;
+
+    // Haste (mobilehaste.cpp): the class speeds times the record's factor.
+    void applyHasteSpeed();
+    // Steps 2 to 4 of the haste update: the copy left while moving and the dust.
+    void leaveHasteTrail();
+    void showDust();
+    void hideDust();
+
+    // Falling (mobilefall.cpp). The fall's seconds, the other entity falling with the own one and
+    // lying flat, the own one lying flat and standing up; the fall's seconds plus the lying.
+    double fallAndStandUp(W4dEntity* pOtherEntity);
+    // "Falling" from the start, repeated to fill the duration (at least once); the seconds
+    // played, 0 without the animation.
+    static double playFalling(W4dEntity* pEntity, double start, double duration);
+    void setFallLanding(const MexPoint3d& point, double endTime);
+
     // The mode saved for the navigation body: its held mode while one is held, else its mode.
     std::int16_t heldMotionModeForSaving() const;
 
@@ -80,8 +114,13 @@ public:
     std::int16_t savedMotionMode_ = 0;
     std::int16_t savedHeldMotionMode_ = 0;
     bool invisible_ = false;
+    // Simulation time.
     double lastVisibilityChangeTime_ = -1000.0;
+    // World time.
     double visibilityLockedUntil_ = 0.0;
+    // Owned.
+    VLLogTornadoActorPersistenceDetailsI* pTornadoDetails_ = nullptr;
+    VLLogHasteData* pHasteData_ = nullptr;
     // World time.
     double fallEndTime_ = 0.0;
     // Owned.

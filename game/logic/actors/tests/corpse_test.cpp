@@ -127,8 +127,8 @@ TEST_F(CorpseTest, AGoblinKilledAboveTheGroundFallsInWholeLoopsOfFallingAndANear
         double duration;
         bool falls;
     };
-    // "drop_speed" 5 and "Falling" 0.4 s: 3.5 is 0.7 s, two loops; 6.0 is 1.2 s, three; 0.01 no fall.
-    for (const Case& c : {Case{3.5f, 0.8, true}, Case{6.0f, 1.2, true}, Case{0.01f, 40.0 / 30.0, false}})
+    // "drop_speed" 5 and "Falling" 0.6 s: 3.5 is 0.7 s, one loop; 8.0 is 1.6 s, three; 0.01 no fall.
+    for (const Case& c : {Case{3.5f, 0.6, true}, Case{8.0f, 1.8, true}, Case{0.01f, 40.0 / 30.0, false}})
     {
         SCOPED_TRACE(c.height);
         const float ground = groundAt(4.0f, 4.0f);
