@@ -7,9 +7,10 @@
   offsets (+x right in its mesh file) become -x here. Its walks to the left and to the right
   both play it.
 - demo/models/goblin_stand.xan: standing, 30 frames: the torso breathes up and down a little.
-- demo/models/goblin_idle.xan: three sets: idle1 (30 frames: the head looks left and back), idle2
-  (45 frames: the arms stretch up and back) and Dying (40 frames: the torso sinks and tips
-  forwards to lie on the ground).
+- demo/models/goblin_idle.xan: four sets: idle1 (30 frames: the head looks left and back), idle2
+  (45 frames: the arms stretch up and back), Dying (40 frames: the torso sinks and tips
+  forwards to lie on the ground) and flinch (15 frames, 0.5 s: the torso jerks back and
+  straightens).
 - demo/models/goblin_turn.xan: two sets, TurnLeft and TurnRight, 20 frames each: the torso turns
   30 degrees about the up axis to the side and back while the legs step.
 - demo/models/bat_flight.xan: the bat's take-off (30 frames: the hip rises from 0.5 to 1.6 and
@@ -91,7 +92,7 @@ def goblin_turn():
 
 
 def goblin_idle():
-    write("goblin_idle.xan", "The goblin's idle variations and its death.", [
+    write("goblin_idle.xan", "The goblin's idle variations, its death and its flinch.", [
         ("idle1", [animation("idle1_head", "x3ds_headXtra", [(0, 0), (15, 40), (30, 0)], [(0, (0, 0.5, 0))], axis=1)]),
         ("idle2", [
             animation("idle2_arm_left", "x3ds_arm_left", [(0, 0), (22, -150), (45, 0)], [(0, (0.35, 0.05, 0))]),
@@ -99,6 +100,8 @@ def goblin_idle():
         ]),
         ("Dying", [animation("dying_torso", "x3ds_torso", [(0, 0), (40, -90)],
                              [(0, (0, 0.9, 0)), (40, (0, 0.2, 0))])]),
+        ("flinch", [animation("flinch_torso", "x3ds_torso", [(0, 0), (5, 25), (15, 0)],
+                              [(0, (0, 0.9, 0)), (15, (0, 0.9, 0))])]),
     ])
 
 

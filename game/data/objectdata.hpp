@@ -196,6 +196,8 @@ public:
     bool willTradeExperienceForLife() const { return pImpl_->willTradeExperienceForLife; }
     bool shouldCreateCorpse() const { return pImpl_->shouldCreateCorpse; }
     bool isIndestructible() const { return pImpl_->indestructible; }
+    // No class keyword makes a class immune: immunity comes from a time (the actor's).
+    bool isImmune() const { return false; }
     bool hasBodyType() const { return pImpl_->hasBodyType; }
     std::int32_t bodyType() const { return pImpl_->bodyType; }
     UndeadType undead() const { return static_cast<UndeadType>(pImpl_->undead); }

@@ -7,8 +7,9 @@
 // Deleting an actor tells its observers first (event 0), so that the scenario and the squads
 // forget it while it can still be asked its race and type. Main thread only.
 //
-// Clocks: the update schedule, think delay, hold, immunity, damage and help times and the idle
-// animations read simulation time; flinches and named animations read world time.
+// Clocks: the update schedule, think delay, hold, immunity, damage and help times, the idle
+// animations, the flinch's end and the army-death delay read simulation time; flinches, named
+// animations and the dying animation with its deletion read world time.
 //
 // Saved under "VLLogActor": the SimActor part, the body (a pointer to "VLLogActorImpl"), the world
 // id and the master wizard's world id (4 raw bytes each, 0 for no master). A read actor rejoins
@@ -207,6 +208,35 @@ public:
     void updateHealthBar();
     bool hasHealthBar() const;
 
+    // Damage, death and its scoring.
+    // Damage from a race with no attacking actor (burning, spells, the army of a dead wizard).
+    void takeDamage(std::int32_t damage, VLPhysRace race, bool noBroadcast);
+    // Damage from an actor (weapons): the attacker's race deals it and the attacker gains from it.
+    void takeDamage(std::int32_t damage, VLLogActor* pAttacker, bool noBroadcast);
+    // Nothing for a dead actor or one without hit points. Damage below 0 counts as 0, and an
+    // immune actor takes 0, which still records the time and notifies codes 0 and 2. Death
+    // protection and an indestructible class keep the last hit point. A surviving actor may
+    // flinch and its attacker gains the damage as experience; a killed one is scored (the
+    // attacker credited) and goes down the death path.
+    void applyDamage(std::int32_t damage, VLPhysRace race, VLLogActor* pAttacker, bool noBroadcast);
+    // The death path: 0 hit points; in a network session only the host goes on (the others wait
+    // for its message), and not while the actor uses an object on itself; then the actor dies.
+    void onHitPointsExhausted();
+    // The plain death: a wizard's death model, the wizard marked dead in the game data, the dead
+    // flag (deletion at the end of the cycle), the inventory dropped, the dying animation. A dead
+    // actor dies once.
+    void die();
+    // Activity 7 for the "flinch" animation's length (1.0 s without it), the actor held meanwhile;
+    // a FLINCH_FINISH event ends the activity.
+    void flinch();
+    // The army of a dead wizard: on the computer that drives the actor's race, a KILL_ACTOR event
+    // after a delay drawn from the general data's window (centre minus spread included, plus
+    // spread excluded).
+    void scheduleArmyDeath();
+    // The killer's experience: the kill bonus plus the victim's maximum hit points.
+    virtual void creditKill(const VLLogActor& victim);
+    void addExperiencePoints(std::int32_t points);
+
     // Activities, think delay, holds and freezing.
     bool canStartActivity(VLLogActivityCode code) const;
     // Without any test; answers the code.
@@ -328,6 +358,11 @@ public:
     friend std::ostream& operator<<(std::ostream& out, const VLLogActor& actor);
 
 private:
+    // The score of a death for the scoring race: the gross unless noGross, then a loss of the own
+    // race when it scores (never for a gooey blob), else a kill for it and a loss of the own race.
+    void scoreDeath(VLPhysRace scoringRace, std::int32_t gross, bool noGross);
+    // The "Dying" animation once from the world time now, the entity deleted at its end.
+    void playDyingAnimation();
     void construct(VLLogProcess* pProcess, VLPhysActor* pPhysicalActor, const MexTransform3d& start, ActorType type);
     void initialise();
 

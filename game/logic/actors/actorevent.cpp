@@ -110,6 +110,9 @@ void VLLogActorEvent::execute()
         if (pActor->hasEntity())
             pActor->pEntity()->updateBoundingVolume();
         break;
+    case KILL_ACTOR:
+        pActor->takeDamage(pActor->hitPoints(), pActor->lastEnchanterRace(), false);
+        break;
     case FORCE_ACTOR_UPDATE:
         // The actor's own schedule stays as it was: the delay it answers is dropped.
         pActor->update(0.0, 0);

@@ -1,15 +1,30 @@
-// The actor's hit points, immunity, death protection and health bar.
+// The actor's hit points, immunity, death protection and health bar; damage, death and its
+// scoring, flinching, the army of a dead wizard and kill experience.
 
 #include "game/logic/actors/actor.hpp"
 
+#include "game/logic/actors/actorevent.hpp"
 #include "game/logic/actors/impl/actorimpl.hpp"
+#include "game/logic/actors/inventory.hpp"
 #include "game/logic/scenario/gamedata.hpp"
+#include "game/logic/scenario/helpers.hpp"
 #include "game/logic/scenario/scenario.hpp"
+#include "game/logic/scenario/score.hpp"
+#include "game/logic/services/network.hpp"
 
+#include "game/data/dataparser.hpp"
+#include "game/data/entityplans.hpp"
+#include "game/data/experiencedata.hpp"
+#include "game/data/generaldata.hpp"
 #include "game/data/marker.hpp"
 #include "game/data/objectdata.hpp"
+#include "maths/basicrandom.hpp"
+#include "network/network.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
+#include "world/animationtable.hpp"
+#include "world/deletionqueue.hpp"
+#include "world/entity.hpp"
 
 #include <algorithm>
 
@@ -18,6 +33,13 @@ namespace
 double simulationNow()
 {
     return SimManager::instance().simTime().time();
+}
+
+// One generator for the army-death delays, its seed through the recorder on first use.
+MexBasicRandom& armyDeathRandom()
+{
+    static MexBasicRandom random;
+    return random;
 }
 } // namespace
 
@@ -76,7 +98,7 @@ void VLLogActor::setHealthFraction(float fraction)
 
 bool VLLogActor::isImmuneNow() const
 {
-    return physicalData().isIndestructible() || simulationNow() < pImpl_->immuneUntil_;
+    return physicalData().isImmune() || simulationNow() < pImpl_->immuneUntil_;
 }
 
 void VLLogActor::setImmuneUntil(double time)
@@ -137,4 +159,173 @@ void VLLogActor::updateHealthBar()
 bool VLLogActor::hasHealthBar() const
 {
     return pImpl_->pHealthBar_ != nullptr;
+}
+
+void VLLogActor::takeDamage(std::int32_t damage, VLPhysRace race, bool noBroadcast)
+{
+    applyDamage(damage, race, nullptr, noBroadcast);
+}
+
+void VLLogActor::takeDamage(std::int32_t damage, VLLogActor* pAttacker, bool noBroadcast)
+{
+    if (isAggressionTarget(*pAttacker))
+        markHitByAggressionTarget();
+    // The answer to the attacker (canAutoAttack, mayRespondToAttack, reactToEnemy) joins here
+    // with the enemy reactions.
+    applyDamage(damage, pAttacker->race(), pAttacker, noBroadcast);
+}
+
+void VLLogActor::applyDamage(std::int32_t damage, VLPhysRace race, VLLogActor* pAttacker, bool noBroadcast)
+{
+    VLLogActorImpl& impl = *pImpl_;
+    if (isDead() || impl.hitPoints_ <= 0)
+        return;
+    damage = std::max(damage, 0);
+    if (isImmuneNow())
+        damage = 0;
+    const VLPhysObjectData& data = physicalData();
+    impl.hitPoints_ -= damage;
+    if (impl.hitPoints_ < 1)
+        impl.hitPoints_ = impl.deathProtected_ || data.isIndestructible() ? 1 : 0;
+    // The damage message (type 5) goes out here unless noBroadcast, with the broker's actor messages.
+    (void)noBroadcast;
+    impl.wasDamaged_ = true;
+    impl.lastDamageTime_ = simulationNow();
+    updateHealthBar();
+    onDamaged(damage);
+    notifyObservers(1, HIT_POINTS_CHANGED);
+    notifyObservers(1, DAMAGED);
+
+    if (impl.hitPoints_ > 0)
+    {
+        if (isWizard())
+            VLLogScenario::instance().gameData().setWizardAttacker(this->race(), race);
+        if (pAttacker)
+            pAttacker->addExperiencePoints(damage);
+        if (damage > data.flinchThreshold() && canStartActivity(VLLogActivityCode::FLINCHING) &&
+            !(pAttacker && isAggressionTarget(*pAttacker)))
+            flinch();
+        return;
+    }
+
+    if (pAttacker)
+        pAttacker->creditKill(*this);
+    const VLPhysRace ownRace = this->race();
+    if (race == ownRace)
+    {
+        const std::int32_t attacker =
+            isWizard() ? VLLogScenario::instance().gameData().wizardAttacker(ownRace) : 0;
+        if (attacker != 0 && attacker != ownRace)
+            scoreDeath(static_cast<VLPhysRace>(attacker), 0, true);
+        else
+        {
+            scoreDeath(ownRace, 0, true);
+            if (isWizard())
+                VLLogScenario::instance().raceScore(ownRace).countWizardSelfKill();
+        }
+    }
+    else if (ownRace != NO_RACE)
+        scoreDeath(race, data.scoreValueWhenKilled(), isWizard());
+    onHitPointsExhausted();
+}
+
+void VLLogActor::scoreDeath(VLPhysRace scoringRace, std::int32_t gross, bool noGross)
+{
+    if (pImpl_->hitPoints_ > 0)
+        return;
+    VLLogScenario& scenario = VLLogScenario::instance();
+    if (!noGross)
+        scenario.raceScore(scoringRace).addGross(gross);
+    if (scoringRace == race())
+    {
+        if (physicalClassName() != "gooey_blob")
+            scenario.raceScore(race()).countLoss(*this);
+        return;
+    }
+    scenario.raceScore(scoringRace).countKill(*this);
+    scenario.raceScore(race()).countLoss(*this);
+}
+
+void VLLogActor::onHitPointsExhausted()
+{
+    VLLogActorImpl& impl = *pImpl_;
+    impl.hitPoints_ = 0;
+    const NetNetwork& network = NetNetwork::instance();
+    if (network.isSessionOpen() && !network.isHost())
+        return;
+    if (impl.usingObject_)
+        return;
+    // The other two ends join here with their issues: an upgraded creature whose class trades
+    // experience for life goes home with its previous upgrade (type 50), and a building with a
+    // damaged form becomes it (type 55).
+    die();
+    // The host's death message (type 60) goes out here, with the broker's actor messages.
+}
+
+void VLLogActor::die()
+{
+    VLLogActorImpl& impl = *pImpl_;
+    if (isDead())
+        return;
+    impl.hitPoints_ = 0;
+    // A wizard's "wizard_death" model on the ground joins here with the actor maker.
+    if (isWizard())
+        VLLogScenario::instance().gameData().setWizardDied(race(), true);
+    isDead(true);
+    impl.pInventory_->dropAll();
+    // The corpse (code 8 and a VLLogCorpse taking the entity) joins here with the corpse; until
+    // then every death plays the dying animation.
+    playDyingAnimation();
+}
+
+void VLLogActor::playDyingAnimation()
+{
+    W4dEntityAnimation* pDying = pImpl_->pDyingAnimation_;
+    if (!pDying || !hasEntity())
+        return;
+    W4dEntity* pBody = pEntity();
+    pBody->clearAnimationsRecursive();
+    const double now = worldTimeNow();
+    const double duration = pDying->play(pBody, now, 1, 0);
+    W4dDeletionQueue::instance().add(pBody, now + duration);
+}
+
+void VLLogActor::flinch()
+{
+    pImpl_->lastFlinchTime_ = worldTimeNow();
+    setActivity(VLLogActivityCode::FLINCHING);
+    double delay = 1.0;
+    W4dEntityAnimation* pFlinch = nullptr;
+    if (hasEntity() && pEntity()->hasAnimations() && findEntityPlan(*pEntity(), "flinch", &pFlinch))
+    {
+        delay = pFlinch->duration();
+        holdFor(delay);
+        playNamedAnimationOnce("flinch", FLINCH_ANIMATION_ID, 0);
+    }
+    else
+        holdFor(delay);
+    VLLogActorEvent::schedule(delay, this, FLINCH_FINISH);
+}
+
+void VLLogActor::scheduleArmyDeath()
+{
+    if (!VLLogNetwork::instance().isLocalRace(race()))
+        return;
+    const VLPhysGeneralData& general = VLPhysDataParser::instance().generalData();
+    const double centre = general.armyDeathDelay();
+    const double spread = general.armyDeathDelayVariation();
+    const double fraction = static_cast<double>(armyDeathRandom().next()) / MexBasicRandom::range();
+    VLLogActorEvent::schedule(centre - spread + fraction * 2.0 * spread, this, KILL_ACTOR);
+}
+
+void VLLogActor::creditKill(const VLLogActor& victim)
+{
+    addExperiencePoints(VLPhysExperienceData::instance().standardKillBonus() + victim.maxHitPoints());
+}
+
+void VLLogActor::addExperiencePoints(std::int32_t points)
+{
+    pImpl_->experience_ += points;
+    // An upgrade on the computer that drives the race (gainExperience) joins here with the
+    // upgrades.
 }

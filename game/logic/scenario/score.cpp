@@ -97,6 +97,12 @@ void VLLogScore::countLoss(const VLLogActor& lost)
     changed_ = true;
 }
 
+void VLLogScore::countWizardSelfKill()
+{
+    ++wizardSelfKills_;
+    changed_ = true;
+}
+
 void VLLogScore::countCreated(const VLLogActor& actor)
 {
     ++created_;

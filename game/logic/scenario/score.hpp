@@ -57,6 +57,8 @@ public:
     void countKill(const VLLogActor& victim);
     // A wizard is a wizard death, any other actor a loss.
     void countLoss(const VLLogActor& lost);
+    // The race's wizard died of its own race's damage with no other race to credit.
+    void countWizardSelfKill();
     // One more actor made, with its class's general military value.
     void countCreated(const VLLogActor& actor);
     void countChiefUpgrade();

@@ -53,6 +53,13 @@ double TestActor::update(const double& budget, std::uint32_t flag)
     return VLLogActor::update(budget, flag);
 }
 
+void TestActor::releaseActivities()
+{
+    if (pReleases)
+        ++*pReleases;
+    VLLogActor::releaseActivities();
+}
+
 void perWrite(PerOstream& out, const TestActor& actor)
 {
     out << static_cast<const VLLogActor&>(actor);

@@ -39,9 +39,12 @@ public:
     bool lastSeenPositionForRace(VLPhysRace, MexPoint3d*) const override { return false; }
     bool isStandingStill() const override { return standing; }
     double update(const double& budget, std::uint32_t flag) override;
+    void releaseActivities() override;
 
     bool standing = true;
     int updates = 0;
+    // Counts the calls of releaseActivities, which come just before the deletion.
+    int* pReleases = nullptr;
 
     static const char* perClassName() { return "TestActor"; }
     const char* perMostDerivedClassName() const override { return perClassName(); }
