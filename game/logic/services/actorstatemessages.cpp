@@ -429,9 +429,15 @@ void applyActorDamage(VLLogActor& victim, const VLLogActorDamageRecord& record)
     const std::int32_t current = victim.hitPoints();
     if (record.hitPoints > current)
     {
-        victim.setHitPoints(record.hitPoints);
+        victim.setHitPoints(record.hitPoints, true);
         return;
     }
+    const std::int32_t damage = record.ignoresDamage && record.hitPoints <= 0 ? current : current - record.hitPoints;
+    VLLogActor* pAttacker = nullptr;
+    if (record.attacker != 0 && VLLogMessageBroker::actorFromId(record.attacker, &pAttacker))
+        victim.takeDamage(damage, pAttacker, true);
+    else
+        victim.takeDamage(damage, static_cast<VLPhysRace>(record.attackingRace), true);
 }
 
 // The copy suspends for the activity; one being swallowed struggles on screen.
@@ -451,8 +457,9 @@ void applyActivityEnded(VLLogActor&, VLLogActivityCode)
 {
 }
 
-void applyDied(VLLogActor&)
+void applyDied(VLLogActor& actor)
 {
+    actor.die();
 }
 } // namespace
 
@@ -487,7 +494,7 @@ void VLLogMessageBroker::receiveActorValue(VLLogReceivedMessage& message)
     switch (type)
     {
     case VLLogMessageType::HIT_POINTS:
-        actor.setHitPoints(record.value);
+        actor.setHitPoints(record.value, true);
         break;
     case VLLogMessageType::REQUEST_CHANGE_RACE:
         sendChangeRace(record.id, record.value);
