@@ -146,8 +146,33 @@ bool vlLogReadActorPosition(VLLogMessageReader& in, VLLogActorPositionRecord& re
 
 namespace
 {
-void sendCreation(VLLogMessageBroker& broker, VLLogMessageType type, const VLLogActorCreationRecord& record)
+VLLogActorCreationRecord creationRecord(std::uint32_t id, std::int32_t race, std::string_view className,
+                                        const MexTransform3d& transform, std::int32_t hitPoints,
+                                        std::int32_t maxHitPoints)
 {
+    VLLogActorCreationRecord record;
+    record.id = id;
+    record.race = race;
+    record.className = string(std::string(className));
+    record.transform = transform;
+    record.hitPoints = hitPoints;
+    record.maxHitPoints = maxHitPoints;
+    return record;
+}
+
+void sendWizardCreation(VLLogMessageBroker& broker, VLLogMessageType type, VLLogActorCreationRecord record,
+                        std::int32_t mana, std::int32_t maxMana)
+{
+    record.mana = mana;
+    record.maxMana = maxMana;
+    VLLogMessageBuffer buffer;
+    broker.sendToAll(vlLogWriteActorCreation(buffer, type, record));
+}
+
+void sendActorCreation(VLLogMessageBroker& broker, VLLogMessageType type, VLLogActorCreationRecord record,
+                       std::uint32_t creationFlag)
+{
+    record.creationFlag = creationFlag;
     VLLogMessageBuffer buffer;
     broker.sendToAll(vlLogWriteActorCreation(buffer, type, record));
 }
@@ -162,76 +187,54 @@ void sendPlacement(VLLogMessageBroker& broker, VLLogMessageType type, std::strin
     VLLogMessageBuffer buffer;
     broker.sendToAll(vlLogWriteObjectPlacement(buffer, type, record));
 }
-
-VLLogActorCreationRecord creationRecord(std::uint32_t id, std::int32_t race, std::string_view className,
-                                        const MexTransform3d& transform, std::int32_t hitPoints,
-                                        std::int32_t maxHitPoints)
-{
-    VLLogActorCreationRecord record;
-    record.id = id;
-    record.race = race;
-    record.className = string(std::string(className));
-    record.transform = transform;
-    record.hitPoints = hitPoints;
-    record.maxHitPoints = maxHitPoints;
-    return record;
-}
 } // namespace
 
 void VLLogMessageBroker::sendCreateWizard(std::uint32_t id, std::int32_t race, std::string_view className,
                                           const MexTransform3d& transform, std::int32_t hitPoints,
                                           std::int32_t maxHitPoints, std::int32_t mana, std::int32_t maxMana)
 {
-    VLLogActorCreationRecord record = creationRecord(id, race, className, transform, hitPoints, maxHitPoints);
-    record.mana = mana;
-    record.maxMana = maxMana;
-    sendCreation(*this, VLLogMessageType::CREATE_WIZARD, record);
+    sendWizardCreation(*this, VLLogMessageType::CREATE_WIZARD,
+                       creationRecord(id, race, className, transform, hitPoints, maxHitPoints), mana, maxMana);
 }
 
 void VLLogMessageBroker::sendRequestWizard(std::int32_t race, std::string_view className,
                                            const MexTransform3d& transform, std::int32_t hitPoints,
                                            std::int32_t maxHitPoints, std::int32_t mana, std::int32_t maxMana)
 {
-    VLLogActorCreationRecord record = creationRecord(0, race, className, transform, hitPoints, maxHitPoints);
-    record.mana = mana;
-    record.maxMana = maxMana;
-    sendCreation(*this, VLLogMessageType::REQUEST_WIZARD, record);
+    sendWizardCreation(*this, VLLogMessageType::REQUEST_WIZARD,
+                       creationRecord(0, race, className, transform, hitPoints, maxHitPoints), mana, maxMana);
 }
 
 void VLLogMessageBroker::sendCreateMobileActor(std::uint32_t id, std::int32_t race, std::string_view className,
                                                const MexTransform3d& transform, std::int32_t hitPoints,
                                                std::int32_t maxHitPoints, std::uint32_t creationFlag)
 {
-    VLLogActorCreationRecord record = creationRecord(id, race, className, transform, hitPoints, maxHitPoints);
-    record.creationFlag = creationFlag;
-    sendCreation(*this, VLLogMessageType::CREATE_MOBILE_ACTOR, record);
+    sendActorCreation(*this, VLLogMessageType::CREATE_MOBILE_ACTOR,
+                      creationRecord(id, race, className, transform, hitPoints, maxHitPoints), creationFlag);
 }
 
 void VLLogMessageBroker::sendRequestMobileActor(std::int32_t race, std::string_view className,
                                                 const MexTransform3d& transform, std::int32_t hitPoints,
                                                 std::int32_t maxHitPoints, std::uint32_t creationFlag)
 {
-    VLLogActorCreationRecord record = creationRecord(0, race, className, transform, hitPoints, maxHitPoints);
-    record.creationFlag = creationFlag;
-    sendCreation(*this, VLLogMessageType::REQUEST_MOBILE_ACTOR, record);
+    sendActorCreation(*this, VLLogMessageType::REQUEST_MOBILE_ACTOR,
+                      creationRecord(0, race, className, transform, hitPoints, maxHitPoints), creationFlag);
 }
 
 void VLLogMessageBroker::sendCreateImmobileActor(std::uint32_t id, std::int32_t race, std::string_view className,
                                                  const MexTransform3d& transform, std::int32_t hitPoints,
                                                  std::int32_t maxHitPoints, std::uint32_t creationFlag)
 {
-    VLLogActorCreationRecord record = creationRecord(id, race, className, transform, hitPoints, maxHitPoints);
-    record.creationFlag = creationFlag;
-    sendCreation(*this, VLLogMessageType::CREATE_IMMOBILE_ACTOR, record);
+    sendActorCreation(*this, VLLogMessageType::CREATE_IMMOBILE_ACTOR,
+                      creationRecord(id, race, className, transform, hitPoints, maxHitPoints), creationFlag);
 }
 
 void VLLogMessageBroker::sendRequestImmobileActor(std::int32_t race, std::string_view className,
                                                   const MexTransform3d& transform, std::int32_t hitPoints,
                                                   std::int32_t maxHitPoints, std::uint32_t creationFlag)
 {
-    VLLogActorCreationRecord record = creationRecord(0, race, className, transform, hitPoints, maxHitPoints);
-    record.creationFlag = creationFlag;
-    sendCreation(*this, VLLogMessageType::REQUEST_IMMOBILE_ACTOR, record);
+    sendActorCreation(*this, VLLogMessageType::REQUEST_IMMOBILE_ACTOR,
+                      creationRecord(0, race, className, transform, hitPoints, maxHitPoints), creationFlag);
 }
 
 void VLLogMessageBroker::sendCreateFood(std::string_view typeName, const MexTransform3d& transform, std::uint32_t id)
