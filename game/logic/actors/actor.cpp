@@ -3,6 +3,7 @@
 #include "game/logic/actors/impl/actorimpl.hpp"
 #include "game/logic/actors/inventory.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
+#include "game/logic/scenario/navracehandler.hpp"
 #include "game/logic/scenario/process.hpp"
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenario.hpp"
@@ -16,6 +17,7 @@
 #include "game/data/objectdata.hpp"
 #include "maths/point2d.hpp"
 #include "maths/point3d.hpp"
+#include "navigation/target.hpp"
 #include "network/network.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
@@ -56,6 +58,7 @@ VLLogActorImpl::~VLLogActorImpl()
     VLPhysDataParser::instance().removeObserver(this);
     burnData_.detach();
     delete pHealthBar_;
+    delete pTargetShape_;
     delete pStrategyQueue_;
     delete pPhysicalActor_;
 }
@@ -382,9 +385,25 @@ void VLLogActor::scheduleUpdateBy(double time)
         setNextUpdateTime(time);
 }
 
+NavTarget& VLLogActor::targetShape() const
+{
+    if (!pImpl_->pTargetShape_)
+        pImpl_->pTargetShape_ = makeNavObstacle();
+    return *pImpl_->pTargetShape_;
+}
+
+void VLLogActor::deleteTargetShape()
+{
+    delete pImpl_->pTargetShape_;
+    pImpl_->pTargetShape_ = nullptr;
+}
+
 void VLLogActor::restoreAfterLoad()
 {
-    VLLogScenario::instance().addActor(this);
+    VLLogScenario& scenario = VLLogScenario::instance();
+    scenario.addActor(this);
+    if (VLLogNavRaceHandler* pHandler = scenario.navRaceHandler())
+        pHandler->addActor(*this);
     registerWithWorld();
 }
 

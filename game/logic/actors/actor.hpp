@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <iosfwd>
 
+class MexLine3d;
 class MexPoint2d;
 class MexPoint3d;
 class MexTransform3d;
@@ -39,6 +40,7 @@ class VLLogSquad;
 class VLPhysActor;
 class VLPhysKey;
 class VLPhysObjectData;
+class NavTarget;
 
 // What an actor is busy with outside its orders.
 enum class VLLogActivityCode : std::int32_t
@@ -108,6 +110,8 @@ public:
     // it deletes a dead actor.
     virtual void releaseActivities();
     void beforeDelete() override { releaseActivities(); }
+    // Whether the actor may be chosen as a target of the kind.
+    virtual bool isTargetable(std::int32_t kind) const = 0;
     // The class data of the actor: here the physical actor's, since construction already asks
     // for it (the score counts the class's military value), before a derived class exists.
     virtual const VLPhysObjectData& physicalData() const;
@@ -125,16 +129,23 @@ public:
     virtual bool isSelectable() const { return true; }
     virtual void onEnchantmentAdded(VLLogActorEnchantmentI*) {}
     virtual void onOverheadWeaponCreated() {}
+    // Whether the segment passes through the actor, and between which distances along it.
+    virtual bool lineQuery(const MexLine3d& segment, float& entry, float& exit) const = 0;
     virtual void onDamaged(std::int32_t) {}
     virtual void faceTarget(VLLogActor*) {}
     // Handled is false here: the base actor's decision to attack comes with the enemy scan.
     virtual void reactTo(VLLogActor* pAttacker, bool* pHandled);
+    // The class data changed by an upgrade, and back by its reversal.
+    virtual void onUpgradeApplied() {}
+    virtual void onUpgradeReverted() {}
     virtual bool isAvailable() const { return true; }
     // The queue is empty and the actor is not frozen.
     virtual bool isIdle() const;
     virtual void raceChanged(VLPhysRace) {}
     // A read actor rejoins the world.
     virtual void registerWithWorld() {}
+    // A new aim shape for line-of-fire tests, owned by the caller.
+    virtual NavTarget* makeNavObstacle() const = 0;
     virtual bool canBeSeenBy(const VLLogActor&) const { return true; }
     // The x and y of the entity's position.
     virtual void position2d(MexPoint2d* pPoint) const;
@@ -175,6 +186,9 @@ public:
     bool hasInstanceName() const;
     const string& instanceName() const;
     void setInstanceName(const string& name);
+    // The aim shape, made by makeNavObstacle on first use; kept until deleteTargetShape.
+    NavTarget& targetShape() const;
+    void deleteTargetShape();
     // Brings the next update forward to the time when that is earlier.
     void scheduleUpdateBy(double time);
 

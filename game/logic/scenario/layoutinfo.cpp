@@ -1,5 +1,8 @@
 #include "game/logic/scenario/layoutinfo.hpp"
 
+#include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/scenario/scenario.hpp"
+
 #include "maths/point3d.hpp"
 #include "maths/vec3.hpp"
 #include "terrain/levelingame.hpp"
@@ -21,10 +24,17 @@ bool VLLogLayoutInfo::intersectGround(const MexLine3d& line, float& distance) co
     return pLevel_->intersectsTerrain(line, &distance);
 }
 
-bool VLLogLayoutInfo::mobileActorById(std::uint16_t, NavMobileActor*& pActor) const
+bool VLLogLayoutInfo::mobileActorById(std::uint16_t worldId, NavMobileActor*& pActor) const
 {
     pActor = nullptr;
-    return false;
+    const VLLogScenario& scenario = VLLogScenario::instance();
+    if (!scenario.hasActor(worldId))
+        return false;
+    auto* pMobile = dynamic_cast<VLLogMobileActor*>(&scenario.actor(worldId));
+    if (!pMobile)
+        return false;
+    pActor = &pMobile->navActor();
+    return true;
 }
 
 float VLLogLayoutInfo::groundHeightAndNormal(float x, float y, MexVec3& normal) const

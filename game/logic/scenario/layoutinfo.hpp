@@ -3,8 +3,8 @@
 // level's lengths (fixed when made), the domain under a point, the ground's heights and where a
 // line meets it. The level is not owned and must outlive the space.
 //
-// mobileActorById answers false for now: the logic's mobile actors do not yet hand out their
-// navigation bodies.
+// mobileActorById answers the navigation body of a mobile actor of the scenario; false for an
+// unknown world id or an immobile actor.
 
 #include "maths/alignedbox2d.hpp"
 #include "navigation/terrain.hpp"

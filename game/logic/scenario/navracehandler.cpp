@@ -2,6 +2,7 @@
 
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/scenario/helpers.hpp"
+#include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 
 #include "containers/countedptr.hpp"
@@ -132,4 +133,12 @@ void VLLogNavRaceHandler::showEntity(W4dEntity& entity, bool visible)
 {
     if (!visible)
         entity.visible(false);
+}
+
+void VLLogNavRaceHandler::addActor(VLLogActor& actor)
+{
+    const VLLogScenario& scenario = VLLogScenario::instance();
+    if (!scenario.hasLocalRace() || !actor.hasEntity())
+        return;
+    showEntity(*actor.pEntity(), actor.isSeenByRace(static_cast<VLPhysRace>(scenario.localRace())));
 }

@@ -38,6 +38,9 @@ public:
     // animations the entity is shown or hidden at once and 0 is answered. The animations are
     // looked up at the first call of the program run only.
     static double updateVisibility(W4dEntity& entity, bool hidden, std::int32_t& state, double& start);
+    // An actor registers with the world or rejoins it after a load: its entity is hidden when the
+    // local race does not see it (nothing without a local race).
+    void addActor(VLLogActor& actor);
     // Hides the entity when not visible; showing it is left to the fades.
     static void showEntity(W4dEntity& entity, bool visible);
 };

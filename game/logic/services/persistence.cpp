@@ -2,6 +2,7 @@
 
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/actors/impl/actorimpl.hpp"
+#include "game/logic/actors/impl/mobileactorimpl.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
 
 VLLogPersistence& VLLogPersistence::instance()
@@ -30,8 +31,14 @@ void VLLogPersistence::registerStrategyQueue(VLLogIStrategyQueue* pQueue)
     queues_.push_back(pQueue);
 }
 
+void VLLogPersistence::registerMobileActorBody(VLLogMobileActorImpl* pBody)
+{
+    mobileBodies_.push_back(pBody);
+}
+
 void VLLogPersistence::clearLoadRegistrations()
 {
+    mobileBodies_.clear();
     actors_.clear();
     bodies_.clear();
     observerLinks_.clear();
@@ -40,6 +47,8 @@ void VLLogPersistence::clearLoadRegistrations()
 
 void VLLogPersistence::finishLoad()
 {
+    for (VLLogMobileActorImpl* pBody : mobileBodies_)
+        pBody->afterLoad();
     for (VLLogActor* pActor : actors_)
         pActor->restoreAfterLoad();
     for (VLLogActorImpl* pBody : bodies_)

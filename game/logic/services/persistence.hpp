@@ -3,8 +3,9 @@
 // the logic classes register themselves, or the pairs of objects to link, here; finishLoad then
 // walks the registrations in a fixed order once the whole world has been read. This share holds
 // the registrations of actors, actor bodies, observer links and strategy queues and their steps
-// of finishLoad: actors rejoin the world, bodies look up their animations again, observers are
-// attached to the actors they watch, queued orders are stopped. Main thread only.
+// of finishLoad: mobile actors get their navigation bodies again, actors rejoin the world, bodies
+// look up their animations again, observers are attached to the actors they watch, queued orders
+// are stopped. Main thread only.
 
 #include <cstddef>
 #include <utility>
@@ -13,6 +14,7 @@
 class VLLogActor;
 class VLLogActorImpl;
 class VLLogIStrategyQueue;
+class VLLogMobileActorImpl;
 class W4dObserver;
 
 class VLLogPersistence
@@ -28,10 +30,12 @@ public:
     // that comes later in the stream is set only when the item ends. A null actor is skipped.
     void registerObserverLink(W4dObserver* pObserver, VLLogActor* const* pSubject);
     void registerStrategyQueue(VLLogIStrategyQueue* pQueue);
+    void registerMobileActorBody(VLLogMobileActorImpl* pBody);
 
     // Before a read: every registration list emptied.
     void clearLoadRegistrations();
-    // After the whole world has been read: restoreAfterLoad of each actor, the animations of
+    // After the whole world has been read: afterLoad of each mobile body (an actor rejoins the
+    // world with its navigation body), restoreAfterLoad of each actor, the animations of
     // each body looked up again (all "Dying" lookups before the others), each observer link
     // attached, each queue stopped; each in the order registered. The lists are emptied.
     void finishLoad();
@@ -40,6 +44,7 @@ public:
     std::size_t nActorBodies() const { return bodies_.size(); }
     std::size_t nObserverLinks() const { return observerLinks_.size(); }
     std::size_t nStrategyQueues() const { return queues_.size(); }
+    std::size_t nMobileActorBodies() const { return mobileBodies_.size(); }
 
 private:
     VLLogPersistence() = default;
@@ -48,4 +53,5 @@ private:
     std::vector<VLLogActorImpl*> bodies_;
     std::vector<std::pair<W4dObserver*, VLLogActor* const*>> observerLinks_;
     std::vector<VLLogIStrategyQueue*> queues_;
+    std::vector<VLLogMobileActorImpl*> mobileBodies_;
 };

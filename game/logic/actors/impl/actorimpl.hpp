@@ -24,6 +24,7 @@
 #include <map>
 #include <vector>
 
+class NavTarget;
 class VLPhysMarker;
 class VLPhysStatisticsSource;
 class W4dEntityAnimation;
@@ -113,6 +114,8 @@ public:
     double immuneUntil_ = -1.0;
     // Owned.
     VLPhysMarker* pHealthBar_ = nullptr;
+    // Owned; not saved.
+    mutable NavTarget* pTargetShape_ = nullptr;
     bool hasInstanceName_ = false;
     string instanceName_;
     string className_;

@@ -38,6 +38,10 @@ public:
     bool wasRecentlySeenByRace(VLPhysRace) const override { return true; }
     bool lastSeenPositionForRace(VLPhysRace, MexPoint3d*) const override { return false; }
     bool isStandingStill() const override { return standing; }
+    bool isTargetable(std::int32_t) const override { return true; }
+    bool lineQuery(const MexLine3d&, float&, float&) const override { return false; }
+    // No aim shape: these tests never aim at the actor.
+    NavTarget* makeNavObstacle() const override { return nullptr; }
     double update(const double& budget, std::uint32_t flag) override;
     void releaseActivities() override;
 

@@ -1,0 +1,72 @@
+#pragma once
+// VLLogActorMaker: where the game logic makes what stands in the world, and on which computer.
+// Each call looks at the network afresh: with no session open the actor is made here (local);
+// the session's host makes it at a free point near the wanted one; a client only asks the host,
+// which makes the actor and announces it to everyone. Entities are put on the ground of the
+// level (or of a walkable object on it), under the level's domain at their position.
+//
+// A class name that the game data lack makes nothing and sends nothing, in every mode: the call
+// reports a RECOVERABLE user error naming the class and answers no actor.
+//
+// No state; every operation is static and the maker is never needed as an object. Main thread only.
+
+#include "game/logic/actors/actor.hpp"
+
+#include <cstdint>
+#include <iosfwd>
+#include <string_view>
+
+class MexPoint2d;
+class MexPoint3d;
+class MexTransform3d;
+class VLLogMobileActor;
+class VLLogProcess;
+class VLPhysActor;
+class W4dEntity;
+
+class VLLogActorMaker
+{
+public:
+
+    // Mobile actors. True when the actor was made here (out = the actor); false when a request
+    // went to the host or nothing was made (out = none).
+    static bool createMobileActor(VLLogProcess* pProcess, std::string_view className, const MexTransform3d& transform,
+                                  std::int32_t maxHitPoints, VLLogActor::ActorType actorType,
+                                  VLLogMobileActor** ppActor);
+    // The physical and the logic actor on the entity, added to the scenario with the maximum hit
+    // points, announced in a session.
+    static VLLogMobileActor* newMobileActor(VLLogProcess* pProcess, W4dEntity* pEntity, std::int32_t maxHitPoints,
+                                            VLLogActor::ActorType actorType);
+    // As a peer's announcement or request gives it (world id 0: a new one, and announced). None
+    // for an unknown class, a world id of 4,900 or more or in use, or a transform that is not
+    // finite.
+    static VLLogMobileActor* createMobileActorFromNetwork(std::uint32_t worldId, VLPhysRace race,
+                                                          std::string_view className, const MexTransform3d& transform,
+                                                          std::int32_t hitPoints, std::int32_t maxHitPoints,
+                                                          VLLogActor::ActorType actorType);
+    // A new creature on the dead creature's physical actor (taken over), with its class's
+    // maximum hit points times the fraction, truncated; the race's wizard becomes its master.
+    static VLLogMobileActor* createRaisedCreature(VLLogProcess* pProcess, VLPhysActor* pPhysicalActor,
+                                                  VLLogActor::ActorType actorType, float healthFraction);
+
+    // Entities, owned by the level's domain at their position. An empty name makes an entity
+    // without a model; a name the model repository lacks makes one too, and reports it.
+    static W4dEntity* makeEntity(std::string_view name, const MexTransform3d& transform, bool keepHeight,
+                                 bool alignToGround);
+    static W4dEntity* makeEntityOnGround(std::string_view name, const MexTransform3d& transform);
+    static W4dEntity* makeEntityAtGivenHeight(std::string_view name, const MexTransform3d& transform);
+    // Tilted so that its up axis is the ground's normal; the given rotation is not used.
+    static W4dEntity* makeEntityOnGroundAligned(std::string_view name, const MexTransform3d& transform);
+
+    // A free place near the wanted point for something of the class (its clearance, height and
+    // attributes), with the ground's height; false, the point untouched, when there is none or
+    // the class is unknown.
+    static bool findFreePosition(std::string_view className, const MexPoint2d& wanted, MexPoint3d* pPoint);
+
+    // "VLLogActorMaker <address> start", "VLLogActorMaker <address> end".
+    friend std::ostream& operator<<(std::ostream& out, const VLLogActorMaker& maker);
+
+private:
+    // Reports a class the data lack; false for one.
+    static bool isKnownClass(std::string_view className);
+};

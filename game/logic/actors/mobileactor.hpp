@@ -1,0 +1,107 @@
+#pragma once
+// VLLogMobileActor: the actor that moves, every creature and every wizard. It owns, through its
+// body VLLogMobileActorImpl, one navigation body (NavMobileActor) made from its entity, class data
+// and race; the navigation body is driven remotely exactly when a network session is open and the
+// race is not driven on this computer. The actor watches its navigation body (every callback does
+// nothing) and the body watches the game data (a re-read applies the class data again).
+//
+// Clocks: the motion hold, the voice-message gap and the end of a fall read world time; the
+// think delay set by suspending and the update scheduled "now" read simulation time.
+//
+// Saved under "VLLogMobileActor": the actor part, then the body (a pointer to
+// "VLLogMobileActorImpl"). The navigation body is not saved: afterLoad builds it again.
+
+#include "game/logic/actors/actor.hpp"
+
+#include "game/data/classdata.hpp"
+#include "navigation/mobileactorobserver.hpp"
+
+#include <cstdint>
+#include <iosfwd>
+
+class MexTransform3d;
+class NavMobileActor;
+class VLLogMobileActorImpl;
+class VLLogProcess;
+class VLPhysMobileActor;
+
+class VLLogMobileActor : public VLLogActor, public NavMobileActorObserver
+{
+public:
+    using PerBase = VLLogActor;
+
+    // The kinds of voice message.
+    enum VMailKind : std::int32_t
+    {
+        SELECTION_V_MAIL = 0,
+        TASK_V_MAIL = 1,
+        ATTACK_V_MAIL = 2
+    };
+
+    // The first takes a new world id, the second keeps the given one. Both build the navigation
+    // body, refresh its sight at once and add the actor to the navigation race handler.
+    VLLogMobileActor(VLLogProcess* pProcess, VLPhysMobileActor* pPhysicalActor, const MexTransform3d& transform,
+                     ActorType actorType);
+    VLLogMobileActor(std::uint32_t worldId, VLLogProcess* pProcess, VLPhysMobileActor* pPhysicalActor,
+                     const MexTransform3d& transform, ActorType actorType);
+    explicit VLLogMobileActor(PerConstructor);
+    ~VLLogMobileActor() override;
+
+    // The virtual operations of the actor.
+    const char* className() const override { return "VLLogMobileActor"; }
+    void print(std::ostream& out) const override;
+    double update(const double& maxCPUTime, std::uint32_t flag) override;
+    bool isTargetable(std::int32_t kind) const override;
+    const VLPhysMobileObjectData& physicalData() const override;
+    // Stops the navigation body and holds it until world time now plus the seconds.
+    void holdMotion(double seconds) override;
+    // The navigation body takes position and heading from the entity again.
+    void releaseMotion() override;
+    bool isSeenByRace(VLPhysRace race) const override;
+    // Seen now or within the general data's AI line-of-sight decay time.
+    bool wasRecentlySeenByRace(VLPhysRace race) const override;
+    bool lastSeenPositionForRace(VLPhysRace race, MexPoint3d* pPosition) const override;
+    // Cancels the navigation body's destination, then the orders.
+    void cancelOrders() override;
+    bool lineQuery(const MexLine3d& segment, float& entry, float& exit) const override;
+    void onUpgradeApplied() override;
+    void onUpgradeReverted() override;
+    // A shape on the navigation body.
+    NavTarget* makeNavObstacle() const override;
+    // Not moving and not turned to stone.
+    bool isStandingStill() const override;
+
+    // Queries.
+    NavMobileActor& navActor() const;
+    bool isMoving() const;
+    bool isInvisible() const;
+
+    // Activities that take the actor out of play for a while (turned to stone, swallowed): the
+    // activity is set, thinking waits 9,999 s, the navigation body stops and the animations
+    // halt; resuming clears the activity and lets the actor think and move at once.
+    void suspendForActivity(VLLogActivityCode activity, bool noBroadcast);
+    void resumeFromActivity(VLLogActivityCode activity, bool noBroadcast);
+
+    // A sound manager exists, the last message is over 2.5 s of world time ago, and the actor
+    // is alive, not stone, not the local player's wizard and active.
+    bool canPlayVMail() const;
+    // Plays the class's message of the kind once at the entity (nothing for another kind or a
+    // missing sound); no message for the next 2.5 s in every case.
+    void playVMail(std::int32_t kind);
+
+    VLLogMobileActorImpl& mobileImpl() const { return *pImpl_; }
+
+    static const char* perClassName() { return "VLLogMobileActor"; }
+    const char* perMostDerivedClassName() const override { return perClassName(); }
+    const void* perMostDerivedAddress() const override { return this; }
+    friend void perWrite(PerOstream& out, const VLLogMobileActor& actor);
+    friend void perRead(PerIstream& in, VLLogMobileActor& actor);
+
+    // "VLLogMobileActor <address> start", the body's address, "VLLogMobileActor <address> end".
+    friend std::ostream& operator<<(std::ostream& out, const VLLogMobileActor& actor);
+
+private:
+    void construct(VLPhysMobileActor* pPhysicalActor);
+
+    VLLogMobileActorImpl* pImpl_ = nullptr;
+};

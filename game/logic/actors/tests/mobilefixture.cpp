@@ -1,0 +1,55 @@
+#include "game/logic/actors/tests/mobilefixture.hpp"
+
+#include "game/logic/actors/actormaker.hpp"
+#include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/scenario/gamedata.hpp"
+#include "game/logic/scenario/scenario.hpp"
+#include "game/logic/scenario/scenarioimpl.hpp"
+
+#include "game/data/dataparser.hpp"
+#include "game/data/objectdata.hpp"
+#include "maths/eulerangles.hpp"
+#include "maths/point3d.hpp"
+#include "maths/transform3d.hpp"
+#include "navigation/manager.hpp"
+#include "navigation/terrain.hpp"
+#include "persistence/persistence.hpp"
+#include "system/pathname.hpp"
+
+namespace acttest
+{
+void MobileWorldTest::SetUp()
+{
+    ActorWorldTest::SetUp();
+    loadLevel();
+    Persistence::instance().registerClass<VLLogMobileActor>();
+    VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
+    scenario.gameData().setPlanetPath(SysPathName("models\\planets\\greenvale\\greenvale.psf"));
+    scenario.gameData().setLevel(pLevel_.get());
+    ASSERT_TRUE(scenario.setUpNavigation());
+}
+
+void MobileWorldTest::TearDown()
+{
+    ActorWorldTest::TearDown();
+    VLLogScenarioImpl::instance().gameData().setLevel(nullptr);
+}
+
+VLLogMobileActor* MobileWorldTest::makeMobile(const std::string& className, float x, float y, VLPhysRace race)
+{
+    const VLPhysObjectData* pData = VLPhysDataParser::instance().objectData(className);
+    EXPECT_NE(pData, nullptr) << className;
+    const auto type = static_cast<VLLogActor::ActorType>(pData ? pData->actorType() : CREATURE);
+    const VLPhysStatisticsSource* pStatistics = VLLogScenarioImpl::instance().statisticsSource(static_cast<std::int32_t>(race), string(className));
+    VLLogMobileActor* pActor = nullptr;
+    EXPECT_TRUE(VLLogActorMaker::createMobileActor(&VLLogScenario::instance().raceProcess(race), className,
+                                                   MexTransform3d(MexPoint3d(x, y, 0.0f)),
+                                                   pStatistics ? pStatistics->hitPoints() : 1, type, &pActor));
+    return pActor;
+}
+
+float MobileWorldTest::groundAt(float x, float y)
+{
+    return VLLogScenario::instance().navigation().terrain().height(x, y);
+}
+} // namespace acttest
