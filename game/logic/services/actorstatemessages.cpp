@@ -3,6 +3,7 @@
 #include "game/logic/services/actorstatemessages.hpp"
 
 #include "game/logic/actors/actor.hpp"
+#include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/services/impl/actorfields.hpp"
 #include "game/logic/services/messagebroker.hpp"
 #include "game/logic/services/network.hpp"
@@ -441,10 +442,11 @@ void applyActorDamage(VLLogActor& victim, const VLLogActorDamageRecord& record)
 }
 
 // The copy suspends for the activity; one being swallowed struggles on screen.
-void applyActivityStarted(VLLogActor& actor, VLLogActivityCode code)
+void applyActivityStarted(VLLogMobileActor& actor, VLLogActivityCode code)
 {
     if (!actor.canStartActivity(code))
         return;
+    actor.suspendForActivity(code, true);
     if (code == VLLogActivityCode::SWALLOWED && actor.hasEntity())
     {
         W4dEntityAnimation* pStruggle = nullptr;
@@ -453,8 +455,9 @@ void applyActivityStarted(VLLogActor& actor, VLLogActivityCode code)
     }
 }
 
-void applyActivityEnded(VLLogActor&, VLLogActivityCode)
+void applyActivityEnded(VLLogMobileActor& actor, VLLogActivityCode code)
 {
+    actor.resumeFromActivity(code, true);
 }
 
 void applyDied(VLLogActor& actor)
@@ -500,12 +503,12 @@ void VLLogMessageBroker::receiveActorValue(VLLogReceivedMessage& message)
         sendChangeRace(record.id, record.value);
         break;
     case VLLogMessageType::ACTIVITY_STARTED:
-        if (actor.isMobile())
-            applyActivityStarted(actor, static_cast<VLLogActivityCode>(record.value));
+        if (auto* pMobile = dynamic_cast<VLLogMobileActor*>(&actor))
+            applyActivityStarted(*pMobile, static_cast<VLLogActivityCode>(record.value));
         break;
     case VLLogMessageType::ACTIVITY_ENDED:
-        if (actor.isMobile())
-            applyActivityEnded(actor, static_cast<VLLogActivityCode>(record.value));
+        if (auto* pMobile = dynamic_cast<VLLogMobileActor*>(&actor))
+            applyActivityEnded(*pMobile, static_cast<VLLogActivityCode>(record.value));
         break;
     case VLLogMessageType::DIED:
         applyDied(actor);

@@ -3,6 +3,8 @@
 #include "game/logic/services/creationmessages.hpp"
 
 #include "game/logic/actors/actor.hpp"
+#include "game/logic/actors/actormaker.hpp"
+#include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/services/impl/actorfields.hpp"
 #include "game/logic/services/messagebroker.hpp"
@@ -300,9 +302,24 @@ bool idIsFree(std::uint32_t id, VLLogMessageType type)
     return false;
 }
 
-// Makes the copy, or on the host the actor asked for, with the received values.
-void applyActorCreation(VLLogMessageBroker&, VLLogMessageType, const VLLogActorCreationRecord&)
+// Makes the copy, or on the host the actor asked for (a new world id, announced by the maker),
+// with the received values, standing. Wizards and immobile actors are made by their own makers.
+void applyActorCreation(VLLogMessageType type, const VLLogActorCreationRecord& record)
 {
+    if (type != VLLogMessageType::CREATE_MOBILE_ACTOR && type != VLLogMessageType::REQUEST_MOBILE_ACTOR)
+        return;
+    VLLogMobileActor* pActor = VLLogActorMaker::createMobileActorFromNetwork(
+        vlLogIsCreationRequest(type) ? 0 : record.id, static_cast<VLPhysRace>(record.race), record.className,
+        record.transform, record.hitPoints, record.maxHitPoints, static_cast<VLLogActor::ActorType>(record.creationFlag));
+    if (pActor)
+        pActor->playStandAnimation();
+}
+
+// A mobile actor's creation flag is its actor type.
+bool isValidCreationFlag(VLLogMessageType type, std::uint32_t flag)
+{
+    const bool mobile = type == VLLogMessageType::CREATE_MOBILE_ACTOR || type == VLLogMessageType::REQUEST_MOBILE_ACTOR;
+    return !mobile || flag <= static_cast<std::uint32_t>(VLLogActor::CREATURE);
 }
 } // namespace
 
@@ -310,7 +327,7 @@ void VLLogMessageBroker::receiveActorCreation(VLLogReceivedMessage& message)
 {
     const VLLogMessageType type = message.type();
     VLLogActorCreationRecord record;
-    if (!vlLogReadActorCreation(message.reader(), type, record))
+    if (!vlLogReadActorCreation(message.reader(), type, record) || !isValidCreationFlag(type, record.creationFlag))
     {
         message.drop();
         return;
@@ -345,7 +362,7 @@ void VLLogMessageBroker::receiveActorCreation(VLLogReceivedMessage& message)
     }
     if (!VLLogScenarioImpl::instance().hasRaces())
         return;
-    applyActorCreation(*this, type, record);
+    applyActorCreation(type, record);
 }
 
 void VLLogMessageBroker::receiveObjectPlacement(VLLogReceivedMessage& message)
