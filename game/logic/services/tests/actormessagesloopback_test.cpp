@@ -34,9 +34,11 @@ std::uint32_t otherPlayer()
     return 0;
 }
 
-class ActorMessagesTwoProcesses : public scntest::WorldTest
+class ActorMessagesTwoProcesses : private logictest::ChildFolder, public scntest::WorldTest
 {
 protected:
+    ActorMessagesTwoProcesses() : ChildFolder("VL2_ACTOR_MESSAGES_ROLE") {}
+
     // This computer drives the race; the other one is driven by the other player.
     void makeWorld(std::int32_t localRace)
     {

@@ -44,6 +44,14 @@ void setWorldTime(double seconds);
 // The clock runs on between being set and being read back: the world time is compared within this.
 inline constexpr double clockDrift = 1e-3;
 
+// In a child process of a two-process test (the role variable set), works in a folder of its own
+// below the test's, so that the two processes never write the same data files; the level's models
+// and cached terrain stay shared (the parent has read them before it starts the child).
+struct ChildFolder
+{
+    explicit ChildFolder(const char* roleVariable);
+};
+
 // Chooses TCP/IP on 127.0.0.1 and initialises it; true when it could.
 bool openConnection();
 // Hosts a session alone: the local player is the host.
