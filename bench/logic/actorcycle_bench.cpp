@@ -46,6 +46,9 @@ public:
     bool wasRecentlySeenByRace(VLPhysRace) const override { return true; }
     bool lastSeenPositionForRace(VLPhysRace, MexPoint3d*) const override { return false; }
     bool isStandingStill() const override { return true; }
+    bool isTargetable(std::int32_t) const override { return true; }
+    bool lineQuery(const MexLine3d&, float&, float&) const override { return false; }
+    NavTarget* makeNavObstacle() const override { return nullptr; }
     double update(const double& budget, std::uint32_t flag) override
     {
         ++updates;

@@ -30,6 +30,15 @@ public:
     using VLLogActor::VLLogActor;
     double update(const double&, std::uint32_t) override { return 1.0; }
     const VLPhysObjectData& physicalData() const override { return *physicalActor().objectData(); }
+    void holdMotion(double) override {}
+    void releaseMotion() override {}
+    bool isSeenByRace(VLPhysRace) const override { return true; }
+    bool wasRecentlySeenByRace(VLPhysRace) const override { return true; }
+    bool lastSeenPositionForRace(VLPhysRace, MexPoint3d*) const override { return false; }
+    bool isStandingStill() const override { return true; }
+    bool isTargetable(std::int32_t) const override { return true; }
+    bool lineQuery(const MexLine3d&, float&, float&) const override { return false; }
+    NavTarget* makeNavObstacle() const override { return nullptr; }
 };
 
 struct World

@@ -225,7 +225,8 @@ public:
     // Damage, death and its scoring.
     // Damage from a race with no attacking actor (burning, spells, the army of a dead wizard).
     void takeDamage(std::int32_t damage, VLPhysRace race, bool noBroadcast);
-    // Damage from an actor (weapons): the attacker's race deals it and the attacker gains from it.
+    // Damage from an actor (weapons; the attacker is never null): the attacker's race deals it and
+    // the attacker gains from it.
     void takeDamage(std::int32_t damage, VLLogActor* pAttacker, bool noBroadcast);
     // Nothing for a dead actor or one without hit points. Damage below 0 counts as 0, and an
     // immune actor takes 0, which still records the time and notifies codes 0 and 2. Death
@@ -377,6 +378,9 @@ private:
     void scoreDeath(VLPhysRace scoringRace, std::int32_t gross, bool noGross);
     // The "Dying" animation once from the world time now, the entity deleted at its end.
     void playDyingAnimation();
+    // The "wizard_death" model on the ground at the actor, tilted to it and raised by 0.1, played
+    // once from the world time now and deleted at its end.
+    void showWizardDeath();
     void construct(VLLogProcess* pProcess, VLPhysActor* pPhysicalActor, const MexTransform3d& start, ActorType type);
     void initialise();
 

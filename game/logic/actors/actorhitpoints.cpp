@@ -4,6 +4,7 @@
 #include "game/logic/actors/actor.hpp"
 
 #include "game/logic/actors/actorevent.hpp"
+#include "game/logic/actors/actormaker.hpp"
 #include "game/logic/actors/impl/actorimpl.hpp"
 #include "game/logic/actors/inventory.hpp"
 #include "game/logic/scenario/gamedata.hpp"
@@ -20,6 +21,8 @@
 #include "game/data/marker.hpp"
 #include "game/data/objectdata.hpp"
 #include "maths/basicrandom.hpp"
+#include "maths/point3d.hpp"
+#include "maths/transform3d.hpp"
 #include "network/network.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
@@ -274,7 +277,8 @@ void VLLogActor::die()
     if (isDead())
         return;
     impl.hitPoints_ = 0;
-    // A wizard's "wizard_death" model on the ground joins here with the actor maker.
+    if (isWizard() && isActive() && hasEntity())
+        showWizardDeath();
     if (isWizard())
         VLLogScenario::instance().gameData().setWizardDied(race(), true);
     isDead(true);
@@ -282,6 +286,24 @@ void VLLogActor::die()
     // The corpse (code 8 and a VLLogCorpse taking the entity) joins here with the corpse; until
     // then every death plays the dying animation.
     playDyingAnimation();
+}
+
+void VLLogActor::showWizardDeath()
+{
+    MexPoint3d position;
+    W4dSubject::position(&position);
+    W4dEntity* pDeath = VLLogActorMaker::makeEntityOnGroundAligned("wizard_death", MexTransform3d(position));
+    MexTransform3d raised = pDeath->globalTransform();
+    MexPoint3d at = raised.position();
+    at.setZ(at.z() + 0.1f);
+    raised.setPosition(at);
+    pDeath->globalTransform(raised);
+    const double now = worldTimeNow();
+    double duration = 0.0;
+    W4dEntityAnimation* pAnimation = nullptr;
+    if (pDeath->hasAnimations() && findEntityPlan(*pDeath, "wizard_death", &pAnimation))
+        duration = pAnimation->play(pDeath, now, 1, 0);
+    W4dDeletionQueue::instance().add(pDeath, now + duration);
 }
 
 void VLLogActor::playDyingAnimation()

@@ -1,9 +1,10 @@
 // Damage and death: protection and indestructible classes, immunity, the scoring of a death, kill
 // experience, flinching, the dying animation and the army of a dead wizard.
 
-#include "game/logic/actors/tests/actorfixture.hpp"
+#include "game/logic/actors/tests/mobilefixture.hpp"
 
 #include "game/logic/actors/actorevent.hpp"
+#include "game/logic/actors/impl/actorimpl.hpp"
 #include "game/logic/actors/scoringoption.hpp"
 #include "game/logic/scenario/gamedata.hpp"
 #include "game/logic/scenario/scenario.hpp"
@@ -20,6 +21,7 @@
 #include <vector>
 
 using acttest::ActorWorldTest;
+using acttest::MobileWorldTest;
 using acttest::TestActor;
 using Code = VLLogActivityCode;
 
@@ -121,7 +123,20 @@ TEST_F(ActorWorldTest, ADeadActorOrOneWithoutHitPointsTakesNoDamageAndDiesOnce)
     pGoblin->detach(&listener);
 }
 
-TEST_F(ActorWorldTest, ADeathIsScoredForTheKillerOrAsALossOfTheOwnRace)
+TEST_F(ActorWorldTest, AnActorUsingAnObjectOnItselfDiesAfterTheUseNotDuringIt)
+{
+    TestActor* pGoblin = make("goblin");
+    pGoblin->impl().usingObject_ = true;
+    pGoblin->takeDamage(30, RACE_2, false);
+    EXPECT_EQ(pGoblin->hitPoints(), 0);
+    EXPECT_FALSE(pGoblin->isDead());
+    pGoblin->impl().usingObject_ = false;
+    pGoblin->onHitPointsExhausted();
+    EXPECT_TRUE(pGoblin->isDead());
+}
+
+// A dying wizard leaves its death sparks on the ground: these run on the demo planet.
+TEST_F(MobileWorldTest, ADeathIsScoredForTheKillerOrAsALossOfTheOwnRace)
 {
     setScoringSystemOption(1);
     struct Case
@@ -169,7 +184,7 @@ TEST_F(ActorWorldTest, ADeathIsScoredForTheKillerOrAsALossOfTheOwnRace)
     }
 }
 
-TEST_F(ActorWorldTest, AWizardRemembersTheRaceThatDamagedItAndItsDeathIsMarked)
+TEST_F(MobileWorldTest, AWizardRemembersTheRaceThatDamagedItAndItsDeathIsMarked)
 {
     VLLogGameData& data = VLLogScenario::instance().gameData();
     TestActor* pWizard = make("wizard_law", RACE_1, VLLogActor::WIZARD);
