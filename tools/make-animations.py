@@ -16,6 +16,8 @@
 - demo/models/bat_flight.xan: the bat's take-off (30 frames: the hip rises from 0.5 to 1.6 and
   the wings beat), its flight (20 frames at a hip height of 1.0, the wings beating about the
   forward axis) and its landing (30 frames: the hip comes down from 1.0 to 0.5), three sets.
+- demo/models/box_stand.xan: the box creatures ("dragon", "wolf") standing, 30 frames: the cube
+  rests on the ground (its centre at 0.5) and swells up a little.
 """
 
 import math
@@ -121,9 +123,17 @@ def bat_flight():
     ])
 
 
+def box_stand():
+    write("box_stand.xan", "A box creature standing: 30 frames, resting on the ground and swelling a little.", [
+        ("Stand", [animation("stand_cube", "x3ds_cube", [(0, 0)],
+                             [(0, (0, 0.5, 0)), (15, (0, 0.55, 0)), (30, (0, 0.5, 0))])]),
+    ])
+
+
 if __name__ == "__main__":
     goblin_walk()
     goblin_stand()
     goblin_turn()
     goblin_idle()
     bat_flight()
+    box_stand()

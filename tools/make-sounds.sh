@@ -23,6 +23,10 @@ for set in high_quality_sfx:22050 low_quality_sfx:11025; do
     tone "$dir/laser2.wav" "$rate" 0.15 sine 1500:500
     tone "$dir/laser3.wav" "$rate" 0.15 sine 1200:400
     tone "$dir/explosion.wav" "$rate" 0.4 brownnoise
+    # The goblin's voice messages: chosen, given a task, sent to attack.
+    tone "$dir/goblin_select.wav" "$rate" 0.2 sine 300:450
+    tone "$dir/goblin_task.wav" "$rate" 0.2 sine 450:300
+    tone "$dir/goblin_attack.wav" "$rate" 0.25 square 220:180
     tone "$tmp/hum.wav" "$rate" 0.5 square 110
     sox -q "$tmp/hum.wav" -e ima-adpcm "$dir/hum.wav"
 done

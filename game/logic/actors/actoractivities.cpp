@@ -4,10 +4,12 @@
 
 #include "game/logic/actors/actorevent.hpp"
 #include "game/logic/actors/impl/actorimpl.hpp"
+#include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
 
 #include "game/data/objectdata.hpp"
 #include "game/logic/scenario/helpers.hpp"
+#include "navigation/mobileactor.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
 #include "world/entity.hpp"
@@ -102,6 +104,8 @@ void VLLogActor::holdFor(double seconds)
     if ((isMobile() && !impl.frozen_) || impl.conversationControl_)
     {
         haltAnimation();
+        if (auto* pMobile = dynamic_cast<VLLogMobileActor*>(this))
+            pMobile->navActor().stop();
         if (hasEntity())
         {
             pEntity()->entityPlanForEdit().clearMotionPlans();
@@ -119,7 +123,14 @@ void VLLogActor::releaseHoldIfDue()
     if (!impl.held_ || simulationNow() < impl.holdUntil_)
         return;
     if ((isMobile() && !impl.frozen_) || impl.conversationControl_)
+    {
+        if (auto* pMobile = dynamic_cast<VLLogMobileActor*>(this))
+        {
+            pMobile->navActor().setMotionMode(static_cast<std::int32_t>(NavMotionMode::GROUND));
+            pMobile->navActor().synchroniseWithEntity();
+        }
         setNextUpdateTime(simulationNow());
+    }
     impl.held_ = false;
 }
 

@@ -42,6 +42,13 @@ MexTransform3d headingAt(float degrees, float x, float y, float z)
                           MexPoint3d(x, y, z));
 }
 
+// The entity's up axis (its local z) in the world.
+MexVec3 upAxisOf(const W4dEntity& entity)
+{
+    MexVec3 up;
+    entity.globalTransform().zBasis(up);
+    return up;
+}
 } // namespace
 
 TEST_F(MobileWorldTest, ASinglePlayerCreatureStandsExactlyWhereAskedOnTheGround)
@@ -61,6 +68,7 @@ TEST_F(MobileWorldTest, ASinglePlayerCreatureStandsExactlyWhereAskedOnTheGround)
         EXPECT_EQ(pGoblin->hitPoints(), 30);
         EXPECT_EQ(pGoblin->pEntity()->name().text(), "goblin");
     }
+    EXPECT_GT(groundAt(15.0f, 5.0f), 0.5f) << "the slope rises along x";
 }
 
 TEST_F(MobileWorldTest, EntitiesKeepAGivenHeightOrTiltToTheGround)
@@ -84,15 +92,31 @@ TEST_F(MobileWorldTest, EntitiesKeepAGivenHeightOrTiltToTheGround)
                 EXPECT_NEAR(global.element(row, column), row == column ? 1.0f : 0.0f, 1e-6f)
                     << heading << " (" << row << ", " << column << ")";
     }
+
+    // On the slope the up axis is the ground's normal.
+    W4dEntity* pTilted = VLLogActorMaker::makeEntityOnGroundAligned("goblin", headingAt(80.0f, 15.0f, 5.0f, 0.0f));
+    MexVec3 normal;
+    const float ground = pLevel_->terrainHeight(15.0f, 5.0f, &normal);
+    ASSERT_GT(std::abs(normal.x()) + std::abs(normal.y()), 0.1f) << "a slope";
+    const MexVec3 up = upAxisOf(*pTilted);
+    EXPECT_NEAR(up.x(), normal.x(), 1e-4f);
+    EXPECT_NEAR(up.y(), normal.y(), 1e-4f);
+    EXPECT_NEAR(up.z(), normal.z(), 1e-4f);
+    EXPECT_FLOAT_EQ(pTilted->globalTransform().position().z(), ground);
 }
 
 TEST_F(MobileWorldTest, AFreePositionForADragonLeavesAnOccupiedPoint)
 {
-    VLLogMobileActor* pGoblin = makeMobile("goblin", 5.0f, 5.0f);
+    // On the clear slope (the pond at (5, 5) would hold the dragon off by itself), the wanted point
+    // itself while nothing stands there.
+    MexPoint3d clear;
+    ASSERT_TRUE(VLLogActorMaker::findFreePosition("dragon", MexPoint2d(15.0f, 5.0f), &clear));
+    EXPECT_EQ(clear, MexPoint3d(15.0f, 5.0f, groundAt(15.0f, 5.0f)));
+    VLLogMobileActor* pGoblin = makeMobile("goblin", 15.0f, 5.0f);
     ASSERT_NE(pGoblin, nullptr);
     MexPoint3d free(-1.0f, -1.0f, -1.0f);
-    ASSERT_TRUE(VLLogActorMaker::findFreePosition("dragon", MexPoint2d(5.0f, 5.0f), &free));
-    const float away = std::hypot(free.x() - 5.0f, free.y() - 5.0f);
+    ASSERT_TRUE(VLLogActorMaker::findFreePosition("dragon", MexPoint2d(15.0f, 5.0f), &free));
+    const float away = std::hypot(free.x() - 15.0f, free.y() - 5.0f);
     const float needed = VLPhysDataParser::instance().mobileObjectData("dragon")->interactionClearance() +
                          pGoblin->navActor().clearance();
     EXPECT_GE(away, needed * 0.99f) << free;
@@ -175,5 +199,6 @@ TEST_F(MobileWorldTest, ARaisedCreatureTakesItsShareOfTheClassHitPointsTruncated
     EXPECT_EQ(pRaised->hitPoints(), 12);
     EXPECT_EQ(&pRaised->physicalActor(), pPhysical);
     EXPECT_EQ(pRaised->pEntity(), pBody);
+    EXPECT_TRUE(pRaised->hasStandAnimation()) << "the demo's box wolf stands";
     EXPECT_TRUE(VLLogScenario::instance().hasActor(pRaised->clientData()));
 }

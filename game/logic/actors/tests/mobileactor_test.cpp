@@ -24,9 +24,16 @@
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
 #include "world/entity.hpp"
+#include "sound/device.hpp"
+#include "sound/sound.hpp"
+#include "system/pathname.hpp"
+#include "testsupport/testfolder.hpp"
 #include "world/manager.hpp"
+#include "world/soundmanager.hpp"
 
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <iterator>
 #include <string>
 
@@ -176,4 +183,114 @@ TEST_F(MobileWorldTest, ABatSavedInFlightReadsBackInFlightWithANewBody)
     EXPECT_EQ(bodyById(id), &pBack->navActor()) << "the read creature rejoins the scenario";
     EXPECT_EQ(acttest::saved(pRead).size(), bytes.size());
     deleteWithProcess(pRead);
+}
+
+TEST_F(MobileWorldTest, VoiceMessagesPlayTheClassSoundsAndWaitTwoAndAHalfSeconds)
+{
+    VLLogMobileActor* pGoblin = makeMobile("goblin", 4.0f, 4.0f);
+    VLLogMobileActor* pWolf = makeMobile("wolf", 8.0f, 4.0f);
+    at(10.0);
+    EXPECT_FALSE(pGoblin->canPlayVMail()) << "no sound manager";
+
+    std::filesystem::copy(testsupport::demoDir() / "sounds", "sounds",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    w4dCreateSoundManager(std::unique_ptr<SndDevice>(openSoundDevice(nullptr, 2)));
+    W4dSoundManager& sounds = W4dSoundManager::instance();
+    sounds.readDefinitions(SysPathName("sounds/high_quality_sfx/snddef_22k.dat"));
+    ASSERT_NE(sounds.findSound("goblin_select"), nullptr);
+    const auto playing = [&] { return sounds.nWaiting() + sounds.nActive(); };
+
+    ASSERT_TRUE(pGoblin->canPlayVMail());
+    pGoblin->playVMail(5);
+    EXPECT_EQ(playing(), 0u) << "no message of kind 5";
+    EXPECT_FALSE(pGoblin->canPlayVMail());
+    at(12.4);
+    EXPECT_FALSE(pGoblin->canPlayVMail());
+    at(12.6);
+    ASSERT_TRUE(pGoblin->canPlayVMail());
+    EXPECT_TRUE(pGoblin->mobileImpl().vMailLookedUp_);
+    EXPECT_EQ(pGoblin->mobileImpl().pAttackVMail_, sounds.findSound("goblin_attack"));
+
+    for (const std::int32_t kind : {VLLogMobileActor::SELECTION_V_MAIL, VLLogMobileActor::TASK_V_MAIL,
+                                    VLLogMobileActor::ATTACK_V_MAIL})
+    {
+        const std::size_t before = playing();
+        pGoblin->playVMail(kind);
+        EXPECT_EQ(playing(), before + 1) << "kind " << kind;
+    }
+
+    // The wolf's class names no sounds: nothing plays, and it still waits.
+    const std::size_t before = playing();
+    pWolf->playVMail(VLLogMobileActor::SELECTION_V_MAIL);
+    EXPECT_EQ(playing(), before);
+    EXPECT_FALSE(pWolf->canPlayVMail());
+    EXPECT_EQ(pWolf->mobileImpl().pSelectionVMail_, nullptr);
+}
+
+TEST_F(MobileWorldTest, AHoldStopsTheBodyAndItsDueReleaseLandsAndResynchronisesIt)
+{
+    VLLogMobileActor* pBat = makeMobile("bat", 6.0f, 4.0f);
+    at(50.0);
+    pBat->navActor().setMotionMode(1);
+    pBat->holdFor(2.0);
+    const NavMobileActorImpl& body = pBat->navActor().impl();
+    EXPECT_FALSE(body.synchronised()) << "stopped";
+    EXPECT_TRUE(pBat->isHeld());
+    at(51.0);
+    pBat->releaseHoldIfDue();
+    EXPECT_TRUE(pBat->isHeld()) << "not due";
+    EXPECT_FALSE(body.synchronised());
+    at(52.0);
+    pBat->releaseHoldIfDue();
+    EXPECT_FALSE(pBat->isHeld());
+    EXPECT_TRUE(body.synchronised());
+    EXPECT_EQ(body.currentMotionMode(), NavMotionMode::GROUND);
+    EXPECT_DOUBLE_EQ(pBat->nextUpdateTime(), 52.0);
+
+    // Frozen: the hold is only recorded.
+    pBat->setFrozen(true);
+    pBat->releaseMotion();
+    pBat->holdFor(1.0);
+    EXPECT_TRUE(body.synchronised());
+}
+
+TEST_F(MobileWorldTest, ATransformedCreatureKeepsItsWayBackAndAClassTheDataLackFailsTheRead)
+{
+    VLLogMobileActor* pGoblin = makeMobile("goblin", 12.0f, 8.0f);
+    const std::uint32_t id = pGoblin->clientData();
+    VLLogMobileActorImpl& body = pGoblin->mobileImpl();
+    const VLPhysDataParser& parser = VLPhysDataParser::instance();
+    body.transformed_ = true;
+    body.upgradesBeforeTransformation_ = 1;
+    body.pUntransformedClassData_ = parser.mobileObjectData("goblin");
+    body.pUntransformedObjectData_ = parser.objectData("wolf");
+    const std::string bytes = acttest::saved(static_cast<const VLLogActor*>(pGoblin));
+    delete pGoblin;
+
+    VLLogPersistence::instance().clearLoadRegistrations();
+    VLLogActor* pRead = nullptr;
+    ASSERT_EQ(acttest::load(bytes, pRead), "");
+    VLPhysPersistence::instance().fixUp();
+    VLLogPersistence::instance().finishLoad();
+    auto* pBack = dynamic_cast<VLLogMobileActor*>(pRead);
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_TRUE(pBack->mobileImpl().transformed_);
+    EXPECT_EQ(pBack->mobileImpl().upgradesBeforeTransformation_, 1);
+    EXPECT_EQ(pBack->mobileImpl().pUntransformedClassData_, parser.mobileObjectData("goblin"));
+    EXPECT_EQ(pBack->mobileImpl().pUntransformedObjectData_, parser.objectData("wolf"));
+    EXPECT_EQ(pBack->clientData(), id);
+    deleteWithProcess(pRead);
+
+    // The way back names a class the data no longer hold: the read fails with the class named.
+    std::string renamed = bytes;
+    const std::size_t at = renamed.rfind("wolf");
+    ASSERT_NE(at, std::string::npos);
+    renamed.replace(at, 4, "wulf");
+    VLLogPersistence::instance().clearLoadRegistrations();
+    pRead = nullptr;
+    const std::string error = acttest::load(renamed, pRead);
+    EXPECT_NE(error.find("\"wulf\""), std::string::npos) << error;
+    VLLogPersistence::instance().clearLoadRegistrations();
+    if (pRead)
+        deleteWithProcess(pRead);
 }

@@ -14,13 +14,18 @@
 #include "navigation/manager.hpp"
 #include "navigation/terrain.hpp"
 #include "persistence/persistence.hpp"
+#include "render/device.hpp"
 #include "system/pathname.hpp"
 
 namespace acttest
 {
+MobileWorldTest::MobileWorldTest() = default;
+MobileWorldTest::~MobileWorldTest() = default;
+
 void MobileWorldTest::SetUp()
 {
     ActorWorldTest::SetUp();
+    pDevice_ = std::make_unique<RenDevice>(nullptr, true, 64, 48);
     loadLevel();
     Persistence::instance().registerClass<VLLogMobileActor>();
     VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
@@ -33,6 +38,7 @@ void MobileWorldTest::TearDown()
 {
     ActorWorldTest::TearDown();
     VLLogScenarioImpl::instance().gameData().setLevel(nullptr);
+    pDevice_.reset();
 }
 
 VLLogMobileActor* MobileWorldTest::makeMobile(const std::string& className, float x, float y, VLPhysRace race)

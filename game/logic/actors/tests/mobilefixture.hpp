@@ -4,7 +4,10 @@
 
 #include "game/logic/actors/tests/actorfixture.hpp"
 
+#include <memory>
 #include <string>
+
+class RenDevice;
 
 class VLLogMobileActor;
 
@@ -13,6 +16,8 @@ namespace acttest
 class MobileWorldTest : public ActorWorldTest
 {
 protected:
+    MobileWorldTest();
+    ~MobileWorldTest() override;
     void SetUp() override;
     void TearDown() override;
 
@@ -21,5 +26,8 @@ protected:
     VLLogMobileActor* makeMobile(const std::string& className, float x, float y, VLPhysRace race = RACE_1);
     // The ground height of the navigation space at (x, y).
     static float groundAt(float x, float y);
+
+    // The tiles' meshes, and with them the slope's ground, are read onto a device.
+    std::unique_ptr<RenDevice> pDevice_;
 };
 } // namespace acttest

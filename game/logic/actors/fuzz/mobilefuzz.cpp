@@ -1,0 +1,65 @@
+// Fuzz harness of a saved mobile actor as a saved game holds it (a pointer to the actor, with its
+// body, its physical actor and entity, and the process it was saved in), read into the demo
+// planet's world. A form read cleanly rejoins the world (its navigation body is built again), is
+// saved, goes, and must read and rejoin again from what it saved.
+
+#include "game/logic/actors/fuzz/mobileworld.hpp"
+
+#include "game/logic/services/persistence.hpp"
+
+#include <sstream>
+#include <string>
+
+namespace
+{
+VLLogActor* readActor(const std::string& bytes, bool& ok)
+{
+    VLLogPersistence::instance().clearLoadRegistrations();
+    VLPhysPersistence::instance().clear();
+    std::istringstream source(bytes, std::ios::binary);
+    PerIstream in(source);
+    VLLogActor* pActor = nullptr;
+    in >> pActor;
+    ok = !in.failed() && pActor;
+    if (ok)
+    {
+        VLPhysPersistence::instance().fixUp();
+        VLLogPersistence::instance().finishLoad();
+    }
+    VLLogPersistence::instance().clearLoadRegistrations();
+    VLPhysPersistence::instance().clear();
+    return pActor;
+}
+
+std::string saved(const VLLogActor* pActor)
+{
+    std::ostringstream target(std::ios::binary);
+    {
+        PerOstream out(target);
+        out << pActor;
+    }
+    return target.str();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t size)
+{
+    static const bool ready = [] {
+        mobilefuzz::setUpWorld();
+        return true;
+    }();
+    (void)ready;
+    bool ok = false;
+    VLLogActor* pActor = readActor(std::string(reinterpret_cast<const char*>(pData), size), ok);
+    if (ok)
+    {
+        const std::string first = saved(pActor);
+        mobilefuzz::deleteRead(pActor);
+        pActor = readActor(first, ok);
+        if (!ok)
+            __builtin_trap();
+    }
+    mobilefuzz::deleteRead(pActor);
+    SimManager::instance().deleteAll();
+    return 0;
+}

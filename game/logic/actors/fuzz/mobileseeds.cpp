@@ -1,0 +1,64 @@
+// Writes the seeds of the saved mobile actor's harness into the folder given: a goblin standing,
+// a bat in flight and a goblin in the middle of a transformation into a wolf, each saved from the
+// demo planet's world. Run: mobileseeds game/logic/actors/fuzz/mobilecorpus
+
+#include "game/logic/actors/fuzz/mobileworld.hpp"
+
+#include "game/logic/actors/actormaker.hpp"
+#include "game/logic/actors/impl/mobileactorimpl.hpp"
+#include "game/logic/scenario/scenario.hpp"
+
+#include "game/data/dataparser.hpp"
+#include "maths/point3d.hpp"
+#include "maths/transform3d.hpp"
+#include "navigation/mobileactor.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace
+{
+VLLogMobileActor* make(const char* className, float x, float y)
+{
+    VLLogMobileActor* pActor = nullptr;
+    VLLogActorMaker::createMobileActor(&VLLogScenario::instance().raceProcess(1), className,
+                                       MexTransform3d(MexPoint3d(x, y, 0.0f)), 20, VLLogActor::CREATURE, &pActor);
+    if (!pActor)
+        std::abort();
+    return pActor;
+}
+
+void write(const std::filesystem::path& folder, const char* name, const VLLogActor* pActor)
+{
+    std::ostringstream target(std::ios::binary);
+    {
+        PerOstream out(target);
+        out << pActor;
+    }
+    std::ofstream(folder / name, std::ios::binary) << target.str();
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+        return 2;
+    const std::filesystem::path folder = std::filesystem::absolute(argv[1]);
+    std::filesystem::create_directories(folder);
+    mobilefuzz::setUpWorld();
+    write(folder, "goblin", make("goblin", 15.0f, 5.0f));
+    VLLogMobileActor* pBat = make("bat", 8.0f, 3.0f);
+    pBat->navActor().setMotionMode(1);
+    write(folder, "bat_in_flight", pBat);
+    VLLogMobileActor* pTurning = make("goblin", 12.0f, 8.0f);
+    VLLogMobileActorImpl& body = pTurning->mobileImpl();
+    const VLPhysDataParser& parser = VLPhysDataParser::instance();
+    body.transformed_ = true;
+    body.upgradesBeforeTransformation_ = 1;
+    body.pUntransformedClassData_ = parser.mobileObjectData("goblin");
+    body.pUntransformedObjectData_ = parser.objectData("wolf");
+    write(folder, "goblin_transformed", pTurning);
+    return 0;
+}

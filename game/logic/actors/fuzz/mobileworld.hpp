@@ -1,0 +1,72 @@
+#pragma once
+// The world that saved mobile actors are read into, for their fuzz harness and its seed tool: the
+// demo data and creatures in the working folder, the demo planet's level with its navigation
+// space, races 1 and 2 played here, and the classes a saved actor names registered.
+
+#include "game/logic/actors/actorevent.hpp"
+#include "game/logic/actors/iracecallbackevent.hpp"
+#include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/scenario/controller.hpp"
+#include "game/logic/scenario/process.hpp"
+#include "game/logic/scenario/race.hpp"
+#include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/logic/scenario/tests/demolevel.hpp"
+
+#include "game/data/physpersistence.hpp"
+#include "persistence/persistence.hpp"
+#include "render/persistentclasses.hpp"
+#include "simulation/manager.hpp"
+#include "system/metafile.hpp"
+#include "testsupport/fuzzsupport.hpp"
+#include "world/entityrepository.hpp"
+#include "world/persistentclasses.hpp"
+#include "world/root.hpp"
+#include "world/scene.hpp"
+
+#include <cstdlib>
+
+namespace mobilefuzz
+{
+inline void setUpWorld()
+{
+    fuzzsupport::workDir();
+    fuzzsupport::copyDemoFolder("data");
+    SysMetaFile::setUseMetaFile(false);
+    w4dRegisterPersistentClasses();
+    renRegisterPersistentClasses();
+    VLPhysPersistence::instance();
+    Persistence& persistence = Persistence::instance();
+    persistence.registerClass<VLLogMobileActor>();
+    persistence.registerClass<VLLogActorEvent>();
+    persistence.registerClass<VLLogIRaceCallbackEvent>();
+    persistence.registerClass<VLLogProcess>();
+    persistence.registerClass<VLLogController>();
+    W4dEntityRepository::instance().load(SysPathName((fuzzsupport::demoDir() / "models/creatures.enf").string()), true);
+    static W4dRoot root(1);
+    static W4dScene scene(&root);
+    LevelInGame* pLevel = scntest::loadDemoLevel(fuzzsupport::demoDir(), &scene).release();
+    if (!pLevel->hasTerrain())
+        std::abort();
+    VLPhysPersistence::instance().setLevel(pLevel);
+    VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
+    scenario.createRaces();
+    scenario.race(1).setType(VLLogRaceType::PC);
+    scenario.race(2).setType(VLLogRaceType::PC);
+    scenario.setLocalRace(1);
+    scenario.gameData().setPlanetPath(scntest::demoPlanet());
+    scenario.gameData().setLevel(pLevel);
+    if (!scenario.setUpNavigation())
+        std::abort();
+    SimManager::instance().clearEvents();
+}
+
+// A read actor comes with the process it was saved in: the actor goes, then the process.
+inline void deleteRead(VLLogActor* pActor)
+{
+    if (!pActor)
+        return;
+    SimProcess* pProcess = pActor->hasProcess() ? &pActor->SimActor::process() : nullptr;
+    delete pActor;
+    delete pProcess;
+}
+} // namespace mobilefuzz
