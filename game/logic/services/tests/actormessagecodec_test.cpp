@@ -123,6 +123,9 @@ TEST_F(ActorMessageCodec, ObjectsCarryTheirTransformIdAndNameAndTheSpellMapIsSev
     EXPECT_EQ(bytesOf(vlLogWriteObjectPlacement(buffer, VLLogMessageType::CREATE_MANA_SPRITE, sprite)),
               Expected(11).transformAt(1, 2, 3).u16(45).u8(1).u8(0).bytes);
 
+    EXPECT_EQ(bytesOf(vlLogWriteActorPosition(buffer, {17, MexPoint3d(1, 2, 3)})),
+              Expected(2).u16(17).u16(100).u16(200).u16(33068).bytes);
+
     VLLogWizardSpellsRecord spells{301, {}};
     spells.spells.set(1).set(300).set(511);
     const Bytes map = bytesOf(vlLogWriteWizardSpells(buffer, spells));

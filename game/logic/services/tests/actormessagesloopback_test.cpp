@@ -25,15 +25,6 @@ using logictest::pumpUntil;
 
 namespace
 {
-// The player that is not this computer's; 0 when there is none yet.
-std::uint32_t otherPlayer()
-{
-    for (const NetPlayerInfo& player : NetNetwork::instance().players())
-        if (!player.isLocal())
-            return player.id();
-    return 0;
-}
-
 class ActorMessagesTwoProcesses : private logictest::ChildFolder, public scntest::WorldTest
 {
 protected:
@@ -44,7 +35,7 @@ protected:
     {
         const std::int32_t remoteRace = 3 - localRace;
         scenario.race(remoteRace).setType(VLLogRaceType::PC_REMOTE);
-        broker.setRacesOfPlayer(otherPlayer(), VLLogMessageBroker::raceBit(remoteRace));
+        broker.setRacesOfPlayer(logictest::otherPlayer(), VLLogMessageBroker::raceBit(remoteRace));
         pGoblin1 = makeActor("goblin", 1);
         pGoblin2 = makeActor("goblin", 2);
     }

@@ -31,14 +31,6 @@ using logictest::pumpUntil;
 
 namespace
 {
-std::uint32_t otherPlayer()
-{
-    for (const NetPlayerInfo& player : NetNetwork::instance().players())
-        if (!player.isLocal())
-            return player.id();
-    return 0;
-}
-
 std::size_t goblinsOfRace1()
 {
     return VLLogScenarioImpl::instance().raceMobileActors(1).size();
@@ -83,7 +75,7 @@ protected:
     {
         const std::int32_t remoteRace = 3 - localRace;
         VLLogScenarioImpl::instance().race(remoteRace).setType(VLLogRaceType::PC_REMOTE);
-        broker.setRacesOfPlayer(otherPlayer(), VLLogMessageBroker::raceBit(remoteRace));
+        broker.setRacesOfPlayer(logictest::otherPlayer(), VLLogMessageBroker::raceBit(remoteRace));
     }
 
     logictest::TestBroker broker;

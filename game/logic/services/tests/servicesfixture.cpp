@@ -90,6 +90,14 @@ bool hostSession()
     return openConnection() && NetNetwork::instance().createGame(string("Arena"), string("hosty")) == NetError::OK;
 }
 
+std::uint32_t otherPlayer()
+{
+    for (const NetPlayerInfo& player : NetNetwork::instance().players())
+        if (!player.isLocal())
+            return player.id();
+    return 0;
+}
+
 void findSessions(std::chrono::milliseconds limit)
 {
     NetNetwork& net = NetNetwork::instance();

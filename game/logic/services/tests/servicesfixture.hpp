@@ -57,6 +57,9 @@ bool openConnection();
 // Hosts a session alone: the local player is the host.
 bool hostSession();
 
+// The id of the session's first player that is not this computer's; 0 when there is none yet.
+std::uint32_t otherPlayer();
+
 // Looks for sessions and waits until one is found, for limit at the most.
 void findSessions(std::chrono::milliseconds limit);
 // Handles the network's messages every 5 ms until a condition holds, for a bounded time; whether it held.
