@@ -174,7 +174,9 @@ VLLogActor::~VLLogActor()
 
 void VLLogActor::releaseActivities()
 {
-    pImpl_->pStrategyQueue_->clear();
+    // An actor that a damaged saved game left without its body or queue has nothing to release.
+    if (pImpl_ && pImpl_->pStrategyQueue_)
+        pImpl_->pStrategyQueue_->clear();
 }
 
 const VLPhysObjectData& VLLogActor::physicalData() const

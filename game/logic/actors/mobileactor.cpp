@@ -83,7 +83,7 @@ void VLLogMobileActor::print(std::ostream& out) const
     out << '\n';
     if (pImpl_->pReservingZone_)
         out << "<< Reserved for zone task force >>";
-    else if (pImpl_->reservedAgainstId_ != 0xFFFFFFFF)
+    if (pImpl_->reservedAgainstId_ != 0xFFFFFFFF)
         out << "<< Reserved for actor attacking task force >>" << '\n';
 }
 

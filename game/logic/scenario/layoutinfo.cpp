@@ -1,5 +1,6 @@
 #include "game/logic/scenario/layoutinfo.hpp"
 
+#include "game/logic/actors/impl/mobileactorimpl.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/scenario/scenario.hpp"
 
@@ -30,10 +31,11 @@ bool VLLogLayoutInfo::mobileActorById(std::uint16_t worldId, NavMobileActor*& pA
     const VLLogScenario& scenario = VLLogScenario::instance();
     if (!scenario.hasActor(worldId))
         return false;
+    // A body that a damaged load could not build again answers nothing.
     auto* pMobile = dynamic_cast<VLLogMobileActor*>(&scenario.actor(worldId));
-    if (!pMobile)
+    if (!pMobile || !pMobile->mobileImpl().pNavActor_)
         return false;
-    pActor = &pMobile->navActor();
+    pActor = pMobile->mobileImpl().pNavActor_;
     return true;
 }
 

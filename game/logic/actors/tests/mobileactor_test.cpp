@@ -294,3 +294,33 @@ TEST_F(MobileWorldTest, ATransformedCreatureKeepsItsWayBackAndAClassTheDataLackF
     if (pRead)
         deleteWithProcess(pRead);
 }
+
+TEST_F(MobileWorldTest, ACreatureSavedDuringAFallStandsAtItsLandingPointOnceRead)
+{
+    VLLogMobileActor* pGoblin = makeMobile("goblin", 12.0f, 8.0f);
+    at(60.0);
+    pGoblin->mobileImpl().fallEndTime_ = 61.5;
+    pGoblin->mobileImpl().pFallLandingPoint_ = new MexPoint3d(13.0f, 9.0f, 0.25f);
+    const std::string bytes = acttest::saved(static_cast<const VLLogActor*>(pGoblin));
+    delete pGoblin;
+
+    for (const double readAt : {61.0, 62.0})
+    {
+        at(readAt);
+        VLLogPersistence::instance().clearLoadRegistrations();
+        VLLogActor* pRead = nullptr;
+        ASSERT_EQ(acttest::load(bytes, pRead), "");
+        VLPhysPersistence::instance().fixUp();
+        VLPhysPersistence::instance().clear();
+        VLLogPersistence::instance().finishLoad();
+        const MexPoint3d at = pRead->pEntity()->globalTransform().position();
+        if (readAt < 61.5)
+            EXPECT_EQ(at, MexPoint3d(13.0f, 9.0f, 0.25f)) << "still falling when read";
+        else
+            EXPECT_NE(at, MexPoint3d(13.0f, 9.0f, 0.25f)) << "the fall was over";
+        const auto* pBack = dynamic_cast<VLLogMobileActor*>(pRead);
+        ASSERT_NE(pBack, nullptr);
+        EXPECT_EQ(at, pBack->navActor().position()) << "the new body starts where the entity stands";
+        deleteWithProcess(pRead);
+    }
+}
