@@ -10,6 +10,7 @@
 #include "persistence/vector.hpp"
 
 #include <algorithm>
+#include <vector>
 #include <ostream>
 
 class SimProcessImpl
@@ -32,9 +33,17 @@ public:
             impl.consecutiveCalls_ >> impl.advance_;
         perReadRaw(in, impl.suspended_);
         in >> impl.lastComputationTime_;
-        // A damaged file may leave an entry without its actor.
+        // A damaged file may leave an entry without its actor, or list an actor twice (an actor
+        // leaves its process's list once when it goes): only the first entry of each stays.
+        std::vector<SimActor*> listed;
+        const auto dropped = [&listed](SimActor* pActor) {
+            if (!pActor || std::find(listed.begin(), listed.end(), pActor) != listed.end())
+                return true;
+            listed.push_back(pActor);
+            return false;
+        };
         for (ctl_vector<SimActor*>* pList : {&impl.actors_, &impl.backgroundActors_})
-            pList->erase(std::remove(pList->begin(), pList->end(), nullptr), pList->end());
+            pList->erase(std::remove_if(pList->begin(), pList->end(), dropped), pList->end());
         if (impl.roundRobin_ >= impl.actors_.size())
             impl.roundRobin_ = 0;
         if (std::find(impl.actors_.begin(), impl.actors_.end(), impl.pCurrent_) == impl.actors_.end())
@@ -111,8 +120,21 @@ void SimProcess::remove(SimActor* pActor)
         SimManager::instance().removeBackgroundActor(pActor);
         const auto it = std::find(impl.backgroundActors_.begin(), impl.backgroundActors_.end(), pActor);
         if (it != impl.backgroundActors_.end())
+        {
             impl.backgroundActors_.erase(it);
-        return;
+            return;
+        }
+        // A damaged file may have listed a background actor among the others: it leaves that list.
+    }
+    else
+    {
+        // And a foreground one among the background actors.
+        const auto it = std::find(impl.backgroundActors_.begin(), impl.backgroundActors_.end(), pActor);
+        if (it != impl.backgroundActors_.end())
+        {
+            impl.backgroundActors_.erase(it);
+            return;
+        }
     }
     ctl_vector<SimActor*>& actors = impl.actors_;
     const auto i = static_cast<std::uint32_t>(std::find(actors.begin(), actors.end(), pActor) - actors.begin());

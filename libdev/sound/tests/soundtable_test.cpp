@@ -64,7 +64,7 @@ TEST_F(SoundTableTest, TheGamesDefinitionFilesAreRead)
     {
         SndSoundTable table(*pDevice_);
         EXPECT_TRUE(readSoundDefinitions(SysPathName(file), table));
-        EXPECT_EQ(table.size(), 7u) << file;
+        EXPECT_EQ(table.size(), 7u) << file << " (four effects and the goblin's three voice messages)";
         const SndSoundEntry* pLaser = table.find("laser");
         ASSERT_NE(pLaser, nullptr) << file;
         EXPECT_FLOAT_EQ(pLaser->priority(), 0.6f);
