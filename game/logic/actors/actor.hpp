@@ -206,9 +206,9 @@ public:
     // 0.0 for a maximum of 0.
     float healthRatio() const;
     // At most the maximum; a wizard at full health clears the game data's record of who last
-    // damaged it; notifies code 0; 0 hit points deselect the actor. (The network message waits
-    // for the broker's actor messages.)
-    void setHitPoints(std::int32_t value);
+    // damaged it; notifies code 0; 0 hit points deselect the actor. Where the actor's race is
+    // driven, a network session sends the hit points (type 6) unless noBroadcast.
+    void setHitPoints(std::int32_t value, bool noBroadcast = false);
     // Hit points above the new maximum come down to it; nothing is notified.
     void setMaxHitPoints(std::int32_t value);
     void heal(std::int32_t amount);

@@ -11,6 +11,7 @@
 #include "game/logic/scenario/helpers.hpp"
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/score.hpp"
+#include "game/logic/services/messagebroker.hpp"
 #include "game/logic/services/network.hpp"
 
 #include "game/data/dataparser.hpp"
@@ -68,7 +69,7 @@ float VLLogActor::healthRatio() const
     return static_cast<float>(pImpl_->hitPoints_) / static_cast<float>(pImpl_->maxHitPoints_);
 }
 
-void VLLogActor::setHitPoints(std::int32_t value)
+void VLLogActor::setHitPoints(std::int32_t value, bool noBroadcast)
 {
     VLLogActorImpl& impl = *pImpl_;
     impl.hitPoints_ = std::min(value, impl.maxHitPoints_);
@@ -77,6 +78,9 @@ void VLLogActor::setHitPoints(std::int32_t value)
     notifyObservers(1, HIT_POINTS_CHANGED);
     if (impl.hitPoints_ == 0)
         impl.selectionState_ = VLLogSelection::NOT_SELECTED;
+    if (VLLogMessageBroker* pBroker = VLLogNetwork::instance().sessionBroker();
+        pBroker && !noBroadcast && VLLogNetwork::instance().isLocalRace(race()))
+        pBroker->sendSetHitPoints(clientData(), impl.hitPoints_);
     updateHealthBar();
 }
 
@@ -190,8 +194,9 @@ void VLLogActor::applyDamage(std::int32_t damage, VLPhysRace race, VLLogActor* p
     impl.hitPoints_ -= damage;
     if (impl.hitPoints_ < 1)
         impl.hitPoints_ = impl.deathProtected_ || data.isIndestructible() ? 1 : 0;
-    // The damage message (type 5) goes out here unless noBroadcast, with the broker's actor messages.
-    (void)noBroadcast;
+    if (VLLogMessageBroker* pBroker = VLLogNetwork::instance().sessionBroker(); pBroker && !noBroadcast)
+        pBroker->sendActorDamaged(clientData(), impl.hitPoints_, impl.hitPoints_ <= 0,
+                                  pAttacker ? pAttacker->clientData() : 0, race);
     impl.wasDamaged_ = true;
     impl.lastDamageTime_ = simulationNow();
     updateHealthBar();
@@ -267,7 +272,8 @@ void VLLogActor::onHitPointsExhausted()
         return;
     }
     die();
-    // The host's death message (type 60) goes out here, with the broker's actor messages.
+    if (VLLogMessageBroker* pBroker = VLLogNetwork::instance().sessionBroker())
+        pBroker->sendDied(clientData());
 }
 
 void VLLogActor::die()

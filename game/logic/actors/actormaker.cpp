@@ -7,6 +7,8 @@
 #include "game/logic/scenario/gamedata.hpp"
 #include "game/logic/scenario/process.hpp"
 #include "game/logic/scenario/scenario.hpp"
+#include "game/logic/services/messagebroker.hpp"
+#include "game/logic/services/network.hpp"
 
 #include "base/usererror.hpp"
 #include "game/data/classdata.hpp"
@@ -104,13 +106,43 @@ MexQuaternion tiltOnto(const MexVec3& normal)
     return MexQuaternion(axis, up.angleBetween(normal));
 }
 
-// The announcement (type 3) of an actor made while a session is open, and a client's request
-// (type 4), go through the broker's actor-creation senders, which are wired here.
-void announceMobileActor(const VLLogMobileActor&) {}
-void requestMobileActor(VLPhysRace, std::string_view, const MexTransform3d&, std::int32_t, VLLogActor::ActorType) {}
+// The announcement (type 3) of an actor made while a session is open, with its world id, and a
+// client's request (type 4) with the maximum hit points as both values; the actor type travels as
+// the creation flag.
+void announceMobileActor(const VLLogMobileActor& actor)
+{
+    if (VLLogMessageBroker* pBroker = VLLogNetwork::instance().sessionBroker())
+        pBroker->sendCreateMobileActor(actor.clientData(), static_cast<std::int32_t>(actor.race()),
+                                       actor.physicalData().name(), actor.pEntity()->globalTransform(),
+                                       actor.hitPoints(), actor.maxHitPoints(),
+                                       static_cast<std::uint32_t>(actor.actorType()));
+}
+
+void requestMobileActor(VLPhysRace race, std::string_view className, const MexTransform3d& transform,
+                        std::int32_t maxHitPoints, VLLogActor::ActorType actorType)
+{
+    if (VLLogMessageBroker* pBroker = VLLogNetwork::instance().sessionBroker())
+        pBroker->sendRequestMobileActor(static_cast<std::int32_t>(race), className, transform, maxHitPoints,
+                                        maxHitPoints, static_cast<std::uint32_t>(actorType));
+}
+
 // The same for immobile actors (types 22 and 23).
-void announceImmobileActor(const VLLogImmobileActor&) {}
-void requestImmobileActor(VLPhysRace, std::string_view, const MexTransform3d&, std::int32_t, VLLogActor::ActorType) {}
+void announceImmobileActor(const VLLogImmobileActor& actor)
+{
+    if (VLLogMessageBroker* pBroker = VLLogNetwork::instance().sessionBroker())
+        pBroker->sendCreateImmobileActor(actor.clientData(), static_cast<std::int32_t>(actor.race()),
+                                         actor.physicalData().name(), actor.pEntity()->globalTransform(),
+                                         actor.hitPoints(), actor.maxHitPoints(),
+                                         static_cast<std::uint32_t>(actor.actorType()));
+}
+
+void requestImmobileActor(VLPhysRace race, std::string_view className, const MexTransform3d& transform,
+                          std::int32_t maxHitPoints, VLLogActor::ActorType actorType)
+{
+    if (VLLogMessageBroker* pBroker = VLLogNetwork::instance().sessionBroker())
+        pBroker->sendRequestImmobileActor(static_cast<std::int32_t>(race), className, transform, maxHitPoints,
+                                          maxHitPoints, static_cast<std::uint32_t>(actorType));
+}
 
 // The transform on the host: the given rotation at a free point near the wanted one (the wanted
 // point when the search fails).
@@ -186,7 +218,7 @@ VLLogMobileActor* VLLogActorMaker::createMobileActorFromNetwork(std::uint32_t wo
         worldId == 0 ? new VLLogMobileActor(pProcess, pPhysical, pEntity->globalTransform(), actorType)
                      : new VLLogMobileActor(worldId, pProcess, pPhysical, pEntity->globalTransform(), actorType);
     pActor->setMaxHitPoints(maxHitPoints);
-    pActor->setHitPoints(hitPoints);
+    pActor->setHitPoints(hitPoints, true);
     if (worldId == 0)
         announceMobileActor(*pActor);
     scenario.addActor(pActor);

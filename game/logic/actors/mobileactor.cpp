@@ -9,6 +9,7 @@
 #include "game/logic/scenario/navracehandler.hpp"
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenario.hpp"
+#include "game/logic/services/messagebroker.hpp"
 #include "game/logic/services/network.hpp"
 
 #include "game/data/generaldata.hpp"
@@ -229,9 +230,8 @@ void VLLogMobileActor::suspendForActivity(VLLogActivityCode activity, bool noBro
         pEntity()->entityPlanForEdit().clearMotionPlans();
         pEntity()->clearAnimationsRecursive();
     }
-    // The suspension (type 56) is sent here, behind an open session and !noBroadcast, by the
-    // broker's actor-state sender.
-    (void)noBroadcast;
+    if (VLLogMessageBroker* pBroker = VLLogNetwork::instance().sessionBroker(); pBroker && !noBroadcast)
+        pBroker->sendActivityStarted(clientData(), static_cast<std::int32_t>(activity));
 }
 
 void VLLogMobileActor::resumeFromActivity(VLLogActivityCode activity, bool noBroadcast)
@@ -243,9 +243,8 @@ void VLLogMobileActor::resumeFromActivity(VLLogActivityCode activity, bool noBro
     body.setMotionMode(static_cast<std::int32_t>(NavMotionMode::GROUND));
     body.releaseMotionMode();
     body.synchroniseWithEntity();
-    // The resumption (type 57) is sent here, behind an open session and !noBroadcast, by the
-    // broker's actor-state sender.
-    (void)noBroadcast;
+    if (VLLogMessageBroker* pBroker = VLLogNetwork::instance().sessionBroker(); pBroker && !noBroadcast)
+        pBroker->sendActivityEnded(clientData(), static_cast<std::int32_t>(activity));
 }
 
 bool VLLogMobileActor::canPlayVMail() const

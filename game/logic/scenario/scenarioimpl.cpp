@@ -494,6 +494,19 @@ void VLLogScenarioImpl::freeActorId(std::uint32_t id)
     idGenerator_.freeId(id);
 }
 
+bool VLLogScenarioImpl::isIdInUse(std::uint32_t id) const
+{
+    return idGenerator_.isUsed(id);
+}
+
+bool VLLogScenarioImpl::isInRaceBand(std::uint32_t id, std::int32_t race)
+{
+    if (race < 1 || race > 8)
+        return false;
+    const auto number = static_cast<std::uint32_t>(race);
+    return id >= raceBandSize * number - (raceBandSize - 1) && id <= raceBandSize * number;
+}
+
 bool VLLogScenarioImpl::hasActor(std::uint32_t id) const
 {
     return id < actorIdBound && actorsById_[id] != nullptr;

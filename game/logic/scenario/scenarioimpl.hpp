@@ -123,6 +123,10 @@ public:
     std::uint32_t allocateObjectId(VLLogHandHeldObject* pObject);
     void reserveActorId(std::uint32_t id);
     void freeActorId(std::uint32_t id);
+    // Whether an actor or a hand-held object holds the id (or it is reserved).
+    bool isIdInUse(std::uint32_t id) const;
+    // Whether the id lies in the band of a network game's mobile actors of the race (1 to 8).
+    static bool isInRaceBand(std::uint32_t id, std::int32_t race);
     static constexpr std::uint32_t actorIdLimit() { return actorIdBound; }
     bool hasActor(std::uint32_t id) const;
     VLLogActor& actor(std::uint32_t id) const;

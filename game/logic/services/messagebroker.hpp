@@ -26,10 +26,13 @@
 #include "navigation/bodystate.hpp"
 #include "network/messagehandler.hpp"
 
+#include <bitset>
 #include <cstdint>
 #include <iosfwd>
 #include <string_view>
 
+class MexPoint3d;
+class MexTransform3d;
 class VLLogActor;
 class VLLogCorpse;
 class VLLogMessageBrokerImpl;
@@ -145,6 +148,60 @@ public:
     // Type 62: the scoring-system option, sent by the host when it starts a multiplayer game.
     void sendScoringSystem(int option);
 
+    // Actor creation (creationmessages.hpp). The host announces a new wizard (0), mobile actor (3)
+    // or immobile actor (22) with its world id; another computer asks the host for one (1, 4, 23,
+    // world id 0, hit points and mana at their maxima). Objects placed in the world: food (8), an
+    // enchanted item (9), a campaign artifact (10), a mana sprite (11), an ingredient (12).
+    void sendCreateWizard(std::uint32_t id, std::int32_t race, std::string_view className,
+                          const MexTransform3d& transform, std::int32_t hitPoints, std::int32_t maxHitPoints,
+                          std::int32_t mana, std::int32_t maxMana);
+    void sendRequestWizard(std::int32_t race, std::string_view className, const MexTransform3d& transform,
+                           std::int32_t hitPoints, std::int32_t maxHitPoints, std::int32_t mana, std::int32_t maxMana);
+    void sendCreateMobileActor(std::uint32_t id, std::int32_t race, std::string_view className,
+                               const MexTransform3d& transform, std::int32_t hitPoints, std::int32_t maxHitPoints,
+                               std::uint32_t creationFlag);
+    void sendRequestMobileActor(std::int32_t race, std::string_view className, const MexTransform3d& transform,
+                                std::int32_t hitPoints, std::int32_t maxHitPoints, std::uint32_t creationFlag);
+    void sendCreateImmobileActor(std::uint32_t id, std::int32_t race, std::string_view className,
+                                 const MexTransform3d& transform, std::int32_t hitPoints, std::int32_t maxHitPoints,
+                                 std::uint32_t creationFlag);
+    void sendRequestImmobileActor(std::int32_t race, std::string_view className, const MexTransform3d& transform,
+                                  std::int32_t hitPoints, std::int32_t maxHitPoints, std::uint32_t creationFlag);
+    void sendCreateFood(std::string_view typeName, const MexTransform3d& transform, std::uint32_t id);
+    void sendCreateEnchantedItem(std::string_view typeName, const MexTransform3d& transform, std::uint32_t id);
+    void sendCreateCampaignArtifact(std::string_view typeName, const MexTransform3d& transform, std::uint32_t id);
+    void sendCreateIngredient(std::string_view typeName, const MexTransform3d& transform, std::uint32_t id);
+    void sendCreateManaSprite(const MexTransform3d& transform, std::uint32_t id, std::uint8_t flag1, std::uint8_t flag2);
+    // Type 36: bit i stands for spell index i (0 to 511).
+    void sendWizardSpells(std::uint32_t wizardId, const std::bitset<512>& spells);
+    // Type 2, which nothing sends and receivers pass over.
+    void sendActorPosition(std::uint32_t id, const MexPoint3d& position);
+
+    // Actor state (actorstatemessages.hpp). Times travel as 1/256ths of a second.
+    // Type 5: damage dealt here, with the victim's hit points after it and the attacker (0 for
+    // none) and its race.
+    void sendActorDamaged(std::uint32_t victimId, std::int32_t hitPoints, bool ignoresDamage, std::uint32_t attackerId,
+                          std::int32_t race);
+    void sendSetHitPoints(std::uint32_t id, std::int32_t hitPoints);
+    void sendSetMana(std::uint32_t id, std::int32_t mana);
+    // Type 33 from a computer that is not the host; the host answers and changes with type 34.
+    void sendRequestChangeRace(std::uint32_t id, std::int32_t race);
+    void sendChangeRace(std::uint32_t id, std::int32_t race);
+    void sendUpgraded(std::uint32_t id, std::uint32_t upgradeIndex);
+    void sendRevived(std::uint32_t id, std::uint32_t upgradeIndex, const MexPoint3d& position);
+    // Type 52, to the computer that drives the actor's race: the burn's times, small value, point,
+    // count and effect.
+    void sendSetOnFire(std::uint32_t id, double firstTime, std::int32_t value, double secondTime,
+                       const MexPoint3d& point, std::uint32_t count, std::string_view effectName);
+    void sendBurnEffect(std::uint32_t id, double firstTime, double secondTime, double value, const MexPoint3d& point,
+                        std::string_view effectName);
+    void sendTransformation(std::uint32_t id, bool transformed);
+    void sendDamagedForm(std::uint32_t id);
+    void sendActivityStarted(std::uint32_t id, std::int32_t code);
+    void sendActivityEnded(std::uint32_t id, std::int32_t code);
+    void sendBuried(std::uint32_t victimId, std::int32_t race);
+    void sendDied(std::uint32_t id);
+
     // Switching buffering off applies what was kept, in arrival order, before it returns.
     void setBuffering(bool on);
     bool isBuffering() const;
@@ -193,6 +250,22 @@ private:
     void receiveScoringSystem(VLLogReceivedMessage& message);
     // From the driver of the first race, races 0 to 8, dispositions 0 to 4.
     void receiveDisposition(VLLogReceivedMessage& message);
+    // Creation: 0, 3 and 22 from the host (3 also from the driver of its race for an id of that
+    // race's band); requests 1 and 4 on the host from the driver of the race, 23 also for race 0.
+    // An id in use here is dropped with a warning.
+    void receiveActorCreation(VLLogReceivedMessage& message);
+    // 8 to 12 from the host.
+    void receiveObjectPlacement(VLLogReceivedMessage& message);
+    // From the driver of the wizard's race.
+    void receiveWizardSpells(VLLogReceivedMessage& message);
+    // From the host, or the driver of the attacking race or of the victim's race.
+    void receiveActorDamaged(VLLogReceivedMessage& message);
+    // 6, 7, 33, 34, 49, 54 to 58 and 60, with the authority each type needs.
+    void receiveActorValue(VLLogReceivedMessage& message);
+    // From the host.
+    void receiveRevived(VLLogReceivedMessage& message);
+    // 52 from any player, 53 from the driver of the actor's race.
+    void receiveBurn(VLLogReceivedMessage& message);
     // From the host or the driver of the score's race, 1 to 8.
     void receiveRaceScores(VLLogReceivedMessage& message);
 

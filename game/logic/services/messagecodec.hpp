@@ -47,6 +47,8 @@ public:
     void className(std::string_view name);
 
     bool ok() const { return ok_; }
+    // Fails the writer, for checks of the sender's own (a value its field cannot carry).
+    void fail() { ok_ = false; }
     const std::uint8_t* data() const { return pBuffer_; }
     // The bytes written, the envelope included.
     std::uint32_t length() const { return static_cast<std::uint32_t>(position_); }

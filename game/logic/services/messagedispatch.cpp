@@ -61,6 +61,40 @@ VLLogMessageBroker::Receiver VLLogMessageBroker::receiverOf(std::uint32_t type)
         return &VLLogMessageBroker::receiveRaceScores;
     case VLLogMessageType::SCORING_SYSTEM:
         return &VLLogMessageBroker::receiveScoringSystem;
+    case VLLogMessageType::CREATE_WIZARD:
+    case VLLogMessageType::REQUEST_WIZARD:
+    case VLLogMessageType::CREATE_MOBILE_ACTOR:
+    case VLLogMessageType::REQUEST_MOBILE_ACTOR:
+    case VLLogMessageType::CREATE_IMMOBILE_ACTOR:
+    case VLLogMessageType::REQUEST_IMMOBILE_ACTOR:
+        return &VLLogMessageBroker::receiveActorCreation;
+    case VLLogMessageType::CREATE_FOOD:
+    case VLLogMessageType::CREATE_ENCHANTED_ITEM:
+    case VLLogMessageType::CREATE_CAMPAIGN_ARTIFACT:
+    case VLLogMessageType::CREATE_MANA_SPRITE:
+    case VLLogMessageType::CREATE_INGREDIENT:
+        return &VLLogMessageBroker::receiveObjectPlacement;
+    case VLLogMessageType::WIZARD_SPELLS:
+        return &VLLogMessageBroker::receiveWizardSpells;
+    case VLLogMessageType::ACTOR_DAMAGED:
+        return &VLLogMessageBroker::receiveActorDamaged;
+    case VLLogMessageType::HIT_POINTS:
+    case VLLogMessageType::MANA:
+    case VLLogMessageType::REQUEST_CHANGE_RACE:
+    case VLLogMessageType::CHANGE_RACE:
+    case VLLogMessageType::UPGRADED:
+    case VLLogMessageType::TRANSFORMATION:
+    case VLLogMessageType::DAMAGED_FORM:
+    case VLLogMessageType::ACTIVITY_STARTED:
+    case VLLogMessageType::ACTIVITY_ENDED:
+    case VLLogMessageType::BURIED:
+    case VLLogMessageType::DIED:
+        return &VLLogMessageBroker::receiveActorValue;
+    case VLLogMessageType::REVIVED:
+        return &VLLogMessageBroker::receiveRevived;
+    case VLLogMessageType::SET_ON_FIRE:
+    case VLLogMessageType::BURN_EFFECT:
+        return &VLLogMessageBroker::receiveBurn;
     default:
         return nullptr;
     }

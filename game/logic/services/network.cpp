@@ -59,6 +59,11 @@ VLLogMessageBroker* VLLogNetwork::messageBroker() const
     return pImpl_->pBroker;
 }
 
+VLLogMessageBroker* VLLogNetwork::sessionBroker() const
+{
+    return NetNetwork::instance().isSessionOpen() ? messageBroker() : nullptr;
+}
+
 bool VLLogNetwork::isLocalRace(int race) const
 {
     return pImpl_->localRaces.at(race);

@@ -25,6 +25,9 @@ public:
     bool hasMessageBroker() const;
     // Null when none is registered.
     VLLogMessageBroker* messageBroker() const;
+    // The registered broker while a network session is open (NetNetwork::isSessionOpen), else
+    // null: what the logic's senders go through.
+    VLLogMessageBroker* sessionBroker() const;
 
     // Races 0 to 8 (0 the world's own); each starts true and keeps its value from game to game.
     bool isLocalRace(int race) const;

@@ -9,6 +9,7 @@
 #include "system/metafile.hpp"
 #include "testsupport/testfolder.hpp"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -55,6 +56,24 @@ void setWorldTime(double seconds)
     SimManager::instance().simTime().time(seconds);
 }
 
+ChildFolder::ChildFolder(const char* roleVariable)
+{
+    if (!std::getenv(roleVariable))
+        return;
+    namespace fs = std::filesystem;
+    const fs::path work = testsupport::workDir();
+    const fs::path folder = work / "child";
+    fs::create_directories(folder);
+    // The level's models and cached terrain are the parent's, which it has read already.
+    for (const char* shared : {"models", "pdata"})
+    {
+        fs::create_directories(work / shared);
+        if (!fs::exists(folder / shared))
+            fs::create_directory_symlink(work / shared, folder / shared);
+    }
+    fs::current_path(folder);
+}
+
 bool openConnection()
 {
     NetNetwork& net = NetNetwork::instance();
@@ -69,6 +88,14 @@ bool openConnection()
 bool hostSession()
 {
     return openConnection() && NetNetwork::instance().createGame(string("Arena"), string("hosty")) == NetError::OK;
+}
+
+std::uint32_t otherPlayer()
+{
+    for (const NetPlayerInfo& player : NetNetwork::instance().players())
+        if (!player.isLocal())
+            return player.id();
+    return 0;
 }
 
 void findSessions(std::chrono::milliseconds limit)

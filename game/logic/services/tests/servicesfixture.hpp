@@ -44,10 +44,21 @@ void setWorldTime(double seconds);
 // The clock runs on between being set and being read back: the world time is compared within this.
 inline constexpr double clockDrift = 1e-3;
 
+// In a child process of a two-process test (the role variable set), works in a folder of its own
+// below the test's, so that the two processes never write the same data files; the level's models
+// and cached terrain stay shared (the parent has read them before it starts the child).
+struct ChildFolder
+{
+    explicit ChildFolder(const char* roleVariable);
+};
+
 // Chooses TCP/IP on 127.0.0.1 and initialises it; true when it could.
 bool openConnection();
 // Hosts a session alone: the local player is the host.
 bool hostSession();
+
+// The id of the session's first player that is not this computer's; 0 when there is none yet.
+std::uint32_t otherPlayer();
 
 // Looks for sessions and waits until one is found, for limit at the most.
 void findSessions(std::chrono::milliseconds limit);

@@ -1,0 +1,400 @@
+// The actor creation messages' layouts, their senders and their receivers.
+
+#include "game/logic/services/creationmessages.hpp"
+
+#include "game/logic/actors/actor.hpp"
+#include "game/logic/actors/actormaker.hpp"
+#include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/logic/services/impl/actorfields.hpp"
+#include "game/logic/services/messagebroker.hpp"
+#include "game/logic/services/receivedmessage.hpp"
+
+#include "base/usererror.hpp"
+#include "game/data/spelldatastore.hpp"
+#include "network/network.hpp"
+
+#include <algorithm>
+#include <ostream>
+
+using namespace vllogfields;
+
+namespace
+{
+constexpr std::size_t spellMapBytes = VLLogSpellMap().size() / 8;
+} // namespace
+
+bool vlLogIsCreationRequest(VLLogMessageType type)
+{
+    return type == VLLogMessageType::REQUEST_WIZARD || type == VLLogMessageType::REQUEST_MOBILE_ACTOR ||
+           type == VLLogMessageType::REQUEST_IMMOBILE_ACTOR;
+}
+
+bool vlLogIsWizardCreation(VLLogMessageType type)
+{
+    return type == VLLogMessageType::CREATE_WIZARD || type == VLLogMessageType::REQUEST_WIZARD;
+}
+
+VLLogMessageWriter vlLogWriteActorCreation(VLLogMessageBuffer& buffer, VLLogMessageType type,
+                                           const VLLogActorCreationRecord& record)
+{
+    VLLogMessageWriter out(buffer, type);
+    writeId(out, vlLogIsCreationRequest(type) ? 0 : record.id);
+    out.className(record.className);
+    writeRace(out, record.race);
+    out.transform(record.transform);
+    writeUnsignedAmount(out, record.hitPoints);
+    writeUnsignedAmount(out, record.maxHitPoints);
+    if (vlLogIsWizardCreation(type))
+    {
+        writeUnsignedAmount(out, record.mana);
+        writeUnsignedAmount(out, record.maxMana);
+    }
+    else
+        out.u32(record.creationFlag);
+    return out;
+}
+
+bool vlLogReadActorCreation(VLLogMessageReader& in, VLLogMessageType type, VLLogActorCreationRecord& record)
+{
+    record.id = readId(in, vlLogIsCreationRequest(type));
+    record.className = in.className();
+    record.race = in.race();
+    record.transform = in.transform();
+    record.hitPoints = readUnsignedAmount(in);
+    record.maxHitPoints = readUnsignedAmount(in);
+    if (vlLogIsWizardCreation(type))
+    {
+        record.mana = readUnsignedAmount(in);
+        record.maxMana = readUnsignedAmount(in);
+    }
+    else
+        record.creationFlag = in.u32();
+    return in.ok();
+}
+
+VLLogMessageWriter vlLogWriteObjectPlacement(VLLogMessageBuffer& buffer, VLLogMessageType type,
+                                             const VLLogObjectPlacementRecord& record)
+{
+    VLLogMessageWriter out(buffer, type);
+    out.transform(record.transform);
+    writeId(out, record.id);
+    if (type == VLLogMessageType::CREATE_MANA_SPRITE)
+    {
+        out.u8(record.flag1);
+        out.u8(record.flag2);
+    }
+    else
+        out.text(record.typeName);
+    return out;
+}
+
+bool vlLogReadObjectPlacement(VLLogMessageReader& in, VLLogMessageType type, VLLogObjectPlacementRecord& record)
+{
+    record.transform = in.transform();
+    record.id = readId(in, false);
+    if (type == VLLogMessageType::CREATE_MANA_SPRITE)
+    {
+        record.flag1 = in.u8();
+        record.flag2 = in.u8();
+    }
+    else
+        record.typeName = in.text();
+    return in.ok();
+}
+
+VLLogMessageWriter vlLogWriteWizardSpells(VLLogMessageBuffer& buffer, const VLLogWizardSpellsRecord& record)
+{
+    VLLogMessageWriter out(buffer, VLLogMessageType::WIZARD_SPELLS);
+    writeId(out, record.id);
+    std::uint8_t map[spellMapBytes] = {};
+    for (std::size_t index = 0; index < record.spells.size(); ++index)
+        if (record.spells.test(index))
+            map[index / 8] |= static_cast<std::uint8_t>(1u << (index % 8));
+    out.bytes(map, sizeof map);
+    return out;
+}
+
+bool vlLogReadWizardSpells(VLLogMessageReader& in, VLLogWizardSpellsRecord& record)
+{
+    record.id = readId(in, false);
+    std::uint8_t map[spellMapBytes] = {};
+    in.bytes(map, sizeof map);
+    record.spells.reset();
+    // Indexes the spell data do not hold are ignored.
+    const std::size_t count = std::min(record.spells.size(), VLPhysSpellDataStoreImpl::instance().nSpells());
+    for (std::size_t index = 0; index < count && in.ok(); ++index)
+        if (map[index / 8] & (1u << (index % 8)))
+            record.spells.set(index);
+    return in.ok();
+}
+
+VLLogMessageWriter vlLogWriteActorPosition(VLLogMessageBuffer& buffer, const VLLogActorPositionRecord& record)
+{
+    VLLogMessageWriter out(buffer, VLLogMessageType::ACTOR_POSITION);
+    writeId(out, record.id);
+    out.point(record.position);
+    return out;
+}
+
+bool vlLogReadActorPosition(VLLogMessageReader& in, VLLogActorPositionRecord& record)
+{
+    record.id = readId(in, false);
+    record.position = in.point();
+    return in.ok();
+}
+
+// The broker's senders.
+
+namespace
+{
+VLLogActorCreationRecord creationRecord(std::uint32_t id, std::int32_t race, std::string_view className,
+                                        const MexTransform3d& transform, std::int32_t hitPoints,
+                                        std::int32_t maxHitPoints)
+{
+    VLLogActorCreationRecord record;
+    record.id = id;
+    record.race = race;
+    record.className = string(std::string(className));
+    record.transform = transform;
+    record.hitPoints = hitPoints;
+    record.maxHitPoints = maxHitPoints;
+    return record;
+}
+
+void sendWizardCreation(VLLogMessageBroker& broker, VLLogMessageType type, VLLogActorCreationRecord record,
+                        std::int32_t mana, std::int32_t maxMana)
+{
+    record.mana = mana;
+    record.maxMana = maxMana;
+    VLLogMessageBuffer buffer;
+    broker.sendToAll(vlLogWriteActorCreation(buffer, type, record));
+}
+
+void sendActorCreation(VLLogMessageBroker& broker, VLLogMessageType type, VLLogActorCreationRecord record,
+                       std::uint32_t creationFlag)
+{
+    record.creationFlag = creationFlag;
+    VLLogMessageBuffer buffer;
+    broker.sendToAll(vlLogWriteActorCreation(buffer, type, record));
+}
+
+void sendPlacement(VLLogMessageBroker& broker, VLLogMessageType type, std::string_view typeName,
+                   const MexTransform3d& transform, std::uint32_t id)
+{
+    VLLogObjectPlacementRecord record;
+    record.transform = transform;
+    record.id = id;
+    record.typeName = string(std::string(typeName));
+    VLLogMessageBuffer buffer;
+    broker.sendToAll(vlLogWriteObjectPlacement(buffer, type, record));
+}
+} // namespace
+
+void VLLogMessageBroker::sendCreateWizard(std::uint32_t id, std::int32_t race, std::string_view className,
+                                          const MexTransform3d& transform, std::int32_t hitPoints,
+                                          std::int32_t maxHitPoints, std::int32_t mana, std::int32_t maxMana)
+{
+    sendWizardCreation(*this, VLLogMessageType::CREATE_WIZARD,
+                       creationRecord(id, race, className, transform, hitPoints, maxHitPoints), mana, maxMana);
+}
+
+void VLLogMessageBroker::sendRequestWizard(std::int32_t race, std::string_view className,
+                                           const MexTransform3d& transform, std::int32_t hitPoints,
+                                           std::int32_t maxHitPoints, std::int32_t mana, std::int32_t maxMana)
+{
+    sendWizardCreation(*this, VLLogMessageType::REQUEST_WIZARD,
+                       creationRecord(0, race, className, transform, hitPoints, maxHitPoints), mana, maxMana);
+}
+
+void VLLogMessageBroker::sendCreateMobileActor(std::uint32_t id, std::int32_t race, std::string_view className,
+                                               const MexTransform3d& transform, std::int32_t hitPoints,
+                                               std::int32_t maxHitPoints, std::uint32_t creationFlag)
+{
+    sendActorCreation(*this, VLLogMessageType::CREATE_MOBILE_ACTOR,
+                      creationRecord(id, race, className, transform, hitPoints, maxHitPoints), creationFlag);
+}
+
+void VLLogMessageBroker::sendRequestMobileActor(std::int32_t race, std::string_view className,
+                                                const MexTransform3d& transform, std::int32_t hitPoints,
+                                                std::int32_t maxHitPoints, std::uint32_t creationFlag)
+{
+    sendActorCreation(*this, VLLogMessageType::REQUEST_MOBILE_ACTOR,
+                      creationRecord(0, race, className, transform, hitPoints, maxHitPoints), creationFlag);
+}
+
+void VLLogMessageBroker::sendCreateImmobileActor(std::uint32_t id, std::int32_t race, std::string_view className,
+                                                 const MexTransform3d& transform, std::int32_t hitPoints,
+                                                 std::int32_t maxHitPoints, std::uint32_t creationFlag)
+{
+    sendActorCreation(*this, VLLogMessageType::CREATE_IMMOBILE_ACTOR,
+                      creationRecord(id, race, className, transform, hitPoints, maxHitPoints), creationFlag);
+}
+
+void VLLogMessageBroker::sendRequestImmobileActor(std::int32_t race, std::string_view className,
+                                                  const MexTransform3d& transform, std::int32_t hitPoints,
+                                                  std::int32_t maxHitPoints, std::uint32_t creationFlag)
+{
+    sendActorCreation(*this, VLLogMessageType::REQUEST_IMMOBILE_ACTOR,
+                      creationRecord(0, race, className, transform, hitPoints, maxHitPoints), creationFlag);
+}
+
+void VLLogMessageBroker::sendCreateFood(std::string_view typeName, const MexTransform3d& transform, std::uint32_t id)
+{
+    sendPlacement(*this, VLLogMessageType::CREATE_FOOD, typeName, transform, id);
+}
+
+void VLLogMessageBroker::sendCreateEnchantedItem(std::string_view typeName, const MexTransform3d& transform,
+                                                 std::uint32_t id)
+{
+    sendPlacement(*this, VLLogMessageType::CREATE_ENCHANTED_ITEM, typeName, transform, id);
+}
+
+void VLLogMessageBroker::sendCreateCampaignArtifact(std::string_view typeName, const MexTransform3d& transform,
+                                                    std::uint32_t id)
+{
+    sendPlacement(*this, VLLogMessageType::CREATE_CAMPAIGN_ARTIFACT, typeName, transform, id);
+}
+
+void VLLogMessageBroker::sendCreateIngredient(std::string_view typeName, const MexTransform3d& transform,
+                                              std::uint32_t id)
+{
+    sendPlacement(*this, VLLogMessageType::CREATE_INGREDIENT, typeName, transform, id);
+}
+
+void VLLogMessageBroker::sendCreateManaSprite(const MexTransform3d& transform, std::uint32_t id, std::uint8_t flag1,
+                                              std::uint8_t flag2)
+{
+    VLLogObjectPlacementRecord record;
+    record.transform = transform;
+    record.id = id;
+    record.flag1 = flag1;
+    record.flag2 = flag2;
+    VLLogMessageBuffer buffer;
+    sendToAll(vlLogWriteObjectPlacement(buffer, VLLogMessageType::CREATE_MANA_SPRITE, record));
+}
+
+void VLLogMessageBroker::sendWizardSpells(std::uint32_t wizardId, const std::bitset<512>& spells)
+{
+    VLLogMessageBuffer buffer;
+    sendToAll(vlLogWriteWizardSpells(buffer, {wizardId, spells}));
+}
+
+void VLLogMessageBroker::sendActorPosition(std::uint32_t id, const MexPoint3d& position)
+{
+    VLLogMessageBuffer buffer;
+    sendToAll(vlLogWriteActorPosition(buffer, {id, position}));
+}
+
+// The broker's receivers.
+
+namespace
+{
+// A copy under an id that an actor or object holds here would reserve it twice.
+bool idIsFree(std::uint32_t id, VLLogMessageType type)
+{
+    if (!VLLogScenarioImpl::instance().isIdInUse(id))
+        return true;
+    BaseUserError& errors = BaseUserError::instance();
+    errors.setErrorType(BaseUserError::WARNING);
+    errors.stream() << "A creation message (type " << static_cast<std::uint32_t>(type) << ") names world id " << id
+                    << ", which is in use here; it is dropped" << std::endl;
+    return false;
+}
+
+// Makes the copy, or on the host the actor asked for (a new world id, announced by the maker),
+// with the received values, standing. Wizards and immobile actors are made by their own makers.
+void applyActorCreation(VLLogMessageType type, const VLLogActorCreationRecord& record)
+{
+    if (type != VLLogMessageType::CREATE_MOBILE_ACTOR && type != VLLogMessageType::REQUEST_MOBILE_ACTOR)
+        return;
+    VLLogMobileActor* pActor = VLLogActorMaker::createMobileActorFromNetwork(
+        vlLogIsCreationRequest(type) ? 0 : record.id, static_cast<VLPhysRace>(record.race), record.className,
+        record.transform, record.hitPoints, record.maxHitPoints, static_cast<VLLogActor::ActorType>(record.creationFlag));
+    if (pActor)
+        pActor->playStandAnimation();
+}
+
+// A mobile actor's creation flag is its actor type.
+bool isValidCreationFlag(VLLogMessageType type, std::uint32_t flag)
+{
+    const bool mobile = type == VLLogMessageType::CREATE_MOBILE_ACTOR || type == VLLogMessageType::REQUEST_MOBILE_ACTOR;
+    return !mobile || flag <= static_cast<std::uint32_t>(VLLogActor::CREATURE);
+}
+} // namespace
+
+void VLLogMessageBroker::receiveActorCreation(VLLogReceivedMessage& message)
+{
+    const VLLogMessageType type = message.type();
+    VLLogActorCreationRecord record;
+    if (!vlLogReadActorCreation(message.reader(), type, record) || !isValidCreationFlag(type, record.creationFlag))
+    {
+        message.drop();
+        return;
+    }
+    if (vlLogIsCreationRequest(type))
+    {
+        if (!NetNetwork::instance().isHost())
+            return; // only the host creates
+        // A used world object's replacement is asked for race 0 by whoever used it.
+        const bool forWorld = type == VLLogMessageType::REQUEST_IMMOBILE_ACTOR && record.race == 0;
+        if (!forWorld && !message.senderDrivesRace(record.race))
+        {
+            message.drop();
+            return;
+        }
+    }
+    else
+    {
+        // A creature raised where its race is driven comes from that computer, in the race's band.
+        const bool raised = type == VLLogMessageType::CREATE_MOBILE_ACTOR && message.senderDrivesRace(record.race) &&
+                            VLLogScenarioImpl::isInRaceBand(record.id, record.race);
+        if (!message.senderIsHost() && !raised)
+        {
+            message.drop();
+            return;
+        }
+        if (!idIsFree(record.id, type))
+        {
+            message.drop();
+            return;
+        }
+    }
+    if (!VLLogScenarioImpl::instance().hasRaces())
+        return;
+    applyActorCreation(type, record);
+}
+
+void VLLogMessageBroker::receiveObjectPlacement(VLLogReceivedMessage& message)
+{
+    const VLLogMessageType type = message.type();
+    VLLogObjectPlacementRecord record;
+    if (!vlLogReadObjectPlacement(message.reader(), type, record) || !message.senderIsHost() ||
+        !idIsFree(record.id, type))
+    {
+        message.drop();
+        return;
+    }
+    // The objects are placed by their makers, which come with the hand-held objects.
+}
+
+void VLLogMessageBroker::receiveWizardSpells(VLLogReceivedMessage& message)
+{
+    VLLogWizardSpellsRecord record;
+    if (!vlLogReadWizardSpells(message.reader(), record))
+    {
+        message.drop();
+        return;
+    }
+    VLLogActor* pActor = nullptr;
+    if (!actorFromId(record.id, &pActor))
+        return;
+    if (!message.senderDrivesRace(static_cast<std::int32_t>(pActor->race())))
+    {
+        message.drop();
+        return;
+    }
+    if (!pActor->isWizard())
+        return;
+    // The spell book learns them with the wizard's class.
+}
