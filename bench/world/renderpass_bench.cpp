@@ -13,6 +13,7 @@
 #include "maths/transform3d.hpp"
 #include "render/boundingvolume.hpp"
 #include "render/device.hpp"
+#include "render/materialvec.hpp"
 #include "world/camera.hpp"
 #include "world/domain.hpp"
 #include "world/manager.hpp"
