@@ -1,10 +1,11 @@
 // Writes the seeds of the saved mobile actor's harness into the folder given: a goblin standing,
-// a bat in flight and a goblin in the middle of a transformation into a wolf, each saved from the
-// demo planet's world. Run: mobileseeds game/logic/actors/fuzz/mobilecorpus
+// a bat in flight, a goblin in the middle of a transformation into a wolf and a goblin whose claw
+// has just struck out at another (its strike pending), each saved from the demo planet's world. Run: mobileseeds game/logic/actors/fuzz/mobilecorpus
 
 #include "game/logic/actors/fuzz/mobileworld.hpp"
 
 #include "game/logic/actors/actormaker.hpp"
+#include "game/logic/actors/hthweaponcreature.hpp"
 #include "game/logic/actors/impl/mobileactorimpl.hpp"
 #include "game/logic/scenario/scenario.hpp"
 
@@ -20,10 +21,10 @@
 
 namespace
 {
-VLLogMobileActor* make(const char* className, float x, float y)
+VLLogMobileActor* make(const char* className, float x, float y, int race = 1)
 {
     VLLogMobileActor* pActor = nullptr;
-    VLLogActorMaker::createMobileActor(&VLLogScenario::instance().raceProcess(1), className,
+    VLLogActorMaker::createMobileActor(&VLLogScenario::instance().raceProcess(race), className,
                                        MexTransform3d(MexPoint3d(x, y, 0.0f)), 20, VLLogActor::CREATURE, &pActor);
     if (!pActor)
         std::abort();
@@ -60,5 +61,16 @@ int main(int argc, char** argv)
     body.pUntransformedClassData_ = parser.mobileObjectData("goblin");
     body.pUntransformedObjectData_ = parser.objectData("wolf");
     write(folder, "goblin_transformed", pTurning);
+    VLLogMobileActor* pStriking = make("goblin", 6.0f, 4.0f);
+    VLLogMobileActor* pVictim = make("goblin", 7.0f, 4.0f, 2);
+    if (pStriking->weaponCount() != 1)
+        std::abort();
+    VLLogWeapon& claw = pStriking->weapon(0);
+    VLLogWeapon::FireTests tests;
+    claw.setTarget(pVictim, tests);
+    claw.attack(nullptr);
+    if (!claw.hasPendingStrike())
+        std::abort();
+    write(folder, "goblin_striking", pStriking);
     return 0;
 }
