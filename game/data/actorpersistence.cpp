@@ -98,6 +98,11 @@ void perRead(PerIstream& in, VLPhysActorImpl& impl)
     persistence.setRawMode(in, false);
     in >> impl.upgradeLevel;
     in >> impl.upgradeIndex;
+    if (race < NO_RACE || race > RACE_8)
+    {
+        in.fail("a saved actor's race " + std::to_string(race) + " is not 0 to 8");
+        return;
+    }
     impl.race = static_cast<VLPhysRace>(race);
     if (in.failed())
         return;

@@ -98,6 +98,10 @@ void perRead(PerIstream& in, VLLogActorImpl& impl)
     in >> impl.attackMultiplier_ >> impl.lastHelpCallTime_;
     impl.activity_ = readRawInt(in);
     in >> impl.experience_ >> impl.squads_ >> impl.burnData_;
+    // Dropped at once: even a read that fails later must leave nothing for the actor to leave.
+    const bool nullSquad = std::find(impl.squads_.begin(), impl.squads_.end(), nullptr) != impl.squads_.end();
+    if (nullSquad)
+        impl.squads_.clear();
     readNull(in, "enchantment collection");
     readNull(in, "overhead weapon");
     readNull(in, "corpse");
@@ -134,6 +138,11 @@ void perRead(PerIstream& in, VLLogActorImpl& impl)
     if (std::find(impl.weapons_.begin(), impl.weapons_.end(), nullptr) != impl.weapons_.end())
     {
         in.fail("a saved actor's weapon list holds a null weapon");
+        return;
+    }
+    if (nullSquad)
+    {
+        in.fail("a saved actor's squad list holds a null squad");
         return;
     }
     impl.resetUnsavedState();

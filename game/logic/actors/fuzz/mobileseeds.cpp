@@ -1,10 +1,12 @@
 // Writes the seeds of the saved mobile actor's harness into the folder given: a goblin standing,
-// a bat in flight, a goblin in the middle of a transformation into a wolf and a bat falling with a
-// tornado ride, each saved from the demo planet's world. Run: mobileseeds game/logic/actors/fuzz/mobilecorpus
+// a bat in flight, a goblin in the middle of a transformation into a wolf, a bat falling with a
+// tornado ride and a goblin whose claw has just struck out at another (its strike pending), each
+// saved from the demo planet's world. Run: mobileseeds game/logic/actors/fuzz/mobilecorpus
 
 #include "game/logic/actors/fuzz/mobileworld.hpp"
 
 #include "game/logic/actors/actormaker.hpp"
+#include "game/logic/actors/hthweaponcreature.hpp"
 #include "game/logic/actors/impl/mobileactorimpl.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/actors/tornadoride.hpp"
@@ -23,10 +25,10 @@
 
 namespace
 {
-VLLogMobileActor* make(const char* className, float x, float y)
+VLLogMobileActor* make(const char* className, float x, float y, int race = 1)
 {
     VLLogMobileActor* pActor = nullptr;
-    VLLogActorMaker::createMobileActor(&VLLogScenario::instance().raceProcess(1), className,
+    VLLogActorMaker::createMobileActor(&VLLogScenario::instance().raceProcess(race), className,
                                        MexTransform3d(MexPoint3d(x, y, 0.0f)), 20, VLLogActor::CREATURE, &pActor);
     if (!pActor)
         std::abort();
@@ -71,5 +73,17 @@ int main(int argc, char** argv)
     pCaught->startFall();
     pCaught->setTornadoRide(VLLogTornadoActorPersistenceDetailsI(MexPoint3d(6.0f, 12.0f, 0.0f), 8.0, 6.5, 10.5, 13.0));
     write(folder, "bat_falling_in_tornado", pCaught);
+
+    VLLogMobileActor* pStriking = make("goblin", 6.0f, 4.0f);
+    VLLogMobileActor* pVictim = make("goblin", 7.0f, 4.0f, 2);
+    if (pStriking->weaponCount() != 1)
+        std::abort();
+    VLLogWeapon& claw = pStriking->weapon(0);
+    VLLogWeapon::FireTests tests;
+    claw.setTarget(pVictim, tests);
+    claw.attack(nullptr);
+    if (!claw.hasPendingStrike())
+        std::abort();
+    write(folder, "goblin_striking", pStriking);
     return 0;
 }
