@@ -2,6 +2,7 @@
 
 #include "game/logic/actors/actor.hpp"
 
+#include "game/logic/actors/corpse.hpp"
 #include "game/logic/actors/impl/actorimpl.hpp"
 #include "game/logic/actors/inventory.hpp"
 #include "game/logic/actors/weapon.hpp"
@@ -54,10 +55,10 @@ void perWrite(PerOstream& out, const VLLogActorImpl& impl)
     out << impl.pInventory_ << impl.attackMultiplier_ << impl.lastHelpCallTime_;
     writeRawInt(out, impl.activity_);
     out << impl.experience_ << impl.squads_ << impl.burnData_;
-    // The enchantments, the overhead weapon and the corpse.
+    // The enchantments and the overhead weapon.
     writeNull(out);
     writeNull(out);
-    writeNull(out);
+    out << static_cast<const VLLogCorpse*>(impl.pCorpse_);
     out << impl.immuneUntil_ << impl.hasInstanceName_ << impl.instanceName_ << impl.lastFlinchTime_
         << impl.leavesCorpse_;
 
@@ -100,7 +101,7 @@ void perRead(PerIstream& in, VLLogActorImpl& impl)
     in >> impl.experience_ >> impl.squads_ >> impl.burnData_;
     readNull(in, "enchantment collection");
     readNull(in, "overhead weapon");
-    readNull(in, "corpse");
+    in >> impl.pCorpse_;
     in >> impl.immuneUntil_ >> impl.hasInstanceName_ >> impl.instanceName_ >> impl.lastFlinchTime_ >>
         impl.leavesCorpse_;
 
@@ -137,6 +138,8 @@ void perRead(PerIstream& in, VLLogActorImpl& impl)
         return;
     }
     impl.resetUnsavedState();
+    // A dead actor's corpse holds its physical actor.
+    impl.corpseTookPhysicalActor_ = impl.pCorpse_ != nullptr;
     for (VLLogWeapon* pWeapon : impl.weapons_)
     {
         pWeapon->setEntity(&impl.pPhysicalActor_->entity());
@@ -181,4 +184,6 @@ void perRead(PerIstream& in, VLLogActor& actor)
     actor.clientData(worldId);
     VLLogScenario::instance().reserveActorId(worldId);
     VLLogPersistence::instance().registerActor(&actor);
+    // Watched until the actor's deletion starts its death.
+    VLLogPersistence::instance().registerCorpseWatcher(&actor, &actor.pImpl_->pCorpse_);
 }
