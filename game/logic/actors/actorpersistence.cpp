@@ -15,6 +15,7 @@
 
 #include "containers/vector.hpp"
 #include "game/data/actor.hpp"
+#include "game/data/race.hpp"
 #include "game/data/weapondata.hpp"
 #include "persistence/pvector.hpp"
 #include "persistence/vector.hpp"
@@ -114,6 +115,16 @@ void perRead(PerIstream& in, VLLogActorImpl& impl)
 
     in >> impl.className_ >> impl.deathProtected_ >> impl.wasDamaged_ >> impl.lastDamageTime_;
     impl.lastEnchanterRace_ = readRawInt(in);
+    // A dead actor's corpse owns the physical actor that both hold, even from a failed read: it
+    // goes with the corpse's process.
+    impl.corpseTookPhysicalActor_ = impl.pCorpse_ && impl.pCorpse_->holdsPhysicalActor(impl.pPhysicalActor_);
+    if (impl.pCorpse_ && (!impl.pCorpse_->hasJoinedWorld() || !impl.corpseTookPhysicalActor_))
+    {
+        // Never started dying by this actor.
+        impl.pCorpse_ = nullptr;
+        if (!in.failed())
+            in.fail("a saved actor's corpse did not read, or holds another physical actor");
+    }
     if (in.failed())
         return;
 
@@ -138,8 +149,6 @@ void perRead(PerIstream& in, VLLogActorImpl& impl)
         return;
     }
     impl.resetUnsavedState();
-    // A dead actor's corpse holds its physical actor.
-    impl.corpseTookPhysicalActor_ = impl.pCorpse_ != nullptr;
     for (VLLogWeapon* pWeapon : impl.weapons_)
     {
         pWeapon->setEntity(&impl.pPhysicalActor_->entity());
@@ -173,6 +182,12 @@ void perRead(PerIstream& in, VLLogActor& actor)
     if (!actor.pImpl_)
     {
         in.fail("a saved actor has no body");
+        return;
+    }
+    const std::int32_t race = actor.pImpl_->pPhysicalActor_->race();
+    if (race < 0 || race >= N_RACES)
+    {
+        in.fail("a saved actor's race " + std::to_string(race) + " is not 0 to 8");
         return;
     }
     if (worldId == 0 || worldId >= WORLD_ID_LIMIT || VLLogScenario::instance().hasActor(worldId))

@@ -65,6 +65,9 @@ public:
     bool isRising() const { return state_ == RISING; }
     bool hasRaiser() const { return pRaiser_ != nullptr; }
     VLPhysRace physicalActorRace() const;
+    bool holdsPhysicalActor(const VLPhysActor* pActor) const { return pPhysicalActor_ == pActor; }
+    // False for a corpse whose read failed: it holds no entity and no world id.
+    bool hasJoinedWorld() const { return inWorld_; }
     // 1.0 when made, 0.0 when decayed.
     float body() const { return body_; }
     double stateEnd() const { return stateEnd_; }
