@@ -2,6 +2,7 @@
 
 #include "game/logic/actors/actor.hpp"
 
+#include "game/logic/actors/corpse.hpp"
 #include "game/logic/actors/impl/actorimpl.hpp"
 #include "game/logic/actors/inventory.hpp"
 #include "game/logic/actors/weapon.hpp"
@@ -14,6 +15,7 @@
 
 #include "containers/vector.hpp"
 #include "game/data/actor.hpp"
+#include "game/data/race.hpp"
 #include "game/data/weapondata.hpp"
 #include "persistence/pvector.hpp"
 #include "persistence/vector.hpp"
@@ -54,10 +56,10 @@ void perWrite(PerOstream& out, const VLLogActorImpl& impl)
     out << impl.pInventory_ << impl.attackMultiplier_ << impl.lastHelpCallTime_;
     writeRawInt(out, impl.activity_);
     out << impl.experience_ << impl.squads_ << impl.burnData_;
-    // The enchantments, the overhead weapon and the corpse.
+    // The enchantments and the overhead weapon.
     writeNull(out);
     writeNull(out);
-    writeNull(out);
+    out << static_cast<const VLLogCorpse*>(impl.pCorpse_);
     out << impl.immuneUntil_ << impl.hasInstanceName_ << impl.instanceName_ << impl.lastFlinchTime_
         << impl.leavesCorpse_;
 
@@ -104,7 +106,7 @@ void perRead(PerIstream& in, VLLogActorImpl& impl)
         impl.squads_.clear();
     readNull(in, "enchantment collection");
     readNull(in, "overhead weapon");
-    readNull(in, "corpse");
+    in >> impl.pCorpse_;
     in >> impl.immuneUntil_ >> impl.hasInstanceName_ >> impl.instanceName_ >> impl.lastFlinchTime_ >>
         impl.leavesCorpse_;
 
@@ -117,6 +119,23 @@ void perRead(PerIstream& in, VLLogActorImpl& impl)
 
     in >> impl.className_ >> impl.deathProtected_ >> impl.wasDamaged_ >> impl.lastDamageTime_;
     impl.lastEnchanterRace_ = readRawInt(in);
+    // The actor's deletion leaves every squad it lists, even after a failed read.
+    if (std::find(impl.squads_.begin(), impl.squads_.end(), nullptr) != impl.squads_.end())
+    {
+        impl.squads_.erase(std::remove(impl.squads_.begin(), impl.squads_.end(), nullptr), impl.squads_.end());
+        if (!in.failed())
+            in.fail("a saved actor's squad list holds a null squad");
+    }
+    // A dead actor's corpse owns the physical actor that both hold, even from a failed read: it
+    // goes with the corpse's process.
+    impl.corpseTookPhysicalActor_ = impl.pCorpse_ && impl.pCorpse_->holdsPhysicalActor(impl.pPhysicalActor_);
+    if (impl.pCorpse_ && (!impl.pCorpse_->hasJoinedWorld() || !impl.corpseTookPhysicalActor_))
+    {
+        // Never started dying by this actor.
+        impl.pCorpse_ = nullptr;
+        if (!in.failed())
+            in.fail("a saved actor's corpse did not read, or holds another physical actor");
+    }
     if (in.failed())
         return;
 
@@ -181,6 +200,12 @@ void perRead(PerIstream& in, VLLogActor& actor)
         in.fail("a saved actor has no body");
         return;
     }
+    const std::int32_t race = actor.pImpl_->pPhysicalActor_->race();
+    if (race < 0 || race >= N_RACES)
+    {
+        in.fail("a saved actor's race " + std::to_string(race) + " is not 0 to 8");
+        return;
+    }
     if (worldId == 0 || worldId >= WORLD_ID_LIMIT || VLLogScenario::instance().hasActor(worldId))
     {
         in.fail("a saved actor's world id " + std::to_string(worldId) + " is 0, 4,900 or more, or in use");
@@ -190,4 +215,6 @@ void perRead(PerIstream& in, VLLogActor& actor)
     actor.clientData(worldId);
     VLLogScenario::instance().reserveActorId(worldId);
     VLLogPersistence::instance().registerActor(&actor);
+    // Watched until the actor's deletion starts its death.
+    VLLogPersistence::instance().registerCorpseWatcher(&actor, &actor.pImpl_->pCorpse_);
 }

@@ -102,18 +102,37 @@ VLLogCorpse::VLLogCorpse(VLPhysActor* pPhysicalActor, VLLogActor::ActorType type
     lastUpdate_ = stateEnd_ = worldTimeNow();
     clientData(worldId);
     VLLogScenario::instance().worldObjectsStore().addCorpse(this);
+    inWorld_ = true;
+    makeEaterTracker();
+}
+
+VLLogCorpse::VLLogCorpse(PerConstructor)
+    : SimActor(PerConstructor{}), pPhysicalActor_(nullptr), actorType_(VLLogActor::CREATURE)
+{
+}
+
+void VLLogCorpse::makeEaterTracker()
+{
     if (isEdible())
         pEaterTracker_ = std::make_unique<VLLogILocalActorsTracker>(0, MexPoint2d(position_.x(), position_.y()),
                                                                     EATER_RADIUS, EATER_INNER_RADIUS, 1);
+}
+
+void VLLogCorpse::restoreAfterLoad()
+{
+    if (!pEaterTracker_)
+        makeEaterTracker();
 }
 
 VLLogCorpse::~VLLogCorpse()
 {
     if (state_ != RAISED)
         delete pPhysicalActor_;
+    pEaterTracker_.reset();
+    if (!inWorld_)
+        return;
     if (pRaiser_)
         pRaiser_->detach(this);
-    pEaterTracker_.reset();
     VLLogScenario& scenario = VLLogScenario::instance();
     scenario.freeActorId(clientData());
     scenario.worldObjectsStore().removeCorpse(this);

@@ -40,6 +40,7 @@ public:
 
     // Takes the physical actor and its entity, with the entity's world id.
     VLLogCorpse(VLPhysActor* pPhysicalActor, VLLogActor::ActorType type);
+    explicit VLLogCorpse(PerConstructor);
     // Deletes the physical actor unless it was raised, stops observing the raiser, frees the world
     // id and leaves the store.
     ~VLLogCorpse() override;
@@ -52,6 +53,8 @@ public:
     void raise(VLLogActor* pRaiser);
     // Another computer raised it: the corpse goes.
     void stopUpdates();
+    // After a saved world is read: the eater tracker made again.
+    void restoreAfterLoad();
 
     VLLogActor::ActorType actorType() const { return actorType_; }
     // The physical actor's class data; null for a class the data lack.
@@ -62,6 +65,9 @@ public:
     bool isRising() const { return state_ == RISING; }
     bool hasRaiser() const { return pRaiser_ != nullptr; }
     VLPhysRace physicalActorRace() const;
+    bool holdsPhysicalActor(const VLPhysActor* pActor) const { return pPhysicalActor_ == pActor; }
+    // False for a corpse whose read failed: it holds no entity and no world id.
+    bool hasJoinedWorld() const { return inWorld_; }
     // 1.0 when made, 0.0 when decayed.
     float body() const { return body_; }
     double stateEnd() const { return stateEnd_; }
@@ -85,6 +91,9 @@ public:
     const char* perMostDerivedClassName() const override { return perClassName(); }
     const void* perMostDerivedAddress() const override { return this; }
 
+    friend void perWrite(PerOstream& out, const VLLogCorpse& corpse);
+    friend void perRead(PerIstream& in, VLLogCorpse& corpse);
+
     friend std::ostream& operator<<(std::ostream& out, const VLLogCorpse& corpse);
 
 private:
@@ -95,6 +104,7 @@ private:
     void completeRaise();
     void lookForEater();
     bool isEdible() const;
+    void makeEaterTracker();
 
     MexPoint3d position_;
     // Owned unless raised.
@@ -108,4 +118,6 @@ private:
     VLLogActor* pRaiser_ = nullptr;
     std::unique_ptr<VLLogILocalActorsTracker> pEaterTracker_;
     bool lyingBegun_ = false;
+    // Registered with the store and holding its world id: false for a read that failed.
+    bool inWorld_ = false;
 };

@@ -1,6 +1,7 @@
 #include "game/logic/services/persistence.hpp"
 
 #include "game/logic/actors/actor.hpp"
+#include "game/logic/actors/corpse.hpp"
 #include "game/logic/actors/impl/actorimpl.hpp"
 #include "game/logic/actors/weapon.hpp"
 #include "game/logic/actors/impl/mobileactorimpl.hpp"
@@ -32,6 +33,16 @@ void VLLogPersistence::registerStrategyQueue(VLLogIStrategyQueue* pQueue)
     queues_.push_back(pQueue);
 }
 
+void VLLogPersistence::registerCorpse(VLLogCorpse* pCorpse)
+{
+    corpses_.push_back(pCorpse);
+}
+
+void VLLogPersistence::registerCorpseWatcher(W4dObserver* pObserver, VLLogCorpse* const* pCorpse)
+{
+    corpseWatchers_.emplace_back(pObserver, pCorpse);
+}
+
 void VLLogPersistence::registerWeapon(VLLogWeapon* pWeapon)
 {
     weapons_.push_back(pWeapon);
@@ -49,6 +60,8 @@ void VLLogPersistence::clearLoadRegistrations()
     bodies_.clear();
     observerLinks_.clear();
     queues_.clear();
+    corpses_.clear();
+    corpseWatchers_.clear();
     weapons_.clear();
 }
 
@@ -58,6 +71,8 @@ void VLLogPersistence::finishLoad()
         pBody->afterLoad();
     for (VLLogActor* pActor : actors_)
         pActor->restoreAfterLoad();
+    for (VLLogCorpse* pCorpse : corpses_)
+        pCorpse->restoreAfterLoad();
     for (VLLogWeapon* pWeapon : weapons_)
     {
         pWeapon->initialise();
@@ -70,6 +85,9 @@ void VLLogPersistence::finishLoad()
     for (const auto& [pObserver, pSubject] : observerLinks_)
         if (*pSubject)
             (*pSubject)->attach(pObserver);
+    for (const auto& [pObserver, pCorpse] : corpseWatchers_)
+        if (*pCorpse)
+            (*pCorpse)->attach(pObserver);
     for (VLLogIStrategyQueue* pQueue : queues_)
         pQueue->stopAll();
     clearLoadRegistrations();

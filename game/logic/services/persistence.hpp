@@ -13,6 +13,7 @@
 
 class VLLogActor;
 class VLLogActorImpl;
+class VLLogCorpse;
 class VLLogIStrategyQueue;
 class VLLogWeapon;
 class VLLogMobileActorImpl;
@@ -31,6 +32,9 @@ public:
     // that comes later in the stream is set only when the item ends. A null actor is skipped.
     void registerObserverLink(W4dObserver* pObserver, VLLogActor* const* pSubject);
     void registerStrategyQueue(VLLogIStrategyQueue* pQueue);
+    // Restored after the actors; a dead actor that still holds its corpse watches it again.
+    void registerCorpse(VLLogCorpse* pCorpse);
+    void registerCorpseWatcher(W4dObserver* pObserver, VLLogCorpse* const* pCorpse);
     // Initialised and refreshed once the actors have rejoined the world.
     void registerWeapon(VLLogWeapon* pWeapon);
     void registerMobileActorBody(VLLogMobileActorImpl* pBody);
@@ -47,6 +51,7 @@ public:
     std::size_t nActorBodies() const { return bodies_.size(); }
     std::size_t nObserverLinks() const { return observerLinks_.size(); }
     std::size_t nStrategyQueues() const { return queues_.size(); }
+    std::size_t nCorpses() const { return corpses_.size(); }
     std::size_t nWeapons() const { return weapons_.size(); }
     std::size_t nMobileActorBodies() const { return mobileBodies_.size(); }
 
@@ -57,6 +62,8 @@ private:
     std::vector<VLLogActorImpl*> bodies_;
     std::vector<std::pair<W4dObserver*, VLLogActor* const*>> observerLinks_;
     std::vector<VLLogIStrategyQueue*> queues_;
+    std::vector<VLLogCorpse*> corpses_;
+    std::vector<std::pair<W4dObserver*, VLLogCorpse* const*>> corpseWatchers_;
     std::vector<VLLogWeapon*> weapons_;
     std::vector<VLLogMobileActorImpl*> mobileBodies_;
 };

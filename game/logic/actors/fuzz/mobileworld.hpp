@@ -4,9 +4,11 @@
 // space, races 1 and 2 played here, and the classes a saved actor names registered.
 
 #include "game/logic/actors/actorevent.hpp"
+#include "game/logic/actors/corpse.hpp"
 #include "game/logic/actors/hthweaponcreature.hpp"
 #include "game/logic/actors/iracecallbackevent.hpp"
 #include "game/logic/actors/iweapondelayedevent.hpp"
+#include "game/logic/actors/immobileactor.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/scenario/controller.hpp"
 #include "game/logic/scenario/process.hpp"
@@ -62,6 +64,16 @@ inline void setUpWorld()
     if (!scenario.setUpNavigation())
         std::abort();
     SimManager::instance().clearEvents();
+}
+
+// The same world with the props' models, for saved immobile actors and corpses as well.
+inline void setUpStandingWorld()
+{
+    setUpWorld();
+    Persistence& persistence = Persistence::instance();
+    persistence.registerClass<VLLogImmobileActor>();
+    persistence.registerClass<VLLogCorpse>();
+    W4dEntityRepository::instance().load(SysPathName((fuzzsupport::demoDir() / "models/props.enf").string()), true);
 }
 
 // A read actor comes with the process it was saved in: the actor goes, then the process.

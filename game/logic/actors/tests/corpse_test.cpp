@@ -7,6 +7,9 @@
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/worldobjectsstore.hpp"
+#include "game/logic/services/persistence.hpp"
+
+#include "game/data/physpersistence.hpp"
 
 #include "game/data/actor.hpp"
 #include "maths/transform3d.hpp"
@@ -209,6 +212,80 @@ TEST_F(CorpseTest, ARaisedGoblinStandsUpForTheRaisersRaceWithHealthByTheFreshnes
         SimManager::instance().deleteDeadActors();
         delete &creature;
         delete pRaiser;
+    }
+}
+
+// A half-decayed corpse reads back lying where it lay with its body, id and eater tracker, and
+// writes the same bytes again; damaged forms of it fail with a message and join nothing.
+TEST_F(CorpseTest, ASavedCorpseReadsBackLyingAndADamagedOneFailsCleanly)
+{
+    VLLogCorpse* pCorpse = &killAt(goblinAt(4.0f, 4.0f, groundAt(4.0f, 4.0f)), 10.0);
+    updateAt(*pCorpse, 12.0);
+    updateAt(*pCorpse, 12.0);
+    updateAt(*pCorpse, 17.0);
+    ASSERT_TRUE(pCorpse->isLying());
+    const std::uint32_t id = pCorpse->clientData();
+    const MexPoint3d where = pCorpse->position();
+    const std::string bytes = saved(pCorpse);
+    delete pCorpse;
+    VLLogWorldObjectsStore& store = VLLogScenario::instance().worldObjectsStore();
+
+    auto read = [](const std::string& form, VLLogCorpse*& pRead) {
+        VLLogPersistence::instance().clearLoadRegistrations();
+        VLPhysPersistence::instance().clear();
+        pRead = nullptr;
+        const std::string error = load(form, pRead);
+        VLPhysPersistence::instance().fixUp();
+        if (error.empty())
+            VLLogPersistence::instance().finishLoad();
+        else
+            VLLogPersistence::instance().clearLoadRegistrations();
+        return error;
+    };
+
+    VLLogCorpse* pBack = nullptr;
+    ASSERT_EQ(read(bytes, pBack), "");
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_TRUE(pBack->isLying());
+    EXPECT_FLOAT_EQ(pBack->body(), 0.5f);
+    EXPECT_EQ(pBack->clientData(), id);
+    EXPECT_EQ(pBack->pEntity()->clientData(), id);
+    EXPECT_EQ(pBack->position(), where);
+    EXPECT_EQ(pBack->pEntity()->globalTransform().position(), where);
+    EXPECT_TRUE(store.containsCorpse(pBack));
+    EXPECT_TRUE(pBack->hasEaterTracker());
+    EXPECT_EQ(saved(pBack).size(), bytes.size());
+    // It decays on from where it was.
+    updateAt(*pBack, 22.0);
+    EXPECT_TRUE(pBack->isDead());
+    delete pBack;
+
+    // The world id is the last field; a state of 3 (raised) or more cannot come back.
+    std::string noId = bytes;
+    const std::string zeroId(4, '\0');
+    const std::size_t idAt = noId.rfind(std::string(reinterpret_cast<const char*>(&id), 4));
+    ASSERT_NE(idAt, std::string::npos);
+    noId.replace(idAt, 4, zeroId);
+    const struct
+    {
+        const char* name;
+        std::string form;
+        const char* message;
+    } cases[] = {
+        {"world id 0", noId, "world id 0"},
+        {"cut short", bytes.substr(0, bytes.size() / 2), ""},
+        {"cut before the id", bytes.substr(0, idAt + 2), ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VLLogCorpse* pRead = nullptr;
+        const std::string error = read(c.form, pRead);
+        EXPECT_NE(error, "");
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        ctl_vector<VLLogCorpse*> left;
+        EXPECT_EQ(store.corpsesWithin(where, 1000.0f, left), 0u);
+        delete pRead;
     }
 }
 } // namespace acttest

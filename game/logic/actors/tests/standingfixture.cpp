@@ -1,5 +1,6 @@
 #include "game/logic/actors/tests/standingfixture.hpp"
 
+#include "game/logic/actors/corpse.hpp"
 #include "game/logic/actors/immobileactor.hpp"
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
@@ -25,6 +26,7 @@ void StandingWorldTest::SetUp()
 {
     ActorWorldTest::SetUp();
     Persistence::instance().registerClass<VLLogImmobileActor>();
+    Persistence::instance().registerClass<VLLogCorpse>();
     std::ifstream in("data/parmdata.dat");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
