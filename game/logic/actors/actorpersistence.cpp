@@ -119,13 +119,6 @@ void perRead(PerIstream& in, VLLogActorImpl& impl)
 
     in >> impl.className_ >> impl.deathProtected_ >> impl.wasDamaged_ >> impl.lastDamageTime_;
     impl.lastEnchanterRace_ = readRawInt(in);
-    // The actor's deletion leaves every squad it lists, even after a failed read.
-    if (std::find(impl.squads_.begin(), impl.squads_.end(), nullptr) != impl.squads_.end())
-    {
-        impl.squads_.erase(std::remove(impl.squads_.begin(), impl.squads_.end(), nullptr), impl.squads_.end());
-        if (!in.failed())
-            in.fail("a saved actor's squad list holds a null squad");
-    }
     // A dead actor's corpse owns the physical actor that both hold, even from a failed read: it
     // goes with the corpse's process.
     impl.corpseTookPhysicalActor_ = impl.pCorpse_ && impl.pCorpse_->holdsPhysicalActor(impl.pPhysicalActor_);
