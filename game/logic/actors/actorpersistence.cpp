@@ -119,6 +119,13 @@ void perRead(PerIstream& in, VLLogActorImpl& impl)
 
     in >> impl.className_ >> impl.deathProtected_ >> impl.wasDamaged_ >> impl.lastDamageTime_;
     impl.lastEnchanterRace_ = readRawInt(in);
+    // Orders that name another actor would reach it after it is gone: they are this actor's.
+    if (impl.pStrategyQueue_ && impl.pStrategyQueue_->actor() != impl.pOwner_)
+    {
+        impl.pStrategyQueue_->setActor(impl.pOwner_);
+        if (!in.failed())
+            in.fail("a saved actor's orders belong to another actor");
+    }
     // A dead actor's corpse owns the physical actor that both hold, even from a failed read: it
     // goes with the corpse's process.
     impl.corpseTookPhysicalActor_ = impl.pCorpse_ && impl.pCorpse_->holdsPhysicalActor(impl.pPhysicalActor_);

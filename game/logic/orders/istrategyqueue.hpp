@@ -83,6 +83,8 @@ public:
     bool isDestinationQueued(const MexPoint2d& point) const;
 
     VLLogActor* actor() const { return pActor_; }
+    // A queue read from a damaged file may name another actor: its holder takes it back.
+    void setActor(VLLogActor* pActor) { pActor_ = pActor; }
     double lastUserOrderTime() const { return lastUserOrderTime_; }
 
     // "Operations on queue: " and the count; then, with orders, "Current op being implemented:",
