@@ -245,7 +245,7 @@ double VLLogActor::update(const double&, std::uint32_t)
 
 VLPhysRace VLLogActor::race() const
 {
-    return pImpl_->pPhysicalActor_->race();
+    return pImpl_->pPhysicalActor_ ? pImpl_->pPhysicalActor_->race() : pImpl_->raceOfGoneBody_;
 }
 
 VLLogIRace& VLLogActor::raceObject() const

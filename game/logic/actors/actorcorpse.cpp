@@ -77,7 +77,15 @@ bool VLLogActor::beNotified(W4dSubject* pSubject, std::int32_t event, std::int32
     if (pImpl_ && pSubject == pImpl_->pCorpse_ && pSubject)
     {
         if (event == 0)
+        {
             pImpl_->pCorpse_ = nullptr;
+            // The corpse deletes the physical actor both held: only its race stays known here.
+            if (pImpl_->corpseTookPhysicalActor_ && pImpl_->pPhysicalActor_)
+            {
+                pImpl_->raceOfGoneBody_ = pImpl_->pPhysicalActor_->race();
+                pImpl_->pPhysicalActor_ = nullptr;
+            }
+        }
         return event != 0;
     }
     return SimActor::beNotified(pSubject, event, data);

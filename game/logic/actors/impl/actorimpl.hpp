@@ -132,4 +132,6 @@ public:
     // The corpse made at death, observed until it goes; it owns the physical actor from then on.
     VLLogCorpse* pCorpse_ = nullptr;
     bool corpseTookPhysicalActor_ = false;
+    // The race of a physical actor that went with the corpse.
+    VLPhysRace raceOfGoneBody_ = NO_RACE;
 };
