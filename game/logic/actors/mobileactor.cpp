@@ -177,6 +177,17 @@ NavTarget* VLLogMobileActor::makeNavObstacle() const
     return new NavActorTarget(navActor());
 }
 
+bool VLLogMobileActor::plannedDestination(MexPoint2d* pPoint) const
+{
+    return strategyQueue().lastMoveDestination(pPoint);
+}
+
+void VLLogMobileActor::position2d(MexPoint2d* pPoint) const
+{
+    if (!plannedDestination(pPoint))
+        VLLogActor::position2d(pPoint);
+}
+
 bool VLLogMobileActor::isStandingStill() const
 {
     return !navActor().isMoving() && !hasEnchantment(VLLogEnchantmentCode::GORGON_STARE);

@@ -73,6 +73,10 @@ public:
     NavTarget* makeNavObstacle() const override;
     // Not moving and not turned to stone.
     bool isStandingStill() const override;
+    // The destination of the last move order in the strategy queue; false when there is none.
+    bool plannedDestination(MexPoint2d* pPoint) const;
+    // The planned destination when there is one, else the entity's x and y.
+    void position2d(MexPoint2d* pPoint) const override;
     // While invisible, the enchantment's effect entity and the overhead weapon's entity are shown
     // at once at the invisibility opacity.
     void onEnchantmentAdded(VLLogActorEnchantmentI* pEnchantment) override;

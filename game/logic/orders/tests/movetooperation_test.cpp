@@ -109,6 +109,10 @@ TEST_F(MoveToTest, AGoblinSentAlongEndsWithinTheToleranceAndTheOrderGoes)
 {
     VLLogMobileActor* pGoblin = makeMobile("goblin", 10.0f, 10.0f);
     ASSERT_NE(pGoblin, nullptr);
+    MexPoint2d planned;
+    EXPECT_FALSE(pGoblin->plannedDestination(&planned));
+    pGoblin->position2d(&planned);
+    EXPECT_EQ(planned, MexPoint2d(10.0f, 10.0f)) << "no move order: where it stands";
     auto* pMove = new VLLogMoveToOperation(pGoblin, MexPoint3d(30.0f, 10.0f, groundAt(30.0f, 10.0f)), false, -1.0f);
     EXPECT_TRUE(pMove->needsBroadcast());
     EXPECT_TRUE(VLLogIOperationsMinister::tryIssue(pGoblin, pMove, 0));
@@ -118,6 +122,10 @@ TEST_F(MoveToTest, AGoblinSentAlongEndsWithinTheToleranceAndTheOrderGoes)
     EXPECT_EQ(queued, MexPoint2d(30.0f, 10.0f));
     EXPECT_TRUE(pGoblin->strategyQueue().isDestinationQueued(MexPoint2d(30.00005f, 9.99995f)));
     EXPECT_FALSE(pGoblin->strategyQueue().isDestinationQueued(MexPoint2d(30.001f, 10.0f)));
+    EXPECT_TRUE(pGoblin->plannedDestination(&planned));
+    EXPECT_EQ(planned, MexPoint2d(30.0f, 10.0f));
+    pGoblin->position2d(&planned);
+    EXPECT_EQ(planned, MexPoint2d(30.0f, 10.0f)) << "the zones are those of where it is going";
     runUntil(pGoblin, now_ + 15.0);
     EXPECT_LT(distance2d(*pGoblin, 30.0f, 10.0f), 0.01f);
     EXPECT_TRUE(pGoblin->strategyQueue().isEmpty());
