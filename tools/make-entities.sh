@@ -5,8 +5,9 @@
 # "shrine_used", each with the obstacles of its ".nav" file; demo/models/projectiles.enf with the
 # "arrow" that projectile weapons fire; demo/models/greenvale.mesh_set_low.bin, the model set of
 # the models path models/greenvale.lod that greenvale's realm names, with the same props;
-# demo/models/creatures.enf, the composite "goblin", the skinned "goblin_skin", the flying "bat"
-# and the box creatures "dragon" and "wolf" read from their description files;
+# demo/models/creatures.enf, the composite "goblin", the skinned "goblin_skin", the flying "bat",
+# the box creatures "dragon" and "wolf" and the wizards "wizard_law" and "wizard_chaos" read from
+# their description files;
 # demo/models/effects.enf with the "wizard_death" sparks of a dying wizard, the "bloodspurt" of a
 # blow, the fades of "invisibilityanimations", the "haste_dust" of a hasted creature and the
 # "tornado_hit" of a creature hitting the ground; demo/models/waypoints.enf, the markers of queued
@@ -19,7 +20,8 @@ cd demo
 "$build/tools/entitywriter/entitywriter" models/greenvale.mesh_set_low.bin box=models/cube.tqm shrine=models/shrine.tqm
 "$build/tools/entitywriter/entitywriter" models/projectiles.enf arrow=models/arrow.tqm
 "$build/tools/entitywriter/entitywriter" models/creatures.enf goblin=models/goblin.edf goblin_skin=models/goblin_skin.edf bat=models/bat.edf \
-    dragon=models/dragon.edf wolf=models/wolf.edf
+    dragon=models/dragon.edf wolf=models/wolf.edf \
+    wizard_law=models/wizard_law.edf wizard_chaos=models/wizard_chaos.edf
 "$build/tools/entitywriter/entitywriter" models/effects.enf wizard_death=models/wizard_death.edf \
     bloodspurt=models/bloodspurt.edf invisibilityanimations=models/invisibilityanimations.edf \
     haste_dust=models/haste_dust.edf tornado_hit=models/tornado_hit.edf

@@ -19,6 +19,9 @@
   above it that rolls the wings into turns, the two wings under the bank joint and the head.
 - arrow.tqm: the archer's and the tower's projectile, one mesh: a wooden shaft with an iron head
   at its front and fletching at its back.
+- wizard_law.tqm, wizard_chaos.tqm: the two wizards, of boxes named as the goblin's (so that its
+  animations move them) with a hat on the head and the "r_hand" link at the end of the right arm,
+  from which their spells leave them; law in white and blue, chaos in red and black.
 
 The files are written left-handed with forwards along -y and up along +z (the shrine right-handed,
 its x mirrored); a model's front looks along -y. The corners of each triangle turn about its
@@ -206,5 +209,24 @@ def main():
         mesh("arrow", None, (0, 0, 0), materials, geometry(arrow, groups=groups))])
 
 
+def wizards():
+    for name, robe, trim in (("wizard_law", (0.9, 0.9, 0.95), (0.2, 0.3, 0.8)),
+                             ("wizard_chaos", (0.6, 0.1, 0.1), (0.1, 0.1, 0.1))):
+        skin = material(1, "skin", (0.9, 0.75, 0.6))
+        cloth = material(1, "robe", robe)
+        hat = material(1, "hat", trim)
+        write(name + ".tqm", "a wizard: torso, head with a hat, arms, legs and the right hand", [
+            mesh("torso", None, (0, 0, 1.1), cloth, box((0.5, 0.3, 0.8))),
+            mesh("head", "torso", (0, 0, 0.6), skin, box((0.3, 0.3, 0.34))),
+            mesh("hat", "head", (0, 0, 0.3), hat, box((0.34, 0.34, 0.3))),
+            mesh("arm_left", "torso", (-0.35, 0, 0.1), cloth, box((0.16, 0.16, 0.6))),
+            mesh("arm_right", "torso", (0.35, 0, 0.1), cloth, box((0.16, 0.16, 0.6))),
+            mesh("r_hand", "arm_right", (0, 0, -0.36), skin, box((0.12, 0.12, 0.12))),
+            mesh("leg_left", "torso", (-0.13, 0, -0.75), cloth, box((0.18, 0.2, 0.7))),
+            mesh("leg_right", "torso", (0.13, 0, -0.75), cloth, box((0.18, 0.2, 0.7))),
+        ])
+
+
 if __name__ == "__main__":
     main()
+    wizards()

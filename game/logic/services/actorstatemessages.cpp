@@ -8,6 +8,7 @@
 #include "game/logic/services/messagebroker.hpp"
 #include "game/logic/services/network.hpp"
 #include "game/logic/services/receivedmessage.hpp"
+#include "game/logic/spells/wizard.hpp"
 
 #include "game/data/entityplans.hpp"
 #include "game/logic/scenario/helpers.hpp"
@@ -513,8 +514,12 @@ void VLLogMessageBroker::receiveActorValue(VLLogReceivedMessage& message)
     case VLLogMessageType::DIED:
         applyDied(actor);
         break;
+    case VLLogMessageType::MANA:
+        if (actor.isWizard())
+            static_cast<VLLogWizard&>(actor).setMana(record.value);
+        break;
     default:
-        // Mana (7), race changes (33, 34), upgrades (49), transformation (54), the damaged form (55)
+        // Race changes (33, 34), upgrades (49), transformation (54), the damaged form (55)
         // and burial (58) are applied by the operations of wizards, race changes, upgrades,
         // transformation, immobile actors and the bury effect.
         break;
