@@ -8,6 +8,7 @@
 #include "game/logic/actors/immobileactor.hpp"
 #include "game/logic/actors/ingredient.hpp"
 #include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/actors/projectileweapon.hpp"
 #include "game/logic/actors/talisman.hpp"
 #include "game/logic/scenario/characterdata.hpp"
 #include "game/logic/scenario/controller.hpp"
@@ -443,4 +444,41 @@ TEST_F(WizardWorldTest, AWizardReadBackRebuildsItsBookAndFindsItsCastLinkAgain)
     EXPECT_EQ(acttest::saved(pRead).size(), bytes.size());
     std::unique_ptr<VLLogCharacterData> readCharacter(&pBack->characterData());
     deleteWithProcess(pRead);
+}
+
+TEST_F(WizardWorldTest, AWizardOutOfReachCastsFromTheNearestOfItsRacesShrines)
+{
+    VLLogWizard* pWizard = makeWizard("wizard_law", 19.0f, 9.0f);
+    ASSERT_NE(pWizard, nullptr);
+    VLLogMobileActor* pArcher = makeMobile("archer", 4.0f, 6.0f);
+    ASSERT_TRUE(pArcher && pArcher->hasWeapons());
+    auto* pBow = dynamic_cast<VLLogProjectileWeapon*>(&pArcher->weapon(0));
+    ASSERT_NE(pBow, nullptr);
+    const MexPoint3d target = above(16.0f, 4.0f, 0.5f);
+    VLLogActor* pLauncher = nullptr;
+    W4dEntity* pHit = nullptr;
+    MexPoint3d end;
+    EXPECT_EQ(pWizard->bestLauncherForPoint(target, &pLauncher, *pBow, &pHit, &end), 0) << "no shrines yet";
+
+    VLLogImmobileActor* pFar = nullptr;
+    VLLogImmobileActor* pNear = nullptr;
+    VLLogProcess* pProcess = &VLLogScenario::instance().raceProcess(RACE_1);
+    ASSERT_TRUE(VLLogActorMaker::createImmobileActor(pProcess, "shrine", MexTransform3d(MexPoint3d(10.0f, 4.0f, 0.0f)),
+                                                     20, VLLogActor::ARTIFACT, &pFar));
+    ASSERT_TRUE(VLLogActorMaker::createImmobileActor(pProcess, "shrine", MexTransform3d(MexPoint3d(13.0f, 4.0f, 0.0f)),
+                                                     20, VLLogActor::ARTIFACT, &pNear));
+    ASSERT_EQ(pWizard->raceObject().usableObjects().size(), 2u);
+    EXPECT_EQ(pWizard->bestLauncherForPoint(target, &pLauncher, *pBow, &pHit, &end), ATTACK_CLEAR);
+    EXPECT_EQ(pLauncher, pNear);
+
+    // Out of the wizard's own range, within a shrine's: the first shrine that reaches it.
+    VLLogActor* pOrigin = pWizard;
+    EXPECT_EQ(pWizard->castOriginTest(target, 16.0f, &pOrigin, 0), VLLogCastResult::SUCCEEDED);
+    EXPECT_EQ(pOrigin, pNear);
+    pOrigin = pWizard;
+    EXPECT_EQ(pWizard->castOriginTest(target, 1.0f, &pOrigin, 0), VLLogCastResult::OUT_OF_RANGE);
+    EXPECT_EQ(pOrigin, nullptr);
+    pOrigin = pFar;
+    EXPECT_EQ(pWizard->castOriginTest(target, 400.0f, &pOrigin, 0), VLLogCastResult::SUCCEEDED);
+    EXPECT_EQ(pOrigin, pFar) << "the wizard's own success leaves the origin as it was";
 }
