@@ -25,6 +25,7 @@
 #include "game/logic/spells/wizard.hpp"
 #include "game/logic/spells/wizardimpl.hpp"
 
+#include "game/data/heldweapon.hpp"
 #include "game/data/physpersistence.hpp"
 #include "game/data/spelldata.hpp"
 #include "game/data/spelldatastore.hpp"
@@ -338,6 +339,13 @@ TEST_F(WizardWorldTest, TheCastLinkIsAHandLinkElseTheHipAndAWizardsSpellsFollowI
         else
             EXPECT_FALSE(pOther->hasCastLink());
     }
+
+    // A spell weapon whose data name no link of the model leaves from the one named as the cast
+    // link.
+    VLLogLinearProjectileWeapon firebolt(pWizard, new VLPhysWeapon(string("firebolt")), pWizard->pEntity(),
+                                         VLLogProjectileWeapon::EffectorPtr());
+    ASSERT_TRUE(firebolt.hasLink());
+    EXPECT_EQ(firebolt.link()->name().text(), "r_hand");
 
     pWizard->raceChanged(RACE_3);
     for (const VLLogSpell* pSpell : pWizard->spellBook())
