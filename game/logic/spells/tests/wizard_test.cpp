@@ -244,6 +244,8 @@ TEST_F(WizardWorldTest, TheSpellBookHoldsEachSpellOfTheTalismansOnceAndARebuildL
     auto* pTalisman = new VLLogTalisman(LAW);
     pTalisman->setIngredient(new VLLogIngredient(string("toadstool")));
     ASSERT_TRUE(pWizard->portmanteau().addTalisman(LAW, pTalisman));
+    ASSERT_TRUE(pTalisman->hasSpell());
+    EXPECT_EQ(start.count(pTalisman->spellName().c_str()), 1u) << pTalisman->spellName();
     VLLogSpell* pOld = pWizard->spellBook().front();
     CountingObserver observer;
     pOld->setDeletionObserver(&observer);
