@@ -20,18 +20,20 @@
 #include "navigation/linearprojectilesolution.hpp"
 #include "navigation/manager.hpp"
 #include "navigation/mobileactor.hpp"
+#include "navigation/terrain.hpp"
 #include "simulation/manager.hpp"
 #include "system/pathname.hpp"
 #include "testsupport/testfolder.hpp"
 #include "world/animationtable.hpp"
 #include "world/deletionqueue.hpp"
+#include "world/domain.hpp"
 #include "render/boundingvolume.hpp"
+#include "render/scale.hpp"
 #include "world/entity.hpp"
 #include "world/entityrepository.hpp"
 #include "world/manager.hpp"
 
 #include <cmath>
-#include <iostream>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -213,7 +215,9 @@ protected:
         std::ifstream in("data/parmdata.dat");
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         in.close();
-        std::ofstream("data/parmdata.dat", std::ios::trunc) << testWeapons << text << ghoul;
+        text.insert(text.find("class goblin"), ghoul);
+        text.insert(text.find("    mobile   goblin"), "    mobile   ghoul\n");
+        std::ofstream("data/parmdata.dat", std::ios::trunc) << testWeapons << text;
         W4dEntityRepository::instance().alias(string("ghoul"), string("goblin"));
         VLPhysDataParser::instance().reload();
         now_ = 10.0;
@@ -248,6 +252,16 @@ protected:
             SimManager::instance().executeDueEvents();
             VLLogScenario::instance().navigation().update();
         }
+    }
+
+    // The splash models in the domain under the point.
+    static std::size_t splashesAt(const MexPoint3d& point)
+    {
+        std::size_t count = 0;
+        if (W4dEntity* pDomain = VLLogScenario::instance().navigation().terrain().domainAt(point); pDomain)
+            for (W4dEntity* pChild = pDomain->pFirstChild(); pChild; pChild = pChild->pNextSibling())
+                count += pChild->name().text() == "splash_damage" ? 1 : 0;
+        return count;
     }
 
     double now_ = 10.0;
@@ -502,4 +516,135 @@ TEST_F(ProjectileWeaponTest, TheLaunchOperationsFlyFromWhereTheyAreToldAndTestFr
     EXPECT_EQ(code, ATTACK_BLOCKED_BY_ACTOR);
     EXPECT_EQ(blocker, pOther->clientData());
     EXPECT_NEAR(aim.x(), 5.3f, 0.05f) << "where the line meets the other goblin";
+}
+
+TEST_F(ProjectileWeaponTest, ADirectHitDealsTheTruncatedDamageAndCreditsTheRaceOnceTheShooterIsGone)
+{
+    VLLogMobileActor* pArcher = makeMobile("archer", 2.0f, 2.0f);
+    VLLogMobileActor* pGhoul = makeMobile("ghoul", 6.0f, 6.0f, RACE_2);
+    VLLogMobileActor* pGoblin = makeMobile("goblin", 8.0f, 6.0f, RACE_2);
+    ASSERT_NE(pGhoul, nullptr);
+    ASSERT_EQ(pGhoul->bodyType(), 0) << "undead";
+    const struct
+    {
+        const char* weapon;
+        VLLogActor* pVictim;
+        std::int32_t damage;
+    } cases[] = {{"bolt7", pGhoul, 10}, {"bolt7_weak", pGhoul, 6}, {"bolt7", pGoblin, 7}};
+    for (const auto& c : cases)
+    {
+        auto pBolt = weaponOf<VLLogLinearProjectileWeapon>(pArcher, c.weapon);
+        // Away from every actor: only the hit called here counts.
+        VLLogProjectile* pProjectile = pBolt->launchAt(MexPoint3d(2.0f, 9.0f, 1.0f));
+        ASSERT_NE(pProjectile, nullptr);
+        const std::int32_t before = c.pVictim->hitPoints();
+        MexPoint3d at;
+        c.pVictim->position(&at);
+        EXPECT_DOUBLE_EQ(pProjectile->impactOnEntity(MexTransform3d(at), c.pVictim->pEntity()), 0.0);
+        EXPECT_EQ(before - c.pVictim->hitPoints(), c.damage) << c.weapon;
+        EXPECT_EQ(pProjectile->shooter(), pArcher);
+    }
+
+    // Scenery is not hurt; a shooter deleted in flight leaves the race to be credited.
+    VLLogMobileActor* pSecond = makeMobile("archer", 2.0f, 4.0f);
+    auto pBolt = weaponOf<VLLogLinearProjectileWeapon>(pSecond, "bolt7");
+    VLLogProjectile* pProjectile = pBolt->launchAt(MexPoint3d(2.0f, 9.0f, 1.0f));
+    ASSERT_NE(pProjectile, nullptr);
+    W4dEntity scenery(nullptr, MexTransform3d());
+    EXPECT_DOUBLE_EQ(pProjectile->impactOnEntity(MexTransform3d(), &scenery), 0.0);
+    pBolt.reset();
+    delete pSecond;
+    EXPECT_EQ(pProjectile->shooter(), nullptr);
+    const std::int32_t before = pGoblin->hitPoints();
+    pProjectile->impactOnEntity(MexTransform3d(), pGoblin->pEntity());
+    EXPECT_EQ(before - pGoblin->hitPoints(), 7);
+    EXPECT_EQ(pProjectile->race(), RACE_1);
+}
+
+TEST_F(ProjectileWeaponTest, ASplashHurtsEveryActorStandingWithinItsRadiusOnceWithTheFullDamage)
+{
+    // The impact high above the ground: distances count horizontally.
+    const MexPoint3d impact(5.9f, 5.0f, 6.0f);
+    VLLogMobileActor* pArcher = makeMobile("archer", 2.0f, 5.0f);
+    VLLogMobileActor* pNear = makeMobile("goblin", 9.8f, 5.0f, RACE_2);
+    VLLogMobileActor* pFar = makeMobile("goblin", 5.9f, 9.1f, RACE_2);
+    ASSERT_NE(pFar, nullptr);
+    auto pBolt = weaponOf<VLLogLinearProjectileWeapon>(pArcher, "splash_bolt");
+    const VLLogProjectileWeapon::EffectorPtr& effector = pBolt->impactEffector();
+    ASSERT_TRUE(effector.isSet());
+
+    VLLogProjectile* pProjectile = pBolt->launchAt(MexPoint3d(2.0f, 9.0f, 1.0f));
+    ASSERT_NE(pProjectile, nullptr);
+    ASSERT_TRUE(pProjectile->entity()->visible());
+    std::size_t splashes = splashesAt(impact);
+    EXPECT_DOUBLE_EQ(effector->hitGround(pProjectile, MexTransform3d(impact)), 0.0);
+    EXPECT_EQ(pNear->hitPoints(), 23) << "3.9 away";
+    EXPECT_EQ(pArcher->hitPoints(), 13) << "the shooter 3.9 away";
+    EXPECT_EQ(pFar->hitPoints(), 30) << "4.1 away";
+    EXPECT_EQ(splashesAt(impact), splashes + 1) << "one splash";
+    EXPECT_DOUBLE_EQ(effector->flightEnded(pProjectile, MexTransform3d(impact)), 0.0);
+    EXPECT_EQ(pNear->hitPoints(), 23) << "an ended flight does nothing";
+
+    // Striking an actor directly: one splash, and the actor hurt once, through it.
+    splashes = splashesAt(impact);
+    effector->hitEntity(pProjectile, MexTransform3d(MexPoint3d(9.8f, 5.0f, 1.0f)), pNear->pEntity());
+    EXPECT_EQ(pNear->hitPoints(), 16);
+    EXPECT_EQ(pFar->hitPoints(), 30);
+    EXPECT_EQ(splashesAt(impact), splashes + 1);
+
+    // Hidden from the local player: no splash shows, the damage is the same.
+    pProjectile->entity()->visible(false);
+    splashes = splashesAt(impact);
+    effector->hitGround(pProjectile, MexTransform3d(impact));
+    EXPECT_EQ(pNear->hitPoints(), 9);
+    EXPECT_EQ(splashesAt(impact), splashes);
+}
+
+TEST_F(ProjectileWeaponTest, WithTheGuardAnArrowPassesAnAllyOnItsWayAndHitsTheAllyItWasAimedAt)
+{
+    VLLogMobileActor* pArcher = makeMobile("archer", 0.5f, 5.0f);
+    VLLogMobileActor* pPasser = makeMobile("goblin", 4.5f, 5.0f);
+    VLLogMobileActor* pAimed = makeMobile("goblin", 8.5f, 5.0f);
+    ASSERT_NE(pAimed, nullptr);
+    for (const bool guard : {true, false})
+    {
+        auto pBow = weaponOf<VLLogLinearProjectileWeapon>(pArcher, "straight_bow");
+        pBow->setFriendlyFireGuard(guard);
+        const std::int32_t passer = pPasser->hitPoints();
+        const std::int32_t aimed = pAimed->hitPoints();
+        VLLogWeapon::FireTests tests;
+        pBow->setTarget(pAimed, tests);
+        ASSERT_EQ(tests.size(), 1u);
+        pBow->attack(tests[0]);
+        runTo(now_ + 2.0);
+        EXPECT_EQ(passer - pPasser->hitPoints(), guard ? 0 : 10) << guard;
+        EXPECT_EQ(aimed - pAimed->hitPoints(), guard ? 10 : 0) << guard;
+        pBow->clearTarget();
+    }
+}
+
+TEST_F(ProjectileWeaponTest, TheSplashGrowsToItsSizeAndShrinksAwayBeforeItsUseEnds)
+{
+    const MexPoint3d where(5.0f, 5.0f, 0.3f);
+    W4dEntity* pSplash = showSplashDamageEffect(MexTransform3d(where), 2.0f);
+    ASSERT_NE(pSplash, nullptr);
+    EXPECT_LT(pSplash->globalTransform().position().euclideanDistance(where), 1e-5f);
+    EXPECT_TRUE(pSplash->isQueuedForDeletion());
+    W4dEntityAnimation* pUse = nullptr;
+    ASSERT_TRUE(pSplash->animations()->operator->()->animation("use", &pUse));
+    const double start = now_;
+    const double end = start + pUse->duration();
+    ASSERT_GT(end - start, 0.4);
+    const struct
+    {
+        double time;
+        float scale;
+    } cases[] = {{start, 0.01f}, {start + 0.05, 1.205f}, {start + 0.1, 2.4f}, {end - 0.2, 2.4f},
+                 {end - 0.15, 1.205f}, {end - 0.1, 0.01f}, {end, 0.01f}};
+    for (const auto& c : cases)
+    {
+        at(c.time);
+        W4dManager::instance().render();
+        EXPECT_NEAR(pSplash->scale().x(), c.scale, 1e-3f) << c.time - start;
+    }
 }
