@@ -8,10 +8,12 @@
 #include "game/logic/actors/projectile.hpp"
 #include "game/logic/actors/projectileweapon.hpp"
 #include "game/logic/scenario/scenario.hpp"
+#include "game/logic/services/persistence.hpp"
 #include "game/logic/orders/aihelper.hpp"
 
 #include "game/data/dataparser.hpp"
 #include "game/data/heldweapon.hpp"
+#include "game/data/physpersistence.hpp"
 #include "game/data/weapondata.hpp"
 #include "maths/eulerangles.hpp"
 #include "maths/circle2d.hpp"
@@ -463,21 +465,31 @@ TEST_F(ProjectileWeaponTest, TheDemoArcherShootsAGoblinTenUnitsAwayAndAReadArche
     runTo(now_ + 2.0);
     EXPECT_EQ(pGoblin->hitPoints(), 24);
 
-    // What a load does to the weapon: set up again and refreshed.
+    // Read back, the archer shoots from the same offsets with its race's effector and the guard.
     const MexPoint3d offset = bow.animationData(0).shot().mount().muzzleOffset().position();
-    bow.setFriendlyFireGuard(false);
     bow.clearTarget();
-    bow.initialise();
-    bow.refresh();
-    EXPECT_LT(bow.animationData(0).shot().mount().muzzleOffset().position().euclideanDistance(offset), 1e-5f);
-    EXPECT_TRUE(bow.friendlyFireGuard());
-    EXPECT_EQ(&*bow.impactEffector(), &*VLLogProjectileWeapon::impactEffectorFor(bow.weaponData(), RACE_1));
+    const std::string bytes = acttest::saved(static_cast<const VLLogActor*>(pArcher));
+    delete pArcher;
+    VLLogPersistence::instance().clearLoadRegistrations();
+    VLLogActor* pRead = nullptr;
+    ASSERT_EQ(acttest::load(bytes, pRead), "");
+    VLPhysPersistence::instance().fixUp();
+    VLLogPersistence::instance().finishLoad();
+    ASSERT_NE(pRead, nullptr);
+    ASSERT_EQ(pRead->weaponCount(), 2u);
+    auto& readBow = dynamic_cast<VLLogArcedProjectileWeapon&>(pRead->weapon(0));
+    ASSERT_EQ(readBow.nAnimations(), 1u);
+    EXPECT_LT(readBow.animationData(0).shot().mount().muzzleOffset().position().euclideanDistance(offset), 1e-5f);
+    EXPECT_TRUE(readBow.friendlyFireGuard());
+    EXPECT_EQ(&*readBow.impactEffector(), &*VLLogProjectileWeapon::impactEffectorFor(readBow.weaponData(), RACE_1));
     tests.clear();
-    bow.setTarget(pGoblin, tests);
-    bow.attack(tests[0]);
+    readBow.setTarget(pGoblin, tests);
+    ASSERT_EQ(tests.size(), 1u);
+    readBow.attack(tests[0]);
     runTo(now_ + 2.5);
     EXPECT_EQ(pGoblin->hitPoints(), 18);
-    bow.clearTarget();
+    readBow.clearTarget();
+    deleteWithProcess(pRead);
 }
 
 TEST_F(ProjectileWeaponTest, TheLaunchOperationsFlyFromWhereTheyAreToldAndTestFromOtherEntities)
@@ -647,4 +659,23 @@ TEST_F(ProjectileWeaponTest, TheSplashGrowsToItsSizeAndShrinksAwayBeforeItsUseEn
         W4dManager::instance().render();
         EXPECT_NEAR(pSplash->scale().x(), c.scale, 1e-3f) << c.time - start;
     }
+}
+
+TEST_F(ProjectileWeaponTest, AProjectileFliesHiddenUnlessTheLocalPlayerSeesItsShooterItsTargetOrAnActorNearIt)
+{
+    // Race 2's archer, which the local race 1 does not see.
+    VLLogMobileActor* pArcher = makeMobile("archer", 0.5f, 5.0f, RACE_2);
+    ASSERT_NE(pArcher, nullptr);
+    ASSERT_FALSE(pArcher->isSeenByRace(RACE_1));
+    auto pBolt = weaponOf<VLLogLinearProjectileWeapon>(pArcher, "bolt7");
+    VLLogProjectile* pHidden = pBolt->launchAt(MexPoint3d(9.0f, 9.0f, 1.0f));
+    ASSERT_NE(pHidden, nullptr);
+    EXPECT_FALSE(pHidden->entity()->visible());
+
+    // One of the local race's own within 5 of the point it flies at.
+    VLLogMobileActor* pWatcher = makeMobile("goblin", 6.0f, 6.0f, RACE_1);
+    ASSERT_TRUE(pWatcher->isSeenByRace(RACE_1));
+    VLLogProjectile* pSeen = pBolt->launchAt(MexPoint3d(9.0f, 9.0f, 1.0f));
+    ASSERT_NE(pSeen, nullptr);
+    EXPECT_TRUE(pSeen->entity()->visible());
 }
