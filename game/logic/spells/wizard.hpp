@@ -18,8 +18,10 @@
 //
 // Saved under "VLLogWizard": the mobile actor, then the body "VLLogWizardImpl": mana (float), the
 // wizard and the character data (pointers), the AI state name (string), the next summon time and
-// the regeneration stamp (doubles). The spell book is built again from the portmanteau as the body
-// is read; the cast link is searched again once the whole game has been read.
+// the regeneration stamp (doubles). The character must have been read before (the cast comes
+// first): one that comes with the body fails the read. The spell book is built again from the
+// portmanteau as the body is read; the cast link is searched again once the whole game has been
+// read.
 
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/scenario/enumerations.hpp"

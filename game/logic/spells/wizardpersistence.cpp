@@ -19,7 +19,10 @@ void perRead(PerIstream& in, VLLogWizardImpl& impl)
 {
     in >> impl.mana_;
     perReadLinkPointer(in, impl.pWizard_);
-    in >> impl.pCharacter_ >> impl.aiStateName_ >> impl.nextSummonTime_ >> impl.regenerationStamp_;
+    // The cast of characters comes before the world and owns the character: only its id may come
+    // here, never an object that nothing would own.
+    perReadLinkPointer(in, impl.pCharacter_);
+    in >> impl.aiStateName_ >> impl.nextSummonTime_ >> impl.regenerationStamp_;
     if (in.failed())
         return;
     if (!std::isfinite(impl.mana_) || !std::isfinite(impl.nextSummonTime_) || !std::isfinite(impl.regenerationStamp_))

@@ -44,6 +44,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 
 using wiztest::Listener;
@@ -51,6 +52,19 @@ using wiztest::WizardWorldTest;
 
 namespace
 {
+// A saved game's cast and world are one item: the wizard's character is only its id there.
+struct CastAndWizard
+{
+    VLLogCharacterData* pCharacter = nullptr;
+    VLLogActor* pActor = nullptr;
+    static const char* perClassName() { return "wiztest::CastAndWizard"; }
+    friend void perWrite(PerOstream& out, const CastAndWizard& item)
+    {
+        out << static_cast<const VLLogCharacterData*>(item.pCharacter) << static_cast<const VLLogActor*>(item.pActor);
+    }
+    friend void perRead(PerIstream& in, CastAndWizard& item) { in >> item.pCharacter >> item.pActor; }
+};
+
 VLLogScore& scoreOf(VLPhysRace race)
 {
     return VLLogScenario::instance().raceScore(race);
@@ -431,17 +445,39 @@ TEST_F(WizardWorldTest, AWizardReadBackRebuildsItsBookAndFindsItsCastLinkAgain)
     pWizard->setInitialAIState(string("quickbattle_default"));
     pWizard->setNextSummonTime(42.0);
     const std::uint32_t id = pWizard->clientData();
-    const std::string bytes = acttest::saved(static_cast<const VLLogActor*>(pWizard));
+    // As a saved game holds it: the character (with the cast) before the world, in one item.
+    const auto save = [](VLLogCharacterData* pCharacter, VLLogActor* pActor) {
+        std::ostringstream target(std::ios::binary);
+        {
+            PerOstream out(target);
+            out << CastAndWizard{pCharacter, pActor};
+        }
+        return target.str();
+    };
+    const std::string bytes = save(&pWizard->characterData(), pWizard);
+    VLLogActor* pRefused = nullptr;
+    EXPECT_NE(acttest::load(acttest::saved(static_cast<const VLLogActor*>(pWizard)), pRefused), "")
+        << "a character that comes with the wizard has no owner";
+    if (pRefused)
+        deleteWithProcess(pRefused);
     delete pWizard;
 
     VLLogPersistence::instance().clearLoadRegistrations();
-    VLLogActor* pRead = nullptr;
-    ASSERT_EQ(acttest::load(bytes, pRead), "");
+    VLPhysPersistence::instance().clear();
+    std::istringstream source(bytes, std::ios::binary);
+    PerIstream in(source);
+    CastAndWizard item;
+    in >> item;
+    ASSERT_FALSE(in.failed()) << in.errorText();
+    VLLogCharacterData* pCharacter = item.pCharacter;
+    VLLogActor* pRead = item.pActor;
+    std::unique_ptr<VLLogCharacterData> readCharacter(pCharacter);
     VLPhysPersistence::instance().fixUp();
     VLLogPersistence::instance().finishLoad();
     auto* pBack = dynamic_cast<VLLogWizard*>(pRead);
     ASSERT_NE(pBack, nullptr);
     EXPECT_EQ(pBack->clientData(), id);
+    EXPECT_EQ(&pBack->characterData(), pCharacter);
     EXPECT_EQ(pBack->mana(), 77);
     EXPECT_EQ(pBack->aiStateName(), "quickbattle_default");
     EXPECT_DOUBLE_EQ(pBack->nextSummonTime(), 42.0);
@@ -450,9 +486,8 @@ TEST_F(WizardWorldTest, AWizardReadBackRebuildsItsBookAndFindsItsCastLinkAgain)
     ASSERT_TRUE(pBack->hasCastLink());
     EXPECT_EQ(pBack->castLink()->name().text(), "r_hand");
     EXPECT_EQ(pBack->masterWizard(), pBack);
-    EXPECT_EQ(&pBack->characterData().wizard(), pBack);
-    EXPECT_EQ(acttest::saved(pRead).size(), bytes.size());
-    std::unique_ptr<VLLogCharacterData> readCharacter(&pBack->characterData());
+    EXPECT_EQ(&pCharacter->wizard(), pBack);
+    EXPECT_EQ(save(pCharacter, pRead).size(), bytes.size());
     deleteWithProcess(pRead);
 }
 
