@@ -271,7 +271,8 @@ TEST_F(MobileEffectsTest, TheSpeedStaysUntilTheNextHasteUpdateFindsNoHaste)
     at(20.1);
     SimManager::instance().executeDueEvents();
     EXPECT_FLOAT_EQ(pGoblin->navActor().impl().speed(), 3.0f);
-    at(20.2);
+    // The clock reads back through the device clock's offset: step just past the event's time.
+    at(20.2 + 1e-6);
     SimManager::instance().executeDueEvents();
     EXPECT_FALSE(pGoblin->isHasted()) << "no haste enchantment";
     EXPECT_FLOAT_EQ(pGoblin->navActor().impl().speed(), 2.0f);
