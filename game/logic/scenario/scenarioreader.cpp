@@ -661,39 +661,31 @@ VLLogActor* VLLogScenarioImpl::createActorAtStart(std::int32_t number, const str
                                                   bool hasSpellTactics, const string& portmanteau,
                                                   bool hasPortmanteau, bool preventDeath)
 {
-    const VLPhysObjectData* pData = VLPhysDataParser::instance().objectData(className);
-    if (!pData)
-        return nullptr;
+    // The kind the class is registered as decides between a creature and an artifact, so that a
+    // class whose type line disagrees never gets the other kind's body.
+    const VLPhysDataParser& parser = VLPhysDataParser::instance();
     VLLogProcess* pProcess = &raceProcess(number);
     VLLogActor* pActor = nullptr;
-    switch (pData->actorType())
-    {
-    case WIZARD:
+    if (parser.wizardObjectData(className))
         pActor = createStartingWizard(number, className, start, spellTactics, hasSpellTactics, portmanteau,
                                       hasPortmanteau);
-        break;
-    case CREATURE:
+    else if (hasPortmanteau)
+        return nullptr;
+    else if (parser.hasMobileClass(className))
     {
-        if (hasPortmanteau)
-            return nullptr;
         const VLPhysStatisticsSource* pSource = statisticsSource(number, className);
         VLLogMobileActor* pMobile = nullptr;
         VLLogActorMaker::createMobileActor(pProcess, className, start, pSource ? pSource->hitPoints() : 0,
                                            VLLogActor::CREATURE, &pMobile);
         pActor = pMobile;
-        break;
     }
-    default:
+    else if (parser.hasImmobileClass(className))
     {
-        if (hasPortmanteau)
-            return nullptr;
         const VLPhysStatisticsSource* pSource = statisticsSource(number, className);
         VLLogImmobileActor* pImmobile = nullptr;
         VLLogActorMaker::createImmobileActor(pProcess, className, start, pSource ? pSource->hitPoints() : 0,
                                              VLLogActor::ARTIFACT, &pImmobile);
         pActor = pImmobile;
-        break;
-    }
     }
     if (!pActor)
         return nullptr;
