@@ -50,8 +50,6 @@ constexpr std::uint32_t maxLogicalRaces = 8;
 // A camera with an azimuth looks down 50 degrees.
 constexpr float zenithElevation = 0.87266463f;
 
-const char* const noRace = "no_race";
-
 // The game types a top-level keyword is read in.
 enum GameColumn : std::uint8_t
 {
@@ -200,6 +198,8 @@ bool VLLogScenarioImpl::load(const VLLogGameData& gameData)
         bindFogOfWarToLocalRace();
     else
     {
+        // The actors made before the failure hold bodies in the navigation space: they go first.
+        deleteRegisteredActors();
         deleteFogOfWar();
         deleteNavigation();
     }
@@ -213,6 +213,18 @@ bool VLLogScenarioImpl::load(const VLLogGameData& gameData)
     if (succeeded)
         finishFogOfWarSetUp();
     return succeeded;
+}
+
+void VLLogScenarioImpl::deleteRegisteredActors()
+{
+    while (!allActors_.empty())
+    {
+        VLLogActor* pActor = allActors_.back();
+        delete pActor;
+        // An actor leaves the lists as it is deleted; this one did not.
+        if (!allActors_.empty() && allActors_.back() == pActor)
+            allActors_.pop_back();
+    }
 }
 
 bool VLLogScenarioImpl::readTopLevel(UtlLineTokeniser& tokeniser, std::uint8_t column)
@@ -559,7 +571,6 @@ bool VLLogScenarioImpl::readIncomingActor(UtlLineTokeniser& tokeniser, std::int3
         vlLogScenarioLineError(tokeniser, "\"" + std::string(className) + "\" is no class of the data");
         return true;
     }
-    UtlTokeniserParser braces;
     tokeniser.parseNextLine();
     if (tokeniser.finished() || tokens.size() != 1 || tokens[0] != "{")
         return true;

@@ -72,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
         data.setRaceWizardClass(slot, slot % 2 == 1 ? "wizard_law" : "wizard_chaos");
         data.setLives(slot, 3);
     }
+    data.setEntryPortalName("gate_south");
     data.magicItems_ = 3;
     data.noOfLawTalisman_ = 2;
     data.setScenarioPath(SysPathName(fuzzsupport::writeInput("scenario.scn", pData + 1, size - 1)));
@@ -87,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
     VLLogCastOfCharacters cast;
     scenario.setCastOfCharacters(&cast);
     const bool loaded = scenario.load(data);
-    if (!loaded && (scenario.hasNavigation() || scenario.fogOfWarHandler()))
+    if (!loaded && (scenario.hasNavigation() || scenario.fogOfWarHandler() || !scenario.allActors().empty()))
         __builtin_trap();
     scenario.teardown();
     return 0;
