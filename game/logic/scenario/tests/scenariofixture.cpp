@@ -56,6 +56,7 @@ VLLogGameData ScenarioTest::gameData(const std::string& path, VLLogGameType type
     data.setPlanetPath(demoPlanet());
     data.setScenarioPath(SysPathName(path));
     data.setGameType(type);
+    data.setEntryPortalName("gate_south");
     data.setLevel(pLevel_.get());
     data.setSceneRoot(pRoot_.get());
     for (int slot = 1; slot < VLLogGameData::nRaceSlots; ++slot)

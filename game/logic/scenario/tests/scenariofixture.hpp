@@ -27,7 +27,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Game data of the demo planet for the scenario file at path, of the game type.
+    // Game data of the demo planet for the scenario file at path, of the game type, entered
+    // through the portal "gate_south".
     VLLogGameData gameData(const std::string& path, VLLogGameType type = VLLogGameType::SINGLE_PLAYER_GAME) const;
     // The text written to "scenario.scn" and loaded as a game of the type.
     bool loadText(const std::string& text, VLLogGameType type = VLLogGameType::SINGLE_PLAYER_GAME);

@@ -217,10 +217,15 @@ TEST_F(ScenarioReader, ActorLinesTakeTheirOptions)
                                    "actor archer position 7 5 a b prevent_death c d\n"
                                    "actor bat position 8 5 portmanteau start\n"
                                    "actor_ex goblin\n{\nstart_transform 9 5 0 0 0 0\ninstance_name scout\n}\n"
+                                   "incoming_actor wolf\n{\nstart_transform gate_north 2 2 0 0 0 0\n"
+                                   "start_transform gate_south 11 5 0 0 0 0\nprevent_death\nsomething else\n}\n"
                                    "}\n")));
-    EXPECT_EQ(classesOf(1), "goblin wolf archer goblin") << "ten tokens read; a creature given a portmanteau is not made";
+    EXPECT_EQ(classesOf(1), "goblin wolf archer goblin wolf")
+        << "ten tokens read; a creature given a portmanteau is not made";
     const ctl_vector<VLLogActor*>& actors = scenario().raceActors(1);
-    ASSERT_EQ(actors.size(), 4u);
+    ASSERT_EQ(actors.size(), 5u);
+    EXPECT_NEAR(actors[4]->pEntity()->globalTransform().position().x(), 11.0f, 0.5f) << "the entry portal's start";
+    EXPECT_TRUE(actors[4]->isDeathProtected());
     EXPECT_FALSE(actors[0]->isDeathProtected());
     EXPECT_TRUE(actors[1]->isDeathProtected());
     EXPECT_TRUE(actors[2]->isDeathProtected());
