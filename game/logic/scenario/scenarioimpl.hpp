@@ -316,7 +316,7 @@ public:
     const VLPhysStatisticsSource* statisticsSource(const string& name, const string& className) const;
     const VLPhysStatisticsSource* statisticsSource(std::int32_t race, const string& className) const;
     // The cast's character of the race's name and the class; null when the cast has none.
-    VLLogCharacterData* characterData(std::int32_t race, const string& className) const;
+    VLLogCharacterData* findCharacterData(std::int32_t race, const string& className) const;
 
     VLLogGameData& gameData() { return gameData_; }
     const VLLogGameData& gameData() const { return gameData_; }

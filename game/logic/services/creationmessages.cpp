@@ -309,7 +309,7 @@ bool idIsFree(std::uint32_t id, VLLogMessageType type)
 // mana. Answers the wizard; none when the cast has no such character.
 VLLogWizard* applyWizardCreation(VLLogMessageType type, const VLLogActorCreationRecord& record)
 {
-    VLLogCharacterData* pCharacter = VLLogScenarioImpl::instance().characterData(record.race, record.className);
+    VLLogCharacterData* pCharacter = VLLogScenarioImpl::instance().findCharacterData(record.race, record.className);
     if (!pCharacter)
     {
         BaseUserError& errors = BaseUserError::instance();
