@@ -255,6 +255,8 @@ public:
     // instance flag and a scenario-object id). On the machine that owns the world every actor of
     // races 1 to 8 without a master wizard then gets its race's wizard.
     void createInstances();
+    bool racesRead() const { return racesRead_; }
+    void setRacesRead(bool read) { racesRead_ = read; }
     // "milestone": "identifier", "description" (a string id name) and
     // "experience_points_for_completion", all required; the milestone joins the score sheet.
     bool readMilestoneBlock(UtlLineTokeniser& tokeniser);
