@@ -2,7 +2,10 @@
 
 #include "game/logic/scenario/characterdata.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/logic/spells/portmanteau.hpp"
 #include "game/logic/spells/startingupgrade.hpp"
+
+#include "maths/point3d.hpp"
 
 #include "game/data/classdata.hpp"
 #include "game/data/dataparser.hpp"
@@ -21,6 +24,37 @@ VLLogScenario::VLLogScenario() : pImpl_(&VLLogScenarioImpl::instance()) {}
 
 void VLLogScenario::teardown() { pImpl_->teardown(); }
 void VLLogScenario::update() { pImpl_->update(); }
+bool VLLogScenario::load(const VLLogGameData& gameData) { return pImpl_->load(gameData); }
+MexPoint3d VLLogScenario::findPlacement(std::int32_t race, const string& className) const
+{
+    return pImpl_->findPlacement(race, className);
+}
+void VLLogScenario::createRaceWizard(std::int32_t race) { pImpl_->createRaceWizard(race); }
+VLLogCharacterData& VLLogScenario::characterData(std::int32_t race, const string& className)
+{
+    return pImpl_->characterData(race, className);
+}
+VLLogCharacterData& VLLogScenario::characterData(const string& raceName, const string& className)
+{
+    return pImpl_->characterData(raceName, className);
+}
+VLLogCharacterData& VLLogScenario::characterDataWithPortmanteau(std::int32_t race, const string& className,
+                                                               const string& portmanteauName)
+{
+    return pImpl_->characterDataWithPortmanteau(race, className, portmanteauName);
+}
+VLLogCharacterData& VLLogScenario::characterDataWithPortmanteau(const string& raceName, const string& className,
+                                                               const string& portmanteauName)
+{
+    return pImpl_->characterDataWithPortmanteau(raceName, className, portmanteauName);
+}
+std::unique_ptr<VLLogPortmanteau> VLLogScenario::createStartingPortmanteau(const string& className,
+                                                                           const VLLogGameData& gameData,
+                                                                           bool ingredientsIntoTalismans,
+                                                                           const VLLogCharacterData& character)
+{
+    return VLLogScenarioImpl::createStartingPortmanteau(className, gameData, ingredientsIntoTalismans, character);
+}
 bool VLLogScenario::finishLoading(const VLLogGameData& gameData) { return pImpl_->finishLoading(gameData); }
 
 void VLLogScenario::addActor(VLLogActor* pActor) { pImpl_->addActor(pActor); }

@@ -12,8 +12,10 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string_view>
 
+class MexPoint3d;
 class NavFogOfWarHandler;
 class NavManager;
 class VLLogActor;
@@ -28,6 +30,7 @@ class VLLogHandHeldObject;
 class VLLogIRace;
 class VLLogIStrategicZonesManager;
 class VLLogNavRaceHandler;
+class VLLogPortmanteau;
 class VLLogProcess;
 class VLLogRaceData;
 class VLLogScenarioActorObserver;
@@ -44,6 +47,9 @@ public:
     VLLogScenario(const VLLogScenario&) = delete;
     VLLogScenario& operator=(const VLLogScenario&) = delete;
 
+    // Builds the battle's world from the game data's scenario file; false when a block failed
+    // (the world then has no navigation space and no fog-of-war grid).
+    bool load(const VLLogGameData& gameData);
     bool finishLoading(const VLLogGameData& gameData);
     void teardown();
     void update();
@@ -96,6 +102,23 @@ public:
     VLLogAvoidanceAreaManagerI& avoidanceAreaManager() const;
     void setAvoidanceAreaManager(VLLogAvoidanceAreaManagerI* pManager);
     VLLogCastOfCharacters* castOfCharacters() const;
+    // A free start position for an actor of the class in the race (scenarioimpl.hpp says how).
+    MexPoint3d findPlacement(std::int32_t race, const string& className) const;
+    // Makes the race's wizard (again) in a quick battle or multiplayer game.
+    void createRaceWizard(std::int32_t race);
+    // The cast's character of the label (the race's name, the class), made when missing; the
+    // cast must be set.
+    VLLogCharacterData& characterData(std::int32_t race, const string& className);
+    VLLogCharacterData& characterData(const string& raceName, const string& className);
+    VLLogCharacterData& characterDataWithPortmanteau(std::int32_t race, const string& className,
+                                                    const string& portmanteauName);
+    VLLogCharacterData& characterDataWithPortmanteau(const string& raceName, const string& className,
+                                                    const string& portmanteauName);
+    // The starting spell book of a quick battle's character, handed to the caller.
+    static std::unique_ptr<VLLogPortmanteau> createStartingPortmanteau(const string& className,
+                                                                       const VLLogGameData& gameData,
+                                                                       bool ingredientsIntoTalismans,
+                                                                       const VLLogCharacterData& character);
     // A skirmish character with configurable statistics spends its pot: one record per statistic
     // (maximum hit points, maximum mana, control limit, talismans) with the four configuration
     // percentage splits of its wizard class and the pot's points now, applied from the smallest

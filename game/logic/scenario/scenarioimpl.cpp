@@ -145,6 +145,7 @@ void VLLogScenarioImpl::teardown()
     logicalRaces_.clear();
     localRaceSet_ = false;
     racesRead_ = false;
+    placesRead_ = false;
     deleteRaces();
     pZonesManager_->clear();
     gameData_.setLevel(nullptr);

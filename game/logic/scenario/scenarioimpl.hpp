@@ -28,12 +28,16 @@
 #include "utility/boundedidvoidpmap.hpp"
 #include "world/observer.hpp"
 
+#include <array>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string_view>
 
 class LevelInGame;
 class MexAlignedBox2d;
+class MexPoint3d;
+class MexTransform3d;
 class UtlLineTokeniser;
 class NavFogOfWarHandler;
 class NavManager;
@@ -43,6 +47,11 @@ class W4dEntity;
 class VLLogActor;
 class VLLogAvoidanceAreaManagerI;
 class VLLogCastOfCharacters;
+class VLLogCharacterData;
+class VLLogCharacterLabel;
+class VLLogPortmanteau;
+class VLLogTalismanBank;
+class VLPhysIngredientData;
 class VLLogController;
 class VLLogEntryExitPortal;
 class VLLogFogOfWarVisual;
@@ -79,6 +88,110 @@ public:
 
     // The first step of a battle's load: the nine races, race 0 typed AI.
     void createRaces();
+
+    // Reading the scenario file (scenarioreader.cpp). The whole load: the clock resumed and
+    // synchronised, the nine races, the game data copied, the navigation space and fog of war,
+    // the file read by the reader of the game type, the sound catalogues on success, the fog of
+    // war bound to the local race and finished on success; on failure the fog-of-war grid and the
+    // navigation space are deleted. A current progress reporter follows the load from 0 to 1.
+    bool load(const VLLogGameData& gameData);
+    // The top-level loops: true when no block failed. Each reads lines to the end or the first
+    // failure; a keyword the game type does not take is skipped with a user warning naming the
+    // file and line (its block's lines are then read as top-level lines). After the loop (a
+    // failure too) the instances are brought to life and the game type's last steps run.
+    bool readSinglePlayer(UtlLineTokeniser& tokeniser);
+    bool readSkirmish(UtlLineTokeniser& tokeniser);
+    bool readMultiplayer(UtlLineTokeniser& tokeniser);
+    // A top-level block or line reader: entered on its keyword line, it leaves the tokeniser on
+    // the last line it read (its block's "}") and answers true when it FAILED. A body line before
+    // the block's "{", a "}" before it, or the end of the file inside a block are failures.
+    using BlockReader = bool (VLLogScenarioImpl::*)(UtlLineTokeniser& tokeniser);
+    bool readRacesBlock(UtlLineTokeniser& tokeniser);
+    bool readDispositionsBlock(UtlLineTokeniser& tokeniser);
+    bool readRaceBlock(UtlLineTokeniser& tokeniser);
+    bool readNetworkRaceBlock(UtlLineTokeniser& tokeniser);
+    bool readScannerOverridesBlock(UtlLineTokeniser& tokeniser);
+    // Line readers of a race block for the race, true when the line FAILED.
+    bool readCamera(UtlLineTokeniser& tokeniser);
+    bool readActor(UtlLineTokeniser& tokeniser, std::int32_t race);
+    bool readActorEx(UtlLineTokeniser& tokeniser, std::int32_t race);
+    bool readIncomingActor(UtlLineTokeniser& tokeniser, std::int32_t race);
+    bool readAIProfile(UtlLineTokeniser& tokeniser, std::int32_t race);
+    bool readAmblePoint(UtlLineTokeniser& tokeniser, std::int32_t race);
+    // Appends the logical race and marks it present in the navigation space's race relations.
+    void addLogicalRace(VLLogRaceType type, std::uint32_t number, const string& name);
+    // One starting actor of the race by its class's actor type: a wizard from the cast's
+    // character, a creature or artifact (not when given a portmanteau) with the race's statistics
+    // source's hit points; it plays "Stand" and takes the prevent-death flag. Null when nothing
+    // was made here.
+    VLLogActor* createActorAtStart(std::int32_t race, const string& className, const MexTransform3d& start,
+                                   const string& spellTactics, bool hasSpellTactics, const string& portmanteau,
+                                   bool hasPortmanteau, bool preventDeath);
+    // The scanner map shows race i's actors as race scannerOverride (i)'s; empty (and i shown as
+    // i) until a scanner overrides block is read.
+    std::int32_t scannerOverride(std::int32_t race) const;
+    // Set to 0 by every load; the immobile actors' display switches read it.
+    std::int32_t immobileDisplayMode() const { return immobileDisplayMode_; }
+    void setImmobileDisplayMode(std::int32_t mode) { immobileDisplayMode_ = mode; }
+    // A skirmish or multiplayer race's wizard at a free start position, with the character of
+    // the quick-battle settings (startplacement.cpp).
+    void createQuickBattleWizard(std::int32_t race, VLLogRaceType type);
+    // The start position for an actor of the class: a free position in the level's middle 70 %
+    // (each way) with no actor of race 0 or a race the race is not hostile to within 35 m, tried
+    // 150 times with the placement generator (seeded once, automatically); else the try with the
+    // fewest such actors; else the free position near the box's centre, unchecked.
+    MexPoint3d findPlacement(std::int32_t race, const string& className) const;
+    // The race's wizard made (again) with the character of its label and the portmanteau
+    // "multiplayer_ai_wizard"; a race without lives gets none unless the game is timed.
+    void createRaceWizard(std::int32_t race);
+    // The cast's character of the label (race name, class) on stage, made when missing from the
+    // quick-battle settings of the game data with its starting portmanteau.
+    VLLogCharacterData& ensureQuickBattleCharacter(const string& raceName, const string& className,
+                                                  VLLogCastOfCharacters& cast, const VLLogGameData& gameData);
+    // The cast's character of the label on stage, made plainly or with the named portmanteau
+    // contents when missing. The cast must be set; the race forms use the logical name.
+    VLLogCharacterData& characterData(const string& raceName, const string& className);
+    VLLogCharacterData& characterData(std::int32_t race, const string& className);
+    VLLogCharacterData& characterDataWithPortmanteau(const string& raceName, const string& className,
+                                                    const string& portmanteauName);
+    VLLogCharacterData& characterDataWithPortmanteau(std::int32_t race, const string& className,
+                                                    const string& portmanteauName);
+    // Configurable statistics: the pot gets the experience points, the talismans the three
+    // counts, and the pot is spent on the class's splits; fixed ones: control limit, mana, hit
+    // points and talismans as the settings give them.
+    static void applyQuickBattleSettings(VLLogCharacterData& character, const VLLogGameData& gameData);
+    // The first character set stays the player character.
+    void setPlayerCharacter(VLLogCharacterData& character);
+    // The first spell book of a quick battle's character (startingportmanteau.cpp): from the
+    // class's quick-battle profile for magic items type 2; else talismans (the character's count
+    // split evenly with configurable statistics, the settings' counts otherwise) and the magic
+    // items into them (ingredientsIntoTalismans) or, for the player's own character with
+    // configurable statistics, no talismans and the items on the shelf. Configurable statistics
+    // switch alignment pricing on.
+    static std::unique_ptr<VLLogPortmanteau> createStartingPortmanteau(const string& className,
+                                                                       const VLLogGameData& gameData,
+                                                                       bool ingredientsIntoTalismans,
+                                                                       const VLLogCharacterData& character);
+    static std::unique_ptr<VLLogPortmanteau> portmanteauFromProfile(const string& className,
+                                                                    const VLLogGameData& gameData);
+    static std::unique_ptr<VLLogPortmanteau> talismansOnlyPortmanteau(const VLLogGameData& gameData,
+                                                                      const VLLogCharacterData& character);
+    // Up to the bank's capacity.
+    static void addTalismans(std::uint32_t count, VLLogTalismanBank& bank);
+    // The settings' number of ingredients chosen at random (seeded by the game's random seed for
+    // magic items type 0, so that every player chooses alike), each into a bank's first empty
+    // talisman or onto the shelf; one that finds no place is discarded.
+    static void addMagicItems(VLLogPortmanteau& portmanteau, const VLLogGameData& gameData,
+                              bool ingredientsIntoTalismans);
+    // Among the banks (law, neutral, chaos) with an empty talisman and a spell of their alignment
+    // in the ingredient, the cheapest spell's, or by one draw in two the dearest's; the first of
+    // equal costs. Null for none.
+    static VLLogTalismanBank* chooseBankForIngredient(const VLLogPortmanteau& portmanteau,
+                                                      const std::array<VLLogTalismanBank*, 3>& banks,
+                                                      const VLPhysIngredientData& ingredient);
+    bool racesRead() const { return racesRead_; }
+    bool placesRead() const { return placesRead_; }
+    void setPlacesRead(bool read) { placesRead_ = read; }
     bool hasRaces() const { return !races_.empty(); }
     // Empties the world at the end of a battle: the scores go to the score sheet under the race
     // names, the cameras are removed, the simulation manager deletes every process with its actors
@@ -255,7 +368,6 @@ public:
     // instance flag and a scenario-object id). On the machine that owns the world every actor of
     // races 1 to 8 without a master wizard then gets its race's wizard.
     void createInstances();
-    bool racesRead() const { return racesRead_; }
     void setRacesRead(bool read) { racesRead_ = read; }
     // "milestone": "identifier", "description" (a string id name) and
     // "experience_points_for_completion", all required; the milestone joins the score sheet.
@@ -320,6 +432,22 @@ private:
     void deleteRaces();
     void deleteFogOfWar();
     void deleteNavigation();
+    // The top-level loop over the keywords of the game types in the column (scenarioreader.cpp).
+    bool readTopLevel(UtlLineTokeniser& tokeniser, std::uint8_t column);
+    // Skirmish and multiplayer: the handed-in races typed, made local and hostile to each other,
+    // the file, then each local race's wizard.
+    bool readNetworkGame(UtlLineTokeniser& tokeniser, std::uint8_t column);
+    // Puts the label's character on stage when it is not.
+    static VLLogCharacterData& onStage(VLLogCastOfCharacters& cast, const VLLogCharacterLabel& label);
+    // The race's logical name; empty for an unnamed race.
+    string logicalName(std::int32_t race) const;
+    // A made wizard of an AI race thinks from "quickbattle_default", a PC race's takes the start
+    // (with a zenith camera over it when none exists); a zenith camera then stands at the start
+    // when none exists still.
+    void startRaceWizard(VLLogActor* pWizard, bool isPC, const MexTransform3d& start);
+    VLLogActor* createStartingWizard(std::int32_t race, const string& className, const MexTransform3d& start,
+                                     const string& spellTactics, bool hasSpellTactics, const string& portmanteau,
+                                     bool hasPortmanteau);
 
     VLLogGameData gameData_;
     // Owned.
@@ -340,6 +468,9 @@ private:
     bool localRaceSet_ = false;
     std::int32_t localRace_ = 0;
     bool racesRead_ = false;
+    bool placesRead_ = false;
+    std::int32_t immobileDisplayMode_ = 0;
+    ctl_vector<std::int32_t> scannerOverrides_;
     // Owned, kept across battles.
     VLLogWorldObjectsStore* pWorldObjectsStore_ = nullptr;
     VLLogIStrategicZonesManager* pZonesManager_ = nullptr;

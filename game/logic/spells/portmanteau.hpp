@@ -6,9 +6,9 @@
 // alignment cheaper. Amounts, shares and cost factors are single precision, each step rounded
 // to float in the order given below.
 //
-// Alignment pricing starts off and nothing here switches it on; a loaded portmanteau keeps the
-// value it was saved with. The general data's potential spell cost change and spell cost
-// rounding system are read on first use and kept for the run.
+// Alignment pricing starts off (a quick battle's starting portmanteau may switch it on); a loaded
+// portmanteau keeps the value it was saved with. The general data's potential spell cost change
+// and spell cost rounding system are read on first use and kept for the run.
 //
 // Saved under "VLLogPortmanteau": the total and the law, chaos and neutral amounts (floats), the
 // split preset index (int), the shelf through a pointer, the banks as a "ctl_pvector" (a raw
@@ -79,6 +79,8 @@ public:
     std::int32_t splitPresetIndex() const { return presetIndex_; }
 
     bool alignmentPricing() const { return alignmentPricing_.value(); }
+    // A quick battle with configurable statistics prices spells by the split.
+    void setAlignmentPricing(bool on) { alignmentPricing_ = on; }
     // With s the alignment's share (NEUTRAL's for any value but LAW and CHAOS), P the potential
     // cost change and t = 1/3: 1 - P (s - t) / (1 - t) above t, else 1 + P (t - s) / t.
     float alignmentCostFactor(Alignment alignment) const;

@@ -1,0 +1,21 @@
+#pragma once
+// What the scenario file's block readers share: its numbers, its line errors and the walk over a
+// block's lines.
+
+#include "containers/string.hpp"
+
+#include <string_view>
+
+class UtlLineTokeniser;
+
+// A decimal floating-point number at the token's start, in the "C" locale; a token that holds no
+// number, or a value that is not finite, reads 0.
+double vlLogScenarioNumber(const string& token);
+// A faulty line of the file: its file, line and the text go to the user-error log as a
+// recoverable error.
+void vlLogScenarioLineError(const UtlLineTokeniser& tokeniser, std::string_view text);
+// Advances to the block's next body line: the first line holding only "{" opens the block and
+// is passed; true on a body line of an open block. False on the line holding only "}" (the
+// reader's last line), where failed is set when the block never opened, and false with failed
+// set on a body line before "{" or at the end of the file.
+bool vlLogNextBlockLine(UtlLineTokeniser& tokeniser, bool& opened, bool& failed);

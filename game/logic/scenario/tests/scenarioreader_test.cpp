@@ -1,0 +1,254 @@
+// Reading scenario files: the demo scenarios of greenvale, the top-level keywords of each game
+// type, the race blocks with their camera and actor lines, and the failures that stop a load and
+// leave the world without its navigation space and fog-of-war grid.
+
+#include "game/logic/scenario/tests/scenariofixture.hpp"
+
+#include "game/logic/actors/actor.hpp"
+#include "game/logic/cameras/cameras.hpp"
+#include "game/logic/scenario/race.hpp"
+#include "game/logic/scenario/racedata.hpp"
+#include "game/logic/scenario/scenarioimpl.hpp"
+
+#include "base/usererror.hpp"
+#include "game/data/dataparser.hpp"
+#include "game/data/objectdata.hpp"
+#include "maths/eulerangles.hpp"
+#include "maths/point2d.hpp"
+#include "maths/transform3d.hpp"
+#include "testsupport/testfolder.hpp"
+#include "world/camera.hpp"
+#include "world/entity.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+#include <string>
+
+namespace scntest
+{
+namespace
+{
+namespace fs = std::filesystem;
+
+VLLogScenarioImpl& scenario()
+{
+    return VLLogScenarioImpl::instance();
+}
+
+VLLogCameras& cameras()
+{
+    return VLLogCameras::instance();
+}
+
+// The classes of the race's actors, in registration order.
+std::string classesOf(std::int32_t race)
+{
+    std::string text;
+    for (const VLLogActor* pActor : scenario().raceActors(race))
+        text += (text.empty() ? "" : " ") + std::string(pActor->physicalData().name());
+    return text;
+}
+
+// A single-player file: the races hero (pc) and foe (ai), then the text.
+std::string withRaces(const std::string& text)
+{
+    return "races\n{\nrace hero pc\nrace foe ai\n}\n" + text;
+}
+
+class ScenarioReader : public ScenarioTest
+{
+};
+
+TEST_F(ScenarioReader, TheDemoSinglePlayerScenarioBuildsItsWorld)
+{
+    scenario().setCastOfCharacters(pCast_.get());
+    ASSERT_TRUE(scenario().load(gameData("data/scenarios/greenvale/sp_greenvale.scn")));
+
+    EXPECT_TRUE(scenario().hasRaces());
+    EXPECT_TRUE(scenario().hasNavigation());
+    EXPECT_NE(scenario().fogOfWarHandler(), nullptr);
+    EXPECT_TRUE(scenario().fogOfWarEnabled()) << "the hero's race is local";
+    ASSERT_EQ(scenario().logicalRaces().size(), 2u);
+    EXPECT_EQ(scenario().raceName(1), "hero") << "declared \"Hero\"";
+    EXPECT_EQ(scenario().raceName(2), "raiders");
+    EXPECT_EQ(scenario().localRace(), 1);
+    EXPECT_EQ(scenario().race(1).type(), VLLogRaceType::PC);
+    EXPECT_EQ(scenario().race(2).type(), VLLogRaceType::AI);
+    EXPECT_EQ(scenario().disposition(1, 2), Disposition::ENEMY);
+    EXPECT_EQ(scenario().disposition(2, 1), Disposition::ENEMY);
+    EXPECT_EQ(scenario().race(2).aiProfileName(), "qb1");
+    EXPECT_EQ(scenario().race(2).amblePoints().size(), 2u);
+
+    EXPECT_EQ(classesOf(1), "wizard_law goblin archer");
+    EXPECT_EQ(classesOf(2), "wizard_chaos wolf bat");
+    EXPECT_EQ(classesOf(0), "tower shrine");
+    for (const VLLogActor* pActor : scenario().raceActors(1))
+        EXPECT_EQ(pActor->isDeathProtected(), pActor->physicalData().name() == "archer") << pActor->physicalData().name();
+    // The hero's zenith camera, then the flight and ground cameras.
+    EXPECT_EQ(cameras().nCameras(), 3u);
+}
+
+TEST_F(ScenarioReader, KeywordsAndNamesAreReadInLowerCase)
+{
+    for (const char* keyword : {"RACES", "Races", "races"})
+    {
+        ASSERT_TRUE(loadText(std::string(keyword) + "\n{\nRACE Hero PC\nrace Foe Computer\n}\n"
+                             "DISPOSITIONS\n{\nAllies HERO foe\n}\n"
+                             "race\n{\nname no_race\nactor TOWER position 4 15\n}\n"))
+            << keyword;
+        EXPECT_TRUE(scenario().raceIsKnown("hero"));
+        EXPECT_TRUE(scenario().raceIsKnown("foe"));
+        EXPECT_EQ(scenario().race(2).type(), VLLogRaceType::AI) << "no race block typed it: " << keyword;
+        EXPECT_EQ(scenario().disposition(2, 1), Disposition::ALLY);
+        EXPECT_EQ(classesOf(0), "tower") << "no_race fills race 0 without an AI profile";
+        scenario().teardown();
+    }
+}
+
+// Each text fails the load, which leaves no navigation space or fog-of-war grid.
+TEST_F(ScenarioReader, FailuresStopTheLoad)
+{
+    const struct
+    {
+        const char* what;
+        std::string text;
+        VLLogGameType type;
+    } cases[] = {
+        {"dispositions before races", "dispositions\n{\nallies a b\n}\n", VLLogGameType::SINGLE_PLAYER_GAME},
+        {"races in a skirmish", "races\n{\nrace hero pc\n}\n", VLLogGameType::SKIRMISH_GAME},
+        {"races in multiplayer", "races\n{\nrace hero pc\n}\n", VLLogGameType::MULTIPLAYER_GAME},
+        {"a race named twice", "races\n{\nrace hero pc\nrace hero ai\n}\n", VLLogGameType::SINGLE_PLAYER_GAME},
+        {"a race of no type", "races\n{\nrace hero wizard\n}\n", VLLogGameType::SINGLE_PLAYER_GAME},
+        {"a ninth race", "races\n{\nrace a pc\nrace b ai\nrace c ai\nrace d ai\nrace e ai\nrace f ai\n"
+                         "race g ai\nrace h ai\nrace i ai\n}\n",
+         VLLogGameType::SINGLE_PLAYER_GAME},
+        {"a disposition of a race toward itself", withRaces("dispositions\n{\nallies hero hero\n}\n"),
+         VLLogGameType::SINGLE_PLAYER_GAME},
+        {"an AI race without a profile", withRaces("race\n{\nname foe\n}\n"), VLLogGameType::SINGLE_PLAYER_GAME},
+        {"a race block without a name", withRaces("race\n{\nactor goblin position 5 5\n}\n"),
+         VLLogGameType::SINGLE_PLAYER_GAME},
+        {"an unknown line in a race block", withRaces("race\n{\nname hero\nfly away\n}\n"),
+         VLLogGameType::SINGLE_PLAYER_GAME},
+        {"an actor line of six tokens", withRaces("race\n{\nname hero\nactor goblin position 5 5 prevent_death\n}\n"),
+         VLLogGameType::SINGLE_PLAYER_GAME},
+        {"an actor line without position", withRaces("race\n{\nname hero\nactor goblin at 5 5\n}\n"),
+         VLLogGameType::SINGLE_PLAYER_GAME},
+        {"portmanteau without its name", withRaces("race\n{\nname hero\nactor goblin position 5 5 x portmanteau\n}\n"),
+         VLLogGameType::SINGLE_PLAYER_GAME},
+        {"spell_tactics without its name",
+         withRaces("race\n{\nname hero\nactor goblin position 5 5 x spell_tactics\n}\n"),
+         VLLogGameType::SINGLE_PLAYER_GAME},
+        {"azimuth without its value", withRaces("race\n{\nname hero\ncamera vl_zenith position 5 5 x azimuth\n}\n"),
+         VLLogGameType::SINGLE_PLAYER_GAME},
+        {"a camera line of six tokens", withRaces("race\n{\nname hero\ncamera vl_zenith position 5 5 azimuth\n}\n"),
+         VLLogGameType::SINGLE_PLAYER_GAME},
+        {"an incoming actor of another portal",
+         withRaces("race\n{\nname hero\nincoming_actor goblin\n{\nstart_transform gate_north 5 5 0 0 0 0\n}\n}\n"),
+         VLLogGameType::SINGLE_PLAYER_GAME},
+        {"an extended actor without its start",
+         withRaces("race\n{\nname hero\nactor_ex goblin\n{\nprevent_death true\n}\n}\n"),
+         VLLogGameType::SINGLE_PLAYER_GAME},
+        {"a close before the open", "races\n}\n", VLLogGameType::SINGLE_PLAYER_GAME},
+        {"a block the file ends in", "races\n{\nrace hero pc\n", VLLogGameType::SINGLE_PLAYER_GAME},
+        {"a network race block with a name", "race\n{\nname hero\n}\n", VLLogGameType::SKIRMISH_GAME},
+        {"an override of no race", "scanner_race_overrides\n{\nrace_1 display_as nobody\n}\n",
+         VLLogGameType::SINGLE_PLAYER_GAME},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE(loadText(c.text, c.type)) << c.what;
+        EXPECT_FALSE(scenario().hasNavigation()) << c.what;
+        EXPECT_EQ(scenario().fogOfWarHandler(), nullptr) << c.what;
+        EXPECT_FALSE(scenario().fogOfWarEnabled()) << c.what;
+        scenario().teardown();
+    }
+}
+
+TEST_F(ScenarioReader, AnUnknownClassFailsAndAnUnknownKeywordIsSkippedNamingFileAndLine)
+{
+    BaseUserError& errors = BaseUserError::instance();
+    std::ostringstream log;
+    errors.setStream(&log);
+    const std::uint32_t recoverable = errors.recoverableErrorCount();
+    const std::uint32_t warnings = errors.warningCount();
+    const bool skipped =
+        loadText(withRaces("weather\n{\nrain\n}\nrace\n{\nname hero\nactor goblin position 5 5\n}\n"));
+    const std::string skippedLog = log.str();
+    EXPECT_EQ(errors.warningCount(), warnings + 2) << "the keyword and the block's line";
+    scenario().teardown();
+    log.str("");
+    const bool unknown = loadText(withRaces("race\n{\nname hero\nactor unicorn position 5 5\n}\n"));
+    errors.setStream(nullptr);
+
+    EXPECT_TRUE(skipped);
+    EXPECT_NE(skippedLog.find("scenario.scn line 6: \"weather\""), std::string::npos) << skippedLog;
+    EXPECT_NE(skippedLog.find("scenario.scn line 8: \"rain\""), std::string::npos) << skippedLog;
+    EXPECT_FALSE(unknown);
+    EXPECT_GT(errors.recoverableErrorCount(), recoverable);
+    EXPECT_NE(log.str().find("scenario.scn line 9: \"unicorn\""), std::string::npos) << log.str();
+}
+
+TEST_F(ScenarioReader, ActorLinesTakeTheirOptions)
+{
+    ASSERT_TRUE(loadText(withRaces("race\n{\nname hero\n"
+                                   "actor goblin position 5 5\n"
+                                   "actor wolf position 6 5 prevent_death x\n"
+                                   "actor archer position 7 5 a b prevent_death c d\n"
+                                   "actor bat position 8 5 portmanteau start\n"
+                                   "actor_ex goblin\n{\nstart_transform 9 5 0 0 0 0\ninstance_name scout\n}\n"
+                                   "}\n")));
+    EXPECT_EQ(classesOf(1), "goblin wolf archer goblin") << "ten tokens read; a creature given a portmanteau is not made";
+    const ctl_vector<VLLogActor*>& actors = scenario().raceActors(1);
+    ASSERT_EQ(actors.size(), 4u);
+    EXPECT_FALSE(actors[0]->isDeathProtected());
+    EXPECT_TRUE(actors[1]->isDeathProtected());
+    EXPECT_TRUE(actors[2]->isDeathProtected());
+    EXPECT_EQ(actors[3]->instanceName(), "scout");
+    EXPECT_NEAR(actors[3]->pEntity()->globalTransform().position().x(), 9.0f, 0.5f);
+}
+
+TEST_F(ScenarioReader, CameraLinesAddZenithCameras)
+{
+    ASSERT_TRUE(loadText(withRaces("race\n{\nname hero\ncamera vl_zenith position 5 6 x 90\n}\n")));
+    ASSERT_EQ(cameras().nCameras(), 3u);
+    MexEulerAngles angles;
+    cameras().currentCamera().globalTransform().rotation(angles);
+    EXPECT_NEAR(float(angles.azimuth()), float(-std::numbers::pi / 2), 1e-4) << "unrotated: the registry's angles";
+    scenario().teardown();
+
+    ASSERT_TRUE(loadText(withRaces("race\n{\nname hero\ncamera vl_zenith position 5 6 azimuth 90\n}\n")));
+    cameras().currentCamera().globalTransform().rotation(angles);
+    EXPECT_NEAR(float(angles.azimuth()), float(std::numbers::pi / 2), 1e-4);
+    EXPECT_NEAR(float(angles.roll()), 0.0f, 1e-4);
+}
+
+TEST_F(ScenarioReader, ScannerOverridesMapRaces)
+{
+    ASSERT_TRUE(loadText("scanner_race_overrides\n{\nrace_2 display_as race_1\nno_race display_as race_3\n}\n"));
+    EXPECT_EQ(scenario().scannerOverride(2), 1);
+    EXPECT_EQ(scenario().scannerOverride(0), 3);
+    EXPECT_EQ(scenario().scannerOverride(5), 5);
+}
+
+TEST_F(ScenarioReader, SkirmishRacesAreHostileAndGetTheirWizardsAfterTheFile)
+{
+    handInRaces({{VLLogRaceType::PC, "hero"}, {VLLogRaceType::AI, "foe"}});
+    ASSERT_TRUE(loadText("race\n{\ncamera vl_zenith position 5 5\nactor goblin position 1 1\n}\n",
+                         VLLogGameType::SKIRMISH_GAME));
+    EXPECT_EQ(scenario().disposition(1, 2), Disposition::ENEMY);
+    EXPECT_EQ(scenario().disposition(2, 1), Disposition::ENEMY);
+    EXPECT_EQ(scenario().localRace(), 1);
+    EXPECT_EQ(scenario().race(2).aiProfileName(), "qb1") << "reset to the class's quick-battle profile";
+    EXPECT_EQ(classesOf(1), "") << "actor lines are ignored";
+    // The file's camera, then the flight and ground cameras.
+    EXPECT_EQ(cameras().nCameras(), 3u);
+    scenario().teardown();
+
+    handInRaces({{VLLogRaceType::PC, "hero"}, {VLLogRaceType::AI, "foe"}});
+    ASSERT_TRUE(loadText("race\n{\ncamera vl_zenith position 5 5\n}\n", VLLogGameType::MULTIPLAYER_GAME));
+    EXPECT_EQ(cameras().nCameras(), 1u) << "no flight or ground camera in multiplayer";
+}
+} // namespace
+} // namespace scntest
