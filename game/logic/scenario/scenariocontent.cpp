@@ -5,8 +5,11 @@
 
 #include "game/logic/actors/actormaker.hpp"
 #include "game/logic/actors/modelsetfile.hpp"
+#include "game/logic/scenario/controller.hpp"
 #include "game/logic/scenario/milestone.hpp"
+#include "game/logic/scenario/scenarioreading.hpp"
 #include "game/logic/scenario/scoresheet.hpp"
+#include "game/logic/spells/wizard.hpp"
 
 #include "base/progressreporter.hpp"
 #include "base/usererror.hpp"
@@ -53,25 +56,17 @@ bool readFloat(const string& token, float& value)
     return error == std::errc() && pStop == pEnd && std::isfinite(value);
 }
 
-// A block of one token a line: the current line is the keyword's, the next must hold only "{";
-// then each line until "}" goes to the check, which answers whether it takes the token.
+// A block of one token a line, after its "{": each goes to the check, which answers whether it
+// takes the token. True when the block FAILED.
 template <class Take>
 bool readTokenList(UtlLineTokeniser& tokeniser, Take take)
 {
-    const Tokens& tokens = tokeniser.tokens();
-    tokeniser.parseNextLine();
-    if (tokeniser.finished() || tokens.size() != 1 || tokens[0] != "{")
-        return false;
-    for (tokeniser.parseNextLine(); !tokeniser.finished(); tokeniser.parseNextLine())
-    {
-        if (tokens.size() != 1)
-            return false;
-        if (tokens[0] == "}")
+    bool opened = false;
+    bool failed = false;
+    while (vlLogNextBlockLine(tokeniser, opened, failed))
+        if (tokeniser.tokens().size() != 1 || !take(tokeniser.tokens()[0]))
             return true;
-        if (!take(tokens[0]))
-            return false;
-    }
-    return false;
+    return failed;
 }
 
 bool isOwningWorld()
@@ -87,70 +82,60 @@ RenTextureSetManager* textureSetManager()
 
 void reportInformation(const std::string& text)
 {
-    if (hasCurrentProgressReporter())
-        currentProgressReporter().information(text.c_str(), 0);
+    utlReportInformation(text.c_str());
 }
 } // namespace
 
 bool VLLogScenarioImpl::readModelsBlock(UtlLineTokeniser& tokeniser)
 {
     ctl_vector<SysPathName> paths;
-    for (; !tokeniser.finished(); tokeniser.parseNextLine())
+    bool opened = false;
+    bool failed = false;
+    while (vlLogNextBlockLine(tokeniser, opened, failed))
     {
         const string& first = tokeniser.tokens()[0];
-        if (first == "}")
-        {
-            lockTextureGroups();
-            for (const SysPathName& path : paths)
-                loadPersistedModels(path);
-            return true;
-        }
         if (first == "meshes")
-        {
-            if (!readMeshesBlock(tokeniser, paths))
-                return false;
-        }
+            failed = readMeshesBlock(tokeniser, paths);
         else if (first == "textures")
-        {
-            if (!readTexturesBlock(tokeniser))
-                return false;
-        }
-        else if (first != "{" && first != "models")
-            return false;
+            failed = readTexturesBlock(tokeniser);
+        else
+            failed = first != "models";
+        if (failed)
+            return true;
     }
+    if (failed)
+        return true;
+    lockTextureGroups();
+    for (const SysPathName& path : paths)
+        loadPersistedModels(path);
     return false;
 }
 
 bool VLLogScenarioImpl::readMeshesBlock(UtlLineTokeniser& tokeniser, ctl_vector<SysPathName>& paths)
 {
-    for (; !tokeniser.finished(); tokeniser.parseNextLine())
-    {
-        const string& first = tokeniser.tokens()[0];
-        if (first == "}")
-            return true;
-        if (first != "{" && first != "meshes")
-            paths.push_back(SysPathName(first));
-    }
-    return false;
+    bool opened = false;
+    bool failed = false;
+    while (vlLogNextBlockLine(tokeniser, opened, failed))
+        if (tokeniser.tokens()[0] != "meshes")
+            paths.push_back(SysPathName(tokeniser.tokens()[0]));
+    return failed;
 }
 
 bool VLLogScenarioImpl::readTexturesBlock(UtlLineTokeniser& tokeniser)
 {
-    for (; !tokeniser.finished(); tokeniser.parseNextLine())
+    bool opened = false;
+    bool failed = false;
+    while (vlLogNextBlockLine(tokeniser, opened, failed))
     {
-        const string& first = tokeniser.tokens()[0];
-        if (first == "}")
-            return true;
-        if (first == "{" || first == "textures")
-            continue;
+        const string& group = tokeniser.tokens()[0];
         const RenTextureSetManager* pSets = textureSetManager();
-        if (pSets && pSets->isDefined(first))
+        if (group != "textures" && pSets && pSets->isDefined(group))
         {
-            reportInformation("Loading texture group " + std::string(first.c_str()) + " for this level.\n");
-            textureGroups_.push_back(first);
+            reportInformation("Loading texture group " + std::string(group.c_str()) + " for this level.\n");
+            textureGroups_.push_back(group);
         }
     }
-    return false;
+    return failed;
 }
 
 void VLLogScenarioImpl::lockTextureGroups()
@@ -174,22 +159,21 @@ void VLLogScenarioImpl::loadPersistedModels(const SysPathName& path)
 
 bool VLLogScenarioImpl::readEntitiesBlock(UtlLineTokeniser& tokeniser)
 {
-    for (; !tokeniser.finished(); tokeniser.parseNextLine())
+    bool opened = false;
+    bool failed = false;
+    while (vlLogNextBlockLine(tokeniser, opened, failed))
     {
         const Tokens& tokens = tokeniser.tokens();
-        if (tokens[0] == "}")
-            return true;
-        if (tokens[0] == "{" || tokens[0] == "entities")
-            continue;
         if (tokens[0] == "define")
-        {
-            if (tokens.size() != 3)
-                return false;
-        }
-        else if (tokens[0] != "instances" || tokens.size() != 2 || !readInstancesFile(SysPathName(tokens[1])))
-            return false;
+            failed = tokens.size() != 3;
+        else if (tokens[0] == "instances")
+            failed = tokens.size() != 2 || readInstancesFile(SysPathName(tokens[1]));
+        else
+            failed = tokens[0] != "entities";
+        if (failed)
+            return true;
     }
-    return false;
+    return failed;
 }
 
 bool VLLogScenarioImpl::readInstancesFile(const SysPathName& path)
@@ -264,7 +248,7 @@ bool VLLogScenarioImpl::readInstancesFile(const SysPathName& path)
         pEntity->ownerData(race);
         instances_.push_back(pEntity);
     }
-    return ok;
+    return !ok;
 }
 
 void VLLogScenarioImpl::createInstances()
@@ -293,6 +277,14 @@ void VLLogScenarioImpl::createInstances()
             VLLogActorMaker::newImmobileActor(pProcess, pEntity, hitPoints, VLLogActor::ARTIFACT);
             break;
         case WIZARD:
+            // The wizard's character comes from the cast.
+            if (pCastOfCharacters_)
+            {
+                VLLogCharacterData& character = characterData(race, className);
+                VLLogActorMaker::newWizard(pProcess, pEntity, &character);
+                if (localRaceSet_ && race == localRace_)
+                    setPlayerCharacter(character);
+            }
             break;
         case CREATURE:
             VLLogActorMaker::newMobileActor(pProcess, pEntity, hitPoints, VLLogActor::CREATURE);
@@ -300,6 +292,17 @@ void VLLogScenarioImpl::createInstances()
         }
     }
     instances_.clear();
+    if (!isOwningWorld())
+        return;
+    for (std::int32_t number = 1; number < static_cast<std::int32_t>(races_.size()); ++number)
+    {
+        if (!raceHasController(number) || !raceController(number).hasWizard())
+            continue;
+        auto* pWizard = static_cast<VLLogWizard*>(raceController(number).wizard());
+        for (VLLogActor* pActor : raceActors(number))
+            if (!pActor->hasMasterWizard())
+                pActor->setMasterWizard(pWizard);
+    }
 }
 
 void VLLogScenarioImpl::addScenery(W4dEntity* pEntity)
@@ -322,11 +325,11 @@ bool VLLogScenarioImpl::readMilestoneBlock(UtlLineTokeniser& tokeniser)
     parser.parse();
     const VLPhysStringIdTable& strings = VLPhysStringIdTable::instance();
     if (!parser.allRequiredFound() || !strings.contains(description))
-        return false;
+        return true;
     if (pScoreSheet_)
         pScoreSheet_->addMilestone(
             new VLLogScenarioMilestone(identifier, static_cast<std::uint32_t>(strings.id(description)), experience));
-    return true;
+    return false;
 }
 
 bool VLLogScenarioImpl::readSoundCataloguesBlock(UtlLineTokeniser& tokeniser)

@@ -347,8 +347,8 @@ public:
     // "Races: n", then "[i] " and the actor count of each race.
     friend std::ostream& operator<<(std::ostream& out, const VLLogScenarioImpl& impl);
 
-    // World content blocks of the scenario file (scenariocontent.cpp). Each reader starts on its
-    // keyword line and leaves its closing "}" current; false, silently, for a failure.
+    // World content blocks of the scenario file (scenariocontent.cpp), BlockReaders as above:
+    // true, silently, when the block FAILED.
     // "models": "meshes" sub-blocks name model paths, "textures" sub-blocks texture groups; after
     // the block every group is locked (the unlocked sets' textures released) and every path's
     // model-set file loaded, in order.
@@ -360,7 +360,7 @@ public:
     // of the model's prototype under the level's domain at (X, Y), Z taken from the terrain when
     // it is -250 or below, turned by the degrees about the up axis, its race in its owner data. A
     // model that is a class of the data is not made on a network client. After a failed line the
-    // rest is read without making instances; false then. Fails for a position off the level, a
+    // rest is read without making instances; true (FAILED) then. Fails for a position off the level, a
     // value that is not a finite number, a race code that is no race, a model the repository lacks.
     bool readInstancesFile(const SysPathName& path);
     // After a read with the races known: each instance of a class becomes a logic actor on its
@@ -372,12 +372,14 @@ public:
     // "milestone": "identifier", "description" (a string id name) and
     // "experience_points_for_completion", all required; the milestone joins the score sheet.
     bool readMilestoneBlock(UtlLineTokeniser& tokeniser);
-    // "sound_catalogues", "music_channels", "volumetric_files": a "{" line, then one token a line
-    // until "}".
+    // "sound_catalogues", "music_channels", "volumetric_files": one token a line. A catalogue
+    // exists as a file or the archive is in use; a channel is an identifier named once (the list
+    // is emptied first); a volumetric file exists and is named once, whatever its case (emptied
+    // first).
     bool readSoundCataloguesBlock(UtlLineTokeniser& tokeniser);
     bool readMusicChannelsBlock(UtlLineTokeniser& tokeniser);
     bool readVolumetricFilesBlock(UtlLineTokeniser& tokeniser);
-    // Reports the path, loads its model-set file into the model repository and lists the path.
+    // Reports the path (information), loads its model-set file into the model repository and lists the path.
     void loadPersistedModels(const SysPathName& path);
     // The sound catalogues read into, or forgotten by, the sound manager when it exists; the
     // second empties the list.
@@ -396,7 +398,7 @@ public:
     // registry's in order (races and entities as pointers: they stay with the registry); taking
     // back replaces the registry's list, the texture groups alone appending to it.
     void copyRacesOut(ctl_pvector<VLLogIRace>& races) const;
-    // False, nothing changed, unless the list holds nine races. The races' number is reported;
+    // False, nothing changed, unless the list holds races 0 to 8 in order. Their number is reported;
     // the races taking part are race 0 and every race with a controller, a PC controller's race
     // becoming the local race; each race is restored and the fog of war bound to the local race.
     bool restoreRaces(const ctl_pvector<VLLogIRace>& races);

@@ -6,7 +6,7 @@
 #include "game/logic/scenario/navracehandler.hpp"
 #include "game/logic/scenario/race.hpp"
 
-#include "base/progressreporter.hpp"
+#include "utility/textutilities.hpp"
 
 #include <algorithm>
 #include <string>
@@ -42,9 +42,7 @@ bool VLLogScenarioImpl::restoreRaces(const ctl_pvector<VLLogIRace>& races)
             delete pRace;
     copyOut(races, races_);
 
-    if (hasCurrentProgressReporter())
-        currentProgressReporter().information(
-            ("copy from logical races gives " + std::to_string(races_.size()) + " races \n").c_str(), 0);
+    utlReportInformation(("copy from logical races gives " + std::to_string(races_.size()) + " races \n").c_str());
 
     NavRaceMask* pPresent = pNavRaceHandler_ ? &pNavRaceHandler_->presentRaces() : nullptr;
     if (pPresent)

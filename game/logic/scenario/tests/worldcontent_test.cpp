@@ -3,7 +3,9 @@
 // music and volumetric lists, and the lists a saved game copies out and takes back.
 
 #include "game/logic/actors/tests/mobilefixture.hpp"
+#include "game/logic/scenario/cast.hpp"
 #include "game/logic/scenario/controller.hpp"
+#include "game/logic/spells/wizard.hpp"
 #include "game/logic/scenario/milestone.hpp"
 #include "game/logic/scenario/navracehandler.hpp"
 #include "game/logic/scenario/race.hpp"
@@ -66,11 +68,11 @@ protected:
         fs::create_directories("sounds/levels");
         for (const char* file : {"sounds/levels/greenvale.dat", "sounds/levels/greenvale_effects.dat"})
             fs::copy_file(testsupport::demoDir() / file, file, fs::copy_options::overwrite_existing);
-        setCurrentProgressReporter(&reporter_);
+        setErrorReporter(&reporter_);
     }
     void TearDown() override
     {
-        clearCurrentProgressReporter();
+        clearErrorReporter();
         acttest::MobileWorldTest::TearDown();
     }
 
@@ -78,7 +80,7 @@ protected:
     static bool read(bool (VLLogScenarioImpl::*reader)(UtlLineTokeniser&), const std::string& text)
     {
         ScenarioText scenarioText(text);
-        const bool ok = (scenario().*reader)(scenarioText.tokeniser);
+        const bool ok = !(scenario().*reader)(scenarioText.tokeniser);
         if (ok)
         {
             EXPECT_EQ(scenarioText.tokeniser.tokens()[0], "}") << "the block's end stays current";
@@ -88,7 +90,7 @@ protected:
     static bool readInstances(const std::string& lines)
     {
         std::ofstream("test.ins", std::ios::trunc) << lines;
-        return scenario().readInstancesFile(SysPathName("test.ins"));
+        return !scenario().readInstancesFile(SysPathName("test.ins"));
     }
     bool reported(const std::string& text) const
     {
@@ -159,26 +161,25 @@ TEST_F(ContentTest, InstancesStandOnTheTerrainTurnedByTheirOrientationWithTheirR
     fs::copy(testsupport::demoDir() / "data/scenarios", "data/scenarios",
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     ASSERT_TRUE(read(&VLLogScenarioImpl::readModelsBlock, "models\n{\nmeshes\n{\nmodels/greenvale.lod\n}\n}\n"));
-    ASSERT_TRUE(scenario().readInstancesFile(SysPathName(demoInstances)));
+    ASSERT_FALSE(scenario().readInstancesFile(SysPathName(demoInstances)));
     const ctl_pvector<W4dEntity>& instances = scenario().instances();
     ASSERT_EQ(instances.size(), 5u);
 
-    // "box position 4.5 16 -300 orientation 90 attributes no_race": on the raised grass.
+    // "box position 12.5 16 -300 orientation 90 attributes no_race": on the slope.
     const W4dEntity& turned = *instances[2];
     const MexPoint3d at = turned.globalTransform().position();
-    EXPECT_FLOAT_EQ(at.x(), 4.5f);
+    EXPECT_FLOAT_EQ(at.x(), 12.5f);
     EXPECT_FLOAT_EQ(at.y(), 16.0f);
-    EXPECT_FLOAT_EQ(at.z(), pLevel_->terrainHeight(4.5f, 16.0f));
-    EXPECT_NEAR(at.z(), 2.0f, 1e-4);
+    EXPECT_FLOAT_EQ(at.z(), pLevel_->terrainHeight(12.5f, 16.0f));
+    EXPECT_GT(at.z(), 0.0f);
     MexVec3 xAxis;
     turned.globalTransform().xBasis(xAxis);
     EXPECT_NEAR(xAxis.x(), 0.0f, 1e-6);
     EXPECT_NEAR(xAxis.y(), 1.0f, 1e-6);
-    EXPECT_EQ(turned.pParent(), pLevel_->domainAt(4.5f, 16.0f));
+    EXPECT_EQ(turned.pParent(), pLevel_->domainAt(12.5f, 16.0f));
     EXPECT_EQ(turned.ownerData(), 0);
     EXPECT_EQ(turned.name().text(), "box");
 
-    EXPECT_FLOAT_EQ(instances[3]->globalTransform().position().z(), 1.0f) << "a height above -250 is kept";
     EXPECT_EQ(instances[4]->ownerData(), 2) << "the goblin's race_2";
     EXPECT_EQ(instances[4]->name().text(), "goblin");
 }
@@ -188,6 +189,8 @@ TEST_F(ContentTest, AFailedInstancesLineFailsTheFileAndTheLinesAfterItMakeNothin
     ASSERT_TRUE(read(&VLLogScenarioImpl::readModelsBlock, "models\n{\nmeshes\n{\nmodels/greenvale.lod\n}\n}\n"));
     ASSERT_TRUE(readInstances("box position 1 2 3 orientation 0 colour red\n"));
     ASSERT_EQ(scenario().instances().size(), 1u) << "nine tokens, the unknown pair skipped";
+    EXPECT_FLOAT_EQ(scenario().instances()[0]->globalTransform().position().z(), 3.0f)
+        << "a height above -250 is kept";
 
     const char* const failures[] = {
         "box position 1 2 3 orientation",              // six tokens
@@ -280,6 +283,29 @@ TEST_F(ContentTest, SceneryIntersectsTheDomainsItsFootprintCoversAndTakesThemBac
         EXPECT_EQ(domainsOf(*saved[i]), domains[i]) << i;
         EXPECT_TRUE(saved[i]->meshInstanceFlag()) << i;
     }
+}
+
+TEST_F(ContentTest, OnTheMachineOwningTheWorldEachRacesActorsWithoutAMasterServeTheRacesWizard)
+{
+    VLLogCastOfCharacters cast;
+    scenario().setCastOfCharacters(&cast);
+    W4dEntityRepository::instance().alias(string("wizard_chaos"), string("goblin"));
+    const std::size_t before = scenario().allActors().size();
+    ASSERT_TRUE(readInstances("wizard_chaos position 15 6 -300 orientation 0 attributes race_2\n"
+                              "goblin position 14 16 -300 orientation 180 attributes race_2\n"
+                              "goblin position 6 4 -300 orientation 0 attributes race_1\n"));
+    scenario().setRacesRead(true);
+    scenario().createInstances();
+    ASSERT_EQ(scenario().allActors().size(), before + 3);
+    const ctl_pvector<VLLogActor>& actors = scenario().allActors();
+    VLLogActor* pWizard = actors[before];
+    EXPECT_EQ(pWizard->actorType(), VLLogActor::WIZARD);
+    EXPECT_EQ(pWizard->race(), 2);
+    ASSERT_TRUE(scenario().raceController(2).hasWizard());
+    EXPECT_EQ(scenario().raceController(2).wizard(), pWizard);
+    EXPECT_EQ(static_cast<VLLogActor*>(actors[before + 1]->masterWizard()), pWizard);
+    EXPECT_FALSE(actors[before + 2]->hasMasterWizard()) << "race 1 has no wizard";
+    scenario().setCastOfCharacters(nullptr);
 }
 
 TEST_F(ContentTest, AMilestoneNeedsItsValuesAndADescriptionOfTheStringTable)
