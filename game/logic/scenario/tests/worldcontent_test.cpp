@@ -3,6 +3,7 @@
 // music and volumetric lists, and the lists a saved game copies out and takes back.
 
 #include "game/logic/actors/tests/mobilefixture.hpp"
+#include "game/logic/scenario/tests/scenariofixture.hpp"
 #include "game/logic/scenario/cast.hpp"
 #include "game/logic/scenario/controller.hpp"
 #include "game/logic/spells/wizard.hpp"
@@ -431,5 +432,36 @@ TEST_F(ContentTest, ModelSetFilesAndTextureGroupsAreTakenBackAndTheOtherListsRep
     EXPECT_EQ(files, ctl_vector<SysPathName>{SysPathName("sounds/levels/greenvale.dat")});
     EXPECT_EQ(catalogues, (ctl_vector<SysPathName>{SysPathName("a.dat"), SysPathName("b.dat")}));
     EXPECT_EQ(modelSets, ctl_vector<SysPathName>{SysPathName("models/greenvale.lod")});
+}
+class DemoContent : public scntest::ScenarioTest
+{
+protected:
+    static VLLogScenarioImpl& scenario() { return VLLogScenarioImpl::instance(); }
+};
+
+TEST_F(DemoContent, TheDemoScenarioPlacesItsPropsAndListsItsMilestoneSoundsAndMusic)
+{
+    VLLogScoreSheet sheet;
+    scenario().setScoreSheet(&sheet);
+    scenario().setCastOfCharacters(pCast_.get());
+    ASSERT_TRUE(scenario().load(gameData("data/scenarios/greenvale/sp_greenvale.scn")));
+
+    ASSERT_EQ(scenario().entities().size(), 4u);
+    for (const W4dEntity* pEntity : scenario().entities())
+        EXPECT_EQ(pEntity->name().text(), "box");
+    EXPECT_EQ(scenario().modelSetFiles(), ctl_vector<SysPathName>{SysPathName("models/greenvale.lod")});
+    EXPECT_TRUE(sheet.hasMilestone(string("keep_shrine")));
+    EXPECT_EQ(scenario().musicChannels(), (ctl_vector<string>{string("battle"), string("calm")}));
+    EXPECT_EQ(scenario().soundCatalogues(),
+              ctl_vector<SysPathName>{SysPathName("sounds/levels/greenvale_effects.dat")});
+    EXPECT_EQ(scenario().volumetricFiles(), ctl_vector<SysPathName>{SysPathName("sounds/levels/greenvale.dat")});
+
+    // The raiders' goblin of the instances file serves the wizard of their race block.
+    const VLLogActor* pGoblin = scenario().raceActors(2).back();
+    EXPECT_EQ(pGoblin->physicalData().name(), "goblin");
+    ASSERT_TRUE(scenario().raceController(2).hasWizard());
+    EXPECT_EQ(static_cast<const VLLogActor*>(pGoblin->masterWizard()), scenario().raceController(2).wizard());
+    scenario().teardown();
+    scenario().setScoreSheet(nullptr);
 }
 } // namespace
