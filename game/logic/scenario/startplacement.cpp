@@ -14,6 +14,7 @@
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/spells/experiencepot.hpp"
 #include "game/logic/spells/portmanteau.hpp"
+#include "game/logic/spells/wizard.hpp"
 
 #include "maths/basicrandom.hpp"
 #include "maths/eulerangles.hpp"
@@ -47,15 +48,25 @@ const char* const multiplayerAIWizard = "multiplayer_ai_wizard";
 
 // The wizard of the character in the race's process at the start; null when the maker made none
 // here.
-VLLogActor* makeStartingWizard(std::int32_t, VLLogCharacterData&, const MexTransform3d&)
+VLLogActor* makeStartingWizard(std::int32_t number, VLLogCharacterData& character, const MexTransform3d& start)
 {
-    return nullptr;
+    VLLogWizard* pWizard = nullptr;
+    VLLogActorMaker::createWizard(&VLLogScenarioImpl::instance().raceProcess(number), character.label().className,
+                                  start, &character, &pWizard);
+    return pWizard;
 }
 
-void setInitialAIState(VLLogActor*, const char*) {}
+void setInitialAIState(VLLogActor* pWizard, const string& state)
+{
+    static_cast<VLLogWizard*>(pWizard)->setInitialAIState(state);
+}
 
-void placeAtStart(VLLogActor*, const MexTransform3d&) {}
+void placeAtStart(VLLogActor* pWizard, const MexTransform3d&)
+{
+    static_cast<VLLogWizard*>(pWizard)->placeAtStart();
+}
 
+// The wizard's mana sprites come with the sprites themselves.
 void scatterStartingManaSprites(VLLogActor*) {}
 
 bool insideBox(const MexPoint3d& point, double xMin, double xMax, double yMin, double yMax)
@@ -147,7 +158,7 @@ void VLLogScenarioImpl::startRaceWizard(VLLogActor* pWizard, bool isPC, const Me
     if (pWizard)
     {
         if (!isPC)
-            setInitialAIState(pWizard, "quickbattle_default");
+            setInitialAIState(pWizard, string("quickbattle_default"));
         else
         {
             if (cameras.nCameras() == 0)
@@ -269,6 +280,6 @@ VLLogActor* VLLogScenarioImpl::createStartingWizard(std::int32_t number, const s
     if (localRaceSet_ && number == localRace_)
         setPlayerCharacter(character);
     else if (hasSpellTactics)
-        setInitialAIState(pWizard, spellTactics.c_str());
+        setInitialAIState(pWizard, spellTactics);
     return pWizard;
 }

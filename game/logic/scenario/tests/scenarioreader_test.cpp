@@ -9,6 +9,8 @@
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/racedata.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/logic/scenario/characterdata.hpp"
+#include "game/logic/spells/wizard.hpp"
 
 #include "base/usererror.hpp"
 #include "game/data/dataparser.hpp"
@@ -241,7 +243,12 @@ TEST_F(ScenarioReader, SkirmishRacesAreHostileAndGetTheirWizardsAfterTheFile)
     EXPECT_EQ(scenario().disposition(2, 1), Disposition::ENEMY);
     EXPECT_EQ(scenario().localRace(), 1);
     EXPECT_EQ(scenario().race(2).aiProfileName(), "qb1") << "reset to the class's quick-battle profile";
-    EXPECT_EQ(classesOf(1), "") << "actor lines are ignored";
+    EXPECT_EQ(classesOf(1), "wizard_law") << "actor lines are ignored";
+    ASSERT_EQ(classesOf(2), "wizard_chaos");
+    const auto* pFoe = static_cast<const VLLogWizard*>(scenario().raceActors(2).front());
+    EXPECT_EQ(pFoe->aiStateName(), "quickbattle_default");
+    EXPECT_TRUE(pCast_->contains(VLLogCharacterLabel("foe", "wizard_chaos")));
+    EXPECT_TRUE(pCast_->find(VLLogCharacterLabel("hero", "wizard_law")).isOnStage());
     // The file's camera, then the flight and ground cameras.
     EXPECT_EQ(cameras().nCameras(), 3u);
     scenario().teardown();
