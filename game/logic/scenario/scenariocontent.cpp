@@ -7,6 +7,7 @@
 #include "game/logic/actors/modelsetfile.hpp"
 #include "game/logic/scenario/controller.hpp"
 #include "game/logic/scenario/milestone.hpp"
+#include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenarioreading.hpp"
 #include "game/logic/scenario/scoresheet.hpp"
 #include "game/logic/spells/wizard.hpp"
@@ -266,6 +267,16 @@ void VLLogScenarioImpl::createInstances()
         if (!pData)
         {
             addScenery(pEntity);
+            continue;
+        }
+        if (!this->race(race).hasProcess())
+        {
+            // A race the scenario never gave a type has no process to hold the actor.
+            BaseUserError& errors = BaseUserError::instance();
+            errors.setErrorType(BaseUserError::RECOVERABLE);
+            errors.stream() << "An instance of \"" << className << "\" is of race " << race
+                            << ", which the scenario does not play: it is not made" << std::endl;
+            delete pEntity;
             continue;
         }
         VLLogProcess* pProcess = &raceProcess(race);

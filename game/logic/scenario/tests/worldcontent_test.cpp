@@ -294,10 +294,12 @@ TEST_F(ContentTest, OnTheMachineOwningTheWorldEachRacesActorsWithoutAMasterServe
     const std::size_t before = scenario().allActors().size();
     ASSERT_TRUE(readInstances("wizard_chaos position 15 6 -300 orientation 0 attributes race_2\n"
                               "goblin position 14 16 -300 orientation 180 attributes race_2\n"
-                              "goblin position 6 4 -300 orientation 0 attributes race_1\n"));
+                              "goblin position 6 4 -300 orientation 0 attributes race_1\n"
+                              "goblin position 8 4 -300 orientation 0 attributes race_3\n"));
     scenario().setRacesRead(true);
     scenario().createInstances();
-    ASSERT_EQ(scenario().allActors().size(), before + 3);
+    ASSERT_EQ(scenario().allActors().size(), before + 3) << "race 3 has no process to hold a goblin";
+    EXPECT_TRUE(scenario().entities().empty());
     const ctl_pvector<VLLogActor>& actors = scenario().allActors();
     VLLogActor* pWizard = actors[before];
     EXPECT_EQ(pWizard->actorType(), VLLogActor::WIZARD);
