@@ -36,6 +36,7 @@
 
 class LevelInGame;
 class MexAlignedBox2d;
+class MexBasicRandom;
 class MexPoint3d;
 class MexTransform3d;
 class UtlLineTokeniser;
@@ -141,6 +142,19 @@ public:
     // 150 times with the placement generator (seeded once, automatically); else the try with the
     // fewest such actors; else the free position near the box's centre, unchecked.
     MexPoint3d findPlacement(std::int32_t race, const string& className) const;
+    // The same with the tries drawn from the generator given.
+    MexPoint3d findPlacement(std::int32_t race, const string& className, MexBasicRandom& random) const;
+    // Where start positions may lie: 15 % of each of the level's lengths kept free at both ends.
+    struct PlacementBox
+    {
+        double xMin;
+        double xMax;
+        double yMin;
+        double yMax;
+        // The border included.
+        bool contains(const MexPoint3d& point) const;
+    };
+    PlacementBox placementBox() const;
     // The race's wizard made (again) with the character of its label and the portmanteau
     // "multiplayer_ai_wizard"; a race without lives gets none unless the game is timed.
     void createRaceWizard(std::int32_t race);

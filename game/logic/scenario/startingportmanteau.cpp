@@ -116,9 +116,16 @@ void VLLogScenarioImpl::addMagicItems(VLLogPortmanteau& portmanteau, const VLLog
                                       bool ingredientsIntoTalismans)
 {
     const VLPhysIngredientDataStore& store = VLPhysIngredientDataStore::instance();
-    const ctl_vector<string> names = gameData.magicItemsType_ == 0
-                                         ? store.randomSelection(gameData.magicItems_, gameData.randomSeed())
-                                         : store.randomSelection(gameData.magicItems_);
+    ctl_vector<string> names;
+    if (gameData.magicItemsType_ == 0)
+    {
+        // The seed fixes the set; name order (not the process's shuffle) fixes the order, so that
+        // every player chooses the same ingredients in the same order.
+        names = store.randomSelection(gameData.magicItems_, gameData.randomSeed());
+        std::sort(names.begin(), names.end());
+    }
+    else
+        names = store.randomSelection(gameData.magicItems_);
     std::array<VLLogTalismanBank*, 3> banks{bankOf(portmanteau, LAW), bankOf(portmanteau, NEUTRAL),
                                             bankOf(portmanteau, CHAOS)};
     for (const string& name : names)

@@ -69,22 +69,35 @@ void placeAtStart(VLLogActor* pWizard, const MexTransform3d&)
 // The wizard's mana sprites come with the sprites themselves.
 void scatterStartingManaSprites(VLLogActor*) {}
 
-bool insideBox(const MexPoint3d& point, double xMin, double xMax, double yMin, double yMax)
-{
-    return point.x() >= xMin && point.x() <= xMax && point.y() >= yMin && point.y() <= yMax;
-}
 } // namespace
 
 MexPoint3d VLLogScenarioImpl::findPlacement(std::int32_t number, const string& className) const
 {
+    return findPlacement(number, className, placementRandom());
+}
+
+VLLogScenarioImpl::PlacementBox VLLogScenarioImpl::placementBox() const
+{
     const LevelInGame* pLevel = gameData_.level();
     const double xLength = pLevel ? pLevel->xLength() : 0.0;
     const double yLength = pLevel ? pLevel->yLength() : 0.0;
-    const double xMin = placementMargin * xLength;
-    const double xMax = (1.0 - placementMargin) * xLength;
-    const double yMin = placementMargin * yLength;
-    const double yMax = (1.0 - placementMargin) * yLength;
-    MexBasicRandom& random = placementRandom();
+    return {placementMargin * xLength, (1.0 - placementMargin) * xLength, placementMargin * yLength,
+            (1.0 - placementMargin) * yLength};
+}
+
+bool VLLogScenarioImpl::PlacementBox::contains(const MexPoint3d& point) const
+{
+    return point.x() >= xMin && point.x() <= xMax && point.y() >= yMin && point.y() <= yMax;
+}
+
+MexPoint3d VLLogScenarioImpl::findPlacement(std::int32_t number, const string& className,
+                                            MexBasicRandom& random) const
+{
+    const PlacementBox box = placementBox();
+    const double xMin = box.xMin;
+    const double xMax = box.xMax;
+    const double yMin = box.yMin;
+    const double yMax = box.yMax;
 
     bool hasBest = false;
     MexPoint3d best;
@@ -96,7 +109,7 @@ MexPoint3d VLLogScenarioImpl::findPlacement(std::int32_t number, const string& c
         MexPoint3d free;
         if (!VLLogActorMaker::findFreePosition(className, MexPoint2d(static_cast<float>(x), static_cast<float>(y)),
                                                &free) ||
-            !insideBox(free, xMin, xMax, yMin, yMax))
+            !box.contains(free))
             continue;
         const std::size_t count = VLLogAIHelper::nonHostileActorsNear(number, free, placementNeighbourhood).size();
         if (count == 0)

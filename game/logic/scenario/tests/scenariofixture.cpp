@@ -28,8 +28,8 @@ void ScenarioTest::SetUp()
     useDemoData();
     w4dRegisterPersistentClasses();
     renRegisterPersistentClasses();
-    W4dEntityRepository::instance().load(SysPathName((testsupport::demoDir() / "models/creatures.enf").string()),
-                                         true);
+    for (const char* models : {"models/creatures.enf", "models/props.enf"})
+        W4dEntityRepository::instance().load(SysPathName((testsupport::demoDir() / models).string()), true);
     pDevice_ = std::make_unique<RenDevice>(nullptr, true, 64, 48);
     pRoot_ = std::make_unique<W4dRoot>(1);
     pScene_ = std::make_unique<W4dScene>(pRoot_.get());
