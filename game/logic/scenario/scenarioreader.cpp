@@ -50,8 +50,6 @@ constexpr std::uint32_t maxLogicalRaces = 8;
 // A camera with an azimuth looks down 50 degrees.
 constexpr float zenithElevation = 0.87266463f;
 
-const char* const noRace = "no_race";
-
 // The game types a top-level keyword is read in.
 enum GameColumn : std::uint8_t
 {
