@@ -93,8 +93,9 @@ public:
     // Reading the scenario file (scenarioreader.cpp). The whole load: the clock resumed and
     // synchronised, the nine races, the game data copied, the navigation space and fog of war,
     // the file read by the reader of the game type, the sound catalogues on success, the fog of
-    // war bound to the local race and finished on success; on failure the fog-of-war grid and the
-    // navigation space are deleted. A current progress reporter follows the load from 0 to 1.
+    // war bound to the local race and finished on success; on failure the actors made so far, the
+    // fog-of-war grid and the navigation space are deleted. A current progress reporter follows
+    // the load from 0 to 1.
     bool load(const VLLogGameData& gameData);
     // The top-level loops: true when no block failed. Each reads lines to the end or the first
     // failure; a keyword the game type does not take is skipped with a user warning naming the
@@ -448,6 +449,8 @@ private:
     void deleteRaces();
     void deleteFogOfWar();
     void deleteNavigation();
+    // Deletes every registered actor (a failed load's, before its navigation space goes).
+    void deleteRegisteredActors();
     // The top-level loop over the keywords of the game types in the column (scenarioreader.cpp).
     bool readTopLevel(UtlLineTokeniser& tokeniser, std::uint8_t column);
     // Skirmish and multiplayer: the handed-in races typed, made local and hostile to each other,

@@ -206,6 +206,8 @@ bool VLLogScenarioImpl::load(const VLLogGameData& gameData)
         bindFogOfWarToLocalRace();
     else
     {
+        // The actors made before the failure hold bodies in the navigation space: they go first.
+        deleteRegisteredActors();
         deleteFogOfWar();
         deleteNavigation();
     }
@@ -219,6 +221,18 @@ bool VLLogScenarioImpl::load(const VLLogGameData& gameData)
     if (succeeded)
         finishFogOfWarSetUp();
     return succeeded;
+}
+
+void VLLogScenarioImpl::deleteRegisteredActors()
+{
+    while (!allActors_.empty())
+    {
+        VLLogActor* pActor = allActors_.back();
+        delete pActor;
+        // An actor leaves the lists as it is deleted; this one did not.
+        if (!allActors_.empty() && allActors_.back() == pActor)
+            allActors_.pop_back();
+    }
 }
 
 bool VLLogScenarioImpl::readTopLevel(UtlLineTokeniser& tokeniser, std::uint8_t column)
@@ -567,7 +581,6 @@ bool VLLogScenarioImpl::readIncomingActor(UtlLineTokeniser& tokeniser, std::int3
         vlLogScenarioLineError(tokeniser, "\"" + std::string(className) + "\" is no class of the data");
         return true;
     }
-    UtlTokeniserParser braces;
     tokeniser.parseNextLine();
     if (tokeniser.finished() || tokens.size() != 1 || tokens[0] != "{")
         return true;

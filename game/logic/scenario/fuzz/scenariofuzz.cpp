@@ -75,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
         data.setRaceWizardClass(slot, slot % 2 == 1 ? "wizard_law" : "wizard_chaos");
         data.setLives(slot, 3);
     }
+    data.setEntryPortalName("gate_south");
     data.magicItems_ = 3;
     data.noOfLawTalisman_ = 2;
     const std::string_view body = text.substr(1);
@@ -95,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
     VLLogCastOfCharacters cast;
     scenario.setCastOfCharacters(&cast);
     const bool loaded = scenario.load(data);
-    if (!loaded && (scenario.hasNavigation() || scenario.fogOfWarHandler()))
+    if (!loaded && (scenario.hasNavigation() || scenario.fogOfWarHandler() || !scenario.allActors().empty()))
         __builtin_trap();
     ctl_pvector<W4dEntity> left = scenario.entities();
     left.insert(left.end(), scenario.instances().begin(), scenario.instances().end());

@@ -88,8 +88,25 @@ TEST_F(ScenarioReader, TheDemoSinglePlayerScenarioBuildsItsWorld)
     EXPECT_EQ(classesOf(0), "tower shrine");
     for (const VLLogActor* pActor : scenario().raceActors(1))
         EXPECT_EQ(pActor->isDeathProtected(), pActor->physicalData().name() == "archer") << pActor->physicalData().name();
+    ASSERT_TRUE(pCast_->hasPcCharacter());
+    EXPECT_EQ(pCast_->pcCharacter().label(), VLLogCharacterLabel("hero", "wizard_law"));
+    EXPECT_EQ(static_cast<const VLLogWizard*>(scenario().raceActors(2).front())->aiStateName(), "wander");
     // The hero's zenith camera, then the flight and ground cameras.
     EXPECT_EQ(cameras().nCameras(), 3u);
+    scenario().teardown();
+
+    // A broken copy: the computer race without its profile.
+    std::ifstream in("data/scenarios/greenvale/sp_greenvale.scn");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t profile = text.find("ai_profile qb1");
+    ASSERT_NE(profile, std::string::npos);
+    text.erase(profile, std::string("ai_profile qb1").size());
+    EXPECT_FALSE(loadText(text));
+    EXPECT_TRUE(scenario().hasRaces());
+    EXPECT_TRUE(scenario().allActors().empty()) << "the hero's actors went before the navigation space";
+    EXPECT_FALSE(scenario().hasNavigation());
+    EXPECT_EQ(scenario().fogOfWarHandler(), nullptr);
+    EXPECT_FALSE(scenario().fogOfWarEnabled());
 }
 
 TEST_F(ScenarioReader, KeywordsAndNamesAreReadInLowerCase)
