@@ -4,6 +4,7 @@
 
 #include "game/logic/actors/tests/mobilefixture.hpp"
 #include "game/logic/scenario/tests/scenariofixture.hpp"
+#include "game/logic/services/tests/servicesfixture.hpp"
 #include "game/logic/scenario/cast.hpp"
 #include "game/logic/scenario/controller.hpp"
 #include "game/logic/spells/wizard.hpp"
@@ -18,6 +19,7 @@
 #include "game/data/entityidregistry.hpp"
 #include "game/data/entityidtable.hpp"
 #include "maths/point3d.hpp"
+#include "network/network.hpp"
 #include "maths/transform3d.hpp"
 #include "maths/vec3.hpp"
 #include "navigation/fogofwarhandler.hpp"
@@ -25,6 +27,7 @@
 #include "render/texturesetmanager.hpp"
 #include "system/metafile.hpp"
 #include "terrain/levelingame.hpp"
+#include "testsupport/child.hpp"
 #include "testsupport/testfolder.hpp"
 #include "utility/linetokeniser.hpp"
 #include "utility/pooledstring.hpp"
@@ -35,6 +38,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -309,6 +316,54 @@ TEST_F(ContentTest, OnTheMachineOwningTheWorldEachRacesActorsWithoutAMasterServe
     EXPECT_EQ(static_cast<VLLogActor*>(actors[before + 1]->masterWizard()), pWizard);
     EXPECT_FALSE(actors[before + 2]->hasMasterWizard()) << "race 1 has no wizard";
     scenario().setCastOfCharacters(nullptr);
+}
+
+TEST_F(ContentTest, ClientInstancesChildRun)
+{
+    using namespace std::chrono_literals;
+    if (!std::getenv("VL2_CONTENT_ROLE"))
+        GTEST_SKIP() << "runs as a child of the host's test";
+    ASSERT_TRUE(logictest::openConnection());
+    NetNetwork& net = NetNetwork::instance();
+    logictest::findSessions(5s);
+    ASSERT_EQ(net.joinGame(0, string("joey")), NetError::OK);
+    logictest::pumpUntil([&] { return net.players().size() >= 2; }, 10s);
+    ASSERT_TRUE(read(&VLLogScenarioImpl::readModelsBlock, "models\n{\nmeshes\n{\nmodels/greenvale.lod\n}\n}\n"));
+    const bool failed = scenario().readInstancesFile(SysPathName("client.ins"));
+    std::string names;
+    for (const W4dEntity* pEntity : scenario().instances())
+        names += " " + std::string(pEntity->name().text().c_str());
+    std::printf("C host %d failed %d instances%s\n", net.isHost() ? 1 : 0, failed ? 1 : 0, names.c_str());
+    std::fflush(stdout);
+    testsupport::signalMeeting("read");
+    logictest::pumpUntil([] { return testsupport::hasMeeting("end"); }, 20s);
+    net.closeSession();
+}
+
+TEST_F(ContentTest, OnANetworkClientTheInstancesOfClassesAreLeftToTheHost)
+{
+    using namespace std::chrono_literals;
+    ASSERT_TRUE(read(&VLLogScenarioImpl::readModelsBlock, "models\n{\nmeshes\n{\nmodels/greenvale.lod\n}\n}\n"));
+    std::ofstream("client.ins") << "goblin position 14 16 -300 orientation 0 attributes race_2\n"
+                                   "box position 12 14 -300 orientation 0\n";
+    ASSERT_TRUE(logictest::hostSession());
+    auto child = std::async(std::launch::async, [] {
+        std::string out;
+        testsupport::runProgram({"/proc/self/exe", "--gtest_filter=ContentTest.ClientInstancesChildRun"},
+                                {"VL2_CONTENT_ROLE=client"}, &out);
+        return out;
+    });
+    const bool read = logictest::pumpUntil([] { return testsupport::hasMeeting("read"); }, 30s);
+    testsupport::signalMeeting("end");
+    const std::string out = child.wait_for(60s) == std::future_status::ready ? child.get() : "child hung";
+    SCOPED_TRACE(out);
+    ASSERT_TRUE(read);
+    EXPECT_NE(out.find("C host 0 failed 0 instances box\n"), std::string::npos) << "the goblin is the host's to make";
+
+    // The host makes both.
+    EXPECT_FALSE(scenario().readInstancesFile(SysPathName("client.ins")));
+    EXPECT_EQ(scenario().instances().size(), 2u);
+    NetNetwork::instance().closeSession();
 }
 
 TEST_F(ContentTest, AMilestoneNeedsItsValuesAndADescriptionOfTheStringTable)
