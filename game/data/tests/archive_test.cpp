@@ -26,7 +26,7 @@ TEST_F(DataTest, DemoFilesReadThroughThePackedArchive)
     EXPECT_EQ(strings.size(), VLPhysStringIdTable(SysPathName("data/strings.dat")).size());
     EXPECT_EQ(experience.epsRequiredForLord(), 300);
     EXPECT_DOUBLE_EQ(modifiers.maxMana()[1][DIFFICULTY_WIZARD], 1.5);
-    EXPECT_EQ(portmanteaus.size(), 3u);
+    EXPECT_EQ(portmanteaus.size(), 4u);
     EXPECT_TRUE(profiles.contains("qb1"));
     EXPECT_TRUE(profiles.contains("warden"));
 }

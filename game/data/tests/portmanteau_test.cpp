@@ -61,7 +61,8 @@ TEST_F(DataTest, DemoPortmanteausLoadFromTheGameRoot)
 {
     gdtest::InDemoRoot root;
     const VLPhysPortmanteauDataRepository& repository = VLPhysPortmanteauDataRepository::instance();
-    EXPECT_EQ(repository.size(), 3u);
+    EXPECT_EQ(repository.size(), 4u);
+    EXPECT_TRUE(repository.contains("multiplayer_ai_wizard"));
 
     const VLPhysPortmanteauData* pStart = repository.data("start");
     ASSERT_NE(pStart, nullptr);

@@ -90,6 +90,15 @@ const TopLevelKeyword* topLevelReader(const string& keyword, std::uint8_t column
     return nullptr;
 }
 
+// An actor line's class must be one of the data's; the line fails naming it otherwise.
+bool isKnownClass(const UtlLineTokeniser& tokeniser, const string& className)
+{
+    if (VLPhysDataParser::instance().hasClass(className))
+        return true;
+    vlLogScenarioLineError(tokeniser, "\"" + std::string(className) + "\" is no class of the data");
+    return false;
+}
+
 void reportInformation(const string& text)
 {
     utlReportInformation(text.c_str());
@@ -513,11 +522,8 @@ bool VLLogScenarioImpl::readActor(UtlLineTokeniser& tokeniser, std::int32_t numb
         else if (tokens[i] == "prevent_death")
             preventDeath = true;
     }
-    if (!VLPhysDataParser::instance().hasClass(tokens[1]))
-    {
-        vlLogScenarioLineError(tokeniser, "\"" + std::string(tokens[1]) + "\" is no class of the data");
+    if (!isKnownClass(tokeniser, tokens[1]))
         return true;
-    }
     const MexPoint3d position(static_cast<float>(vlLogScenarioNumber(tokens[3])),
                               static_cast<float>(vlLogScenarioNumber(tokens[4])), 0.0f);
     const MexTransform3d start(MexEulerAngles(), position);
@@ -532,11 +538,8 @@ bool VLLogScenarioImpl::readActorEx(UtlLineTokeniser& tokeniser, std::int32_t nu
     if (tokens.size() != 2 || !race(number).hasProcess())
         return true;
     const string className = tokens[1];
-    if (!VLPhysDataParser::instance().hasClass(className))
-    {
-        vlLogScenarioLineError(tokeniser, "\"" + std::string(className) + "\" is no class of the data");
+    if (!isKnownClass(tokeniser, className))
         return true;
-    }
     MexTransform3d start;
     string portmanteau;
     string spellTactics;
@@ -576,11 +579,8 @@ bool VLLogScenarioImpl::readIncomingActor(UtlLineTokeniser& tokeniser, std::int3
         !race(number).hasProcess())
         return true;
     const string className = tokens[1];
-    if (!VLPhysDataParser::instance().hasClass(className))
-    {
-        vlLogScenarioLineError(tokeniser, "\"" + std::string(className) + "\" is no class of the data");
+    if (!isKnownClass(tokeniser, className))
         return true;
-    }
     tokeniser.parseNextLine();
     if (tokeniser.finished() || tokens.size() != 1 || tokens[0] != "{")
         return true;
