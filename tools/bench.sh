@@ -107,6 +107,7 @@ local avoidance frames, 200 actors crossing among 200 obstacles (against a plain
 logic broker, 10,000 kept 20-byte messages dispatched (against the same received unbuffered) | logic_bench:bufferedDispatch | logic_bench:unbufferedReceipt | time
 logic broker, 10,000 20-byte messages kept and dispatched (against the same received unbuffered) | logic_bench:keptAndDispatched | logic_bench:unbufferedReceipt | time
 orders, strategy-queue updates of 500 actors with mixed orders | orders_bench:queueUpdates | orders_bench:dequeOfFunctions | time
+scenario, demo instances file made into the world (against the repository load and copies) | instances_bench:BM_InstancesFileMadeIntoTheWorld | instances_bench:BM_RepositoryLoadAndCopies | time
 """
 
 folder = sys.argv[1]

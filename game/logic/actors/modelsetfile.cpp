@@ -1,5 +1,7 @@
 #include "game/logic/actors/modelsetfile.hpp"
 
+#include "game/logic/scenario/options.hpp"
+
 #include "system/pathname.hpp"
 
 #include <string>
@@ -25,9 +27,9 @@ int modelSetOptionId(const SysPathName& modelPath)
     return 10;
 }
 
-int modelSetChoice(int)
+int modelSetChoice(int optionId)
 {
-    return 0;
+    return VLLogOptions::instance().stringValue(optionId);
 }
 
 void modelSetFileName(SysPathName* pModelSetFile, const SysPathName& modelPath)

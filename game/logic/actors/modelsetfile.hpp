@@ -16,8 +16,7 @@ const char* modelSetName(std::size_t choice);
 // 8, 9 or 10, as above.
 int modelSetOptionId(const SysPathName& modelPath);
 
-// The current choice of a model-set option. The game options are not read yet: every model-set
-// option stands at its first choice, the set that the level loader uses.
+// The current choice number of a model-set option (VLLogOptions::stringValue).
 int modelSetChoice(int optionId);
 
 // The file of the model path for the current choice of its option.

@@ -149,6 +149,7 @@ void VLLogScenarioImpl::teardown()
     deleteRaces();
     pZonesManager_->clear();
     gameData_.setLevel(nullptr);
+    clearContent();
     pScoreSheet_ = nullptr;
     pCastOfCharacters_ = nullptr;
     pAvoidanceAreaManager_->clear();

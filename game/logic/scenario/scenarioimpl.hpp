@@ -21,7 +21,9 @@
 
 #include "containers/pvector.hpp"
 #include "containers/string.hpp"
+#include "containers/vector.hpp"
 #include "game/data/dataparser.hpp"
+#include "system/pathname.hpp"
 #include "utility/boundedidgenerator.hpp"
 #include "utility/boundedidvoidpmap.hpp"
 #include "world/observer.hpp"
@@ -362,8 +364,88 @@ public:
     // "Races: n", then "[i] " and the actor count of each race.
     friend std::ostream& operator<<(std::ostream& out, const VLLogScenarioImpl& impl);
 
+    // World content blocks of the scenario file (scenariocontent.cpp), BlockReaders as above:
+    // true, silently, when the block FAILED.
+    // "models": "meshes" sub-blocks name model paths, "textures" sub-blocks texture groups; after
+    // the block every group is locked (the unlocked sets' textures released) and every path's
+    // model-set file loaded, in order.
+    bool readModelsBlock(UtlLineTokeniser& tokeniser);
+    // "entities": "define" lines of three tokens, and "instances" PATH lines that read the file.
+    bool readEntitiesBlock(UtlLineTokeniser& tokeniser);
+    // An instances file: one line per instance, MODEL then "position" X Y Z, "orientation"
+    // DEGREES and optionally "attributes" RACE (seven or nine tokens). Each instance is a copy
+    // of the model's prototype under the level's domain at (X, Y), Z taken from the terrain when
+    // it is -250 or below, turned by the degrees about the up axis, its race in its owner data. A
+    // model that is a class of the data is not made on a network client. After a failed line the
+    // rest is read without making instances; true (FAILED) then. Fails for a position off the level, a
+    // value that is not a finite number, a race code that is no race, a model the repository lacks.
+    bool readInstancesFile(const SysPathName& path);
+    // After a read with the races known: each instance of a class becomes a logic actor on its
+    // entity in its race's process; the others are scenery (entities_, their domains, the mesh
+    // instance flag and a scenario-object id). On the machine that owns the world every actor of
+    // races 1 to 8 without a master wizard then gets its race's wizard.
+    void createInstances();
+    void setRacesRead(bool read) { racesRead_ = read; }
+    // "milestone": "identifier", "description" (a string id name) and
+    // "experience_points_for_completion", all required; the milestone joins the score sheet.
+    bool readMilestoneBlock(UtlLineTokeniser& tokeniser);
+    // "sound_catalogues", "music_channels", "volumetric_files": one token a line. A catalogue
+    // exists as a file or the archive is in use; a channel is an identifier named once (the list
+    // is emptied first); a volumetric file exists and is named once, whatever its case (emptied
+    // first).
+    bool readSoundCataloguesBlock(UtlLineTokeniser& tokeniser);
+    bool readMusicChannelsBlock(UtlLineTokeniser& tokeniser);
+    bool readVolumetricFilesBlock(UtlLineTokeniser& tokeniser);
+    // Reports the path (information), loads its model-set file into the model repository and lists the path.
+    void loadPersistedModels(const SysPathName& path);
+    // The sound catalogues read into, or forgotten by, the sound manager when it exists; the
+    // second empties the list.
+    void registerSoundCatalogues();
+    void unregisterSoundCatalogues();
+    // The instances read and not yet made into actors or scenery.
+    const ctl_pvector<W4dEntity>& instances() const { return instances_; }
+    const ctl_pvector<W4dEntity>& entities() const { return entities_; }
+    const ctl_vector<SysPathName>& modelSetFiles() const { return modelSetFiles_; }
+    const ctl_vector<string>& textureGroups() const { return textureGroups_; }
+    const ctl_vector<SysPathName>& soundCatalogues() const { return soundCatalogues_; }
+    const ctl_vector<string>& musicChannels() const { return musicChannels_; }
+    const ctl_vector<SysPathName>& volumetricFiles() const { return volumetricFiles_; }
+
+    // Saved games (scenariostate.cpp). Copying out empties the caller's list and appends the
+    // registry's in order (races and entities as pointers: they stay with the registry); taking
+    // back replaces the registry's list, the texture groups alone appending to it.
+    void copyRacesOut(ctl_pvector<VLLogIRace>& races) const;
+    // False, nothing changed, unless the list holds races 0 to 8 in order. Their number is reported;
+    // the races taking part are race 0 and every race with a controller, a PC controller's race
+    // becoming the local race; each race is restored and the fog of war bound to the local race.
+    bool restoreRaces(const ctl_pvector<VLLogIRace>& races);
+    void copyEntitiesOut(ctl_pvector<W4dEntity>& entities) const;
+    // As scenery made from an instances file: domains, mesh instance flag, scenario-object id.
+    void restoreEntities(const ctl_pvector<W4dEntity>& entities);
+    void copyModelSetFilesOut(ctl_vector<SysPathName>& files) const;
+    // Each file's models loaded again (loadPersistedModels).
+    void restoreModelSetFiles(const ctl_vector<SysPathName>& files);
+    void copyTextureGroupsOut(ctl_vector<string>& groups) const;
+    // Appended; every group then locked and the unlocked sets' textures released.
+    void restoreTextureGroups(const ctl_vector<string>& groups);
+    void copySoundCataloguesOut(ctl_vector<SysPathName>& catalogues) const;
+    void restoreSoundCatalogues(const ctl_vector<SysPathName>& catalogues);
+    void copyMusicChannelsOut(ctl_vector<string>& channels) const;
+    void restoreMusicChannels(const ctl_vector<string>& channels);
+    void copyVolumetricFilesOut(ctl_vector<SysPathName>& files) const;
+    void restoreVolumetricFiles(const ctl_vector<SysPathName>& files);
+
 private:
     VLLogScenarioImpl();
+    // The battle's content lists at teardown: texture groups unlocked, model-set files unloaded,
+    // sound catalogues unregistered, volumetric files and scenery forgotten.
+    void clearContent();
+    bool readMeshesBlock(UtlLineTokeniser& tokeniser, ctl_vector<SysPathName>& paths);
+    bool readTexturesBlock(UtlLineTokeniser& tokeniser);
+    // Every group of textureGroups_ locked, then the unlocked sets' textures released.
+    void lockTextureGroups();
+    // Scenery: the domains its footprint covers, the mesh instance flag, a scenario-object id.
+    void addScenery(W4dEntity* pEntity);
     // Everything of removeActor but the detaching; the race steps only for a listed actor.
     void unregister(VLLogActor* pActor, ctl_pvector<VLLogActor>::iterator listed);
     void deleteRaces();
@@ -419,4 +501,13 @@ private:
     VLLogFogOfWarVisual* pFogOfWarMemento_ = nullptr;
     bool frozen_ = false;
     VLLogAvoidanceAreaManagerI* pAvoidanceAreaManager_ = nullptr;
+    // Scenery entities (owned by their domains), the instances of the current read, and the
+    // battle's content lists.
+    ctl_pvector<W4dEntity> entities_;
+    ctl_pvector<W4dEntity> instances_;
+    ctl_vector<SysPathName> modelSetFiles_;
+    ctl_vector<string> textureGroups_;
+    ctl_vector<SysPathName> soundCatalogues_;
+    ctl_vector<string> musicChannels_;
+    ctl_vector<SysPathName> volumetricFiles_;
 };

@@ -74,6 +74,12 @@ const TopLevelKeyword topLevelKeywords[] = {
     {"race", SINGLE, &VLLogScenarioImpl::readRaceBlock},
     {"race", SKIRMISH | MULTI, &VLLogScenarioImpl::readNetworkRaceBlock},
     {"scanner_race_overrides", EVERY_GAME, &VLLogScenarioImpl::readScannerOverridesBlock},
+    {"models", EVERY_GAME, &VLLogScenarioImpl::readModelsBlock},
+    {"entities", EVERY_GAME, &VLLogScenarioImpl::readEntitiesBlock},
+    {"milestone", SINGLE, &VLLogScenarioImpl::readMilestoneBlock},
+    {"sound_catalogues", EVERY_GAME, &VLLogScenarioImpl::readSoundCataloguesBlock},
+    {"music_channels", EVERY_GAME, &VLLogScenarioImpl::readMusicChannelsBlock},
+    {"volumetric_files", EVERY_GAME, &VLLogScenarioImpl::readVolumetricFilesBlock},
 };
 
 const TopLevelKeyword* topLevelReader(const string& keyword, std::uint8_t column)
@@ -200,6 +206,8 @@ bool VLLogScenarioImpl::load(const VLLogGameData& gameData)
             succeeded = readSinglePlayer(tokeniser);
             break;
         }
+        if (succeeded)
+            registerSoundCatalogues();
     }
     progress(0.9f);
     // A failed load deletes the grid below: no visual is bound to it.
@@ -255,6 +263,8 @@ bool VLLogScenarioImpl::readTopLevel(UtlLineTokeniser& tokeniser, std::uint8_t c
         if (!tokeniser.finished() && !failed)
             tokeniser.parseNextLine();
     }
+    // The instances come to life after a failure too.
+    createInstances();
     return !failed;
 }
 

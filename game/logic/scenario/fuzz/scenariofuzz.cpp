@@ -1,7 +1,9 @@
 // Fuzz harness of the scenario file: the input's first byte picks the game type (single player,
 // skirmish or multiplayer, the last two with a PC race 1 and an AI race 2 handed in), the rest
 // is written to a scenario file in the working folder and loaded into the demo planet's world
-// with a cast of its own; the battle is then torn down.
+// with a cast of its own; the battle is then torn down. Text after a line "----" is the
+// instances file "fuzz.ins" that an entities block of the scenario may name; the scenery and
+// the instances left unmade go with the battle, as they go with a level.
 
 #include "game/logic/scenario/cast.hpp"
 #include "game/logic/scenario/gamedata.hpp"
@@ -15,6 +17,7 @@
 #include "system/metafile.hpp"
 #include "system/pathname.hpp"
 #include "testsupport/fuzzsupport.hpp"
+#include "world/entity.hpp"
 #include "world/entityrepository.hpp"
 #include "world/persistentclasses.hpp"
 #include "world/root.hpp"
@@ -75,7 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
     data.setEntryPortalName("gate_south");
     data.magicItems_ = 3;
     data.noOfLawTalisman_ = 2;
-    data.setScenarioPath(SysPathName(fuzzsupport::writeInput("scenario.scn", pData + 1, size - 1)));
+    const std::string_view body = text.substr(1);
+    const std::size_t split = body.find("\n----\n");
+    const std::size_t scenarioSize = split == std::string_view::npos ? body.size() : split + 1;
+    const std::size_t instancesAt = split == std::string_view::npos ? body.size() : split + 6;
+    data.setScenarioPath(SysPathName(fuzzsupport::writeInput("scenario.scn", pData + 1, scenarioSize)));
+    fuzzsupport::writeInput("fuzz.ins", pData + 1 + instancesAt, body.size() - instancesAt);
 
     VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
     if (data.gameType() != VLLogGameType::SINGLE_PLAYER_GAME)
@@ -90,6 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
     const bool loaded = scenario.load(data);
     if (!loaded && (scenario.hasNavigation() || scenario.fogOfWarHandler() || !scenario.allActors().empty()))
         __builtin_trap();
+    ctl_pvector<W4dEntity> left = scenario.entities();
+    left.insert(left.end(), scenario.instances().begin(), scenario.instances().end());
+    for (W4dEntity* pEntity : left)
+        delete pEntity;
     scenario.teardown();
     return 0;
 }

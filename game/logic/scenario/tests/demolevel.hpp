@@ -1,7 +1,7 @@
 #pragma once
 // The demo planet's level for the logic's tests and harnesses that need a navigation space: the
-// ground model and planets copied from the demo root into the working folder, the level read into
-// the scene, and a test actor whose class data are those of the class its entity is named after.
+// ground model, planets, greenvale's model set and level sounds copied from the demo root into
+// the working folder, the level read into the scene, and a test actor whose class data are those of the class its entity is named after.
 
 #include "game/logic/actors/actor.hpp"
 
@@ -28,6 +28,11 @@ inline std::unique_ptr<LevelInGame> loadDemoLevel(const std::filesystem::path& d
     fs::create_directories("models");
     fs::copy_file(demoRoot / "models/ground.tqm", "models/ground.tqm", fs::copy_options::overwrite_existing);
     fs::copy(demoRoot / "models/planets", "models/planets",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy_file(demoRoot / "models/greenvale.mesh_set_low.bin", "models/greenvale.mesh_set_low.bin",
+                  fs::copy_options::overwrite_existing);
+    fs::create_directories("sounds");
+    fs::copy(demoRoot / "sounds/levels", "sounds/levels",
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     fs::create_directories("pdata");
     return std::make_unique<LevelInGame>(pScene, makeTerrainFileSet(demoPlanet(), "mesh_set_low", 0));

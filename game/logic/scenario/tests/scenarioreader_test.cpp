@@ -84,7 +84,7 @@ TEST_F(ScenarioReader, TheDemoSinglePlayerScenarioBuildsItsWorld)
     EXPECT_EQ(scenario().race(2).amblePoints().size(), 2u);
 
     EXPECT_EQ(classesOf(1), "wizard_law goblin archer");
-    EXPECT_EQ(classesOf(2), "wizard_chaos wolf bat");
+    EXPECT_EQ(classesOf(2), "wizard_chaos wolf bat goblin") << "the goblin of the instances file";
     EXPECT_EQ(classesOf(0), "tower shrine");
     for (const VLLogActor* pActor : scenario().raceActors(1))
         EXPECT_EQ(pActor->isDeathProtected(), pActor->physicalData().name() == "archer") << pActor->physicalData().name();
