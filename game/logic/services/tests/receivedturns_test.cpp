@@ -9,6 +9,7 @@
 #include "game/logic/orders/eatcorpseoperation.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
 #include "game/logic/orders/moveandturnoperation.hpp"
+#include "game/logic/orders/useoperation.hpp"
 
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
@@ -97,4 +98,22 @@ TEST_F(ReceivedTurns, AnEatCorpseCopyWatchesTheCorpseItsIdNames)
     pCorpse->stopUpdates();
     SimManager::instance().deleteDeadActors();
     EXPECT_FALSE(pCopy->hasCorpse());
+}
+
+TEST_F(ReceivedTurns, OrdersOfADrivenCreatureTakeACommandIdAndAUseOrderNone)
+{
+    VLLogMobileActor* pGoblin = makeCreature("goblin", 304, 10.0f, 10.0f, 1);
+    ASSERT_NE(pGoblin, nullptr);
+    ASSERT_TRUE(pGoblin->isNetworkDriver());
+    pGoblin->queueReturnTo(MexPoint3d(12.0f, 10.0f, 0.0f), true);
+    const VLLogOperation* pReturn = pGoblin->strategyQueue().front();
+    ASSERT_NE(pReturn, nullptr);
+    EXPECT_TRUE(pReturn->hasCommandId()) << "sent as type 30";
+    EXPECT_EQ(pReturn->commandId().actorId(), 304);
+
+    VLLogMobileActor* pUser = makeCreature("goblin", 305, 14.0f, 10.0f, 1);
+    auto* pUse = new VLLogOperationUse(pUser, pGoblin);
+    EXPECT_TRUE(pUse->needsBroadcast());
+    pUser->giveOrder(pUse, 1);
+    EXPECT_FALSE(pUse->hasCommandId()) << "never sent";
 }
