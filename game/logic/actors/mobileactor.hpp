@@ -87,6 +87,8 @@ public:
     bool isInScanRange(const VLLogActor& target) const;
     bool isInAlertRange(const VLLogActor& target) const;
     bool isInRangeOf(const VLLogActor& target, float range) const;
+    // A linked follow of the target replacing the orders, when the actor accepts it.
+    bool orderFollow(VLLogActor* pTarget);
     // While invisible, the enchantment's effect entity and the overhead weapon's entity are shown
     // at once at the invisibility opacity.
     void onEnchantmentAdded(VLLogActorEnchantmentI* pEnchantment) override;

@@ -1,6 +1,9 @@
-// The mobile actor's ranges.
+// The mobile actor's ranges and its follow order.
 
 #include "game/logic/actors/mobileactor.hpp"
+
+#include "game/logic/orders/followoperation.hpp"
+#include "game/logic/orders/ioperationsminister.hpp"
 
 #include "maths/point2d.hpp"
 
@@ -36,4 +39,9 @@ bool VLLogMobileActor::isInRangeOf(const VLLogActor& target, float range) const
     const float dx = where.x() - centre.x();
     const float dy = where.y() - centre.y();
     return dx * dx + dy * dy <= range * range;
+}
+
+bool VLLogMobileActor::orderFollow(VLLogActor* pTarget)
+{
+    return VLLogIOperationsMinister::tryIssue(this, new VLLogFollowOperation(this, pTarget, false), 0);
 }
