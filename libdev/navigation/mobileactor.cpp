@@ -4,7 +4,15 @@
 #include "navigation/impl/managerimpl.hpp"
 #include "navigation/impl/mobileactorimpl.hpp"
 #include "navigation/manager.hpp"
+#include "navigation/obstaclefilter.hpp"
+#include "navigation/racefilter.hpp"
+#include "navigation/segmenttest.hpp"
 #include "navigation/sensor.hpp"
+#include "navigation/terrain.hpp"
+
+#include "maths/line3d.hpp"
+#include "maths/point3d.hpp"
+#include "world/entity.hpp"
 
 #include <ostream>
 
@@ -108,4 +116,28 @@ std::ostream& operator<<(std::ostream& out, const NavMobileActor& actor)
     out << "NavMobileActor " << static_cast<const void*>(&actor) << '\n';
     actor.impl().print(out);
     return out << '\n';
+}
+
+NavMobileActor::WayTest NavMobileActor::isWayClear(const MexPoint3d& point, float* pDistance,
+                                                   std::uint32_t* pClientData) const
+{
+    constexpr float RAISE = 0.5f;
+    NavManagerImpl& space = *pImpl_->space();
+    const MexPoint3d& at = position();
+    const MexPoint3d from(at.x(), at.y(), space.terrain().height(at.x(), at.y()) + RAISE);
+    const MexPoint3d to(point.x(), point.y(), space.terrain().height(point.x(), point.y()) + RAISE);
+    const MexLine3d segment(from, to);
+    NavSegmentTest test(space.facade());
+    test.setTestActors(false);
+    test.setTestGround(false);
+    float distance = segment.length();
+    W4dEntity* pEntity = nullptr;
+    const NavSegmentTest::Hit hit = test.firstHit(segment, distance, pEntity);
+    *pDistance = distance;
+    if (hit == NavSegmentTest::NOTHING)
+        return WAY_CLEAR;
+    if (hit != NavSegmentTest::OBJECT || !pEntity)
+        return WAY_BLOCKED;
+    *pClientData = pEntity->clientData();
+    return WAY_BLOCKED_BY_OBJECT;
 }

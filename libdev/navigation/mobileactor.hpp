@@ -115,6 +115,19 @@ public:
     // height), between the two distances along it.
     bool intersectSegment(const MexLine3d& segment, float& entry, float& exit) const;
 
+    enum WayTest : std::int32_t
+    {
+        WAY_CLEAR = 0,
+        // An obstacle of no entity.
+        WAY_BLOCKED = 1,
+        // An entity's obstacle: its client data is given.
+        WAY_BLOCKED_BY_OBJECT = 2
+    };
+    // Whether the straight way from the body's position to the point meets an obstacle, both
+    // ends 0.5 above the ground; actors and the ground are not tested. The distance is the
+    // point's when clear, else the first obstacle's.
+    WayTest isWayClear(const MexPoint3d& point, float* pDistance, std::uint32_t* pClientData) const;
+
     // At most once each; removing only while added.
     void addObserver(NavMobileActorObserver* pObserver);
     void removeObserver(NavMobileActorObserver* pObserver);

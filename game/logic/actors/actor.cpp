@@ -234,7 +234,7 @@ double VLLogActor::update(const double&, std::uint32_t)
     if (impl.frozen_ && !impl.conversationControl_)
         return 0.5;
     stopTimedNamedAnimation();
-    const bool idle = isIdle();
+    const bool idle = VLLogActor::isIdle();
     const double result = idle ? 0.5 : updateOrders();
     if (!idle)
         haltAnimation();

@@ -297,6 +297,9 @@ public:
     // 0.0 while think-delayed, else the queue's answer.
     double updateOrders();
     bool userOrderGivenWithin(double seconds) const;
+    // Accepts orders and is not think-delayed; one of the local race also had no user order for
+    // 7 s, follows no order to the end and is not a wizard.
+    bool isFreeToAutoAttack() const;
     void showOrderWaypoints();
     void hideOrderWaypoints();
     // A FORCE_ACTOR_UPDATE event after the seconds.

@@ -281,6 +281,18 @@ bool VLLogActor::userOrderGivenWithin(double seconds) const
     return pImpl_->pStrategyQueue_->hadUserOrderWithin(seconds);
 }
 
+bool VLLogActor::isFreeToAutoAttack() const
+{
+    constexpr double USER_ORDER_RESPITE = 7.0;
+    if (!acceptsOrders() || isThinkDelayed())
+        return false;
+    if (!belongsToLocalRace())
+        return true;
+    // The class property set that would also hold back a busy actor is not read from the data.
+    return !userOrderGivenWithin(USER_ORDER_RESPITE) && !pImpl_->pStrategyQueue_->isBusyUninterruptible() &&
+           !isWizard();
+}
+
 void VLLogActor::showOrderWaypoints()
 {
     pImpl_->pStrategyQueue_->showAllWaypoints();

@@ -2,6 +2,8 @@
 
 #include "game/logic/actors/actormaker.hpp"
 #include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/orders/eatcorpseoperation.hpp"
+#include "game/logic/orders/ioperationsminister.hpp"
 #include "game/logic/scenario/helpers.hpp"
 #include "game/logic/scenario/localactorstracker.hpp"
 #include "game/logic/scenario/process.hpp"
@@ -329,15 +331,15 @@ VLLogActor* VLLogCorpse::chooseEater() const
     std::int32_t mostDamage = 0;
     for (const VLLogActorDistance& entry : pEaterTracker_->actors())
     {
-        VLLogActor& actor = entry.actor();
+        auto* pActor = dynamic_cast<VLLogMobileActor*>(&entry.actor());
+        if (!pActor)
+            continue;
+        VLLogMobileActor& actor = *pActor;
         if (networked && !VLLogNetwork::instance().isLocalRace(static_cast<int>(actor.race())))
             continue;
-        if (!actor.isIdle() || !actor.physicalData().isMobile())
+        if (!actor.VLLogActor::isIdle())
             continue;
-        const auto& data = static_cast<const VLPhysMobileObjectData&>(actor.physicalData());
-        if (!data.canEat() || !data.hasAiCharacteristic(diet))
-            continue;
-        if (actor.hitPoints() >= actor.maxHitPoints() || actor.occupiesPlaceOfPower())
+        if (!actor.canEat() || !actor.physicalData().hasAiCharacteristic(diet) || !actor.canEatCorpse())
             continue;
         if (pEaterTracker_->isApproachedByRace(static_cast<std::int32_t>(actor.race())))
             continue;
@@ -352,8 +354,12 @@ VLLogActor* VLLogCorpse::chooseEater() const
 
 void VLLogCorpse::lookForEater()
 {
-    // The eat-corpse order that sends the chosen eater comes with the operation.
-    static_cast<void>(chooseEater());
+    auto* pEater = static_cast<VLLogMobileActor*>(chooseEater());
+    if (!pEater)
+        return;
+    const bool wasIdle = pEater->VLLogActor::isIdle();
+    if (VLLogIOperationsMinister::tryIssue(pEater, new VLLogEatCorpseOperation(pEater, this), 2) && wasIdle)
+        pEater->queueStandStill();
 }
 
 void VLLogCorpse::raise(VLLogActor* pRaiser)

@@ -45,6 +45,8 @@ public:
     void setLocked(bool locked);
     // The variable's next value, the replacement when the class names one, the "use" animation.
     void use();
+    // In use now: the variable holds 1; without a variable, used at least once.
+    bool isUsed() const;
     bool hasBehaviour() const;
     VLLogImmobileBehaviour& behaviour() const;
     // A new behaviour from the prototype in place of the current one.

@@ -46,6 +46,14 @@ void VLLogImmobileActor::use()
     }
     if (impl.pVariable_)
         impl.pVariable_->value(value);
+    if (!impl.locked_)
+        impl.used_ = true;
+}
+
+bool VLLogImmobileActor::isUsed() const
+{
+    const VLLogImmobileActorImpl& impl = *pImmobileImpl_;
+    return impl.pVariable_ ? impl.pVariable_->value() == 1 : impl.used_;
 }
 
 void VLLogImmobileActor::replaceOnUse(const string& className, W4dEntityAnimation* pUse)

@@ -233,7 +233,7 @@ void VLLogMobileActor::suspendForActivity(VLLogActivityCode activity, bool noBro
     setNextThinkDelay(SUSPENDED_THINK_DELAY);
     setNextUpdateTime(simulationNow());
     navActor().stop();
-    if (!isIdle())
+    if (!VLLogActor::isIdle())
         strategyQueue().stopAll();
     haltAnimation();
     if (hasEntity())

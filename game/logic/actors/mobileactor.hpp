@@ -93,6 +93,20 @@ public:
     // at once at the invisibility opacity.
     void onEnchantmentAdded(VLLogActorEnchantmentI* pEnchantment) override;
     void onOverheadWeaponCreated() override;
+    // More than a quarter turn away, the orders are replaced by a turn on the spot to face it.
+    void faceTarget(VLLogActor* pTarget) override;
+    // Idle, or standing still or returning to its post (a move-and-turn of a non-zero kind).
+    bool isIdle() const override;
+
+    // Orders of its own (mobileorders.cpp), appended: a move-and-turn to its own position facing
+    // one unit ahead (kind 3); one from its position facing the point (kind 2 after a
+    // counterattack, else 1).
+    void queueStandStill();
+    void queueReturnTo(const MexPoint3d& point, bool afterCounterattack);
+    // The class eats.
+    bool canEat() const;
+    // Hurt, free to act by itself, not eating a corpse already and not on a place of power.
+    bool canEatCorpse() const;
 
     // Queries.
     NavMobileActor& navActor() const;

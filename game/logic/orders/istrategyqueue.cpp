@@ -2,6 +2,8 @@
 
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/actors/impl/ownedpvector.hpp"
+#include "game/logic/orders/eatcorpseoperation.hpp"
+#include "game/logic/orders/moveandturnoperation.hpp"
 #include "game/logic/orders/movetooperation.hpp"
 #include "game/logic/orders/operation.hpp"
 #include "game/logic/orders/operationwithtarget.hpp"
@@ -22,15 +24,30 @@ double simulationNow()
     return SimManager::instance().simTime().time();
 }
 
-// The point a queued order walks to, for the position queries: a move-to's destination. A use
-// order reports the move-to type too, but gives none.
+// The point a queued order walks to, for the position queries: a move-to's destination or a
+// move-and-turn's position. A use order reports the move-to type too, but gives none.
 bool moveDestinationOf(const VLLogOperation& operation, MexPoint2d* pPoint)
 {
-    const auto* pMove = dynamic_cast<const VLLogMoveToOperation*>(&operation);
-    if (!pMove)
-        return false;
-    pMove->destination(pPoint);
-    return true;
+    if (const auto* pMove = dynamic_cast<const VLLogMoveToOperation*>(&operation))
+    {
+        pMove->destination(pPoint);
+        return true;
+    }
+    if (const auto* pTurn = dynamic_cast<const VLLogMoveAndTurnOperation*>(&operation))
+    {
+        pTurn->position(pPoint);
+        return true;
+    }
+    return false;
+}
+
+// The moves, and an eat-corpse order's corpse while it has one.
+bool queuedDestinationOf(const VLLogOperation& operation, MexPoint2d* pPoint)
+{
+    if (moveDestinationOf(operation, pPoint))
+        return true;
+    const auto* pEat = dynamic_cast<const VLLogEatCorpseOperation*>(&operation);
+    return pEat && pEat->corpsePosition(pPoint);
 }
 } // namespace
 
@@ -239,11 +256,32 @@ bool VLLogIStrategyQueue::isDestinationQueued(const MexPoint2d& point) const
     for (std::size_t i = operations_.size(); i-- > 0;)
     {
         MexPoint2d queued;
-        if (moveDestinationOf(*operations_[i], &queued) && std::fabs(queued.x() - point.x()) < 0.0001f &&
+        if (queuedDestinationOf(*operations_[i], &queued) && std::fabs(queued.x() - point.x()) < 0.0001f &&
             std::fabs(queued.y() - point.y()) < 0.0001f)
             return true;
     }
     return false;
+}
+
+bool VLLogIStrategyQueue::currentReturnKind(std::int32_t* pKind) const
+{
+    const auto* pTurn = dynamic_cast<const VLLogMoveAndTurnOperation*>(front());
+    if (!pTurn)
+        return false;
+    *pKind = pTurn->returnKind();
+    return true;
+}
+
+bool VLLogIStrategyQueue::isReturningFromSOSResponse() const
+{
+    std::int32_t kind = 0;
+    return currentReturnKind(&kind) && kind == VLLogMoveAndTurnOperation::FROM_SOS_RESPONSE;
+}
+
+bool VLLogIStrategyQueue::isOnReturnMove() const
+{
+    std::int32_t kind = 0;
+    return currentReturnKind(&kind) && kind != VLLogMoveAndTurnOperation::NO_RETURN;
 }
 
 void VLLogIStrategyQueue::ordersChanged()

@@ -13,6 +13,7 @@
 #include "persistence/persistence.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 
 class MexPoint2d;
@@ -75,12 +76,18 @@ public:
     bool hadUserOrderWithin(double seconds) const;
     // The front operation must be followed to the end.
     bool isBusyUninterruptible() const;
-    // The front operation's move destination (x, y); false when it has none.
+    // The front operation's move destination (x, y): a move-to's or a move-and-turn's; false
+    // when it has none.
     bool destination(MexPoint2d* pPoint) const;
     // The same for the last queued operation that has one.
     bool lastMoveDestination(MexPoint2d* pPoint) const;
-    // A queued move goes to within 0.0001 of the point in both x and y.
+    // A queued move, move-and-turn, or eat-corpse order with its corpse, goes to within 0.0001 of
+    // the point in both x and y.
     bool isDestinationQueued(const MexPoint2d& point) const;
+    // The front operation's return kind; false unless it is a move-and-turn.
+    bool currentReturnKind(std::int32_t* pKind) const;
+    bool isReturningFromSOSResponse() const;
+    bool isOnReturnMove() const;
 
     VLLogActor* actor() const { return pActor_; }
     // A queue read from a damaged file may name another actor: its holder takes it back.

@@ -2,6 +2,7 @@
 
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/orders/impl/movetooperationimpl.hpp"
+#include "game/logic/orders/useoperation.hpp"
 #include "game/logic/scenario/helpers.hpp"
 #include "game/logic/services/messagebroker.hpp"
 #include "game/logic/services/network.hpp"
@@ -137,6 +138,10 @@ void VLLogMoveToOperation::failed(NavMobileActor& body)
     body.stopAndClear();
     pImpl_->path_.clear();
     updateActorNow();
+    // A computer wizard blocked by a usable object uses it, then resumes the move.
+    VLLogMobileActor* pActor = pImpl_->pActor_;
+    if (pActor->isAIWizard() && VLLogOperationUse::useBlockingObject(pActor, pImpl_->destination_, nullptr))
+        pImpl_->path_.push_back(pImpl_->destination_);
 }
 
 void VLLogMoveToOperation::setGiveUpTime(double time)

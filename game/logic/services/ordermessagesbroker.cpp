@@ -12,9 +12,11 @@
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/orders/attackoperation.hpp"
 #include "game/logic/orders/counterattackoperation.hpp"
+#include "game/logic/orders/eatcorpseoperation.hpp"
 #include "game/logic/orders/followoperation.hpp"
 #include "game/logic/orders/ioperationsminister.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
+#include "game/logic/orders/moveandturnoperation.hpp"
 #include "game/logic/orders/movetooperation.hpp"
 #include "game/logic/orders/operation.hpp"
 #include "game/logic/scenario/helpers.hpp"
@@ -282,9 +284,16 @@ void VLLogMessageBroker::receiveOrderEnded(VLLogReceivedMessage& message)
 void VLLogMessageBroker::receiveMoveAndTurn(VLLogReceivedMessage& message)
 {
     VLLogMoveAndTurnMessage order;
-    if (!readOrder(message, order) || !orderedActor(message, order.actorId, order.commandId, true))
+    VLLogActor* pActor = nullptr;
+    if (!readOrder(message, order) || !(pActor = orderedActor(message, order.actorId, order.commandId, true)))
         return;
-    // Checked: there is no move-and-turn operation to give yet.
+    auto* pMobile = dynamic_cast<VLLogMobileActor*>(pActor);
+    if (!pMobile)
+        return;
+    giveReceivedCopy(pActor,
+                     VLLogMoveAndTurnOperation::fromMessageFlags(pMobile, order.position, order.facePoint,
+                                                                 order.firstFlag, order.secondFlag),
+                     order.commandId, order.mode);
 }
 
 void VLLogMessageBroker::receiveCounterattack(VLLogReceivedMessage& message)
@@ -306,10 +315,12 @@ void VLLogMessageBroker::receiveCounterattack(VLLogReceivedMessage& message)
 void VLLogMessageBroker::receiveEatCorpse(VLLogReceivedMessage& message)
 {
     VLLogEatCorpseMessage order;
-    if (!readOrder(message, order) || !orderedActor(message, order.actorId, order.commandId, true))
+    VLLogActor* pActor = nullptr;
+    if (!readOrder(message, order) || !(pActor = orderedActor(message, order.actorId, order.commandId, true)))
         return;
     VLLogCorpse* pCorpse = nullptr;
-    if (!worldObjectFromId(order.corpseId, &pCorpse))
+    auto* pMobile = dynamic_cast<VLLogMobileActor*>(pActor);
+    if (!pMobile || !worldObjectFromId(order.corpseId, &pCorpse))
         return;
-    // Checked: there is no eat-corpse operation to give yet.
+    giveReceivedCopy(pActor, new VLLogEatCorpseOperation(pMobile, pCorpse), order.commandId, order.mode);
 }

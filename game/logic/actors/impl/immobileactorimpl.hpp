@@ -57,6 +57,8 @@ public:
     // Owned by the rules' variables.
     SimMetaVariable* pVariable_ = nullptr;
     bool locked_ = false;
+    // Used at least once; not saved.
+    bool used_ = false;
     bool variableInherited_ = false;
     MexPoint3d castingPoint_;
 };
