@@ -5,12 +5,14 @@
 #include "game/logic/actors/weapon.hpp"
 #include "game/logic/orders/impl/attackoperationimpl.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
+#include "game/logic/orders/useoperation.hpp"
 #include "game/logic/scenario/helpers.hpp"
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/services/messagebroker.hpp"
 #include "game/logic/services/network.hpp"
 #include "game/logic/services/persistence.hpp"
 
+#include "maths/point3d.hpp"
 #include "navigation/firingsolution.hpp"
 #include "navigation/mobileactor.hpp"
 #include "navigation/weaponselector.hpp"
@@ -220,6 +222,15 @@ double VLLogAttackOperation::attackNow()
 
 void VLLogAttackOperation::failed(NavMobileActor&)
 {
+    // A computer player's wizard may first use an object that blocks its way to the target.
+    VLLogActor* pActor = pImpl_->pAttacker_;
+    if (pActor && pActor->isAIWizard() && pActor->isMobile() && hasTarget())
+    {
+        MexPoint3d point;
+        target()->W4dSubject::position(&point);
+        if (VLLogOperationUse::useBlockingObject(static_cast<VLLogMobileActor*>(pActor), point, target()))
+            return;
+    }
     setFinished();
 }
 

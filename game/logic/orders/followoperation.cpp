@@ -3,6 +3,7 @@
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/orders/impl/followoperationimpl.hpp"
+#include "game/logic/orders/useoperation.hpp"
 #include "game/logic/scenario/helpers.hpp"
 #include "game/logic/services/messagebroker.hpp"
 #include "game/logic/services/network.hpp"
@@ -194,6 +195,15 @@ void VLLogFollowOperation::onTargetLost()
 
 void VLLogFollowOperation::failed(NavMobileActor&)
 {
+    // A computer player's wizard may first use an object that blocks its way to the target.
+    VLLogActor* pActor = pImpl_->pFollower_;
+    if (pActor && pActor->isAIWizard() && pActor->isMobile() && hasTarget())
+    {
+        MexPoint3d point;
+        target()->W4dSubject::position(&point);
+        if (VLLogOperationUse::useBlockingObject(static_cast<VLLogMobileActor*>(pActor), point, target()))
+            return;
+    }
     setFinished();
 }
 
