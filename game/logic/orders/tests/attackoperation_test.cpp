@@ -146,3 +146,39 @@ TEST_F(AttackTest, TheMarkerGoesWhileTheTargetChangesItsBodyAndComesBackOnlyForA
               "VLLogAttackOperation:\nAttacking VLLogMobileActor\n[DOES have motion strategy and weapons lock.]\n"
               "VLLogAttackOperationImpl Ready to move or attack\n");
 }
+
+TEST_F(AttackTest, AnArcherShootsFromWhereItStandsAndBacksOffFromATargetInsideItsMinimumRange)
+{
+    struct Case
+    {
+        float gap;
+        bool movesAway;
+    };
+    for (const Case c : {Case{10.0f, false}, Case{1.0f, true}})
+    {
+        VLLogMobileActor* pArcher = mobile("archer", 10.0f, 10.0f, RACE_1);
+        VLLogMobileActor* pGoblin = mobile("goblin", 10.0f + c.gap, 10.0f, RACE_2);
+        ASSERT_TRUE(pArcher && pGoblin);
+        ASSERT_EQ(pArcher->weaponCount(), 2u) << "bow and claw";
+        auto* pAttack = new VLLogAttackOperation(pArcher, pGoblin);
+        pArcher->giveOrder(pAttack, 0);
+        ASSERT_TRUE(pAttack->hasMotionStrategy());
+        EXPECT_EQ(pAttack->motionStrategy()->solutions().size(), 2u);
+        const MexPoint3d start = pArcher->globalTransform().position();
+        ASSERT_TRUE(runUntil(now_ + 10.0, [&] { return pAttack->state() == 3; })) << c.gap;
+        ASSERT_TRUE(pAttack->motionStrategy()->hasChosen());
+        EXPECT_EQ(pAttack->motionStrategy()->chosen().weaponIndex(), 0) << "the bow, " << c.gap;
+        EXPECT_EQ(pAttack->motionStrategy()->chosen().priority(), 1001);
+        const float moved = start.euclideanDistance(pArcher->globalTransform().position());
+        if (c.movesAway)
+        {
+            EXPECT_GE(distance2d(*pArcher, *pGoblin), 2.0f) << "beyond the bow's minimum range";
+            EXPECT_GT(moved, 0.5f);
+        }
+        else
+            EXPECT_LT(moved, 0.05f) << "from where it stands";
+        pArcher->strategyQueue().clear();
+        delete pArcher;
+        delete pGoblin;
+    }
+}
