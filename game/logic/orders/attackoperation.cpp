@@ -278,6 +278,11 @@ bool VLLogAttackOperation::onTargetEvent(W4dSubject* pSubject, std::int32_t even
         if (fromTarget)
             return pAttacker && pAttacker->isHostileTo(target()->race());
         break;
+    case VLLogActor::LEAVING_CORPSE:
+        // The dead target's shape and navigation body go with its corpse: the weapons let go now.
+        if (fromTarget)
+            return false;
+        break;
     case 9:
         if (fromAttacker && mobile && isStarted() && hasTarget())
             setUpMotionStrategy();

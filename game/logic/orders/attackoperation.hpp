@@ -9,6 +9,9 @@
 // States: 0 ready, 1 moving (the body has the selector), 3 attacking (waiting for the weapon);
 // 2 is never entered.
 //
+// A target that dies leaving a corpse is dropped as it leaves it (code 8), since the corpse
+// takes the shape and the navigation body that the weapons aim at.
+//
 // Kind 0 is an ordinary attack; kind 1 the attack of a lured creature, which sets the attacker's
 // activity ATTACKING while the operation exists.
 //
