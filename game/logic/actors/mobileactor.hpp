@@ -110,6 +110,8 @@ public:
 
     // Queries.
     NavMobileActor& navActor() const;
+    // False in a world without navigation.
+    bool hasNavActor() const;
     bool isMoving() const;
     // Seconds the physical actor takes to turn by the angle; 0 below 0.0001 in magnitude.
     double turnDuration(MexRadians angle) const;

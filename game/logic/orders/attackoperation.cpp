@@ -90,7 +90,8 @@ VLLogAttackOperation::~VLLogAttackOperation()
 NavMobileActor* VLLogAttackOperation::attackerBody() const
 {
     VLLogActor* pAttacker = pImpl_->pAttacker_;
-    return pAttacker && pAttacker->isMobile() ? &static_cast<VLLogMobileActor*>(pAttacker)->navActor() : nullptr;
+    auto* pMobile = dynamic_cast<VLLogMobileActor*>(pAttacker);
+    return pMobile && pMobile->hasNavActor() ? &pMobile->navActor() : nullptr;
 }
 
 void VLLogAttackOperation::doStart()
@@ -223,12 +224,12 @@ double VLLogAttackOperation::attackNow()
 void VLLogAttackOperation::failed(NavMobileActor&)
 {
     // A computer player's wizard may first use an object that blocks its way to the target.
-    VLLogActor* pActor = pImpl_->pAttacker_;
-    if (pActor && pActor->isAIWizard() && pActor->isMobile() && hasTarget())
+    auto* pMobile = dynamic_cast<VLLogMobileActor*>(pImpl_->pAttacker_);
+    if (pMobile && pMobile->isAIWizard() && pMobile->hasNavActor() && hasTarget())
     {
         MexPoint3d point;
         target()->W4dSubject::position(&point);
-        if (VLLogOperationUse::useBlockingObject(static_cast<VLLogMobileActor*>(pActor), point, target()))
+        if (VLLogOperationUse::useBlockingObject(pMobile, point, target()))
             return;
     }
     setFinished();

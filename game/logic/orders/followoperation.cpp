@@ -21,7 +21,8 @@ namespace
 {
 float clearanceOf(const VLLogActor& actor)
 {
-    return actor.isMobile() ? static_cast<const VLLogMobileActor&>(actor).physicalData().clearance() : 0.0f;
+    const auto* pMobile = dynamic_cast<const VLLogMobileActor*>(&actor);
+    return pMobile ? pMobile->physicalData().clearance() : 0.0f;
 }
 } // namespace
 
@@ -65,7 +66,8 @@ VLLogFollowOperation::~VLLogFollowOperation()
 NavMobileActor* VLLogFollowOperation::followerBody() const
 {
     VLLogActor* pFollower = pImpl_->pFollower_;
-    return pFollower && pFollower->isMobile() ? &static_cast<VLLogMobileActor*>(pFollower)->navActor() : nullptr;
+    auto* pMobile = dynamic_cast<VLLogMobileActor*>(pFollower);
+    return pMobile && pMobile->hasNavActor() ? &pMobile->navActor() : nullptr;
 }
 
 void VLLogFollowOperation::doStart()
@@ -88,14 +90,17 @@ void VLLogFollowOperation::startFollowing()
 {
     VLLogFollowOperationImpl& impl = *pImpl_;
     NavMobileActor* pBody = followerBody();
+    if (!pBody)
+        return;
     if (!impl.observing_)
     {
         pBody->addObserver(this);
         impl.observing_ = true;
     }
-    if (!target()->isMobile())
+    auto* pLeader = dynamic_cast<VLLogMobileActor*>(target());
+    if (!pLeader || !pLeader->hasNavActor())
         return;
-    NavMobileActor& targetBody = static_cast<VLLogMobileActor*>(target())->navActor();
+    NavMobileActor& targetBody = pLeader->navActor();
     const float maxDistance = impl.followerLink_ ? 3.0f : 0.95f * impl.distance_;
     auto* pFollow = new NavFollowActor(pBody, &targetBody, 1.0f, maxDistance);
     if (followUntilDeathOrTermination())
@@ -196,12 +201,12 @@ void VLLogFollowOperation::onTargetLost()
 void VLLogFollowOperation::failed(NavMobileActor&)
 {
     // A computer player's wizard may first use an object that blocks its way to the target.
-    VLLogActor* pActor = pImpl_->pFollower_;
-    if (pActor && pActor->isAIWizard() && pActor->isMobile() && hasTarget())
+    auto* pMobile = dynamic_cast<VLLogMobileActor*>(pImpl_->pFollower_);
+    if (pMobile && pMobile->isAIWizard() && pMobile->hasNavActor() && hasTarget())
     {
         MexPoint3d point;
         target()->W4dSubject::position(&point);
-        if (VLLogOperationUse::useBlockingObject(static_cast<VLLogMobileActor*>(pActor), point, target()))
+        if (VLLogOperationUse::useBlockingObject(pMobile, point, target()))
             return;
     }
     setFinished();
