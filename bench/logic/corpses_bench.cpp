@@ -72,8 +72,8 @@ struct World
     {
         fuzzsupport::workDir();
         fuzzsupport::copyDemoFolder("data");
-        lengthenCorpseDecay();
         SysMetaFile::setUseMetaFile(false);
+        lengthenCorpseDecay();
         w4dRegisterPersistentClasses();
         renRegisterPersistentClasses();
         VLPhysPersistence::instance();
