@@ -10,12 +10,15 @@
 #include "game/logic/orders/moveandturnoperation.hpp"
 #include "game/logic/orders/movetooperation.hpp"
 #include "game/logic/orders/tests/fightfixture.hpp"
+#include "game/logic/services/persistence.hpp"
 
 #include "game/data/actor.hpp"
 #include "game/data/dataparser.hpp"
+#include "game/data/physpersistence.hpp"
 #include "maths/point3d.hpp"
 #include "maths/transform3d.hpp"
 #include "navigation/mobileactor.hpp"
+#include "persistence/persistence.hpp"
 #include "world/entity.hpp"
 
 #include <gtest/gtest.h>
@@ -146,4 +149,65 @@ TEST_F(CounterattackTest, TheRangeIsMeasuredFromThePlannedDestinationAndItsEdgeI
     EXPECT_FALSE(pGoblin->isInScanRange(*pNear)) << "from where it is going";
     EXPECT_TRUE(pGoblin->isInAlertRange(*pNear));
     EXPECT_TRUE(pNear->isInRangeOf(*pGoblin, 10.0f)) << "the target is where it stands";
+}
+
+TEST_F(CounterattackTest, SavedOrdersReadBackNotStartedWithTheirKindsTimesAndTargets)
+{
+    Persistence::instance().registerClass<VLLogAttackOperation>();
+    Persistence::instance().registerClass<VLLogCounterattackOperation>();
+    Persistence::instance().registerClass<VLLogMoveAndTurnOperation>();
+    VLLogMobileActor* pGoblin = mobile("goblin", 10.0f, 10.0f, RACE_1);
+    VLLogMobileActor* pOpponent = mobile("goblin", 13.0f, 10.0f, RACE_1);
+    auto* pOrder = counterattack(pGoblin, pOpponent, VLLogCounterattackOperation::SOS_RESPONSE);
+    pGoblin->setOccupiesPlaceOfPower(true);
+    auto* pAttack = new VLLogAttackOperation(pGoblin, pOpponent, VLLogAttackOperation::ORDINARY);
+    pGoblin->giveOrder(pAttack, 1);
+    ASSERT_EQ(pGoblin->strategyQueue().size(), 3u);
+    const double check = pOrder->nextRangeCheck();
+    const std::uint32_t goblinId = pGoblin->clientData();
+    const std::uint32_t opponentId = pOpponent->clientData();
+
+    const std::string bytes = acttest::saved(static_cast<const VLLogActor*>(pGoblin));
+    pGoblin->strategyQueue().clear();
+    delete pGoblin;
+    delete pOpponent;
+    VLLogPersistence::instance().clearLoadRegistrations();
+    VLPhysPersistence::instance().clear();
+    VLLogActor* pRead = nullptr;
+    ASSERT_EQ(acttest::load(bytes, pRead), "");
+    VLPhysPersistence::instance().fixUp();
+    VLLogPersistence::instance().finishLoad();
+    ASSERT_EQ(pRead->clientData(), goblinId);
+    VLLogIStrategyQueue& queue = pRead->strategyQueue();
+    ASSERT_EQ(queue.size(), 3u);
+    auto* pReadOrder = dynamic_cast<VLLogCounterattackOperation*>(queue.front());
+    ASSERT_NE(pReadOrder, nullptr);
+    EXPECT_FALSE(pReadOrder->isStarted());
+    EXPECT_FALSE(pReadOrder->hasSubOperation());
+    EXPECT_EQ(pReadOrder->kind(), VLLogCounterattackOperation::SOS_RESPONSE);
+    EXPECT_DOUBLE_EQ(pReadOrder->nextRangeCheck(), check);
+    EXPECT_EQ(pReadOrder->counterattacker(), pRead);
+    ASSERT_TRUE(pReadOrder->hasTarget());
+    EXPECT_EQ(pReadOrder->target()->clientData(), opponentId);
+    // Behind it the return, then the attack.
+    pReadOrder->setFinished();
+    queue.dropFinished();
+    EXPECT_TRUE(queue.currentOperationIs(VLLogOperationType::MOVE_AND_TURN));
+    queue.front()->setFinished();
+    queue.dropFinished();
+    auto* pReadAttack = dynamic_cast<VLLogAttackOperation*>(queue.front());
+    ASSERT_NE(pReadAttack, nullptr);
+    EXPECT_EQ(pReadAttack->attacker(), pRead);
+    EXPECT_EQ(pReadAttack->kind(), VLLogAttackOperation::ORDINARY);
+    EXPECT_TRUE(pReadAttack->startedOnPlaceOfPower());
+    EXPECT_EQ(pReadAttack->state(), 0);
+    EXPECT_FALSE(pReadAttack->hasMotionStrategy());
+    EXPECT_EQ(pReadAttack->target()->clientData(), opponentId);
+    pRead->update(0.0, 0);
+    EXPECT_EQ(pReadAttack->state(), 1) << "it starts afresh at the next update";
+    EXPECT_TRUE(pReadAttack->hasMotionStrategy());
+    pRead->notifyObservers(1, VLLogActor::WEAPONS_DELETED);
+    EXPECT_FALSE(pReadAttack->hasMotionStrategy()) << "it observes its attacker again after the load";
+    delete &VLLogScenarioImpl::instance().actor(opponentId);
+    deleteWithProcess(pRead);
 }
