@@ -16,8 +16,9 @@
   StandUp (45 frames, 1.5 s: the torso rises from lying back to standing).
 - demo/models/goblin_turn.xan: two sets, TurnLeft and TurnRight, 20 frames each: the torso turns
   30 degrees about the up axis to the side and back while the legs step.
-- demo/models/goblin_attack.xan: two sets: Claw (30 frames, 1.0 s: the right arm swings down and
-  back) and Bite (20 frames: the head lunges forwards and back).
+- demo/models/goblin_attack.xan: three sets: Claw (30 frames, 1.0 s: the right arm swings down and
+  back), Bite (20 frames: the head lunges forwards and back) and EatCorpse (30 frames, 1.0 s: the
+  head dips to the ground twice).
 - demo/models/bat_flight.xan: the bat's take-off (30 frames: the hip rises from 0.5 to 1.6 and
   the wings beat), its flight (20 frames at a hip height of 1.0, the wings beating about the
   forward axis) and its landing (30 frames: the hip comes down from 1.0 to 0.5), three sets.
@@ -122,6 +123,9 @@ def goblin_attack():
                             [(0, (-0.35, 0.05, 0))])]),
         ("Bite", [animation("bite_head", "x3ds_headXtra", [(0, 0), (8, 30), (20, 0)],
                             [(0, (0, 0.5, 0)), (8, (0, 0.5, -0.1)), (20, (0, 0.5, 0))])]),
+        ("EatCorpse", [animation("eat_head", "x3ds_headXtra", [(0, 0), (8, 60), (15, 0), (23, 60), (30, 0)],
+                                 [(0, (0, 0.5, 0)), (8, (0, 0.3, -0.2)), (15, (0, 0.5, 0)), (23, (0, 0.3, -0.2)),
+                                  (30, (0, 0.5, 0))])]),
     ])
 
 

@@ -56,7 +56,8 @@ VLLogEatCorpseOperation::~VLLogEatCorpseOperation()
             pImpl_->pCorpse_->detach(this);
         if (pImpl_->observing_ && pImpl_->pEater_)
             pImpl_->pEater_->navActor().removeObserver(this);
-        if (needsBroadcast() && !isNetworkCopy())
+        // Only a broadcast order holds a command id to announce; the eater may be going away.
+        if (!isNetworkCopy())
             announceCommandId();
     }
     delete pImpl_;

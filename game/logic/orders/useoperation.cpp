@@ -49,9 +49,7 @@ VLLogOperationUse::~VLLogOperationUse()
     {
         if (pImpl_->observing_ && pImpl_->pUser_)
             pImpl_->pUser_->navActor().removeObserver(this);
-        // No command id is ever assigned: announcing sends nothing.
-        if (needsBroadcast() && !isNetworkCopy())
-            announceCommandId();
+        // No command id is ever assigned: there is nothing to announce.
     }
     delete pImpl_;
 }

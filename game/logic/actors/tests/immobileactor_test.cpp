@@ -239,10 +239,10 @@ TEST_F(ImmobileActorTest, ATowerAtNoHitPointsBecomesTheGateWithFullHitPointsAndI
     ASSERT_GT(pTower->obstacleCount(), 0u);
     std::unique_ptr<NavTarget> pTarget(pTower->makeNavObstacle());
     EXPECT_EQ(pTarget->subject(), id) << "the obstacles belong to the new entity";
-    // The gate's wall is 3 long where the tower was 2 wide.
+    // The gate's wall is 3 long (along y) where the tower was 2 wide.
     const float z = groundAt(5.0f, 5.0f) + 1.0f;
     float entry = 0.0f, exit = 0.0f;
-    EXPECT_TRUE(pTower->lineQuery(MexLine3d(MexPoint3d(6.3f, 0.0f, z), MexPoint3d(6.3f, 10.0f, z)), entry, exit));
+    EXPECT_TRUE(pTower->lineQuery(MexLine3d(MexPoint3d(0.0f, 6.3f, z), MexPoint3d(10.0f, 6.3f, z)), entry, exit));
 }
 
 TEST_F(ImmobileActorTest, AUsedShrinePlaysUseOnItsOldModelAndItsReplacementShowsAtTheEndWithTheVariable)

@@ -100,11 +100,12 @@ TEST_F(TrackerTest, ACorpseSendsTheMostHurtCarrionEaterAndOfEqualsTheQuickest)
     pWolf->takeDamage(10, RACE_2, false);
     EXPECT_EQ(corpse.chooseEater(), nullptr) << "the goblins are whole, the wolf eats no carrion";
 
-    pFar->takeDamage(8, RACE_2, false);
-    pNear->takeDamage(5, RACE_2, false);
+    // Hurt without a blow: a flinching actor is held and not free to go and eat.
+    pFar->setHitPoints(pFar->maxHitPoints() - 8);
+    pNear->setHitPoints(pNear->maxHitPoints() - 5);
     at(10.2);
     EXPECT_EQ(corpse.chooseEater(), pFar) << "the more hurt";
-    pNear->takeDamage(3, RACE_2, false);
+    pNear->setHitPoints(pNear->maxHitPoints() - 8);
     at(10.4);
     EXPECT_EQ(corpse.chooseEater(), pNear) << "of equals the quicker to reach it";
     static_cast<void>(pWhole);

@@ -5,8 +5,10 @@
 
 #include "game/logic/actors/corpse.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
+#include "game/logic/orders/moveandturnoperation.hpp"
 #include "game/logic/orders/tests/standingorders.hpp"
 
+#include "game/data/entityplans.hpp"
 #include "simulation/manager.hpp"
 
 namespace
@@ -38,6 +40,8 @@ TEST_F(EatCorpseTest, AHurtGoblinIsSentEatsTwoHitPointsAnUpdateUntilWholeThenSta
     pEater->setHitPoints(pEater->maxHitPoints() - 7);
     ASSERT_TRUE(pEater->canEatCorpse());
     ASSERT_TRUE(pEater->canEat());
+    W4dEntityAnimation* pEating = nullptr;
+    ASSERT_TRUE(findEntityPlan(*pEater->pEntity(), "EatCorpse", &pEating)) << "the demo goblin eats";
     EXPECT_EQ(corpse.chooseEater(), pEater);
     corpse.update(0.01, 0);
     VLLogIStrategyQueue& queue = pEater->strategyQueue();
@@ -76,4 +80,39 @@ TEST_F(EatCorpseTest, TheMostHurtEaterIsSentAndTheOrderEndsWhenTheCorpseGoes)
     SimManager::instance().deleteDeadActors();
     runUntil({pLittle}, now_ + 0.6);
     EXPECT_TRUE(pLittle->strategyQueue().isEmpty());
+}
+
+TEST_F(EatCorpseTest, OnlyAHurtActorFreeToActByItselfMayGoAndEatACorpse)
+{
+    struct Case
+    {
+        const char* what;
+        std::int32_t short_;
+        void (*change)(VLLogMobileActor&);
+        bool canEat;
+    };
+    const Case cases[] = {
+        {"whole", 0, [](VLLogMobileActor&) {}, false},
+        {"hurt", 1, [](VLLogMobileActor&) {}, true},
+        {"on a place of power", 1, [](VLLogMobileActor& a) { a.setOccupiesPlaceOfPower(true); }, false},
+        {"thinking later", 1, [](VLLogMobileActor& a) { a.setNextThinkDelay(5.0); }, false},
+        {"just ordered by the player", 1,
+         [](VLLogMobileActor& a)
+         {
+             auto* pTurn = new VLLogMoveAndTurnOperation(&a, a.globalTransform().position(),
+                                                         a.globalTransform().position(), 0, 30.0);
+             pTurn->markAsUserOrder();
+             a.giveOrder(pTurn, 0);
+         },
+         false},
+    };
+    float x = 3.0f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        VLLogMobileActor* pGoblin = mobile("goblin", RACE_1, x += 1.5f, 3.0f);
+        pGoblin->setHitPoints(pGoblin->maxHitPoints() - c.short_);
+        c.change(*pGoblin);
+        EXPECT_EQ(pGoblin->canEatCorpse(), c.canEat);
+    }
 }

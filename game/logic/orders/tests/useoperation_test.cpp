@@ -41,7 +41,8 @@ protected:
         VLPhysDataParser::instance().reload();
     }
 
-    // The shut gate across the gap of the yard's west wall (its wall runs along x).
+    // The shut gate across the gap of the yard's west wall: its wall runs along y, from 13.5 to
+    // 16.5, between x 11.7 and 12.3.
     VLLogImmobileActor* gate() { return makeImmobile("gate", RACE_1, 12.0f, 15.0f); }
 
     // A wizard of a computer player's race.
@@ -67,7 +68,7 @@ TEST_F(UseTest, TheWayClearTestNamesThePostOrTheGateAndTheDistance)
     } cases[] = {
         {"the hall's west post", 2.5f, 11.0f, 2.5f, 14.0f, NavMobileActor::WAY_BLOCKED, 1.2f},
         {"between the posts", 5.0f, 11.0f, 5.0f, 14.0f, NavMobileActor::WAY_CLEAR, 3.0f},
-        {"the gate in the gap", 11.0f, 13.0f, 11.0f, 17.0f, NavMobileActor::WAY_BLOCKED_BY_OBJECT, 1.7f},
+        {"the gate in the gap", 10.5f, 15.0f, 13.5f, 15.0f, NavMobileActor::WAY_BLOCKED_BY_OBJECT, 1.2f},
     };
     for (const auto& c : cases)
     {
@@ -132,9 +133,9 @@ TEST_F(UseTest, EqualDistancesTakeTheBackSpotAndBothBlockedDropTheOrderOfAPlayer
 TEST_F(UseTest, AComputerWizardIsSentToUseTheBlockingGateUnlessItIsExcludedOrInUse)
 {
     VLLogImmobileActor* pGate = gate();
-    VLLogMobileActor* pWizard = computerWizard(11.0f, 13.0f);
+    VLLogMobileActor* pWizard = computerWizard(10.5f, 15.0f);
     ASSERT_TRUE(pWizard->isAIWizard());
-    const MexPoint3d beyond = point(11.0f, 17.0f);
+    const MexPoint3d beyond = point(13.5f, 15.0f);
     EXPECT_FALSE(VLLogOperationUse::useBlockingObject(pWizard, point(9.0f, 13.0f), nullptr)) << "a clear way";
     EXPECT_FALSE(VLLogOperationUse::useBlockingObject(pWizard, beyond, pGate)) << "the order's own object";
 
@@ -184,4 +185,33 @@ TEST_F(UseTest, AComputerWizardsFailedAttackOrFollowUsesTheBlockingGateACreature
     blocked.failed(pGoblin->navActor());
     EXPECT_TRUE(blocked.isFinished());
     EXPECT_TRUE(pGoblin->strategyQueue().isEmpty()) << "no use order";
+}
+
+TEST_F(UseTest, AComputerWizardBlockedByTheGateUsesItFromTheNearerSpotAndItsMoveResumes)
+{
+    VLLogImmobileActor* pGate = gate();
+    VLLogMobileActor* pWizard = computerWizard(9.0f, 15.0f);
+    auto* pMove = new VLLogMoveToOperation(pWizard, point(15.0f, 15.0f), false, -1.0f);
+    pWizard->giveOrder(pMove, 0);
+    // The walk ends at the shut gate.
+    pMove->failed(pWizard->navActor());
+    VLLogIStrategyQueue& queue = pWizard->strategyQueue();
+    ASSERT_EQ(queue.size(), 2u);
+    EXPECT_TRUE(queue.currentOperationIs(VLLogOperationType::MOVE_TO));
+    EXPECT_EQ(queue.currentTarget(), pGate);
+    EXPECT_EQ(pMove->pathSize(), 1u) << "the destination is kept";
+
+    while (!pGate->isUsed() && now_ < 25.0)
+        runUntil({pWizard}, now_ + 0.05);
+    ASSERT_TRUE(pGate->isUsed());
+    // The back spot, 0.8 west of the gate's centre, nearer than the front one past the gate; the
+    // destination's re-check keeps the wizard's clearance off the gate.
+    EXPECT_LT(distance2d(*pWizard, 11.2f, 15.0f), 0.4f);
+    EXPECT_LT(pWizard->globalTransform().position().x(), 11.25f);
+    MexVec3 heading;
+    pWizard->globalTransform().xBasis(heading);
+    EXPECT_GT(heading.x(), 0.99f) << "facing the gate";
+    runUntil({pWizard}, now_ + 0.5);
+    EXPECT_EQ(queue.front(), pMove);
+    EXPECT_TRUE(pMove->isStarted()) << "the move resumes";
 }
