@@ -157,8 +157,8 @@ TEST_F(UseTest, AComputerWizardIsSentToUseTheBlockingGateUnlessItIsExcludedOrInU
 TEST_F(UseTest, AComputerWizardsFailedAttackOrFollowUsesTheBlockingGateACreatureGivesUp)
 {
     gate();
-    VLLogMobileActor* pWizard = computerWizard(11.0f, 13.0f);
-    VLLogMobileActor* pBeyond = mobile("goblin", RACE_1, 11.0f, 17.0f);
+    VLLogMobileActor* pWizard = computerWizard(9.0f, 15.0f);
+    VLLogMobileActor* pBeyond = mobile("goblin", RACE_1, 15.0f, 15.0f);
     VLLogScenario::instance().setMutualDisposition(1, 2, Disposition::ENEMY);
     VLLogIStrategyQueue& queue = pWizard->strategyQueue();
 
@@ -180,7 +180,7 @@ TEST_F(UseTest, AComputerWizardsFailedAttackOrFollowUsesTheBlockingGateACreature
     EXPECT_EQ(queue.size(), 2u);
 
     // A creature has no such way out.
-    VLLogMobileActor* pGoblin = mobile("goblin", RACE_2, 10.0f, 13.0f);
+    VLLogMobileActor* pGoblin = mobile("goblin", RACE_2, 9.0f, 16.5f);
     VLLogAttackOperation blocked(pGoblin, pBeyond);
     blocked.failed(pGoblin->navActor());
     EXPECT_TRUE(blocked.isFinished());
