@@ -157,6 +157,8 @@ public:
     // The x and y of the entity's position.
     virtual void position2d(MexPoint2d* pPoint) const;
     virtual bool isStandingStill() const = 0;
+    // Attacks the target: a new attack order interrupting the others (mode 2).
+    virtual void attack(VLLogActor* pTarget);
 
     // Queries.
     VLPhysRace race() const;

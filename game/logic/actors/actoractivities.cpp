@@ -5,6 +5,7 @@
 #include "game/logic/actors/actorevent.hpp"
 #include "game/logic/actors/impl/actorimpl.hpp"
 #include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/orders/attackoperation.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
 #include "game/logic/orders/operation.hpp"
 #include "game/logic/scenario/scenario.hpp"
@@ -223,6 +224,11 @@ bool VLLogActor::giveOrderIfAccepted(VLLogOperation* pOperation, std::int32_t mo
     }
     giveOrder(pOperation, mode);
     return true;
+}
+
+void VLLogActor::attack(VLLogActor* pTarget)
+{
+    giveOrder(new VLLogAttackOperation(this, pTarget), 2);
 }
 
 bool VLLogActor::acceptsOrders() const

@@ -198,6 +198,11 @@ NavMobileActor& VLLogMobileActor::navActor() const
     return *pImpl_->pNavActor_;
 }
 
+bool VLLogMobileActor::hasNavActor() const
+{
+    return pImpl_->pNavActor_ != nullptr;
+}
+
 void VLLogMobileActor::ambleIfAmbler()
 {
     const ctl_vector<MexPoint2d>& points = raceObject().amblePoints();

@@ -77,6 +77,18 @@ public:
     bool plannedDestination(MexPoint2d* pPoint) const;
     // The planned destination when there is one, else the entity's x and y.
     void position2d(MexPoint2d* pPoint) const override;
+
+    // Ranges (mobileranges.cpp). The scanning range is the class's; the alert range 16.0 for an
+    // actor of the local race, 24.0 for others, or the scanning range when larger. A target is in
+    // range when its squared 2D distance from the centre is at most the range squared; the centre
+    // is the planned destination when there is one, else where the actor stands.
+    float scanRange() const;
+    float alertRange() const;
+    bool isInScanRange(const VLLogActor& target) const;
+    bool isInAlertRange(const VLLogActor& target) const;
+    bool isInRangeOf(const VLLogActor& target, float range) const;
+    // A linked follow of the target replacing the orders, when the actor accepts it.
+    bool orderFollow(VLLogActor* pTarget);
     // While invisible, the enchantment's effect entity and the overhead weapon's entity are shown
     // at once at the invisibility opacity.
     void onEnchantmentAdded(VLLogActorEnchantmentI* pEnchantment) override;
@@ -98,6 +110,8 @@ public:
 
     // Queries.
     NavMobileActor& navActor() const;
+    // False in a world without navigation.
+    bool hasNavActor() const;
     bool isMoving() const;
     // Seconds the physical actor takes to turn by the angle; 0 below 0.0001 in magnitude.
     double turnDuration(MexRadians angle) const;

@@ -3,6 +3,11 @@
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/services/persistence.hpp"
 
+#include "game/data/actor.hpp"
+#include "maths/transform3d.hpp"
+#include "render/boundingvolume.hpp"
+#include "world/entity.hpp"
+
 VLLogOperationWithTarget::VLLogOperationWithTarget(VLLogOperationType type, VLLogActor* pActor, VLLogActor* pTarget)
     : VLLogOperation(type), pTarget_(pTarget), pActor_(pActor)
 {
@@ -53,6 +58,23 @@ void VLLogOperationWithTarget::loseTarget()
 {
     onTargetLost();
     pTarget_ = nullptr;
+}
+
+void VLLogOperationWithTarget::displayTargetWaypoint(std::int32_t kind, std::string_view circle,
+                                                     std::string_view arrow, std::string_view queuedCircle,
+                                                     bool axisMarkers)
+{
+    if (!pTarget_)
+        return;
+    W4dEntity& entity = pTarget_->physicalActor().entity();
+    const MexTransform3d& placement = entity.globalTransform();
+    MexPoint3d top = placement.position();
+    top = MexPoint3d(top.x(), top.y(), top.z() + entity.boundingVolume().box().maxCorner().z());
+    W4dEntity* pMarker = kind == 0 ? makeMarker(circle, arrow, MexTransform3d(top), axisMarkers)
+                                   : makeMarker(queuedCircle, "", MexTransform3d(top), axisMarkers);
+    if (pMarker)
+        pMarker->attachTo(&entity);
+    setWaypointMarker(pMarker);
 }
 
 void perWrite(PerOstream& out, const VLLogOperationWithTarget& operation)

@@ -47,6 +47,11 @@ protected:
     // Observes the target.
     VLLogOperationWithTarget(VLLogOperationType type, VLLogActor* pActor, VLLogActor* pTarget);
     explicit VLLogOperationWithTarget(PerConstructor);
+    // The marker of the classes that show it on their target: kind 0 the circle with the arrow
+    // 1.0 above it, kind 1 the queued circle alone; attached to the target's entity at the top of
+    // its bounding volume, so that it follows the target. None without a target.
+    void displayTargetWaypoint(std::int32_t kind, std::string_view circle, std::string_view arrow,
+                               std::string_view queuedCircle, bool axisMarkers);
 
 private:
     void loseTarget();

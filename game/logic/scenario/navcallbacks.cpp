@@ -2,6 +2,8 @@
 
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/orders/attackoperation.hpp"
+#include "game/logic/orders/followoperation.hpp"
 #include "game/logic/orders/ioperationsminister.hpp"
 #include "game/logic/orders/movetooperation.hpp"
 #include "game/logic/scenario/helpers.hpp"
@@ -10,6 +12,7 @@
 #include "game/logic/services/messagebroker.hpp"
 #include "game/logic/services/network.hpp"
 
+#include "containers/pvector.hpp"
 #include "maths/point3d.hpp"
 #include "navigation/manager.hpp"
 #include "network/network.hpp"
@@ -37,27 +40,52 @@ NavLogicCallbacks::Resolution VLLogNavCallbacks::resolveBlockage(NavLogicObject 
     VLLogMobileActor* pMe = mobileActor(blocked);
     if (blockers.empty() || !pMe)
         return NOT_RESOLVED;
-    const VLLogScenario& scenario = VLLogScenario::instance();
+    const VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
     const VLLogNetwork& network = VLLogNetwork::instance();
     VLLogMobileActor* pMover = nullptr;
     MexPoint3d moverSpot;
+    ctl_pvector<VLLogMobileActor> followers;
+    VLLogActor* pEnemy = nullptr;
     for (std::size_t i = 0; i < blockers.size() && i < directions.size() && !pMover; ++i)
     {
-        VLLogMobileActor* pBlocker = mobileActor(blockers[i]);
-        if (!pBlocker || !pBlocker->isIdle() ||
-            scenario.disposition(pBlocker->race(), pMe->race()) == Disposition::ENEMY ||
-            !network.isLocalRace(pBlocker->race()))
+        if (!scenario.hasActor(blockers[i]))
             continue;
-        if (scenario.navigation().stepAsidePoint(pMe->navActor(), pBlocker->navActor(), directions[i], moverSpot))
-            pMover = pBlocker;
-        // A blocker that cannot step aside would follow, and an enemy blocker would be attacked,
-        // once those orders exist.
+        VLLogActor& blocker = scenario.actor(blockers[i]);
+        const Disposition disposition = scenario.disposition(blocker.race(), pMe->race());
+        auto* pBlocker = dynamic_cast<VLLogMobileActor*>(&blocker);
+        if (pBlocker && pBlocker->isIdle() && disposition != Disposition::ENEMY &&
+            network.isLocalRace(pBlocker->race()))
+        {
+            if (scenario.navigation().stepAsidePoint(pMe->navActor(), pBlocker->navActor(), directions[i], moverSpot))
+                pMover = pBlocker;
+            else
+                followers.push_back(pBlocker);
+        }
+        if (!pMover && !pEnemy && !blocker.isImmuneNow() && disposition == Disposition::ENEMY)
+            pEnemy = &blocker;
     }
-    if (!pMover)
-        return NOT_RESOLVED;
-    auto* pMove = new VLLogMoveToOperation(pMover, moverSpot, false, -1.0f);
-    pMove->setGiveUpTime(worldTimeNow() + 5.0);
-    return VLLogIOperationsMinister::tryIssue(pMover, pMove, 2) ? RESOLVED_STILL_BLOCKED : NOT_RESOLVED;
+    if (pMover)
+    {
+        auto* pMove = new VLLogMoveToOperation(pMover, moverSpot, false, -1.0f);
+        pMove->setGiveUpTime(worldTimeNow() + 5.0);
+        return VLLogIOperationsMinister::tryIssue(pMover, pMove, 2) ? RESOLVED_STILL_BLOCKED : NOT_RESOLVED;
+    }
+    if (!followers.empty())
+    {
+        // Newest first.
+        bool accepted = false;
+        for (std::size_t i = followers.size(); i-- > 0;)
+        {
+            auto* pFollow = new VLLogFollowOperation(followers[i], pMe, true);
+            pFollow->setGiveUpTime(worldTimeNow() + 3.0);
+            accepted = VLLogIOperationsMinister::tryIssue(followers[i], pFollow, 2) || accepted;
+        }
+        return accepted ? RESOLVED_STILL_BLOCKED : NOT_RESOLVED;
+    }
+    if (pEnemy)
+        return VLLogIOperationsMinister::tryIssue(pMe, new VLLogAttackOperation(pMe, pEnemy), 2) ? RESOLVED
+                                                                                                   : NOT_RESOLVED;
+    return NOT_RESOLVED;
 }
 
 bool VLLogNavCallbacks::moveActorAside(std::uint16_t worldId, const MexPoint3d& point)

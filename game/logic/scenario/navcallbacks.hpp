@@ -3,8 +3,9 @@
 // observers (event 1, data 12) and, for an actor driven here in a network game, goes to the other
 // players as a hold-motion-mode message when a broker is registered.
 //
-// A blockage is resolved by moving an idle, friendly blocker driven here out of the way; the
-// blockers that would follow or be attacked wait for those orders. Game thread only.
+// A blockage is resolved by moving an idle, friendly blocker driven here out of the way; failing
+// that such blockers follow the blocked actor for 3 s (newest first); failing that the blocked
+// actor attacks the first enemy blocker that is not immune. Game thread only.
 
 #include "navigation/logiccallbacks.hpp"
 

@@ -10,7 +10,10 @@
 #include "game/logic/actors/corpse.hpp"
 #include "game/logic/actors/handheldobject.hpp"
 #include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/orders/attackoperation.hpp"
+#include "game/logic/orders/counterattackoperation.hpp"
 #include "game/logic/orders/eatcorpseoperation.hpp"
+#include "game/logic/orders/followoperation.hpp"
 #include "game/logic/orders/ioperationsminister.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
 #include "game/logic/orders/moveandturnoperation.hpp"
@@ -222,10 +225,12 @@ void VLLogMessageBroker::receivePickUp(VLLogReceivedMessage& message)
 void VLLogMessageBroker::receiveAttack(VLLogReceivedMessage& message)
 {
     VLLogAttackMessage order;
-    if (!readOrder(message, order) || !orderedActor(message, order.actorId, order.commandId, false) ||
-        !otherActor(order.targetId))
+    VLLogActor* pActor = nullptr;
+    VLLogActor* pTarget = nullptr;
+    if (!readOrder(message, order) || !(pActor = orderedActor(message, order.actorId, order.commandId, false)) ||
+        !(pTarget = otherActor(order.targetId)))
         return;
-    // Checked: there is no attack operation to give yet.
+    giveReceivedCopy(pActor, new VLLogAttackOperation(pActor, pTarget), order.commandId, order.mode);
 }
 
 void VLLogMessageBroker::receiveMoveTo(VLLogReceivedMessage& message)
@@ -245,10 +250,14 @@ void VLLogMessageBroker::receiveMoveTo(VLLogReceivedMessage& message)
 void VLLogMessageBroker::receiveFollow(VLLogReceivedMessage& message)
 {
     VLLogFollowMessage order;
-    if (!readOrder(message, order) || !orderedActor(message, order.actorId, order.commandId, false) ||
-        !otherActor(order.targetId))
+    VLLogActor* pActor = nullptr;
+    VLLogActor* pTarget = nullptr;
+    if (!readOrder(message, order) || !(pActor = orderedActor(message, order.actorId, order.commandId, false)) ||
+        !(pTarget = otherActor(order.targetId)))
         return;
-    // Checked: there is no follow operation to give yet.
+    auto* pFollow = new VLLogFollowOperation(pActor, pTarget, false);
+    pFollow->setFlag(order.flag);
+    giveReceivedCopy(pActor, pFollow, order.commandId, order.mode);
 }
 
 void VLLogMessageBroker::receiveOrderEnded(VLLogReceivedMessage& message)
@@ -290,10 +299,17 @@ void VLLogMessageBroker::receiveMoveAndTurn(VLLogReceivedMessage& message)
 void VLLogMessageBroker::receiveCounterattack(VLLogReceivedMessage& message)
 {
     VLLogCounterattackMessage order;
-    if (!readOrder(message, order) || !orderedActor(message, order.actorId, order.commandId, true) ||
-        !otherActor(order.attackerId))
+    VLLogActor* pActor = nullptr;
+    VLLogActor* pOpponent = nullptr;
+    if (!readOrder(message, order) || !(pActor = orderedActor(message, order.actorId, order.commandId, true)) ||
+        !(pOpponent = otherActor(order.attackerId)))
         return;
-    // Checked: there is no counterattack operation to give yet.
+    auto* pMobile = dynamic_cast<VLLogMobileActor*>(pActor);
+    if (!pMobile)
+        return;
+    giveReceivedCopy(pActor,
+                     new VLLogCounterattackOperation(pMobile, pOpponent, static_cast<std::int32_t>(order.value)),
+                     order.commandId, order.mode);
 }
 
 void VLLogMessageBroker::receiveEatCorpse(VLLogReceivedMessage& message)

@@ -1,6 +1,6 @@
 // actorseeds <folder>: writes the saved forms of the actor's parts that need no world into the
 // folder as seeds of the actors harness's corpus, each behind the byte that chooses its reader:
-// an empty strategy queue, queues holding animation and move orders, an empty inventory, unlit burn
+// an empty strategy queue, queues holding animation, move, attack, follow and counterattack orders, an empty inventory, unlit burn
 // data, an actor event of each type without its actor, and a race callback event.
 
 #include "game/logic/actors/actorburndata.hpp"
@@ -10,6 +10,9 @@
 #include "game/logic/actors/iracecallbackevent.hpp"
 #include "game/logic/actors/iweapondelayedevent.hpp"
 #include "game/logic/actors/turnanimation.hpp"
+#include "game/logic/orders/attackoperation.hpp"
+#include "game/logic/orders/counterattackoperation.hpp"
+#include "game/logic/orders/followoperation.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
 #include "game/logic/orders/movetooperation.hpp"
 
@@ -60,6 +63,9 @@ int main(int argc, char** argv)
     Persistence::instance().registerClass<VLLogBeDestroyedAnimation>();
     Persistence::instance().registerClass<VLLogTurnAnimation>();
     Persistence::instance().registerClass<VLLogMoveToOperation>();
+    Persistence::instance().registerClass<VLLogAttackOperation>();
+    Persistence::instance().registerClass<VLLogFollowOperation>();
+    Persistence::instance().registerClass<VLLogCounterattackOperation>();
 
     const VLLogIStrategyQueue queue(nullptr);
     seed("queue-empty", 0, &queue);
@@ -74,6 +80,14 @@ int main(int argc, char** argv)
     pMove->setGiveUpTime(20.0);
     moves.appendOrder(pMove);
     seed("queue-turn-and-move", 0, &moves);
+    VLLogIStrategyQueue fights(nullptr);
+    fights.appendOrder(new VLLogAttackOperation(nullptr, nullptr, VLLogAttackOperation::LURED));
+    auto* pFollow = new VLLogFollowOperation(nullptr, nullptr, [] {}, 2.5f);
+    pFollow->setFlag(true);
+    pFollow->setGiveUpTime(30.0);
+    fights.appendOrder(pFollow);
+    fights.appendOrder(new VLLogCounterattackOperation(nullptr, nullptr, VLLogCounterattackOperation::SOS_RESPONSE));
+    seed("queue-attack-follow-counterattack", 0, &fights);
     const VLLogInventory inventory(nullptr);
     seed("inventory-empty", 1, &inventory);
     const VLLogActorBurnData burn(nullptr);

@@ -11,6 +11,9 @@
 #include "game/logic/actors/iracecallbackevent.hpp"
 #include "game/logic/actors/iweapondelayedevent.hpp"
 #include "game/logic/actors/turnanimation.hpp"
+#include "game/logic/orders/attackoperation.hpp"
+#include "game/logic/orders/counterattackoperation.hpp"
+#include "game/logic/orders/followoperation.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
 #include "game/logic/orders/movetooperation.hpp"
 #include "game/logic/services/persistence.hpp"
@@ -100,6 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
         Persistence::instance().registerClass<VLLogBeDestroyedAnimation>();
         Persistence::instance().registerClass<VLLogTurnAnimation>();
         Persistence::instance().registerClass<VLLogMoveToOperation>();
+        Persistence::instance().registerClass<VLLogAttackOperation>();
+        Persistence::instance().registerClass<VLLogFollowOperation>();
+        Persistence::instance().registerClass<VLLogCounterattackOperation>();
         return true;
     }();
     (void)ready;

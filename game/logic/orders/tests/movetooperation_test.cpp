@@ -310,15 +310,22 @@ TEST_F(MoveToTest, NavigationMovesAnIdleFriendlyBlockerAsideForFiveSeconds)
     EXPECT_FALSE(callbacks.moveActorAside(4321, MexPoint3d(14.0f, 14.0f, 0.0f))) << "no actor";
 }
 
-TEST_F(MoveToTest, AnEnemyBlockerIsNotMovedAside)
+TEST_F(MoveToTest, AnEnemyBlockerIsNotMovedAsideButAttackedUnlessImmune)
 {
     VLLogMobileActor* pWalker = makeMobile("goblin", 10.0f, 10.0f);
     VLLogMobileActor* pEnemy = makeMobile("goblin", 11.0f, 10.0f, RACE_2);
     VLLogScenario::instance().setMutualDisposition(1, 2, Disposition::ENEMY);
     VLLogNavCallbacks callbacks;
+    pEnemy->setImmuneUntil(now_ + 1.0);
     EXPECT_EQ(callbacks.resolveBlockage(pWalker->clientData(), {pEnemy->clientData()}, {MexVec2(1.0f, 0.0f)}),
               NavLogicCallbacks::NOT_RESOLVED);
+    EXPECT_TRUE(pWalker->strategyQueue().isEmpty());
+    pEnemy->setImmuneUntil(0.0);
+    EXPECT_EQ(callbacks.resolveBlockage(pWalker->clientData(), {pEnemy->clientData()}, {MexVec2(1.0f, 0.0f)}),
+              NavLogicCallbacks::RESOLVED);
     EXPECT_TRUE(pEnemy->strategyQueue().isEmpty());
+    EXPECT_TRUE(pWalker->strategyQueue().currentOperationIs(VLLogOperationType::ATTACK));
+    EXPECT_EQ(pWalker->strategyQueue().currentTarget(), pEnemy);
 }
 
 TEST_F(MoveToTest, AFrozenWalkerStopsKeepsItsMoveAndGoesOnAfterThawing)

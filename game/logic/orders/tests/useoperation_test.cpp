@@ -4,6 +4,8 @@
 #include "game/logic/orders/useoperation.hpp"
 
 #include "game/logic/actors/immobileactor.hpp"
+#include "game/logic/orders/attackoperation.hpp"
+#include "game/logic/orders/followoperation.hpp"
 #include "game/logic/orders/ioperationsminister.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
 #include "game/logic/orders/movetooperation.hpp"
@@ -150,6 +152,39 @@ TEST_F(UseTest, AComputerWizardIsSentToUseTheBlockingGateUnlessItIsExcludedOrInU
     pGate->use();
     ASSERT_TRUE(pGate->isUsed());
     EXPECT_FALSE(VLLogOperationUse::useBlockingObject(pWizard, beyond, nullptr)) << "in use now";
+}
+
+TEST_F(UseTest, AComputerWizardsFailedAttackOrFollowUsesTheBlockingGateACreatureGivesUp)
+{
+    gate();
+    VLLogMobileActor* pWizard = computerWizard(9.0f, 15.0f);
+    VLLogMobileActor* pBeyond = mobile("goblin", RACE_1, 15.0f, 15.0f);
+    VLLogScenario::instance().setMutualDisposition(1, 2, Disposition::ENEMY);
+    VLLogIStrategyQueue& queue = pWizard->strategyQueue();
+
+    auto* pFollow = new VLLogFollowOperation(pWizard, pBeyond, true);
+    pWizard->giveOrder(pFollow, 0);
+    ASSERT_EQ(queue.front(), pFollow);
+    pFollow->failed(pWizard->navActor());
+    EXPECT_FALSE(pFollow->isFinished());
+    ASSERT_EQ(queue.size(), 2u);
+    EXPECT_TRUE(queue.currentOperationIs(VLLogOperationType::MOVE_TO)) << "the use order first";
+    EXPECT_FALSE(pFollow->isStarted());
+
+    queue.clear();
+    auto* pAttack = new VLLogAttackOperation(pWizard, pBeyond);
+    pWizard->giveOrder(pAttack, 0);
+    ASSERT_EQ(queue.front(), pAttack);
+    pAttack->failed(pWizard->navActor());
+    EXPECT_FALSE(pAttack->isFinished());
+    EXPECT_EQ(queue.size(), 2u);
+
+    // A creature has no such way out.
+    VLLogMobileActor* pGoblin = mobile("goblin", RACE_2, 9.0f, 16.5f);
+    VLLogAttackOperation blocked(pGoblin, pBeyond);
+    blocked.failed(pGoblin->navActor());
+    EXPECT_TRUE(blocked.isFinished());
+    EXPECT_TRUE(pGoblin->strategyQueue().isEmpty()) << "no use order";
 }
 
 TEST_F(UseTest, AComputerWizardBlockedByTheGateUsesItFromTheNearerSpotAndItsMoveResumes)
