@@ -3,6 +3,8 @@
 #include "navigation/obstacle.hpp"
 #include "navigation/spacebody.hpp"
 
+#include "world/entity.hpp"
+
 NavObstacleFilter::~NavObstacleFilter() = default;
 
 bool NavObstacleFilter::matchesChain(const NavObstacle& obstacle) const
@@ -32,6 +34,12 @@ bool NavNoAttributeFilter::matches(const NavObstacle& obstacle) const
 {
     const NavObstacleBody* pBody = obstacle.body();
     return pBody && (pBody->attributes() & mask_) == 0;
+}
+
+bool NavClientDataFilter::matches(const NavObstacle& obstacle) const
+{
+    const NavObstacleBody* pBody = obstacle.body();
+    return pBody && pBody->entity() && pBody->entity()->clientData() == clientData_;
 }
 
 bool NavMarkedObstacleFilter::matches(const NavObstacle& obstacle) const

@@ -85,6 +85,17 @@ private:
     std::uint32_t mark_;
 };
 
+// The obstacle's entity carries the client data (a cast leaves its target's own obstacles out).
+class NavClientDataFilter : public NavObstacleFilter
+{
+public:
+    explicit NavClientDataFilter(std::uint32_t clientData) : clientData_(clientData) {}
+    bool matches(const NavObstacle& obstacle) const override;
+
+private:
+    std::uint32_t clientData_;
+};
+
 class NavAnyObstacleFilter : public NavObstacleFilter
 {
 public:

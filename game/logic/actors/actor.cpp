@@ -168,6 +168,7 @@ VLLogActor::~VLLogActor()
     if (!pImpl_)
         return;
     VLLogActorImpl& impl = *pImpl_;
+    setMasterWizard(nullptr);
     // The world id stays with the corpse.
     if (impl.pCorpse_)
         letCorpseDie();

@@ -43,6 +43,7 @@ class VLLogOperation;
 class VLLogProcess;
 class VLLogSquad;
 class VLLogWeapon;
+class VLLogWizard;
 class VLPhysActor;
 class VLPhysBurnData;
 class VLPhysKey;
@@ -258,7 +259,8 @@ public:
     void scheduleArmyDeath();
     // The killer's experience: the kill bonus plus the victim's maximum hit points.
     virtual void creditKill(const VLLogActor& victim);
-    void addExperiencePoints(std::int32_t points);
+    // A wizard gains none.
+    virtual void addExperiencePoints(std::int32_t points);
 
     // Activities, think delay, holds and freezing.
     bool canStartActivity(VLLogActivityCode code) const;
@@ -302,6 +304,14 @@ public:
     void scheduleForcedUpdate(double seconds);
 
     // Relations.
+    // The wizard the actor serves. The actor observes it unless it is the actor itself (a wizard
+    // is its own master); its deletion leaves the actor without one and, where the actor's race is
+    // driven, starts the army's death (scheduleArmyDeath).
+    void setMasterWizard(VLLogWizard* pWizard);
+    VLLogWizard* masterWizard() const;
+    bool hasMasterWizard() const;
+    // The master wizard's increaseMana; nothing without one.
+    void giveManaToMasterWizard(float amount);
     Disposition dispositionTo(VLPhysRace race) const;
     Disposition dispositionFrom(VLPhysRace race) const;
     bool isHostileTo(VLPhysRace race) const;

@@ -7,6 +7,7 @@
 #include "game/logic/actors/impl/actorimpl.hpp"
 #include "game/logic/actors/impl/mobileactorimpl.hpp"
 #include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/spells/wizard.hpp"
 
 #include "game/data/actor.hpp"
 #include "game/data/classdata.hpp"
@@ -87,6 +88,14 @@ bool VLLogActor::beNotified(W4dSubject* pSubject, std::int32_t event, std::int32
             }
         }
         return event != 0;
+    }
+    if (pImpl_ && pImpl_->pMasterWizard_ && pSubject == static_cast<W4dSubject*>(pImpl_->pMasterWizard_))
+    {
+        if (event != 0)
+            return true;
+        pImpl_->pMasterWizard_ = nullptr;
+        scheduleArmyDeath();
+        return false;
     }
     return SimActor::beNotified(pSubject, event, data);
 }

@@ -288,6 +288,7 @@ void VLLogActor::die()
         VLLogScenario::instance().gameData().setWizardDied(race(), true);
     isDead(true);
     impl.pInventory_->dropAll();
+    setMasterWizard(nullptr);
     if (impl.leavesCorpse_ && physicalData().shouldCreateCorpse())
     {
         notifyObservers(1, LEAVING_CORPSE);

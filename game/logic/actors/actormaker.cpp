@@ -4,6 +4,12 @@
 #include "game/logic/actors/immobileactor.hpp"
 #include "game/logic/actors/impl/weaponlinkcheck.hpp"
 #include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/cameras/cameras.hpp"
+#include "game/logic/cameras/motioncontrol.hpp"
+#include "game/logic/scenario/characterdata.hpp"
+#include "game/logic/scenario/controller.hpp"
+#include "game/logic/spells/spell.hpp"
+#include "game/logic/spells/wizard.hpp"
 #include "game/logic/scenario/gamedata.hpp"
 #include "game/logic/scenario/process.hpp"
 #include "game/logic/scenario/scenario.hpp"
@@ -33,6 +39,7 @@
 #include "utility/pooledstring.hpp"
 #include "world/entityrepository.hpp"
 
+#include <bitset>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -126,6 +133,26 @@ void requestMobileActor(VLPhysRace race, std::string_view className, const MexTr
                                         maxHitPoints, static_cast<std::uint32_t>(actorType));
 }
 
+// A wizard's announcement (type 0) with its world id, hit points and mana.
+void announceWizard(const VLLogWizard& wizard)
+{
+    if (VLLogMessageBroker* pBroker = VLLogNetwork::instance().sessionBroker())
+        pBroker->sendCreateWizard(wizard.clientData(), static_cast<std::int32_t>(wizard.race()),
+                                  wizard.physicalData().name(), wizard.pEntity()->globalTransform(),
+                                  wizard.hitPoints(), wizard.maxHitPoints(), wizard.mana(), wizard.maxMana());
+}
+
+// The wizard's spells (type 36), one flag per spell index of its book.
+void sendWizardSpells(const VLLogWizard& wizard)
+{
+    std::bitset<512> spells;
+    for (const VLLogSpell* pSpell : wizard.spellBook())
+        if (pSpell->index() >= 0 && static_cast<std::size_t>(pSpell->index()) < spells.size())
+            spells.set(static_cast<std::size_t>(pSpell->index()));
+    if (VLLogMessageBroker* pBroker = VLLogNetwork::instance().sessionBroker())
+        pBroker->sendWizardSpells(wizard.clientData(), spells);
+}
+
 // The same for immobile actors (types 22 and 23).
 void announceImmobileActor(const VLLogImmobileActor& actor)
 {
@@ -163,6 +190,79 @@ bool VLLogActorMaker::isKnownClass(std::string_view className)
         return true;
     reportRecoverable("The class \"" + std::string(className) + "\" is not in the game data: no actor is made");
     return false;
+}
+
+bool VLLogActorMaker::createWizard(VLLogProcess* pProcess, std::string_view className,
+                                   const MexTransform3d& transform, VLLogCharacterData* pCharacter,
+                                   VLLogWizard** ppWizard)
+{
+    *ppWizard = nullptr;
+    if (!isKnownClass(className) || !vlLogModelHasWeaponLinks(className))
+        return false;
+    if (creationMode() == CreationMode::CLIENT)
+    {
+        if (VLLogMessageBroker* pBroker = VLLogNetwork::instance().sessionBroker())
+            pBroker->sendRequestWizard(pProcess->race(), className, transform, pCharacter->maxHitPoints(),
+                                       pCharacter->maxHitPoints(), pCharacter->maxMana(), pCharacter->maxMana());
+        return false;
+    }
+    W4dEntity* pEntity = makeEntityOnGround(className, transform);
+    if (!pEntity)
+        return false;
+    *ppWizard = newWizard(pProcess, pEntity, pCharacter);
+    return true;
+}
+
+VLLogWizard* VLLogActorMaker::newWizard(VLLogProcess* pProcess, W4dEntity* pEntity, VLLogCharacterData* pCharacter)
+{
+    auto* pPhysical = new VLPhysMobileActor(pEntity, static_cast<VLPhysRace>(pProcess->race()));
+    auto* pWizard = new VLLogWizard(pProcess, pPhysical, pEntity->globalTransform(), pCharacter);
+    VLLogScenario::instance().addActor(pWizard);
+    if (isSessionOpen())
+    {
+        announceWizard(*pWizard);
+        if (pWizard->isNetworkDriver())
+            sendWizardSpells(*pWizard);
+    }
+    return pWizard;
+}
+
+VLLogWizard* VLLogActorMaker::createWizardFromNetwork(std::uint32_t worldId, VLPhysRace race,
+                                                      std::string_view className, const MexTransform3d& transform,
+                                                      VLLogCharacterData* pCharacter, std::int32_t hitPoints,
+                                                      std::int32_t mana)
+{
+    VLLogScenario& scenario = VLLogScenario::instance();
+    if (worldId >= WORLD_ID_LIMIT || (worldId != 0 && scenario.hasActor(worldId)) || !isFinite(transform))
+        return nullptr;
+    if (!isKnownClass(className) || !vlLogModelHasWeaponLinks(className))
+        return nullptr;
+    W4dEntity* pEntity = makeEntityOnGround(className, transform);
+    if (!pEntity)
+        return nullptr;
+    VLLogProcess* pProcess = &scenario.raceProcess(race);
+    auto* pPhysical = new VLPhysMobileActor(pEntity, race);
+    VLLogWizard* pWizard =
+        worldId == 0 ? new VLLogWizard(pProcess, pPhysical, pEntity->globalTransform(), pCharacter)
+                     : new VLLogWizard(worldId, pProcess, pPhysical, pEntity->globalTransform(), pCharacter);
+    pWizard->setHitPoints(hitPoints, true);
+    pWizard->setMana(mana);
+    if (worldId == 0)
+        announceWizard(*pWizard);
+    scenario.addActor(pWizard);
+    if (pWizard->isNetworkDriver())
+    {
+        sendWizardSpells(*pWizard);
+        VLLogCameras& cameras = VLLogCameras::instance();
+        if (cameras.nCameras() > 0 && cameras.currentCameraIndex() >= 0)
+        {
+            MexPoint3d position;
+            pWizard->position(&position);
+            cameras.currentMotionControl().moveTo(position);
+        }
+    }
+    pWizard->placeAtStart();
+    return pWizard;
 }
 
 bool VLLogActorMaker::createMobileActor(VLLogProcess* pProcess, std::string_view className,
@@ -234,8 +334,11 @@ VLLogMobileActor* VLLogActorMaker::createRaisedCreature(VLLogProcess* pProcess, 
     const MexTransform3d start = pMobile->entity().globalTransform();
     auto* pActor = new VLLogMobileActor(pProcess, pMobile, start, actorType);
     pActor->setMaxHitPoints(static_cast<std::int32_t>(std::trunc(pActor->maxHitPoints() * healthFraction)));
-    VLLogScenario::instance().addActor(pActor);
-    // The race controller's wizard becomes the creature's master wizard here once wizards exist.
+    VLLogScenario& scenario = VLLogScenario::instance();
+    scenario.addActor(pActor);
+    const VLPhysRace race = pActor->race();
+    if (scenario.raceHasController(race) && scenario.raceController(race).hasWizard())
+        pActor->setMasterWizard(static_cast<VLLogWizard*>(scenario.raceController(race).wizard()));
     if (isSessionOpen())
         announceMobileActor(*pActor);
     return pActor;

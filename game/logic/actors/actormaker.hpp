@@ -19,16 +19,34 @@
 class MexPoint2d;
 class MexPoint3d;
 class MexTransform3d;
+class VLLogCharacterData;
 class VLLogCorpse;
 class VLLogImmobileActor;
 class VLLogMobileActor;
 class VLLogProcess;
+class VLLogWizard;
 class VLPhysActor;
 class W4dEntity;
 
 class VLLogActorMaker
 {
 public:
+
+    // Wizards of a character. True when the wizard was made here (out = the wizard); false when a
+    // client asked the host (type 1, hit points and mana at the character's maxima) or nothing
+    // was made (out = none). The host places a wizard where it is asked to.
+    static bool createWizard(VLLogProcess* pProcess, std::string_view className, const MexTransform3d& transform,
+                             VLLogCharacterData* pCharacter, VLLogWizard** ppWizard);
+    // The physical actor and the wizard on the entity, added to the scenario; in a session it is
+    // announced (type 0), and where this computer drives its race its spells follow (type 36).
+    static VLLogWizard* newWizard(VLLogProcess* pProcess, W4dEntity* pEntity, VLLogCharacterData* pCharacter);
+    // As a peer's announcement or request gives it (world id 0: a new one, announced), with the hit
+    // points and mana; the camera moves to it where this computer drives its race, and it is
+    // placed for the start. None for an unknown class, a world id of 4,900 or more or in use, or
+    // a transform that is not finite.
+    static VLLogWizard* createWizardFromNetwork(std::uint32_t worldId, VLPhysRace race, std::string_view className,
+                                                const MexTransform3d& transform, VLLogCharacterData* pCharacter,
+                                                std::int32_t hitPoints, std::int32_t mana);
 
     // Mobile actors. True when the actor was made here (out = the actor); false when a request
     // went to the host or nothing was made (out = none).

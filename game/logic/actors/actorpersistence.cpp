@@ -12,6 +12,7 @@
 #include "game/logic/scenario/squad.hpp"
 #include "game/logic/services/persistence.hpp"
 #include "game/logic/services/unheldforms.hpp"
+#include "game/logic/spells/wizard.hpp"
 
 #include "containers/vector.hpp"
 #include "game/data/actor.hpp"
@@ -48,7 +49,7 @@ void perWrite(PerOstream& out, const VLLogActorImpl& impl)
     out << impl.weapons_ << impl.pPhysicalActor_ << impl.pOwner_ << impl.hitPoints_
         << impl.maxHitPoints_ << impl.thinkDelayUntil_ << impl.held_ << impl.holdUntil_
         << impl.lastAutoAttackCheckTime_;
-    writeNull(out);
+    out << static_cast<const VLLogWizard*>(impl.pMasterWizard_);
     out << impl.pProcess_;
     writeRawInt(out, impl.actorType_);
     out << impl.pStrategyQueue_ << impl.attackSkill_ << impl.defenceSkill_;
@@ -90,7 +91,7 @@ void perRead(PerIstream& in, VLLogActorImpl& impl)
     perReadLinkPointer(in, impl.pOwner_);
     in >> impl.hitPoints_ >> impl.maxHitPoints_ >> impl.thinkDelayUntil_ >> impl.held_ >> impl.holdUntil_ >>
         impl.lastAutoAttackCheckTime_;
-    readNull(in, "master wizard");
+    in >> impl.pMasterWizard_;
     in >> impl.pProcess_;
     impl.actorType_ = static_cast<VLLogActor::ActorType>(readRawInt(in));
     perReadOwnedPointer(in, impl.pStrategyQueue_);
@@ -180,8 +181,8 @@ void perWrite(PerOstream& out, const VLLogActor& actor)
 {
     out << static_cast<const SimActor&>(actor) << static_cast<const VLLogActorImpl*>(actor.pImpl_);
     perWriteRaw(out, static_cast<std::uint32_t>(actor.clientData()));
-    // The master wizard's world id: none yet.
-    perWriteRaw(out, std::uint32_t{0});
+    const VLLogWizard* pMaster = actor.pImpl_->pMasterWizard_;
+    perWriteRaw(out, static_cast<std::uint32_t>(pMaster ? pMaster->clientData() : 0));
 }
 
 void perRead(PerIstream& in, VLLogActor& actor)
@@ -215,6 +216,9 @@ void perRead(PerIstream& in, VLLogActor& actor)
     actor.clientData(worldId);
     VLLogScenario::instance().reserveActorId(worldId);
     VLLogPersistence::instance().registerActor(&actor);
+    // A wizard is its own master and does not observe itself.
+    if (actor.pImpl_->pMasterWizard_ && masterId != worldId)
+        VLLogPersistence::instance().registerObserverLink(&actor, &actor.pImpl_->pMasterWizard_);
     // Watched until the actor's deletion starts its death.
     VLLogPersistence::instance().registerCorpseWatcher(&actor, &actor.pImpl_->pCorpse_);
 }

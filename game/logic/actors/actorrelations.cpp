@@ -7,6 +7,7 @@
 #include "game/logic/actors/impl/actorimpl.hpp"
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/squad.hpp"
+#include "game/logic/spells/wizard.hpp"
 
 #include "game/data/objectdata.hpp"
 #include "maths/point2d.hpp"
@@ -32,6 +33,32 @@ void removeFirst(ctl_pvector<T>& vector, const T* pEntry)
         vector.erase(it);
 }
 } // namespace
+
+void VLLogActor::setMasterWizard(VLLogWizard* pWizard)
+{
+    VLLogActorImpl& impl = *pImpl_;
+    if (impl.pMasterWizard_ && impl.pMasterWizard_ != this)
+        impl.pMasterWizard_->detach(this);
+    impl.pMasterWizard_ = pWizard;
+    if (pWizard && pWizard != this)
+        pWizard->attach(this);
+}
+
+VLLogWizard* VLLogActor::masterWizard() const
+{
+    return pImpl_->pMasterWizard_;
+}
+
+bool VLLogActor::hasMasterWizard() const
+{
+    return pImpl_->pMasterWizard_ != nullptr;
+}
+
+void VLLogActor::giveManaToMasterWizard(float amount)
+{
+    if (pImpl_->pMasterWizard_)
+        pImpl_->pMasterWizard_->increaseMana(amount);
+}
 
 Disposition VLLogActor::dispositionTo(VLPhysRace other) const
 {

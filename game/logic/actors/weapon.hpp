@@ -107,6 +107,9 @@ public:
     virtual NavAttackResult fireTest(VLLogActor& target, NavFiringSolution* pSolution, MexVec3* pAimPoint) = 0;
     // After initialise, on a weapon read from a saved world.
     virtual void refresh() {}
+    // The model entity that a projectile kind fires; none here.
+    virtual bool hasProjectileModel() const { return false; }
+    virtual W4dEntity* projectileModel() const { return nullptr; }
     virtual void print(std::ostream& out) const;
 
     static const char* perClassName() { return "VLLogWeapon"; }

@@ -79,6 +79,19 @@ void VLLogScore::addGross(std::int32_t points)
     changed_ = true;
 }
 
+void VLLogScore::addManaGained(std::int32_t points)
+{
+    manaGained_ += points;
+    changed_ = true;
+}
+
+void VLLogScore::countSpellPaid(float amount)
+{
+    manaUsed_ = static_cast<std::int32_t>(static_cast<float>(manaUsed_) + amount);
+    ++spellsCast_;
+    changed_ = true;
+}
+
 void VLLogScore::countKill(const VLLogActor& victim)
 {
     if (victim.isWizard())

@@ -65,6 +65,10 @@ public:
     void countLordUpgrade();
     // kind is 0 to 5.
     void countPickUp(int kind);
+    // A wizard's mana: points gathered; the mana used becomes the truncation of itself plus the
+    // amount, and one spell more is cast.
+    void addManaGained(std::int32_t points);
+    void countSpellPaid(float amount);
 
     // Run once a frame for races 1 to 8: in an open network session, a changed score of a race
     // this computer drives goes to every other player (type 59). The changed flag is cleared in

@@ -6,6 +6,7 @@
 #include "game/logic/actors/weapon.hpp"
 #include "game/logic/actors/impl/mobileactorimpl.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
+#include "game/logic/spells/wizard.hpp"
 
 VLLogPersistence& VLLogPersistence::instance()
 {
@@ -26,6 +27,11 @@ void VLLogPersistence::registerActorAnimations(VLLogActorImpl* pBody)
 void VLLogPersistence::registerObserverLink(W4dObserver* pObserver, VLLogActor* const* pSubject)
 {
     observerLinks_.emplace_back(pObserver, pSubject);
+}
+
+void VLLogPersistence::registerObserverLink(W4dObserver* pObserver, VLLogWizard* const* pWizard)
+{
+    wizardLinks_.emplace_back(pObserver, pWizard);
 }
 
 void VLLogPersistence::registerStrategyQueue(VLLogIStrategyQueue* pQueue)
@@ -59,6 +65,7 @@ void VLLogPersistence::clearLoadRegistrations()
     actors_.clear();
     bodies_.clear();
     observerLinks_.clear();
+    wizardLinks_.clear();
     queues_.clear();
     corpses_.clear();
     corpseWatchers_.clear();
@@ -85,6 +92,9 @@ void VLLogPersistence::finishLoad()
     for (const auto& [pObserver, pSubject] : observerLinks_)
         if (*pSubject)
             (*pSubject)->attach(pObserver);
+    for (const auto& [pObserver, pWizard] : wizardLinks_)
+        if (*pWizard)
+            (*pWizard)->attach(pObserver);
     for (const auto& [pObserver, pCorpse] : corpseWatchers_)
         if (*pCorpse)
             (*pCorpse)->attach(pObserver);

@@ -17,6 +17,7 @@ class VLLogCorpse;
 class VLLogIStrategyQueue;
 class VLLogWeapon;
 class VLLogMobileActorImpl;
+class VLLogWizard;
 class W4dObserver;
 
 class VLLogPersistence
@@ -31,6 +32,8 @@ public:
     // The observer and where the actor pointer that it has just read lies: a pointer to an object
     // that comes later in the stream is set only when the item ends. A null actor is skipped.
     void registerObserverLink(W4dObserver* pObserver, VLLogActor* const* pSubject);
+    // The same for a pointer to a wizard (an actor's master wizard).
+    void registerObserverLink(W4dObserver* pObserver, VLLogWizard* const* pWizard);
     void registerStrategyQueue(VLLogIStrategyQueue* pQueue);
     // Restored after the actors; a dead actor that still holds its corpse watches it again.
     void registerCorpse(VLLogCorpse* pCorpse);
@@ -49,7 +52,7 @@ public:
 
     std::size_t nActors() const { return actors_.size(); }
     std::size_t nActorBodies() const { return bodies_.size(); }
-    std::size_t nObserverLinks() const { return observerLinks_.size(); }
+    std::size_t nObserverLinks() const { return observerLinks_.size() + wizardLinks_.size(); }
     std::size_t nStrategyQueues() const { return queues_.size(); }
     std::size_t nCorpses() const { return corpses_.size(); }
     std::size_t nWeapons() const { return weapons_.size(); }
@@ -61,6 +64,7 @@ private:
     std::vector<VLLogActor*> actors_;
     std::vector<VLLogActorImpl*> bodies_;
     std::vector<std::pair<W4dObserver*, VLLogActor* const*>> observerLinks_;
+    std::vector<std::pair<W4dObserver*, VLLogWizard* const*>> wizardLinks_;
     std::vector<VLLogIStrategyQueue*> queues_;
     std::vector<VLLogCorpse*> corpses_;
     std::vector<std::pair<W4dObserver*, VLLogCorpse* const*>> corpseWatchers_;

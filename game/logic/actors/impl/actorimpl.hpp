@@ -71,6 +71,8 @@ public:
     double holdUntil_ = 0.0;
     double lastAutoAttackCheckTime_ = 0.0;
     double visibilityCacheTime_ = -1.0;
+    // Observed unless it is the actor itself.
+    VLLogWizard* pMasterWizard_ = nullptr;
     VLLogProcess* pProcess_ = nullptr;
     W4dEntityAnimation* pDyingAnimation_ = nullptr;
     W4dEntityAnimation* pStandAnimation_ = nullptr;

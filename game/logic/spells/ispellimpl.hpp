@@ -1,0 +1,129 @@
+#pragma once
+// VLLogISpellImpl: everything about one castable spell of one caster: the spell's data from
+// "data/spells.dat" (found by name), the caster (or none), the race it works for, its effector
+// module, its projectile weapon when it fires one, and the cast tests and steps. It lives while
+// a counted pointer (ispellctdptr.hpp) points at it: the handle's own and those of pending
+// deliveries and projectile impacts, so a spell may finish a delivery after its handle is gone.
+//
+// It observes its caster: the caster going away (event 0) or a caster wizard's spell book being
+// rebuilt (event 1, data 16) makes it forget the caster, delete its weapon and detach; from then
+// on it behaves as a casterless spell. It observes the game data too: a re-read rebuilds it.
+//
+// Not saved: its holders make it again after a saved game is read. Main thread only.
+
+#include "game/data/dataparser.hpp"
+#include "game/data/race.hpp"
+#include "world/observer.hpp"
+
+#include "containers/string.hpp"
+
+#include <cstdint>
+#include <iosfwd>
+#include <string_view>
+
+class VLLogActor;
+class VLLogISpellCtdPtr;
+class VLLogISpellEffectorModule;
+class VLLogProjectileWeapon;
+class VLLogWizard;
+class VLPhysSpellData;
+
+// Who pays for a cast. Only WIZARD_PAYS makes the mana test and the payment happen.
+enum class VLLogCastMode : std::int32_t
+{
+    // A wizard's own spells.
+    WIZARD_PAYS = 0,
+    // The spells of enchanted items.
+    FREE_ITEM = 1,
+    CASTERLESS = 2,
+    // The spells of special-ability targeters and immobile spell-cast behaviours.
+    FREE_ABILITY = 3
+};
+
+class VLLogISpellImpl : public W4dObserver, public VLPhysDataObserver
+{
+public:
+    // With a caster: its race, the mode given, observing the caster.
+    VLLogISpellImpl(VLLogActor* pCaster, std::string_view name, VLLogCastMode mode);
+    // Casterless (mode CASTERLESS) for the race, a remote copy or not.
+    VLLogISpellImpl(std::string_view name, VLPhysRace race, bool remoteCopy);
+    // Stops observing the data and the caster, deletes the module and the weapon.
+    ~VLLogISpellImpl() override;
+    VLLogISpellImpl(const VLLogISpellImpl&) = delete;
+    VLLogISpellImpl& operator=(const VLLogISpellImpl&) = delete;
+
+    // The caster going away (0) or its spell book rebuilt (1, 16): forgets it and detaches.
+    bool beNotified(W4dSubject* pSubject, std::int32_t event, std::int32_t data) override;
+    // The game data were read again: rebuilt.
+    void dataReloaded() override;
+
+    // Deletes the module and the weapon, finds the data by name again, then makes the module and,
+    // with a caster, the weapon.
+    void rebuild();
+
+    const string& name() const { return name_; }
+    // Null when the spell store lacks the name.
+    const VLPhysSpellData* spellData() const { return pSpellData_; }
+    bool hasSpellData() const { return pSpellData_ != nullptr; }
+    VLPhysRace race() const { return race_; }
+    // A caster wizard that changed race writes the new one here.
+    void setRace(VLPhysRace race) { race_ = race; }
+    bool hasCaster() const { return pCaster_ != nullptr; }
+    VLLogActor* caster() const { return pCaster_; }
+    // A caster that is a wizard.
+    bool casterIsWizard() const;
+    // The caster as a wizard; callers ask casterIsWizard first.
+    VLLogWizard& casterWizard() const;
+    VLLogCastMode castMode() const { return castMode_; }
+    VLLogISpellEffectorModule* module() const { return pModule_; }
+    VLLogProjectileWeapon* weapon() const { return pWeapon_; }
+    bool hasWeapon() const { return pWeapon_ != nullptr; }
+    // Deletes the weapon (the handle does this when it goes, even while the spell lives on).
+    void deleteWeapon();
+    bool isRemoteCopy() const { return remoteCopy_; }
+    void setRemoteCopy(bool remoteCopy) { remoteCopy_ = remoteCopy; }
+    VLLogActor* castOrigin() const { return pCastOrigin_; }
+    void setCastOrigin(VLLogActor* pOrigin) { pCastOrigin_ = pOrigin; }
+    bool announces() const { return announce_; }
+    void setAnnounce(bool announce) { announce_ = announce; }
+    std::int32_t referenceCount() const { return referenceCount_; }
+
+    // A new counted pointer to this spell.
+    VLLogISpellCtdPtr countedPointer();
+
+    // The data's "Cost"; for a caster wizard what its portmanteau asks for the spell. 0 without
+    // data.
+    std::int32_t manaCost() const;
+
+    // "VLLogISpellImpl <address> start", the name, the race, the cast mode, "... end".
+    friend std::ostream& operator<<(std::ostream& out, const VLLogISpellImpl& impl);
+
+private:
+    friend class VLLogISpellCtdPtr;
+
+    void construct();
+    // Forgets the caster and its weapon; the caller detaches (or answers false).
+    void forgetCaster();
+    void deleteModule();
+    // The module for the data's spell class (the effector modules make it).
+    void makeModule();
+    // The projectile weapon of a spell aimed at a location that fires one (with the projectile
+    // weapons).
+    void makeWeapon();
+
+    VLPhysRace race_ = NO_RACE;
+    VLLogActor* pCaster_ = nullptr;
+    const VLPhysSpellData* pSpellData_ = nullptr;
+    string name_;
+    // Owned; null for SUMMON.
+    VLLogISpellEffectorModule* pModule_ = nullptr;
+    std::int32_t referenceCount_ = 0;
+    VLLogCastMode castMode_ = VLLogCastMode::CASTERLESS;
+    // Owned.
+    VLLogProjectileWeapon* pWeapon_ = nullptr;
+    bool remoteCopy_ = false;
+    // Not owned: the actor from which the last range test found the spell castable, when not the
+    // caster.
+    VLLogActor* pCastOrigin_ = nullptr;
+    bool announce_ = true;
+};

@@ -1,0 +1,80 @@
+#pragma once
+// VLLogSpell: the handle through which anything casts a spell: wizards keep one per spell of
+// their book, the AI's tactics, immobile spell-casters, enchanted items and races hold others.
+// It holds a counted pointer to the spell's implementation (ispellimpl.hpp) and forwards to it;
+// the cast tests and cast steps come with the spell casting.
+//
+// The handle is not saved and not copied; its owner deletes it. Destroying it tells its deletion
+// observer first, then deletes the implementation's projectile weapon (even when other counted
+// pointers keep the implementation alive), then drops its pointer. Main thread only.
+
+#include "game/logic/spells/ispellctdptr.hpp"
+#include "game/logic/spells/ispellimpl.hpp"
+
+#include "game/data/race.hpp"
+
+#include "containers/string.hpp"
+
+#include <cstdint>
+#include <iosfwd>
+#include <string_view>
+
+class VLLogActor;
+class VLLogSpellObserver;
+class VLPhysSpellData;
+
+class VLLogSpell
+{
+public:
+    // A spell of the caster: WIZARD_PAYS for a wizard's own spells, FREE_ITEM or FREE_ABILITY for
+    // casters that cast for free. The caster is not null.
+    static VLLogSpell* create(VLLogActor* pCaster, std::string_view name,
+                              VLLogCastMode mode = VLLogCastMode::WIZARD_PAYS);
+    // A casterless spell of race 0, a remote copy or not.
+    static VLLogSpell* createCasterless(std::string_view name, bool remoteCopy);
+    // A casterless spell for the race.
+    static VLLogSpell* createCasterless(std::string_view name, VLPhysRace race);
+
+    explicit VLLogSpell(VLLogISpellImpl* pImpl);
+    virtual ~VLLogSpell();
+    VLLogSpell(const VLLogSpell&) = delete;
+    VLLogSpell& operator=(const VLLogSpell&) = delete;
+
+    const string& name() const;
+    // Null when the spell store lacks the name.
+    const VLPhysSpellData* spellData() const;
+    // The spell's index in the store; -1 without data.
+    std::int32_t index() const;
+    // The mana cost for this caster: the data's "Cost", or what a caster wizard's portmanteau
+    // asks.
+    std::int32_t cost() const;
+    bool hasCaster() const;
+    VLLogActor* caster() const;
+    bool casterIsWizard() const;
+    // The caster wizard's mana, 0 for any other caster.
+    std::int32_t casterMana() const;
+    // True when the caster is not a wizard, or its race controls as many creatures as its limit.
+    bool casterAtControlLimit() const;
+    // The pending cost on the caster wizard's mana display: the cost, and 0 again. Display only.
+    void showCostOnCaster() const;
+    void clearCostOnCaster() const;
+
+    void setNetworkAnnounce(bool announce);
+    bool networkAnnounce() const;
+
+    // The deletion observer, told once when the handle is destroyed.
+    void setDeletionObserver(VLLogSpellObserver* pObserver) { pDeletionObserver_ = pObserver; }
+    void clearDeletionObserver() { pDeletionObserver_ = nullptr; }
+    bool hasDeletionObserver() const { return pDeletionObserver_ != nullptr; }
+    bool isDeletionObserver(const VLLogSpellObserver* pObserver) const { return pDeletionObserver_ == pObserver; }
+
+    VLLogISpellImpl& impl() const { return *pImpl_; }
+    const VLLogISpellCtdPtr& countedPointer() const { return pImpl_; }
+
+    // "VLLogSpell <address> start", the implementation, "VLLogSpell <address> end".
+    friend std::ostream& operator<<(std::ostream& out, const VLLogSpell& spell);
+
+private:
+    VLLogISpellCtdPtr pImpl_;
+    VLLogSpellObserver* pDeletionObserver_ = nullptr;
+};

@@ -1,0 +1,3 @@
+#include "game/logic/spells/spellobserver.hpp"
+
+VLLogSpellObserver::~VLLogSpellObserver() = default;

@@ -1,0 +1,204 @@
+#pragma once
+// VLLogWizard: the actor of a wizard, a mobile actor bound to a named character (the character
+// data). It holds a pool of mana, knows the spells that the talismans of the character's
+// portmanteau give and keeps one spell handle for each, and is the master wizard of its race's
+// actors: mana they win goes to it. Its state lives in its VLLogWizardImpl (wizardimpl.hpp).
+//
+// Mana is single precision. The maximum mana and the control limit are computed from the
+// character each time: outside a MULTIPLAYER_GAME they are scaled by the difficulty modifiers
+// ("max_mana", "creature_count"; the "friend" column for a race the local race holds ALLY,
+// PARTY_MEMBER or SAME_RACE, else "enemy"; the row the game's difficulty), inside it gains are
+// scaled by "mana_increment". Losses never are. Every modifier is converted to float before the
+// product, which is truncated toward zero.
+//
+// Notifications (event 1): data 1 when the mana changes or the alignment split is cycled, data 16
+// when the spell book is rebuilt (the spells whose caster it is forget it).
+//
+// Clocks: the regeneration stamp and the next summon time read world time.
+//
+// Saved under "VLLogWizard": the mobile actor, then the body "VLLogWizardImpl": mana (float), the
+// wizard and the character data (pointers), the AI state name (string), the next summon time and
+// the regeneration stamp (doubles). The spell book is built again from the portmanteau as the body
+// is read; the cast link is searched again once the whole game has been read.
+
+#include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/scenario/enumerations.hpp"
+
+#include "containers/pvector.hpp"
+#include "containers/string.hpp"
+
+#include <cstdint>
+#include <iosfwd>
+#include <string_view>
+
+class MexPoint3d;
+class MexTransform3d;
+class VLLogCharacterData;
+class VLLogISpellImpl;
+class VLLogPortmanteau;
+class VLLogProcess;
+class VLLogProjectileWeapon;
+class VLLogSpell;
+class VLLogWizardImpl;
+class VLPhysMobileActor;
+class W4dEntity;
+
+class VLLogWizard : public VLLogMobileActor
+{
+public:
+    using PerBase = VLLogMobileActor;
+
+    // The data codes of the wizard's notifications (event 1).
+    enum WizardNotification : std::int32_t
+    {
+        MANA_CHANGED = 1,
+        SPELL_BOOK_REBUILT = 16
+    };
+
+    // A new world id, or the one given (a network message made it). Each builds the mobile actor
+    // (type WIZARD), then the body (mana at the character's maximum, the spell book from its
+    // portmanteau), then binds the wizard to the character.
+    VLLogWizard(VLLogProcess* pProcess, VLPhysMobileActor* pPhysicalActor, const MexTransform3d& transform,
+                VLLogCharacterData* pCharacter);
+    VLLogWizard(std::uint32_t worldId, VLLogProcess* pProcess, VLPhysMobileActor* pPhysicalActor,
+                const MexTransform3d& transform, VLLogCharacterData* pCharacter);
+    explicit VLLogWizard(PerConstructor);
+    // The race's actors are re-planned by the strategic zones; the body goes with its spells.
+    ~VLLogWizard() override;
+
+    // The virtual operations of the actor.
+    const char* className() const override { return "VLLogWizard"; }
+    void print(std::ostream& out) const override;
+    // A computer wizard thinks (not while the scenario is frozen, only with no activity or turned
+    // to stone) and regenerates mana; then the mobile actor's update.
+    double update(const double& maxCPUTime, std::uint32_t flag) override;
+    // A wizard gains no experience.
+    void addExperiencePoints(std::int32_t points) override;
+    // The spells of the book work for the new race.
+    void raceChanged(VLPhysRace newRace) override;
+    // A read wizard rejoins the world: restoreAfterLoad.
+    void registerWithWorld() override;
+
+    // Character.
+    // Its own master wizard, the cast link searched, taken by the race's controller, the
+    // character alive, its inventory stocked, linked to the character, its spells' models loaded.
+    void bindToCharacter();
+    VLLogCharacterData& characterData() const;
+    // Once a saved game has been read: the cast link is searched again.
+    void restoreAfterLoad();
+    // The local player's wizard only: the current camera moves to it and the wizard turns away
+    // from the camera (its azimuth plus pi, no elevation or roll).
+    void placeAtStart();
+
+    // Mana.
+    // Truncated toward zero.
+    std::int32_t mana() const;
+    // 0.0 for a maximum of 0.
+    double manaRatio() const;
+    std::int32_t maxMana() const;
+    // Clamped to 0 .. the maximum; notifies, and replicates where this computer drives the race.
+    void setMana(std::int32_t value);
+    // Adds the scaled gain, at most to the maximum; a negative amount has no lower bound. Notifies,
+    // replicates and counts the mana gathered only when the truncated mana changes.
+    void changeMana(float amount);
+    // changeMana, then the unscaled amount joins the race's mana income.
+    void increaseMana(float amount);
+    // At least 0 afterwards; when the truncated mana changes the score counts the loss and one
+    // spell cast.
+    void spendMana(float amount);
+    // The portmanteau is charged, then the cost is spent (a short pool is first raised to it).
+    void payForSpell(const VLLogISpellImpl& spell);
+    bool canAffordSpell(const VLLogISpellImpl& spell);
+    bool canAfford(const VLLogSpell& spell);
+    std::int32_t pendingManaCost() const;
+    void setPendingManaCost(std::int32_t cost);
+    // Type 7 with the truncated mana, where this computer drives the race in a session.
+    void sendMana() const;
+
+    // Creatures.
+    // The race's mobile and immobile actors and active gooey blob masses, less the wizard.
+    std::int32_t controlledCount() const;
+    std::int32_t controlLimit() const;
+
+    // Spell book.
+    const ctl_pvector<VLLogSpell>& spellBook() const;
+    bool knowsSpell(std::int32_t spellIndex) const;
+    // The handle of a known spell; null for an unknown index.
+    VLLogSpell* spell(std::int32_t spellIndex) const;
+    // As addSpell with the store's name of the index; nothing for an index the store lacks.
+    void addSpellByIndex(std::int32_t spellIndex);
+    // A new handle appended to the book; the index map keeps an earlier handle of the index.
+    void addSpell(std::string_view spellName);
+    // Notifies (1, 16), deletes every handle and builds the book again from the portmanteau.
+    void rebuildSpellBook();
+    // The last handle of the vector with that spell name; null when none.
+    static VLLogSpell* findSpellByName(const ctl_pvector<VLLogSpell>& spells, std::string_view name);
+
+    // Portmanteau.
+    VLLogPortmanteau& portmanteau() const;
+    bool hasFreeIngredientSlot() const;
+    // A new ingredient of the name on the shelf; none when the shelf is full.
+    void addIngredient(std::string_view ingredientName);
+    bool canTakeTalisman() const { return true; }
+    // An empty talisman of LAW when the name contains "law", else CHAOS for "chaos", else
+    // NEUTRAL, handed to the portmanteau; its answer.
+    bool addTalismanOfAlignment(std::string_view alignmentName);
+    void removeFromPortmanteau(std::string_view ingredientName);
+    // The alignment split moves to its next preset; notifies (1, 1).
+    void refreshPortmanteau();
+
+    // Cast link and cast origin.
+    // The first of "cast", "r_cast", "l_cast", "r_hand", "l_hand" on the entity; else, with
+    // weapons, the projectile model of the last weapon that has one (or none, "hip" untried);
+    // else "hip". When nothing is found the link keeps its value.
+    void findCastLink();
+    bool hasCastLink() const;
+    W4dEntity* castLink() const;
+    // After a change of model: the cast link is searched again from none.
+    void refreshCastLinkAndWeapons();
+    // From the cast link (or the wizard's position), else from each of the race's usable immobile
+    // actors: the smallest result met; the origin actor becomes null once the wizard's own test
+    // fails, and the first usable actor that succeeds.
+    VLLogCastResult castOriginTest(const MexPoint3d& target, float squaredRange, VLLogActor** ppOrigin,
+                                   std::uint32_t ignoreClientData) const;
+    // OUT_OF_RANGE beyond the squared range; BEHIND_COVER when an obstacle or the level meets the
+    // segment more than 0.25 before its end (an obstacle carrying the client data to ignore, 0 for
+    // none, does not count); else SUCCEEDED.
+    static VLLogCastResult castLineTest(const MexPoint3d& from, const MexPoint3d& to, float squaredRange,
+                                        std::uint32_t ignoreClientData);
+    // The race's usable immobile actors by distance from the target: the best code of the
+    // weapon's firing test from their casting links (9 stops the search; ties keep the nearer);
+    // 0 when there are none.
+    std::int32_t bestLauncherForPoint(const MexPoint3d& target, VLLogActor** ppLauncher,
+                                      VLLogProjectileWeapon& weapon, W4dEntity** ppHit, MexPoint3d* pHitPoint) const;
+
+    // AI.
+    void setInitialAIState(const string& name);
+    const string& aiStateName() const;
+    // Deletes the AI state machine; the next AI step makes a new one.
+    void clearAIState();
+    // The AI state machine's step (with the wizard AI).
+    void aiThink();
+    // The army building of the computer wizard (with its summoning).
+    void aiBuildArmy();
+    double nextSummonTime() const;
+    void setNextSummonTime(double worldTime);
+
+    VLLogWizardImpl& wizardImpl() const { return *pImpl_; }
+
+    static const char* perClassName() { return "VLLogWizard"; }
+    const char* perMostDerivedClassName() const override { return perClassName(); }
+    const void* perMostDerivedAddress() const override { return this; }
+    friend void perWrite(PerOstream& out, const VLLogWizard& wizard);
+    friend void perRead(PerIstream& in, VLLogWizard& wizard);
+
+    // "VLLogWizard <address> start", the body's address, "VLLogWizard <address> end".
+    friend std::ostream& operator<<(std::ostream& out, const VLLogWizard& wizard);
+
+private:
+    void construct(VLLogCharacterData* pCharacter);
+    // Each talisman's spell's models are loaded ahead.
+    void preloadSpellModels() const;
+
+    VLLogWizardImpl* pImpl_ = nullptr;
+};
