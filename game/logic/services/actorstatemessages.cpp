@@ -8,6 +8,7 @@
 #include "game/logic/services/messagebroker.hpp"
 #include "game/logic/services/network.hpp"
 #include "game/logic/services/receivedmessage.hpp"
+#include "game/logic/spells/spelleffectorkinds.hpp"
 
 #include "game/data/entityplans.hpp"
 #include "game/logic/scenario/helpers.hpp"
@@ -513,10 +514,13 @@ void VLLogMessageBroker::receiveActorValue(VLLogReceivedMessage& message)
     case VLLogMessageType::DIED:
         applyDied(actor);
         break;
+    case VLLogMessageType::BURIED:
+        buryVictim(actor, static_cast<VLPhysRace>(record.value));
+        break;
     default:
         // Mana (7), race changes (33, 34), upgrades (49), transformation (54), the damaged form (55)
-        // and burial (58) are applied by the operations of wizards, race changes, upgrades,
-        // transformation, immobile actors and the bury effect.
+        // are applied by the operations of wizards, race changes, upgrades, transformation and
+        // immobile actors.
         break;
     }
 }
