@@ -53,7 +53,7 @@ public:
     const char* className() const override { return "VLLogIRaiseDeadSpellEffectorModule"; }
 };
 
-// Actors of body type 0 sink into the ground under a tombstone and die, whatever their hit
+// Actors of body type 0 (the undead) sink into the ground under a tombstone and die, whatever their hit
 // points; a network game sends the burial (type 58) so that the others play it too.
 class VLLogIBurySpellEffectorModule : public VLLogISpellEffectorModule
 {

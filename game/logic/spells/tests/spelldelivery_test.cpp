@@ -12,6 +12,7 @@
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/scenario/scenario.hpp"
 
+#include "game/data/actor.hpp"
 #include "game/data/key.hpp"
 #include "maths/point2d.hpp"
 #include "maths/point3d.hpp"
@@ -39,6 +40,9 @@ std::size_t queuedModels()
     return W4dDeletionQueue::instance().size();
 }
 
+// A model of the demo's effects queues itself and its particles' holder.
+constexpr std::size_t perEffect = 2;
+
 // The detonation of the space's only sweep wave.
 VLLogISpellAreaEffectDetonation* onlyDetonation()
 {
@@ -56,11 +60,11 @@ TEST_F(DeliveryTest, ALocationSpellDeliversImpactsAndDetonatesAfterItsDelays)
     at(10.0);
     const std::size_t before = queuedModels();
     spark->impl().deliverAt(MexPoint2d(5.0f, 5.0f));
-    EXPECT_EQ(queuedModels(), before + 1) << "the delivery effect shows at once";
+    EXPECT_EQ(queuedModels(), before + perEffect) << "the delivery effect shows at once";
     stepAt(11.49);
-    EXPECT_EQ(queuedModels(), before + 1);
+    EXPECT_EQ(queuedModels(), before + perEffect);
     stepAt(11.5);
-    EXPECT_EQ(queuedModels(), before + 2) << "the impact effect at t + 1.5";
+    EXPECT_EQ(queuedModels(), before + 2 * perEffect) << "the impact effect at t + 1.5";
     stepAt(11.99);
     EXPECT_EQ(pGoblin->hitPoints(), 30);
     stepAt(12.0);
@@ -118,7 +122,7 @@ TEST_F(DeliveryTest, TheHeightSlabKeepsActorsAboveOrBelowIt)
     auto blast = spell("slab_blast");
     VLLogISpellAreaEffectDetonation detonation(blast->countedPointer(), MexPoint3d(2.0f, 5.0f, 5.0f), 10.0, 0.0f,
                                                10.0f, 5.0f);
-    VLLogMobileActor* pGoblin = makeMobile("goblin", 2.0f, 5.0f);
+    acttest::TestActor* pGoblin = make("goblin");
     W4dEntity& entity = *pGoblin->pEntity();
     const float low = entity.boundingVolume().box().minCorner().z();
     const float high = entity.boundingVolume().box().maxCorner().z();
@@ -131,11 +135,7 @@ TEST_F(DeliveryTest, TheHeightSlabKeepsActorsAboveOrBelowIt)
                  {4.9f - (high - low), false}};
     for (const auto& c : cases)
     {
-        MexTransform3d placed = entity.localTransform();
-        MexPoint3d position = placed.position();
-        position.setZ(c.bottom - low);
-        placed.position(position);
-        entity.localTransform(placed);
+        pGoblin->physicalActor().setTransform(MexTransform3d(MexPoint3d(2.0f, 5.0f, c.bottom - low)));
         EXPECT_EQ(detonation.meetsSlab(*pGoblin, 2.0f), c.reached) << "bottom at " << c.bottom;
     }
 }
@@ -186,7 +186,7 @@ TEST_F(DeliveryTest, SavingThrowsSpareTheOwnRaceOnlyFromSpellsAimedAtActors)
     const std::size_t before = queuedModels();
     spell("quick_blast", RACE_1)->impl().affectActor(*pGoblin);
     EXPECT_EQ(pGoblin->hitPoints(), 29) << "an area of the own race still meets the immunity";
-    EXPECT_EQ(queuedModels(), before + 1) << "the magic resistance flash, gone at its animation's end";
+    EXPECT_EQ(queuedModels(), before + perEffect) << "the magic resistance flash, gone at its animation's end";
 
     spell("nudge", RACE_2)->impl().affectActor(*pGoblin);
     EXPECT_EQ(pGoblin->hitPoints(), 29) << "another race's spell meets it too";

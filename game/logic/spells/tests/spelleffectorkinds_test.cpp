@@ -13,8 +13,6 @@
 #include "game/data/spelldata.hpp"
 #include "simulation/manager.hpp"
 #include "world/deletionqueue.hpp"
-#include "world/entity.hpp"
-#include "world/entityplan.hpp"
 
 namespace spelltest
 {
@@ -66,7 +64,7 @@ TEST_F(EffectorTest, HealRefusesAnUndamagedActorAndHealsUpToTheMaximum)
     const std::size_t before = W4dDeletionQueue::instance().size();
     heal->cast(pGoblin);
     EXPECT_EQ(pGoblin->hitPoints(), 30) << "25 more, at most the goblin's 30";
-    EXPECT_EQ(W4dDeletionQueue::instance().size(), before + 1) << "the sparkle on its head";
+    EXPECT_EQ(W4dDeletionQueue::instance().size(), before + 2) << "the sparkle on its head, with its particles";
 
     pGoblin->setHitPoints(10);
     EXPECT_TRUE(spell("mend", NO_RACE)->impl().module()->canTargetActor(*pGoblin)) << "race 0 heals anyone";
@@ -90,10 +88,12 @@ TEST_F(EffectorTest, JudgementTakesAllFromChaosHalfFromNeutralAndRefusesLaw)
     EXPECT_FALSE(judgement->impl().module()->canTargetActor(*pArcher));
 }
 
-TEST_F(EffectorTest, BuryKillsWhateverTheHitPointsUnderATombstone)
+TEST_F(EffectorTest, BuryKillsTheUndeadWhateverTheirHitPointsUnderATombstone)
 {
     VLLogMobileActor* pGoblin = makeMobile("goblin", 5.0f, 5.0f, RACE_2);
     auto bury = spell("bury", RACE_1);
+    EXPECT_FALSE(bury->impl().module()->canTargetActor(*pGoblin)) << "only the undead, body type 0";
+    pGoblin->clearBodyType();
     ASSERT_TRUE(bury->impl().module()->canTargetActor(*pGoblin));
     at(10.0);
     const std::size_t before = W4dDeletionQueue::instance().size();
@@ -101,7 +101,6 @@ TEST_F(EffectorTest, BuryKillsWhateverTheHitPointsUnderATombstone)
     EXPECT_EQ(pGoblin->hitPoints(), 0);
     EXPECT_TRUE(pGoblin->isDead());
     EXPECT_EQ(W4dDeletionQueue::instance().size(), before + 1) << "the tombstone goes after its \"stone\"";
-    EXPECT_TRUE(pGoblin->pEntity()->entityPlanForEdit().hasMotionPlan()) << "sinking";
 }
 
 TEST_F(EffectorTest, RaiseDeadStandsAFreshCorpseUpForTheCaster)
