@@ -11,6 +11,8 @@
 void VLLogActor::becomeDamagedForm()
 {
     deleteTargetShape();
+    // The weapons hang on the old entity: they go before it and are made again on the new one.
+    deleteWeapons();
     VLPhysActor& physical = physicalActor();
     // The physical actor switches to the damaged form's class as it makes the new entity.
     if (W4dEntity* pOld = physical.replaceEntity())
@@ -22,6 +24,7 @@ void VLLogActor::becomeDamagedForm()
         delete pOld;
     }
     pImpl_->dataReloaded();
+    buildWeapons();
     physical.entity().updateBoundingVolume();
     setHealthFraction(1.0f);
 }

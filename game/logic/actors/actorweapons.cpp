@@ -4,6 +4,7 @@
 
 #include "game/logic/actors/hthweaponcreature.hpp"
 #include "game/logic/actors/impl/actorimpl.hpp"
+#include "game/logic/actors/projectileweapon.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
 
 #include "game/data/heldweapon.hpp"
@@ -49,8 +50,24 @@ void VLLogActor::buildWeapons()
     {
         auto* pWeapon = new VLPhysWeapon(name);
         const VLPhysWeaponData* pData = pWeapon->weaponData();
-        if (pData && pData->type() == CLOSE_COMBAT)
+        const std::int32_t type = pData ? pData->type() : -1;
+        if (type == CLOSE_COMBAT)
+        {
             impl.weapons_.push_back(new VLLogHTHWeaponCreature(this, pWeapon));
+            continue;
+        }
+        const VLLogProjectileWeapon::EffectorPtr effector =
+            type >= RANGED_ARC && type <= SPELL_RANGED_LINEAR ? VLLogProjectileWeapon::impactEffectorFor(*pData, race())
+                                                               : VLLogProjectileWeapon::EffectorPtr();
+        // A spell's weapon waits for the spell's effector.
+        if (type == RANGED_ARC)
+        {
+            auto* pArced = new VLLogArcedProjectileWeapon(this, pWeapon, pEntity(), effector);
+            pArced->setFriendlyFireGuard(true);
+            impl.weapons_.push_back(pArced);
+        }
+        else if (type == RANGED_LINEAR || (type == SPELL_RANGED_LINEAR && effector.isSet()))
+            impl.weapons_.push_back(new VLLogLinearProjectileWeapon(this, pWeapon, pEntity(), effector));
         else
             delete pWeapon;
     }

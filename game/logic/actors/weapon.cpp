@@ -130,8 +130,9 @@ void VLLogWeapon::findLink()
                 break;
     impl.pLink_ = pLink;
     // The class reader refuses a weapon without a link and the actor maker a model without it,
-    // so no data file reaches this.
-    assert(impl.pLink_ && "Constructing a weapon: Cannot find link on entity, this is a fatal error. Weapons MUST "
+    // so no data file reaches this; a wizard's spell weapon may have none (it launches from the
+    // aim entity).
+    assert((impl.pLink_ || data.type() == SPELL_RANGED_LINEAR) && "Constructing a weapon: Cannot find link on entity, this is a fatal error. Weapons MUST "
                           "have a valid link name defined.");
 }
 
@@ -346,7 +347,11 @@ bool VLLogWeapon::canTarget(const VLLogActor& target) const
 
 float VLLogWeapon::damageMultiplierAgainst(const VLLogActor& victim) const
 {
-    const VLPhysWeaponData& data = weaponData();
+    return damageMultiplier(weaponData(), victim);
+}
+
+float VLLogWeapon::damageMultiplier(const VLPhysWeaponData& data, const VLLogActor& victim)
+{
     float multiplier = victim.bodyType() == 0 ? data.damageMultiplier(UNDEAD) : 1.0f;
     if (victim.hasSpecialBodyType())
         multiplier *= data.bodyTypeMultiplier(victim.specialBodyType());

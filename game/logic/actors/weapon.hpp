@@ -98,6 +98,8 @@ public:
     bool canTarget(const VLLogActor& target) const;
     // The undead multiplier for an undead victim, times the multiplier of its special body type.
     float damageMultiplierAgainst(const VLLogActor& victim) const;
+    // The same for any weapon data (a projectile's, once its weapon may be gone).
+    static float damageMultiplier(const VLPhysWeaponData& data, const VLLogActor& victim);
 
     // Stays attached unless the event is 0.
     bool beNotified(W4dSubject* pSubject, std::int32_t event, std::int32_t data) override;
@@ -107,7 +109,7 @@ public:
     virtual NavAttackResult fireTest(VLLogActor& target, NavFiringSolution* pSolution, MexVec3* pAimPoint) = 0;
     // After initialise, on a weapon read from a saved world.
     virtual void refresh() {}
-    // The model entity that a projectile kind fires; none here.
+    // The prototype of the projectile the weapon launches: none but for the projectile kinds.
     virtual bool hasProjectileModel() const { return false; }
     virtual W4dEntity* projectileModel() const { return nullptr; }
     virtual void print(std::ostream& out) const;
