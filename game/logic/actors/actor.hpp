@@ -427,8 +427,8 @@ public:
     W4dEntity* attachEffect(std::string_view modelName, std::string_view animationName, std::int32_t mode,
                             float zShift, std::uint32_t repetitions, bool flat, bool callerOwns);
     // The "magic_resistance" flash on top; a dead actor's moves to the level's domain. It goes at
-    // the end of its animation (world time).
-    void playMagicResistanceEffect();
+    // the end of its animation (world time). Answers the flash, null when none was made.
+    W4dEntity* playMagicResistanceEffect();
 
     // Called once the whole world has been read: the actor rejoins the world.
     void restoreAfterLoad();

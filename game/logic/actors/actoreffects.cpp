@@ -92,12 +92,12 @@ W4dEntity* VLLogActor::attachEffect(std::string_view modelName, std::string_view
                               callerOwns ? 2 : 1);
 }
 
-void VLLogActor::playMagicResistanceEffect()
+W4dEntity* VLLogActor::playMagicResistanceEffect()
 {
     W4dEntity* pFlash =
         attachEffectEntity("magic_resistance", "magic_resistance", 0.0, effectPlacement(0, 0.0f, false), 1, true, 2);
     if (!pFlash)
-        return;
+        return nullptr;
     bool moved = false;
     if (hitPoints() == 0)
     {
@@ -118,4 +118,5 @@ void VLLogActor::playMagicResistanceEffect()
     else if (moved)
         // Nothing else would ever delete a flash that left the actor.
         W4dDeletionQueue::instance().add(pFlash, worldTimeNow());
+    return pFlash;
 }

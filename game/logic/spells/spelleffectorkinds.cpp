@@ -5,6 +5,7 @@
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/actors/actormaker.hpp"
 #include "game/logic/actors/corpse.hpp"
+#include "game/logic/actors/projectile.hpp"
 #include "game/logic/scenario/helpers.hpp"
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/services/messagebroker.hpp"
@@ -31,11 +32,6 @@ VLLogMessageBroker* sessionBroker()
 Alignment alignmentOf(const VLLogActor& actor)
 {
     return actor.physicalData().alignment();
-}
-
-// The splash of damage on the ground, with the projectile weapons.
-void showSplash(const MexPoint3d&, float)
-{
 }
 
 // The time the burial holds the victim still, when it has sunk, and how far.
@@ -74,7 +70,7 @@ void VLLogIDamagingSpellEffectorModule::affectLocation(const MexPoint3d& point)
     for (VLLogActor* pVictim : victims)
         seen = seen || pVictim->isSeenByRace(local);
     if (seen)
-        showSplash(point, spellData().detonationRadius());
+        showSplashDamageEffect(MexTransform3d(point), spellData().detonationRadius());
 }
 
 bool VLLogIJudgementSpellEffectorModule::canTargetActor(const VLLogActor& actor) const

@@ -7,12 +7,16 @@
 #include "game/logic/spells/ispelleffectormodule.hpp"
 #include "game/logic/spells/spell.hpp"
 #include "game/logic/spells/spellareaeffect.hpp"
+#include "game/logic/spells/spellevents.hpp"
+#include "game/logic/spells/spellimpacteffector.hpp"
 
 #include "game/logic/actors/impacteffector.hpp"
 #include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/actors/projectileweapon.hpp"
 #include "game/logic/scenario/scenario.hpp"
 
 #include "game/data/actor.hpp"
+#include "game/data/heldweapon.hpp"
 #include "game/data/key.hpp"
 #include "maths/point2d.hpp"
 #include "maths/point3d.hpp"
@@ -164,8 +168,16 @@ TEST_F(DeliveryTest, ADemoFireboltReachesOnlyTheActorsWithinItsDetonationRadius)
 {
     VLLogMobileActor* pNear = makeMobile("goblin", 6.0f, 5.0f, RACE_1);
     VLLogMobileActor* pFar = makeMobile("goblin", 5.0f, 7.0f, RACE_1);
-    CtlCountedPtr<VLLogImpactEffector> effector = VLLogSpell::createImpactEffector("firebolt", RACE_2);
+    // The wizards' "firebolt" weapon (type 3) fires the spell of its "spell_name".
+    const VLPhysWeapon weapon(string("firebolt"));
+    ASSERT_NE(weapon.weaponData(), nullptr);
+    const CtlCountedPtr<VLLogImpactEffector> effector =
+        VLLogProjectileWeapon::impactEffectorFor(*weapon.weaponData(), RACE_2);
     ASSERT_TRUE(effector.isSet());
+    const auto* pSpellEffector = dynamic_cast<const VLLogIImpactEffectorSpellProjectile*>(effector.operator->());
+    ASSERT_NE(pSpellEffector, nullptr);
+    EXPECT_EQ(pSpellEffector->spell()->name(), "firebolt");
+    EXPECT_EQ(pSpellEffector->spell()->race(), RACE_2);
     at(10.0);
     EXPECT_EQ(effector->hitGround(nullptr, MexTransform3d(MexPoint3d(5.0f, 5.0f, 0.0f))), 0.0);
     EXPECT_EQ(pNear->hitPoints(), 15);
@@ -217,6 +229,28 @@ TEST_F(DeliveryTest, AnEffectInTheFogShowsOnlyNearAFriendOfTheLocalRace)
     VLLogMobileActor* pFriend = makeMobile("goblin", 17.5f, 15.0f, RACE_1);
     EXPECT_TRUE(spark->impl().effectVisibleAt(point)) << "within 3.0";
     EXPECT_NE(pEnemy, pFriend);
+}
+TEST_F(DeliveryTest, SavedStepsReadBackInertAndThoseThatKeepNothingAreDueAtZero)
+{
+    auto spark = spell("spark");
+    const VLLogISpellDeliveryDelay delivery(11.5, spark->countedPointer(), MexPoint2d(5.0f, 5.0f));
+    const VLLogICorpseTargetedSpellDetonationDelay corpse(12.5, spark->countedPointer(), nullptr);
+    VLLogISpellDeliveryDelay* pDelivery = nullptr;
+    ASSERT_EQ(acttest::load(acttest::saved(&delivery), pDelivery), "");
+    ASSERT_NE(pDelivery, nullptr);
+    EXPECT_TRUE(pDelivery->isInert());
+    EXPECT_DOUBLE_EQ(pDelivery->time(), 11.5);
+    VLLogICorpseTargetedSpellDetonationDelay* pCorpse = nullptr;
+    ASSERT_EQ(acttest::load(acttest::saved(&corpse), pCorpse), "");
+    ASSERT_NE(pCorpse, nullptr);
+    EXPECT_EQ(pCorpse->time(), 0.0);
+    EXPECT_EQ(pCorpse->corpse(), nullptr);
+    const std::size_t before = queuedModels();
+    pDelivery->execute();
+    pCorpse->execute();
+    EXPECT_EQ(queuedModels(), before) << "nothing delivered";
+    delete pDelivery;
+    delete pCorpse;
 }
 } // namespace
 } // namespace spelltest
