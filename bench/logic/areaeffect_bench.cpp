@@ -86,8 +86,9 @@ void BM_SpellAreaEffect(benchmark::State& state)
         reached = sweep(detonation.wave());
     }
     state.counters["reached"] = static_cast<double>(reached);
-    state.counters["ms_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * FRAMES / 1000.0,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Seconds per frame (shown with its SI prefix).
+    state.counters["per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * FRAMES,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(state.iterations() * FRAMES);
 }
 BENCHMARK(BM_SpellAreaEffect)->Unit(benchmark::kMillisecond);
@@ -102,8 +103,9 @@ void BM_BareSweepWave(benchmark::State& state)
         reached = sweep(owner.wave());
     }
     state.counters["reached"] = static_cast<double>(reached);
-    state.counters["ms_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * FRAMES / 1000.0,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Seconds per frame (shown with its SI prefix).
+    state.counters["per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * FRAMES,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(state.iterations() * FRAMES);
 }
 BENCHMARK(BM_BareSweepWave)->Unit(benchmark::kMillisecond);
