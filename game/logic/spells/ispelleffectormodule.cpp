@@ -22,7 +22,9 @@
 #include "network/network.hpp"
 #include "world/entity.hpp"
 
+#include <algorithm>
 #include <ostream>
+#include <vector>
 
 namespace
 {
@@ -76,8 +78,18 @@ VLLogISpellEffectorModule::~VLLogISpellEffectorModule()
 
 void VLLogISpellEffectorModule::makeSubSpell()
 {
-    if (pSpellData_->hasSubSpell())
-        pSubSpell_ = VLLogSpell::createCasterless(pSpellData_->subSpell().c_str(), remoteCopy_);
+    if (!pSpellData_->hasSubSpell())
+        return;
+    // The names of the spells whose sub-spells are being made: a chain of sub-spells that comes back
+    // to one of them (a spell that names itself) would never end, and stops there.
+    static std::vector<string> making;
+    const string& name = pSpell_->name();
+    const string& subSpell = pSpellData_->subSpell();
+    if (subSpell == name || std::find(making.begin(), making.end(), subSpell) != making.end())
+        return;
+    making.push_back(name);
+    pSubSpell_ = VLLogSpell::createCasterless(std::string_view(subSpell.c_str(), subSpell.length()), remoteCopy_);
+    making.pop_back();
 }
 
 bool VLLogISpellEffectorModule::allowedIndoors(const MexPoint3d& point) const

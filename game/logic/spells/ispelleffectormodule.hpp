@@ -7,7 +7,8 @@
 // does not drive its caster's race, shows everything and changes nothing on actors and corpses.
 //
 // The module's sub-spell ("SubSpell") is a casterless spell of that name with the module's remote
-// copy flag, owned by the module. Not saved: the spell makes its module again. Main thread only.
+// copy flag, owned by the module. A chain of sub-spells that comes back to a spell on it (a spell
+// naming itself) ends before that spell. Not saved: the spell makes its module again. Main thread only.
 
 #include "containers/pvector.hpp"
 

@@ -152,7 +152,10 @@ void VLLogIBurySpellEffectorModule::affectActor(VLLogActor& actor)
 
 void buryVictim(VLLogActor& victim, VLPhysRace race)
 {
-    victim.isDead(false);
+    // A live victim's death flag is clear already; a dead one, waiting for its deletion, is not
+    // brought back to be buried.
+    if (victim.isDead())
+        return;
     const double now = worldTimeNow();
     if (victim.hasEntity())
     {

@@ -65,7 +65,7 @@ public:
     const char* className() const override { return "VLLogIBurySpellEffectorModule"; }
 };
 
-// The burial: the death flag cleared, the entity held for 0.4 s and lowered by 2.0 by 1.8 s, a
-// "bury_victim_tombstone" playing its "stone" animation at the victim, then damage of all its hit
-// points from the race.
+// The burial: the entity held for 0.4 s and lowered by 2.0 by 1.8 s, a "bury_victim_tombstone"
+// playing its "stone" animation at the victim, then damage of all its hit points from the race. A
+// victim that has died already is left as it is.
 void buryVictim(VLLogActor& victim, VLPhysRace race);

@@ -5,6 +5,7 @@
 
 #include "game/logic/spells/ispelleffectormodule.hpp"
 #include "game/logic/spells/spell.hpp"
+#include "game/logic/spells/spelleffectorkinds.hpp"
 
 #include "game/logic/actors/corpse.hpp"
 #include "game/logic/actors/mobileactor.hpp"
@@ -51,6 +52,17 @@ TEST_F(EffectorTest, TheFactoryMakesEachKindsModuleAndNoneForASummon)
     EXPECT_EQ(spell("summon_goblin")->impl().module(), nullptr);
     EXPECT_TRUE(spell("zap")->impl().module()->hasSubSpell());
     EXPECT_FALSE(spell("nudge")->impl().module()->hasSubSpell());
+}
+
+TEST_F(EffectorTest, ASubSpellChainThatComesBackEndsBeforeTheSpellItLeftFrom)
+{
+    EXPECT_FALSE(spell("echo")->impl().module()->hasSubSpell()) << "its own sub-spell";
+    auto ping = spell("ping");
+    ASSERT_TRUE(ping->impl().module()->hasSubSpell());
+    VLLogMobileActor* pGoblin = makeMobile("goblin", 5.0f, 5.0f, RACE_2);
+    at(10.0);
+    ping->cast(pGoblin);
+    EXPECT_EQ(pGoblin->hitPoints(), 28) << "ping, then pong without a sub-spell";
 }
 
 TEST_F(EffectorTest, HealRefusesAnUndamagedActorAndHealsUpToTheMaximum)
@@ -101,6 +113,9 @@ TEST_F(EffectorTest, BuryKillsTheUndeadWhateverTheirHitPointsUnderATombstone)
     EXPECT_EQ(pGoblin->hitPoints(), 0);
     EXPECT_TRUE(pGoblin->isDead());
     EXPECT_EQ(W4dDeletionQueue::instance().size(), before + 1) << "the tombstone goes after its \"stone\"";
+    buryVictim(*pGoblin, RACE_1);
+    EXPECT_TRUE(pGoblin->isDead()) << "the dead are not buried again";
+    EXPECT_EQ(W4dDeletionQueue::instance().size(), before + 1);
 }
 
 TEST_F(EffectorTest, RaiseDeadStandsAFreshCorpseUpForTheCaster)

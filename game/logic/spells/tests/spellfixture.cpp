@@ -146,6 +146,42 @@ TargetedAt actor
 
 spell
 {
+Name echo
+SpellClass damaging
+Alignment chaos
+Aggressive? yes
+Cost 10
+TargetedAt actor
+DamageValue 1
+SubSpell echo
+}
+
+spell
+{
+Name ping
+SpellClass damaging
+Alignment chaos
+Aggressive? yes
+Cost 10
+TargetedAt actor
+DamageValue 1
+SubSpell pong
+}
+
+spell
+{
+Name pong
+SpellClass damaging
+Alignment chaos
+Aggressive? yes
+Cost 10
+TargetedAt actor
+DamageValue 1
+SubSpell ping
+}
+
+spell
+{
 Name mend
 SpellClass heal
 Alignment law

@@ -12,6 +12,7 @@
 // - "nudge": damaging 1 at an actor;
 // - "judgement": at an actor, "DamageProportion" 0.5, "SubSpell" "nudge";
 // - "bury": at an actor, with the tombstone as its aftermath;
+// - "echo", damaging 1 at an actor, its own sub-spell; "ping" and "pong", each the other's;
 // - "mend": healing 25 at an actor, without effects.
 // No spell of the test has a saving throw of its own; "firebolt"'s is taken off.
 
