@@ -21,6 +21,10 @@
 - demo/models/bat_flight.xan: the bat's take-off (30 frames: the hip rises from 0.5 to 1.6 and
   the wings beat), its flight (20 frames at a hip height of 1.0, the wings beating about the
   forward axis) and its landing (30 frames: the hip comes down from 1.0 to 0.5), three sets.
+- demo/models/archer.xan: five sets of the archer: Stand (30 frames: the torso breathes), shoot (30
+  frames, 1.0 s: the right arm rises to point forwards by frame 9, holds the aim to frame 15 and
+  comes down), Claw (30 frames: the right arm swings down and back), Dying (40 frames: the torso
+  sinks and tips forwards) and flinch (15 frames: the torso jerks back).
 - demo/models/box_stand.xan: the box creatures ("dragon", "wolf") standing, 30 frames: the cube
   rests on the ground (its centre at 0.5) and swells up a little.
 """
@@ -151,6 +155,22 @@ def bat_flight():
     ])
 
 
+def archer():
+    torso = (0, 1.0, 0)
+    arm = (-0.32, 0.05, 0)
+    write("archer.xan", "The archer standing, shooting, clawing, dying and flinching.", [
+        ("Stand", [animation("archer_stand_torso", "x3ds_torso", [(0, 0)],
+                             [(0, torso), (15, (0, 1.02, 0)), (30, torso)])]),
+        ("shoot", [animation("archer_shoot_arm_right", "x3ds_arm_right", [(0, 0), (9, -90), (15, -90), (30, 0)],
+                             [(0, arm)])]),
+        ("Claw", [animation("archer_claw_arm_right", "x3ds_arm_right", [(0, 0), (12, -120), (30, 0)], [(0, arm)])]),
+        ("Dying", [animation("archer_dying_torso", "x3ds_torso", [(0, 0), (40, -90)],
+                             [(0, torso), (40, (0, 0.2, 0))])]),
+        ("flinch", [animation("archer_flinch_torso", "x3ds_torso", [(0, 0), (5, 25), (15, 0)],
+                              [(0, torso), (15, torso)])]),
+    ])
+
+
 def box_stand():
     write("box_stand.xan", "A box creature standing: 30 frames, resting on the ground and swelling a little.", [
         ("Stand", [animation("stand_cube", "x3ds_cube", [(0, 0)],
@@ -167,3 +187,4 @@ if __name__ == "__main__":
     goblin_fall()
     bat_flight()
     box_stand()
+    archer()

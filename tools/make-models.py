@@ -19,6 +19,15 @@
   above it that rolls the wings into turns, the two wings under the bank joint and the head.
 - arrow.tqm: the archer's and the tower's projectile, one mesh: a wooden shaft with an iron head
   at its front and fletching at its back.
+- wizard_law.tqm, wizard_chaos.tqm: the two wizards, of boxes named as the goblin's (so that its
+  animations move them) with a hat on the head and the "r_hand" link at the end of the right arm,
+  from which their spells leave them; law in white and blue, chaos in red and black.
+- archer.tqm: the archer, of boxes like the goblin: the torso at the top of the tree, the head, the
+  arms and the legs under it, and under the right arm the "hand_r" that holds the bow (a thin box
+  upright in front of the hand) and looses its arrows; the right arm is the "arm_right" its claw
+  strikes from.
+- splash.tqm: where a weapon's splash lands: a flat orange square 2 wide just above the ground,
+  scaled by the splash to its radius.
 
 The files are written left-handed with forwards along -y and up along +z (the shrine right-handed,
 its x mirrored); a model's front looks along -y. The corners of each triangle turn about its
@@ -124,7 +133,31 @@ def write(name, comment, meshes, handedness="left_handed"):
         f.write(HEADER.format(comment=comment, handedness=handedness) + "".join(meshes))
 
 
+def archer():
+    skin = material(1, "skin", (0.8, 0.65, 0.5))
+    cloth = material(1, "cloth", (0.2, 0.45, 0.2))
+    wood = material(1, "wood", (0.5, 0.3, 0.1))
+    write("archer.tqm", "an archer: torso, head, arms, legs, the right hand and its bow", [
+        mesh("torso", None, (0, 0, 1.0), cloth, box((0.45, 0.28, 0.6))),
+        mesh("head", "torso", (0, 0, 0.5), skin, box((0.3, 0.3, 0.34))),
+        mesh("arm_left", "torso", (-0.32, 0, 0.05), cloth, box((0.14, 0.14, 0.55))),
+        mesh("arm_right", "torso", (0.32, 0, 0.05), cloth, box((0.14, 0.14, 0.55))),
+        mesh("hand_r", "arm_right", (0, -0.05, -0.32), skin, box((0.1, 0.1, 0.1))),
+        mesh("bow", "hand_r", (0, -0.08, 0), wood, box((0.03, 0.03, 0.9))),
+        mesh("leg_left", "torso", (-0.12, 0, -0.65), cloth, box((0.16, 0.18, 0.7))),
+        mesh("leg_right", "torso", (0.12, 0, -0.65), cloth, box((0.16, 0.18, 0.7))),
+    ])
+
+
+def splash():
+    square = [((0, 0, 1), [(-1, -1, 0.02), (1, -1, 0.02), (1, 1, 0.02), (-1, 1, 0.02)])]
+    write("splash.tqm", "a splash on the ground, 2 wide", [
+        mesh("splash", None, (0, 0, 0), material(1, "splash", (1, 0.5, 0.1), illum=1.0), geometry(square))])
+
+
 def main():
+    archer()
+    splash()
     write("cube.tqm", "a unit cube", [
         mesh("cube", None, (0, 0, 0), material(1, "stone", (1, 1, 1), "stone.tga"), box((1, 1, 1)))])
 
@@ -206,5 +239,24 @@ def main():
         mesh("arrow", None, (0, 0, 0), materials, geometry(arrow, groups=groups))])
 
 
+def wizards():
+    for name, robe, trim in (("wizard_law", (0.9, 0.9, 0.95), (0.2, 0.3, 0.8)),
+                             ("wizard_chaos", (0.6, 0.1, 0.1), (0.1, 0.1, 0.1))):
+        skin = material(1, "skin", (0.9, 0.75, 0.6))
+        cloth = material(1, "robe", robe)
+        hat = material(1, "hat", trim)
+        write(name + ".tqm", "a wizard: torso, head with a hat, arms, legs and the right hand", [
+            mesh("torso", None, (0, 0, 1.1), cloth, box((0.5, 0.3, 0.8))),
+            mesh("head", "torso", (0, 0, 0.6), skin, box((0.3, 0.3, 0.34))),
+            mesh("hat", "head", (0, 0, 0.3), hat, box((0.34, 0.34, 0.3))),
+            mesh("arm_left", "torso", (-0.35, 0, 0.1), cloth, box((0.16, 0.16, 0.6))),
+            mesh("arm_right", "torso", (0.35, 0, 0.1), cloth, box((0.16, 0.16, 0.6))),
+            mesh("r_hand", "arm_right", (0, 0, -0.36), skin, box((0.12, 0.12, 0.12))),
+            mesh("leg_left", "torso", (-0.13, 0, -0.75), cloth, box((0.18, 0.2, 0.7))),
+            mesh("leg_right", "torso", (0.13, 0, -0.75), cloth, box((0.18, 0.2, 0.7))),
+        ])
+
+
 if __name__ == "__main__":
     main()
+    wizards()

@@ -192,6 +192,17 @@ bool VLLogActorMaker::isKnownClass(std::string_view className)
     return false;
 }
 
+W4dEntity* VLLogActorMaker::mobileEntityFromNetwork(std::uint32_t worldId, std::string_view className,
+                                                    const MexTransform3d& transform)
+{
+    const VLLogScenario& scenario = VLLogScenario::instance();
+    if (worldId >= WORLD_ID_LIMIT || (worldId != 0 && scenario.hasActor(worldId)) || !isFinite(transform))
+        return nullptr;
+    if (!isKnownClass(className) || !vlLogModelHasWeaponLinks(className))
+        return nullptr;
+    return makeEntityOnGround(className, transform);
+}
+
 bool VLLogActorMaker::createWizard(VLLogProcess* pProcess, std::string_view className,
                                    const MexTransform3d& transform, VLLogCharacterData* pCharacter,
                                    VLLogWizard** ppWizard)
@@ -232,14 +243,10 @@ VLLogWizard* VLLogActorMaker::createWizardFromNetwork(std::uint32_t worldId, VLP
                                                       VLLogCharacterData* pCharacter, std::int32_t hitPoints,
                                                       std::int32_t mana)
 {
-    VLLogScenario& scenario = VLLogScenario::instance();
-    if (worldId >= WORLD_ID_LIMIT || (worldId != 0 && scenario.hasActor(worldId)) || !isFinite(transform))
-        return nullptr;
-    if (!isKnownClass(className) || !vlLogModelHasWeaponLinks(className))
-        return nullptr;
-    W4dEntity* pEntity = makeEntityOnGround(className, transform);
+    W4dEntity* pEntity = mobileEntityFromNetwork(worldId, className, transform);
     if (!pEntity)
         return nullptr;
+    VLLogScenario& scenario = VLLogScenario::instance();
     VLLogProcess* pProcess = &scenario.raceProcess(race);
     auto* pPhysical = new VLPhysMobileActor(pEntity, race);
     VLLogWizard* pWizard =
@@ -304,14 +311,10 @@ VLLogMobileActor* VLLogActorMaker::createMobileActorFromNetwork(std::uint32_t wo
                                                                 std::int32_t hitPoints, std::int32_t maxHitPoints,
                                                                 VLLogActor::ActorType actorType)
 {
-    VLLogScenario& scenario = VLLogScenario::instance();
-    if (worldId >= WORLD_ID_LIMIT || (worldId != 0 && scenario.hasActor(worldId)) || !isFinite(transform))
-        return nullptr;
-    if (!isKnownClass(className) || !vlLogModelHasWeaponLinks(className))
-        return nullptr;
-    W4dEntity* pEntity = makeEntityOnGround(className, transform);
+    W4dEntity* pEntity = mobileEntityFromNetwork(worldId, className, transform);
     if (!pEntity)
         return nullptr;
+    VLLogScenario& scenario = VLLogScenario::instance();
     VLLogProcess* pProcess = &scenario.raceProcess(race);
     auto* pPhysical = new VLPhysMobileActor(pEntity, race);
     VLLogMobileActor* pActor =

@@ -106,4 +106,8 @@ public:
 private:
     // Reports a class the data lack; false for one.
     static bool isKnownClass(std::string_view className);
+    // The entity on the ground of a mobile actor a peer's message asks for; none for a world id of
+    // 4,900 or more or in use, a transform that is not finite or an unknown class.
+    static W4dEntity* mobileEntityFromNetwork(std::uint32_t worldId, std::string_view className,
+                                              const MexTransform3d& transform);
 };

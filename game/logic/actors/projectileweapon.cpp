@@ -79,20 +79,21 @@ private:
     NavTarget* pBefore_;
 };
 
-// One shot model's fire test: the code, the blocker's world id and the aim point (the point where
-// the line of fire is blocked, when it is).
+// One shot model's fire test: the code and, where the shot has them, the blocker's world id and
+// the aim point (the point where the line of fire is blocked when it is, else the shot's aim
+// point once the target is in range and within the vertical reach).
 NavAttackResult testShot(NavProjectileSolution& shot, std::uint32_t* pBlockingActorId, MexPoint3d* pAimPoint)
 {
     W4dEntity* pBlocker = nullptr;
     MexPoint3d hitPoint;
     const NavAttackResult code = shot.checkLineOfFire(pBlocker, hitPoint);
-    if (pBlockingActorId)
-        *pBlockingActorId = pBlocker ? pBlocker->clientData() : 0;
+    if (pBlockingActorId && pBlocker)
+        *pBlockingActorId = pBlocker->clientData();
     if (pAimPoint)
     {
         if (isBlocked(code))
             *pAimPoint = hitPoint;
-        else
+        else if (code >= ATTACK_NOT_AIMED)
             shot.aimPoint(*pAimPoint);
     }
     return code;
@@ -321,6 +322,8 @@ NavAttackResult VLLogProjectileWeapon::fireTestAgainst(NavTarget& target, std::u
                                                        MexPoint3d* pAimPoint)
 {
     NavAttackResult best = ATTACK_TOO_FAR;
+    if (pBlockingActorId)
+        *pBlockingActorId = 0;
     for (const VLLogProjectileWeaponAnimationData& data : pProjectileImpl_->animationData_)
     {
         NavProjectileSolution& shot = data.shot();
@@ -351,7 +354,7 @@ NavAttackResult VLLogProjectileWeapon::fireTestAtPoint(const MexPoint3d& point, 
                                                        std::uint32_t* pBlockingActorId, MexPoint3d* pAimPoint)
 {
     NavPointTarget target(point, radius);
-    MexPoint3d aim;
+    MexPoint3d aim = point;
     NavAttackResult code = fireTestAgainst(target, pBlockingActorId, &aim);
     if (isBlocked(code) && aim.sqrEuclideanDistance(point) < radius * radius)
         code = ATTACK_CLEAR;
@@ -370,6 +373,8 @@ NavAttackResult VLLogProjectileWeapon::fireTestFrom(const MexPoint3d& position, 
         makeShot(data, data.missileTiming(0), MexPoint3d(0.0f, 0.0f, 0.0f), *pLaunchEntity));
     NavPointTarget target(position, 0.1f);
     pShot->target(&target);
+    if (pBlockingActorId)
+        *pBlockingActorId = 0;
     const NavAttackResult code = testShot(*pShot, pBlockingActorId, pAimPoint);
     pShot->clearTarget();
     return code;

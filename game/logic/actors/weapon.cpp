@@ -5,6 +5,7 @@
 #include "game/logic/actors/impl/wieldermotion.hpp"
 #include "game/logic/actors/iweapondelayedevent.hpp"
 #include "game/logic/services/persistence.hpp"
+#include "game/logic/spells/wizard.hpp"
 
 #include "game/data/axismarker.hpp"
 #include "game/data/heldweapon.hpp"
@@ -128,6 +129,11 @@ void VLLogWeapon::findLink()
         for (const string& name : data.additionalWeaponLinks())
             if (pEntity->findLink(std::string_view(name.c_str()), &pLink))
                 break;
+    // A wizard's weapon may leave from a link named as its cast link. While the wizard is being
+    // built (its class's weapons) it is no wizard yet and has none.
+    if (!pLink && impl.pWielder_->isWizard())
+        if (const auto* pWizard = dynamic_cast<const VLLogWizard*>(impl.pWielder_); pWizard && pWizard->hasCastLink())
+            pEntity->findLinkByPooledName(pWizard->castLink()->name(), &pLink);
     impl.pLink_ = pLink;
     // The class reader refuses a weapon without a link and the actor maker a model without it,
     // so no data file reaches this; a wizard's spell weapon may have none (it launches from the

@@ -696,6 +696,14 @@ const VLPhysStatisticsSource* VLLogScenarioImpl::statisticsSource(std::int32_t n
     return statisticsSource(number != 0 && raceHasName(number) ? raceName(number) : string(), className);
 }
 
+VLLogCharacterData* VLLogScenarioImpl::characterData(std::int32_t number, const string& className) const
+{
+    const VLLogCharacterLabel label(number != 0 && raceHasName(number) ? raceName(number) : string(), className);
+    if (pCastOfCharacters_ && pCastOfCharacters_->contains(label))
+        return &pCastOfCharacters_->find(label);
+    return nullptr;
+}
+
 void VLLogScenarioImpl::setStrategicZonesManager(VLLogIStrategicZonesManager* pManager)
 {
     if (pManager == pZonesManager_)

@@ -40,6 +40,7 @@ class W4dEntity;
 class VLLogActor;
 class VLLogAvoidanceAreaManagerI;
 class VLLogCastOfCharacters;
+class VLLogCharacterData;
 class VLLogController;
 class VLLogEntryExitPortal;
 class VLLogFogOfWarVisual;
@@ -186,6 +187,8 @@ public:
     // race's logical name, the empty name for race 0 or an unnamed race.
     const VLPhysStatisticsSource* statisticsSource(const string& name, const string& className) const;
     const VLPhysStatisticsSource* statisticsSource(std::int32_t race, const string& className) const;
+    // The cast's character of the race's name and the class; null when the cast has none.
+    VLLogCharacterData* characterData(std::int32_t race, const string& className) const;
 
     VLLogGameData& gameData() { return gameData_; }
     const VLLogGameData& gameData() const { return gameData_; }

@@ -9,6 +9,7 @@
 #include "game/logic/services/network.hpp"
 #include "game/logic/services/receivedmessage.hpp"
 #include "game/logic/spells/spelleffectorkinds.hpp"
+#include "game/logic/spells/wizard.hpp"
 
 #include "game/data/entityplans.hpp"
 #include "game/logic/scenario/helpers.hpp"
@@ -517,10 +518,13 @@ void VLLogMessageBroker::receiveActorValue(VLLogReceivedMessage& message)
     case VLLogMessageType::BURIED:
         buryVictim(actor, static_cast<VLPhysRace>(record.value));
         break;
+    case VLLogMessageType::MANA:
+        if (actor.isWizard())
+            static_cast<VLLogWizard&>(actor).setMana(record.value);
+        break;
     default:
-        // Mana (7), race changes (33, 34), upgrades (49), transformation (54), the damaged form (55)
-        // are applied by the operations of wizards, race changes, upgrades, transformation and
-        // immobile actors.
+        // Race changes (33, 34), upgrades (49), transformation (54) and the damaged form (55) are
+        // applied by the operations of race changes, upgrades, transformation and immobile actors.
         break;
     }
 }

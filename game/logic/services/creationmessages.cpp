@@ -5,7 +5,9 @@
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/actors/actormaker.hpp"
 #include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/scenario/characterdata.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/logic/spells/wizard.hpp"
 #include "game/logic/services/impl/actorfields.hpp"
 #include "game/logic/services/messagebroker.hpp"
 #include "game/logic/services/receivedmessage.hpp"
@@ -302,8 +304,32 @@ bool idIsFree(std::uint32_t id, VLLogMessageType type)
     return false;
 }
 
+// A wizard's copy, or on the host the wizard asked for (a new world id, announced by the maker):
+// the character of the race and class takes the received maxima, the wizard the hit points and
+// mana. Answers the wizard; none when the cast has no such character.
+VLLogWizard* applyWizardCreation(VLLogMessageType type, const VLLogActorCreationRecord& record)
+{
+    VLLogCharacterData* pCharacter = VLLogScenarioImpl::instance().characterData(record.race, record.className);
+    if (!pCharacter)
+    {
+        BaseUserError& errors = BaseUserError::instance();
+        errors.setErrorType(BaseUserError::WARNING);
+        errors.stream() << "A wizard creation message (type " << static_cast<std::uint32_t>(type)
+                        << ") names no character of race " << record.race << " and class " << record.className
+                        << "; it is dropped" << std::endl;
+        return nullptr;
+    }
+    pCharacter->setMaxHitPoints(record.maxHitPoints);
+    pCharacter->setMaxMana(record.maxMana);
+    // A wizard stands where it asked to be: the host searches no free place for one.
+    return VLLogActorMaker::createWizardFromNetwork(
+        vlLogIsCreationRequest(type) ? 0 : record.id, static_cast<VLPhysRace>(record.race),
+        std::string_view(record.className.c_str(), record.className.length()), record.transform, pCharacter,
+        record.hitPoints, record.mana);
+}
+
 // Makes the copy, or on the host the actor asked for (a new world id, announced by the maker),
-// with the received values, standing. Wizards and immobile actors are made by their own makers.
+// with the received values, standing. Immobile actors are made by their own maker.
 void applyActorCreation(VLLogMessageType type, const VLLogActorCreationRecord& record)
 {
     if (type != VLLogMessageType::CREATE_MOBILE_ACTOR && type != VLLogMessageType::REQUEST_MOBILE_ACTOR)
@@ -362,6 +388,13 @@ void VLLogMessageBroker::receiveActorCreation(VLLogReceivedMessage& message)
     }
     if (!VLLogScenarioImpl::instance().hasRaces())
         return;
+    if (vlLogIsWizardCreation(type))
+    {
+        const VLLogWizard* pWizard = applyWizardCreation(type, record);
+        if (pWizard && pWizard->isLocalPlayerWizard())
+            playerWizardChanged();
+        return;
+    }
     applyActorCreation(type, record);
 }
 
@@ -396,5 +429,10 @@ void VLLogMessageBroker::receiveWizardSpells(VLLogReceivedMessage& message)
     }
     if (!pActor->isWizard())
         return;
-    // The spell book learns them with the wizard's class.
+    auto& wizard = static_cast<VLLogWizard&>(*pActor);
+    for (std::size_t index = 0; index < record.spells.size(); ++index)
+        if (record.spells.test(index) && !wizard.knowsSpell(static_cast<std::int32_t>(index)))
+            wizard.addSpellByIndex(static_cast<std::int32_t>(index));
+    if (wizard.isLocalPlayerWizard())
+        playerWizardChanged();
 }

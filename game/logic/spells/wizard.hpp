@@ -197,6 +197,9 @@ public:
 
 private:
     void construct(VLLogCharacterData* pCharacter);
+    // The line test leaving out the obstacles of a second client data too (the origin's own).
+    static VLLogCastResult castLineTest(const MexPoint3d& from, const MexPoint3d& to, float squaredRange,
+                                        std::uint32_t ignoreClientData, std::uint32_t originClientData);
     // Each talisman's spell's models are loaded ahead.
     void preloadSpellModels() const;
 

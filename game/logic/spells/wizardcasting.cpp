@@ -2,6 +2,7 @@
 
 #include "game/logic/spells/wizard.hpp"
 
+#include "game/logic/actors/projectileweapon.hpp"
 #include "game/logic/actors/weapon.hpp"
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenario.hpp"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -93,8 +95,9 @@ VLLogCastResult VLLogWizard::castOriginTest(const MexPoint3d& target, float squa
     {
         if (!pActor->hasEntity())
             continue;
-        const VLLogCastResult fromActor =
-            castLineTest(worldPosition(*pActor->pEntity()), target, squaredRange, ignoreClientData);
+        // The actor's own walls are no cover for what leaves it.
+        const VLLogCastResult fromActor = castLineTest(worldPosition(*pActor->pEntity()), target, squaredRange,
+                                                       ignoreClientData, pActor->clientData());
         result = std::min(result, fromActor);
         if (fromActor == VLLogCastResult::SUCCEEDED)
         {
@@ -108,6 +111,12 @@ VLLogCastResult VLLogWizard::castOriginTest(const MexPoint3d& target, float squa
 VLLogCastResult VLLogWizard::castLineTest(const MexPoint3d& from, const MexPoint3d& to, float squaredRange,
                                           std::uint32_t ignoreClientData)
 {
+    return castLineTest(from, to, squaredRange, ignoreClientData, 0);
+}
+
+VLLogCastResult VLLogWizard::castLineTest(const MexPoint3d& from, const MexPoint3d& to, float squaredRange,
+                                          std::uint32_t ignoreClientData, std::uint32_t originClientData)
+{
     if (from.sqrEuclideanDistance(to) > squaredRange)
         return VLLogCastResult::OUT_OF_RANGE;
     VLLogScenario& scenario = VLLogScenario::instance();
@@ -115,8 +124,19 @@ VLLogCastResult VLLogWizard::castLineTest(const MexPoint3d& from, const MexPoint
         return VLLogCastResult::SUCCEEDED;
     NavSegmentTest test(scenario.navigation());
     test.setTestActors(false);
+    CtlCountedPtr<NavObstacleFilter> filter;
     if (ignoreClientData != 0)
-        test.setObstacleFilter(CtlCountedPtr<NavObstacleFilter>(new NavClientDataFilter(ignoreClientData)));
+        filter = CtlCountedPtr<NavObstacleFilter>(new NavClientDataFilter(ignoreClientData));
+    if (originClientData != 0)
+    {
+        CtlCountedPtr<NavObstacleFilter> origin(new NavClientDataFilter(originClientData));
+        if (filter.isSet())
+            filter->setNext(origin);
+        else
+            filter = origin;
+    }
+    if (filter.isSet())
+        test.setObstacleFilter(filter);
     const MexLine3d line(from, to);
     float distance = 0.0f;
     W4dEntity* pHit = nullptr;
@@ -131,11 +151,38 @@ std::int32_t VLLogWizard::bestLauncherForPoint(const MexPoint3d& target, VLLogAc
                                                VLLogProjectileWeapon& weapon, W4dEntity** ppHit,
                                                MexPoint3d* pHitPoint) const
 {
-    (void)target;
-    (void)ppLauncher;
-    (void)weapon;
-    (void)ppHit;
-    (void)pHitPoint;
-    // The projectile weapons' firing test from a launcher comes with them.
-    return 0;
+    // Nearest first; equally near ones keep the race's order.
+    std::vector<VLLogActor*> launchers;
+    for (VLLogActor* pActor : raceObject().usableObjects())
+        if (pActor->hasEntity())
+            launchers.push_back(pActor);
+    const auto distance = [&target](const VLLogActor* pActor) {
+        return worldPosition(*pActor->pEntity()).sqrEuclideanDistance(target);
+    };
+    std::stable_sort(launchers.begin(), launchers.end(),
+                     [&](const VLLogActor* a, const VLLogActor* b) { return distance(a) < distance(b); });
+
+    std::int32_t best = 0;
+    const VLLogScenario& scenario = VLLogScenario::instance();
+    for (VLLogActor* pActor : launchers)
+    {
+        // Fired from the origin of its casting link, else of its entity.
+        W4dEntity* pLaunch = nullptr;
+        if (!findCastingLink(*pActor, &pLaunch))
+            pLaunch = pActor->pEntity();
+        std::uint32_t blocker = 0;
+        MexPoint3d end = target;
+        const auto code = static_cast<std::int32_t>(weapon.fireTestFrom(target, pLaunch, &blocker, &end));
+        if (code <= best)
+            continue;
+        best = code;
+        *ppLauncher = pActor;
+        *ppHit = blocker != 0 && scenario.hasActor(blocker) && scenario.actor(blocker).hasEntity()
+                     ? scenario.actor(blocker).pEntity()
+                     : nullptr;
+        *pHitPoint = end;
+        if (code == ATTACK_CLEAR)
+            break;
+    }
+    return best;
 }

@@ -1,7 +1,7 @@
 // Writes the seeds of the saved mobile actor's harness into the folder given: a goblin standing,
 // a bat in flight, a goblin in the middle of a transformation into a wolf, a bat falling with a
-// tornado ride and a goblin whose claw has just struck out at another (its strike pending), each
-// saved from the demo planet's world. Run: mobileseeds game/logic/actors/fuzz/mobilecorpus
+// tornado ride, a goblin whose claw has just struck out at another (its strike pending) and an
+// archer with its bow and claw, each saved from the demo planet's world. Run: mobileseeds game/logic/actors/fuzz/mobilecorpus
 
 #include "game/logic/actors/fuzz/mobileworld.hpp"
 
@@ -54,6 +54,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(folder);
     mobilefuzz::setUpWorld();
     write(folder, "goblin", make("goblin", 15.0f, 5.0f));
+    write(folder, "archer", make("archer", 3.0f, 8.0f));
     VLLogMobileActor* pBat = make("bat", 8.0f, 3.0f);
     pBat->navActor().setMotionMode(1);
     write(folder, "bat_in_flight", pBat);

@@ -10,6 +10,7 @@
 #include "game/logic/actors/iweapondelayedevent.hpp"
 #include "game/logic/actors/immobileactor.hpp"
 #include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/actors/projectileweapon.hpp"
 #include "game/logic/scenario/controller.hpp"
 #include "game/logic/scenario/process.hpp"
 #include "game/logic/scenario/race.hpp"
@@ -44,10 +45,14 @@ inline void setUpWorld()
     persistence.registerClass<VLLogActorEvent>();
     persistence.registerClass<VLLogIRaceCallbackEvent>();
     persistence.registerClass<VLLogHTHWeaponCreature>();
+    persistence.registerClass<VLLogArcedProjectileWeapon>();
+    persistence.registerClass<VLLogLinearProjectileWeapon>();
     persistence.registerClass<VLLogIWeaponDelayedEvent>();
     persistence.registerClass<VLLogProcess>();
     persistence.registerClass<VLLogController>();
     W4dEntityRepository::instance().load(SysPathName((fuzzsupport::demoDir() / "models/creatures.enf").string()), true);
+    W4dEntityRepository::instance().load(SysPathName((fuzzsupport::demoDir() / "models/projectiles.enf").string()),
+                                         true);
     static W4dRoot root(1);
     static W4dScene scene(&root);
     LevelInGame* pLevel = scntest::loadDemoLevel(fuzzsupport::demoDir(), &scene).release();

@@ -2,6 +2,7 @@
 
 #include "game/logic/actors/actorevent.hpp"
 #include "game/logic/actors/hthweaponcreature.hpp"
+#include "game/logic/actors/projectileweapon.hpp"
 #include "game/logic/actors/iweapondelayedevent.hpp"
 #include "game/logic/actors/iracecallbackevent.hpp"
 #include "game/logic/scenario/controller.hpp"
@@ -107,6 +108,8 @@ void ActorWorldTest::SetUp()
     persistence.registerClass<VLLogActorEvent>();
     persistence.registerClass<VLLogIRaceCallbackEvent>();
     persistence.registerClass<VLLogHTHWeaponCreature>();
+    persistence.registerClass<VLLogArcedProjectileWeapon>();
+    persistence.registerClass<VLLogLinearProjectileWeapon>();
     persistence.registerClass<VLLogIWeaponDelayedEvent>();
     persistence.registerClass<VLLogProcess>();
     persistence.registerClass<VLLogController>();

@@ -17,8 +17,10 @@
 #include "simulation/metavariable.hpp"
 #include "simulation/variableholder.hpp"
 #include "game/logic/scenario/scenario.hpp"
+#include "game/logic/actors/weapon.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/services/persistence.hpp"
+#include "game/data/dataparser.hpp"
 #include "game/data/physpersistence.hpp"
 #include "world/deletionqueue.hpp"
 #include "world/entity.hpp"
@@ -26,6 +28,9 @@
 #include "world/entityplan.hpp"
 
 #include <memory>
+#include <string>
+#include <iterator>
+#include <fstream>
 
 namespace acttest
 {
@@ -202,9 +207,21 @@ TEST_F(ImmobileActorTest, ObstaclesBlockLinesAndSwitchOffAndTheTowerSees)
 
 TEST_F(ImmobileActorTest, ATowerAtNoHitPointsBecomesTheGateWithFullHitPointsAndItsObstaclesRebound)
 {
+    // The gate shoots too: its weapon is made again on the gate's entity.
+    {
+        std::ifstream in("data/parmdata.dat");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const std::string gate = "class gate\n{\n";
+        text.replace(text.find(gate), gate.size(), gate + "    weapon tower_bolt\n");
+        std::ofstream("data/parmdata.dat", std::ios::trunc) << text;
+        VLPhysDataParser::instance().reload();
+    }
     VLLogImmobileActor* pTower = makeImmobile("tower", RACE_1, 5.0f, 5.0f);
     const std::uint32_t id = pTower->clientData();
     W4dEntity* pOld = pTower->pEntity();
+    ASSERT_EQ(pTower->weaponCount(), 1u);
+    EXPECT_EQ(pTower->weapon(0).entity(), pOld);
     EXPECT_EQ(pTower->maxHitPoints(), 200);
     pTower->takeDamage(200, RACE_2, false);
 
@@ -217,6 +234,8 @@ TEST_F(ImmobileActorTest, ATowerAtNoHitPointsBecomesTheGateWithFullHitPointsAndI
     EXPECT_EQ(&pTower->physicalActor().entity(), pNew);
     EXPECT_EQ(pNew->clientData(), id);
     EXPECT_EQ(pTower->clientData(), id);
+    ASSERT_EQ(pTower->weaponCount(), 1u);
+    EXPECT_EQ(pTower->weapon(0).entity(), pNew) << "made again on the gate";
     ASSERT_GT(pTower->obstacleCount(), 0u);
     std::unique_ptr<NavTarget> pTarget(pTower->makeNavObstacle());
     EXPECT_EQ(pTarget->subject(), id) << "the obstacles belong to the new entity";

@@ -364,11 +364,15 @@ TEST_F(WeaponTest, TheWeaponLinesMarkASharedMeshOnceAndEveryWeaponsLink)
 TEST_F(WeaponTest, AnActorsWeaponsComeFromItsClassAndGoWithANotice)
 {
     TestActor* pArcher = make("archer");
-    ASSERT_EQ(pArcher->weaponCount(), 1u) << "the bow is a projectile weapon: only the claw here";
-    EXPECT_EQ(pArcher->weapon(0).data().name(), "claw");
-    EXPECT_FLOAT_EQ(pArcher->maxWeaponRange(), 1.5f);
-    EXPECT_EQ(&pArcher->weapon(0).wielder(), pArcher);
-    EXPECT_EQ(pArcher->weapon(0).entity(), pArcher->pEntity());
+    ASSERT_EQ(pArcher->weaponCount(), 2u);
+    EXPECT_EQ(pArcher->weapon(0).data().name(), "bow");
+    EXPECT_EQ(pArcher->weapon(1).data().name(), "claw");
+    EXPECT_FLOAT_EQ(pArcher->maxWeaponRange(), 12.0f);
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(&pArcher->weapon(i).wielder(), pArcher);
+        EXPECT_EQ(pArcher->weapon(i).entity(), pArcher->pEntity());
+    }
 
     struct Listener : W4dObserver
     {
