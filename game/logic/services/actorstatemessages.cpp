@@ -519,8 +519,9 @@ void VLLogMessageBroker::receiveActorValue(VLLogReceivedMessage& message)
         buryVictim(actor, static_cast<VLPhysRace>(record.value));
         break;
     case VLLogMessageType::MANA:
-        if (actor.isWizard())
-            static_cast<VLLogWizard&>(actor).setMana(record.value);
+        // An actor of the wizard type need not be a wizard object (a creature made as one).
+        if (auto* pWizard = dynamic_cast<VLLogWizard*>(&actor))
+            pWizard->setMana(record.value);
         break;
     default:
         // Race changes (33, 34), upgrades (49), transformation (54) and the damaged form (55) are
