@@ -271,7 +271,9 @@ TEST_F(MobileEffectsTest, TheSpeedStaysUntilTheNextHasteUpdateFindsNoHaste)
     at(20.1);
     SimManager::instance().executeDueEvents();
     EXPECT_FLOAT_EQ(pGoblin->navActor().impl().speed(), 3.0f);
-    at(20.2);
+    // Just past the update's time: the clock set to a time reads it back only to within the
+    // rounding of its offset from the real clock.
+    at(20.21);
     SimManager::instance().executeDueEvents();
     EXPECT_FALSE(pGoblin->isHasted()) << "no haste enchantment";
     EXPECT_FLOAT_EQ(pGoblin->navActor().impl().speed(), 2.0f);
