@@ -3,17 +3,19 @@
 # build --target entitywriter): demo/models/props.enf, the crate "box" over cube.tqm, the tower and
 # the gate (boxes with tower.nav and gate.nav), the "shrine" with its "use" animation and the
 # "shrine_used", each with the obstacles of its ".nav" file; demo/models/projectiles.enf with the
-# "arrow" that the archer's bow fires, the tower's "bolt_projectile" (the same arrow) and the
-# "splash_damage" of a weapon's splash with its "use" animation;
+# "arrow" that the archer's bow fires, the tower's "bolt_projectile" and the wizards'
+# "firebolt_projectile" (the same arrow) and the "splash_damage" of a weapon's splash with its "use"
+# animation;
 # demo/models/greenvale.mesh_set_low.bin, the model set of the models path models/greenvale.lod
 # that greenvale's realm names, with the same props;
 # demo/models/creatures.enf, the composite "goblin", the skinned "goblin_skin", the flying "bat",
 # the box creatures "dragon" and "wolf", the "archer" and the wizards "wizard_law" and
 # "wizard_chaos" read from their description files;
 # demo/models/effects.enf with the "wizard_death" sparks of a dying wizard, the "bloodspurt" of a
-# blow, the fades of "invisibilityanimations", the "haste_dust" of a hasted creature and the
-# "tornado_hit" of a creature hitting the ground; demo/models/waypoints.enf, the markers of queued
-# move orders (boxes and an arrow). Paths are those of the game root.
+# blow, the fades of "invisibilityanimations", the "haste_dust" of a hasted creature, the
+# "tornado_hit" of a creature hitting the ground, and the spells' "fire_burst", "heal_sparkle",
+# "magic_resistance" flash and "bury_victim_tombstone"; demo/models/waypoints.enf, the markers of
+# queued move orders (boxes and an arrow). Paths are those of the game root.
 # Run from the tree root; give the build folder when it is not "build".
 set -eu
 build=$(cd "${1:-build}" && pwd)
@@ -21,12 +23,14 @@ cd demo
 "$build/tools/entitywriter/entitywriter" models/props.enf box=models/cube.tqm shrine=models/shrine.edf shrine_used=models/shrine.tqm tower=models/cube.tqm gate=models/cube.tqm
 "$build/tools/entitywriter/entitywriter" models/greenvale.mesh_set_low.bin box=models/cube.tqm shrine=models/shrine.tqm
 "$build/tools/entitywriter/entitywriter" models/projectiles.enf arrow=models/arrow.tqm bolt_projectile=models/arrow.tqm \
-    splash_damage=models/splash_damage.edf
+    firebolt_projectile=models/arrow.tqm splash_damage=models/splash_damage.edf
 "$build/tools/entitywriter/entitywriter" models/creatures.enf goblin=models/goblin.edf goblin_skin=models/goblin_skin.edf bat=models/bat.edf \
     dragon=models/dragon.edf wolf=models/wolf.edf archer=models/archer.edf \
     wizard_law=models/wizard_law.edf wizard_chaos=models/wizard_chaos.edf
 "$build/tools/entitywriter/entitywriter" models/effects.enf wizard_death=models/wizard_death.edf \
     bloodspurt=models/bloodspurt.edf invisibilityanimations=models/invisibilityanimations.edf \
-    haste_dust=models/haste_dust.edf tornado_hit=models/tornado_hit.edf
+    haste_dust=models/haste_dust.edf tornado_hit=models/tornado_hit.edf \
+    fire_burst=models/fire_burst.edf heal_sparkle=models/heal_sparkle.edf \
+    magic_resistance=models/magic_resistance.edf bury_victim_tombstone=models/bury_victim_tombstone.edf
 "$build/tools/entitywriter/entitywriter" models/waypoints.enf waypointnextmovecircle=models/cube.tqm \
     waypointmovearrow=models/arrow.tqm waypointmovecircle=models/cube.tqm

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string_view>
 
 class MexLine3d;
 class MexPoint2d;
@@ -416,6 +417,23 @@ public:
     bool namedAnimationPlaying() const;
     std::uint32_t namedAnimationId() const;
     std::uint32_t namedAnimationPriority() const;
+
+    // Models attached to the entity. The placement: on top (mode 0: the class height, else the
+    // top of the bounding volume), at the base (1) or half way up (2), raised by zShift + 0.01;
+    // unless flat, turned to face the current camera.
+    MexTransform3d effectPlacement(std::int32_t mode, float zShift, bool flat) const;
+    // The model made at the entity, attached with the placement; its animation, when it has it,
+    // played with id 1 from simulation time now, the repetitions when counted (the lifetime then
+    // their length), else 9999 times. Ownership 2 hands the model to the caller; 0 and 1 queue its
+    // deletion after the lifetime and answer null.
+    W4dEntity* attachEffectEntity(std::string_view modelName, std::string_view animationName, double lifetime,
+                                  const MexTransform3d& placement, std::uint32_t repetitions, bool counted,
+                                  std::int32_t ownership);
+    W4dEntity* attachEffect(std::string_view modelName, std::string_view animationName, std::int32_t mode,
+                            float zShift, std::uint32_t repetitions, bool flat, bool callerOwns);
+    // The "magic_resistance" flash on top; a dead actor's moves to the level's domain. It goes at
+    // the end of its animation (world time). Answers the flash, null when none was made.
+    W4dEntity* playMagicResistanceEffect();
 
     // Called once the whole world has been read: the actor rejoins the world.
     void restoreAfterLoad();

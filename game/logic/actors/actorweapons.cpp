@@ -59,7 +59,7 @@ void VLLogActor::buildWeapons()
         const VLLogProjectileWeapon::EffectorPtr effector =
             type >= RANGED_ARC && type <= SPELL_RANGED_LINEAR ? VLLogProjectileWeapon::impactEffectorFor(*pData, race())
                                                                : VLLogProjectileWeapon::EffectorPtr();
-        // A spell's weapon waits for the spell's effector.
+        // A spell's weapon needs its spell's effector.
         if (type == RANGED_ARC)
         {
             auto* pArced = new VLLogArcedProjectileWeapon(this, pWeapon, pEntity(), effector);

@@ -5,6 +5,7 @@
 #include "game/logic/actors/impl/wieldermotion.hpp"
 #include "game/logic/actors/projectile.hpp"
 #include "game/logic/scenario/scenario.hpp"
+#include "game/logic/spells/spell.hpp"
 
 #include "game/data/entityidregistry.hpp"
 #include "game/data/entityplans.hpp"
@@ -158,11 +159,13 @@ VLLogProjectileWeapon::~VLLogProjectileWeapon()
     delete pProjectileImpl_;
 }
 
-VLLogProjectileWeapon::EffectorPtr VLLogProjectileWeapon::impactEffectorFor(const VLPhysWeaponData& data, VLPhysRace)
+VLLogProjectileWeapon::EffectorPtr VLLogProjectileWeapon::impactEffectorFor(const VLPhysWeaponData& data,
+                                                                          VLPhysRace race)
 {
-    // The spells provide the effector of a spell's projectiles; until they do, none.
+    // A spell's projectiles carry a casterless spell of the weapon's spell for the race.
     if (data.type() == SPELL_RANGED_LINEAR)
-        return EffectorPtr();
+        return VLLogSpell::createImpactEffector(std::string_view(data.spellName().c_str(), data.spellName().length()),
+                                                race);
     static const EffectorPtr shared(new VLLogImpactEffectorWeaponProjectile);
     return shared;
 }

@@ -72,8 +72,8 @@ public:
     // The shot models, the ranged destination and the effector go; launched projectiles fly on.
     ~VLLogProjectileWeapon() override;
 
-    // Type 3: the impact effector of the spell the data name, for the race (none until the spells
-    // provide one). Every other type: one effector for the whole process, made on first use.
+    // Type 3: the impact effector of a new casterless spell of the name the data give, for the
+    // race. Every other type: one effector for the whole process, made on first use.
     static EffectorPtr impactEffectorFor(const VLPhysWeaponData& data, VLPhysRace race);
 
     void setFriendlyFireGuard(bool on);

@@ -8,6 +8,7 @@
 #include "game/logic/services/messagebroker.hpp"
 #include "game/logic/services/network.hpp"
 #include "game/logic/services/receivedmessage.hpp"
+#include "game/logic/spells/spelleffectorkinds.hpp"
 #include "game/logic/spells/wizard.hpp"
 
 #include "game/data/entityplans.hpp"
@@ -514,14 +515,17 @@ void VLLogMessageBroker::receiveActorValue(VLLogReceivedMessage& message)
     case VLLogMessageType::DIED:
         applyDied(actor);
         break;
+    case VLLogMessageType::BURIED:
+        buryVictim(actor, static_cast<VLPhysRace>(record.value));
+        break;
     case VLLogMessageType::MANA:
-        if (actor.isWizard())
-            static_cast<VLLogWizard&>(actor).setMana(record.value);
+        // An actor of the wizard type need not be a wizard object (a creature made as one).
+        if (auto* pWizard = dynamic_cast<VLLogWizard*>(&actor))
+            pWizard->setMana(record.value);
         break;
     default:
-        // Race changes (33, 34), upgrades (49), transformation (54), the damaged form (55)
-        // and burial (58) are applied by the operations of wizards, race changes, upgrades,
-        // transformation, immobile actors and the bury effect.
+        // Race changes (33, 34), upgrades (49), transformation (54) and the damaged form (55) are
+        // applied by the operations of race changes, upgrades, transformation and immobile actors.
         break;
     }
 }

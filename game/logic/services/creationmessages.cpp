@@ -427,9 +427,11 @@ void VLLogMessageBroker::receiveWizardSpells(VLLogReceivedMessage& message)
         message.drop();
         return;
     }
-    if (!pActor->isWizard())
+    // An actor of the wizard type need not be a wizard object (a creature made as one).
+    auto* pWizard = dynamic_cast<VLLogWizard*>(pActor);
+    if (!pWizard)
         return;
-    auto& wizard = static_cast<VLLogWizard&>(*pActor);
+    VLLogWizard& wizard = *pWizard;
     for (std::size_t index = 0; index < record.spells.size(); ++index)
         if (record.spells.test(index) && !wizard.knowsSpell(static_cast<std::int32_t>(index)))
             wizard.addSpellByIndex(static_cast<std::int32_t>(index));

@@ -1,6 +1,7 @@
 #include "game/logic/spells/ispellimpl.hpp"
 
 #include "game/logic/spells/ispellctdptr.hpp"
+#include "game/logic/spells/ispelleffectormodule.hpp"
 #include "game/logic/spells/portmanteau.hpp"
 #include "game/logic/spells/wizard.hpp"
 
@@ -73,14 +74,13 @@ void VLLogISpellImpl::forgetCaster()
 
 void VLLogISpellImpl::deleteModule()
 {
-    // No kind of module is made yet (makeModule).
-    assert(!pModule_);
+    delete pModule_;
     pModule_ = nullptr;
 }
 
 void VLLogISpellImpl::makeModule()
 {
-    // The effector modules make the module of the data's spell class here.
+    pModule_ = VLLogISpellEffectorModule::create(*this);
 }
 
 void VLLogISpellImpl::deleteWeapon()

@@ -15,17 +15,23 @@
 #include "game/data/race.hpp"
 #include "world/observer.hpp"
 
+#include "containers/pvector.hpp"
 #include "containers/string.hpp"
 
 #include <cstdint>
 #include <iosfwd>
 #include <string_view>
 
+class MexPoint2d;
+class MexPoint3d;
 class VLLogActor;
+class VLLogCorpse;
 class VLLogISpellCtdPtr;
 class VLLogISpellEffectorModule;
 class VLLogProjectileWeapon;
 class VLLogWizard;
+class VLPhysBasicSpellEffectData;
+class VLPhysEnhancedSpellEffectData;
 class VLPhysSpellData;
 
 // Who pays for a cast. Only WIZARD_PAYS makes the mana test and the payment happen.
@@ -95,6 +101,32 @@ public:
     // data.
     std::int32_t manaCost() const;
 
+    // The delivery chain (spelldelivery.cpp). The location chain: the spell delivered on the
+    // ground at (x, y) (height 0 off the level), its impact, its detonation on the spot or as a
+    // growing circle; the avoidance area of its impact.
+    void deliverAt(const MexPoint2d& groundPoint);
+    void impactAt(const MexPoint3d& point);
+    void detonateAt(const MexPoint3d& point);
+    void createAvoidanceArea(const MexPoint3d& point);
+    // The spell reaches an actor: its saving throw, then its detonation after the delay; the
+    // sub-spell follows whether or not the actor was a target or resisted.
+    void affectActor(VLLogActor& actor);
+    void detonateOnActor(VLLogActor& actor);
+    // The spell reaches a corpse: no saving throw, no sub-spell.
+    void affectCorpse(VLLogCorpse& corpse);
+    void detonateOnCorpse(VLLogCorpse& corpse);
+    // The actors within the victim radius ("AreaEffectFinalRadius" for an area effect, else
+    // "DetonationRadius") of the point's x and y, in the navigation space's order.
+    ctl_pvector<VLLogActor> victimsAround(const MexPoint3d& point) const;
+    // The effect display: a model at a point, shown only where effectVisibleAt; at a point raised
+    // by the effect's height shift, always; on an actor by the effect's placement. An effect is
+    // visible when the caster is of the local race or seen by it, or an actor friendly to the
+    // local race stands within 3.0 of the point.
+    void showEffectAt(const MexPoint3d& point, const VLPhysBasicSpellEffectData& effect) const;
+    void showWorldEffect(const MexPoint3d& point, const VLPhysEnhancedSpellEffectData& effect) const;
+    void showEffectOnActor(const VLPhysEnhancedSpellEffectData& effect, VLLogActor& actor) const;
+    bool effectVisibleAt(const MexPoint3d& point) const;
+
     // "VLLogISpellImpl <address> start", the name, the race, the cast mode, "... end".
     friend std::ostream& operator<<(std::ostream& out, const VLLogISpellImpl& impl);
 
@@ -110,6 +142,8 @@ private:
     // The projectile weapon of a spell aimed at a location that fires one (with the projectile
     // weapons).
     void makeWeapon();
+    // The effect's model at the point, facing the camera when the effect asks, played once.
+    void showEffectModel(const MexPoint3d& point, const VLPhysBasicSpellEffectData& effect) const;
 
     VLPhysRace race_ = NO_RACE;
     VLLogActor* pCaster_ = nullptr;

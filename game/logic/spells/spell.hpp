@@ -13,6 +13,7 @@
 
 #include "game/data/race.hpp"
 
+#include "containers/countedptr.hpp"
 #include "containers/string.hpp"
 
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include <string_view>
 
 class VLLogActor;
+class VLLogImpactEffector;
 class VLLogSpellObserver;
 class VLPhysSpellData;
 
@@ -67,6 +69,15 @@ public:
     void clearDeletionObserver() { pDeletionObserver_ = nullptr; }
     bool hasDeletionObserver() const { return pDeletionObserver_ != nullptr; }
     bool isDeletionObserver(const VLLogSpellObserver* pObserver) const { return pDeletionObserver_ == pObserver; }
+
+    // Casts at the actor. Without a caster (a module's sub-spell): the "ImpactEffect" at the
+    // actor, then the spell reaches it; a spell aimed at locations is delivered at the actor's
+    // place instead.
+    void cast(VLLogActor* pTarget);
+
+    // The impact effector of the projectiles of a weapon that fires the named spell: a new
+    // casterless spell of the name and race behind it.
+    static CtlCountedPtr<VLLogImpactEffector> createImpactEffector(std::string_view name, VLPhysRace race);
 
     VLLogISpellImpl& impl() const { return *pImpl_; }
     const VLLogISpellCtdPtr& countedPointer() const { return pImpl_; }

@@ -1,7 +1,8 @@
 // actorseeds <folder>: writes the saved forms of the actor's parts that need no world into the
 // folder as seeds of the actors harness's corpus, each behind the byte that chooses its reader:
-// an empty strategy queue, queues holding animation, move, attack, follow and counterattack orders, an empty inventory, unlit burn
-// data, an actor event of each type without its actor, and a race callback event.
+// an empty strategy queue, queues holding animation, move, attack, follow and counterattack orders, an
+// empty inventory, unlit burn data, an actor event of each type without its actor, a race callback
+// event, a weapon's strike and each of the spells' timed steps without its spell.
 
 #include "game/logic/actors/actorburndata.hpp"
 #include "game/logic/actors/actorevent.hpp"
@@ -15,6 +16,7 @@
 #include "game/logic/orders/followoperation.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
 #include "game/logic/orders/movetooperation.hpp"
+#include "game/logic/spells/spellevents.hpp"
 
 #include "maths/point3d.hpp"
 #include "persistence/persistence.hpp"
@@ -60,6 +62,7 @@ int main(int argc, char** argv)
     Persistence::instance().registerClass<VLLogActorEvent>();
     Persistence::instance().registerClass<VLLogIRaceCallbackEvent>();
     Persistence::instance().registerClass<VLLogIWeaponDelayedEvent>();
+    vlLogRegisterSpellEvents(Persistence::instance());
     Persistence::instance().registerClass<VLLogBeDestroyedAnimation>();
     Persistence::instance().registerClass<VLLogTurnAnimation>();
     Persistence::instance().registerClass<VLLogMoveToOperation>();
@@ -101,5 +104,17 @@ int main(int argc, char** argv)
     seed("race-callback", 3, static_cast<const SimDiscreteEvent*>(&callback));
     const VLLogIWeaponDelayedEvent strike(7.25, nullptr);
     seed("weapon-strike", 3, static_cast<const SimDiscreteEvent*>(&strike));
+    // The spells' timed steps, without a spell (as every read one is).
+    const VLLogISpellCtdPtr none;
+    const VLLogIActorTargetedSpellDetonationDelay actorStep(3.5, none, nullptr);
+    seed("spell-actor-step", 3, static_cast<const SimDiscreteEvent*>(&actorStep));
+    const VLLogICorpseTargetedSpellDetonationDelay corpseStep(4.5, none, nullptr);
+    seed("spell-corpse-step", 3, static_cast<const SimDiscreteEvent*>(&corpseStep));
+    const VLLogISpellDeliveryDelay delivery(5.5, none, MexPoint2d(1.0f, 2.0f));
+    seed("spell-delivery", 3, static_cast<const SimDiscreteEvent*>(&delivery));
+    const VLLogISpellImpactDelay impact(6.5, none, MexPoint3d(1.0f, 2.0f, 3.0f));
+    seed("spell-impact", 3, static_cast<const SimDiscreteEvent*>(&impact));
+    const VLLogILocationTargetedSpellDetonationDelay detonation(7.5, none, MexPoint3d(1.0f, 2.0f, 3.0f));
+    seed("spell-detonation", 3, static_cast<const SimDiscreteEvent*>(&detonation));
     return 0;
 }

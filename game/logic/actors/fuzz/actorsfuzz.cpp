@@ -1,7 +1,7 @@
 // Fuzz harness of the saved forms that an actor holds without a world around it. The first byte
 // chooses the reader, the rest is the saved form: 0 a strategy queue through its pointer, 1 an
 // inventory through its pointer, 2 burn data in place, 3 a discrete event through its pointer
-// (an actor event, a race callback event or a weapon's strike event). No actor class is known here, so a form naming an
+// (an actor event, a race callback event, a weapon's strike event or a spell's timed step). No actor class is known here, so a form naming an
 // actor fails. A form read cleanly must save and read again to the same bytes.
 
 #include "game/logic/actors/actorburndata.hpp"
@@ -16,6 +16,7 @@
 #include "game/logic/orders/followoperation.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
 #include "game/logic/orders/movetooperation.hpp"
+#include "game/logic/spells/spellevents.hpp"
 #include "game/logic/services/persistence.hpp"
 
 #include "persistence/persistence.hpp"
@@ -106,6 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
         Persistence::instance().registerClass<VLLogAttackOperation>();
         Persistence::instance().registerClass<VLLogFollowOperation>();
         Persistence::instance().registerClass<VLLogCounterattackOperation>();
+        vlLogRegisterSpellEvents(Persistence::instance());
         return true;
     }();
     (void)ready;

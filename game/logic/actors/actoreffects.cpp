@@ -1,0 +1,122 @@
+// Models attached to an actor's entity for a while: their placement on it, their animation and
+// who deletes them, and the magic resistance flash. Attached models and their lifetimes read
+// simulation time; the flash's deletion reads world time.
+
+#include "game/logic/actors/actor.hpp"
+
+#include "game/logic/actors/actormaker.hpp"
+#include "game/logic/cameras/cameras.hpp"
+#include "game/logic/scenario/gamedata.hpp"
+#include "game/logic/scenario/helpers.hpp"
+#include "game/logic/scenario/scenario.hpp"
+
+#include "game/data/entityplans.hpp"
+#include "game/data/objectdata.hpp"
+#include "maths/eulerangles.hpp"
+#include "render/boundingvolume.hpp"
+#include "maths/transform3d.hpp"
+#include "simulation/manager.hpp"
+#include "simulation/simtime.hpp"
+#include "terrain/levelingame.hpp"
+#include "world/animationtable.hpp"
+#include "world/deletionqueue.hpp"
+#include "world/domain.hpp"
+#include "world/entity.hpp"
+
+namespace
+{
+double simulationNow()
+{
+    return SimManager::instance().simTime().time();
+}
+} // namespace
+
+MexTransform3d VLLogActor::effectPlacement(std::int32_t mode, float zShift, bool flat) const
+{
+    float h = 0.0f;
+    if (mode == 0 || mode == 2)
+    {
+        const VLPhysObjectData& data = physicalData();
+        if (data.hasHeight())
+            h = data.height();
+        else if (hasEntity())
+            h = pEntity()->boundingVolume().box().maxCorner().z();
+        if (mode == 2)
+            h *= 0.5f;
+    }
+    h += zShift + 0.01f;
+    const MexPoint3d lift(0.0f, 0.0f, h);
+    if (flat)
+        return MexTransform3d(lift);
+    MexRadians turn(0.0f);
+    VLLogCameras& cameras = VLLogCameras::instance();
+    if (cameras.nCameras() != 0 && hasEntity())
+    {
+        MexEulerAngles own;
+        pEntity()->globalTransform().rotation(own);
+        turn = MexRadians(float(cameras.viewHeading()) - float(own.azimuth()));
+    }
+    return MexTransform3d(MexEulerAngles(turn, MexRadians(0.0f), MexRadians(0.0f)), lift);
+}
+
+W4dEntity* VLLogActor::attachEffectEntity(std::string_view modelName, std::string_view animationName, double lifetime,
+                                          const MexTransform3d& placement, std::uint32_t repetitions, bool counted,
+                                          std::int32_t ownership)
+{
+    if (!hasEntity())
+        return nullptr;
+    W4dEntity* pModel = VLLogActorMaker::makeEntityOnGround(modelName, pEntity()->globalTransform());
+    if (!pModel)
+        return nullptr;
+    pModel->attachTo(pEntity(), placement);
+    const double now = simulationNow();
+    W4dEntityAnimation* pAnimation = nullptr;
+    if (pModel->hasAnimations() && findEntityPlan(*pModel, animationName, &pAnimation))
+    {
+        if (counted)
+            lifetime = static_cast<double>(repetitions) * pAnimation->duration();
+        pAnimation->play(pModel, now, counted ? repetitions : 9999, 1);
+    }
+    if (ownership == 2)
+        return pModel;
+    // The simple head effect (ownership 0) has no slot of its own yet: it goes after its lifetime
+    // as the other kinds do.
+    W4dDeletionQueue::instance().add(pModel, now + lifetime);
+    return nullptr;
+}
+
+W4dEntity* VLLogActor::attachEffect(std::string_view modelName, std::string_view animationName, std::int32_t mode,
+                                    float zShift, std::uint32_t repetitions, bool flat, bool callerOwns)
+{
+    return attachEffectEntity(modelName, animationName, 0.0, effectPlacement(mode, zShift, flat), repetitions, true,
+                              callerOwns ? 2 : 1);
+}
+
+W4dEntity* VLLogActor::playMagicResistanceEffect()
+{
+    W4dEntity* pFlash =
+        attachEffectEntity("magic_resistance", "magic_resistance", 0.0, effectPlacement(0, 0.0f, false), 1, true, 2);
+    if (!pFlash)
+        return nullptr;
+    bool moved = false;
+    if (hitPoints() == 0)
+    {
+        // The flash outlives the dying actor's entity.
+        if (const LevelInGame* pLevel = VLLogScenario::instance().gameData().level())
+        {
+            const MexPoint3d at = pFlash->globalTransform().position();
+            if (W4dDomain* pDomain = pLevel->domainAt(at.x(), at.y()))
+            {
+                pFlash->attachTo(pDomain);
+                moved = true;
+            }
+        }
+    }
+    W4dEntityAnimation* pAnimation = nullptr;
+    if (pFlash->hasAnimations() && findEntityPlan(*pFlash, "magic_resistance", &pAnimation))
+        W4dDeletionQueue::instance().add(pFlash, worldTimeNow() + pAnimation->duration());
+    else if (moved)
+        // Nothing else would ever delete a flash that left the actor.
+        W4dDeletionQueue::instance().add(pFlash, worldTimeNow());
+    return pFlash;
+}
