@@ -28,6 +28,12 @@ void TestBroker::messageReceived(std::uint32_t sender, const std::uint8_t* pByte
         seen.push_back({sender, length, worldTimeNow()});
 }
 
+void TestBroker::castReceivedSpell(VLLogSpell& spell, const VLLogReceivedCast& cast)
+{
+    casts.push_back({&spell, cast});
+    VLLogMessageBroker::castReceivedSpell(spell, cast);
+}
+
 std::vector<std::uint8_t> worldTimeMessage(double time)
 {
     VLLogMessageBuffer buffer;
