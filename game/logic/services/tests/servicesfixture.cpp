@@ -9,6 +9,7 @@
 #include "system/metafile.hpp"
 #include "testsupport/testfolder.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -32,6 +33,18 @@ void TestBroker::castReceivedSpell(VLLogSpell& spell, const VLLogReceivedCast& c
 {
     casts.push_back({&spell, cast});
     VLLogMessageBroker::castReceivedSpell(spell, cast);
+}
+
+std::string hexOf(const std::uint8_t* pBytes, std::uint32_t length)
+{
+    std::string text;
+    char digits[4];
+    for (std::uint32_t i = 0; i < length; ++i)
+    {
+        std::snprintf(digits, sizeof digits, "%02x", pBytes[i]);
+        text += digits;
+    }
+    return text;
 }
 
 std::vector<std::uint8_t> worldTimeMessage(double time)

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace logictest
@@ -39,6 +40,9 @@ public:
     std::vector<Seen> seen;
     std::vector<Cast> casts;
 };
+
+// The bytes as lower-case hexadecimal digits, two a byte.
+std::string hexOf(const std::uint8_t* pBytes, std::uint32_t length);
 
 // A logic message of type 32 carrying the time.
 std::vector<std::uint8_t> worldTimeMessage(double time);
