@@ -46,6 +46,7 @@ class VLLogOperation;
 class VLLogSpell;
 class SpellTacticTargeter;
 struct VLLogCaughtActor;
+struct VLLogEnchantmentRecord;
 struct VLLogReceivedCast;
 
 class VLLogMessageBroker : public NetMessageHandler
@@ -303,6 +304,7 @@ private:
     void receiveCast(VLLogReceivedMessage& message);
     void receiveEnchantment(VLLogReceivedMessage& message);
     void receiveTornadoCatch(VLLogReceivedMessage& message);
+    void sendEnchantment(VLLogMessageType type, const VLLogEnchantmentRecord& record);
 
     // The world's objects and the races; objectmessages.cpp says who may send each.
     void receivePickedUp(VLLogReceivedMessage& message);

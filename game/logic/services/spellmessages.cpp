@@ -65,6 +65,15 @@ bool fromDriverOf(VLLogReceivedMessage& message, std::int32_t race)
     return false;
 }
 
+VLLogEnchantmentRecord enchantmentOf(std::uint16_t actorId, std::int32_t code, std::uint32_t spellIndex)
+{
+    VLLogEnchantmentRecord record;
+    record.actor = actorId;
+    record.code = code;
+    record.spellIndex = spellIndex;
+    return record;
+}
+
 // The actor an enchantment message names, once its reader succeeded; null (the message dropped when
 // the reader failed) otherwise.
 VLLogActor* enchantedActor(VLLogReceivedMessage& message, VLLogEnchantmentRecord& record)
@@ -252,58 +261,43 @@ void VLLogMessageBroker::sendCastAtCorpse(std::uint16_t casterId, std::uint16_t 
 
 void VLLogMessageBroker::sendAddEnchantment(std::uint16_t actorId, std::int32_t code, std::uint32_t spellIndex)
 {
-    VLLogMessageBuffer buffer;
-    VLLogEnchantmentRecord record;
-    record.actor = actorId;
-    record.code = code;
-    record.spellIndex = spellIndex;
-    sendToAll(vlLogWriteEnchantment(buffer, VLLogMessageType::ENCHANTMENT_ADDED, record));
+    sendEnchantment(VLLogMessageType::ENCHANTMENT_ADDED, enchantmentOf(actorId, code, spellIndex));
 }
 
 void VLLogMessageBroker::sendAddRaceEnchantment(std::uint16_t actorId, std::int32_t code, std::uint32_t spellIndex,
                                                 std::int32_t race)
 {
-    VLLogMessageBuffer buffer;
-    VLLogEnchantmentRecord record;
-    record.actor = actorId;
-    record.code = code;
-    record.spellIndex = spellIndex;
+    VLLogEnchantmentRecord record = enchantmentOf(actorId, code, spellIndex);
     record.race = race;
-    sendToAll(vlLogWriteEnchantment(buffer, VLLogMessageType::RACE_ENCHANTMENT_ADDED, record));
+    sendEnchantment(VLLogMessageType::RACE_ENCHANTMENT_ADDED, record);
 }
 
 void VLLogMessageBroker::sendAddFear(std::uint16_t actorId, std::int32_t code, std::uint32_t spellIndex,
                                      const MexPoint3d& point)
 {
-    VLLogMessageBuffer buffer;
-    VLLogEnchantmentRecord record;
-    record.actor = actorId;
-    record.code = code;
-    record.spellIndex = spellIndex;
+    VLLogEnchantmentRecord record = enchantmentOf(actorId, code, spellIndex);
     record.x = point.x();
     record.y = point.y();
-    sendToAll(vlLogWriteEnchantment(buffer, VLLogMessageType::FEAR_ADDED, record));
+    sendEnchantment(VLLogMessageType::FEAR_ADDED, record);
 }
 
 void VLLogMessageBroker::sendAddMorph(std::uint16_t actorId, std::int32_t code, std::uint32_t spellIndex,
                                       std::uint16_t formActorId)
 {
-    VLLogMessageBuffer buffer;
-    VLLogEnchantmentRecord record;
-    record.actor = actorId;
-    record.code = code;
-    record.spellIndex = spellIndex;
+    VLLogEnchantmentRecord record = enchantmentOf(actorId, code, spellIndex);
     record.formActor = formActorId;
-    sendToAll(vlLogWriteEnchantment(buffer, VLLogMessageType::MORPH_ADDED, record));
+    sendEnchantment(VLLogMessageType::MORPH_ADDED, record);
 }
 
 void VLLogMessageBroker::sendRemoveEnchantment(std::uint16_t actorId, std::int32_t code)
 {
+    sendEnchantment(VLLogMessageType::ENCHANTMENT_REMOVED, enchantmentOf(actorId, code, 0));
+}
+
+void VLLogMessageBroker::sendEnchantment(VLLogMessageType type, const VLLogEnchantmentRecord& record)
+{
     VLLogMessageBuffer buffer;
-    VLLogEnchantmentRecord record;
-    record.actor = actorId;
-    record.code = code;
-    sendToAll(vlLogWriteEnchantment(buffer, VLLogMessageType::ENCHANTMENT_REMOVED, record));
+    sendToAll(vlLogWriteEnchantment(buffer, type, record));
 }
 
 void VLLogMessageBroker::sendTornadoCatch(const MexPoint3d& centre, std::int32_t race,
