@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string_view>
+#include <vector>
 
 class MexPoint3d;
 class MexTransform3d;
@@ -42,6 +43,11 @@ class VLLogScore;
 class MexPoint3d;
 class MexTransform3d;
 class VLLogOperation;
+class VLLogSpell;
+class SpellTacticTargeter;
+struct VLLogCaughtActor;
+struct VLLogEnchantmentRecord;
+struct VLLogReceivedCast;
 
 class VLLogMessageBroker : public NetMessageHandler
 {
@@ -202,6 +208,30 @@ public:
     void sendBuried(std::uint32_t victimId, std::int32_t race);
     void sendDied(std::uint32_t id);
 
+    // Spells and enchantments (spellmessages.hpp); spell indexes travel in 16 bits, enchantment
+    // codes whole (1 to 20).
+    // Types 24 to 26: the caster cast the spell at the actor, at the point or on the corpse.
+    void sendCastAtActor(std::uint16_t casterId, std::uint16_t targetId, std::uint32_t spellIndex);
+    void sendCastAtLocation(std::uint16_t casterId, const MexPoint3d& point, std::uint32_t spellIndex);
+    void sendCastAtCorpse(std::uint16_t casterId, std::uint16_t corpseId, std::uint32_t spellIndex);
+    // Types 39 to 42: the enchantment of the code and spell index laid on the actor; for a race (40),
+    // with the point the actor flees from (41), with the actor whose form a wizard takes (42).
+    void sendAddEnchantment(std::uint16_t actorId, std::int32_t code, std::uint32_t spellIndex);
+    void sendAddRaceEnchantment(std::uint16_t actorId, std::int32_t code, std::uint32_t spellIndex, std::int32_t race);
+    void sendAddFear(std::uint16_t actorId, std::int32_t code, std::uint32_t spellIndex, const MexPoint3d& point);
+    void sendAddMorph(std::uint16_t actorId, std::int32_t code, std::uint32_t spellIndex, std::uint16_t formActorId);
+    // Type 43: the actor's first enchantment of the code went.
+    void sendRemoveEnchantment(std::uint16_t actorId, std::int32_t code);
+    // Type 51: messages of at most 30 caught actors, each with the centre and the caster's race;
+    // one message of 0 records when nothing was caught.
+    void sendTornadoCatch(const MexPoint3d& centre, std::int32_t race, const std::vector<VLLogCaughtActor>& caughtActors);
+    // The actor's targeter whose spell has the index, searched from its last to its first; null
+    // when none.
+    static SpellTacticTargeter* spellTacticForSpell(const VLLogActor& actor, std::int32_t spellIndex);
+    // A received cast: the caster's spell casts at what the message names, as a remote copy
+    // (nothing is announced again).
+    virtual void castReceivedSpell(VLLogSpell& spell, const VLLogReceivedCast& cast);
+
     // Switching buffering off applies what was kept, in arrival order, before it returns.
     void setBuffering(bool on);
     bool isBuffering() const;
@@ -268,6 +298,13 @@ private:
     void receiveBurn(VLLogReceivedMessage& message);
     // From the host or the driver of the score's race, 1 to 8.
     void receiveRaceScores(VLLogReceivedMessage& message);
+    // Spells and enchantments (spellmessages.cpp): 24 to 26 from the driver of the caster's race,
+    // 40 from the driver of the enchanting race, 51 from the driver of the tornado caster's race,
+    // 39 and 41 to 43 from any player.
+    void receiveCast(VLLogReceivedMessage& message);
+    void receiveEnchantment(VLLogReceivedMessage& message);
+    void receiveTornadoCatch(VLLogReceivedMessage& message);
+    void sendEnchantment(VLLogMessageType type, const VLLogEnchantmentRecord& record);
 
     // The world's objects and the races; objectmessages.cpp says who may send each.
     void receivePickedUp(VLLogReceivedMessage& message);

@@ -95,6 +95,18 @@ VLLogMessageBroker::Receiver VLLogMessageBroker::receiverOf(std::uint32_t type)
     case VLLogMessageType::SET_ON_FIRE:
     case VLLogMessageType::BURN_EFFECT:
         return &VLLogMessageBroker::receiveBurn;
+    case VLLogMessageType::CAST_AT_ACTOR:
+    case VLLogMessageType::CAST_AT_LOCATION:
+    case VLLogMessageType::CAST_AT_CORPSE:
+        return &VLLogMessageBroker::receiveCast;
+    case VLLogMessageType::ENCHANTMENT_ADDED:
+    case VLLogMessageType::RACE_ENCHANTMENT_ADDED:
+    case VLLogMessageType::FEAR_ADDED:
+    case VLLogMessageType::MORPH_ADDED:
+    case VLLogMessageType::ENCHANTMENT_REMOVED:
+        return &VLLogMessageBroker::receiveEnchantment;
+    case VLLogMessageType::TORNADO_CATCH:
+        return &VLLogMessageBroker::receiveTornadoCatch;
     default:
         return nullptr;
     }

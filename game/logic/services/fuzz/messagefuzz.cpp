@@ -3,9 +3,12 @@
 // kind chosen by the byte before it. Nothing may read outside the message, and a reader that
 // failed stays failed with zero values. The world has the demo level's navigation space, an actor
 // of races 1 and 2 (ids 1 and 2), a tower of race 2 (id 3) and a goblin of race 1 with its
-// navigation body (id 4); the first sender drives race 1, the second races 1 and 2.
+// navigation body (id 4), a wizard of race 1 that knows heal (id 5) and a corpse (id 6); the first
+// sender drives race 1, the second races 1 and 2. The spell messages' readers read every message
+// too, whatever its type: a failed one leaves its record empty.
 
 #include "game/logic/actors/actormaker.hpp"
+#include "game/logic/actors/corpse.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
@@ -13,6 +16,9 @@
 #include "game/logic/services/messagebroker.hpp"
 #include "game/logic/services/tests/quietbroker.hpp"
 #include "game/logic/services/messagecodec.hpp"
+#include "game/logic/services/spellmessages.hpp"
+#include "game/logic/scenario/characterdata.hpp"
+#include "game/logic/spells/wizard.hpp"
 
 #include "game/data/immobileactor.hpp"
 #include "game/data/mobileactor.hpp"
@@ -34,6 +40,13 @@ namespace
 using Broker = logictest::QuietBroker;
 
 VLLogMobileActor* pMover = nullptr;
+
+class Corpse : public VLLogCorpse
+{
+public:
+    using VLLogCorpse::VLLogCorpse;
+    double update(const double&, std::uint32_t) override { return 1.0; }
+};
 
 // The world the receivers find, kept for the process.
 void makeWorld()
@@ -71,8 +84,25 @@ void makeWorld()
                                                            VLLogActor::CREATURE);
     if (!pMover)
         __builtin_trap();
+    // The wizard's class on the goblin's model (id 5), and a corpse (id 6).
+    static VLLogCharacterData character(VLLogCharacterLabel("ann", "wizard_law"));
+    W4dEntity* pWizardEntity = VLLogActorMaker::makeEntityOnGround("goblin", MexTransform3d(MexPoint3d(20, 20, 0)));
+    pWizardEntity->name("wizard_law");
+    auto* pWizard = new VLLogWizard(5, &scenario.raceProcess(1), new VLPhysMobileActor(pWizardEntity, static_cast<VLPhysRace>(1)),
+                                    pWizardEntity->globalTransform(), &character);
+    scenario.addActor(pWizard);
+    pWizard->addSpellByIndex(2);
+    if (!pWizard->knowsSpell(2))
+        __builtin_trap();
+    W4dEntity* pCorpseEntity = VLLogActorMaker::makeEntityOnGround("goblin", MexTransform3d(MexPoint3d(14, 10, 0)));
+    pCorpseEntity->clientData(6);
+    static Corpse* pCorpse = new Corpse(new VLPhysMobileActor(pCorpseEntity, static_cast<VLPhysRace>(2)),
+                                        VLLogActor::CREATURE);
     // The processes own the actors; teardown deletes them before the level and domain go.
-    std::atexit([] { VLLogScenarioImpl::instance().teardown(); });
+    std::atexit([] {
+        delete pCorpse;
+        VLLogScenarioImpl::instance().teardown();
+    });
 }
 
 void walk(const std::vector<std::uint8_t>& message)
@@ -113,6 +143,31 @@ void walk(const std::vector<std::uint8_t>& message)
 }
 } // namespace
 
+void readSpellLayouts(const std::vector<std::uint8_t>& message)
+{
+    using T = VLLogMessageType;
+    for (const T type : {T::CAST_AT_ACTOR, T::CAST_AT_LOCATION, T::CAST_AT_CORPSE})
+    {
+        VLLogMessageReader in(message.data(), message.size());
+        VLLogCastRecord record;
+        vlLogReadCast(in, type, record);
+    }
+    for (const T type : {T::ENCHANTMENT_ADDED, T::RACE_ENCHANTMENT_ADDED, T::FEAR_ADDED, T::MORPH_ADDED,
+                         T::ENCHANTMENT_REMOVED})
+    {
+        VLLogMessageReader in(message.data(), message.size());
+        VLLogEnchantmentRecord record;
+        const bool ok = vlLogReadEnchantment(in, type, record);
+        if (ok != (record.code != 0) || (ok && record.code > vlLogHighestEnchantmentCode))
+            __builtin_trap();
+    }
+    VLLogMessageReader in(message.data(), message.size());
+    VLLogTornadoCatchRecord record;
+    const bool ok = vlLogReadTornadoCatch(in, record);
+    if ((!ok && record.count != 0) || record.count > VLLogTornadoCatchRecord::maximumCaught)
+        __builtin_trap();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t size)
 {
     static const bool ready = [] {
@@ -141,5 +196,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
     // Received orders stay with the goblin no longer than their message.
     pMover->cancelOrders();
     walk(message);
+    readSpellLayouts(message);
     return 0;
 }

@@ -26,18 +26,6 @@ namespace
 {
 constexpr std::size_t expectedCount = 20;
 
-std::string hex(const std::uint8_t* pBytes, std::uint32_t length)
-{
-    std::string text;
-    char digits[4];
-    for (std::uint32_t i = 0; i < length; ++i)
-    {
-        std::snprintf(digits, sizeof digits, "%02x", pBytes[i]);
-        text += digits;
-    }
-    return text;
-}
-
 // Notes the bytes of each message it is handed.
 class RecordingBroker : public logictest::QuietBroker
 {
@@ -47,7 +35,7 @@ public:
     {
         VLLogMessageBroker::messageReceived(sender, pBytes, length);
         if (length > 0 && pBytes[0] == 0)
-            messages.push_back(hex(pBytes, length));
+            messages.push_back(logictest::hexOf(pBytes, length));
     }
     std::vector<std::string> messages;
 };

@@ -9,6 +9,7 @@
 #include "system/metafile.hpp"
 #include "testsupport/testfolder.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -26,6 +27,24 @@ void TestBroker::messageReceived(std::uint32_t sender, const std::uint8_t* pByte
     VLLogMessageBroker::messageReceived(sender, pBytes, length);
     if (!isBuffering())
         seen.push_back({sender, length, worldTimeNow()});
+}
+
+void TestBroker::castReceivedSpell(VLLogSpell& spell, const VLLogReceivedCast& cast)
+{
+    casts.push_back({&spell, cast});
+    VLLogMessageBroker::castReceivedSpell(spell, cast);
+}
+
+std::string hexOf(const std::uint8_t* pBytes, std::uint32_t length)
+{
+    std::string text;
+    char digits[4];
+    for (std::uint32_t i = 0; i < length; ++i)
+    {
+        std::snprintf(digits, sizeof digits, "%02x", pBytes[i]);
+        text += digits;
+    }
+    return text;
 }
 
 std::vector<std::uint8_t> worldTimeMessage(double time)

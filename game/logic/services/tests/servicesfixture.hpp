@@ -2,12 +2,14 @@
 // What the services' tests share: a broker that the network may call, sessions on 127.0.0.1 and the
 // loop that handles their messages, the simulation clock set by hand, and type 32 messages made by hand.
 
+#include "game/logic/services/spellmessages.hpp"
 #include "game/logic/services/tests/quietbroker.hpp"
 
 #include "network/tests/pump.hpp"
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace logictest
@@ -24,11 +26,23 @@ public:
         double worldTimeAfter;
     };
 
+    // A cast that a received message asked of the caster's spell.
+    struct Cast
+    {
+        VLLogSpell* pSpell;
+        VLLogReceivedCast cast;
+    };
+
     ~TestBroker() override;
     void messageReceived(std::uint32_t sender, const std::uint8_t* pBytes, std::uint32_t length) override;
+    void castReceivedSpell(VLLogSpell& spell, const VLLogReceivedCast& cast) override;
 
     std::vector<Seen> seen;
+    std::vector<Cast> casts;
 };
+
+// The bytes as lower-case hexadecimal digits, two a byte.
+std::string hexOf(const std::uint8_t* pBytes, std::uint32_t length);
 
 // A logic message of type 32 carrying the time.
 std::vector<std::uint8_t> worldTimeMessage(double time);

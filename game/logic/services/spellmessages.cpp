@@ -1,0 +1,396 @@
+// The spell and enchantment messages' layouts, their senders and their receivers.
+//
+// Who may send each: 24 to 26 the driver of the caster's race; 40 the driver of the enchanting
+// race; 51 the driver of the tornado caster's race; 39, 41, 42 and 43 name no caster and are taken
+// from any player.
+
+#include "game/logic/services/spellmessages.hpp"
+
+#include "game/logic/actors/actor.hpp"
+#include "game/logic/actors/corpse.hpp"
+#include "game/logic/services/impl/actorfields.hpp"
+#include "game/logic/services/messagebroker.hpp"
+#include "game/logic/services/receivedmessage.hpp"
+#include "game/logic/spells/spell.hpp"
+#include "game/logic/spells/wizard.hpp"
+
+#include "game/data/spelldatastore.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace vllogfields;
+
+namespace
+{
+constexpr std::uint32_t pointFlag = 1;
+
+bool isCast(VLLogMessageType type)
+{
+    return type == VLLogMessageType::CAST_AT_ACTOR || type == VLLogMessageType::CAST_AT_LOCATION ||
+           type == VLLogMessageType::CAST_AT_CORPSE;
+}
+
+bool isKnownSpellIndex(std::uint32_t index)
+{
+    return VLPhysSpellDataStore::instance().isValidIndex(index);
+}
+
+void writeSpellIndex(VLLogMessageWriter& out, std::uint32_t index)
+{
+    if (index > 0xFFFF || !isKnownSpellIndex(index))
+        out.fail();
+    out.u16(static_cast<std::uint16_t>(index));
+}
+
+std::uint32_t readSpellIndex(VLLogMessageReader& in)
+{
+    const std::uint16_t index = in.u16();
+    if (!isKnownSpellIndex(index))
+        in.fail();
+    return in.ok() ? index : 0;
+}
+
+bool isEnchantmentCode(std::int64_t code)
+{
+    return code >= 1 && code <= vlLogHighestEnchantmentCode;
+}
+
+// False, and the message dropped, unless the sender drives the race.
+bool fromDriverOf(VLLogReceivedMessage& message, std::int32_t race)
+{
+    if (message.senderDrivesRace(race))
+        return true;
+    message.drop();
+    return false;
+}
+
+VLLogEnchantmentRecord enchantmentOf(std::uint16_t actorId, std::int32_t code, std::uint32_t spellIndex)
+{
+    VLLogEnchantmentRecord record;
+    record.actor = actorId;
+    record.code = code;
+    record.spellIndex = spellIndex;
+    return record;
+}
+
+// The actor an enchantment message names, once its reader succeeded; null (the message dropped when
+// the reader failed) otherwise.
+VLLogActor* enchantedActor(VLLogReceivedMessage& message, VLLogEnchantmentRecord& record)
+{
+    if (!vlLogReadEnchantment(message.reader(), message.type(), record))
+    {
+        message.drop();
+        return nullptr;
+    }
+    VLLogActor* pActor = nullptr;
+    return VLLogMessageBroker::actorFromId(record.actor, &pActor);
+}
+} // namespace
+
+VLLogMessageWriter vlLogWriteCast(VLLogMessageBuffer& buffer, VLLogMessageType type, const VLLogCastRecord& record)
+{
+    VLLogMessageWriter out(buffer, type);
+    if (!isCast(type))
+        out.fail();
+    writeId(out, record.caster);
+    if (type == VLLogMessageType::CAST_AT_LOCATION)
+        out.point(record.point);
+    else
+        writeId(out, record.target);
+    writeSpellIndex(out, record.spellIndex);
+    return out;
+}
+
+bool vlLogReadCast(VLLogMessageReader& in, VLLogMessageType type, VLLogCastRecord& record)
+{
+    record.caster = readId(in, false);
+    if (type == VLLogMessageType::CAST_AT_LOCATION)
+        record.point = in.point();
+    else
+        record.target = readId(in, false);
+    record.spellIndex = readSpellIndex(in);
+    if (!isCast(type))
+        in.fail();
+    return in.ok();
+}
+
+VLLogMessageWriter vlLogWriteEnchantment(VLLogMessageBuffer& buffer, VLLogMessageType type,
+                                         const VLLogEnchantmentRecord& record)
+{
+    VLLogMessageWriter out(buffer, type);
+    writeId(out, record.actor);
+    if (!isEnchantmentCode(record.code))
+        out.fail();
+    out.u32(static_cast<std::uint32_t>(record.code));
+    switch (type)
+    {
+    case VLLogMessageType::ENCHANTMENT_ADDED:
+        writeSpellIndex(out, record.spellIndex);
+        break;
+    case VLLogMessageType::RACE_ENCHANTMENT_ADDED:
+        writeSpellIndex(out, record.spellIndex);
+        writeRace(out, record.race);
+        break;
+    case VLLogMessageType::FEAR_ADDED:
+        writeSpellIndex(out, record.spellIndex);
+        if (!std::isfinite(record.x) || !std::isfinite(record.y))
+            out.fail();
+        out.f32(record.x);
+        out.f32(record.y);
+        break;
+    case VLLogMessageType::MORPH_ADDED:
+        writeSpellIndex(out, record.spellIndex);
+        writeId(out, record.formActor);
+        break;
+    case VLLogMessageType::ENCHANTMENT_REMOVED:
+        out.u8(0);
+        break;
+    default:
+        out.fail();
+        break;
+    }
+    return out;
+}
+
+bool vlLogReadEnchantment(VLLogMessageReader& in, VLLogMessageType type, VLLogEnchantmentRecord& record)
+{
+    record = {};
+    record.actor = readId(in, false);
+    const std::uint32_t code = in.u32();
+    if (!isEnchantmentCode(code))
+        in.fail();
+    record.code = in.ok() ? static_cast<std::int32_t>(code) : 0;
+    switch (type)
+    {
+    case VLLogMessageType::ENCHANTMENT_ADDED:
+        record.spellIndex = readSpellIndex(in);
+        break;
+    case VLLogMessageType::RACE_ENCHANTMENT_ADDED:
+        record.spellIndex = readSpellIndex(in);
+        record.race = in.race();
+        break;
+    case VLLogMessageType::FEAR_ADDED:
+        record.spellIndex = readSpellIndex(in);
+        record.x = in.f32();
+        record.y = in.f32();
+        break;
+    case VLLogMessageType::MORPH_ADDED:
+        record.spellIndex = readSpellIndex(in);
+        record.formActor = readId(in, false);
+        break;
+    case VLLogMessageType::ENCHANTMENT_REMOVED:
+        in.u8(); // unnamed, written 0
+        break;
+    default:
+        in.fail();
+        break;
+    }
+    if (!in.ok())
+        record = {};
+    return in.ok();
+}
+
+VLLogMessageWriter vlLogWriteTornadoCatch(VLLogMessageBuffer& buffer, const MexPoint3d& centre, std::int32_t race,
+                                          const VLLogCaughtActor* pCaught, std::size_t count)
+{
+    VLLogMessageWriter out(buffer, VLLogMessageType::TORNADO_CATCH);
+    out.point(centre);
+    writeRace(out, race);
+    if (count > VLLogTornadoCatchRecord::maximumCaught || (count > 0 && !pCaught))
+    {
+        out.fail();
+        return out;
+    }
+    out.u16(static_cast<std::uint16_t>(count));
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        writeId(out, pCaught[i].id);
+        out.u32(pCaught[i].hasPoint ? pointFlag : 0);
+        if (pCaught[i].hasPoint)
+            out.point(pCaught[i].point);
+    }
+    return out;
+}
+
+bool vlLogReadTornadoCatch(VLLogMessageReader& in, VLLogTornadoCatchRecord& record)
+{
+    record.centre = in.point();
+    record.race = in.race();
+    const std::uint16_t count = in.u16();
+    if (count > VLLogTornadoCatchRecord::maximumCaught)
+        in.fail();
+    record.count = 0;
+    for (std::size_t i = 0; i < count && in.ok(); ++i)
+    {
+        VLLogCaughtActor& caught = record.caught[i];
+        caught.id = readId(in, false);
+        const std::uint32_t flags = in.u32();
+        if (flags > pointFlag)
+            in.fail();
+        caught.hasPoint = flags == pointFlag;
+        caught.point = caught.hasPoint ? in.point() : MexPoint3d();
+        record.count = i + 1;
+    }
+    if (!in.ok())
+    {
+        record.count = 0;
+        record.centre = MexPoint3d();
+        record.race = 0;
+    }
+    return in.ok();
+}
+
+void VLLogMessageBroker::sendCastAtActor(std::uint16_t casterId, std::uint16_t targetId, std::uint32_t spellIndex)
+{
+    VLLogMessageBuffer buffer;
+    sendToAll(vlLogWriteCast(buffer, VLLogMessageType::CAST_AT_ACTOR, {casterId, targetId, {}, spellIndex}));
+}
+
+void VLLogMessageBroker::sendCastAtLocation(std::uint16_t casterId, const MexPoint3d& point, std::uint32_t spellIndex)
+{
+    VLLogMessageBuffer buffer;
+    sendToAll(vlLogWriteCast(buffer, VLLogMessageType::CAST_AT_LOCATION, {casterId, 0, point, spellIndex}));
+}
+
+void VLLogMessageBroker::sendCastAtCorpse(std::uint16_t casterId, std::uint16_t corpseId, std::uint32_t spellIndex)
+{
+    VLLogMessageBuffer buffer;
+    sendToAll(vlLogWriteCast(buffer, VLLogMessageType::CAST_AT_CORPSE, {casterId, corpseId, {}, spellIndex}));
+}
+
+void VLLogMessageBroker::sendAddEnchantment(std::uint16_t actorId, std::int32_t code, std::uint32_t spellIndex)
+{
+    sendEnchantment(VLLogMessageType::ENCHANTMENT_ADDED, enchantmentOf(actorId, code, spellIndex));
+}
+
+void VLLogMessageBroker::sendAddRaceEnchantment(std::uint16_t actorId, std::int32_t code, std::uint32_t spellIndex,
+                                                std::int32_t race)
+{
+    VLLogEnchantmentRecord record = enchantmentOf(actorId, code, spellIndex);
+    record.race = race;
+    sendEnchantment(VLLogMessageType::RACE_ENCHANTMENT_ADDED, record);
+}
+
+void VLLogMessageBroker::sendAddFear(std::uint16_t actorId, std::int32_t code, std::uint32_t spellIndex,
+                                     const MexPoint3d& point)
+{
+    VLLogEnchantmentRecord record = enchantmentOf(actorId, code, spellIndex);
+    record.x = point.x();
+    record.y = point.y();
+    sendEnchantment(VLLogMessageType::FEAR_ADDED, record);
+}
+
+void VLLogMessageBroker::sendAddMorph(std::uint16_t actorId, std::int32_t code, std::uint32_t spellIndex,
+                                      std::uint16_t formActorId)
+{
+    VLLogEnchantmentRecord record = enchantmentOf(actorId, code, spellIndex);
+    record.formActor = formActorId;
+    sendEnchantment(VLLogMessageType::MORPH_ADDED, record);
+}
+
+void VLLogMessageBroker::sendRemoveEnchantment(std::uint16_t actorId, std::int32_t code)
+{
+    sendEnchantment(VLLogMessageType::ENCHANTMENT_REMOVED, enchantmentOf(actorId, code, 0));
+}
+
+void VLLogMessageBroker::sendEnchantment(VLLogMessageType type, const VLLogEnchantmentRecord& record)
+{
+    VLLogMessageBuffer buffer;
+    sendToAll(vlLogWriteEnchantment(buffer, type, record));
+}
+
+void VLLogMessageBroker::sendTornadoCatch(const MexPoint3d& centre, std::int32_t race,
+                                          const std::vector<VLLogCaughtActor>& caughtActors)
+{
+    // Every message repeats the centre and the race; the last carries the rest, 0 records when
+    // nothing was caught.
+    constexpr std::size_t perMessage = VLLogTornadoCatchRecord::maximumCaught;
+    std::size_t first = 0;
+    do
+    {
+        const std::size_t count = std::min(perMessage, caughtActors.size() - first);
+        VLLogMessageBuffer buffer;
+        sendToAll(vlLogWriteTornadoCatch(buffer, centre, race, caughtActors.data() + first, count));
+        first += count;
+    } while (first < caughtActors.size());
+}
+
+SpellTacticTargeter* VLLogMessageBroker::spellTacticForSpell(const VLLogActor&, std::int32_t)
+{
+    // Searched from the last targeter to the first; the actors hold none yet (spellTacticCount).
+    return nullptr;
+}
+
+void VLLogMessageBroker::castReceivedSpell(VLLogSpell&, const VLLogReceivedCast&)
+{
+    // The spell handles cannot cast yet.
+}
+
+void VLLogMessageBroker::receiveCast(VLLogReceivedMessage& message)
+{
+    const VLLogMessageType type = message.type();
+    VLLogCastRecord record;
+    if (!vlLogReadCast(message.reader(), type, record))
+    {
+        message.drop();
+        return;
+    }
+    VLLogActor* pCaster = nullptr;
+    if (!actorFromId(record.caster, &pCaster) || !fromDriverOf(message, static_cast<std::int32_t>(pCaster->race())))
+        return;
+    VLLogReceivedCast cast;
+    cast.type = type;
+    cast.point = record.point;
+    if (type == VLLogMessageType::CAST_AT_ACTOR && !actorFromId(record.target, &cast.pTarget))
+        return;
+    if (type == VLLogMessageType::CAST_AT_CORPSE && !worldObjectFromId(record.target, &cast.pCorpse))
+        return;
+    const auto spellIndex = static_cast<std::int32_t>(record.spellIndex);
+    if (auto* pWizard = dynamic_cast<VLLogWizard*>(pCaster))
+    {
+        if (pWizard->knowsSpell(spellIndex))
+            castReceivedSpell(*pWizard->spell(spellIndex), cast);
+        return;
+    }
+    // Another caster casts through its targeter for the spell (spellTacticForSpell), applying the
+    // targeter's cooldown first; the actors hold no targeters yet.
+}
+
+void VLLogMessageBroker::receiveEnchantment(VLLogReceivedMessage& message)
+{
+    VLLogEnchantmentRecord record;
+    VLLogActor* pActor = enchantedActor(message, record);
+    if (!pActor)
+        return;
+    switch (message.type())
+    {
+    case VLLogMessageType::RACE_ENCHANTMENT_ADDED:
+        if (!fromDriverOf(message, record.race))
+            return;
+        break;
+    case VLLogMessageType::MORPH_ADDED:
+    {
+        VLLogActor* pForm = nullptr;
+        if (!dynamic_cast<VLLogWizard*>(pActor) || !actorFromId(record.formActor, &pForm) || !pForm->isMobile())
+            return;
+        break;
+    }
+    default:
+        break;
+    }
+    // Checked: the actors take no enchantments yet.
+}
+
+void VLLogMessageBroker::receiveTornadoCatch(VLLogReceivedMessage& message)
+{
+    VLLogTornadoCatchRecord record;
+    if (!vlLogReadTornadoCatch(message.reader(), record))
+    {
+        message.drop();
+        return;
+    }
+    if (!fromDriverOf(message, record.race))
+        return;
+    // Checked: there is no tornado to carry the caught actors yet.
+}
