@@ -258,4 +258,7 @@ void perRead(PerIstream& in, VLLogMobileActor& actor)
     perReadOwnedPointer(in, actor.pImpl_);
     if (!in.failed() && !actor.pImpl_)
         in.fail("a saved mobile actor has no body");
+    // A body that names another owner (or none) would be left without its navigation body.
+    if (!in.failed() && actor.pImpl_->pOwner_ != &actor)
+        in.fail("a saved mobile actor's body belongs to another actor");
 }

@@ -147,17 +147,6 @@ VLLogRaceType VLLogController::raceType() const
     return pImpl_->raceType;
 }
 
-namespace
-{
-// Once the whole item is read, the wizard read with the controller exists: it is observed again.
-void observeReadWizard(PerIstream& in, void* pContext)
-{
-    auto* pController = static_cast<VLLogController*>(pContext);
-    if (!in.failed() && pController->hasWizard())
-        pController->wizard()->attach(pController);
-}
-} // namespace
-
 void perWrite(PerOstream& out, const VLLogController& controller)
 {
     out << static_cast<const SimActor&>(controller) << static_cast<const VLLogControllerImpl*>(controller.pImpl_);
@@ -173,7 +162,21 @@ void perRead(PerIstream& in, VLLogController& controller)
         controller.pImpl_->pWizard = nullptr;
     // The entity is never saved.
     controller.entity(new W4dRoot(controllerRootId));
-    Persistence::instance().atItemEnd(in, &observeReadWizard, &controller);
+    // Once the whole item is read, the wizard read with the controller exists: it is observed
+    // again. A failed item's wizard is not observed, so the controller forgets it.
+    Persistence::instance().atItemEnd(
+        in,
+        [](PerIstream& read, void* pContext) {
+            auto* pController = static_cast<VLLogController*>(pContext);
+            VLLogActor*& pWizard = pController->pImpl_->pWizard;
+            if (!pWizard)
+                return;
+            if (read.failed())
+                pWizard = nullptr;
+            else
+                pWizard->attach(pController);
+        },
+        &controller);
 }
 
 std::ostream& operator<<(std::ostream& out, const VLLogController& controller)

@@ -1,7 +1,8 @@
 // Writes the seeds of the saved mobile actor's harness into the folder given: a goblin standing,
 // a bat in flight, a goblin in the middle of a transformation into a wolf, a bat falling with a
-// tornado ride, a goblin whose claw has just struck out at another (its strike pending) and an
-// archer with its bow and claw, each saved from the demo planet's world. Run: mobileseeds game/logic/actors/fuzz/mobilecorpus
+// tornado ride, a goblin whose claw has just struck out at another (its strike pending), an
+// archer with its bow and claw, and a wizard with its character, each saved from the demo planet's
+// world. Run: mobileseeds game/logic/actors/fuzz/mobilecorpus
 
 #include "game/logic/actors/fuzz/mobileworld.hpp"
 
@@ -86,5 +87,19 @@ int main(int argc, char** argv)
     if (!claw.hasPendingStrike())
         std::abort();
     write(folder, "goblin_striking", pStriking);
+
+    auto* pCharacter = new VLLogCharacterData(VLLogCharacterLabel(string("w0"), string("wizard_law")), "start");
+    VLLogWizard* pWizard = nullptr;
+    if (!VLLogActorMaker::createWizard(&VLLogScenario::instance().raceProcess(1), "wizard_law",
+                                       MexTransform3d(MexPoint3d(10.0f, 12.0f, 0.0f)), pCharacter, &pWizard) ||
+        !pWizard)
+        std::abort();
+    pWizard->setMana(77);
+    std::ostringstream target(std::ios::binary);
+    {
+        PerOstream out(target);
+        out << mobilefuzz::CastAndWizard{pCharacter, pWizard};
+    }
+    std::ofstream(folder / "wizard", std::ios::binary) << target.str();
     return 0;
 }

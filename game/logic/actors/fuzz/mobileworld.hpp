@@ -1,7 +1,8 @@
 #pragma once
 // The world that saved mobile actors are read into, for their fuzz harness and its seed tool: the
 // demo data and creatures in the working folder, the demo planet's level with its navigation
-// space, races 1 and 2 played here, and the classes a saved actor names registered.
+// space, races 1 and 2 played here, and the classes a saved actor names registered. A saved wizard
+// comes as a saved game holds it: its character (with the cast) and the wizard in one item.
 
 #include "game/logic/actors/actorevent.hpp"
 #include "game/logic/actors/corpse.hpp"
@@ -11,11 +12,14 @@
 #include "game/logic/actors/immobileactor.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/actors/projectileweapon.hpp"
+#include "game/logic/scenario/characterdata.hpp"
 #include "game/logic/scenario/controller.hpp"
 #include "game/logic/scenario/process.hpp"
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/tests/demolevel.hpp"
+#include "game/logic/spells/wizard.hpp"
+#include "game/logic/spells/wizardimpl.hpp"
 
 #include "game/data/physpersistence.hpp"
 #include "persistence/persistence.hpp"
@@ -32,6 +36,19 @@
 
 namespace mobilefuzz
 {
+// A saved wizard: the character it links to is only an id in the wizard's own form.
+struct CastAndWizard
+{
+    VLLogCharacterData* pCharacter = nullptr;
+    VLLogActor* pActor = nullptr;
+    static const char* perClassName() { return "mobilefuzz::CastAndWizard"; }
+    friend void perWrite(PerOstream& out, const CastAndWizard& item)
+    {
+        out << static_cast<const VLLogCharacterData*>(item.pCharacter) << static_cast<const VLLogActor*>(item.pActor);
+    }
+    friend void perRead(PerIstream& in, CastAndWizard& item) { in >> item.pCharacter >> item.pActor; }
+};
+
 inline void setUpWorld()
 {
     fuzzsupport::workDir();
@@ -42,6 +59,8 @@ inline void setUpWorld()
     VLPhysPersistence::instance();
     Persistence& persistence = Persistence::instance();
     persistence.registerClass<VLLogMobileActor>();
+    persistence.registerClass<VLLogWizard>();
+    persistence.registerClass<VLLogWizardImpl>();
     persistence.registerClass<VLLogActorEvent>();
     persistence.registerClass<VLLogIRaceCallbackEvent>();
     persistence.registerClass<VLLogHTHWeaponCreature>();
