@@ -248,4 +248,13 @@ TEST_F(EngageTest, ExperienceUpgradesOneLevelAtATimeAndOneLordPerClassAndRace)
     EXPECT_EQ(pGoblin->experience(), 300);
     EXPECT_EQ(score.lordUpgrades(), 2);
     EXPECT_FALSE(pGoblin->canUpgrade());
+
+    // Where the race is driven elsewhere experience grows and nothing upgrades.
+    VLLogMobileActor* pRemote = mobile("goblin", 6.0f, 10.0f, RACE_2);
+    ASSERT_TRUE(pRemote);
+    makeRaceTwoRemote();
+    pRemote->addExperiencePoints(400);
+    SimManager::instance().executeDueEvents();
+    EXPECT_EQ(pRemote->experience(), 400);
+    EXPECT_EQ(pRemote->upgradeIndex(), 0u);
 }
