@@ -181,6 +181,32 @@ TEST_F(EngageTest, ACallForHelpAsksFriendsUntilTheThreatIsOutmatchedThenFollower
     EXPECT_NE(counterattackOf(*pLate), nullptr);
 }
 
+TEST_F(EngageTest, AnActorHitOnItsWayBackFromACallAnswersAsToACallAndOtherwiseByItself)
+{
+    makeRaceTwoRemote();
+    for (const bool returning : {true, false})
+    {
+        VLLogMobileActor* pActor = mobile("goblin", 2.0f, 2.0f, RACE_1);
+        VLLogMobileActor* pEnemy = mobile("goblin", 4.0f, 2.0f, RACE_2);
+        ASSERT_TRUE(pActor && pEnemy);
+        // Race 1 answers calls here: not the local race.
+        VLLogScenario::instance().setLocalRace(3);
+        if (returning)
+            pActor->queueReturnTo(MexPoint3d(6.0f, 2.0f, 0.0f), true);
+        ASSERT_EQ(pActor->strategyQueue().isReturningFromSOSResponse(), returning);
+        pActor->takeDamage(1, pEnemy, true);
+        ASSERT_NE(counterattackOf(*pActor), nullptr) << returning;
+        EXPECT_EQ(counterattackOf(*pActor)->kind(), returning ? VLLogCounterattackOperation::SOS_RESPONSE
+                                                              : VLLogCounterattackOperation::AUTO_ATTACK)
+            << returning;
+        EXPECT_TRUE(pActor->isAggressionTarget(*pEnemy));
+        pActor->strategyQueue().clear();
+        delete pActor;
+        delete pEnemy;
+        VLLogScenario::instance().setLocalRace(1);
+    }
+}
+
 TEST_F(EngageTest, CanAttackAndWantsToEngageFollowImmunityRangesAndIdleness)
 {
     VLLogMobileActor* pActor = mobile("goblin", 1.0f, 1.0f, RACE_2);
