@@ -211,11 +211,6 @@ void VLLogActor::cancelOrders()
     markZonesStale();
 }
 
-void VLLogActor::reactTo(VLLogActor*, bool* pHandled)
-{
-    *pHandled = false;
-}
-
 bool VLLogActor::isIdle() const
 {
     return pImpl_->pStrategyQueue_->isEmpty() && !pImpl_->frozen_;
@@ -234,6 +229,13 @@ double VLLogActor::update(const double&, std::uint32_t)
     releaseHoldIfDue();
     if (impl.frozen_ && !impl.conversationControl_)
         return 0.5;
+    if (!impl.frozen_ && !(NetNetwork::instance().isSessionOpen() && !VLLogNetwork::instance().isLocalRace(race())))
+    {
+        if (autoAttackCheckDue() && canAutoAttack() && !isWizard() && isFreeToAutoAttack())
+            scanForEnemies();
+        if (hasThreats())
+            respondToThreats();
+    }
     stopTimedNamedAnimation();
     const bool idle = VLLogActor::isIdle();
     const double result = idle ? 0.5 : updateOrders();

@@ -31,6 +31,7 @@ class MexPoint2d;
 class MexPoint3d;
 class MexTransform3d;
 class NavTarget;
+class VLLogActorCallback;
 class VLLogActorEnchantmentI;
 class VLLogActorImpl;
 class VLLogCorpse;
@@ -141,8 +142,12 @@ public:
     virtual bool lineQuery(const MexLine3d& segment, float& entry, float& exit) const = 0;
     virtual void onDamaged(std::int32_t) {}
     virtual void faceTarget(VLLogActor*) {}
-    // Handled is false here: the base actor's decision to attack comes with the enemy scan.
+    // Attacks the attacker and locks the target when it wants to attack it (handled); else not
+    // handled.
     virtual void reactTo(VLLogActor* pAttacker, bool* pHandled);
+    // From experience at the two thresholds: an UPGRADE_ACTOR event when a level is reached (one
+    // level at a time).
+    virtual void gainExperience(std::int32_t points);
     // The class data changed by an upgrade, and back by its reversal.
     virtual void onUpgradeApplied() {}
     virtual void onUpgradeReverted() {}
@@ -261,8 +266,20 @@ public:
     void scheduleArmyDeath();
     // The killer's experience: the kill bonus plus the victim's maximum hit points.
     virtual void creditKill(const VLLogActor& victim);
-    // A wizard gains none.
+    // A wizard gains none. A class that can upgrade gains experience where its race is driven.
     virtual void addExperiencePoints(std::int32_t points);
+
+    // Experience and upgrades (actorupgrades.cpp). The thresholds are the experience data's.
+    // The class has an upgrade entry beyond its own.
+    bool canUpgrade() const;
+    bool isUpgraded() const;
+    std::uint32_t upgradeIndex() const;
+    // Run by UPGRADE_ACTOR: the first upgrade at T1; the second at T2 unless another actor of the
+    // race and class holds it (then the experience stays at T2 - 1). Each counted in the score.
+    void upgrade();
+    // The next upgrade's class and model, new weapons, the same health fraction; type 49 where
+    // the race is driven in a network game.
+    void applyUpgrade();
 
     // Activities, think delay, holds and freezing.
     bool canStartActivity(VLLogActivityCode code) const;
@@ -364,6 +381,40 @@ public:
     bool hasFollower(const VLLogActor* pFollower) const;
     bool isWithinDistance(float distance, const MexPoint3d& point) const;
     bool isWithinDistance2d(float distance, float x, float y) const;
+
+    // Fighting without orders (actorengage.cpp). Clocks: the scan, lock, retarget and help times
+    // read simulation time.
+    // The class attacks by itself, the actor has weapons and its race is driven here.
+    bool canAutoAttack() const;
+    bool mayRespondToAttack() const;
+    // The first enemy within the alert radius (the class's sight radius) that the race sees, a
+    // gooey blob never, handed to reactToEnemy.
+    void scanForEnemies();
+    // Engages a hostile enemy when there is no aggression target, or instead of it once the
+    // target lock has run out and the target has not hurt the actor within 3.5 s.
+    void reactToEnemy(VLLogActor* pEnemy);
+    // reactTo; unhandled, an idle actor turns to face the enemy.
+    void engage(VLLogActor* pEnemy);
+    bool wantsToAttack(VLLogActor& target) const;
+    // Attacks, then keeps the target for 4.0 s.
+    void attackAndLockTarget(VLLogActor* pTarget);
+    bool mayRetarget() const;
+    // A target with actor callbacks only for a reach above 2.0.
+    bool canReachProtectedTarget(const VLLogActor& target) const;
+    // The seen threats within the alert radius (for an AI wizard also the hostile wizards there):
+    // a call for help when they outmatch the actor, at most once in 4.0 s.
+    void respondToThreats();
+    // Friends within 18 (local race) or 30, then followers, counterattack each threat that is not
+    // yet outmatched.
+    void callForHelp(const ctl_pvector<VLLogActor>& threats);
+    // The scan's radius.
+    float alertRadius() const;
+
+    // Actor callbacks (immobile behaviours): the first shows the pacifism effect, the last taken
+    // off removes it. Not owned.
+    void addActorCallback(VLLogActorCallback* pCallback);
+    void removeActorCallback(VLLogActorCallback* pCallback);
+    bool hasActorCallbacks() const;
 
     // Skills, saving throws, enchanters.
     // The attack skill times the attack multiplier, truncated.

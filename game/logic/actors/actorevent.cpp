@@ -118,6 +118,9 @@ void VLLogActorEvent::execute()
         // The actor's own schedule stays as it was: the delay it answers is dropped.
         pActor->update(0.0, 0);
         break;
+    case UPGRADE_ACTOR:
+        pActor->upgrade();
+        break;
     case FLINCH_FINISH:
         pActor->clearActivity(VLLogActivityCode::FLINCHING);
         break;

@@ -177,8 +177,8 @@ void VLLogActor::takeDamage(std::int32_t damage, VLLogActor* pAttacker, bool noB
 {
     if (isAggressionTarget(*pAttacker))
         markHitByAggressionTarget();
-    // The answer to the attacker (canAutoAttack, mayRespondToAttack, reactToEnemy) joins here
-    // with the enemy reactions.
+    if (canAutoAttack() && mayRespondToAttack())
+        reactToEnemy(pAttacker);
     applyDamage(damage, pAttacker->race(), pAttacker, noBroadcast);
 }
 
@@ -364,6 +364,6 @@ void VLLogActor::creditKill(const VLLogActor& victim)
 void VLLogActor::addExperiencePoints(std::int32_t points)
 {
     pImpl_->experience_ += points;
-    // An upgrade on the computer that drives the race (gainExperience) joins here with the
-    // upgrades.
+    if (canUpgrade() && VLLogNetwork::instance().isLocalRace(race()))
+        gainExperience(points);
 }

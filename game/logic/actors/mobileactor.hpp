@@ -87,6 +87,29 @@ public:
     bool isInScanRange(const VLLogActor& target) const;
     bool isInAlertRange(const VLLogActor& target) const;
     bool isInRangeOf(const VLLogActor& target, float range) const;
+    // Fighting decisions (mobiledecisions.cpp). Not immune, not an invisible actor that avoids
+    // combat, the post rule, within the scanning range and not picking up an object.
+    bool canAttack(const VLLogActor& target) const override;
+    // On a place of power out of weapon reach: a reach above 7.0, else the target's reach above
+    // 7.0 and the actor faster, else nearer than 3. Otherwise not while moving onto a place of
+    // power, nor for a computer-driven race holding a zone.
+    bool shouldEngageFromPost(VLLogActor& target) const;
+    bool mustHoldZone() const;
+    bool isMovingOntoPlaceOfPower() const;
+    // A counterattack interrupting the orders (kind SOS response when marked); an idle actor
+    // comes back facing the target afterwards.
+    void counterattack(VLLogActor* pTarget, bool marked);
+    void attack(VLLogActor* pTarget) override;
+    void counterattackAsked(VLLogActor* pTarget);
+    // On the way back from an answered call, a willing actor answers again; else the actor's.
+    void reactTo(VLLogActor* pAttacker, bool* pHandled) override;
+    // A follower joins its leader's attack, unless it already attacks one of the engaged targets.
+    virtual bool canJoinAttack(VLLogActor& target, const ctl_pvector<VLLogActor>& engagedTargets) const;
+    // Engages by itself (answeringCall false: computer-driven races too) or answers a call.
+    virtual bool wantsToEngage(VLLogActor& target, bool answeringCall) const;
+    // Not of the local race, or a comrade.
+    bool helpsAllies() const;
+
     // A linked follow of the target replacing the orders, when the actor accepts it.
     bool orderFollow(VLLogActor* pTarget);
     // While invisible, the enchantment's effect entity and the overhead weapon's entity are shown

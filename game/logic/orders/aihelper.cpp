@@ -119,6 +119,9 @@ ctl_pvector<VLLogActor> VLLogAIHelper::actorsNear(const MexPoint3d& point, float
                                                   std::uint32_t excludedId, std::int32_t flags)
 {
     VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
+    // A world without navigation space has no actors to find.
+    if (!scenario.hasNavigation())
+        return {};
     const MexCircle2d circle(MexPoint2d(point.x(), point.y()), radius);
     const NavRaceMaskFilter bodies(exclusion);
     const VLLogRaceMaskFilter obstacles(exclusion);

@@ -523,9 +523,12 @@ void VLLogMessageBroker::receiveActorValue(VLLogReceivedMessage& message)
         if (auto* pWizard = dynamic_cast<VLLogWizard*>(&actor))
             pWizard->setMana(record.value);
         break;
+    case VLLogMessageType::UPGRADED:
+        actor.applyUpgrade();
+        break;
     default:
-        // Race changes (33, 34), upgrades (49), transformation (54) and the damaged form (55) are
-        // applied by the operations of race changes, upgrades, transformation and immobile actors.
+        // Race changes (33, 34), transformation (54) and the damaged form (55) are applied by the
+        // operations of race changes, transformation and immobile actors.
         break;
     }
 }

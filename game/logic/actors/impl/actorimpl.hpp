@@ -25,6 +25,8 @@
 #include <vector>
 
 class VLLogCorpse;
+class VLLogActorCallback;
+class W4dEntity;
 class NavTarget;
 class VLLogWeapon;
 class VLPhysMarker;
@@ -133,6 +135,10 @@ public:
     bool conversationControl_ = false;
     // The corpse made at death, observed until it goes; it owns the physical actor from then on.
     VLLogCorpse* pCorpse_ = nullptr;
+    // Not owned; not saved.
+    ctl_pvector<VLLogActorCallback> callbacks_;
+    // Attached to the entity while there are callbacks.
+    W4dEntity* pPacifismEffect_ = nullptr;
     bool corpseTookPhysicalActor_ = false;
     // The race of a physical actor that went with the corpse.
     VLPhysRace raceOfGoneBody_ = NO_RACE;

@@ -230,6 +230,23 @@ TEST_F(ActorWorldTest, ThreatsOutmatchOnlyBeyondOneAndThreeTenthsOfTheValue)
     EXPECT_TRUE(pGoblin->isOutmatched());
 }
 
+TEST_F(ActorWorldTest, AnImmobileActorSetOnAWizardNeverRetargetsAndNoActorDoesWithinItsLock)
+{
+    TestActor* pTower = make("tower", RACE_1, VLLogActor::ARTIFACT);
+    TestActor* pWizard = make("wizard_law", RACE_2, VLLogActor::WIZARD);
+    TestActor* pGoblin = make("goblin", RACE_2);
+    pTower->setAggressionTarget(pGoblin);
+    pTower->lockTarget(4.0);
+    at(13.9);
+    EXPECT_FALSE(pTower->mayRetarget()) << "within the lock";
+    at(14.0);
+    EXPECT_TRUE(pTower->mayRetarget());
+    pTower->clearAggressionTarget();
+    pTower->setAggressionTarget(pWizard);
+    at(100.0);
+    EXPECT_FALSE(pTower->mayRetarget()) << "a wizard target, long after the lock";
+}
+
 TEST_F(ActorWorldTest, ADeletedActorLeavesItsTargetsThreatsAndItsAttackersLetGo)
 {
     TestActor* pGoblin = make("goblin", RACE_1);

@@ -9,6 +9,7 @@
 #include "game/logic/orders/istrategyqueue.hpp"
 #include "game/logic/orders/tests/fightfixture.hpp"
 #include "game/logic/scenario/helpers.hpp"
+#include "game/logic/services/network.hpp"
 
 #include "game/data/actor.hpp"
 #include "maths/transform3d.hpp"
@@ -154,6 +155,8 @@ TEST_F(AttackTest, AnArcherShootsFromWhereItStandsAndBacksOffFromATargetInsideIt
         float gap;
         bool movesAway;
     };
+    // The goblin's race is driven elsewhere, so it neither fights back nor follows the archer.
+    VLLogNetwork::instance().setLocalRace(RACE_2, false);
     for (const Case c : {Case{10.0f, false}, Case{1.0f, true}})
     {
         VLLogMobileActor* pArcher = mobile("archer", 10.0f, 10.0f, RACE_1);
@@ -181,4 +184,5 @@ TEST_F(AttackTest, AnArcherShootsFromWhereItStandsAndBacksOffFromATargetInsideIt
         delete pArcher;
         delete pGoblin;
     }
+    VLLogNetwork::instance().setLocalRace(RACE_2, true);
 }

@@ -255,3 +255,12 @@ TEST_F(ActorMessageReceipt, ReceivedDamageBringsTheCopyToTheSendersHitPoints)
     EXPECT_EQ(pGoblin3->hitPoints(), 25);
     EXPECT_EQ(pGoblin2->experience(), experience + 5);
 }
+
+TEST_F(ActorMessageReceipt, AReceivedUpgradeFromTheRacesDriverUpgradesTheCopy)
+{
+    receive(client, value(T::UPGRADED, id(pGoblin1), 1));
+    EXPECT_EQ(broker.droppedCount(), 0u);
+    EXPECT_EQ(pGoblin1->upgradeIndex(), 1u);
+    EXPECT_EQ(pGoblin1->physicalData().name(), "goblin_chief");
+    EXPECT_EQ(pGoblin1->maxHitPoints(), 40);
+}

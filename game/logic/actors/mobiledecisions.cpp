@@ -1,0 +1,134 @@
+// The mobile actor's fighting decisions: whether it may attack a target, the place-of-power post
+// rule, its counterattacks, and whether it answers a call for help or joins its leader's attack.
+
+#include "game/logic/actors/mobileactor.hpp"
+
+#include "game/logic/orders/counterattackoperation.hpp"
+#include "game/logic/orders/istrategyqueue.hpp"
+#include "game/logic/services/network.hpp"
+
+#include "game/data/classdata.hpp"
+#include "maths/point3d.hpp"
+#include "maths/transform3d.hpp"
+
+#include <algorithm>
+
+namespace
+{
+constexpr float LONG_REACH = 7.0f;
+
+float classSpeedOf(const VLLogActor& actor)
+{
+    const auto* pMobile = dynamic_cast<const VLLogMobileActor*>(&actor);
+    return pMobile ? pMobile->physicalData().speed() : 0.0f;
+}
+} // namespace
+
+bool VLLogMobileActor::canAttack(const VLLogActor& target) const
+{
+    if (target.isImmuneNow())
+        return false;
+    if (isInvisible() && physicalData().invisibilityData().avoidsCombatIfInvisible)
+        return false;
+    return shouldEngageFromPost(const_cast<VLLogActor&>(target)) && isInScanRange(target) &&
+           !strategyQueue().currentOperationIs(VLLogOperationType::PICK_UP_OBJECT);
+}
+
+bool VLLogMobileActor::shouldEngageFromPost(VLLogActor& target) const
+{
+    if (occupiesPlaceOfPower() && !canAttackWithAnyWeapon(target))
+    {
+        if (maxWeaponRange() > LONG_REACH)
+            return true;
+        if (target.maxWeaponRange() > LONG_REACH)
+            return classSpeedOf(*this) > classSpeedOf(target);
+        MexPoint3d here;
+        MexPoint3d there;
+        W4dSubject::position(&here);
+        target.W4dSubject::position(&there);
+        return here.sqrEuclideanDistance(there) < 9.0f;
+    }
+    if (isMovingOntoPlaceOfPower())
+        return false;
+    return !(raceIsAI() && mustHoldZone());
+}
+
+bool VLLogMobileActor::mustHoldZone() const
+{
+    // The zones claim and assess an actor once the zones manager answers its queries; until then
+    // the actor counts in no zone and none needs it.
+    return false;
+}
+
+bool VLLogMobileActor::isMovingOntoPlaceOfPower() const
+{
+    // The scenario tells which moves lead onto a place of power once places of power are
+    // occupied; until then none does.
+    return false;
+}
+
+void VLLogMobileActor::counterattack(VLLogActor* pTarget, bool marked)
+{
+    const bool wasIdle = isIdle();
+    giveOrder(new VLLogCounterattackOperation(this, pTarget,
+                                              marked ? VLLogCounterattackOperation::SOS_RESPONSE
+                                                     : VLLogCounterattackOperation::AUTO_ATTACK),
+              2);
+    if (wasIdle)
+        queueReturnTo(pTarget->globalTransform().position(), marked);
+}
+
+void VLLogMobileActor::attack(VLLogActor* pTarget)
+{
+    counterattack(pTarget, false);
+}
+
+void VLLogMobileActor::counterattackAsked(VLLogActor* pTarget)
+{
+    counterattack(pTarget, true);
+}
+
+void VLLogMobileActor::reactTo(VLLogActor* pAttacker, bool* pHandled)
+{
+    if (strategyQueue().isReturningFromSOSResponse() && wantsToEngage(*pAttacker, true))
+    {
+        counterattackAsked(pAttacker);
+        *pHandled = true;
+        return;
+    }
+    VLLogActor::reactTo(pAttacker, pHandled);
+}
+
+bool VLLogMobileActor::canJoinAttack(VLLogActor& target, const ctl_pvector<VLLogActor>& engagedTargets) const
+{
+    if (isThinkDelayed() || !wantsToAttack(target) || !VLLogNetwork::instance().isLocalRace(race()) || isWizard() ||
+        !canReachProtectedTarget(target))
+        return false;
+    if (!isIdle() && strategyQueue().isAttacking())
+    {
+        const VLLogActor* pCurrent = strategyQueue().currentTarget();
+        if (pCurrent && std::any_of(engagedTargets.begin(), engagedTargets.end(), [pCurrent](const VLLogActor* p)
+                                    { return p->clientData() == pCurrent->clientData(); }))
+            return false;
+    }
+    return true;
+}
+
+bool VLLogMobileActor::wantsToEngage(VLLogActor& target, bool answeringCall) const
+{
+    if (!helpsAllies() && !(raceIsAI() && !answeringCall))
+        return false;
+    if (!VLLogNetwork::instance().isLocalRace(race()) || occupiesPlaceOfPower() || !isHostileTo(target.race()) ||
+        !isIdle() || !isFreeToAutoAttack() || !isInAlertRange(target) || isWizard() ||
+        !canReachProtectedTarget(target))
+        return false;
+    if (belongsToLocalRace() &&
+        (strategyQueue().currentIsUserOrder() || strategyQueue().isBusyUninterruptible()))
+        return false;
+    return true;
+}
+
+bool VLLogMobileActor::helpsAllies() const
+{
+    return !belongsToLocalRace() || physicalData().hasAiCharacteristic(COMRADE);
+}
