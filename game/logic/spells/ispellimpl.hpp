@@ -30,6 +30,7 @@ class VLLogActor;
 class VLLogCorpse;
 class VLLogISpellCtdPtr;
 class VLLogISpellEffectorModule;
+class VLLogMessageBroker;
 class VLLogProjectileWeapon;
 class VLLogWizard;
 class VLPhysBasicSpellEffectData;
@@ -142,8 +143,17 @@ public:
     // The location cast's own steps after the payment: a summon missile, the weapon's shot, or
     // the deliveries on the ground (one, or the bursts).
     void castAt(const MexPoint3d& point);
-    // Announcements in a network game (not for a remote copy, nor with announce off).
-    bool mayAnnounce() const;
+    // Whether a cast of the kind is announced: announce on, not a remote copy, a caster, and at a
+    // location or corpse only a wizard. Sent only in a network game with a broker.
+    enum class CastKind
+    {
+        AT_ACTOR,
+        AT_LOCATION,
+        AT_CORPSE
+    };
+    bool announcesCast(CastKind kind) const;
+    // The broker to announce the cast through; null when the cast is not announced.
+    VLLogMessageBroker* announcer(CastKind kind) const;
     void rebuildWeapon();
 
     // "VLLogISpellImpl <address> start", the name, the race, the cast mode, "... end".

@@ -26,7 +26,6 @@
 #include "maths/transform3d.hpp"
 #include "navigation/attackresult.hpp"
 #include "navigation/target.hpp"
-#include "network/network.hpp"
 #include "render/boundingvolume.hpp"
 #include "world/entity.hpp"
 
@@ -156,10 +155,14 @@ float VLLogISpellImpl::range() const
 
 // The caster's steps.
 
-bool VLLogISpellImpl::mayAnnounce() const
+bool VLLogISpellImpl::announcesCast(CastKind kind) const
 {
-    return announce_ && !remoteCopy_ && pCaster_ && pSpellData_ && NetNetwork::instance().isSessionOpen() &&
-           VLLogNetwork::instance().sessionBroker() != nullptr;
+    return announce_ && !remoteCopy_ && pCaster_ && pSpellData_ && (kind == CastKind::AT_ACTOR || casterIsWizard());
+}
+
+VLLogMessageBroker* VLLogISpellImpl::announcer(CastKind kind) const
+{
+    return announcesCast(kind) ? VLLogNetwork::instance().sessionBroker() : nullptr;
 }
 
 MexPoint3d VLLogISpellImpl::castPoint() const
@@ -268,8 +271,8 @@ void VLLogSpell::cast(VLLogActor* pTarget)
         castAtLocation(pTarget->targetShape().aimPoint());
         return;
     }
-    if (spell.mayAnnounce())
-        VLLogNetwork::instance().sessionBroker()->sendCastAtActor(
+    if (VLLogMessageBroker* pBroker = spell.announcer(VLLogISpellImpl::CastKind::AT_ACTOR))
+        pBroker->sendCastAtActor(
             worldIdOf(*spell.caster()), worldIdOf(*pTarget), static_cast<std::uint32_t>(pData->index()));
     spell.payAndShowCastEffect();
     if (pData->hasImpactEffect())
@@ -288,8 +291,8 @@ void VLLogSpell::castAtCorpse(VLLogCorpse* pCorpse)
         castAtLocation(pCorpse->position());
         return;
     }
-    if (spell.mayAnnounce() && spell.casterIsWizard())
-        VLLogNetwork::instance().sessionBroker()->sendCastAtCorpse(
+    if (VLLogMessageBroker* pBroker = spell.announcer(VLLogISpellImpl::CastKind::AT_CORPSE))
+        pBroker->sendCastAtCorpse(
             worldIdOf(*spell.caster()), static_cast<std::uint16_t>(pCorpse->clientData()),
             static_cast<std::uint32_t>(pData->index()));
     spell.payAndShowCastEffect();
@@ -304,9 +307,8 @@ void VLLogSpell::castAtLocation(const MexPoint3d& point)
     const VLPhysSpellData* pData = spell.spellData();
     if (!pData)
         return;
-    if (spell.mayAnnounce() && spell.casterIsWizard())
-        VLLogNetwork::instance().sessionBroker()->sendCastAtLocation(worldIdOf(*spell.caster()), point,
-                                                                     static_cast<std::uint32_t>(pData->index()));
+    if (VLLogMessageBroker* pBroker = spell.announcer(VLLogISpellImpl::CastKind::AT_LOCATION))
+        pBroker->sendCastAtLocation(worldIdOf(*spell.caster()), point, static_cast<std::uint32_t>(pData->index()));
     spell.payAndShowCastEffect();
     spell.castAt(point);
 }

@@ -280,4 +280,37 @@ TEST_F(CastTest, BurstsComeAtEvenIntervalsOverTheirDuration)
         runTo(now_ + 1.0);
     }
 }
+TEST_F(CastTest, ACastAtAnActorIsAnnouncedForAnyCasterAtAPlaceOrCorpseOnlyForAWizardAndNeverByACopy)
+{
+    using Kind = VLLogISpellImpl::CastKind;
+    VLLogWizard* pWizard = makeWizard("wizard_law", 6.0f, 6.0f);
+    ASSERT_NE(pWizard, nullptr);
+    VLLogMobileActor* pGoblin = makeMobile("goblin", 9.0f, 6.0f);
+    std::unique_ptr<VLLogSpell> byWizard(VLLogSpell::create(pWizard, "heal"));
+    std::unique_ptr<VLLogSpell> byGoblin(VLLogSpell::create(pGoblin, "heal", VLLogCastMode::FREE_ABILITY));
+    std::unique_ptr<VLLogSpell> copy(VLLogSpell::create(pWizard, "heal"));
+    copy->impl().setRemoteCopy(true);
+    std::unique_ptr<VLLogSpell> silent(VLLogSpell::create(pWizard, "heal"));
+    silent->setNetworkAnnounce(false);
+    auto none = casterless("heal");
+    const struct
+    {
+        const char* what;
+        const VLLogSpell* pSpell;
+        bool atActor;
+        bool elsewhere;
+    } cases[] = {{"wizard", byWizard.get(), true, true},
+                 {"goblin", byGoblin.get(), true, false},
+                 {"remote copy", copy.get(), false, false},
+                 {"announce off", silent.get(), false, false},
+                 {"casterless", none.get(), false, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.pSpell->impl().announcesCast(Kind::AT_ACTOR), c.atActor);
+        EXPECT_EQ(c.pSpell->impl().announcesCast(Kind::AT_LOCATION), c.elsewhere);
+        EXPECT_EQ(c.pSpell->impl().announcesCast(Kind::AT_CORPSE), c.elsewhere);
+        EXPECT_EQ(c.pSpell->impl().announcer(Kind::AT_ACTOR), nullptr) << "no session";
+    }
+}
 } // namespace
