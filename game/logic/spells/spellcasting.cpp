@@ -10,6 +10,7 @@
 #include "game/logic/spells/ispelleffectormodule.hpp"
 #include "game/logic/spells/spell.hpp"
 #include "game/logic/spells/spellevents.hpp"
+#include "game/logic/spells/summonmissile.hpp"
 #include "game/logic/spells/wizard.hpp"
 
 #include "game/logic/actors/actor.hpp"
@@ -26,6 +27,7 @@
 #include "maths/transform3d.hpp"
 #include "navigation/attackresult.hpp"
 #include "navigation/target.hpp"
+#include "network/network.hpp"
 #include "render/boundingvolume.hpp"
 #include "world/entity.hpp"
 
@@ -37,6 +39,9 @@ constexpr float aimTolerance = 0.1f;
 constexpr float blockedFlightReach2 = 1.0f;
 // A cast point without a casting link: the actor's position raised by this much.
 constexpr float castPointRaise = 1.0f;
+// A summon spell's missile.
+constexpr float summonSpeed = 10.0f;
+constexpr float summonBurstHeight = 0.5f;
 // The cast effect of a caster that is not a wizard: this far above its bounding box.
 constexpr float castEffectRaise = 0.2f;
 
@@ -192,7 +197,16 @@ void VLLogISpellImpl::castAt(const MexPoint3d& point)
     const VLPhysSpellData& data = *pSpellData_;
     if (data.spellClass() == SUMMON)
     {
-        // The summon missile (with the summon missile).
+        // Elsewhere the creature arrives through the network.
+        if (!pCaster_ || !data.hasSummons() ||
+            (NetNetwork::instance().isSessionOpen() &&
+             !VLLogNetwork::instance().isLocalRace(static_cast<int>(pCaster_->race()))))
+            return;
+        MexTransform3d start(castPoint());
+        if (!pCastOrigin_ && casterIsWizard() && casterWizard().hasCastLink())
+            start = casterWizard().castLink()->globalTransform();
+        VLLogSummonMissile::create(pCaster_, std::string_view(data.summons().c_str(), data.summons().length()), start,
+                                   point, summonSpeed, summonBurstHeight, 0.0);
         return;
     }
     if (pWeapon_)

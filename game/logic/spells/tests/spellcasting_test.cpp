@@ -7,6 +7,7 @@
 #include "game/logic/spells/ispellimpl.hpp"
 #include "game/logic/spells/spell.hpp"
 #include "game/logic/spells/spellevents.hpp"
+#include "game/logic/spells/summonmissile.hpp"
 #include "game/logic/spells/wizard.hpp"
 
 #include "game/logic/actors/actormaker.hpp"
@@ -30,6 +31,7 @@
 #include "simulation/manager.hpp"
 #include "system/pathname.hpp"
 #include "testsupport/testfolder.hpp"
+#include "world/entity.hpp"
 #include "world/entityrepository.hpp"
 #include "world/manager.hpp"
 
@@ -312,5 +314,47 @@ TEST_F(CastTest, ACastAtAnActorIsAnnouncedForAnyCasterAtAPlaceOrCorpseOnlyForAWi
         EXPECT_EQ(c.pSpell->impl().announcesCast(Kind::AT_CORPSE), c.elsewhere);
         EXPECT_EQ(c.pSpell->impl().announcer(Kind::AT_ACTOR), nullptr) << "no session";
     }
+}
+
+TEST_F(CastTest, ASummonedGoblinWaitsHiddenUntilItsMissileArrivesAndServesTheWizard)
+{
+    VLLogWizard* pWizard = makeWizard("wizard_law", 2.0f, 9.0f);
+    ASSERT_NE(pWizard, nullptr);
+    at(now_);
+    VLLogSummonMissile* pMissile = VLLogSummonMissile::create(
+        pWizard, "goblin", MexTransform3d(above(2.0f, 9.0f, 1.0f)), above(12.0f, 9.0f, 0.0f), 10.0f, 0.5f, 0.0);
+    ASSERT_NE(pMissile, nullptr);
+    VLLogActor* pGoblin = pMissile->summonedActor();
+    ASSERT_NE(pGoblin, nullptr);
+    EXPECT_TRUE(pGoblin->isMobile());
+    EXPECT_EQ(pWizard->raceObject().trackedActor(), pGoblin);
+    EXPECT_FALSE(pGoblin->pEntity()->visible()) << "hidden while the missile flies";
+    EXPECT_EQ(pMissile->launcher(), pWizard);
+    const double arrival = pMissile->arrivalTime();
+    EXPECT_GE(arrival, now_);
+
+    at(arrival - 0.01);
+    pMissile->update(0.0, 0);
+    EXPECT_FALSE(pMissile->isDead());
+    EXPECT_EQ(pGoblin->masterWizard(), nullptr);
+    at(arrival);
+    EXPECT_DOUBLE_EQ(pMissile->update(0.0, 0), 0.0);
+    EXPECT_TRUE(pMissile->isDead()) << "ends at its first cycle at or after the arrival";
+    EXPECT_TRUE(pGoblin->pEntity()->visible());
+    EXPECT_EQ(pGoblin->masterWizard(), pWizard);
+    EXPECT_EQ(pMissile->companionEntity(), nullptr);
+}
+
+TEST_F(CastTest, CastingASummonSpellLaunchesItsMissileFromTheWizard)
+{
+    VLLogWizard* pWizard = makeWizard("wizard_law", 2.0f, 9.0f);
+    ASSERT_NE(pWizard, nullptr);
+    pWizard->setMana(pWizard->maxMana());
+    at(now_);
+    known(*pWizard, "summon_goblin").castAtLocation(above(8.0f, 9.0f, 0.0f));
+    VLLogActor* pGoblin = pWizard->raceObject().trackedActor();
+    ASSERT_NE(pGoblin, nullptr);
+    EXPECT_EQ(pGoblin->physicalData().name(), "goblin");
+    EXPECT_FALSE(pGoblin->pEntity()->visible());
 }
 } // namespace
