@@ -205,14 +205,17 @@ VLLogSummonMissile* VLLogSummonMissile::create(VLLogActor* pLauncher, std::strin
         VLLogScenarioImpl::instance().statisticsSource(static_cast<std::int32_t>(pLauncher->race()), name);
     const std::int32_t hitPoints = pSource ? pSource->hitPoints() : 0;
     VLLogActor* pSummoned = nullptr;
-    if (pClass && pClass->actorType() == ::ARTIFACT)
+    // The actor type chooses the kind; a class of the other kind is not made (the maker cannot
+    // make a mobile actor of an immobile class).
+    const VLPhysDataParser& parser = VLPhysDataParser::instance();
+    if (pClass && pClass->actorType() == ::ARTIFACT && parser.hasImmobileClass(className))
     {
         VLLogImmobileActor* pImmobile = nullptr;
         if (VLLogActorMaker::createImmobileActor(&pLauncher->process(), className, creature, hitPoints,
                                                  VLLogActor::ARTIFACT, &pImmobile))
             pSummoned = pImmobile;
     }
-    else if (pClass && pClass->actorType() == ::CREATURE)
+    else if (pClass && pClass->actorType() == ::CREATURE && parser.hasMobileClass(className))
     {
         VLLogMobileActor* pMobile = nullptr;
         if (VLLogActorMaker::createMobileActor(&pLauncher->process(), className, creature, hitPoints,

@@ -331,7 +331,7 @@ TEST_F(CastTest, ASummonedGoblinWaitsHiddenUntilItsMissileArrivesAndServesTheWiz
     EXPECT_FALSE(pGoblin->pEntity()->visible()) << "hidden while the missile flies";
     EXPECT_EQ(pMissile->launcher(), pWizard);
     const double arrival = pMissile->arrivalTime();
-    EXPECT_GE(arrival, now_);
+    EXPECT_GT(arrival, now_ + 0.5) << "10 units at 10 a second";
 
     at(arrival - 0.01);
     pMissile->update(0.0, 0);
@@ -343,6 +343,18 @@ TEST_F(CastTest, ASummonedGoblinWaitsHiddenUntilItsMissileArrivesAndServesTheWiz
     EXPECT_TRUE(pGoblin->pEntity()->visible());
     EXPECT_EQ(pGoblin->masterWizard(), pWizard);
     EXPECT_EQ(pMissile->companionEntity(), nullptr);
+
+    // The demo's shrine is an immobile class of the creature type: not made (nor is a wizard's
+    // class); such a missile still flies and ends.
+    VLLogSummonMissile* pShrine = VLLogSummonMissile::create(
+        pWizard, "shrine", MexTransform3d(above(2.0f, 9.0f, 1.0f)), above(12.0f, 4.0f, 0.0f), 10.0f, 0.5f, 0.0);
+    EXPECT_EQ(pShrine->summonedActor(), nullptr);
+    VLLogSummonMissile* pNothing = VLLogSummonMissile::create(
+        pWizard, "wizard_law", MexTransform3d(above(2.0f, 9.0f, 1.0f)), above(12.0f, 12.0f, 0.0f), 10.0f, 0.5f, 0.0);
+    EXPECT_EQ(pNothing->summonedActor(), nullptr);
+    at(pNothing->arrivalTime());
+    pNothing->update(0.0, 0);
+    EXPECT_TRUE(pNothing->isDead()) << "it still flies and ends";
 }
 
 TEST_F(CastTest, CastingASummonSpellLaunchesItsMissileFromTheWizard)
