@@ -4,6 +4,7 @@
 
 #include "game/logic/spells/tests/wizardfixture.hpp"
 
+#include "game/logic/spells/ispellctdptr.hpp"
 #include "game/logic/spells/ispellimpl.hpp"
 #include "game/logic/spells/spell.hpp"
 #include "game/logic/spells/spellevents.hpp"
@@ -368,5 +369,24 @@ TEST_F(CastTest, CastingASummonSpellLaunchesItsMissileFromTheWizard)
     ASSERT_NE(pGoblin, nullptr);
     EXPECT_EQ(pGoblin->physicalData().name(), "goblin");
     EXPECT_FALSE(pGoblin->pEntity()->visible());
+}
+
+TEST_F(CastTest, ADeliveryPendingWhenItsWizardGoesCompletesWithoutACaster)
+{
+    VLLogWizard* pWizard = makeWizard("wizard_law", 6.0f, 6.0f);
+    ASSERT_NE(pWizard, nullptr);
+    pWizard->setMana(pWizard->maxMana());
+    VLLogMobileActor* pGoblin = makeMobile("goblin", 9.0f, 9.0f, RACE_2);
+    std::unique_ptr<VLLogSpell> frost(VLLogSpell::create(pWizard, "frost_circle"));
+    const VLLogISpellCtdPtr kept = frost->countedPointer();
+    at(now_);
+    frost->castAtLocation(above(9.0f, 9.0f, 0.0f));
+    const std::int32_t paid = pWizard->maxMana() - pWizard->mana();
+    EXPECT_EQ(paid, frost->cost());
+    delete pWizard;
+    frost.reset();
+    EXPECT_FALSE(kept->hasCaster());
+    runTo(now_ + 3.0);
+    EXPECT_EQ(pGoblin->hitPoints(), 30 - 8) << "the circle reached the goblin";
 }
 } // namespace
