@@ -58,7 +58,7 @@ TEST_F(DataTest, DemoSpellsGetIndexesInFileOrderAndMeetTheirIngredients)
     EXPECT_EQ(bolt.spellClass(), DAMAGING);
     EXPECT_EQ(bolt.alignment(), CHAOS);
     EXPECT_TRUE(bolt.isAggressive());
-    EXPECT_TRUE(bolt.isTargetedAtActor());
+    EXPECT_TRUE(bolt.isTargetedAtLocation());
     EXPECT_TRUE(bolt.firesProjectile());
     EXPECT_EQ(bolt.weaponName(), "firebolt");
     EXPECT_FALSE(bolt.impactEffect().facesCamera());

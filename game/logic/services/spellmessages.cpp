@@ -322,9 +322,24 @@ SpellTacticTargeter* VLLogMessageBroker::spellTacticForSpell(const VLLogActor&, 
     return nullptr;
 }
 
-void VLLogMessageBroker::castReceivedSpell(VLLogSpell&, const VLLogReceivedCast&)
+void VLLogMessageBroker::castReceivedSpell(VLLogSpell& spell, const VLLogReceivedCast& cast)
 {
-    // The spell handles cannot cast yet.
+    // The caster's race is driven elsewhere: the spell is a remote copy, which plays what shows
+    // and neither announces again nor applies effects.
+    switch (cast.type)
+    {
+    case VLLogMessageType::CAST_AT_ACTOR:
+        spell.cast(cast.pTarget);
+        break;
+    case VLLogMessageType::CAST_AT_LOCATION:
+        spell.castAtLocation(cast.point);
+        break;
+    case VLLogMessageType::CAST_AT_CORPSE:
+        spell.castAtCorpse(cast.pCorpse);
+        break;
+    default:
+        break;
+    }
 }
 
 void VLLogMessageBroker::receiveCast(VLLogReceivedMessage& message)

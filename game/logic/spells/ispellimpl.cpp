@@ -3,10 +3,16 @@
 #include "game/logic/spells/ispellctdptr.hpp"
 #include "game/logic/spells/ispelleffectormodule.hpp"
 #include "game/logic/spells/portmanteau.hpp"
+#include "game/logic/spells/spellimpacteffector.hpp"
 #include "game/logic/spells/wizard.hpp"
+
+#include "game/logic/actors/actor.hpp"
+#include "game/logic/actors/projectileweapon.hpp"
 
 #include "game/data/spelldata.hpp"
 #include "game/data/spelldatastore.hpp"
+#include "game/data/heldweapon.hpp"
+#include "game/data/weapondata.hpp"
 
 #include <cassert>
 #include <ostream>
@@ -85,14 +91,36 @@ void VLLogISpellImpl::makeModule()
 
 void VLLogISpellImpl::deleteWeapon()
 {
-    // No projectile weapon is made yet (makeWeapon).
-    assert(!pWeapon_);
+    // The weapon's effector counts this spell; whoever calls holds another count.
+    VLLogProjectileWeapon* pWeapon = pWeapon_;
     pWeapon_ = nullptr;
+    delete pWeapon;
 }
 
 void VLLogISpellImpl::makeWeapon()
 {
-    // The projectile weapons make the weapon of a location spell that fires one here.
+    if (!pSpellData_ || !pSpellData_->isTargetedAtLocation() || !pSpellData_->firesProjectile())
+        return;
+    auto* pWeapon = new VLPhysWeapon(pSpellData_->weaponName());
+    const VLPhysWeaponData* pData = pWeapon->weaponData();
+    const std::int32_t type = pData ? pData->type() : -1;
+    if (type != RANGED_ARC && type != RANGED_LINEAR && type != SPELL_RANGED_LINEAR)
+    {
+        delete pWeapon;
+        return;
+    }
+    const VLLogProjectileWeapon::EffectorPtr effector(new VLLogIImpactEffectorSpellProjectile(countedPointer()));
+    if (type == RANGED_ARC)
+        pWeapon_ = new VLLogArcedProjectileWeapon(pCaster_, pWeapon, pCaster_->pEntity(), effector);
+    else
+        pWeapon_ = new VLLogLinearProjectileWeapon(pCaster_, pWeapon, pCaster_->pEntity(), effector);
+}
+
+void VLLogISpellImpl::rebuildWeapon()
+{
+    deleteWeapon();
+    if (pCaster_)
+        makeWeapon();
 }
 
 bool VLLogISpellImpl::casterIsWizard() const

@@ -11,6 +11,8 @@
 //
 // Not saved: its holders make it again after a saved game is read. Main thread only.
 
+#include "game/logic/scenario/enumerations.hpp"
+
 #include "game/data/dataparser.hpp"
 #include "game/data/race.hpp"
 #include "world/observer.hpp"
@@ -28,6 +30,7 @@ class VLLogActor;
 class VLLogCorpse;
 class VLLogISpellCtdPtr;
 class VLLogISpellEffectorModule;
+class VLLogMessageBroker;
 class VLLogProjectileWeapon;
 class VLLogWizard;
 class VLPhysBasicSpellEffectData;
@@ -126,6 +129,32 @@ public:
     void showWorldEffect(const MexPoint3d& point, const VLPhysEnhancedSpellEffectData& effect) const;
     void showEffectOnActor(const VLPhysEnhancedSpellEffectData& effect, VLLogActor& actor) const;
     bool effectVisibleAt(const MexPoint3d& point) const;
+
+    // The casting (spellcasting.cpp). The common check of the can-cast tests at an aim point, the
+    // target actor or none: casterless SUCCEEDED; the mana test; range and cover; the module's
+    // indoor rule. Range and cover set the cast origin.
+    VLLogCastResult castCheck(const MexPoint3d& aimPoint, const VLLogActor* pTarget);
+    VLLogCastResult rangeAndCover(const MexPoint3d& aimPoint, const VLLogActor* pTarget);
+    float range() const;
+    // A wizard caster in mode WIZARD_PAYS pays; the cast effect is shown (with a caster only).
+    void payAndShowCastEffect();
+    // Where a spell leaves the cast origin (or, without one, the caster).
+    MexPoint3d castPoint() const;
+    // The location cast's own steps after the payment: a summon missile, the weapon's shot, or
+    // the deliveries on the ground (one, or the bursts).
+    void castAt(const MexPoint3d& point);
+    // Whether a cast of the kind is announced: announce on, not a remote copy, a caster, and at a
+    // location or corpse only a wizard. Sent only in a network game with a broker.
+    enum class CastKind
+    {
+        AT_ACTOR,
+        AT_LOCATION,
+        AT_CORPSE
+    };
+    bool announcesCast(CastKind kind) const;
+    // The broker to announce the cast through; null when the cast is not announced.
+    VLLogMessageBroker* announcer(CastKind kind) const;
+    void rebuildWeapon();
 
     // "VLLogISpellImpl <address> start", the name, the race, the cast mode, "... end".
     friend std::ostream& operator<<(std::ostream& out, const VLLogISpellImpl& impl);

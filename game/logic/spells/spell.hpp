@@ -12,6 +12,7 @@
 #include "game/logic/spells/ispellimpl.hpp"
 
 #include "game/data/race.hpp"
+#include "game/logic/scenario/enumerations.hpp"
 
 #include "containers/countedptr.hpp"
 #include "containers/string.hpp"
@@ -20,7 +21,9 @@
 #include <iosfwd>
 #include <string_view>
 
+class MexPoint3d;
 class VLLogActor;
+class VLLogCorpse;
 class VLLogImpactEffector;
 class VLLogSpellObserver;
 class VLPhysSpellData;
@@ -70,10 +73,22 @@ public:
     bool hasDeletionObserver() const { return pDeletionObserver_ != nullptr; }
     bool isDeletionObserver(const VLLogSpellObserver* pObserver) const { return pDeletionObserver_ == pObserver; }
 
-    // Casts at the actor. Without a caster (a module's sub-spell): the "ImpactEffect" at the
-    // actor, then the spell reaches it; a spell aimed at locations is delivered at the actor's
-    // place instead.
+    // The can-cast tests: true exactly when the result (where asked) is SUCCEEDED. They set the
+    // cast origin that the next cast uses.
+    bool canCastAtActor(const VLLogActor& target, VLLogCastResult* pResult = nullptr) const;
+    bool canCastAtCorpse(const VLLogCorpse& corpse, VLLogCastResult* pResult = nullptr) const;
+    bool canCastAtLocation(const MexPoint3d& point, VLLogCastResult* pResult = nullptr) const;
+
+    // The casts test nothing: callers cast after a successful test. A spell aimed at locations
+    // cast at an actor or corpse is cast at its place (the actor's target-shape centre).
     void cast(VLLogActor* pTarget);
+    void castAtCorpse(VLLogCorpse* pCorpse);
+    void castAtLocation(const MexPoint3d& point);
+
+    // The weapon data's range with a weapon, else "RangeIfNonProjectile".
+    float range() const;
+    // The weapon deleted and made again (a wizard whose model changed).
+    void rebuildWeapon();
 
     // The impact effector of the projectiles of a weapon that fires the named spell: a new
     // casterless spell of the name and race behind it.

@@ -297,24 +297,7 @@ void VLLogISpellImpl::showEffectModel(const MexPoint3d& point, const VLPhysBasic
     W4dDeletionQueue::instance().add(pModel, now + duration);
 }
 
-// The handle's casterless cast and the projectiles' effector.
-
-void VLLogSpell::cast(VLLogActor* pTarget)
-{
-    VLLogISpellImpl& spell = impl();
-    const VLPhysSpellData* pData = spell.spellData();
-    if (!pTarget || !pData)
-        return;
-    const MexPoint3d at = positionOf(*pTarget);
-    if (pData->isTargetedAtLocation())
-    {
-        spell.deliverAt(MexPoint2d(at.x(), at.y()));
-        return;
-    }
-    if (pData->hasImpactEffect())
-        spell.showEffectAt(at, pData->impactEffect());
-    spell.affectActor(*pTarget);
-}
+// The projectiles' effector.
 
 CtlCountedPtr<VLLogImpactEffector> VLLogSpell::createImpactEffector(std::string_view name, VLPhysRace race)
 {

@@ -7,6 +7,7 @@
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/spells/castinglink.hpp"
+#include "game/logic/spells/spell.hpp"
 #include "game/logic/spells/wizardimpl.hpp"
 
 #include "maths/line3d.hpp"
@@ -76,7 +77,9 @@ void VLLogWizard::refreshCastLinkAndWeapons()
 {
     pImpl_->pCastLink_ = nullptr;
     findCastLink();
-    // The wizards' projectile spells make their weapons again with the projectile spells.
+    for (VLLogSpell* pSpell : spellBook())
+        if (pSpell->impl().hasWeapon())
+            pSpell->rebuildWeapon();
 }
 
 VLLogCastResult VLLogWizard::castOriginTest(const MexPoint3d& target, float squaredRange, VLLogActor** ppOrigin,
