@@ -9,7 +9,9 @@
 #include "game/logic/actors/impl/actorimpl.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/scenario/scenario.hpp"
+#include "game/logic/services/persistence.hpp"
 
+#include "game/data/physpersistence.hpp"
 #include "game/data/savingthrowtable.hpp"
 #include "game/data/weapondata.hpp"
 #include "maths/point3d.hpp"
@@ -22,6 +24,8 @@
 #include "world/timedattachments.hpp"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 using acttest::MobileWorldTest;
 
@@ -145,7 +149,7 @@ TEST_F(BurningTest, DamageFollowsTheElapsedWorldTimeWithAFloorOfHalfIntensity)
     {
         at(0.0);
         VLLogMobileActor* pGoblin = makeMobile("goblin", 10.0f, 10.0f);
-        setFireThrow(-100);
+        setFireThrow(0);
         pGoblin->setBurning(20.0, "flame_small", 0, c.intensity, at3d(*pGoblin), RACE_2);
         ASSERT_TRUE(pGoblin->isBurning());
         setFireThrow(100); // no flare-ups
@@ -167,7 +171,7 @@ TEST_F(BurningTest, DamageFollowsTheElapsedWorldTimeWithAFloorOfHalfIntensity)
 TEST_F(BurningTest, AccruedDamageIsDealtInWholePointsAndTheRestKept)
 {
     VLLogMobileActor* pGoblin = makeMobile("goblin", 10.0f, 10.0f);
-    setFireThrow(-100);
+    setFireThrow(0);
     pGoblin->setBurning(20.0, "flame_small", 0, 100.0, at3d(*pGoblin), RACE_2);
     setFireThrow(100);
     const std::int32_t before = pGoblin->hitPoints();
@@ -219,7 +223,7 @@ TEST_F(BurningTest, AFireSpreadsToANeighbourFromTheNextFrameAndEndsAfterItsTime)
 TEST_F(BurningTest, AFrozenActorStopsBurningAtItsNextTick)
 {
     VLLogMobileActor* pGoblin = makeMobile("goblin", 10.0f, 10.0f);
-    setFireThrow(-100);
+    setFireThrow(0);
     pGoblin->setBurning(20.0, "flame_small", 0, 50.0, at3d(*pGoblin), RACE_2);
     ASSERT_TRUE(pGoblin->isBurning());
     pGoblin->setFrozen(true);
@@ -238,9 +242,66 @@ TEST_F(BurningTest, AFrozenActorStopsBurningAtItsNextTick)
 TEST_F(BurningTest, AnActorThatGoesLeavesTheBurnManager)
 {
     VLLogMobileActor* pGoblin = makeMobile("goblin", 10.0f, 10.0f);
-    setFireThrow(-100);
+    setFireThrow(0);
     pGoblin->setBurning(20.0, "flame_small", 0, 50.0, at3d(*pGoblin), RACE_2);
     ASSERT_EQ(VLLogBurnManager::instance().size(), 1u);
     delete pGoblin;
     EXPECT_EQ(VLLogBurnManager::instance().size(), 0u);
+}
+
+TEST_F(BurningTest, TwoSavedFiresReadBackIntoTheBurnManagerAndBurnOn)
+{
+    VLLogMobileActor* pFirst = makeMobile("goblin", 10.0f, 10.0f);
+    VLLogMobileActor* pSecond = makeMobile("goblin", 20.0f, 10.0f);
+    setFireThrow(0);
+    pFirst->setBurning(20.0, "flame_small", 0, 40.0, at3d(*pFirst), RACE_2);
+    at(1.0);
+    pSecond->setBurning(12.0, "flame_small", 0, 90.0, at3d(*pSecond), RACE_3);
+    setFireThrow(100);
+    at(1.6);
+    VLLogBurnManager::instance().update(); // both tick: damage accrues, the times move on
+
+    // The fields of a fire that its saved form keeps.
+    const auto fieldsOf = [](const VLLogActorBurnData& burn) {
+        return std::vector<double>{burn.duration(),  burn.startTime(),     burn.lastUpdateTime(),
+                                   burn.intensity(), burn.pendingDamage(), static_cast<double>(burn.race())};
+    };
+    // The first goblin's saved form holds its process, and with it the second goblin.
+    const std::uint32_t ids[] = {pFirst->clientData(), pSecond->clientData()};
+    const std::vector<std::vector<double>> burns{fieldsOf(burnOf(*pFirst)), fieldsOf(burnOf(*pSecond))};
+    const std::string bytes = acttest::saved(static_cast<const VLLogActor*>(pFirst));
+    delete pFirst;
+    delete pSecond;
+    ASSERT_EQ(VLLogBurnManager::instance().size(), 0u);
+
+    VLLogPersistence::instance().clearLoadRegistrations();
+    VLLogActor* pRead = nullptr;
+    ASSERT_EQ(acttest::load(bytes, pRead), "");
+    ASSERT_NE(pRead, nullptr);
+    VLPhysPersistence::instance().fixUp();
+    VLLogPersistence::instance().finishLoad();
+    std::vector<VLLogActor*> read;
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        ASSERT_TRUE(VLLogScenario::instance().hasActor(ids[i]));
+        read.push_back(&VLLogScenario::instance().actor(ids[i]));
+        VLLogActorBurnData& burn = burnOf(*read[i]);
+        EXPECT_EQ(burn.actor(), read[i]);
+        EXPECT_TRUE(VLLogBurnManager::instance().contains(&burn));
+        EXPECT_EQ(fieldsOf(burn), burns[i]) << "the same times, intensity, damage and race";
+    }
+    EXPECT_EQ(read[0], pRead);
+    EXPECT_EQ(VLLogBurnManager::instance().size(), 2u);
+    EXPECT_DOUBLE_EQ(burnOf(*read[1]).startTime(), 1.0);
+
+    const std::int32_t before = read[1]->hitPoints();
+    at(2.6);
+    VLLogBurnManager::instance().update();
+    EXPECT_LT(read[1]->hitPoints(), before) << "burning on: 1.8 points at 90 for 1 s";
+    at(13.5);
+    VLLogBurnManager::instance().update();
+    EXPECT_FALSE(read[1]->isBurning()) << "its 12 s from 1.0 are over";
+    EXPECT_TRUE(read[0]->isBurning());
+    VLLogBurnManager::instance().clear();
+    deleteWithProcess(pRead);
 }
