@@ -31,7 +31,8 @@ struct GoblinField
 {
     static constexpr int ACTORS = 500;
 
-    explicit GoblinField(const char* extraSpells = nullptr)
+    // Or that many goblins over the square from..to in x and y.
+    explicit GoblinField(const char* extraSpells = nullptr, int count = ACTORS, float from = 1.0f, float to = 19.0f)
     {
         fuzzsupport::workDir();
         fuzzsupport::copyDemoFolder("data");
@@ -51,8 +52,8 @@ struct GoblinField
             std::abort();
 
         std::mt19937 random(17);
-        std::uniform_real_distribution<float> along(1.0f, 19.0f);
-        for (int i = 0; i != ACTORS; ++i)
+        std::uniform_real_distribution<float> along(from, to);
+        for (int i = 0; i != count; ++i)
         {
             const std::int32_t race = 1 + i % 8;
             const MexPoint3d at(along(random), along(random), 0.0f);

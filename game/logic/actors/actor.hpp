@@ -449,6 +449,10 @@ public:
     float rollDefence(const VLLogActor& attacker) const;
     // Handed to the burn data.
     void igniteFromWeapon(const VLPhysBurnData& data, const MexPoint3d& position, VLPhysRace race);
+    // Handed to the burn data's ignition (a spreading fire, the set-on-fire message).
+    void setBurning(double duration, std::string_view flameModel, std::int32_t modifier, double percentage,
+                    const MexPoint3d& position, std::int32_t race);
+    bool isBurning() const;
 
     // Animations.
     bool hasStandAnimation() const;
@@ -485,6 +489,11 @@ public:
     // The "magic_resistance" flash on top; a dead actor's moves to the level's domain. It goes at
     // the end of its animation (world time). Answers the flash, null when none was made.
     W4dEntity* playMagicResistanceEffect();
+    // Copies of the flame model at the intensity's percentage of the entity's "burn" points,
+    // likelier near the position, for the duration, shrinking over the flame time; nothing for a
+    // model the repository lacks. The driver of the actor's race copies them to the other players.
+    void showFlames(double duration, double flameTime, std::string_view flameModel, double intensity,
+                    const MexPoint3d& position);
 
     // Called once the whole world has been read: the actor rejoins the world.
     void restoreAfterLoad();

@@ -1,7 +1,10 @@
 #pragma once
-// VLLogActorBurnData: the burning state carried in every actor's body. This share is never lit:
-// a fire starts, burns and spreads once the burn manager and ignition exist; until then an actor
-// holds its zeroed record, saves it and reads it back.
+// VLLogActorBurnData: the burning state carried in every actor's body. An ignition that gets
+// through the actor's "fire" saving throw puts it in the burn manager; every 0.25 s of world time
+// (or more) its fire deals damage for the elapsed time, may flare up and sets the actors around
+// it on fire, until its time is over or the actor is frozen or protected. On a computer that does
+// not drive the actor's race, an ignition is a request to the driver (message type 52), and the
+// fire only ends there when its time is over. Every time here is world time.
 //
 // Saved in place under "VLLogActorBurnData": the duration, the actor (a pointer), the start time,
 // the last update time, the state (4 raw bytes), the intensity, the pending damage (doubles) and
@@ -11,6 +14,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string_view>
 
 class MexPoint3d;
 class VLLogActor;
@@ -29,13 +33,22 @@ public:
     explicit VLLogActorBurnData(VLLogActor* pActor);
     VLLogActorBurnData(const VLLogActorBurnData&) = delete;
     VLLogActorBurnData& operator=(const VLLogActorBurnData&) = delete;
+    // Detaches.
+    ~VLLogActorBurnData();
 
-    // Steps a fire; answers the state.
+    // Ticks a burning fire when more than 0.25 s have passed since the last tick; answers the state.
     std::int32_t update();
     // Leaves the burn manager; the actor's body calls it when it goes.
     void detach();
-    // A weapon's fire at the position: nothing catches fire until ignition exists.
-    void igniteFromWeapon(const VLPhysBurnData&, const MexPoint3d&, std::int32_t) {}
+    // Sets the actor on fire for the race: a first ignition lasts the reduced duration at the
+    // percentage, a further one adds its reduced duration and keeps the higher intensity; then
+    // the flames show. Nothing when a saving throw stops it or the actor cannot burn.
+    void ignite(double duration, std::string_view flameModel, std::int32_t modifier, double percentage,
+                const MexPoint3d& position, std::int32_t race);
+    // The weapon's burn data: its flame, else one of the actor's class.
+    void igniteFromWeapon(const VLPhysBurnData& data, const MexPoint3d& position, std::int32_t race);
+    // The duration less its share by the "fire" saving throw's total (modifier, table, class).
+    double reducedDuration(double duration, std::int32_t modifier) const;
 
     bool isBurning() const { return state_ == BURNING; }
     VLLogActor* actor() const { return pActor_; }
@@ -49,11 +62,18 @@ public:
     static const char* className() { return "VLLogActorBurnData"; }
     static const char* perClassName() { return "VLLogActorBurnData"; }
     friend void perWrite(PerOstream& out, const VLLogActorBurnData& data);
-    // A state other than 0 or 1, or a race outside 0 to 8, fails the read.
+    // A state other than 0 or 1, or a race outside 0 to 8, fails the read; a read fire rejoins
+    // the burn manager.
     friend void perRead(PerIstream& in, VLLogActorBurnData& data);
     friend std::ostream& operator<<(std::ostream& out, const VLLogActorBurnData& data);
 
 private:
+    void tick();
+    void spread();
+    // Frozen, or selectable with gorgon stare or iron skin.
+    bool cannotBurn() const;
+    bool isDrivenHere() const;
+
     VLLogActor* pActor_;
     double duration_ = 0.0;
     double startTime_ = 0.0;

@@ -9,6 +9,8 @@
 #include "game/logic/scenario/gamedata.hpp"
 #include "game/logic/scenario/helpers.hpp"
 #include "game/logic/scenario/scenario.hpp"
+#include "game/logic/services/messagebroker.hpp"
+#include "game/logic/services/network.hpp"
 
 #include "game/data/entityplans.hpp"
 #include "game/data/objectdata.hpp"
@@ -22,6 +24,8 @@
 #include "world/deletionqueue.hpp"
 #include "world/domain.hpp"
 #include "world/entity.hpp"
+#include "world/entityrepository.hpp"
+#include "world/timedattachments.hpp"
 
 namespace
 {
@@ -119,4 +123,21 @@ W4dEntity* VLLogActor::playMagicResistanceEffect()
         // Nothing else would ever delete a flash that left the actor.
         W4dDeletionQueue::instance().add(pFlash, worldTimeNow());
     return pFlash;
+}
+
+void VLLogActor::showFlames(double duration, double flameTime, std::string_view flameModel, double intensity,
+                            const MexPoint3d& position)
+{
+    if (hasEntity())
+    {
+        const string name{std::string(flameModel)};
+        W4dEntityRepository& repository = W4dEntityRepository::instance();
+        repository.ensureLoaded(name);
+        CtlCountedPtr<W4dEntity> prototype;
+        repository.prototypeEntity(&prototype, name);
+        if (prototype.isSet())
+            w4dAttachAtAttachmentPoints(*pEntity(), *prototype, duration, flameTime, "burn", position, intensity);
+    }
+    if (VLLogMessageBroker* pBroker = VLLogNetwork::instance().sessionBroker(); pBroker && isNetworkDriver())
+        pBroker->sendBurnEffect(clientData(), duration, flameTime, intensity, position, flameModel);
 }

@@ -129,3 +129,14 @@ void VLLogActor::igniteFromWeapon(const VLPhysBurnData& data, const MexPoint3d& 
 {
     pImpl_->burnData_.igniteFromWeapon(data, position, race);
 }
+
+void VLLogActor::setBurning(double duration, std::string_view flameModel, std::int32_t modifier, double percentage,
+                            const MexPoint3d& position, std::int32_t race)
+{
+    pImpl_->burnData_.ignite(duration, flameModel, modifier, percentage, position, race);
+}
+
+bool VLLogActor::isBurning() const
+{
+    return pImpl_->burnData_.isBurning();
+}

@@ -1,6 +1,7 @@
 #include "game/logic/scenario/scenarioimpl.hpp"
 
 #include "game/logic/actors/actor.hpp"
+#include "game/logic/actors/burnmanager.hpp"
 #include "game/logic/cameras/cameras.hpp"
 #include "game/logic/scenario/avoidanceareamanager.hpp"
 #include "game/logic/scenario/cast.hpp"
@@ -129,6 +130,7 @@ void VLLogScenarioImpl::teardown()
             if (raceHasName(number))
                 pScoreSheet_->addRaceScore(raceName(number), raceScore(number));
     VLLogCameras::instance().clear();
+    VLLogBurnManager::instance().clear();
     SimManager::instance().deleteAll();
     SimManager::instance().clearEvents();
 
@@ -159,6 +161,7 @@ void VLLogScenarioImpl::update()
 {
     if (pNavigation_)
         pNavigation_->update();
+    VLLogBurnManager::instance().update();
     for (std::int32_t number = 1; number < nRaces; ++number)
         raceScore(number).sendIfChanged();
     if (pFogOfWarMemento_)

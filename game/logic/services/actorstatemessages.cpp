@@ -551,7 +551,13 @@ void VLLogMessageBroker::receiveBurn(VLLogReceivedMessage& message)
     VLLogActor* pActor = checkedActor(message, readOk, record.id, authority, 0);
     if (!pActor)
         return;
-    if (type == VLLogMessageType::SET_ON_FIRE && !VLLogNetwork::instance().isLocalRace(pActor->race()))
+    if (type == VLLogMessageType::BURN_EFFECT)
+    {
+        pActor->showFlames(record.firstTime, record.secondTime, record.effectName, record.value, record.point);
+        return;
+    }
+    if (!VLLogNetwork::instance().isLocalRace(pActor->race()))
         return; // the computer that drives the actor sets it on fire
-    // The burn data and the burn effect apply them.
+    pActor->setBurning(record.firstTime, record.effectName, record.value, record.secondTime, record.point,
+                       static_cast<std::int32_t>(record.count));
 }

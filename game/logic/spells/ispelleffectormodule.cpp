@@ -15,8 +15,10 @@
 #include "game/data/objectdata.hpp"
 #include "game/data/savingthrowtable.hpp"
 #include "game/data/spelldata.hpp"
+#include "game/data/weapondata.hpp"
 #include "maths/circle2d.hpp"
 #include "maths/point3d.hpp"
+#include "maths/transform3d.hpp"
 #include "navigation/manager.hpp"
 #include "navigation/mobileactor.hpp"
 #include "network/network.hpp"
@@ -174,7 +176,11 @@ void VLLogISpellEffectorModule::affectActorNow(VLLogActor& actor)
         actor.setLastEnchanterRace(pSpell_->race());
     if (!remoteCopy_)
         affectActor(actor);
-    // "BurnData" sets the victim alight with the burning issue's flame.
+    // Remote copies too: the burn data sends the fire to the driver of the actor's race.
+    if (pSpellData_->hasBurnData())
+        actor.igniteFromWeapon(pSpellData_->burnData(),
+                               actor.hasEntity() ? actor.pEntity()->globalTransform().position() : MexPoint3d(),
+                               pSpell_->race());
 }
 
 void VLLogISpellEffectorModule::affectCorpseNow(VLLogCorpse& corpse)

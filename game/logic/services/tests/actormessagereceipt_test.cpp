@@ -1,6 +1,7 @@
 // The actor creation and actor state messages as a host receives them: who may send each, what a
 // short or out-of-range one does, and what the received damage and death change.
 
+#include "game/logic/actors/impl/actorimpl.hpp"
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/tests/worldfixture.hpp"
@@ -10,6 +11,7 @@
 #include "game/logic/services/tests/servicesfixture.hpp"
 
 #include "base/usererror.hpp"
+#include "game/data/savingthrowtable.hpp"
 #include "network/network.hpp"
 
 #include <gtest/gtest.h>
@@ -185,6 +187,25 @@ TEST_F(ActorMessageReceipt, EachTypeIsTakenOnlyFromASenderWithTheAuthorityForIt)
     EXPECT_FALSE(pGoblin1->isDead());
     receive(host, value(T::DIED, g1));
     EXPECT_TRUE(pGoblin1->isDead()) << "the host's death message kills the copy";
+}
+
+TEST_F(ActorMessageReceipt, ASetOnFireRequestBurnsOnlyAnActorDrivenHereWithTheValuesCarried)
+{
+    VLPhysSavingThrowTable::instance().set("fire", 0); // no throw resists
+    VLLogMessageBuffer buffer;
+    const VLLogBurnRecord fire{id(pGoblin3), 6.0, 45.0, 0, MexPoint3d(1, 2, 0), 2, "flame_small"};
+    receive(other, bytesOf(vlLogWriteBurn(buffer, T::SET_ON_FIRE, fire)));
+    ASSERT_TRUE(pGoblin3->isBurning());
+    EXPECT_DOUBLE_EQ(pGoblin3->impl().burnData_.duration(), 6.0);
+    EXPECT_DOUBLE_EQ(pGoblin3->impl().burnData_.intensity(), 45.0);
+    EXPECT_EQ(pGoblin3->impl().burnData_.race(), 2) << "the race carried, not the sender's";
+
+    VLLogBurnRecord elsewhere = fire;
+    elsewhere.id = id(pGoblin1);
+    VLLogMessageBuffer again;
+    receive(other, bytesOf(vlLogWriteBurn(again, T::SET_ON_FIRE, elsewhere)));
+    EXPECT_FALSE(pGoblin1->isBurning()) << "race 1's driver sets it on fire";
+    EXPECT_EQ(broker.droppedCount(), 0u);
 }
 
 TEST_F(ActorMessageReceipt, ACreationUnderAnIdInUseHereIsDroppedWithAWarning)

@@ -11,6 +11,7 @@
 #include "game/logic/spells/spellimpacteffector.hpp"
 
 #include "game/logic/actors/impacteffector.hpp"
+#include "game/logic/actors/impl/actorimpl.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/actors/projectileweapon.hpp"
 #include "game/logic/scenario/scenario.hpp"
@@ -18,6 +19,7 @@
 #include "game/data/actor.hpp"
 #include "game/data/heldweapon.hpp"
 #include "game/data/key.hpp"
+#include "game/data/savingthrowtable.hpp"
 #include "maths/point2d.hpp"
 #include "maths/point3d.hpp"
 #include "maths/transform3d.hpp"
@@ -179,10 +181,14 @@ TEST_F(DeliveryTest, ADemoFireboltReachesOnlyTheActorsWithinItsDetonationRadius)
     EXPECT_EQ(pSpellEffector->spell()->name(), "firebolt");
     EXPECT_EQ(pSpellEffector->spell()->race(), RACE_2);
     at(10.0);
+    VLPhysSavingThrowTable::instance().set("fire", 0); // no fire is resisted
     EXPECT_EQ(effector->hitGround(nullptr, MexTransform3d(MexPoint3d(5.0f, 5.0f, 0.0f))), 0.0);
     EXPECT_EQ(pNear->hitPoints(), 15);
     EXPECT_EQ(pFar->hitPoints(), 30);
     EXPECT_EQ(pNear->lastEnchanterRace(), RACE_2) << "an aggressive spell";
+    EXPECT_TRUE(pNear->isBurning()) << "the spell's burn data";
+    EXPECT_EQ(pNear->impl().burnData_.race(), RACE_2);
+    EXPECT_FALSE(pFar->isBurning());
 }
 
 TEST_F(DeliveryTest, SavingThrowsSpareTheOwnRaceOnlyFromSpellsAimedAtActors)
