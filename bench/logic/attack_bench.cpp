@@ -31,6 +31,8 @@
 #include "world/root.hpp"
 #include "world/scene.hpp"
 
+#include "bench/logic/demolevelworld.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -55,52 +57,18 @@ public:
     static inline std::int64_t updates = 0;
 };
 
-struct World
+struct World : benchworld::DemoLevelWorld
 {
     World()
+        : DemoLevelWorld()
     {
-        fuzzsupport::workDir();
-        fuzzsupport::copyDemoFolder("data");
-        SysMetaFile::setUseMetaFile(false);
-        w4dRegisterPersistentClasses();
-        renRegisterPersistentClasses();
-        VLPhysPersistence::instance();
-        W4dEntityRepository::instance().load(SysPathName((fuzzsupport::demoDir() / "models/creatures.enf").string()),
-                                             true);
-        pScene = std::make_unique<W4dScene>(&root);
-        pLevel = scntest::loadDemoLevel(fuzzsupport::demoDir(), pScene.get());
-        if (!pLevel->hasTerrain())
-            std::abort();
-
-        SimManager& manager = SimManager::instance();
-        manager.simTime().time(10.0);
-        W4dManager::instance().setTime(10.0);
-        VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
-        scenario.createRaces();
-        scenario.race(1).setType(VLLogRaceType::PC);
-        scenario.race(2).setType(VLLogRaceType::PC);
-        scenario.setLocalRace(1);
-        scenario.setMutualDisposition(1, 2, Disposition::ENEMY);
-        scenario.gameData().setPlanetPath(scntest::demoPlanet());
-        scenario.gameData().setLevel(pLevel.get());
-        if (!scenario.setUpNavigation())
-            std::abort();
-        manager.clearEvents();
-        const auto goblin = [&](VLPhysRace race, float x, float y) {
-            VLLogMobileActor* pActor = nullptr;
-            if (!VLLogActorMaker::createMobileActor(&scenario.raceProcess(race), "goblin",
-                                                    MexTransform3d(MexPoint3d(x, y, 0.0f)), 30, VLLogActor::CREATURE,
-                                                    &pActor))
-                std::abort();
-            return pActor;
-        };
         // Ten rows of ten pairs, each attacker 1.6 from its target.
         for (int p = 0; p < PAIRS; ++p)
         {
             const float x = 0.5f + 2.0f * static_cast<float>(p % 10);
             const float y = 0.5f + 1.9f * static_cast<float>(p / 10);
-            VLLogMobileActor* pAttacker = goblin(RACE_1, x, y);
-            VLLogMobileActor* pTarget = goblin(RACE_2, x + 1.6f, y);
+            VLLogMobileActor* pAttacker = mobile("goblin", RACE_1, x, y);
+            VLLogMobileActor* pTarget = mobile("goblin", RACE_2, x + 1.6f, y);
             pTarget->setMaxHitPoints(1000000000);
             pTarget->setHitPoints(1000000000);
             pTarget->setDeathProtection(true);
@@ -110,12 +78,9 @@ struct World
             attacks.push_back(pAttack);
             attackers.push_back(pAttacker);
         }
-        time = manager.simTime().time();
+        time = SimManager::instance().simTime().time();
     }
 
-    W4dRoot root{1};
-    std::unique_ptr<W4dScene> pScene;
-    std::unique_ptr<LevelInGame> pLevel;
     std::vector<CountedAttack*> attacks;
     std::vector<VLLogMobileActor*> attackers;
     double time = 0.0;

@@ -34,6 +34,8 @@
 #include "world/root.hpp"
 #include "world/scene.hpp"
 
+#include "bench/logic/demolevelworld.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -66,48 +68,20 @@ void lengthenCorpseDecay()
     VLPhysDataParser::instance().reload();
 }
 
-struct World
+struct World : benchworld::DemoLevelWorld
 {
     World()
+        : DemoLevelWorld({"models/creatures.enf"}, 3, false, lengthenCorpseDecay)
     {
-        fuzzsupport::workDir();
-        fuzzsupport::copyDemoFolder("data");
-        SysMetaFile::setUseMetaFile(false);
-        lengthenCorpseDecay();
-        w4dRegisterPersistentClasses();
-        renRegisterPersistentClasses();
-        VLPhysPersistence::instance();
-        W4dEntityRepository::instance().load(SysPathName((fuzzsupport::demoDir() / "models/creatures.enf").string()),
-                                             true);
-        pScene = std::make_unique<W4dScene>(&root);
-        pLevel = scntest::loadDemoLevel(fuzzsupport::demoDir(), pScene.get());
-        if (!pLevel->hasTerrain())
-            std::abort();
-
         SimManager& manager = SimManager::instance();
-        setTime(10.0);
-        VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
-        scenario.createRaces();
-        for (int r = 1; r <= 3; ++r)
-            scenario.race(r).setType(VLLogRaceType::PC);
-        scenario.setLocalRace(1);
-        scenario.gameData().setPlanetPath(scntest::demoPlanet());
-        scenario.gameData().setLevel(pLevel.get());
-        if (!scenario.setUpNavigation())
-            std::abort();
-        manager.clearEvents();
+        time = 10.0;
 
         std::vector<VLLogMobileActor*> dying;
         for (int c = 0; c < SIDE * SIDE; ++c)
         {
             const float x = 0.5f + static_cast<float>(c % SIDE);
             const float y = 0.5f + static_cast<float>(c / SIDE);
-            VLLogMobileActor* pActor = nullptr;
-            const auto race = static_cast<VLPhysRace>(1 + c % 3);
-            if (!VLLogActorMaker::createMobileActor(&scenario.raceProcess(race), "goblin",
-                                                    MexTransform3d(MexPoint3d(x, y, 0.0f)), 30, VLLogActor::CREATURE,
-                                                    &pActor))
-                std::abort();
+            VLLogMobileActor* pActor = mobile("goblin", static_cast<VLPhysRace>(1 + c % 3), x, y);
             // A checkerboard: every other goblin dies.
             if ((c % SIDE + c / SIDE) % 2 == 0)
                 dying.push_back(pActor);
@@ -144,9 +118,6 @@ struct World
         W4dManager::instance().setTime(t);
     }
 
-    W4dRoot root{1};
-    std::unique_ptr<W4dScene> pScene;
-    std::unique_ptr<LevelInGame> pLevel;
     std::vector<VLLogMobileActor*> living;
     std::vector<VLLogCorpse*> corpses;
     std::vector<std::unique_ptr<VLLogILocalActorsTracker>> trackers;

@@ -28,6 +28,8 @@
 #include "world/root.hpp"
 #include "world/scene.hpp"
 
+#include "bench/logic/demolevelworld.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -39,59 +41,22 @@ namespace
 constexpr int PER_RACE = 150;
 constexpr double STEP = 1.0 / 60.0;
 
-struct World
+struct World : benchworld::DemoLevelWorld
 {
     World()
+        : DemoLevelWorld()
     {
-        fuzzsupport::workDir();
-        fuzzsupport::copyDemoFolder("data");
-        SysMetaFile::setUseMetaFile(false);
-        w4dRegisterPersistentClasses();
-        renRegisterPersistentClasses();
-        VLPhysPersistence::instance();
-        W4dEntityRepository::instance().load(SysPathName((fuzzsupport::demoDir() / "models/creatures.enf").string()),
-                                             true);
-        pScene = std::make_unique<W4dScene>(&root);
-        pLevel = scntest::loadDemoLevel(fuzzsupport::demoDir(), pScene.get());
-        if (!pLevel->hasTerrain())
-            std::abort();
-
-        SimManager& manager = SimManager::instance();
-        manager.simTime().time(10.0);
-        W4dManager::instance().setTime(10.0);
-        VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
-        scenario.createRaces();
-        scenario.race(1).setType(VLLogRaceType::PC);
-        scenario.race(2).setType(VLLogRaceType::PC);
-        scenario.setLocalRace(1);
-        scenario.setMutualDisposition(1, 2, Disposition::ENEMY);
-        scenario.gameData().setPlanetPath(scntest::demoPlanet());
-        scenario.gameData().setLevel(pLevel.get());
-        if (!scenario.setUpNavigation())
-            std::abort();
-        manager.clearEvents();
-        const auto goblin = [&](VLPhysRace race, float x, float y) {
-            VLLogMobileActor* pActor = nullptr;
-            if (!VLLogActorMaker::createMobileActor(&scenario.raceProcess(race), "goblin",
-                                                    MexTransform3d(MexPoint3d(x, y, 0.0f)), 30, VLLogActor::CREATURE,
-                                                    &pActor))
-                std::abort();
-            return pActor;
-        };
         // Six columns of 25 on each side, 0.7 apart: x 0.5 to 4.0 and 15.5 to 19.0.
         for (int i = 0; i < PER_RACE; ++i)
         {
             const float dx = 0.7f * static_cast<float>(i % 6);
             const float y = 0.5f + 0.7f * static_cast<float>(i / 6);
-            actors.push_back(goblin(RACE_1, 0.5f + dx, y));
-            actors.push_back(goblin(RACE_2, 15.5f + dx, y));
+            actors.push_back(mobile("goblin", RACE_1, 0.5f + dx, y));
+            actors.push_back(mobile("goblin", RACE_2, 15.5f + dx, y));
         }
-        time = manager.simTime().time();
+        time = SimManager::instance().simTime().time();
     }
 
-    W4dRoot root{1};
-    std::unique_ptr<W4dScene> pScene;
-    std::unique_ptr<LevelInGame> pLevel;
     std::vector<VLLogMobileActor*> actors;
     double time = 0.0;
 };

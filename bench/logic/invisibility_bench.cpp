@@ -27,6 +27,8 @@
 #include "world/root.hpp"
 #include "world/scene.hpp"
 
+#include "bench/logic/demolevelworld.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -38,37 +40,11 @@ namespace
 constexpr int WOLVES = 300;
 constexpr int ENEMIES = 300;
 
-struct World
+struct World : benchworld::DemoLevelWorld
 {
     World()
+        : DemoLevelWorld({"models/creatures.enf", "models/effects.enf"})
     {
-        fuzzsupport::workDir();
-        fuzzsupport::copyDemoFolder("data");
-        SysMetaFile::setUseMetaFile(false);
-        w4dRegisterPersistentClasses();
-        renRegisterPersistentClasses();
-        VLPhysPersistence::instance();
-        for (const char* file : {"models/creatures.enf", "models/effects.enf"})
-            W4dEntityRepository::instance().load(SysPathName((fuzzsupport::demoDir() / file).string()), true);
-        pScene = std::make_unique<W4dScene>(&root);
-        pLevel = scntest::loadDemoLevel(fuzzsupport::demoDir(), pScene.get());
-        if (!pLevel->hasTerrain())
-            std::abort();
-
-        SimManager& manager = SimManager::instance();
-        manager.simTime().time(10.0);
-        W4dManager::instance().setTime(10.0);
-        VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
-        scenario.createRaces();
-        for (int r = 1; r <= 2; ++r)
-            scenario.race(r).setType(VLLogRaceType::PC);
-        scenario.setLocalRace(1);
-        scenario.setMutualDisposition(1, 2, Disposition::ENEMY);
-        scenario.gameData().setPlanetPath(scntest::demoPlanet());
-        scenario.gameData().setLevel(pLevel.get());
-        if (!scenario.setUpNavigation())
-            std::abort();
-        manager.clearEvents();
         // Two grids of 20 x 15 on the level's 20 x 20, the goblins between the wolves.
         for (int c = 0; c < WOLVES + ENEMIES; ++c)
         {
@@ -77,11 +53,7 @@ struct World
             const float x = 0.5f + static_cast<float>(n % 20) + (wolf ? 0.0f : 0.5f);
             const float y = 0.5f + 1.3f * static_cast<float>(n / 20) + (wolf ? 0.0f : 0.65f);
             const VLPhysRace race = wolf ? RACE_1 : RACE_2;
-            VLLogMobileActor* pActor = nullptr;
-            if (!VLLogActorMaker::createMobileActor(&scenario.raceProcess(race), wolf ? "wolf" : "goblin",
-                                                    MexTransform3d(MexPoint3d(x, y, 0.0f)), 30, VLLogActor::CREATURE,
-                                                    &pActor))
-                std::abort();
+            VLLogMobileActor* pActor = mobile(wolf ? "wolf" : "goblin", race, x, y);
             if (wolf)
                 wolves.push_back(pActor);
             else
@@ -95,9 +67,6 @@ struct World
         }
     }
 
-    W4dRoot root{1};
-    std::unique_ptr<W4dScene> pScene;
-    std::unique_ptr<LevelInGame> pLevel;
     std::vector<VLLogMobileActor*> wolves;
 };
 

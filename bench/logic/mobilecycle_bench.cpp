@@ -24,6 +24,8 @@
 #include "world/root.hpp"
 #include "world/scene.hpp"
 
+#include "bench/logic/demolevelworld.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -33,54 +35,21 @@ namespace
 {
 constexpr int CREATURES = 300;
 
-struct World
+struct World : benchworld::DemoLevelWorld
 {
     World()
+        : DemoLevelWorld({"models/creatures.enf"}, 3, false)
     {
-        fuzzsupport::workDir();
-        fuzzsupport::copyDemoFolder("data");
-        SysMetaFile::setUseMetaFile(false);
-        w4dRegisterPersistentClasses();
-        renRegisterPersistentClasses();
-        VLPhysPersistence::instance();
-        W4dEntityRepository::instance().load(SysPathName((fuzzsupport::demoDir() / "models/creatures.enf").string()),
-                                             true);
-        pScene = std::make_unique<W4dScene>(&root);
-        pLevel = scntest::loadDemoLevel(fuzzsupport::demoDir(), pScene.get());
-        if (!pLevel->hasTerrain())
-            std::abort();
-
-        SimManager& manager = SimManager::instance();
-        manager.simTime().time(10.0);
-        W4dManager::instance().setTime(10.0);
-        VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
-        scenario.createRaces();
-        for (int r = 1; r <= 3; ++r)
-            scenario.race(r).setType(VLLogRaceType::PC);
-        scenario.setLocalRace(1);
-        scenario.gameData().setPlanetPath(scntest::demoPlanet());
-        scenario.gameData().setLevel(pLevel.get());
-        if (!scenario.setUpNavigation())
-            std::abort();
-        manager.clearEvents();
         // A grid of 20 x 15 on the level's 20 x 20, a little over a metre apart.
         for (int c = 0; c < CREATURES; ++c)
         {
             const float x = 0.5f + static_cast<float>(c % 20);
             const float y = 0.5f + 1.3f * static_cast<float>(c / 20);
-            VLLogMobileActor* pActor = nullptr;
-            const auto race = static_cast<VLPhysRace>(1 + c % 3);
-            if (!VLLogActorMaker::createMobileActor(&scenario.raceProcess(race), "goblin",
-                                                    MexTransform3d(MexPoint3d(x, y, 0.0f)), 30, VLLogActor::CREATURE,
-                                                    &pActor))
-                std::abort();
+            mobile("goblin", static_cast<VLPhysRace>(1 + c % 3), x, y);
         }
-        time = manager.simTime().time();
+        time = SimManager::instance().simTime().time();
     }
 
-    W4dRoot root{1};
-    std::unique_ptr<W4dScene> pScene;
-    std::unique_ptr<LevelInGame> pLevel;
     double time = 0.0;
 };
 

@@ -27,6 +27,8 @@
 #include "world/root.hpp"
 #include "world/scene.hpp"
 
+#include "bench/logic/demolevelworld.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -39,48 +41,24 @@ namespace
 constexpr int PAIRS = 200;
 constexpr int OBSTACLES = 200;
 
-struct World
+struct World : benchworld::DemoLevelWorld
 {
     World()
+        : DemoLevelWorld({"models/creatures.enf", "models/projectiles.enf"}, 2, false)
     {
-        fuzzsupport::workDir();
-        fuzzsupport::copyDemoFolder("data");
-        SysMetaFile::setUseMetaFile(false);
-        w4dRegisterPersistentClasses();
-        renRegisterPersistentClasses();
-        VLPhysPersistence::instance();
-        for (const char* file : {"models/creatures.enf", "models/projectiles.enf"})
-            W4dEntityRepository::instance().load(SysPathName((fuzzsupport::demoDir() / file).string()), true);
-        pScene = std::make_unique<W4dScene>(&root);
-        pLevel = scntest::loadDemoLevel(fuzzsupport::demoDir(), pScene.get());
-        if (!pLevel->hasTerrain())
-            std::abort();
-        SimManager& manager = SimManager::instance();
-        manager.simTime().time(10.0);
-        W4dManager::instance().setTime(10.0);
-        VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
-        scenario.createRaces();
-        for (int r = 1; r <= 2; ++r)
-            scenario.race(r).setType(VLLogRaceType::PC);
-        scenario.setLocalRace(1);
-        scenario.gameData().setPlanetPath(scntest::demoPlanet());
-        scenario.gameData().setLevel(pLevel.get());
-        if (!scenario.setUpNavigation())
-            std::abort();
-        manager.clearEvents();
         // Archers in rows 2 apart over the level's 20 x 20, each goblin a row up and 5 along
         // (wrapped round, out of range then).
         for (int i = 0; i < PAIRS; ++i)
         {
             const float x = 0.5f + static_cast<float>(i % 20);
             const float y = 0.5f + 2.0f * static_cast<float>(i / 20);
-            archers.push_back(make("archer", RACE_1, x, y));
-            goblins.push_back(make("goblin", RACE_2, x + 5.0f > 20.0f ? x - 15.0f : x + 5.0f, y + 1.0f));
+            archers.push_back(mobile("archer", RACE_1, x, y));
+            goblins.push_back(mobile("goblin", RACE_2, x + 5.0f > 20.0f ? x - 15.0f : x + 5.0f, y + 1.0f));
         }
         std::mt19937 random(20261217u);
         std::uniform_real_distribution<float> coordinate(0.2f, 19.8f);
         std::uniform_real_distribution<float> size(0.05f, 0.25f);
-        navbench::addMixedObstacles(scenario.navigation(), OBSTACLES, random, coordinate, size, obstacles);
+        navbench::addMixedObstacles(VLLogScenarioImpl::instance().navigation(), OBSTACLES, random, coordinate, size, obstacles);
         for (int i = 0; i < PAIRS; ++i)
         {
             auto* pBow = dynamic_cast<VLLogProjectileWeapon*>(&archers[static_cast<std::size_t>(i)]->weapon(0));
@@ -90,19 +68,6 @@ struct World
         }
     }
 
-    static VLLogMobileActor* make(const char* className, VLPhysRace race, float x, float y)
-    {
-        VLLogMobileActor* pActor = nullptr;
-        if (!VLLogActorMaker::createMobileActor(&VLLogScenario::instance().raceProcess(race), className,
-                                                MexTransform3d(MexPoint3d(x, y, 0.0f)), 30, VLLogActor::CREATURE,
-                                                &pActor))
-            std::abort();
-        return pActor;
-    }
-
-    W4dRoot root{1};
-    std::unique_ptr<W4dScene> pScene;
-    std::unique_ptr<LevelInGame> pLevel;
     std::vector<VLLogMobileActor*> archers;
     std::vector<VLLogMobileActor*> goblins;
     std::vector<VLLogProjectileWeapon*> bows;
