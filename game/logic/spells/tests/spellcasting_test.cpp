@@ -20,6 +20,9 @@
 
 #include "game/logic/scenario/characterdata.hpp"
 
+#include "game/logic/services/persistence.hpp"
+
+#include "game/data/physpersistence.hpp"
 #include "game/data/savingthrowtable.hpp"
 #include "game/data/weapondata.hpp"
 #include "game/data/spelldatastore.hpp"
@@ -30,6 +33,7 @@
 #include "navigation/terrain.hpp"
 #include "persistence/persistence.hpp"
 #include "simulation/manager.hpp"
+#include "simulation/process.hpp"
 #include "system/pathname.hpp"
 #include "testsupport/testfolder.hpp"
 #include "world/entity.hpp"
@@ -39,6 +43,7 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 namespace
 {
@@ -77,6 +82,19 @@ MultiBurstRadius 3.0
 }
 )";
 
+// A saved game's casts and world are one item: the wizard's character comes before the actors.
+struct CharacterAndActor
+{
+    VLLogCharacterData* pCharacter = nullptr;
+    SimActor* pActor = nullptr;
+    static const char* perClassName() { return "casttest::CharacterAndActor"; }
+    friend void perWrite(PerOstream& out, const CharacterAndActor& item)
+    {
+        out << static_cast<const VLLogCharacterData*>(item.pCharacter) << static_cast<const SimActor*>(item.pActor);
+    }
+    friend void perRead(PerIstream& in, CharacterAndActor& item) { in >> item.pCharacter >> item.pActor; }
+};
+
 MexPoint3d above(float x, float y, float height)
 {
     return MexPoint3d(x, y, VLLogScenario::instance().navigation().terrain().height(x, y) + height);
@@ -92,6 +110,7 @@ protected:
         for (const char* pModels : {"models/effects.enf", "models/projectiles.enf"})
             W4dEntityRepository::instance().load(SysPathName((testsupport::demoDir() / pModels).string()), true);
         vlLogRegisterSpellEvents(Persistence::instance());
+        vlLogRegisterSummonMissile(Persistence::instance());
         ASSERT_TRUE(VLPhysSpellDataStore::instance().contains("five_bursts"));
         VLPhysSavingThrowTable::instance().set("firebolt", 0);
     }
@@ -334,6 +353,9 @@ TEST_F(CastTest, ASummonedGoblinWaitsHiddenUntilItsMissileArrivesAndServesTheWiz
     const double arrival = pMissile->arrivalTime();
     EXPECT_GT(arrival, now_ + 0.5) << "10 units at 10 a second";
 
+    EXPECT_DOUBLE_EQ(pGoblin->nextUpdateTime(), arrival + 1.5) << "after its 1.5 s \"Summon\"";
+    EXPECT_TRUE(pMissile->pEntity()->visible() && pMissile->companionEntity()->visible()) << "the local race's";
+
     at(arrival - 0.01);
     pMissile->update(0.0, 0);
     EXPECT_FALSE(pMissile->isDead());
@@ -356,6 +378,26 @@ TEST_F(CastTest, ASummonedGoblinWaitsHiddenUntilItsMissileArrivesAndServesTheWiz
     at(pNothing->arrivalTime());
     pNothing->update(0.0, 0);
     EXPECT_TRUE(pNothing->isDead()) << "it still flies and ends";
+}
+
+TEST_F(CastTest, AMissileOfALauncherTheLocalRaceCannotSeeFliesHiddenAndItsCreatureStaysSo)
+{
+    VLLogWizard* pWizard = makeWizard("wizard_chaos", 2.0f, 9.0f, RACE_2);
+    ASSERT_NE(pWizard, nullptr);
+    ASSERT_FALSE(pWizard->isSeenByRace(RACE_1));
+    at(now_);
+    VLLogSummonMissile* pMissile = VLLogSummonMissile::create(
+        pWizard, "goblin", MexTransform3d(above(2.0f, 9.0f, 1.0f)), above(12.0f, 9.0f, 0.0f), 10.0f, 0.5f, 0.0);
+    ASSERT_NE(pMissile->companionEntity(), nullptr);
+    EXPECT_FALSE(pMissile->pEntity()->visible());
+    EXPECT_FALSE(pMissile->companionEntity()->visible());
+    VLLogActor* pGoblin = pMissile->summonedActor();
+    ASSERT_NE(pGoblin, nullptr);
+    at(pMissile->arrivalTime());
+    pMissile->update(0.0, 0);
+    EXPECT_TRUE(pMissile->isDead());
+    EXPECT_FALSE(pGoblin->pEntity()->visible()) << "unseen by the local race on arrival";
+    EXPECT_EQ(pGoblin->masterWizard(), pWizard);
 }
 
 TEST_F(CastTest, CastingASummonSpellLaunchesItsMissileFromTheWizard)
@@ -388,5 +430,68 @@ TEST_F(CastTest, ADeliveryPendingWhenItsWizardGoesCompletesWithoutACaster)
     EXPECT_FALSE(kept->hasCaster());
     runTo(now_ + 3.0);
     EXPECT_EQ(pGoblin->hitPoints(), 30 - 8) << "the circle reached the goblin";
+}
+TEST_F(CastTest, AMissileSavedInFlightRevealsItsCreatureOnTimeWithoutBurst)
+{
+    VLLogWizard* pWizard = makeWizard("wizard_law", 2.0f, 9.0f);
+    ASSERT_NE(pWizard, nullptr);
+    at(now_);
+    VLLogSummonMissile* pMissile = VLLogSummonMissile::create(
+        pWizard, "goblin", MexTransform3d(above(2.0f, 9.0f, 1.0f)), above(12.0f, 9.0f, 0.0f), 10.0f, 0.5f, 0.0);
+    VLLogActor* pGoblin = pMissile->summonedActor();
+    ASSERT_NE(pGoblin, nullptr);
+    const double arrival = pMissile->arrivalTime();
+    const double firstUpdate = pGoblin->nextUpdateTime();
+    const std::uint32_t wizardId = pWizard->clientData();
+    const std::uint32_t goblinId = pGoblin->clientData();
+    std::ostringstream target(std::ios::binary);
+    {
+        PerOstream out(target);
+        out << CharacterAndActor{&pWizard->characterData(), pMissile};
+    }
+    delete pMissile;
+    delete pGoblin;
+    delete pWizard;
+
+    VLLogPersistence::instance().clearLoadRegistrations();
+    VLPhysPersistence::instance().clear();
+    std::istringstream source(target.str(), std::ios::binary);
+    PerIstream in(source);
+    CharacterAndActor item;
+    in >> item;
+    ASSERT_FALSE(in.failed()) << in.errorText();
+    std::unique_ptr<VLLogCharacterData> character(item.pCharacter);
+    VLPhysPersistence::instance().fixUp();
+    VLLogPersistence::instance().finishLoad();
+    auto* pBack = dynamic_cast<VLLogSummonMissile*>(item.pActor);
+    ASSERT_NE(pBack, nullptr);
+    SimProcess* pProcess = &pBack->process();
+    VLLogActor* pLauncher = pBack->launcher();
+    VLLogActor* pCreature = pBack->summonedActor();
+    ASSERT_TRUE(pLauncher && pCreature);
+    EXPECT_EQ(pLauncher->clientData(), wizardId);
+    EXPECT_EQ(pCreature->clientData(), goblinId);
+    EXPECT_DOUBLE_EQ(pBack->arrivalTime(), arrival);
+    EXPECT_DOUBLE_EQ(pCreature->nextUpdateTime(), firstUpdate);
+    EXPECT_EQ(pBack->companionEntity(), nullptr);
+    EXPECT_EQ(pBack->burstEntity(), nullptr);
+
+    at(arrival - 0.01);
+    pBack->update(0.0, 0);
+    EXPECT_FALSE(pBack->isDead());
+    at(arrival);
+    pBack->update(0.0, 0);
+    EXPECT_TRUE(pBack->isDead());
+    EXPECT_EQ(pCreature->masterWizard(), pLauncher);
+    ASSERT_TRUE(pCreature->hasEntity());
+    EXPECT_TRUE(pCreature->pEntity()->visible());
+    EXPECT_EQ(pBack->burstEntity(), nullptr) << "no burst";
+
+    // Both links watch again: the actors going clear them.
+    delete pCreature;
+    EXPECT_EQ(pBack->summonedActor(), nullptr);
+    delete pLauncher;
+    EXPECT_EQ(pBack->launcher(), nullptr);
+    delete pProcess;
 }
 } // namespace
