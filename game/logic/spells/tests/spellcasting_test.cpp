@@ -12,6 +12,7 @@
 #include "game/logic/spells/wizard.hpp"
 
 #include "game/logic/actors/actormaker.hpp"
+#include "game/logic/actors/corpse.hpp"
 #include "game/logic/actors/immobileactor.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/actors/projectileweapon.hpp"
@@ -493,5 +494,38 @@ TEST_F(CastTest, AMissileSavedInFlightRevealsItsCreatureOnTimeWithoutBurst)
     delete pLauncher;
     EXPECT_EQ(pBack->launcher(), nullptr);
     delete pProcess;
+}
+TEST_F(CastTest, AWizardCastsAtACorpseInRangeWhatMayTargetItAndPaysForIt)
+{
+    VLLogWizard* pWizard = makeWizard("wizard_law", 15.0f, 9.0f);
+    ASSERT_NE(pWizard, nullptr);
+    pWizard->setMana(pWizard->maxMana());
+    VLLogMobileActor* pNear = makeMobile("goblin", 15.0f, 5.0f, RACE_2);
+    VLLogMobileActor* pFar = makeMobile("goblin", 5.0f, 9.0f, RACE_2);
+    at(now_);
+    for (VLLogMobileActor* pGoblin : {pNear, pFar})
+        pGoblin->takeDamage(30, RACE_1, false);
+    ASSERT_TRUE(pNear->hasCorpse() && pFar->hasCorpse());
+    VLLogCorpse& near = pNear->corpse();
+    VLLogCorpse& far = pFar->corpse();
+    SimManager::instance().deleteDeadActors();
+    std::unique_ptr<VLLogSpell> raise(VLLogSpell::create(pWizard, "raise_dead"));
+    const auto atCorpse = [](const VLLogSpell& spell, const VLLogCorpse& corpse) {
+        VLLogCastResult result = VLLogCastResult::SUCCEEDED;
+        const bool can = spell.canCastAtCorpse(corpse, &result);
+        EXPECT_EQ(can, result == VLLogCastResult::SUCCEEDED);
+        return result;
+    };
+    EXPECT_EQ(atCorpse(*raise, near), VLLogCastResult::SUCCEEDED);
+    EXPECT_EQ(atCorpse(*raise, far), VLLogCastResult::OUT_OF_RANGE) << "10 away, its range 8";
+    EXPECT_EQ(atCorpse(known(*pWizard, "heal"), near), VLLogCastResult::NOT_CASTABLE_AT_THIS) << "actors only";
+    EXPECT_EQ(atCorpse(known(*pWizard, "firebolt"), far), VLLogCastResult::SUCCEEDED) << "a place's spell";
+
+    const std::int32_t before = pWizard->mana();
+    raise->castAtCorpse(&near);
+    EXPECT_TRUE(near.isRising());
+    EXPECT_EQ(before - pWizard->mana(), raise->cost());
+    EXPECT_FALSE(far.isRising());
+    EXPECT_EQ(atCorpse(*raise, near), VLLogCastResult::NOT_CASTABLE_AT_THIS) << "raised once";
 }
 } // namespace
