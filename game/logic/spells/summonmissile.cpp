@@ -17,6 +17,7 @@
 #include "game/data/entityplans.hpp"
 #include "game/data/missileplanner.hpp"
 #include "game/data/objectdata.hpp"
+#include "maths/point2d.hpp"
 #include "maths/point3d.hpp"
 #include "maths/transform3d.hpp"
 #include "maths/vec3.hpp"
@@ -305,9 +306,9 @@ VLLogSummonMissile* VLLogSummonMissile::create(VLLogActor* pLauncher, std::strin
     VLLogSummonMissileImpl& impl = *pSelf->pImpl_;
     impl.pCompanion = pCompanion;
 
-    // A free spot for the class by the target is the actor maker's to find (with its placement
-    // search); the target stands as given until then.
-    const MexPoint3d target = targetPoint;
+    // A free spot for the class by the target; the target as given when there is none.
+    MexPoint3d target = targetPoint;
+    VLLogActorMaker::findFreePosition(className, MexPoint2d(targetPoint.x(), targetPoint.y()), &target);
     const MexTransform3d toTarget = facing(pMissile->globalTransform().position(), target);
     pMissile->globalTransform(toTarget);
     if (pCompanion)

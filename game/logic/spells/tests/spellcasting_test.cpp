@@ -42,6 +42,7 @@
 #include "world/manager.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -341,6 +342,8 @@ TEST_F(CastTest, ASummonedGoblinWaitsHiddenUntilItsMissileArrivesAndServesTheWiz
 {
     VLLogWizard* pWizard = makeWizard("wizard_law", 2.0f, 9.0f);
     ASSERT_NE(pWizard, nullptr);
+    // Where the spell is aimed a goblin stands already: the new one is made at a free spot by it.
+    VLLogMobileActor* pThere = makeMobile("goblin", 12.0f, 9.0f);
     at(now_);
     VLLogSummonMissile* pMissile = VLLogSummonMissile::create(
         pWizard, "goblin", MexTransform3d(above(2.0f, 9.0f, 1.0f)), above(12.0f, 9.0f, 0.0f), 10.0f, 0.5f, 0.0);
@@ -348,6 +351,11 @@ TEST_F(CastTest, ASummonedGoblinWaitsHiddenUntilItsMissileArrivesAndServesTheWiz
     VLLogActor* pGoblin = pMissile->summonedActor();
     ASSERT_NE(pGoblin, nullptr);
     EXPECT_TRUE(pGoblin->isMobile());
+    const MexPoint3d placed = pGoblin->pEntity()->globalTransform().position();
+    const MexPoint3d standing = pThere->pEntity()->globalTransform().position();
+    const float apart = std::hypot(placed.x() - standing.x(), placed.y() - standing.y());
+    EXPECT_GT(apart, 0.3f);
+    EXPECT_LT(apart, 3.0f);
     EXPECT_EQ(pWizard->raceObject().trackedActor(), pGoblin);
     EXPECT_FALSE(pGoblin->pEntity()->visible()) << "hidden while the missile flies";
     EXPECT_EQ(pMissile->launcher(), pWizard);
