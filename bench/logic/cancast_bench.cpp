@@ -12,13 +12,11 @@
 #include "game/logic/spells/spell.hpp"
 #include "game/logic/spells/wizard.hpp"
 
-#include "game/data/physpersistence.hpp"
 #include "maths/point3d.hpp"
 #include "maths/transform3d.hpp"
 #include "navigation/manager.hpp"
 #include "navigation/obstacle.hpp"
 #include "navigation/target.hpp"
-#include "render/persistentclasses.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
 #include "system/metafile.hpp"
@@ -27,7 +25,6 @@
 #include "world/entity.hpp"
 #include "world/entityrepository.hpp"
 #include "world/manager.hpp"
-#include "world/persistentclasses.hpp"
 #include "world/root.hpp"
 #include "world/scene.hpp"
 
@@ -51,15 +48,12 @@ struct World
         fuzzsupport::workDir();
         fuzzsupport::copyDemoFolder("data");
         SysMetaFile::setUseMetaFile(false);
-        w4dRegisterPersistentClasses();
-        renRegisterPersistentClasses();
-        VLPhysPersistence::instance();
-        W4dEntityRepository::instance().load(SysPathName((fuzzsupport::demoDir() / "models/creatures.enf").string()),
-                                             true);
         pScene = std::make_unique<W4dScene>(&root);
         pLevel = scntest::loadDemoLevel(fuzzsupport::demoDir(), pScene.get());
         if (!pLevel->hasTerrain())
             std::abort();
+        W4dEntityRepository::instance().load(SysPathName((fuzzsupport::demoDir() / "models/creatures.enf").string()),
+                                             true);
         SimManager::instance().simTime().time(10.0);
         W4dManager::instance().setTime(10.0);
         VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
@@ -73,8 +67,10 @@ struct World
             std::abort();
         SimManager::instance().clearEvents();
 
+        pCharacter = std::make_unique<VLLogCharacterData>(VLLogCharacterLabel("bench", "wizard_law"), "start");
         if (!VLLogActorMaker::createWizard(&scenario.raceProcess(1), "wizard_law",
-                                           MexTransform3d(MexPoint3d(10.0f, 10.0f, 0.0f)), &character, &pWizard) ||
+                                           MexTransform3d(MexPoint3d(10.0f, 10.0f, 0.0f)), pCharacter.get(),
+                                           &pWizard) ||
             !pWizard)
             std::abort();
         pWizard->setMana(pWizard->maxMana());
@@ -114,7 +110,8 @@ struct World
     std::unique_ptr<W4dScene> pScene;
     std::unique_ptr<LevelInGame> pLevel;
     W4dEntity domain{nullptr, MexTransform3d()};
-    VLLogCharacterData character{VLLogCharacterLabel("bench", "wizard_law"), "start"};
+    // Made once the data are in place.
+    std::unique_ptr<VLLogCharacterData> pCharacter;
     VLLogWizard* pWizard = nullptr;
     VLLogSpell* pHeal = nullptr;
     std::vector<std::unique_ptr<NavObstacle>> obstacles;
