@@ -112,7 +112,8 @@ protected:
         for (const char* pModels : {"models/effects.enf", "models/projectiles.enf"})
             W4dEntityRepository::instance().load(SysPathName((testsupport::demoDir() / pModels).string()), true);
         vlLogRegisterSpellEvents(Persistence::instance());
-        vlLogRegisterSummonMissile(Persistence::instance());
+        // The logic classes a saved game holds, the summon missile among them.
+        vlLogRegisterPersistentClasses();
         ASSERT_TRUE(VLPhysSpellDataStore::instance().contains("five_bursts"));
         VLPhysSavingThrowTable::instance().set("firebolt", 0);
     }
