@@ -370,9 +370,14 @@ TEST_F(CastTest, ASummonedGoblinWaitsHiddenUntilItsMissileArrivesAndServesTheWiz
     pMissile->update(0.0, 0);
     EXPECT_FALSE(pMissile->isDead());
     EXPECT_EQ(pGoblin->masterWizard(), nullptr);
+    W4dEntity* pBurst = pMissile->burstEntity();
+    ASSERT_NE(pBurst, nullptr);
+    EXPECT_FALSE(pBurst->visible());
     at(arrival);
     EXPECT_DOUBLE_EQ(pMissile->update(0.0, 0), 0.0);
     EXPECT_TRUE(pMissile->isDead()) << "ends at its first cycle at or after the arrival";
+    EXPECT_EQ(pMissile->burstEntity(), nullptr);
+    EXPECT_TRUE(pBurst->visible() && pBurst->isQueuedForDeletion()) << "shown, and gone 1.0 s later";
     EXPECT_TRUE(pGoblin->pEntity()->visible());
     EXPECT_EQ(pGoblin->masterWizard(), pWizard);
     EXPECT_EQ(pMissile->companionEntity(), nullptr);
