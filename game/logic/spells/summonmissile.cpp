@@ -84,7 +84,14 @@ public:
     {
         out << impl.arrivalTime << static_cast<const VLLogActor*>(impl.pLauncher);
     }
-    friend void perRead(PerIstream& in, VLLogLinearProjectileImpl& impl) { in >> impl.arrivalTime >> impl.pLauncher; }
+    friend void perRead(PerIstream& in, VLLogLinearProjectileImpl& impl)
+    {
+        in >> impl.arrivalTime;
+        // A missile that never arrives would never end.
+        if (!in.failed() && !std::isfinite(impl.arrivalTime))
+            in.fail("VLLogLinearProjectileImpl: arrival time not finite");
+        in >> impl.pLauncher;
+    }
 
     // Simulation seconds.
     double arrivalTime = -1.0;

@@ -44,6 +44,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <sstream>
 
@@ -508,6 +509,23 @@ TEST_F(CastTest, AMissileSavedInFlightRevealsItsCreatureOnTimeWithoutBurst)
     delete pLauncher;
     EXPECT_EQ(pBack->launcher(), nullptr);
     delete pProcess;
+}
+
+TEST_F(CastTest, ASavedMissileThatWouldNeverArriveIsRefused)
+{
+    VLLogSummonMissile never{PerConstructor{}};
+    never.setArrivalTime(std::numeric_limits<double>::quiet_NaN());
+    SimActor* pRead = nullptr;
+    EXPECT_NE(acttest::load(acttest::saved(static_cast<const SimActor*>(&never)), pRead), "");
+    delete pRead;
+    never.setArrivalTime(12.5);
+    ASSERT_EQ(acttest::load(acttest::saved(static_cast<const SimActor*>(&never)), pRead), "");
+    auto* pMissile = dynamic_cast<VLLogSummonMissile*>(pRead);
+    ASSERT_NE(pMissile, nullptr);
+    EXPECT_DOUBLE_EQ(pMissile->arrivalTime(), 12.5);
+    EXPECT_EQ(pMissile->launcher(), nullptr);
+    EXPECT_EQ(pMissile->summonedActor(), nullptr);
+    delete pRead;
 }
 TEST_F(CastTest, AWizardCastsAtACorpseInRangeWhatMayTargetItAndPaysForIt)
 {
