@@ -126,8 +126,11 @@ double VLLogLinearProjectile::update(const double&, std::uint32_t)
 
 bool VLLogLinearProjectile::beNotified(W4dSubject* pSubject, std::int32_t event, std::int32_t data)
 {
-    if (pSubject == pLauncher_ && event == 0)
+    if (pSubject == pLauncher_)
     {
+        // Any other news of the launcher keeps the link, so that its deletion is heard.
+        if (event != 0)
+            return true;
         pLauncher_ = nullptr;
         return false;
     }
