@@ -401,14 +401,19 @@ public:
     bool mayRetarget() const;
     // A target with actor callbacks only for a reach above 2.0.
     bool canReachProtectedTarget(const VLLogActor& target) const;
-    // The seen threats within the alert radius (for an AI wizard also the hostile wizards there):
-    // a call for help when they outmatch the actor, at most once in 4.0 s.
+    // The seen threats within the alert radius; for an AI wizard also the wizards of the races it
+    // is hostile to that stand there.
+    ctl_pvector<VLLogActor> threatsThatCount() const;
+    // A call for help when the threats that count outmatch the actor, at most once in 4.0 s.
     void respondToThreats();
-    // Friends within 18 (local race) or 30, then followers, counterattack each threat that is not
-    // yet outmatched.
+    // Friends within 18 (local race) or 30, then followers, then for an AI race the master wizard
+    // within that radius, counterattack each threat that is not yet outmatched.
     void callForHelp(const ctl_pvector<VLLogActor>& threats);
     // The scan's radius.
     float alertRadius() const;
+    // The line-of-sight fade of the actor's entity for whether the race sees it now, kept in the
+    // two visibility cache members; the seconds left of the fade.
+    float visibilityFor(VLPhysRace race);
 
     // Actor callbacks (immobile behaviours): the first shows the pacifism effect, the last taken
     // off removes it. Not owned.
@@ -529,6 +534,9 @@ private:
     // The "wizard_death" model on the ground at the actor, tilted to it and raised by 0.1, played
     // once from the world time now and deleted at its end.
     void showWizardDeath();
+    // Help from an AI race's master wizard within the radius: when it summons for the threat's
+    // military value, the creature its race tracks counterattacks.
+    void askMasterWizardToHelp(VLLogActor* pThreat, const MexPoint3d& here, float radius);
     void construct(VLLogProcess* pProcess, VLPhysActor* pPhysicalActor, const MexTransform3d& start, ActorType type);
     void initialise();
 

@@ -9,9 +9,11 @@
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/orders/aihelper.hpp"
 #include "game/logic/scenario/controller.hpp"
+#include "game/logic/scenario/navracehandler.hpp"
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/services/network.hpp"
+#include "game/logic/spells/wizard.hpp"
 
 #include "game/data/objectdata.hpp"
 #include "maths/point3d.hpp"
@@ -139,7 +141,7 @@ bool VLLogActor::canReachProtectedTarget(const VLLogActor& target) const
     return !target.hasActorCallbacks() || maxWeaponRange() > 2.0f;
 }
 
-void VLLogActor::respondToThreats()
+ctl_pvector<VLLogActor> VLLogActor::threatsThatCount() const
 {
     const float radius = alertRadius();
     const MexPoint3d here = positionOf(*this);
@@ -161,6 +163,12 @@ void VLLogActor::respondToThreats()
                 counted.push_back(pWizard);
         }
     }
+    return counted;
+}
+
+void VLLogActor::respondToThreats()
+{
+    const ctl_pvector<VLLogActor> counted = threatsThatCount();
     if (!counted.empty() && simulationNow() - pImpl_->lastHelpCallTime_ >= HELP_CALL_GAP && isOutmatchedBy(counted))
         callForHelp(counted);
 }
@@ -168,8 +176,8 @@ void VLLogActor::respondToThreats()
 void VLLogActor::callForHelp(const ctl_pvector<VLLogActor>& threats)
 {
     const float radius = belongsToLocalRace() ? 18.0f : 30.0f;
-    const ctl_pvector<VLLogActor> friends =
-        VLLogAIHelper::alliedActorsNear(race(), positionOf(*this), radius, clientData(), 0);
+    const MexPoint3d here = positionOf(*this);
+    const ctl_pvector<VLLogActor> friends = VLLogAIHelper::alliedActorsNear(race(), here, radius, clientData(), 0);
     for (VLLogActor* pThreat : threats)
     {
         if (pThreat->isOutmatched())
@@ -193,11 +201,31 @@ void VLLogActor::callForHelp(const ctl_pvector<VLLogActor>& threats)
         }
         for (VLLogMobileActor* pMobile : joining)
             pMobile->counterattackAsked(pThreat);
-        // The master wizard's help cast (an AI race's wizard within the help radius deciding to
-        // cast, the race's tracked actor then counterattacking) comes with the AI wizard's
-        // casting decisions.
+        if (raceIsAI() && !pThreat->isOutmatched())
+            askMasterWizardToHelp(pThreat, here, radius);
     }
     pImpl_->lastHelpCallTime_ = simulationNow();
+}
+
+void VLLogActor::askMasterWizardToHelp(VLLogActor* pThreat, const MexPoint3d& here, float radius)
+{
+    VLLogWizard* pWizard = masterWizard();
+    if (!pWizard || here.sqrEuclideanDistance(positionOf(*pWizard)) > radius * radius)
+        return;
+    if (!pWizard->aiConsiderCasting(pThreat->militaryValue(), 0))
+        return;
+    // The summoned creature is the one the race tracks; a race that tracks none sends no one.
+    auto* pTracked = dynamic_cast<VLLogMobileActor*>(raceObject().trackedActor());
+    if (pTracked && VLLogNetwork::instance().isLocalRace(race()))
+        pTracked->counterattackAsked(pThreat);
+}
+
+float VLLogActor::visibilityFor(VLPhysRace race)
+{
+    VLLogActorImpl& impl = *pImpl_;
+    return static_cast<float>(VLLogNavRaceHandler::updateVisibility(*pEntity(), !isSeenByRace(race),
+                                                                    impl.visibilityCacheValue_,
+                                                                    impl.visibilityCacheTime_));
 }
 
 void VLLogActor::addActorCallback(VLLogActorCallback* pCallback)

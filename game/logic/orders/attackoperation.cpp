@@ -247,7 +247,7 @@ bool VLLogAttackOperation::targetCheck()
     VLLogAttackOperationImpl& impl = *pImpl_;
     VLLogActor& attacker = *impl.pAttacker_;
     VLLogActor& victim = *target();
-    if (victim.isImmuneNow() || VLLogScenario::instance().isFrozen())
+    if (victim.isImmuneNow() || attacker.hasActorCallbacks() || VLLogScenario::instance().isFrozen())
         return true;
     if (attacker.isMobile() && victim.isMobile())
         return !victim.wasRecentlySeenByRace(attacker.race());

@@ -40,7 +40,7 @@ void VLLogCounterattackOperation::doStart()
 {
     VLLogOperationWithTarget::doStart();
     nextRangeCheck_ = simulationNow();
-    if (!pCounterattacker_ || !hasTarget())
+    if (!pCounterattacker_ || !hasTarget() || pCounterattacker_->hasActorCallbacks())
         return;
     if (NetNetwork::instance().isSessionOpen() && !pCounterattacker_->isNetworkDriver())
         return;
@@ -51,6 +51,8 @@ bool VLLogCounterattackOperation::targetCheck()
 {
     if (isNetworkCopy())
         return false;
+    if (pCounterattacker_->hasActorCallbacks())
+        return true;
     VLLogActor& opponent = *target();
     const double now = simulationNow();
     if (now >= nextRangeCheck_)

@@ -186,8 +186,11 @@ double VLLogLinearProjectile::update(const double&, std::uint32_t)
 
 bool VLLogLinearProjectile::beNotified(W4dSubject* pSubject, std::int32_t event, std::int32_t data)
 {
-    if (pSubject == pImpl_->pLauncher && event == 0)
+    if (pSubject == pImpl_->pLauncher)
     {
+        // Any other news of the launcher keeps the link, so that its deletion is heard.
+        if (event != 0)
+            return true;
         pImpl_->pLauncher = nullptr;
         return false;
     }

@@ -411,6 +411,11 @@ void VLLogWizard::aiBuildArmy()
     // The computer wizard's army building comes with its summoning.
 }
 
+bool VLLogWizard::aiConsiderCasting(float, std::int32_t)
+{
+    return false;
+}
+
 double VLLogWizard::nextSummonTime() const
 {
     return pImpl_->nextSummonTime_;

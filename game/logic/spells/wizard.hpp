@@ -183,6 +183,10 @@ public:
     void aiThink();
     // The army building of the computer wizard (with its summoning).
     void aiBuildArmy();
+    // The computer wizard's decision to summon a creature for the wanted military value (mode 0
+    // the nearest, else one at least as strong); whether it summoned. It summons nothing until
+    // its summoning choice comes.
+    bool aiConsiderCasting(float wantedMilitaryValue, std::int32_t mode);
     double nextSummonTime() const;
     void setNextSummonTime(double worldTime);
 

@@ -189,6 +189,18 @@ TEST_F(MobileEffectsTest, AStationaryOnlyWolfShowsWhileBusyOrHurtAndHidesWhenLef
     EXPECT_FALSE(pGoblin->isInvisible()) << "and never hides";
 }
 
+TEST_F(MobileEffectsTest, TheVisibilityForARaceShowsOrHidesTheEntityAtOnceWithoutFadeAnimations)
+{
+    VLLogMobileActor* pGoblin = makeMobile("goblin", 6.0f, 6.0f, RACE_1);
+    ASSERT_NE(pGoblin, nullptr);
+    pGoblin->navActor().updateSight();
+    ASSERT_FALSE(pGoblin->isSeenByRace(RACE_2));
+    EXPECT_FLOAT_EQ(pGoblin->visibilityFor(RACE_2), 0.0f);
+    EXPECT_FALSE(pGoblin->pEntity()->visible()) << "race 2 has no one there";
+    EXPECT_FLOAT_EQ(pGoblin->visibilityFor(RACE_1), 0.0f);
+    EXPECT_TRUE(pGoblin->pEntity()->visible()) << "its own race sees it";
+}
+
 TEST_F(MobileEffectsTest, AnEnemyNearbyRevealsTheWolfOnlyWhenItsRaceSeesIt)
 {
     VLLogScenario::instance().setMutualDisposition(1, 2, Disposition::ENEMY);

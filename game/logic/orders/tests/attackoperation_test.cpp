@@ -91,6 +91,25 @@ TEST_F(AttackTest, AChangedDispositionEndsTheAttackAtTheNextUpdate)
     EXPECT_FALSE(pAttacker->navActor().isMoving());
 }
 
+TEST_F(AttackTest, AnAttackerTakenByAnActorCallbackGivesUpAtTheNextUpdate)
+{
+    VLLogMobileActor* pAttacker = mobile("goblin", 10.0f, 10.0f, RACE_1);
+    VLLogMobileActor* pTarget = mobile("goblin", 18.0f, 10.0f, RACE_2);
+    auto* pAttack = new VLLogAttackOperation(pAttacker, pTarget);
+    pAttacker->giveOrder(pAttack, 0);
+    runUntil(now_ + 0.5);
+    ASSERT_TRUE(pAttacker->strategyQueue().isAttacking());
+    EXPECT_FALSE(pAttack->targetCheck());
+    ordtest::Watcher watcher;
+    pAttacker->addActorCallback(&watcher);
+    EXPECT_TRUE(pAttack->targetCheck());
+    pAttacker->setNextUpdateTime(now_);
+    step();
+    EXPECT_TRUE(pAttacker->strategyQueue().isEmpty());
+    EXPECT_FALSE(pAttacker->hasAggressionTarget());
+    pAttacker->removeActorCallback(&watcher);
+}
+
 TEST_F(AttackTest, ALuredAttackHoldsActivityTwoAndRemadeWeaponsRebuildTheSelector)
 {
     VLLogMobileActor* pAttacker = mobile("goblin", 10.0f, 10.0f, RACE_1);

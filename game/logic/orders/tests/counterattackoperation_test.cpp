@@ -211,3 +211,28 @@ TEST_F(CounterattackTest, SavedOrdersReadBackNotStartedWithTheirKindsTimesAndTar
     delete &VLLogScenarioImpl::instance().actor(opponentId);
     deleteWithProcess(pRead);
 }
+
+TEST_F(CounterattackTest, AnActorHeldByACallbackStartsNoAttackAndItsCounterattackEnds)
+{
+    VLLogMobileActor* pGoblin = mobile("goblin", 10.0f, 10.0f, RACE_1);
+    VLLogMobileActor* pOpponent = mobile("goblin", 13.0f, 10.0f, RACE_2);
+    ordtest::Watcher watcher;
+    pGoblin->addActorCallback(&watcher);
+    {
+        VLLogCounterattackOperation held(pGoblin, pOpponent, VLLogCounterattackOperation::AUTO_ATTACK);
+        held.start();
+        EXPECT_FALSE(held.hasSubOperation());
+        EXPECT_TRUE(held.targetCheck()) << "within range and seen, yet held";
+    }
+    // Given as the counterattack gives it, the order ends at once: only the way back is left.
+    counterattack(pGoblin, pOpponent, VLLogCounterattackOperation::AUTO_ATTACK);
+    EXPECT_TRUE(pGoblin->strategyQueue().currentOperationIs(VLLogOperationType::MOVE_AND_TURN));
+    EXPECT_FALSE(pGoblin->strategyQueue().isAttacking());
+    EXPECT_FALSE(pGoblin->hasAggressionTarget());
+
+    pGoblin->removeActorCallback(&watcher);
+    pGoblin->strategyQueue().clear();
+    auto* pOrder = counterattack(pGoblin, pOpponent, VLLogCounterattackOperation::AUTO_ATTACK);
+    EXPECT_TRUE(pOrder->hasSubOperation());
+    EXPECT_FALSE(pOrder->targetCheck());
+}

@@ -3,11 +3,11 @@
 // and who answers them, the mobile actor's can-attack and engage tests, and upgrades from
 // experience.
 
-#include "game/logic/actors/actorcallback.hpp"
 #include "game/logic/orders/counterattackoperation.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
 #include "game/logic/orders/tests/fightfixture.hpp"
 #include "game/logic/orders/tests/probeoperation.hpp"
+#include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/score.hpp"
 #include "game/logic/services/network.hpp"
 
@@ -22,17 +22,10 @@
 #include <gtest/gtest.h>
 
 using ordtest::FightWorldTest;
+using ordtest::Watcher;
 
 namespace
 {
-class Watcher : public VLLogActorCallback
-{
-public:
-    void actorAdded(VLLogActor*) override {}
-    void actorRemoved(VLLogActor*) override {}
-    void actorLeftViaPortal(VLLogActor*, VLLogActor*) override {}
-};
-
 class EngageTest : public FightWorldTest
 {
 protected:
@@ -79,6 +72,25 @@ TEST_F(EngageTest, TwoHostileGoblinsEightApartFightByTheirOwnOrdersUntilOneDies)
     EXPECT_EQ(counterattackOf(*pOne)->kind(), VLLogCounterattackOperation::AUTO_ATTACK);
     ASSERT_TRUE(runUntil(now_ + 240.0, [&] { return !alive(one) || !alive(two); }));
     EXPECT_NE(alive(one), alive(two)) << "one survives";
+}
+
+TEST_F(EngageTest, TheScanPassesOverAnEnemyItsRaceDoesNotSeeAndEngagesTheFirstSeen)
+{
+    makeRaceTwoRemote();
+    // The nearer enemy stands in the yard, 5 away behind its south wall; the other in the open, 6.
+    VLLogMobileActor* pActor = mobile("goblin", 15.0f, 8.0f, RACE_1);
+    VLLogMobileActor* pHidden = mobile("goblin", 15.0f, 13.0f, RACE_2);
+    VLLogMobileActor* pSeen = mobile("goblin", 9.0f, 8.0f, RACE_2);
+    ASSERT_TRUE(pActor && pHidden && pSeen);
+    advance(0.5);
+    for (VLLogMobileActor* pOne : {pActor, pHidden, pSeen})
+        pOne->navActor().updateSight();
+    ASSERT_FALSE(pHidden->isSeenByRace(RACE_1));
+    ASSERT_TRUE(pSeen->isSeenByRace(RACE_1));
+    ASSERT_LT(distance2d(*pActor, *pHidden), distance2d(*pActor, *pSeen));
+    pActor->scanForEnemies();
+    ASSERT_TRUE(pActor->hasAggressionTarget());
+    EXPECT_TRUE(pActor->isAggressionTarget(*pSeen)) << "the nearest seen, not the nearest";
 }
 
 TEST_F(EngageTest, ALocalCreatureWaitsSevenSecondsAfterAUserOrderAndOneWithACallbackNeverAttacks)
@@ -179,6 +191,30 @@ TEST_F(EngageTest, ACallForHelpAsksFriendsUntilTheThreatIsOutmatchedThenFollower
     advance(0.2);
     pCaller->respondToThreats();
     EXPECT_NE(counterattackOf(*pLate), nullptr);
+}
+
+TEST_F(EngageTest, TheLocalRaceCallsForHelpWithinEighteen)
+{
+    // The local race 1 calls; race 3, its ally and race 2's enemy, answers.
+    VLLogScenario& scenario = VLLogScenario::instance();
+    scenario.race(3).setType(VLLogRaceType::PC);
+    scenario.setMutualDisposition(1, 3, Disposition::ALLY);
+    scenario.setMutualDisposition(2, 3, Disposition::ENEMY);
+    VLLogMobileActor* pCaller = mobile("goblin", 1.0f, 1.0f, RACE_1);
+    VLLogMobileActor* pThreat1 = mobile("goblin", 3.0f, 1.0f, RACE_2);
+    VLLogMobileActor* pThreat2 = mobile("goblin", 3.0f, 2.0f, RACE_2);
+    VLLogMobileActor* pWithin = mobile("goblin", 18.9f, 1.0f, RACE_3);
+    // 18.7 away: the query takes in bodies that reach into the radius, this one's does not.
+    VLLogMobileActor* pBeyond = mobile("goblin", 19.5f, 4.0f, RACE_3);
+    ASSERT_TRUE(pCaller && pThreat1 && pThreat2 && pWithin && pBeyond);
+    ASSERT_TRUE(pCaller->belongsToLocalRace());
+    pThreat1->setAggressionTarget(pCaller);
+    pThreat2->setAggressionTarget(pCaller);
+    ASSERT_TRUE(pBeyond->wantsToEngage(*pThreat1, true)) << "it would answer";
+    pCaller->respondToThreats();
+    ASSERT_NE(counterattackOf(*pWithin), nullptr) << "17.9 away";
+    EXPECT_TRUE(pWithin->isAggressionTarget(*pThreat1));
+    EXPECT_TRUE(pBeyond->strategyQueue().isEmpty()) << "18.7 away";
 }
 
 TEST_F(EngageTest, AnActorHitOnItsWayBackFromACallAnswersAsToACallAndOtherwiseByItself)

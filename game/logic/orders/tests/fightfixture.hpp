@@ -4,6 +4,7 @@
 // forced updates) and every live actor's due update, and dead actors are deleted at the end of
 // each frame as the kernel's cycle does.
 
+#include "game/logic/actors/actorcallback.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/actors/tests/mobilefixture.hpp"
 #include "game/logic/scenario/scenario.hpp"
@@ -23,6 +24,15 @@
 
 namespace ordtest
 {
+// An actor callback that does nothing: while attached, the actor is held out of fights.
+class Watcher : public VLLogActorCallback
+{
+public:
+    void actorAdded(VLLogActor*) override {}
+    void actorRemoved(VLLogActor*) override {}
+    void actorLeftViaPortal(VLLogActor*, VLLogActor*) override {}
+};
+
 class FightWorldTest : public acttest::MobileWorldTest
 {
 protected:

@@ -7,9 +7,12 @@
 
 #include "game/data/objectdata.hpp"
 #include "game/data/actor.hpp"
+#include "maths/transform3d.hpp"
+#include "navigation/pointtarget.hpp"
 #include "system/pathname.hpp"
 #include "terrain/fileset.hpp"
 #include "terrain/levelingame.hpp"
+#include "world/entity.hpp"
 
 #include <filesystem>
 #include <memory>
@@ -52,7 +55,10 @@ public:
     bool isStandingStill() const override { return true; }
     bool isTargetable(std::int32_t) const override { return true; }
     bool lineQuery(const MexLine3d&, float&, float&) const override { return false; }
-    // No aim shape: these tests never aim at the actor.
-    NavTarget* makeNavObstacle() const override { return nullptr; }
+    // Aimed at as a point where its entity stands (a received cast may aim at it).
+    NavTarget* makeNavObstacle() const override
+    {
+        return new NavPointTarget(physicalActor().entity().globalTransform().position(), 0.5f);
+    }
 };
 } // namespace scntest

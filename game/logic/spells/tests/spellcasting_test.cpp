@@ -416,6 +416,21 @@ TEST_F(CastTest, AMissileOfALauncherTheLocalRaceCannotSeeFliesHiddenAndItsCreatu
     EXPECT_EQ(pGoblin->masterWizard(), pWizard);
 }
 
+TEST_F(CastTest, AMissileHearsOfItsLaunchersDeletionAfterOtherNewsOfIt)
+{
+    VLLogWizard* pWizard = makeWizard("wizard_law", 2.0f, 9.0f);
+    ASSERT_NE(pWizard, nullptr);
+    at(now_);
+    VLLogSummonMissile* pMissile = VLLogSummonMissile::create(
+        pWizard, "goblin", MexTransform3d(above(2.0f, 9.0f, 1.0f)), above(12.0f, 9.0f, 0.0f), 10.0f, 0.5f, 0.0);
+    ASSERT_NE(pMissile, nullptr);
+    pWizard->setMana(pWizard->mana() + 5);
+    pWizard->notifyObservers(1, VLLogActor::WEAPONS_DELETED);
+    EXPECT_EQ(pMissile->launcher(), pWizard);
+    delete pWizard;
+    EXPECT_EQ(pMissile->launcher(), nullptr);
+}
+
 TEST_F(CastTest, CastingASummonSpellLaunchesItsMissileFromTheWizard)
 {
     VLLogWizard* pWizard = makeWizard("wizard_law", 2.0f, 9.0f);

@@ -1,0 +1,128 @@
+// An upgrade between two processes on 127.0.0.1, each with the demo level and the same goblin
+// (world id 401, race 1, driven by the host): the test process hosts, a child of this program
+// (UpgradesBetweenComputers.ChildRun) joins. The host's goblin gains experience and upgrades; the
+// joiner's copy takes the same upgrade from the host's message. Every wait is bounded.
+
+#include "game/logic/services/tests/servicesfixture.hpp"
+
+#include "game/logic/actors/actormaker.hpp"
+#include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/actors/tests/mobilefixture.hpp"
+#include "game/logic/scenario/race.hpp"
+#include "game/logic/scenario/scenario.hpp"
+#include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/logic/services/network.hpp"
+
+#include "game/data/objectdata.hpp"
+#include "maths/transform3d.hpp"
+#include "navigation/manager.hpp"
+#include "network/network.hpp"
+#include "simulation/manager.hpp"
+#include "testsupport/child.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <thread>
+
+using namespace std::chrono_literals;
+using logictest::pumpUntil;
+
+namespace
+{
+constexpr std::uint16_t goblinId = 401;
+
+class UpgradesBetweenComputers : private logictest::ChildFolder, public acttest::MobileWorldTest
+{
+protected:
+    UpgradesBetweenComputers() : ChildFolder("VL2_UPGRADES_ROLE") {}
+
+    static VLLogActor& goblin() { return VLLogScenarioImpl::instance().actor(goblinId); }
+
+    static void makeGoblin()
+    {
+        ASSERT_NE(VLLogActorMaker::createMobileActorFromNetwork(goblinId, RACE_1, "goblin",
+                                                                MexTransform3d(MexPoint3d(10.0f, 10.0f, 0.0f)), 30, 30,
+                                                                VLLogActor::CREATURE),
+                  nullptr);
+    }
+
+    void frame()
+    {
+        now_ += 0.05;
+        at(now_);
+        SimManager::instance().executeDueEvents();
+        VLLogScenario::instance().navigation().update();
+        NetNetwork::instance().processMessages();
+        std::this_thread::sleep_for(4ms);
+    }
+
+    double now_ = 10.0;
+};
+} // namespace
+
+TEST_F(UpgradesBetweenComputers, ChildRun)
+{
+    if (!std::getenv("VL2_UPGRADES_ROLE"))
+        GTEST_SKIP() << "runs as a child of the two-process upgrade test";
+    ASSERT_TRUE(logictest::openConnection());
+    logictest::QuietBroker broker;
+    NetNetwork& net = NetNetwork::instance();
+    net.setMessageHandler(&broker);
+    logictest::findSessions(5s);
+    ASSERT_EQ(net.joinGame(0, string("joey")), NetError::OK);
+    pumpUntil([&] { return net.players().size() >= 2; }, 10s);
+    broker.setRacesOfPlayer(logictest::otherPlayer(), VLLogMessageBroker::raceBit(1));
+    VLLogScenarioImpl::instance().race(1).setType(VLLogRaceType::PC_REMOTE);
+    makeGoblin();
+    testsupport::signalMeeting("client ready");
+
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (goblin().upgradeIndex() == 0 && std::chrono::steady_clock::now() < end)
+        frame();
+    std::printf("C upgrade %u %s hit points %d of %d experience %d dropped %u\n",
+                static_cast<unsigned>(goblin().upgradeIndex()), goblin().physicalData().name().c_str(),
+                goblin().hitPoints(), goblin().maxHitPoints(), goblin().experience(), broker.droppedCount());
+    std::fflush(stdout);
+    testsupport::signalMeeting("client done");
+    pumpUntil([] { return testsupport::hasMeeting("end"); }, 20s);
+    net.setMessageHandler(nullptr);
+}
+
+TEST_F(UpgradesBetweenComputers, TheDriversUpgradeReachesTheCopyAsItsMessage)
+{
+    ASSERT_TRUE(logictest::hostSession());
+    logictest::QuietBroker broker;
+    NetNetwork& net = NetNetwork::instance();
+    net.setMessageHandler(&broker);
+    auto child = std::async(std::launch::async, [] {
+        std::string out;
+        testsupport::runProgram({"/proc/self/exe", "--gtest_filter=UpgradesBetweenComputers.ChildRun"},
+                                {"VL2_UPGRADES_ROLE=joiner"}, &out);
+        return out;
+    });
+    ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("client ready"); }, 30s));
+    pumpUntil([&] { return net.players().size() >= 2; }, 5s);
+    broker.setRacesOfPlayer(logictest::otherPlayer(), VLLogMessageBroker::raceBit(3));
+    VLLogScenarioImpl::instance().race(3).setType(VLLogRaceType::PC_REMOTE);
+    makeGoblin();
+
+    goblin().addExperiencePoints(100);
+    goblin().addExperiencePoints(210);
+    for (int i = 0; i < 5; ++i)
+        frame();
+    EXPECT_EQ(goblin().upgradeIndex(), 1u);
+    EXPECT_EQ(goblin().physicalData().name(), "goblin_chief");
+    const bool done = pumpUntil([] { return testsupport::hasMeeting("client done"); }, 40s);
+    testsupport::signalMeeting("end");
+    const std::string out = child.wait_for(60s) == std::future_status::ready ? child.get() : "child hung";
+    SCOPED_TRACE(out);
+    ASSERT_TRUE(done);
+    // The copy's experience stays where it was: the message carries the upgrade alone.
+    EXPECT_NE(out.find("C upgrade 1 goblin_chief hit points 40 of 40 experience 0 dropped 0"), std::string::npos);
+    EXPECT_EQ(goblin().upgradeIndex(), 1u) << "nothing came back";
+    net.setMessageHandler(nullptr);
+    net.closeSession();
+}
