@@ -258,3 +258,74 @@ TEST_F(LogicPersistence, TheDemoBattleSavedAfterTenSecondsLoadsIntoAFreshScenari
     }
 }
 } // namespace
+
+namespace
+{
+TEST_F(LogicPersistence, FinishLoadRunsItsStepsInOrderUnderTheSimulationTime)
+{
+    startDemoBattle(2.0);
+    scenario().setImmobileDisplayMode(3);
+    const std::string saved = saveGame(*pCast_);
+    freshScenario();
+    scenario().setImmobileDisplayMode(3);
+
+    std::vector<std::int32_t> steps;
+    std::vector<bool> underSimTime;
+    VLLogPersistence& persistence = VLLogPersistence::instance();
+    persistence.setFinishLoadObserver([&](std::int32_t step) {
+        steps.push_back(step);
+        underSimTime.push_back(W4dManager::instance().time() == SimManager::instance().simTime().time());
+    });
+    ASSERT_EQ(loadGame(saved, *pCast_), "");
+    W4dManager::instance().setTime(1234.5);
+    const std::uint32_t camerasBefore = VLLogCameras::instance().nCameras();
+    persistence.finishLoad();
+
+    std::vector<std::int32_t> expected;
+    for (std::int32_t step = 1; step <= 22; ++step)
+        expected.push_back(step);
+    EXPECT_EQ(steps, expected);
+    for (std::size_t i = 1; i + 1 < underSimTime.size() && i < 20; ++i)
+        EXPECT_TRUE(underSimTime[i]) << "step " << steps[i];
+    EXPECT_DOUBLE_EQ(W4dManager::instance().time(), 1234.5) << "the earlier world time is put back";
+    EXPECT_EQ(scenario().immobileDisplayMode(), 3);
+    EXPECT_EQ(VLLogCameras::instance().nCameras(), camerasBefore + 1) << "a flight camera, last";
+
+    // A second finishLoad without a read walks nothing and hands nothing over.
+    steps.clear();
+    persistence.finishLoad();
+    EXPECT_EQ(steps, (std::vector<std::int32_t>{8, 9, 10, 11, 12, 13, 14, 15, 16, 18}));
+    EXPECT_EQ(VLLogCameras::instance().nCameras(), camerasBefore + 1);
+}
+
+// Each damaged copy is refused, the registrations it made are gone, and nothing crashes.
+TEST_F(LogicPersistence, DamagedSavesAreRefused)
+{
+    startDemoBattle(1.0);
+    const std::string saved = saveGame(*pCast_);
+    freshScenario();
+    VLLogPersistence& persistence = VLLogPersistence::instance();
+
+    // An entity count of 2^31 (the demo's four "box" scenery entities follow their count).
+    std::string huge = saved;
+    const std::string entities("\x04\0\0\0\x03\0\0\0box", 11);
+    const std::size_t at = huge.find(entities);
+    ASSERT_NE(at, std::string::npos);
+    const std::string count("\0\0\0\x80", 4);
+    huge.replace(at, 4, count);
+    EXPECT_NE(loadGame(huge, *pCast_), "");
+    EXPECT_EQ(persistence.nActors(), 0u);
+    EXPECT_EQ(persistence.nObserverLinks(), 0u);
+
+    std::vector<std::size_t> cuts;
+    for (std::size_t n = 0; n < 120; ++n)
+        cuts.push_back(saved.size() * n / 120);
+    for (std::size_t tail = 1; tail <= 64; ++tail)
+        cuts.push_back(saved.size() - tail);
+    for (std::size_t cut : cuts)
+    {
+        EXPECT_NE(loadGame(saved.substr(0, cut), *pCast_), "") << "cut at " << cut;
+        EXPECT_EQ(persistence.nActors() + persistence.nMobileActors() + persistence.nObserverLinks(), 0u) << cut;
+    }
+}
+} // namespace
