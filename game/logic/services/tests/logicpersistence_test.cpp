@@ -232,6 +232,9 @@ TEST_F(LogicPersistence, TheDemoBattleSavedAfterTenSecondsLoadsIntoAFreshScenari
     EXPECT_TRUE(saveGame(*pCast_) == saved) << "one state always saves to the same bytes";
     EXPECT_EQ(VLLogPersistence::instance().impl().raceHasControllerFlags_.size(), 9u);
     const MexTransform3d camera = VLLogCameras::instance().currentCamera().globalTransform();
+    // The seed of the saved-game fuzz harness.
+    if (const char* pSeed = std::getenv("VL2_SAVED_GAME_SEED"))
+        std::ofstream(pSeed, std::ios::binary) << saved;
 
     freshScenario();
     // The clock's rate after the load is the game speed option's, not the saved one.
