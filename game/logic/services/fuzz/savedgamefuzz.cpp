@@ -8,6 +8,7 @@
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/tests/demolevel.hpp"
 #include "game/logic/services/persistence.hpp"
+#include "game/logic/services/tests/savedgame.hpp"
 
 #include "game/data/physpersistence.hpp"
 #include "persistence/persistence.hpp"
@@ -25,19 +26,7 @@
 
 namespace
 {
-// The top-level item of a saved game as far as the logic goes.
-struct SavedGame
-{
-    VLLogCastOfCharacters* pCast;
-    static const char* perClassName() { return "logictest::SavedGame"; }
-    friend void perWrite(PerOstream& out, const SavedGame& game) { out << *game.pCast << VLLogPersistence::instance(); }
-    friend void perRead(PerIstream& in, SavedGame& game)
-    {
-        in >> *game.pCast;
-        if (!in.failed())
-            in >> VLLogPersistence::instance();
-    }
-};
+using logictest::SavedGame;
 
 struct World
 {

@@ -2,6 +2,7 @@
 // fresh scenario, the steps of finishLoad, and damaged saves refused.
 
 #include "game/logic/services/persistence.hpp"
+#include "game/logic/services/tests/savedgame.hpp"
 
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/cameras/cameras.hpp"
@@ -44,20 +45,7 @@ VLLogScenarioImpl& scenario()
     return VLLogScenarioImpl::instance();
 }
 
-// A saved game's top-level item as far as the logic goes: the cast of characters, which the
-// screens' part holds, then the logic part.
-struct SavedGame
-{
-    VLLogCastOfCharacters* pCast;
-    static const char* perClassName() { return "logictest::SavedGame"; }
-    friend void perWrite(PerOstream& out, const SavedGame& game) { out << *game.pCast << VLLogPersistence::instance(); }
-    friend void perRead(PerIstream& in, SavedGame& game)
-    {
-        in >> *game.pCast;
-        if (!in.failed())
-            in >> VLLogPersistence::instance();
-    }
-};
+using logictest::SavedGame;
 
 std::string saveGame(VLLogCastOfCharacters& cast)
 {
