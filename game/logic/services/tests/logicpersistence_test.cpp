@@ -231,6 +231,16 @@ TEST_F(LogicPersistence, TheDemoBattleSavedAfterTenSecondsLoadsIntoAFreshScenari
     loadWhole(saved);
     EXPECT_EQ(summary(), before);
     EXPECT_DOUBLE_EQ(SimManager::instance().simTime().rate(), 2.0);
+    // Every actor with a master wizard observes it again.
+    std::size_t servants = 0;
+    for (const VLLogActor* pActor : scenario().allActors())
+        if (pActor->hasMasterWizard() && pActor->masterWizard() != pActor)
+            ++servants;
+    std::size_t watched = 0;
+    for (std::int32_t number = 1; number <= 2; ++number)
+        watched += scenario().raceController(number).wizard()->nObservers();
+    EXPECT_GT(servants, 0u);
+    EXPECT_GE(watched, servants);
     EXPECT_EQ(VLLogPersistence::instance().savedCameraTransform(), camera);
     EXPECT_EQ(VLLogCameras::instance().currentCamera().globalTransform(), camera);
 
@@ -282,11 +292,22 @@ TEST_F(LogicPersistence, FinishLoadRunsItsStepsInOrderUnderTheSimulationTime)
     EXPECT_EQ(scenario().immobileDisplayMode(), 3);
     EXPECT_EQ(VLLogCameras::instance().nCameras(), camerasBefore + 1) << "a flight camera, last";
 
-    // A second finishLoad without a read walks nothing and hands nothing over.
+    // A link whose subject stayed null is skipped; the other links of the same load attach.
+    VLLogActor* pGoblin = scenario().allActors().front();
+    const std::size_t observers = pGoblin->nObservers();
+    VLLogActor* const pNone = nullptr;
+    VLLogController& controller = scenario().raceController(1);
+    persistence.registerObserverLink(&controller, &pNone);
+    persistence.registerObserverLink(&controller, &pGoblin);
+    EXPECT_EQ(persistence.nObserverLinks(), 2u);
+    // A second finishLoad without a read walks the registrations only and hands nothing over.
     steps.clear();
     persistence.finishLoad();
     EXPECT_EQ(steps, (std::vector<std::int32_t>{8, 9, 10, 11, 12, 13, 14, 15, 16, 18}));
     EXPECT_EQ(VLLogCameras::instance().nCameras(), camerasBefore + 1);
+    EXPECT_EQ(pGoblin->nObservers(), observers + 1);
+    EXPECT_EQ(persistence.nObserverLinks(), 0u);
+    pGoblin->detach(&controller);
 }
 
 // Each damaged copy is refused, the registrations it made are gone, and nothing crashes.
