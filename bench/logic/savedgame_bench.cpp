@@ -1,6 +1,6 @@
 // Saving and loading the logic part of a saved game holding 1,000 actors (the demo single-player
 // battle with 991 goblins more), against saving and loading the simulation kernel's section alone
-// (its processes with every actor). A load reads into a fresh scenario on the same level; ending
+// (its processes with every actor, and the cast the wizards name). A load reads into a fresh scenario on the same level; ending
 // the battle and setting the next one up are not timed. The load of the whole part includes
 // finishLoad.
 #include "game/logic/actors/mobileactor.hpp"
@@ -63,12 +63,26 @@ std::string saveWhole(World& world)
     return target.str();
 }
 
-std::string saveKernel()
+// The kernel's section with the cast its wizards name, in one item.
+struct KernelSection
+{
+    VLLogCastOfCharacters* pCast;
+    static const char* perClassName() { return "savedgamebench::KernelSection"; }
+    friend void perWrite(PerOstream& out, const KernelSection& section) { out << *section.pCast << SimManager::instance(); }
+    friend void perRead(PerIstream& in, KernelSection& section)
+    {
+        in >> *section.pCast;
+        if (!in.failed())
+            in >> SimManager::instance();
+    }
+};
+
+std::string saveKernel(World& world)
 {
     std::ostringstream target(std::ios::binary);
     {
         PerOstream out(target);
-        out << SimManager::instance();
+        out << KernelSection{world.pCast.get()};
     }
     return target.str();
 }
@@ -134,7 +148,7 @@ World& world()
                 std::abort();
         }
         pMade->whole = saveWhole(*pMade);
-        pMade->kernel = saveKernel();
+        pMade->kernel = saveKernel(*pMade);
         return pMade;
     }();
     return *pWorld;
@@ -164,7 +178,7 @@ void BM_SaveKernelSection(benchmark::State& state)
 {
     World& w = world();
     for (auto _ : state)
-        benchmark::DoNotOptimize(saveKernel());
+        benchmark::DoNotOptimize(saveKernel(w));
     state.counters["bytes"] = static_cast<double>(w.kernel.size());
 }
 BENCHMARK(BM_SaveKernelSection)->Unit(benchmark::kMillisecond);
@@ -186,7 +200,7 @@ void BM_LoadLogicPart(benchmark::State& state)
         VLLogPersistence::instance().finishLoad();
     }
 }
-BENCHMARK(BM_LoadLogicPart)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_LoadLogicPart)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 void BM_LoadKernelSection(benchmark::State& state)
 {
@@ -198,12 +212,13 @@ void BM_LoadKernelSection(benchmark::State& state)
         state.ResumeTiming();
         std::istringstream source(w.kernel, std::ios::binary);
         PerIstream in(source);
-        in >> SimManager::instance();
+        KernelSection section{w.pCast.get()};
+        in >> section;
         if (in.failed())
             std::abort();
     }
 }
-BENCHMARK(BM_LoadKernelSection)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_LoadKernelSection)->Unit(benchmark::kMillisecond)->Iterations(8);
 } // namespace
 
 BENCHMARK_MAIN();
