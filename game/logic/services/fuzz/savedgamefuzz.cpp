@@ -37,10 +37,11 @@ struct World
     VLLogGameData gameData;
 };
 
+// Never destroyed: the level's tiles go before the statics they are made from at exit.
 World& world()
 {
-    static World theWorld;
-    return theWorld;
+    static World* const pWorld = new World;
+    return *pWorld;
 }
 
 void freshScenario()
