@@ -199,7 +199,7 @@ void VLLogPersistence::finishLoad()
             scenario.setStrategicZonesManager(impl.pStrategicZonesManager_);
         step(4);
         VLLogCommandId::setCounter(impl.commandIdCounter_);
-        // Step 5 hands over the entry/exit portals: none are saved yet.
+        // Step 5 hands over the entry/exit portals; none are saved yet.
         step(5);
         step(6);
         if (impl.pAvoidanceAreaManager_)
@@ -240,7 +240,8 @@ void VLLogPersistence::finishLoad()
     step(15);
     for (VLLogIStrategyQueue* pQueue : impl.strategyQueues_)
         pQueue->stopAll();
-    // Step 16 puts the registered hand-held objects back into the world.
+    // Step 16 places the registered hand-held objects in the world again; no class registers one
+    // yet.
     step(16);
     if (whole)
     {
