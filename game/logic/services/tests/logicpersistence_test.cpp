@@ -5,6 +5,7 @@
 #include "game/logic/services/tests/savedgame.hpp"
 
 #include "game/logic/actors/actor.hpp"
+#include "game/logic/actors/actormaker.hpp"
 #include "game/logic/cameras/cameras.hpp"
 #include "game/logic/orders/commandid.hpp"
 #include "game/logic/scenario/controller.hpp"
@@ -24,7 +25,9 @@
 #include "simulation/simtime.hpp"
 #include "maths/point3d.hpp"
 #include "maths/transform3d.hpp"
+#include "utility/pooledstring.hpp"
 #include "world/camera.hpp"
+#include "world/entity.hpp"
 #include "world/manager.hpp"
 
 #include <gtest/gtest.h>
@@ -266,6 +269,11 @@ TEST_F(LogicPersistence, FinishLoadRunsItsStepsInOrderUnderTheSimulationTime)
 {
     startDemoBattle(2.0);
     scenario().setImmobileDisplayMode(3);
+    // Scenery whose entity has no name is saved with a name length of 0.
+    ctl_pvector<W4dEntity> entities = scenario().entities();
+    entities.push_back(VLLogActorMaker::makeEntityOnGround("", MexTransform3d(MexPoint3d(6.0f, 9.0f, 0.0f))));
+    scenario().restoreEntities(entities);
+    const std::size_t nEntities = entities.size();
     const std::string saved = saveGame(*pCast_);
     freshScenario();
     scenario().setImmobileDisplayMode(3);
@@ -290,6 +298,9 @@ TEST_F(LogicPersistence, FinishLoadRunsItsStepsInOrderUnderTheSimulationTime)
         EXPECT_TRUE(underSimTime[i]) << "step " << steps[i];
     EXPECT_DOUBLE_EQ(W4dManager::instance().time(), 1234.5) << "the earlier world time is put back";
     EXPECT_EQ(scenario().immobileDisplayMode(), 3);
+    ASSERT_EQ(scenario().entities().size(), nEntities);
+    EXPECT_EQ(scenario().entities().back()->name().text(), "");
+    EXPECT_FLOAT_EQ(scenario().entities().back()->globalTransform().position().y(), 9.0f);
     EXPECT_EQ(VLLogCameras::instance().nCameras(), camerasBefore + 1) << "a flight camera, last";
 
     // A link whose subject stayed null is skipped; the other links of the same load attach.
