@@ -6,15 +6,29 @@
 #include "game/logic/actors/impl/mobileactorimpl.hpp"
 #include "game/logic/actors/inventory.hpp"
 #include "game/logic/actors/weapon.hpp"
+#include "game/logic/cameras/cameras.hpp"
+#include "game/logic/orders/commandid.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
+#include "game/logic/scenario/avoidanceareamanager.hpp"
+#include "game/logic/scenario/fogofwarvisual.hpp"
+#include "game/logic/scenario/fogofwarvisualmemento.hpp"
+#include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/logic/scenario/strategiczonesmanager.hpp"
 #include "game/logic/services/impl/persistenceimpl.hpp"
 #include "game/logic/spells/wizard.hpp"
 
 #include "base/debugprint.hpp"
 #include "game/data/physpersistence.hpp"
+#include "maths/point2d.hpp"
+#include "simulation/action.hpp"
+#include "simulation/manager.hpp"
+#include "simulation/simtime.hpp"
+#include "world/manager.hpp"
+#include "world/soundmanager.hpp"
 #include "world/subject.hpp"
 
 #include <algorithm>
+#include <utility>
 #include <ostream>
 
 VLLogPersistenceImpl::VLLogPersistenceImpl()
@@ -22,7 +36,10 @@ VLLogPersistenceImpl::VLLogPersistenceImpl()
     vlLogRegisterPersistentClasses();
 }
 
-VLLogPersistenceImpl::~VLLogPersistenceImpl() = default;
+VLLogPersistenceImpl::~VLLogPersistenceImpl()
+{
+    delete pFogOfWarMemento_;
+}
 
 void VLLogPersistenceImpl::clearLoadRegistrations()
 {
@@ -144,34 +161,114 @@ std::int32_t VLLogPersistence::savedImmobileActorsMode() const
     return pImpl_->immobileActorsMode_;
 }
 
+void VLLogPersistence::setFinishLoadObserver(std::function<void(std::int32_t step)> observer)
+{
+    pImpl_->stepObserver_ = std::move(observer);
+}
+
 void VLLogPersistence::finishLoad()
 {
     VLLogPersistenceImpl& impl = *pImpl_;
+    const bool whole = impl.logicPartRead_;
+    impl.logicPartRead_ = false;
+    auto step = [&](std::int32_t number) {
+        if (impl.stepObserver_)
+            impl.stepObserver_(number);
+    };
+    VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
+    W4dManager& world = W4dManager::instance();
+    double worldTime = 0.0;
+    if (whole)
+    {
+        VLPhysPersistence::instance().fixUp();
+        step(1);
+        worldTime = world.time();
+        const double simTime = SimManager::instance().simTime().time();
+        if (W4dSoundManager::exists())
+            W4dSoundManager::instance().update();
+        world.setTime(simTime);
+
+        step(2);
+        scenario.restoreRaces(impl.races_);
+        scenario.restoreEntities(impl.entities_);
+        scenario.restoreSoundCatalogues(impl.soundCatalogues_);
+        scenario.restoreMusicChannels(impl.musicChannels_);
+        scenario.restoreVolumetricFiles(impl.volumetricFiles_);
+        step(3);
+        if (impl.pStrategicZonesManager_)
+            scenario.setStrategicZonesManager(impl.pStrategicZonesManager_);
+        step(4);
+        VLLogCommandId::setCounter(impl.commandIdCounter_);
+        // Step 5 hands over the entry/exit portals; none are saved yet.
+        step(5);
+        step(6);
+        if (impl.pAvoidanceAreaManager_)
+            scenario.setAvoidanceAreaManager(impl.pAvoidanceAreaManager_);
+        step(7);
+        if (impl.pFogOfWarMemento_ && scenario.fogOfWarEnabled())
+            scenario.fogOfWarMemento().setMemento(*impl.pFogOfWarMemento_);
+    }
+
+    step(8);
     for (VLLogMobileActorImpl* pBody : impl.mobileActors_)
         pBody->afterLoad();
+    step(9);
     for (VLLogActor* pActor : impl.actors_)
         pActor->restoreAfterLoad();
+    step(10);
     for (VLLogWeapon* pWeapon : impl.weapons_)
     {
         pWeapon->initialise();
         pWeapon->refresh();
     }
+    step(11);
     for (VLLogActorImpl* pBody : impl.actorAnimations_)
         pBody->findDyingAnimation();
     for (VLLogActorImpl* pBody : impl.actorAnimations_)
         pBody->initialiseAnimations();
+    step(12);
     for (VLLogWizard* pWizard : impl.wizards_)
         pWizard->restoreAfterLoad();
+    step(13);
     for (const VLLogPersistenceImpl::ObserverLink& link : impl.observerLinks_)
         if (W4dSubject* pSubject = link.subjectOf(link.pLocation))
             pSubject->attach(link.pObserver);
+    step(14);
     for (const VLLogPersistenceImpl::InventoryObserver& entry : impl.inventoryObservers_)
         if (*entry.pActor && entry.pObserver)
             (*entry.pActor)->inventory().addObserver(entry.pObserver);
+    step(15);
     for (VLLogIStrategyQueue* pQueue : impl.strategyQueues_)
         pQueue->stopAll();
+    // Step 16 places the registered hand-held objects in the world again; no class registers one
+    // yet.
+    step(16);
+    if (whole)
+    {
+        step(17);
+        for (SimAction* pAction : impl.conversationActions_)
+            SimManager::instance().addAction(pAction);
+        impl.conversationActions_.clear();
+    }
+    step(18);
     for (VLLogCorpse* pCorpse : impl.corpses_)
         pCorpse->restoreAfterLoad();
+    if (whole)
+    {
+        step(19);
+        // Through 0, so that the loaded mode always reaches the immobile actors.
+        scenario.setImmobileDisplayMode(0);
+        scenario.setImmobileDisplayMode(impl.immobileActorsMode_);
+        step(20);
+        scenario.registerSoundCatalogues();
+        scenario.finishFogOfWarSetUp();
+        step(21);
+        if (W4dSoundManager::exists())
+            W4dSoundManager::instance().update();
+        world.setTime(worldTime);
+        step(22);
+        VLLogCameras::instance().addCamera(VLLogCameras::FLIGHT_SIM, MexPoint2d(0.0f, 0.0f));
+    }
     impl.clearLoadRegistrations();
 }
 

@@ -10,6 +10,8 @@
 #include "persistence/persistence.hpp"
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <iosfwd>
 
 class MexTransform3d;
@@ -93,6 +95,8 @@ public:
     // flight camera added. Objects read on their own (no logic part) get the registration steps
     // only. The registrations are emptied afterwards.
     void finishLoad();
+    // Told the number of each step of finishLoad as it begins (1 to 22); none by default.
+    void setFinishLoadObserver(std::function<void(std::int32_t step)> observer);
 
     std::size_t nMobileActors() const;
     std::size_t nActors() const;

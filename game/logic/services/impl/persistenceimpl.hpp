@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class SimAction;
@@ -95,6 +96,7 @@ public:
     MexTransform3d cameraTransform_;
     // Whether a logic part was read whole since the last finishLoad.
     bool logicPartRead_ = false;
+    std::function<void(std::int32_t)> stepObserver_;
 
     // The load registrations.
     struct ObserverLink
