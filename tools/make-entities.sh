@@ -15,9 +15,9 @@
 # blow, the fades of "invisibilityanimations", the "haste_dust" of a hasted creature, the
 # "tornado_hit" of a creature hitting the ground, and the spells' "fire_burst", "heal_sparkle",
 # "magic_resistance" flash and "bury_victim_tombstone", the "summonmissile" orb of a summon, the
-# "radialburst" of a summoned creature's arrival and the "cast_glow" of a spell leaving its caster;
-# demo/models/waypoints.enf, the markers of
-# queued move orders (boxes and an arrow). Paths are those of the game root.
+# "radialburst" of a summoned creature's arrival, the "cast_glow" of a spell leaving its caster, the
+# enchantments' "expiry_warning", "bloodlust_glow" and "magic_eye_marker"; demo/models/waypoints.enf,
+# the markers of queued move orders (boxes and an arrow). Paths are those of the game root.
 # Run from the tree root; give the build folder when it is not "build".
 set -eu
 build=$(cd "${1:-build}" && pwd)
@@ -34,6 +34,8 @@ cd demo
     haste_dust=models/haste_dust.edf tornado_hit=models/tornado_hit.edf \
     fire_burst=models/fire_burst.edf heal_sparkle=models/heal_sparkle.edf \
     magic_resistance=models/magic_resistance.edf bury_victim_tombstone=models/bury_victim_tombstone.edf \
-    summonmissile=models/summon_orb.tqm radialburst=models/radialburst.edf cast_glow=models/cast_glow.edf
+    summonmissile=models/summon_orb.tqm radialburst=models/radialburst.edf cast_glow=models/cast_glow.edf \
+    expiry_warning=models/expiry_warning.edf bloodlust_glow=models/bloodlust_glow.edf \
+    magic_eye_marker=models/magic_eye_marker.edf
 "$build/tools/entitywriter/entitywriter" models/waypoints.enf waypointnextmovecircle=models/cube.tqm \
     waypointmovearrow=models/arrow.tqm waypointmovecircle=models/cube.tqm
