@@ -229,7 +229,8 @@ TEST_F(StartingPortmanteau, IngredientsGoIntoTalismansOfTheirSpellsAlignments)
     VLLogTalismanBank& chaos = portmanteau.talismanBank(0);
     VLLogTalismanBank& neutral = portmanteau.talismanBank(1);
     VLLogTalismanBank& law = portmanteau.talismanBank(2);
-    VLLogScenarioImpl::addTalismans(1, law);
+    // Frostmoss also carries a law spell: the law bank has no empty talisman, so the choice
+    // between alignments by cost (drawn at random) does not come in.
     VLLogScenarioImpl::addTalismans(1, neutral);
     const std::array<VLLogTalismanBank*, 3> banks{&law, &neutral, &chaos};
     const VLPhysIngredientDataStore& store = VLPhysIngredientDataStore::instance();
