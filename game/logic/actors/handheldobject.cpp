@@ -11,6 +11,7 @@
 #include "game/logic/scenario/worldobjectsstore.hpp"
 #include "game/logic/services/messagebroker.hpp"
 #include "game/logic/services/network.hpp"
+#include "game/logic/services/persistence.hpp"
 
 #include "game/data/entityidregistry.hpp"
 #include "game/data/handheldobjectdata.hpp"
@@ -328,6 +329,8 @@ void perRead(PerIstream& in, VLLogHandHeldObject& object)
     object.clientData(worldId);
     object.pMetaVariable_ = saved.pVariable;
     object.inWorld_ = false;
+    if (inWorld)
+        VLLogPersistence::instance().registerHandHeldPlacement(&object, place);
 }
 
 std::ostream& operator<<(std::ostream& out, const VLLogHandHeldObject& object)

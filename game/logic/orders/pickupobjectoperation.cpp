@@ -240,6 +240,10 @@ void perRead(PerIstream& in, VLLogPickUpObjectOperation& operation)
     in >> static_cast<VLLogOperation&>(operation) >> static_cast<NavMobileActorObserver&>(operation);
     perReadOwnedPointer(in, operation.pImpl_);
     if (!operation.pImpl_ && !in.failed())
+    {
         in.fail("a saved pick-up operation has no body");
-    // The link to the object is made again once the load has finished.
+        return;
+    }
+    if (!in.failed())
+        VLLogPersistence::instance().registerObserverLink(&operation, &operation.pImpl_->pObject_);
 }

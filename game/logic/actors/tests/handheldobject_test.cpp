@@ -1,20 +1,24 @@
 // Hand-held objects on the demo planet: placing one in the world and taking it out, its scenario
-// variable, the races' scores, the kinds by name, who wants one, and the pick-up's effects on the
-// picker's head.
+// variable, the races' scores, the kinds by name, who wants one, the pick-up's effects on the
+// picker's head, and an order to fetch one saved and read back.
 
 #include "game/logic/actors/tests/mobilefixture.hpp"
 #include "game/logic/actors/tests/testobject.hpp"
 
 #include "game/logic/actors/impl/actorimpl.hpp"
 #include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/orders/istrategyqueue.hpp"
+#include "game/logic/orders/pickupobjectoperation.hpp"
 #include "game/logic/scenario/localactorstracker.hpp"
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/score.hpp"
 #include "game/logic/scenario/worldobjectsstore.hpp"
+#include "game/logic/services/persistence.hpp"
 
 #include "base/progressreporter.hpp"
+#include "game/data/physpersistence.hpp"
 #include "maths/point3d.hpp"
 #include "maths/transform3d.hpp"
 #include "simulation/conditionsmanager.hpp"
@@ -298,4 +302,49 @@ TEST_F(HandHeldObjectTest, AReplacedHeadEffectLeavesOnlyTheNewestRemovalArmed)
     manager.executeDueEvents();
     EXPECT_FALSE(pGoblin->hasSimpleHeadEffect());
     EXPECT_EQ(countOf(attachedTo(*pGoblin), "apple"), 0u);
+}
+
+TEST_F(HandHeldObjectTest, AGoblinSavedOnItsWayToAnAppleReadsBackWithTheOrderAndTheAppleInTheWorld)
+{
+    Persistence::instance().registerClass<TestObject>();
+    Persistence::instance().registerClass<VLLogPickUpObjectOperation>();
+    VLLogMobileActor* pGoblin = makeMobile("goblin", 15.0f, 9.0f);
+    auto* pApple = new TestObject(ENCHANTED_ITEM);
+    pApple->placeInWorld(onGround(15.0f, 5.0f));
+    pApple->markCollectedByRace(RACE_3);
+    pApple->setQuietPickUp(true);
+    const std::uint32_t goblinId = pGoblin->clientData();
+    const std::uint32_t appleId = pApple->clientData();
+    pGoblin->giveOrder(new VLLogPickUpObjectOperation(pGoblin, pApple), 0);
+    ASSERT_TRUE(pGoblin->strategyQueue().currentOperationIs(VLLogOperationType::PICK_UP_OBJECT));
+    const std::string bytes = acttest::saved(static_cast<const VLLogActor*>(pGoblin));
+    delete pGoblin;
+    delete pApple;
+    ASSERT_TRUE(VLLogScenario::instance().worldObjectsStore().handHeldObjects().empty());
+
+    VLLogPersistence::instance().clearLoadRegistrations();
+    VLLogActor* pRead = nullptr;
+    ASSERT_EQ(acttest::load(bytes, pRead), "");
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(VLLogPersistence::instance().nHandHeldPlacements(), 1u);
+    VLPhysPersistence::instance().fixUp();
+    VLLogPersistence::instance().finishLoad();
+    EXPECT_EQ(pRead->clientData(), goblinId);
+    ASSERT_TRUE(pRead->strategyQueue().currentOperationIs(VLLogOperationType::PICK_UP_OBJECT));
+    const auto& order = dynamic_cast<const VLLogPickUpObjectOperation&>(*pRead->strategyQueue().front());
+    ASSERT_NE(order.object(), nullptr);
+    auto* pReadApple = dynamic_cast<TestObject*>(order.object());
+    ASSERT_NE(pReadApple, nullptr);
+    EXPECT_EQ(pReadApple->clientData(), appleId);
+    EXPECT_EQ(pReadApple->objectType(), ENCHANTED_ITEM);
+    EXPECT_TRUE(pReadApple->isInWorld()) << "placed again after the load";
+    EXPECT_TRUE(VLLogScenario::instance().worldObjectsStore().containsObject(pReadApple));
+    EXPECT_NEAR(pReadApple->position().x(), 15.0f, 1e-4);
+    EXPECT_TRUE(pReadApple->wasCollectedByRace(RACE_3));
+    EXPECT_TRUE(pReadApple->isQuietPickUp());
+
+    pReadApple->removeFromWorld();
+    EXPECT_FALSE(order.hasObject()) << "the order watches the read apple";
+    delete pReadApple;
+    deleteWithProcess(pRead);
 }
