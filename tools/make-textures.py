@@ -3,8 +3,8 @@
 
 Under demo/models/textures: plain, alpha, one-bit alpha, colour-keyed and bilinear variants of
 one stone pattern, a rock that exists only as its one-bit alpha form, a cursor, a bitmap, an
-icon atlas with its .txw layout, and two larger images that the memory rule halves on small
-computers. Under demo/models/terrain: terrain textures (one in the exception folder "keep").
+icon atlas with its .txw layout, two larger images that the memory rule halves on small
+computers and the environment map of iron skin. Under demo/models/terrain: terrain textures (one in the exception folder "keep").
 Under demo/models/planets/greenvale/texture32: the demo planet's tile textures.
 Under demo/gui: the folders of the texture groups, their textures in "Texture32" subfolders
 (gui/ingame has none: its group's set is empty). Small uncompressed TGA (type 2) and BMP files,
@@ -109,6 +109,11 @@ def main():
     # Large enough for the memory rule (dimension threshold 128).
     write_tga(os.path.join(ROOT, "big.tga"), 256, 256, stone(256, (70, 90, 110)), False)
     write_tga(os.path.join(ROOT, "wide.tga"), 128, 64, stone(128, (110, 90, 70), 64), False)
+    # The environment map of iron skin: a steel sphere lit from the upper left.
+    write_tga(os.path.join(ROOT, "iron_skin_env.tga"), size, size,
+              [[(lambda v: (v, v, min(255, v + 20), 255))(
+                  max(30, 230 - ((x - 20) ** 2 + (y - 20) ** 2) // 12)) for x in range(size)] for y in range(size)],
+              False)
 
     demo = os.path.normpath(os.path.join(ROOT, "..", ".."))
     terrain = os.path.join(demo, "models", "terrain")

@@ -1,5 +1,6 @@
 #include "game/logic/actors/actor.hpp"
 
+#include "game/logic/actors/enchantmentcollection.hpp"
 #include "game/logic/actors/impl/actorimpl.hpp"
 #include "game/logic/actors/inventory.hpp"
 #include "game/logic/actors/weapon.hpp"
@@ -168,6 +169,9 @@ VLLogActor::~VLLogActor()
     if (!pImpl_)
         return;
     VLLogActorImpl& impl = *pImpl_;
+    // Deleted without releaseActivities (not through the simulation manager).
+    delete impl.pEnchantments_;
+    impl.pEnchantments_ = nullptr;
     setMasterWizard(nullptr);
     // The world id stays with the corpse.
     if (impl.pCorpse_)
@@ -191,7 +195,11 @@ VLLogActor::~VLLogActor()
 void VLLogActor::releaseActivities()
 {
     // An actor that a damaged saved game left without its body or queue has nothing to release.
-    if (pImpl_ && pImpl_->pStrategyQueue_)
+    if (!pImpl_)
+        return;
+    delete pImpl_->pEnchantments_;
+    pImpl_->pEnchantments_ = nullptr;
+    if (pImpl_->pStrategyQueue_)
         pImpl_->pStrategyQueue_->clear();
 }
 
@@ -229,12 +237,17 @@ double VLLogActor::update(const double&, std::uint32_t)
     releaseHoldIfDue();
     if (impl.frozen_ && !impl.conversationControl_)
         return 0.5;
-    if (!impl.frozen_ && !(NetNetwork::instance().isSessionOpen() && !VLLogNetwork::instance().isLocalRace(race())))
+    if (!impl.frozen_)
     {
-        if (autoAttackCheckDue() && canAutoAttack() && !isWizard() && isFreeToAutoAttack())
-            scanForEnemies();
-        if (hasThreats())
-            respondToThreats();
+        if (isSelectable() && hasActiveEnchantments())
+            impl.pEnchantments_->updateAll();
+        if (!(NetNetwork::instance().isSessionOpen() && !VLLogNetwork::instance().isLocalRace(race())))
+        {
+            if (autoAttackCheckDue() && canAutoAttack() && !isWizard() && isFreeToAutoAttack())
+                scanForEnemies();
+            if (hasThreats())
+                respondToThreats();
+        }
     }
     stopTimedNamedAnimation();
     const bool idle = VLLogActor::isIdle();
@@ -424,6 +437,8 @@ void VLLogActor::restoreAfterLoad()
     scenario.addActor(this);
     if (VLLogNavRaceHandler* pHandler = scenario.navRaceHandler())
         pHandler->addActor(*this);
+    if (isSelectable() && hasActiveEnchantments())
+        pImpl_->pEnchantments_->refreshAfterLoad();
     registerWithWorld();
 }
 
@@ -443,6 +458,8 @@ void VLLogActor::print(std::ostream& out) const
     out << '\n';
     out << position << " " << race() << " Experience: " << impl.experience_
         << ", Military value = " << data.generalMilitaryValue() << '\n';
+    if (impl.pEnchantments_ && isSelectable())
+        out << *impl.pEnchantments_;
     impl.pInventory_->print(out);
     out << "lastAutoAttackCheckTime " << impl.lastAutoAttackCheckTime_ << " ";
     impl.pStrategyQueue_->print(out);

@@ -32,6 +32,7 @@ class MexPoint3d;
 class MexTransform3d;
 class NavTarget;
 class VLLogActorCallback;
+class VLLogActorEnchantmentCollectionI;
 class VLLogActorEnchantmentI;
 class VLLogActorImpl;
 class VLLogCorpse;
@@ -430,6 +431,18 @@ public:
     VLPhysRace lastEnchanterRace() const;
     bool hasEnchantment(VLLogEnchantmentCode code) const;
     bool hasActiveEnchantments() const;
+    // Enchantments (enchantmentcollection.hpp): the collection is made by the first one laid and
+    // deleted by releaseActivities. Takes ownership; onEnchantmentAdded first, then the collection's
+    // add. noBroadcast is true for a change received from the network or an internal replacement.
+    void addEnchantment(VLLogActorEnchantmentI* pEnchantment, bool noBroadcast);
+    // The first of the code; nothing without one.
+    void removeEnchantment(VLLogEnchantmentCode code, bool noBroadcast);
+    // Every one, each removal broadcast.
+    void removeAllEnchantments();
+    // Run by UPDATE_ENCHANTMENTS: the expired ones go, unannounced.
+    void updateEnchantments();
+    // Null before the first enchantment.
+    VLLogActorEnchantmentCollectionI* enchantments() const;
 
     // Weapons and melee rolls.
     // A weapon for each weapon entry of the class whose data the tables hold, by its type (close

@@ -149,6 +149,12 @@ void VLLogActor::setFrozen(bool frozen)
     {
         impl.frozen_ = true;
         hideOrderWaypoints();
+        // What cannot last through a freeze, each removal broadcast.
+        if (isSelectable())
+            for (const VLLogEnchantmentCode code :
+                 {VLLogEnchantmentCode::FEAR, VLLogEnchantmentCode::GORGON_STARE, VLLogEnchantmentCode::INVISIBILITY,
+                  VLLogEnchantmentCode::LURE, VLLogEnchantmentCode::MORPH, VLLogEnchantmentCode::PESTILENCE})
+                removeEnchantment(code, false);
         if (isSelectable() && !impl.conversationControl_)
         {
             haltAnimation();

@@ -111,6 +111,9 @@ void VLLogActorEvent::execute()
         if (pActor->hasEntity())
             pActor->pEntity()->updateBoundingVolume();
         break;
+    case UPDATE_ENCHANTMENTS:
+        pActor->updateEnchantments();
+        break;
     case KILL_ACTOR:
         pActor->takeDamage(pActor->hitPoints(), pActor->lastEnchanterRace(), false);
         break;

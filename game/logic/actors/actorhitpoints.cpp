@@ -5,6 +5,7 @@
 
 #include "game/logic/actors/actorevent.hpp"
 #include "game/logic/actors/actormaker.hpp"
+#include "game/logic/actors/enchantmentcollection.hpp"
 #include "game/logic/actors/impl/actorimpl.hpp"
 #include "game/logic/actors/inventory.hpp"
 #include "game/logic/scenario/gamedata.hpp"
@@ -284,6 +285,8 @@ void VLLogActor::die()
     impl.hitPoints_ = 0;
     if (isWizard() && isActive() && hasEntity())
         showWizardDeath();
+    if (isSelectable() && hasActiveEnchantments())
+        enchantments()->notifyVictimDeath();
     if (isWizard())
         VLLogScenario::instance().gameData().setWizardDied(race(), true);
     isDead(true);

@@ -3,6 +3,7 @@
 #include "game/logic/actors/actor.hpp"
 
 #include "game/logic/actors/corpse.hpp"
+#include "game/logic/actors/enchantmentcollection.hpp"
 #include "game/logic/actors/impl/actorimpl.hpp"
 #include "game/logic/actors/inventory.hpp"
 #include "game/logic/actors/weapon.hpp"
@@ -41,6 +42,16 @@ std::int32_t readRawInt(PerIstream& in)
     perReadRaw(in, value);
     return value;
 }
+
+// The enchantments of an actor whose read failed are dropped without being undone on it.
+void discardEnchantmentsIfFailed(PerIstream& in, VLLogActorImpl& impl)
+{
+    if (!in.failed() || !impl.pEnchantments_)
+        return;
+    impl.pEnchantments_->discard();
+    delete impl.pEnchantments_;
+    impl.pEnchantments_ = nullptr;
+}
 } // namespace
 
 void perWrite(PerOstream& out, const VLLogActorImpl& impl)
@@ -57,8 +68,8 @@ void perWrite(PerOstream& out, const VLLogActorImpl& impl)
     out << impl.pInventory_ << impl.attackMultiplier_ << impl.lastHelpCallTime_;
     writeRawInt(out, impl.activity_);
     out << impl.experience_ << impl.squads_ << impl.burnData_;
-    // The enchantments and the overhead weapon.
-    writeNull(out);
+    out << static_cast<const VLLogActorEnchantmentCollectionI*>(impl.pEnchantments_);
+    // The overhead weapon.
     writeNull(out);
     out << static_cast<const VLLogCorpse*>(impl.pCorpse_);
     out << impl.immuneUntil_ << impl.hasInstanceName_ << impl.instanceName_ << impl.lastFlinchTime_
@@ -86,6 +97,12 @@ void perWrite(PerOstream& out, const VLLogActorImpl& impl)
 void perRead(PerIstream& in, VLLogActorImpl& impl)
 {
     using namespace vllogunheld;
+    struct Discard
+    {
+        PerIstream& in;
+        VLLogActorImpl& impl;
+        ~Discard() { discardEnchantmentsIfFailed(in, impl); }
+    } discard{in, impl};
     in >> impl.weapons_;
     perReadOwnedPointer(in, impl.pPhysicalActor_);
     perReadLinkPointer(in, impl.pOwner_);
@@ -105,7 +122,7 @@ void perRead(PerIstream& in, VLLogActorImpl& impl)
     const bool nullSquad = std::find(impl.squads_.begin(), impl.squads_.end(), nullptr) != impl.squads_.end();
     if (nullSquad)
         impl.squads_.clear();
-    readNull(in, "enchantment collection");
+    perReadOwnedPointer(in, impl.pEnchantments_);
     readNull(in, "overhead weapon");
     in >> impl.pCorpse_;
     in >> impl.immuneUntil_ >> impl.hasInstanceName_ >> impl.instanceName_ >> impl.lastFlinchTime_ >>
@@ -137,6 +154,8 @@ void perRead(PerIstream& in, VLLogActorImpl& impl)
         if (!in.failed())
             in.fail("a saved actor's corpse did not read, or holds another physical actor");
     }
+    if (impl.pEnchantments_ && impl.pEnchantments_->actor() != impl.pOwner_ && !in.failed())
+        in.fail("a saved actor's enchantments belong to another actor");
     if (in.failed())
         return;
 
@@ -194,7 +213,11 @@ void perRead(PerIstream& in, VLLogActor& actor)
     perReadRaw(in, worldId);
     perReadRaw(in, masterId);
     if (in.failed())
+    {
+        if (actor.pImpl_)
+            discardEnchantmentsIfFailed(in, *actor.pImpl_);
         return;
+    }
     // The body's checks passed: it has its physical actor.
     if (!actor.pImpl_)
     {
@@ -205,11 +228,13 @@ void perRead(PerIstream& in, VLLogActor& actor)
     if (race < 0 || race >= N_RACES)
     {
         in.fail("a saved actor's race " + std::to_string(race) + " is not 0 to 8");
+        discardEnchantmentsIfFailed(in, *actor.pImpl_);
         return;
     }
     if (worldId == 0 || worldId >= WORLD_ID_LIMIT || VLLogScenario::instance().hasActor(worldId))
     {
         in.fail("a saved actor's world id " + std::to_string(worldId) + " is 0, 4,900 or more, or in use");
+        discardEnchantmentsIfFailed(in, *actor.pImpl_);
         return;
     }
     actor.entity(&actor.physicalActor().entity());

@@ -324,13 +324,3 @@ VLPhysRace VLLogActor::lastEnchanterRace() const
     return static_cast<VLPhysRace>(pImpl_->lastEnchanterRace_);
 }
 
-bool VLLogActor::hasEnchantment(VLLogEnchantmentCode) const
-{
-    // No enchantment collection exists before the first enchantment is laid.
-    return false;
-}
-
-bool VLLogActor::hasActiveEnchantments() const
-{
-    return false;
-}

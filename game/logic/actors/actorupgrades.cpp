@@ -4,6 +4,7 @@
 #include "game/logic/actors/actor.hpp"
 
 #include "game/logic/actors/actorevent.hpp"
+#include "game/logic/actors/enchantmentcollection.hpp"
 #include "game/logic/actors/impl/actorimpl.hpp"
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/score.hpp"
@@ -88,7 +89,8 @@ void VLLogActor::upgrade()
 
 void VLLogActor::applyUpgrade()
 {
-    // The enchantments are told of the entity change once enchantments are laid on actors.
+    if (isSelectable() && hasActiveEnchantments())
+        enchantments()->beforeEntityChange();
     deleteWeapons();
     const float ratio = healthRatio();
     pImpl_->pPhysicalActor_->upgrade();
@@ -99,4 +101,6 @@ void VLLogActor::applyUpgrade()
     setHealthFraction(ratio);
     if (VLLogMessageBroker* pBroker = VLLogNetwork::instance().sessionBroker(); pBroker && isNetworkDriver())
         pBroker->sendUpgraded(clientData(), upgradeIndex());
+    if (isSelectable() && hasActiveEnchantments())
+        enchantments()->afterEntityChange();
 }

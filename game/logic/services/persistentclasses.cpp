@@ -6,6 +6,7 @@
 #include "game/logic/actors/actorevent.hpp"
 #include "game/logic/actors/bedestroyedanimation.hpp"
 #include "game/logic/actors/corpse.hpp"
+#include "game/logic/actors/enchantmentkinds.hpp"
 #include "game/logic/actors/hthweaponcreature.hpp"
 #include "game/logic/actors/immobileactor.hpp"
 #include "game/logic/actors/iracecallbackevent.hpp"
@@ -75,6 +76,11 @@ bool registerClasses()
     persistence.registerClass<VLLogISpellImpactDelay>();
     persistence.registerClass<VLLogCounterattackOperation>();
     persistence.registerClass<VLLogCorpse>();
+    persistence.registerClass<VLLogActorEnchantmentBloodlustI>();
+    persistence.registerClass<VLLogActorEnchantmentInvisibilityI>();
+    persistence.registerClass<VLLogActorEnchantmentHasteI>();
+    persistence.registerClass<VLLogActorEnchantmentMagicEyeI>();
+    persistence.registerClass<VLLogActorEnchantmentIronSkinI>();
     persistence.registerClass<VLLogIRaceCallbackEvent>();
     persistence.registerClass<VLLogOperationUse>();
     persistence.registerClass<VLLogEatCorpseOperation>();

@@ -2,22 +2,27 @@
 //
 // Who may send each: 24 to 26 the driver of the caster's race; 40 the driver of the enchanting
 // race; 51 the driver of the tornado caster's race; 39, 41, 42 and 43 name no caster and are taken
-// from any player.
+// from any player. A received enchantment is laid on a selectable actor without a broadcast; a code
+// its type does not build adds nothing and is reported; a magic eye's code must be 12 + its race.
 
 #include "game/logic/services/spellmessages.hpp"
 
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/actors/corpse.hpp"
+#include "game/logic/actors/enchantmentkinds.hpp"
 #include "game/logic/services/impl/actorfields.hpp"
 #include "game/logic/services/messagebroker.hpp"
 #include "game/logic/services/receivedmessage.hpp"
 #include "game/logic/spells/spell.hpp"
 #include "game/logic/spells/wizard.hpp"
 
+#include "game/data/spelldata.hpp"
 #include "game/data/spelldatastore.hpp"
+#include "utility/textutilities.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 using namespace vllogfields;
 
@@ -72,6 +77,31 @@ VLLogEnchantmentRecord enchantmentOf(std::uint16_t actorId, std::int32_t code, s
     record.code = code;
     record.spellIndex = spellIndex;
     return record;
+}
+
+// The enchantment of a type 39 message: null for a code that the type does not carry.
+VLLogActorEnchantmentI* enchantmentOfCode(VLLogEnchantmentCode code, std::int32_t spellIndex, VLLogActor* pActor)
+{
+    switch (code)
+    {
+    case VLLogEnchantmentCode::BLOODLUST:
+        return new VLLogActorEnchantmentBloodlustI(spellIndex, pActor);
+    case VLLogEnchantmentCode::HASTE:
+        return new VLLogActorEnchantmentHasteI(spellIndex, pActor);
+    case VLLogEnchantmentCode::INVISIBILITY:
+        return new VLLogActorEnchantmentInvisibilityI(spellIndex, pActor);
+    case VLLogEnchantmentCode::IRON_SKIN:
+        return new VLLogActorEnchantmentIronSkinI(spellIndex, pActor);
+    default:
+        return nullptr;
+    }
+}
+
+void reportUnknownEnchantment(std::int32_t spellIndex, const char* what)
+{
+    const VLPhysSpellData* pSpell = VLPhysSpellDataStore::instance().spellData(static_cast<std::size_t>(spellIndex));
+    const std::string text = "The spell type " + std::string(pSpell ? pSpell->name().c_str() : "") + what;
+    utlReportInformation(text.c_str());
 }
 
 // The actor an enchantment message names, once its reader succeeded; null (the message dropped when
@@ -394,7 +424,37 @@ void VLLogMessageBroker::receiveEnchantment(VLLogReceivedMessage& message)
     default:
         break;
     }
-    // Checked: the actors take no enchantments yet.
+    if (!pActor->isSelectable())
+    {
+        message.drop();
+        return;
+    }
+    const auto code = static_cast<VLLogEnchantmentCode>(record.code);
+    const auto spellIndex = static_cast<std::int32_t>(record.spellIndex);
+    switch (message.type())
+    {
+    case VLLogMessageType::ENCHANTMENT_ADDED:
+        if (VLLogActorEnchantmentI* pEnchantment = enchantmentOfCode(code, spellIndex, pActor))
+            pActor->addEnchantment(pEnchantment, true);
+        else
+            reportUnknownEnchantment(spellIndex, " is not recognised as a valid enchantment.\n");
+        break;
+    case VLLogMessageType::RACE_ENCHANTMENT_ADDED:
+        if (record.code < static_cast<std::int32_t>(VLLogEnchantmentCode::MAGIC_EYE))
+            reportUnknownEnchantment(spellIndex, " is not recognised as a valid enchantment with race.\n");
+        else if (record.code != static_cast<std::int32_t>(VLLogEnchantmentCode::MAGIC_EYE) + record.race)
+            message.drop();
+        else
+            pActor->addEnchantment(new VLLogActorEnchantmentMagicEyeI(spellIndex, pActor, record.race), true);
+        break;
+    case VLLogMessageType::ENCHANTMENT_REMOVED:
+        if (pActor->hasEnchantment(code))
+            pActor->removeEnchantment(code, true);
+        break;
+    default:
+        // Fear and morph come with their enchantments.
+        break;
+    }
 }
 
 void VLLogMessageBroker::receiveTornadoCatch(VLLogReceivedMessage& message)

@@ -26,6 +26,7 @@
 
 class VLLogCorpse;
 class VLLogActorCallback;
+class VLLogActorEnchantmentCollectionI;
 class W4dEntity;
 class NavTarget;
 class VLLogWeapon;
@@ -114,6 +115,8 @@ public:
     ctl_pvector<VLLogSquad> squads_;
     ctl_pvector<VLLogActor> followers_;
     VLLogActorBurnData burnData_;
+    // Owned; made by the first enchantment.
+    VLLogActorEnchantmentCollectionI* pEnchantments_ = nullptr;
     std::uint32_t zoneScanStamp_ = 0;
     double lastHitByAggressionTargetTime_ = -999.0;
     double retargetNotBefore_ = 0.0;

@@ -214,7 +214,8 @@ TEST(LogicPersistentClasses, RegisteredInTheirOrderOnceThePersistenceExists)
         "VLLogImmobileActor",
         "VLLogILocationTargetedSpellDetonationDelay", "VLLogIActorTargetedSpellDetonationDelay",
         "VLLogISpellDeliveryDelay", "VLLogISpellImpactDelay", "VLLogCounterattackOperation", "VLLogCorpse",
-        "VLLogIRaceCallbackEvent", "VLLogOperationUse", "VLLogEatCorpseOperation",
+        "VLLogActorEnchantmentBloodlustI", "VLLogActorEnchantmentInvisibilityI", "VLLogActorEnchantmentHasteI",
+        "VLLogActorEnchantmentMagicEyeI", "VLLogActorEnchantmentIronSkinI", "VLLogIRaceCallbackEvent", "VLLogOperationUse", "VLLogEatCorpseOperation",
         "VLLogICorpseTargetedSpellDetonationDelay"};
     std::vector<std::string> names;
     for (std::size_t i = 0; i < vlLogPersistentClassCount(); ++i)

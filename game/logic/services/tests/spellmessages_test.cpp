@@ -96,7 +96,7 @@ protected:
     {
         logictest::useDemoData();
         widenSpellStore();
-        ASSERT_EQ(VLPhysSpellDataStoreImpl::instance().nSpells(), 307u);
+        ASSERT_EQ(VLPhysSpellDataStoreImpl::instance().nSpells(), 312u);
     }
     void TearDown() override { restoreSpellStore(); }
 
@@ -208,7 +208,7 @@ TEST_F(SpellMessageCodec, ValuesTheFieldsCannotCarryFailTheWriter)
         VLLogMessageWriter out;
     };
     const Case cases[] = {
-        {"a spell index the data lack", vlLogWriteCast(buffer, T::CAST_AT_ACTOR, {17, 18, {}, 307})},
+        {"a spell index the data lack", vlLogWriteCast(buffer, T::CAST_AT_ACTOR, {17, 18, {}, 312})},
         {"a caster id of 4,900", vlLogWriteCast(buffer, T::CAST_AT_ACTOR, {4900, 18, {}, 1})},
         {"a cast of another type", vlLogWriteCast(buffer, T::ATTACK, {17, 18, {}, 1})},
         {"code 0", vlLogWriteEnchantment(buffer, T::ENCHANTMENT_ADDED, enchantment(17, 0))},
@@ -233,7 +233,7 @@ TEST_F(SpellMessageCodec, ReadersFailOutsideTheRangesAndPastTheEnd)
         Bytes message;
     };
     const Case cases[] = {
-        {"spell index 307", T::CAST_AT_ACTOR, patched(cast(T::CAST_AT_ACTOR, 17, 18), 9, {0x33, 0x01})},
+        {"spell index 312", T::CAST_AT_ACTOR, patched(cast(T::CAST_AT_ACTOR, 17, 18), 9, {0x38, 0x01})},
         {"target id 0", T::CAST_AT_CORPSE, patched(cast(T::CAST_AT_CORPSE, 17, 18), 7, {0, 0})},
         {"code 0", T::ENCHANTMENT_ADDED, patched(haste, 7, {0})},
         {"code 21", T::ENCHANTMENT_ADDED, patched(haste, 7, {21})},
@@ -370,7 +370,7 @@ TEST_F(SpellMessageReceipt, EachTypeIsTakenOnlyFromWhoMaySendItAndCastsOnlyWhatT
         {"a cast at an actor not here", true, cast(T::CAST_AT_ACTOR, wizard, unknown), 0},
         {"a cast naming no corpse", true, cast(T::CAST_AT_CORPSE, wizard, unknown), 0},
         {"a cast by a caster not here", true, cast(T::CAST_AT_LOCATION, unknown, 0), 0},
-        {"a cast of an index the data lack", true, patched(cast(T::CAST_AT_LOCATION, wizard, 0), 13, {7}), 1},
+        {"a cast of an index the data lack", true, patched(cast(T::CAST_AT_LOCATION, wizard, 0), 13, {12}), 1},
         {"haste on the host's goblin from the client", true, enchant(T::ENCHANTMENT_ADDED, enchantment(mine, 5)), 0},
         {"fear (3) as type 39", true, enchant(T::ENCHANTMENT_ADDED, enchantment(mine, 3)), 0},
         {"the client's magic eye", true, enchant(T::RACE_ENCHANTMENT_ADDED, eye), 0},
