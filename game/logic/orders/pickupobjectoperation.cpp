@@ -99,10 +99,17 @@ double VLLogPickUpObjectOperation::doUpdate()
         return UPDATE_INTERVAL;
     if (picker.isMoving())
     {
-        if (impl.observing_ && !impl.holdingMotion_)
+        // Holding the motion mode only keeps a flyer low; the body stops here as well, so that the
+        // pick-up comes at the next update.
+        if (impl.observing_)
         {
-            picker.navActor().holdMotionMode(NavMotionMode::GROUND);
-            impl.holdingMotion_ = true;
+            NavMobileActor& body = picker.navActor();
+            if (!impl.holdingMotion_)
+            {
+                body.holdMotionMode(NavMotionMode::GROUND);
+                impl.holdingMotion_ = true;
+            }
+            body.cancelDestination();
         }
         return UPDATE_INTERVAL;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // VLLogPickUpObjectOperation: sends a mobile actor to a hand-held object lying in the world and
 // has it pick the object up once within 0.8 (compared as a squared 2D distance with 0.64): an
-// actor still moving is held first and picks the object up at the next update. The object's
+// actor still moving is stopped first (its motion mode held on the ground) and picks the object
+// up at the next update. The object's
 // leaving the world (picked up by anyone) ends the order.
 //
 // Clocks: updates answer simulation seconds (0.3).

@@ -1,4 +1,4 @@
-// The pick-up order: a goblin walks to an object, is held once within reach and picks it up at its
+// The pick-up order: a goblin walks to an object, is stopped once within reach and picks it up at its
 // next update; the object's leaving the world ends the order. And the collector a race sends.
 
 #include "game/logic/orders/pickupobjectoperation.hpp"
@@ -10,6 +10,7 @@
 #include "game/logic/orders/tests/standingorders.hpp"
 
 #include "maths/point3d.hpp"
+#include "navigation/mobileactor.hpp"
 #include "navigation/obstacle.hpp"
 #include "system/pathname.hpp"
 #include "testsupport/testfolder.hpp"
@@ -41,7 +42,7 @@ protected:
 };
 } // namespace
 
-TEST_F(PickUpObjectTest, AGoblinArrivingAtSpeedIsHeldAndPicksTheObjectUpAtItsNextUpdate)
+TEST_F(PickUpObjectTest, AGoblinArrivingAtSpeedIsStoppedAndPicksTheObjectUpAtItsNextUpdate)
 {
     TestObject apple;
     apple.placeInWorld(ground(15.0f, 5.0f));
@@ -55,18 +56,16 @@ TEST_F(PickUpObjectTest, AGoblinArrivingAtSpeedIsHeldAndPicksTheObjectUpAtItsNex
     while (apple.isInWorld() && now_ < 20.0)
     {
         runUntil({pGoblin}, now_ + 0.05);
-        if (!held && pGoblin->navActor().isMotionModeHeld())
+        if (!held && apple.isInWorld() && !pGoblin->isMoving())
         {
             held = now_;
-            EXPECT_LE(sqrDistance2d(*pGoblin, apple), 0.64f) << "within 0.8";
-            EXPECT_TRUE(apple.isInWorld()) << "not picked up while moving";
+            EXPECT_LE(sqrDistance2d(*pGoblin, apple), 0.64f) << "stopped within 0.8";
         }
     }
     ASSERT_FALSE(apple.isInWorld());
     ASSERT_TRUE(held.has_value()) << "the goblin arrived at speed";
-    EXPECT_NEAR(now_ - *held, 0.3, 0.051) << "picked up at the next update";
+    EXPECT_NEAR(now_ - *held, 0.3, 1e-6) << "picked up at the next update";
     EXPECT_EQ(apple.holders, std::vector<VLLogActor*>{pGoblin});
-    EXPECT_FALSE(pGoblin->navActor().isMotionModeHeld()) << "released";
     runUntil({pGoblin}, now_ + 0.1);
     EXPECT_FALSE(queue.currentOperationIs(VLLogOperationType::PICK_UP_OBJECT)) << "the object's removal ends it";
 }
@@ -102,7 +101,9 @@ TEST_F(PickUpObjectTest, TheRaceSendsItsNearestFreeCollectorWithAClearLine)
 
     // The nearer one busy (waiting to turn on the spot): the other.
     const MexPoint3d here = pNear->globalTransform().position();
-    pNear->giveOrder(new VLLogMoveAndTurnOperation(pNear, here, here, 0, 30.0), 0);
+    const MexPoint3d ahead(here.x() + 1.0f, here.y(), here.z());
+    pNear->giveOrder(new VLLogMoveAndTurnOperation(pNear, here, ahead, 0, 30.0), 0);
+    ASSERT_FALSE(pNear->isIdle());
     ASSERT_TRUE(VLLogAIHelper::collectorNear(RACE_1, apple, 10.0f, &pFound));
     EXPECT_EQ(pFound, pFar);
 
