@@ -16,8 +16,8 @@
 # demo/models/effects.enf with the "wizard_death" sparks of a dying wizard, the "bloodspurt" of a
 # blow, the fades of "invisibilityanimations", the "haste_dust" of a hasted creature, the
 # "tornado_hit" of a creature hitting the ground, and the spells' "fire_burst", "heal_sparkle",
-# "magic_resistance" flash and "bury_victim_tombstone", the enchantments' "expiry_warning" and
-# "bloodlust_glow"; demo/models/waypoints.enf, the markers of
+# "magic_resistance" flash and "bury_victim_tombstone", the enchantments' "expiry_warning",
+# "bloodlust_glow" and "magic_eye_marker"; demo/models/waypoints.enf, the markers of
 # queued move orders (boxes and an arrow). Paths are those of the game root.
 # Run from the tree root; give the build folder when it is not "build".
 set -eu
@@ -36,6 +36,7 @@ cd demo
     haste_dust=models/haste_dust.edf tornado_hit=models/tornado_hit.edf \
     fire_burst=models/fire_burst.edf heal_sparkle=models/heal_sparkle.edf \
     magic_resistance=models/magic_resistance.edf bury_victim_tombstone=models/bury_victim_tombstone.edf \
-    expiry_warning=models/expiry_warning.edf bloodlust_glow=models/bloodlust_glow.edf
+    expiry_warning=models/expiry_warning.edf bloodlust_glow=models/bloodlust_glow.edf \
+    magic_eye_marker=models/magic_eye_marker.edf
 "$build/tools/entitywriter/entitywriter" models/waypoints.enf waypointnextmovecircle=models/cube.tqm \
     waypointmovearrow=models/arrow.tqm waypointmovecircle=models/cube.tqm

@@ -6,6 +6,8 @@
 // Clocks: the lock and the fade animations read world time; the time of the last change and the
 // 2.0 s windows of damage and firing read simulation time.
 
+#include "game/logic/actors/enchantment.hpp"
+#include "game/logic/actors/enchantmentcollection.hpp"
 #include "game/logic/actors/impl/mobileactorimpl.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/orders/aihelper.hpp"
@@ -124,10 +126,12 @@ void VLLogMobileActor::clearInvisibility()
         pEntity()->meshInstanceAlpha(1.0f);
 }
 
-void VLLogMobileActor::onEnchantmentAdded(VLLogActorEnchantmentI*)
+void VLLogMobileActor::onEnchantmentAdded(VLLogActorEnchantmentI* pEnchantment)
 {
-    // The enchantment's effect entity is shown at the own-race opacity here once enchantments
-    // carry effect entities.
+    // An enchantment is activated after this, so a new one has no effect entity yet: the next
+    // change of visibility takes it along (forInvisibleParts).
+    if (pImpl_->invisible_ && pEnchantment && pEnchantment->victimEffect())
+        pImpl_->showAtOpacity(1.0f, pImpl_->viewerOpacity(), pEnchantment->victimEffect(), true);
 }
 
 void VLLogMobileActor::onOverheadWeaponCreated()
@@ -162,8 +166,8 @@ void VLLogMobileActorImpl::showAtOpacity(float fromOpacity, float toOpacity, W4d
 
 namespace
 {
-// The actor's entity and its shadow; the overhead weapon's entity and the effect entities of the
-// enchantments (but magic eyes) join once those exist.
+// The actor's entity and its shadow, and the effect entities of its enchantments but the magic eyes
+// (whose markers show by their own rule); the overhead weapon's entity joins once that exists.
 template <class Show>
 void forInvisibleParts(VLLogMobileActor& actor, Show show)
 {
@@ -173,6 +177,11 @@ void forInvisibleParts(VLLogMobileActor& actor, Show show)
     show(pEntity);
     if (pEntity->hasShadowChild())
         show(pEntity->shadowChild());
+    if (const VLLogActorEnchantmentCollectionI* pEnchantments = actor.enchantments())
+        for (const VLLogActorEnchantmentI* pEnchantment : pEnchantments->list())
+            if (pEnchantment && pEnchantment->victimEffect() &&
+                pEnchantment->code() < VLLogEnchantmentCode::MAGIC_EYE)
+                show(pEnchantment->victimEffect());
 }
 } // namespace
 

@@ -8,9 +8,14 @@
 #include "game/logic/actors/actorevent.hpp"
 #include "game/logic/actors/enchantmentcollection.hpp"
 #include "game/logic/actors/enchantmentkinds.hpp"
+#include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/services/persistence.hpp"
 
 #include "game/data/actor.hpp"
 #include "game/data/objectdata.hpp"
+#include "game/data/physpersistence.hpp"
+#include "navigation/impl/mobileactorimpl.hpp"
+#include "navigation/mobileactor.hpp"
 #include "game/data/spelldata.hpp"
 #include "game/data/spelldatastore.hpp"
 #include "render/material.hpp"
@@ -26,6 +31,7 @@
 #include "world/manager.hpp"
 #include "world/physicalobject.hpp"
 
+#include <cstring>
 #include <sstream>
 #include <vector>
 
@@ -215,4 +221,171 @@ TEST_F(EnchantmentTest, IronSkinLaysItsLookOnceKeepsItThroughAnUpgradeAndLeavesT
     EXPECT_EQ(materialsOf(*pGoblin), upgraded) << "the upgraded form's race colours";
     EXPECT_EQ(pGoblin->hasSpecialBodyType(), chiefBodyType);
     delete pGoblin;
+}
+
+namespace
+{
+// Takes itself out of its victim when it is updated or told of the death; counts its deletion.
+class SelfRemoving : public VLLogActorEnchantmentI
+{
+public:
+    SelfRemoving(VLLogActor* pVictim, bool* pDeleted, bool* pDeletedInWalk)
+        : VLLogActorEnchantmentI(0, pVictim), pDeleted_(pDeleted), pDeletedInWalk_(pDeletedInWalk)
+    {
+    }
+    ~SelfRemoving() override { *pDeleted_ = true; }
+    VL_LOG_ENCHANTMENT_PERSISTENCE(SelfRemoving)
+    friend void perWrite(PerOstream&, const SelfRemoving&) {}
+    friend void perRead(PerIstream&, SelfRemoving&) {}
+
+    VLLogEnchantmentCode code() const override { return VLLogEnchantmentCode::LURE; }
+    void update() override { takeOut(); }
+    void onVictimDeath() override { takeOut(); }
+    void apply() override {}
+    void remove() override {}
+
+private:
+    void takeOut()
+    {
+        victim()->removeEnchantment(code(), false);
+        // Still whole: the collection deletes it once its walk is over.
+        *pDeletedInWalk_ = *pDeleted_ || isActive();
+    }
+
+    bool* pDeleted_ = nullptr;
+    bool* pDeletedInWalk_ = nullptr;
+};
+} // namespace
+
+TEST_F(EnchantmentTest, AnElementThatTakesItselfOutDuringAWalkIsDeletedAfterIt)
+{
+    struct Case
+    {
+        const char* what;
+        bool death;
+    };
+    for (const Case& c : {Case{"an update", false}, Case{"a death", true}})
+    {
+        TestActor* pGoblin = make("goblin");
+        bool deleted = false;
+        bool deletedInWalk = true;
+        pGoblin->addEnchantment(new SelfRemoving(pGoblin, &deleted, &deletedInWalk), true);
+        pGoblin->addEnchantment(new VLLogActorEnchantmentBloodlustI(spellIndex("bloodlust"), pGoblin), true);
+        if (c.death)
+            pGoblin->enchantments()->notifyVictimDeath();
+        else
+            pGoblin->update(0.01, 0);
+        EXPECT_FALSE(deletedInWalk) << c.what << ": deactivated and unlinked, not yet deleted";
+        EXPECT_TRUE(deleted) << c.what;
+        EXPECT_FALSE(pGoblin->hasEnchantment(VLLogEnchantmentCode::LURE)) << c.what;
+        EXPECT_TRUE(pGoblin->hasEnchantment(VLLogEnchantmentCode::BLOODLUST)) << c.what << ": the walk went on";
+        delete pGoblin;
+    }
+}
+
+TEST_F(EnchantmentTest, AFreezeEndsInvisibilityADeathFlashesAndAReleaseEndsEverything)
+{
+    VLLogMobileActor* pWolf = makeMobile("wolf", 6.0f, 4.0f);
+    pWolf->addEnchantment(new VLLogActorEnchantmentInvisibilityI(spellIndex("invisibility"), pWolf), false);
+    pWolf->addEnchantment(new VLLogActorEnchantmentBloodlustI(spellIndex("bloodlust"), pWolf), false);
+    pWolf->setFrozen(true);
+    EXPECT_FALSE(pWolf->hasEnchantment(VLLogEnchantmentCode::INVISIBILITY));
+    EXPECT_TRUE(pWolf->hasEnchantment(VLLogEnchantmentCode::BLOODLUST)) << "bloodlust lasts through a freeze";
+    pWolf->setFrozen(false);
+
+    // A death shows the flash; it moves off the dying entity and goes at the end of its animation.
+    pWolf->die();
+    EXPECT_TRUE(pWolf->hasEnchantment(VLLogEnchantmentCode::BLOODLUST)) << "the enchantments stay with the dead";
+    EXPECT_EQ(childrenNamed(*pWolf, "magic_resistance"), 0u) << "the flash outlives the entity";
+    pWolf->releaseActivities();
+    EXPECT_EQ(pWolf->enchantments(), nullptr);
+    EXPECT_FALSE(pWolf->hasActiveEnchantments());
+    EXPECT_FLOAT_EQ(pWolf->attackMultiplier(), 1.0f) << "removed, not just forgotten";
+}
+
+TEST_F(EnchantmentTest, HasteHandsItsRecordOnceAndTheWolfKeepsItUntilTheNextHasteUpdate)
+{
+    VLLogMobileActor* pWolf = makeMobile("wolf", 6.0f, 4.0f);
+    const float speed = pWolf->navActor().impl().speed();
+    SimManager::instance().clearEvents();
+    pWolf->addEnchantment(new VLLogActorEnchantmentHasteI(spellIndex("haste"), pWolf), false);
+    ASSERT_TRUE(pWolf->isHasted());
+    EXPECT_FLOAT_EQ(pWolf->navActor().impl().speed(), speed * 1.5f);
+    EXPECT_EQ(SimManager::instance().eventCount(), 2u) << "the haste update now and the end after 20 s";
+    pWolf->addEnchantment(new VLLogActorEnchantmentHasteI(spellIndex("haste"), pWolf), false);
+    EXPECT_EQ(pWolf->enchantments()->list().size(), 1u);
+    EXPECT_EQ(SimManager::instance().eventCount(), 3u) << "only the end again; no second record";
+
+    pWolf->removeEnchantment(VLLogEnchantmentCode::HASTE, false);
+    EXPECT_TRUE(pWolf->isHasted()) << "until the next haste update";
+    pWolf->hasteUpdate();
+    EXPECT_FALSE(pWolf->isHasted());
+    EXPECT_FLOAT_EQ(pWolf->navActor().impl().speed(), speed);
+}
+
+TEST_F(EnchantmentTest, AWolfSavedWithBloodlustAndHastePrintsThemAndReadsBackActive)
+{
+    VLLogPersistence::instance();
+    VLLogMobileActor* pWolf = makeMobile("wolf", 6.0f, 4.0f);
+    pWolf->addEnchantment(new VLLogActorEnchantmentBloodlustI(spellIndex("bloodlust"), pWolf), false);
+    at(12.0);
+    pWolf->addEnchantment(new VLLogActorEnchantmentHasteI(spellIndex("haste"), pWolf), false);
+    std::ostringstream printed;
+    printed << *pWolf->enchantments();
+    EXPECT_EQ(printed.str(), "Enchantments: bloodlust haste \n");
+    std::ostringstream whole;
+    pWolf->print(whole);
+    EXPECT_NE(whole.str().find("Enchantments: bloodlust haste \n"), std::string::npos);
+    std::ostringstream none;
+    VLLogActorEnchantmentCollectionI empty(pWolf);
+    none << empty;
+    EXPECT_EQ(none.str(), "");
+
+    const std::string bytes = acttest::saved(static_cast<const VLLogActor*>(pWolf));
+    delete pWolf;
+    VLLogPersistence::instance().clearLoadRegistrations();
+    VLLogActor* pRead = nullptr;
+    ASSERT_EQ(acttest::load(bytes, pRead), "");
+    VLPhysPersistence::instance().fixUp();
+    VLLogPersistence::instance().finishLoad();
+    auto* pBack = dynamic_cast<VLLogMobileActor*>(pRead);
+    ASSERT_NE(pBack, nullptr);
+    ASSERT_NE(pBack->enchantments(), nullptr);
+    const VLLogActorEnchantmentCollectionI::List& list = pBack->enchantments()->list();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list.front()->code(), VLLogEnchantmentCode::BLOODLUST);
+    EXPECT_EQ(list.back()->code(), VLLogEnchantmentCode::HASTE);
+    EXPECT_TRUE(list.front()->isActive());
+    EXPECT_DOUBLE_EQ(list.front()->expiryTime(), 40.0);
+    EXPECT_DOUBLE_EQ(list.back()->expiryTime(), 32.0);
+    EXPECT_EQ(list.front()->victim(), pBack);
+    EXPECT_NE(list.front()->victimEffect(), nullptr) << "the victim effect made again";
+    EXPECT_EQ(childrenNamed(*pBack, "bloodlust_glow"), 1u);
+    EXPECT_TRUE(pBack->isHasted()) << "the haste record made again";
+    EXPECT_FLOAT_EQ(pBack->attackMultiplier(), 1.5f);
+    deleteWithProcess(pRead);
+
+    // A saved spell index that the data lack fails the read.
+    std::string damaged = bytes;
+    const std::string marker = "VLLogActorEnchantmentHasteI";
+    const std::size_t at = damaged.find(marker);
+    ASSERT_NE(at, std::string::npos);
+    VLLogPersistence::instance().clearLoadRegistrations();
+    pRead = nullptr;
+    std::string error;
+    for (std::size_t i = at + marker.size(); i + 4 <= damaged.size() && i < at + marker.size() + 64; ++i)
+    {
+        std::int32_t value = 0;
+        std::memcpy(&value, damaged.data() + i, 4);
+        if (value == spellIndex("haste"))
+        {
+            const std::int32_t missing = 400;
+            std::memcpy(damaged.data() + i, &missing, 4);
+            break;
+        }
+    }
+    error = acttest::load(damaged, pRead);
+    EXPECT_NE(error.find("spell index 400"), std::string::npos) << error;
+    if (pRead)
+        deleteWithProcess(pRead);
 }

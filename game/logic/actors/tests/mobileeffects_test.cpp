@@ -5,6 +5,8 @@
 #include "game/logic/actors/tests/mobilefixture.hpp"
 
 #include "game/logic/actors/actorevent.hpp"
+#include "game/logic/actors/enchantmentcollection.hpp"
+#include "game/logic/actors/enchantmentkinds.hpp"
 #include "game/logic/actors/hastedata.hpp"
 #include "game/logic/actors/impl/mobileactorimpl.hpp"
 #include "game/logic/actors/mobileactor.hpp"
@@ -14,6 +16,8 @@
 #include "game/logic/services/persistence.hpp"
 
 #include "game/data/dataparser.hpp"
+#include "game/data/spelldata.hpp"
+#include "game/data/spelldatastore.hpp"
 #include "game/data/physpersistence.hpp"
 #include "maths/point3d.hpp"
 #include "maths/transform3d.hpp"
@@ -121,6 +125,29 @@ TEST_F(MobileEffectsTest, AnInvisibleActorIsSeenThroughByFriendsAndNotAtAllByOth
     ASSERT_FALSE(pWolf->isSeenByRace(RACE_1));
     pWolf->mobileImpl().becomeInvisible(!pWolf->isSeenByRace(RACE_1));
     EXPECT_FALSE(shown(*pWolf->pEntity()).entityPlan().hasMeshPlan());
+}
+
+TEST_F(MobileEffectsTest, AnInvisibleActorsEnchantmentEffectsFadeWithItButNotAMagicEyesMarker)
+{
+    VLLogMobileActor* pWolf = makeMobile("wolf", 6.0f, 6.0f, RACE_2);
+    at(20.0);
+    VLLogScenario::instance().setDisposition(1, 2, Disposition::ALLY);
+    const VLPhysSpellDataStore& spells = VLPhysSpellDataStore::instance();
+    pWolf->addEnchantment(new VLLogActorEnchantmentBloodlustI(spells.spellData("bloodlust")->index(), pWolf), true);
+    pWolf->addEnchantment(
+        new VLLogActorEnchantmentMagicEyeI(spells.spellData("magic_eye")->index(), pWolf, RACE_1), true);
+    const VLLogActorEnchantmentCollectionI::List& list = pWolf->enchantments()->list();
+    W4dEntity* pGlow = list.front()->victimEffect();
+    W4dEntity* pMarker = list.back()->victimEffect();
+    ASSERT_NE(pGlow, nullptr);
+    ASSERT_NE(pMarker, nullptr);
+    pGlow->meshInstanceAlpha(1.0f);
+    pMarker->meshInstanceAlpha(1.0f);
+    pWolf->mobileImpl().becomeInvisible(true);
+    EXPECT_FLOAT_EQ(alphaOf(*pGlow), 0.34f);
+    EXPECT_FLOAT_EQ(alphaOf(*pMarker), 1.0f) << "the eye's marker keeps its own rule";
+    pWolf->mobileImpl().becomeVisible(true);
+    EXPECT_FLOAT_EQ(alphaOf(*pGlow), 1.0f);
 }
 
 TEST_F(MobileEffectsTest, TheLockHoldsVisibilityUntilItsTimeAndClearingForcesItVisible)

@@ -4,6 +4,8 @@
 
 #include "game/logic/actors/actormaker.hpp"
 #include "game/logic/actors/corpse.hpp"
+#include "game/logic/actors/enchantmentcollection.hpp"
+#include "game/logic/actors/enchantmentkinds.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/scenario/characterdata.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
@@ -389,6 +391,45 @@ TEST_F(SpellMessageReceipt, EachTypeIsTakenOnlyFromWhoMaySendItAndCastsOnlyWhatT
         EXPECT_EQ(droppedByLast(), c.dropped) << c.what;
     }
     EXPECT_TRUE(broker.casts.empty());
+}
+
+TEST_F(SpellMessageReceipt, ReceivedEnchantmentsAreLaidByCodeAndRemovedWithoutABroadcast)
+{
+    broker.setRacesOfPlayer(client, VLLogMessageBroker::raceBit(3) | VLLogMessageBroker::raceBit(5));
+    VLLogActor& goblin = VLLogScenarioImpl::instance().actor(mine);
+    VLLogEnchantmentRecord eye = enchantment(mine, 12 + 5);
+    eye.race = 5;
+    VLLogEnchantmentRecord wrongEye = eye;
+    wrongEye.code = 12 + 4;
+    struct Case
+    {
+        const char* what;
+        Bytes message;
+        std::uint32_t dropped;
+        std::size_t enchantments;
+    };
+    const Case cases[] = {
+        {"race 5's eye as code 17", enchant(T::RACE_ENCHANTMENT_ADDED, eye), 0, 1},
+        {"an eye whose code is not 12 + its race", enchant(T::RACE_ENCHANTMENT_ADDED, wrongEye), 1, 1},
+        {"haste", enchant(T::ENCHANTMENT_ADDED, enchantment(mine, 5)), 0, 2},
+        {"haste again: the first restarts", enchant(T::ENCHANTMENT_ADDED, enchantment(mine, 5)), 0, 2},
+        {"fear (3) as type 39", enchant(T::ENCHANTMENT_ADDED, enchantment(mine, 3)), 0, 2},
+        {"a spell index the store lacks", patched(enchant(T::ENCHANTMENT_ADDED, enchantment(mine, 7)), 11, {12}), 1, 2},
+        {"haste removed", enchant(T::ENCHANTMENT_REMOVED, enchantment(mine, 5)), 0, 1},
+        {"a removal of a code the goblin lacks", enchant(T::ENCHANTMENT_REMOVED, enchantment(mine, 1)), 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        receive(client, c.message);
+        EXPECT_EQ(droppedByLast(), c.dropped) << c.what;
+        EXPECT_EQ(goblin.enchantments() ? goblin.enchantments()->list().size() : 0u, c.enchantments) << c.what;
+    }
+    ASSERT_TRUE(goblin.hasEnchantment(static_cast<VLLogEnchantmentCode>(17)));
+    const auto* pEye = dynamic_cast<const VLLogActorEnchantmentMagicEyeI*>(goblin.enchantments()->list().front());
+    ASSERT_NE(pEye, nullptr);
+    EXPECT_EQ(pEye->race(), 5);
+    EXPECT_EQ(pEye->spellIndex(), static_cast<std::int32_t>(healIndex));
+    EXPECT_TRUE(pEye->isActive());
 }
 
 TEST_F(SpellMessageReceipt, AMessageOneByteShortOfItsLayoutIsDropped)
