@@ -18,7 +18,7 @@
 # "tornado_hit" of a creature hitting the ground, and the spells' "fire_burst", "heal_sparkle",
 # "magic_resistance" flash and "bury_victim_tombstone", the enchantments' "expiry_warning",
 # "bloodlust_glow" and "magic_eye_marker"; demo/models/waypoints.enf, the markers of
-# queued move orders (boxes and an arrow). Paths are those of the game root.
+# queued move and pick-up orders (boxes and an arrow). Paths are those of the game root.
 # Run from the tree root; give the build folder when it is not "build".
 set -eu
 build=$(cd "${1:-build}" && pwd)
@@ -39,4 +39,5 @@ cd demo
     expiry_warning=models/expiry_warning.edf bloodlust_glow=models/bloodlust_glow.edf \
     magic_eye_marker=models/magic_eye_marker.edf
 "$build/tools/entitywriter/entitywriter" models/waypoints.enf waypointnextmovecircle=models/cube.tqm \
-    waypointmovearrow=models/arrow.tqm waypointmovecircle=models/cube.tqm
+    waypointmovearrow=models/arrow.tqm waypointmovecircle=models/cube.tqm \
+    waypointpickupcircle=models/cube.tqm waypointnextpickupcircle=models/cube.tqm waypointpickuparrow=models/arrow.tqm
