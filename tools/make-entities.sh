@@ -2,7 +2,9 @@
 # Makes the demo's persisted entity files with the entitywriter tool of a build (cmake --build
 # build --target entitywriter): demo/models/props.enf, the crate "box" over cube.tqm, the tower and
 # the gate (boxes with tower.nav and gate.nav), the burning's "flame_small" (a box), the "shrine"
-# with its "use" animation and the "shrine_used", each with the obstacles of its ".nav" file;
+# with its "use" animation and the "shrine_used", each with the obstacles of its ".nav" file, the
+# "apple" (a box with its "use" animation) and the "collect_item_ping" of a pick-up (a box with its
+# "collect_item" animation);
 # demo/models/projectiles.enf with the "arrow" that the archer's bow fires, the tower's "bolt_projectile" and the wizards'
 # "firebolt_projectile" (the same arrow) and the "splash_damage" of a weapon's splash with its "use"
 # animation;
@@ -17,12 +19,13 @@
 # "magic_resistance" flash and "bury_victim_tombstone", the "summonmissile" orb of a summon, the
 # "radialburst" of a summoned creature's arrival, the "cast_glow" of a spell leaving its caster, the
 # enchantments' "expiry_warning", "bloodlust_glow" and "magic_eye_marker"; demo/models/waypoints.enf,
-# the markers of queued move orders (boxes and an arrow). Paths are those of the game root.
+# the markers of queued move and pick-up orders (boxes and an arrow). Paths are those of the game root.
 # Run from the tree root; give the build folder when it is not "build".
 set -eu
 build=$(cd "${1:-build}" && pwd)
 cd demo
-"$build/tools/entitywriter/entitywriter" models/props.enf box=models/cube.tqm shrine=models/shrine.edf shrine_used=models/shrine.tqm tower=models/cube.tqm gate=models/cube.tqm flame_small=models/cube.tqm
+"$build/tools/entitywriter/entitywriter" models/props.enf box=models/cube.tqm shrine=models/shrine.edf shrine_used=models/shrine.tqm tower=models/cube.tqm gate=models/cube.tqm flame_small=models/cube.tqm \
+    apple=models/apple.edf collect_item_ping=models/collect_item_ping.edf
 "$build/tools/entitywriter/entitywriter" models/greenvale.mesh_set_low.bin box=models/cube.tqm shrine=models/shrine.tqm
 "$build/tools/entitywriter/entitywriter" models/projectiles.enf arrow=models/arrow.tqm bolt_projectile=models/arrow.tqm \
     firebolt_projectile=models/arrow.tqm splash_damage=models/splash_damage.edf
@@ -38,4 +41,5 @@ cd demo
     expiry_warning=models/expiry_warning.edf bloodlust_glow=models/bloodlust_glow.edf \
     magic_eye_marker=models/magic_eye_marker.edf
 "$build/tools/entitywriter/entitywriter" models/waypoints.enf waypointnextmovecircle=models/cube.tqm \
-    waypointmovearrow=models/arrow.tqm waypointmovecircle=models/cube.tqm
+    waypointmovearrow=models/arrow.tqm waypointmovecircle=models/cube.tqm \
+    waypointpickupcircle=models/cube.tqm waypointnextpickupcircle=models/cube.tqm waypointpickuparrow=models/arrow.tqm

@@ -37,6 +37,7 @@ class VLLogActorEnchantmentI;
 class VLLogActorImpl;
 class VLLogCorpse;
 class VLLogCommandId;
+class VLLogHandHeldObject;
 class VLLogIRace;
 class VLLogIStrategicZone;
 class VLLogIStrategyQueue;
@@ -504,6 +505,25 @@ public:
                                   std::int32_t ownership);
     W4dEntity* attachEffect(std::string_view modelName, std::string_view animationName, std::int32_t mode,
                             float zShift, std::uint32_t repetitions, bool flat, bool callerOwns);
+    // The simple head effect: the model on top, its animation played once, until the
+    // REMOVE_SIMPLE_HEAD_EFFECT event after its length; a new one replaces it (dropping the old
+    // one and disarming its removal).
+    void showHeadEffect(std::string_view modelName, std::string_view animationName, float zShift, bool flat);
+    void removeSimpleHeadEffect();
+    // Tells the observers (HEAD_EFFECT_REPLACED), then removes it.
+    void dropSimpleHeadEffect();
+    bool hasSimpleHeadEffect() const;
+    // The model's "use" animation over the actor (food eaten).
+    void showUseEffect(std::string_view modelName);
+    // A "collect_item_ping" playing "collect_item" once on top.
+    void createHeadPing();
+    // A ping, the object's model for 0.8 s, and a second ping 0.1 s before that ends.
+    void showPickUpEffect(const VLLogHandHeldObject& object);
+    // The model on top, turned to the camera, deleted after the seconds (simulation time).
+    void showTimedEffect(std::string_view modelName, double seconds);
+    // Shows the pick-up (unless the object is a quiet one), hands the object over, and counts it
+    // once in the race's score unless it scores nothing.
+    void pickUpObject(VLLogHandHeldObject& object, bool fromNetwork);
     // The "magic_resistance" flash on top; a dead actor's moves to the level's domain. It goes at
     // the end of its animation (world time). Answers the flash, null when none was made.
     W4dEntity* playMagicResistanceEffect();

@@ -1,10 +1,13 @@
 // Models attached to an actor's entity for a while: their placement on it, their animation and
-// who deletes them, and the magic resistance flash. Attached models and their lifetimes read
+// who deletes them, the simple head effect, the pick-up's pings, and the magic resistance flash. Attached models and their lifetimes read
 // simulation time; the flash's deletion reads world time.
 
 #include "game/logic/actors/actor.hpp"
 
+#include "game/logic/actors/actorevent.hpp"
 #include "game/logic/actors/actormaker.hpp"
+#include "game/logic/actors/handheldobject.hpp"
+#include "game/logic/actors/impl/actorimpl.hpp"
 #include "game/logic/cameras/cameras.hpp"
 #include "game/logic/scenario/gamedata.hpp"
 #include "game/logic/scenario/helpers.hpp"
@@ -13,6 +16,7 @@
 #include "game/logic/services/network.hpp"
 
 #include "game/data/entityplans.hpp"
+#include "game/data/handheldobjectdata.hpp"
 #include "game/data/objectdata.hpp"
 #include "maths/eulerangles.hpp"
 #include "render/boundingvolume.hpp"
@@ -27,8 +31,16 @@
 #include "world/entityrepository.hpp"
 #include "world/timedattachments.hpp"
 
+#include <algorithm>
+
 namespace
 {
+// Above the top of the actor.
+constexpr float pingLift = 0.8f;
+constexpr float useEffectLift = 0.8f;
+// An object takes this long to pass into an inventory.
+constexpr double inventoryTransferTime = 1.0;
+
 double simulationNow()
 {
     return SimManager::instance().simTime().time();
@@ -69,6 +81,8 @@ W4dEntity* VLLogActor::attachEffectEntity(std::string_view modelName, std::strin
 {
     if (!hasEntity())
         return nullptr;
+    if (ownership == 0 && hasSimpleHeadEffect())
+        dropSimpleHeadEffect();
     W4dEntity* pModel = VLLogActorMaker::makeEntityOnGround(modelName, pEntity()->globalTransform());
     if (!pModel)
         return nullptr;
@@ -83,10 +97,65 @@ W4dEntity* VLLogActor::attachEffectEntity(std::string_view modelName, std::strin
     }
     if (ownership == 2)
         return pModel;
-    // The simple head effect (ownership 0) has no slot of its own yet: it goes after its lifetime
-    // as the other kinds do.
+    if (ownership == 0)
+    {
+        impl().pHeadEffect_ = pModel;
+        VLLogActorEvent::schedule(lifetime, this, REMOVE_SIMPLE_HEAD_EFFECT);
+        return nullptr;
+    }
     W4dDeletionQueue::instance().add(pModel, now + lifetime);
     return nullptr;
+}
+
+void VLLogActor::showHeadEffect(std::string_view modelName, std::string_view animationName, float zShift, bool flat)
+{
+    attachEffectEntity(modelName, animationName, 0.0, effectPlacement(0, zShift, flat), 1, true, 0);
+}
+
+void VLLogActor::removeSimpleHeadEffect()
+{
+    delete impl().pHeadEffect_;
+    impl().pHeadEffect_ = nullptr;
+}
+
+void VLLogActor::dropSimpleHeadEffect()
+{
+    notifyObservers(1, HEAD_EFFECT_REPLACED);
+    removeSimpleHeadEffect();
+}
+
+bool VLLogActor::hasSimpleHeadEffect() const
+{
+    return impl().pHeadEffect_ != nullptr;
+}
+
+void VLLogActor::showUseEffect(std::string_view modelName)
+{
+    showHeadEffect(modelName, "use", useEffectLift, true);
+}
+
+void VLLogActor::createHeadPing()
+{
+    attachEffect("collect_item_ping", "collect_item", 0, pingLift, 1, true, false);
+}
+
+void VLLogActor::showPickUpEffect(const VLLogHandHeldObject& object)
+{
+    createHeadPing();
+    const double seconds = std::max(0.5, inventoryTransferTime - 0.2);
+    showTimedEffect(object.typeData().name().c_str(), seconds);
+    VLLogActorEvent::schedule(seconds - 0.1, this, CREATE_HEAD_PING);
+}
+
+void VLLogActor::showTimedEffect(std::string_view modelName, double seconds)
+{
+    if (!hasEntity())
+        return;
+    W4dEntity* pModel = VLLogActorMaker::makeEntityOnGround(modelName, pEntity()->globalTransform());
+    if (!pModel)
+        return;
+    pModel->attachTo(pEntity(), effectPlacement(0, pingLift, false));
+    W4dDeletionQueue::instance().add(pModel, simulationNow() + seconds);
 }
 
 W4dEntity* VLLogActor::attachEffect(std::string_view modelName, std::string_view animationName, std::int32_t mode,

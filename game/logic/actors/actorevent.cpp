@@ -124,6 +124,12 @@ void VLLogActorEvent::execute()
     case UPGRADE_ACTOR:
         pActor->upgrade();
         break;
+    case REMOVE_SIMPLE_HEAD_EFFECT:
+        pActor->removeSimpleHeadEffect();
+        break;
+    case CREATE_HEAD_PING:
+        pActor->createHeadPing();
+        break;
     case FLINCH_FINISH:
         pActor->clearActivity(VLLogActivityCode::FLINCHING);
         break;

@@ -23,6 +23,7 @@
 class MexTransform3d;
 class NavMobileActor;
 class VLLogHasteData;
+class VLLogHandHeldObject;
 class VLLogMobileActorImpl;
 class VLLogProcess;
 class VLLogTornadoActorPersistenceDetailsI;
@@ -128,6 +129,12 @@ public:
     void queueReturnTo(const MexPoint3d& point, bool afterCounterattack);
     // The class eats.
     bool canEat() const;
+    // The class collects objects (a wizard only when it is not the local player's).
+    bool isCollector() const;
+    // A collector, idle.
+    bool collectsObjectsNow() const;
+    // Idle, handles objects, wanted by the object, free to act by itself and off places of power.
+    bool canPickUp(const VLLogHandHeldObject& object) const;
     // Hurt, free to act by itself, not eating a corpse already and not on a place of power.
     bool canEatCorpse() const;
 

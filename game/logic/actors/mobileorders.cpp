@@ -1,12 +1,14 @@
 // The mobile actor's own orders and the decisions that give them: standing still, returning to
-// its post, turning to face an actor, and whether it may go and eat a corpse.
+// its post, turning to face an actor, and whether it may go and eat a corpse or pick an object up.
 
 #include "game/logic/actors/mobileactor.hpp"
 
+#include "game/logic/actors/handheldobject.hpp"
 #include "game/logic/orders/ioperationsminister.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
 #include "game/logic/orders/moveandturnoperation.hpp"
 
+#include "game/data/classdata.hpp"
 #include "maths/point3d.hpp"
 #include "maths/transform3d.hpp"
 #include "maths/vec3.hpp"
@@ -63,6 +65,22 @@ bool VLLogMobileActor::isIdle() const
 bool VLLogMobileActor::canEat() const
 {
     return physicalData().canEat();
+}
+
+bool VLLogMobileActor::isCollector() const
+{
+    return physicalData().hasAiCharacteristic(COLLECTOR) && !isLocalPlayerWizard();
+}
+
+bool VLLogMobileActor::collectsObjectsNow() const
+{
+    return isCollector() && isIdle();
+}
+
+bool VLLogMobileActor::canPickUp(const VLLogHandHeldObject& object) const
+{
+    return isIdle() && physicalData().canHandleObjects() && object.isWantedBy(*this) && isFreeToAutoAttack() &&
+           !occupiesPlaceOfPower();
 }
 
 bool VLLogMobileActor::canEatCorpse() const

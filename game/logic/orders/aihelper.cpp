@@ -1,7 +1,11 @@
 #include "game/logic/orders/aihelper.hpp"
 
 #include "game/logic/actors/actor.hpp"
+#include "game/logic/actors/handheldobject.hpp"
 #include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/scenario/enumerations.hpp"
+#include "game/logic/scenario/gamedata.hpp"
+#include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/spells/racemaskfilter.hpp"
 
@@ -98,6 +102,30 @@ NavRaceMask VLLogAIHelper::otherRacesMask(std::int32_t race)
         if (other != race)
             addRace(mask, other);
     return mask;
+}
+
+bool VLLogAIHelper::collectorNear(std::int32_t race, const VLLogHandHeldObject& object, float radius,
+                                  VLLogMobileActor** ppFound)
+{
+    *ppFound = nullptr;
+    NavRaceMask exclusion;
+    for (std::int32_t other = NO_RACE; other <= RACE_8; ++other)
+        if (other != race)
+            addRace(exclusion, other);
+    const MexPoint3d at = object.position();
+    const bool singlePlayer = VLLogScenario::instance().gameData().gameType() == VLLogGameType::SINGLE_PLAYER_GAME;
+    for (VLLogActor* pActor : actorsNear(at, radius, exclusion, 0, EXCLUDE_IMMOBILE))
+    {
+        auto* pMobile = dynamic_cast<VLLogMobileActor*>(pActor);
+        if (!pMobile || pMobile->occupiesPlaceOfPower() || !pMobile->isIdle() ||
+            !pMobile->physicalData().canHandleObjects() || !object.canBePickedUpBy(*pMobile) ||
+            (pMobile->isWizard() && singlePlayer) ||
+            !hasClearLineTo(*pMobile, MexPoint3d(at.x(), at.y(), at.z() + 1.0f)) || !canStandAt(*pMobile, at))
+            continue;
+        *ppFound = pMobile;
+        return true;
+    }
+    return false;
 }
 
 NavRaceMask VLLogAIHelper::friendlyRaceMask(std::int32_t race)

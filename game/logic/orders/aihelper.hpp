@@ -18,6 +18,7 @@
 
 class MexPoint3d;
 class VLLogActor;
+class VLLogHandHeldObject;
 class VLLogMobileActor;
 
 class VLLogAIHelper
@@ -60,6 +61,13 @@ public:
     // of a race toward which the actor is hostile that the actor's race sees, its squared distance
     // below the limit; on equal distances the first found. False and null when there is none.
     static bool nearestVisibleHostile(const VLLogActor& actor, float sqrDistanceLimit, VLLogActor** ppFound);
+
+    // The nearest mobile actor of the race within the radius of the object (on equal distances
+    // the lower world id) that may go and take it now: off places of power, without orders,
+    // handling objects, accepted by the object, with a clear line to it and room to stand there;
+    // a race's wizard never in a single-player game. False and null when there is none.
+    static bool collectorNear(std::int32_t race, const VLLogHandHeldObject& object, float radius,
+                              VLLogMobileActor** ppFound);
 
     // Immune and not thinking for 1,000,000 seconds, hidden, out of the world; a mobile actor's
     // navigation body stops.

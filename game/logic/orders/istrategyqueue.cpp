@@ -7,6 +7,7 @@
 #include "game/logic/orders/movetooperation.hpp"
 #include "game/logic/orders/operation.hpp"
 #include "game/logic/orders/operationwithtarget.hpp"
+#include "game/logic/orders/pickupobjectoperation.hpp"
 #include "game/logic/services/persistence.hpp"
 
 #include "maths/point2d.hpp"
@@ -46,8 +47,10 @@ bool queuedDestinationOf(const VLLogOperation& operation, MexPoint2d* pPoint)
 {
     if (moveDestinationOf(operation, pPoint))
         return true;
-    const auto* pEat = dynamic_cast<const VLLogEatCorpseOperation*>(&operation);
-    return pEat && pEat->corpsePosition(pPoint);
+    if (const auto* pEat = dynamic_cast<const VLLogEatCorpseOperation*>(&operation))
+        return pEat->corpsePosition(pPoint);
+    const auto* pPickUp = dynamic_cast<const VLLogPickUpObjectOperation*>(&operation);
+    return pPickUp && pPickUp->objectPosition(pPoint);
 }
 } // namespace
 

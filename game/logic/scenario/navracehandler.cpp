@@ -1,9 +1,11 @@
 #include "game/logic/scenario/navracehandler.hpp"
 
 #include "game/logic/actors/actor.hpp"
+#include "game/logic/actors/handheldobject.hpp"
 #include "game/logic/scenario/helpers.hpp"
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/logic/scenario/worldobjectsstore.hpp"
 
 #include "containers/countedptr.hpp"
 #include "world/animationtable.hpp"
@@ -60,13 +62,17 @@ bool VLLogNavRaceHandler::canSee(NavLogicObject target, NavLogicObject observer)
     return scenario.actor(target).isActive();
 }
 
-void VLLogNavRaceHandler::seenChanged(NavLogicObject, bool, const std::int32_t& race)
+void VLLogNavRaceHandler::seenChanged(NavLogicObject object, bool lostSight, const std::int32_t& race)
 {
-    const VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
+    VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
     if (!scenario.hasLocalRace() || race != scenario.localRace())
         return;
-    // The owners' fades (actors, world objects, places of power) are reached from here as they
-    // come.
+    // The fades of actors and places of power are reached from here as they come.
+    if (scenario.hasActor(object))
+        return;
+    VLLogHandHeldObject* pObject = nullptr;
+    if (scenario.worldObjectsStore().findObjectById(object, &pObject))
+        pObject->updateVisibility(lostSight);
 }
 
 double VLLogNavRaceHandler::updateVisibility(W4dEntity& entity, bool hidden, std::int32_t& state, double& start)

@@ -93,12 +93,12 @@ void VLLogMessageBroker::receivePickedUp(VLLogReceivedMessage& message)
     VLLogMessageReader& in = message.reader();
     const std::uint16_t actorId = in.u16();
     const std::uint16_t objectId = in.u16();
-    if (!readOk(message) || !drivenActor(message, actorId, Kind::MOBILE, true))
-        return;
+    VLLogActor* pActor = nullptr;
     VLLogHandHeldObject* pObject = nullptr;
-    if (!VLLogScenarioImpl::instance().worldObjectsStore().findObjectById(objectId, &pObject))
+    if (!readOk(message) || !(pActor = drivenActor(message, actorId, Kind::MOBILE, true)) ||
+        !VLLogScenarioImpl::instance().worldObjectsStore().findObjectById(objectId, &pObject))
         return;
-    // Checked: the actors cannot take objects into their inventories yet.
+    pActor->pickUpObject(*pObject, true);
 }
 
 void VLLogMessageBroker::sendManaToMaster(std::uint16_t actorId, std::int32_t amount)

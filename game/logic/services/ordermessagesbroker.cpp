@@ -19,6 +19,7 @@
 #include "game/logic/orders/moveandturnoperation.hpp"
 #include "game/logic/orders/movetooperation.hpp"
 #include "game/logic/orders/operation.hpp"
+#include "game/logic/orders/pickupobjectoperation.hpp"
 #include "game/logic/scenario/helpers.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/worldobjectsstore.hpp"
@@ -214,12 +215,14 @@ void VLLogMessageBroker::giveReceivedOrder(VLLogActor* pActor, VLLogOperation* p
 void VLLogMessageBroker::receivePickUp(VLLogReceivedMessage& message)
 {
     VLLogPickUpMessage order;
-    if (!readOrder(message, order) || !orderedActor(message, order.actorId, order.commandId, true))
+    VLLogActor* pActor = nullptr;
+    if (!readOrder(message, order) || !(pActor = orderedActor(message, order.actorId, order.commandId, true)))
         return;
+    auto* pMobile = dynamic_cast<VLLogMobileActor*>(pActor);
     VLLogHandHeldObject* pObject = nullptr;
-    if (!VLLogScenarioImpl::instance().worldObjectsStore().nearestObject(order.point, &pObject))
+    if (!pMobile || !VLLogScenarioImpl::instance().worldObjectsStore().nearestObject(order.point, &pObject))
         return;
-    // Checked: there is no pick-up operation to give yet.
+    giveReceivedCopy(pActor, new VLLogPickUpObjectOperation(pMobile, pObject), order.commandId, order.mode);
 }
 
 void VLLogMessageBroker::receiveAttack(VLLogReceivedMessage& message)

@@ -2,6 +2,7 @@
 
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/actors/corpse.hpp"
+#include "game/logic/actors/handheldobject.hpp"
 #include "game/logic/actors/impl/actorimpl.hpp"
 #include "game/logic/actors/impl/mobileactorimpl.hpp"
 #include "game/logic/actors/inventory.hpp"
@@ -240,9 +241,9 @@ void VLLogPersistence::finishLoad()
     step(15);
     for (VLLogIStrategyQueue* pQueue : impl.strategyQueues_)
         pQueue->stopAll();
-    // Step 16 places the registered hand-held objects in the world again; no class registers one
-    // yet.
     step(16);
+    for (const VLLogPersistenceImpl::HandHeldPlacement& placement : impl.handHeldPlacements_)
+        placement.pObject->placeInWorld(placement.transform);
     if (whole)
     {
         step(17);

@@ -20,6 +20,7 @@
 #include "game/logic/orders/followoperation.hpp"
 #include "game/logic/orders/moveandturnoperation.hpp"
 #include "game/logic/orders/movetooperation.hpp"
+#include "game/logic/orders/pickupobjectoperation.hpp"
 #include "game/logic/orders/useoperation.hpp"
 #include "game/logic/scenario/controller.hpp"
 #include "game/logic/scenario/process.hpp"
@@ -68,6 +69,7 @@ bool registerClasses()
     persistence.registerClass<VLLogArcedProjectileWeapon>();
     persistence.registerClass<VLLogLinearProjectileWeapon>();
     persistence.registerClass<VLLogWizard>();
+    persistence.registerClass<VLLogPickUpObjectOperation>();
     persistence.registerClass<VLLogImmobileActor>();
     persistence.registerClass<VLLogSummonMissile>();
     persistence.registerClass<VLLogILocationTargetedSpellDetonationDelay>();

@@ -87,6 +87,8 @@ public:
     std::uint32_t namedAnimationId_ = 0;
     std::uint32_t namedAnimationPriority_ = 0;
     double namedAnimationEndTime_ = 0.0;
+    // Owned through the entity, of which it is a child.
+    W4dEntity* pHeadEffect_ = nullptr;
     VLLogSelection selectionState_ = VLLogSelection::NOT_SELECTED;
     VLLogActor::ActorType actorType_ = VLLogActor::ARTIFACT;
     // Owned.

@@ -6,6 +6,7 @@
 
 #include "game/logic/actors/actorburndata.hpp"
 #include "game/logic/actors/burnmanager.hpp"
+#include "game/logic/actors/enchantmentkinds.hpp"
 #include "game/logic/actors/impl/actorimpl.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/scenario/scenario.hpp"
@@ -13,6 +14,8 @@
 
 #include "game/data/physpersistence.hpp"
 #include "game/data/savingthrowtable.hpp"
+#include "game/data/spelldata.hpp"
+#include "game/data/spelldatastore.hpp"
 #include "game/data/weapondata.hpp"
 #include "maths/point3d.hpp"
 #include "maths/transform3d.hpp"
@@ -237,6 +240,27 @@ TEST_F(BurningTest, AFrozenActorStopsBurningAtItsNextTick)
 
     pGoblin->setBurning(20.0, "flame_small", 0, 50.0, at3d(*pGoblin), RACE_2);
     EXPECT_FALSE(pGoblin->isBurning()) << "a frozen actor cannot catch fire";
+}
+
+TEST_F(BurningTest, IronSkinStopsAFireAtItsNextTickAndKeepsAnotherFromCatching)
+{
+    VLLogMobileActor* pGoblin = makeMobile("goblin", 10.0f, 10.0f);
+    ASSERT_TRUE(pGoblin->isSelectable());
+    setFireThrow(0);
+    pGoblin->setBurning(20.0, "flame_small", 0, 50.0, at3d(*pGoblin), RACE_2);
+    ASSERT_TRUE(pGoblin->isBurning());
+    const std::int32_t ironSkin = VLPhysSpellDataStore::instance().spellData("iron_skin")->index();
+    pGoblin->addEnchantment(new VLLogActorEnchantmentIronSkinI(ironSkin, pGoblin), false);
+    at(0.3);
+    VLLogBurnManager::instance().update();
+    EXPECT_FALSE(pGoblin->isBurning());
+    EXPECT_EQ(VLLogBurnManager::instance().size(), 0u);
+    pGoblin->setBurning(20.0, "flame_small", 0, 50.0, at3d(*pGoblin), RACE_2);
+    EXPECT_FALSE(pGoblin->isBurning()) << "an iron-skinned actor cannot catch fire";
+
+    pGoblin->removeEnchantment(VLLogEnchantmentCode::IRON_SKIN, false);
+    pGoblin->setBurning(20.0, "flame_small", 0, 50.0, at3d(*pGoblin), RACE_2);
+    EXPECT_TRUE(pGoblin->isBurning()) << "without it again";
 }
 
 TEST_F(BurningTest, AnActorThatGoesLeavesTheBurnManager)

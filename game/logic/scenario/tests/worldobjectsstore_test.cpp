@@ -12,6 +12,7 @@
 #include "game/logic/scenario/strategiczonesmanager.hpp"
 #include "game/logic/scenario/worldobjectsstore.hpp"
 
+#include "game/data/handheldobjectdata.hpp"
 #include "game/data/immobileactor.hpp"
 #include "maths/point3d.hpp"
 #include "maths/transform3d.hpp"
@@ -45,6 +46,11 @@ public:
             ++*pDeleted_;
     }
     VLLogHandHeldObjectType objectType() const override { return kind_; }
+    const VLPhysHandHeldObjectData& typeData() const override
+    {
+        static const VLPhysHandHeldObjectData data(string("box"), 1, 0);
+        return data;
+    }
 
 private:
     VLLogHandHeldObjectType kind_;
