@@ -1,5 +1,5 @@
 // The scenario file's world content blocks: models, entities and their instances files,
-// milestones, sound catalogues, music channels and volumetric files.
+// milestones, sound catalogues, music channels, volumetric files and traps.
 
 #include "game/logic/scenario/scenarioimpl.hpp"
 
@@ -10,6 +10,7 @@
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenarioreading.hpp"
 #include "game/logic/scenario/scoresheet.hpp"
+#include "game/logic/scenario/trap.hpp"
 #include "game/logic/spells/wizard.hpp"
 
 #include "base/progressreporter.hpp"
@@ -418,4 +419,32 @@ void VLLogScenarioImpl::clearContent()
     // The scenery went with the level's domains.
     entities_.clear();
     instances_.clear();
+}
+
+bool VLLogScenarioImpl::readTrapsBlock(UtlLineTokeniser& tokeniser)
+{
+    VLLogTrap::seedRandom(gameData_.randomSeed());
+    bool opened = false;
+    bool failed = false;
+    while (vlLogNextBlockLine(tokeniser, opened, failed))
+    {
+        VLLogTrap* pTrap = nullptr;
+        if (tokeniser.tokens()[0] != VLLogTrap::blockKeyword() || !VLLogTrap::read(pTrap, tokeniser))
+            return true;
+        addTrap(pTrap);
+    }
+    return failed;
+}
+
+void VLLogScenarioImpl::addTrap(VLLogTrap* pTrap)
+{
+    traps_.push_back(pTrap);
+}
+
+VLLogTrap* VLLogScenarioImpl::trapByName(std::string_view name) const
+{
+    for (VLLogTrap* pTrap : traps_)
+        if (std::string_view(pTrap->name()) == name)
+            return pTrap;
+    return nullptr;
 }

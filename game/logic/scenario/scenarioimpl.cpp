@@ -133,6 +133,7 @@ void VLLogScenarioImpl::teardown()
     VLLogBurnManager::instance().clear();
     SimManager::instance().deleteAll();
     SimManager::instance().clearEvents();
+    traps_.clear();
 
     deleteFogOfWar();
     deleteNavigation();

@@ -64,6 +64,7 @@ class VLLogRaceData;
 class VLLogScore;
 class VLLogScoreSheet;
 class VLLogSquad;
+class VLLogTrap;
 class VLLogWorldObjectsStore;
 class VLPhysStatisticsSource;
 
@@ -396,6 +397,10 @@ public:
     bool readSoundCataloguesBlock(UtlLineTokeniser& tokeniser);
     bool readMusicChannelsBlock(UtlLineTokeniser& tokeniser);
     bool readVolumetricFilesBlock(UtlLineTokeniser& tokeniser);
+    // "traps": each line is a "trap" block made into a trap, appended to the traps; anything else,
+    // or a trap that does not read, fails. The traps' random source is seeded first from the game
+    // data's random seed.
+    bool readTrapsBlock(UtlLineTokeniser& tokeniser);
     // Reports the path (information), loads its model-set file into the model repository and lists the path.
     void loadPersistedModels(const SysPathName& path);
     // The sound catalogues read into, or forgotten by, the sound manager when it exists; the
@@ -410,6 +415,12 @@ public:
     const ctl_vector<SysPathName>& soundCatalogues() const { return soundCatalogues_; }
     const ctl_vector<string>& musicChannels() const { return musicChannels_; }
     const ctl_vector<SysPathName>& volumetricFiles() const { return volumetricFiles_; }
+    // The traps read from the scenario, not owned (they are actors of the world's process); a
+    // loaded trap is not listed.
+    const ctl_pvector<VLLogTrap>& traps() const { return traps_; }
+    void addTrap(VLLogTrap* pTrap);
+    // The first listed trap of the name; null when none.
+    VLLogTrap* trapByName(std::string_view name) const;
 
     // Saved games (scenariostate.cpp). Copying out empties the caller's list and appends the
     // registry's in order (races and entities as pointers: they stay with the registry); taking
@@ -510,4 +521,5 @@ private:
     ctl_vector<SysPathName> soundCatalogues_;
     ctl_vector<string> musicChannels_;
     ctl_vector<SysPathName> volumetricFiles_;
+    ctl_pvector<VLLogTrap> traps_;
 };

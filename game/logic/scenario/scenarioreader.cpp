@@ -80,6 +80,7 @@ const TopLevelKeyword topLevelKeywords[] = {
     {"sound_catalogues", EVERY_GAME, &VLLogScenarioImpl::readSoundCataloguesBlock},
     {"music_channels", EVERY_GAME, &VLLogScenarioImpl::readMusicChannelsBlock},
     {"volumetric_files", EVERY_GAME, &VLLogScenarioImpl::readVolumetricFilesBlock},
+    {"traps", EVERY_GAME, &VLLogScenarioImpl::readTrapsBlock},
 };
 
 const TopLevelKeyword* topLevelReader(const string& keyword, std::uint8_t column)
