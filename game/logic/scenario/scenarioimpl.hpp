@@ -464,6 +464,8 @@ private:
     void deleteNavigation();
     // Deletes every registered actor (a failed load's, before its navigation space goes).
     void deleteRegisteredActors();
+    // Deletes the listed traps (a failed load's, before its navigation space goes).
+    void deleteTraps();
     // The top-level loop over the keywords of the game types in the column (scenarioreader.cpp).
     bool readTopLevel(UtlLineTokeniser& tokeniser, std::uint8_t column);
     // Skirmish and multiplayer: the handed-in races typed, made local and hostile to each other,

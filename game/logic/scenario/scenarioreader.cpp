@@ -14,6 +14,7 @@
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/racedata.hpp"
 #include "game/logic/scenario/scenarioreading.hpp"
+#include "game/logic/scenario/trap.hpp"
 #include "game/logic/services/network.hpp"
 
 #include "base/progressreporter.hpp"
@@ -216,8 +217,10 @@ bool VLLogScenarioImpl::load(const VLLogGameData& gameData)
         bindFogOfWarToLocalRace();
     else
     {
-        // The actors made before the failure hold bodies in the navigation space: they go first.
+        // The actors and traps made before the failure hold bodies and circles in the navigation
+        // space: they go first.
         deleteRegisteredActors();
+        deleteTraps();
         deleteFogOfWar();
         deleteNavigation();
     }
@@ -714,4 +717,13 @@ VLLogActor* VLLogScenarioImpl::createActorAtStart(std::int32_t number, const str
     pActor->playStandAnimation();
     pActor->setDeathProtection(preventDeath);
     return pActor;
+}
+
+void VLLogScenarioImpl::deleteTraps()
+{
+    while (!traps_.empty())
+    {
+        delete traps_.back();
+        traps_.pop_back();
+    }
 }
