@@ -22,6 +22,7 @@
 #include "game/logic/orders/useoperation.hpp"
 #include "game/logic/scenario/controller.hpp"
 #include "game/logic/scenario/process.hpp"
+#include "game/logic/scenario/trap.hpp"
 #include "game/logic/spells/spellevents.hpp"
 #include "game/logic/spells/wizard.hpp"
 
@@ -76,6 +77,10 @@ bool registerClasses()
     persistence.registerClass<VLLogIRaceCallbackEvent>();
     persistence.registerClass<VLLogOperationUse>();
     persistence.registerClass<VLLogEatCorpseOperation>();
+    persistence.registerClass<VLLogTrap>();
+    persistence.registerClass<VLLogTrapTriggerAny>();
+    persistence.registerClass<VLLogTrapTriggerRace>();
+    persistence.registerClass<VLLogTrapTriggerActor>();
 
     // Classes of this game's own, after the list: the corpse-targeted spell's detonation.
     persistence.registerClass<VLLogICorpseTargetedSpellDetonationDelay>();
