@@ -155,7 +155,7 @@ void VLLogScenarioImpl::teardown()
     clearContent();
     pScoreSheet_ = nullptr;
     pCastOfCharacters_ = nullptr;
-    pAvoidanceAreaManager_->clear();
+    pAvoidanceAreaManager_->deleteAreas();
 }
 
 void VLLogScenarioImpl::update()
@@ -171,6 +171,9 @@ void VLLogScenarioImpl::update()
 
 void VLLogScenarioImpl::deleteNavigation()
 {
+    // The space deletes the avoidance areas' navigation areas at its end.
+    if (pNavigation_)
+        pAvoidanceAreaManager_->releaseNavigationAreas();
     delete pNavigation_;
     pNavigation_ = nullptr;
     pNavRaceHandler_ = nullptr;

@@ -211,8 +211,9 @@ public:
     bool hasRaces() const { return !races_.empty(); }
     // Empties the world at the end of a battle: the scores go to the score sheet under the race
     // names, the cameras are removed, the simulation manager deletes every process with its actors
-    // and clears its events, and the races, logical races, local race, zones and avoidance areas
-    // are forgotten.
+    // and clears its events, the avoidance areas let go of their navigation areas (the space
+    // deletes them) as the space goes, the races, logical races, local race and zones are
+    // forgotten and the avoidance areas deleted.
     void teardown();
     // The per-frame step: the navigation space's step (which runs the simulation events due), the
     // network step of the scores of races 1 to 8, then the fog-of-war visual's update when fog of
@@ -401,6 +402,14 @@ public:
     // or a trap that does not read, fails. The traps' random source is seeded first from the game
     // data's random seed.
     bool readTrapsBlock(UtlLineTokeniser& tokeniser);
+    // "avoidance_areas": each "avoidance_area" line makes an area of the manager, other lines are
+    // passed over; the first line that fails ends the block, failed.
+    bool readAvoidanceAreasBlock(UtlLineTokeniser& tokeniser);
+    // Values at fixed positions: centre x and y (tokens 2 and 3, default 100, 100), radius (5,
+    // default 5.0), height (7, default 20.0) and weight (9, default 1.0), a short line warning;
+    // "name" N, and "not_used_by" with the races that pass it. An unknown race fails the line
+    // (true) with a recoverable error; the area is made all the same.
+    bool readAvoidanceArea(UtlLineTokeniser& tokeniser);
     // Reports the path (information), loads its model-set file into the model repository and lists the path.
     void loadPersistedModels(const SysPathName& path);
     // The sound catalogues read into, or forgotten by, the sound manager when it exists; the

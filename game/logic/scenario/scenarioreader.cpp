@@ -82,6 +82,7 @@ const TopLevelKeyword topLevelKeywords[] = {
     {"music_channels", EVERY_GAME, &VLLogScenarioImpl::readMusicChannelsBlock},
     {"volumetric_files", EVERY_GAME, &VLLogScenarioImpl::readVolumetricFilesBlock},
     {"traps", EVERY_GAME, &VLLogScenarioImpl::readTrapsBlock},
+    {"avoidance_areas", SINGLE, &VLLogScenarioImpl::readAvoidanceAreasBlock},
 };
 
 const TopLevelKeyword* topLevelReader(const string& keyword, std::uint8_t column)
