@@ -6,6 +6,8 @@
 
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/cameras/cameras.hpp"
+#include "game/logic/scenario/avoidancearea.hpp"
+#include "game/logic/scenario/avoidanceareamanager.hpp"
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/racedata.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
@@ -105,7 +107,12 @@ TEST_F(ScenarioReader, TheDemoSinglePlayerScenarioBuildsItsWorld)
     EXPECT_EQ(spring.castingLimit(), 2u);
     EXPECT_TRUE(spring.randomTargetOrder());
     EXPECT_FALSE(spring.isTrapActive());
+    const VLLogAvoidanceAreaI* pPond = scenario().avoidanceAreaManager().findByName("pond");
+    ASSERT_NE(pPond, nullptr);
+    EXPECT_EQ(pPond->racesNotUsing(), ctl_vector<std::int32_t>{1}) << "the hero's people wade through";
+    EXPECT_TRUE(pPond->hasNavigationArea());
     scenario().teardown();
+    EXPECT_TRUE(scenario().avoidanceAreaManager().areas().empty());
 
     // A broken copy: the computer race without its profile.
     std::ifstream in("data/scenarios/greenvale/sp_greenvale.scn");
