@@ -1,5 +1,6 @@
 // The scenario file's world content blocks: models, entities and their instances files,
-// milestones, sound catalogues, music channels, volumetric files, traps and avoidance areas.
+// milestones, sound catalogues, music channels, volumetric files, traps,
+// strategic zones and avoidance areas.
 
 #include "game/logic/scenario/scenarioimpl.hpp"
 
@@ -12,6 +13,8 @@
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenarioreading.hpp"
 #include "game/logic/scenario/scoresheet.hpp"
+#include "game/logic/scenario/strategiczone.hpp"
+#include "game/logic/scenario/strategiczonesmanager.hpp"
 #include "game/logic/scenario/trap.hpp"
 #include "game/logic/spells/wizard.hpp"
 
@@ -528,5 +531,31 @@ bool VLLogScenarioImpl::readAvoidanceArea(UtlLineTokeniser& tokeniser)
     const bool known = readNotUsedBy(tokeniser, *this, [pRaces](std::int32_t race) { pRaces->push_back(race); });
     pAvoidanceAreaManager_->add(new VLLogAvoidanceAreaI(
         name, MexPoint2d(static_cast<float>(x), static_cast<float>(y)), radius, height, weight, pRaces));
+    return !known;
+}
+
+bool VLLogScenarioImpl::readZonesBlock(UtlLineTokeniser& tokeniser)
+{
+    VLLogIStrategicZone::seedRandom(gameData_.randomSeed());
+    bool opened = false;
+    bool failed = false;
+    while (vlLogNextBlockLine(tokeniser, opened, failed))
+        if (tokeniser.tokens()[0] == "round_zone" && readRoundZone(tokeniser))
+            return true;
+    return failed;
+}
+
+bool VLLogScenarioImpl::readRoundZone(UtlLineTokeniser& tokeniser)
+{
+    const double x = vlLogPositionalValue(tokeniser, 2, 100.0);
+    const double y = vlLogPositionalValue(tokeniser, 3, 100.0);
+    const auto radius = static_cast<float>(vlLogPositionalValue(tokeniser, 5, 5.0));
+    const auto strength = static_cast<float>(vlLogPositionalValue(tokeniser, 7, 200.0));
+    const string name = vlLogPositionalName(tokeniser, "zone ", x, y);
+    auto* pZone = new VLLogIRoundStrategicZone(MexPoint2d(static_cast<float>(x), static_cast<float>(y)), radius,
+                                               strength, name);
+    const bool known =
+        readNotUsedBy(tokeniser, *this, [pZone](std::int32_t race) { pZone->setInactiveFor(race, true); });
+    pZonesManager_->addZone(pZone);
     return !known;
 }

@@ -405,6 +405,15 @@ public:
     // "avoidance_areas": each "avoidance_area" line makes an area of the manager, other lines are
     // passed over; the first line that fails ends the block, failed.
     bool readAvoidanceAreasBlock(UtlLineTokeniser& tokeniser);
+    // "independent_strategic_zones": each "round_zone" line makes a zone of the manager, other
+    // lines are passed over; the first line that fails ends the block, failed. The zones' random
+    // source is seeded first from the game data's random seed.
+    bool readZonesBlock(UtlLineTokeniser& tokeniser);
+    // Values at fixed positions as an avoidance area's: centre (2, 3; default 100, 100), radius
+    // (5; 5.0), minimum recommended strength (7; 200.0); "name" N (else "zone (x,y)") and
+    // "not_used_by" races for which the zone is inactive. An unknown race fails the line with a
+    // recoverable error; the zone is made and added all the same.
+    bool readRoundZone(UtlLineTokeniser& tokeniser);
     // Values at fixed positions: centre x and y (tokens 2 and 3, default 100, 100), radius (5,
     // default 5.0), height (7, default 20.0) and weight (9, default 1.0), a short line warning;
     // "name" N, and "not_used_by" with the races that pass it. An unknown race fails the line

@@ -83,6 +83,7 @@ const TopLevelKeyword topLevelKeywords[] = {
     {"volumetric_files", EVERY_GAME, &VLLogScenarioImpl::readVolumetricFilesBlock},
     {"traps", EVERY_GAME, &VLLogScenarioImpl::readTrapsBlock},
     {"avoidance_areas", SINGLE, &VLLogScenarioImpl::readAvoidanceAreasBlock},
+    {"independent_strategic_zones", EVERY_GAME, &VLLogScenarioImpl::readZonesBlock},
 };
 
 const TopLevelKeyword* topLevelReader(const string& keyword, std::uint8_t column)
