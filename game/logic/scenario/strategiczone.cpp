@@ -13,10 +13,13 @@
 #include "game/data/objectdata.hpp"
 #include "maths/basicrandom.hpp"
 #include "maths/point3d.hpp"
+#include "persistence/pvector.hpp"
+#include "persistence/string.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <ostream>
+#include <string>
 
 namespace
 {
@@ -45,6 +48,10 @@ VLLogIStrategicZone::VLLogIStrategicZone(float minimumStrength, const string& na
     races_.reserve(nRaces);
     for (std::int32_t race = 0; race < nRaces; ++race)
         races_.push_back(new VLLogIStrategicZoneRaceData(race));
+}
+
+VLLogIStrategicZone::VLLogIStrategicZone(PerConstructor) : SimActor(PerConstructor{}), minimumStrength_(0.0f)
+{
 }
 
 VLLogIStrategicZone::~VLLogIStrategicZone()
@@ -330,6 +337,11 @@ VLLogIRoundStrategicZone::VLLogIRoundStrategicZone(const MexPoint2d& centre, flo
 {
 }
 
+VLLogIRoundStrategicZone::VLLogIRoundStrategicZone(PerConstructor)
+    : VLLogIStrategicZone(PerConstructor{}), radius_(0.0f)
+{
+}
+
 bool VLLogIRoundStrategicZone::contains(const MexPoint2d& point) const
 {
     return squaredDistance(centre_, point) <= radius_ * radius_;
@@ -339,6 +351,62 @@ bool VLLogIRoundStrategicZone::containsWithMargin(const MexPoint2d& point) const
 {
     const float wide = radius_ + margin;
     return squaredDistance(centre_, point) <= wide * wide;
+}
+
+namespace
+{
+// The declared class of the zone's place of power; no place is read yet, so the pointer is null.
+constexpr const char* placeOfPowerClass = "VLLogPlaceOfPower";
+struct PlaceOfPowerKey
+{
+};
+} // namespace
+
+void perWrite(PerOstream& out, const VLLogIStrategicZone& zone)
+{
+    out << static_cast<const SimActor&>(zone) << zone.minimumStrength_ << zone.races_;
+    Persistence& persistence = Persistence::instance();
+    persistence.writePointerPre(out, nullptr, placeOfPowerClass, nullptr, nullptr);
+    persistence.writePointerPost(out, nullptr, placeOfPowerClass, nullptr);
+    out << zone.name_;
+}
+
+void perRead(PerIstream& in, VLLogIStrategicZone& zone)
+{
+    in >> static_cast<SimActor&>(zone) >> zone.minimumStrength_ >> zone.races_;
+    Persistence& persistence = Persistence::instance();
+    void* pPlace = nullptr;
+    if (!persistence.readPointerPre(in, &pPlace, placeOfPowerClass, perTypeKey<PlaceOfPowerKey>()) && !in.failed())
+        in.fail("a saved zone names a place of power");
+    persistence.readPointerPost(in, &pPlace, placeOfPowerClass, perTypeKey<PlaceOfPowerKey>());
+    in >> zone.name_;
+    if (in.failed())
+        return;
+    if (pPlace)
+        in.fail("a saved zone names a place of power");
+    else if (zone.races_.size() != static_cast<std::size_t>(nRaces))
+        in.fail("a saved zone holds " + std::to_string(zone.races_.size()) + " race records, not 9");
+    else if (!std::isfinite(zone.minimumStrength_))
+        in.fail("a saved zone's strength is not finite");
+    for (std::int32_t race = 0; race < nRaces && !in.failed(); ++race)
+        if (!zone.races_[static_cast<std::size_t>(race)] || zone.races_[static_cast<std::size_t>(race)]->race != race)
+            in.fail("a saved zone's record " + std::to_string(race) + " is not race " + std::to_string(race) + "'s");
+    zone.watchesStarted_ = false;
+}
+
+void perWrite(PerOstream& out, const VLLogIRoundStrategicZone& zone)
+{
+    out << static_cast<const VLLogIStrategicZone&>(zone) << zone.centre_ << zone.radius_;
+}
+
+void perRead(PerIstream& in, VLLogIRoundStrategicZone& zone)
+{
+    in >> static_cast<VLLogIStrategicZone&>(zone) >> zone.centre_ >> zone.radius_;
+    if (in.failed())
+        return;
+    if (!std::isfinite(zone.centre_.x()) || !std::isfinite(zone.centre_.y()) || !std::isfinite(zone.radius_) ||
+        zone.radius_ < 0.0f)
+        in.fail("a saved zone's circle is not finite");
 }
 
 std::ostream& operator<<(std::ostream& out, const VLLogIStrategicZone& zone)

@@ -28,11 +28,14 @@ class VLPhysAIProfile;
 class VLLogIStrategicZone : public SimActor
 {
 public:
+    using PerBase = SimActor;
+
     static constexpr double rescanInterval = 3.0;
     static constexpr float margin = 7.0f;
 
     // The nine records; in the world's process.
     VLLogIStrategicZone(float minimumStrength, const string& name);
+    explicit VLLogIStrategicZone(PerConstructor);
     ~VLLogIStrategicZone() override;
 
     // Starts the watches; 2.0.
@@ -105,6 +108,12 @@ public:
     static MexBasicRandom& random();
     static void seedRandom(int seed);
 
+    static const char* perClassName() { return "VLLogIStrategicZone"; }
+    friend void perWrite(PerOstream& out, const VLLogIStrategicZone& zone);
+    // Nine records, record i of race i, and no place of power (places are not read yet), or the
+    // read fails. The watches start again at the first update.
+    friend void perRead(PerIstream& in, VLLogIStrategicZone& zone);
+
 protected:
     MexPoint2d centrePoint() const;
 
@@ -121,7 +130,10 @@ private:
 class VLLogIRoundStrategicZone : public VLLogIStrategicZone
 {
 public:
+    using PerBase = VLLogIStrategicZone;
+
     VLLogIRoundStrategicZone(const MexPoint2d& centre, float radius, float minimumStrength, const string& name);
+    explicit VLLogIRoundStrategicZone(PerConstructor);
 
     // Within the radius, the border included.
     bool contains(const MexPoint2d& point) const override;
@@ -133,6 +145,8 @@ public:
     static const char* perClassName() { return "VLLogIRoundStrategicZone"; }
     const char* perMostDerivedClassName() const override { return perClassName(); }
     const void* perMostDerivedAddress() const override { return this; }
+    friend void perWrite(PerOstream& out, const VLLogIRoundStrategicZone& zone);
+    friend void perRead(PerIstream& in, VLLogIRoundStrategicZone& zone);
 
 private:
     MexPoint2d centre_;

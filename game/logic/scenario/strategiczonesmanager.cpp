@@ -3,6 +3,9 @@
 #include "game/logic/scenario/strategiczone.hpp"
 
 #include "maths/point2d.hpp"
+#include "persistence/vector.hpp"
+
+#include <algorithm>
 
 #include <ostream>
 
@@ -93,6 +96,27 @@ void VLLogIStrategicZonesManager::replanRaceActors(std::int32_t race) const
 {
     for (VLLogIStrategicZone* pZone : *pZones_)
         pZone->replanRaceActors(race);
+}
+
+void perWrite(PerOstream& out, const VLLogIStrategicZonesManager& manager)
+{
+    out << manager.pZones_;
+}
+
+void perRead(PerIstream& in, VLLogIStrategicZonesManager& manager)
+{
+    delete manager.pZones_;
+    manager.pZones_ = nullptr;
+    perReadOwnedPointer(in, manager.pZones_);
+    if (!manager.pZones_)
+    {
+        manager.pZones_ = new VLLogIStrategicZonesManager::Zones;
+        if (!in.failed())
+            in.fail("a saved zones manager lacks its list");
+        return;
+    }
+    if (!in.failed() && std::find(manager.pZones_->begin(), manager.pZones_->end(), nullptr) != manager.pZones_->end())
+        in.fail("a saved zones manager holds a null zone");
 }
 
 std::uint32_t VLLogIStrategicZonesManager::scanStamp()

@@ -6,6 +6,7 @@
 // to 1. Main thread only.
 
 #include "containers/vector.hpp"
+#include "persistence/persistence.hpp"
 
 #include <cstdint>
 #include <iosfwd>
@@ -61,6 +62,11 @@ public:
     void safeKnownZones(Zones& out, std::int32_t race) const;
     void clearCommitted(std::int32_t race) const;
     void replanRaceActors(std::int32_t race) const;
+
+    static const char* perClassName() { return "VLLogIStrategicZonesManager"; }
+    friend void perWrite(PerOstream& out, const VLLogIStrategicZonesManager& manager);
+    // A missing list or a null zone fails the read.
+    friend void perRead(PerIstream& in, VLLogIStrategicZonesManager& manager);
 
     static std::uint32_t scanStamp();
     static std::uint32_t nextScanStamp();

@@ -22,6 +22,7 @@
 #include "game/logic/orders/useoperation.hpp"
 #include "game/logic/scenario/controller.hpp"
 #include "game/logic/scenario/process.hpp"
+#include "game/logic/scenario/strategiczone.hpp"
 #include "game/logic/scenario/trap.hpp"
 #include "game/logic/spells/spellevents.hpp"
 #include "game/logic/spells/wizard.hpp"
@@ -74,6 +75,7 @@ bool registerClasses()
     persistence.registerClass<VLLogISpellImpactDelay>();
     persistence.registerClass<VLLogCounterattackOperation>();
     persistence.registerClass<VLLogCorpse>();
+    persistence.registerClass<VLLogIRoundStrategicZone>();
     persistence.registerClass<VLLogIRaceCallbackEvent>();
     persistence.registerClass<VLLogOperationUse>();
     persistence.registerClass<VLLogEatCorpseOperation>();

@@ -5,6 +5,7 @@
 
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/actors/tests/mobilefixture.hpp"
+#include "game/logic/scenario/process.hpp"
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
@@ -255,6 +256,42 @@ TEST_F(ZoneTest, AWatchListsOnlyTheRacesOwnActorsAndDropsOneThatChangesRace)
     pHero->physicalActor().setRace(RACE_2);
     pHero->notifyObservers(1, VLLogActor::RACE_CHANGED);
     EXPECT_TRUE(hero.watchedActors().empty());
+}
+
+TEST_F(ZoneTest, SavedZonesComeBackWithTheirRecordsAndStartTheirWatchesAgain)
+{
+    Persistence::instance().registerClass<VLLogIRoundStrategicZone>();
+    VLLogIRoundStrategicZone* pHill = zone(15.0f, 5.0f, 4.0f, 250.0f, "hill");
+    zone(5.0f, 15.0f, 2.0f, 100.0f, "dell")->setInactiveFor(2, true);
+    pHill->raceData(2).believedEnemyStrength = 75.0f;
+    pHill->startWatches();
+    std::ostringstream target(std::ios::binary);
+    {
+        PerOstream out(target);
+        out << zones();
+    }
+    VLLogIStrategicZonesManager loaded;
+    {
+        std::istringstream source(target.str(), std::ios::binary);
+        PerIstream in(source);
+        in >> loaded;
+        ASSERT_FALSE(in.failed()) << in.errorText();
+    }
+    ASSERT_EQ(loaded.zones().size(), 2u);
+    VLLogIStrategicZone& hill = *loaded.zones()[0];
+    EXPECT_EQ(hill.name(), "hill");
+    EXPECT_FLOAT_EQ(hill.radius(), 4.0f);
+    EXPECT_FLOAT_EQ(hill.minimumStrength(), 250.0f);
+    EXPECT_FLOAT_EQ(hill.raceData(2).believedEnemyStrength, 75.0f);
+    EXPECT_FALSE(hill.watchesStarted());
+    EXPECT_FALSE(loaded.zones()[1]->isActiveFor(2));
+    EXPECT_EQ(hill.update(0.01, 0), 2.0);
+    EXPECT_TRUE(hill.watchesStarted()) << "at the first update after the load";
+
+    SimProcess* pProcess = &hill.process();
+    for (VLLogIStrategicZone* pZone : loaded.zones())
+        delete pZone;
+    delete pProcess;
 }
 
 TEST_F(ZoneTest, ASavedRaceRecordKeepsItsNineValues)
