@@ -17,7 +17,9 @@
 #include "game/logic/scenario/racedata.hpp"
 #include "game/logic/scenario/scoresheet.hpp"
 #include "game/logic/scenario/squad.hpp"
+#include "game/logic/scenario/strategiczone.hpp"
 #include "game/logic/scenario/strategiczonesmanager.hpp"
+#include "game/logic/scenario/trap.hpp"
 #include "game/logic/scenario/worldobjectsstore.hpp"
 
 #include "base/progressreporter.hpp"
@@ -182,6 +184,9 @@ void VLLogScenarioImpl::deleteNavigation()
 bool VLLogScenarioImpl::finishLoading(const VLLogGameData& gameData)
 {
     gameData_ = gameData;
+    // The traps' and zones' random sources are not saved: they start again from the seed.
+    VLLogTrap::seedRandom(gameData_.randomSeed());
+    VLLogIStrategicZone::seedRandom(gameData_.randomSeed());
     return setUpNavigation();
 }
 

@@ -220,8 +220,9 @@ public:
     // war is on.
     void update();
 
-    // A battle restored from a saved game: the game data are copied and the navigation space and
-    // fog-of-war grid built on its level; false, with nothing built, when they cannot be.
+    // A battle restored from a saved game: the game data are copied, the traps' and zones' random
+    // sources seeded from its random seed, and the navigation space and fog-of-war grid built on
+    // its level; false, with nothing built, when they cannot be.
     bool finishLoading(const VLLogGameData& gameData);
     // Builds the battle's navigation space on the game data's level: the layout info, the race
     // relations (race 0 and every logical race present), the space (leaf size 10, networked while

@@ -149,12 +149,17 @@ void VLLogIStrategicZone::replanRaceActors(std::int32_t race)
 
 void VLLogIStrategicZone::resetRace(std::int32_t race)
 {
+    clearFriendly(race);
+    raceData(race).believedEnemyStrength = 0.0f;
+}
+
+void VLLogIStrategicZone::clearFriendly(std::int32_t race)
+{
     VLLogIStrategicZoneRaceData& data = raceData(race);
     data.friendlyPotentialStrength = 0.0f;
     data.friendlyImmediateStrength = 0.0f;
     data.friendlyCount = 0;
     data.friendlyInsideCount = 0;
-    data.believedEnemyStrength = 0.0f;
 }
 
 void VLLogIStrategicZone::ensureCurrent(std::int32_t race)
@@ -166,10 +171,7 @@ void VLLogIStrategicZone::ensureCurrent(std::int32_t race)
 void VLLogIStrategicZone::rescanRace(std::int32_t race)
 {
     VLLogIStrategicZoneRaceData& data = raceData(race);
-    data.friendlyPotentialStrength = 0.0f;
-    data.friendlyImmediateStrength = 0.0f;
-    data.friendlyCount = 0;
-    data.friendlyInsideCount = 0;
+    clearFriendly(race);
     const bool inView = isInView(race);
     if (inView)
         data.believedEnemyStrength = 0.0f;

@@ -118,6 +118,7 @@ protected:
     MexPoint2d centrePoint() const;
 
 private:
+    void clearFriendly(std::int32_t race);
     void countFriendly(const VLLogActor& actor, std::int32_t race);
     void countEnemy(const VLLogActor& actor, std::int32_t race);
 
