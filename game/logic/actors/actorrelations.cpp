@@ -187,12 +187,9 @@ const ctl_pvector<VLLogIStrategicZone>& VLLogActor::zones() const
             return impl.zones_;
         MexPoint3d at;
         position(&at);
-        if (isMobile())
-        {
-            const NavMobileActor& body = static_cast<const VLLogMobileActor*>(this)->navActor();
-            if (body.isMoving())
-                body.destination()->targetPoint(at);
-        }
+        const auto* pMobile = isMobile() ? dynamic_cast<const VLLogMobileActor*>(this) : nullptr;
+        if (pMobile && pMobile->navActor().isMoving())
+            pMobile->navActor().destination()->targetPoint(at);
         VLLogIStrategicZonesManager::Zones found;
         manager.zonesContaining(MexPoint2d(at.x(), at.y()), found, static_cast<std::int32_t>(race()));
         for (VLLogIStrategicZone* pZone : found)

@@ -207,8 +207,8 @@ void VLLogIStrategicZone::countEnemy(const VLLogActor& actor, std::int32_t race)
     if (!actor.isInZone(this) || !containsWithMargin(at))
         return;
     const auto asRace = static_cast<VLPhysRace>(race);
-    if (actor.isMobile() && static_cast<const VLLogMobileActor&>(actor).isInvisible() &&
-        !actor.wasRecentlySeenByRace(asRace))
+    const auto* pMobile = actor.isMobile() ? dynamic_cast<const VLLogMobileActor*>(&actor) : nullptr;
+    if (pMobile && pMobile->isInvisible() && !actor.wasRecentlySeenByRace(asRace))
         return;
     const std::int32_t zones = VLLogScenarioImpl::instance().strategicZonesManager().countKnownZonesAt(at, race);
     raceData(race).believedEnemyStrength += actor.militaryValue() / static_cast<float>(zones == 0 ? 1 : zones);
