@@ -5,13 +5,17 @@
 #include "game/logic/actors/actor.hpp"
 
 #include "game/logic/actors/impl/actorimpl.hpp"
+#include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/scenario/scenario.hpp"
+#include "game/logic/scenario/strategiczonesmanager.hpp"
 #include "game/logic/scenario/squad.hpp"
 #include "game/logic/spells/wizard.hpp"
 
 #include "game/data/objectdata.hpp"
 #include "maths/point2d.hpp"
 #include "maths/point3d.hpp"
+#include "navigation/destination.hpp"
+#include "navigation/mobileactor.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
 
@@ -174,10 +178,22 @@ const ctl_pvector<VLLogIStrategicZone>& VLLogActor::zones() const
     VLLogActorImpl& impl = *pImpl_;
     if (impl.zonesStale_)
     {
-        // The zones manager fills the list with the zones holding the actor once it answers that
-        // query; until then the actor counts in none.
+        // The zones active and known for the actor's race whose widened circles hold where it is
+        // going, or else where it stands.
         impl.zones_.clear();
         impl.zonesStale_ = false;
+        const VLLogIStrategicZonesManager& manager = VLLogScenario::instance().strategicZonesManager();
+        if (!manager.hasZones() || !hasEntity())
+            return impl.zones_;
+        MexPoint3d at;
+        position(&at);
+        const auto* pMobile = isMobile() ? dynamic_cast<const VLLogMobileActor*>(this) : nullptr;
+        if (pMobile && pMobile->navActor().isMoving())
+            pMobile->navActor().destination()->targetPoint(at);
+        VLLogIStrategicZonesManager::Zones found;
+        manager.zonesContaining(MexPoint2d(at.x(), at.y()), found, static_cast<std::int32_t>(race()));
+        for (VLLogIStrategicZone* pZone : found)
+            impl.zones_.push_back(pZone);
     }
     return impl.zones_;
 }

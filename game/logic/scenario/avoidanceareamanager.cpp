@@ -2,6 +2,9 @@
 
 #include "game/logic/scenario/avoidancearea.hpp"
 
+#include "persistence/pvector.hpp"
+
+#include <algorithm>
 #include <ostream>
 
 VLLogAvoidanceAreaManagerI::VLLogAvoidanceAreaManagerI()
@@ -31,6 +34,42 @@ VLLogAvoidanceAreaI* VLLogAvoidanceAreaManagerI::findByName(std::string_view nam
 void VLLogAvoidanceAreaManagerI::clear()
 {
     areas_.clear();
+}
+
+void VLLogAvoidanceAreaManagerI::deleteAreas()
+{
+    while (!areas_.empty())
+    {
+        delete areas_.back();
+        areas_.pop_back();
+    }
+}
+
+void VLLogAvoidanceAreaManagerI::restoreAll()
+{
+    for (VLLogAvoidanceAreaI* pArea : areas_)
+        pArea->restore();
+}
+
+void VLLogAvoidanceAreaManagerI::releaseNavigationAreas()
+{
+    for (VLLogAvoidanceAreaI* pArea : areas_)
+        pArea->releaseNavigationArea();
+}
+
+void perWrite(PerOstream& out, const VLLogAvoidanceAreaManagerI& manager)
+{
+    out << manager.areas_;
+}
+
+void perRead(PerIstream& in, VLLogAvoidanceAreaManagerI& manager)
+{
+    manager.deleteAreas();
+    in >> manager.areas_;
+    if (in.failed())
+        return;
+    if (std::find(manager.areas_.begin(), manager.areas_.end(), nullptr) != manager.areas_.end())
+        in.fail("a saved avoidance area manager holds a null area");
 }
 
 std::ostream& operator<<(std::ostream& out, const VLLogAvoidanceAreaManagerI& manager)

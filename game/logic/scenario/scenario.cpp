@@ -127,6 +127,7 @@ void VLLogScenario::setRaceAchievement(std::string_view name, std::int32_t value
 VLLogGameData& VLLogScenario::gameData() const { return pImpl_->gameData(); }
 bool VLLogScenario::hasLevel() const { return pImpl_->hasLevel(); }
 VLLogWorldObjectsStore& VLLogScenario::worldObjectsStore() const { return pImpl_->worldObjectsStore(); }
+VLLogTrap* VLLogScenario::trapByName(std::string_view name) const { return pImpl_->trapByName(name); }
 VLLogIStrategicZonesManager& VLLogScenario::strategicZonesManager() const { return pImpl_->strategicZonesManager(); }
 void VLLogScenario::setStrategicZonesManager(VLLogIStrategicZonesManager* pManager)
 {

@@ -38,6 +38,7 @@ class VLLogScenarioImpl;
 class VLLogScore;
 class VLLogScoreSheet;
 class VLLogSquad;
+class VLLogTrap;
 class VLLogWorldObjectsStore;
 
 class VLLogScenario
@@ -101,6 +102,8 @@ public:
     void setStrategicZonesManager(VLLogIStrategicZonesManager* pManager);
     VLLogAvoidanceAreaManagerI& avoidanceAreaManager() const;
     void setAvoidanceAreaManager(VLLogAvoidanceAreaManagerI* pManager);
+    // The first trap read from the scenario with the name; null when none.
+    VLLogTrap* trapByName(std::string_view name) const;
     VLLogCastOfCharacters* castOfCharacters() const;
     // A free start position for an actor of the class in the race (scenarioimpl.hpp says how).
     MexPoint3d findPlacement(std::int32_t race, const string& className) const;

@@ -1,15 +1,21 @@
 // The scenario file's world content blocks: models, entities and their instances files,
-// milestones, sound catalogues, music channels and volumetric files.
+// milestones, sound catalogues, music channels, volumetric files, traps,
+// strategic zones and avoidance areas.
 
 #include "game/logic/scenario/scenarioimpl.hpp"
 
 #include "game/logic/actors/actormaker.hpp"
 #include "game/logic/actors/modelsetfile.hpp"
+#include "game/logic/scenario/avoidancearea.hpp"
+#include "game/logic/scenario/avoidanceareamanager.hpp"
 #include "game/logic/scenario/controller.hpp"
 #include "game/logic/scenario/milestone.hpp"
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenarioreading.hpp"
 #include "game/logic/scenario/scoresheet.hpp"
+#include "game/logic/scenario/strategiczone.hpp"
+#include "game/logic/scenario/strategiczonesmanager.hpp"
+#include "game/logic/scenario/trap.hpp"
 #include "game/logic/spells/wizard.hpp"
 
 #include "base/progressreporter.hpp"
@@ -40,6 +46,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace
@@ -418,4 +425,137 @@ void VLLogScenarioImpl::clearContent()
     // The scenery went with the level's domains.
     entities_.clear();
     instances_.clear();
+}
+
+bool VLLogScenarioImpl::readTrapsBlock(UtlLineTokeniser& tokeniser)
+{
+    VLLogTrap::seedRandom(gameData_.randomSeed());
+    bool opened = false;
+    bool failed = false;
+    while (vlLogNextBlockLine(tokeniser, opened, failed))
+    {
+        VLLogTrap* pTrap = nullptr;
+        if (tokeniser.tokens()[0] != VLLogTrap::blockKeyword() || !VLLogTrap::read(pTrap, tokeniser))
+            return true;
+        addTrap(pTrap);
+    }
+    return failed;
+}
+
+void VLLogScenarioImpl::addTrap(VLLogTrap* pTrap)
+{
+    traps_.push_back(pTrap);
+}
+
+VLLogTrap* VLLogScenarioImpl::trapByName(std::string_view name) const
+{
+    for (VLLogTrap* pTrap : traps_)
+        if (std::string_view(pTrap->name()) == name)
+            return pTrap;
+    return nullptr;
+}
+
+namespace
+{
+void warnShortLine(const UtlLineTokeniser& tokeniser, std::string_view what)
+{
+    BaseUserError& errors = BaseUserError::instance();
+    errors.setErrorType(BaseUserError::WARNING);
+    errors.stream() << tokeniser.fileName() << " line " << tokeniser.lineNumber() << ": \"" << tokeniser.tokens()[0]
+                    << "\" " << what << std::endl;
+}
+
+// Each race name after the first "not_used_by" that the scenario knows goes to take; an unknown one
+// is reported as a recoverable error and makes the answer false, the others are still taken.
+template <class Take>
+bool readNotUsedBy(const UtlLineTokeniser& tokeniser, const VLLogScenarioImpl& scenario, Take take)
+{
+    const Tokens& tokens = tokeniser.tokens();
+    const auto first = std::find(tokens.begin(), tokens.end(), string("not_used_by"));
+    if (first == tokens.end())
+        return true;
+    bool known = true;
+    for (auto it = first + 1; it != tokens.end(); ++it)
+        if (scenario.raceIsKnown(*it))
+            take(scenario.raceByName(*it));
+        else
+        {
+            vlLogScenarioLineError(tokeniser, "\"" + std::string(it->c_str()) + "\" after not_used_by is no race");
+            known = false;
+        }
+    return known;
+}
+} // namespace
+
+double vlLogPositionalValue(const UtlLineTokeniser& tokeniser, std::size_t index, double fallback)
+{
+    const Tokens& tokens = tokeniser.tokens();
+    if (index < tokens.size())
+        return vlLogScenarioNumber(tokens[index]);
+    warnShortLine(tokeniser, "line is short: value " + std::to_string(index) + " takes " + std::to_string(fallback));
+    return fallback;
+}
+
+string vlLogPositionalName(const UtlLineTokeniser& tokeniser, std::string_view prefix, double x, double y)
+{
+    const Tokens& tokens = tokeniser.tokens();
+    const auto found = std::find(tokens.begin(), tokens.end(), string("name"));
+    if (found != tokens.end() && found + 1 != tokens.end())
+        return *(found + 1);
+    if (found != tokens.end())
+        warnShortLine(tokeniser, "line ends with \"name\": the name is made from the centre");
+    char text[96];
+    std::snprintf(text, sizeof text, "%.*s(%.3g,%.3g)", static_cast<int>(prefix.size()), prefix.data(), x, y);
+    return string(text);
+}
+
+bool VLLogScenarioImpl::readAvoidanceAreasBlock(UtlLineTokeniser& tokeniser)
+{
+    bool opened = false;
+    bool failed = false;
+    while (vlLogNextBlockLine(tokeniser, opened, failed))
+        if (tokeniser.tokens()[0] == "avoidance_area" && readAvoidanceArea(tokeniser))
+            return true;
+    return failed;
+}
+
+bool VLLogScenarioImpl::readAvoidanceArea(UtlLineTokeniser& tokeniser)
+{
+    const double x = vlLogPositionalValue(tokeniser, 2, 100.0);
+    const double y = vlLogPositionalValue(tokeniser, 3, 100.0);
+    const auto radius = static_cast<float>(vlLogPositionalValue(tokeniser, 5, 5.0));
+    const auto height = static_cast<float>(vlLogPositionalValue(tokeniser, 7, 20.0));
+    const auto weight = static_cast<float>(vlLogPositionalValue(tokeniser, 9, 1.0));
+    const string name = vlLogPositionalName(tokeniser, "avoidance_area", x, y);
+    auto* pRaces = new VLLogAvoidanceAreaI::Races;
+    const bool known = readNotUsedBy(tokeniser, *this, [pRaces](std::int32_t race) { pRaces->push_back(race); });
+    pAvoidanceAreaManager_->add(new VLLogAvoidanceAreaI(
+        name, MexPoint2d(static_cast<float>(x), static_cast<float>(y)), radius, height, weight, pRaces));
+    return !known;
+}
+
+bool VLLogScenarioImpl::readZonesBlock(UtlLineTokeniser& tokeniser)
+{
+    VLLogIStrategicZone::seedRandom(gameData_.randomSeed());
+    bool opened = false;
+    bool failed = false;
+    while (vlLogNextBlockLine(tokeniser, opened, failed))
+        if (tokeniser.tokens()[0] == "round_zone" && readRoundZone(tokeniser))
+            return true;
+    return failed;
+}
+
+bool VLLogScenarioImpl::readRoundZone(UtlLineTokeniser& tokeniser)
+{
+    const double x = vlLogPositionalValue(tokeniser, 2, 100.0);
+    const double y = vlLogPositionalValue(tokeniser, 3, 100.0);
+    const auto radius = static_cast<float>(vlLogPositionalValue(tokeniser, 5, 5.0));
+    const auto strength = static_cast<float>(vlLogPositionalValue(tokeniser, 7, 200.0));
+    const string name = vlLogPositionalName(tokeniser, "zone ", x, y);
+    auto* pZone = new VLLogIRoundStrategicZone(MexPoint2d(static_cast<float>(x), static_cast<float>(y)), radius,
+                                               strength, name);
+    const bool known =
+        readNotUsedBy(tokeniser, *this, [pZone](std::int32_t race) { pZone->setInactiveFor(race, true); });
+    pZonesManager_->addZone(pZone);
+    return !known;
 }

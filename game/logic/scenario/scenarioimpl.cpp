@@ -17,7 +17,9 @@
 #include "game/logic/scenario/racedata.hpp"
 #include "game/logic/scenario/scoresheet.hpp"
 #include "game/logic/scenario/squad.hpp"
+#include "game/logic/scenario/strategiczone.hpp"
 #include "game/logic/scenario/strategiczonesmanager.hpp"
+#include "game/logic/scenario/trap.hpp"
 #include "game/logic/scenario/worldobjectsstore.hpp"
 
 #include "base/progressreporter.hpp"
@@ -133,6 +135,7 @@ void VLLogScenarioImpl::teardown()
     VLLogBurnManager::instance().clear();
     SimManager::instance().deleteAll();
     SimManager::instance().clearEvents();
+    traps_.clear();
 
     deleteFogOfWar();
     deleteNavigation();
@@ -154,7 +157,7 @@ void VLLogScenarioImpl::teardown()
     clearContent();
     pScoreSheet_ = nullptr;
     pCastOfCharacters_ = nullptr;
-    pAvoidanceAreaManager_->clear();
+    pAvoidanceAreaManager_->deleteAreas();
 }
 
 void VLLogScenarioImpl::update()
@@ -170,6 +173,9 @@ void VLLogScenarioImpl::update()
 
 void VLLogScenarioImpl::deleteNavigation()
 {
+    // The space deletes the avoidance areas' navigation areas at its end.
+    if (pNavigation_)
+        pAvoidanceAreaManager_->releaseNavigationAreas();
     delete pNavigation_;
     pNavigation_ = nullptr;
     pNavRaceHandler_ = nullptr;
@@ -178,6 +184,9 @@ void VLLogScenarioImpl::deleteNavigation()
 bool VLLogScenarioImpl::finishLoading(const VLLogGameData& gameData)
 {
     gameData_ = gameData;
+    // The traps' and zones' random sources are not saved: they start again from the seed.
+    VLLogTrap::seedRandom(gameData_.randomSeed());
+    VLLogIStrategicZone::seedRandom(gameData_.randomSeed());
     return setUpNavigation();
 }
 

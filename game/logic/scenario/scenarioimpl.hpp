@@ -64,6 +64,7 @@ class VLLogRaceData;
 class VLLogScore;
 class VLLogScoreSheet;
 class VLLogSquad;
+class VLLogTrap;
 class VLLogWorldObjectsStore;
 class VLPhysStatisticsSource;
 
@@ -210,16 +211,18 @@ public:
     bool hasRaces() const { return !races_.empty(); }
     // Empties the world at the end of a battle: the scores go to the score sheet under the race
     // names, the cameras are removed, the simulation manager deletes every process with its actors
-    // and clears its events, and the races, logical races, local race, zones and avoidance areas
-    // are forgotten.
+    // and clears its events, the avoidance areas let go of their navigation areas (the space
+    // deletes them) as the space goes, the races, logical races, local race and zones are
+    // forgotten and the avoidance areas deleted.
     void teardown();
     // The per-frame step: the navigation space's step (which runs the simulation events due), the
     // network step of the scores of races 1 to 8, then the fog-of-war visual's update when fog of
     // war is on.
     void update();
 
-    // A battle restored from a saved game: the game data are copied and the navigation space and
-    // fog-of-war grid built on its level; false, with nothing built, when they cannot be.
+    // A battle restored from a saved game: the game data are copied, the traps' and zones' random
+    // sources seeded from its random seed, and the navigation space and fog-of-war grid built on
+    // its level; false, with nothing built, when they cannot be.
     bool finishLoading(const VLLogGameData& gameData);
     // Builds the battle's navigation space on the game data's level: the layout info, the race
     // relations (race 0 and every logical race present), the space (leaf size 10, networked while
@@ -396,6 +399,27 @@ public:
     bool readSoundCataloguesBlock(UtlLineTokeniser& tokeniser);
     bool readMusicChannelsBlock(UtlLineTokeniser& tokeniser);
     bool readVolumetricFilesBlock(UtlLineTokeniser& tokeniser);
+    // "traps": each line is a "trap" block made into a trap, appended to the traps; anything else,
+    // or a trap that does not read, fails. The traps' random source is seeded first from the game
+    // data's random seed.
+    bool readTrapsBlock(UtlLineTokeniser& tokeniser);
+    // "avoidance_areas": each "avoidance_area" line makes an area of the manager, other lines are
+    // passed over; the first line that fails ends the block, failed.
+    bool readAvoidanceAreasBlock(UtlLineTokeniser& tokeniser);
+    // "independent_strategic_zones": each "round_zone" line makes a zone of the manager, other
+    // lines are passed over; the first line that fails ends the block, failed. The zones' random
+    // source is seeded first from the game data's random seed.
+    bool readZonesBlock(UtlLineTokeniser& tokeniser);
+    // Values at fixed positions as an avoidance area's: centre (2, 3; default 100, 100), radius
+    // (5; 5.0), minimum recommended strength (7; 200.0); "name" N (else "zone (x,y)") and
+    // "not_used_by" races for which the zone is inactive. An unknown race fails the line with a
+    // recoverable error; the zone is made and added all the same.
+    bool readRoundZone(UtlLineTokeniser& tokeniser);
+    // Values at fixed positions: centre x and y (tokens 2 and 3, default 100, 100), radius (5,
+    // default 5.0), height (7, default 20.0) and weight (9, default 1.0), a short line warning;
+    // "name" N, and "not_used_by" with the races that pass it. An unknown race fails the line
+    // (true) with a recoverable error; the area is made all the same.
+    bool readAvoidanceArea(UtlLineTokeniser& tokeniser);
     // Reports the path (information), loads its model-set file into the model repository and lists the path.
     void loadPersistedModels(const SysPathName& path);
     // The sound catalogues read into, or forgotten by, the sound manager when it exists; the
@@ -410,6 +434,12 @@ public:
     const ctl_vector<SysPathName>& soundCatalogues() const { return soundCatalogues_; }
     const ctl_vector<string>& musicChannels() const { return musicChannels_; }
     const ctl_vector<SysPathName>& volumetricFiles() const { return volumetricFiles_; }
+    // The traps read from the scenario, not owned (they are actors of the world's process); a
+    // loaded trap is not listed.
+    const ctl_pvector<VLLogTrap>& traps() const { return traps_; }
+    void addTrap(VLLogTrap* pTrap);
+    // The first listed trap of the name; null when none.
+    VLLogTrap* trapByName(std::string_view name) const;
 
     // Saved games (scenariostate.cpp). Copying out empties the caller's list and appends the
     // registry's in order (races and entities as pointers: they stay with the registry); taking
@@ -453,6 +483,8 @@ private:
     void deleteNavigation();
     // Deletes every registered actor (a failed load's, before its navigation space goes).
     void deleteRegisteredActors();
+    // Deletes the listed traps (a failed load's, before its navigation space goes).
+    void deleteTraps();
     // The top-level loop over the keywords of the game types in the column (scenarioreader.cpp).
     bool readTopLevel(UtlLineTokeniser& tokeniser, std::uint8_t column);
     // Skirmish and multiplayer: the handed-in races typed, made local and hostile to each other,
@@ -510,4 +542,5 @@ private:
     ctl_vector<SysPathName> soundCatalogues_;
     ctl_vector<string> musicChannels_;
     ctl_vector<SysPathName> volumetricFiles_;
+    ctl_pvector<VLLogTrap> traps_;
 };

@@ -14,6 +14,7 @@
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/racedata.hpp"
 #include "game/logic/scenario/scenarioreading.hpp"
+#include "game/logic/scenario/trap.hpp"
 #include "game/logic/services/network.hpp"
 
 #include "base/progressreporter.hpp"
@@ -80,6 +81,9 @@ const TopLevelKeyword topLevelKeywords[] = {
     {"sound_catalogues", EVERY_GAME, &VLLogScenarioImpl::readSoundCataloguesBlock},
     {"music_channels", EVERY_GAME, &VLLogScenarioImpl::readMusicChannelsBlock},
     {"volumetric_files", EVERY_GAME, &VLLogScenarioImpl::readVolumetricFilesBlock},
+    {"traps", EVERY_GAME, &VLLogScenarioImpl::readTrapsBlock},
+    {"avoidance_areas", SINGLE, &VLLogScenarioImpl::readAvoidanceAreasBlock},
+    {"independent_strategic_zones", EVERY_GAME, &VLLogScenarioImpl::readZonesBlock},
 };
 
 const TopLevelKeyword* topLevelReader(const string& keyword, std::uint8_t column)
@@ -215,8 +219,10 @@ bool VLLogScenarioImpl::load(const VLLogGameData& gameData)
         bindFogOfWarToLocalRace();
     else
     {
-        // The actors made before the failure hold bodies in the navigation space: they go first.
+        // The actors and traps made before the failure hold bodies and circles in the navigation
+        // space: they go first.
         deleteRegisteredActors();
+        deleteTraps();
         deleteFogOfWar();
         deleteNavigation();
     }
@@ -713,4 +719,13 @@ VLLogActor* VLLogScenarioImpl::createActorAtStart(std::int32_t number, const str
     pActor->playStandAnimation();
     pActor->setDeathProtection(preventDeath);
     return pActor;
+}
+
+void VLLogScenarioImpl::deleteTraps()
+{
+    while (!traps_.empty())
+    {
+        delete traps_.back();
+        traps_.pop_back();
+    }
 }

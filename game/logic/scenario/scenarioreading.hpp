@@ -19,3 +19,10 @@ void vlLogScenarioLineError(const UtlLineTokeniser& tokeniser, std::string_view 
 // reader's last line), where failed is set when the block never opened, and false with failed
 // set on a body line before "{" or at the end of the file.
 bool vlLogNextBlockLine(UtlLineTokeniser& tokeniser, bool& opened, bool& failed);
+
+// A line of values at fixed token positions ("round_zone", "avoidance_area"): the number at the
+// index, or the default with a warning (file, line) when the line is too short.
+double vlLogPositionalValue(const UtlLineTokeniser& tokeniser, std::size_t index, double fallback);
+// The token after the first "name", or the prefix and "(x,y)" with three significant digits
+// each; "name" as the last token takes the made name with a warning.
+string vlLogPositionalName(const UtlLineTokeniser& tokeniser, std::string_view prefix, double x, double y);

@@ -24,6 +24,8 @@
 #include "game/logic/orders/useoperation.hpp"
 #include "game/logic/scenario/controller.hpp"
 #include "game/logic/scenario/process.hpp"
+#include "game/logic/scenario/strategiczone.hpp"
+#include "game/logic/scenario/trap.hpp"
 #include "game/logic/spells/spellevents.hpp"
 #include "game/logic/spells/summonmissile.hpp"
 #include "game/logic/spells/wizard.hpp"
@@ -78,6 +80,7 @@ bool registerClasses()
     persistence.registerClass<VLLogISpellImpactDelay>();
     persistence.registerClass<VLLogCounterattackOperation>();
     persistence.registerClass<VLLogCorpse>();
+    persistence.registerClass<VLLogIRoundStrategicZone>();
     persistence.registerClass<VLLogActorEnchantmentBloodlustI>();
     persistence.registerClass<VLLogActorEnchantmentInvisibilityI>();
     persistence.registerClass<VLLogActorEnchantmentHasteI>();
@@ -86,6 +89,10 @@ bool registerClasses()
     persistence.registerClass<VLLogIRaceCallbackEvent>();
     persistence.registerClass<VLLogOperationUse>();
     persistence.registerClass<VLLogEatCorpseOperation>();
+    persistence.registerClass<VLLogTrap>();
+    persistence.registerClass<VLLogTrapTriggerAny>();
+    persistence.registerClass<VLLogTrapTriggerRace>();
+    persistence.registerClass<VLLogTrapTriggerActor>();
 
     // Classes of this game's own, after the list: the corpse-targeted spell's detonation.
     persistence.registerClass<VLLogICorpseTargetedSpellDetonationDelay>();

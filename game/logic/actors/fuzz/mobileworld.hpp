@@ -17,6 +17,7 @@
 #include "game/logic/scenario/process.hpp"
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/logic/scenario/trap.hpp"
 #include "game/logic/scenario/tests/demolevel.hpp"
 #include "game/logic/spells/wizard.hpp"
 #include "game/logic/spells/wizardimpl.hpp"
@@ -97,6 +98,10 @@ inline void setUpStandingWorld()
     Persistence& persistence = Persistence::instance();
     persistence.registerClass<VLLogImmobileActor>();
     persistence.registerClass<VLLogCorpse>();
+    persistence.registerClass<VLLogTrap>();
+    persistence.registerClass<VLLogTrapTriggerAny>();
+    persistence.registerClass<VLLogTrapTriggerRace>();
+    persistence.registerClass<VLLogTrapTriggerActor>();
     W4dEntityRepository::instance().load(SysPathName((fuzzsupport::demoDir() / "models/props.enf").string()), true);
 }
 

@@ -1,4 +1,4 @@
-// Fuzz harness of a saved immobile actor or corpse as a saved game holds it (a pointer to the
+// Fuzz harness of a saved immobile actor, corpse or trap as a saved game holds it (a pointer to the
 // simulation actor, with its body, physical actor, entity and process), read into the demo
 // planet's world with the props' models. A form read cleanly rejoins the world, is saved, goes,
 // and must read again from what it saved.

@@ -1,12 +1,14 @@
 // Writes the seeds of the saved immobile actor's and corpse's harness into the folder given: a
 // shrine, a locked and used shrine, a tower, a goblin's corpse lying and the dead goblin that
-// still holds it, each saved from the demo planet's world.
+// still holds it, and two traps (one with a goblin inside, one spent), each saved from the demo
+// planet's world.
 // Run: standingseeds game/logic/actors/fuzz/standingcorpus
 
 #include "game/logic/actors/fuzz/mobileworld.hpp"
 
 #include "game/logic/actors/actormaker.hpp"
 #include "game/logic/scenario/scenario.hpp"
+#include "game/logic/scenario/trap.hpp"
 
 #include "maths/point3d.hpp"
 #include "maths/transform3d.hpp"
@@ -62,5 +64,27 @@ int main(int argc, char** argv)
     pGoblin->leaveCorpse();
     write(folder, "goblin_corpse", &pGoblin->corpse());
     write(folder, "goblin_dead_with_corpse", pGoblin);
+
+    VLLogMobileActor* pWader = nullptr;
+    VLLogActorMaker::createMobileActor(&VLLogScenario::instance().raceProcess(2), "goblin",
+                                       MexTransform3d(MexPoint3d(6.0f, 4.0f, 0.0f)), 20, VLLogActor::CREATURE,
+                                       &pWader);
+    if (!pWader)
+        std::abort();
+    auto* pPond = new VLLogTrap(MexCircle2d(MexPoint2d(6.0f, 4.0f), 3.0f), new VLLogTrapEffector("frost_circle"),
+                                VLLogTrap::FIRE_ON_EACH_TRIGGER, VLLogTrap::TARGET_ALL_ACTORS);
+    pPond->addTrigger(new VLLogTrapTriggerRace(2));
+    pPond->addTrigger(new VLLogTrapTriggerActor(pWader->clientData()));
+    pPond->addTrigger(new VLLogTrapTriggerAny);
+    pPond->setName("pond_trap");
+    pPond->setRechargeTime(5.0);
+    pPond->actorEntered(pWader);
+    write(folder, "trap_pond", pPond);
+    auto* pSpent = new VLLogTrap(MexCircle2d(MexPoint2d(4.0f, 14.0f), 2.0f), new VLLogTrapEffector("heal"),
+                                 VLLogTrap::FIRE_ONCE, VLLogTrap::TARGET_LOCATION);
+    pSpent->addTrigger(new VLLogTrapTriggerAny);
+    pSpent->setTrapActive(false);
+    pSpent->isActive(false);
+    write(folder, "trap_spent", pSpent);
     return 0;
 }

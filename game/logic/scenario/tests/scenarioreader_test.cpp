@@ -6,9 +6,12 @@
 
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/cameras/cameras.hpp"
+#include "game/logic/scenario/avoidancearea.hpp"
+#include "game/logic/scenario/avoidanceareamanager.hpp"
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/racedata.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/logic/scenario/trap.hpp"
 #include "game/logic/scenario/characterdata.hpp"
 #include "game/logic/spells/wizard.hpp"
 
@@ -93,7 +96,23 @@ TEST_F(ScenarioReader, TheDemoSinglePlayerScenarioBuildsItsWorld)
     EXPECT_EQ(static_cast<const VLLogWizard*>(scenario().raceActors(2).front())->aiStateName(), "wander");
     // The hero's zenith camera, then the flight and ground cameras.
     EXPECT_EQ(cameras().nCameras(), 3u);
+    ASSERT_EQ(scenario().traps().size(), 2u);
+    const VLLogTrap& pond = *scenario().traps()[0];
+    EXPECT_EQ(pond.name(), "pond_trap");
+    EXPECT_EQ(pond.fireMode(), VLLogTrap::FIRE_ON_EACH_TRIGGER);
+    EXPECT_EQ(pond.targetLocation(), MexPoint3d(6.0f, 4.0f, 0.0f));
+    EXPECT_TRUE(pond.isTrapActive());
+    const VLLogTrap& spring = *scenario().traps()[1];
+    EXPECT_EQ(spring.name(), "spring");
+    EXPECT_EQ(spring.castingLimit(), 2u);
+    EXPECT_TRUE(spring.randomTargetOrder());
+    EXPECT_FALSE(spring.isTrapActive());
+    const VLLogAvoidanceAreaI* pPond = scenario().avoidanceAreaManager().findByName("pond");
+    ASSERT_NE(pPond, nullptr);
+    EXPECT_EQ(pPond->racesNotUsing(), ctl_vector<std::int32_t>{1}) << "the hero's people wade through";
+    EXPECT_TRUE(pPond->hasNavigationArea());
     scenario().teardown();
+    EXPECT_TRUE(scenario().avoidanceAreaManager().areas().empty());
 
     // A broken copy: the computer race without its profile.
     std::ifstream in("data/scenarios/greenvale/sp_greenvale.scn");
@@ -104,6 +123,12 @@ TEST_F(ScenarioReader, TheDemoSinglePlayerScenarioBuildsItsWorld)
     EXPECT_FALSE(loadText(text));
     EXPECT_TRUE(scenario().hasRaces());
     EXPECT_TRUE(scenario().allActors().empty()) << "the hero's actors went before the navigation space";
+    EXPECT_FALSE(scenario().hasNavigation());
+
+    // A failure after the traps: they go before the navigation space too.
+    text.insert(profile, "ai_profile qb1");
+    EXPECT_FALSE(loadText(text + "\nmusic_channels\n{\n9lives\n}\n"));
+    EXPECT_TRUE(scenario().traps().empty());
     EXPECT_FALSE(scenario().hasNavigation());
     EXPECT_EQ(scenario().fogOfWarHandler(), nullptr);
     EXPECT_FALSE(scenario().fogOfWarEnabled());

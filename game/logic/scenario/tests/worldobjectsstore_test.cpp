@@ -244,8 +244,6 @@ TEST_F(WorldObjectsTest, TheManagersListAddForgetAndDump)
     scenario.setAvoidanceAreaManager(pManager);
     EXPECT_EQ(&scenario.avoidanceAreaManager(), pManager);
     scenario.teardown();
-    EXPECT_TRUE(pManager->areas().empty()) << "forgotten, not deleted";
-    delete pMarsh;
-    delete pPit;
+    EXPECT_TRUE(pManager->areas().empty()) << "deleted with the battle";
     scenario.createRaces();
 }

@@ -205,9 +205,10 @@ TEST(LogicPersistentClasses, RegisteredInTheirOrderOnceThePersistenceExists)
         "VLLogImmobileActor", "VLLogSummonMissile", "VLLogILocationTargetedSpellDetonationDelay",
         "VLLogIActorTargetedSpellDetonationDelay",
         "VLLogISpellDeliveryDelay", "VLLogISpellImpactDelay", "VLLogCounterattackOperation", "VLLogCorpse",
-        "VLLogActorEnchantmentBloodlustI", "VLLogActorEnchantmentInvisibilityI", "VLLogActorEnchantmentHasteI",
-        "VLLogActorEnchantmentMagicEyeI", "VLLogActorEnchantmentIronSkinI", "VLLogIRaceCallbackEvent", "VLLogOperationUse", "VLLogEatCorpseOperation",
-        "VLLogICorpseTargetedSpellDetonationDelay"};
+        "VLLogIRoundStrategicZone", "VLLogActorEnchantmentBloodlustI", "VLLogActorEnchantmentInvisibilityI",
+        "VLLogActorEnchantmentHasteI", "VLLogActorEnchantmentMagicEyeI", "VLLogActorEnchantmentIronSkinI",
+        "VLLogIRaceCallbackEvent", "VLLogOperationUse", "VLLogEatCorpseOperation", "VLLogTrap", "VLLogTrapTriggerAny",
+        "VLLogTrapTriggerRace", "VLLogTrapTriggerActor", "VLLogICorpseTargetedSpellDetonationDelay"};
     std::vector<std::string> names;
     for (std::size_t i = 0; i < vlLogPersistentClassCount(); ++i)
         names.emplace_back(vlLogPersistentClassName(i));

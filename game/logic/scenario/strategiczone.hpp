@@ -1,0 +1,157 @@
+#pragma once
+// Strategic zones: named circles of the battlefield about which the races keep books, one record
+// per race 0 to 8 (index = race). A zone is an actor of the world's process. Per race it is active
+// or not and known or not; a race's figures are refreshed by a rescan of every actor of the world
+// at most every 3.0 s of world time, when a query finds the zone active for the race, the scan due
+// and the zone in the race's view (always for a computer race whose profile says so, else while
+// one of the race's actors in the watch circle stands within its own sight radius of the centre).
+// Believed enemy strength halves for every 60 s since the zone was last seen. A race without an
+// AI profile reads the default profile's values.
+//
+// The zone's own update starts the watches and, while the world runs, asks again in 2.0 s; its
+// reactions come with the zones' later work. Main thread only.
+
+#include "game/logic/scenario/strategiczoneracedata.hpp"
+
+#include "containers/pvector.hpp"
+#include "containers/string.hpp"
+#include "maths/point2d.hpp"
+#include "simulation/actor.hpp"
+
+#include <cstdint>
+#include <iosfwd>
+
+class MexBasicRandom;
+class VLLogActor;
+class VLPhysAIProfile;
+
+class VLLogIStrategicZone : public SimActor
+{
+public:
+    using PerBase = SimActor;
+
+    static constexpr double rescanInterval = 3.0;
+    static constexpr float margin = 7.0f;
+
+    // The nine records; in the world's process.
+    VLLogIStrategicZone(float minimumStrength, const string& name);
+    explicit VLLogIStrategicZone(PerConstructor);
+    ~VLLogIStrategicZone() override;
+
+    // Starts the watches; 2.0.
+    double update(const double& maxCPUTime, std::uint32_t) override;
+
+    virtual bool contains(const MexPoint2d& point) const = 0;
+    virtual bool containsWithMargin(const MexPoint2d& point) const = 0;
+    virtual void centre(MexPoint2d& out) const = 0;
+    virtual float radius() const = 0;
+    virtual void makeKnownTo(std::int32_t race);
+    virtual void markSeen(std::int32_t race);
+
+    const string& name() const { return name_; }
+    float minimumStrength() const { return minimumStrength_; }
+    VLLogIStrategicZoneRaceData& raceData(std::int32_t race) { return *races_[static_cast<std::size_t>(race)]; }
+    const VLLogIStrategicZoneRaceData& raceData(std::int32_t race) const
+    {
+        return *races_[static_cast<std::size_t>(race)];
+    }
+    // No zone has a place of power until places are built.
+    bool hasPlaceOfPower() const { return false; }
+
+    bool isActiveFor(std::int32_t race) const { return raceData(race).active; }
+    // A change replans the race's actors; inactive clears the race's figures.
+    void setInactiveFor(std::int32_t race, bool inactive);
+    bool isKnownTo(std::int32_t race) const { return raceData(race).known; }
+    void setKnownTo(std::int32_t race);
+    // Every actor of the race works its zone list out again.
+    void replanRaceActors(std::int32_t race);
+
+    void startWatches();
+    bool watchesStarted() const { return watchesStarted_; }
+    // The race's tracker, the watches started first.
+    VLLogILocalActorsTracker& tracker(std::int32_t race);
+
+    std::int32_t friendlyActorCount(std::int32_t race);
+    std::int32_t friendlyInsideCount(std::int32_t race);
+    float availableStrength(std::int32_t race);
+    float availableImmediateStrength(std::int32_t race);
+    float requiredStrength(std::int32_t race);
+    float enemyStrength(std::int32_t race);
+    float decayedEnemyStrength(std::int32_t race) const;
+    float balanceWith(std::int32_t race, float extra);
+    float immediateBalanceWith(std::int32_t race, float extra);
+    float surplusWith(std::int32_t race, float extra);
+    float attackForceNeeded(std::int32_t race);
+    bool isEmptyFor(std::int32_t race);
+    bool isOutmatched(std::int32_t race, float extra);
+    bool isOutnumberedWith(std::int32_t race, float extra) { return balanceWith(race, extra) < 0.0f; }
+    bool isImmediatelyOutnumberedWith(std::int32_t race, float extra)
+    {
+        return immediateBalanceWith(race, extra) < 0.0f;
+    }
+    bool isUnderStrengthWith(std::int32_t race, float extra) { return surplusWith(race, extra) < 0.0f; }
+    bool isAcceptablyHeldWith(std::int32_t race, float extra);
+    bool isInView(std::int32_t race) const;
+    bool hasRecentIntelligence(std::int32_t race) const;
+    bool isOnlyFriendly(const VLLogActor& actor);
+
+    void rescanRace(std::int32_t race);
+    void ensureCurrent(std::int32_t race);
+    void forceRescan(std::int32_t race) { raceData(race).rescanTime = 0.0; }
+    void resetRace(std::int32_t race);
+    void addActorStrength(const VLLogActor& actor);
+    void clearCommitted(std::int32_t race) { raceData(race).estimatedEnemyStrength = 0.0f; }
+
+    // The race's profile, the default one when it has none.
+    static const VLPhysAIProfile& profileOf(std::int32_t race);
+    // The zones' one random source, seeded when a zones block is read.
+    static MexBasicRandom& random();
+    static void seedRandom(int seed);
+
+    static const char* perClassName() { return "VLLogIStrategicZone"; }
+    friend void perWrite(PerOstream& out, const VLLogIStrategicZone& zone);
+    // Nine records, record i of race i, and no place of power (places are not read yet), or the
+    // read fails. The watches start again at the first update.
+    friend void perRead(PerIstream& in, VLLogIStrategicZone& zone);
+
+protected:
+    MexPoint2d centrePoint() const;
+
+private:
+    void clearFriendly(std::int32_t race);
+    void countFriendly(const VLLogActor& actor, std::int32_t race);
+    void countEnemy(const VLLogActor& actor, std::int32_t race);
+
+    float minimumStrength_;
+    ctl_pvector<VLLogIStrategicZoneRaceData> races_;
+    bool watchesStarted_ = false;
+    string name_;
+};
+
+class VLLogIRoundStrategicZone : public VLLogIStrategicZone
+{
+public:
+    using PerBase = VLLogIStrategicZone;
+
+    VLLogIRoundStrategicZone(const MexPoint2d& centre, float radius, float minimumStrength, const string& name);
+    explicit VLLogIRoundStrategicZone(PerConstructor);
+
+    // Within the radius, the border included.
+    bool contains(const MexPoint2d& point) const override;
+    // Within the radius plus 7.0, the border included.
+    bool containsWithMargin(const MexPoint2d& point) const override;
+    void centre(MexPoint2d& out) const override { out = centre_; }
+    float radius() const override { return radius_; }
+
+    static const char* perClassName() { return "VLLogIRoundStrategicZone"; }
+    const char* perMostDerivedClassName() const override { return perClassName(); }
+    const void* perMostDerivedAddress() const override { return this; }
+    friend void perWrite(PerOstream& out, const VLLogIRoundStrategicZone& zone);
+    friend void perRead(PerIstream& in, VLLogIRoundStrategicZone& zone);
+
+private:
+    MexPoint2d centre_;
+    float radius_;
+};
+
+std::ostream& operator<<(std::ostream& out, const VLLogIStrategicZone& zone);
