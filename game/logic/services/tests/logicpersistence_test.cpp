@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -307,7 +309,11 @@ TEST_F(LogicPersistence, FinishLoadRunsItsStepsInOrderUnderTheSimulationTime)
     EXPECT_EQ(VLLogCameras::instance().nCameras(), camerasBefore + 1) << "a flight camera, last";
 
     // A link whose subject stayed null is skipped; the other links of the same load attach.
-    VLLogActor* pGoblin = scenario().allActors().front();
+    // A creature: the controller already watches its wizard.
+    const auto& actors = scenario().allActors();
+    const auto creature = std::find_if(actors.begin(), actors.end(), [](VLLogActor* p) { return !p->isWizard(); });
+    ASSERT_NE(creature, actors.end());
+    VLLogActor* pGoblin = *creature;
     const std::size_t observers = pGoblin->nObservers();
     VLLogActor* const pNone = nullptr;
     VLLogController& controller = scenario().raceController(1);
