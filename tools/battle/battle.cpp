@@ -39,6 +39,7 @@
 #include "maths/point3d.hpp"
 #include "maths/transform3d.hpp"
 #include "navigation/manager.hpp"
+#include "navigation/target.hpp"
 #include "network/network.hpp"
 #include "network/playerinfo.hpp"
 #include "recorder/recorder.hpp"
@@ -89,6 +90,9 @@ constexpr double realLimit = 330.0;
 // The summary of a multiplayer run waits for this long without logic messages other than the
 // timing ones (types 31 and 32).
 constexpr double quietSpan = 2.0;
+// A firebolt is aimed this far above the enemy wizard's aim point, over the heads of the creatures
+// between the wizards; its burst hurts within its radius measured across the ground.
+constexpr float overHead = 2.5f;
 
 struct Options
 {
@@ -353,6 +357,7 @@ private:
     std::vector<VLLogActor*> liveCreatures(int race) const;
     bool drives(int race) const;
     std::string summary(int winner) const;
+    std::string endState() const;
     void tearDown();
 
     const Options& options_;
@@ -489,7 +494,10 @@ void Battle::attackWizard(int race, int enemy)
     VLLogWizard* pWizard = wizardOf(enemy);
     if (!pWizard || !alive(*pWizard))
         return;
-    for (VLLogActor* pActor : liveCreatures(race))
+    std::vector<VLLogActor*> everything = liveCreatures(race);
+    if (VLLogWizard* pOwn = wizardOf(race); pOwn && alive(*pOwn))
+        everything.push_back(pOwn);
+    for (VLLogActor* pActor : everything)
         VLLogIOperationsMinister::tryIssue(pActor, new VLLogAttackOperation(pActor, pWizard), 0);
 }
 
@@ -517,20 +525,27 @@ void Battle::castSpells(int race, int enemy, double t)
     if (t < 10.0)
         return;
     VLLogWizard* pEnemy = wizardOf(enemy);
-    if (pEnemy && alive(*pEnemy))
-        if (VLLogSpell* pFirebolt = VLLogWizard::findSpellByName(book, "firebolt"))
-            if (pWizard->canAfford(*pFirebolt) && pFirebolt->canCastAtActor(*pEnemy))
-            {
-                pFirebolt->cast(pEnemy);
-                ++counts_.fireboltCasts;
-            }
+    const bool enemyAlive = pEnemy && alive(*pEnemy);
+    VLLogSpell* pFirebolt = VLLogWizard::findSpellByName(book, "firebolt");
+    if (enemyAlive && pFirebolt)
+    {
+        const MexPoint3d aim = pEnemy->targetShape().aimPoint();
+        const MexPoint3d over(aim.x(), aim.y(), aim.z() + overHead);
+        if (pFirebolt->canCastAtLocation(over))
+        {
+            pFirebolt->castAtLocation(over);
+            ++counts_.fireboltCasts;
+        }
+    }
+    const std::int32_t fireboltCost = enemyAlive && pFirebolt ? pFirebolt->cost() : 0;
     VLLogActor* pHurt = nullptr;
     for (VLLogActor* pActor : liveCreatures(race))
         if (pActor->damageTaken() > 0 && (!pHurt || pActor->damageTaken() > pHurt->damageTaken()))
             pHurt = pActor;
     if (pHurt)
         if (VLLogSpell* pHeal = VLLogWizard::findSpellByName(book, "heal"))
-            if (pWizard->canAfford(*pHeal) && pHeal->canCastAtActor(*pHurt))
+            // The firebolt comes first: a heal leaves the mana for one.
+            if (pHeal->casterMana() >= pHeal->cost() + fireboltCost && pHeal->canCastAtActor(*pHurt))
             {
                 pHeal->cast(pHurt);
                 ++counts_.healCasts;
@@ -581,9 +596,31 @@ std::string Battle::summary(int winner) const
     std::sort(live.begin(), live.end(),
               [](const VLLogActor* a, const VLLogActor* b) { return a->clientData() < b->clientData(); });
     for (const VLLogActor* pActor : live)
-        out << "actor " << pActor->clientData() << ' ' << className(*pActor) << ' ' << pActor->race() << " hp "
+        out << "actor " << pActor->clientData() << ' ' << className(*pActor) << ' ' << static_cast<int>(pActor->race()) << " hp "
             << pActor->hitPoints() << '\n';
     out << "winner " << (winner ? std::string(scenario.raceName(winner).c_str()) : std::string("none")) << '\n';
+    return out.str();
+}
+
+// The end state of the world: every registered actor (dead ones too) with its world id, class,
+// race, hit points and exact position, the wizards' mana, and each race's score.
+std::string Battle::endState() const
+{
+    std::ostringstream out;
+    const VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
+    char position[128];
+    for (const VLLogActor* pActor : scenario.allActors())
+    {
+        const MexPoint3d at = pActor->globalTransform().position();
+        std::snprintf(position, sizeof position, "%a %a %a", at.x(), at.y(), at.z());
+        out << pActor->clientData() << ' ' << className(*pActor) << ' ' << static_cast<int>(pActor->race()) << ' '
+            << pActor->hitPoints() << (pActor->isDead() ? " dead " : " live ") << position;
+        if (const auto* pWizard = dynamic_cast<const VLLogWizard*>(pActor))
+            out << " mana " << pWizard->mana();
+        out << '\n';
+    }
+    for (int race : {law_, chaos_})
+        out << scenario.raceScore(race);
     return out.str();
 }
 
@@ -656,10 +693,11 @@ int Battle::run()
             std::this_thread::sleep_for(std::chrono::duration<double>(frameTime));
         }
     }
-    const int loser = winner == law_ ? chaos_ : law_;
+    // The creatures left of the races whose wizard died.
     int survivors = 0;
-    for (VLLogActor* pActor : scenario.raceActors(loser))
-        survivors += alive(*pActor) && pActor->actorType() == VLLogActor::CREATURE;
+    for (int race : {law_, chaos_})
+        if (race != winner)
+            survivors += static_cast<int>(liveCreatures(race).size());
     std::ostringstream report;
     report << summary(winner);
     std::printf("%s", report.str().c_str());
@@ -675,6 +713,8 @@ int Battle::run()
     std::printf("loser survivors %d\n", survivors);
     if (!options_.summary.empty())
         std::ofstream(options_.summary, std::ios::trunc) << report.str();
+    if (!options_.state.empty())
+        std::ofstream(options_.state, std::ios::trunc | std::ios::binary) << endState();
     if (pBroker_)
         std::printf("dropped %u\n", pBroker_->droppedCount());
     std::fflush(stdout);
