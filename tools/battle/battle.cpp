@@ -223,7 +223,10 @@ public:
     void networkClosed() override { lost = true; }
     void messageReceived(std::uint32_t sender, const std::uint8_t* pBytes, std::uint32_t length) override
     {
+        const std::uint32_t dropped = droppedCount();
         VLLogMessageBroker::messageReceived(sender, pBytes, length);
+        if (droppedCount() != dropped && length >= 2)
+            std::printf("dropped a message of type %u, %u bytes\n", pBytes[1], length);
         if (length >= 2 && pBytes[0] == 0 && pBytes[1] != 31 && pBytes[1] != 32)
             lastLogic = realNow();
     }
@@ -632,11 +635,15 @@ int Battle::run()
     {
         setUpNetwork();
         if (!startNetworkGame())
+        {
+            tearDown();
             return 1;
+        }
     }
     else if (!load())
     {
         std::fprintf(stderr, "battle: the scenario did not load\n");
+        tearDown();
         return 1;
     }
     VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
@@ -772,6 +779,7 @@ bool Battle::startNetworkGame()
             std::fprintf(stderr, "battle: could not join\n");
             return false;
         }
+        writeMeeting(options_.meeting, "joined", "1");
     }
     // Law is race 1 and driven by the host, chaos race 2 and driven by the joiner.
     const int own = host ? 1 : 2;
@@ -781,6 +789,9 @@ bool Battle::startNetworkGame()
     races.push_back(new VLLogRaceData(own == 1 ? VLLogRaceType::PC : VLLogRaceType::PC_REMOTE, 1, string("law")));
     races.push_back(new VLLogRaceData(own == 2 ? VLLogRaceType::PC : VLLogRaceType::PC_REMOTE, 2, string("chaos")));
     scenario.setRaceNames(races);
+    // This computer drives its own race only (race 0 is the reader's to set).
+    for (int race = 1; race <= 8; ++race)
+        VLLogNetwork::instance().setLocalRace(race, race == own);
     pBroker_->setRacesOfPlayer(otherPlayer(), VLLogMessageBroker::raceBit(other));
     for (const NetPlayerInfo& player : net.players())
         if (player.isLocal())
@@ -797,7 +808,10 @@ bool Battle::startNetworkGame()
     writeMeeting(options_.meeting, host ? "host-ready" : "joiner-ready", "1");
     if (!pumpUntil([&] { return readMeeting(options_.meeting, host ? "joiner-ready" : "host-ready").has_value(); },
                    60.0))
+    {
+        std::fprintf(stderr, "battle: the other side did not get ready\n");
         return false;
+    }
     if (host)
     {
         pBroker_->sendScoringSystem(scoringSystemOption());

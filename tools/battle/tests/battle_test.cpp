@@ -122,8 +122,8 @@ TEST(Battle, TwoComputersOnLoopbackEndWithTheSameActorsAndWinner)
     });
     const BattleRun host = battle("host", {"--scenario", scenario, "--host", "--meeting", meeting.string()});
     const BattleRun joined = joiner.get();
-    ASSERT_EQ(host.code, 0) << host.out;
-    ASSERT_EQ(joined.code, 0) << joined.out;
+    ASSERT_EQ(host.code, 0) << host.out << "----\n" << joined.out;
+    ASSERT_EQ(joined.code, 0) << host.out << "----\n" << joined.out;
     EXPECT_EQ(host.count("dropped"), 0) << host.out;
     EXPECT_EQ(joined.count("dropped"), 0) << joined.out;
     std::map<std::string, std::string> hostHitPoints;
