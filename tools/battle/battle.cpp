@@ -393,6 +393,9 @@ bool Battle::setUp()
     for (const char* models :
          {"models/creatures.enf", "models/props.enf", "models/projectiles.enf", "models/effects.enf", "models/waypoints.enf"})
         W4dEntityRepository::instance().load(SysPathName(models), true);
+    // The classes shown on another class's model ("use_model") take it, as the game's start does
+    // once the models are in.
+    VLPhysDataParser::instance().applyUseModels();
     pSceneManager_ = std::make_unique<W4dSceneManager>(new RenDevice(nullptr, true, 64, 48));
     W4dManager::instance().sceneManager(pSceneManager_.get());
     pRoot_ = std::make_unique<W4dRoot>(1);
@@ -692,10 +695,21 @@ int Battle::run()
     }
     if (network)
     {
-        // Until neither side has sent or received logic messages other than the timing ones.
-        const double end = realNow() + 20.0;
-        while (realNow() < end && realNow() - std::max(pBroker_->lastLogic, realStart) < quietSpan)
+        // Until neither side has received logic messages other than the timing ones for the span
+        // (what one side sends the other receives): each says so in a meeting file.
+        const bool host = options_.role == Options::Role::HOST;
+        const double end = realNow() + 30.0;
+        bool said = false;
+        for (;;)
         {
+            const bool quiet = realNow() - std::max(pBroker_->lastLogic, realStart) >= quietSpan;
+            if (quiet && !said)
+            {
+                writeMeeting(options_.meeting, host ? "host-quiet" : "joiner-quiet", "1");
+                said = true;
+            }
+            if ((quiet && readMeeting(options_.meeting, host ? "joiner-quiet" : "host-quiet")) || realNow() > end)
+                break;
             frame();
             std::this_thread::sleep_for(std::chrono::duration<double>(frameTime));
         }
