@@ -220,5 +220,5 @@ void perRead(PerIstream& in, VLLogActor& actor)
     if (actor.pImpl_->pMasterWizard_ && masterId != worldId)
         VLLogPersistence::instance().registerObserverLink(&actor, &actor.pImpl_->pMasterWizard_);
     // Watched until the actor's deletion starts its death.
-    VLLogPersistence::instance().registerCorpseWatcher(&actor, &actor.pImpl_->pCorpse_);
+    VLLogPersistence::instance().registerObserverLink(&actor, &actor.pImpl_->pCorpse_);
 }

@@ -237,7 +237,7 @@ void perRead(PerIstream& in, VLLogMobileActorImpl& impl)
         in.fail("a saved mobile actor's physical actor names no mobile class of the game data");
         return;
     }
-    VLLogPersistence::instance().registerMobileActorBody(&impl);
+    VLLogPersistence::instance().registerMobileActor(&impl);
 }
 
 std::ostream& operator<<(std::ostream& out, const VLLogMobileActorImpl& impl)

@@ -251,5 +251,5 @@ void perRead(PerIstream& in, VLLogEatCorpseOperation& operation)
         return;
     }
     if (!in.failed())
-        VLLogPersistence::instance().registerCorpseWatcher(&operation, &operation.pImpl_->pCorpse_);
+        VLLogPersistence::instance().registerObserverLink(&operation, &operation.pImpl_->pCorpse_);
 }

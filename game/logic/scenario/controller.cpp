@@ -3,6 +3,7 @@
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/scenario/brain.hpp"
 #include "game/logic/scenario/process.hpp"
+#include "game/logic/services/persistence.hpp"
 
 #include "world/root.hpp"
 
@@ -162,19 +163,14 @@ void perRead(PerIstream& in, VLLogController& controller)
         controller.pImpl_->pWizard = nullptr;
     // The entity is never saved.
     controller.entity(new W4dRoot(controllerRootId));
-    // Once the whole item is read, the wizard read with the controller exists: it is observed
-    // again. A failed item's wizard is not observed, so the controller forgets it.
+    // The wizard is observed again once the whole saved game has been read. A failed item's
+    // wizard is never observed, so the controller forgets it.
+    VLLogPersistence::instance().registerObserverLink(&controller, &controller.pImpl_->pWizard);
     Persistence::instance().atItemEnd(
         in,
         [](PerIstream& read, void* pContext) {
-            auto* pController = static_cast<VLLogController*>(pContext);
-            VLLogActor*& pWizard = pController->pImpl_->pWizard;
-            if (!pWizard)
-                return;
             if (read.failed())
-                pWizard = nullptr;
-            else
-                pWizard->attach(pController);
+                static_cast<VLLogController*>(pContext)->pImpl_->pWizard = nullptr;
         },
         &controller);
 }

@@ -1,5 +1,7 @@
 #include "game/logic/scenario/process.hpp"
 
+#include "game/logic/services/persistence.hpp"
+
 #include <ostream>
 
 void perWrite(PerOstream& out, const VLLogProcessImpl& impl)
@@ -41,6 +43,7 @@ void perRead(PerIstream& in, VLLogProcess& process)
     perReadOwnedPointer(in, process.pImpl_);
     if (!process.pImpl_)
         process.pImpl_ = new VLLogProcessImpl(0);
+    VLLogPersistence::instance().registerProcess(&process);
 }
 
 std::ostream& operator<<(std::ostream& out, const VLLogProcess& process)

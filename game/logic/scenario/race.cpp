@@ -11,6 +11,7 @@
 #include "game/logic/scenario/squad.hpp"
 #include "game/logic/services/messagebroker.hpp"
 #include "game/logic/services/network.hpp"
+#include "game/logic/services/persistence.hpp"
 
 #include "base/usererror.hpp"
 #include "game/data/aiprofilestore.hpp"
@@ -375,17 +376,6 @@ void VLLogIRace::addAmblePoint(const MexPoint2d& point)
     pAmblePoints_->push_back(point);
 }
 
-namespace
-{
-// Once the whole item is read, the tracked creature read with the race exists: it is observed again.
-void observeReadTrackedActor(PerIstream& in, void* pContext)
-{
-    auto* pRace = static_cast<VLLogIRace*>(pContext);
-    if (!in.failed() && pRace->hasTrackedActor())
-        pRace->trackedActor()->attach(pRace);
-}
-} // namespace
-
 void perWrite(PerOstream& out, const VLLogIRace& race)
 {
     perWriteRaw(out, race.number_);
@@ -427,7 +417,8 @@ void perRead(PerIstream& in, VLLogIRace& race)
             race.dispositions_[other] = static_cast<Disposition>(disposition);
     }
     in >> race.pController_ >> race.pProcess_ >> race.score_ >> race.pTrackedActor_;
-    Persistence::instance().atItemEnd(in, &observeReadTrackedActor, &race);
+    // Observed again once the whole saved game has been read.
+    VLLogPersistence::instance().registerObserverLink(&race, &race.pTrackedActor_);
     perReadOwnedPointer(in, race.pSquads_);
     if (!race.pSquads_)
         race.pSquads_ = makeSquads();

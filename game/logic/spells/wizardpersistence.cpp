@@ -3,6 +3,7 @@
 #include "game/logic/spells/wizard.hpp"
 
 #include "game/logic/scenario/characterdata.hpp"
+#include "game/logic/services/persistence.hpp"
 #include "game/logic/spells/wizardimpl.hpp"
 
 #include "persistence/persistence.hpp"
@@ -61,4 +62,5 @@ void perRead(PerIstream& in, VLLogWizard& wizard)
     if (character.hasWizard() && &character.wizard() != &wizard)
         character.unlinkWizard();
     character.linkWizard(&wizard);
+    VLLogPersistence::instance().registerWizard(&wizard);
 }

@@ -4,6 +4,7 @@
 
 #include "game/data/materialoverlay.hpp"
 #include "game/data/physpersistence.hpp"
+#include "game/logic/services/persistence.hpp"
 
 #include "base/debugprint.hpp"
 #include "base/progressreporter.hpp"
@@ -23,6 +24,7 @@ VLGuiStartupContext::VLGuiStartupContext()
     MexCoordSystem::instance().readFromRegistry();
     renRegisterPersistentClasses();
     VLPhysPersistence::instance();
+    VLLogPersistence::instance();
     VLGuiManager::instance().Startup();
     // The material overlay's device check, once the device exists.
     if (VLGuiManager::instance().renderDevice())

@@ -170,7 +170,7 @@ TEST_F(MobileWorldTest, ABatSavedInFlightReadsBackInFlightWithANewBody)
     VLLogActor* pRead = nullptr;
     ASSERT_EQ(acttest::load(bytes, pRead), "");
     ASSERT_NE(pRead, nullptr);
-    EXPECT_EQ(VLLogPersistence::instance().nMobileActorBodies(), 1u);
+    EXPECT_EQ(VLLogPersistence::instance().nMobileActors(), 1u);
     VLPhysPersistence::instance().fixUp();
     VLLogPersistence::instance().finishLoad();
     auto* pBack = dynamic_cast<VLLogMobileActor*>(pRead);

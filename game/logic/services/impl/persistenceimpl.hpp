@@ -1,0 +1,129 @@
+#pragma once
+// The implementation of VLLogPersistence: the logic part of a saved game as prepared for a save or
+// read by the last load, and the load registrations.
+
+#include "containers/pvector.hpp"
+#include "containers/vector.hpp"
+#include "maths/transform3d.hpp"
+#include "system/pathname.hpp"
+#include "containers/string.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class SimAction;
+class VLLogActor;
+class VLLogActorImpl;
+class VLLogAvoidanceAreaManagerI;
+class VLLogCorpse;
+class VLLogEntryExitPortal;
+class VLLogFogOfWarVisualMemento;
+class VLLogHandHeldObject;
+class VLLogInventoryObserver;
+class VLLogIRace;
+class VLLogIStrategicZonesManager;
+class VLLogIStrategyQueue;
+class VLLogMobileActorImpl;
+class VLLogProcess;
+class VLLogRaceData;
+class VLLogWeapon;
+class VLLogWizard;
+class W4dEntity;
+class W4dObserver;
+class W4dSubject;
+
+// A list of load registrations: the first entry after a clear makes room for its reserve at once.
+template <class T>
+class VLLogLoadRegistrations
+{
+public:
+    explicit VLLogLoadRegistrations(std::size_t firstGrowth) : firstGrowth_(firstGrowth) {}
+
+    void add(const T& entry)
+    {
+        if (entries_.empty() && entries_.capacity() < firstGrowth_)
+            entries_.reserve(firstGrowth_);
+        entries_.push_back(entry);
+    }
+    // Emptied; the next first entry reserves again.
+    void clear()
+    {
+        entries_.clear();
+        entries_.shrink_to_fit();
+    }
+    std::size_t size() const { return entries_.size(); }
+    std::size_t capacity() const { return entries_.capacity(); }
+    typename std::vector<T>::const_iterator begin() const { return entries_.begin(); }
+    typename std::vector<T>::const_iterator end() const { return entries_.end(); }
+
+private:
+    std::size_t firstGrowth_;
+    std::vector<T> entries_;
+};
+
+class VLLogPersistenceImpl
+{
+public:
+    VLLogPersistenceImpl();
+    ~VLLogPersistenceImpl();
+    VLLogPersistenceImpl(const VLLogPersistenceImpl&) = delete;
+    VLLogPersistenceImpl& operator=(const VLLogPersistenceImpl&) = delete;
+
+    static const char* perClassName() { return "VLLogPersistenceImpl"; }
+
+    void clearLoadRegistrations();
+
+    // The logic part, as prepared or read.
+    ctl_vector<bool> raceHasControllerFlags_;
+    ctl_pvector<VLLogIRace> races_;
+    ctl_pvector<VLLogIRace> savedRaces_;
+    ctl_pvector<W4dEntity> entities_;
+    VLLogIStrategicZonesManager* pStrategicZonesManager_ = nullptr;
+    std::uint16_t commandIdCounter_ = 0;
+    ctl_pvector<SimAction> conversationActions_;
+    ctl_vector<SysPathName> modelSetFiles_;
+    ctl_vector<string> textureGroups_;
+    ctl_pvector<VLLogRaceData> raceData_;
+    ctl_pvector<VLLogEntryExitPortal> entryExitPortals_;
+    ctl_vector<SysPathName> soundCatalogues_;
+    ctl_vector<string> musicChannels_;
+    VLLogFogOfWarVisualMemento* pFogOfWarMemento_ = nullptr;
+    ctl_vector<SysPathName> volumetricFiles_;
+    VLLogAvoidanceAreaManagerI* pAvoidanceAreaManager_ = nullptr;
+    std::int32_t immobileActorsMode_ = 0;
+    MexTransform3d cameraTransform_;
+    // Whether a logic part was read whole since the last finishLoad.
+    bool logicPartRead_ = false;
+    std::function<void(std::int32_t)> stepObserver_;
+
+    // The load registrations.
+    struct ObserverLink
+    {
+        W4dObserver* pObserver;
+        const void* pLocation;
+        W4dSubject* (*subjectOf)(const void* pLocation);
+    };
+    struct InventoryObserver
+    {
+        VLLogActor* const* pActor;
+        VLLogInventoryObserver* pObserver;
+    };
+    struct HandHeldPlacement
+    {
+        VLLogHandHeldObject* pObject;
+        MexTransform3d transform;
+    };
+    VLLogLoadRegistrations<VLLogMobileActorImpl*> mobileActors_{64};
+    VLLogLoadRegistrations<VLLogActor*> actors_{64};
+    VLLogLoadRegistrations<VLLogWeapon*> weapons_{32};
+    VLLogLoadRegistrations<VLLogActorImpl*> actorAnimations_{64};
+    VLLogLoadRegistrations<VLLogWizard*> wizards_{8};
+    VLLogLoadRegistrations<ObserverLink> observerLinks_{16};
+    VLLogLoadRegistrations<InventoryObserver> inventoryObservers_{16};
+    VLLogLoadRegistrations<VLLogIStrategyQueue*> strategyQueues_{32};
+    VLLogLoadRegistrations<HandHeldPlacement> handHeldPlacements_{64};
+    VLLogLoadRegistrations<VLLogCorpse*> corpses_{32};
+    VLLogLoadRegistrations<VLLogProcess*> processes_{64};
+};

@@ -1,0 +1,387 @@
+// The logic part of a saved game: preparing a save, writing it, and reading it step by step.
+
+#include "game/logic/services/persistence.hpp"
+
+#include "game/logic/actors/actormaker.hpp"
+#include "game/logic/cameras/cameras.hpp"
+#include "game/logic/orders/commandid.hpp"
+#include "game/logic/scenario/fogofwarvisual.hpp"
+#include "game/logic/scenario/fogofwarvisualmemento.hpp"
+#include "game/logic/scenario/avoidanceareamanager.hpp"
+#include "game/logic/scenario/options.hpp"
+#include "game/logic/scenario/strategiczonesmanager.hpp"
+#include "game/logic/scenario/race.hpp"
+#include "game/logic/scenario/racedata.hpp"
+#include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/logic/services/impl/persistenceimpl.hpp"
+#include "game/logic/services/unheldforms.hpp"
+
+#include "base/progressreporter.hpp"
+#include "game/data/physpersistence.hpp"
+#include "persistence/pvector.hpp"
+#include "persistence/vector.hpp"
+#include "simulation/action.hpp"
+#include "simulation/conditionsmanager.hpp"
+#include "simulation/manager.hpp"
+#include "simulation/simtime.hpp"
+#include "utility/pooledstring.hpp"
+#include "utility/textutilities.hpp"
+#include "world/camera.hpp"
+#include "world/entity.hpp"
+
+#include <string>
+
+static_assert(sizeof(float) == 4, "a saved transform is twelve 4-byte floats");
+
+namespace
+{
+constexpr std::uint32_t LOGIC_SAVE_VERSION = 334;
+constexpr std::size_t N_RACE_SLOTS = 9;
+// An entity takes at least its name length, transform and client data.
+constexpr std::uint32_t TRANSFORM_BYTES = 48;
+constexpr std::uint32_t MIN_ENTITY_BYTES = 4 + TRANSFORM_BYTES + 4;
+constexpr std::uint32_t MAX_COUNT = 0x4000000;
+
+void writeRawU32(PerOstream& out, std::uint32_t value)
+{
+    perWriteRaw(out, value);
+}
+
+// The managers of strategic zones and avoidance areas in their saved forms, while they hold no
+// zone or area that could be saved: the zones manager a pointer to an empty "ctl_vector", the
+// areas manager an empty "ctl_pvector".
+struct EmptyVectorForm
+{
+    static const char* perClassName() { return "ctl_vector"; }
+    friend void perWrite(PerOstream& out, const EmptyVectorForm&)
+    {
+        perWriteCount(out, 0);
+        perWriteCount(out, 0);
+        perWriteCount(out, 0);
+    }
+    friend void perRead(PerIstream& in, EmptyVectorForm&)
+    {
+        vllogunheld::readEmptyCount(in, "strategic zone list");
+        std::uint32_t reserve = 0;
+        std::uint32_t capacity = 0;
+        perReadRaw(in, reserve);
+        perReadRaw(in, capacity);
+    }
+};
+
+struct ZonesManagerForm
+{
+    static const char* perClassName() { return "VLLogIStrategicZonesManager"; }
+    friend void perWrite(PerOstream& out, const ZonesManagerForm&)
+    {
+        // Objects are known by their addresses while an item is written: each form has its own.
+        static const EmptyVectorForm zones;
+        out << &zones;
+    }
+    friend void perRead(PerIstream& in, ZonesManagerForm&)
+    {
+        EmptyVectorForm* pZones = nullptr;
+        perReadOwnedPointer(in, pZones);
+        delete pZones;
+    }
+};
+
+struct AreasManagerForm
+{
+    static const char* perClassName() { return "VLLogAvoidanceAreaManagerI"; }
+    friend void perWrite(PerOstream& out, const AreasManagerForm&)
+    {
+        static const vllogunheld::EmptyPVector areas{"avoidance area list"};
+        out << areas;
+    }
+    friend void perRead(PerIstream& in, AreasManagerForm&)
+    {
+        vllogunheld::EmptyPVector areas{"avoidance area list"};
+        in >> areas;
+    }
+};
+
+// A manager pointer: null stays null, an object reads as an empty manager.
+template <class Form>
+void writeManager(PerOstream& out, const void* pManager)
+{
+    if (!pManager)
+    {
+        out << static_cast<const Form*>(nullptr);
+        return;
+    }
+    static const Form form;
+    out << &form;
+}
+
+template <class Form>
+bool readManager(PerIstream& in)
+{
+    Form* pForm = nullptr;
+    perReadOwnedPointer(in, pForm);
+    const bool read = pForm != nullptr;
+    delete pForm;
+    return read;
+}
+
+void writeEntities(PerOstream& out, const ctl_pvector<W4dEntity>& entities)
+{
+    writeRawU32(out, static_cast<std::uint32_t>(entities.size()));
+    for (const W4dEntity* pEntity : entities)
+    {
+        const string& name = pEntity->name().text();
+        writeRawU32(out, static_cast<std::uint32_t>(name.size()));
+        if (!name.empty())
+            out.write(name.data(), static_cast<std::uint32_t>(name.size()));
+        pEntity->globalTransform().perWriteData(out);
+        writeRawU32(out, pEntity->clientData());
+    }
+}
+
+// False, with the stream failed, on a short or damaged list.
+bool readEntities(PerIstream& in, ctl_pvector<W4dEntity>& entities)
+{
+    Persistence& persistence = Persistence::instance();
+    entities.clear();
+    const std::uint32_t count = persistence.readCount(in, MIN_ENTITY_BYTES, MAX_COUNT, "entity count");
+    if (in.failed())
+        return false;
+    entities.setPendingReserve(count);
+    std::string name;
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        const std::uint32_t length =
+            persistence.readCount(in, 1, MAX_COUNT, "entity name length");
+        if (in.failed())
+            return false;
+        name.assign(length, '\0');
+        if (length > 0 && !in.readBytes(name.data(), length))
+            return false;
+        MexTransform3d transform;
+        transform.perReadData(in);
+        std::uint32_t clientData = 0;
+        perReadRaw(in, clientData);
+        if (in.failed())
+            return false;
+        W4dEntity* pEntity = VLLogActorMaker::makeEntityOnGround(name, transform);
+        pEntity->globalTransform(transform);
+        pEntity->clientData(clientData);
+        entities.push_back(pEntity);
+    }
+    return true;
+}
+
+// Stops a read that went wrong: the registrations made so far go.
+void abandonRead(VLLogPersistenceImpl& impl)
+{
+    impl.clearLoadRegistrations();
+    VLPhysPersistence::instance().clear();
+    impl.logicPartRead_ = false;
+}
+} // namespace
+
+void VLLogPersistence::prepareForSave()
+{
+    VLLogPersistenceImpl& impl = *pImpl_;
+    VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
+
+    impl.raceHasControllerFlags_.clear();
+    for (std::size_t slot = 0; slot < N_RACE_SLOTS; ++slot)
+        impl.raceHasControllerFlags_.push_back(scenario.raceHasController(static_cast<std::int32_t>(slot)));
+
+    impl.savedRaces_.clear();
+    scenario.copyRacesOut(impl.races_);
+    for (VLLogIRace* pRace : impl.races_)
+        impl.savedRaces_.push_back(pRace);
+    utlReportInformation(("Race array has " + std::to_string(impl.savedRaces_.size()) + " races.\n").c_str());
+
+    scenario.copyEntitiesOut(impl.entities_);
+    impl.pStrategicZonesManager_ = &scenario.strategicZonesManager();
+    impl.commandIdCounter_ = VLLogCommandId::counter();
+    scenario.copyModelSetFilesOut(impl.modelSetFiles_);
+    scenario.copyTextureGroupsOut(impl.textureGroups_);
+    impl.raceData_ = scenario.logicalRaces();
+    impl.entryExitPortals_.clear();
+    scenario.copySoundCataloguesOut(impl.soundCatalogues_);
+    scenario.copyMusicChannelsOut(impl.musicChannels_);
+    scenario.copyVolumetricFilesOut(impl.volumetricFiles_);
+    impl.pAvoidanceAreaManager_ = &scenario.avoidanceAreaManager();
+
+    delete impl.pFogOfWarMemento_;
+    impl.pFogOfWarMemento_ = scenario.fogOfWarEnabled() ? scenario.fogOfWarMemento().createMemento() : nullptr;
+}
+
+void perWrite(PerOstream& out, const VLLogPersistence& persistence)
+{
+    const VLLogPersistenceImpl& impl = *persistence.pImpl_;
+    Persistence& registry = Persistence::instance();
+    VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
+
+    registry.setRawMode(out, true);
+    writeRawU32(out, LOGIC_SAVE_VERSION);
+    writeSimVersion(out);
+    registry.setRawMode(out, false);
+
+    out << impl.textureGroups_ << impl.modelSetFiles_;
+    out << SimManager::instance();
+    out << impl.raceHasControllerFlags_ << impl.savedRaces_;
+
+    registry.setRawMode(out, true);
+    for (std::uint32_t position = 0; position < impl.races_.size(); ++position)
+        writeRawU32(out, position);
+    writeEntities(out, impl.entities_);
+    registry.setRawMode(out, false);
+
+    writeManager<ZonesManagerForm>(out, impl.pStrategicZonesManager_);
+    out << impl.commandIdCounter_;
+    out << impl.conversationActions_ << impl.raceData_;
+    static const vllogunheld::EmptyPVector portals{"entry/exit portal list"};
+    out << portals;
+    out << impl.soundCatalogues_ << impl.musicChannels_;
+    out << static_cast<const VLLogFogOfWarVisualMemento*>(impl.pFogOfWarMemento_);
+    out << impl.volumetricFiles_;
+    writeManager<AreasManagerForm>(out, impl.pAvoidanceAreaManager_);
+
+    registry.setRawMode(out, true);
+    perWriteRaw(out, scenario.immobileDisplayMode());
+    registry.setRawMode(out, false);
+
+    VLLogCameras& cameras = VLLogCameras::instance();
+    const MexTransform3d camera =
+        cameras.currentCameraIndex() >= 0 ? cameras.currentCamera().globalTransform() : MexTransform3d();
+    out << camera;
+}
+
+void perRead(PerIstream& in, VLLogPersistence& persistence)
+{
+    VLLogPersistenceImpl& impl = *persistence.pImpl_;
+    Persistence& registry = Persistence::instance();
+    VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
+    impl.logicPartRead_ = false;
+
+    // The version words are not compared: every save of this layout reads alike.
+    std::uint32_t version = 0;
+    registry.setRawMode(in, true);
+    perReadRaw(in, version);
+    perReadRaw(in, version);
+    registry.setRawMode(in, false);
+
+    impl.clearLoadRegistrations();
+    VLPhysPersistence::instance().clear();
+    if (in.failed())
+        return;
+
+    BaseProgressReporter* pReporter = nullptr;
+    if (hasCurrentProgressReporter())
+    {
+        pReporter = &currentProgressReporter();
+        clearCurrentProgressReporter();
+    }
+    auto restoreReporter = [&] {
+        if (pReporter)
+            setCurrentProgressReporter(pReporter);
+        pReporter = nullptr;
+    };
+    auto failed = [&] {
+        if (!in.failed())
+            return false;
+        restoreReporter();
+        abandonRead(impl);
+        return true;
+    };
+
+    in >> impl.textureGroups_;
+    if (failed())
+        return;
+    scenario.restoreTextureGroups(impl.textureGroups_);
+    in >> impl.modelSetFiles_;
+    if (failed())
+        return;
+    scenario.restoreModelSetFiles(impl.modelSetFiles_);
+
+    SimManager& kernel = SimManager::instance();
+    in >> kernel;
+    if (failed())
+        return;
+    std::int32_t speed = 1000;
+    VLLogOptions::instance().integerValue(VLLogOptions::GAME_SPEED, speed);
+    kernel.simTime().rate(speed / 1000.0);
+    restoreReporter();
+
+    in >> impl.raceHasControllerFlags_;
+    if (failed())
+        return;
+    in >> impl.savedRaces_;
+    if (failed())
+        return;
+    if (impl.savedRaces_.size() != N_RACE_SLOTS)
+    {
+        in.fail("a saved logic part holds " + std::to_string(impl.savedRaces_.size()) + " races, not nine");
+        failed();
+        return;
+    }
+
+    impl.races_.clear();
+    impl.races_.setPendingReserve(impl.savedRaces_.size());
+    registry.setRawMode(in, true);
+    for (VLLogIRace* pRace : impl.savedRaces_)
+    {
+        std::uint32_t position = 0;
+        perReadRaw(in, position);
+        impl.races_.push_back(pRace);
+    }
+    const bool entitiesRead = !in.failed() && readEntities(in, impl.entities_);
+    registry.setRawMode(in, false);
+    if (!entitiesRead)
+    {
+        failed();
+        return;
+    }
+
+    const bool hasZonesManager = readManager<ZonesManagerForm>(in);
+    if (failed())
+        return;
+    in >> impl.commandIdCounter_;
+    if (failed())
+        return;
+    in >> impl.conversationActions_;
+    if (failed())
+        return;
+    in >> impl.raceData_;
+    if (failed())
+        return;
+    scenario.setRaceNames(impl.raceData_);
+    vllogunheld::EmptyPVector portals{"entry/exit portal list"};
+    in >> portals;
+    if (failed())
+        return;
+    impl.entryExitPortals_.clear();
+    in >> impl.soundCatalogues_;
+    if (failed())
+        return;
+    in >> impl.musicChannels_;
+    if (failed())
+        return;
+    delete impl.pFogOfWarMemento_;
+    impl.pFogOfWarMemento_ = nullptr;
+    perReadOwnedPointer(in, impl.pFogOfWarMemento_);
+    if (failed())
+        return;
+    in >> impl.volumetricFiles_;
+    if (failed())
+        return;
+    const bool hasAreasManager = readManager<AreasManagerForm>(in);
+    if (failed())
+        return;
+
+    registry.setRawMode(in, true);
+    perReadRaw(in, impl.immobileActorsMode_);
+    registry.setRawMode(in, false);
+    in >> impl.cameraTransform_;
+    if (failed())
+        return;
+    // Made once the whole part has read: a failed read leaves the scenario's own managers alone.
+    impl.pStrategicZonesManager_ = hasZonesManager ? new VLLogIStrategicZonesManager : nullptr;
+    impl.pAvoidanceAreaManager_ = hasAreasManager ? new VLLogAvoidanceAreaManagerI : nullptr;
+    impl.logicPartRead_ = true;
+}

@@ -1,0 +1,100 @@
+// The logic classes that a saved game may hold behind a pointer of another class, registered
+// with the persistence registry once per process. New classes join the list at their place.
+
+#include "game/logic/services/persistence.hpp"
+
+#include "game/logic/actors/actorevent.hpp"
+#include "game/logic/actors/bedestroyedanimation.hpp"
+#include "game/logic/actors/corpse.hpp"
+#include "game/logic/actors/hthweaponcreature.hpp"
+#include "game/logic/actors/immobileactor.hpp"
+#include "game/logic/actors/iracecallbackevent.hpp"
+#include "game/logic/actors/iweapondelayedevent.hpp"
+#include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/actors/projectileweapon.hpp"
+#include "game/logic/actors/turnanimation.hpp"
+#include "game/logic/orders/attackoperation.hpp"
+#include "game/logic/orders/counterattackoperation.hpp"
+#include "game/logic/orders/eatcorpseoperation.hpp"
+#include "game/logic/orders/followoperation.hpp"
+#include "game/logic/orders/moveandturnoperation.hpp"
+#include "game/logic/orders/movetooperation.hpp"
+#include "game/logic/orders/useoperation.hpp"
+#include "game/logic/scenario/controller.hpp"
+#include "game/logic/scenario/process.hpp"
+#include "game/logic/spells/spellevents.hpp"
+#include "game/logic/spells/wizard.hpp"
+
+#include "persistence/persistence.hpp"
+
+#include <vector>
+
+namespace
+{
+std::vector<const char*>& registeredNames()
+{
+    static std::vector<const char*> names;
+    return names;
+}
+
+// Registers with the persistence registry and notes the name, in order.
+struct NamingRegistry
+{
+    template <class T>
+    void registerClass()
+    {
+        Persistence::instance().registerClass<T>();
+        registeredNames().push_back(T::perClassName());
+    }
+};
+
+bool registerClasses()
+{
+    NamingRegistry persistence;
+    persistence.registerClass<VLLogActorEvent>();
+    persistence.registerClass<VLLogIWeaponDelayedEvent>();
+    persistence.registerClass<VLLogAttackOperation>();
+    persistence.registerClass<VLLogFollowOperation>();
+    persistence.registerClass<VLLogBeDestroyedAnimation>();
+    persistence.registerClass<VLLogController>();
+    persistence.registerClass<VLLogMoveAndTurnOperation>();
+    persistence.registerClass<VLLogMoveToOperation>();
+    persistence.registerClass<VLLogMobileActor>();
+    persistence.registerClass<VLLogProcess>();
+    persistence.registerClass<VLLogTurnAnimation>();
+    persistence.registerClass<VLLogHTHWeaponCreature>();
+    persistence.registerClass<VLLogArcedProjectileWeapon>();
+    persistence.registerClass<VLLogLinearProjectileWeapon>();
+    persistence.registerClass<VLLogWizard>();
+    persistence.registerClass<VLLogImmobileActor>();
+    persistence.registerClass<VLLogILocationTargetedSpellDetonationDelay>();
+    persistence.registerClass<VLLogIActorTargetedSpellDetonationDelay>();
+    persistence.registerClass<VLLogISpellDeliveryDelay>();
+    persistence.registerClass<VLLogISpellImpactDelay>();
+    persistence.registerClass<VLLogCounterattackOperation>();
+    persistence.registerClass<VLLogCorpse>();
+    persistence.registerClass<VLLogIRaceCallbackEvent>();
+    persistence.registerClass<VLLogOperationUse>();
+    persistence.registerClass<VLLogEatCorpseOperation>();
+
+    // Classes of this game's own, after the list: the corpse-targeted spell's detonation.
+    persistence.registerClass<VLLogICorpseTargetedSpellDetonationDelay>();
+    return true;
+}
+} // namespace
+
+void vlLogRegisterPersistentClasses()
+{
+    static const bool registered = registerClasses();
+    (void)registered;
+}
+
+std::size_t vlLogPersistentClassCount()
+{
+    return registeredNames().size();
+}
+
+const char* vlLogPersistentClassName(std::size_t index)
+{
+    return registeredNames().at(index);
+}

@@ -1,0 +1,343 @@
+// The logic part of a saved game: the registered classes, the demo battle saved and loaded into a
+// fresh scenario, the steps of finishLoad, and damaged saves refused.
+
+#include "game/logic/services/persistence.hpp"
+#include "game/logic/services/tests/savedgame.hpp"
+
+#include "game/logic/actors/actor.hpp"
+#include "game/logic/cameras/cameras.hpp"
+#include "game/logic/orders/commandid.hpp"
+#include "game/logic/scenario/controller.hpp"
+#include "game/logic/scenario/options.hpp"
+#include "game/logic/scenario/process.hpp"
+#include "game/logic/scenario/race.hpp"
+#include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/logic/scenario/score.hpp"
+#include "game/logic/scenario/tests/scenariofixture.hpp"
+#include "game/logic/services/impl/persistenceimpl.hpp"
+#include "game/logic/spells/wizard.hpp"
+
+#include "base/progressreporter.hpp"
+#include "game/data/physpersistence.hpp"
+#include "persistence/persistence.hpp"
+#include "simulation/manager.hpp"
+#include "simulation/simtime.hpp"
+#include "maths/point3d.hpp"
+#include "maths/transform3d.hpp"
+#include "world/camera.hpp"
+#include "world/manager.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+VLLogScenarioImpl& scenario()
+{
+    return VLLogScenarioImpl::instance();
+}
+
+using logictest::SavedGame;
+
+std::string saveGame(VLLogCastOfCharacters& cast)
+{
+    VLLogPersistence::instance().prepareForSave();
+    std::ostringstream target(std::ios::binary);
+    {
+        PerOstream out(target);
+        out << SavedGame{&cast};
+    }
+    return target.str();
+}
+
+// The read's error text; empty when it read whole.
+std::string loadGame(const std::string& bytes, VLLogCastOfCharacters& cast)
+{
+    std::istringstream source(bytes, std::ios::binary);
+    PerIstream in(source);
+    SavedGame game{&cast};
+    in >> game;
+    return in.failed() ? std::string(in.errorText()) + " " : std::string();
+}
+
+// What a load must give back: races, controllers, squads, scores, actors and their places.
+std::string summary()
+{
+    std::ostringstream out;
+    for (std::int32_t number = 0; number < 9; ++number)
+    {
+        const VLLogIRace& race = scenario().race(number);
+        out << "race " << number << " type " << static_cast<int>(race.type()) << " controller "
+            << race.hasController();
+        if (race.hasController())
+            out << " brain " << race.controller().hasBrain() << " raceType "
+                << static_cast<int>(race.controller().raceType());
+        std::uint32_t squads = 0;
+        while (race.hasSquad(squads))
+            ++squads;
+        const VLLogScore& score = scenario().raceScore(number);
+        out << " squads " << squads << " gross " << score.gross() << " mana " << score.manaUsed() << '\n';
+    }
+    // By world id: a loaded scenario lists its actors in the order they were read.
+    std::map<std::uint32_t, std::string> actors;
+    for (const VLLogActor* pActor : scenario().allActors())
+    {
+        const MexPoint3d at = pActor->globalTransform().position();
+        std::ostringstream line;
+        line << pActor->physicalData().name() << " race " << pActor->race() << " hp " << pActor->hitPoints() << " at "
+             << at.x() << ' ' << at.y();
+        actors[pActor->clientData()] = line.str();
+    }
+    for (const auto& [id, line] : actors)
+        out << id << ' ' << line << '\n';
+    out << "counter " << VLLogCommandId::counter() << " mode " << scenario().immobileDisplayMode() << '\n';
+    return out.str();
+}
+
+class LogicPersistence : public scntest::ScenarioTest
+{
+protected:
+    void SetUp() override
+    {
+        ScenarioTest::SetUp();
+        VLLogPersistence::instance();
+        VLPhysPersistence::instance().setLevel(pLevel_.get());
+    }
+
+    void TearDown() override
+    {
+        VLLogPersistence::instance().setFinishLoadObserver({});
+        ScenarioTest::TearDown();
+    }
+
+    // The demo single-player battle, run for the seconds of simulation time.
+    void startDemoBattle(double seconds)
+    {
+        scenario().setCastOfCharacters(pCast_.get());
+        ASSERT_TRUE(scenario().load(gameData("data/scenarios/greenvale/sp_greenvale.scn")));
+        SimManager& kernel = SimManager::instance();
+        SimTime& clock = kernel.simTime();
+        clock.rate(50.0);
+        clock.maxFrameTime(0.05);
+        clock.resume();
+        for (int frames = 0; frames < 100000 && clock.time() < seconds; ++frames)
+        {
+            kernel.advanceTime();
+            scenario().update();
+            kernel.cycle();
+        }
+        ASSERT_GE(clock.time(), seconds);
+        clock.rate(1.0);
+    }
+
+    // The battle ended and a fresh one set up on the same level, as the saved-game reader finds it.
+    void freshScenario()
+    {
+        scenario().teardown();
+        pCast_ = std::make_unique<VLLogCastOfCharacters>();
+        scenario().setCastOfCharacters(pCast_.get());
+        ASSERT_TRUE(scenario().finishLoading(gameData("data/scenarios/greenvale/sp_greenvale.scn")));
+    }
+
+    // Read, then finished, then the camera placed as the saved-game reader does.
+    void loadWhole(const std::string& bytes)
+    {
+        ASSERT_EQ(loadGame(bytes, *pCast_), "");
+        VLLogPersistence& persistence = VLLogPersistence::instance();
+        persistence.finishLoad();
+        VLLogCameras& cameras = VLLogCameras::instance();
+        cameras.addCamera(VLLogCameras::VL_ZENITH, persistence.savedCameraTransform());
+        cameras.currentCamera().globalTransform(persistence.savedCameraTransform());
+    }
+};
+
+TEST(LogicPersistentClasses, RegisteredInTheirOrderOnceThePersistenceExists)
+{
+    // A process written through the kernel's pointer, by a process where the persistence exists.
+    const std::string path = "process.bin";
+    EXPECT_EXIT(
+        {
+            VLLogPersistence::instance();
+            const SimProcess* pProcess = new VLLogProcess(3);
+            {
+                std::ofstream file(path, std::ios::binary);
+                PerOstream out(file);
+                out << pProcess;
+            }
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    auto readBack = [&] {
+        std::istringstream source(bytes, std::ios::binary);
+        PerIstream in(source);
+        SimProcess* pRead = nullptr;
+        in >> pRead;
+        const bool read = !in.failed() && pRead;
+        auto* pLogic = dynamic_cast<VLLogProcess*>(pRead);
+        const std::int32_t race = pLogic ? pLogic->race() : -1;
+        delete pRead;
+        return read ? race : -1;
+    };
+    EXPECT_EQ(readBack(), -1) << "not registered before the persistence exists";
+    EXPECT_EQ(vlLogPersistentClassCount(), 0u);
+    VLLogPersistence::instance();
+    EXPECT_EQ(readBack(), 3);
+
+    const std::vector<std::string> expected = {
+        "VLLogActorEvent", "VLLogIWeaponDelayedEvent", "VLLogAttackOperation", "VLLogFollowOperation",
+        "VLLogBeDestroyedAnimation", "VLLogController", "VLLogMoveAndTurnOperation", "VLLogMoveToOperation",
+        "VLLogMobileActor", "VLLogProcess", "VLLogTurnAnimation", "VLLogHTHWeaponCreature",
+        "VLLogArcedProjectileWeapon", "VLLogLinearProjectileWeapon", "VLLogWizard", "VLLogImmobileActor",
+        "VLLogILocationTargetedSpellDetonationDelay", "VLLogIActorTargetedSpellDetonationDelay",
+        "VLLogISpellDeliveryDelay", "VLLogISpellImpactDelay", "VLLogCounterattackOperation", "VLLogCorpse",
+        "VLLogIRaceCallbackEvent", "VLLogOperationUse", "VLLogEatCorpseOperation",
+        "VLLogICorpseTargetedSpellDetonationDelay"};
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < vlLogPersistentClassCount(); ++i)
+        names.emplace_back(vlLogPersistentClassName(i));
+    EXPECT_EQ(names, expected);
+    vlLogRegisterPersistentClasses();
+    EXPECT_EQ(vlLogPersistentClassCount(), expected.size()) << "once per process";
+}
+
+TEST_F(LogicPersistence, TheDemoBattleSavedAfterTenSecondsLoadsIntoAFreshScenario)
+{
+    startDemoBattle(10.0);
+    const std::string before = summary();
+    ASSERT_FALSE(scenario().allActors().empty());
+    const std::string saved = saveGame(*pCast_);
+    EXPECT_TRUE(saveGame(*pCast_) == saved) << "one state always saves to the same bytes";
+    EXPECT_EQ(VLLogPersistence::instance().impl().raceHasControllerFlags_.size(), 9u);
+    const MexTransform3d camera = VLLogCameras::instance().currentCamera().globalTransform();
+    // The seed of the saved-game fuzz harness.
+    if (const char* pSeed = std::getenv("VL2_SAVED_GAME_SEED"))
+        std::ofstream(pSeed, std::ios::binary) << saved;
+
+    freshScenario();
+    // The clock's rate after the load is the game speed option's, not the saved one.
+    VLLogOptions::instance().setIntegerValue(VLLogOptions::GAME_SPEED, 2000);
+    VLLogCommandId::setCounter(0);
+    loadWhole(saved);
+    EXPECT_EQ(summary(), before);
+    EXPECT_DOUBLE_EQ(SimManager::instance().simTime().rate(), 2.0);
+    // Every actor with a master wizard observes it again.
+    std::size_t servants = 0;
+    for (const VLLogActor* pActor : scenario().allActors())
+        if (pActor->hasMasterWizard() && pActor->masterWizard() != pActor)
+            ++servants;
+    std::size_t watched = 0;
+    for (std::int32_t number = 1; number <= 2; ++number)
+        watched += scenario().raceController(number).wizard()->nObservers();
+    EXPECT_GT(servants, 0u);
+    EXPECT_GE(watched, servants);
+    EXPECT_EQ(VLLogPersistence::instance().savedCameraTransform(), camera);
+    EXPECT_EQ(VLLogCameras::instance().currentCamera().globalTransform(), camera);
+
+    for (const VLLogActor* pActor : scenario().allActors())
+    {
+        EXPECT_TRUE(scenario().hasActor(pActor->clientData()));
+        EXPECT_EQ(&scenario().actor(pActor->clientData()), pActor);
+        EXPECT_TRUE(pActor->hasEntity());
+    }
+    for (std::int32_t number = 1; number <= 2; ++number)
+    {
+        ASSERT_TRUE(scenario().raceHasController(number));
+        ASSERT_TRUE(scenario().raceController(number).hasWizard());
+        auto& wizard = *static_cast<VLLogWizard*>(scenario().raceController(number).wizard());
+        EXPECT_TRUE(wizard.hasCastLink()) << number;
+    }
+}
+} // namespace
+
+namespace
+{
+TEST_F(LogicPersistence, FinishLoadRunsItsStepsInOrderUnderTheSimulationTime)
+{
+    startDemoBattle(2.0);
+    scenario().setImmobileDisplayMode(3);
+    const std::string saved = saveGame(*pCast_);
+    freshScenario();
+    scenario().setImmobileDisplayMode(3);
+
+    std::vector<std::int32_t> steps;
+    std::vector<bool> underSimTime;
+    VLLogPersistence& persistence = VLLogPersistence::instance();
+    persistence.setFinishLoadObserver([&](std::int32_t step) {
+        steps.push_back(step);
+        underSimTime.push_back(W4dManager::instance().time() == SimManager::instance().simTime().time());
+    });
+    ASSERT_EQ(loadGame(saved, *pCast_), "");
+    W4dManager::instance().setTime(1234.5);
+    const std::uint32_t camerasBefore = VLLogCameras::instance().nCameras();
+    persistence.finishLoad();
+
+    std::vector<std::int32_t> expected;
+    for (std::int32_t step = 1; step <= 22; ++step)
+        expected.push_back(step);
+    EXPECT_EQ(steps, expected);
+    for (std::size_t i = 1; i + 1 < underSimTime.size() && i < 20; ++i)
+        EXPECT_TRUE(underSimTime[i]) << "step " << steps[i];
+    EXPECT_DOUBLE_EQ(W4dManager::instance().time(), 1234.5) << "the earlier world time is put back";
+    EXPECT_EQ(scenario().immobileDisplayMode(), 3);
+    EXPECT_EQ(VLLogCameras::instance().nCameras(), camerasBefore + 1) << "a flight camera, last";
+
+    // A link whose subject stayed null is skipped; the other links of the same load attach.
+    VLLogActor* pGoblin = scenario().allActors().front();
+    const std::size_t observers = pGoblin->nObservers();
+    VLLogActor* const pNone = nullptr;
+    VLLogController& controller = scenario().raceController(1);
+    persistence.registerObserverLink(&controller, &pNone);
+    persistence.registerObserverLink(&controller, &pGoblin);
+    EXPECT_EQ(persistence.nObserverLinks(), 2u);
+    // A second finishLoad without a read walks the registrations only and hands nothing over.
+    steps.clear();
+    persistence.finishLoad();
+    EXPECT_EQ(steps, (std::vector<std::int32_t>{8, 9, 10, 11, 12, 13, 14, 15, 16, 18}));
+    EXPECT_EQ(VLLogCameras::instance().nCameras(), camerasBefore + 1);
+    EXPECT_EQ(pGoblin->nObservers(), observers + 1);
+    EXPECT_EQ(persistence.nObserverLinks(), 0u);
+    pGoblin->detach(&controller);
+}
+
+// Each damaged copy is refused, the registrations it made are gone, and nothing crashes.
+TEST_F(LogicPersistence, DamagedSavesAreRefused)
+{
+    startDemoBattle(1.0);
+    const std::string saved = saveGame(*pCast_);
+    freshScenario();
+    VLLogPersistence& persistence = VLLogPersistence::instance();
+
+    // An entity count of 2^31 (the demo's four "box" scenery entities follow their count).
+    std::string huge = saved;
+    const std::string entities("\x04\0\0\0\x03\0\0\0box", 11);
+    const std::size_t at = huge.find(entities);
+    ASSERT_NE(at, std::string::npos);
+    const std::string count("\0\0\0\x80", 4);
+    huge.replace(at, 4, count);
+    EXPECT_NE(loadGame(huge, *pCast_), "");
+    EXPECT_EQ(persistence.nActors(), 0u);
+    EXPECT_EQ(persistence.nObserverLinks(), 0u);
+
+    std::vector<std::size_t> cuts;
+    for (std::size_t n = 0; n < 120; ++n)
+        cuts.push_back(saved.size() * n / 120);
+    for (std::size_t tail = 1; tail <= 64; ++tail)
+        cuts.push_back(saved.size() - tail);
+    for (std::size_t cut : cuts)
+    {
+        EXPECT_NE(loadGame(saved.substr(0, cut), *pCast_), "") << "cut at " << cut;
+        EXPECT_EQ(persistence.nActors() + persistence.nMobileActors() + persistence.nObserverLinks(), 0u) << cut;
+    }
+}
+} // namespace
