@@ -26,6 +26,8 @@
   frames, 1.0 s: the right arm rises to point forwards by frame 9, holds the aim to frame 15 and
   comes down), Claw (30 frames: the right arm swings down and back), Dying (40 frames: the torso
   sinks and tips forwards) and flinch (15 frames: the torso jerks back).
+- demo/models/goblin_summon.xan: Summon (45 frames, 1.5 s): the goblin, just summoned, rises from a
+  crouch to standing with its arms thrown up and brought down again.
 - demo/models/box_stand.xan: the box creatures ("dragon", "wolf") standing, 30 frames: the cube
   rests on the ground (its centre at 0.5) and swells up a little.
 """
@@ -143,6 +145,17 @@ def goblin_fall():
     ])
 
 
+def goblin_summon():
+    raise_arms = [(0, -170), (30, -170), (45, 0)]
+    write("goblin_summon.xan", "The goblin arriving by a summon: rising from a crouch, arms up.", [
+        ("Summon", [
+            animation("summon_torso", "x3ds_torso", [(0, 0)], [(0, (0, 0.5, 0)), (30, (0, 0.9, 0)), (45, (0, 0.9, 0))]),
+            animation("summon_arm_left", "x3ds_arm_left", raise_arms, [(0, (0.35, 0.05, 0))]),
+            animation("summon_arm_right", "x3ds_arm_right", raise_arms, [(0, (-0.35, 0.05, 0))]),
+        ]),
+    ])
+
+
 def bat_flight():
     def wings(prefix, frames):
         beat = [(f, 40 if (f // 5) % 2 else -20) for f in range(0, frames + 1, 5)]
@@ -189,6 +202,7 @@ if __name__ == "__main__":
     goblin_idle()
     goblin_attack()
     goblin_fall()
+    goblin_summon()
     bat_flight()
     box_stand()
     archer()

@@ -14,7 +14,9 @@
 # demo/models/effects.enf with the "wizard_death" sparks of a dying wizard, the "bloodspurt" of a
 # blow, the fades of "invisibilityanimations", the "haste_dust" of a hasted creature, the
 # "tornado_hit" of a creature hitting the ground, and the spells' "fire_burst", "heal_sparkle",
-# "magic_resistance" flash and "bury_victim_tombstone"; demo/models/waypoints.enf, the markers of
+# "magic_resistance" flash and "bury_victim_tombstone", the "summonmissile" orb of a summon, the
+# "radialburst" of a summoned creature's arrival and the "cast_glow" of a spell leaving its caster;
+# demo/models/waypoints.enf, the markers of
 # queued move orders (boxes and an arrow). Paths are those of the game root.
 # Run from the tree root; give the build folder when it is not "build".
 set -eu
@@ -31,6 +33,7 @@ cd demo
     bloodspurt=models/bloodspurt.edf invisibilityanimations=models/invisibilityanimations.edf \
     haste_dust=models/haste_dust.edf tornado_hit=models/tornado_hit.edf \
     fire_burst=models/fire_burst.edf heal_sparkle=models/heal_sparkle.edf \
-    magic_resistance=models/magic_resistance.edf bury_victim_tombstone=models/bury_victim_tombstone.edf
+    magic_resistance=models/magic_resistance.edf bury_victim_tombstone=models/bury_victim_tombstone.edf \
+    summonmissile=models/summon_orb.tqm radialburst=models/radialburst.edf cast_glow=models/cast_glow.edf
 "$build/tools/entitywriter/entitywriter" models/waypoints.enf waypointnextmovecircle=models/cube.tqm \
     waypointmovearrow=models/arrow.tqm waypointmovecircle=models/cube.tqm

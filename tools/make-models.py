@@ -28,6 +28,7 @@
   strikes from.
 - splash.tqm: where a weapon's splash lands: a flat orange square 2 wide just above the ground,
   scaled by the splash to its radius.
+- summon_orb.tqm: the summon missile, a violet box 0.3 wide that shines with its own light.
 
 The files are written left-handed with forwards along -y and up along +z (the shrine right-handed,
 its x mirrored); a model's front looks along -y. The corners of each triangle turn about its
@@ -155,9 +156,15 @@ def splash():
         mesh("splash", None, (0, 0, 0), material(1, "splash", (1, 0.5, 0.1), illum=1.0), geometry(square))])
 
 
+def summon_orb():
+    write("summon_orb.tqm", "the summon missile: a glowing violet orb", [
+        mesh("orb", None, (0, 0, 0), material(1, "orb", (0.7, 0.35, 1.0), illum=1.0), box((0.3, 0.3, 0.3)))])
+
+
 def main():
     archer()
     splash()
+    summon_orb()
     write("cube.tqm", "a unit cube", [
         mesh("cube", None, (0, 0, 0), material(1, "stone", (1, 1, 1), "stone.tga"), box((1, 1, 1)))])
 

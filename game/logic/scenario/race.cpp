@@ -12,10 +12,12 @@
 #include "game/logic/services/messagebroker.hpp"
 #include "game/logic/services/network.hpp"
 #include "game/logic/services/persistence.hpp"
+#include "game/logic/spells/spell.hpp"
 
 #include "base/usererror.hpp"
 #include "game/data/aiprofilestore.hpp"
 #include "game/data/classdata.hpp"
+#include "game/data/spelldatastore.hpp"
 #include "navigation/manager.hpp"
 #include "navigation/racerelations.hpp"
 #include "network/network.hpp"
@@ -365,8 +367,23 @@ void VLLogIRace::restoreAfterLoad()
     scheduleThink(5.0);
 }
 
+VLLogSpell* VLLogIRace::pestilenceSpell() const
+{
+    if (!pestilenceLookedUp_)
+    {
+        pestilenceLookedUp_ = true;
+        constexpr std::string_view name = "pestilence";
+        if (VLPhysSpellDataStore::instance().contains(name))
+            pPestilence_.reset(VLLogSpell::createCasterless(name, static_cast<VLPhysRace>(number_)));
+    }
+    return pPestilence_.get();
+}
+
 void VLLogIRace::dataReloaded()
 {
+    // A handle follows the data itself; a spell that was missing may be there now.
+    if (!pPestilence_)
+        pestilenceLookedUp_ = false;
     if (*pAIProfileName_ != genericProfile)
         setAIProfile(*pAIProfileName_);
 }
@@ -440,6 +457,8 @@ void perRead(PerIstream& in, VLLogIRace& race)
     race.pAmblePoints_->setPendingReserve(4);
     vlLogReadInRawMode(in, race.achievement_);
     in >> race.gooeyBlobCount_;
+    race.pPestilence_.reset();
+    race.pestilenceLookedUp_ = false;
     VLPhysDataParser::instance().addObserver(&race);
     if (!in.failed())
         VLLogNetwork::instance().setLocalRace(race.number_, race.type() != VLLogRaceType::PC_REMOTE &&

@@ -31,12 +31,14 @@
 #include <cstdint>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <string_view>
 
 class NavRaceRelations;
 class VLLogActor;
 class VLLogController;
 class VLLogProcess;
+class VLLogSpell;
 class VLLogSquad;
 class VLPhysAIProfile;
 
@@ -114,6 +116,11 @@ public:
 
     bool hasTrackedActor() const { return pTrackedActor_ != nullptr; }
     VLLogActor* trackedActor() const { return pTrackedActor_; }
+    // The race's casterless handle of "pestilence", with which the logic casts the race's
+    // pestilence; null when the spell store holds no such spell. Made on the first call after the
+    // race is made or read (the store reads its file on its first use, which a race made before
+    // the data are in place must not trigger) and again after a re-read of the data.
+    VLLogSpell* pestilenceSpell() const;
     void track(VLLogActor* pActor);
     void stopTracking();
 
@@ -187,6 +194,8 @@ private:
     ctl_vector<MexPoint2d>* pAmblePoints_ = nullptr;
     std::int32_t gooeyBlobCount_ = 0;
     ctl_pvector<VLLogActor> gooeyBlobs_;
+    mutable std::unique_ptr<VLLogSpell> pPestilence_;
+    mutable bool pestilenceLookedUp_ = false;
 };
 
 // Marks race friend in race's entry of the relations (ALLY, PARTY_MEMBER and, with sameRaceIsFriend,

@@ -23,6 +23,7 @@
 #include "game/logic/scenario/controller.hpp"
 #include "game/logic/scenario/process.hpp"
 #include "game/logic/spells/spellevents.hpp"
+#include "game/logic/spells/summonmissile.hpp"
 #include "game/logic/spells/wizard.hpp"
 
 #include "persistence/persistence.hpp"
@@ -67,6 +68,7 @@ bool registerClasses()
     persistence.registerClass<VLLogLinearProjectileWeapon>();
     persistence.registerClass<VLLogWizard>();
     persistence.registerClass<VLLogImmobileActor>();
+    persistence.registerClass<VLLogSummonMissile>();
     persistence.registerClass<VLLogILocationTargetedSpellDetonationDelay>();
     persistence.registerClass<VLLogIActorTargetedSpellDetonationDelay>();
     persistence.registerClass<VLLogISpellDeliveryDelay>();

@@ -78,6 +78,9 @@ public:
     bool canCastAtActor(const VLLogActor& target, VLLogCastResult* pResult = nullptr) const;
     bool canCastAtCorpse(const VLLogCorpse& corpse, VLLogCastResult* pResult = nullptr) const;
     bool canCastAtLocation(const MexPoint3d& point, VLLogCastResult* pResult = nullptr) const;
+    // The spell lays enchantments ("CausesEnchantments?") and the actor already bears the one
+    // its module lays.
+    bool targetHasEnchantment(const VLLogActor& actor) const;
 
     // The casts test nothing: callers cast after a successful test. A spell aimed at locations
     // cast at an actor or corpse is cast at its place (the actor's target-shape centre).

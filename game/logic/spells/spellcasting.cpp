@@ -274,6 +274,14 @@ bool VLLogSpell::canCastAtLocation(const MexPoint3d& point, VLLogCastResult* pRe
     return result == VLLogCastResult::SUCCEEDED;
 }
 
+bool VLLogSpell::targetHasEnchantment(const VLLogActor& actor) const
+{
+    const VLLogISpellImpl& spell = impl();
+    const VLLogISpellEffectorModule* pModule = spell.module();
+    return pModule && pModule->causesEnchantments() &&
+           actor.hasEnchantment(static_cast<VLLogEnchantmentCode>(pModule->enchantmentCode()));
+}
+
 void VLLogSpell::cast(VLLogActor* pTarget)
 {
     VLLogISpellImpl& spell = impl();

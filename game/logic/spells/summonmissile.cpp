@@ -11,15 +11,18 @@
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/logic/services/persistence.hpp"
 
 #include "game/data/dataparser.hpp"
 #include "game/data/entityplans.hpp"
 #include "game/data/missileplanner.hpp"
 #include "game/data/objectdata.hpp"
+#include "maths/point2d.hpp"
 #include "maths/point3d.hpp"
 #include "maths/transform3d.hpp"
 #include "maths/vec3.hpp"
 #include "motion/linearmotionplan.hpp"
+#include "persistence/persistence.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
 #include "world/animationtable.hpp"
@@ -28,6 +31,7 @@
 #include "world/entityplan.hpp"
 
 #include <cmath>
+#include <ostream>
 
 namespace
 {
@@ -72,10 +76,28 @@ bool seenByLocalRace(const VLLogActor& actor)
 }
 } // namespace
 
+class VLLogLinearProjectileImpl
+{
+public:
+    static const char* perClassName() { return "VLLogLinearProjectileImpl"; }
+    friend void perWrite(PerOstream& out, const VLLogLinearProjectileImpl& impl)
+    {
+        out << impl.arrivalTime << static_cast<const VLLogActor*>(impl.pLauncher);
+    }
+    friend void perRead(PerIstream& in, VLLogLinearProjectileImpl& impl) { in >> impl.arrivalTime >> impl.pLauncher; }
+
+    // Simulation seconds.
+    double arrivalTime = -1.0;
+    VLLogActor* pLauncher = nullptr;
+};
+
 // The summoned creature's observer and the missile's display pieces.
 class VLLogSummonMissileImpl : public W4dObserver
 {
 public:
+    VLLogSummonMissileImpl() = default;
+    // Read back: no display pieces; the flag is not saved (choice: false).
+    explicit VLLogSummonMissileImpl(PerConstructor) : noStand(false) {}
     ~VLLogSummonMissileImpl() override
     {
         if (pSummoned)
@@ -90,6 +112,15 @@ public:
         return false;
     }
 
+    static const char* perClassName() { return "VLLogSummonMissileImpl"; }
+    const char* perMostDerivedClassName() const override { return perClassName(); }
+    const void* perMostDerivedAddress() const override { return this; }
+    friend void perWrite(PerOstream& out, const VLLogSummonMissileImpl& impl)
+    {
+        out << static_cast<const VLLogActor*>(impl.pSummoned);
+    }
+    friend void perRead(PerIstream& in, VLLogSummonMissileImpl& impl) { in >> impl.pSummoned; }
+
     W4dEntity* pCompanion = nullptr;
     VLLogActor* pSummoned = nullptr;
     W4dEntity* pBurst = nullptr;
@@ -103,20 +134,42 @@ public:
 // The linear projectile.
 
 VLLogLinearProjectile::VLLogLinearProjectile(VLLogActor* pLauncher, W4dEntity* pEntity)
-    : SimProjectile(&pLauncher->process(), pEntity), pLauncher_(pLauncher)
+    : SimProjectile(&pLauncher->process(), pEntity), pImpl_(new VLLogLinearProjectileImpl)
 {
-    pLauncher_->attach(this);
+    pImpl_->pLauncher = pLauncher;
+    pLauncher->attach(this);
+}
+
+VLLogLinearProjectile::VLLogLinearProjectile(PerConstructor)
+    : SimProjectile(PerConstructor{}), pImpl_(new VLLogLinearProjectileImpl)
+{
 }
 
 VLLogLinearProjectile::~VLLogLinearProjectile()
 {
-    if (pLauncher_)
-        pLauncher_->detach(this);
+    if (pImpl_->pLauncher)
+        pImpl_->pLauncher->detach(this);
+    delete pImpl_;
+}
+
+void VLLogLinearProjectile::setArrivalTime(double time)
+{
+    pImpl_->arrivalTime = time;
+}
+
+double VLLogLinearProjectile::arrivalTime() const
+{
+    return pImpl_->arrivalTime;
+}
+
+VLLogActor* VLLogLinearProjectile::launcher() const
+{
+    return pImpl_->pLauncher;
 }
 
 double VLLogLinearProjectile::update(const double&, std::uint32_t)
 {
-    if (!isDead() && simulationNow() >= arrivalTime_)
+    if (!isDead() && simulationNow() >= pImpl_->arrivalTime)
     {
         arrive();
         isDead(true);
@@ -126,12 +179,48 @@ double VLLogLinearProjectile::update(const double&, std::uint32_t)
 
 bool VLLogLinearProjectile::beNotified(W4dSubject* pSubject, std::int32_t event, std::int32_t data)
 {
-    if (pSubject == pLauncher_ && event == 0)
+    if (pSubject == pImpl_->pLauncher && event == 0)
     {
-        pLauncher_ = nullptr;
+        pImpl_->pLauncher = nullptr;
         return false;
     }
     return SimProjectile::beNotified(pSubject, event, data);
+}
+
+namespace
+{
+void printActor(std::ostream& out, const char* what, const VLLogActor* pActor)
+{
+    out << what << ' ' << static_cast<const void*>(pActor);
+    if (pActor)
+        out << ' ' << pActor->clientData();
+    out << '\n';
+}
+} // namespace
+
+void VLLogLinearProjectile::print(std::ostream& out) const
+{
+    printActor(out, "launcher", pImpl_->pLauncher);
+}
+
+void perWrite(PerOstream& out, const VLLogLinearProjectile& projectile)
+{
+    out << static_cast<const SimProjectile&>(projectile)
+        << static_cast<const VLLogLinearProjectileImpl*>(projectile.pImpl_);
+}
+
+void perRead(PerIstream& in, VLLogLinearProjectile& projectile)
+{
+    in >> static_cast<SimProjectile&>(projectile);
+    delete projectile.pImpl_;
+    projectile.pImpl_ = nullptr;
+    perReadOwnedPointer(in, projectile.pImpl_);
+    if (!projectile.pImpl_)
+    {
+        projectile.pImpl_ = new VLLogLinearProjectileImpl;
+        return;
+    }
+    VLLogPersistence::instance().registerObserverLink(&projectile, &projectile.pImpl_->pLauncher);
 }
 
 // The summon missile.
@@ -141,9 +230,44 @@ VLLogSummonMissile::VLLogSummonMissile(VLLogActor* pLauncher, W4dEntity* pMissil
 {
 }
 
+VLLogSummonMissile::VLLogSummonMissile(PerConstructor)
+    : VLLogLinearProjectile(PerConstructor{}), pImpl_(new VLLogSummonMissileImpl(PerConstructor{}))
+{
+}
+
 VLLogSummonMissile::~VLLogSummonMissile()
 {
     delete pImpl_;
+}
+
+void VLLogSummonMissile::print(std::ostream& out) const
+{
+    printActor(out, "summoned", pImpl_->pSummoned);
+}
+
+void perWrite(PerOstream& out, const VLLogSummonMissile& missile)
+{
+    out << static_cast<const VLLogLinearProjectile&>(missile)
+        << static_cast<const VLLogSummonMissileImpl*>(missile.pImpl_);
+}
+
+void perRead(PerIstream& in, VLLogSummonMissile& missile)
+{
+    in >> static_cast<VLLogLinearProjectile&>(missile);
+    delete missile.pImpl_;
+    missile.pImpl_ = nullptr;
+    perReadOwnedPointer(in, missile.pImpl_);
+    if (!missile.pImpl_)
+    {
+        missile.pImpl_ = new VLLogSummonMissileImpl(PerConstructor{});
+        return;
+    }
+    VLLogPersistence::instance().registerObserverLink(missile.pImpl_, &missile.pImpl_->pSummoned);
+}
+
+void vlLogRegisterSummonMissile(Persistence& persistence)
+{
+    persistence.registerClass<VLLogSummonMissile>();
 }
 
 VLLogActor* VLLogSummonMissile::summonedActor() const
@@ -182,9 +306,9 @@ VLLogSummonMissile* VLLogSummonMissile::create(VLLogActor* pLauncher, std::strin
     VLLogSummonMissileImpl& impl = *pSelf->pImpl_;
     impl.pCompanion = pCompanion;
 
-    // A free spot for the class by the target is the actor maker's to find (with its placement
-    // search); the target stands as given until then.
-    const MexPoint3d target = targetPoint;
+    // A free spot for the class by the target; the target as given when there is none.
+    MexPoint3d target = targetPoint;
+    VLLogActorMaker::findFreePosition(className, MexPoint2d(targetPoint.x(), targetPoint.y()), &target);
     const MexTransform3d toTarget = facing(pMissile->globalTransform().position(), target);
     pMissile->globalTransform(toTarget);
     if (pCompanion)

@@ -2,7 +2,8 @@
 // folder as seeds of the actors harness's corpus, each behind the byte that chooses its reader:
 // an empty strategy queue, queues holding animation, move, attack, follow and counterattack orders, an
 // empty inventory, unlit burn data, an actor event of each type without its actor, a race callback
-// event, a weapon's strike and each of the spells' timed steps without its spell.
+// event, a weapon's strike, each of the spells' timed steps without its spell and a summon
+// missile without its launcher and creature.
 
 #include "game/logic/actors/actorburndata.hpp"
 #include "game/logic/actors/actorevent.hpp"
@@ -17,9 +18,11 @@
 #include "game/logic/orders/istrategyqueue.hpp"
 #include "game/logic/orders/movetooperation.hpp"
 #include "game/logic/spells/spellevents.hpp"
+#include "game/logic/spells/summonmissile.hpp"
 
 #include "maths/point3d.hpp"
 #include "persistence/persistence.hpp"
+#include "simulation/actor.hpp"
 #include "simulation/discreteevent.hpp"
 #include "system/metafile.hpp"
 #include "testsupport/fuzzsupport.hpp"
@@ -63,6 +66,7 @@ int main(int argc, char** argv)
     Persistence::instance().registerClass<VLLogIRaceCallbackEvent>();
     Persistence::instance().registerClass<VLLogIWeaponDelayedEvent>();
     vlLogRegisterSpellEvents(Persistence::instance());
+    vlLogRegisterSummonMissile(Persistence::instance());
     Persistence::instance().registerClass<VLLogBeDestroyedAnimation>();
     Persistence::instance().registerClass<VLLogTurnAnimation>();
     Persistence::instance().registerClass<VLLogMoveToOperation>();
@@ -116,5 +120,8 @@ int main(int argc, char** argv)
     seed("spell-impact", 3, static_cast<const SimDiscreteEvent*>(&impact));
     const VLLogILocationTargetedSpellDetonationDelay detonation(7.5, none, MexPoint3d(1.0f, 2.0f, 3.0f));
     seed("spell-detonation", 3, static_cast<const SimDiscreteEvent*>(&detonation));
+    VLLogSummonMissile missile{PerConstructor{}};
+    missile.setArrivalTime(12.5);
+    seed("summon-missile", 4, static_cast<const SimActor*>(&missile));
     return 0;
 }

@@ -1,8 +1,10 @@
 // Fuzz harness of the saved forms that an actor holds without a world around it. The first byte
 // chooses the reader, the rest is the saved form: 0 a strategy queue through its pointer, 1 an
 // inventory through its pointer, 2 burn data in place, 3 a discrete event through its pointer
-// (an actor event, a race callback event, a weapon's strike event or a spell's timed step). No actor class is known here, so a form naming an
-// actor fails. A form read cleanly must save and read again to the same bytes.
+// (an actor event, a race callback event, a weapon's strike event or a spell's timed step); a
+// first byte of exactly 4 reads a simulation actor through its pointer (a summon missile). No
+// actor class is known here, so a form naming an actor fails. A form read cleanly must save and
+// read again to the same bytes.
 
 #include "game/logic/actors/actorburndata.hpp"
 #include "game/logic/actors/actorevent.hpp"
@@ -17,9 +19,11 @@
 #include "game/logic/orders/istrategyqueue.hpp"
 #include "game/logic/orders/movetooperation.hpp"
 #include "game/logic/spells/spellevents.hpp"
+#include "game/logic/spells/summonmissile.hpp"
 #include "game/logic/services/persistence.hpp"
 
 #include "persistence/persistence.hpp"
+#include "simulation/actor.hpp"
 #include "simulation/discreteevent.hpp"
 #include "system/metafile.hpp"
 #include "testsupport/fuzzsupport.hpp"
@@ -108,12 +112,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
         Persistence::instance().registerClass<VLLogFollowOperation>();
         Persistence::instance().registerClass<VLLogCounterattackOperation>();
         vlLogRegisterSpellEvents(Persistence::instance());
+        vlLogRegisterSummonMissile(Persistence::instance());
         return true;
     }();
     (void)ready;
     if (size == 0)
         return 0;
     const std::string bytes(reinterpret_cast<const char*>(pData) + 1, size - 1);
+    if (pData[0] == 4)
+    {
+        roundTrip<SimActor*>(bytes, [] { return static_cast<SimActor*>(nullptr); });
+        return 0;
+    }
     switch (pData[0] % 4)
     {
     case 0:

@@ -10,14 +10,19 @@
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/squad.hpp"
 #include "game/logic/services/network.hpp"
+#include "game/logic/spells/ispellimpl.hpp"
+#include "game/logic/spells/spell.hpp"
 
 #include "base/usererror.hpp"
 #include "game/data/aiprofile.hpp"
+#include "game/data/spelldatastore.hpp"
 #include "navigation/racerelations.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
 #include "world/root.hpp"
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 using scntest::TestActor;
@@ -341,4 +346,36 @@ TEST_F(RaceTest, ARaceWithItsProcessControllerAndSquadsSurvivesARoundTrip)
     delete &pRead->process();
     delete pRead;
     delete pRace;
+}
+
+TEST_F(RaceTest, APestilenceHandleIsMadeForTheRaceOnlyWhenTheSpellStoreHoldsTheSpell)
+{
+    // Made before the spell file holds the spell: the store is not read until the handle is asked.
+    VLLogIRace early(3);
+    std::ifstream in("data/spells.dat");
+    const std::string demo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    std::ofstream("data/spells.dat", std::ios::trunc) << demo << R"(
+spell
+{
+Name pestilence
+SpellClass damaging
+Alignment chaos
+Aggressive? yes
+Cost 0
+TargetedAt actor
+DamageValue 1
+}
+)";
+    VLLogSpell* pSpell = early.pestilenceSpell();
+    ASSERT_NE(pSpell, nullptr);
+    EXPECT_EQ(pSpell->name(), "pestilence");
+    EXPECT_FALSE(pSpell->hasCaster());
+    EXPECT_EQ(pSpell->impl().race(), static_cast<VLPhysRace>(3));
+    EXPECT_EQ(early.pestilenceSpell(), pSpell) << "one handle";
+
+    std::ofstream("data/spells.dat", std::ios::trunc) << demo;
+    VLPhysSpellDataStoreImpl::instance().reload();
+    VLLogIRace later(6);
+    EXPECT_EQ(later.pestilenceSpell(), nullptr);
 }

@@ -12,6 +12,7 @@
 #include "game/logic/spells/wizard.hpp"
 
 #include "game/logic/actors/actormaker.hpp"
+#include "game/logic/actors/corpse.hpp"
 #include "game/logic/actors/immobileactor.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/actors/projectileweapon.hpp"
@@ -20,6 +21,9 @@
 
 #include "game/logic/scenario/characterdata.hpp"
 
+#include "game/logic/services/persistence.hpp"
+
+#include "game/data/physpersistence.hpp"
 #include "game/data/savingthrowtable.hpp"
 #include "game/data/weapondata.hpp"
 #include "game/data/spelldatastore.hpp"
@@ -30,6 +34,7 @@
 #include "navigation/terrain.hpp"
 #include "persistence/persistence.hpp"
 #include "simulation/manager.hpp"
+#include "simulation/process.hpp"
 #include "system/pathname.hpp"
 #include "testsupport/testfolder.hpp"
 #include "world/entity.hpp"
@@ -37,8 +42,10 @@
 #include "world/manager.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 namespace
 {
@@ -77,6 +84,19 @@ MultiBurstRadius 3.0
 }
 )";
 
+// A saved game's casts and world are one item: the wizard's character comes before the actors.
+struct CharacterAndActor
+{
+    VLLogCharacterData* pCharacter = nullptr;
+    SimActor* pActor = nullptr;
+    static const char* perClassName() { return "casttest::CharacterAndActor"; }
+    friend void perWrite(PerOstream& out, const CharacterAndActor& item)
+    {
+        out << static_cast<const VLLogCharacterData*>(item.pCharacter) << static_cast<const SimActor*>(item.pActor);
+    }
+    friend void perRead(PerIstream& in, CharacterAndActor& item) { in >> item.pCharacter >> item.pActor; }
+};
+
 MexPoint3d above(float x, float y, float height)
 {
     return MexPoint3d(x, y, VLLogScenario::instance().navigation().terrain().height(x, y) + height);
@@ -92,6 +112,8 @@ protected:
         for (const char* pModels : {"models/effects.enf", "models/projectiles.enf"})
             W4dEntityRepository::instance().load(SysPathName((testsupport::demoDir() / pModels).string()), true);
         vlLogRegisterSpellEvents(Persistence::instance());
+        // The logic classes a saved game holds, the summon missile among them.
+        vlLogRegisterPersistentClasses();
         ASSERT_TRUE(VLPhysSpellDataStore::instance().contains("five_bursts"));
         VLPhysSavingThrowTable::instance().set("firebolt", 0);
     }
@@ -321,6 +343,8 @@ TEST_F(CastTest, ASummonedGoblinWaitsHiddenUntilItsMissileArrivesAndServesTheWiz
 {
     VLLogWizard* pWizard = makeWizard("wizard_law", 2.0f, 9.0f);
     ASSERT_NE(pWizard, nullptr);
+    // Where the spell is aimed a goblin stands already: the new one is made at a free spot by it.
+    VLLogMobileActor* pThere = makeMobile("goblin", 12.0f, 9.0f);
     at(now_);
     VLLogSummonMissile* pMissile = VLLogSummonMissile::create(
         pWizard, "goblin", MexTransform3d(above(2.0f, 9.0f, 1.0f)), above(12.0f, 9.0f, 0.0f), 10.0f, 0.5f, 0.0);
@@ -328,19 +352,32 @@ TEST_F(CastTest, ASummonedGoblinWaitsHiddenUntilItsMissileArrivesAndServesTheWiz
     VLLogActor* pGoblin = pMissile->summonedActor();
     ASSERT_NE(pGoblin, nullptr);
     EXPECT_TRUE(pGoblin->isMobile());
+    const MexPoint3d placed = pGoblin->pEntity()->globalTransform().position();
+    const MexPoint3d standing = pThere->pEntity()->globalTransform().position();
+    const float apart = std::hypot(placed.x() - standing.x(), placed.y() - standing.y());
+    EXPECT_GT(apart, 0.3f);
+    EXPECT_LT(apart, 3.0f);
     EXPECT_EQ(pWizard->raceObject().trackedActor(), pGoblin);
     EXPECT_FALSE(pGoblin->pEntity()->visible()) << "hidden while the missile flies";
     EXPECT_EQ(pMissile->launcher(), pWizard);
     const double arrival = pMissile->arrivalTime();
     EXPECT_GT(arrival, now_ + 0.5) << "10 units at 10 a second";
 
+    EXPECT_DOUBLE_EQ(pGoblin->nextUpdateTime(), arrival + 1.5) << "after its 1.5 s \"Summon\"";
+    EXPECT_TRUE(pMissile->pEntity()->visible() && pMissile->companionEntity()->visible()) << "the local race's";
+
     at(arrival - 0.01);
     pMissile->update(0.0, 0);
     EXPECT_FALSE(pMissile->isDead());
     EXPECT_EQ(pGoblin->masterWizard(), nullptr);
+    W4dEntity* pBurst = pMissile->burstEntity();
+    ASSERT_NE(pBurst, nullptr);
+    EXPECT_FALSE(pBurst->visible());
     at(arrival);
     EXPECT_DOUBLE_EQ(pMissile->update(0.0, 0), 0.0);
     EXPECT_TRUE(pMissile->isDead()) << "ends at its first cycle at or after the arrival";
+    EXPECT_EQ(pMissile->burstEntity(), nullptr);
+    EXPECT_TRUE(pBurst->visible() && pBurst->isQueuedForDeletion()) << "shown, and gone 1.0 s later";
     EXPECT_TRUE(pGoblin->pEntity()->visible());
     EXPECT_EQ(pGoblin->masterWizard(), pWizard);
     EXPECT_EQ(pMissile->companionEntity(), nullptr);
@@ -356,6 +393,26 @@ TEST_F(CastTest, ASummonedGoblinWaitsHiddenUntilItsMissileArrivesAndServesTheWiz
     at(pNothing->arrivalTime());
     pNothing->update(0.0, 0);
     EXPECT_TRUE(pNothing->isDead()) << "it still flies and ends";
+}
+
+TEST_F(CastTest, AMissileOfALauncherTheLocalRaceCannotSeeFliesHiddenAndItsCreatureStaysSo)
+{
+    VLLogWizard* pWizard = makeWizard("wizard_chaos", 2.0f, 9.0f, RACE_2);
+    ASSERT_NE(pWizard, nullptr);
+    ASSERT_FALSE(pWizard->isSeenByRace(RACE_1));
+    at(now_);
+    VLLogSummonMissile* pMissile = VLLogSummonMissile::create(
+        pWizard, "goblin", MexTransform3d(above(2.0f, 9.0f, 1.0f)), above(12.0f, 9.0f, 0.0f), 10.0f, 0.5f, 0.0);
+    ASSERT_NE(pMissile->companionEntity(), nullptr);
+    EXPECT_FALSE(pMissile->pEntity()->visible());
+    EXPECT_FALSE(pMissile->companionEntity()->visible());
+    VLLogActor* pGoblin = pMissile->summonedActor();
+    ASSERT_NE(pGoblin, nullptr);
+    at(pMissile->arrivalTime());
+    pMissile->update(0.0, 0);
+    EXPECT_TRUE(pMissile->isDead());
+    EXPECT_FALSE(pGoblin->pEntity()->visible()) << "unseen by the local race on arrival";
+    EXPECT_EQ(pGoblin->masterWizard(), pWizard);
 }
 
 TEST_F(CastTest, CastingASummonSpellLaunchesItsMissileFromTheWizard)
@@ -388,5 +445,101 @@ TEST_F(CastTest, ADeliveryPendingWhenItsWizardGoesCompletesWithoutACaster)
     EXPECT_FALSE(kept->hasCaster());
     runTo(now_ + 3.0);
     EXPECT_EQ(pGoblin->hitPoints(), 30 - 8) << "the circle reached the goblin";
+}
+TEST_F(CastTest, AMissileSavedInFlightRevealsItsCreatureOnTimeWithoutBurst)
+{
+    VLLogWizard* pWizard = makeWizard("wizard_law", 2.0f, 9.0f);
+    ASSERT_NE(pWizard, nullptr);
+    at(now_);
+    VLLogSummonMissile* pMissile = VLLogSummonMissile::create(
+        pWizard, "goblin", MexTransform3d(above(2.0f, 9.0f, 1.0f)), above(12.0f, 9.0f, 0.0f), 10.0f, 0.5f, 0.0);
+    VLLogActor* pGoblin = pMissile->summonedActor();
+    ASSERT_NE(pGoblin, nullptr);
+    const double arrival = pMissile->arrivalTime();
+    const double firstUpdate = pGoblin->nextUpdateTime();
+    const std::uint32_t wizardId = pWizard->clientData();
+    const std::uint32_t goblinId = pGoblin->clientData();
+    std::ostringstream target(std::ios::binary);
+    {
+        PerOstream out(target);
+        out << CharacterAndActor{&pWizard->characterData(), pMissile};
+    }
+    delete pMissile;
+    delete pGoblin;
+    delete pWizard;
+
+    VLLogPersistence::instance().clearLoadRegistrations();
+    VLPhysPersistence::instance().clear();
+    std::istringstream source(target.str(), std::ios::binary);
+    PerIstream in(source);
+    CharacterAndActor item;
+    in >> item;
+    ASSERT_FALSE(in.failed()) << in.errorText();
+    std::unique_ptr<VLLogCharacterData> character(item.pCharacter);
+    VLPhysPersistence::instance().fixUp();
+    VLLogPersistence::instance().finishLoad();
+    auto* pBack = dynamic_cast<VLLogSummonMissile*>(item.pActor);
+    ASSERT_NE(pBack, nullptr);
+    SimProcess* pProcess = &pBack->process();
+    VLLogActor* pLauncher = pBack->launcher();
+    VLLogActor* pCreature = pBack->summonedActor();
+    ASSERT_TRUE(pLauncher && pCreature);
+    EXPECT_EQ(pLauncher->clientData(), wizardId);
+    EXPECT_EQ(pCreature->clientData(), goblinId);
+    EXPECT_DOUBLE_EQ(pBack->arrivalTime(), arrival);
+    EXPECT_DOUBLE_EQ(pCreature->nextUpdateTime(), firstUpdate);
+    EXPECT_EQ(pBack->companionEntity(), nullptr);
+    EXPECT_EQ(pBack->burstEntity(), nullptr);
+
+    at(arrival - 0.01);
+    pBack->update(0.0, 0);
+    EXPECT_FALSE(pBack->isDead());
+    at(arrival);
+    pBack->update(0.0, 0);
+    EXPECT_TRUE(pBack->isDead());
+    EXPECT_EQ(pCreature->masterWizard(), pLauncher);
+    ASSERT_TRUE(pCreature->hasEntity());
+    EXPECT_TRUE(pCreature->pEntity()->visible());
+    EXPECT_EQ(pBack->burstEntity(), nullptr) << "no burst";
+
+    // Both links watch again: the actors going clear them.
+    delete pCreature;
+    EXPECT_EQ(pBack->summonedActor(), nullptr);
+    delete pLauncher;
+    EXPECT_EQ(pBack->launcher(), nullptr);
+    delete pProcess;
+}
+TEST_F(CastTest, AWizardCastsAtACorpseInRangeWhatMayTargetItAndPaysForIt)
+{
+    VLLogWizard* pWizard = makeWizard("wizard_law", 15.0f, 9.0f);
+    ASSERT_NE(pWizard, nullptr);
+    pWizard->setMana(pWizard->maxMana());
+    VLLogMobileActor* pNear = makeMobile("goblin", 15.0f, 5.0f, RACE_2);
+    VLLogMobileActor* pFar = makeMobile("goblin", 5.0f, 9.0f, RACE_2);
+    at(now_);
+    for (VLLogMobileActor* pGoblin : {pNear, pFar})
+        pGoblin->takeDamage(30, RACE_1, false);
+    ASSERT_TRUE(pNear->hasCorpse() && pFar->hasCorpse());
+    VLLogCorpse& near = pNear->corpse();
+    VLLogCorpse& far = pFar->corpse();
+    SimManager::instance().deleteDeadActors();
+    std::unique_ptr<VLLogSpell> raise(VLLogSpell::create(pWizard, "raise_dead"));
+    const auto atCorpse = [](const VLLogSpell& spell, const VLLogCorpse& corpse) {
+        VLLogCastResult result = VLLogCastResult::SUCCEEDED;
+        const bool can = spell.canCastAtCorpse(corpse, &result);
+        EXPECT_EQ(can, result == VLLogCastResult::SUCCEEDED);
+        return result;
+    };
+    EXPECT_EQ(atCorpse(*raise, near), VLLogCastResult::SUCCEEDED);
+    EXPECT_EQ(atCorpse(*raise, far), VLLogCastResult::OUT_OF_RANGE) << "10 away, its range 8";
+    EXPECT_EQ(atCorpse(known(*pWizard, "heal"), near), VLLogCastResult::NOT_CASTABLE_AT_THIS) << "actors only";
+    EXPECT_EQ(atCorpse(known(*pWizard, "firebolt"), far), VLLogCastResult::SUCCEEDED) << "a place's spell";
+
+    const std::int32_t before = pWizard->mana();
+    raise->castAtCorpse(&near);
+    EXPECT_TRUE(near.isRising());
+    EXPECT_EQ(before - pWizard->mana(), raise->cost());
+    EXPECT_FALSE(far.isRising());
+    EXPECT_EQ(atCorpse(*raise, near), VLLogCastResult::NOT_CASTABLE_AT_THIS) << "raised once";
 }
 } // namespace

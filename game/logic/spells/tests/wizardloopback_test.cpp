@@ -1,6 +1,8 @@
 // A wizard between two processes on 127.0.0.1: the test process hosts and drives race 1, a child
-// of this program (WizardChild.Run) joins and drives race 2. The host's new wizard is announced
-// (type 0) with its spells (type 36), and its mana follows (type 7). Every wait is bounded.
+// of this program (WizardChild.Run, WizardChild.Casts) joins and drives race 2. The host's new
+// wizard is announced (type 0) with its spells (type 36), and its mana follows (type 7); its casts
+// at the client's goblin and at a place reach the client's copy, which casts them as a remote copy
+// and sends nothing back. Every wait is bounded.
 
 #include "game/logic/spells/tests/wizardfixture.hpp"
 
@@ -12,15 +14,26 @@
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/services/network.hpp"
 #include "game/logic/services/tests/servicesfixture.hpp"
+#include "game/logic/spells/ispellimpl.hpp"
+#include "game/logic/spells/spell.hpp"
 #include "game/logic/spells/wizard.hpp"
 
+#include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/services/messagetypes.hpp"
+
 #include "maths/point3d.hpp"
+#include "navigation/manager.hpp"
+#include "navigation/terrain.hpp"
 #include "maths/transform3d.hpp"
 #include "network/network.hpp"
 #include "testsupport/child.hpp"
 
 #include <gtest/gtest.h>
 
+#include "game/data/spelldata.hpp"
+#include "game/data/spelldatastore.hpp"
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +46,19 @@ using logictest::pumpUntil;
 
 namespace
 {
+// Notes the type of each logic message it is handed.
+class TypeRecordingBroker : public logictest::TestBroker
+{
+public:
+    void messageReceived(std::uint32_t sender, const std::uint8_t* pBytes, std::uint32_t length) override
+    {
+        TestBroker::messageReceived(sender, pBytes, length);
+        if (length > 1 && pBytes[0] == 0)
+            types.push_back(pBytes[1]);
+    }
+    std::vector<std::uint8_t> types;
+};
+
 class WizardTwoProcesses : private logictest::ChildFolder, public wiztest::WizardWorldTest
 {
 protected:
@@ -55,6 +81,27 @@ protected:
                 return static_cast<VLLogWizard*>(pActor);
         return nullptr;
     }
+    static std::size_t goblinsOfRace(std::int32_t race)
+    {
+        std::size_t count = 0;
+        for (VLLogActor* pActor : scenario().raceMobileActors(race))
+            count += pActor->physicalData().name() == "goblin" ? 1 : 0;
+        return count;
+    }
+    static VLLogActor* goblinOfRace2()
+    {
+        for (VLLogActor* pActor : scenario().raceMobileActors(2))
+            if (pActor->physicalData().name() == "goblin")
+                return pActor;
+        return nullptr;
+    }
+    static std::string runChild(const char* test)
+    {
+        std::string out;
+        testsupport::runProgram({"/proc/self/exe", std::string("--gtest_filter=WizardChild.") + test},
+                                {"VL2_WIZARD_ROLE=joiner"}, &out);
+        return out;
+    }
     void TearDown() override
     {
         WizardWorldTest::TearDown();
@@ -63,7 +110,7 @@ protected:
         NetNetwork::instance().closeSession();
     }
 
-    logictest::TestBroker broker;
+    TypeRecordingBroker broker;
     // Not a member: the scenario reads the data when it is made, after the fixture has copied them.
     static VLLogScenarioImpl& scenario() { return VLLogScenarioImpl::instance(); }
     std::unique_ptr<VLLogCastOfCharacters> pCast_;
@@ -126,4 +173,96 @@ TEST_F(WizardTwoProcesses, ANewWizardIsAnnouncedWithItsSpellsAndItsManaFollowsTr
     copy << "C wizard " << pWizard->clientData() << " spells 3 mana 34 driven 0";
     EXPECT_NE(out.find(copy.str()), std::string::npos) << "the copy under the host's id, its mana truncated";
     EXPECT_NE(out.find("C dropped 0"), std::string::npos);
+}
+
+TEST_F(WizardChild, Casts)
+{
+    if (!std::getenv("VL2_WIZARD_ROLE"))
+        GTEST_SKIP() << "runs as a child of the two-process tests";
+    ASSERT_TRUE(logictest::openConnection());
+    NetNetwork& net = NetNetwork::instance();
+    net.setMessageHandler(&broker);
+    logictest::findSessions(5s);
+    ASSERT_EQ(net.joinGame(0, string("joey")), NetError::OK);
+    ASSERT_TRUE(pumpUntil([&] { return net.players().size() >= 2; }, 10s));
+    makeWorld(2);
+    testsupport::signalMeeting("joined");
+    const std::int32_t heal = VLPhysSpellDataStore::instance().spellData("heal")->index();
+    ASSERT_TRUE(pumpUntil([&] { return wizardOfRace1() && wizardOfRace1()->knowsSpell(heal) && goblinOfRace2(); }, 20s));
+    const VLLogSpell* pCopyHeal = wizardOfRace1()->spell(heal);
+    std::printf("C heal remote copy %d announces %d\n", pCopyHeal->impl().isRemoteCopy() ? 1 : 0,
+                pCopyHeal->impl().announcer(VLLogISpellImpl::CastKind::AT_ACTOR) ? 1 : 0);
+    // Hurt here, where its race is driven: the host's copy follows.
+    goblinOfRace2()->setHitPoints(1);
+    testsupport::signalMeeting("copies here");
+    pumpUntil([&] { return broker.casts.size() >= 2 && goblinsOfRace(1) >= 1 && goblinOfRace2()->hitPoints() != 1; },
+              20s);
+    for (const logictest::TestBroker::Cast& c : broker.casts)
+        std::printf("C cast %u at %u with %s copy %d\n", static_cast<unsigned>(c.cast.type),
+                    c.cast.pTarget ? c.cast.pTarget->clientData() : 0u, c.pSpell->name().c_str(),
+                    c.pSpell->impl().isRemoteCopy() ? 1 : 0);
+    std::printf("C goblin hit points %d\n", goblinOfRace2()->hitPoints());
+    std::printf("C race 1 goblins %zu\n", goblinsOfRace(1));
+    std::printf("C dropped %u\n", broker.droppedCount());
+    std::fflush(stdout);
+    testsupport::signalMeeting("child done");
+    pumpUntil([] { return testsupport::hasMeeting("end"); }, 20s);
+}
+
+TEST_F(WizardTwoProcesses, TheHostsWizardCastsAtTheClientsGoblinAndItsCopyCastsThemWithoutSendingBack)
+{
+    ASSERT_TRUE(logictest::hostSession());
+    NetNetwork& net = NetNetwork::instance();
+    net.setMessageHandler(&broker);
+    auto child = std::async(std::launch::async, [] { return runChild("Casts"); });
+    ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("joined"); }, 20s));
+    makeWorld(1);
+    VLLogWizard* pWizard = nullptr;
+    ASSERT_TRUE(VLLogActorMaker::createWizard(&scenario().raceProcess(1), "wizard_law",
+                                              MexTransform3d(MexPoint3d(15.0f, 9.0f, 0.0f)),
+                                              &pCast_->find(VLLogCharacterLabel(string(), string("wizard_law"))),
+                                              &pWizard));
+    ASSERT_NE(pWizard, nullptr);
+    pWizard->setMana(pWizard->maxMana());
+    // The client's goblin, made here as the host makes every actor and announced to the client.
+    VLLogMobileActor* pGoblin = nullptr;
+    ASSERT_TRUE(VLLogActorMaker::createMobileActor(&scenario().raceProcess(2), "goblin",
+                                                   MexTransform3d(MexPoint3d(15.0f, 6.0f, 0.0f)), 30,
+                                                   VLLogActor::CREATURE, &pGoblin));
+    ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("copies here"); }, 20s));
+    ASSERT_TRUE(pumpUntil([&] { return pGoblin->hitPoints() == 1; }, 10s));
+
+    VLLogSpell* pHeal = VLLogWizard::findSpellByName(pWizard->spellBook(), "heal");
+    VLLogSpell* pSummon = VLLogWizard::findSpellByName(pWizard->spellBook(), "summon_goblin");
+    ASSERT_TRUE(pHeal && pSummon);
+    EXPECT_FALSE(pHeal->impl().isRemoteCopy());
+    VLLogCastResult result = VLLogCastResult::NOT_CASTABLE_AT_THIS;
+    pHeal->canCastAtActor(*pGoblin, &result);
+    ASSERT_EQ(result, VLLogCastResult::SUCCEEDED);
+    pHeal->cast(pGoblin);
+    const MexPoint3d place(12.0f, 9.0f, scenario().navigation().terrain().height(12.0f, 9.0f));
+    pSummon->canCastAtLocation(place, &result);
+    ASSERT_EQ(result, VLLogCastResult::SUCCEEDED);
+    pSummon->castAtLocation(place);
+    EXPECT_EQ(goblinsOfRace(1), 1u) << "the summoned goblin is made here, hidden until its missile lands";
+
+    pumpUntil([] { return testsupport::hasMeeting("child done"); }, 30s);
+    testsupport::signalMeeting("end");
+    const std::string out = child.wait_for(60s) == std::future_status::ready ? child.get() : "child hung";
+    SCOPED_TRACE(out);
+    EXPECT_NE(out.find("C heal remote copy 1 announces 0"), std::string::npos);
+    std::ostringstream casts;
+    casts << "C cast 24 at " << pGoblin->clientData() << " with heal copy 1\n"
+          << "C cast 25 at 0 with summon_goblin copy 1\n";
+    EXPECT_NE(out.find(casts.str()), std::string::npos) << "both casts reached the copy's own handles";
+    EXPECT_EQ(pGoblin->hitPoints(), 26);
+    EXPECT_NE(out.find("C goblin hit points 26"), std::string::npos)
+        << "healed once: by the caster's computer, which sends the hit points; the copy applies nothing";
+    EXPECT_NE(out.find("C race 1 goblins 1"), std::string::npos) << "the summoned goblin came from the host alone";
+    EXPECT_NE(out.find("C dropped 0"), std::string::npos);
+    const auto sentBack = std::count_if(broker.types.begin(), broker.types.end(), [](std::uint8_t type) {
+        return type >= static_cast<std::uint8_t>(VLLogMessageType::CAST_AT_ACTOR) &&
+               type <= static_cast<std::uint8_t>(VLLogMessageType::CAST_AT_CORPSE);
+    });
+    EXPECT_EQ(sentBack, 0) << "the copy announced nothing";
 }
