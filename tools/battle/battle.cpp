@@ -27,6 +27,7 @@
 #include "game/logic/scenario/score.hpp"
 #include "game/logic/services/messagebroker.hpp"
 #include "game/logic/services/network.hpp"
+#include "game/logic/services/persistence.hpp"
 #include "game/logic/spells/spell.hpp"
 #include "game/logic/spells/wizard.hpp"
 
@@ -42,6 +43,7 @@
 #include "navigation/target.hpp"
 #include "network/network.hpp"
 #include "network/playerinfo.hpp"
+#include "persistence/persistence.hpp"
 #include "recorder/recorder.hpp"
 #include "render/device.hpp"
 #include "render/persistentclasses.hpp"
@@ -608,26 +610,18 @@ std::string Battle::summary(int winner) const
     return out.str();
 }
 
-// The end state of the world: every registered actor (dead ones too) with its world id, class,
-// race, hit points and exact position, the wizards' mana, and each race's score.
+// The end state: the logic world as a saved game holds it, prepared for saving and written by
+// the persistence writer into one byte string.
 std::string Battle::endState() const
 {
-    std::ostringstream out;
-    const VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
-    char position[128];
-    for (const VLLogActor* pActor : scenario.allActors())
+    VLLogPersistence& persistence = VLLogPersistence::instance();
+    persistence.prepareForSave();
+    std::ostringstream bytes(std::ios::binary);
     {
-        const MexPoint3d at = pActor->globalTransform().position();
-        std::snprintf(position, sizeof position, "%a %a %a", at.x(), at.y(), at.z());
-        out << pActor->clientData() << ' ' << className(*pActor) << ' ' << static_cast<int>(pActor->race()) << ' '
-            << pActor->hitPoints() << (pActor->isDead() ? " dead " : " live ") << position;
-        if (const auto* pWizard = dynamic_cast<const VLLogWizard*>(pActor))
-            out << " mana " << pWizard->mana();
-        out << '\n';
+        PerOstream out(bytes);
+        out << persistence;
     }
-    for (int race : {law_, chaos_})
-        out << scenario.raceScore(race);
-    return out.str();
+    return bytes.str();
 }
 
 int Battle::run()
