@@ -199,7 +199,7 @@ TEST(LogicPersistentClasses, RegisteredInTheirOrderOnceThePersistenceExists)
         "VLLogBeDestroyedAnimation", "VLLogController", "VLLogMoveAndTurnOperation", "VLLogMoveToOperation",
         "VLLogMobileActor", "VLLogProcess", "VLLogTurnAnimation", "VLLogHTHWeaponCreature",
         "VLLogArcedProjectileWeapon", "VLLogLinearProjectileWeapon", "VLLogWizard", "VLLogImmobileActor",
-        "VLLogILocationTargetedSpellDetonationDelay", "VLLogIActorTargetedSpellDetonationDelay",
+        "VLLogSummonMissile", "VLLogILocationTargetedSpellDetonationDelay", "VLLogIActorTargetedSpellDetonationDelay",
         "VLLogISpellDeliveryDelay", "VLLogISpellImpactDelay", "VLLogCounterattackOperation", "VLLogCorpse",
         "VLLogIRaceCallbackEvent", "VLLogOperationUse", "VLLogEatCorpseOperation",
         "VLLogICorpseTargetedSpellDetonationDelay"};
