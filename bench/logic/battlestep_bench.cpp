@@ -1,6 +1,6 @@
 // The battle step of 200 fighting creatures: 100 demo goblins a side, ordered to attack the enemy
 // across from them, on a flat planet of 8 x 8 greenvale grass tiles (80 x 80) with one walkers'
-// beacon graph, written into the benchmark's folder. One iteration is one frame at 30 frames a
+// beacon graph, written into the benchmark's folder with the scenario that places them. One iteration is one frame at 30 frames a
 // second: the kernel's advance, the scenario's step (navigation, due events, scores) and the
 // kernel's cycle (every due actor update: the cycle's least budget is raised so that none is
 // deferred). 1,800 frames, 60 s of battle; counters: the median and 95th percentile in ms, and
@@ -10,6 +10,9 @@
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/orders/attackoperation.hpp"
 #include "game/logic/orders/ioperationsminister.hpp"
+#include "game/logic/orders/istrategyqueue.hpp"
+#include "game/logic/scenario/cast.hpp"
+#include "game/logic/scenario/gamedata.hpp"
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
@@ -118,35 +121,37 @@ struct Field
         if (!pLevel->hasTerrain())
             std::abort();
         VLPhysPersistence::instance().setLevel(pLevel.get());
-        VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
-        scenario.createRaces();
-        scenario.race(1).setType(VLLogRaceType::PC);
-        scenario.race(2).setType(VLLogRaceType::PC);
-        scenario.setLocalRace(1);
-        scenario.setMutualDisposition(1, 2, Disposition::ENEMY);
-        scenario.gameData().setPlanetPath(planet);
-        scenario.gameData().setLevel(pLevel.get());
-        scenario.gameData().setSceneRoot(pRoot.get());
-        if (!scenario.setUpNavigation())
-            std::abort();
-        const auto goblin = [&](std::int32_t race, float x, float y) {
-            VLLogMobileActor* pActor = nullptr;
-            if (!VLLogActorMaker::createMobileActor(&scenario.raceProcess(race), "goblin",
-                                                    MexTransform3d(MexPoint3d(x, y, 0.0f)), 30, VLLogActor::CREATURE,
-                                                    &pActor))
-                std::abort();
-            return pActor;
-        };
-        // Two blocks of 10 x 10, 1.5 apart, facing each other 12 apart across the middle.
-        for (int i = 0; i < PER_SIDE; ++i)
+        // Two blocks of 10 x 10 goblins, 1.5 apart, facing each other 3 apart across the middle.
+        std::ofstream scn("field.scn", std::ios::trunc);
+        scn << "races\n{\nrace east pc\nrace west pc\n}\ndispositions\n{\nenemies east west\n}\n";
+        for (int side = 0; side < 2; ++side)
         {
-            const float y = 32.5f + 1.5f * static_cast<float>(i % 10);
-            const float x = 1.5f * static_cast<float>(i / 10);
-            sides[0].push_back(goblin(1, 20.0f + x, y));
-            sides[1].push_back(goblin(2, 60.0f - x, y));
+            scn << "race\n{\nname " << (side == 0 ? "east" : "west") << "\n";
+            for (int i = 0; i < PER_SIDE; ++i)
+            {
+                const float x = 1.5f * static_cast<float>(i / 10);
+                scn << "actor goblin position " << (side == 0 ? 38.5f - x : 41.5f + x) << ' '
+                    << 32.5f + 1.5f * static_cast<float>(i % 10) << "\n";
+            }
+            scn << "}\n";
         }
+        scn.close();
+        VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
+        VLLogGameData data;
+        data.setPlanetPath(planet);
+        data.setScenarioPath(SysPathName("field.scn"));
+        data.setGameType(VLLogGameType::SINGLE_PLAYER_GAME);
+        data.setLevel(pLevel.get());
+        data.setSceneRoot(pRoot.get());
+        scenario.setCastOfCharacters(&cast);
+        if (!scenario.load(data))
+            std::abort();
+        for (int side = 0; side < 2; ++side)
+            for (VLLogActor* pActor : scenario.raceActors(side + 1))
+                sides[side].push_back(pActor);
+        if (sides[0].size() != PER_SIDE || sides[1].size() != PER_SIDE)
+            std::abort();
         SimTime& clock = SimManager::instance().simTime();
-        clock.synchronise();
         clock.rate(1000.0);
         clock.maxFrameTime(1.0 / 30.0);
         clock.resume();
@@ -160,7 +165,8 @@ struct Field
     std::unique_ptr<W4dRoot> pRoot;
     std::unique_ptr<W4dScene> pScene;
     std::unique_ptr<LevelInGame> pLevel;
-    std::vector<VLLogMobileActor*> sides[2];
+    VLLogCastOfCharacters cast;
+    std::vector<VLLogActor*> sides[2];
 };
 
 void battleStep(benchmark::State& state)
@@ -193,6 +199,11 @@ void battleStep(benchmark::State& state)
     state.counters["median_per_nav_crossing"] = median / 1.23;
     state.counters["p95_per_nav_crossing"] = p95 / 1.23;
     state.counters["live_at_end"] = live;
+    state.counters["world_seconds"] = SimManager::instance().simTime().time();
+    int busy = 0;
+    for (VLLogActor* pActor : scenario.allActors())
+        busy += !pActor->strategyQueue().isEmpty();
+    state.counters["with_orders"] = busy;
 }
 } // namespace
 
