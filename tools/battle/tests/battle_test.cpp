@@ -124,8 +124,8 @@ TEST(Battle, TwoComputersOnLoopbackEndWithTheSameActorsAndWinner)
     const BattleRun joined = joiner.get();
     ASSERT_EQ(host.code, 0) << host.out << "----\n" << joined.out;
     ASSERT_EQ(joined.code, 0) << host.out << "----\n" << joined.out;
-    EXPECT_EQ(host.count("dropped"), 0) << host.out;
-    EXPECT_EQ(joined.count("dropped"), 0) << joined.out;
+    EXPECT_EQ(host.count("dropped"), 0) << host.out << "----\n" << joined.out;
+    EXPECT_EQ(joined.count("dropped"), 0) << host.out << "----\n" << joined.out;
     std::map<std::string, std::string> hostHitPoints;
     std::map<std::string, std::string> joinedHitPoints;
     EXPECT_EQ(actorsAndWinner(host.summary(), &hostHitPoints), actorsAndWinner(joined.summary(), &joinedHitPoints))
