@@ -11,6 +11,7 @@
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/tests/demolevel.hpp"
 
+#include "game/data/dataparser.hpp"
 #include "game/data/physpersistence.hpp"
 #include "maths/point3d.hpp"
 #include "navigation/mobileactor.hpp"
@@ -50,6 +51,8 @@ struct World
         VLPhysPersistence::instance();
         for (const char* file : {"models/creatures.enf", "models/effects.enf"})
             W4dEntityRepository::instance().load(SysPathName((fuzzsupport::demoDir() / file).string()), true);
+        // The wolf shows on the goblin's model.
+        VLPhysDataParser::instance().applyUseModels();
         pScene = std::make_unique<W4dScene>(&root);
         pLevel = scntest::loadDemoLevel(fuzzsupport::demoDir(), pScene.get());
         if (!pLevel->hasTerrain())
