@@ -566,6 +566,12 @@ void Battle::playTimeline(double t)
     {
         if (!drives(race))
             continue;
+        // Creatures made after the load (a network run's armies, which reach the joiner through
+        // the host) serve their race's wizard, as the load makes those it places.
+        if (VLLogWizard* pWizard = wizardOf(race); pWizard && alive(*pWizard))
+            for (VLLogActor* pActor : liveCreatures(race))
+                if (!pActor->hasMasterWizard())
+                    pActor->setMasterWizard(pWizard);
         const int enemy = race == law_ ? chaos_ : law_;
         if (!attackedAtStart_)
             attackNearest(race);
