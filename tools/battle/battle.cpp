@@ -902,6 +902,10 @@ int main(int argc, char** argv)
     }
     if (!parse(argc, argv, options))
         return 2;
+    // Headless: SDL's offscreen video, OpenAL's null output, unless the caller chose otherwise.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
     int code = 1;
     {
         Battle battle(options);
