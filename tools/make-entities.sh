@@ -11,7 +11,7 @@
 # demo/models/greenvale.mesh_set_low.bin, the model set of the models path models/greenvale.lod
 # that greenvale's realm names, with the same props;
 # demo/models/creatures.enf, the composite "goblin", the skinned "goblin_skin", the flying "bat",
-# the box creatures "dragon" and "wolf", the "archer" and the wizards "wizard_law" and
+# the box creature "dragon" (the wolf shows on the goblin's model), the "archer" and the wizards "wizard_law" and
 # "wizard_chaos" read from their description files;
 # demo/models/effects.enf with the "wizard_death" sparks of a dying wizard, the "bloodspurt" of a
 # blow, the fades of "invisibilityanimations", the "haste_dust" of a hasted creature, the
@@ -30,7 +30,7 @@ cd demo
 "$build/tools/entitywriter/entitywriter" models/projectiles.enf arrow=models/arrow.tqm bolt_projectile=models/arrow.tqm \
     firebolt_projectile=models/arrow.tqm splash_damage=models/splash_damage.edf
 "$build/tools/entitywriter/entitywriter" models/creatures.enf goblin=models/goblin.edf goblin_skin=models/goblin_skin.edf bat=models/bat.edf \
-    dragon=models/dragon.edf wolf=models/wolf.edf archer=models/archer.edf \
+    dragon=models/dragon.edf archer=models/archer.edf \
     wizard_law=models/wizard_law.edf wizard_chaos=models/wizard_chaos.edf
 "$build/tools/entitywriter/entitywriter" models/effects.enf wizard_death=models/wizard_death.edf \
     bloodspurt=models/bloodspurt.edf invisibilityanimations=models/invisibilityanimations.edf \

@@ -1,6 +1,6 @@
 #pragma once
 // The benchmarks' demo level world: the demo data in the working folder, the persistent classes
-// registered, the demo entity files loaded, the demo level in a scene with its navigation space,
+// registered, the demo entity files loaded with the classes' model aliases, the demo level in a scene with its navigation space,
 // the races 1 to N of type PC (race 1 local), and both clocks at 10 s. A bench's world derives
 // from it and adds its actors.
 #include "game/logic/actors/actor.hpp"
@@ -10,6 +10,7 @@
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/tests/demolevel.hpp"
 
+#include "game/data/dataparser.hpp"
 #include "game/data/physpersistence.hpp"
 #include "maths/point3d.hpp"
 #include "maths/transform3d.hpp"
@@ -50,6 +51,8 @@ struct DemoLevelWorld
         VLPhysPersistence::instance();
         for (const char* file : entityFiles)
             W4dEntityRepository::instance().load(SysPathName((fuzzsupport::demoDir() / file).string()), true);
+        // Classes that show on another's model (the wolf on the goblin's).
+        VLPhysDataParser::instance().applyUseModels();
         pScene = std::make_unique<W4dScene>(&root);
         pLevel = scntest::loadDemoLevel(fuzzsupport::demoDir(), pScene.get());
         if (!pLevel->hasTerrain())

@@ -11,6 +11,7 @@
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/tests/demolevel.hpp"
 
+#include "game/data/dataparser.hpp"
 #include "game/data/physpersistence.hpp"
 #include "maths/point3d.hpp"
 #include "navigation/mobileactor.hpp"

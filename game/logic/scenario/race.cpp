@@ -11,8 +11,8 @@
 #include "game/logic/scenario/squad.hpp"
 #include "game/logic/services/messagebroker.hpp"
 #include "game/logic/services/network.hpp"
-#include "game/logic/spells/spell.hpp"
 #include "game/logic/services/persistence.hpp"
+#include "game/logic/spells/spell.hpp"
 
 #include "base/usererror.hpp"
 #include "game/data/aiprofilestore.hpp"

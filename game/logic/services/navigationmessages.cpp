@@ -75,7 +75,9 @@ void VLLogMessageBroker::receiveNavigationSpace(VLLogReceivedMessage& message)
     if (!scenario.hasNavigation())
         return;
     // The space cannot know the sender: it gets only the records of actors the sender drives. A
-    // message that loses records counts once as dropped; the rest still apply.
+    // message that loses records of another race's actors counts once as dropped; the rest still
+    // apply. A record of an actor this computer no longer has is left out uncounted: the actor
+    // died and was deleted here while the sender still moved its body.
     std::vector<std::uint8_t> kept(pBody, pBody + headerLength);
     kept.reserve(headerLength + count * recordLength);
     std::uint16_t keptCount = 0;
@@ -83,7 +85,9 @@ void VLLogMessageBroker::receiveNavigationSpace(VLLogReceivedMessage& message)
     {
         const std::uint8_t* pRecord = pBody + headerLength + i * recordLength;
         const std::uint16_t id = readU16(pRecord + recordIdOffset);
-        if (scenario.hasActor(id) && message.senderDrivesRace(scenario.actor(id).race()))
+        if (!scenario.hasActor(id))
+            continue;
+        if (message.senderDrivesRace(scenario.actor(id).race()))
         {
             kept.insert(kept.end(), pRecord, pRecord + recordLength);
             ++keptCount;

@@ -75,13 +75,17 @@ void perRead(PerIstream& in, TestActor& actor)
 
 namespace
 {
-// The class's block with one more line after its opening brace.
+// The class's block (its head line may name the model it uses) with one more line after its
+// opening brace.
 void addToClass(std::string& text, const std::string& className, const std::string& line)
 {
-    const std::string head = "class " + className + "\n{\n";
-    const std::size_t at = text.find(head);
+    std::size_t at = text.find("\nclass " + className + "\n");
+    if (at == std::string::npos)
+        at = text.find("\nclass " + className + " use_model ");
     ASSERT_NE(at, std::string::npos) << className;
-    text.insert(at + head.size(), "    " + line + "\n");
+    const std::size_t brace = text.find("\n{\n", at + 1);
+    ASSERT_NE(brace, std::string::npos) << className;
+    text.insert(brace + 3, "    " + line + "\n");
 }
 } // namespace
 
@@ -115,6 +119,8 @@ void ActorWorldTest::SetUp()
     persistence.registerClass<VLLogController>();
     W4dEntityRepository::instance().load(SysPathName((testsupport::demoDir() / "models/creatures.enf").string()),
                                          true);
+    if (boxWolf_)
+        W4dEntityRepository::instance().alias(string("wolf"), string("dragon"));
 
     at(10.0);
     VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();

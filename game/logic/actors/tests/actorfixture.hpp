@@ -73,6 +73,10 @@ protected:
                     VLLogActor::ActorType type = VLLogActor::CREATURE, std::uint32_t worldId = 0);
     // The demo planet's level, into which saved actors are read.
     void loadLevel();
+
+    // Set before SetUp: the demo's wolf, whose class shows it on the goblin's composite, stands on
+    // a box creature's model (the dragon's: one mesh, "Stand").
+    bool boxWolf_ = false;
     // The simulation clock held still at t, and the world time with it.
     static void at(double t);
     // A read actor comes with the process it was saved in, and that process with its other

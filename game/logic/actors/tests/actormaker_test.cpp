@@ -49,6 +49,13 @@ MexVec3 upAxisOf(const W4dEntity& entity)
     entity.globalTransform().zBasis(up);
     return up;
 }
+
+// The mobile actors' world with a box wolf.
+class BoxWolfWorldTest : public acttest::MobileWorldTest
+{
+protected:
+    BoxWolfWorldTest() { boxWolf_ = true; }
+};
 } // namespace
 
 TEST_F(MobileWorldTest, ASinglePlayerCreatureStandsExactlyWhereAskedOnTheGround)
@@ -178,7 +185,7 @@ TEST_F(MobileWorldTest, AnActorFromAPeerKeepsItsIdAndHitPointsAndBadMessagesMake
     EXPECT_EQ(VLLogScenario::instance().allActors().size(), actors);
 }
 
-TEST_F(MobileWorldTest, ARaisedCreatureTakesItsShareOfTheClassHitPointsTruncated)
+TEST_F(BoxWolfWorldTest, ARaisedCreatureTakesItsShareOfTheClassHitPointsTruncated)
 {
     std::ifstream in("data/parmdata.dat");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -199,6 +206,6 @@ TEST_F(MobileWorldTest, ARaisedCreatureTakesItsShareOfTheClassHitPointsTruncated
     EXPECT_EQ(pRaised->hitPoints(), 12);
     EXPECT_EQ(&pRaised->physicalActor(), pPhysical);
     EXPECT_EQ(pRaised->pEntity(), pBody);
-    EXPECT_TRUE(pRaised->hasStandAnimation()) << "the demo's box wolf stands";
+    EXPECT_TRUE(pRaised->hasStandAnimation()) << "the box wolf stands";
     EXPECT_TRUE(VLLogScenario::instance().hasActor(pRaised->clientData()));
 }

@@ -47,6 +47,7 @@ class MobileEffectsTest : public acttest::MobileWorldTest
 protected:
     void SetUp() override
     {
+        boxWolf_ = true;
         MobileWorldTest::SetUp();
         // The fades are looked up when the first body is built.
         W4dEntityRepository::instance().load(SysPathName((testsupport::demoDir() / "models/effects.enf").string()),

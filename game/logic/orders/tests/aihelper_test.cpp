@@ -361,7 +361,7 @@ TEST_F(AIHelperTest, SpaceIsFreeUnlessAnObstacleStandsInTheWay)
 TEST_F(AIHelperTest, ActorHeightIsTheClassHeightOrTwo)
 {
     EXPECT_FLOAT_EQ(VLLogAIHelper::actorHeight(*place("goblin", 1, 15.0f, 6.0f)), 2.0f);
-    scntest::useDemoDataWith({{"class wolf\n\\{", "class wolf\n{\n    height 1.5"}});
+    scntest::useDemoDataWith({{"class wolf use_model goblin\n\\{", "class wolf use_model goblin\n{\n    height 1.5"}});
     VLPhysDataParser::instance().reload();
     EXPECT_FLOAT_EQ(VLLogAIHelper::actorHeight(*place("wolf", 1, 15.0f, 8.0f)), 1.5f);
 }
@@ -397,7 +397,7 @@ TEST_F(AIHelperTest, CanStandAtUsesTheClassClearanceAndHeight)
 {
     // The goblin's clearance is 0.3: its circle is 0.31 around the point. The hall's post has
     // radius 0.3; an overhang on the open grass has its bottom 2.005 above the ground.
-    scntest::useDemoDataWith({{"class wolf\n\\{", "class wolf\n{\n    height 1.5\n    clearance 0.3 0.6"}});
+    scntest::useDemoDataWith({{"class wolf use_model goblin\n\\{", "class wolf use_model goblin\n{\n    height 1.5\n    clearance 0.3 0.6"}});
     VLPhysDataParser::instance().reload();
     NavManager& space = VLLogScenarioImpl::instance().navigation();
     NavCircleObstacle overhang(space, 15.0f, 6.0f, 0.5f, 2.005f, 3.0f, MexTransform3d(), 0);

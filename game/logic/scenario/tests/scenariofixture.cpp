@@ -5,6 +5,7 @@
 #include "game/logic/scenario/tests/demolevel.hpp"
 #include "game/logic/scenario/tests/recordsfixture.hpp"
 
+#include "game/data/dataparser.hpp"
 #include "render/device.hpp"
 #include "render/persistentclasses.hpp"
 #include "simulation/manager.hpp"
@@ -30,6 +31,8 @@ void ScenarioTest::SetUp()
     renRegisterPersistentClasses();
     for (const char* models : {"models/creatures.enf", "models/props.enf"})
         W4dEntityRepository::instance().load(SysPathName((testsupport::demoDir() / models).string()), true);
+    // The classes shown on another class's model (the wolf on the goblin's) take it.
+    VLPhysDataParser::instance().applyUseModels();
     pDevice_ = std::make_unique<RenDevice>(nullptr, true, 64, 48);
     pRoot_ = std::make_unique<W4dRoot>(1);
     pScene_ = std::make_unique<W4dScene>(pRoot_.get());
