@@ -101,6 +101,9 @@ void runEventsAt(double simulation, double world)
 class EnchantmentTest : public MobileWorldTest
 {
 protected:
+    // The saved wolf's model is looked up by its name on reading: a box wolf has one.
+    EnchantmentTest() { boxWolf_ = true; }
+
     void SetUp() override
     {
         MobileWorldTest::SetUp();
