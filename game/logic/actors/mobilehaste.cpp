@@ -66,7 +66,11 @@ void VLLogMobileActor::hasteUpdate()
         return;
     }
     impl.leaveHasteTrail();
-    VLLogActorEvent::schedule(impl.pHasteData_->copyInterval_, this, HASTE_UPDATE);
+    // An interval that is not positive (missing from the spell's data, or read from a damaged save)
+    // would bring the update due again at once, for ever.
+    constexpr double minimumInterval = 0.05;
+    const double interval = impl.pHasteData_->copyInterval_;
+    VLLogActorEvent::schedule(interval > minimumInterval ? interval : minimumInterval, this, HASTE_UPDATE);
 }
 
 void VLLogMobileActorImpl::applyHasteSpeed()

@@ -8,6 +8,7 @@
 #include "game/logic/actors/actorevent.hpp"
 #include "game/logic/actors/enchantmentcollection.hpp"
 #include "game/logic/actors/enchantmentkinds.hpp"
+#include "game/logic/actors/hastedata.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/services/persistence.hpp"
 
@@ -304,6 +305,21 @@ TEST_F(EnchantmentTest, AFreezeEndsInvisibilityADeathFlashesAndAReleaseEndsEvery
     EXPECT_EQ(pWolf->enchantments(), nullptr);
     EXPECT_FALSE(pWolf->hasActiveEnchantments());
     EXPECT_FLOAT_EQ(pWolf->attackMultiplier(), 1.0f) << "removed, not just forgotten";
+}
+
+TEST_F(EnchantmentTest, AHasteWithoutACopyIntervalUpdatesAtTheFloorInsteadOfAtOnceForEver)
+{
+    VLLogMobileActor* pWolf = makeMobile("wolf", 6.0f, 4.0f);
+    pWolf->addEnchantment(new VLLogActorEnchantmentHasteI(spellIndex("haste"), pWolf), false);
+    for (const float interval : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()})
+    {
+        pWolf->setHasteData(new VLLogHasteData(1.5f, interval, 0.5f, string("haste_dust"), string("swirl")));
+        SimManager::instance().clearEvents();
+        pWolf->hasteUpdate();
+        ASSERT_EQ(SimManager::instance().eventCount(), 1u);
+        SimManager::instance().executeDueEvents();
+        EXPECT_EQ(SimManager::instance().eventCount(), 1u) << interval << ": not due yet, so not run again";
+    }
 }
 
 TEST_F(EnchantmentTest, HasteHandsItsRecordOnceAndTheWolfKeepsItUntilTheNextHasteUpdate)
