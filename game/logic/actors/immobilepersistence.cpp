@@ -7,6 +7,7 @@
 #include "game/logic/actors/impl/immobileactorimpl.hpp"
 #include "game/logic/services/unheldforms.hpp"
 
+#include "game/data/dataparser.hpp"
 #include "game/data/immobileactor.hpp"
 #include "maths/point3d.hpp"
 #include "persistence/string.hpp"
@@ -14,6 +15,7 @@
 #include "simulation/manager.hpp"
 #include "simulation/metavariable.hpp"
 #include "simulation/variableholder.hpp"
+#include "world/entity.hpp"
 
 #include <cstdint>
 #include <string>
@@ -86,4 +88,15 @@ void perRead(PerIstream& in, VLLogImmobileActor& actor)
     perReadOwnedPointer(in, actor.pImmobileImpl_);
     if (!in.failed() && !actor.pImmobileImpl_)
         in.fail("a saved immobile actor has no body");
+    if (!in.failed())
+    {
+        // Its class's data (found by the entity's name once the load is finished) is read as an
+        // immobile object's wherever the actor is asked.
+        const auto* pPhysical = dynamic_cast<const VLPhysImmobileActor*>(&actor.physicalActor());
+        string name;
+        if (pPhysical)
+            pPhysical->entity().nameOut(&name);
+        if (!pPhysical || !VLPhysDataParser::instance().immobileObjectData(std::string_view(name.c_str())))
+            in.fail("a saved immobile actor's physical actor is not of an immobile class");
+    }
 }
