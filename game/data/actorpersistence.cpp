@@ -186,6 +186,9 @@ void perRead(PerIstream& in, VLPhysMobileActor& actor)
     delete actor.pMobileImpl_;
     actor.pMobileImpl_ = nullptr;
     perReadOwnedPointer(in, actor.pMobileImpl_);
+    // A body that names another owner would be written before that owner on the next save.
+    if (!in.failed() && actor.pMobileImpl_ && actor.pMobileImpl_->pOwner != &actor)
+        in.fail("a saved mobile physical actor's body names another owner");
     if (actor.isComplete())
         checkUpgradeIndex(in, actor,
                           VLPhysDataParser::instance().mobileObjectData(
@@ -216,6 +219,8 @@ void perRead(PerIstream& in, VLPhysImmobileActor& actor)
     delete actor.pImmobileImpl_;
     actor.pImmobileImpl_ = nullptr;
     perReadOwnedPointer(in, actor.pImmobileImpl_);
+    if (!in.failed() && actor.pImmobileImpl_ && actor.pImmobileImpl_->pOwner != &actor)
+        in.fail("a saved immobile physical actor's body names another owner");
     if (actor.isComplete())
     {
         string name;
