@@ -7,6 +7,7 @@
 #include "game/logic/services/messagebroker.hpp"
 #include "game/logic/services/network.hpp"
 
+#include "game/data/actor.hpp"
 #include "game/data/extraspelldata.hpp"
 #include "game/data/key.hpp"
 #include "game/data/objectdata.hpp"
@@ -157,6 +158,12 @@ void VLLogActorEnchantmentI::removeVictimOverlay() const
         removeMaterialOverlay(pEntity);
 }
 
+void VLLogActorEnchantmentI::restoreVictimRaceColours() const
+{
+    if (pVictim_ && pVictim_->hasPhysicalActor())
+        pVictim_->physicalActor().setRace(pVictim_->race());
+}
+
 void VLLogActorEnchantmentI::announceWithRace(std::int32_t race) const
 {
     if (VLLogMessageBroker* pBroker = VLLogNetwork::instance().sessionBroker(); pBroker && pVictim_)
@@ -222,6 +229,14 @@ void VLLogActorEnchantmentI::deactivate(bool noBroadcast)
     active_ = false;
     if (!noBroadcast)
         broadcastRemoval();
+    delete pExpiryEffect_;
+    pExpiryEffect_ = nullptr;
+}
+
+void VLLogActorEnchantmentI::deleteModels()
+{
+    delete pVictimEffect_;
+    pVictimEffect_ = nullptr;
     delete pExpiryEffect_;
     pExpiryEffect_ = nullptr;
 }

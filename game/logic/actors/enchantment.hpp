@@ -79,6 +79,9 @@ public:
     void deactivate(bool noBroadcast);
     // In a network session: type 43 with the victim's world id and the code.
     void broadcastRemoval();
+    // The victim effect and the warning deleted: they ride on the victim's entity, which a dead
+    // victim's corpse takes over and may delete before the enchantment goes.
+    void deleteModels();
     // The end at world time now plus the duration; UPDATE_ENCHANTMENTS for the victim after the
     // duration and, with an expiry timer, after the duration less the timer.
     void resetExpiry();
@@ -118,6 +121,8 @@ protected:
     // asked) over every material of the victim's entity and all below it; and taken off again.
     void overlayVictimTexture(const char* textureName, bool environmentMap) const;
     void removeVictimOverlay() const;
+    // The victim's race colours laid again (a dead victim whose corpse took its body has none).
+    void restoreVictimRaceColours() const;
     // In a network session: type 40 with the victim's world id, the code, the spell index and the
     // race.
     void announceWithRace(std::int32_t race) const;

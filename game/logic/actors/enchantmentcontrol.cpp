@@ -172,10 +172,7 @@ void VLLogActorEnchantmentGorgonStareI::apply()
 void VLLogActorEnchantmentGorgonStareI::remove()
 {
     stoneLookOff();
-    VLLogActor* pVictim = victim();
-    if (!pVictim)
-        return;
-    pVictim->physicalActor().setRace(pVictim->race());
+    restoreVictimRaceColours();
     if (VLLogMobileActor* pMobile = mobileVictim())
     {
         pMobile->clearInvisibility();

@@ -37,8 +37,7 @@ void VLLogActorEnchantmentIronSkinI::apply()
 void VLLogActorEnchantmentIronSkinI::remove()
 {
     removeVictimOverlay();
-    if (VLLogActor* pVictim = victim())
-        pVictim->physicalActor().setRace(pVictim->race());
+    restoreVictimRaceColours();
 }
 
 void VLLogActorEnchantmentIronSkinI::beforeEntityChange()
