@@ -11,6 +11,7 @@
 #include "game/logic/actors/hthweaponcreature.hpp"
 #include "game/logic/actors/iracecallbackevent.hpp"
 #include "game/logic/actors/iweapondelayedevent.hpp"
+#include "game/logic/actors/manasprite.hpp"
 #include "game/logic/actors/immobileactor.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/actors/projectileweapon.hpp"
@@ -74,6 +75,7 @@ inline void setUpWorld()
     persistence.registerClass<VLLogController>();
     VLLogCampaignArtifact::registerPersistence();
     VLLogFoodObject::registerPersistence();
+    VLLogManaSprite::registerPersistence();
     W4dEntityRepository::instance().load(SysPathName((fuzzsupport::demoDir() / "models/creatures.enf").string()), true);
     W4dEntityRepository::instance().load(SysPathName((fuzzsupport::demoDir() / "models/projectiles.enf").string()),
                                          true);
