@@ -239,6 +239,8 @@ double VLLogActor::update(const double&, std::uint32_t)
         return 0.5;
     if (!impl.frozen_)
     {
+        if (impl.pInventory_->hasUseableObjects() && !isLocalPlayerWizard())
+            autoUseObjectCheck();
         if (isSelectable() && hasActiveEnchantments())
             impl.pEnchantments_->updateAll();
         if (!(NetNetwork::instance().isSessionOpen() && !VLLogNetwork::instance().isLocalRace(race())))
@@ -312,6 +314,11 @@ VLLogProcess& VLLogActor::process() const
 VLLogIStrategyQueue& VLLogActor::strategyQueue() const
 {
     return *pImpl_->pStrategyQueue_;
+}
+
+bool VLLogActor::hasInventory() const
+{
+    return pImpl_ && pImpl_->pInventory_;
 }
 
 VLLogInventory& VLLogActor::inventory() const

@@ -45,6 +45,7 @@ class VLLogInventory;
 class VLLogOperation;
 class VLLogProcess;
 class VLLogSquad;
+class VLLogUseableInventoryObject;
 class VLLogWeapon;
 class VLLogWizard;
 class VLPhysActor;
@@ -184,6 +185,8 @@ public:
     VLLogActorImpl& impl() const { return *pImpl_; }
     VLLogIStrategyQueue& strategyQueue() const;
     VLLogInventory& inventory() const;
+    // False only for an actor whose read failed before its inventory.
+    bool hasInventory() const;
     VLLogSelection selectionState() const;
     // Refreshes the health bar too.
     void setSelectionState(VLLogSelection state);
@@ -526,6 +529,15 @@ public:
     // Shows the pick-up (unless the object is a quiet one), hands the object over, and counts it
     // once in the race's score unless it scores nothing.
     void pickUpObject(VLLogHandHeldObject& object, bool fromNetwork);
+    // With usable objects held and not the local player's wizard: the automatic-use check in
+    // 1.02 s (simulation time).
+    void requestAutoUseObjectCheck();
+    // Where the race is driven here: the first held usable object not in transfer nor used up is
+    // used on the actor when it can and wants to be, else given to the master wizard (a creature),
+    // else by a computer wizard of a party member in a single-player game to the player's wizard.
+    void autoUseObjectCheck();
+    // Used on the actor itself; an actor left without hit points then dies.
+    void useObject(VLLogUseableInventoryObject& object);
     // The "magic_resistance" flash on top; a dead actor's moves to the level's domain. It goes at
     // the end of its animation (world time). Answers the flash, null when none was made.
     W4dEntity* playMagicResistanceEffect();

@@ -124,6 +124,9 @@ void VLLogActorEvent::execute()
     case UPGRADE_ACTOR:
         pActor->upgrade();
         break;
+    case AUTO_USE_OBJECT_CHECK:
+        pActor->autoUseObjectCheck();
+        break;
     case REMOVE_SIMPLE_HEAD_EFFECT:
         pActor->removeSimpleHeadEffect();
         break;

@@ -19,9 +19,12 @@
 class MexPoint2d;
 class MexPoint3d;
 class MexTransform3d;
+class VLLogCampaignArtifact;
 class VLLogCharacterData;
 class VLLogCorpse;
+class VLLogFoodObject;
 class VLLogImmobileActor;
+class VLLogManaSprite;
 class VLLogMobileActor;
 class VLLogProcess;
 class VLLogWizard;
@@ -83,6 +86,22 @@ public:
                                                               VLLogActor::ActorType actorType);
     // The dead actor's corpse on its physical actor and entity.
     static VLLogCorpse* createCorpse(VLPhysActor* pPhysicalActor, VLLogActor::ActorType actorType);
+
+    // Collectable objects of the hand-held object data, placed in the world; on a session's host
+    // announced (food 8, artifacts 10). None, and a RECOVERABLE error, for a name the data lack.
+    static VLLogFoodObject* createFood(std::string_view name, const MexTransform3d& transform);
+    static VLLogCampaignArtifact* createCampaignArtifact(std::string_view name, const MexTransform3d& transform);
+    // Copies of a host's objects under its world id, announced to nobody; none also for an id of
+    // 0, past the limit or in use, or a transform that is not finite.
+    static VLLogFoodObject* createFoodWithId(std::uint32_t worldId, std::string_view name,
+                                             const MexTransform3d& transform);
+    static VLLogCampaignArtifact* createCampaignArtifactWithId(std::uint32_t worldId, std::string_view name,
+                                                               const MexTransform3d& transform);
+    // A mana sprite with its two flags (no score, quiet pick-up), announced by a host (11); none
+    // when the data have no mana sprite type.
+    static VLLogManaSprite* createManaSprite(const MexTransform3d& transform, bool noScore, bool quiet);
+    static VLLogManaSprite* createManaSpriteWithId(std::uint32_t worldId, const MexTransform3d& transform,
+                                                   bool noScore, bool quiet);
 
     // Entities, owned by the level's domain at their position. An empty name makes an entity
     // without a model; a name the model repository lacks makes one too, and reports it.

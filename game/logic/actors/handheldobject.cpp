@@ -153,6 +153,12 @@ void VLLogHandHeldObject::placeInWorld(const MexTransform3d& transform)
     VLLogScenario& scenario = VLLogScenario::instance();
     const std::uint32_t id = clientData();
     W4dEntity* pModel = VLLogActorMaker::makeEntityOnGround(typeData().name().c_str(), place);
+    // A world without a level has no domain for the model: the object stays out of the world.
+    if (!pModel)
+    {
+        inWorld_ = false;
+        return;
+    }
     pModel->meshInstanceFlag(true, 1);
     entity(pModel);
     clientData(id);

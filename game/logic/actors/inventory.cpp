@@ -1,12 +1,14 @@
 #include "game/logic/actors/inventory.hpp"
 
 #include "game/logic/actors/actor.hpp"
-#include "game/logic/services/unheldforms.hpp"
+#include "game/logic/actors/inventoryobject.hpp"
+
+#include "maths/transform3d.hpp"
+#include "persistence/list.hpp"
 
 #include <algorithm>
 #include <ostream>
 #include <vector>
-
 
 class VLLogInventoryImpl
 {
@@ -17,21 +19,36 @@ public:
     static const char* perClassName() { return "VLLogInventoryImpl"; }
     friend void perWrite(PerOstream& out, const VLLogInventoryImpl& impl)
     {
-        out << impl.pOwner_ << impl.weightLimit_ << impl.nManaSprites_ << impl.nSummoningItems_
-            << impl.totalWeight_ << vllogunheld::EmptyList{"usable inventory list"}
-            << vllogunheld::EmptyList{"non-usable inventory list"};
+        out << static_cast<const VLLogActor*>(impl.pOwner_) << impl.weightLimit_ << impl.nManaSprites_
+            << impl.nSummoningItems_ << impl.totalWeight_ << impl.useableObjects_ << impl.nonUseableObjects_;
     }
     friend void perRead(PerIstream& in, VLLogInventoryImpl& impl)
     {
         perReadLinkPointer(in, impl.pOwner_);
-        vllogunheld::EmptyList useable{"usable inventory list"};
-        vllogunheld::EmptyList nonUseable{"non-usable inventory list"};
-        in >> impl.weightLimit_ >> impl.nManaSprites_ >> impl.nSummoningItems_ >> impl.totalWeight_ >> useable >>
-            nonUseable;
-        // With no objects held, the counts are those of an empty inventory whatever was saved.
-        impl.nManaSprites_ = 0;
-        impl.nSummoningItems_ = 0;
-        impl.totalWeight_ = 0;
+        in >> impl.weightLimit_ >> impl.nManaSprites_ >> impl.nSummoningItems_ >> impl.totalWeight_ >>
+            impl.useableObjects_ >> impl.nonUseableObjects_;
+        // Entries are left as read: pointers to objects read later are set at the item's end. A
+        // damaged file's null or repeated entries are passed over when the objects go.
+    }
+
+    // Told once each, over a copy: an observer may remove itself (or another) meanwhile.
+    template <class Tell>
+    void tellObservers(Tell tell)
+    {
+        const std::vector<VLLogInventoryObserver*> observers = observers_;
+        for (VLLogInventoryObserver* pObserver : observers)
+            if (std::find(observers_.begin(), observers_.end(), pObserver) != observers_.end())
+                tell(*pObserver);
+    }
+
+    // The count that a usable object adds to or takes from.
+    std::int32_t* counterOf(const VLLogUseableInventoryObject& object)
+    {
+        if (object.objectType() == MANA_SPRITE)
+            return &nManaSprites_;
+        if (object.isSummoningItem())
+            return &nSummoningItems_;
+        return nullptr;
     }
 
     VLLogActor* pOwner_ = nullptr;
@@ -39,8 +56,8 @@ public:
     std::int32_t totalWeight_ = 0;
     std::int32_t nManaSprites_ = 0;
     std::int32_t nSummoningItems_ = 0;
-    std::size_t nUseable_ = 0;
-    std::size_t nNonUseable_ = 0;
+    VLLogInventory::UseableObjects useableObjects_;
+    VLLogInventory::NonUseableObjects nonUseableObjects_;
     std::vector<VLLogInventoryObserver*> observers_;
 };
 
@@ -51,13 +68,7 @@ VLLogInventory::VLLogInventory(PerConstructor) : pImpl_(nullptr) {}
 VLLogInventory::~VLLogInventory()
 {
     if (pImpl_)
-    {
-        // A copy: an observer may unregister itself while it is told.
-        const std::vector<VLLogInventoryObserver*> observers = pImpl_->observers_;
-        for (VLLogInventoryObserver* pObserver : observers)
-            if (hasObserver(pObserver))
-                pObserver->inventoryDeleted();
-    }
+        pImpl_->tellObservers([](VLLogInventoryObserver& observer) { observer.inventoryDeleted(); });
     delete pImpl_;
 }
 
@@ -83,12 +94,12 @@ std::int32_t VLLogInventory::totalWeight() const
 
 bool VLLogInventory::isEmpty() const
 {
-    return pImpl_->nUseable_ == 0 && pImpl_->nNonUseable_ == 0;
+    return pImpl_->useableObjects_.empty() && pImpl_->nonUseableObjects_.empty();
 }
 
 bool VLLogInventory::hasUseableObjects() const
 {
-    return pImpl_->nUseable_ != 0;
+    return !pImpl_->useableObjects_.empty();
 }
 
 bool VLLogInventory::hasManaSprites() const
@@ -103,17 +114,139 @@ bool VLLogInventory::hasSummoningItems() const
 
 std::size_t VLLogInventory::nUseableObjects() const
 {
-    return pImpl_->nUseable_;
+    return pImpl_->useableObjects_.size();
 }
 
 std::size_t VLLogInventory::nNonUseableObjects() const
 {
-    return pImpl_->nNonUseable_;
+    return pImpl_->nonUseableObjects_.size();
 }
 
-void VLLogInventory::clear() {}
+void VLLogInventory::addUseable(VLLogUseableInventoryObject* pObject)
+{
+    VLLogInventoryImpl& impl = *pImpl_;
+    impl.useableObjects_.push_back(pObject);
+    impl.totalWeight_ += pObject->weight();
+    if (std::int32_t* pCounter = impl.counterOf(*pObject))
+        ++*pCounter;
+    if (impl.pOwner_)
+        impl.pOwner_->requestAutoUseObjectCheck();
+    impl.tellObservers([pObject](VLLogInventoryObserver& observer) { observer.useableObjectAdded(pObject); });
+}
 
-void VLLogInventory::dropAll() {}
+void VLLogInventory::addNonUseable(VLLogNonUseableInventoryObject* pObject)
+{
+    VLLogInventoryImpl& impl = *pImpl_;
+    impl.nonUseableObjects_.push_back(pObject);
+    impl.totalWeight_ += pObject->weight();
+    impl.tellObservers([pObject](VLLogInventoryObserver& observer) { observer.nonUseableObjectAdded(pObject); });
+}
+
+void VLLogInventory::removeUseableEntry(VLLogUseableInventoryObject* pObject)
+{
+    VLLogInventoryImpl& impl = *pImpl_;
+    const auto found = std::find(impl.useableObjects_.begin(), impl.useableObjects_.end(), pObject);
+    if (found == impl.useableObjects_.end())
+        return;
+    impl.useableObjects_.erase(found);
+    impl.totalWeight_ -= pObject->weight();
+    if (std::int32_t* pCounter = impl.counterOf(*pObject))
+        --*pCounter;
+}
+
+void VLLogInventory::removeNonUseableEntry(VLLogNonUseableInventoryObject* pObject)
+{
+    VLLogInventoryImpl& impl = *pImpl_;
+    const auto found = std::find(impl.nonUseableObjects_.begin(), impl.nonUseableObjects_.end(), pObject);
+    if (found == impl.nonUseableObjects_.end())
+        return;
+    impl.nonUseableObjects_.erase(found);
+    impl.totalWeight_ -= pObject->weight();
+}
+
+bool VLLogInventory::containsUseable(const VLLogUseableInventoryObject* pObject) const
+{
+    const UseableObjects& list = pImpl_->useableObjects_;
+    return std::find(list.begin(), list.end(), pObject) != list.end();
+}
+
+bool VLLogInventory::containsNonUseable(const VLLogNonUseableInventoryObject* pObject) const
+{
+    const NonUseableObjects& list = pImpl_->nonUseableObjects_;
+    return std::find(list.begin(), list.end(), pObject) != list.end();
+}
+
+VLLogInventory::UseableObjects& VLLogInventory::useableObjects()
+{
+    return pImpl_->useableObjects_;
+}
+
+const VLLogInventory::UseableObjects& VLLogInventory::useableObjects() const
+{
+    return pImpl_->useableObjects_;
+}
+
+VLLogInventory::NonUseableObjects& VLLogInventory::nonUseableObjects()
+{
+    return pImpl_->nonUseableObjects_;
+}
+
+const VLLogInventory::NonUseableObjects& VLLogInventory::nonUseableObjects() const
+{
+    return pImpl_->nonUseableObjects_;
+}
+
+void VLLogInventory::removeUseable(VLLogUseableInventoryObject* pObject)
+{
+    if (pObject)
+        pObject->detach();
+    // Every entry of it goes, also those a damaged save repeated.
+    pImpl_->useableObjects_.remove(pObject);
+    delete pObject;
+}
+
+void VLLogInventory::removeNonUseable(VLLogNonUseableInventoryObject* pObject)
+{
+    if (pObject)
+        pObject->detach();
+    pImpl_->nonUseableObjects_.remove(pObject);
+    delete pObject;
+}
+
+void VLLogInventory::removeIfUsedUp(VLLogUseableInventoryObject* pObject)
+{
+    if (pObject && pObject->usesLeft() == 0)
+        removeUseable(pObject);
+}
+
+void VLLogInventory::clear()
+{
+    while (!pImpl_->useableObjects_.empty())
+        removeUseable(pImpl_->useableObjects_.front());
+    while (!pImpl_->nonUseableObjects_.empty())
+        removeNonUseable(pImpl_->nonUseableObjects_.front());
+}
+
+void VLLogInventory::dropAll()
+{
+    const auto dropOrDelete = [this](auto& list, auto remove) {
+        while (!list.empty())
+        {
+            auto* pObject = list.front();
+            if (pObject && pObject->dropsOnOwnerDeath() && pImpl_->pOwner_ && pImpl_->pOwner_->hasEntity())
+            {
+                pObject->placeInWorld(pImpl_->pOwner_->globalTransform());
+                // Placing drops it from its owner; one still listed is deleted.
+                if (!list.empty() && list.front() == pObject)
+                    (this->*remove)(pObject);
+            }
+            else
+                (this->*remove)(pObject);
+        }
+    };
+    dropOrDelete(pImpl_->useableObjects_, &VLLogInventory::removeUseable);
+    dropOrDelete(pImpl_->nonUseableObjects_, &VLLogInventory::removeNonUseable);
+}
 
 void VLLogInventory::addObserver(VLLogInventoryObserver* pObserver)
 {
@@ -135,7 +268,7 @@ bool VLLogInventory::hasObserver(VLLogInventoryObserver* pObserver) const
 
 void VLLogInventory::print(std::ostream& out) const
 {
-    out << "Inventory: Useable objects: " << pImpl_->nUseable_ << ", Non-useable objects: " << pImpl_->nNonUseable_
+    out << "Inventory: Useable objects: " << nUseableObjects() << ", Non-useable objects: " << nNonUseableObjects()
         << '\n';
 }
 

@@ -2,14 +2,17 @@
 // VLLogInventory: what an actor carries, in two lists (usable and non-usable objects, each in
 // order of arrival), with the total weight, the weight limit (57, compared with nothing) and the
 // counts of mana sprites and summoning items. Registered observers hear of arrivals and of the
-// inventory's end. This share holds no objects yet: they arrive with the inventory objects, and
-// so do adding, removing and dropping them.
+// inventory's end (each once, in the order registered, an observer removing itself included).
+// Objects come and go through their own attach and detach, which add and remove the entries; the
+// operations that delete objects detach them first. The destructor deletes no object: the owner
+// clears the inventory first.
 //
 // Saved under "VLLogInventory" as its body, "VLLogInventoryImpl": the owner (a pointer), the
 // weight limit, the mana sprites, the summoning items and the total weight (signed ints), then
 // the usable and the non-usable objects (each a "ctl_list": the count, then the pointers).
 // Observers are not saved.
 
+#include "containers/list.hpp"
 #include "persistence/persistence.hpp"
 
 #include <cstdint>
@@ -32,6 +35,9 @@ public:
 class VLLogInventory
 {
 public:
+    using UseableObjects = ctl_list<VLLogUseableInventoryObject*>;
+    using NonUseableObjects = ctl_list<VLLogNonUseableInventoryObject*>;
+
     explicit VLLogInventory(VLLogActor* pOwner);
     explicit VLLogInventory(PerConstructor);
     // Tells every observer inventoryDeleted; deletes no object.
@@ -50,6 +56,26 @@ public:
     bool hasSummoningItems() const;
     std::size_t nUseableObjects() const;
     std::size_t nNonUseableObjects() const;
+
+    // Appended, weighed and counted; a usable object asks the owner for its automatic-use check.
+    // Observers are told.
+    void addUseable(VLLogUseableInventoryObject* pObject);
+    void addNonUseable(VLLogNonUseableInventoryObject* pObject);
+    // Unlinked and unweighed, uncounted; nothing for an object not held. Nobody is told.
+    void removeUseableEntry(VLLogUseableInventoryObject* pObject);
+    void removeNonUseableEntry(VLLogNonUseableInventoryObject* pObject);
+    bool containsUseable(const VLLogUseableInventoryObject* pObject) const;
+    bool containsNonUseable(const VLLogNonUseableInventoryObject* pObject) const;
+    UseableObjects& useableObjects();
+    const UseableObjects& useableObjects() const;
+    NonUseableObjects& nonUseableObjects();
+    const NonUseableObjects& nonUseableObjects() const;
+
+    // Detached and deleted.
+    void removeUseable(VLLogUseableInventoryObject* pObject);
+    void removeNonUseable(VLLogNonUseableInventoryObject* pObject);
+    // removeUseable once no use is left.
+    void removeIfUsedUp(VLLogUseableInventoryObject* pObject);
 
     // Deletes every object.
     void clear();

@@ -23,6 +23,7 @@
 class MexTransform3d;
 class NavMobileActor;
 class VLLogHasteData;
+class VLLogFoodObject;
 class VLLogHandHeldObject;
 class VLLogMobileActorImpl;
 class VLLogProcess;
@@ -129,6 +130,9 @@ public:
     void queueReturnTo(const MexPoint3d& point, bool afterCounterattack);
     // The class eats.
     bool canEat() const;
+    // The local player's wizard always; another when the damage taken is at least the food's value
+    // or the hit points are at most half the maximum (rounded down).
+    bool wantsToEat(const VLLogFoodObject& food) const;
     // The class collects objects (a wizard only when it is not the local player's).
     bool isCollector() const;
     // A collector, idle.

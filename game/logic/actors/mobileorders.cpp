@@ -3,6 +3,7 @@
 
 #include "game/logic/actors/mobileactor.hpp"
 
+#include "game/logic/actors/foodobject.hpp"
 #include "game/logic/actors/handheldobject.hpp"
 #include "game/logic/orders/ioperationsminister.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
@@ -65,6 +66,13 @@ bool VLLogMobileActor::isIdle() const
 bool VLLogMobileActor::canEat() const
 {
     return physicalData().canEat();
+}
+
+bool VLLogMobileActor::wantsToEat(const VLLogFoodObject& food) const
+{
+    if (isLocalPlayerWizard())
+        return true;
+    return damageTaken() >= food.nutritionalValue() || hitPoints() <= maxHitPoints() / 2;
 }
 
 bool VLLogMobileActor::isCollector() const

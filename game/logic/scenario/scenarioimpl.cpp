@@ -4,6 +4,7 @@
 #include "game/logic/actors/burnmanager.hpp"
 #include "game/logic/cameras/cameras.hpp"
 #include "game/logic/scenario/avoidanceareamanager.hpp"
+#include "game/logic/actors/inventory.hpp"
 #include "game/logic/scenario/cast.hpp"
 #include "game/logic/scenario/characterdata.hpp"
 #include "game/logic/scenario/controller.hpp"
@@ -133,6 +134,13 @@ void VLLogScenarioImpl::teardown()
                 pScoreSheet_->addRaceScore(raceName(number), raceScore(number));
     VLLogCameras::instance().clear();
     VLLogBurnManager::instance().clear();
+    // The characters take over their wizards' objects; then every actor's objects go, before the
+    // actors themselves.
+    if (pCastOfCharacters_)
+        for (VLLogCharacterData* pCharacter : pCastOfCharacters_->characters())
+            pCharacter->unlinkWizard();
+    for (VLLogActor* pActor : allActors_)
+        pActor->inventory().clear();
     SimManager::instance().deleteAll();
     SimManager::instance().clearEvents();
     traps_.clear();

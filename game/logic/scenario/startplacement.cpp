@@ -66,8 +66,11 @@ void placeAtStart(VLLogActor* pWizard, const MexTransform3d&)
     static_cast<VLLogWizard*>(pWizard)->placeAtStart();
 }
 
-// The wizard's mana sprites come with the sprites themselves.
-void scatterStartingManaSprites(VLLogActor*) {}
+// A wizard that died before re-enters with mana sprites, picked up at once.
+void scatterStartingManaSprites(VLLogActor* pWizard)
+{
+    VLLogWizard::giveStartingManaSprites(*static_cast<VLLogWizard*>(pWizard), false);
+}
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "game/logic/actors/actormaker.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/scenario/characterdata.hpp"
+#include "game/logic/scenario/gamedata.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/spells/wizard.hpp"
 #include "game/logic/services/impl/actorfields.hpp"
@@ -390,7 +391,11 @@ void VLLogMessageBroker::receiveActorCreation(VLLogReceivedMessage& message)
         return;
     if (vlLogIsWizardCreation(type))
     {
-        const VLLogWizard* pWizard = applyWizardCreation(type, record);
+        VLLogWizard* pWizard = applyWizardCreation(type, record);
+        // The host makes a client's wizard that re-enters with its sprites (and gives them by 14).
+        if (pWizard && type == VLLogMessageType::REQUEST_WIZARD &&
+            VLLogScenarioImpl::instance().gameData().wizardDied(record.race))
+            VLLogWizard::giveStartingManaSprites(*pWizard, false);
         if (pWizard && pWizard->isLocalPlayerWizard())
             playerWizardChanged();
         return;
@@ -408,7 +413,22 @@ void VLLogMessageBroker::receiveObjectPlacement(VLLogReceivedMessage& message)
         message.drop();
         return;
     }
-    // The objects are placed by their makers, which come with the hand-held objects.
+    const std::string_view name(record.typeName.c_str(), record.typeName.length());
+    switch (type)
+    {
+    case VLLogMessageType::CREATE_FOOD:
+        VLLogActorMaker::createFoodWithId(record.id, name, record.transform);
+        break;
+    case VLLogMessageType::CREATE_CAMPAIGN_ARTIFACT:
+        VLLogActorMaker::createCampaignArtifactWithId(record.id, name, record.transform);
+        break;
+    case VLLogMessageType::CREATE_MANA_SPRITE:
+        VLLogActorMaker::createManaSpriteWithId(record.id, record.transform, record.flag1 != 0, record.flag2 != 0);
+        break;
+    default:
+        // The other kinds are placed by their makers, which come with those kinds.
+        break;
+    }
 }
 
 void VLLogMessageBroker::receiveWizardSpells(VLLogReceivedMessage& message)

@@ -11,6 +11,8 @@
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/actors/corpse.hpp"
 #include "game/logic/actors/handheldobject.hpp"
+#include "game/logic/actors/inventory.hpp"
+#include "game/logic/actors/inventoryobject.hpp"
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/worldobjectsstore.hpp"
@@ -67,6 +69,25 @@ bool readOk(VLLogReceivedMessage& message)
         return true;
     message.drop();
     return false;
+}
+
+// The object of the world id in the list; null when the list holds none.
+template <class Object, class List>
+Object* heldObject(const List& list, std::uint16_t objectId)
+{
+    for (Object* pObject : list)
+        if (pObject && pObject->clientData() == objectId)
+            return pObject;
+    return nullptr;
+}
+
+// The object of the world id among all that the actor holds.
+VLLogInventoryObject* heldObject(VLLogActor& actor, std::uint16_t objectId)
+{
+    VLLogInventory& inventory = actor.inventory();
+    if (VLLogInventoryObject* pObject = heldObject<VLLogUseableInventoryObject>(inventory.useableObjects(), objectId))
+        return pObject;
+    return heldObject<VLLogNonUseableInventoryObject>(inventory.nonUseableObjects(), objectId);
 }
 
 // False, and the message dropped, unless the host sent it.
@@ -227,10 +248,12 @@ void VLLogMessageBroker::receiveObjectUsed(VLLogReceivedMessage& message)
 {
     VLLogMessageReader& in = message.reader();
     const std::uint16_t actorId = in.u16();
-    in.u16();
-    if (!readOk(message) || !actorOfKind(actorId, Kind::MOBILE))
+    const std::uint16_t objectId = in.u16();
+    VLLogActor* pActor = nullptr;
+    if (!readOk(message) || !(pActor = actorOfKind(actorId, Kind::MOBILE)))
         return;
-    // Checked: the inventories do not list their objects by id yet.
+    if (auto* pObject = heldObject<VLLogUseableInventoryObject>(pActor->inventory().useableObjects(), objectId))
+        pObject->useOn(*pActor, true);
 }
 
 void VLLogMessageBroker::sendGiveObject(std::uint16_t giverId, std::uint16_t objectId, std::uint16_t receiverId)
@@ -247,12 +270,15 @@ void VLLogMessageBroker::receiveObjectGiven(VLLogReceivedMessage& message)
 {
     VLLogMessageReader& in = message.reader();
     const std::uint16_t giverId = in.u16();
-    in.u16();
+    const std::uint16_t objectId = in.u16();
     const std::uint16_t receiverId = in.u16();
-    if (!readOk(message) || !drivenActor(message, giverId, Kind::MOBILE, false) ||
-        !actorOfKind(receiverId, Kind::MOBILE))
+    VLLogActor* pGiver = nullptr;
+    VLLogActor* pReceiver = nullptr;
+    if (!readOk(message) || !(pGiver = drivenActor(message, giverId, Kind::MOBILE, false)) ||
+        !(pReceiver = actorOfKind(receiverId, Kind::MOBILE)))
         return;
-    // Checked: the inventories do not list their objects by id yet.
+    if (VLLogInventoryObject* pObject = heldObject(*pGiver, objectId))
+        pObject->giveTo(*pReceiver);
 }
 
 void VLLogMessageBroker::sendDropObject(std::uint16_t actorId, std::uint16_t objectId, const MexTransform3d& transform)
@@ -269,11 +295,13 @@ void VLLogMessageBroker::receiveObjectDropped(VLLogReceivedMessage& message)
 {
     VLLogMessageReader& in = message.reader();
     const std::uint16_t actorId = in.u16();
-    in.transform();
-    in.u16();
-    if (!readOk(message) || !drivenActor(message, actorId, Kind::MOBILE, false))
+    const MexTransform3d transform = in.transform();
+    const std::uint16_t objectId = in.u16();
+    VLLogActor* pActor = nullptr;
+    if (!readOk(message) || !(pActor = drivenActor(message, actorId, Kind::MOBILE, false)))
         return;
-    // Checked: the inventories do not list their objects by id yet.
+    if (VLLogInventoryObject* pObject = heldObject(*pActor, objectId))
+        pObject->placeInWorld(transform);
 }
 
 void VLLogMessageBroker::sendRaceBlobCount(std::int32_t race, std::uint16_t count)

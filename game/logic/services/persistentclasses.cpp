@@ -5,13 +5,16 @@
 
 #include "game/logic/actors/actorevent.hpp"
 #include "game/logic/actors/bedestroyedanimation.hpp"
+#include "game/logic/actors/campaignartifact.hpp"
 #include "game/logic/actors/corpse.hpp"
 #include "game/logic/actors/enchantmentcontrol.hpp"
 #include "game/logic/actors/enchantmentkinds.hpp"
+#include "game/logic/actors/foodobject.hpp"
 #include "game/logic/actors/hthweaponcreature.hpp"
 #include "game/logic/actors/immobileactor.hpp"
 #include "game/logic/actors/iracecallbackevent.hpp"
 #include "game/logic/actors/iweapondelayedevent.hpp"
+#include "game/logic/actors/manasprite.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/actors/projectileweapon.hpp"
 #include "game/logic/actors/turnanimation.hpp"
@@ -51,6 +54,14 @@ struct NamingRegistry
     {
         Persistence::instance().registerClass<T>();
         registeredNames().push_back(T::perClassName());
+    }
+    // Through the kind's own registration, noted as its object class and its entry class.
+    template <class Object, class Entry>
+    void registerPair()
+    {
+        Object::registerPersistence();
+        registeredNames().push_back(Object::perClassName());
+        registeredNames().push_back(Entry::perClassName());
     }
 };
 
@@ -98,6 +109,11 @@ bool registerClasses()
     persistence.registerClass<VLLogTrapTriggerAny>();
     persistence.registerClass<VLLogTrapTriggerRace>();
     persistence.registerClass<VLLogTrapTriggerActor>();
+
+    // The hand-held kinds, each with its character inventory entry.
+    persistence.registerPair<VLLogCampaignArtifact, VLLogCampaignArtifactEntry>();
+    persistence.registerPair<VLLogFoodObject, VLLogFoodEntry>();
+    persistence.registerPair<VLLogManaSprite, VLLogManaSpriteEntry>();
 
     // Classes of this game's own, after the list: the corpse-targeted spell's detonation.
     persistence.registerClass<VLLogICorpseTargetedSpellDetonationDelay>();

@@ -4,6 +4,8 @@
 
 #include "game/logic/spells/wizard.hpp"
 
+#include "game/logic/actors/inventory.hpp"
+
 #include "game/logic/actors/ingredient.hpp"
 #include "game/logic/actors/talisman.hpp"
 #include "game/logic/actors/talismanbank.hpp"
@@ -257,8 +259,15 @@ bool VLLogWizard::canAffordSpell(const VLLogISpellImpl& spell)
 {
     if (!spell.hasSpellData())
         return true;
-    // A computer wizard that is short uses a mana sprite first, with the mana sprites.
-    return mana() >= portmanteau().spellCost(*spell.spellData());
+    const std::int32_t cost = portmanteau().spellCost(*spell.spellData());
+    // Each round spends a use of a held sprite, so the loop ends.
+    while (mana() < cost)
+    {
+        if (belongsToLocalRace() || !hasManaSprites() || !manaOutlook())
+            return false;
+        useManaSprite();
+    }
+    return true;
 }
 
 bool VLLogWizard::canAfford(const VLLogSpell& spell)

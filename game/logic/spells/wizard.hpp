@@ -110,10 +110,24 @@ public:
     void spendMana(float amount);
     // The portmanteau is charged, then the cost is spent (a short pool is first raised to it).
     void payForSpell(const VLLogISpellImpl& spell);
+    // Affordable now; a computer wizard short of mana first uses a mana sprite when its outlook
+    // says so, and tests again.
     bool canAffordSpell(const VLLogISpellImpl& spell);
     bool canAfford(const VLLogSpell& spell);
     std::int32_t pendingManaCost() const;
     void setPendingManaCost(std::int32_t cost);
+    // Mana sprites, in the inventory's order.
+    bool hasManaSprites() const;
+    // Whether using a sprite makes sense now: the income would not refill the deficit within 10 s,
+    // the deficit is at least one sprite's mana and a sprite not in transfer is held.
+    bool manaOutlook() const;
+    // The first sprite not in transfer is used on the wizard; nothing without one.
+    void useManaSprite();
+    // A re-entering wizard's sprites, worth its share of its maximum mana, made at its place and
+    // picked up at once (a session is told of each pick-up unless silent); the first alone shows
+    // its effect, none scores. Answers how many.
+    static std::int32_t giveStartingManaSprites(VLLogWizard& wizard, bool silent);
+
     // Type 7 with the truncated mana, where this computer drives the race in a session.
     void sendMana() const;
 

@@ -1,10 +1,16 @@
 // Writes the seeds of the saved mobile actor's harness into the folder given: a goblin standing,
 // a bat in flight, a goblin in the middle of a transformation into a wolf, a bat falling with a
-// tornado ride, a goblin whose claw has just struck out at another (its strike pending), an
-// archer with its bow and claw, a wizard with its character, and a goblin under bloodlust, the gorgon
-// stare, a lure, pestilence and fear, each saved from the demo planet's world. Run: mobileseeds game/logic/actors/fuzz/mobilecorpus
+// tornado ride, a goblin whose claw has just struck out at another (its strike pending), a goblin
+// holding food and an artifact, an archer with its bow and claw, a wizard with its character, and a
+// goblin under bloodlust, the gorgon stare, a lure, pestilence and fear, each saved from the demo
+// planet's world. Run: mobileseeds game/logic/actors/fuzz/mobilecorpus
 
 #include "game/logic/actors/fuzz/mobileworld.hpp"
+
+#include "game/logic/actors/campaignartifact.hpp"
+#include "game/logic/actors/foodobject.hpp"
+#include "game/logic/actors/inventory.hpp"
+#include "game/logic/actors/inventoryobject.hpp"
 
 #include "game/logic/actors/actormaker.hpp"
 #include "game/logic/actors/enchantmentcontrol.hpp"
@@ -25,6 +31,7 @@
 #include "world/entity.hpp"
 
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -104,6 +111,17 @@ int main(int argc, char** argv)
     pEnchanted->addEnchantment(pPestilence, true);
     pPestilence->update();
     write(folder, "goblin_enchanted", pEnchanted);
+
+    // A goblin holding bread used once, an apple and a crown.
+    VLLogMobileActor* pHolder = make("goblin", 18.0f, 9.0f);
+    for (VLLogInventoryObject* pObject : std::initializer_list<VLLogInventoryObject*>{
+             new VLLogFoodObject("bread"), new VLLogFoodObject("apple"), new VLLogCampaignArtifact("crown")})
+    {
+        pObject->setQuietPickUp(true);
+        pObject->pickUp(*pHolder, false);
+    }
+    pHolder->inventory().useableObjects().front()->useOn(*pHolder, false);
+    write(folder, "goblin_holding_objects", pHolder);
 
     auto* pCharacter = new VLLogCharacterData(VLLogCharacterLabel(string("w0"), string("wizard_law")), "start");
     VLLogWizard* pWizard = nullptr;

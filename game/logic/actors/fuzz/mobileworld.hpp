@@ -5,10 +5,13 @@
 // comes as a saved game holds it: its character (with the cast) and the wizard in one item.
 
 #include "game/logic/actors/actorevent.hpp"
+#include "game/logic/actors/campaignartifact.hpp"
 #include "game/logic/actors/corpse.hpp"
+#include "game/logic/actors/foodobject.hpp"
 #include "game/logic/actors/hthweaponcreature.hpp"
 #include "game/logic/actors/iracecallbackevent.hpp"
 #include "game/logic/actors/iweapondelayedevent.hpp"
+#include "game/logic/actors/manasprite.hpp"
 #include "game/logic/actors/immobileactor.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/actors/projectileweapon.hpp"
@@ -70,6 +73,9 @@ inline void setUpWorld()
     persistence.registerClass<VLLogIWeaponDelayedEvent>();
     persistence.registerClass<VLLogProcess>();
     persistence.registerClass<VLLogController>();
+    VLLogCampaignArtifact::registerPersistence();
+    VLLogFoodObject::registerPersistence();
+    VLLogManaSprite::registerPersistence();
     W4dEntityRepository::instance().load(SysPathName((fuzzsupport::demoDir() / "models/creatures.enf").string()), true);
     W4dEntityRepository::instance().load(SysPathName((fuzzsupport::demoDir() / "models/projectiles.enf").string()),
                                          true);

@@ -212,7 +212,8 @@ TEST(LogicPersistentClasses, RegisteredInTheirOrderOnceThePersistenceExists)
         "VLLogActorEnchantmentHasteI", "VLLogActorEnchantmentGorgonStareI", "VLLogActorEnchantmentMagicEyeI",
         "VLLogActorEnchantmentIronSkinI",
         "VLLogIRaceCallbackEvent", "VLLogOperationUse", "VLLogEatCorpseOperation", "VLLogTrap", "VLLogTrapTriggerAny",
-        "VLLogTrapTriggerRace", "VLLogTrapTriggerActor", "VLLogICorpseTargetedSpellDetonationDelay"};
+        "VLLogTrapTriggerRace", "VLLogTrapTriggerActor", "VLLogCampaignArtifact", "VLLogCampaignArtifactEntry", "VLLogFoodObject",
+        "VLLogFoodEntry", "VLLogManaSprite", "VLLogManaSpriteEntry", "VLLogICorpseTargetedSpellDetonationDelay"};
     std::vector<std::string> names;
     for (std::size_t i = 0; i < vlLogPersistentClassCount(); ++i)
         names.emplace_back(vlLogPersistentClassName(i));

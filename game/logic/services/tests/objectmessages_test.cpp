@@ -1,11 +1,15 @@
 // The world-object and race messages as this computer receives them: who may send each, the ranges
-// of place-of-power ids and races, and the race's blob count that type 61 sets.
+// of place-of-power ids and races, the race's blob count that type 61 sets, and the held objects
+// that uses, gifts and drops act on.
 
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/services/tests/ordersworld.hpp"
 
 #include "game/logic/actors/actor.hpp"
+#include "game/logic/actors/foodobject.hpp"
+#include "game/logic/actors/inventory.hpp"
+#include "game/logic/services/creationmessages.hpp"
 #include "maths/eulerangles.hpp"
 #include "maths/transform3d.hpp"
 
@@ -164,4 +168,45 @@ TEST_F(ObjectMessages, EachHasItsLengthAndOneByteShortIsDropped)
         receive(client, shorter);
         EXPECT_EQ(droppedByLast(), 1u) << static_cast<std::uint32_t>(type);
     }
+}
+
+TEST_F(ObjectMessages, UsesGiftsAndDropsActOnTheObjectsTheActorsHold)
+{
+    VLLogActor* pTheirs = nullptr;
+    VLLogActor* pMine = nullptr;
+    ASSERT_TRUE(VLLogMessageBroker::actorFromId(theirs, &pTheirs));
+    ASSERT_TRUE(VLLogMessageBroker::actorFromId(mine, &pMine));
+    auto* pBread = new VLLogFoodObject("bread");
+    pBread->setQuietPickUp(true);
+    pBread->pickUp(*pTheirs, false);
+    const auto breadId = static_cast<std::uint16_t>(pBread->clientData());
+
+    receive(client, message(VLLogMessageType::OBJECT_USED, {theirs, breadId}));
+    EXPECT_EQ(pBread->usesLeft(), 1u);
+    receive(client, message(VLLogMessageType::OBJECT_GIVEN, {theirs, breadId, mine}));
+    EXPECT_EQ(pBread->owner(), pMine);
+    receive(client, message(VLLogMessageType::OBJECT_GIVEN, {theirs, breadId, theirs}));
+    EXPECT_EQ(pBread->owner(), pMine) << "a gift of an object the giver no longer holds changes nothing";
+    // This world has no level to put the bread on: it only leaves its holder.
+    receive(host, dropped(mine, breadId));
+    EXPECT_FALSE(pBread->hasOwner());
+    EXPECT_TRUE(pMine->inventory().isEmpty());
+    delete pBread;
+
+    // The host's food and artifacts arrive under their ids (made, though no level here shows
+    // them); a client's are dropped.
+    const auto placement = [](VLLogMessageType type, std::uint32_t id, const char* name) {
+        VLLogObjectPlacementRecord record;
+        record.transform = MexTransform3d(MexPoint3d(5.0f, 6.0f, 0.0f));
+        record.id = id;
+        record.typeName = string(name);
+        VLLogMessageBuffer buffer;
+        return bytesOf(vlLogWriteObjectPlacement(buffer, type, record));
+    };
+    receive(client, placement(VLLogMessageType::CREATE_FOOD, 3001, "apple"));
+    EXPECT_EQ(droppedByLast(), 1u);
+    receive(host, placement(VLLogMessageType::CREATE_FOOD, 3001, "apple"));
+    receive(host, placement(VLLogMessageType::CREATE_CAMPAIGN_ARTIFACT, 3002, "crown"));
+    EXPECT_TRUE(VLLogScenarioImpl::instance().isIdInUse(3001));
+    EXPECT_TRUE(VLLogScenarioImpl::instance().isIdInUse(3002));
 }
