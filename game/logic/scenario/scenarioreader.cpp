@@ -84,6 +84,7 @@ const TopLevelKeyword topLevelKeywords[] = {
     {"traps", EVERY_GAME, &VLLogScenarioImpl::readTrapsBlock},
     {"avoidance_areas", SINGLE, &VLLogScenarioImpl::readAvoidanceAreasBlock},
     {"independent_strategic_zones", EVERY_GAME, &VLLogScenarioImpl::readZonesBlock},
+    {"places", EVERY_GAME, &VLLogScenarioImpl::readPlacesBlock},
 };
 
 const TopLevelKeyword* topLevelReader(const string& keyword, std::uint8_t column)

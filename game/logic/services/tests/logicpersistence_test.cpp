@@ -13,6 +13,7 @@
 #include "game/logic/scenario/avoidancearea.hpp"
 #include "game/logic/scenario/avoidanceareamanager.hpp"
 #include "game/logic/scenario/options.hpp"
+#include "game/logic/scenario/placeofpower.hpp"
 #include "game/logic/scenario/process.hpp"
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
@@ -214,7 +215,7 @@ TEST(LogicPersistentClasses, RegisteredInTheirOrderOnceThePersistenceExists)
     const std::vector<std::string> expected = {
         "VLLogActorEvent", "VLLogIWeaponDelayedEvent", "VLLogAttackOperation", "VLLogFollowOperation",
         "VLLogBeDestroyedAnimation", "VLLogController", "VLLogMoveAndTurnOperation", "VLLogMoveToOperation",
-        "VLLogMobileActor", "VLLogProcess", "VLLogTurnAnimation", "VLLogHTHWeaponCreature",
+        "VLLogMobileActor", "VLLogPlaceOfPower", "VLLogProcess", "VLLogTurnAnimation", "VLLogHTHWeaponCreature",
         "VLLogArcedProjectileWeapon", "VLLogLinearProjectileWeapon", "VLLogWizard", "VLLogPickUpObjectOperation",
         "VLLogImmobileActor", "VLLogSummonMissile", "VLLogILocationTargetedSpellDetonationDelay",
         "VLLogIActorTargetedSpellDetonationDelay",
@@ -342,6 +343,8 @@ TEST_F(LogicPersistence, FinishLoadRunsItsStepsInOrderUnderTheSimulationTime)
     pGoblin->detach(&controller);
 }
 
+using Zones = VLLogIStrategicZonesManager::Zones;
+
 // The demo battle's "pond" and a zone on the hill come back into the fresh scenario's new managers;
 // the pond keeps out the raiders again once finishLoad has restored it.
 TEST_F(LogicPersistence, ZonesAndAvoidanceAreasComeBackIntoNewManagers)
@@ -377,8 +380,9 @@ TEST_F(LogicPersistence, ZonesAndAvoidanceAreasComeBackIntoNewManagers)
 
     VLLogIStrategicZonesManager& zones = scenario().strategicZonesManager();
     EXPECT_NE(&zones, pFreshZones);
-    ASSERT_EQ(zones.zones().size(), 1u);
-    const VLLogIStrategicZone& hill = *zones.zones().front();
+    // The two places' zones, then the hill.
+    ASSERT_EQ(zones.zones().size(), 3u);
+    const VLLogIStrategicZone& hill = *zones.zones().back();
     EXPECT_EQ(hill.name(), "hill");
     EXPECT_FLOAT_EQ(hill.radius(), 4.0f);
     EXPECT_FLOAT_EQ(hill.minimumStrength(), 250.0f);
@@ -386,8 +390,26 @@ TEST_F(LogicPersistence, ZonesAndAvoidanceAreasComeBackIntoNewManagers)
     EXPECT_TRUE(hill.isActiveFor(2));
     EXPECT_FLOAT_EQ(hill.raceData(2).believedEnemyStrength, 75.0f);
     EXPECT_DOUBLE_EQ(hill.raceData(2).enemySeenTime, 2.5);
-    EXPECT_EQ(zones.countZonesAt(MexPoint2d(15.0f, 5.0f)), 1);
-    EXPECT_EQ(zones.countKnownZonesAt(MexPoint2d(15.0f, 5.0f), 1), 0) << "inactive for race 1";
+    EXPECT_FALSE(hill.hasPlaceOfPower());
+    Zones known;
+    zones.knownZonesAt(MexPoint2d(15.0f, 5.0f), known, 1);
+    EXPECT_EQ(std::count(known.begin(), known.end(), &hill), 0) << "inactive for race 1";
+    zones.knownZonesAt(MexPoint2d(15.0f, 5.0f), known, 2);
+    EXPECT_EQ(std::count(known.begin(), known.end(), &hill), 1);
+
+    // The demo's places of power keep their ids, zones and knoll, and start free without a model.
+    ASSERT_EQ(scenario().nPlacesOfPower(), 2u);
+    for (std::uint32_t i = 0; i < 2; ++i)
+    {
+        const VLLogPlaceOfPower& place = *scenario().placesOfPower()[i];
+        EXPECT_EQ(place.worldId(), 7000u + i);
+        ASSERT_TRUE(place.hasZone());
+        EXPECT_EQ(&place.zone(), zones.zones()[i]);
+        EXPECT_EQ(place.zone().placeOfPower(), &place);
+        EXPECT_EQ(place.hasFloor(), i == 0) << "the knoll under the first";
+        EXPECT_EQ(place.modelState(), VLLogPlaceOfPower::NO_MODEL);
+    }
+    EXPECT_EQ(scenario().placesOfPower()[0]->zone().name(), "popzone(10,8)");
 
     const VLLogAvoidanceAreaManagerI& areas = scenario().avoidanceAreaManager();
     EXPECT_NE(&areas, pFreshAreas);
