@@ -506,6 +506,8 @@ private:
     void deleteRegisteredActors();
     // Deletes the listed traps (a failed load's, before its navigation space goes).
     void deleteTraps();
+    // Deletes the places of power (a failed load's, before its navigation space goes).
+    void deletePlacesOfPower();
     // The top-level loop over the keywords of the game types in the column (scenarioreader.cpp).
     bool readTopLevel(UtlLineTokeniser& tokeniser, std::uint8_t column);
     // Skirmish and multiplayer: the handed-in races typed, made local and hostile to each other,
