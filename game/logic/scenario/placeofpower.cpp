@@ -191,8 +191,14 @@ VLLogPlaceOfPowerSpec VLLogPlaceOfPower::readSpec(const UtlLineTokeniser& tokeni
                         << ": \"place_of_power\" line of another shape: a place at (0, 0) of strength 200" << std::endl;
         return spec;
     }
-    spec.x = static_cast<float>(vlLogScenarioNumber(tokens[2]));
-    spec.y = static_cast<float>(vlLogScenarioNumber(tokens[3]));
+    // A number past single precision reads 0 as one that is no number: an infinite place would
+    // reach the navigation grid.
+    auto coordinate = [](const string& token) {
+        const auto value = static_cast<float>(vlLogScenarioNumber(token));
+        return std::isfinite(value) ? value : 0.0f;
+    };
+    spec.x = coordinate(tokens[2]);
+    spec.y = coordinate(tokens[3]);
     spec.minimumStrength = vlLogScenarioNumber(tokens[5]);
     if (tokens.size() == 8)
         spec.floorType = tokens[7];

@@ -123,6 +123,7 @@ TEST_F(PlaceOfPowerTest, LinesOfTheTwoShapesAndAnyOtherShapeMakingADefaultPlace)
         {"place_of_power position 10 8 minimum_recommended_military_strength 200 floor_type", 0, 0, 200, "", true},
         {"place_of_power position 10 8 strength 250", 0, 0, 200, "", true},
         {"place_of_power position ten 8 minimum_recommended_military_strength 5", 0, 8, 5, "", false},
+        {"place_of_power position 1e39 -1e39 minimum_recommended_military_strength 5", 0, 0, 5, "", false},
         {"place_of_power position 10 8 minimum_recommended_military_strength 200 colour knoll", 0, 0, 200, "", true},
     };
     for (const Case& c : cases)
