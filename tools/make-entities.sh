@@ -4,8 +4,9 @@
 # the gate (boxes with tower.nav and gate.nav), the burning's "flame_small" (a box), the "shrine"
 # with its "use" animation and the "shrine_used", each with the obstacles of its ".nav" file, the
 # "apple" and the "bread" (boxes with their "use" animation), the "crown", the "manasprite", the
-# talismans "talisman_law" and "talisman_chaos" and the ingredient "toadstool" (boxes), and the
-# "collect_item_ping" of a pick-up (a box with its "collect_item" animation);
+# talismans "talisman_law" and "talisman_chaos" and the ingredient "toadstool" (boxes), the
+# "collect_item_ping" of a pick-up (a box with its "collect_item" animation) and the places of
+# power's "placeofpower", "inactiveplaceofpower" (free) and "force2" (held), boxes;
 # demo/models/projectiles.enf with the "arrow" that the archer's bow fires, the tower's "bolt_projectile" and the wizards'
 # "firebolt_projectile" (the same arrow) and the "splash_damage" of a weapon's splash with its "use"
 # animation;
@@ -29,7 +30,8 @@ cd demo
 "$build/tools/entitywriter/entitywriter" models/props.enf box=models/cube.tqm shrine=models/shrine.edf shrine_used=models/shrine.tqm tower=models/cube.tqm gate=models/cube.tqm flame_small=models/cube.tqm \
     apple=models/apple.edf bread=models/apple.edf crown=models/cube.tqm manasprite=models/apple.edf \
     talisman_law=models/cube.tqm talisman_chaos=models/cube.tqm toadstool=models/cube.tqm \
-    collect_item_ping=models/collect_item_ping.edf
+    collect_item_ping=models/collect_item_ping.edf \
+    placeofpower=models/cube.tqm inactiveplaceofpower=models/cube.tqm force2=models/cube.tqm
 "$build/tools/entitywriter/entitywriter" models/greenvale.mesh_set_low.bin box=models/cube.tqm shrine=models/shrine.tqm
 "$build/tools/entitywriter/entitywriter" models/projectiles.enf arrow=models/arrow.tqm bolt_projectile=models/arrow.tqm \
     firebolt_projectile=models/arrow.tqm splash_damage=models/splash_damage.edf

@@ -208,6 +208,17 @@ void perRead(PerIstream& in, VLLogActor& actor)
 {
     in >> static_cast<SimActor&>(actor);
     perReadOwnedPointer(in, actor.pImpl_);
+    // A body that names another owner (or one not read yet) would leave its orders reaching that
+    // actor after it is gone: the body, its orders and its enchantments are this actor's.
+    if (actor.pImpl_ && actor.pImpl_->pOwner_ != &actor)
+    {
+        VLLogActorImpl& impl = *actor.pImpl_;
+        impl.pOwner_ = &actor;
+        if (impl.pStrategyQueue_)
+            impl.pStrategyQueue_->setActor(&actor);
+        if (!in.failed())
+            in.fail("a saved actor's body names another owner");
+    }
     std::uint32_t worldId = 0;
     std::uint32_t masterId = 0;
     perReadRaw(in, worldId);

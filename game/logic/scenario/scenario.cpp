@@ -128,6 +128,8 @@ VLLogGameData& VLLogScenario::gameData() const { return pImpl_->gameData(); }
 bool VLLogScenario::hasLevel() const { return pImpl_->hasLevel(); }
 VLLogWorldObjectsStore& VLLogScenario::worldObjectsStore() const { return pImpl_->worldObjectsStore(); }
 VLLogTrap* VLLogScenario::trapByName(std::string_view name) const { return pImpl_->trapByName(name); }
+std::size_t VLLogScenario::placesOfPower() const { return pImpl_->nPlacesOfPower(); }
+VLLogPlaceOfPower* VLLogScenario::placeOfPowerById(std::uint32_t id) const { return pImpl_->placeOfPowerById(id); }
 VLLogIStrategicZonesManager& VLLogScenario::strategicZonesManager() const { return pImpl_->strategicZonesManager(); }
 void VLLogScenario::setStrategicZonesManager(VLLogIStrategicZonesManager* pManager)
 {

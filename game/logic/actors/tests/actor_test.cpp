@@ -409,6 +409,28 @@ TEST_F(ActorWorldTest, ASavedActorReadsBackWithItsState)
     deleteWithProcess(pRead);
 }
 
+// A body naming another actor of the item as its owner, its orders naming that actor too: the
+// orders would reach that actor after it went. The read is refused and the read actors go cleanly.
+TEST_F(ActorWorldTest, ASavedBodyOfAnotherOwnerIsRefused)
+{
+    loadLevel();
+    TestActor* pGoblin = make("goblin", RACE_1, VLLogActor::CREATURE, 77);
+    TestActor* pOther = make("goblin", RACE_1, VLLogActor::CREATURE, 78);
+    pGoblin->impl().pOwner_ = pOther;
+    pGoblin->strategyQueue().setActor(pOther);
+    const std::string bytes = acttest::saved(static_cast<const VLLogActor*>(pGoblin));
+    pGoblin->impl().pOwner_ = pGoblin;
+    pGoblin->strategyQueue().setActor(pGoblin);
+    delete pOther;
+    delete pGoblin;
+
+    VLLogActor* pRead = nullptr;
+    EXPECT_NE(acttest::load(bytes, pRead).find("a saved actor's body names another owner"), std::string::npos);
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(pRead->impl().pStrategyQueue_->actor(), pRead) << "its orders are its own again";
+    deleteWithProcess(pRead);
+}
+
 TEST_F(ActorWorldTest, ASavedWorldIdOfZeroOrInUseFailsTheRead)
 {
     loadLevel();
