@@ -26,6 +26,7 @@
 #include "game/logic/scenario/process.hpp"
 #include "game/logic/scenario/strategiczone.hpp"
 #include "game/logic/scenario/trap.hpp"
+#include "game/logic/services/playeralerts.hpp"
 #include "game/logic/spells/spellevents.hpp"
 #include "game/logic/spells/summonmissile.hpp"
 #include "game/logic/spells/wizard.hpp"
@@ -86,6 +87,7 @@ bool registerClasses()
     persistence.registerClass<VLLogActorEnchantmentHasteI>();
     persistence.registerClass<VLLogActorEnchantmentMagicEyeI>();
     persistence.registerClass<VLLogActorEnchantmentIronSkinI>();
+    persistence.registerClass<VLLogPlayerAlertManagerUpdateEventI>();
     persistence.registerClass<VLLogIRaceCallbackEvent>();
     persistence.registerClass<VLLogOperationUse>();
     persistence.registerClass<VLLogEatCorpseOperation>();
