@@ -343,6 +343,8 @@ public:
     bool isFriendlyTo(VLPhysRace race) const;
     bool autoAttackCheckDue() const;
     void markAttackedNow();
+    // The last markAttackedNow lies less than the seconds of simulation time back.
+    bool underAttackWithin(double seconds) const;
     // Mirrored: the actor joins the target's threats.
     void setAggressionTarget(VLLogActor* pTarget);
     void clearAggressionTarget();
