@@ -2,6 +2,7 @@
 // scoring, flinching, the army of a dead wizard and kill experience.
 
 #include "game/logic/actors/actor.hpp"
+#include "game/logic/scenario/scenarioimpl.hpp"
 
 #include "game/logic/actors/actorevent.hpp"
 #include "game/logic/actors/actormaker.hpp"
@@ -362,6 +363,9 @@ void VLLogActor::scheduleArmyDeath()
 void VLLogActor::creditKill(const VLLogActor& victim)
 {
     addExperiencePoints(VLPhysExperienceData::instance().standardKillBonus() + victim.maxHitPoints());
+    // A mobile killer of a mobile occupier is offered the place.
+    if (isMobile() && victim.isMobile() && victim.occupiesPlaceOfPower())
+        VLLogScenarioImpl::instance().handOverPlaceOfPower(victim, *this);
 }
 
 void VLLogActor::addExperiencePoints(std::int32_t points)

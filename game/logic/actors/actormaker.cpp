@@ -1,4 +1,5 @@
 #include "game/logic/actors/actormaker.hpp"
+#include "game/logic/scenario/placeofpower.hpp"
 
 #include "game/logic/actors/corpse.hpp"
 #include "game/logic/actors/immobileactor.hpp"
@@ -201,6 +202,12 @@ W4dEntity* VLLogActorMaker::mobileEntityFromNetwork(std::uint32_t worldId, std::
     if (!isKnownClass(className) || !vlLogModelHasWeaponLinks(className))
         return nullptr;
     return makeEntityOnGround(className, transform);
+}
+
+VLLogPlaceOfPower* VLLogActorMaker::createPlaceOfPower(std::string_view model, const MexTransform3d& transform)
+{
+    W4dEntity* pEntity = makeEntityOnGround(model, transform);
+    return pEntity ? new VLLogPlaceOfPower(pEntity) : nullptr;
 }
 
 bool VLLogActorMaker::createWizard(VLLogProcess* pProcess, std::string_view className,

@@ -21,6 +21,7 @@ class MexPoint3d;
 class MexTransform3d;
 class VLLogCharacterData;
 class VLLogCorpse;
+class VLLogPlaceOfPower;
 class VLLogImmobileActor;
 class VLLogMobileActor;
 class VLLogProcess;
@@ -81,6 +82,8 @@ public:
                                                               const MexTransform3d& transform, std::int32_t hitPoints,
                                                               std::int32_t maxHitPoints,
                                                               VLLogActor::ActorType actorType);
+    // A place of power on an entity of the model made on the ground at the transform.
+    static VLLogPlaceOfPower* createPlaceOfPower(std::string_view model, const MexTransform3d& transform);
     // The dead actor's corpse on its physical actor and entity.
     static VLLogCorpse* createCorpse(VLPhysActor* pPhysicalActor, VLLogActor::ActorType actorType);
 

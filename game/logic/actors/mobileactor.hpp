@@ -29,6 +29,8 @@ class VLLogProcess;
 class VLLogTornadoActorPersistenceDetailsI;
 class VLPhysMobileActor;
 
+class VLLogPlaceOfPower;
+
 class VLLogMobileActor : public VLLogActor, public NavMobileActorObserver
 {
 public:
@@ -96,7 +98,15 @@ public:
     // power, nor for a computer-driven race holding a zone.
     bool shouldEngageFromPost(VLLogActor& target) const;
     bool mustHoldZone() const;
+    // The current order is a move onto a place of power.
     bool isMovingOntoPlaceOfPower() const;
+    // A creature before a wizard, a reach above 7.0 before one without, else the smaller
+    // military value, an occupier's counted at 0.7 of it.
+    bool isBetterOccupierThan(const VLLogActor& other) const;
+    // A race driven here, of the player or using places of power, with a master wizard and free
+    // to act: a computer race's actor unless picking up or just firing, a player's when idle or
+    // when its planned move ends within the place's reach.
+    bool considerOccupying(const VLLogPlaceOfPower& place) const;
     // A counterattack interrupting the orders (kind SOS response when marked); an idle actor
     // comes back facing the target afterwards.
     void counterattack(VLLogActor* pTarget, bool marked);

@@ -5,6 +5,13 @@
 
 #include "game/logic/orders/counterattackoperation.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
+#include "game/logic/orders/movetooperation.hpp"
+#include "game/logic/scenario/localactorstracker.hpp"
+#include "game/logic/scenario/placeofpower.hpp"
+#include "game/logic/scenario/race.hpp"
+#include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/data/aiprofile.hpp"
+#include "network/network.hpp"
 #include "game/logic/services/network.hpp"
 
 #include "game/data/classdata.hpp"
@@ -62,9 +69,40 @@ bool VLLogMobileActor::mustHoldZone() const
 
 bool VLLogMobileActor::isMovingOntoPlaceOfPower() const
 {
-    // The scenario tells which moves lead onto a place of power once places of power are
-    // occupied; until then none does.
-    return false;
+    const auto* pMove = dynamic_cast<const VLLogMoveToOperation*>(strategyQueue().front());
+    return pMove && strategyQueue().currentOperationIs(VLLogOperationType::MOVE_TO) && pMove->isOntoPlaceOfPower();
+}
+
+bool VLLogMobileActor::isBetterOccupierThan(const VLLogActor& other) const
+{
+    if (isWizard() != other.isWizard())
+        return other.isWizard();
+    const bool farReach = maxWeaponRange() > 7.0f;
+    if (farReach != (other.maxWeaponRange() > 7.0f))
+        return farReach;
+    const float mine = militaryValue() * (occupiesPlaceOfPower() ? 0.7f : 1.0f);
+    const float theirs = other.militaryValue() * (other.occupiesPlaceOfPower() ? 0.7f : 1.0f);
+    return mine < theirs;
+}
+
+bool VLLogMobileActor::considerOccupying(const VLLogPlaceOfPower& place) const
+{
+    if (NetNetwork::instance().isSessionOpen() && !VLLogNetwork::instance().isLocalRace(race()))
+        return false;
+    const VLLogIRace& entry = VLLogScenarioImpl::instance().race(race());
+    const bool computer = entry.type() == VLLogRaceType::AI;
+    if (computer && !(entry.aiProfile() && entry.aiProfile()->usesPops()))
+        return false;
+    if (!hasMasterWizard() || !isFreeToAutoAttack())
+        return false;
+    if (isIdle())
+        return true;
+    const VLLogIStrategyQueue& queue = strategyQueue();
+    if (queue.currentOperationIs(VLLogOperationType::PICK_UP_OBJECT))
+        return false;
+    if (computer)
+        return !(queue.currentOperationIs(VLLogOperationType::ATTACK) && firedWithin(2.5));
+    return place.zoneTracker().isDestinationInRange(*this);
 }
 
 void VLLogMobileActor::counterattack(VLLogActor* pTarget, bool marked)

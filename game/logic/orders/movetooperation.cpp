@@ -159,6 +159,11 @@ void VLLogMoveToOperation::setOntoPlaceOfPower(bool on)
     pImpl_->ontoPlaceOfPower_ = on;
 }
 
+bool VLLogMoveToOperation::isOntoPlaceOfPower() const
+{
+    return pImpl_->ontoPlaceOfPower_;
+}
+
 bool VLLogMoveToOperation::ontoPlaceOfPower() const
 {
     return pImpl_->ontoPlaceOfPower_;

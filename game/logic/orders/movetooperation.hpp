@@ -59,6 +59,7 @@ public:
     void setGiveUpTime(double time);
     double giveUpTime() const;
     void setOntoPlaceOfPower(bool on);
+    bool isOntoPlaceOfPower() const;
     bool ontoPlaceOfPower() const;
     // x and y of the current destination.
     void destination(MexPoint2d* pPoint) const;

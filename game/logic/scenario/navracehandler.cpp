@@ -5,6 +5,7 @@
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/scenario/helpers.hpp"
 #include "game/logic/scenario/scenario.hpp"
+#include "game/logic/scenario/placeofpower.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/worldobjectsstore.hpp"
 #include "game/logic/services/playeralerts.hpp"
@@ -110,6 +111,8 @@ void VLLogNavRaceHandler::seenChanged(NavLogicObject object, bool lostSight, con
     VLLogHandHeldObject* pObject = nullptr;
     if (scenario.worldObjectsStore().findObjectById(object, &pObject))
         pObject->updateVisibility(lostSight);
+    else if (VLLogPlaceOfPower* pPlace = scenario.placeOfPowerById(object))
+        pPlace->updateVisibility(lostSight);
 }
 
 double VLLogNavRaceHandler::updateVisibility(W4dEntity& entity, bool hidden, std::int32_t& state, double& start)

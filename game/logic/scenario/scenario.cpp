@@ -137,6 +137,8 @@ VLLogEntryExitPortal& VLLogScenario::entryExitPortal(std::string_view name) cons
 {
     return pImpl_->entryExitPortal(name);
 }
+std::size_t VLLogScenario::placesOfPower() const { return pImpl_->nPlacesOfPower(); }
+VLLogPlaceOfPower* VLLogScenario::placeOfPowerById(std::uint32_t id) const { return pImpl_->placeOfPowerById(id); }
 VLLogIStrategicZonesManager& VLLogScenario::strategicZonesManager() const { return pImpl_->strategicZonesManager(); }
 void VLLogScenario::setStrategicZonesManager(VLLogIStrategicZonesManager* pManager)
 {

@@ -10,6 +10,7 @@
 #include "containers/string.hpp"
 #include "game/data/race.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -30,6 +31,7 @@ class VLLogHandHeldObject;
 class VLLogIRace;
 class VLLogIStrategicZonesManager;
 class VLLogNavRaceHandler;
+class VLLogPlaceOfPower;
 class VLLogPortmanteau;
 class VLLogProcess;
 class VLLogRaceData;
@@ -108,6 +110,10 @@ public:
     const ctl_pvector<VLLogEntryExitPortal>& entryExitPortals() const;
     bool hasEntryExitPortal(std::string_view name) const;
     VLLogEntryExitPortal& entryExitPortal(std::string_view name) const;
+    // The places of power, world ids 7000 and up in list order.
+    std::size_t placesOfPower() const;
+    // Null when the id names no place.
+    VLLogPlaceOfPower* placeOfPowerById(std::uint32_t id) const;
     VLLogCastOfCharacters* castOfCharacters() const;
     // A free start position for an actor of the class in the race (scenarioimpl.hpp says how).
     MexPoint3d findPlacement(std::int32_t race, const string& className) const;

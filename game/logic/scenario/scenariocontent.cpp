@@ -3,6 +3,7 @@
 // strategic zones and avoidance areas.
 
 #include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/logic/scenario/placeofpower.hpp"
 
 #include "game/logic/actors/actormaker.hpp"
 #include "game/logic/actors/modelsetfile.hpp"
@@ -21,6 +22,7 @@
 
 #include "base/progressreporter.hpp"
 #include "base/usererror.hpp"
+#include "game/data/aiprofile.hpp"
 #include "game/data/entityidregistry.hpp"
 #include "game/data/objectdata.hpp"
 #include "game/data/race.hpp"
@@ -446,6 +448,72 @@ bool VLLogScenarioImpl::readTrapsBlock(UtlLineTokeniser& tokeniser)
 void VLLogScenarioImpl::addTrap(VLLogTrap* pTrap)
 {
     traps_.push_back(pTrap);
+}
+
+void VLLogScenarioImpl::addPlaceOfPower(VLLogPlaceOfPower* pPlace)
+{
+    placesOfPower_.push_back(pPlace);
+}
+
+void VLLogScenarioImpl::removePlaceOfPower(VLLogPlaceOfPower* pPlace)
+{
+    const auto found = std::find(placesOfPower_.begin(), placesOfPower_.end(), pPlace);
+    if (found != placesOfPower_.end())
+        placesOfPower_.erase(found);
+}
+
+VLLogPlaceOfPower* VLLogScenarioImpl::placeOfPowerById(std::uint32_t id) const
+{
+    if (id < VLLogPlaceOfPower::firstWorldId || id - VLLogPlaceOfPower::firstWorldId >= placesOfPower_.size())
+        return nullptr;
+    return placesOfPower_[id - VLLogPlaceOfPower::firstWorldId];
+}
+
+void VLLogScenarioImpl::registerPlaceOfPower(VLLogPlaceOfPower* pPlace, std::uint32_t counter)
+{
+    pPlace->setWorldId(VLLogPlaceOfPower::firstWorldId + counter);
+    if (!pPlace->hasZone())
+        return;
+    VLLogIStrategicZone& zone = pPlace->zone();
+    for (std::int32_t number = 0; number < 9 && number < static_cast<std::int32_t>(races_.size()); ++number)
+    {
+        const VLLogIRace& entry = race(number);
+        const bool computer = entry.hasController() && entry.controller().raceType() == VLLogRaceType::AI;
+        if (!entry.hasController() || (computer && !(entry.aiProfile() && entry.aiProfile()->usesPops())))
+            zone.setInactiveFor(number, true);
+    }
+    pZonesManager_->addZone(&zone);
+}
+
+bool VLLogScenarioImpl::handOverPlaceOfPower(const VLLogActor& occupier, VLLogActor& newcomer) const
+{
+    for (VLLogPlaceOfPower* pPlace : placesOfPower_)
+        if (pPlace->isOccupiedBy(occupier))
+            return pPlace->offerTo(newcomer);
+    return false;
+}
+
+bool VLLogScenarioImpl::readPlacesBlock(UtlLineTokeniser& tokeniser)
+{
+    // Ids go on from the places registered before: a second block keeps every id its own.
+    auto counter = static_cast<std::uint32_t>(placesOfPower_.size());
+    auto take = [&](VLLogPlaceOfPower* pPlace) {
+        if (pPlace)
+            registerPlaceOfPower(pPlace, counter++);
+    };
+    bool opened = false;
+    bool failed = false;
+    while (vlLogNextBlockLine(tokeniser, opened, failed))
+    {
+        const string& first = tokeniser.tokens()[0];
+        if (first == "place_of_power")
+            take(VLLogPlaceOfPower::createFromSpec(VLLogPlaceOfPower::readSpec(tokeniser)));
+        else if (first == "random_group")
+            for (VLLogPlaceOfPower* pPlace : VLLogPlaceOfPower::readRandomGroup(tokeniser, gameData_))
+                take(pPlace);
+    }
+    placesRead_ = true;
+    return failed;
 }
 
 VLLogTrap* VLLogScenarioImpl::trapByName(std::string_view name) const

@@ -137,6 +137,8 @@ void VLLogScenarioImpl::teardown()
     SimManager::instance().clearEvents();
     traps_.clear();
     deleteEntryExitPortals();
+    placesOfPower_.clear();
+
     deleteFogOfWar();
     deleteNavigation();
     if (pScoreSheet_)

@@ -64,6 +64,7 @@ class VLLogRaceData;
 class VLLogScore;
 class VLLogScoreSheet;
 class VLLogSquad;
+class VLLogPlaceOfPower;
 class VLLogTrap;
 class VLLogWorldObjectsStore;
 class VLPhysStatisticsSource;
@@ -420,6 +421,10 @@ public:
     // "name" N, and "not_used_by" with the races that pass it. An unknown race fails the line
     // (true) with a recoverable error; the area is made all the same.
     bool readAvoidanceArea(UtlLineTokeniser& tokeniser);
+    // "places": "place_of_power" lines and "random_group" blocks make places, registered in
+    // order; other lines are passed over. Never fails; a later block's ids go on from the places
+    // registered before it.
+    bool readPlacesBlock(UtlLineTokeniser& tokeniser);
     // Reports the path (information), loads its model-set file into the model repository and lists the path.
     void loadPersistedModels(const SysPathName& path);
     // The sound catalogues read into, or forgotten by, the sound manager when it exists; the
@@ -449,6 +454,22 @@ public:
     bool hasEntryExitPortal(std::string_view name) const;
     // The first of the name; the caller checks hasEntryExitPortal.
     VLLogEntryExitPortal& entryExitPortal(std::string_view name) const;
+    // The places of power in world id order, not owned (actors of the world's process); each
+    // place appends itself when it is made or loaded.
+    const ctl_pvector<VLLogPlaceOfPower>& placesOfPower() const { return placesOfPower_; }
+    std::size_t nPlacesOfPower() const { return placesOfPower_.size(); }
+    void addPlaceOfPower(VLLogPlaceOfPower* pPlace);
+    // A place going leaves the list.
+    void removePlaceOfPower(VLLogPlaceOfPower* pPlace);
+    // The place at index id - 7000; null when there is none.
+    VLLogPlaceOfPower* placeOfPowerById(std::uint32_t id) const;
+    // Gives the place world id 7000 + counter, makes its zone inactive for every race without a
+    // controller and every computer race whose profile does not use places of power, and adds the
+    // zone to the zones manager.
+    void registerPlaceOfPower(VLLogPlaceOfPower* pPlace, std::uint32_t counter);
+    // The first place occupied by an actor of the occupier's world id is offered to the
+    // newcomer (offerTo); false when the occupier holds none.
+    bool handOverPlaceOfPower(const VLLogActor& occupier, VLLogActor& newcomer) const;
 
     // Saved games (scenariostate.cpp). Copying out empties the caller's list and appends the
     // registry's in order (races and entities as pointers: they stay with the registry); taking
@@ -499,6 +520,8 @@ private:
     void deleteTraps();
     // Deletes the portals, last first (before the navigation space goes).
     void deleteEntryExitPortals();
+    // Deletes the places of power (a failed load's, before its navigation space goes).
+    void deletePlacesOfPower();
     // The top-level loop over the keywords of the game types in the column (scenarioreader.cpp).
     bool readTopLevel(UtlLineTokeniser& tokeniser, std::uint8_t column);
     // Skirmish and multiplayer: the handed-in races typed, made local and hostile to each other,
@@ -558,4 +581,5 @@ private:
     ctl_vector<SysPathName> volumetricFiles_;
     ctl_pvector<VLLogTrap> traps_;
     ctl_pvector<VLLogEntryExitPortal> entryExitPortals_;
+    ctl_pvector<VLLogPlaceOfPower> placesOfPower_;
 };

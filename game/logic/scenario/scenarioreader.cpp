@@ -10,10 +10,12 @@
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/cameras/cameras.hpp"
 #include "game/logic/scenario/navracehandler.hpp"
+#include "game/logic/scenario/placeofpower.hpp"
 #include "game/logic/scenario/process.hpp"
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/racedata.hpp"
 #include "game/logic/scenario/scenarioreading.hpp"
+#include "game/logic/scenario/strategiczone.hpp"
 #include "game/logic/scenario/trap.hpp"
 #include "game/logic/services/network.hpp"
 
@@ -85,6 +87,7 @@ const TopLevelKeyword topLevelKeywords[] = {
     {"traps", EVERY_GAME, &VLLogScenarioImpl::readTrapsBlock},
     {"avoidance_areas", SINGLE, &VLLogScenarioImpl::readAvoidanceAreasBlock},
     {"independent_strategic_zones", EVERY_GAME, &VLLogScenarioImpl::readZonesBlock},
+    {"places", EVERY_GAME, &VLLogScenarioImpl::readPlacesBlock},
 };
 
 const TopLevelKeyword* topLevelReader(const string& keyword, std::uint8_t column)
@@ -225,6 +228,7 @@ bool VLLogScenarioImpl::load(const VLLogGameData& gameData)
         deleteEntryExitPortals();
         deleteRegisteredActors();
         deleteTraps();
+        deletePlacesOfPower();
         deleteFogOfWar();
         deleteNavigation();
     }
@@ -729,5 +733,19 @@ void VLLogScenarioImpl::deleteTraps()
     {
         delete traps_.back();
         traps_.pop_back();
+    }
+}
+
+void VLLogScenarioImpl::deletePlacesOfPower()
+{
+    // Each place leaves the list as it goes; its zone stays, without it.
+    while (!placesOfPower_.empty())
+    {
+        VLLogPlaceOfPower* pPlace = placesOfPower_.back();
+        if (pPlace->hasZone() && pPlace->zone().placeOfPower() == pPlace)
+            pPlace->zone().setPlaceOfPower(nullptr);
+        delete pPlace;
+        if (!placesOfPower_.empty() && placesOfPower_.back() == pPlace)
+            placesOfPower_.pop_back();
     }
 }

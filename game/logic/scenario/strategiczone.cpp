@@ -4,6 +4,7 @@
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/scenario/helpers.hpp"
 #include "game/logic/scenario/localactorstracker.hpp"
+#include "game/logic/scenario/placeofpower.hpp"
 #include "game/logic/scenario/process.hpp"
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
@@ -282,7 +283,15 @@ float VLLogIStrategicZone::requiredStrength(std::int32_t race)
 {
     ensureCurrent(race);
     const float secure = profileOf(race).zoneSecurityMultiplier() * minimumStrength_;
-    return std::max(secure, enemyStrength(race));
+    const float enemy = enemyStrength(race);
+    // A place held by a race this one leaves alone needs nothing while no enemy is there.
+    if (pPlaceOfPower_ && pPlaceOfPower_->isOccupied() && enemy == 0.0f)
+    {
+        const Disposition towards = pPlaceOfPower_->occupier()->dispositionFrom(static_cast<VLPhysRace>(race));
+        if (towards == Disposition::NEUTRAL || towards == Disposition::ALLY)
+            return 0.0f;
+    }
+    return std::max(secure, enemy);
 }
 
 float VLLogIStrategicZone::balanceWith(std::int32_t race, float extra)
@@ -355,38 +364,20 @@ bool VLLogIRoundStrategicZone::containsWithMargin(const MexPoint2d& point) const
     return squaredDistance(centre_, point) <= wide * wide;
 }
 
-namespace
-{
-// The declared class of the zone's place of power; no place is read yet, so the pointer is null.
-constexpr const char* placeOfPowerClass = "VLLogPlaceOfPower";
-struct PlaceOfPowerKey
-{
-};
-} // namespace
-
 void perWrite(PerOstream& out, const VLLogIStrategicZone& zone)
 {
     out << static_cast<const SimActor&>(zone) << zone.minimumStrength_ << zone.races_;
-    Persistence& persistence = Persistence::instance();
-    persistence.writePointerPre(out, nullptr, placeOfPowerClass, nullptr, nullptr);
-    persistence.writePointerPost(out, nullptr, placeOfPowerClass, nullptr);
-    out << zone.name_;
+    out << static_cast<const VLLogPlaceOfPower*>(zone.pPlaceOfPower_) << zone.name_;
 }
 
 void perRead(PerIstream& in, VLLogIStrategicZone& zone)
 {
     in >> static_cast<SimActor&>(zone) >> zone.minimumStrength_ >> zone.races_;
-    Persistence& persistence = Persistence::instance();
-    void* pPlace = nullptr;
-    if (!persistence.readPointerPre(in, &pPlace, placeOfPowerClass, perTypeKey<PlaceOfPowerKey>()) && !in.failed())
-        in.fail("a saved zone names a place of power");
-    persistence.readPointerPost(in, &pPlace, placeOfPowerClass, perTypeKey<PlaceOfPowerKey>());
-    in >> zone.name_;
+    in >> zone.pPlaceOfPower_ >> zone.name_;
+    Persistence::instance().atItemEnd(in, &VLLogIStrategicZone::checkPlaceLink, &zone);
     if (in.failed())
         return;
-    if (pPlace)
-        in.fail("a saved zone names a place of power");
-    else if (zone.races_.size() != static_cast<std::size_t>(nRaces))
+    if (zone.races_.size() != static_cast<std::size_t>(nRaces))
         in.fail("a saved zone holds " + std::to_string(zone.races_.size()) + " race records, not 9");
     else if (!std::isfinite(zone.minimumStrength_))
         in.fail("a saved zone's strength is not finite");
@@ -394,6 +385,16 @@ void perRead(PerIstream& in, VLLogIStrategicZone& zone)
         if (!zone.races_[static_cast<std::size_t>(race)] || zone.races_[static_cast<std::size_t>(race)]->race != race)
             in.fail("a saved zone's record " + std::to_string(race) + " is not race " + std::to_string(race) + "'s");
     zone.watchesStarted_ = false;
+}
+
+void VLLogIStrategicZone::checkPlaceLink(PerIstream& in, void* pContext)
+{
+    auto& zone = *static_cast<VLLogIStrategicZone*>(pContext);
+    if (!in.failed() && zone.pPlaceOfPower_ &&
+        (!zone.pPlaceOfPower_->hasZone() || &zone.pPlaceOfPower_->zone() != &zone))
+        in.fail("a saved zone's place of power names another zone");
+    if (in.failed())
+        zone.pPlaceOfPower_ = nullptr;
 }
 
 void perWrite(PerOstream& out, const VLLogIRoundStrategicZone& zone)

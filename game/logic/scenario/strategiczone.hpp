@@ -23,6 +23,7 @@
 
 class MexBasicRandom;
 class VLLogActor;
+class VLLogPlaceOfPower;
 class VLPhysAIProfile;
 
 class VLLogIStrategicZone : public SimActor
@@ -55,8 +56,10 @@ public:
     {
         return *races_[static_cast<std::size_t>(race)];
     }
-    // No zone has a place of power until places are built.
-    bool hasPlaceOfPower() const { return false; }
+    // The place of power whose zone this is, not owned; null for other zones.
+    bool hasPlaceOfPower() const { return pPlaceOfPower_ != nullptr; }
+    VLLogPlaceOfPower* placeOfPower() const { return pPlaceOfPower_; }
+    void setPlaceOfPower(VLLogPlaceOfPower* pPlace) { pPlaceOfPower_ = pPlace; }
 
     bool isActiveFor(std::int32_t race) const { return raceData(race).active; }
     // A change replans the race's actors; inactive clears the race's figures.
@@ -110,12 +113,14 @@ public:
 
     static const char* perClassName() { return "VLLogIStrategicZone"; }
     friend void perWrite(PerOstream& out, const VLLogIStrategicZone& zone);
-    // Nine records, record i of race i, and no place of power (places are not read yet), or the
-    // read fails. The watches start again at the first update.
+    // Nine records, record i of race i, and a place of power that names this zone back (or
+    // none), or the read fails. The watches start again at the first update.
     friend void perRead(PerIstream& in, VLLogIStrategicZone& zone);
 
 protected:
     MexPoint2d centrePoint() const;
+    // At the item's end: a place of power that does not name this zone back fails the read.
+    static void checkPlaceLink(PerIstream& in, void* pContext);
 
 private:
     void clearFriendly(std::int32_t race);
@@ -125,6 +130,7 @@ private:
     float minimumStrength_;
     ctl_pvector<VLLogIStrategicZoneRaceData> races_;
     bool watchesStarted_ = false;
+    VLLogPlaceOfPower* pPlaceOfPower_ = nullptr;
     string name_;
 };
 

@@ -11,6 +11,7 @@
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/actors/corpse.hpp"
 #include "game/logic/actors/handheldobject.hpp"
+#include "game/logic/scenario/placeofpower.hpp"
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/worldobjectsstore.hpp"
@@ -114,10 +115,11 @@ void VLLogMessageBroker::receiveManaToMaster(VLLogReceivedMessage& message)
 {
     VLLogMessageReader& in = message.reader();
     const std::uint16_t actorId = in.u16();
-    in.i32();
-    if (!readOk(message) || !fromHost(message) || !actorOfKind(actorId, Kind::MOBILE))
+    const std::int32_t amount = in.i32();
+    VLLogActor* pActor = nullptr;
+    if (!readOk(message) || !fromHost(message) || !(pActor = actorOfKind(actorId, Kind::MOBILE)))
         return;
-    // Checked: the actors have no master wizards to pay yet.
+    pActor->giveManaToMasterWizard(static_cast<float>(amount));
 }
 
 void VLLogMessageBroker::sendPlaceOfPowerReleased(std::uint16_t placeId)
@@ -135,7 +137,12 @@ void VLLogMessageBroker::receivePlaceOfPowerReleased(VLLogReceivedMessage& messa
         message.reader().fail();
     if (!readOk(message) || !fromHost(message))
         return;
-    // Checked: the world has no places of power yet.
+    if (VLLogPlaceOfPower* pPlace = VLLogScenarioImpl::instance().placeOfPowerById(placeId))
+    {
+        if (pPlace->isOccupied())
+            pPlace->releaseOccupier();
+        pPlace->updateState();
+    }
 }
 
 void VLLogMessageBroker::sendPlaceOfPowerOccupied(std::uint16_t placeId, std::uint16_t actorId)
@@ -156,9 +163,15 @@ void VLLogMessageBroker::receivePlaceOfPowerOccupied(VLLogReceivedMessage& messa
     const std::uint32_t placeId = in.u16() + firstPlaceOfPowerId;
     if (placeId > largestWorldId)
         in.fail();
-    if (!readOk(message) || !fromHost(message) || !actorOfKind(actorId, Kind::MOBILE))
+    VLLogActor* pActor = nullptr;
+    if (!readOk(message) || !fromHost(message) || !(pActor = actorOfKind(actorId, Kind::MOBILE)))
         return;
-    // Checked: the world has no places of power yet.
+    // A place past the last is dropped.
+    if (VLLogPlaceOfPower* pPlace = VLLogScenarioImpl::instance().placeOfPowerById(placeId))
+    {
+        pPlace->setOccupier(pActor);
+        pPlace->updateState();
+    }
 }
 
 void VLLogMessageBroker::sendCorpseGone(std::uint16_t corpseId)

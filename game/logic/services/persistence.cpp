@@ -39,7 +39,19 @@ VLLogPersistenceImpl::VLLogPersistenceImpl()
 
 VLLogPersistenceImpl::~VLLogPersistenceImpl()
 {
+    dropLoadedManagers();
     delete pFogOfWarMemento_;
+}
+
+void VLLogPersistenceImpl::dropLoadedManagers()
+{
+    if (!ownsLoadedManagers_)
+        return;
+    ownsLoadedManagers_ = false;
+    delete pStrategicZonesManager_;
+    delete pAvoidanceAreaManager_;
+    pStrategicZonesManager_ = nullptr;
+    pAvoidanceAreaManager_ = nullptr;
 }
 
 void VLLogPersistenceImpl::clearLoadRegistrations()
@@ -196,6 +208,8 @@ void VLLogPersistence::finishLoad()
         scenario.restoreMusicChannels(impl.musicChannels_);
         scenario.restoreVolumetricFiles(impl.volumetricFiles_);
         step(3);
+        // From here the scenario owns what the read made.
+        impl.ownsLoadedManagers_ = false;
         if (impl.pStrategicZonesManager_)
             scenario.setStrategicZonesManager(impl.pStrategicZonesManager_);
         step(4);
@@ -263,6 +277,7 @@ void VLLogPersistence::finishLoad()
         scenario.setImmobileDisplayMode(impl.immobileActorsMode_);
         step(20);
         scenario.registerSoundCatalogues();
+        scenario.avoidanceAreaManager().restoreAll();
         scenario.finishFogOfWarSetUp();
         step(21);
         if (W4dSoundManager::exists())

@@ -48,83 +48,6 @@ void writeRawU32(PerOstream& out, std::uint32_t value)
     perWriteRaw(out, value);
 }
 
-// The managers of strategic zones and avoidance areas in their saved forms, while they hold no
-// zone or area that could be saved: the zones manager a pointer to an empty "ctl_vector", the
-// areas manager an empty "ctl_pvector".
-struct EmptyVectorForm
-{
-    static const char* perClassName() { return "ctl_vector"; }
-    friend void perWrite(PerOstream& out, const EmptyVectorForm&)
-    {
-        perWriteCount(out, 0);
-        perWriteCount(out, 0);
-        perWriteCount(out, 0);
-    }
-    friend void perRead(PerIstream& in, EmptyVectorForm&)
-    {
-        vllogunheld::readEmptyCount(in, "strategic zone list");
-        std::uint32_t reserve = 0;
-        std::uint32_t capacity = 0;
-        perReadRaw(in, reserve);
-        perReadRaw(in, capacity);
-    }
-};
-
-struct ZonesManagerForm
-{
-    static const char* perClassName() { return "VLLogIStrategicZonesManager"; }
-    friend void perWrite(PerOstream& out, const ZonesManagerForm&)
-    {
-        // Objects are known by their addresses while an item is written: each form has its own.
-        static const EmptyVectorForm zones;
-        out << &zones;
-    }
-    friend void perRead(PerIstream& in, ZonesManagerForm&)
-    {
-        EmptyVectorForm* pZones = nullptr;
-        perReadOwnedPointer(in, pZones);
-        delete pZones;
-    }
-};
-
-struct AreasManagerForm
-{
-    static const char* perClassName() { return "VLLogAvoidanceAreaManagerI"; }
-    friend void perWrite(PerOstream& out, const AreasManagerForm&)
-    {
-        static const vllogunheld::EmptyPVector areas{"avoidance area list"};
-        out << areas;
-    }
-    friend void perRead(PerIstream& in, AreasManagerForm&)
-    {
-        vllogunheld::EmptyPVector areas{"avoidance area list"};
-        in >> areas;
-    }
-};
-
-// A manager pointer: null stays null, an object reads as an empty manager.
-template <class Form>
-void writeManager(PerOstream& out, const void* pManager)
-{
-    if (!pManager)
-    {
-        out << static_cast<const Form*>(nullptr);
-        return;
-    }
-    static const Form form;
-    out << &form;
-}
-
-template <class Form>
-bool readManager(PerIstream& in)
-{
-    Form* pForm = nullptr;
-    perReadOwnedPointer(in, pForm);
-    const bool read = pForm != nullptr;
-    delete pForm;
-    return read;
-}
-
 void writeEntities(PerOstream& out, const ctl_pvector<W4dEntity>& entities)
 {
     writeRawU32(out, static_cast<std::uint32_t>(entities.size()));
@@ -179,6 +102,7 @@ void abandonRead(VLLogPersistenceImpl& impl)
     for (VLLogEntryExitPortal* pPortal : impl.entryExitPortals_)
         delete pPortal;
     impl.entryExitPortals_.clear();
+    impl.dropLoadedManagers();
     impl.clearLoadRegistrations();
     VLPhysPersistence::instance().clear();
     impl.logicPartRead_ = false;
@@ -190,6 +114,7 @@ void VLLogPersistence::prepareForSave()
     VLLogPersistenceImpl& impl = *pImpl_;
     VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
 
+    impl.dropLoadedManagers();
     impl.raceHasControllerFlags_.clear();
     for (std::size_t slot = 0; slot < N_RACE_SLOTS; ++slot)
         impl.raceHasControllerFlags_.push_back(scenario.raceHasController(static_cast<std::int32_t>(slot)));
@@ -237,14 +162,14 @@ void perWrite(PerOstream& out, const VLLogPersistence& persistence)
     writeEntities(out, impl.entities_);
     registry.setRawMode(out, false);
 
-    writeManager<ZonesManagerForm>(out, impl.pStrategicZonesManager_);
+    out << static_cast<const VLLogIStrategicZonesManager*>(impl.pStrategicZonesManager_);
     out << impl.commandIdCounter_;
     out << impl.conversationActions_ << impl.raceData_;
     out << impl.entryExitPortals_;
     out << impl.soundCatalogues_ << impl.musicChannels_;
     out << static_cast<const VLLogFogOfWarVisualMemento*>(impl.pFogOfWarMemento_);
     out << impl.volumetricFiles_;
-    writeManager<AreasManagerForm>(out, impl.pAvoidanceAreaManager_);
+    out << static_cast<const VLLogAvoidanceAreaManagerI*>(impl.pAvoidanceAreaManager_);
 
     registry.setRawMode(out, true);
     perWriteRaw(out, scenario.immobileDisplayMode());
@@ -274,6 +199,9 @@ void perRead(PerIstream& in, VLLogPersistence& persistence)
     VLPhysPersistence::instance().clear();
     // Those of the last save are the scenario's.
     impl.entryExitPortals_.clear();
+    impl.dropLoadedManagers();
+    impl.pStrategicZonesManager_ = nullptr;
+    impl.pAvoidanceAreaManager_ = nullptr;
     if (in.failed())
         return;
 
@@ -344,7 +272,9 @@ void perRead(PerIstream& in, VLLogPersistence& persistence)
         return;
     }
 
-    const bool hasZonesManager = readManager<ZonesManagerForm>(in);
+    // New managers, handed to the scenario by finishLoad: a failed read leaves the scenario's own.
+    impl.ownsLoadedManagers_ = true;
+    perReadOwnedPointer(in, impl.pStrategicZonesManager_);
     if (failed())
         return;
     in >> impl.commandIdCounter_;
@@ -374,7 +304,7 @@ void perRead(PerIstream& in, VLLogPersistence& persistence)
     in >> impl.volumetricFiles_;
     if (failed())
         return;
-    const bool hasAreasManager = readManager<AreasManagerForm>(in);
+    perReadOwnedPointer(in, impl.pAvoidanceAreaManager_);
     if (failed())
         return;
 
@@ -384,8 +314,5 @@ void perRead(PerIstream& in, VLLogPersistence& persistence)
     in >> impl.cameraTransform_;
     if (failed())
         return;
-    // Made once the whole part has read: a failed read leaves the scenario's own managers alone.
-    impl.pStrategicZonesManager_ = hasZonesManager ? new VLLogIStrategicZonesManager : nullptr;
-    impl.pAvoidanceAreaManager_ = hasAreasManager ? new VLLogAvoidanceAreaManagerI : nullptr;
     impl.logicPartRead_ = true;
 }

@@ -23,6 +23,7 @@
 #include "game/logic/orders/pickupobjectoperation.hpp"
 #include "game/logic/orders/useoperation.hpp"
 #include "game/logic/scenario/controller.hpp"
+#include "game/logic/scenario/placeofpower.hpp"
 #include "game/logic/scenario/process.hpp"
 #include "game/logic/scenario/strategiczone.hpp"
 #include "game/logic/scenario/trap.hpp"
@@ -66,6 +67,7 @@ bool registerClasses()
     persistence.registerClass<VLLogMoveAndTurnOperation>();
     persistence.registerClass<VLLogMoveToOperation>();
     persistence.registerClass<VLLogMobileActor>();
+    persistence.registerClass<VLLogPlaceOfPower>();
     persistence.registerClass<VLLogProcess>();
     persistence.registerClass<VLLogTurnAnimation>();
     persistence.registerClass<VLLogHTHWeaponCreature>();

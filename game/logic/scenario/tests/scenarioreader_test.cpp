@@ -10,7 +10,9 @@
 #include "game/logic/scenario/avoidanceareamanager.hpp"
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/racedata.hpp"
+#include "game/logic/scenario/placeofpower.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/logic/scenario/strategiczone.hpp"
 #include "game/logic/scenario/trap.hpp"
 #include "game/logic/scenario/characterdata.hpp"
 #include "game/logic/spells/wizard.hpp"
@@ -111,8 +113,15 @@ TEST_F(ScenarioReader, TheDemoSinglePlayerScenarioBuildsItsWorld)
     ASSERT_NE(pPond, nullptr);
     EXPECT_EQ(pPond->racesNotUsing(), ctl_vector<std::int32_t>{1}) << "the hero's people wade through";
     EXPECT_TRUE(pPond->hasNavigationArea());
+    // The places of power on open grass, the first on a knoll.
+    ASSERT_EQ(scenario().nPlacesOfPower(), 2u);
+    EXPECT_EQ(scenario().placesOfPower()[0]->zone().name(), "popzone(10,8)");
+    EXPECT_TRUE(scenario().placesOfPower()[0]->hasFloor());
+    EXPECT_EQ(scenario().placesOfPower()[1]->worldId(), 7001u);
+    EXPECT_EQ(scenario().placesOfPower()[1]->zone().name(), "popzone(5,15)");
     scenario().teardown();
     EXPECT_TRUE(scenario().avoidanceAreaManager().areas().empty());
+    EXPECT_EQ(scenario().nPlacesOfPower(), 0u);
 
     // A broken copy: the computer race without its profile.
     std::ifstream in("data/scenarios/greenvale/sp_greenvale.scn");
@@ -129,6 +138,7 @@ TEST_F(ScenarioReader, TheDemoSinglePlayerScenarioBuildsItsWorld)
     text.insert(profile, "ai_profile qb1");
     EXPECT_FALSE(loadText(text + "\nmusic_channels\n{\n9lives\n}\n"));
     EXPECT_TRUE(scenario().traps().empty());
+    EXPECT_EQ(scenario().nPlacesOfPower(), 0u) << "the places went before the navigation space";
     EXPECT_FALSE(scenario().hasNavigation());
     EXPECT_EQ(scenario().fogOfWarHandler(), nullptr);
     EXPECT_FALSE(scenario().fogOfWarEnabled());

@@ -74,6 +74,8 @@ public:
     static const char* perClassName() { return "VLLogPersistenceImpl"; }
 
     void clearLoadRegistrations();
+    // Deletes the managers a read made and finishLoad has not handed over yet.
+    void dropLoadedManagers();
 
     // The logic part, as prepared or read.
     ctl_vector<bool> raceHasControllerFlags_;
@@ -96,6 +98,8 @@ public:
     MexTransform3d cameraTransform_;
     // Whether a logic part was read whole since the last finishLoad.
     bool logicPartRead_ = false;
+    // The two managers were made by a read and belong here until finishLoad hands them over.
+    bool ownsLoadedManagers_ = false;
     std::function<void(std::int32_t)> stepObserver_;
 
     // The load registrations.

@@ -6,15 +6,21 @@
 
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/actors/actormaker.hpp"
+#include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/cameras/cameras.hpp"
 #include "game/logic/orders/commandid.hpp"
 #include "game/logic/scenario/controller.hpp"
 #include "game/logic/scenario/entryexitportal.hpp"
+#include "game/logic/scenario/avoidancearea.hpp"
+#include "game/logic/scenario/avoidanceareamanager.hpp"
 #include "game/logic/scenario/options.hpp"
+#include "game/logic/scenario/placeofpower.hpp"
 #include "game/logic/scenario/process.hpp"
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/score.hpp"
+#include "game/logic/scenario/strategiczone.hpp"
+#include "game/logic/scenario/strategiczonesmanager.hpp"
 #include "game/logic/scenario/tests/scenariofixture.hpp"
 #include "game/logic/services/impl/persistenceimpl.hpp"
 #include "game/logic/spells/wizard.hpp"
@@ -24,7 +30,14 @@
 #include "persistence/persistence.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
+#include "maths/point2d.hpp"
 #include "maths/point3d.hpp"
+#include "navigation/avoidancearea.hpp"
+#include "navigation/avoidanceareabody.hpp"
+#include "navigation/impl/managerimpl.hpp"
+#include "navigation/impl/mobileactorimpl.hpp"
+#include "navigation/manager.hpp"
+#include "navigation/mobileactor.hpp"
 #include "maths/transform3d.hpp"
 #include "utility/pooledstring.hpp"
 #include "world/camera.hpp"
@@ -217,7 +230,7 @@ TEST(LogicPersistentClasses, RegisteredInTheirOrderOnceThePersistenceExists)
     const std::vector<std::string> expected = {
         "VLLogActorEvent", "VLLogIWeaponDelayedEvent", "VLLogAttackOperation", "VLLogFollowOperation",
         "VLLogBeDestroyedAnimation", "VLLogController", "VLLogMoveAndTurnOperation", "VLLogMoveToOperation",
-        "VLLogMobileActor", "VLLogProcess", "VLLogTurnAnimation", "VLLogHTHWeaponCreature",
+        "VLLogMobileActor", "VLLogPlaceOfPower", "VLLogProcess", "VLLogTurnAnimation", "VLLogHTHWeaponCreature",
         "VLLogArcedProjectileWeapon", "VLLogLinearProjectileWeapon", "VLLogWizard", "VLLogPickUpObjectOperation",
         "VLLogImmobileActor", "VLLogSummonMissile", "VLLogILocationTargetedSpellDetonationDelay",
         "VLLogIActorTargetedSpellDetonationDelay",
@@ -345,6 +358,97 @@ TEST_F(LogicPersistence, FinishLoadRunsItsStepsInOrderUnderTheSimulationTime)
     EXPECT_EQ(pGoblin->nObservers(), observers + 1);
     EXPECT_EQ(persistence.nObserverLinks(), 0u);
     pGoblin->detach(&controller);
+}
+
+using Zones = VLLogIStrategicZonesManager::Zones;
+
+// The demo battle's "pond" and a zone on the hill come back into the fresh scenario's new managers;
+// the pond keeps out the raiders again once finishLoad has restored it.
+TEST_F(LogicPersistence, ZonesAndAvoidanceAreasComeBackIntoNewManagers)
+{
+    startDemoBattle(3.0);
+    auto* pHill = new VLLogIRoundStrategicZone(MexPoint2d(15.0f, 5.0f), 4.0f, 250.0f, string("hill"));
+    scenario().strategicZonesManager().addZone(pHill);
+    pHill->setInactiveFor(1, true);
+    pHill->raceData(2).believedEnemyStrength = 75.0f;
+    pHill->raceData(2).enemySeenTime = 2.5;
+    scenario().avoidanceAreaManager().findByName("pond")->disableForRace(2);
+    scenario().avoidanceAreaManager().findByName("pond")->enableForRace(2);
+    ASSERT_EQ(scenario().avoidanceAreaManager().areas().size(), 1u);
+    const std::string saved = saveGame(*pCast_);
+    // The seed of the saved-game fuzz harness with a zone in it.
+    if (const char* pSeed = std::getenv("VL2_SAVED_GAME_ZONES_SEED"))
+        std::ofstream(pSeed, std::ios::binary) << saved;
+
+    freshScenario();
+    const VLLogIStrategicZonesManager* pFreshZones = &scenario().strategicZonesManager();
+    const VLLogAvoidanceAreaManagerI* pFreshAreas = &scenario().avoidanceAreaManager();
+    ASSERT_FALSE(pFreshZones->hasZones());
+    bool restoredAtTwenty = false;
+    VLLogPersistence::instance().setFinishLoadObserver([&](std::int32_t step) {
+        const auto& areas = scenario().avoidanceAreaManager().areas();
+        if (step == 20)
+            restoredAtTwenty = !areas.empty() && !areas.front()->hasNavigationArea();
+        if (step == 21)
+            restoredAtTwenty = restoredAtTwenty && areas.front()->hasNavigationArea();
+    });
+    loadWhole(saved);
+    EXPECT_TRUE(restoredAtTwenty) << "the areas get their navigation areas in step 20";
+
+    VLLogIStrategicZonesManager& zones = scenario().strategicZonesManager();
+    EXPECT_NE(&zones, pFreshZones);
+    // The two places' zones, then the hill.
+    ASSERT_EQ(zones.zones().size(), 3u);
+    const VLLogIStrategicZone& hill = *zones.zones().back();
+    EXPECT_EQ(hill.name(), "hill");
+    EXPECT_FLOAT_EQ(hill.radius(), 4.0f);
+    EXPECT_FLOAT_EQ(hill.minimumStrength(), 250.0f);
+    EXPECT_FALSE(hill.isActiveFor(1));
+    EXPECT_TRUE(hill.isActiveFor(2));
+    EXPECT_FLOAT_EQ(hill.raceData(2).believedEnemyStrength, 75.0f);
+    EXPECT_DOUBLE_EQ(hill.raceData(2).enemySeenTime, 2.5);
+    EXPECT_FALSE(hill.hasPlaceOfPower());
+    Zones known;
+    zones.knownZonesAt(MexPoint2d(15.0f, 5.0f), known, 1);
+    EXPECT_EQ(std::count(known.begin(), known.end(), &hill), 0) << "inactive for race 1";
+    zones.knownZonesAt(MexPoint2d(15.0f, 5.0f), known, 2);
+    EXPECT_EQ(std::count(known.begin(), known.end(), &hill), 1);
+
+    // The demo's places of power keep their ids, zones and knoll, and start free without a model.
+    ASSERT_EQ(scenario().nPlacesOfPower(), 2u);
+    for (std::uint32_t i = 0; i < 2; ++i)
+    {
+        const VLLogPlaceOfPower& place = *scenario().placesOfPower()[i];
+        EXPECT_EQ(place.worldId(), 7000u + i);
+        ASSERT_TRUE(place.hasZone());
+        EXPECT_EQ(&place.zone(), zones.zones()[i]);
+        EXPECT_EQ(place.zone().placeOfPower(), &place);
+        EXPECT_EQ(place.hasFloor(), i == 0) << "the knoll under the first";
+        EXPECT_EQ(place.modelState(), VLLogPlaceOfPower::NO_MODEL);
+    }
+    EXPECT_EQ(scenario().placesOfPower()[0]->zone().name(), "popzone(10,8)");
+
+    const VLLogAvoidanceAreaManagerI& areas = scenario().avoidanceAreaManager();
+    EXPECT_NE(&areas, pFreshAreas);
+    ASSERT_EQ(areas.areas().size(), 1u);
+    const VLLogAvoidanceAreaI& pond = *areas.areas().front();
+    EXPECT_EQ(pond.name(), "pond");
+    EXPECT_EQ(pond.centre(), MexPoint2d(6.0f, 4.0f));
+    EXPECT_FLOAT_EQ(pond.radius(), 3.0f);
+    EXPECT_FLOAT_EQ(pond.height(), 20.0f);
+    EXPECT_FLOAT_EQ(pond.secondValue(), 1.0f);
+    EXPECT_EQ(pond.racesNotUsing(), ctl_vector<std::int32_t>{1});
+    ASSERT_TRUE(pond.hasNavigationArea());
+    EXPECT_EQ(scenario().navigation().impl().avoidanceAreas().size(), 1u) << "the fresh scenario's pond went";
+    auto keepsOut = [&](std::int32_t race) {
+        for (const VLLogActor* pActor : scenario().allActors())
+            if (const auto* pMobile = dynamic_cast<const VLLogMobileActor*>(pActor); pMobile && pActor->race() == race)
+                return pond.navigationArea().body().applies(pMobile->navActor().impl(), MexPoint2d(19.0f, 19.0f));
+        ADD_FAILURE() << "no mobile actor of race " << race;
+        return false;
+    };
+    EXPECT_FALSE(keepsOut(1));
+    EXPECT_TRUE(keepsOut(2));
 }
 
 // Each damaged copy is refused, the registrations it made are gone, and nothing crashes.

@@ -1,0 +1,361 @@
+// Places of power on the demo level (activation distance 3, attraction 6, extraction 2.0): the
+// "place_of_power" lines and the "places" block, the random groups, occupation and mana, the
+// models of the two states, the occupation orders and the saved form.
+
+#include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/orders/istrategyqueue.hpp"
+#include "game/logic/scenario/localactorstracker.hpp"
+#include "game/logic/scenario/placeofpower.hpp"
+#include "game/logic/scenario/process.hpp"
+#include "game/logic/scenario/race.hpp"
+#include "game/logic/scenario/characterdata.hpp"
+#include "game/logic/scenario/scenario.hpp"
+#include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/logic/scenario/strategiczone.hpp"
+#include "game/logic/scenario/strategiczonesmanager.hpp"
+#include "game/logic/spells/tests/wizardfixture.hpp"
+#include "game/logic/spells/wizard.hpp"
+
+#include "base/tests/recordingreporter.hpp"
+#include "maths/basicrandom.hpp"
+#include "maths/transform3d.hpp"
+#include "navigation/mobileactor.hpp"
+#include "navigation/manager.hpp"
+#include "navigation/sphereslice.hpp"
+#include "persistence/persistence.hpp"
+#include "utility/linetokeniser.hpp"
+#include "utility/pooledstring.hpp"
+#include "world/entity.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+
+namespace
+{
+class PlaceOfPowerTest : public wiztest::WizardWorldTest
+{
+protected:
+    void SetUp() override
+    {
+        wiztest::WizardWorldTest::SetUp();
+        VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
+        scenario.addLogicalRace(VLLogRaceType::PC, 1, "hero");
+        scenario.addLogicalRace(VLLogRaceType::AI, 2, "qb");
+        setErrorReporter(&reporter_);
+        at(100.0);
+    }
+    void TearDown() override
+    {
+        clearErrorReporter();
+        wiztest::WizardWorldTest::TearDown();
+    }
+    static VLLogScenarioImpl& scenario() { return VLLogScenarioImpl::instance(); }
+    // The line's spec, read as the places block reads it.
+    static VLLogPlaceOfPowerSpec spec(const std::string& line)
+    {
+        std::istringstream stream(line + "\n");
+        UtlLineTokeniser tokeniser(stream, SysPathName("places.scn"), UtlLineTokeniser::CONVERT_TO_LOWER_CASE);
+        return VLLogPlaceOfPower::readSpec(tokeniser);
+    }
+    static bool readBlock(const std::string& lines)
+    {
+        std::istringstream stream("places\n{\n" + lines + "}\n");
+        UtlLineTokeniser tokeniser(stream, SysPathName("places.scn"), UtlLineTokeniser::CONVERT_TO_LOWER_CASE);
+        return scenario().readPlacesBlock(tokeniser);
+    }
+    std::size_t reportsWith(const std::string& text) const
+    {
+        return static_cast<std::size_t>(std::count_if(reporter_.texts.begin(), reporter_.texts.end(),
+                                                      [&](const std::string& line) { return line.find(text) != std::string::npos; }));
+    }
+    // A goblin of the race at (x, y) serving a wizard of its race far off.
+    VLLogMobileActor* servant(float x, float y, VLPhysRace race = RACE_1)
+    {
+        VLLogMobileActor* pGoblin = makeMobile("goblin", x, y, race);
+        VLLogWizard* pWizard = makeWizard(race == RACE_1 ? "wizard_law" : "wizard_chaos", 18.0f, 18.0f, race);
+        pGoblin->setMasterWizard(pWizard);
+        return pGoblin;
+    }
+    static std::string modelOf(const VLLogPlaceOfPower& place)
+    {
+        if (!place.visual())
+            return "";
+        const W4dEntity& shown = *place.visual();
+        if (!shown.name().text().empty())
+            return std::string(shown.name().text());
+        return shown.pFirstChild() ? std::string(shown.pFirstChild()->name().text()) : std::string();
+    }
+
+    static void moveTo(VLLogMobileActor* pActor, float x, float y)
+    {
+        pActor->pEntity()->globalTransform(MexTransform3d(MexPoint3d(x, y, groundAt(x, y))));
+        pActor->navActor().synchroniseWithEntity();
+    }
+    // The navigation and the place brought to t.
+    static void step(VLLogPlaceOfPower& place, double t)
+    {
+        at(t);
+        scenario().navigation().update();
+        place.update(0.01, 0);
+    }
+
+    RecordingReporter reporter_;
+};
+
+TEST_F(PlaceOfPowerTest, LinesOfTheTwoShapesAndAnyOtherShapeMakingADefaultPlace)
+{
+    struct Case
+    {
+        const char* line;
+        float x, y;
+        double strength;
+        const char* floor;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"place_of_power position 10 8 minimum_recommended_military_strength 300", 10, 8, 300, "", false},
+        {"place_of_power position 10 8 minimum_recommended_military_strength 200 floor_type knoll", 10, 8, 200, "knoll",
+         false},
+        {"place_of_power position 10 8 minimum_recommended_military_strength 200 floor_type", 0, 0, 200, "", true},
+        {"place_of_power position 10 8 strength 250", 0, 0, 200, "", true},
+        {"place_of_power position ten 8 minimum_recommended_military_strength 5", 0, 8, 5, "", false},
+        {"place_of_power position 10 8 minimum_recommended_military_strength 200 colour knoll", 0, 0, 200, "", true},
+    };
+    for (const Case& c : cases)
+    {
+        reporter_.texts.clear();
+        const VLLogPlaceOfPowerSpec read = spec(c.line);
+        EXPECT_FLOAT_EQ(read.x, c.x) << c.line;
+        EXPECT_FLOAT_EQ(read.y, c.y) << c.line;
+        EXPECT_DOUBLE_EQ(read.minimumStrength, c.strength) << c.line;
+        EXPECT_EQ(std::string(read.floorType), c.floor) << c.line;
+        EXPECT_EQ(reportsWith("places.scn line 1"), c.warned ? 1u : 0u) << c.line;
+    }
+}
+
+TEST_F(PlaceOfPowerTest, APlaceGetsItsIdZoneFloorAndTrackerAndLaterBlocksGoOnWithTheIds)
+{
+    ASSERT_FALSE(readBlock("place_of_power position 10 8 minimum_recommended_military_strength 200 floor_type knoll\n"
+                           "something else\n"
+                           "place_of_power position 5 15 minimum_recommended_military_strength 150\n"));
+    EXPECT_TRUE(scenario().placesRead());
+    ASSERT_EQ(scenario().nPlacesOfPower(), 2u);
+    VLLogPlaceOfPower& first = *scenario().placesOfPower()[0];
+    EXPECT_EQ(first.worldId(), 7000u);
+    EXPECT_EQ(first.clientData(), 7000u);
+    EXPECT_FLOAT_EQ(first.radius(), 6.0f);
+    EXPECT_FLOAT_EQ(first.innerRadius(), 3.0f);
+    EXPECT_FLOAT_EQ(first.zoneTracker().radius(), 6.0f);
+    ASSERT_TRUE(first.hasZone());
+    EXPECT_EQ(first.zone().name(), "popzone(10,8)");
+    EXPECT_FLOAT_EQ(first.zone().radius(), 6.0f);
+    EXPECT_FLOAT_EQ(first.zone().minimumStrength(), 200.0f);
+    EXPECT_EQ(first.zone().placeOfPower(), &first);
+    EXPECT_EQ(reportsWith("Created POP Zone named: 'popzone(10,8)'"), 1u);
+    ASSERT_TRUE(first.hasFloor());
+    EXPECT_FLOAT_EQ(first.floor().height(), 1.0f);
+    EXPECT_FALSE(scenario().placesOfPower()[1]->hasFloor());
+    EXPECT_TRUE(first.isInInnerRange(MexPoint2d(12.9f, 8.0f)));
+    EXPECT_FALSE(first.isInInnerRange(MexPoint2d(13.1f, 8.0f)));
+    EXPECT_TRUE(first.isInRange(MexPoint2d(10.0f, 14.0f)));
+    // Both zones went to the manager; the races without a controller do not use them.
+    EXPECT_EQ(scenario().strategicZonesManager().zones().size(), 2u);
+    EXPECT_FALSE(first.zone().isActiveFor(5));
+
+    ASSERT_FALSE(readBlock("place_of_power position 15 15 minimum_recommended_military_strength 100\n"));
+    ASSERT_EQ(scenario().nPlacesOfPower(), 3u);
+    EXPECT_EQ(scenario().placesOfPower()[2]->worldId(), 7002u) << "ids go on";
+    EXPECT_EQ(scenario().placeOfPowerById(7002), scenario().placesOfPower()[2]);
+    EXPECT_EQ(VLLogScenario::instance().placeOfPowerById(7000), &first);
+    EXPECT_EQ(scenario().placeOfPowerById(7003), nullptr);
+    EXPECT_EQ(scenario().placeOfPowerById(6999), nullptr);
+}
+
+TEST_F(PlaceOfPowerTest, ARandomGroupMakesItsShareAndTheSameSeedTheSamePlaces)
+{
+    ctl_vector<VLLogPlaceOfPowerSpec> five;
+    for (int i = 0; i < 5; ++i)
+        five.push_back(VLLogPlaceOfPowerSpec{4.0f + 3.0f * static_cast<float>(i), 10.0f, 200.0, string()});
+    auto xs = [](const ctl_vector<VLLogPlaceOfPower*>& made) {
+        std::vector<float> out;
+        for (const VLLogPlaceOfPower* pPlace : made)
+            out.push_back(pPlace->position().x());
+        return out;
+    };
+    for (const auto& [percentage, expected] : {std::pair{50, 3u}, std::pair{0, 1u}, std::pair{100, 5u}})
+    {
+        MexBasicRandom one(7);
+        MexBasicRandom two(7);
+        const auto first = VLLogPlaceOfPower::createShare(five, percentage, one);
+        const auto second = VLLogPlaceOfPower::createShare(five, percentage, two);
+        EXPECT_EQ(first.size(), expected) << percentage;
+        EXPECT_EQ(xs(first), xs(second)) << "the same seed picks the same places";
+    }
+    MexBasicRandom any(3);
+    EXPECT_TRUE(VLLogPlaceOfPower::createShare({}, 50, any).empty());
+
+    // Read from a block: the candidates up to the group's "}", the block going on after it.
+    const std::size_t before = scenario().nPlacesOfPower();
+    ASSERT_FALSE(readBlock("random_group\n{\n"
+                           "place_of_power position 4 4 minimum_recommended_military_strength 100\n"
+                           "place_of_power position 8 4 minimum_recommended_military_strength 100\n"
+                           "}\n"
+                           "place_of_power position 15 15 minimum_recommended_military_strength 100\n"));
+    EXPECT_EQ(scenario().nPlacesOfPower(), before + 2u) << "one of the group (10 %) and the last line";
+}
+
+TEST_F(PlaceOfPowerTest, AnOccupierPaysItsMasterAtItsOwnRateAndTheModelFollows)
+{
+    ASSERT_FALSE(readBlock("place_of_power position 10 8 minimum_recommended_military_strength 200\n"));
+    VLLogPlaceOfPower& place = *scenario().placesOfPower()[0];
+    step(place, 100.0);
+    EXPECT_EQ(place.modelState(), VLLogPlaceOfPower::FREE_MODEL);
+    EXPECT_EQ(modelOf(place), "inactiveplaceofpower");
+
+    VLLogMobileActor* pGoblin = servant(11.0f, 8.0f);
+    VLLogWizard& master = *static_cast<VLLogWizard*>(pGoblin->masterWizard());
+    master.setMana(0);
+    step(place, 100.2);
+    ASSERT_EQ(place.occupier(), pGoblin);
+    EXPECT_TRUE(pGoblin->occupiesPlaceOfPower());
+    EXPECT_TRUE(place.isOccupiedBy(*pGoblin));
+    EXPECT_TRUE(place.isHeldByRace(1));
+    EXPECT_EQ(place.modelState(), VLLogPlaceOfPower::OCCUPIED_MODEL);
+    EXPECT_EQ(modelOf(place), "force2");
+    // The goblin's own 1.0 a second, below the place's 2.0: 0.7 s pays nothing, 1.4 s pays 1.
+    step(place, 100.9);
+    EXPECT_EQ(master.mana(), 0);
+    step(place, 101.6);
+    EXPECT_EQ(master.mana(), 1);
+
+    // Walking off frees the place on the machine that owns the world.
+    moveTo(pGoblin, 17.0f, 8.0f);
+    step(place, 102.3);
+    EXPECT_FALSE(place.isOccupied());
+    EXPECT_FALSE(pGoblin->occupiesPlaceOfPower());
+    EXPECT_EQ(modelOf(place), "inactiveplaceofpower");
+
+    // Once a skirmish's time limit has run out nothing changes.
+    moveTo(pGoblin, 10.5f, 8.0f);
+    VLLogGameData& data = scenario().gameData();
+    data.setGameType(VLLogGameType::SKIRMISH_GAME);
+    data.timeLimit_ = 600.0;
+    data.timeRemaining_ = 0.0;
+    step(place, 103.0);
+    EXPECT_FALSE(place.isOccupied());
+    data.timeRemaining_ = 10.0;
+    step(place, 103.7);
+    EXPECT_TRUE(place.isOccupied());
+    data.setGameType(VLLogGameType::SINGLE_PLAYER_GAME);
+}
+
+TEST_F(PlaceOfPowerTest, AnOccupierDeletedFreesThePlaceAndAPlaceGoingFreesItsOccupier)
+{
+    ASSERT_FALSE(readBlock("place_of_power position 10 8 minimum_recommended_military_strength 200\n"
+                           "place_of_power position 5 15 minimum_recommended_military_strength 200\n"));
+    VLLogPlaceOfPower& first = *scenario().placesOfPower()[0];
+    VLLogPlaceOfPower& second = *scenario().placesOfPower()[1];
+    VLLogMobileActor* pGoblin = servant(10.0f, 8.0f);
+    first.setOccupier(pGoblin);
+    ASSERT_TRUE(first.isOccupied());
+    delete pGoblin;
+    EXPECT_FALSE(first.isOccupied());
+
+    VLLogMobileActor* pOther = servant(5.0f, 15.0f);
+    second.setOccupier(pOther);
+    delete &second;
+    EXPECT_FALSE(pOther->occupiesPlaceOfPower());
+    EXPECT_EQ(scenario().nPlacesOfPower(), 1u);
+}
+
+TEST_F(PlaceOfPowerTest, OccupiersChosenByKindReachAndValue)
+{
+    VLLogMobileActor* pGoblin = servant(2.0f, 2.0f);
+    VLLogMobileActor* pOther = servant(3.0f, 2.0f);
+    VLLogWizard* pWizard = makeWizard("wizard_law", 4.0f, 2.0f);
+    EXPECT_TRUE(pGoblin->isBetterOccupierThan(*pWizard)) << "a creature before a wizard";
+    EXPECT_FALSE(static_cast<VLLogMobileActor*>(pWizard)->isBetterOccupierThan(*pGoblin));
+    // Two goblins of value 50: the one occupying counts 35.
+    pOther->setOccupiesPlaceOfPower(true);
+    EXPECT_FALSE(pGoblin->isBetterOccupierThan(*pOther));
+    EXPECT_TRUE(pOther->isBetterOccupierThan(*pGoblin));
+    pOther->setOccupiesPlaceOfPower(false);
+    EXPECT_FALSE(pGoblin->isBetterOccupierThan(*pOther)) << "equal values: not better";
+}
+
+TEST_F(PlaceOfPowerTest, AnIdlePlayerGoblinIsSentOntoTheFreePlaceAndASecondOfItsRaceIsNot)
+{
+    ASSERT_FALSE(readBlock("place_of_power position 10 8 minimum_recommended_military_strength 200\n"));
+    VLLogPlaceOfPower& place = *scenario().placesOfPower()[0];
+    scenario().setLocalRace(1);
+    VLLogMobileActor* pNear = servant(14.5f, 8.0f);
+    VLLogMobileActor* pFar = servant(15.5f, 8.0f);
+    step(place, 100.0);
+    EXPECT_FALSE(place.isOccupied()) << "both outside the inner radius";
+    EXPECT_TRUE(pNear->isMovingOntoPlaceOfPower());
+    EXPECT_FALSE(pFar->isMovingOntoPlaceOfPower());
+    at(100.5);
+    place.zoneTracker().refresh();
+    place.attractOccupier();
+    EXPECT_FALSE(pFar->isMovingOntoPlaceOfPower()) << "its race is approaching already";
+
+    // A point beside the place lies 4 to 6 from the centre.
+    for (int i = 0; i < 50; ++i)
+    {
+        const MexPoint2d beside = place.pointBesidePlace();
+        const float distance = std::hypot(beside.x() - 10.0f, beside.y() - 8.0f);
+        EXPECT_GE(distance, 4.0f - 1e-4f);
+        EXPECT_LE(distance, 6.0f + 1e-4f);
+    }
+}
+
+TEST_F(PlaceOfPowerTest, ASavedPlaceKeepsItsIdZoneAndFloorAndStartsFree)
+{
+    Persistence& persistence = Persistence::instance();
+    persistence.registerClass<VLLogPlaceOfPower>();
+    persistence.registerClass<VLLogIRoundStrategicZone>();
+    ASSERT_FALSE(readBlock("place_of_power position 10 8 minimum_recommended_military_strength 200 floor_type knoll\n"));
+    VLLogPlaceOfPower* pPlace = scenario().placesOfPower()[0];
+    VLLogMobileActor* pGoblin = servant(10.0f, 8.0f);
+    step(*pPlace, 100.0);
+    ASSERT_TRUE(pPlace->isOccupied());
+    std::ostringstream target(std::ios::binary);
+    {
+        PerOstream out(target);
+        out << static_cast<const VLLogPlaceOfPower*>(pPlace);
+    }
+    pPlace->releaseOccupier();
+    scenario().strategicZonesManager().clear();
+    delete &pPlace->zone();
+    delete pPlace;
+    EXPECT_EQ(scenario().nPlacesOfPower(), 0u);
+
+    VLLogPlaceOfPower* pLoaded = nullptr;
+    {
+        std::istringstream source(target.str(), std::ios::binary);
+        PerIstream in(source);
+        in >> pLoaded;
+        ASSERT_FALSE(in.failed()) << in.errorText();
+    }
+    ASSERT_NE(pLoaded, nullptr);
+    ASSERT_EQ(scenario().nPlacesOfPower(), 1u);
+    EXPECT_EQ(pLoaded->worldId(), 7000u);
+    ASSERT_TRUE(pLoaded->hasZone());
+    EXPECT_EQ(pLoaded->zone().name(), "popzone(10,8)");
+    EXPECT_EQ(pLoaded->zone().placeOfPower(), pLoaded);
+    EXPECT_TRUE(pLoaded->hasFloor()) << "the knoll is kept";
+    EXPECT_FALSE(pLoaded->isOccupied());
+    EXPECT_EQ(pLoaded->modelState(), VLLogPlaceOfPower::NO_MODEL);
+    step(*pLoaded, 100.7);
+    EXPECT_EQ(pLoaded->occupier(), pGoblin) << "the next update finds it";
+    EXPECT_EQ(modelOf(*pLoaded), "force2");
+    // A read place comes with the process it was saved in.
+    SimProcess* pProcess = &pLoaded->process();
+    delete pProcess;
+    EXPECT_EQ(scenario().nPlacesOfPower(), 0u);
+}
+} // namespace
