@@ -95,6 +95,11 @@ void VLLogActor::markAttackedNow()
     pImpl_->lastAutoAttackCheckTime_ = simulationNow();
 }
 
+bool VLLogActor::underAttackWithin(double seconds) const
+{
+    return simulationNow() - pImpl_->lastAutoAttackCheckTime_ < seconds;
+}
+
 void VLLogActor::setAggressionTarget(VLLogActor* pTarget)
 {
     pImpl_->pAggressionTarget_ = pTarget;

@@ -2,16 +2,24 @@
 
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/actors/handheldobject.hpp"
+#include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/scenario/helpers.hpp"
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/placeofpower.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/worldobjectsstore.hpp"
+#include "game/logic/services/playeralerts.hpp"
+
+#include "game/data/classdata.hpp"
+#include "maths/point3d.hpp"
+#include "maths/transform3d.hpp"
 
 #include "containers/countedptr.hpp"
 #include "world/animationtable.hpp"
 #include "world/entity.hpp"
 #include "world/entityrepository.hpp"
+
+#include <algorithm>
 
 namespace
 {
@@ -60,7 +68,30 @@ bool VLLogNavRaceHandler::canSee(NavLogicObject target, NavLogicObject observer)
     const VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
     if (!scenario.hasActor(target) || !scenario.hasActor(observer))
         return true;
-    return scenario.actor(target).isActive();
+    const VLLogActor& seen = scenario.actor(target);
+    if (!seen.isActive())
+        return false;
+    const VLLogActor& watcher = scenario.actor(observer);
+    if (!seen.isMobile() || !watcher.isMobile())
+        return true;
+    const auto& hidden = static_cast<const VLLogMobileActor&>(seen);
+    if (!hidden.isInvisible())
+        return true;
+    // Hit or attacked lately: seen by all.
+    constexpr double combatSeconds = 2.0;
+    if (hidden.damagedWithin(combatSeconds) || hidden.underAttackWithin(combatSeconds))
+        return true;
+    const InvisibilityData& own = hidden.physicalData().invisibilityData();
+    float range = std::max(2.0f, own.maximumEnemyDetectionRange);
+    if ((own.onlyVisibleInCombat || hidden.hasEnchantment(VLLogEnchantmentCode::INVISIBILITY)) &&
+        !hidden.occupiesPlaceOfPower())
+        range = 0.0f;
+    range = std::max(range, static_cast<const VLLogMobileActor&>(watcher)
+                                .physicalData()
+                                .invisibilityData()
+                                .overrideMaximumEnemyDetectionRange);
+    const MexPoint3d& from = watcher.globalTransform().position();
+    return seen.globalTransform().position().sqrEuclideanDistance(from) <= range * range;
 }
 
 void VLLogNavRaceHandler::seenChanged(NavLogicObject object, bool lostSight, const std::int32_t& race)
@@ -68,9 +99,15 @@ void VLLogNavRaceHandler::seenChanged(NavLogicObject object, bool lostSight, con
     VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
     if (!scenario.hasLocalRace() || race != scenario.localRace())
         return;
-    // The fades of actors and places of power are reached from here as they come.
+    // The fades of actors and places of power are reached from here as they come; a wizard that
+    // came into sight raises its alert.
     if (scenario.hasActor(object))
+    {
+        VLLogActor& actor = scenario.actor(object);
+        if (actor.isWizard() && !lostSight)
+            VLLogPlayerAlertManager::instance().addAlert(&actor, 0);
         return;
+    }
     VLLogHandHeldObject* pObject = nullptr;
     if (scenario.worldObjectsStore().findObjectById(object, &pObject))
         pObject->updateVisibility(lostSight);

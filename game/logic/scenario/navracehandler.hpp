@@ -5,8 +5,13 @@
 // animations "LOSFadeIn" and "LOSFadeOut" of the model "losanimations".
 //
 // canSee is true unless both world ids name actors, false when the observed actor's simulation
-// actor is inactive. The rules of invisibility, the wizard alerts and the fades of actors, world
-// objects and places of power join as those classes give their parts. Game thread only.
+// actor is inactive. An invisible mobile actor watched by a mobile one is seen by all when it was
+// hit or attacked within 2.0 s of simulation time; otherwise within the larger of 2.0 and its
+// class's detection range (none when its class is visible only in combat or it carries the
+// invisibility enchantment, unless it stands on a place of power), or within the observer class's
+// override when that is larger. A wizard that comes into the local race's sight raises an alert of
+// kind 0. The fades of actors and places of power join as those classes give their parts. Game
+// thread only.
 
 #include "navigation/racerelations.hpp"
 

@@ -106,6 +106,10 @@ public:
     void setAvoidanceAreaManager(VLLogAvoidanceAreaManagerI* pManager);
     // The first trap read from the scenario with the name; null when none.
     VLLogTrap* trapByName(std::string_view name) const;
+    // The battle's entry/exit portals, found by name.
+    const ctl_pvector<VLLogEntryExitPortal>& entryExitPortals() const;
+    bool hasEntryExitPortal(std::string_view name) const;
+    VLLogEntryExitPortal& entryExitPortal(std::string_view name) const;
     // The places of power, world ids 7000 and up in list order.
     std::size_t placesOfPower() const;
     // Null when the id names no place.

@@ -144,6 +144,7 @@ void VLLogScenarioImpl::teardown()
     SimManager::instance().deleteAll();
     SimManager::instance().clearEvents();
     traps_.clear();
+    deleteEntryExitPortals();
     placesOfPower_.clear();
 
     deleteFogOfWar();

@@ -31,6 +31,7 @@
 #include "game/logic/scenario/process.hpp"
 #include "game/logic/scenario/strategiczone.hpp"
 #include "game/logic/scenario/trap.hpp"
+#include "game/logic/services/playeralerts.hpp"
 #include "game/logic/spells/spellevents.hpp"
 #include "game/logic/spells/summonmissile.hpp"
 #include "game/logic/spells/wizard.hpp"
@@ -104,6 +105,7 @@ bool registerClasses()
     persistence.registerClass<VLLogActorEnchantmentGorgonStareI>();
     persistence.registerClass<VLLogActorEnchantmentMagicEyeI>();
     persistence.registerClass<VLLogActorEnchantmentIronSkinI>();
+    persistence.registerClass<VLLogPlayerAlertManagerUpdateEventI>();
     persistence.registerClass<VLLogIRaceCallbackEvent>();
     persistence.registerClass<VLLogOperationUse>();
     persistence.registerClass<VLLogEatCorpseOperation>();

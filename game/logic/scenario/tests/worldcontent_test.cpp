@@ -11,6 +11,7 @@
 #include "game/logic/scenario/milestone.hpp"
 #include "game/logic/scenario/navracehandler.hpp"
 #include "game/logic/scenario/race.hpp"
+#include "game/logic/scenario/entryexitportal.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/scoresheet.hpp"
 
@@ -71,8 +72,8 @@ protected:
     void SetUp() override
     {
         acttest::MobileWorldTest::SetUp();
-        fs::copy_file(testsupport::demoDir() / "models/greenvale.mesh_set_low.bin", "models/greenvale.mesh_set_low.bin",
-                      fs::copy_options::overwrite_existing);
+        for (const char* file : {"models/greenvale.mesh_set_low.bin", "models/portals.mesh_set_low.bin"})
+            fs::copy_file(testsupport::demoDir() / file, file, fs::copy_options::overwrite_existing);
         fs::create_directories("sounds/levels");
         for (const char* file : {"sounds/levels/greenvale.dat", "sounds/levels/greenvale_effects.dat"})
             fs::copy_file(testsupport::demoDir() / file, file, fs::copy_options::overwrite_existing);
@@ -506,7 +507,13 @@ TEST_F(DemoContent, TheDemoScenarioPlacesItsPropsAndListsItsMilestoneSoundsAndMu
     ASSERT_EQ(scenario().entities().size(), 4u);
     for (const W4dEntity* pEntity : scenario().entities())
         EXPECT_EQ(pEntity->name().text(), "box");
-    EXPECT_EQ(scenario().modelSetFiles(), ctl_vector<SysPathName>{SysPathName("models/greenvale.lod")});
+    EXPECT_EQ(scenario().modelSetFiles(),
+              (ctl_vector<SysPathName>{SysPathName("models/greenvale.lod"), SysPathName("models/portals.lod")}));
+    ASSERT_EQ(scenario().entryExitPortals().size(), 2u);
+    EXPECT_TRUE(scenario().hasEntryExitPortal("east_gate"));
+    EXPECT_TRUE(scenario().entryExitPortal("east_gate").isActive());
+    EXPECT_FALSE(scenario().entryExitPortal("west_gate").isActive()) << "hidden until the rules show it";
+    EXPECT_FALSE(scenario().hasEntryExitPortal("north_gate"));
     EXPECT_TRUE(sheet.hasMilestone(string("keep_shrine")));
     EXPECT_EQ(scenario().musicChannels(), (ctl_vector<string>{string("battle"), string("calm")}));
     EXPECT_EQ(scenario().soundCatalogues(),
