@@ -6,6 +6,7 @@
 #include "game/logic/spells/spell.hpp"
 #include "game/logic/spells/wizard.hpp"
 
+#include "game/data/dataparser.hpp"
 #include "game/data/spelldata.hpp"
 #include "base/progressreporter.hpp"
 #include "base/usererror.hpp"
@@ -289,6 +290,9 @@ std::ostream& operator<<(std::ostream& out, const VLLogSpellTacticI& tactic)
 
 VLLogSpellTactics& VLLogSpellTactics::instance()
 {
+    // The tactics' spells stop observing the game data when the table goes at exit: the data
+    // parser must be made first, so that it goes after.
+    VLPhysDataParser::instance();
     static VLLogSpellTactics table;
     return table;
 }

@@ -209,7 +209,7 @@ TEST(LogicPersistentClasses, RegisteredInTheirOrderOnceThePersistenceExists)
         "VLLogISpellDeliveryDelay", "VLLogISpellImpactDelay", "VLLogCounterattackOperation", "VLLogCorpse",
         "VLLogIRoundStrategicZone", "VLLogActorEnchantmentBloodlustI", "VLLogActorEnchantmentInvisibilityI",
         "VLLogActorEnchantmentHasteI", "VLLogActorEnchantmentMagicEyeI", "VLLogActorEnchantmentIronSkinI",
-        "VLLogIRaceCallbackEvent", "VLLogOperationUse", "VLLogEatCorpseOperation", "VLLogTrap", "VLLogTrapTriggerAny",
+        "VLLogIRaceCallbackEvent", "VLLogOperationUse", "VLLogImmobileBehaviourPacifismI", "VLLogIEmplacementBehaviour", "VLLogEatCorpseOperation", "VLLogTrap", "VLLogTrapTriggerAny",
         "VLLogTrapTriggerRace", "VLLogTrapTriggerActor", "VLLogICorpseTargetedSpellDetonationDelay"};
     std::vector<std::string> names;
     for (std::size_t i = 0; i < vlLogPersistentClassCount(); ++i)
