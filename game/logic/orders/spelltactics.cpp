@@ -288,12 +288,18 @@ std::ostream& operator<<(std::ostream& out, const VLLogSpellTacticI& tactic)
 
 // The table.
 
+namespace
+{
+bool tableMade = false;
+} // namespace
+
 VLLogSpellTactics& VLLogSpellTactics::instance()
 {
     // The tactics' spells stop observing the game data when the table goes at exit: the data
     // parser must be made first, so that it goes after.
     VLPhysDataParser::instance();
     static VLLogSpellTactics table;
+    tableMade = true;
     return table;
 }
 
@@ -414,7 +420,9 @@ void VLLogSpellTactics::clear()
 
 void clearSpellTactics()
 {
-    VLLogSpellTactics::instance().clear();
+    // A table never used is not made here (nor the game data it needs).
+    if (tableMade)
+        VLLogSpellTactics::instance().clear();
 }
 
 // Casting at targeting results.
