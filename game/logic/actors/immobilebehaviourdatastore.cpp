@@ -1,6 +1,9 @@
 #include "game/logic/actors/immobilebehaviourdatastore.hpp"
 
 #include "game/logic/orders/immobilebehaviour.hpp"
+#include "game/logic/orders/immobilebehaviours.hpp"
+
+#include "system/pathname.hpp"
 
 VLLogImmobileBehaviourDataStore& VLLogImmobileBehaviourDataStore::instance()
 {
@@ -8,7 +11,10 @@ VLLogImmobileBehaviourDataStore& VLLogImmobileBehaviourDataStore::instance()
     return store;
 }
 
-VLLogImmobileBehaviourDataStore::VLLogImmobileBehaviourDataStore() = default;
+VLLogImmobileBehaviourDataStore::VLLogImmobileBehaviourDataStore()
+{
+    vlLogReadImmobileBehaviours(*this, SysPathName("data/immobile_behaviours.dat"));
+}
 VLLogImmobileBehaviourDataStore::~VLLogImmobileBehaviourDataStore() = default;
 
 bool VLLogImmobileBehaviourDataStore::hasBehaviour(const string& name) const
@@ -30,4 +36,9 @@ void VLLogImmobileBehaviourDataStore::add(const string& name, VLLogImmobileBehav
 void VLLogImmobileBehaviourDataStore::remove(const string& name)
 {
     prototypes_.erase(name);
+}
+
+void VLLogImmobileBehaviourDataStore::clear()
+{
+    prototypes_.clear();
 }

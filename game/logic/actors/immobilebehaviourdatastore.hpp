@@ -1,7 +1,7 @@
 #pragma once
 // VLLogImmobileBehaviourDataStore: the behaviour prototypes of immobile actor classes by name
-// (exact, case-sensitive names), made on first use and kept for the run. The reader of the
-// behaviours file fills it; a name it lacks leaves an actor without a behaviour.
+// (exact, case-sensitive names), made on first use, when "data/immobile_behaviours.dat" is read
+// into it, and kept for the run. A name it lacks leaves an actor without a behaviour.
 
 #include "containers/string.hpp"
 
@@ -25,6 +25,8 @@ public:
     // Takes ownership; a name held already keeps its first prototype (the new one is deleted).
     void add(const string& name, VLLogImmobileBehaviourData* pData);
     void remove(const string& name);
+    // Every prototype deleted (a test or harness reads another file in).
+    void clear();
 
 private:
     VLLogImmobileBehaviourDataStore();

@@ -3,6 +3,7 @@
 // lack it. The obstacles and the sighting object come back when the actor rejoins the world.
 
 #include "game/logic/actors/immobileactor.hpp"
+#include "game/logic/orders/immobilebehaviour.hpp"
 
 #include "game/logic/actors/impl/immobileactorimpl.hpp"
 #include "game/logic/services/unheldforms.hpp"
@@ -31,8 +32,7 @@ void perWrite(PerOstream& out, const VLLogImmobileActorImpl& impl)
         perWriteRaw(out, static_cast<std::int32_t>(impl.pVariable_->value()));
     }
     out << impl.locked_;
-    // The behaviour: none is saved yet.
-    vllogunheld::writeNull(out);
+    out << impl.pBehaviour_.get();
     out << impl.variableInherited_ << impl.castingPoint_;
 }
 
@@ -50,7 +50,9 @@ void perRead(PerIstream& in, VLLogImmobileActorImpl& impl)
         perReadRaw(in, value);
     }
     in >> impl.locked_;
-    vllogunheld::readNull(in, "immobile behaviour");
+    VLLogImmobileBehaviour* pBehaviour = nullptr;
+    in >> pBehaviour;
+    impl.pBehaviour_.reset(pBehaviour);
     in >> impl.variableInherited_ >> impl.castingPoint_;
     if (in.failed())
         return;

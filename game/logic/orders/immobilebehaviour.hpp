@@ -6,12 +6,15 @@
 
 class VLLogImmobileActor;
 
+#include "persistence/persistence.hpp"
+
 #include <cstdint>
 
 class VLLogImmobileBehaviour
 {
 public:
     VLLogImmobileBehaviour() = default;
+    explicit VLLogImmobileBehaviour(PerConstructor) {}
     virtual ~VLLogImmobileBehaviour() = default;
     VLLogImmobileBehaviour(const VLLogImmobileBehaviour&) = delete;
     VLLogImmobileBehaviour& operator=(const VLLogImmobileBehaviour&) = delete;
@@ -25,6 +28,13 @@ public:
     virtual const char* className() const { return "VLLogImmobileBehaviour"; }
     // The actor rejoined the world after a load.
     virtual void restoreAfterLoad() = 0;
+
+    // Saved through a pointer under the concrete class's name; the base writes nothing.
+    static const char* perClassName() { return "VLLogImmobileBehaviour"; }
+    virtual const char* perMostDerivedClassName() const { return perClassName(); }
+    virtual const void* perMostDerivedAddress() const { return this; }
+    friend void perWrite(PerOstream&, const VLLogImmobileBehaviour&) {}
+    friend void perRead(PerIstream&, VLLogImmobileBehaviour&) {}
 };
 
 class VLLogImmobileBehaviourData

@@ -3,6 +3,7 @@
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/actors/burnmanager.hpp"
 #include "game/logic/cameras/cameras.hpp"
+#include "game/logic/orders/spelltactics.hpp"
 #include "game/logic/scenario/avoidanceareamanager.hpp"
 #include "game/logic/actors/inventory.hpp"
 #include "game/logic/scenario/cast.hpp"
@@ -168,6 +169,8 @@ void VLLogScenarioImpl::teardown()
     pScoreSheet_ = nullptr;
     pCastOfCharacters_ = nullptr;
     pAvoidanceAreaManager_->deleteAreas();
+    // The AI states, targeters and behaviours that held tactics went with the actors.
+    clearSpellTactics();
 }
 
 void VLLogScenarioImpl::update()

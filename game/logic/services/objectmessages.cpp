@@ -12,9 +12,12 @@
 #include "game/logic/actors/corpse.hpp"
 #include "game/logic/actors/handheldobject.hpp"
 #include "game/logic/actors/inventory.hpp"
+#include "game/logic/actors/immobileactor.hpp"
 #include "game/logic/actors/inventoryobject.hpp"
+#include "game/logic/orders/immobilebehaviour.hpp"
 #include "game/logic/scenario/placeofpower.hpp"
 #include "game/logic/scenario/race.hpp"
+#include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/worldobjectsstore.hpp"
 #include "game/logic/services/messagebroker.hpp"
@@ -212,6 +215,19 @@ void VLLogMessageBroker::receiveCorpseGone(VLLogReceivedMessage& message)
     // Checked: the corpses have no updates to stop yet.
 }
 
+namespace
+{
+// The behaviour of the immobile actor of the world id; null without one.
+VLLogImmobileBehaviour* behaviourOf(std::uint16_t actorId)
+{
+    const VLLogScenario& scenario = VLLogScenario::instance();
+    if (!scenario.hasActor(actorId))
+        return nullptr;
+    auto* pActor = dynamic_cast<VLLogImmobileActor*>(&scenario.actor(actorId));
+    return pActor && pActor->hasBehaviour() ? &pActor->behaviour() : nullptr;
+}
+} // namespace
+
 void VLLogMessageBroker::sendBehaviourTargetSet(std::uint16_t actorId, std::uint16_t targetId)
 {
     VLLogMessageBuffer buffer;
@@ -229,7 +245,8 @@ void VLLogMessageBroker::receiveBehaviourTargetSet(VLLogReceivedMessage& message
     if (!readOk(message) || !drivenActor(message, actorId, Kind::IMMOBILE, false) ||
         !actorOfKind(targetId, Kind::ANY))
         return;
-    // Checked: the immobile actors have no behaviours yet.
+    if (VLLogImmobileBehaviour* pBehaviour = behaviourOf(actorId))
+        pBehaviour->setTargetById(targetId);
 }
 
 void VLLogMessageBroker::sendBehaviourTargetCleared(std::uint16_t actorId)
@@ -245,7 +262,8 @@ void VLLogMessageBroker::receiveBehaviourTargetCleared(VLLogReceivedMessage& mes
     const std::uint16_t actorId = message.reader().u16();
     if (!readOk(message) || !drivenActor(message, actorId, Kind::IMMOBILE, false))
         return;
-    // Checked: the immobile actors have no behaviours yet.
+    if (VLLogImmobileBehaviour* pBehaviour = behaviourOf(actorId))
+        pBehaviour->clearTarget();
 }
 
 void VLLogMessageBroker::sendUseObjectOn(std::uint16_t actorId, std::uint16_t objectId)

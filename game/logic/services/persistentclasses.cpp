@@ -21,9 +21,11 @@
 #include "game/logic/orders/attackoperation.hpp"
 #include "game/logic/orders/counterattackoperation.hpp"
 #include "game/logic/orders/eatcorpseoperation.hpp"
+#include "game/logic/orders/emplacementbehaviour.hpp"
 #include "game/logic/orders/followoperation.hpp"
 #include "game/logic/orders/moveandturnoperation.hpp"
 #include "game/logic/orders/movetooperation.hpp"
+#include "game/logic/orders/pacifismbehaviour.hpp"
 #include "game/logic/orders/pickupobjectoperation.hpp"
 #include "game/logic/orders/useoperation.hpp"
 #include "game/logic/scenario/controller.hpp"
@@ -108,6 +110,8 @@ bool registerClasses()
     persistence.registerClass<VLLogPlayerAlertManagerUpdateEventI>();
     persistence.registerClass<VLLogIRaceCallbackEvent>();
     persistence.registerClass<VLLogOperationUse>();
+    persistence.registerClass<VLLogImmobileBehaviourPacifismI>();
+    persistence.registerClass<VLLogIEmplacementBehaviour>();
     persistence.registerClass<VLLogEatCorpseOperation>();
     persistence.registerClass<VLLogTrap>();
     persistence.registerClass<VLLogTrapTriggerAny>();

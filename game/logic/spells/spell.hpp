@@ -16,6 +16,7 @@
 
 #include "containers/countedptr.hpp"
 #include "containers/string.hpp"
+#include "containers/vector.hpp"
 
 #include <cstdint>
 #include <iosfwd>
@@ -26,6 +27,8 @@ class VLLogActor;
 class VLLogCorpse;
 class VLLogImpactEffector;
 class VLLogSpellObserver;
+class VLLogSpellTacticI;
+class VLLogSpellTacticTargetingResultI;
 class VLPhysSpellData;
 
 class VLLogSpell
@@ -87,6 +90,25 @@ public:
     void cast(VLLogActor* pTarget);
     void castAtCorpse(VLLogCorpse* pCorpse);
     void castAtLocation(const MexPoint3d& point);
+
+    // Target rating with a spell tactic (spellrating.cpp), for the caster the AI thinks for.
+    // The best candidate around the caster within the range, chosen by the tactic's race summary
+    // (the caster alone, or friends, enemies or any race nearest first); the best rating (0 when
+    // none rated above it, the result then untouched). CORPSE spells rate 0 here.
+    std::int32_t assessTactic(VLLogActor& caster, VLLogSpellTacticI& tactic,
+                              VLLogSpellTacticTargetingResultI& result);
+    // Casting at or around the target: ACTOR spells rate the target, LOCATION spells the area
+    // around its position; the result's rating is set in every case.
+    void rateTargets(VLLogActor& caster, VLLogSpellTacticI& tactic, VLLogSpellTacticTargetingResultI& result,
+                     VLLogActor& target);
+    void rateCorpseTarget(VLLogActor& caster, VLLogSpellTacticI& tactic, VLLogSpellTacticTargetingResultI& result,
+                          VLLogCorpse& corpse);
+    // A result for every candidate within the range that rates above 0, in the order found.
+    void findTargets(VLLogActor& caster, VLLogSpellTacticI& tactic,
+                     ctl_vector<VLLogSpellTacticTargetingResultI>& results);
+    // The rating of the actors within the radius of the caster added to the result's.
+    void addPositionRating(VLLogActor& caster, VLLogSpellTacticI& tactic, VLLogSpellTacticTargetingResultI& result,
+                           float radius);
 
     // The weapon data's range with a weapon, else "RangeIfNonProjectile".
     float range() const;

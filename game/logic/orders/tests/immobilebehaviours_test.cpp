@@ -1,0 +1,303 @@
+#include "game/logic/orders/emplacementbehaviour.hpp"
+#include "game/logic/orders/immobilebehaviours.hpp"
+#include "game/logic/orders/pacifismbehaviour.hpp"
+#include "game/logic/orders/spelltactics.hpp"
+
+#include "game/logic/actors/immobileactor.hpp"
+#include "game/logic/actors/immobilebehaviourdatastore.hpp"
+#include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/actors/weapon.hpp"
+#include "game/logic/orders/attackoperation.hpp"
+#include "game/logic/orders/ioperationsminister.hpp"
+#include "game/logic/orders/istrategyqueue.hpp"
+#include "game/logic/orders/tests/fightfixture.hpp"
+#include "game/logic/scenario/enumerations.hpp"
+#include "game/logic/scenario/scenario.hpp"
+#include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/logic/services/persistence.hpp"
+
+#include "base/usererror.hpp"
+#include "game/data/dataparser.hpp"
+#include "game/data/physpersistence.hpp"
+#include "game/data/immobileactor.hpp"
+#include "maths/transform3d.hpp"
+#include "navigation/manager.hpp"
+#include "navigation/mobileactor.hpp"
+#include "navigation/terrain.hpp"
+#include "render/boundingvolume.hpp"
+#include "simulation/manager.hpp"
+#include "system/pathname.hpp"
+#include "testsupport/testfolder.hpp"
+#include "world/entity.hpp"
+#include "world/entityrepository.hpp"
+#include "world/manager.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+namespace
+{
+class BehaviourTest : public ordtest::FightWorldTest
+{
+protected:
+    void SetUp() override
+    {
+        FightWorldTest::SetUp();
+        std::ifstream in("data/parmdata.dat");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const std::string list = "    immobile shrine_used\n";
+        text.insert(text.find(list) + list.size(), "    immobile peace_stone\n");
+        text += "\nclass peace_stone\n{\n    alignment neutral\n    hitpoints 40\n    clearance 0.8\n"
+                "    height 2.5\n    behaviour pacifism\n}\n";
+        // The models here carry no boxes: the tower's region takes a class height.
+        const std::string tower = "    behaviour arrow_tower\n";
+        text.insert(text.find(tower) + tower.size(), "    height 3\n");
+        std::ofstream("data/parmdata.dat", std::ios::trunc) << text;
+        VLPhysDataParser::instance().reload();
+        W4dEntityRepository::instance().load(SysPathName((testsupport::demoDir() / "models/props.enf").string()),
+                                             true);
+        W4dEntityRepository::instance().alias(string("peace_stone"), string("shrine"));
+        Persistence::instance().registerClass<VLLogImmobileActor>();
+        Persistence::instance().registerClass<VLLogImmobileBehaviourPacifismI>();
+        Persistence::instance().registerClass<VLLogIEmplacementBehaviour>();
+        VLLogScenarioImpl::instance().setMutualDisposition(1, 2, Disposition::ENEMY);
+        BaseUserError::instance().setStream(&messages_);
+    }
+    void TearDown() override
+    {
+        BaseUserError::instance().setStream(nullptr);
+        FightWorldTest::TearDown();
+    }
+
+    static VLLogImmobileBehaviourDataStore& store() { return VLLogImmobileBehaviourDataStore::instance(); }
+    // The store read again from the text (none: no file).
+    void readBehaviours(const std::string* pText)
+    {
+        store().clear();
+        std::remove("data/test_behaviours.dat");
+        if (pText)
+            std::ofstream("data/test_behaviours.dat") << *pText;
+        messages_.str("");
+        vlLogReadImmobileBehaviours(store(), SysPathName("data/test_behaviours.dat"));
+    }
+    std::size_t countOf(const std::string& text) const
+    {
+        std::size_t count = 0;
+        const std::string all = messages_.str();
+        for (std::size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1))
+            ++count;
+        return count;
+    }
+
+    VLLogImmobileActor* makeImmobile(const std::string& className, VLPhysRace race, float x, float y,
+                                     const std::string& model = "")
+    {
+        CtlCountedPtr<W4dEntity> prototype;
+        W4dEntityRepository::instance().prototypeEntity(&prototype, string((model.empty() ? className : model).c_str()));
+        EXPECT_TRUE(prototype.isSet());
+        auto* pEntity = new W4dEntity(*prototype, pDomain_.get(), MexTransform3d(MexPoint3d(x, y, groundAt(x, y))));
+        pEntity->name(className);
+        auto* pActor = new VLLogImmobileActor(&VLLogScenario::instance().raceProcess(race),
+                                              new VLPhysImmobileActor(pEntity, race), pEntity->globalTransform(),
+                                              VLLogActor::ARTIFACT);
+        VLLogScenario::instance().addActor(pActor);
+        ids_.push_back(pActor->clientData());
+        return pActor;
+    }
+
+    std::ostringstream messages_;
+};
+
+TEST_F(BehaviourTest, TheDemoFileDefinesThreeBehavioursAndNoFileNone)
+{
+    ASSERT_TRUE(store().hasBehaviour("arrow_tower"));
+    EXPECT_TRUE(store().hasBehaviour("pacifism"));
+    EXPECT_TRUE(store().hasBehaviour("heal_visitors"));
+    const auto& tower = dynamic_cast<const VLLogIEmplacementBehaviourData&>(store().behaviour("arrow_tower"));
+    EXPECT_FLOAT_EQ(tower.triggerDistance(), 14.0f);
+    EXPECT_NEAR(tower.aimTurnRate().asScalar(), 1.5708f, 1e-4f);
+    ASSERT_NE(tower.actorFilter(), nullptr);
+    EXPECT_TRUE(tower.actorFilter()->has(VLLogSpellTacticFilterI::NOT_WIZARD));
+    const auto& shrine = dynamic_cast<const VLLogISpellCastBehaviourData&>(store().behaviour("heal_visitors"));
+    EXPECT_EQ(shrine.spellTacticName(), "heal_friends");
+    EXPECT_DOUBLE_EQ(shrine.castDelay(), 0.5);
+    EXPECT_TRUE(VLLogIEmplacementBehaviourData::isRegistered("arrow_tower"));
+
+    readBehaviours(nullptr);
+    EXPECT_FALSE(store().hasBehaviour("pacifism"));
+    EXPECT_FALSE(VLLogIEmplacementBehaviourData::isRegistered("arrow_tower")) << "its data went with the store";
+    EXPECT_EQ(messages_.str(), "");
+}
+
+TEST_F(BehaviourTest, BrokenDefinitionsAreReportedAndDefineNothing)
+{
+    const std::string text = "Emplacement arrow_tower\n{\ntrigger_distance 14\n}\n"
+                             "emplacement x\n{\nTRIGGER_DISTANCE -12.5\naim_turn_rate -90\nnonsense 1\n}\n"
+                             "emplacement x\n{\ntrigger_distance 3\n}\n"
+                             "pacifism\n{\ntrigger_distance 12\n}\npacifism\n{\ntrigger_distance 5\n}\n"
+                             "spell_cast x\n{\nspell_tactic_name heal_friends\ntrigger_distance 1\n}\n"
+                             "spell_cast y\n{\nspell_tactic_name nope\ntrigger_distance 1\n}\n"
+                             "emplacement z\n{\naim_turn_rate 5\n}\n";
+    readBehaviours(&text);
+    EXPECT_EQ(countOf("Unknown behaviour type 'Emplacement'"), 1u);
+    EXPECT_EQ(countOf("Unknown behaviour type '"), 1u + 3u + 3u) << "the first block's and the refused block's lines";
+    EXPECT_EQ(countOf("'x' emplacement behaviour has already been defined"), 1u);
+    EXPECT_EQ(countOf("'x' behaviour has already been defined"), 1u) << "the spell_cast of an emplacement's name";
+    EXPECT_EQ(countOf("'y' spell_cast behaviour: the spell tactic 'nope' does not exist"), 1u);
+    EXPECT_EQ(countOf("'z' emplacement behaviour: one or more mandatory attributes were not specified"), 1u);
+    EXPECT_EQ(countOf("pacifism"), 0u) << "a second pacifism is dropped silently";
+    EXPECT_NE(messages_.str().find("test_behaviours.dat(1): Unknown"), std::string::npos) << messages_.str();
+
+    const auto& x = dynamic_cast<const VLLogIEmplacementBehaviourData&>(store().behaviour("x"));
+    EXPECT_FLOAT_EQ(x.triggerDistance(), 12.5f);
+    EXPECT_NEAR(x.aimTurnRate().asScalar(), 1.5708f, 1e-4f);
+    EXPECT_EQ(x.actorFilter(), nullptr);
+    EXPECT_FLOAT_EQ(dynamic_cast<const VLLogImmobileBehaviourPacifismData&>(store().behaviour("pacifism"))
+                        .triggerDistance(),
+                    12.0f);
+    EXPECT_FALSE(store().hasBehaviour("y"));
+    EXPECT_FALSE(store().hasBehaviour("z"));
+    EXPECT_FALSE(store().hasBehaviour("arrow_tower"));
+}
+
+TEST_F(BehaviourTest, PacifismHoldsTheActorsInsideAndForgetsThemWhenTheyGo)
+{
+    VLLogImmobileActor* pStone = makeImmobile("peace_stone", RACE_1, 14.0f, 14.0f);
+    ASSERT_TRUE(pStone->hasBehaviour());
+    auto& pacifism = dynamic_cast<VLLogImmobileBehaviourPacifismI&>(pStone->behaviour());
+    EXPECT_FLOAT_EQ(pacifism.circle().radius(), 12.0f);
+    EXPECT_FLOAT_EQ(pacifism.height(), 5.0f) << "twice the class height";
+    VLLogMobileActor* pAttacker = mobile("goblin", 10.0f, 10.0f, RACE_1);
+    VLLogMobileActor* pVictim = mobile("goblin", 18.0f, 10.0f, RACE_2);
+    ASSERT_TRUE(pAttacker && pVictim);
+    // Ordered before the region reports it inside.
+    ASSERT_TRUE(VLLogIOperationsMinister::tryIssue(pAttacker, new VLLogAttackOperation(pAttacker, pVictim), 0));
+    ASSERT_TRUE(pAttacker->strategyQueue().isAttacking());
+    EXPECT_TRUE(runUntil(now_ + 1.0, [&] { return !pAttacker->strategyQueue().isAttacking(); }))
+        << "cancelled at the next update";
+    EXPECT_TRUE(pacifism.holds(*pAttacker));
+    EXPECT_TRUE(pAttacker->hasActorCallbacks());
+    EXPECT_DOUBLE_EQ(pacifism.update(0.01, 0), 0.778);
+
+    const std::size_t before = pacifism.pacifiedCount();
+    delete pVictim;
+    EXPECT_EQ(pacifism.pacifiedCount(), before - 1) << "a deleted actor leaves the set first";
+    EXPECT_DOUBLE_EQ(pacifism.update(0.01, 0), 0.778);
+    pacifism.actorLeft(pAttacker);
+    EXPECT_FALSE(pAttacker->hasActorCallbacks());
+    EXPECT_FALSE(pacifism.holds(*pAttacker));
+}
+
+TEST_F(BehaviourTest, AnEmplacementTakesAnEnemyInsideAndDropsItOnPeace)
+{
+    VLLogImmobileActor* pTower = makeImmobile("tower", RACE_1, 10.0f, 8.0f);
+    ASSERT_TRUE(pTower->hasBehaviour());
+    auto& tower = dynamic_cast<VLLogIEmplacementBehaviour&>(pTower->behaviour());
+    EXPECT_EQ(tower.state(), VLLogIEmplacementBehaviour::NO_TARGET);
+    EXPECT_DOUBLE_EQ(tower.update(0.01, 0), 0.75) << "nothing inside";
+    VLLogMobileActor* pEnemy = mobile("goblin", 6.0f, 8.0f, RACE_2);
+    VLLogMobileActor* pFriend = mobile("goblin", 9.0f, 5.0f, RACE_1);
+    ASSERT_TRUE(pEnemy && pFriend);
+    runUntil(now_ + 0.5);
+    EXPECT_TRUE(tower.tracked().contains(pEnemy));
+    tower.update(0.01, 0);
+    EXPECT_EQ(tower.target(), pEnemy) << "the filter keeps the friend out";
+    EXPECT_NE(tower.state(), VLLogIEmplacementBehaviour::NO_TARGET);
+
+    VLLogScenarioImpl::instance().setMutualDisposition(1, 2, Disposition::NEUTRAL);
+    tower.update(0.01, 0);
+    EXPECT_EQ(tower.target(), nullptr) << "peace drops the target";
+    EXPECT_EQ(tower.state(), VLLogIEmplacementBehaviour::NO_TARGET);
+
+    VLLogScenarioImpl::instance().setMutualDisposition(1, 2, Disposition::ENEMY);
+    tower.setTargetById(4899);
+    EXPECT_EQ(tower.target(), nullptr) << "an unknown id is ignored";
+    tower.setTargetById(pEnemy->clientData());
+    EXPECT_EQ(tower.target(), pEnemy);
+    delete pEnemy;
+    EXPECT_EQ(tower.target(), nullptr) << "a deleted target is dropped";
+
+    pTower->setLocked(true);
+    EXPECT_DOUBLE_EQ(tower.update(0.01, 0), 2.5);
+}
+
+TEST_F(BehaviourTest, AnEmplacementFiresWhenAnEntryIsClearThenReloadsUntilItsReadyTime)
+{
+    VLLogImmobileActor* pTower = makeImmobile("tower", RACE_1, 10.0f, 8.0f);
+    auto& tower = dynamic_cast<VLLogIEmplacementBehaviour&>(pTower->behaviour());
+    VLLogMobileActor* pEnemy = mobile("goblin", 6.0f, 8.0f, RACE_2);
+    ASSERT_NE(pEnemy, nullptr);
+    ASSERT_TRUE(runUntil(now_ + 10.0, [&] { return tower.state() == VLLogIEmplacementBehaviour::RELOADING; }))
+        << "it fires";
+    EXPECT_FALSE(tower.isReady());
+    const double ready = tower.readyTime();
+    EXPECT_GT(ready, now_);
+    EXPECT_NEAR(tower.updateInterval(), ready - now_, 1e-6) << "the next update exactly then";
+    // Ready again, it aims and fires at once: a new ready time, never before the first.
+    ASSERT_TRUE(runUntil(ready + 1.0, [&] { return tower.readyTime() > ready; }));
+    EXPECT_GE(now_ + 1e-9, ready);
+    EXPECT_EQ(tower.state(), VLLogIEmplacementBehaviour::RELOADING);
+}
+
+// The saved immobile actor's bytes read back; the error text, empty when it read cleanly.
+std::string readBack(const std::string& bytes, VLLogActor*& pRead)
+{
+    VLLogPersistence::instance().clearLoadRegistrations();
+    VLPhysPersistence::instance().clear();
+    const std::string error = acttest::load(bytes, pRead);
+    if (error.empty())
+    {
+        VLPhysPersistence::instance().fixUp();
+        VLLogPersistence::instance().finishLoad();
+    }
+    return error;
+}
+
+TEST_F(BehaviourTest, SavedBehavioursComeBackWithTheirCirclesAndAnEmplacementSearchesAnew)
+{
+    VLLogImmobileActor* pTower = makeImmobile("tower", RACE_1, 10.0f, 8.0f);
+    VLLogImmobileActor* pStone = makeImmobile("peace_stone", RACE_1, 14.0f, 14.0f);
+    ASSERT_NE(mobile("goblin", 6.0f, 8.0f, RACE_2), nullptr);
+    auto& tower = dynamic_cast<VLLogIEmplacementBehaviour&>(pTower->behaviour());
+    ASSERT_TRUE(runUntil(now_ + 5.0, [&] { return tower.target() != nullptr; }));
+    const MexCircle2d towerCircle = tower.circle();
+    const MexCircle2d stoneCircle = dynamic_cast<VLLogImmobileBehaviourPacifismI&>(pStone->behaviour()).circle();
+    const std::string towerBytes = acttest::saved(static_cast<const VLLogActor*>(pTower));
+    const std::string stoneBytes = acttest::saved(static_cast<const VLLogActor*>(pStone));
+    delete pTower;
+    delete pStone;
+
+    VLLogActor* pRead = nullptr;
+    ASSERT_EQ(readBack(towerBytes, pRead), "");
+    auto* pBack = dynamic_cast<VLLogImmobileActor*>(pRead);
+    ASSERT_TRUE(pBack && pBack->hasBehaviour());
+    auto& readTower = dynamic_cast<VLLogIEmplacementBehaviour&>(pBack->behaviour());
+    EXPECT_EQ(readTower.state(), VLLogIEmplacementBehaviour::NO_TARGET);
+    EXPECT_EQ(readTower.target(), nullptr);
+    EXPECT_EQ(readTower.circle().centre(), towerCircle.centre());
+    EXPECT_FLOAT_EQ(readTower.circle().radius(), towerCircle.radius());
+    EXPECT_FLOAT_EQ(readTower.height(), 6.0f);
+    EXPECT_EQ(&readTower.data(), &dynamic_cast<const VLLogIEmplacementBehaviourData&>(store().behaviour("arrow_tower")));
+    deleteWithProcess(pRead);
+
+    ASSERT_EQ(readBack(stoneBytes, pRead), "");
+    pBack = dynamic_cast<VLLogImmobileActor*>(pRead);
+    ASSERT_TRUE(pBack && pBack->hasBehaviour());
+    auto& readStone = dynamic_cast<VLLogImmobileBehaviourPacifismI&>(pBack->behaviour());
+    EXPECT_EQ(readStone.circle().centre(), stoneCircle.centre());
+    EXPECT_FLOAT_EQ(readStone.height(), 5.0f);
+    EXPECT_EQ(readStone.pacifiedCount(), 0u) << "a loaded pacifism starts empty";
+    deleteWithProcess(pRead);
+
+    // The behaviours file lost the name.
+    store().remove("arrow_tower");
+    ASSERT_FALSE(VLLogIEmplacementBehaviourData::isRegistered("arrow_tower"));
+    EXPECT_NE(readBack(towerBytes, pRead).find("arrow_tower"), std::string::npos);
+    EXPECT_NE(messages_.str().find("no longer defines"), std::string::npos);
+}
+} // namespace
