@@ -39,7 +39,8 @@ cd demo
     magic_resistance=models/magic_resistance.edf bury_victim_tombstone=models/bury_victim_tombstone.edf \
     summonmissile=models/summon_orb.tqm radialburst=models/radialburst.edf cast_glow=models/cast_glow.edf \
     expiry_warning=models/expiry_warning.edf bloodlust_glow=models/bloodlust_glow.edf \
-    magic_eye_marker=models/magic_eye_marker.edf
+    magic_eye_marker=models/magic_eye_marker.edf tornado=models/tornado.edf \
+    teleport_flash=models/teleport_flash.edf
 "$build/tools/entitywriter/entitywriter" models/waypoints.enf waypointnextmovecircle=models/cube.tqm \
     waypointmovearrow=models/arrow.tqm waypointmovecircle=models/cube.tqm \
     waypointpickupcircle=models/cube.tqm waypointnextpickupcircle=models/cube.tqm waypointpickuparrow=models/arrow.tqm

@@ -28,6 +28,7 @@
 #include "game/logic/scenario/trap.hpp"
 #include "game/logic/spells/spellevents.hpp"
 #include "game/logic/spells/summonmissile.hpp"
+#include "game/logic/spells/tornadobeacon.hpp"
 #include "game/logic/spells/wizard.hpp"
 
 #include "persistence/persistence.hpp"
@@ -87,6 +88,7 @@ bool registerClasses()
     persistence.registerClass<VLLogActorEnchantmentMagicEyeI>();
     persistence.registerClass<VLLogActorEnchantmentIronSkinI>();
     persistence.registerClass<VLLogIRaceCallbackEvent>();
+    persistence.registerClass<VLLogITornadoBeacon>();
     persistence.registerClass<VLLogOperationUse>();
     persistence.registerClass<VLLogEatCorpseOperation>();
     persistence.registerClass<VLLogTrap>();

@@ -3,6 +3,8 @@
 #include "game/logic/spells/ispellimpl.hpp"
 #include "game/logic/spells/spell.hpp"
 #include "game/logic/spells/spelleffectorkinds.hpp"
+#include "game/logic/spells/teleport.hpp"
+#include "game/logic/spells/tornadobeacon.hpp"
 
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/actors/corpse.hpp"
@@ -47,6 +49,10 @@ VLLogISpellEffectorModule* makeForClass(VLLogISpellImpl& spell, const VLPhysSpel
         return new VLLogIRaiseDeadSpellEffectorModule(spell, data);
     case BURY:
         return new VLLogIBurySpellEffectorModule(spell, data);
+    case TORNADO:
+        return new VLLogITornadoSpellEffectorModule(spell, data);
+    case TELEPORT:
+        return new VLLogITeleportSpellEffectorModule(spell, data);
     default:
         return new VLLogISpellEffectorModule(spell, data);
     }

@@ -209,8 +209,8 @@ TEST(LogicPersistentClasses, RegisteredInTheirOrderOnceThePersistenceExists)
         "VLLogISpellDeliveryDelay", "VLLogISpellImpactDelay", "VLLogCounterattackOperation", "VLLogCorpse",
         "VLLogIRoundStrategicZone", "VLLogActorEnchantmentBloodlustI", "VLLogActorEnchantmentInvisibilityI",
         "VLLogActorEnchantmentHasteI", "VLLogActorEnchantmentMagicEyeI", "VLLogActorEnchantmentIronSkinI",
-        "VLLogIRaceCallbackEvent", "VLLogOperationUse", "VLLogEatCorpseOperation", "VLLogTrap", "VLLogTrapTriggerAny",
-        "VLLogTrapTriggerRace", "VLLogTrapTriggerActor", "VLLogICorpseTargetedSpellDetonationDelay"};
+        "VLLogIRaceCallbackEvent", "VLLogITornadoBeacon", "VLLogOperationUse", "VLLogEatCorpseOperation", "VLLogTrap",
+        "VLLogTrapTriggerAny", "VLLogTrapTriggerRace", "VLLogTrapTriggerActor", "VLLogICorpseTargetedSpellDetonationDelay"};
     std::vector<std::string> names;
     for (std::size_t i = 0; i < vlLogPersistentClassCount(); ++i)
         names.emplace_back(vlLogPersistentClassName(i));
