@@ -114,6 +114,8 @@ def main():
               [[(lambda v: (v, v, min(255, v + 20), 255))(
                   max(30, 230 - ((x - 20) ** 2 + (y - 20) ** 2) // 12)) for x in range(size)] for y in range(size)],
               False)
+    # The gorgon stare's stone: grey granite.
+    write_tga(os.path.join(ROOT, "gorgan_stone.tga"), size, size, stone(size, (120, 120, 115)), False)
 
     demo = os.path.normpath(os.path.join(ROOT, "..", ".."))
     terrain = os.path.join(demo, "models", "terrain")

@@ -295,6 +295,11 @@ VLPhysActor& VLLogActor::physicalActor() const
     return *pImpl_->pPhysicalActor_;
 }
 
+bool VLLogActor::hasPhysicalActor() const
+{
+    return pImpl_->pPhysicalActor_ != nullptr;
+}
+
 const string& VLLogActor::physicalClassName() const
 {
     return pImpl_->className_;

@@ -176,6 +176,8 @@ public:
     bool isImmobile() const;
     bool isWizard() const;
     VLPhysActor& physicalActor() const;
+    // False once a corpse has taken the physical actor over.
+    bool hasPhysicalActor() const;
     // The entity's name when the actor was built ("gooey_blob" for a gooey blob).
     const string& physicalClassName() const;
     VLLogProcess& process() const;

@@ -2,14 +2,24 @@
 
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/actors/actorevent.hpp"
+#include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/scenario/helpers.hpp"
 #include "game/logic/services/messagebroker.hpp"
 #include "game/logic/services/network.hpp"
 
+#include "game/data/actor.hpp"
+#include "game/data/extraspelldata.hpp"
+#include "game/data/key.hpp"
+#include "game/data/objectdata.hpp"
+#include "game/data/savingthrowtable.hpp"
 #include "game/data/spelldata.hpp"
 #include "game/data/spelldatastore.hpp"
+#include "game/data/materialoverlay.hpp"
 #include "maths/transform3d.hpp"
 #include "persistence/fundamental.hpp"
+#include "render/material.hpp"
+#include "render/texmanager.hpp"
+#include "render/texture.hpp"
 #include "world/entity.hpp"
 
 #include <ostream>
@@ -118,6 +128,88 @@ void VLLogActorEnchantmentI::announce()
                                     static_cast<std::int32_t>(code()), static_cast<std::uint32_t>(spellIndex_));
 }
 
+VLLogMobileActor* VLLogActorEnchantmentI::mobileVictim() const
+{
+    return dynamic_cast<VLLogMobileActor*>(pVictim_);
+}
+
+W4dEntity* VLLogActorEnchantmentI::victimEntity() const
+{
+    return pVictim_ && pVictim_->hasEntity() ? pVictim_->pEntity() : nullptr;
+}
+
+void VLLogActorEnchantmentI::overlayVictimTexture(const char* textureName, bool environmentMap) const
+{
+    W4dEntity* pEntity = victimEntity();
+    if (!pEntity)
+        return;
+    RenMaterial material{RenMaterial::Private{}};
+    RenTexture texture = RenTexManager::instance().createTexture(textureName);
+    if (environmentMap)
+        texture.setEnvironmentMap(true);
+    texture.setOneBitAlpha(true);
+    material.setTexture(texture);
+    applyMaterialOverlay(pEntity, material);
+}
+
+void VLLogActorEnchantmentI::removeVictimOverlay() const
+{
+    if (W4dEntity* pEntity = victimEntity())
+        removeMaterialOverlay(pEntity);
+}
+
+void VLLogActorEnchantmentI::restoreVictimRaceColours() const
+{
+    if (pVictim_ && pVictim_->hasPhysicalActor())
+        pVictim_->physicalActor().setRace(pVictim_->race());
+}
+
+void VLLogActorEnchantmentI::announceWithRace(std::int32_t race) const
+{
+    if (VLLogMessageBroker* pBroker = VLLogNetwork::instance().sessionBroker(); pBroker && pVictim_)
+        pBroker->sendAddRaceEnchantment(static_cast<std::uint16_t>(pVictim_->clientData()),
+                                        static_cast<std::int32_t>(code()), static_cast<std::uint32_t>(spellIndex_),
+                                        race);
+}
+
+double VLLogActorEnchantmentI::doubleTunable(const char* name) const
+{
+    return pSpellData_ && pSpellData_->hasExtraSpellData()
+               ? pSpellData_->extraSpellData().doubleValue(vlPhysKey(name))
+               : 0.0;
+}
+
+std::int32_t VLLogActorEnchantmentI::intTunable(const char* name) const
+{
+    return pSpellData_ && pSpellData_->hasExtraSpellData() ? pSpellData_->extraSpellData().intValue(vlPhysKey(name))
+                                                           : 0;
+}
+
+string VLLogActorEnchantmentI::stringTunable(const char* name) const
+{
+    return pSpellData_ && pSpellData_->hasExtraSpellData()
+               ? pSpellData_->extraSpellData().stringValue(vlPhysKey(name))
+               : string();
+}
+
+void VLLogActorEnchantmentI::rollVictimResistance(double period)
+{
+    VLLogActor* pVictim = pVictim_;
+    if (!pVictim || !pSpellData_)
+        return;
+    const VLPhysKey key = vlPhysKey(pSpellData_->name());
+    if (pVictim->savingThrowStillValid(key))
+        return;
+    if (VLPhysSavingThrowTable::instance().roll(key, pVictim->physicalData().savingThrowModifier(key)))
+    {
+        // The collection deletes this enchantment once its walk is over: the victim stays.
+        pVictim->removeEnchantment(code(), false);
+        pVictim->playMagicResistanceEffect();
+    }
+    else
+        pVictim->rememberSavingThrow(key, period);
+}
+
 void VLLogActorEnchantmentI::activate(bool noBroadcast)
 {
     createVictimEffect();
@@ -137,6 +229,14 @@ void VLLogActorEnchantmentI::deactivate(bool noBroadcast)
     active_ = false;
     if (!noBroadcast)
         broadcastRemoval();
+    delete pExpiryEffect_;
+    pExpiryEffect_ = nullptr;
+}
+
+void VLLogActorEnchantmentI::deleteModels()
+{
+    delete pVictimEffect_;
+    pVictimEffect_ = nullptr;
     delete pExpiryEffect_;
     pExpiryEffect_ = nullptr;
 }

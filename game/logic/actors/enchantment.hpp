@@ -28,6 +28,7 @@
 #include <string_view>
 
 class VLLogActor;
+class VLLogMobileActor;
 class VLPhysSpellData;
 class W4dEntity;
 
@@ -78,6 +79,9 @@ public:
     void deactivate(bool noBroadcast);
     // In a network session: type 43 with the victim's world id and the code.
     void broadcastRemoval();
+    // The victim effect and the warning deleted: they ride on the victim's entity, which a dead
+    // victim's corpse takes over and may delete before the enchantment goes.
+    void deleteModels();
     // The end at world time now plus the duration; UPDATE_ENCHANTMENTS for the victim after the
     // duration and, with an expiry timer, after the duration less the timer.
     void resetExpiry();
@@ -88,6 +92,9 @@ public:
     void attachVictimEffect(std::string_view modelName, std::string_view animationName);
 
     VLLogActor* victim() const { return pVictim_; }
+    // Null for a victim that is not mobile, or has no entity.
+    VLLogMobileActor* mobileVictim() const;
+    W4dEntity* victimEntity() const;
     // Null when the store lacks the index.
     const VLPhysSpellData* spellData() const { return pSpellData_; }
     std::int32_t spellIndex() const { return spellIndex_; }
@@ -97,6 +104,10 @@ public:
     bool hasDuration() const;
     W4dEntity* victimEffect() const { return pVictimEffect_; }
     W4dEntity* expiryEffect() const { return pExpiryEffect_; }
+    // The spell's extra data by key: 0 or empty without the spell, the data or the key.
+    double doubleTunable(const char* name) const;
+    std::int32_t intTunable(const char* name) const;
+    string stringTunable(const char* name) const;
 
     virtual const char* className() const = 0;
     static const char* perClassName() { return "VLLogActorEnchantmentI"; }
@@ -104,6 +115,21 @@ public:
     virtual const void* perMostDerivedAddress() const = 0;
     friend void perWrite(PerOstream& out, const VLLogActorEnchantmentI& enchantment);
     friend void perRead(PerIstream& in, VLLogActorEnchantmentI& enchantment);
+
+protected:
+    // A material of its own with the texture (its one-bit-alpha flag set, environment-mapped when
+    // asked) over every material of the victim's entity and all below it; and taken off again.
+    void overlayVictimTexture(const char* textureName, bool environmentMap) const;
+    void removeVictimOverlay() const;
+    // The victim's race colours laid again (a dead victim whose corpse took its body has none).
+    void restoreVictimRaceColours() const;
+    // In a network session: type 40 with the victim's world id, the code, the spell index and the
+    // race.
+    void announceWithRace(std::int32_t race) const;
+    // The victim's own saving throw under the spell's key: nothing while its last one holds; a
+    // success removes this enchantment (broadcast) and shows the magic resistance flash; a failure
+    // holds for the period.
+    void rollVictimResistance(double period);
 
 private:
     void lookUpSpell();

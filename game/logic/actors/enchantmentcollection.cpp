@@ -155,6 +155,8 @@ void VLLogActorEnchantmentCollectionI::updateAll()
 void VLLogActorEnchantmentCollectionI::notifyVictimDeath()
 {
     walk([](VLLogActorEnchantmentI& enchantment) { enchantment.onVictimDeath(); });
+    for (VLLogActorEnchantmentI* pEnchantment : list_)
+        pEnchantment->deleteModels();
 }
 
 void VLLogActorEnchantmentCollectionI::beforeEntityChange()

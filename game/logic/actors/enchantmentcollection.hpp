@@ -48,6 +48,7 @@ public:
     // Those that have expired, each deactivated without a broadcast and deleted.
     void removeExpired();
     void updateAll();
+    // Each element told, then its models deleted.
     void notifyVictimDeath();
     void beforeEntityChange();
     void afterEntityChange();

@@ -26,76 +26,33 @@
 
 #include <string>
 
-namespace
-{
-VLLogMobileActor* mobileVictim(const VLLogActorEnchantmentI& enchantment)
-{
-    return dynamic_cast<VLLogMobileActor*>(enchantment.victim());
-}
-
-W4dEntity* victimEntity(const VLLogActorEnchantmentI& enchantment)
-{
-    VLLogActor* pVictim = enchantment.victim();
-    return pVictim && pVictim->hasEntity() ? pVictim->pEntity() : nullptr;
-}
-
-void ironLookOn(const VLLogActorEnchantmentI& enchantment)
-{
-    W4dEntity* pEntity = victimEntity(enchantment);
-    if (!pEntity)
-        return;
-    RenMaterial material{RenMaterial::Private{}};
-    RenTexture texture = RenTexManager::instance().createTexture("iron_skin_env.tga");
-    texture.setEnvironmentMap(true);
-    texture.setOneBitAlpha(true);
-    material.setTexture(texture);
-    applyMaterialOverlay(pEntity, material);
-}
-
-void ironLookOff(const VLLogActorEnchantmentI& enchantment)
-{
-    if (W4dEntity* pEntity = victimEntity(enchantment))
-        removeMaterialOverlay(pEntity);
-}
-
-float doubleTunable(const VLPhysSpellData& spell, const char* name)
-{
-    return spell.hasExtraSpellData() ? static_cast<float>(spell.extraSpellData().doubleValue(vlPhysKey(name))) : 0.0f;
-}
-
-string stringTunable(const VLPhysSpellData& spell, const char* name)
-{
-    return spell.hasExtraSpellData() ? spell.extraSpellData().stringValue(vlPhysKey(name)) : string();
-}
-} // namespace
 
 // Iron skin.
 
 void VLLogActorEnchantmentIronSkinI::apply()
 {
-    ironLookOn(*this);
+    overlayVictimTexture("iron_skin_env.tga", true);
 }
 
 void VLLogActorEnchantmentIronSkinI::remove()
 {
-    ironLookOff(*this);
-    if (VLLogActor* pVictim = victim())
-        pVictim->physicalActor().setRace(pVictim->race());
+    removeVictimOverlay();
+    restoreVictimRaceColours();
 }
 
 void VLLogActorEnchantmentIronSkinI::beforeEntityChange()
 {
-    ironLookOff(*this);
+    removeVictimOverlay();
 }
 
 void VLLogActorEnchantmentIronSkinI::afterEntityChange()
 {
-    ironLookOn(*this);
+    overlayVictimTexture("iron_skin_env.tga", true);
 }
 
 void VLLogActorEnchantmentIronSkinI::refreshAfterLoad()
 {
-    ironLookOn(*this);
+    overlayVictimTexture("iron_skin_env.tga", true);
 }
 
 // Bloodlust.
@@ -116,19 +73,18 @@ void VLLogActorEnchantmentBloodlustI::remove()
 
 void VLLogActorEnchantmentHasteI::makeHasteData()
 {
-    VLLogMobileActor* pVictim = mobileVictim(*this);
+    VLLogMobileActor* pVictim = mobileVictim();
     const VLPhysSpellData* pSpell = spellData();
     if (!pVictim || !pSpell)
         return;
-    pVictim->setHasteData(new VLLogHasteData(pSpell->actorStatsMultiplier(), doubleTunable(*pSpell, "copytime"),
-                                             doubleTunable(*pSpell, "copyduration"),
-                                             stringTunable(*pSpell, "dusteffectname"),
-                                             stringTunable(*pSpell, "dustanimname")));
+    pVictim->setHasteData(new VLLogHasteData(pSpell->actorStatsMultiplier(), static_cast<float>(doubleTunable("copytime")),
+                                             static_cast<float>(doubleTunable("copyduration")),
+                                             stringTunable("dusteffectname"), stringTunable("dustanimname")));
 }
 
 void VLLogActorEnchantmentHasteI::apply()
 {
-    VLLogMobileActor* pVictim = mobileVictim(*this);
+    VLLogMobileActor* pVictim = mobileVictim();
     if (!pVictim || pVictim->isHasted())
         return;
     makeHasteData();
@@ -178,16 +134,13 @@ void VLLogActorEnchantmentMagicEyeI::update()
 
 void VLLogActorEnchantmentMagicEyeI::announce()
 {
-    if (VLLogMessageBroker* pBroker = VLLogNetwork::instance().sessionBroker(); pBroker && victim())
-        pBroker->sendAddRaceEnchantment(static_cast<std::uint16_t>(victim()->clientData()),
-                                        static_cast<std::int32_t>(code()), static_cast<std::uint32_t>(spellIndex()),
-                                        race_);
+    announceWithRace(race_);
 }
 
 void VLLogActorEnchantmentMagicEyeI::apply()
 {
     update();
-    VLLogMobileActor* pVictim = mobileVictim(*this);
+    VLLogMobileActor* pVictim = mobileVictim();
     const VLLogNavRaceHandler* pRelations = VLLogScenario::instance().navRaceHandler();
     if (pVictim && pRelations)
         pVictim->navActor().setSightSharedWith(pRelations->entry(race_));
@@ -195,7 +148,7 @@ void VLLogActorEnchantmentMagicEyeI::apply()
 
 void VLLogActorEnchantmentMagicEyeI::remove()
 {
-    VLLogMobileActor* pVictim = mobileVictim(*this);
+    VLLogMobileActor* pVictim = mobileVictim();
     const VLLogNavRaceHandler* pRelations = VLLogScenario::instance().navRaceHandler();
     if (!pVictim || !pRelations)
         return;

@@ -6,6 +6,7 @@
 #include "game/logic/actors/actorevent.hpp"
 #include "game/logic/actors/bedestroyedanimation.hpp"
 #include "game/logic/actors/corpse.hpp"
+#include "game/logic/actors/enchantmentcontrol.hpp"
 #include "game/logic/actors/enchantmentkinds.hpp"
 #include "game/logic/actors/hthweaponcreature.hpp"
 #include "game/logic/actors/immobileactor.hpp"
@@ -83,8 +84,12 @@ bool registerClasses()
     persistence.registerClass<VLLogCorpse>();
     persistence.registerClass<VLLogIRoundStrategicZone>();
     persistence.registerClass<VLLogActorEnchantmentBloodlustI>();
+    persistence.registerClass<VLLogActorEnchantmentFearI>();
+    persistence.registerClass<VLLogActorEnchantmentPestilenceI>();
+    persistence.registerClass<VLLogActorEnchantmentLureI>();
     persistence.registerClass<VLLogActorEnchantmentInvisibilityI>();
     persistence.registerClass<VLLogActorEnchantmentHasteI>();
+    persistence.registerClass<VLLogActorEnchantmentGorgonStareI>();
     persistence.registerClass<VLLogActorEnchantmentMagicEyeI>();
     persistence.registerClass<VLLogActorEnchantmentIronSkinI>();
     persistence.registerClass<VLLogIRaceCallbackEvent>();

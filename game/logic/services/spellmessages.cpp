@@ -9,6 +9,7 @@
 
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/actors/corpse.hpp"
+#include "game/logic/actors/enchantmentcontrol.hpp"
 #include "game/logic/actors/enchantmentkinds.hpp"
 #include "game/logic/services/impl/actorfields.hpp"
 #include "game/logic/services/messagebroker.hpp"
@@ -87,6 +88,8 @@ VLLogActorEnchantmentI* enchantmentOfCode(VLLogEnchantmentCode code, std::int32_
     {
     case VLLogEnchantmentCode::BLOODLUST:
         return new VLLogActorEnchantmentBloodlustI(spellIndex, pActor);
+    case VLLogEnchantmentCode::GORGON_STARE:
+        return new VLLogActorEnchantmentGorgonStareI(spellIndex, pActor);
     case VLLogEnchantmentCode::HASTE:
         return new VLLogActorEnchantmentHasteI(spellIndex, pActor);
     case VLLogEnchantmentCode::INVISIBILITY:
@@ -441,7 +444,11 @@ void VLLogMessageBroker::receiveEnchantment(VLLogReceivedMessage& message)
             reportUnknownEnchantment(spellIndex, " is not recognised as a valid enchantment.\n");
         break;
     case VLLogMessageType::RACE_ENCHANTMENT_ADDED:
-        if (record.code < static_cast<std::int32_t>(VLLogEnchantmentCode::MAGIC_EYE))
+        if (code == VLLogEnchantmentCode::LURE)
+            pActor->addEnchantment(new VLLogActorEnchantmentLureI(spellIndex, pActor, record.race), true);
+        else if (code == VLLogEnchantmentCode::PESTILENCE)
+            pActor->addEnchantment(new VLLogActorEnchantmentPestilenceI(spellIndex, pActor, record.race), true);
+        else if (record.code < static_cast<std::int32_t>(VLLogEnchantmentCode::MAGIC_EYE))
             reportUnknownEnchantment(spellIndex, " is not recognised as a valid enchantment with race.\n");
         else if (record.code != static_cast<std::int32_t>(VLLogEnchantmentCode::MAGIC_EYE) + record.race)
             message.drop();
@@ -452,8 +459,12 @@ void VLLogMessageBroker::receiveEnchantment(VLLogReceivedMessage& message)
         if (pActor->hasEnchantment(code))
             pActor->removeEnchantment(code, true);
         break;
+    case VLLogMessageType::FEAR_ADDED:
+        pActor->addEnchantment(
+            new VLLogActorEnchantmentFearI(spellIndex, pActor, MexPoint2d(record.x, record.y), true), true);
+        break;
     default:
-        // Fear and morph come with their enchantments.
+        // The morph comes with its enchantment.
         break;
     }
 }

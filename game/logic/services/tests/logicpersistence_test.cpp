@@ -207,8 +207,10 @@ TEST(LogicPersistentClasses, RegisteredInTheirOrderOnceThePersistenceExists)
         "VLLogImmobileActor", "VLLogSummonMissile", "VLLogILocationTargetedSpellDetonationDelay",
         "VLLogIActorTargetedSpellDetonationDelay",
         "VLLogISpellDeliveryDelay", "VLLogISpellImpactDelay", "VLLogCounterattackOperation", "VLLogCorpse",
-        "VLLogIRoundStrategicZone", "VLLogActorEnchantmentBloodlustI", "VLLogActorEnchantmentInvisibilityI",
-        "VLLogActorEnchantmentHasteI", "VLLogActorEnchantmentMagicEyeI", "VLLogActorEnchantmentIronSkinI",
+        "VLLogIRoundStrategicZone", "VLLogActorEnchantmentBloodlustI", "VLLogActorEnchantmentFearI",
+        "VLLogActorEnchantmentPestilenceI", "VLLogActorEnchantmentLureI", "VLLogActorEnchantmentInvisibilityI",
+        "VLLogActorEnchantmentHasteI", "VLLogActorEnchantmentGorgonStareI", "VLLogActorEnchantmentMagicEyeI",
+        "VLLogActorEnchantmentIronSkinI",
         "VLLogIRaceCallbackEvent", "VLLogITornadoBeacon", "VLLogOperationUse", "VLLogEatCorpseOperation", "VLLogTrap",
         "VLLogTrapTriggerAny", "VLLogTrapTriggerRace", "VLLogTrapTriggerActor", "VLLogICorpseTargetedSpellDetonationDelay"};
     std::vector<std::string> names;

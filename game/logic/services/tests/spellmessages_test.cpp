@@ -5,8 +5,10 @@
 #include "game/logic/actors/actormaker.hpp"
 #include "game/logic/actors/corpse.hpp"
 #include "game/logic/actors/enchantmentcollection.hpp"
+#include "game/logic/actors/enchantmentcontrol.hpp"
 #include "game/logic/actors/enchantmentkinds.hpp"
 #include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/orders/istrategyqueue.hpp"
 #include "game/logic/scenario/characterdata.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/services/spellmessages.hpp"
@@ -14,6 +16,7 @@
 #include "game/logic/spells/spell.hpp"
 #include "game/logic/spells/wizard.hpp"
 
+#include "base/progressreporter.hpp"
 #include "game/data/immobileactor.hpp"
 #include "game/data/mobileactor.hpp"
 #include "game/data/spelldatastore.hpp"
@@ -100,7 +103,7 @@ protected:
     {
         logictest::useDemoData();
         widenSpellStore();
-        ASSERT_EQ(VLPhysSpellDataStoreImpl::instance().nSpells(), 312u);
+        ASSERT_EQ(VLPhysSpellDataStoreImpl::instance().nSpells(), 316u);
     }
     void TearDown() override { restoreSpellStore(); }
 
@@ -212,7 +215,7 @@ TEST_F(SpellMessageCodec, ValuesTheFieldsCannotCarryFailTheWriter)
         VLLogMessageWriter out;
     };
     const Case cases[] = {
-        {"a spell index the data lack", vlLogWriteCast(buffer, T::CAST_AT_ACTOR, {17, 18, {}, 312})},
+        {"a spell index the data lack", vlLogWriteCast(buffer, T::CAST_AT_ACTOR, {17, 18, {}, 316})},
         {"a caster id of 4,900", vlLogWriteCast(buffer, T::CAST_AT_ACTOR, {4900, 18, {}, 1})},
         {"a cast of another type", vlLogWriteCast(buffer, T::ATTACK, {17, 18, {}, 1})},
         {"code 0", vlLogWriteEnchantment(buffer, T::ENCHANTMENT_ADDED, enchantment(17, 0))},
@@ -237,7 +240,7 @@ TEST_F(SpellMessageCodec, ReadersFailOutsideTheRangesAndPastTheEnd)
         Bytes message;
     };
     const Case cases[] = {
-        {"spell index 312", T::CAST_AT_ACTOR, patched(cast(T::CAST_AT_ACTOR, 17, 18), 9, {0x38, 0x01})},
+        {"spell index 316", T::CAST_AT_ACTOR, patched(cast(T::CAST_AT_ACTOR, 17, 18), 9, {0x3c, 0x01})},
         {"target id 0", T::CAST_AT_CORPSE, patched(cast(T::CAST_AT_CORPSE, 17, 18), 7, {0, 0})},
         {"code 0", T::ENCHANTMENT_ADDED, patched(haste, 7, {0})},
         {"code 21", T::ENCHANTMENT_ADDED, patched(haste, 7, {21})},
@@ -432,6 +435,90 @@ TEST_F(SpellMessageReceipt, ReceivedEnchantmentsAreLaidByCodeAndRemovedWithoutAB
     EXPECT_EQ(pEye->race(), 5);
     EXPECT_EQ(pEye->spellIndex(), static_cast<std::int32_t>(healIndex));
     EXPECT_TRUE(pEye->isActive());
+}
+
+namespace
+{
+// Keeps the information texts handed to the error reporter while it lives.
+class ReportCollector : public BaseProgressReporter
+{
+public:
+    ReportCollector() { setErrorReporter(this); }
+    ~ReportCollector() override { clearErrorReporter(); }
+    void information(const char* pText, int) override { texts += pText; }
+    std::string texts;
+
+protected:
+    float doReport(float) override { return 1.0f; }
+    void doRefresh() override {}
+};
+} // namespace
+
+constexpr auto NOTHING = static_cast<VLLogEnchantmentCode>(0);
+
+TEST_F(SpellMessageReceipt, TheStareLurePestilenceAndFearArriveByTypeAndAnUnknownCodeIsOnlyReported)
+{
+    broker.setRacesOfPlayer(client, VLLogMessageBroker::raceBit(3) | VLLogMessageBroker::raceBit(5));
+    VLLogActor& goblin = VLLogScenarioImpl::instance().actor(mine);
+    VLLogEnchantmentRecord lure = enchantment(mine, 8);
+    lure.race = 5;
+    VLLogEnchantmentRecord pestilence = enchantment(mine, 10);
+    pestilence.race = 3;
+    VLLogEnchantmentRecord otherLure = lure;
+    otherLure.race = 2;
+    VLLogEnchantmentRecord bloodlustWithRace = enchantment(mine, 1);
+    bloodlustWithRace.race = 5;
+    VLLogEnchantmentRecord fear = enchantment(mine, 3);
+    fear.x = 4.5f;
+    fear.y = -1.0f;
+    struct Case
+    {
+        const char* what;
+        Bytes message;
+        VLLogEnchantmentCode laid;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"the stare as type 39", enchant(T::ENCHANTMENT_ADDED, enchantment(mine, 4)), VLLogEnchantmentCode::GORGON_STARE,
+         ""},
+        {"a lure of race 5", enchant(T::RACE_ENCHANTMENT_ADDED, lure), VLLogEnchantmentCode::LURE, ""},
+        {"a pestilence of race 3", enchant(T::RACE_ENCHANTMENT_ADDED, pestilence), VLLogEnchantmentCode::PESTILENCE, ""},
+        {"a fear from (4.5, -1)", enchant(T::FEAR_ADDED, fear), VLLogEnchantmentCode::FEAR, ""},
+        {"fear as type 39", enchant(T::ENCHANTMENT_ADDED, enchantment(mine, 3)), NOTHING,
+         "The spell type heal is not recognised as a valid enchantment.\n"},
+        {"bloodlust as type 40", enchant(T::RACE_ENCHANTMENT_ADDED, bloodlustWithRace), NOTHING,
+         "The spell type heal is not recognised as a valid enchantment with race.\n"},
+    };
+    std::size_t count = 0;
+    for (const Case& c : cases)
+    {
+        ReportCollector reports;
+        receive(client, c.message);
+        EXPECT_EQ(droppedByLast(), 0u) << c.what;
+        count += c.laid == NOTHING ? 0 : 1;
+        EXPECT_EQ(goblin.enchantments()->list().size(), count) << c.what;
+        if (c.laid != NOTHING)
+        {
+            EXPECT_EQ(goblin.enchantments()->list().back()->code(), c.laid) << c.what;
+        }
+        // (The heal spell's missing victim effect model is reported too.)
+        if (*c.report)
+            EXPECT_NE(reports.texts.find(c.report), std::string::npos) << c.what << ": " << reports.texts;
+        else
+            EXPECT_EQ(reports.texts.find("not recognised"), std::string::npos) << c.what;
+    }
+    const auto* pLure = dynamic_cast<const VLLogActorEnchantmentLureI*>(*std::next(goblin.enchantments()->list().begin()));
+    ASSERT_NE(pLure, nullptr);
+    EXPECT_EQ(pLure->race(), 5);
+    const auto* pFear = dynamic_cast<const VLLogActorEnchantmentFearI*>(goblin.enchantments()->list().back());
+    ASSERT_NE(pFear, nullptr);
+    EXPECT_TRUE(pFear->isCopy());
+    EXPECT_EQ(pFear->fearPoint(), MexPoint2d(4.5f, -1.0f));
+    EXPECT_TRUE(goblin.strategyQueue().isEmpty()) << "a copy gives no flight";
+
+    // A lure of a race that the sender does not drive is not taken.
+    receive(client, enchant(T::RACE_ENCHANTMENT_ADDED, otherLure));
+    EXPECT_EQ(goblin.enchantments()->list().size(), count);
 }
 
 TEST_F(SpellMessageReceipt, AMessageOneByteShortOfItsLayoutIsDropped)
