@@ -27,6 +27,7 @@
 #include "game/logic/scenario/process.hpp"
 #include "game/logic/scenario/strategiczone.hpp"
 #include "game/logic/scenario/trap.hpp"
+#include "game/logic/spells/fearbeacon.hpp"
 #include "game/logic/spells/spellevents.hpp"
 #include "game/logic/spells/summonmissile.hpp"
 #include "game/logic/spells/tornadobeacon.hpp"
@@ -92,6 +93,7 @@ bool registerClasses()
     persistence.registerClass<VLLogActorEnchantmentGorgonStareI>();
     persistence.registerClass<VLLogActorEnchantmentMagicEyeI>();
     persistence.registerClass<VLLogActorEnchantmentIronSkinI>();
+    persistence.registerClass<VLLogIFearBeacon>();
     persistence.registerClass<VLLogIRaceCallbackEvent>();
     persistence.registerClass<VLLogITornadoBeacon>();
     persistence.registerClass<VLLogOperationUse>();

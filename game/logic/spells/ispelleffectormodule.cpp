@@ -2,6 +2,8 @@
 
 #include "game/logic/spells/ispellimpl.hpp"
 #include "game/logic/spells/spell.hpp"
+#include "game/logic/spells/enchantingmodules.hpp"
+#include "game/logic/spells/fearbeacon.hpp"
 #include "game/logic/spells/spelleffectorkinds.hpp"
 #include "game/logic/spells/teleport.hpp"
 #include "game/logic/spells/tornadobeacon.hpp"
@@ -49,6 +51,28 @@ VLLogISpellEffectorModule* makeForClass(VLLogISpellImpl& spell, const VLPhysSpel
         return new VLLogIRaiseDeadSpellEffectorModule(spell, data);
     case BURY:
         return new VLLogIBurySpellEffectorModule(spell, data);
+    case FEAR:
+        return new VLLogIFearSpellEffectorModule(spell, data);
+    case BLOODLUST:
+        return new VLLogIBloodlustSpellEffectorModule(spell, data);
+    case HASTE:
+        return new VLLogIHasteSpellEffectorModule(spell, data);
+    case INVISIBILITY:
+        return new VLLogIInvisibilitySpellEffectorModule(spell, data);
+    case IRON_SKIN:
+        return new VLLogIIronSkinSpellEffectorModule(spell, data);
+    case MAGIC_EYE:
+        return new VLLogIMagicEyeSpellEffectorModule(spell, data);
+    case GORGON_STARE:
+        return new VLLogIGorgonStareSpellEffectorModule(spell, data);
+    case LURE:
+        return new VLLogILureSpellEffectorModule(spell, data);
+    case PESTILENCE:
+        return new VLLogIPestilenceSpellEffectorModule(spell, data);
+    case DISENCHANT:
+        return new VLLogIDisenchantSpellEffectorModule(spell, data);
+    case SUBVERSION:
+        return new VLLogISubversionSpellEffectorModule(spell, data);
     case TORNADO:
         return new VLLogITornadoSpellEffectorModule(spell, data);
     case TELEPORT:

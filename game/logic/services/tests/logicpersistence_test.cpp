@@ -210,7 +210,7 @@ TEST(LogicPersistentClasses, RegisteredInTheirOrderOnceThePersistenceExists)
         "VLLogIRoundStrategicZone", "VLLogActorEnchantmentBloodlustI", "VLLogActorEnchantmentFearI",
         "VLLogActorEnchantmentPestilenceI", "VLLogActorEnchantmentLureI", "VLLogActorEnchantmentInvisibilityI",
         "VLLogActorEnchantmentHasteI", "VLLogActorEnchantmentGorgonStareI", "VLLogActorEnchantmentMagicEyeI",
-        "VLLogActorEnchantmentIronSkinI",
+        "VLLogActorEnchantmentIronSkinI", "VLLogIFearBeacon",
         "VLLogIRaceCallbackEvent", "VLLogITornadoBeacon", "VLLogOperationUse", "VLLogEatCorpseOperation", "VLLogTrap",
         "VLLogTrapTriggerAny", "VLLogTrapTriggerRace", "VLLogTrapTriggerActor", "VLLogICorpseTargetedSpellDetonationDelay"};
     std::vector<std::string> names;

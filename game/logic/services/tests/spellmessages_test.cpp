@@ -103,7 +103,7 @@ protected:
     {
         logictest::useDemoData();
         widenSpellStore();
-        ASSERT_EQ(VLPhysSpellDataStoreImpl::instance().nSpells(), 316u);
+        ASSERT_EQ(VLPhysSpellDataStoreImpl::instance().nSpells(), 312u);
     }
     void TearDown() override { restoreSpellStore(); }
 

@@ -44,7 +44,8 @@ TEST_F(EffectorTest, TheFactoryMakesEachKindsModuleAndNoneForASummon)
                  {"raise_dead", "VLLogIRaiseDeadSpellEffectorModule"},
                  {"tornado", "VLLogITornadoSpellEffectorModule"},
                  {"teleport", "VLLogITeleportSpellEffectorModule"},
-                 {"haste", "VLLogISpellEffectorModule"}};
+                 {"fear", "VLLogIFearSpellEffectorModule"},
+                 {"gooey_blob", "VLLogISpellEffectorModule"}};
     for (const auto& c : cases)
     {
         auto s = spell(c.spell);
