@@ -38,7 +38,8 @@ TEST_F(DataTest, DemoSpellsGetIndexesInFileOrderAndMeetTheirIngredients)
     gdtest::InDemoRoot root;
     const VLPhysSpellDataStore& store = VLPhysSpellDataStore::instance();
     const char* names[] = {"summon_goblin", "firebolt",  "heal",         "frost_circle", "gooey_blob", "tornado",
-                           "raise_dead",    "bloodlust", "iron_skin",    "invisibility", "haste",      "magic_eye"};
+                           "raise_dead",    "bloodlust", "iron_skin",    "invisibility", "haste",      "magic_eye",
+                           "gorgon_stare",  "lure",      "pestilence",   "fear"};
     for (std::size_t i = 0; i < std::size(names); ++i)
     {
         ASSERT_TRUE(store.isValidIndex(i)) << i;

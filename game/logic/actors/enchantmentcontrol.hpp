@@ -11,7 +11,8 @@
 //   end the victim tells its attackers to check their target again.
 // - pestilence (10): the victim's health drains towards "lowthreshold" at a rate proportional to
 //   it, its marker changes as it falls, and once a second the nearest creature around that fails
-//   its throw catches it (a cast of the caster race's "pestilence" spell). A creature that
+//   its throw catches it (a cast of the caster race's "pestilence" spell). The infection's
+//   tunables are the "pestilence" spell's, looked up by name at each use. A creature that
 //   recovers is safe for a while.
 // - fear (3): the victim runs straight away from the fear point, as far as it can run in the
 //   spell's duration plus its distance from the point, farther the weaker it resists; the flight

@@ -1,12 +1,15 @@
 // Writes the seeds of the saved mobile actor's harness into the folder given: a goblin standing,
 // a bat in flight, a goblin in the middle of a transformation into a wolf, a bat falling with a
 // tornado ride, a goblin whose claw has just struck out at another (its strike pending), an
-// archer with its bow and claw, a wizard with its character, a goblin carried by a tornado and one
-// in the process of a tornado's beacon, each saved from the demo planet's world. Run: mobileseeds game/logic/actors/fuzz/mobilecorpus
+// archer with its bow and claw, a wizard with its character, a goblin under bloodlust, the gorgon
+// stare, a lure, pestilence and fear, a goblin carried by a tornado and one in the process of a
+// tornado's beacon, each saved from the demo planet's world. Run: mobileseeds game/logic/actors/fuzz/mobilecorpus
 
 #include "game/logic/actors/fuzz/mobileworld.hpp"
 
 #include "game/logic/actors/actormaker.hpp"
+#include "game/logic/actors/enchantmentcontrol.hpp"
+#include "game/logic/actors/enchantmentkinds.hpp"
 #include "game/logic/actors/hthweaponcreature.hpp"
 #include "game/logic/actors/impl/mobileactorimpl.hpp"
 #include "game/logic/actors/mobileactor.hpp"
@@ -16,7 +19,9 @@
 #include "game/logic/spells/tornadoride.hpp"
 
 #include "game/data/dataparser.hpp"
+#include "game/data/spelldata.hpp"
 #include "game/data/spelldatastore.hpp"
+#include "maths/point2d.hpp"
 #include "maths/point3d.hpp"
 #include "maths/transform3d.hpp"
 #include "navigation/mobileactor.hpp"
@@ -91,6 +96,18 @@ int main(int argc, char** argv)
     if (!claw.hasPendingStrike())
         std::abort();
     write(folder, "goblin_striking", pStriking);
+
+    VLLogMobileActor* pEnchanted = make("goblin", 14.0f, 12.0f);
+    const auto spell = [](const char* name) { return VLPhysSpellDataStore::instance().spellData(name)->index(); };
+    pEnchanted->addEnchantment(new VLLogActorEnchantmentBloodlustI(spell("bloodlust"), pEnchanted), true);
+    pEnchanted->addEnchantment(
+        new VLLogActorEnchantmentFearI(spell("fear"), pEnchanted, MexPoint2d(12.0f, 12.0f), false), true);
+    pEnchanted->addEnchantment(new VLLogActorEnchantmentGorgonStareI(spell("gorgon_stare"), pEnchanted), true);
+    pEnchanted->addEnchantment(new VLLogActorEnchantmentLureI(spell("lure"), pEnchanted, 2), true);
+    auto* pPestilence = new VLLogActorEnchantmentPestilenceI(spell("pestilence"), pEnchanted, 2);
+    pEnchanted->addEnchantment(pPestilence, true);
+    pPestilence->update();
+    write(folder, "goblin_enchanted", pEnchanted);
 
     auto* pCharacter = new VLLogCharacterData(VLLogCharacterLabel(string("w0"), string("wizard_law")), "start");
     VLLogWizard* pWizard = nullptr;

@@ -1,15 +1,18 @@
 // Writes the seeds of the saved immobile actor's and corpse's harness into the folder given: a
-// shrine, a locked and used shrine, a tower, a goblin's corpse lying and the dead goblin that
-// still holds it, and two traps (one with a goblin inside, one spent), each saved from the demo
-// planet's world.
+// shrine, a locked and used shrine, a tower, a tower under the gorgon stare and a lure, a goblin's
+// corpse lying and the dead goblin that still holds it, and two traps (one with a goblin inside,
+// one spent), each saved from the demo planet's world.
 // Run: standingseeds game/logic/actors/fuzz/standingcorpus
 
 #include "game/logic/actors/fuzz/mobileworld.hpp"
 
 #include "game/logic/actors/actormaker.hpp"
+#include "game/logic/actors/enchantmentcontrol.hpp"
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/trap.hpp"
 
+#include "game/data/spelldata.hpp"
+#include "game/data/spelldatastore.hpp"
 #include "maths/point3d.hpp"
 #include "maths/transform3d.hpp"
 #include "simulation/metavariable.hpp"
@@ -55,6 +58,12 @@ int main(int argc, char** argv)
     pUsed->setObstaclesActive(false);
     write(folder, "shrine_locked", pUsed);
     write(folder, "tower", immobile("tower", 10.0f, 10.0f));
+    // A tower under the gorgon stare and a lure.
+    VLLogImmobileActor* pStoned = immobile("tower", 14.0f, 10.0f);
+    const auto spell = [](const char* name) { return VLPhysSpellDataStore::instance().spellData(name)->index(); };
+    pStoned->addEnchantment(new VLLogActorEnchantmentGorgonStareI(spell("gorgon_stare"), pStoned), true);
+    pStoned->addEnchantment(new VLLogActorEnchantmentLureI(spell("lure"), pStoned, 2), true);
+    write(folder, "tower_enchanted", pStoned);
     VLLogMobileActor* pGoblin = nullptr;
     VLLogActorMaker::createMobileActor(&VLLogScenario::instance().raceProcess(1), "goblin",
                                        MexTransform3d(MexPoint3d(15.0f, 5.0f, 0.0f)), 20, VLLogActor::CREATURE,

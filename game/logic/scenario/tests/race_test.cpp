@@ -350,11 +350,19 @@ TEST_F(RaceTest, ARaceWithItsProcessControllerAndSquadsSurvivesARoundTrip)
 
 TEST_F(RaceTest, APestilenceHandleIsMadeForTheRaceOnlyWhenTheSpellStoreHoldsTheSpell)
 {
+    // The demo's spells without their pestilence.
+    std::ifstream in("data/spells.dat");
+    std::string demo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::size_t name = demo.find("Name pestilence\n");
+    ASSERT_NE(name, std::string::npos);
+    const std::size_t start = demo.rfind("spell\n{\n", name);
+    demo.erase(start, demo.find("\n}\n", demo.find("\n}\n", name) + 1) + 3 - start);
+    ASSERT_EQ(demo.find("Name pestilence"), std::string::npos);
+    std::ofstream("data/spells.dat", std::ios::trunc) << demo;
+
     // Made before the spell file holds the spell: the store is not read until the handle is asked.
     VLLogIRace early(3);
-    std::ifstream in("data/spells.dat");
-    const std::string demo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
     std::ofstream("data/spells.dat", std::ios::trunc) << demo << R"(
 spell
 {
