@@ -16,6 +16,7 @@
 #include "game/data/spelldatastore.hpp"
 
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -29,7 +30,27 @@ protected:
         SpellWorldTest::SetUp();
         at(10.0);
     }
+    void TearDown() override
+    {
+        SpellWorldTest::TearDown();
+        if (before_.empty())
+            return;
+        // The spells a test appended go with it; the store reads the file as it was.
+        std::ofstream("data/spells.dat", std::ios::trunc) << before_;
+        VLPhysSpellDataStoreImpl::instance().reload();
+    }
+    void appendSpells(const std::string& text)
+    {
+        std::ifstream in("data/spells.dat");
+        before_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        in.close();
+        std::ofstream("data/spells.dat", std::ios::app) << text;
+        VLPhysSpellDataStoreImpl::instance().reload();
+    }
     static VLLogISpellEffectorModule& moduleOf(const VLLogSpell& spell) { return *spell.impl().module(); }
+
+private:
+    std::string before_;
 };
 
 TEST_F(EnchantingModulesTest, EachEnchantingSpellLaysItsKindAndAnswersItsCode)
@@ -84,10 +105,8 @@ TEST_F(EnchantingModulesTest, GorgonStareTakesAnIronSkinOffAndKeepsIronSkinAway)
 
 TEST_F(EnchantingModulesTest, PestilenceReachingAnActorMakesItImmuneToInfectionTheLaterExpiryKept)
 {
-    std::ofstream("data/spells.dat", std::ios::app)
-        << "spell\n{\nName slow_plague\nSpellClass pestilence\nAlignment chaos\nAggressive? yes\nCost 10\n"
-           "TargetedAt actor\nAttemptAffectToSucceedAffectDelay 2.0\n}\n";
-    VLPhysSpellDataStoreImpl::instance().reload();
+    appendSpells("spell\n{\nName slow_plague\nSpellClass pestilence\nAlignment chaos\nAggressive? yes\nCost 10\n"
+                 "TargetedAt actor\nAttemptAffectToSucceedAffectDelay 2.0\n}\n");
     const VLPhysKey infection = vlPhysKey("pestilenceinfection");
     VLLogMobileActor* pGoblin = makeMobile("goblin", 6.0f, 6.0f, RACE_2);
     VLLogMobileActor* pLonger = makeMobile("goblin", 9.0f, 6.0f, RACE_2);
@@ -105,12 +124,10 @@ TEST_F(EnchantingModulesTest, PestilenceReachingAnActorMakesItImmuneToInfectionT
 
 TEST_F(EnchantingModulesTest, ADisenchantTakesEveryEnchantmentOffAndASubversionPicksOthersCreatures)
 {
-    std::ofstream("data/spells.dat", std::ios::app)
-        << "spell\n{\nName subversion\nSpellClass subversion\nAlignment chaos\nAggressive? yes\nCost 45\n"
-           "TargetedAt actor\nRangeIfNonProjectile 10\n}\n"
-           "spell\n{\nName disenchant\nSpellClass disenchant\nAlignment law\nAggressive? no\nCost 25\n"
-           "TargetedAt actor\nRangeIfNonProjectile 10\n}\n";
-    VLPhysSpellDataStoreImpl::instance().reload();
+    appendSpells("spell\n{\nName subversion\nSpellClass subversion\nAlignment chaos\nAggressive? yes\nCost 45\n"
+                 "TargetedAt actor\nRangeIfNonProjectile 10\n}\n"
+                 "spell\n{\nName disenchant\nSpellClass disenchant\nAlignment law\nAggressive? no\nCost 25\n"
+                 "TargetedAt actor\nRangeIfNonProjectile 10\n}\n");
     VLLogMobileActor* pGoblin = makeMobile("goblin", 6.0f, 6.0f, RACE_2);
     const std::unique_ptr<VLLogSpell> pDisenchant = spell("disenchant", RACE_1);
     EXPECT_FALSE(moduleOf(*pDisenchant).canTargetActor(*pGoblin)) << "nothing to take off";
@@ -122,7 +139,8 @@ TEST_F(EnchantingModulesTest, ADisenchantTakesEveryEnchantmentOffAndASubversionP
 
     VLLogMobileActor* pCaster = makeMobile("goblin", 4.0f, 4.0f, RACE_1);
     VLLogMobileActor* pOwn = makeMobile("goblin", 8.0f, 4.0f, RACE_1);
-    const std::unique_ptr<VLLogSpell> pSubversion(VLLogSpell::create(pCaster, "subversion", VLLogCastMode::FREE_ABILITY));
+    const std::unique_ptr<VLLogSpell> pSubversion(
+        VLLogSpell::create(pCaster, "subversion", VLLogCastMode::FREE_ABILITY));
     EXPECT_TRUE(moduleOf(*pSubversion).canTargetActor(*pGoblin));
     EXPECT_FALSE(moduleOf(*pSubversion).canTargetActor(*pOwn)) << "already of the caster's race";
     EXPECT_FALSE(moduleOf(*spell("subversion", RACE_1)).canTargetActor(*pGoblin)) << "no caster";
