@@ -11,9 +11,10 @@
   (45 frames: the arms stretch up and back), Dying (40 frames: the torso sinks and tips
   forwards to lie on the ground) and flinch (15 frames, 0.5 s: the torso jerks back and
   straightens).
-- demo/models/goblin_fall.xan: three sets: Falling (18 frames, 0.6 s: the arms flail up and the
-  legs kick), LyingFlat (30 frames: the torso lies on its back on the ground, as a corpse) and
-  StandUp (45 frames, 1.5 s: the torso rises from lying back to standing).
+- demo/models/goblin_fall.xan: four sets: Falling (18 frames, 0.6 s: the arms flail up and the
+  legs kick), LyingFlat (30 frames: the torso lies on its back on the ground, as a corpse),
+  StandUp (45 frames, 1.5 s: the torso rises from lying back to standing) and struggle (15
+  frames, 0.5 s: dragged along, the torso twists from side to side and the arms thrash).
 - demo/models/goblin_turn.xan: two sets, TurnLeft and TurnRight, 20 frames each: the torso turns
   30 degrees about the up axis to the side and back while the legs step.
 - demo/models/goblin_attack.xan: three sets: Claw (30 frames, 1.0 s: the right arm swings down and
@@ -142,6 +143,13 @@ def goblin_fall():
         ]),
         ("LyingFlat", [animation("lying_torso", "x3ds_torso", [(0, 90), (30, 90)], [(0, lying), (30, lying)])]),
         ("StandUp", [animation("standup_torso", "x3ds_torso", [(0, 90), (45, 0)], [(0, lying), (45, standing)])]),
+        ("struggle", [
+            animation("struggle_torso", "x3ds_torso", [(0, 0), (5, 25), (10, -25), (15, 0)],
+                      [(0, standing), (15, standing)], axis=1),
+            animation("struggle_arm_left", "x3ds_arm_left", [(0, 0), (7, -120), (15, 0)], [(0, (0.35, 0.05, 0))]),
+            animation("struggle_arm_right", "x3ds_arm_right", [(0, -120), (7, 0), (15, -120)],
+                      [(0, (-0.35, 0.05, 0))]),
+        ]),
     ])
 
 

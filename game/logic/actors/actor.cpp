@@ -3,6 +3,7 @@
 #include "game/logic/actors/enchantmentcollection.hpp"
 #include "game/logic/actors/impl/actorimpl.hpp"
 #include "game/logic/actors/inventory.hpp"
+#include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/actors/weapon.hpp"
 #include "game/logic/orders/aihelper.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
@@ -452,6 +453,9 @@ void VLLogActor::restoreAfterLoad()
         pHandler->addActor(*this);
     if (isSelectable() && hasActiveEnchantments())
         pImpl_->pEnchantments_->refreshAfterLoad();
+    if (activity() == VLLogActivityCode::CARRIED)
+        if (auto* pMobile = dynamic_cast<VLLogMobileActor*>(this))
+            pMobile->resumeTornadoRide();
     registerWithWorld();
 }
 

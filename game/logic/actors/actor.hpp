@@ -287,6 +287,9 @@ public:
     // The next upgrade's class and model, new weapons, the same health fraction; type 49 where
     // the race is driven in a network game.
     void applyUpgrade();
+    // Back one upgrade (code 17 before, 18 after): the previous class and model, new weapons, full
+    // health, and the experience of the level now held (0, T1 or T2); nothing is sent.
+    void revertUpgrade();
 
     // Activities, think delay, holds and freezing.
     bool canStartActivity(VLLogActivityCode code) const;

@@ -2,6 +2,10 @@
 
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/scenario/navracehandler.hpp"
+#include "game/logic/scenario/scenario.hpp"
+#include "game/logic/spells/teleport.hpp"
+#include "game/logic/spells/tornadoride.hpp"
 #include "game/logic/services/persistence.hpp"
 
 #include "game/data/objectdata.hpp"
@@ -144,6 +148,18 @@ void VLLogActorEvent::execute()
     case HASTE_UPDATE:
         if (auto* pMobile = dynamic_cast<VLLogMobileActor*>(pActor))
             pMobile->hasteUpdate();
+        break;
+    case TORNADO_FINISH:
+    case TELEPORT_FINISH:
+        if (auto* pMobile = dynamic_cast<VLLogMobileActor*>(pActor))
+        {
+            if (pImpl_->type_ == TORNADO_FINISH)
+                tornadoReleaseActor(*pMobile);
+            else
+                teleportFinish(*pMobile);
+            if (VLLogNavRaceHandler* pHandler = VLLogScenario::instance().navRaceHandler())
+                pHandler->addActor(*pMobile);
+        }
         break;
     default:
         // The other types are wired with the operations that they call.

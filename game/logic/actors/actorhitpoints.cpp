@@ -9,12 +9,14 @@
 #include "game/logic/actors/enchantmentcollection.hpp"
 #include "game/logic/actors/impl/actorimpl.hpp"
 #include "game/logic/actors/inventory.hpp"
+#include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/scenario/gamedata.hpp"
 #include "game/logic/scenario/helpers.hpp"
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/score.hpp"
 #include "game/logic/services/messagebroker.hpp"
 #include "game/logic/services/network.hpp"
+#include "game/logic/spells/teleport.hpp"
 
 #include "game/data/dataparser.hpp"
 #include "game/data/entityplans.hpp"
@@ -265,8 +267,19 @@ void VLLogActor::onHitPointsExhausted()
         return;
     if (impl.usingObject_)
         return;
-    // An upgraded creature whose class trades experience for life going home with its previous
-    // upgrade (type 50) joins here with its issue.
+    // An upgraded mobile actor whose class trades experience for life goes home with its previous
+    // upgrade and full hit points.
+    if (physicalData().willTradeExperienceForLife() && isUpgraded())
+        if (auto* pMobile = dynamic_cast<VLLogMobileActor*>(this))
+        {
+            revertUpgrade();
+            const MexPoint3d home =
+                VLLogScenario::instance().findPlacement(static_cast<std::int32_t>(race()), physicalData().name());
+            teleportActor(*pMobile, home, true);
+            if (VLLogMessageBroker* pBroker = VLLogNetwork::instance().sessionBroker())
+                pBroker->sendRevived(clientData(), upgradeIndex(), home);
+            return;
+        }
     if (physicalData().hasDamagedForm())
     {
         // The host's damaged-form message (type 55) goes out here, with the broker's actor messages.

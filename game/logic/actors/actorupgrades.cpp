@@ -104,3 +104,23 @@ void VLLogActor::applyUpgrade()
     if (isSelectable() && hasActiveEnchantments())
         enchantments()->afterEntityChange();
 }
+
+void VLLogActor::revertUpgrade()
+{
+    notifyObservers(1, BEFORE_UPGRADE_REVERTED);
+    if (isSelectable() && hasActiveEnchantments())
+        enchantments()->beforeEntityChange();
+    deleteWeapons();
+    pImpl_->pPhysicalActor_->downgrade();
+    buildWeapons();
+    markZonesStale();
+    pImpl_->dataReloaded();
+    onUpgradeReverted();
+    setHealthFraction(1.0f);
+    const VLPhysExperienceData& data = VLPhysExperienceData::instance();
+    const std::uint32_t index = upgradeIndex();
+    pImpl_->experience_ = index == 0 ? 0 : index == 1 ? data.epsRequiredForChief() : data.epsRequiredForLord();
+    if (isSelectable() && hasActiveEnchantments())
+        enchantments()->afterEntityChange();
+    notifyObservers(1, AFTER_UPGRADE_REVERTED);
+}

@@ -202,6 +202,9 @@ public:
     void clearTornadoRide();
     const VLLogTornadoActorPersistenceDetailsI* tornadoRide() const;
     bool isRiding() const;
+    // After a load: the rest of the ride rebuilt from the record from where the actor is now
+    // (spells/tornadoride.cpp); its events were saved with the game and stand.
+    void resumeTornadoRide();
 
     VLLogMobileActorImpl& mobileImpl() const { return *pImpl_; }
 

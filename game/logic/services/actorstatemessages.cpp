@@ -9,6 +9,7 @@
 #include "game/logic/services/network.hpp"
 #include "game/logic/services/receivedmessage.hpp"
 #include "game/logic/spells/spelleffectorkinds.hpp"
+#include "game/logic/spells/teleport.hpp"
 #include "game/logic/spells/wizard.hpp"
 
 #include "game/data/entityplans.hpp"
@@ -537,9 +538,20 @@ void VLLogMessageBroker::receiveRevived(VLLogReceivedMessage& message)
 {
     VLLogRevivedRecord record;
     const bool readOk = vlLogReadRevived(message.reader(), record);
-    if (!checkedActor(message, readOk, record.id, Authority::HOST, 0))
+    VLLogActor* pActor = checkedActor(message, readOk, record.id, Authority::HOST, 0);
+    if (!pActor)
         return;
-    // The class change and the teleport come with the lost upgrade.
+    const MexPoint3d& home = record.position;
+    if (!std::isfinite(home.x()) || !std::isfinite(home.y()) || !std::isfinite(home.z()))
+    {
+        message.drop();
+        return;
+    }
+    // The host's actor went home with its previous upgrade: the same here.
+    if (pActor->isUpgraded())
+        pActor->revertUpgrade();
+    if (auto* pMobile = dynamic_cast<VLLogMobileActor*>(pActor))
+        teleportActor(*pMobile, home, true);
 }
 
 void VLLogMessageBroker::receiveBurn(VLLogReceivedMessage& message)

@@ -34,8 +34,10 @@
 #include "game/logic/scenario/strategiczone.hpp"
 #include "game/logic/scenario/trap.hpp"
 #include "game/logic/services/playeralerts.hpp"
+#include "game/logic/spells/fearbeacon.hpp"
 #include "game/logic/spells/spellevents.hpp"
 #include "game/logic/spells/summonmissile.hpp"
+#include "game/logic/spells/tornadobeacon.hpp"
 #include "game/logic/spells/wizard.hpp"
 
 #include "persistence/persistence.hpp"
@@ -108,7 +110,9 @@ bool registerClasses()
     persistence.registerClass<VLLogActorEnchantmentMagicEyeI>();
     persistence.registerClass<VLLogActorEnchantmentIronSkinI>();
     persistence.registerClass<VLLogPlayerAlertManagerUpdateEventI>();
+    persistence.registerClass<VLLogIFearBeacon>();
     persistence.registerClass<VLLogIRaceCallbackEvent>();
+    persistence.registerClass<VLLogITornadoBeacon>();
     persistence.registerClass<VLLogOperationUse>();
     persistence.registerClass<VLLogImmobileBehaviourPacifismI>();
     persistence.registerClass<VLLogIEmplacementBehaviour>();

@@ -15,6 +15,7 @@
 #include "game/logic/services/messagebroker.hpp"
 #include "game/logic/services/receivedmessage.hpp"
 #include "game/logic/spells/spell.hpp"
+#include "game/logic/spells/tornadoride.hpp"
 #include "game/logic/spells/wizard.hpp"
 
 #include "game/data/spelldata.hpp"
@@ -478,5 +479,8 @@ void VLLogMessageBroker::receiveTornadoCatch(VLLogReceivedMessage& message)
     }
     if (!fromDriverOf(message, record.race))
         return;
-    // Checked: there is no tornado to carry the caught actors yet.
+    // Each message is applied as it arrives: a catch of more than 30 comes in several.
+    const std::vector<VLLogTornadoVictim> victims(record.caught.begin(),
+                                                  record.caught.begin() + static_cast<std::ptrdiff_t>(record.count));
+    tornadoCatchActors(record.centre, victims, record.race);
 }

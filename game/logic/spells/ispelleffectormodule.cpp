@@ -2,7 +2,11 @@
 
 #include "game/logic/spells/ispellimpl.hpp"
 #include "game/logic/spells/spell.hpp"
+#include "game/logic/spells/enchantingmodules.hpp"
+#include "game/logic/spells/fearbeacon.hpp"
 #include "game/logic/spells/spelleffectorkinds.hpp"
+#include "game/logic/spells/teleport.hpp"
+#include "game/logic/spells/tornadobeacon.hpp"
 
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/actors/corpse.hpp"
@@ -47,6 +51,32 @@ VLLogISpellEffectorModule* makeForClass(VLLogISpellImpl& spell, const VLPhysSpel
         return new VLLogIRaiseDeadSpellEffectorModule(spell, data);
     case BURY:
         return new VLLogIBurySpellEffectorModule(spell, data);
+    case FEAR:
+        return new VLLogIFearSpellEffectorModule(spell, data);
+    case BLOODLUST:
+        return new VLLogIBloodlustSpellEffectorModule(spell, data);
+    case HASTE:
+        return new VLLogIHasteSpellEffectorModule(spell, data);
+    case INVISIBILITY:
+        return new VLLogIInvisibilitySpellEffectorModule(spell, data);
+    case IRON_SKIN:
+        return new VLLogIIronSkinSpellEffectorModule(spell, data);
+    case MAGIC_EYE:
+        return new VLLogIMagicEyeSpellEffectorModule(spell, data);
+    case GORGON_STARE:
+        return new VLLogIGorgonStareSpellEffectorModule(spell, data);
+    case LURE:
+        return new VLLogILureSpellEffectorModule(spell, data);
+    case PESTILENCE:
+        return new VLLogIPestilenceSpellEffectorModule(spell, data);
+    case DISENCHANT:
+        return new VLLogIDisenchantSpellEffectorModule(spell, data);
+    case SUBVERSION:
+        return new VLLogISubversionSpellEffectorModule(spell, data);
+    case TORNADO:
+        return new VLLogITornadoSpellEffectorModule(spell, data);
+    case TELEPORT:
+        return new VLLogITeleportSpellEffectorModule(spell, data);
     default:
         return new VLLogISpellEffectorModule(spell, data);
     }

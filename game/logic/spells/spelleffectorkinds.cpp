@@ -53,7 +53,8 @@ void VLLogIHealSpellEffectorModule::affectActor(VLLogActor& actor)
     actor.setHitPoints(actor.hitPoints() + spellData().healValue(), true);
     if (VLLogMessageBroker* pBroker = sessionBroker())
         pBroker->sendSetHitPoints(actor.clientData(), actor.hitPoints());
-    // Pestilence is lifted with the enchantments' removal.
+    if (actor.hasEnchantment(VLLogEnchantmentCode::PESTILENCE))
+        actor.removeEnchantment(VLLogEnchantmentCode::PESTILENCE, false);
 }
 
 void VLLogIDamagingSpellEffectorModule::affectActor(VLLogActor& actor)

@@ -1,9 +1,10 @@
 // Writes the seeds of the saved mobile actor's harness into the folder given: a goblin standing,
 // a bat in flight, a goblin in the middle of a transformation into a wolf, a bat falling with a
 // tornado ride, a goblin whose claw has just struck out at another (its strike pending), a goblin
-// holding food and an artifact, an archer with its bow and claw, a wizard with its character, and a
-// goblin under bloodlust, the gorgon stare, a lure, pestilence and fear, each saved from the demo
-// planet's world. Run: mobileseeds game/logic/actors/fuzz/mobilecorpus
+// holding food and an artifact, an archer with its bow and claw, a wizard with its character, a
+// goblin under bloodlust, the gorgon stare, a lure, pestilence and fear, a goblin carried by a
+// tornado and one in the process of a tornado's beacon, each saved from the demo planet's world.
+// Run: mobileseeds game/logic/actors/fuzz/mobilecorpus
 
 #include "game/logic/actors/fuzz/mobileworld.hpp"
 
@@ -20,6 +21,8 @@
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/actors/tornadoride.hpp"
 #include "game/logic/scenario/scenario.hpp"
+#include "game/logic/spells/tornadobeacon.hpp"
+#include "game/logic/spells/tornadoride.hpp"
 
 #include "game/data/dataparser.hpp"
 #include "game/data/spelldata.hpp"
@@ -35,6 +38,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -136,5 +140,20 @@ int main(int argc, char** argv)
         out << mobilefuzz::CastAndWizard{pCharacter, pWizard};
     }
     std::ofstream(folder / "wizard", std::ios::binary) << target.str();
+
+    // A goblin of race 2 carried up a tornado's spiral, and one of race 1 beside the beacon of a
+    // tornado of its race (in the same process).
+    const VLPhysSpellData* pTornado = VLPhysSpellDataStore::instance().spellData("tornado");
+    if (!pTornado)
+        std::abort();
+    VLLogMobileActor* pRider = make("goblin", 14.0f, 14.0f, 2);
+    std::vector<VLLogTornadoVictim> victims(1);
+    victims[0].id = pRider->clientData();
+    victims[0].hasPoint = true;
+    tornadoDropPoint(&victims[0].point, *pRider);
+    tornadoCatchActors(MexPoint3d(12.0f, 14.0f, 0.0f), victims, 1);
+    write(folder, "goblin_carried_by_tornado", pRider);
+    VLLogITornadoBeacon::create(MexPoint3d(16.0f, 16.0f, 0.0f), *pTornado, 1);
+    write(folder, "goblin_beside_tornado_beacon", make("goblin", 18.0f, 16.0f));
     return 0;
 }

@@ -22,6 +22,8 @@
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/trap.hpp"
 #include "game/logic/scenario/tests/demolevel.hpp"
+#include "game/logic/orders/moveandturnoperation.hpp"
+#include "game/logic/spells/tornadobeacon.hpp"
 #include "game/logic/spells/wizard.hpp"
 #include "game/logic/spells/wizardimpl.hpp"
 
@@ -76,7 +78,11 @@ inline void setUpWorld()
     VLLogCampaignArtifact::registerPersistence();
     VLLogFoodObject::registerPersistence();
     VLLogManaSprite::registerPersistence();
+    // A tornado's beacon in an actor's process, and the stand-still order of a caught actor.
+    vlLogRegisterTornadoBeacon(persistence);
+    persistence.registerClass<VLLogMoveAndTurnOperation>();
     W4dEntityRepository::instance().load(SysPathName((fuzzsupport::demoDir() / "models/creatures.enf").string()), true);
+    W4dEntityRepository::instance().load(SysPathName((fuzzsupport::demoDir() / "models/effects.enf").string()), true);
     W4dEntityRepository::instance().load(SysPathName((fuzzsupport::demoDir() / "models/projectiles.enf").string()),
                                          true);
     static W4dRoot root(1);

@@ -239,7 +239,8 @@ TEST(LogicPersistentClasses, RegisteredInTheirOrderOnceThePersistenceExists)
         "VLLogActorEnchantmentPestilenceI", "VLLogActorEnchantmentLureI", "VLLogActorEnchantmentInvisibilityI",
         "VLLogActorEnchantmentHasteI", "VLLogActorEnchantmentGorgonStareI", "VLLogActorEnchantmentMagicEyeI",
         "VLLogActorEnchantmentIronSkinI",
-        "VLLogPlayerAlertManagerUpdateEventI", "VLLogIRaceCallbackEvent", "VLLogOperationUse", "VLLogImmobileBehaviourPacifismI",
+        "VLLogPlayerAlertManagerUpdateEventI", "VLLogIFearBeacon", "VLLogIRaceCallbackEvent",
+        "VLLogITornadoBeacon", "VLLogOperationUse", "VLLogImmobileBehaviourPacifismI",
         "VLLogIEmplacementBehaviour", "VLLogEatCorpseOperation", "VLLogTrap", "VLLogTrapTriggerAny",
         "VLLogTrapTriggerRace", "VLLogTrapTriggerActor", "VLLogCampaignArtifact", "VLLogCampaignArtifactEntry", "VLLogFoodObject",
         "VLLogFoodEntry", "VLLogManaSprite", "VLLogManaSpriteEntry", "VLLogICorpseTargetedSpellDetonationDelay"};

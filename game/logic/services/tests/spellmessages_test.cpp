@@ -40,11 +40,13 @@ namespace
 constexpr std::uint32_t healIndex = 2;
 constexpr std::uint32_t fireboltIndex = 1;
 
-// The demo's spells and 300 more, so that indexes above 255 are held.
+// The demo's spells and more up to 312, so that indexes above 255 are held.
 void widenSpellStore()
 {
+    // Up to 312 spells, however many the demo holds.
+    const std::size_t demoSpells = VLPhysSpellDataStoreImpl::instance().nSpells();
     std::ofstream spells("data/spells.dat", std::ios::app);
-    for (int i = 0; i < 300; ++i)
+    for (std::size_t i = demoSpells; i < 312; ++i)
         spells << "spell\n{\nName extra_" << i
                << "\nSpellClass heal\nAlignment law\nAssociatedIngredient moonpetal\n"
                   "TextureName gui/icons/Texture32/spellbook.tga\nDisplayString ids_sp_heal\n"
@@ -101,7 +103,7 @@ protected:
     {
         logictest::useDemoData();
         widenSpellStore();
-        ASSERT_EQ(VLPhysSpellDataStoreImpl::instance().nSpells(), 316u);
+        ASSERT_EQ(VLPhysSpellDataStoreImpl::instance().nSpells(), 312u);
     }
     void TearDown() override { restoreSpellStore(); }
 
@@ -375,7 +377,7 @@ TEST_F(SpellMessageReceipt, EachTypeIsTakenOnlyFromWhoMaySendItAndCastsOnlyWhatT
         {"a cast at an actor not here", true, cast(T::CAST_AT_ACTOR, wizard, unknown), 0},
         {"a cast naming no corpse", true, cast(T::CAST_AT_CORPSE, wizard, unknown), 0},
         {"a cast by a caster not here", true, cast(T::CAST_AT_LOCATION, unknown, 0), 0},
-        {"a cast of an index the data lack", true, patched(cast(T::CAST_AT_LOCATION, wizard, 0), 13, {16}), 1},
+        {"a cast of an index the data lack", true, patched(cast(T::CAST_AT_LOCATION, wizard, 0), 13, {200}), 1},
         {"haste on the host's goblin from the client", true, enchant(T::ENCHANTMENT_ADDED, enchantment(mine, 5)), 0},
         {"fear (3) as type 39", true, enchant(T::ENCHANTMENT_ADDED, enchantment(mine, 3)), 0},
         {"the client's magic eye", true, enchant(T::RACE_ENCHANTMENT_ADDED, eye), 0},
@@ -417,7 +419,7 @@ TEST_F(SpellMessageReceipt, ReceivedEnchantmentsAreLaidByCodeAndRemovedWithoutAB
         {"haste", enchant(T::ENCHANTMENT_ADDED, enchantment(mine, 5)), 0, 2},
         {"haste again: the first restarts", enchant(T::ENCHANTMENT_ADDED, enchantment(mine, 5)), 0, 2},
         {"fear (3) as type 39", enchant(T::ENCHANTMENT_ADDED, enchantment(mine, 3)), 0, 2},
-        {"a spell index the store lacks", patched(enchant(T::ENCHANTMENT_ADDED, enchantment(mine, 7)), 11, {16}), 1, 2},
+        {"a spell index the store lacks", patched(enchant(T::ENCHANTMENT_ADDED, enchantment(mine, 7)), 11, {200}), 1, 2},
         {"haste removed", enchant(T::ENCHANTMENT_REMOVED, enchantment(mine, 5)), 0, 1},
         {"a removal of a code the goblin lacks", enchant(T::ENCHANTMENT_REMOVED, enchantment(mine, 1)), 0, 1},
     };

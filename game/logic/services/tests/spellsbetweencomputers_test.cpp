@@ -128,6 +128,8 @@ TEST_F(SpellsBetweenComputers, ChildRun)
         std::printf("C cast %u at %u with %s\n", static_cast<unsigned>(c.cast.type), target, c.pSpell->name().c_str());
     }
     std::printf("C dropped %u\n", broker.droppedCount());
+    // The tornado catches applied here: both carried.
+    std::printf("C activities %d %d\n", static_cast<int>(pGoblin->activity()), static_cast<int>(pWizard->activity()));
     std::fflush(stdout);
     testsupport::signalMeeting("child done");
     pumpUntil([] { return testsupport::hasMeeting("end"); }, 20s);
@@ -203,5 +205,9 @@ TEST_F(SpellsBetweenComputers, EachMessageArrivesWholeAndACastReachesTheWizardsC
     EXPECT_NE(out.find(casts.str()), std::string::npos) << "the wizard's copy cast heal three times";
     EXPECT_EQ(out.find("C cast 24 at 2902"), std::string::npos) << "the goblin cast nothing";
     EXPECT_NE(out.find("C dropped 2\n"), std::string::npos) << "the cast and the tornado of race 1";
-    EXPECT_TRUE(broker.messages.empty()) << "the client sent nothing back";
+    EXPECT_NE(out.find("C activities 4 4\n"), std::string::npos) << "the client's copies ride the host's tornado";
+    // The client sent back only the stand-still order (type 30) of its goblin, which the first
+    // catch found without orders; the copies of the casts and enchantments sent nothing.
+    ASSERT_EQ(broker.messages.size(), 1u) << testing::PrintToString(broker.messages);
+    EXPECT_EQ(broker.messages[0].rfind("001e000000" "2d01", 0), 0u) << broker.messages[0];
 }

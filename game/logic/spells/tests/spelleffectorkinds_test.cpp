@@ -42,7 +42,10 @@ TEST_F(EffectorTest, TheFactoryMakesEachKindsModuleAndNoneForASummon)
                  {"judgement", "VLLogIJudgementSpellEffectorModule"},
                  {"bury", "VLLogIBurySpellEffectorModule"},
                  {"raise_dead", "VLLogIRaiseDeadSpellEffectorModule"},
-                 {"tornado", "VLLogISpellEffectorModule"}};
+                 {"tornado", "VLLogITornadoSpellEffectorModule"},
+                 {"teleport", "VLLogITeleportSpellEffectorModule"},
+                 {"fear", "VLLogIFearSpellEffectorModule"},
+                 {"gooey_blob", "VLLogISpellEffectorModule"}};
     for (const auto& c : cases)
     {
         auto s = spell(c.spell);
