@@ -26,6 +26,10 @@
 #include "game/logic/scenario/process.hpp"
 #include "game/logic/scenario/strategiczone.hpp"
 #include "game/logic/scenario/trap.hpp"
+#include "game/logic/scripting/modifyactorattributes.hpp"
+#include "game/logic/scripting/outcomeactions.hpp"
+#include "game/logic/scripting/raceactions.hpp"
+#include "game/logic/scripting/worldactions.hpp"
 #include "game/logic/spells/spellevents.hpp"
 #include "game/logic/spells/summonmissile.hpp"
 #include "game/logic/spells/wizard.hpp"
@@ -86,13 +90,27 @@ bool registerClasses()
     persistence.registerClass<VLLogActorEnchantmentHasteI>();
     persistence.registerClass<VLLogActorEnchantmentMagicEyeI>();
     persistence.registerClass<VLLogActorEnchantmentIronSkinI>();
+    persistence.registerClass<VLLogActionMilestoneAchieved>();
     persistence.registerClass<VLLogIRaceCallbackEvent>();
+    persistence.registerClass<VLLogAssignAIProfileAction>();
+    persistence.registerClass<VLLogCreateRoundZoneAction>();
+    persistence.registerClass<VLLogActionChangeZoneActivation>();
     persistence.registerClass<VLLogOperationUse>();
+    persistence.registerClass<VLLogActionChangeConclusionString>();
+    persistence.registerClass<VLLogActionUpdateRaceAchievement>();
+    persistence.registerClass<VLLogActionModifyActorAttributes>();
+    persistence.registerClass<VLLogActionChangeRaceDispositions>();
+    persistence.registerClass<VLLogActionHideShowRace>();
+    persistence.registerClass<VLLogActionScoreSheetOutcome>();
     persistence.registerClass<VLLogEatCorpseOperation>();
     persistence.registerClass<VLLogTrap>();
     persistence.registerClass<VLLogTrapTriggerAny>();
     persistence.registerClass<VLLogTrapTriggerRace>();
     persistence.registerClass<VLLogTrapTriggerActor>();
+    persistence.registerClass<VLLogActionConcludeUsingScores>();
+    persistence.registerClass<VLLogActionChangeTrapActivation>();
+    persistence.registerClass<VLLogRevealFogOfWarAction>();
+    persistence.registerClass<VLLogActionChangeAvoidanceAreaActivation>();
 
     // Classes of this game's own, after the list: the corpse-targeted spell's detonation.
     persistence.registerClass<VLLogICorpseTargetedSpellDetonationDelay>();

@@ -117,13 +117,17 @@ TEST(ConditionKeywords, ANameTakenKeepsItsFirstConditionAndTheLaterOneGoesAlone)
     releaseUnusedConditions(table);
 }
 
-TEST(ActionKeywords, TheRegistryHoldsTheKernelsKeywordsInNameOrder)
+TEST(ActionKeywords, TheRegistryHoldsTheKernelsAndTheLogicsKeywordsInNameOrder)
 {
     std::vector<std::string> keys;
     for (const auto& entry : actionRegistry())
         keys.emplace_back(entry.first.c_str());
-    EXPECT_EQ(keys, (std::vector<std::string>{"assign_string_to_variable", "disable_action", "enable_action",
-                                              "modify_variable"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{
+                        "activate_avoidance_area", "activate_zone", "assign_ai_profile", "assign_string_to_variable",
+                        "change_conclusion_string", "change_race_dispositions", "change_trap_activation",
+                        "create_round_zone", "disable_action", "enable_action", "hide_race", "milestone_achieved",
+                        "modify_actor_attributes", "modify_variable", "reveal_fow", "scenario_outcome", "show_race",
+                        "update_race_achievement"}));
     EXPECT_TRUE(isActionKeyword("disable_action"));
     EXPECT_FALSE(isActionKeyword("play_music"));
 }

@@ -209,8 +209,13 @@ TEST(LogicPersistentClasses, RegisteredInTheirOrderOnceThePersistenceExists)
         "VLLogISpellDeliveryDelay", "VLLogISpellImpactDelay", "VLLogCounterattackOperation", "VLLogCorpse",
         "VLLogIRoundStrategicZone", "VLLogActorEnchantmentBloodlustI", "VLLogActorEnchantmentInvisibilityI",
         "VLLogActorEnchantmentHasteI", "VLLogActorEnchantmentMagicEyeI", "VLLogActorEnchantmentIronSkinI",
-        "VLLogIRaceCallbackEvent", "VLLogOperationUse", "VLLogEatCorpseOperation", "VLLogTrap", "VLLogTrapTriggerAny",
-        "VLLogTrapTriggerRace", "VLLogTrapTriggerActor", "VLLogICorpseTargetedSpellDetonationDelay"};
+        "VLLogActionMilestoneAchieved", "VLLogIRaceCallbackEvent", "VLLogAssignAIProfileAction",
+        "VLLogCreateRoundZoneAction", "VLLogActionChangeZoneActivation", "VLLogOperationUse",
+        "VLLogActionChangeConclusionString", "VLLogActionUpdateRaceAchievement", "VLLogActionModifyActorAttributes",
+        "VLLogActionChangeRaceDispositions", "VLLogActionHideShowRace", "VLLogActionScoreSheetOutcome",
+        "VLLogEatCorpseOperation", "VLLogTrap", "VLLogTrapTriggerAny", "VLLogTrapTriggerRace", "VLLogTrapTriggerActor",
+        "VLLogActionConcludeUsingScores", "VLLogActionChangeTrapActivation", "VLLogRevealFogOfWarAction",
+        "VLLogActionChangeAvoidanceAreaActivation", "VLLogICorpseTargetedSpellDetonationDelay"};
     std::vector<std::string> names;
     for (std::size_t i = 0; i < vlLogPersistentClassCount(); ++i)
         names.emplace_back(vlLogPersistentClassName(i));
