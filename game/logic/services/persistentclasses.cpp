@@ -26,9 +26,12 @@
 #include "game/logic/scenario/process.hpp"
 #include "game/logic/scenario/strategiczone.hpp"
 #include "game/logic/scenario/trap.hpp"
+#include "game/logic/scripting/actorconditions.hpp"
 #include "game/logic/scripting/modifyactorattributes.hpp"
 #include "game/logic/scripting/outcomeactions.hpp"
+#include "game/logic/scripting/proximitycondition.hpp"
 #include "game/logic/scripting/raceactions.hpp"
+#include "game/logic/scripting/victoryconditions.hpp"
 #include "game/logic/scripting/worldactions.hpp"
 #include "game/logic/spells/spellevents.hpp"
 #include "game/logic/spells/summonmissile.hpp"
@@ -85,11 +88,14 @@ bool registerClasses()
     persistence.registerClass<VLLogCounterattackOperation>();
     persistence.registerClass<VLLogCorpse>();
     persistence.registerClass<VLLogIRoundStrategicZone>();
+    persistence.registerClass<VLLogActorsProximityCondition>();
     persistence.registerClass<VLLogActorEnchantmentBloodlustI>();
     persistence.registerClass<VLLogActorEnchantmentInvisibilityI>();
     persistence.registerClass<VLLogActorEnchantmentHasteI>();
     persistence.registerClass<VLLogActorEnchantmentMagicEyeI>();
     persistence.registerClass<VLLogActorEnchantmentIronSkinI>();
+    persistence.registerClass<VLLogActorHealthCondition>();
+    persistence.registerClass<VLLogWizardManaCondition>();
     persistence.registerClass<VLLogActionMilestoneAchieved>();
     persistence.registerClass<VLLogIRaceCallbackEvent>();
     persistence.registerClass<VLLogAssignAIProfileAction>();
@@ -107,7 +113,9 @@ bool registerClasses()
     persistence.registerClass<VLLogTrapTriggerAny>();
     persistence.registerClass<VLLogTrapTriggerRace>();
     persistence.registerClass<VLLogTrapTriggerActor>();
+    persistence.registerClass<VLLogConditionAllEnemiesDead>();
     persistence.registerClass<VLLogActionConcludeUsingScores>();
+    persistence.registerClass<VLLogConditionNonWarpedTimer>();
     persistence.registerClass<VLLogActionChangeTrapActivation>();
     persistence.registerClass<VLLogRevealFogOfWarAction>();
     persistence.registerClass<VLLogActionChangeAvoidanceAreaActivation>();

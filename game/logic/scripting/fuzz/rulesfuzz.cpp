@@ -1,8 +1,10 @@
 // Fuzz harness of the actions-and-conditions file: the input read as a battle reads its rules
-// file, the rules checked at a few times, saved and loaded back (which must succeed), checked
-// again, and cleared.
+// file (over the nine races, three of them named, with the logic's classes registered), the rules
+// checked at a few times, saved and loaded back (which must succeed), checked again, and cleared.
 
+#include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scripting/actionsandconditions.hpp"
+#include "game/logic/services/persistence.hpp"
 
 #include "simulation/conditionsmanager.hpp"
 #include "simulation/manager.hpp"
@@ -20,6 +22,17 @@
 
 namespace
 {
+bool makeWorld()
+{
+    VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
+    scenario.createRaces();
+    scenario.addLogicalRace(VLLogRaceType::AI, 1, "law");
+    scenario.addLogicalRace(VLLogRaceType::AI, 2, "chaos");
+    scenario.addLogicalRace(VLLogRaceType::AI, 3, "wild");
+    VLLogPersistence::instance();
+    return true;
+}
+
 void checkAt(double t)
 {
     SimManager& manager = SimManager::instance();
@@ -36,6 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
     static std::ostream discard(nullptr);
     BaseUserError::instance().setStream(&discard);
     SysMetaFile::setUseMetaFile(false);
+    static const bool world = makeWorld();
+    (void)world;
 
     SimManager& manager = SimManager::instance();
     manager.simTime().pause();

@@ -83,7 +83,7 @@ TEST(ConditionKeywords, EachKeywordBuildsItsConditionOrNothing)
                            "test reversed\n{\nvariable gold\noperator =<\nvalue 3\n}\n"
                            "test compared\n{\nvariable gold\noperator <=\nvalue 3\n}\n"
                            "test missing\n{\nvariable silver\noperator <=\nvalue 3\n}\n"
-                           "true yes\nproximity near\nnonsense\n");
+                           "true yes\ncloseness near\nnonsense\n");
     EXPECT_DOUBLE_EQ(dueTime(table, "t"), 12.5);
     EXPECT_DOUBLE_EQ(dueTime(table, "word"), 10.0);
     EXPECT_DOUBLE_EQ(dueTime(table, "bare"), 10.0);

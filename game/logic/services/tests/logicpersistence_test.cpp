@@ -207,14 +207,16 @@ TEST(LogicPersistentClasses, RegisteredInTheirOrderOnceThePersistenceExists)
         "VLLogImmobileActor", "VLLogSummonMissile", "VLLogILocationTargetedSpellDetonationDelay",
         "VLLogIActorTargetedSpellDetonationDelay",
         "VLLogISpellDeliveryDelay", "VLLogISpellImpactDelay", "VLLogCounterattackOperation", "VLLogCorpse",
-        "VLLogIRoundStrategicZone", "VLLogActorEnchantmentBloodlustI", "VLLogActorEnchantmentInvisibilityI",
+        "VLLogIRoundStrategicZone", "VLLogActorsProximityCondition", "VLLogActorEnchantmentBloodlustI", "VLLogActorEnchantmentInvisibilityI",
         "VLLogActorEnchantmentHasteI", "VLLogActorEnchantmentMagicEyeI", "VLLogActorEnchantmentIronSkinI",
-        "VLLogActionMilestoneAchieved", "VLLogIRaceCallbackEvent", "VLLogAssignAIProfileAction",
+        "VLLogActorHealthCondition", "VLLogWizardManaCondition", "VLLogActionMilestoneAchieved",
+        "VLLogIRaceCallbackEvent", "VLLogAssignAIProfileAction",
         "VLLogCreateRoundZoneAction", "VLLogActionChangeZoneActivation", "VLLogOperationUse",
         "VLLogActionChangeConclusionString", "VLLogActionUpdateRaceAchievement", "VLLogActionModifyActorAttributes",
         "VLLogActionChangeRaceDispositions", "VLLogActionHideShowRace", "VLLogActionScoreSheetOutcome",
         "VLLogEatCorpseOperation", "VLLogTrap", "VLLogTrapTriggerAny", "VLLogTrapTriggerRace", "VLLogTrapTriggerActor",
-        "VLLogActionConcludeUsingScores", "VLLogActionChangeTrapActivation", "VLLogRevealFogOfWarAction",
+        "VLLogConditionAllEnemiesDead", "VLLogActionConcludeUsingScores", "VLLogConditionNonWarpedTimer",
+        "VLLogActionChangeTrapActivation", "VLLogRevealFogOfWarAction",
         "VLLogActionChangeAvoidanceAreaActivation", "VLLogICorpseTargetedSpellDetonationDelay"};
     std::vector<std::string> names;
     for (std::size_t i = 0; i < vlLogPersistentClassCount(); ++i)
