@@ -1,5 +1,6 @@
 #include "game/logic/scripting/actionregistry.hpp"
 
+#include "game/logic/scripting/actoractions.hpp"
 #include "game/logic/scripting/modifyactorattributes.hpp"
 #include "game/logic/scripting/outcomeactions.hpp"
 #include "game/logic/scripting/raceactions.hpp"
@@ -52,6 +53,9 @@ VLLogActionRegistry& registry()
         entries.emplace("show_race", &kernelFactory<&VLLogActionHideShowRace::parse>);
         entries.emplace("assign_ai_profile", &kernelFactory<&VLLogAssignAIProfileAction::parse>);
         entries.emplace("modify_actor_attributes", &kernelFactory<&VLLogActionModifyActorAttributes::parse>);
+        entries.emplace("create_actor", &kernelFactory<&VLLogActionCreateActor::parse>);
+        entries.emplace("move_actor", &kernelFactory<&VLLogMoveActorAction::parse>);
+        entries.emplace("move_actor_action", &kernelFactory<&VLLogMoveActorAction::parse>);
         return entries;
     }();
     return keywords;

@@ -26,6 +26,7 @@
 #include "game/logic/scenario/process.hpp"
 #include "game/logic/scenario/strategiczone.hpp"
 #include "game/logic/scenario/trap.hpp"
+#include "game/logic/scripting/actoractions.hpp"
 #include "game/logic/scripting/actorconditions.hpp"
 #include "game/logic/scripting/modifyactorattributes.hpp"
 #include "game/logic/scripting/outcomeactions.hpp"
@@ -97,6 +98,7 @@ bool registerClasses()
     persistence.registerClass<VLLogActorHealthCondition>();
     persistence.registerClass<VLLogWizardManaCondition>();
     persistence.registerClass<VLLogActionMilestoneAchieved>();
+    persistence.registerClass<VLLogMoveActorAction>();
     persistence.registerClass<VLLogIRaceCallbackEvent>();
     persistence.registerClass<VLLogAssignAIProfileAction>();
     persistence.registerClass<VLLogCreateRoundZoneAction>();
@@ -114,6 +116,7 @@ bool registerClasses()
     persistence.registerClass<VLLogTrapTriggerRace>();
     persistence.registerClass<VLLogTrapTriggerActor>();
     persistence.registerClass<VLLogConditionAllEnemiesDead>();
+    persistence.registerClass<VLLogActionCreateActor>();
     persistence.registerClass<VLLogActionConcludeUsingScores>();
     persistence.registerClass<VLLogConditionNonWarpedTimer>();
     persistence.registerClass<VLLogActionChangeTrapActivation>();

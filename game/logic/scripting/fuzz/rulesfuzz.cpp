@@ -22,15 +22,20 @@
 
 namespace
 {
-bool makeWorld()
+void makeWorld()
 {
     VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
     scenario.createRaces();
     scenario.addLogicalRace(VLLogRaceType::AI, 1, "law");
     scenario.addLogicalRace(VLLogRaceType::AI, 2, "chaos");
     scenario.addLogicalRace(VLLogRaceType::AI, 3, "wild");
-    VLLogPersistence::instance();
-    return true;
+}
+
+// The world goes first, with the processes and what the rules made in them; then the rules.
+void clearWorld()
+{
+    VLLogScenarioImpl::instance().teardown();
+    SimManager::instance().deleteAll();
 }
 
 void checkAt(double t)
@@ -49,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
     static std::ostream discard(nullptr);
     BaseUserError::instance().setStream(&discard);
     SysMetaFile::setUseMetaFile(false);
-    static const bool world = makeWorld();
-    (void)world;
+    VLLogPersistence::instance();
+    makeWorld();
 
     SimManager& manager = SimManager::instance();
     manager.simTime().pause();
@@ -65,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
         out << *manager.pConditionsManager();
     }
     const std::size_t actions = manager.pConditionsManager()->actionCount();
-    manager.deleteAll();
+    clearWorld();
+    makeWorld();
     {
         PerIstream in(saved);
         in >> *manager.pConditionsManager();
@@ -74,6 +80,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
     }
     for (const double t : {32.0, 100.0, 1e9})
         checkAt(t);
-    manager.deleteAll();
+    clearWorld();
     return 0;
 }

@@ -34,7 +34,7 @@ void ActionWorldTest::TearDown()
     scntest::WorldTest::TearDown();
 }
 
-std::unique_ptr<SimAction> ActionWorldTest::parse(const std::string& text)
+std::unique_ptr<SimAction> parse(const std::string& text)
 {
     std::istringstream in(text);
     UtlLineTokeniser tokeniser(in, SysPathName("test.act"), UtlLineTokeniser::CONVERT_TO_LOWER_CASE);

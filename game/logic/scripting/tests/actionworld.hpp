@@ -19,13 +19,12 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The action of the text's first line and its block, as the actions section reads it; null
-    // when the parser makes none.
-    static std::unique_ptr<SimAction> parse(const std::string& text);
-
     VLLogScoreSheet sheet_;
 };
 
+// The action of the text's first line and its block, as the actions section reads it, over a
+// condition that always holds; null when the parser makes none.
+std::unique_ptr<SimAction> parse(const std::string& text);
 // Performs the action when it is enabled and its condition holds.
 bool perform(SimAction& action);
 // The action's print.

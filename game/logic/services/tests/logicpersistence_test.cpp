@@ -210,12 +210,12 @@ TEST(LogicPersistentClasses, RegisteredInTheirOrderOnceThePersistenceExists)
         "VLLogIRoundStrategicZone", "VLLogActorsProximityCondition", "VLLogActorEnchantmentBloodlustI", "VLLogActorEnchantmentInvisibilityI",
         "VLLogActorEnchantmentHasteI", "VLLogActorEnchantmentMagicEyeI", "VLLogActorEnchantmentIronSkinI",
         "VLLogActorHealthCondition", "VLLogWizardManaCondition", "VLLogActionMilestoneAchieved",
-        "VLLogIRaceCallbackEvent", "VLLogAssignAIProfileAction",
+        "VLLogMoveActorAction", "VLLogIRaceCallbackEvent", "VLLogAssignAIProfileAction",
         "VLLogCreateRoundZoneAction", "VLLogActionChangeZoneActivation", "VLLogOperationUse",
         "VLLogActionChangeConclusionString", "VLLogActionUpdateRaceAchievement", "VLLogActionModifyActorAttributes",
         "VLLogActionChangeRaceDispositions", "VLLogActionHideShowRace", "VLLogActionScoreSheetOutcome",
         "VLLogEatCorpseOperation", "VLLogTrap", "VLLogTrapTriggerAny", "VLLogTrapTriggerRace", "VLLogTrapTriggerActor",
-        "VLLogConditionAllEnemiesDead", "VLLogActionConcludeUsingScores", "VLLogConditionNonWarpedTimer",
+        "VLLogConditionAllEnemiesDead", "VLLogActionCreateActor", "VLLogActionConcludeUsingScores", "VLLogConditionNonWarpedTimer",
         "VLLogActionChangeTrapActivation", "VLLogRevealFogOfWarAction",
         "VLLogActionChangeAvoidanceAreaActivation", "VLLogICorpseTargetedSpellDetonationDelay"};
     std::vector<std::string> names;
