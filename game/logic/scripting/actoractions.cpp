@@ -145,12 +145,16 @@ void VLLogActionCreateActor::perform()
     const VLPhysDataParser& data = VLPhysDataParser::instance();
     for (const VLLogActionCreateActorTypeInformation& type : *pTypes_)
     {
+        // The data's lists of mobile and immobile classes tell the kind apart: an immobile class
+        // need not say ARTIFACT.
         const VLPhysObjectData* pData = data.objectData(type.className().view());
-        if (!pData || pData->actorType() == WIZARD)
+        const bool immobile = data.hasImmobileClass(type.className().view());
+        if (!pData || data.wizardObjectData(type.className().view()) || pData->actorType() == WIZARD ||
+            (!immobile && !data.hasMobileClass(type.className().view())))
             continue;
         const VLPhysStatisticsSource* pStatistics = scenario().statisticsSource(race_, type.className());
         const std::int32_t hitPoints = pStatistics ? pStatistics->hitPoints() : 1;
-        const auto actorType = static_cast<VLLogActor::ActorType>(pData->actorType());
+        const VLLogActor::ActorType actorType = immobile ? VLLogActor::ARTIFACT : VLLogActor::CREATURE;
         for (std::uint32_t i = 0; i < type.count(); ++i)
         {
             MexPoint3d at = position_;
@@ -158,7 +162,7 @@ void VLLogActionCreateActor::perform()
             const MexTransform3d transform(at);
             VLLogActor* pMade = nullptr;
             bool made = false;
-            if (pData->actorType() == ARTIFACT)
+            if (immobile)
             {
                 VLLogImmobileActor* pImmobile = nullptr;
                 made = VLLogActorMaker::createImmobileActor(pProcess, type.className().view(), transform, hitPoints,

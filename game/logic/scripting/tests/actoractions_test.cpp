@@ -9,11 +9,18 @@
 #include "game/logic/orders/followoperation.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
 #include "game/logic/orders/movetooperation.hpp"
+#include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/logic/scenario/scoresheet.hpp"
+#include "game/logic/scripting/actionsandconditions.hpp"
 
 #include "game/data/objectdata.hpp"
 #include "maths/point3d.hpp"
 #include "simulation/manager.hpp"
+#include "simulation/metavariable.hpp"
+#include "system/metafile.hpp"
+#include "system/pathname.hpp"
+#include "testsupport/testfolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -186,4 +193,34 @@ TEST_F(ActorActions, ASavedCreateActorKeepsItsTypesAndPlace)
     EXPECT_EQ(read.position(), MexPoint3d(4.0f, 5.0f, 0.0f));
     perform(*pRead);
     EXPECT_EQ(classes(2), (std::vector<std::string>{"wolf", "wolf", "goblin"}));
+}
+
+TEST_F(ActorActions, TheDuelsRulesBuildTheBattleGiveChaosItsProfileAndEndWithAWizard)
+{
+    VLLogScoreSheet sheet;
+    scenario().setScoreSheet(&sheet);
+    at(0.0);
+    makeMobile("wizard_law", 4.0f, 4.0f, RACE_1);
+    VLLogMobileActor* pChaos = makeMobile("wizard_chaos", 16.0f, 14.0f, RACE_2);
+    SysMetaFile::setUseMetaFile(false);
+    Reports reports;
+    actionsAndConditionsRead(
+        SysPathName((testsupport::demoDir() / "data/scenarios/greenvale/greenvale_duel.act").string()), nullptr);
+    EXPECT_EQ(reports.warningCount(), 0u) << reports.warnings();
+    EXPECT_EQ(actionCount(), 7u);
+    const std::int32_t reinforcements = variable("reinforcements").value();
+    EXPECT_TRUE(reinforcements == 2 || reinforcements == 3) << reinforcements;
+
+    checkAt(0.0);
+    EXPECT_EQ(scenario().raceImmobileActors(1).size(), 2u) << "a tower and the shrine";
+    EXPECT_EQ(scenario().raceImmobileActors(2).size(), 1u);
+    checkAt(30.0);
+    EXPECT_EQ(scenario().race(2).aiProfileName(), "warden");
+    checkAt(60.0);
+    EXPECT_EQ(classes(2).size(), reinforcements == 3 ? 4u : 1u) << "three wolves beside the wizard when due";
+    EXPECT_EQ(sheet.outcome(), VLLogScoreSheet::NOT_CONCLUDED);
+    delete pChaos;
+    checkAt(62.0);
+    EXPECT_EQ(sheet.outcome(), VLLogScoreSheet::VICTORY);
+    scenario().setScoreSheet(nullptr);
 }
