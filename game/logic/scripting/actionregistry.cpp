@@ -2,6 +2,7 @@
 
 #include "game/logic/scripting/actoractions.hpp"
 #include "game/logic/scripting/modifyactorattributes.hpp"
+#include "game/logic/scripting/objectactions.hpp"
 #include "game/logic/scripting/outcomeactions.hpp"
 #include "game/logic/scripting/raceactions.hpp"
 #include "game/logic/scripting/scriptwarning.hpp"
@@ -56,6 +57,8 @@ VLLogActionRegistry& registry()
         entries.emplace("create_actor", &kernelFactory<&VLLogActionCreateActor::parse>);
         entries.emplace("move_actor", &kernelFactory<&VLLogMoveActorAction::parse>);
         entries.emplace("move_actor_action", &kernelFactory<&VLLogMoveActorAction::parse>);
+        entries.emplace("remove_from_portmanteau", &kernelFactory<&VLLogActionRemoveFromPortmanteau::parse>);
+        entries.emplace("use_actor", &kernelFactory<&VLLogActionUseActor::parse>);
         return entries;
     }();
     return keywords;

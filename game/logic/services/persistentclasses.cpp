@@ -29,6 +29,7 @@
 #include "game/logic/scripting/actoractions.hpp"
 #include "game/logic/scripting/actorconditions.hpp"
 #include "game/logic/scripting/modifyactorattributes.hpp"
+#include "game/logic/scripting/objectactions.hpp"
 #include "game/logic/scripting/outcomeactions.hpp"
 #include "game/logic/scripting/proximitycondition.hpp"
 #include "game/logic/scripting/raceactions.hpp"
@@ -104,6 +105,7 @@ bool registerClasses()
     persistence.registerClass<VLLogCreateRoundZoneAction>();
     persistence.registerClass<VLLogActionChangeZoneActivation>();
     persistence.registerClass<VLLogOperationUse>();
+    persistence.registerClass<VLLogActionUseActor>();
     persistence.registerClass<VLLogActionChangeConclusionString>();
     persistence.registerClass<VLLogActionUpdateRaceAchievement>();
     persistence.registerClass<VLLogActionModifyActorAttributes>();
@@ -120,6 +122,7 @@ bool registerClasses()
     persistence.registerClass<VLLogActionConcludeUsingScores>();
     persistence.registerClass<VLLogConditionNonWarpedTimer>();
     persistence.registerClass<VLLogActionChangeTrapActivation>();
+    persistence.registerClass<VLLogActionRemoveFromPortmanteau>();
     persistence.registerClass<VLLogRevealFogOfWarAction>();
     persistence.registerClass<VLLogActionChangeAvoidanceAreaActivation>();
 

@@ -1,9 +1,11 @@
 // The actions that make actors and give them orders, among mobile actors on the demo level.
 
 #include "game/logic/scripting/actoractions.hpp"
+#include "game/logic/scripting/objectactions.hpp"
 #include "game/logic/scripting/tests/actionworld.hpp"
 #include "game/logic/scripting/tests/scriptfixture.hpp"
 
+#include "game/logic/actors/immobileactor.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/actors/tests/mobilefixture.hpp"
 #include "game/logic/orders/followoperation.hpp"
@@ -12,6 +14,7 @@
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/scoresheet.hpp"
+#include "game/logic/services/persistence.hpp"
 #include "game/logic/scripting/actionsandconditions.hpp"
 
 #include "game/data/objectdata.hpp"
@@ -223,4 +226,44 @@ TEST_F(ActorActions, TheDuelsRulesBuildTheBattleGiveChaosItsProfileAndEndWithAWi
     checkAt(62.0);
     EXPECT_EQ(sheet.outcome(), VLLogScoreSheet::VICTORY);
     scenario().setScoreSheet(nullptr);
+}
+
+TEST_F(ActorActions, ALockedActorIsNotUsedUntilUnlocked)
+{
+    std::unique_ptr<SimAction> pMake = parse(createBlock("actor_type shrine\nposition 10 6\n"));
+    perform(*pMake);
+    ASSERT_EQ(scenario().raceImmobileActors(2).size(), 1u);
+    auto* pShrine = dynamic_cast<VLLogImmobileActor*>(scenario().raceImmobileActors(2).front());
+    ASSERT_NE(pShrine, nullptr);
+    const std::string shrine = "actor\n{\nrace chaos\nclass shrine\n}\n";
+    std::unique_ptr<SimAction> pLock = parse("use_actor u always\n{\n" + shrine + "lock\n}\n");
+    std::unique_ptr<SimAction> pUse = parse("use_actor u always\n{\n" + shrine + "}\n");
+    std::unique_ptr<SimAction> pUnlock = parse("use_actor u always\n{\nactor\n{\nrace chaos\nname shrine\n}\nunlock\n}\n");
+    EXPECT_EQ(dynamic_cast<VLLogActionUseActor&>(*pUse).actor(), pShrine);
+    perform(*pLock);
+    EXPECT_TRUE(pShrine->isLocked());
+    perform(*pUse);
+    EXPECT_FALSE(pShrine->isUsed());
+    perform(*pUnlock);
+    perform(*pUse);
+    EXPECT_TRUE(pShrine->isUsed());
+
+    testing::internal::CaptureStderr();
+    std::unique_ptr<SimAction> pNone = parse("use_actor u always\n{\nactor\n{\ninstance gate_1\n}\n}\n");
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("race not specified"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("class or name not specified"), std::string::npos) << errors;
+    EXPECT_EQ(dynamic_cast<VLLogActionUseActor&>(*pNone).actor(), nullptr);
+    perform(*pNone);
+
+    // An actor that is no wizard keeps what it has.
+    makeMobile("goblin", 8.0f, 8.0f, RACE_2);
+    std::unique_ptr<SimAction> pRemove = parse(
+        "remove_from_portmanteau r always\n{\nactor\n{\nname goblin\nrace chaos\n}\ningredient toadstool\n}\n");
+    perform(*pRemove);
+    std::unique_ptr<SimAction> pLockNothing = parse("use_actor u always\n{\nlock\n}\n");
+    std::unique_ptr<SimAction> pRead = roundTrip(*pLockNothing);
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(dynamic_cast<VLLogActionUseActor&>(*pRead).mode(), VLLogActionUseActor::LOCK);
+    VLLogPersistence::instance().clearLoadRegistrations();
 }

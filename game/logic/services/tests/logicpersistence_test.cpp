@@ -212,11 +212,11 @@ TEST(LogicPersistentClasses, RegisteredInTheirOrderOnceThePersistenceExists)
         "VLLogActorHealthCondition", "VLLogWizardManaCondition", "VLLogActionMilestoneAchieved",
         "VLLogMoveActorAction", "VLLogIRaceCallbackEvent", "VLLogAssignAIProfileAction",
         "VLLogCreateRoundZoneAction", "VLLogActionChangeZoneActivation", "VLLogOperationUse",
-        "VLLogActionChangeConclusionString", "VLLogActionUpdateRaceAchievement", "VLLogActionModifyActorAttributes",
+        "VLLogActionUseActor", "VLLogActionChangeConclusionString", "VLLogActionUpdateRaceAchievement", "VLLogActionModifyActorAttributes",
         "VLLogActionChangeRaceDispositions", "VLLogActionHideShowRace", "VLLogActionScoreSheetOutcome",
         "VLLogEatCorpseOperation", "VLLogTrap", "VLLogTrapTriggerAny", "VLLogTrapTriggerRace", "VLLogTrapTriggerActor",
         "VLLogConditionAllEnemiesDead", "VLLogActionCreateActor", "VLLogActionConcludeUsingScores", "VLLogConditionNonWarpedTimer",
-        "VLLogActionChangeTrapActivation", "VLLogRevealFogOfWarAction",
+        "VLLogActionChangeTrapActivation", "VLLogActionRemoveFromPortmanteau", "VLLogRevealFogOfWarAction",
         "VLLogActionChangeAvoidanceAreaActivation", "VLLogICorpseTargetedSpellDetonationDelay"};
     std::vector<std::string> names;
     for (std::size_t i = 0; i < vlLogPersistentClassCount(); ++i)
