@@ -130,7 +130,8 @@ SimAction* VLLogActionCreateActor::parse(SimCondition* pCondition, bool enabled,
 
 void VLLogActionCreateActor::perform()
 {
-    if (!ownsWorld() || !vlscript::isRaceSlot(race_))
+    // Actors stand on a level: a world without one makes none.
+    if (!ownsWorld() || !vlscript::isRaceSlot(race_) || !scenario().hasLevel())
         return;
     if (placementMode_ == NEAR_ACTOR)
     {
