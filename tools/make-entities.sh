@@ -19,7 +19,9 @@
 # "magic_resistance" flash and "bury_victim_tombstone", the "summonmissile" orb of a summon, the
 # "radialburst" of a summoned creature's arrival, the "cast_glow" of a spell leaving its caster, the
 # enchantments' "expiry_warning", "bloodlust_glow" and "magic_eye_marker"; demo/models/waypoints.enf,
-# the markers of queued move and pick-up orders (boxes and an arrow). Paths are those of the game root.
+# the markers of queued move and pick-up orders (boxes and an arrow); demo/models/portals.mesh_set_low.bin,
+# the model set of the models path models/portals.lod that greenvale's single-player scenario names,
+# with the entry/exit "portal" and its state loops and transitions. Paths are those of the game root.
 # Run from the tree root; give the build folder when it is not "build".
 set -eu
 build=$(cd "${1:-build}" && pwd)
@@ -43,3 +45,4 @@ cd demo
 "$build/tools/entitywriter/entitywriter" models/waypoints.enf waypointnextmovecircle=models/cube.tqm \
     waypointmovearrow=models/arrow.tqm waypointmovecircle=models/cube.tqm \
     waypointpickupcircle=models/cube.tqm waypointnextpickupcircle=models/cube.tqm waypointpickuparrow=models/arrow.tqm
+"$build/tools/entitywriter/entitywriter" models/portals.mesh_set_low.bin portal=models/portal.edf

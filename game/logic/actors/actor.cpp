@@ -4,6 +4,7 @@
 #include "game/logic/actors/impl/actorimpl.hpp"
 #include "game/logic/actors/inventory.hpp"
 #include "game/logic/actors/weapon.hpp"
+#include "game/logic/orders/aihelper.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
 #include "game/logic/scenario/navracehandler.hpp"
 #include "game/logic/scenario/process.hpp"
@@ -440,6 +441,14 @@ void VLLogActor::restoreAfterLoad()
     if (isSelectable() && hasActiveEnchantments())
         pImpl_->pEnchantments_->refreshAfterLoad();
     registerWithWorld();
+}
+
+double VLLogActor::deactivateForPortal()
+{
+    VLLogAIHelper::deactivateActor(*this);
+    if (isSelectable() && hasActiveEnchantments())
+        pImpl_->pEnchantments_->notifyVictimDeath();
+    return 1.0;
 }
 
 void VLLogActor::print(std::ostream& out) const

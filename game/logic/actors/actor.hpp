@@ -535,6 +535,9 @@ public:
 
     // Called once the whole world has been read: the actor rejoins the world.
     void restoreAfterLoad();
+    // Leaving through a portal: inert (immune and not thinking for 1,000,000 s of simulation
+    // time) and hidden; a selectable actor's enchantments end as at a death. Answers 1.0 s.
+    double deactivateForPortal();
     // A building whose class names a damaged form becomes that form: its class, a new entity of
     // that model (kept when the repository has none), its obstacles again and full hit points.
     void becomeDamagedForm();

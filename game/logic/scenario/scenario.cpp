@@ -128,6 +128,15 @@ VLLogGameData& VLLogScenario::gameData() const { return pImpl_->gameData(); }
 bool VLLogScenario::hasLevel() const { return pImpl_->hasLevel(); }
 VLLogWorldObjectsStore& VLLogScenario::worldObjectsStore() const { return pImpl_->worldObjectsStore(); }
 VLLogTrap* VLLogScenario::trapByName(std::string_view name) const { return pImpl_->trapByName(name); }
+const ctl_pvector<VLLogEntryExitPortal>& VLLogScenario::entryExitPortals() const
+{
+    return pImpl_->entryExitPortals();
+}
+bool VLLogScenario::hasEntryExitPortal(std::string_view name) const { return pImpl_->hasEntryExitPortal(name); }
+VLLogEntryExitPortal& VLLogScenario::entryExitPortal(std::string_view name) const
+{
+    return pImpl_->entryExitPortal(name);
+}
 VLLogIStrategicZonesManager& VLLogScenario::strategicZonesManager() const { return pImpl_->strategicZonesManager(); }
 void VLLogScenario::setStrategicZonesManager(VLLogIStrategicZonesManager* pManager)
 {

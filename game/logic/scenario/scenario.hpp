@@ -104,6 +104,10 @@ public:
     void setAvoidanceAreaManager(VLLogAvoidanceAreaManagerI* pManager);
     // The first trap read from the scenario with the name; null when none.
     VLLogTrap* trapByName(std::string_view name) const;
+    // The battle's entry/exit portals, found by name.
+    const ctl_pvector<VLLogEntryExitPortal>& entryExitPortals() const;
+    bool hasEntryExitPortal(std::string_view name) const;
+    VLLogEntryExitPortal& entryExitPortal(std::string_view name) const;
     VLLogCastOfCharacters* castOfCharacters() const;
     // A free start position for an actor of the class in the race (scenarioimpl.hpp says how).
     MexPoint3d findPlacement(std::int32_t race, const string& className) const;

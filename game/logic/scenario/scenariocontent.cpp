@@ -9,6 +9,7 @@
 #include "game/logic/scenario/avoidancearea.hpp"
 #include "game/logic/scenario/avoidanceareamanager.hpp"
 #include "game/logic/scenario/controller.hpp"
+#include "game/logic/scenario/entryexitportal.hpp"
 #include "game/logic/scenario/milestone.hpp"
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenarioreading.hpp"
@@ -453,6 +454,48 @@ VLLogTrap* VLLogScenarioImpl::trapByName(std::string_view name) const
         if (std::string_view(pTrap->name()) == name)
             return pTrap;
     return nullptr;
+}
+
+bool VLLogScenarioImpl::readPortalsBlock(UtlLineTokeniser& tokeniser)
+{
+    bool opened = false;
+    bool failed = false;
+    while (vlLogNextBlockLine(tokeniser, opened, failed))
+    {
+        std::unique_ptr<VLLogEntryExitPortal> portal;
+        if (tokeniser.tokens()[0] != VLLogEntryExitPortal::keyword() || !pNavigation_ ||
+            !VLLogEntryExitPortal::create(&portal, tokeniser, *pNavigation_))
+            return true;
+        addEntryExitPortal(portal.release());
+    }
+    return failed;
+}
+
+void VLLogScenarioImpl::addEntryExitPortal(VLLogEntryExitPortal* pPortal)
+{
+    entryExitPortals_.push_back(pPortal);
+}
+
+bool VLLogScenarioImpl::hasEntryExitPortal(std::string_view name) const
+{
+    return std::any_of(entryExitPortals_.begin(), entryExitPortals_.end(),
+                       [name](const VLLogEntryExitPortal* pPortal) { return std::string_view(pPortal->name()) == name; });
+}
+
+VLLogEntryExitPortal& VLLogScenarioImpl::entryExitPortal(std::string_view name) const
+{
+    return **std::find_if(entryExitPortals_.begin(), entryExitPortals_.end(), [name](const VLLogEntryExitPortal* pPortal) {
+        return std::string_view(pPortal->name()) == name;
+    });
+}
+
+void VLLogScenarioImpl::deleteEntryExitPortals()
+{
+    while (!entryExitPortals_.empty())
+    {
+        delete entryExitPortals_.back();
+        entryExitPortals_.pop_back();
+    }
 }
 
 namespace

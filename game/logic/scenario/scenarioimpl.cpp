@@ -136,7 +136,7 @@ void VLLogScenarioImpl::teardown()
     SimManager::instance().deleteAll();
     SimManager::instance().clearEvents();
     traps_.clear();
-
+    deleteEntryExitPortals();
     deleteFogOfWar();
     deleteNavigation();
     if (pScoreSheet_)

@@ -440,6 +440,15 @@ public:
     void addTrap(VLLogTrap* pTrap);
     // The first listed trap of the name; null when none.
     VLLogTrap* trapByName(std::string_view name) const;
+    // "entry_exit_portals", single player: each "entry_exit_portal" block read into a portal
+    // kept in the list; any other line, or a portal that fails, fails the block.
+    bool readPortalsBlock(UtlLineTokeniser& tokeniser);
+    // The battle's entry/exit portals, owned, in the order read; deleted, last first, by teardown.
+    const ctl_pvector<VLLogEntryExitPortal>& entryExitPortals() const { return entryExitPortals_; }
+    void addEntryExitPortal(VLLogEntryExitPortal* pPortal);
+    bool hasEntryExitPortal(std::string_view name) const;
+    // The first of the name; the caller checks hasEntryExitPortal.
+    VLLogEntryExitPortal& entryExitPortal(std::string_view name) const;
 
     // Saved games (scenariostate.cpp). Copying out empties the caller's list and appends the
     // registry's in order (races and entities as pointers: they stay with the registry); taking
@@ -464,6 +473,9 @@ public:
     void restoreMusicChannels(const ctl_vector<string>& channels);
     void copyVolumetricFilesOut(ctl_vector<SysPathName>& files) const;
     void restoreVolumetricFiles(const ctl_vector<SysPathName>& files);
+    // The portals stay the registry's; taking back deletes those held and owns the list's.
+    void copyEntryExitPortalsOut(ctl_pvector<VLLogEntryExitPortal>& portals) const;
+    void restoreEntryExitPortals(const ctl_pvector<VLLogEntryExitPortal>& portals);
 
 private:
     VLLogScenarioImpl();
@@ -485,6 +497,8 @@ private:
     void deleteRegisteredActors();
     // Deletes the listed traps (a failed load's, before its navigation space goes).
     void deleteTraps();
+    // Deletes the portals, last first (before the navigation space goes).
+    void deleteEntryExitPortals();
     // The top-level loop over the keywords of the game types in the column (scenarioreader.cpp).
     bool readTopLevel(UtlLineTokeniser& tokeniser, std::uint8_t column);
     // Skirmish and multiplayer: the handed-in races typed, made local and hostile to each other,
@@ -543,4 +557,5 @@ private:
     ctl_vector<string> musicChannels_;
     ctl_vector<SysPathName> volumetricFiles_;
     ctl_pvector<VLLogTrap> traps_;
+    ctl_pvector<VLLogEntryExitPortal> entryExitPortals_;
 };

@@ -81,6 +81,7 @@ const TopLevelKeyword topLevelKeywords[] = {
     {"sound_catalogues", EVERY_GAME, &VLLogScenarioImpl::readSoundCataloguesBlock},
     {"music_channels", EVERY_GAME, &VLLogScenarioImpl::readMusicChannelsBlock},
     {"volumetric_files", EVERY_GAME, &VLLogScenarioImpl::readVolumetricFilesBlock},
+    {"entry_exit_portals", SINGLE, &VLLogScenarioImpl::readPortalsBlock},
     {"traps", EVERY_GAME, &VLLogScenarioImpl::readTrapsBlock},
     {"avoidance_areas", SINGLE, &VLLogScenarioImpl::readAvoidanceAreasBlock},
     {"independent_strategic_zones", EVERY_GAME, &VLLogScenarioImpl::readZonesBlock},
@@ -221,6 +222,7 @@ bool VLLogScenarioImpl::load(const VLLogGameData& gameData)
     {
         // The actors and traps made before the failure hold bodies and circles in the navigation
         // space: they go first.
+        deleteEntryExitPortals();
         deleteRegisteredActors();
         deleteTraps();
         deleteFogOfWar();

@@ -136,3 +136,14 @@ void VLLogScenarioImpl::restoreVolumetricFiles(const ctl_vector<SysPathName>& fi
 {
     copyOut(files, volumetricFiles_);
 }
+
+void VLLogScenarioImpl::copyEntryExitPortalsOut(ctl_pvector<VLLogEntryExitPortal>& portals) const
+{
+    copyOut(entryExitPortals_, portals);
+}
+
+void VLLogScenarioImpl::restoreEntryExitPortals(const ctl_pvector<VLLogEntryExitPortal>& portals)
+{
+    deleteEntryExitPortals();
+    copyOut(portals, entryExitPortals_);
+}

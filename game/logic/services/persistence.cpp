@@ -200,8 +200,9 @@ void VLLogPersistence::finishLoad()
             scenario.setStrategicZonesManager(impl.pStrategicZonesManager_);
         step(4);
         VLLogCommandId::setCounter(impl.commandIdCounter_);
-        // Step 5 hands over the entry/exit portals; none are saved yet.
         step(5);
+        scenario.restoreEntryExitPortals(impl.entryExitPortals_);
+        impl.entryExitPortals_.clear();
         step(6);
         if (impl.pAvoidanceAreaManager_)
             scenario.setAvoidanceAreaManager(impl.pAvoidanceAreaManager_);

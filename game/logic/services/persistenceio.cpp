@@ -5,6 +5,7 @@
 #include "game/logic/actors/actormaker.hpp"
 #include "game/logic/cameras/cameras.hpp"
 #include "game/logic/orders/commandid.hpp"
+#include "game/logic/scenario/entryexitportal.hpp"
 #include "game/logic/scenario/fogofwarvisual.hpp"
 #include "game/logic/scenario/fogofwarvisualmemento.hpp"
 #include "game/logic/scenario/avoidanceareamanager.hpp"
@@ -171,9 +172,13 @@ bool readEntities(PerIstream& in, ctl_pvector<W4dEntity>& entities)
     return true;
 }
 
-// Stops a read that went wrong: the registrations made so far go.
+// Stops a read that went wrong: the registrations made so far go, and the portals read (they
+// hold parts of the navigation space).
 void abandonRead(VLLogPersistenceImpl& impl)
 {
+    for (VLLogEntryExitPortal* pPortal : impl.entryExitPortals_)
+        delete pPortal;
+    impl.entryExitPortals_.clear();
     impl.clearLoadRegistrations();
     VLPhysPersistence::instance().clear();
     impl.logicPartRead_ = false;
@@ -201,7 +206,7 @@ void VLLogPersistence::prepareForSave()
     scenario.copyModelSetFilesOut(impl.modelSetFiles_);
     scenario.copyTextureGroupsOut(impl.textureGroups_);
     impl.raceData_ = scenario.logicalRaces();
-    impl.entryExitPortals_.clear();
+    scenario.copyEntryExitPortalsOut(impl.entryExitPortals_);
     scenario.copySoundCataloguesOut(impl.soundCatalogues_);
     scenario.copyMusicChannelsOut(impl.musicChannels_);
     scenario.copyVolumetricFilesOut(impl.volumetricFiles_);
@@ -235,8 +240,7 @@ void perWrite(PerOstream& out, const VLLogPersistence& persistence)
     writeManager<ZonesManagerForm>(out, impl.pStrategicZonesManager_);
     out << impl.commandIdCounter_;
     out << impl.conversationActions_ << impl.raceData_;
-    static const vllogunheld::EmptyPVector portals{"entry/exit portal list"};
-    out << portals;
+    out << impl.entryExitPortals_;
     out << impl.soundCatalogues_ << impl.musicChannels_;
     out << static_cast<const VLLogFogOfWarVisualMemento*>(impl.pFogOfWarMemento_);
     out << impl.volumetricFiles_;
@@ -268,6 +272,8 @@ void perRead(PerIstream& in, VLLogPersistence& persistence)
 
     impl.clearLoadRegistrations();
     VLPhysPersistence::instance().clear();
+    // Those of the last save are the scenario's.
+    impl.entryExitPortals_.clear();
     if (in.failed())
         return;
 
@@ -351,11 +357,9 @@ void perRead(PerIstream& in, VLLogPersistence& persistence)
     if (failed())
         return;
     scenario.setRaceNames(impl.raceData_);
-    vllogunheld::EmptyPVector portals{"entry/exit portal list"};
-    in >> portals;
+    in >> impl.entryExitPortals_;
     if (failed())
         return;
-    impl.entryExitPortals_.clear();
     in >> impl.soundCatalogues_;
     if (failed())
         return;

@@ -35,6 +35,7 @@
 #include "game/logic/scripting/raceactions.hpp"
 #include "game/logic/scripting/victoryconditions.hpp"
 #include "game/logic/scripting/worldactions.hpp"
+#include "game/logic/services/playeralerts.hpp"
 #include "game/logic/spells/spellevents.hpp"
 #include "game/logic/spells/summonmissile.hpp"
 #include "game/logic/spells/wizard.hpp"
@@ -96,6 +97,7 @@ bool registerClasses()
     persistence.registerClass<VLLogActorEnchantmentHasteI>();
     persistence.registerClass<VLLogActorEnchantmentMagicEyeI>();
     persistence.registerClass<VLLogActorEnchantmentIronSkinI>();
+    persistence.registerClass<VLLogPlayerAlertManagerUpdateEventI>();
     persistence.registerClass<VLLogActorHealthCondition>();
     persistence.registerClass<VLLogWizardManaCondition>();
     persistence.registerClass<VLLogActionMilestoneAchieved>();

@@ -1,7 +1,7 @@
 #pragma once
 // The demo planet's level for the logic's tests and harnesses that need a navigation space: the
 // ground model, planets, greenvale's model set and level sounds copied from the demo root into
-// the working folder, the level read into the scene, and a test actor whose class data are those of the class its entity is named after.
+// the working folder (with the portals' model set), the level read into the scene, and a test actor whose class data are those of the class its entity is named after.
 
 #include "game/logic/actors/actor.hpp"
 
@@ -33,6 +33,9 @@ inline std::unique_ptr<LevelInGame> loadDemoLevel(const std::filesystem::path& d
     fs::copy(demoRoot / "models/planets", "models/planets",
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     fs::copy_file(demoRoot / "models/greenvale.mesh_set_low.bin", "models/greenvale.mesh_set_low.bin",
+                  fs::copy_options::overwrite_existing);
+    // The single-player scenario's portals.
+    fs::copy_file(demoRoot / "models/portals.mesh_set_low.bin", "models/portals.mesh_set_low.bin",
                   fs::copy_options::overwrite_existing);
     fs::create_directories("sounds");
     fs::copy(demoRoot / "sounds/levels", "sounds/levels",

@@ -9,6 +9,7 @@
 #include "game/logic/cameras/cameras.hpp"
 #include "game/logic/orders/commandid.hpp"
 #include "game/logic/scenario/controller.hpp"
+#include "game/logic/scenario/entryexitportal.hpp"
 #include "game/logic/scenario/options.hpp"
 #include "game/logic/scenario/process.hpp"
 #include "game/logic/scenario/race.hpp"
@@ -104,6 +105,20 @@ std::string summary()
     for (const auto& [id, line] : actors)
         out << id << ' ' << line << '\n';
     out << "counter " << VLLogCommandId::counter() << " mode " << scenario().immobileDisplayMode() << '\n';
+    for (const VLLogEntryExitPortal* pPortal : scenario().entryExitPortals())
+    {
+        const VLLogEntryExitPortalImpl& portal = pPortal->impl();
+        const MexPoint3d at = pPortal->transform().position();
+        out << "portal " << portal.name() << " state " << portal.displayedState() << " visible " << portal.isVisible()
+            << " all " << portal.admitsAllActors() << " trigger " << portal.hasTrigger() << " distance "
+            << portal.triggerDistance() << " floor " << portal.hasFloor() << ' ' << portal.floorType() << " to "
+            << portal.destinationRealm() << '/' << portal.destinationRealmPortalOrRegion() << '/'
+            << portal.destinationRegionPortal() << " model " << portal.pEntity()->name().text() << " at " << at.x()
+            << ' ' << at.y() << ' ' << at.z() << " listed";
+        for (const auto& [id, pActor] : portal.listedActors())
+            out << ' ' << id << (pActor->nObservers() > 0 ? "" : " unobserved");
+        out << '\n';
+    }
     return out.str();
 }
 
@@ -209,7 +224,7 @@ TEST(LogicPersistentClasses, RegisteredInTheirOrderOnceThePersistenceExists)
         "VLLogISpellDeliveryDelay", "VLLogISpellImpactDelay", "VLLogCounterattackOperation", "VLLogCorpse",
         "VLLogIRoundStrategicZone", "VLLogActorsProximityCondition", "VLLogActorEnchantmentBloodlustI", "VLLogActorEnchantmentInvisibilityI",
         "VLLogActorEnchantmentHasteI", "VLLogActorEnchantmentMagicEyeI", "VLLogActorEnchantmentIronSkinI",
-        "VLLogActorHealthCondition", "VLLogWizardManaCondition", "VLLogActionMilestoneAchieved",
+        "VLLogPlayerAlertManagerUpdateEventI", "VLLogActorHealthCondition", "VLLogWizardManaCondition", "VLLogActionMilestoneAchieved",
         "VLLogMoveActorAction", "VLLogIRaceCallbackEvent", "VLLogAssignAIProfileAction",
         "VLLogCreateRoundZoneAction", "VLLogActionChangeZoneActivation", "VLLogOperationUse",
         "VLLogActionUseActor", "VLLogActionChangeConclusionString", "VLLogActionUpdateRaceAchievement", "VLLogActionModifyActorAttributes",
@@ -231,6 +246,8 @@ TEST_F(LogicPersistence, TheDemoBattleSavedAfterTenSecondsLoadsIntoAFreshScenari
     startDemoBattle(10.0);
     const std::string before = summary();
     ASSERT_FALSE(scenario().allActors().empty());
+    ASSERT_EQ(scenario().entryExitPortals().size(), 2u);
+    EXPECT_EQ(scenario().entryExitPortal("west_gate").impl().listedActors().size(), 1u);
     const std::string saved = saveGame(*pCast_);
     EXPECT_TRUE(saveGame(*pCast_) == saved) << "one state always saves to the same bytes";
     EXPECT_EQ(VLLogPersistence::instance().impl().raceHasControllerFlags_.size(), 9u);
