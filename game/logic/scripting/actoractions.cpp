@@ -5,6 +5,7 @@
 #include "game/logic/actors/immobileactor.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/orders/followoperation.hpp"
+#include "game/logic/scenario/entryexitportal.hpp"
 #include "game/logic/orders/ioperationsminister.hpp"
 #include "game/logic/orders/movetooperation.hpp"
 #include "game/logic/scenario/helpers.hpp"
@@ -288,10 +289,17 @@ SimAction* VLLogMoveActorAction::parse(SimCondition* pCondition, bool enabled, U
         pAction->point_ = point;
     else if (portalGiven)
     {
-        // No entry/exit portal is known to the scenario yet.
-        std::ostringstream text;
-        text << "Entry/exit portal '" << portalName << "' does not exist";
-        messages.parseError(text.str(), tokeniser);
+        if (scenario().hasEntryExitPortal(portalName.view()))
+        {
+            pAction->pPortal_ = &scenario().entryExitPortal(portalName.view());
+            pAction->goToPortal_ = true;
+        }
+        else
+        {
+            std::ostringstream text;
+            text << "Entry/exit portal '" << portalName << "' does not exist";
+            messages.parseError(text.str(), tokeniser);
+        }
     }
     else if (VLLogActor* pTarget = target.actor())
     {
@@ -323,6 +331,14 @@ void VLLogMoveActorAction::perform()
         pFollow->setFollowUntilDeathOrTermination(true);
         pOrder = pFollow;
     }
+    else if (goToPortal_)
+    {
+        if (!pPortal_ || teleport_)
+            return;
+        auto* pMove = new VLLogMoveToOperation(pMobile, pPortal_->transform().position(), false, -1.0f);
+        pMove->markAsUserOrder();
+        pOrder = pMove;
+    }
     else
     {
         if (teleport_)
@@ -348,19 +364,21 @@ void VLLogMoveActorAction::reportText(std::ostream& out) const
     for (const VLLogActor* pActor : {actor_.get(), target_.get()})
         if (pActor)
             out << pActor->clientData() << ' ' << pActor->physicalData().name() << ' ';
+    if (pPortal_)
+        out << pPortal_->name() << ' ';
     out << point_;
 }
 
 void perWrite(PerOstream& out, const VLLogMoveActorAction& action)
 {
     out << static_cast<const SimAction&>(action) << action.actor_.get() << action.target_.get() << action.point_
-        << action.followTarget_ << action.terminateFollow_ << action.goToPortal_ << action.teleport_;
+        << action.followTarget_ << action.terminateFollow_ << action.goToPortal_ << action.pPortal_ << action.teleport_;
 }
 
 void perRead(PerIstream& in, VLLogMoveActorAction& action)
 {
     in >> static_cast<SimAction&>(action) >> action.actor_.pointer() >> action.target_.pointer() >> action.point_ >>
-        action.followTarget_ >> action.terminateFollow_ >> action.goToPortal_ >> action.teleport_;
+        action.followTarget_ >> action.terminateFollow_ >> action.goToPortal_ >> action.pPortal_ >> action.teleport_;
     VLLogPersistence& persistence = VLLogPersistence::instance();
     persistence.registerObserverLink(&action, action.actor_.location());
     persistence.registerObserverLink(&action, action.target_.location());

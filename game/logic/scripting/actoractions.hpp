@@ -7,7 +7,8 @@
 //                 classes make nothing); only where this computer owns the world
 //   move_actor, move_actor_action
 //                 actor {..} | target {..} | point X Y | target_portal NAME | follow_target | teleport
-//                 orders the actor to the point or after the target, replacing its orders; two
+//                 orders the actor to the point, to the portal or after the target, replacing its
+//                 orders (teleporting is not done yet: a teleport gives no order); two
 //                 destinations make no action, none or one that does not resolve is (0, 0)
 // The actors named are watched: a near actor that goes leaves its last position.
 //
@@ -30,6 +31,7 @@
 class SimCondition;
 class UtlLineTokeniser;
 class VLLogActor;
+class VLLogEntryExitPortal;
 
 // One kind of actor to make: its class and how many.
 class VLLogActionCreateActorTypeInformation
@@ -115,6 +117,8 @@ public:
     bool followsTarget() const { return followTarget_; }
     bool terminatesFollow() const { return terminateFollow_; }
     bool teleports() const { return teleport_; }
+    bool goesToPortal() const { return goToPortal_; }
+    VLLogEntryExitPortal* portal() const { return pPortal_; }
 
     bool beNotified(W4dSubject* pSubject, std::int32_t event, std::int32_t data) override;
     // "VLLogMoveActorAction followActor? ...", the actors, the point.
@@ -137,6 +141,8 @@ private:
     bool terminateFollow_ = true;
     vlscript::HeldActor target_{this};
     bool goToPortal_ = false;
+    // Not owned.
+    VLLogEntryExitPortal* pPortal_ = nullptr;
     MexPoint2d point_;
     bool teleport_ = false;
 };

@@ -1,6 +1,7 @@
 #include "game/logic/scripting/conditionkeywords.hpp"
 
 #include "game/logic/scripting/actorconditions.hpp"
+#include "game/logic/scripting/portalcondition.hpp"
 #include "game/logic/scripting/proximitycondition.hpp"
 #include "game/logic/scripting/victoryconditions.hpp"
 
@@ -63,7 +64,7 @@ struct Keyword
 };
 
 // Compared in this order; the logic's condition classes join the table here.
-constexpr std::array<Keyword, 10> keywords{{{"timer", &parseTimer},
+constexpr std::array<Keyword, 11> keywords{{{"timer", &parseTimer},
                                             {"any", &parseAny},
                                             {"all", &parseAll},
                                             {"not", &parseNot},
@@ -72,7 +73,9 @@ constexpr std::array<Keyword, 10> keywords{{{"timer", &parseTimer},
                                             {"actor_health", &logicParser<&VLLogActorHealthCondition::parse>},
                                             {"wizard_mana", &logicParser<&VLLogWizardManaCondition::parse>},
                                             {"all_enemies_dead", &logicParser<&VLLogConditionAllEnemiesDead::parse>},
-                                            {"proximity", &logicParser<&VLLogActorsProximityCondition::parse>}}};
+                                            {"proximity", &logicParser<&VLLogActorsProximityCondition::parse>},
+                                            {VLLogActorLeftViaPortalCondition::keyword(),
+                                             &logicParser<&VLLogActorLeftViaPortalCondition::parse>}}};
 
 // A condition refers only to conditions named on its line: only those can lose their last user
 // when it goes, and each keeps one more while it is deleted. Those left without users stay in
