@@ -4,6 +4,7 @@
 #include "game/logic/scripting/modifyactorattributes.hpp"
 #include "game/logic/scripting/objectactions.hpp"
 #include "game/logic/scripting/outcomeactions.hpp"
+#include "game/logic/scripting/portalaction.hpp"
 #include "game/logic/scripting/raceactions.hpp"
 #include "game/logic/scripting/scriptwarning.hpp"
 #include "game/logic/scripting/worldactions.hpp"
@@ -59,6 +60,9 @@ VLLogActionRegistry& registry()
         entries.emplace("move_actor_action", &kernelFactory<&VLLogMoveActorAction::parse>);
         entries.emplace("remove_from_portmanteau", &kernelFactory<&VLLogActionRemoveFromPortmanteau::parse>);
         entries.emplace("use_actor", &kernelFactory<&VLLogActionUseActor::parse>);
+        entries.emplace(VLLogModifyEntryExitPortalAction::keyword(),
+                        &kernelFactory<static_cast<SimAction* (*)(SimCondition*, bool, UtlLineTokeniser&)>(
+                            &VLLogModifyEntryExitPortalAction::parse)>);
         return entries;
     }();
     return keywords;

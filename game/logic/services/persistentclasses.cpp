@@ -31,6 +31,7 @@
 #include "game/logic/scripting/modifyactorattributes.hpp"
 #include "game/logic/scripting/objectactions.hpp"
 #include "game/logic/scripting/outcomeactions.hpp"
+#include "game/logic/scripting/portalaction.hpp"
 #include "game/logic/scripting/portalcondition.hpp"
 #include "game/logic/scripting/proximitycondition.hpp"
 #include "game/logic/scripting/raceactions.hpp"
@@ -107,6 +108,7 @@ bool registerClasses()
     persistence.registerClass<VLLogAssignAIProfileAction>();
     persistence.registerClass<VLLogCreateRoundZoneAction>();
     persistence.registerClass<VLLogActionChangeZoneActivation>();
+    persistence.registerClass<VLLogModifyEntryExitPortalAction>();
     persistence.registerClass<VLLogActorLeftViaPortalCondition>();
     persistence.registerClass<VLLogOperationUse>();
     persistence.registerClass<VLLogActionUseActor>();

@@ -506,7 +506,8 @@ TEST_F(DemoContent, TheDemoScenarioPlacesItsPropsAndListsItsMilestoneSoundsAndMu
     ASSERT_EQ(scenario().entities().size(), 4u);
     for (const W4dEntity* pEntity : scenario().entities())
         EXPECT_EQ(pEntity->name().text(), "box");
-    EXPECT_EQ(scenario().modelSetFiles(), ctl_vector<SysPathName>{SysPathName("models/greenvale.lod")});
+    EXPECT_EQ(scenario().modelSetFiles(),
+              (ctl_vector<SysPathName>{SysPathName("models/greenvale.lod"), SysPathName("models/portals.lod")}));
     EXPECT_TRUE(sheet.hasMilestone(string("keep_shrine")));
     EXPECT_EQ(scenario().musicChannels(), (ctl_vector<string>{string("battle"), string("calm")}));
     EXPECT_EQ(scenario().soundCatalogues(),

@@ -126,7 +126,7 @@ TEST(ActionKeywords, TheRegistryHoldsTheKernelsAndTheLogicsKeywordsInNameOrder)
                         "activate_avoidance_area", "activate_zone", "assign_ai_profile", "assign_string_to_variable",
                         "change_conclusion_string", "change_race_dispositions", "change_trap_activation",
                         "create_actor", "create_round_zone", "disable_action", "enable_action", "hide_race",
-                        "milestone_achieved", "modify_actor_attributes", "modify_variable", "move_actor",
+                        "milestone_achieved", "modify_actor_attributes", "modify_entry_exit_portal", "modify_variable", "move_actor",
                         "move_actor_action", "remove_from_portmanteau", "reveal_fow", "scenario_outcome", "show_race",
                         "update_race_achievement", "use_actor"}));
     EXPECT_TRUE(isActionKeyword("disable_action"));

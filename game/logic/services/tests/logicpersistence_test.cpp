@@ -226,7 +226,7 @@ TEST(LogicPersistentClasses, RegisteredInTheirOrderOnceThePersistenceExists)
         "VLLogActorEnchantmentHasteI", "VLLogActorEnchantmentMagicEyeI", "VLLogActorEnchantmentIronSkinI",
         "VLLogPlayerAlertManagerUpdateEventI", "VLLogActorHealthCondition", "VLLogWizardManaCondition", "VLLogActionMilestoneAchieved",
         "VLLogMoveActorAction", "VLLogIRaceCallbackEvent", "VLLogAssignAIProfileAction",
-        "VLLogCreateRoundZoneAction", "VLLogActionChangeZoneActivation", "VLLogActorLeftViaPortalCondition",
+        "VLLogCreateRoundZoneAction", "VLLogActionChangeZoneActivation", "VLLogModifyEntryExitPortalAction", "VLLogActorLeftViaPortalCondition",
         "VLLogOperationUse",
         "VLLogActionUseActor", "VLLogActionChangeConclusionString", "VLLogActionUpdateRaceAchievement", "VLLogActionModifyActorAttributes",
         "VLLogActionChangeRaceDispositions", "VLLogActionHideShowRace", "VLLogActionScoreSheetOutcome",
