@@ -1,6 +1,13 @@
 #include "game/logic/scripting/actionregistry.hpp"
 
+#include "game/logic/scripting/actoractions.hpp"
+#include "game/logic/scripting/modifyactorattributes.hpp"
+#include "game/logic/scripting/objectactions.hpp"
+#include "game/logic/scripting/outcomeactions.hpp"
+#include "game/logic/scripting/portalaction.hpp"
+#include "game/logic/scripting/raceactions.hpp"
 #include "game/logic/scripting/scriptwarning.hpp"
+#include "game/logic/scripting/worldactions.hpp"
 
 #include "simulation/action.hpp"
 #include "simulation/assignstringtovariableaction.hpp"
@@ -17,7 +24,7 @@
 
 namespace
 {
-// The kernel's parsers take no screen.
+// The kernel's and the logic's parsers take no screen.
 template <auto Parse>
 SimAction* kernelFactory(SimCondition* pCondition, bool enabled, UtlLineTokeniser& tokeniser, VLGuiIngame*)
 {
@@ -33,6 +40,29 @@ VLLogActionRegistry& registry()
         // The factory of "enable_action" makes a disabling action for "disable_action".
         entries.emplace("enable_action", &kernelFactory<&SimEnableActionAction::parse>);
         entries.emplace("disable_action", &kernelFactory<&SimEnableActionAction::parse>);
+        // The logic's actions.
+        entries.emplace("activate_avoidance_area", &kernelFactory<&VLLogActionChangeAvoidanceAreaActivation::parse>);
+        entries.emplace("activate_zone", &kernelFactory<&VLLogActionChangeZoneActivation::parse>);
+        entries.emplace("create_round_zone", &kernelFactory<&VLLogCreateRoundZoneAction::parse>);
+        entries.emplace(VLLogRevealFogOfWarAction::keyword(), &kernelFactory<&VLLogRevealFogOfWarAction::parse>);
+        entries.emplace("change_trap_activation", &kernelFactory<&VLLogActionChangeTrapActivation::parse>);
+        entries.emplace("scenario_outcome", &kernelFactory<&VLLogActionScoreSheetOutcome::parse>);
+        entries.emplace("change_conclusion_string", &kernelFactory<&VLLogActionChangeConclusionString::parse>);
+        entries.emplace("milestone_achieved", &kernelFactory<&VLLogActionMilestoneAchieved::parse>);
+        entries.emplace("update_race_achievement", &kernelFactory<&VLLogActionUpdateRaceAchievement::parse>);
+        entries.emplace("change_race_dispositions", &kernelFactory<&VLLogActionChangeRaceDispositions::parse>);
+        entries.emplace("hide_race", &kernelFactory<&VLLogActionHideShowRace::parse>);
+        entries.emplace("show_race", &kernelFactory<&VLLogActionHideShowRace::parse>);
+        entries.emplace("assign_ai_profile", &kernelFactory<&VLLogAssignAIProfileAction::parse>);
+        entries.emplace("modify_actor_attributes", &kernelFactory<&VLLogActionModifyActorAttributes::parse>);
+        entries.emplace("create_actor", &kernelFactory<&VLLogActionCreateActor::parse>);
+        entries.emplace("move_actor", &kernelFactory<&VLLogMoveActorAction::parse>);
+        entries.emplace("move_actor_action", &kernelFactory<&VLLogMoveActorAction::parse>);
+        entries.emplace("remove_from_portmanteau", &kernelFactory<&VLLogActionRemoveFromPortmanteau::parse>);
+        entries.emplace("use_actor", &kernelFactory<&VLLogActionUseActor::parse>);
+        entries.emplace(VLLogModifyEntryExitPortalAction::keyword(),
+                        &kernelFactory<static_cast<SimAction* (*)(SimCondition*, bool, UtlLineTokeniser&)>(
+                            &VLLogModifyEntryExitPortalAction::parse)>);
         return entries;
     }();
     return keywords;

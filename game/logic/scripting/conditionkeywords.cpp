@@ -1,5 +1,10 @@
 #include "game/logic/scripting/conditionkeywords.hpp"
 
+#include "game/logic/scripting/actorconditions.hpp"
+#include "game/logic/scripting/portalcondition.hpp"
+#include "game/logic/scripting/proximitycondition.hpp"
+#include "game/logic/scripting/victoryconditions.hpp"
+
 #include "simulation/anyallcondition.hpp"
 #include "simulation/metavariablecondition.hpp"
 #include "simulation/notcondition.hpp"
@@ -45,6 +50,13 @@ SimCondition* parseTrue(const SimConditionTable&, UtlLineTokeniser& tokeniser)
     return SimTrueCondition::parse(tokeniser);
 }
 
+// The logic's parsers take the tokeniser alone.
+template <auto Parse>
+SimCondition* logicParser(const SimConditionTable&, UtlLineTokeniser& tokeniser)
+{
+    return Parse(tokeniser);
+}
+
 struct Keyword
 {
     std::string_view word;
@@ -52,12 +64,18 @@ struct Keyword
 };
 
 // Compared in this order; the logic's condition classes join the table here.
-constexpr std::array<Keyword, 6> keywords{{{"timer", &parseTimer},
-                                           {"any", &parseAny},
-                                           {"all", &parseAll},
-                                           {"not", &parseNot},
-                                           {"test", &parseTest},
-                                           {"true", &parseTrue}}};
+constexpr std::array<Keyword, 11> keywords{{{"timer", &parseTimer},
+                                            {"any", &parseAny},
+                                            {"all", &parseAll},
+                                            {"not", &parseNot},
+                                            {"test", &parseTest},
+                                            {"true", &parseTrue},
+                                            {"actor_health", &logicParser<&VLLogActorHealthCondition::parse>},
+                                            {"wizard_mana", &logicParser<&VLLogWizardManaCondition::parse>},
+                                            {"all_enemies_dead", &logicParser<&VLLogConditionAllEnemiesDead::parse>},
+                                            {"proximity", &logicParser<&VLLogActorsProximityCondition::parse>},
+                                            {VLLogActorLeftViaPortalCondition::keyword(),
+                                             &logicParser<&VLLogActorLeftViaPortalCondition::parse>}}};
 
 // A condition refers only to conditions named on its line: only those can lose their last user
 // when it goes, and each keeps one more while it is deleted. Those left without users stay in

@@ -5,9 +5,22 @@
 
 #include <ostream>
 
-void vlLogScriptWarning(const UtlLineTokeniser& tokeniser, std::string_view text)
+namespace
+{
+std::ostream& warning()
 {
     BaseUserError& errors = BaseUserError::instance();
     errors.setErrorType(BaseUserError::WARNING);
-    errors.stream() << tokeniser.fileName() << " line " << tokeniser.lineNumber() << ": " << text << std::endl;
+    return errors.stream();
+}
+} // namespace
+
+void vlLogScriptWarning(const UtlLineTokeniser& tokeniser, std::string_view text)
+{
+    warning() << tokeniser.fileName() << " line " << tokeniser.lineNumber() << ": " << text << std::endl;
+}
+
+void vlLogScriptWarning(std::string_view text)
+{
+    warning() << text << std::endl;
 }

@@ -33,6 +33,17 @@
 #include "game/logic/scenario/process.hpp"
 #include "game/logic/scenario/strategiczone.hpp"
 #include "game/logic/scenario/trap.hpp"
+#include "game/logic/scripting/actoractions.hpp"
+#include "game/logic/scripting/actorconditions.hpp"
+#include "game/logic/scripting/modifyactorattributes.hpp"
+#include "game/logic/scripting/objectactions.hpp"
+#include "game/logic/scripting/outcomeactions.hpp"
+#include "game/logic/scripting/portalaction.hpp"
+#include "game/logic/scripting/portalcondition.hpp"
+#include "game/logic/scripting/proximitycondition.hpp"
+#include "game/logic/scripting/raceactions.hpp"
+#include "game/logic/scripting/victoryconditions.hpp"
+#include "game/logic/scripting/worldactions.hpp"
 #include "game/logic/services/playeralerts.hpp"
 #include "game/logic/spells/fearbeacon.hpp"
 #include "game/logic/spells/spellevents.hpp"
@@ -100,6 +111,7 @@ bool registerClasses()
     persistence.registerClass<VLLogCounterattackOperation>();
     persistence.registerClass<VLLogCorpse>();
     persistence.registerClass<VLLogIRoundStrategicZone>();
+    persistence.registerClass<VLLogActorsProximityCondition>();
     persistence.registerClass<VLLogActorEnchantmentBloodlustI>();
     persistence.registerClass<VLLogActorEnchantmentFearI>();
     persistence.registerClass<VLLogActorEnchantmentPestilenceI>();
@@ -111,16 +123,40 @@ bool registerClasses()
     persistence.registerClass<VLLogActorEnchantmentIronSkinI>();
     persistence.registerClass<VLLogPlayerAlertManagerUpdateEventI>();
     persistence.registerClass<VLLogIFearBeacon>();
+    persistence.registerClass<VLLogActorHealthCondition>();
+    persistence.registerClass<VLLogWizardManaCondition>();
+    persistence.registerClass<VLLogActionMilestoneAchieved>();
+    persistence.registerClass<VLLogMoveActorAction>();
     persistence.registerClass<VLLogIRaceCallbackEvent>();
     persistence.registerClass<VLLogITornadoBeacon>();
+    persistence.registerClass<VLLogAssignAIProfileAction>();
+    persistence.registerClass<VLLogCreateRoundZoneAction>();
+    persistence.registerClass<VLLogActionChangeZoneActivation>();
+    persistence.registerClass<VLLogModifyEntryExitPortalAction>();
+    persistence.registerClass<VLLogActorLeftViaPortalCondition>();
     persistence.registerClass<VLLogOperationUse>();
+    persistence.registerClass<VLLogActionUseActor>();
     persistence.registerClass<VLLogImmobileBehaviourPacifismI>();
     persistence.registerClass<VLLogIEmplacementBehaviour>();
+    persistence.registerClass<VLLogActionChangeConclusionString>();
+    persistence.registerClass<VLLogActionUpdateRaceAchievement>();
+    persistence.registerClass<VLLogActionModifyActorAttributes>();
+    persistence.registerClass<VLLogActionChangeRaceDispositions>();
+    persistence.registerClass<VLLogActionHideShowRace>();
+    persistence.registerClass<VLLogActionScoreSheetOutcome>();
     persistence.registerClass<VLLogEatCorpseOperation>();
     persistence.registerClass<VLLogTrap>();
     persistence.registerClass<VLLogTrapTriggerAny>();
     persistence.registerClass<VLLogTrapTriggerRace>();
     persistence.registerClass<VLLogTrapTriggerActor>();
+    persistence.registerClass<VLLogConditionAllEnemiesDead>();
+    persistence.registerClass<VLLogActionCreateActor>();
+    persistence.registerClass<VLLogActionConcludeUsingScores>();
+    persistence.registerClass<VLLogConditionNonWarpedTimer>();
+    persistence.registerClass<VLLogActionChangeTrapActivation>();
+    persistence.registerClass<VLLogActionRemoveFromPortmanteau>();
+    persistence.registerClass<VLLogRevealFogOfWarAction>();
+    persistence.registerClass<VLLogActionChangeAvoidanceAreaActivation>();
 
     // The hand-held kinds, each with its character inventory entry.
     persistence.registerPair<VLLogCampaignArtifact, VLLogCampaignArtifactEntry>();

@@ -1,8 +1,10 @@
 // Fuzz harness of the actions-and-conditions file: the input read as a battle reads its rules
-// file, the rules checked at a few times, saved and loaded back (which must succeed), checked
-// again, and cleared.
+// file (over the nine races, three of them named, with the logic's classes registered), the rules
+// checked at a few times, saved and loaded back (which must succeed), checked again, and cleared.
 
+#include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scripting/actionsandconditions.hpp"
+#include "game/logic/services/persistence.hpp"
 
 #include "simulation/conditionsmanager.hpp"
 #include "simulation/manager.hpp"
@@ -20,6 +22,22 @@
 
 namespace
 {
+void makeWorld()
+{
+    VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
+    scenario.createRaces();
+    scenario.addLogicalRace(VLLogRaceType::AI, 1, "law");
+    scenario.addLogicalRace(VLLogRaceType::AI, 2, "chaos");
+    scenario.addLogicalRace(VLLogRaceType::AI, 3, "wild");
+}
+
+// The world goes first, with the processes and what the rules made in them; then the rules.
+void clearWorld()
+{
+    VLLogScenarioImpl::instance().teardown();
+    SimManager::instance().deleteAll();
+}
+
 void checkAt(double t)
 {
     SimManager& manager = SimManager::instance();
@@ -36,6 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
     static std::ostream discard(nullptr);
     BaseUserError::instance().setStream(&discard);
     SysMetaFile::setUseMetaFile(false);
+    VLLogPersistence::instance();
+    makeWorld();
 
     SimManager& manager = SimManager::instance();
     manager.simTime().pause();
@@ -50,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
         out << *manager.pConditionsManager();
     }
     const std::size_t actions = manager.pConditionsManager()->actionCount();
-    manager.deleteAll();
+    clearWorld();
+    makeWorld();
     {
         PerIstream in(saved);
         in >> *manager.pConditionsManager();
@@ -59,6 +80,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
     }
     for (const double t : {32.0, 100.0, 1e9})
         checkAt(t);
-    manager.deleteAll();
+    clearWorld();
     return 0;
 }

@@ -83,7 +83,7 @@ TEST(ConditionKeywords, EachKeywordBuildsItsConditionOrNothing)
                            "test reversed\n{\nvariable gold\noperator =<\nvalue 3\n}\n"
                            "test compared\n{\nvariable gold\noperator <=\nvalue 3\n}\n"
                            "test missing\n{\nvariable silver\noperator <=\nvalue 3\n}\n"
-                           "true yes\nproximity near\nnonsense\n");
+                           "true yes\ncloseness near\nnonsense\n");
     EXPECT_DOUBLE_EQ(dueTime(table, "t"), 12.5);
     EXPECT_DOUBLE_EQ(dueTime(table, "word"), 10.0);
     EXPECT_DOUBLE_EQ(dueTime(table, "bare"), 10.0);
@@ -117,13 +117,18 @@ TEST(ConditionKeywords, ANameTakenKeepsItsFirstConditionAndTheLaterOneGoesAlone)
     releaseUnusedConditions(table);
 }
 
-TEST(ActionKeywords, TheRegistryHoldsTheKernelsKeywordsInNameOrder)
+TEST(ActionKeywords, TheRegistryHoldsTheKernelsAndTheLogicsKeywordsInNameOrder)
 {
     std::vector<std::string> keys;
     for (const auto& entry : actionRegistry())
         keys.emplace_back(entry.first.c_str());
-    EXPECT_EQ(keys, (std::vector<std::string>{"assign_string_to_variable", "disable_action", "enable_action",
-                                              "modify_variable"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{
+                        "activate_avoidance_area", "activate_zone", "assign_ai_profile", "assign_string_to_variable",
+                        "change_conclusion_string", "change_race_dispositions", "change_trap_activation",
+                        "create_actor", "create_round_zone", "disable_action", "enable_action", "hide_race",
+                        "milestone_achieved", "modify_actor_attributes", "modify_entry_exit_portal", "modify_variable", "move_actor",
+                        "move_actor_action", "remove_from_portmanteau", "reveal_fow", "scenario_outcome", "show_race",
+                        "update_race_achievement", "use_actor"}));
     EXPECT_TRUE(isActionKeyword("disable_action"));
     EXPECT_FALSE(isActionKeyword("play_music"));
 }
