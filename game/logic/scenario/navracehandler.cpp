@@ -72,9 +72,11 @@ bool VLLogNavRaceHandler::canSee(NavLogicObject target, NavLogicObject observer)
     if (!seen.isActive())
         return false;
     const VLLogActor& watcher = scenario.actor(observer);
-    if (!seen.isMobile() || !watcher.isMobile())
+    const auto* pHidden = seen.isMobile() ? dynamic_cast<const VLLogMobileActor*>(&seen) : nullptr;
+    const auto* pWatcher = watcher.isMobile() ? dynamic_cast<const VLLogMobileActor*>(&watcher) : nullptr;
+    if (!pHidden || !pWatcher)
         return true;
-    const auto& hidden = static_cast<const VLLogMobileActor&>(seen);
+    const VLLogMobileActor& hidden = *pHidden;
     if (!hidden.isInvisible())
         return true;
     // Hit or attacked lately: seen by all.
@@ -86,10 +88,7 @@ bool VLLogNavRaceHandler::canSee(NavLogicObject target, NavLogicObject observer)
     if ((own.onlyVisibleInCombat || hidden.hasEnchantment(VLLogEnchantmentCode::INVISIBILITY)) &&
         !hidden.occupiesPlaceOfPower())
         range = 0.0f;
-    range = std::max(range, static_cast<const VLLogMobileActor&>(watcher)
-                                .physicalData()
-                                .invisibilityData()
-                                .overrideMaximumEnemyDetectionRange);
+    range = std::max(range, pWatcher->physicalData().invisibilityData().overrideMaximumEnemyDetectionRange);
     const MexPoint3d& from = watcher.globalTransform().position();
     return seen.globalTransform().position().sqrEuclideanDistance(from) <= range * range;
 }
