@@ -1,6 +1,7 @@
 #include "game/logic/scripting/conditionkeywords.hpp"
 
 #include "game/logic/scripting/actorconditions.hpp"
+#include "game/logic/scripting/gainedobjectcondition.hpp"
 #include "game/logic/scripting/portalcondition.hpp"
 #include "game/logic/scripting/proximitycondition.hpp"
 #include "game/logic/scripting/victoryconditions.hpp"
@@ -64,7 +65,7 @@ struct Keyword
 };
 
 // Compared in this order; the logic's condition classes join the table here.
-constexpr std::array<Keyword, 11> keywords{{{"timer", &parseTimer},
+constexpr std::array<Keyword, 12> keywords{{{"timer", &parseTimer},
                                             {"any", &parseAny},
                                             {"all", &parseAll},
                                             {"not", &parseNot},
@@ -74,6 +75,8 @@ constexpr std::array<Keyword, 11> keywords{{{"timer", &parseTimer},
                                             {"wizard_mana", &logicParser<&VLLogWizardManaCondition::parse>},
                                             {"all_enemies_dead", &logicParser<&VLLogConditionAllEnemiesDead::parse>},
                                             {"proximity", &logicParser<&VLLogActorsProximityCondition::parse>},
+                                            {"gained_object_ownership",
+                                             &logicParser<&VLLogActorGainedObjectCondition::parse>},
                                             {VLLogActorLeftViaPortalCondition::keyword(),
                                              &logicParser<&VLLogActorLeftViaPortalCondition::parse>}}};
 

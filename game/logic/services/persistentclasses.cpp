@@ -35,6 +35,7 @@
 #include "game/logic/scenario/trap.hpp"
 #include "game/logic/scripting/actoractions.hpp"
 #include "game/logic/scripting/actorconditions.hpp"
+#include "game/logic/scripting/gainedobjectcondition.hpp"
 #include "game/logic/scripting/modifyactorattributes.hpp"
 #include "game/logic/scripting/objectactions.hpp"
 #include "game/logic/scripting/outcomeactions.hpp"
@@ -111,6 +112,7 @@ bool registerClasses()
     persistence.registerClass<VLLogCounterattackOperation>();
     persistence.registerClass<VLLogCorpse>();
     persistence.registerClass<VLLogIRoundStrategicZone>();
+    persistence.registerClass<VLLogActorGainedObjectCondition>();
     persistence.registerClass<VLLogActorsProximityCondition>();
     persistence.registerClass<VLLogActorEnchantmentBloodlustI>();
     persistence.registerClass<VLLogActorEnchantmentFearI>();

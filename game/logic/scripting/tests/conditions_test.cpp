@@ -2,10 +2,14 @@
 // play and the default victory condition, with the quick battles' rules made of them.
 
 #include "game/logic/scripting/actorconditions.hpp"
+#include "game/logic/scripting/gainedobjectcondition.hpp"
 #include "game/logic/scripting/tests/actionworld.hpp"
 #include "game/logic/scripting/tests/scriptfixture.hpp"
 #include "game/logic/scripting/victoryconditions.hpp"
 
+#include "game/logic/actors/campaignartifact.hpp"
+#include "game/logic/actors/foodobject.hpp"
+#include "game/logic/actors/manasprite.hpp"
 #include "game/logic/scenario/gamedata.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/score.hpp"
@@ -331,4 +335,107 @@ TEST_F(Conditions, ATimedGameOfNoMinutesEndsByTheScoresAtTheFirstCheck)
     checkAt(102.0);
     EXPECT_EQ(sheet_.outcome(), VLLogScoreSheet::DEFEAT);
     EXPECT_EQ(scenario().gameData().timeRemaining_, 0.0);
+}
+
+namespace
+{
+std::string gainedBlock(const std::string& lines)
+{
+    return "gained_object_ownership g\n{\nactor\n{\nname goblin\nrace chaos\n}\n" + lines + "}\n";
+}
+
+// Taken into the goblin's inventory as a pick-up from the world leaves it.
+template <class Object>
+void takenBy(VLLogActor& actor, Object* pObject)
+{
+    pObject->setQuietPickUp(true);
+    pObject->pickUp(actor, false);
+}
+} // namespace
+
+TEST_F(Conditions, GainedObjectHoldsForTheLastObjectAddedOfItsKindAndName)
+{
+    std::unique_ptr<SimCondition> pBread =
+        condition(gainedBlock("object_type food\nobject_name bread\ngained_ownership_method given\n"));
+    ASSERT_NE(pBread, nullptr);
+    auto& gained = dynamic_cast<VLLogActorGainedObjectCondition&>(*pBread);
+    EXPECT_EQ(gained.method(), VLLogActorGainedObjectCondition::GIVEN);
+    EXPECT_DOUBLE_EQ(gained.callbackInterval(), 0.45);
+    EXPECT_FALSE(holdsNext(*pBread));
+
+    takenBy(*pGoblin_, new VLLogFoodObject("bread"));
+    EXPECT_TRUE(holdsNext(*pBread)) << "the method has no part in the test";
+    takenBy(*pGoblin_, new VLLogFoodObject("bread"));
+    takenBy(*pGoblin_, new VLLogFoodObject("apple"));
+    EXPECT_FALSE(holdsNext(*pBread)) << "the apple, added last, replaced the answer";
+    takenBy(*pGoblin_, new VLLogCampaignArtifact("crown"));
+    EXPECT_FALSE(holdsNext(*pBread));
+
+    // The right name of another kind does not count.
+    std::unique_ptr<SimCondition> pCrownAsFood = condition(gainedBlock("object_type food\nobject_name crown\n"));
+    ASSERT_NE(pCrownAsFood, nullptr);
+    takenBy(*pGoblin_, new VLLogCampaignArtifact("crown"));
+    EXPECT_FALSE(holdsNext(*pCrownAsFood));
+    std::unique_ptr<SimCondition> pCrown =
+        condition(gainedBlock("object_type CAMPAIGN_ARTIFACT\nobject_name crown\nobject_name bread\n"));
+    ASSERT_NE(pCrown, nullptr);
+    takenBy(*pGoblin_, new VLLogCampaignArtifact("crown"));
+    EXPECT_TRUE(holdsNext(*pCrown)) << "the first name line counts";
+
+    // After the goblin's death the last answer stays, and the inventory has let it go.
+    delete pGoblin_;
+    EXPECT_EQ(gained.actor(), nullptr);
+    EXPECT_TRUE(holdsNext(*pCrown));
+    EXPECT_FALSE(holdsNext(*pBread));
+}
+
+TEST_F(Conditions, GainedObjectBlocksThatMakeNoneAndTheManaSpriteDefault)
+{
+    std::unique_ptr<SimCondition> pSprite = condition(gainedBlock("object_type mana_sprite\n"));
+    ASSERT_NE(pSprite, nullptr);
+    auto& sprite = dynamic_cast<VLLogActorGainedObjectCondition&>(*pSprite);
+    EXPECT_EQ(sprite.objectKind(), MANA_SPRITE);
+    EXPECT_EQ(sprite.objectName(), "manasprite");
+    EXPECT_EQ(sprite.method(), VLLogActorGainedObjectCondition::NOT_IMPORTANT);
+
+    EXPECT_EQ(condition(gainedBlock("object_name bread\n")), nullptr) << "no kind";
+    EXPECT_EQ(condition(gainedBlock("object_type food\n")), nullptr) << "no name";
+    EXPECT_EQ(condition("gained_object_ownership g\n{\nobject_type food\nobject_name bread\n}\n"), nullptr)
+        << "no actor";
+    EXPECT_EQ(condition("gained_object_ownership g\n{\nactor\n{\nname wolf\nrace law\n}\nobject_type food\n"
+                        "object_name bread\n}\n"),
+              nullptr)
+        << "a reference to no actor";
+
+    // A second actor line is passed over with its block; the lines after it are still read.
+    std::unique_ptr<SimCondition> pTwice = condition(
+        gainedBlock("actor\n{\nname wolf\nrace law\n}\nobject_type talisman\nobject_name talisman_law\n"));
+    ASSERT_NE(pTwice, nullptr);
+    auto& twice = dynamic_cast<VLLogActorGainedObjectCondition&>(*pTwice);
+    EXPECT_EQ(twice.actor(), pGoblin_);
+    EXPECT_EQ(twice.objectKind(), TALISMAN_OBJECT);
+    EXPECT_EQ(twice.objectName(), "talisman_law");
+}
+
+TEST_F(Conditions, GainedObjectKeepsItsFlagThroughASaveAndListensAgain)
+{
+    std::unique_ptr<SimCondition> pBread = condition(gainedBlock("object_type food\nobject_name bread\n"));
+    ASSERT_NE(pBread, nullptr);
+    takenBy(*pGoblin_, new VLLogFoodObject("bread"));
+    EXPECT_TRUE(holdsNext(*pBread));
+    // The goblin is not of a saved class: the condition is saved once it has gone.
+    delete pGoblin_;
+    VLLogPersistence& persistence = VLLogPersistence::instance();
+    const std::size_t links = persistence.nObserverLinks();
+    const std::size_t listeners = persistence.nInventoryObservers();
+    std::unique_ptr<SimCondition> pRead = roundTripCondition(*pBread);
+    ASSERT_NE(pRead, nullptr);
+    auto& read = dynamic_cast<VLLogActorGainedObjectCondition&>(*pRead);
+    EXPECT_TRUE(read.isSatisfied());
+    EXPECT_EQ(read.objectName(), "bread");
+    EXPECT_EQ(read.objectKind(), FOOD);
+    EXPECT_EQ(read.method(), VLLogActorGainedObjectCondition::NOT_IMPORTANT);
+    EXPECT_EQ(persistence.nObserverLinks(), links + 1);
+    EXPECT_EQ(persistence.nInventoryObservers(), listeners + 1) << "it listens to the actor's inventory after the load";
+    persistence.clearLoadRegistrations();
 }
