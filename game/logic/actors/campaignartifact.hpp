@@ -29,6 +29,7 @@ public:
     VLLogHandHeldObjectType objectType() const override { return CAMPAIGN_ARTIFACT; }
     VLLogCharacterInventoryEntry* makeCharacterInventoryEntry() const override;
     const VLPhysInventoryObjectData& objectData() const override;
+    bool hasObjectData() const override { return pArtifactData_ != nullptr; }
 
     // This class and its entry's.
     static void registerPersistence();

@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -221,7 +222,11 @@ double VLLogCorpse::fall()
 
     const double now = worldTimeNow();
     if (pFalling)
-        pFalling->play(&entity, now, static_cast<std::uint32_t>(loops), 0);
+    {
+        // A fall from a damaged save's height can count more loops than a play count holds.
+        const double most = static_cast<double>(std::numeric_limits<std::uint32_t>::max());
+        pFalling->play(&entity, now, static_cast<std::uint32_t>(std::min(loops, most)), 0);
+    }
     W4dEntityAnimation* pLying = nullptr;
     if (findEntityPlan(entity, "LyingFlat", &pLying))
         pLying->play(&entity, now + fallTime, 1, 0);

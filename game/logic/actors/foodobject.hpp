@@ -33,6 +33,7 @@ public:
     bool appealsTo(const VLLogActor& actor) const override;
     VLLogCharacterInventoryEntry* makeCharacterInventoryEntry() const override;
     const VLPhysInventoryObjectData& objectData() const override;
+    bool hasObjectData() const override { return pFoodData_ != nullptr; }
     // The use effect of the food's model, then the healing.
     void applyTo(VLLogActor& target) override;
     bool canBeUsedOn(VLLogActor& target) override;

@@ -149,7 +149,9 @@ void VLLogInventory::removeUseableEntry(VLLogUseableInventoryObject* pObject)
     if (found == impl.useableObjects_.end())
         return;
     impl.useableObjects_.erase(found);
-    impl.totalWeight_ -= pObject->weight();
+    // A half-read object of a failed load has no record to weigh.
+    if (pObject->hasObjectData())
+        impl.totalWeight_ -= pObject->weight();
     if (std::int32_t* pCounter = impl.counterOf(*pObject))
         --*pCounter;
 }
@@ -161,7 +163,9 @@ void VLLogInventory::removeNonUseableEntry(VLLogNonUseableInventoryObject* pObje
     if (found == impl.nonUseableObjects_.end())
         return;
     impl.nonUseableObjects_.erase(found);
-    impl.totalWeight_ -= pObject->weight();
+    // A half-read object of a failed load has no record to weigh.
+    if (pObject->hasObjectData())
+        impl.totalWeight_ -= pObject->weight();
 }
 
 bool VLLogInventory::containsUseable(const VLLogUseableInventoryObject* pObject) const

@@ -41,6 +41,8 @@ public:
     virtual VLLogCharacterInventoryEntry* makeCharacterInventoryEntry() const = 0;
     virtual bool dropsOnOwnerDeath() const;
     virtual const VLPhysInventoryObjectData& objectData() const = 0;
+    // False only for an object whose read failed before its kind's record.
+    virtual bool hasObjectData() const { return true; }
     // Called by the wizard for each of its usable objects after a load; nothing.
     virtual void restoreAfterLoad(VLLogActor& actor);
 
