@@ -43,6 +43,7 @@
 #include "simulation/manager.hpp"
 #include "system/pathname.hpp"
 #include "terrain/levelingame.hpp"
+#include "world/deletionqueue.hpp"
 #include "world/entity.hpp"
 
 #include <algorithm>
@@ -94,6 +95,8 @@ VLLogScenarioImpl::VLLogScenarioImpl()
     allActors_.setPendingReserve(512);
     immobileActors_.setPendingReserve(256);
     VLPhysDataParser::instance().addObserver(this);
+    // Made before the scenario, so it outlives it: actors deleted at exit queue their visuals.
+    W4dDeletionQueue::instance();
 }
 
 VLLogScenarioImpl::~VLLogScenarioImpl()
