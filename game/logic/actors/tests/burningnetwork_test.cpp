@@ -23,7 +23,6 @@
 #include "maths/transform3d.hpp"
 #include "network/network.hpp"
 #include "system/pathname.hpp"
-#include "testsupport/child.hpp"
 #include "testsupport/testfolder.hpp"
 #include "world/entity.hpp"
 #include "world/entityrepository.hpp"
@@ -36,7 +35,6 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <future>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -131,9 +129,7 @@ TEST_F(BurningBetweenComputers, ChildRun)
     logictest::QuietBroker broker;
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    logictest::findSessions(5s);
-    ASSERT_EQ(net.joinGame(0, string("joey")), NetError::OK);
-    pumpUntil([&] { return net.players().size() >= 2; }, 10s);
+    ASSERT_TRUE(logictest::joinFirstSession());
     broker.setRacesOfPlayer(logictest::otherPlayer(), VLLogMessageBroker::raceBit(2));
     VLLogScenarioImpl::instance().race(2).setType(VLLogRaceType::PC_REMOTE);
     makeActors();
@@ -173,15 +169,7 @@ TEST_F(BurningBetweenComputers, TheShooterOnlyAsksTheDriverBurnsSpreadsAndBothSh
     logictest::QuietBroker broker;
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    auto child =
-        std::async(std::launch::async,
-                   []
-                   {
-                       std::string out;
-                       testsupport::runProgram({"/proc/self/exe", "--gtest_filter=BurningBetweenComputers.ChildRun"},
-                                               {"VL2_BURNING_ROLE=driver"}, &out);
-                       return out;
-                   });
+    auto child = nettest::startChild("BurningBetweenComputers.ChildRun", {"VL2_BURNING_ROLE=driver"});
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("driver ready"); }, 30s));
     pumpUntil([&] { return net.players().size() >= 2; }, 5s);
     broker.setRacesOfPlayer(logictest::otherPlayer(), VLLogMessageBroker::raceBit(1));
@@ -216,7 +204,7 @@ TEST_F(BurningBetweenComputers, TheShooterOnlyAsksTheDriverBurnsSpreadsAndBothSh
     EXPECT_EQ(VLLogBurnManager::instance().size(), 0u) << "nothing burns on the shooter";
     const std::int32_t hitPoints = actor(burningId).hitPoints();
     testsupport::signalMeeting("end");
-    const std::string out = child.wait_for(60s) == std::future_status::ready ? child.get() : "child hung";
+    const std::string out = nettest::wait(child);
     SCOPED_TRACE(out);
     ASSERT_TRUE(burnt);
     EXPECT_TRUE(spread) << "the neighbour's flames come from the driver";

@@ -26,7 +26,6 @@
 #include "maths/transform3d.hpp"
 #include "network/network.hpp"
 #include "system/pathname.hpp"
-#include "testsupport/child.hpp"
 #include "testsupport/testfolder.hpp"
 #include "world/entityrepository.hpp"
 
@@ -34,7 +33,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <future>
 #include <string>
 #include <thread>
 
@@ -138,9 +136,7 @@ TEST_F(EnchantmentsBetweenComputers, ChildRun)
     ASSERT_TRUE(logictest::openConnection());
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    logictest::findSessions(5s);
-    ASSERT_EQ(net.joinGame(0, string("joey")), NetError::OK);
-    pumpUntil([&] { return net.players().size() >= 2; }, 10s);
+    ASSERT_TRUE(logictest::joinFirstSession());
     makeWorld(1);
     testsupport::signalMeeting("copies ready");
 
@@ -178,12 +174,7 @@ TEST_F(EnchantmentsBetweenComputers, WhatTheDriverLaysAndTakesOffTheOtherCompute
     ASSERT_TRUE(logictest::hostSession());
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    auto child = std::async(std::launch::async, [] {
-        std::string out;
-        testsupport::runProgram({"/proc/self/exe", "--gtest_filter=EnchantmentsBetweenComputers.ChildRun"},
-                                {"VL2_ENCHANTMENTS_ROLE=joiner"}, &out);
-        return out;
-    });
+    auto child = nettest::startChild("EnchantmentsBetweenComputers.ChildRun", {"VL2_ENCHANTMENTS_ROLE=joiner"});
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("copies ready"); }, 30s));
     pumpUntil([&] { return net.players().size() >= 2; }, 5s);
     makeWorld(2);
@@ -204,7 +195,7 @@ TEST_F(EnchantmentsBetweenComputers, WhatTheDriverLaysAndTakesOffTheOtherCompute
         victim.removeEnchantment(code, false);
     pumpUntil([] { return testsupport::hasMeeting("copies cleared"); }, 20s);
     testsupport::signalMeeting("end");
-    const std::string out = child.wait_for(60s) == std::future_status::ready ? child.get() : "child hung";
+    const std::string out = nettest::wait(child);
     SCOPED_TRACE(out);
 
     EXPECT_NE(out.find("L 1 3 4 10 | 8\n"), std::string::npos) << "laid through types 39, 40 and 41";

@@ -20,7 +20,6 @@
 #include "navigation/mobileactor.hpp"
 #include "navigation/motionsync.hpp"
 #include "network/network.hpp"
-#include "testsupport/child.hpp"
 #include "world/entity.hpp"
 
 #include <chrono>
@@ -29,7 +28,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-#include <future>
 
 using namespace std::chrono_literals;
 using acttest::MobileWorldTest;
@@ -49,9 +47,7 @@ TEST_F(MobileWorldTest, MobileClientChildRun)
         GTEST_SKIP() << "runs as a child of the host's test";
     ASSERT_TRUE(logictest::openConnection());
     NetNetwork& net = NetNetwork::instance();
-    logictest::findSessions(5s);
-    ASSERT_EQ(net.joinGame(0, string("joey")), NetError::OK);
-    logictest::pumpUntil([&] { return net.players().size() >= 2; }, 10s);
+    ASSERT_TRUE(logictest::joinFirstSession());
     const std::size_t before = VLLogScenario::instance().allActors().size();
     VLLogMobileActor* pActor = reinterpret_cast<VLLogMobileActor*>(1);
     const bool made = VLLogActorMaker::createMobileActor(&VLLogScenario::instance().raceProcess(RACE_1), "goblin",
@@ -92,15 +88,10 @@ TEST_F(MobileWorldTest, InASessionTheHostPlacesCreaturesFreelyAndAClientOnlyAsks
     ASSERT_NE(pCopy, nullptr);
     EXPECT_TRUE(drivenRemotely(*pCopy));
 
-    auto child = std::async(std::launch::async, [] {
-        std::string out;
-        testsupport::runProgram({"/proc/self/exe", "--gtest_filter=MobileWorldTest.MobileClientChildRun"},
-                                {"VL2_ACTOR_ROLE=client"}, &out);
-        return out;
-    });
+    auto child = nettest::startChild("MobileWorldTest.MobileClientChildRun", {"VL2_ACTOR_ROLE=client"});
     const bool asked = logictest::pumpUntil([] { return testsupport::hasMeeting("asked"); }, 30s);
     testsupport::signalMeeting("end");
-    const std::string out = child.wait_for(60s) == std::future_status::ready ? child.get() : "child hung";
+    const std::string out = nettest::wait(child);
     SCOPED_TRACE(out);
     ASSERT_TRUE(asked);
     EXPECT_NE(out.find("C host 0 made 0 actor 0 new 0"), std::string::npos)

@@ -6,7 +6,6 @@
 
 #include "network/tests/pump.hpp"
 
-#include "testsupport/child.hpp"
 
 #include <cstdlib>
 

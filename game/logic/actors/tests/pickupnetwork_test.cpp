@@ -23,7 +23,6 @@
 #include "navigation/manager.hpp"
 #include "network/network.hpp"
 #include "system/pathname.hpp"
-#include "testsupport/child.hpp"
 #include "testsupport/testfolder.hpp"
 #include "world/entityrepository.hpp"
 
@@ -32,7 +31,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <future>
 #include <memory>
 #include <thread>
 
@@ -123,9 +121,7 @@ TEST_F(PickUpBetweenComputers, ChildRun)
     CountingBroker broker;
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    logictest::findSessions(5s);
-    ASSERT_EQ(net.joinGame(0, string("joey")), NetError::OK);
-    pumpUntil([&] { return net.players().size() >= 2; }, 10s);
+    ASSERT_TRUE(logictest::joinFirstSession());
     broker.setRacesOfPlayer(logictest::otherPlayer(), VLLogMessageBroker::raceBit(1));
     VLLogScenarioImpl::instance().race(1).setType(VLLogRaceType::PC_REMOTE);
     makeWorld();
@@ -159,15 +155,7 @@ TEST_F(PickUpBetweenComputers, TheOrderIsRebuiltAtTheObjectAndThePickUpRunsOnceO
     CountingBroker broker;
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    auto child =
-        std::async(std::launch::async,
-                   []
-                   {
-                       std::string out;
-                       testsupport::runProgram({"/proc/self/exe", "--gtest_filter=PickUpBetweenComputers.ChildRun"},
-                                               {"VL2_PICKUP_ROLE=joiner"}, &out);
-                       return out;
-                   });
+    auto child = nettest::startChild("PickUpBetweenComputers.ChildRun", {"VL2_PICKUP_ROLE=joiner"});
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("joiner ready"); }, 30s));
     pumpUntil([&] { return net.players().size() >= 2; }, 5s);
     broker.setRacesOfPlayer(logictest::otherPlayer(), VLLogMessageBroker::raceBit(2));
@@ -181,7 +169,7 @@ TEST_F(PickUpBetweenComputers, TheOrderIsRebuiltAtTheObjectAndThePickUpRunsOnceO
     for (int i = 0; i < 10; ++i)
         frame(true);
     testsupport::signalMeeting("end");
-    const std::string out = child.wait_for(60s) == std::future_status::ready ? child.get() : "child hung";
+    const std::string out = nettest::wait(child);
     SCOPED_TRACE(out);
     ASSERT_TRUE(picked);
     ASSERT_TRUE(done);

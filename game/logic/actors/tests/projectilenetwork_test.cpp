@@ -21,7 +21,6 @@
 #include "network/network.hpp"
 #include "simulation/manager.hpp"
 #include "system/pathname.hpp"
-#include "testsupport/child.hpp"
 #include "testsupport/testfolder.hpp"
 #include "utility/pooledstring.hpp"
 #include "world/entity.hpp"
@@ -32,7 +31,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <future>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -124,9 +122,7 @@ TEST_F(ProjectilesBetweenComputers, ChildRun)
     logictest::QuietBroker broker;
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    logictest::findSessions(5s);
-    ASSERT_EQ(net.joinGame(0, string("joey")), NetError::OK);
-    pumpUntil([&] { return net.players().size() >= 2; }, 10s);
+    ASSERT_TRUE(logictest::joinFirstSession());
     broker.setRacesOfPlayer(logictest::otherPlayer(), VLLogMessageBroker::raceBit(1) | VLLogMessageBroker::raceBit(2));
     VLLogScenarioImpl::instance().race(1).setType(VLLogRaceType::PC_REMOTE);
     VLLogScenarioImpl::instance().race(2).setType(VLLogRaceType::PC_REMOTE);
@@ -154,12 +150,7 @@ TEST_F(ProjectilesBetweenComputers, OnlyTheDriverOfTheShootersRaceDealsTheArrows
     logictest::QuietBroker broker;
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    auto child = std::async(std::launch::async, [] {
-        std::string out;
-        testsupport::runProgram({"/proc/self/exe", "--gtest_filter=ProjectilesBetweenComputers.ChildRun"},
-                                {"VL2_PROJECTILES_ROLE=joiner"}, &out);
-        return out;
-    });
+    auto child = nettest::startChild("ProjectilesBetweenComputers.ChildRun", {"VL2_PROJECTILES_ROLE=joiner"});
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("client shot"); }, 30s));
     pumpUntil([&] { return net.players().size() >= 2; }, 5s);
     broker.setRacesOfPlayer(logictest::otherPlayer(), VLLogMessageBroker::raceBit(3));
@@ -173,7 +164,7 @@ TEST_F(ProjectilesBetweenComputers, OnlyTheDriverOfTheShootersRaceDealsTheArrows
     testsupport::signalMeeting("host shot");
     const bool done = pumpUntil([] { return testsupport::hasMeeting("client done"); }, 30s);
     testsupport::signalMeeting("end");
-    const std::string out = child.wait_for(60s) == std::future_status::ready ? child.get() : "child hung";
+    const std::string out = nettest::wait(child);
     SCOPED_TRACE(out);
     ASSERT_TRUE(done);
     EXPECT_NE(out.find("C own spurts 1 hit points 30"), std::string::npos) << "the joiner's arrow deals nothing";

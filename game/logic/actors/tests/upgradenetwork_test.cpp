@@ -18,13 +18,11 @@
 #include "navigation/manager.hpp"
 #include "network/network.hpp"
 #include "simulation/manager.hpp"
-#include "testsupport/child.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
-#include <future>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -71,9 +69,7 @@ TEST_F(UpgradesBetweenComputers, ChildRun)
     logictest::QuietBroker broker;
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    logictest::findSessions(5s);
-    ASSERT_EQ(net.joinGame(0, string("joey")), NetError::OK);
-    pumpUntil([&] { return net.players().size() >= 2; }, 10s);
+    ASSERT_TRUE(logictest::joinFirstSession());
     broker.setRacesOfPlayer(logictest::otherPlayer(), VLLogMessageBroker::raceBit(1));
     VLLogScenarioImpl::instance().race(1).setType(VLLogRaceType::PC_REMOTE);
     makeGoblin();
@@ -97,12 +93,7 @@ TEST_F(UpgradesBetweenComputers, TheDriversUpgradeReachesTheCopyAsItsMessage)
     logictest::QuietBroker broker;
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    auto child = std::async(std::launch::async, [] {
-        std::string out;
-        testsupport::runProgram({"/proc/self/exe", "--gtest_filter=UpgradesBetweenComputers.ChildRun"},
-                                {"VL2_UPGRADES_ROLE=joiner"}, &out);
-        return out;
-    });
+    auto child = nettest::startChild("UpgradesBetweenComputers.ChildRun", {"VL2_UPGRADES_ROLE=joiner"});
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("client ready"); }, 30s));
     pumpUntil([&] { return net.players().size() >= 2; }, 5s);
     broker.setRacesOfPlayer(logictest::otherPlayer(), VLLogMessageBroker::raceBit(3));
@@ -117,7 +108,7 @@ TEST_F(UpgradesBetweenComputers, TheDriversUpgradeReachesTheCopyAsItsMessage)
     EXPECT_EQ(goblin().physicalData().name(), "goblin_chief");
     const bool done = pumpUntil([] { return testsupport::hasMeeting("client done"); }, 40s);
     testsupport::signalMeeting("end");
-    const std::string out = child.wait_for(60s) == std::future_status::ready ? child.get() : "child hung";
+    const std::string out = nettest::wait(child);
     SCOPED_TRACE(out);
     ASSERT_TRUE(done);
     // The copy's experience stays where it was: the message carries the upgrade alone.

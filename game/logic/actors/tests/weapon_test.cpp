@@ -23,7 +23,6 @@
 #include "simulation/simtime.hpp"
 #include "system/pathname.hpp"
 #include "system/registry.hpp"
-#include "testsupport/child.hpp"
 #include "testsupport/testfolder.hpp"
 #include "utility/pooledstring.hpp"
 #include "world/entity.hpp"

@@ -28,7 +28,6 @@
 #include "render/texturesetmanager.hpp"
 #include "system/metafile.hpp"
 #include "terrain/levelingame.hpp"
-#include "testsupport/child.hpp"
 #include "testsupport/testfolder.hpp"
 #include "utility/linetokeniser.hpp"
 #include "utility/pooledstring.hpp"
@@ -42,7 +41,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <future>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -326,9 +324,7 @@ TEST_F(ContentTest, ClientInstancesChildRun)
         GTEST_SKIP() << "runs as a child of the host's test";
     ASSERT_TRUE(logictest::openConnection());
     NetNetwork& net = NetNetwork::instance();
-    logictest::findSessions(5s);
-    ASSERT_EQ(net.joinGame(0, string("joey")), NetError::OK);
-    logictest::pumpUntil([&] { return net.players().size() >= 2; }, 10s);
+    ASSERT_TRUE(logictest::joinFirstSession());
     ASSERT_TRUE(read(&VLLogScenarioImpl::readModelsBlock, "models\n{\nmeshes\n{\nmodels/greenvale.lod\n}\n}\n"));
     const bool failed = scenario().readInstancesFile(SysPathName("client.ins"));
     std::string names;
@@ -348,15 +344,10 @@ TEST_F(ContentTest, OnANetworkClientTheInstancesOfClassesAreLeftToTheHost)
     std::ofstream("client.ins") << "goblin position 14 16 -300 orientation 0 attributes race_2\n"
                                    "box position 12 14 -300 orientation 0\n";
     ASSERT_TRUE(logictest::hostSession());
-    auto child = std::async(std::launch::async, [] {
-        std::string out;
-        testsupport::runProgram({"/proc/self/exe", "--gtest_filter=ContentTest.ClientInstancesChildRun"},
-                                {"VL2_CONTENT_ROLE=client"}, &out);
-        return out;
-    });
+    auto child = nettest::startChild("ContentTest.ClientInstancesChildRun", {"VL2_CONTENT_ROLE=client"});
     const bool read = logictest::pumpUntil([] { return testsupport::hasMeeting("read"); }, 30s);
     testsupport::signalMeeting("end");
-    const std::string out = child.wait_for(60s) == std::future_status::ready ? child.get() : "child hung";
+    const std::string out = nettest::wait(child);
     SCOPED_TRACE(out);
     ASSERT_TRUE(read);
     EXPECT_NE(out.find("C host 0 failed 0 instances box\n"), std::string::npos) << "the goblin is the host's to make";

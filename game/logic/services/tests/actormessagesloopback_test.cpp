@@ -9,14 +9,12 @@
 #include "game/logic/services/tests/servicesfixture.hpp"
 
 #include "network/network.hpp"
-#include "testsupport/child.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <future>
 #include <sstream>
 
 using namespace std::chrono_literals;
@@ -62,9 +60,7 @@ TEST_F(ActorMessagesChild, Run)
     ASSERT_TRUE(logictest::openConnection());
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    logictest::findSessions(5s);
-    ASSERT_EQ(net.joinGame(0, string("joey")), NetError::OK);
-    ASSERT_TRUE(pumpUntil([&] { return net.players().size() >= 2; }, 10s));
+    ASSERT_TRUE(logictest::joinFirstSession());
     makeWorld(1);
     std::printf("C ids %u %u\n", pGoblin1->clientData(), pGoblin2->clientData());
     testsupport::signalMeeting("joined");
@@ -86,12 +82,7 @@ TEST_F(ActorMessagesTwoProcesses, DamageDealtWhereTheVictimIsDrivenIsFinishedByT
     ASSERT_TRUE(logictest::hostSession());
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    auto child = std::async(std::launch::async, [] {
-        std::string out;
-        testsupport::runProgram({"/proc/self/exe", "--gtest_filter=ActorMessagesChild.Run"},
-                                {"VL2_ACTOR_MESSAGES_ROLE=joiner"}, &out);
-        return out;
-    });
+    auto child = nettest::startChild("ActorMessagesChild.Run", {"VL2_ACTOR_MESSAGES_ROLE=joiner"});
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("joined"); }, 20s));
     makeWorld(2);
     testsupport::signalMeeting("world");
@@ -99,7 +90,7 @@ TEST_F(ActorMessagesTwoProcesses, DamageDealtWhereTheVictimIsDrivenIsFinishedByT
     const bool died = pumpUntil([&] { return pGoblin1->isDead(); }, 10s);
     pumpUntil([] { return testsupport::hasMeeting("child done"); }, 10s);
     testsupport::signalMeeting("end");
-    const std::string out = child.wait_for(60s) == std::future_status::ready ? child.get() : "child hung";
+    const std::string out = nettest::wait(child);
     SCOPED_TRACE(out);
     EXPECT_TRUE(died) << "the client's type 5 reached the host's copy, which died";
     EXPECT_EQ(broker.droppedCount(), 0u);

@@ -24,7 +24,6 @@
 #include "navigation/manager.hpp"
 #include "network/network.hpp"
 #include "system/pathname.hpp"
-#include "testsupport/child.hpp"
 #include "testsupport/testfolder.hpp"
 #include "world/entityrepository.hpp"
 
@@ -32,7 +31,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <future>
 #include <sstream>
 #include <thread>
 
@@ -172,9 +170,7 @@ TEST_F(AttacksBetweenComputers, ChildRun)
     OrderLogBroker broker;
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    logictest::findSessions(5s);
-    ASSERT_EQ(net.joinGame(0, string("joey")), NetError::OK);
-    pumpUntil([&] { return net.players().size() >= 2; }, 10s);
+    ASSERT_TRUE(logictest::joinFirstSession());
     broker.setRacesOfPlayer(logictest::otherPlayer(), VLLogMessageBroker::raceBit(1) | VLLogMessageBroker::raceBit(2));
     VLLogScenarioImpl::instance().race(1).setType(VLLogRaceType::PC_REMOTE);
     VLLogScenarioImpl::instance().race(2).setType(VLLogRaceType::PC_REMOTE);
@@ -198,12 +194,7 @@ TEST_F(AttacksBetweenComputers, EachOrderGoesOutWithItsTypeAndModeAndEndsWithIts
     OrderLogBroker broker;
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    auto child = std::async(std::launch::async, [] {
-        std::string out;
-        testsupport::runProgram({"/proc/self/exe", "--gtest_filter=AttacksBetweenComputers.ChildRun"},
-                                {"VL2_ATTACKS_ROLE=joiner"}, &out);
-        return out;
-    });
+    auto child = nettest::startChild("AttacksBetweenComputers.ChildRun", {"VL2_ATTACKS_ROLE=joiner"});
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("client ready"); }, 30s));
     pumpUntil([&] { return net.players().size() >= 2; }, 5s);
     broker.setRacesOfPlayer(logictest::otherPlayer(), VLLogMessageBroker::raceBit(3));
@@ -244,7 +235,7 @@ TEST_F(AttacksBetweenComputers, EachOrderGoesOutWithItsTypeAndModeAndEndsWithIts
     testsupport::signalMeeting("host done");
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("client done"); }, 30s));
     testsupport::signalMeeting("end");
-    const std::string out = child.wait_for(60s) == std::future_status::ready ? child.get() : "child hung";
+    const std::string out = nettest::wait(child);
     SCOPED_TRACE(out);
 
     std::vector<std::string> lines;

@@ -15,7 +15,6 @@
 #include "base/usererror.hpp"
 #include "maths/transform3d.hpp"
 #include "network/network.hpp"
-#include "testsupport/child.hpp"
 #include "world/entity.hpp"
 
 #include <gtest/gtest.h>
@@ -55,9 +54,7 @@ protected:
         {
             ASSERT_TRUE(logictest::openConnection());
             net.setMessageHandler(&broker);
-            logictest::findSessions(5s);
-            ASSERT_EQ(net.joinGame(0, string("joey")), NetError::OK);
-            ASSERT_TRUE(pumpUntil([&] { return net.players().size() >= 2; }, 10s));
+            ASSERT_TRUE(logictest::joinFirstSession());
         }
         else
         {
@@ -116,12 +113,7 @@ TEST_F(CreationChild, Run)
 
 TEST_F(CreationTwoProcesses, AClientsRequestMakesOneCreatureOnEveryComputerUnderTheHostsId)
 {
-    auto child = std::async(std::launch::async, [] {
-        std::string out;
-        testsupport::runProgram({"/proc/self/exe", "--gtest_filter=CreationChild.Run"}, {"VL2_CREATION_ROLE=joiner"},
-                                &out);
-        return out;
-    });
+    auto child = nettest::startChild("CreationChild.Run", {"VL2_CREATION_ROLE=joiner"});
     if (!pumpUntil([] { return testsupport::hasMeeting("joined"); }, 20s))
     {
         testsupport::signalMeeting("end");
@@ -143,7 +135,7 @@ TEST_F(CreationTwoProcesses, AClientsRequestMakesOneCreatureOnEveryComputerUnder
     testsupport::signalMeeting("resent");
     pumpUntil([] { return testsupport::hasMeeting("child done"); }, 20s);
     testsupport::signalMeeting("end");
-    const std::string out = child.wait_for(60s) == std::future_status::ready ? child.get() : "child hung";
+    const std::string out = nettest::wait(child);
     SCOPED_TRACE(out);
     ASSERT_TRUE(made) << "the host made the creature the client asked for; dropped " << broker.droppedCount()
                       << ", seen " << broker.seen.size();

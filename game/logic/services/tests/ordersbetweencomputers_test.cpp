@@ -23,7 +23,6 @@
 #include "navigation/manager.hpp"
 #include "network/network.hpp"
 #include "system/pathname.hpp"
-#include "testsupport/child.hpp"
 #include "testsupport/testfolder.hpp"
 #include "world/entityrepository.hpp"
 
@@ -32,7 +31,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <future>
 #include <sstream>
 #include <thread>
 
@@ -116,9 +114,7 @@ TEST_F(OrdersBetweenComputers, ChildRun)
     TypeBroker broker;
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    logictest::findSessions(5s);
-    ASSERT_EQ(net.joinGame(0, string("joey")), NetError::OK);
-    pumpUntil([&] { return net.players().size() >= 2; }, 10s);
+    ASSERT_TRUE(logictest::joinFirstSession());
     broker.setRacesOfPlayer(otherPlayer(), VLLogMessageBroker::raceBit(1));
     VLLogScenarioImpl::instance().race(1).setType(VLLogRaceType::PC_REMOTE);
     VLLogMobileActor* pGoblin = makeGoblin();
@@ -139,7 +135,10 @@ TEST_F(OrdersBetweenComputers, ChildRun)
             copySeen = true;
         }
     }
-    // The order-ended message's walk to the final point.
+    // The order-ended message may still be on its way under load; then its walk to the final point.
+    const auto endedBy = std::chrono::steady_clock::now() + 10s;
+    while (broker.count(21) == 0 && std::chrono::steady_clock::now() < endedBy)
+        frame(pGoblin);
     for (int i = 0; i < 60; ++i)
         frame(pGoblin);
     const MexPoint2d position = where(*pGoblin);
@@ -159,12 +158,7 @@ TEST_F(OrdersBetweenComputers, AMoveRunsOnBothUnderOneCommandIdAndTheCopyStopsWh
     TypeBroker broker;
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    auto child = std::async(std::launch::async, [] {
-        std::string out;
-        testsupport::runProgram({"/proc/self/exe", "--gtest_filter=OrdersBetweenComputers.ChildRun"},
-                                {"VL2_ORDERS_ROLE=joiner"}, &out);
-        return out;
-    });
+    auto child = nettest::startChild("OrdersBetweenComputers.ChildRun", {"VL2_ORDERS_ROLE=joiner"});
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("client ready"); }, 30s));
     pumpUntil([&] { return net.players().size() >= 2; }, 5s);
     broker.setRacesOfPlayer(otherPlayer(), VLLogMessageBroker::raceBit(3));
@@ -186,7 +180,7 @@ TEST_F(OrdersBetweenComputers, AMoveRunsOnBothUnderOneCommandIdAndTheCopyStopsWh
 
     const bool forged = pumpUntil([&] { return broker.droppedCount() >= 1; }, 30s);
     testsupport::signalMeeting("end");
-    const std::string out = child.wait_for(60s) == std::future_status::ready ? child.get() : "child hung";
+    const std::string out = nettest::wait(child);
     SCOPED_TRACE(out);
     EXPECT_TRUE(forged) << "the client's forged order reached the host";
     EXPECT_EQ(broker.droppedCount(), 1u);

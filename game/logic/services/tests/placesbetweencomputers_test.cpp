@@ -18,14 +18,12 @@
 #include "navigation/manager.hpp"
 #include "navigation/mobileactor.hpp"
 #include "network/network.hpp"
-#include "testsupport/child.hpp"
 #include "world/entity.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
-#include <future>
 #include <string>
 
 using namespace std::chrono_literals;
@@ -81,9 +79,7 @@ TEST_F(PlacesBetweenComputers, ChildRun)
     ASSERT_TRUE(logictest::openConnection());
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    logictest::findSessions(5s);
-    ASSERT_EQ(net.joinGame(0, string("joey")), NetError::OK);
-    pumpUntil([&] { return net.players().size() >= 2; }, 10s);
+    ASSERT_TRUE(logictest::joinFirstSession());
     makeWorld(1);
     testsupport::signalMeeting("client ready");
     double t = 10.0;
@@ -110,12 +106,7 @@ TEST_F(PlacesBetweenComputers, OnlyTheHostChoosesAndReleasesTheOccupierAndTheJoi
     ASSERT_TRUE(logictest::hostSession());
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    auto child = std::async(std::launch::async, [] {
-        std::string out;
-        testsupport::runProgram({"/proc/self/exe", "--gtest_filter=PlacesBetweenComputers.ChildRun"},
-                                {"VL2_PLACES_ROLE=joiner"}, &out);
-        return out;
-    });
+    auto child = nettest::startChild("PlacesBetweenComputers.ChildRun", {"VL2_PLACES_ROLE=joiner"});
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("client ready"); }, 30s));
     pumpUntil([&] { return net.players().size() >= 2; }, 5s);
     makeWorld(2);
@@ -131,7 +122,7 @@ TEST_F(PlacesBetweenComputers, OnlyTheHostChoosesAndReleasesTheOccupierAndTheJoi
     logictest::pumpFor(300ms);
     EXPECT_FALSE(pPlace->isOccupied()) << "the joiner's 17 is dropped";
     testsupport::signalMeeting("end");
-    const std::string out = child.wait_for(60s) == std::future_status::ready ? child.get() : "child hung";
+    const std::string out = nettest::wait(child);
     SCOPED_TRACE(out);
     EXPECT_NE(out.find("P chosen here 0 occupied 1\n"), std::string::npos) << "the joiner took the host's 17";
     EXPECT_NE(out.find("P off the place, still occupied 1\n"), std::string::npos);

@@ -10,13 +10,11 @@
 
 #include "network/network.hpp"
 #include "system/registry.hpp"
-#include "testsupport/child.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
-#include <future>
 #include <sstream>
 
 using namespace std::chrono_literals;
@@ -76,9 +74,7 @@ TEST(ScoreChild, Run)
     TestBroker broker;
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    logictest::findSessions(5s);
-    ASSERT_EQ(net.joinGame(0, string("joey")), NetError::OK);
-    pumpUntil([&] { return net.players().size() >= 2; }, 10s);
+    ASSERT_TRUE(logictest::joinFirstSession());
     testsupport::signalMeeting("score-joined");
 
     pumpUntil([] { return testsupport::hasMeeting("score-sent"); }, 20s);
@@ -101,11 +97,7 @@ TEST(ScoreTwoProcesses, OnlyChangedScoresOfLocalRacesGoOutAndTheHostSetsTheScori
     TestBroker broker;
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    auto child = std::async(std::launch::async, [] {
-        std::string out;
-        testsupport::runProgram({"/proc/self/exe", "--gtest_filter=ScoreChild.Run"}, {"VL2_SCORE_ROLE=joiner"}, &out);
-        return out;
-    });
+    auto child = nettest::startChild("ScoreChild.Run", {"VL2_SCORE_ROLE=joiner"});
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("score-joined"); }, 20s));
     pumpUntil([&] { return net.players().size() >= 2; }, 5s);
 
@@ -128,7 +120,7 @@ TEST(ScoreTwoProcesses, OnlyChangedScoresOfLocalRacesGoOutAndTheHostSetsTheScori
 
     const bool refused = pumpUntil([&] { return broker.droppedCount() >= 1; }, 10s);
     testsupport::signalMeeting("score-end");
-    const std::string out = child.wait_for(60s) == std::future_status::ready ? child.get() : "child hung";
+    const std::string out = nettest::wait(child);
     SCOPED_TRACE(out);
     std::vector<std::string> seen;
     std::istringstream lines(out);

@@ -10,13 +10,11 @@
 #include "maths/eulerangles.hpp"
 #include "maths/transform3d.hpp"
 #include "network/network.hpp"
-#include "testsupport/child.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
-#include <future>
 #include <sstream>
 
 using namespace std::chrono_literals;
@@ -49,9 +47,7 @@ TEST(SendersChild, Run)
     RecordingBroker broker;
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    logictest::findSessions(5s);
-    ASSERT_EQ(net.joinGame(0, string("joey")), NetError::OK);
-    pumpUntil([&] { return net.players().size() >= 2; }, 10s);
+    ASSERT_TRUE(logictest::joinFirstSession());
     testsupport::signalMeeting("joined");
     pumpUntil([&] { return broker.messages.size() >= expectedCount; }, 20s);
     for (const std::string& message : broker.messages)
@@ -66,12 +62,7 @@ TEST(Senders, EachSenderPutsItsFieldsWhereTheLayoutSaysAndTheOtherComputerGetsTh
     RecordingBroker broker;
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    auto child = std::async(std::launch::async, [] {
-        std::string out;
-        testsupport::runProgram({"/proc/self/exe", "--gtest_filter=SendersChild.Run"},
-                                {"VL2_SENDERS_ROLE=joiner"}, &out);
-        return out;
-    });
+    auto child = nettest::startChild("SendersChild.Run", {"VL2_SENDERS_ROLE=joiner"});
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("joined"); }, 20s));
     pumpUntil([&] { return net.players().size() >= 2; }, 5s);
 
@@ -111,7 +102,7 @@ TEST(Senders, EachSenderPutsItsFieldsWhereTheLayoutSaysAndTheOtherComputerGetsTh
         EXPECT_EQ(ids[i], VLLogCommandId(0x0102, static_cast<std::uint16_t>(0x0304 + i)));
     pumpUntil([] { return false; }, 400ms);
 
-    const std::string out = child.wait_for(60s) == std::future_status::ready ? child.get() : "child hung";
+    const std::string out = nettest::wait(child);
     std::vector<std::string> received;
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);)

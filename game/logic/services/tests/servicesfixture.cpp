@@ -126,6 +126,15 @@ void findSessions(std::chrono::milliseconds limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
+bool joinFirstSession()
+{
+    NetNetwork& net = NetNetwork::instance();
+    findSessions(std::chrono::seconds(5));
+    if (net.joinGame(0, string("joey")) != NetError::OK)
+        return false;
+    return pumpUntil([&] { return net.players().size() >= 2; }, std::chrono::seconds(10));
+}
+
 void pumpFor(std::chrono::milliseconds span)
 {
     pumpUntil([] { return false; }, span);

@@ -76,6 +76,9 @@ std::uint32_t otherPlayer();
 
 // Looks for sessions and waits until one is found, for limit at the most.
 void findSessions(std::chrono::milliseconds limit);
+// Joins the first session found as "joey" and waits until both players are in; whether they are.
+bool joinFirstSession();
+
 // Handles the network's messages every 5 ms until a condition holds, for a bounded time; whether it held.
 using nettest::pumpUntil;
 // Handles the network's messages every 5 ms for span.

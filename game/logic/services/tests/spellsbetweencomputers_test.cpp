@@ -22,14 +22,12 @@
 #include "game/data/mobileactor.hpp"
 #include "maths/transform3d.hpp"
 #include "network/network.hpp"
-#include "testsupport/child.hpp"
 #include "world/entity.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
-#include <future>
 #include <memory>
 #include <sstream>
 
@@ -111,9 +109,7 @@ TEST_F(SpellsBetweenComputers, ChildRun)
     ASSERT_TRUE(logictest::openConnection());
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    logictest::findSessions(5s);
-    ASSERT_EQ(net.joinGame(0, string("joey")), NetError::OK);
-    pumpUntil([&] { return net.players().size() >= 2; }, 10s);
+    ASSERT_TRUE(logictest::joinFirstSession());
     makeWorld(2);
     ASSERT_TRUE(pWizard->knowsSpell(healIndex));
     testsupport::signalMeeting("client ready");
@@ -140,12 +136,7 @@ TEST_F(SpellsBetweenComputers, EachMessageArrivesWholeAndACastReachesTheWizardsC
     ASSERT_TRUE(logictest::hostSession());
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    auto child = std::async(std::launch::async, [] {
-        std::string out;
-        testsupport::runProgram({"/proc/self/exe", "--gtest_filter=SpellsBetweenComputers.ChildRun"},
-                                {"VL2_SPELLS_ROLE=joiner"}, &out);
-        return out;
-    });
+    auto child = nettest::startChild("SpellsBetweenComputers.ChildRun", {"VL2_SPELLS_ROLE=joiner"});
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("client ready"); }, 30s));
     pumpUntil([&] { return net.players().size() >= 2; }, 5s);
     makeWorld(1);
@@ -168,7 +159,7 @@ TEST_F(SpellsBetweenComputers, EachMessageArrivesWholeAndACastReachesTheWizardsC
     broker.sendTornadoCatch(centre, 1, {{goblinId, false, {}}}); // the client's race: dropped
     pumpUntil([] { return testsupport::hasMeeting("child done"); }, 20s);
     testsupport::signalMeeting("end");
-    const std::string out = child.wait_for(60s) == std::future_status::ready ? child.get() : "child hung";
+    const std::string out = nettest::wait(child);
     SCOPED_TRACE(out);
 
     std::vector<std::string> received;

@@ -18,13 +18,11 @@
 #include "maths/transform3d.hpp"
 #include "navigation/manager.hpp"
 #include "network/network.hpp"
-#include "testsupport/child.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
-#include <future>
 #include <sstream>
 #include <string>
 
@@ -100,9 +98,7 @@ TEST_F(TrapsBetweenComputers, ChildRun)
     ASSERT_TRUE(logictest::openConnection());
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    logictest::findSessions(5s);
-    ASSERT_EQ(net.joinGame(0, string("joey")), NetError::OK);
-    pumpUntil([&] { return net.players().size() >= 2; }, 10s);
+    ASSERT_TRUE(logictest::joinFirstSession());
     makeWorld(1);
     testsupport::signalMeeting("client ready");
     runTrap(10.0);
@@ -119,12 +115,7 @@ TEST_F(TrapsBetweenComputers, OnlyTheHostsTrapCastsAndTheJoinerSeesTheHealThroug
     ASSERT_TRUE(logictest::hostSession());
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    auto child = std::async(std::launch::async, [] {
-        std::string out;
-        testsupport::runProgram({"/proc/self/exe", "--gtest_filter=TrapsBetweenComputers.ChildRun"},
-                                {"VL2_TRAPS_ROLE=joiner"}, &out);
-        return out;
-    });
+    auto child = nettest::startChild("TrapsBetweenComputers.ChildRun", {"VL2_TRAPS_ROLE=joiner"});
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("client ready"); }, 30s));
     pumpUntil([&] { return net.players().size() >= 2; }, 5s);
     makeWorld(2);
@@ -134,7 +125,7 @@ TEST_F(TrapsBetweenComputers, OnlyTheHostsTrapCastsAndTheJoinerSeesTheHealThroug
     EXPECT_GT(healed, full - hurt);
     pumpUntil([] { return testsupport::hasMeeting("child done"); }, 20s);
     testsupport::signalMeeting("end");
-    const std::string out = child.wait_for(60s) == std::future_status::ready ? child.get() : "child hung";
+    const std::string out = nettest::wait(child);
     SCOPED_TRACE(out);
 
     std::ostringstream expected;

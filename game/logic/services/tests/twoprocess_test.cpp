@@ -10,13 +10,11 @@
 
 #include "network/network.hpp"
 
-#include "testsupport/child.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
-#include <future>
 #include <sstream>
 
 using namespace std::chrono_literals;
@@ -44,9 +42,7 @@ TEST(LogicChild, Run)
     TestBroker broker;
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    logictest::findSessions(5s);
-    ASSERT_EQ(net.joinGame(0, string("joey")), NetError::OK);
-    pumpUntil([&] { return net.players().size() >= 2; }, 10s);
+    ASSERT_TRUE(logictest::joinFirstSession());
     testsupport::signalMeeting("joined");
 
     pumpUntil([&] { return worldTimesSeen(broker) >= 2; }, 20s);
@@ -71,12 +67,7 @@ TEST(LogicTwoProcesses, TheHostsWorldTimeGoesOutEveryTenSecondsAndOnlyTheHostsIs
     TestBroker broker;
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    auto child = std::async(std::launch::async, [] {
-        std::string out;
-        testsupport::runProgram({"/proc/self/exe", "--gtest_filter=LogicChild.Run"}, {"VL2_LOGIC_ROLE=joiner"},
-                                &out);
-        return out;
-    });
+    auto child = nettest::startChild("LogicChild.Run", {"VL2_LOGIC_ROLE=joiner"});
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("joined"); }, 20s));
     pumpUntil([&] { return net.players().size() >= 2; }, 5s);
 
@@ -90,7 +81,7 @@ TEST(LogicTwoProcesses, TheHostsWorldTimeGoesOutEveryTenSecondsAndOnlyTheHostsIs
     }
     const bool answered = pumpUntil([&] { return broker.droppedCount() >= 1; }, 10s);
     testsupport::signalMeeting("end");
-    const std::string out = child.wait_for(60s) == std::future_status::ready ? child.get() : "child hung";
+    const std::string out = nettest::wait(child);
     SCOPED_TRACE(out);
     EXPECT_TRUE(answered) << "the child's world time reached the host";
     EXPECT_EQ(broker.droppedCount(), 1u);

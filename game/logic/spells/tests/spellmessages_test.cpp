@@ -16,12 +16,10 @@
 #include "game/logic/services/tests/servicesfixture.hpp"
 
 #include "network/network.hpp"
-#include "testsupport/child.hpp"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <future>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -109,9 +107,7 @@ TEST_F(SpellMessagesChild, Run)
     ASSERT_TRUE(logictest::openConnection());
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    logictest::findSessions(5s);
-    ASSERT_EQ(net.joinGame(0, string("joey")), NetError::OK);
-    ASSERT_TRUE(logictest::pumpUntil([&] { return net.players().size() >= 2; }, 10s));
+    ASSERT_TRUE(logictest::joinFirstSession());
     makeWorld(1, logictest::otherPlayer());
     testsupport::signalMeeting("joined");
     ASSERT_TRUE(testsupport::waitForMeeting("world", 20s));
@@ -133,12 +129,7 @@ TEST_F(SpellMessagesTest, AHealSendsTheHitPointsAndABurialPlaysOnTheOtherCompute
     ASSERT_TRUE(logictest::hostSession());
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    auto child = std::async(std::launch::async, [] {
-        std::string out;
-        testsupport::runProgram({"/proc/self/exe", "--gtest_filter=SpellMessagesChild.Run"},
-                                {"VL2_SPELL_MESSAGES_ROLE=joiner"}, &out);
-        return out;
-    });
+    auto child = nettest::startChild("SpellMessagesChild.Run", {"VL2_SPELL_MESSAGES_ROLE=joiner"});
     ASSERT_TRUE(logictest::pumpUntil([] { return testsupport::hasMeeting("joined"); }, 30s));
     makeWorld(2, logictest::otherPlayer());
     testsupport::signalMeeting("world");
@@ -148,7 +139,7 @@ TEST_F(SpellMessagesTest, AHealSendsTheHitPointsAndABurialPlaysOnTheOtherCompute
     const bool buried = logictest::pumpUntil([&] { return goblins[1]->hitPoints() == 0; }, 10s);
     logictest::pumpUntil([] { return testsupport::hasMeeting("child done"); }, 10s);
     testsupport::signalMeeting("end");
-    const std::string out = child.wait_for(60s) == std::future_status::ready ? child.get() : "child hung";
+    const std::string out = nettest::wait(child);
     SCOPED_TRACE(out);
     EXPECT_TRUE(healed) << "type 6 carried the healed hit points";
     EXPECT_TRUE(buried) << "type 58 played the burial here";

@@ -26,7 +26,6 @@
 #include "navigation/terrain.hpp"
 #include "maths/transform3d.hpp"
 #include "network/network.hpp"
-#include "testsupport/child.hpp"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +36,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <future>
 #include <memory>
 #include <sstream>
 
@@ -95,13 +93,6 @@ protected:
                 return pActor;
         return nullptr;
     }
-    static std::string runChild(const char* test)
-    {
-        std::string out;
-        testsupport::runProgram({"/proc/self/exe", std::string("--gtest_filter=WizardChild.") + test},
-                                {"VL2_WIZARD_ROLE=joiner"}, &out);
-        return out;
-    }
     void TearDown() override
     {
         WizardWorldTest::TearDown();
@@ -126,9 +117,7 @@ TEST_F(WizardChild, Run)
     ASSERT_TRUE(logictest::openConnection());
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    logictest::findSessions(5s);
-    ASSERT_EQ(net.joinGame(0, string("joey")), NetError::OK);
-    ASSERT_TRUE(pumpUntil([&] { return net.players().size() >= 2; }, 10s));
+    ASSERT_TRUE(logictest::joinFirstSession());
     makeWorld(2);
     testsupport::signalMeeting("joined");
     pumpUntil([&] { return wizardOfRace1() && wizardOfRace1()->mana() == 34; }, 20s);
@@ -147,12 +136,7 @@ TEST_F(WizardTwoProcesses, ANewWizardIsAnnouncedWithItsSpellsAndItsManaFollowsTr
     ASSERT_TRUE(logictest::hostSession());
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    auto child = std::async(std::launch::async, [] {
-        std::string out;
-        testsupport::runProgram({"/proc/self/exe", "--gtest_filter=WizardChild.Run"}, {"VL2_WIZARD_ROLE=joiner"},
-                                &out);
-        return out;
-    });
+    auto child = nettest::startChild("WizardChild.Run", {"VL2_WIZARD_ROLE=joiner"});
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("joined"); }, 20s));
     makeWorld(1);
     VLLogWizard* pWizard = nullptr;
@@ -167,7 +151,7 @@ TEST_F(WizardTwoProcesses, ANewWizardIsAnnouncedWithItsSpellsAndItsManaFollowsTr
 
     pumpUntil([] { return testsupport::hasMeeting("child done"); }, 30s);
     testsupport::signalMeeting("end");
-    const std::string out = child.wait_for(60s) == std::future_status::ready ? child.get() : "child hung";
+    const std::string out = nettest::wait(child);
     SCOPED_TRACE(out);
     std::ostringstream copy;
     copy << "C wizard " << pWizard->clientData() << " spells 3 mana 34 driven 0";
@@ -182,9 +166,7 @@ TEST_F(WizardChild, Casts)
     ASSERT_TRUE(logictest::openConnection());
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    logictest::findSessions(5s);
-    ASSERT_EQ(net.joinGame(0, string("joey")), NetError::OK);
-    ASSERT_TRUE(pumpUntil([&] { return net.players().size() >= 2; }, 10s));
+    ASSERT_TRUE(logictest::joinFirstSession());
     makeWorld(2);
     testsupport::signalMeeting("joined");
     const std::int32_t heal = VLPhysSpellDataStore::instance().spellData("heal")->index();
@@ -214,7 +196,7 @@ TEST_F(WizardTwoProcesses, TheHostsWizardCastsAtTheClientsGoblinAndItsCopyCastsT
     ASSERT_TRUE(logictest::hostSession());
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    auto child = std::async(std::launch::async, [] { return runChild("Casts"); });
+    auto child = nettest::startChild("WizardChild.Casts", {"VL2_WIZARD_ROLE=joiner"});
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("joined"); }, 20s));
     makeWorld(1);
     VLLogWizard* pWizard = nullptr;
@@ -248,7 +230,7 @@ TEST_F(WizardTwoProcesses, TheHostsWizardCastsAtTheClientsGoblinAndItsCopyCastsT
 
     pumpUntil([] { return testsupport::hasMeeting("child done"); }, 30s);
     testsupport::signalMeeting("end");
-    const std::string out = child.wait_for(60s) == std::future_status::ready ? child.get() : "child hung";
+    const std::string out = nettest::wait(child);
     SCOPED_TRACE(out);
     EXPECT_NE(out.find("C heal remote copy 1 announces 0"), std::string::npos);
     std::ostringstream casts;
