@@ -11,6 +11,8 @@
 // The working folder (--work, else the current one) receives the demo's data, models and sounds. Exit code 0 when a wizard died
 // and the battle ended, 1 when it ran out of time or failed to load, 2 for bad arguments.
 
+#include "tools/battle/battleworld.hpp"
+
 #include "game/logic/actors/actormaker.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/actors/scoringoption.hpp"
@@ -27,14 +29,12 @@
 #include "game/logic/scenario/score.hpp"
 #include "game/logic/services/messagebroker.hpp"
 #include "game/logic/services/network.hpp"
-#include "game/logic/services/persistence.hpp"
 #include "game/logic/spells/spell.hpp"
 #include "game/logic/spells/wizard.hpp"
 
 #include "game/data/dataparser.hpp"
 #include "game/data/heldweapon.hpp"
 #include "game/data/objectdata.hpp"
-#include "game/data/physpersistence.hpp"
 #include "game/data/weapondata.hpp"
 #include "maths/point2d.hpp"
 #include "maths/point3d.hpp"
@@ -43,23 +43,10 @@
 #include "navigation/target.hpp"
 #include "network/network.hpp"
 #include "network/playerinfo.hpp"
-#include "persistence/persistence.hpp"
 #include "recorder/recorder.hpp"
-#include "render/device.hpp"
-#include "render/persistentclasses.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
-#include "system/metafile.hpp"
 #include "system/pathname.hpp"
-#include "terrain/fileset.hpp"
-#include "terrain/levelingame.hpp"
-#include "world/entityrepository.hpp"
-#include "world/manager.hpp"
-#include "world/persistentclasses.hpp"
-#include "world/root.hpp"
-#include "world/scene.hpp"
-#include "world/scenemanager.hpp"
-#include "world/simpleenvironment.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -82,7 +69,10 @@ namespace fs = std::filesystem;
 
 namespace
 {
-constexpr double frameTime = 1.0 / 30.0;
+using battle::frameTime;
+using battle::readMeeting;
+using battle::realNow;
+using battle::writeMeeting;
 // The battle ends this long after a wizard's death, once its army's death has run.
 constexpr double endDelay = 6.0;
 // Without a wizard's death the run fails at this world time.
@@ -166,50 +156,6 @@ bool parse(int argc, char** argv, Options& options)
         return false;
     }
     return true;
-}
-
-// The demo's data, models and level sounds in the working folder, the packed archive off.
-void copyDemo(const fs::path& demo, const fs::path& work)
-{
-    if (!work.empty())
-    {
-        fs::create_directories(work);
-        fs::current_path(work);
-    }
-    SysMetaFile::setUseMetaFile(false);
-    const auto options = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
-    for (const char* folder : {"data", "models", "sounds"})
-        fs::copy(demo / folder, folder, options);
-    fs::create_directories("pdata");
-}
-
-// Meeting files of the two processes: written whole (through a rename) so that the other never
-// reads half of one.
-void writeMeeting(const fs::path& folder, const std::string& name, const std::string& text)
-{
-    const fs::path file = folder / name;
-    {
-        std::ofstream out(file.string() + ".part", std::ios::trunc);
-        out << text << '\n';
-    }
-    fs::rename(file.string() + ".part", file);
-}
-
-std::optional<std::string> readMeeting(const fs::path& folder, const std::string& name)
-{
-    std::ifstream in(folder / name);
-    if (!in)
-        return std::nullopt;
-    std::string text;
-    std::getline(in, text);
-    return text;
-}
-
-using Clock = std::chrono::steady_clock;
-
-double realNow()
-{
-    return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
 }
 
 // The concrete broker of the run: no player or session handling of its own; it notes when a logic
@@ -362,16 +308,10 @@ private:
     std::vector<VLLogActor*> liveCreatures(int race) const;
     bool drives(int race) const;
     std::string summary(int winner) const;
-    std::string endState() const;
     void tearDown();
 
     const Options& options_;
-    std::unique_ptr<W4dSceneManager> pSceneManager_;
-    std::unique_ptr<W4dRoot> pRoot_;
-    std::unique_ptr<W4dScene> pScene_;
-    std::unique_ptr<LevelInGame> pLevel_;
-    W4dSimpleEnvironment* pEnvironment_ = nullptr;
-    std::unique_ptr<VLLogCastOfCharacters> pCast_;
+    battle::World world_;
     std::unique_ptr<BattleBroker> pBroker_;
     Counts counts_;
     int law_ = 1;
@@ -389,37 +329,7 @@ bool Battle::drives(int race) const
 
 bool Battle::setUp()
 {
-    copyDemo(fs::absolute(options_.demo), options_.work);
-    w4dRegisterPersistentClasses();
-    renRegisterPersistentClasses();
-    for (const char* models :
-         {"models/creatures.enf", "models/props.enf", "models/projectiles.enf", "models/effects.enf", "models/waypoints.enf"})
-        W4dEntityRepository::instance().load(SysPathName(models), true);
-    // The classes shown on another class's model ("use_model") take it, as the game's start does
-    // once the models are in.
-    VLPhysDataParser::instance().applyUseModels();
-    pSceneManager_ = std::make_unique<W4dSceneManager>(new RenDevice(nullptr, true, 64, 48));
-    W4dManager::instance().sceneManager(pSceneManager_.get());
-    pRoot_ = std::make_unique<W4dRoot>(1);
-    pScene_ = std::make_unique<W4dScene>(pRoot_.get());
-    pSceneManager_->addScene(0, pScene_.get());
-    pLevel_ = std::make_unique<LevelInGame>(
-        pScene_.get(), makeTerrainFileSet(SysPathName("models\\planets\\greenvale\\greenvale.psf"), "mesh_set_low", 0));
-    if (!pLevel_->hasTerrain())
-    {
-        std::fprintf(stderr, "battle: the level has no terrain\n");
-        return false;
-    }
-    if (!readSimpleEnvironment("data/environments/greenvale.env", &pEnvironment_, pScene_.get()))
-    {
-        std::fprintf(stderr, "battle: no environment\n");
-        return false;
-    }
-    // No frames are drawn: the world's frame counter moves on without the scene manager.
-    W4dManager::instance().sceneManager(nullptr);
-    VLPhysPersistence::instance().setLevel(pLevel_.get());
-    pCast_ = std::make_unique<VLLogCastOfCharacters>();
-    return true;
+    return world_.setUp(fs::absolute(options_.demo), options_.work);
 }
 
 void Battle::setUpNetwork()
@@ -434,25 +344,20 @@ bool Battle::load()
 {
     VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
     VLLogGameData data;
-    data.setPlanetPath(SysPathName("models\\planets\\greenvale\\greenvale.psf"));
+    world_.fill(data);
     data.setScenarioPath(SysPathName(options_.scenario));
     data.setGameType(options_.role == Options::Role::SINGLE ? VLLogGameType::SINGLE_PLAYER_GAME
                                                             : VLLogGameType::MULTIPLAYER_GAME);
-    data.setLevel(pLevel_.get());
-    data.setEnvironment(pEnvironment_);
-    data.setSceneRoot(pRoot_.get());
     for (int slot = 1; slot < VLLogGameData::nRaceSlots; ++slot)
     {
         data.setRaceWizardClass(slot, slot % 2 == 1 ? "wizard_law" : "wizard_chaos");
         data.setLives(slot, 1);
     }
-    scenario.setCastOfCharacters(pCast_.get());
+    scenario.setCastOfCharacters(&world_.cast());
     if (!scenario.load(data))
         return false;
     // A load resets the clock: one clamped step of 1/30 s for each advance.
-    SimTime& clock = SimManager::instance().simTime();
-    clock.rate(options_.role == Options::Role::SINGLE ? 1000.0 : 1.0);
-    clock.maxFrameTime(frameTime);
+    battle::World::setClock(options_.role == Options::Role::SINGLE ? 1000.0 : 1.0);
     law_ = scenario.raceByName("law");
     chaos_ = scenario.raceByName("chaos");
     return law_ != 0 && chaos_ != 0;
@@ -586,16 +491,7 @@ void Battle::playTimeline(double t)
 
 void Battle::frame()
 {
-    SimManager& kernel = SimManager::instance();
-    kernel.advanceTime();
-    VLLogScenarioImpl::instance().update();
-    kernel.cycle();
-    if (options_.role != Options::Role::SINGLE)
-    {
-        NetNetwork::instance().processMessages();
-        VLLogNetwork::instance().update();
-    }
-    W4dManager::instance().render();
+    battle::World::frame(options_.role != Options::Role::SINGLE);
     counts_.poll();
 }
 
@@ -614,20 +510,6 @@ std::string Battle::summary(int winner) const
             << pActor->hitPoints() << '\n';
     out << "winner " << (winner ? std::string(scenario.raceName(winner).c_str()) : std::string("none")) << '\n';
     return out.str();
-}
-
-// The end state: the logic world as a saved game holds it, prepared for saving and written by
-// the persistence writer into one byte string.
-std::string Battle::endState() const
-{
-    VLLogPersistence& persistence = VLLogPersistence::instance();
-    persistence.prepareForSave();
-    std::ostringstream bytes(std::ios::binary);
-    {
-        PerOstream out(bytes);
-        out << persistence;
-    }
-    return bytes.str();
 }
 
 int Battle::run()
@@ -735,7 +617,7 @@ int Battle::run()
     if (!options_.summary.empty())
         std::ofstream(options_.summary, std::ios::trunc) << report.str();
     if (!options_.state.empty())
-        std::ofstream(options_.state, std::ios::trunc | std::ios::binary) << endState();
+        std::ofstream(options_.state, std::ios::trunc | std::ios::binary) << battle::World::endState();
     if (pBroker_)
         std::printf("dropped %u\n", pBroker_->droppedCount());
     std::fflush(stdout);
@@ -810,7 +692,7 @@ bool Battle::startNetworkGame()
     for (const NetPlayerInfo& player : net.players())
         if (player.isLocal())
             pBroker_->setRacesOfPlayer(player.id(), VLLogMessageBroker::raceBit(own));
-    scenario.setCastOfCharacters(pCast_.get());
+    scenario.setCastOfCharacters(&world_.cast());
     scenario.characterDataWithPortmanteau(string("law"), string("wizard_law"), string("start"));
     scenario.characterDataWithPortmanteau(string("chaos"), string("wizard_chaos"), string("start"));
     if (!load())
@@ -878,9 +760,7 @@ void Battle::tearDown()
 {
     VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
     scenario.removeActorObserver(&counts_);
-    scenario.teardown();
-    scenario.setRaceNames({});
-    VLPhysPersistence::instance().setLevel(nullptr);
+    world_.tearDown();
     if (pBroker_)
     {
         NetNetwork::instance().setMessageHandler(nullptr);

@@ -1,0 +1,165 @@
+#include "tools/battle/battleworld.hpp"
+
+#include "game/logic/scenario/gamedata.hpp"
+#include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/logic/services/network.hpp"
+#include "game/logic/services/persistence.hpp"
+
+#include "game/data/dataparser.hpp"
+#include "game/data/physpersistence.hpp"
+#include "network/network.hpp"
+#include "persistence/persistence.hpp"
+#include "render/device.hpp"
+#include "render/persistentclasses.hpp"
+#include "simulation/manager.hpp"
+#include "simulation/simtime.hpp"
+#include "system/metafile.hpp"
+#include "system/pathname.hpp"
+#include "terrain/fileset.hpp"
+#include "terrain/levelingame.hpp"
+#include "world/entityrepository.hpp"
+#include "world/manager.hpp"
+#include "world/persistentclasses.hpp"
+#include "world/root.hpp"
+#include "world/scene.hpp"
+#include "world/scenemanager.hpp"
+#include "world/simpleenvironment.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace battle
+{
+namespace
+{
+const char* const planet = "models\\planets\\greenvale\\greenvale.psf";
+}
+
+void copyDemo(const fs::path& demo, const fs::path& work)
+{
+    if (!work.empty())
+    {
+        fs::create_directories(work);
+        fs::current_path(work);
+    }
+    SysMetaFile::setUseMetaFile(false);
+    const auto options = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
+    for (const char* folder : {"data", "models", "sounds"})
+        fs::copy(demo / folder, folder, options);
+    fs::create_directories("pdata");
+}
+
+void writeMeeting(const fs::path& folder, const std::string& name, const std::string& text)
+{
+    const fs::path file = folder / name;
+    {
+        std::ofstream out(file.string() + ".part", std::ios::trunc);
+        out << text << '\n';
+    }
+    fs::rename(file.string() + ".part", file);
+}
+
+std::optional<std::string> readMeeting(const fs::path& folder, const std::string& name)
+{
+    std::ifstream in(folder / name);
+    if (!in)
+        return std::nullopt;
+    std::string text;
+    std::getline(in, text);
+    return text;
+}
+
+double realNow()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+World::World() = default;
+
+World::~World() = default;
+
+bool World::setUp(const fs::path& demo, const fs::path& work)
+{
+    copyDemo(demo, work);
+    w4dRegisterPersistentClasses();
+    renRegisterPersistentClasses();
+    for (const char* models :
+         {"models/creatures.enf", "models/props.enf", "models/projectiles.enf", "models/effects.enf", "models/waypoints.enf"})
+        W4dEntityRepository::instance().load(SysPathName(models), true);
+    // The classes shown on another class's model ("use_model") take it, as the game's start does
+    // once the models are in.
+    VLPhysDataParser::instance().applyUseModels();
+    pSceneManager_ = std::make_unique<W4dSceneManager>(new RenDevice(nullptr, true, 64, 48));
+    W4dManager::instance().sceneManager(pSceneManager_.get());
+    pRoot_ = std::make_unique<W4dRoot>(1);
+    pScene_ = std::make_unique<W4dScene>(pRoot_.get());
+    pSceneManager_->addScene(0, pScene_.get());
+    pLevel_ = std::make_unique<LevelInGame>(pScene_.get(), makeTerrainFileSet(SysPathName(planet), "mesh_set_low", 0));
+    if (!pLevel_->hasTerrain())
+    {
+        std::fprintf(stderr, "the level has no terrain\n");
+        return false;
+    }
+    if (!readSimpleEnvironment("data/environments/greenvale.env", &pEnvironment_, pScene_.get()))
+    {
+        std::fprintf(stderr, "the level has no environment\n");
+        return false;
+    }
+    // No frames are drawn: the world's frame counter moves on without the scene manager.
+    W4dManager::instance().sceneManager(nullptr);
+    VLPhysPersistence::instance().setLevel(pLevel_.get());
+    pCast_ = std::make_unique<VLLogCastOfCharacters>();
+    return true;
+}
+
+void World::fill(VLLogGameData& data) const
+{
+    data.setPlanetPath(SysPathName(planet));
+    data.setLevel(pLevel_.get());
+    data.setEnvironment(pEnvironment_);
+    data.setSceneRoot(pRoot_.get());
+}
+
+void World::setClock(double rate)
+{
+    SimTime& clock = SimManager::instance().simTime();
+    clock.rate(rate);
+    clock.maxFrameTime(frameTime);
+}
+
+void World::frame(bool network)
+{
+    SimManager& kernel = SimManager::instance();
+    kernel.advanceTime();
+    VLLogScenarioImpl::instance().update();
+    kernel.cycle();
+    if (network)
+    {
+        NetNetwork::instance().processMessages();
+        VLLogNetwork::instance().update();
+    }
+    W4dManager::instance().render();
+}
+
+std::string World::endState()
+{
+    VLLogPersistence& persistence = VLLogPersistence::instance();
+    persistence.prepareForSave();
+    std::ostringstream bytes(std::ios::binary);
+    {
+        PerOstream out(bytes);
+        out << persistence;
+    }
+    return bytes.str();
+}
+
+void World::tearDown()
+{
+    VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
+    scenario.teardown();
+    scenario.setRaceNames({});
+    VLPhysPersistence::instance().setLevel(nullptr);
+}
+} // namespace battle

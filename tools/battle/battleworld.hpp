@@ -1,0 +1,74 @@
+#pragma once
+// What the headless runs of the demo share: the demo copied into a working folder, greenvale's
+// level and scene on an offscreen device, the frame of the logic and the kernel, the saved form of
+// the logic world as bytes, and the meeting files two processes talk through.
+
+#include "game/logic/scenario/cast.hpp"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+class LevelInGame;
+class VLLogGameData;
+class W4dRoot;
+class W4dScene;
+class W4dSceneManager;
+class W4dSimpleEnvironment;
+
+namespace battle
+{
+namespace fs = std::filesystem;
+
+// One frame advances world time by this much.
+inline constexpr double frameTime = 1.0 / 30.0;
+
+// The demo's data, models and level sounds in the working folder (made and entered unless empty),
+// the packed archive off.
+void copyDemo(const fs::path& demo, const fs::path& work);
+
+// Meeting files of two processes: written whole (through a rename) so that the other never reads
+// half of one.
+void writeMeeting(const fs::path& folder, const std::string& name, const std::string& text);
+std::optional<std::string> readMeeting(const fs::path& folder, const std::string& name);
+
+// Seconds on the monotonic clock both processes of a machine share.
+double realNow();
+
+// Greenvale's level, scene and environment as the in-game screen makes them, without drawing.
+class World
+{
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The demo copied, the classes registered, the models, level and environment read; false with
+    // a message on the standard error when something is missing.
+    bool setUp(const fs::path& demo, const fs::path& work);
+    // Hands the level, environment, scene root and greenvale's planet to a load.
+    void fill(VLLogGameData& data) const;
+    VLLogCastOfCharacters& cast() { return *pCast_; }
+
+    // The kernel's clock at rate, one clamped step of frameTime for each advance (a load resets it).
+    static void setClock(double rate);
+    // One frame: world time on, the scenario's update, the kernel's cycle, the network's messages
+    // and the logic's network update when in a session, the world's render pass.
+    static void frame(bool network);
+    // The logic world as a saved game holds it, prepared for saving and written into bytes.
+    static std::string endState();
+
+    // The scenario torn down and the level handed back.
+    void tearDown();
+
+private:
+    std::unique_ptr<W4dSceneManager> pSceneManager_;
+    std::unique_ptr<W4dRoot> pRoot_;
+    std::unique_ptr<W4dScene> pScene_;
+    std::unique_ptr<LevelInGame> pLevel_;
+    W4dSimpleEnvironment* pEnvironment_ = nullptr;
+    std::unique_ptr<VLLogCastOfCharacters> pCast_;
+};
+} // namespace battle
