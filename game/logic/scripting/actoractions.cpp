@@ -12,6 +12,7 @@
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scripting/scriptwarning.hpp"
 #include "game/logic/services/persistence.hpp"
+#include "game/logic/spells/teleport.hpp"
 
 #include "game/data/dataparser.hpp"
 #include "game/data/objectdata.hpp"
@@ -324,8 +325,15 @@ void VLLogMoveActorAction::perform()
     if (followTarget_)
     {
         VLLogActor* pTarget = target_.get();
-        if (!pTarget || teleport_)
+        if (!pTarget)
             return;
+        if (teleport_)
+        {
+            MexPoint3d at;
+            pTarget->position(&at);
+            teleportActor(*pMobile, at, false);
+            return;
+        }
         auto* pFollow = new VLLogFollowOperation(pMobile, pTarget, true);
         pFollow->setFlag(terminateFollow_);
         pFollow->setFollowUntilDeathOrTermination(true);
@@ -333,17 +341,26 @@ void VLLogMoveActorAction::perform()
     }
     else if (goToPortal_)
     {
-        if (!pPortal_ || teleport_)
+        if (!pPortal_)
             return;
+        if (teleport_)
+        {
+            teleportActor(*pMobile, pPortal_->transform().position(), false);
+            return;
+        }
         auto* pMove = new VLLogMoveToOperation(pMobile, pPortal_->transform().position(), false, -1.0f);
         pMove->markAsUserOrder();
         pOrder = pMove;
     }
     else
     {
+        const MexPoint3d at(point_.x(), point_.y(), 0.0f);
         if (teleport_)
+        {
+            teleportActor(*pMobile, at, false);
             return;
-        auto* pMove = new VLLogMoveToOperation(pMobile, MexPoint3d(point_.x(), point_.y(), 0.0f), false, -1.0f);
+        }
+        auto* pMove = new VLLogMoveToOperation(pMobile, at, false, -1.0f);
         pMove->setFollowUntilDeathOrTermination(true);
         pOrder = pMove;
     }
