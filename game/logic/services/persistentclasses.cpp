@@ -43,6 +43,7 @@
 #include "game/logic/scripting/portalcondition.hpp"
 #include "game/logic/scripting/proximitycondition.hpp"
 #include "game/logic/scripting/raceactions.hpp"
+#include "game/logic/scripting/replacewizardaction.hpp"
 #include "game/logic/scripting/victoryconditions.hpp"
 #include "game/logic/scripting/worldactions.hpp"
 #include "game/logic/services/playeralerts.hpp"
@@ -165,8 +166,10 @@ bool registerClasses()
     persistence.registerPair<VLLogFoodObject, VLLogFoodEntry>();
     persistence.registerPair<VLLogManaSprite, VLLogManaSpriteEntry>();
 
-    // Classes of this game's own, after the list: the corpse-targeted spell's detonation.
+    // Classes of this game's own, after the list: the corpse-targeted spell's detonation, and the
+    // wizard replacement, a screen action the logic builds.
     persistence.registerClass<VLLogICorpseTargetedSpellDetonationDelay>();
+    persistence.registerClass<VLGuiActionReplaceRaceWizardI>();
     return true;
 }
 } // namespace

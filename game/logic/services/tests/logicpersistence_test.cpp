@@ -251,7 +251,8 @@ TEST(LogicPersistentClasses, RegisteredInTheirOrderOnceThePersistenceExists)
         "VLLogActionConcludeUsingScores", "VLLogConditionNonWarpedTimer", "VLLogActionChangeTrapActivation",
         "VLLogActionRemoveFromPortmanteau", "VLLogRevealFogOfWarAction", "VLLogActionChangeAvoidanceAreaActivation",
         "VLLogCampaignArtifact", "VLLogCampaignArtifactEntry", "VLLogFoodObject", "VLLogFoodEntry", "VLLogManaSprite",
-        "VLLogManaSpriteEntry", "VLLogICorpseTargetedSpellDetonationDelay"};
+        "VLLogManaSpriteEntry", "VLLogICorpseTargetedSpellDetonationDelay",
+        "VLGuiActionReplaceRaceWizardI"};
     std::vector<std::string> names;
     for (std::size_t i = 0; i < vlLogPersistentClassCount(); ++i)
         names.emplace_back(vlLogPersistentClassName(i));
