@@ -59,6 +59,8 @@ VLLogActionRegistry& registry()
         entries.emplace("create_actor", &kernelFactory<&VLLogActionCreateActor::parse>);
         entries.emplace("move_actor", &kernelFactory<&VLLogMoveActorAction::parse>);
         entries.emplace("move_actor_action", &kernelFactory<&VLLogMoveActorAction::parse>);
+        entries.emplace("create_object", &kernelFactory<&VLLogActionCreateHandHeldObject::parse>);
+        entries.emplace("transfer_ownership", &kernelFactory<&VLLogActionInventoryTransferOwnership::parse>);
         entries.emplace("remove_from_portmanteau", &kernelFactory<&VLLogActionRemoveFromPortmanteau::parse>);
         entries.emplace("use_actor", &kernelFactory<&VLLogActionUseActor::parse>);
         entries.emplace(VLLogModifyEntryExitPortalAction::keyword(),

@@ -17,7 +17,6 @@
 #include "game/data/dataparser.hpp"
 #include "game/data/objectdata.hpp"
 #include "maths/transform3d.hpp"
-#include "network/network.hpp"
 #include "persistence/persistence.hpp"
 #include "persistence/string.hpp"
 #include "persistence/vector.hpp"
@@ -33,13 +32,6 @@ namespace
 VLLogScenarioImpl& scenario()
 {
     return VLLogScenarioImpl::instance();
-}
-
-// A session's client asks the host for every actor it makes: the world's owner makes them.
-bool ownsWorld()
-{
-    const NetNetwork& network = NetNetwork::instance();
-    return !network.isSessionOpen() || network.isHost();
 }
 
 MexPoint3d positionOf(const VLLogActor& actor)
@@ -133,7 +125,7 @@ SimAction* VLLogActionCreateActor::parse(SimCondition* pCondition, bool enabled,
 void VLLogActionCreateActor::perform()
 {
     // Actors stand on a level: a world without one makes none.
-    if (!ownsWorld() || !vlscript::isRaceSlot(race_) || !scenario().hasLevel())
+    if (!vlscript::ownsWorld() || !vlscript::isRaceSlot(race_) || !scenario().hasLevel())
         return;
     if (placementMode_ == NEAR_ACTOR)
     {

@@ -137,6 +137,7 @@ bool registerClasses()
     persistence.registerClass<VLLogActionChangeZoneActivation>();
     persistence.registerClass<VLLogModifyEntryExitPortalAction>();
     persistence.registerClass<VLLogActorLeftViaPortalCondition>();
+    persistence.registerClass<VLLogActionCreateHandHeldObject>();
     persistence.registerClass<VLLogOperationUse>();
     persistence.registerClass<VLLogActionUseActor>();
     persistence.registerClass<VLLogImmobileBehaviourPacifismI>();
@@ -158,6 +159,7 @@ bool registerClasses()
     persistence.registerClass<VLLogConditionNonWarpedTimer>();
     persistence.registerClass<VLLogActionChangeTrapActivation>();
     persistence.registerClass<VLLogActionRemoveFromPortmanteau>();
+    persistence.registerClass<VLLogActionInventoryTransferOwnership>();
     persistence.registerClass<VLLogRevealFogOfWarAction>();
     persistence.registerClass<VLLogActionChangeAvoidanceAreaActivation>();
 
