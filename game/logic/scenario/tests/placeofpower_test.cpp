@@ -3,7 +3,10 @@
 // models of the two states, the occupation orders and the saved form.
 
 #include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/orders/ioperationsminister.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
+#include "game/logic/orders/movetooperation.hpp"
+#include "game/logic/scenario/controller.hpp"
 #include "game/logic/scenario/localactorstracker.hpp"
 #include "game/logic/scenario/placeofpower.hpp"
 #include "game/logic/scenario/process.hpp"
@@ -104,6 +107,7 @@ protected:
     }
 
     RecordingReporter reporter_;
+    double now_ = 100.0;
 };
 
 TEST_F(PlaceOfPowerTest, LinesOfTheTwoShapesAndAnyOtherShapeMakingADefaultPlace)
@@ -360,3 +364,57 @@ TEST_F(PlaceOfPowerTest, ASavedPlaceKeepsItsIdZoneAndFloorAndStartsFree)
     EXPECT_EQ(scenario().nPlacesOfPower(), 0u);
 }
 } // namespace
+
+TEST_F(PlaceOfPowerTest, APushedOccupierIsRecalledAtTheThreeSecondCheckUnlessJustOrdered)
+{
+    ASSERT_FALSE(readBlock("place_of_power position 10 8 minimum_recommended_military_strength 200\n"));
+    VLLogPlaceOfPower& place = *scenario().placesOfPower()[0];
+    for (const bool ordered : {false, true})
+    {
+        VLLogMobileActor* pGoblin = servant(10.0f, 8.0f);
+        step(place, now_ += 0.7);
+        ASSERT_EQ(place.occupier(), pGoblin) << ordered;
+        const double occupiedAt = now_;
+        // Pushed off the centre, still within the inner radius.
+        moveTo(pGoblin, 11.5f, 8.0f);
+        if (ordered)
+        {
+            auto* pMove = new VLLogMoveToOperation(pGoblin, MexPoint3d(11.5f, 8.0f, 0.0f), false, -1.0f);
+            pMove->markAsUserOrder();
+            at(occupiedAt + 0.5);
+            VLLogIOperationsMinister::issue(pGoblin, pMove, 0);
+        }
+        step(place, now_ += 0.7);
+        EXPECT_FALSE(pGoblin->isMovingOntoPlaceOfPower()) << ordered << ": the check is not due";
+        step(place, now_ = occupiedAt + 3.1);
+        EXPECT_EQ(place.occupier(), pGoblin);
+        EXPECT_EQ(pGoblin->isMovingOntoPlaceOfPower(), !ordered) << ordered;
+        delete pGoblin;
+    }
+}
+
+TEST_F(PlaceOfPowerTest, AFullPartyMemberWizardsManaGoesToThePlayersWizard)
+{
+    ASSERT_FALSE(readBlock("place_of_power position 10 8 minimum_recommended_military_strength 200\n"));
+    VLLogPlaceOfPower& place = *scenario().placesOfPower()[0];
+    scenario().setLocalRace(1);
+    VLLogWizard* pPlayer = makeWizard("wizard_law", 18.0f, 18.0f, RACE_1);
+    scenario().raceController(1).setWizard(pPlayer);
+    pPlayer->setMana(0);
+    VLLogWizard* pAlly = makeWizard("wizard_chaos", 10.0f, 8.0f, RACE_2);
+    pAlly->setMana(pAlly->maxMana());
+    scenario().setDisposition(2, 1, Disposition::PARTY_MEMBER);
+    place.setOccupier(pAlly);
+    ASSERT_EQ(place.occupier(), pAlly);
+    step(place, now_ += 0.7);
+    step(place, now_ += 1.4);
+    EXPECT_GT(pPlayer->mana(), 0) << "the player's wizard takes what the full ally would";
+    EXPECT_EQ(pAlly->mana(), pAlly->maxMana());
+
+    // Below its maximum the ally keeps its own.
+    pAlly->setMana(pAlly->maxMana() - 50);
+    const std::int32_t playerMana = pPlayer->mana();
+    step(place, now_ += 1.4);
+    EXPECT_EQ(pPlayer->mana(), playerMana);
+    EXPECT_GT(pAlly->mana(), pAlly->maxMana() - 50);
+}
