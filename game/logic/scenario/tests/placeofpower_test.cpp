@@ -418,3 +418,30 @@ TEST_F(PlaceOfPowerTest, AFullPartyMemberWizardsManaGoesToThePlayersWizard)
     EXPECT_EQ(pPlayer->mana(), playerMana);
     EXPECT_GT(pAlly->mana(), pAlly->maxMana() - 50);
 }
+
+TEST_F(PlaceOfPowerTest, TheKillerOfAnOccupierIsOfferedThePlace)
+{
+    ASSERT_FALSE(readBlock("place_of_power position 10 8 minimum_recommended_military_strength 200\n"));
+    VLLogPlaceOfPower& place = *scenario().placesOfPower()[0];
+    scenario().race(2).setType(VLLogRaceType::PC);
+    scenario().setMutualDisposition(1, 2, Disposition::ENEMY);
+    struct Case
+    {
+        const char* what;
+        float x;
+        bool occupies;
+    };
+    for (const Case& c : {Case{"within the inner radius", 11.5f, true}, Case{"beyond it", 14.5f, false}})
+    {
+        VLLogMobileActor* pVictim = servant(10.0f, 8.0f);
+        place.setOccupier(pVictim);
+        ASSERT_TRUE(pVictim->occupiesPlaceOfPower()) << c.what;
+        VLLogMobileActor* pKiller = servant(c.x, 8.0f, RACE_2);
+        pVictim->takeDamage(pVictim->hitPoints(), pKiller, false);
+        EXPECT_EQ(place.occupier() == pKiller, c.occupies) << c.what;
+        EXPECT_EQ(pKiller->isMovingOntoPlaceOfPower(), !c.occupies) << c.what << ": ordered onto it";
+        delete pKiller;
+        if (place.isOccupied())
+            place.releaseOccupier();
+    }
+}
