@@ -8,6 +8,7 @@
 #include "game/logic/orders/movetooperation.hpp"
 #include "game/logic/scenario/controller.hpp"
 #include "game/logic/scenario/localactorstracker.hpp"
+#include "game/logic/scenario/navracehandler.hpp"
 #include "game/logic/scenario/placeofpower.hpp"
 #include "game/logic/scenario/process.hpp"
 #include "game/logic/scenario/race.hpp"
@@ -444,4 +445,27 @@ TEST_F(PlaceOfPowerTest, TheKillerOfAnOccupierIsOfferedThePlace)
         if (place.isOccupied())
             place.releaseOccupier();
     }
+}
+
+TEST_F(PlaceOfPowerTest, SightChangesFadeThePlaceOverTheOneSecondAnimationsAndAReversalGoesOnFromTheFade)
+{
+    ASSERT_FALSE(readBlock("place_of_power position 10 8 minimum_recommended_military_strength 200\n"));
+    VLLogPlaceOfPower& place = *scenario().placesOfPower()[0];
+    step(place, 100.0);
+    ASSERT_NE(place.visual(), nullptr) << "the free place's model";
+    W4dEntity& entity = *place.visual();
+    std::int32_t state = VLLogNavRaceHandler::NO_FADE;
+    double start = 0.0;
+    at(200.0);
+    EXPECT_DOUBLE_EQ(VLLogNavRaceHandler::updateVisibility(entity, true, state, start), 1.0) << "a whole fade out";
+    EXPECT_EQ(state, VLLogNavRaceHandler::FADING_OUT);
+    EXPECT_TRUE(entity.visible()) << "fading, not hidden at once";
+    at(200.25);
+    EXPECT_NEAR(VLLogNavRaceHandler::updateVisibility(entity, false, state, start), 0.25, 1e-9)
+        << "back in from the three quarters reached";
+    EXPECT_EQ(state, VLLogNavRaceHandler::FADING_IN);
+    EXPECT_NEAR(start, 199.5, 1e-9);
+    at(200.3);
+    EXPECT_NEAR(VLLogNavRaceHandler::updateVisibility(entity, false, state, start), 0.2, 1e-9)
+        << "the fade in goes on";
 }
