@@ -6,7 +6,8 @@
 # "apple" and the "bread" (boxes with their "use" animation), the "crown", the "manasprite", the
 # talismans "talisman_law" and "talisman_chaos" and the ingredient "toadstool" (boxes), the
 # "collect_item_ping" of a pick-up (a box with its "collect_item" animation) and the places of
-# power's "placeofpower", "inactiveplaceofpower" (free) and "force2" (held), boxes;
+# power's "placeofpower", "inactiveplaceofpower" (free) and "force2" (held), boxes, and the
+# "losanimations" with the one-second fades "LOSFadeIn" and "LOSFadeOut" of the sight changes;
 # demo/models/projectiles.enf with the "arrow" that the archer's bow fires, the tower's "bolt_projectile" and the wizards'
 # "firebolt_projectile" (the same arrow) and the "splash_damage" of a weapon's splash with its "use"
 # animation;
@@ -34,7 +35,8 @@ cd demo
     apple=models/apple.edf bread=models/apple.edf crown=models/cube.tqm manasprite=models/apple.edf \
     talisman_law=models/cube.tqm talisman_chaos=models/cube.tqm toadstool=models/cube.tqm \
     collect_item_ping=models/collect_item_ping.edf \
-    placeofpower=models/cube.tqm inactiveplaceofpower=models/cube.tqm force2=models/cube.tqm
+    placeofpower=models/cube.tqm inactiveplaceofpower=models/cube.tqm force2=models/cube.tqm \
+    losanimations=models/losanimations.edf
 "$build/tools/entitywriter/entitywriter" models/greenvale.mesh_set_low.bin box=models/cube.tqm shrine=models/shrine.tqm
 "$build/tools/entitywriter/entitywriter" models/projectiles.enf arrow=models/arrow.tqm bolt_projectile=models/arrow.tqm \
     firebolt_projectile=models/arrow.tqm splash_damage=models/splash_damage.edf

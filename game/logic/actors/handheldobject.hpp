@@ -107,6 +107,8 @@ public:
     // reported) when undefined; a line without it, or ending at it, binds none.
     void parseVariable(const UtlLineTokeniser::Tokens& tokens);
     SimMetaVariable* variable() const { return pMetaVariable_; }
+    // Binds the variable (or none) without setting it.
+    void bindVariable(SimMetaVariable* pVariable) { pMetaVariable_ = pVariable; }
 
     // Upper case first; FOOD for a name of no kind.
     static VLLogHandHeldObjectType handHeldObjectTypeFromName(std::string_view name);

@@ -1,4 +1,6 @@
 #include "game/logic/scenario/characterdata.hpp"
+#include "game/logic/scenario/cast.hpp"
+#include "game/logic/scenario/scenarioimpl.hpp"
 
 #include "game/logic/scenario/impl/ownedbody.hpp"
 #include "game/logic/spells/portmanteau.hpp"
@@ -43,7 +45,10 @@ void VLLogCharacterData::setPortmanteau(VLLogPortmanteau* pPortmanteau)
 
 void VLLogCharacterData::rename(const string& newName)
 {
+    const VLLogCharacterLabel oldLabel = label();
     pImpl_->setName(newName);
+    if (VLLogCastOfCharacters* pCast = VLLogScenarioImpl::instance().castOfCharacters())
+        pCast->rekey(*this, oldLabel);
 }
 
 void VLLogCharacterData::setStatistic(VLLogCharacterStatistic which, std::int32_t value)

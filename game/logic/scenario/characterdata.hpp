@@ -37,8 +37,8 @@ public:
     VLLogCharacterData& operator=(const VLLogCharacterData&) = delete;
 
     const VLLogCharacterLabel& label() const { return pImpl_->label(); }
-    // Changes the label's name; the cast that holds the character is told with
-    // VLLogCastOfCharacters::rekey (the scenario's cast, once the scenario holds one).
+    // Changes the label's name; the scenario's cast, when it holds one, re-keys the character
+    // (VLLogCastOfCharacters::rekey: a character of the cast under the new label goes).
     void rename(const string& newName);
 
     std::int32_t statistic(VLLogCharacterStatistic which) const { return pImpl_->statistic(which); }

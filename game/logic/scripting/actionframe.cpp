@@ -1,4 +1,5 @@
 #include "game/logic/scripting/actionframe.hpp"
+#include "network/network.hpp"
 
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/scenario/helpers.hpp"
@@ -119,6 +120,12 @@ void reportAction(const std::string& text)
 void printRace(std::ostream& out, std::int32_t race)
 {
     out << static_cast<VLPhysRace>(race);
+}
+
+bool ownsWorld()
+{
+    const NetNetwork& network = NetNetwork::instance();
+    return !network.isSessionOpen() || network.isHost();
 }
 
 bool isRaceSlot(std::int32_t race)

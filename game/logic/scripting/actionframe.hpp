@@ -74,6 +74,10 @@ private:
     VLLogActor* pActor_ = nullptr;
 };
 
+// No session, or this computer is its host: a client asks the host for what it makes, so the
+// actions that make actors and objects perform only where the world is owned.
+bool ownsWorld();
+
 // Hands the text to the information report.
 void reportAction(const std::string& text);
 // The race code of a number: NO_RACE, RACE_1 to RACE_8, N_RACES.

@@ -6,6 +6,7 @@
 #include "game/logic/scripting/outcomeactions.hpp"
 #include "game/logic/scripting/portalaction.hpp"
 #include "game/logic/scripting/raceactions.hpp"
+#include "game/logic/scripting/replacewizardaction.hpp"
 #include "game/logic/scripting/scriptwarning.hpp"
 #include "game/logic/scripting/worldactions.hpp"
 
@@ -58,21 +59,24 @@ VLLogActionRegistry& registry()
         entries.emplace("create_actor", &kernelFactory<&VLLogActionCreateActor::parse>);
         entries.emplace("move_actor", &kernelFactory<&VLLogMoveActorAction::parse>);
         entries.emplace("move_actor_action", &kernelFactory<&VLLogMoveActorAction::parse>);
+        entries.emplace("create_object", &kernelFactory<&VLLogActionCreateHandHeldObject::parse>);
+        entries.emplace("transfer_ownership", &kernelFactory<&VLLogActionInventoryTransferOwnership::parse>);
         entries.emplace("remove_from_portmanteau", &kernelFactory<&VLLogActionRemoveFromPortmanteau::parse>);
         entries.emplace("use_actor", &kernelFactory<&VLLogActionUseActor::parse>);
         entries.emplace(VLLogModifyEntryExitPortalAction::keyword(),
                         &kernelFactory<static_cast<SimAction* (*)(SimCondition*, bool, UtlLineTokeniser&)>(
                             &VLLogModifyEntryExitPortalAction::parse)>);
+        entries.emplace("replace_race_wizard", &VLGuiActionReplaceRaceWizardI::parse);
         return entries;
     }();
     return keywords;
 }
 
 // The keywords of the actions that act on the screens, whose factories the screens install.
-constexpr std::array<std::string_view, 10> screenKeywords{
-    "play_music",        "show_release_for_quick_battle", "start_conversation", "request_conversation",
-    "display_scroll",    "replace_race_wizard",           "remove_conversation_icon",
-    "show_portmanteau",  "show_timer_icon",               "remove_timer_icon"};
+constexpr std::array<std::string_view, 9> screenKeywords{
+    "play_music",       "show_release_for_quick_battle", "start_conversation", "request_conversation",
+    "display_scroll",   "remove_conversation_icon",      "show_portmanteau",   "show_timer_icon",
+    "remove_timer_icon"};
 
 bool isScreenKeyword(const string& keyword)
 {

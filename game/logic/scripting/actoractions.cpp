@@ -12,11 +12,11 @@
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scripting/scriptwarning.hpp"
 #include "game/logic/services/persistence.hpp"
+#include "game/logic/spells/teleport.hpp"
 
 #include "game/data/dataparser.hpp"
 #include "game/data/objectdata.hpp"
 #include "maths/transform3d.hpp"
-#include "network/network.hpp"
 #include "persistence/persistence.hpp"
 #include "persistence/string.hpp"
 #include "persistence/vector.hpp"
@@ -32,13 +32,6 @@ namespace
 VLLogScenarioImpl& scenario()
 {
     return VLLogScenarioImpl::instance();
-}
-
-// A session's client asks the host for every actor it makes: the world's owner makes them.
-bool ownsWorld()
-{
-    const NetNetwork& network = NetNetwork::instance();
-    return !network.isSessionOpen() || network.isHost();
 }
 
 MexPoint3d positionOf(const VLLogActor& actor)
@@ -132,7 +125,7 @@ SimAction* VLLogActionCreateActor::parse(SimCondition* pCondition, bool enabled,
 void VLLogActionCreateActor::perform()
 {
     // Actors stand on a level: a world without one makes none.
-    if (!ownsWorld() || !vlscript::isRaceSlot(race_) || !scenario().hasLevel())
+    if (!vlscript::ownsWorld() || !vlscript::isRaceSlot(race_) || !scenario().hasLevel())
         return;
     if (placementMode_ == NEAR_ACTOR)
     {
@@ -324,8 +317,15 @@ void VLLogMoveActorAction::perform()
     if (followTarget_)
     {
         VLLogActor* pTarget = target_.get();
-        if (!pTarget || teleport_)
+        if (!pTarget)
             return;
+        if (teleport_)
+        {
+            MexPoint3d at;
+            pTarget->position(&at);
+            teleportActor(*pMobile, at, false);
+            return;
+        }
         auto* pFollow = new VLLogFollowOperation(pMobile, pTarget, true);
         pFollow->setFlag(terminateFollow_);
         pFollow->setFollowUntilDeathOrTermination(true);
@@ -333,17 +333,26 @@ void VLLogMoveActorAction::perform()
     }
     else if (goToPortal_)
     {
-        if (!pPortal_ || teleport_)
+        if (!pPortal_)
             return;
+        if (teleport_)
+        {
+            teleportActor(*pMobile, pPortal_->transform().position(), false);
+            return;
+        }
         auto* pMove = new VLLogMoveToOperation(pMobile, pPortal_->transform().position(), false, -1.0f);
         pMove->markAsUserOrder();
         pOrder = pMove;
     }
     else
     {
+        const MexPoint3d at(point_.x(), point_.y(), 0.0f);
         if (teleport_)
+        {
+            teleportActor(*pMobile, at, false);
             return;
-        auto* pMove = new VLLogMoveToOperation(pMobile, MexPoint3d(point_.x(), point_.y(), 0.0f), false, -1.0f);
+        }
+        auto* pMove = new VLLogMoveToOperation(pMobile, at, false, -1.0f);
         pMove->setFollowUntilDeathOrTermination(true);
         pOrder = pMove;
     }

@@ -8,8 +8,9 @@
 //   move_actor, move_actor_action
 //                 actor {..} | target {..} | point X Y | target_portal NAME | follow_target | teleport
 //                 orders the actor to the point, to the portal or after the target, replacing its
-//                 orders (teleporting is not done yet: a teleport gives no order); two
-//                 destinations make no action, none or one that does not resolve is (0, 0)
+//                 orders; with teleport it is placed there at once instead (at the target's
+//                 position of the moment), its orders cancelled; two destinations make no
+//                 action, none or one that does not resolve is (0, 0)
 // The actors named are watched: a near actor that goes leaves its last position.
 //
 // Saved after the base action in the order of the fields; the type list behind a pointer.

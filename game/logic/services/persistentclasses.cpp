@@ -43,6 +43,7 @@
 #include "game/logic/scripting/portalcondition.hpp"
 #include "game/logic/scripting/proximitycondition.hpp"
 #include "game/logic/scripting/raceactions.hpp"
+#include "game/logic/scripting/replacewizardaction.hpp"
 #include "game/logic/scripting/victoryconditions.hpp"
 #include "game/logic/scripting/worldactions.hpp"
 #include "game/logic/services/playeralerts.hpp"
@@ -136,6 +137,7 @@ bool registerClasses()
     persistence.registerClass<VLLogActionChangeZoneActivation>();
     persistence.registerClass<VLLogModifyEntryExitPortalAction>();
     persistence.registerClass<VLLogActorLeftViaPortalCondition>();
+    persistence.registerClass<VLLogActionCreateHandHeldObject>();
     persistence.registerClass<VLLogOperationUse>();
     persistence.registerClass<VLLogActionUseActor>();
     persistence.registerClass<VLLogImmobileBehaviourPacifismI>();
@@ -157,6 +159,7 @@ bool registerClasses()
     persistence.registerClass<VLLogConditionNonWarpedTimer>();
     persistence.registerClass<VLLogActionChangeTrapActivation>();
     persistence.registerClass<VLLogActionRemoveFromPortmanteau>();
+    persistence.registerClass<VLLogActionInventoryTransferOwnership>();
     persistence.registerClass<VLLogRevealFogOfWarAction>();
     persistence.registerClass<VLLogActionChangeAvoidanceAreaActivation>();
 
@@ -165,8 +168,10 @@ bool registerClasses()
     persistence.registerPair<VLLogFoodObject, VLLogFoodEntry>();
     persistence.registerPair<VLLogManaSprite, VLLogManaSpriteEntry>();
 
-    // Classes of this game's own, after the list: the corpse-targeted spell's detonation.
+    // Classes of this game's own, after the list: the corpse-targeted spell's detonation, and the
+    // wizard replacement, a screen action the logic builds.
     persistence.registerClass<VLLogICorpseTargetedSpellDetonationDelay>();
+    persistence.registerClass<VLGuiActionReplaceRaceWizardI>();
     return true;
 }
 } // namespace

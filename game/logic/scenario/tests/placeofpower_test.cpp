@@ -3,8 +3,12 @@
 // models of the two states, the occupation orders and the saved form.
 
 #include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/orders/ioperationsminister.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
+#include "game/logic/orders/movetooperation.hpp"
+#include "game/logic/scenario/controller.hpp"
 #include "game/logic/scenario/localactorstracker.hpp"
+#include "game/logic/scenario/navracehandler.hpp"
 #include "game/logic/scenario/placeofpower.hpp"
 #include "game/logic/scenario/process.hpp"
 #include "game/logic/scenario/race.hpp"
@@ -104,6 +108,7 @@ protected:
     }
 
     RecordingReporter reporter_;
+    double now_ = 100.0;
 };
 
 TEST_F(PlaceOfPowerTest, LinesOfTheTwoShapesAndAnyOtherShapeMakingADefaultPlace)
@@ -360,3 +365,107 @@ TEST_F(PlaceOfPowerTest, ASavedPlaceKeepsItsIdZoneAndFloorAndStartsFree)
     EXPECT_EQ(scenario().nPlacesOfPower(), 0u);
 }
 } // namespace
+
+TEST_F(PlaceOfPowerTest, APushedOccupierIsRecalledAtTheThreeSecondCheckUnlessJustOrdered)
+{
+    ASSERT_FALSE(readBlock("place_of_power position 10 8 minimum_recommended_military_strength 200\n"));
+    VLLogPlaceOfPower& place = *scenario().placesOfPower()[0];
+    for (const bool ordered : {false, true})
+    {
+        VLLogMobileActor* pGoblin = servant(10.0f, 8.0f);
+        step(place, now_ += 0.7);
+        ASSERT_EQ(place.occupier(), pGoblin) << ordered;
+        const double occupiedAt = now_;
+        // Pushed off the centre, still within the inner radius.
+        moveTo(pGoblin, 11.5f, 8.0f);
+        if (ordered)
+        {
+            auto* pMove = new VLLogMoveToOperation(pGoblin, MexPoint3d(11.5f, 8.0f, 0.0f), false, -1.0f);
+            pMove->markAsUserOrder();
+            at(occupiedAt + 0.5);
+            VLLogIOperationsMinister::issue(pGoblin, pMove, 0);
+        }
+        step(place, now_ += 0.7);
+        EXPECT_FALSE(pGoblin->isMovingOntoPlaceOfPower()) << ordered << ": the check is not due";
+        step(place, now_ = occupiedAt + 3.1);
+        EXPECT_EQ(place.occupier(), pGoblin);
+        EXPECT_EQ(pGoblin->isMovingOntoPlaceOfPower(), !ordered) << ordered;
+        delete pGoblin;
+    }
+}
+
+TEST_F(PlaceOfPowerTest, AFullPartyMemberWizardsManaGoesToThePlayersWizard)
+{
+    ASSERT_FALSE(readBlock("place_of_power position 10 8 minimum_recommended_military_strength 200\n"));
+    VLLogPlaceOfPower& place = *scenario().placesOfPower()[0];
+    scenario().setLocalRace(1);
+    VLLogWizard* pPlayer = makeWizard("wizard_law", 18.0f, 18.0f, RACE_1);
+    scenario().raceController(1).setWizard(pPlayer);
+    pPlayer->setMana(0);
+    VLLogWizard* pAlly = makeWizard("wizard_chaos", 10.0f, 8.0f, RACE_2);
+    pAlly->setMana(pAlly->maxMana());
+    scenario().setDisposition(2, 1, Disposition::PARTY_MEMBER);
+    place.setOccupier(pAlly);
+    ASSERT_EQ(place.occupier(), pAlly);
+    step(place, now_ += 0.7);
+    step(place, now_ += 1.4);
+    EXPECT_GT(pPlayer->mana(), 0) << "the player's wizard takes what the full ally would";
+    EXPECT_EQ(pAlly->mana(), pAlly->maxMana());
+
+    // Below its maximum the ally keeps its own.
+    pAlly->setMana(pAlly->maxMana() - 50);
+    const std::int32_t playerMana = pPlayer->mana();
+    step(place, now_ += 1.4);
+    EXPECT_EQ(pPlayer->mana(), playerMana);
+    EXPECT_GT(pAlly->mana(), pAlly->maxMana() - 50);
+}
+
+TEST_F(PlaceOfPowerTest, TheKillerOfAnOccupierIsOfferedThePlace)
+{
+    ASSERT_FALSE(readBlock("place_of_power position 10 8 minimum_recommended_military_strength 200\n"));
+    VLLogPlaceOfPower& place = *scenario().placesOfPower()[0];
+    scenario().race(2).setType(VLLogRaceType::PC);
+    scenario().setMutualDisposition(1, 2, Disposition::ENEMY);
+    struct Case
+    {
+        const char* what;
+        float x;
+        bool occupies;
+    };
+    for (const Case& c : {Case{"within the inner radius", 11.5f, true}, Case{"beyond it", 14.5f, false}})
+    {
+        VLLogMobileActor* pVictim = servant(10.0f, 8.0f);
+        place.setOccupier(pVictim);
+        ASSERT_TRUE(pVictim->occupiesPlaceOfPower()) << c.what;
+        VLLogMobileActor* pKiller = servant(c.x, 8.0f, RACE_2);
+        pVictim->takeDamage(pVictim->hitPoints(), pKiller, false);
+        EXPECT_EQ(place.occupier() == pKiller, c.occupies) << c.what;
+        EXPECT_EQ(pKiller->isMovingOntoPlaceOfPower(), !c.occupies) << c.what << ": ordered onto it";
+        delete pKiller;
+        if (place.isOccupied())
+            place.releaseOccupier();
+    }
+}
+
+TEST_F(PlaceOfPowerTest, SightChangesFadeThePlaceOverTheOneSecondAnimationsAndAReversalGoesOnFromTheFade)
+{
+    ASSERT_FALSE(readBlock("place_of_power position 10 8 minimum_recommended_military_strength 200\n"));
+    VLLogPlaceOfPower& place = *scenario().placesOfPower()[0];
+    step(place, 100.0);
+    ASSERT_NE(place.visual(), nullptr) << "the free place's model";
+    W4dEntity& entity = *place.visual();
+    std::int32_t state = VLLogNavRaceHandler::NO_FADE;
+    double start = 0.0;
+    at(200.0);
+    EXPECT_DOUBLE_EQ(VLLogNavRaceHandler::updateVisibility(entity, true, state, start), 1.0) << "a whole fade out";
+    EXPECT_EQ(state, VLLogNavRaceHandler::FADING_OUT);
+    EXPECT_TRUE(entity.visible()) << "fading, not hidden at once";
+    at(200.25);
+    EXPECT_NEAR(VLLogNavRaceHandler::updateVisibility(entity, false, state, start), 0.25, 1e-9)
+        << "back in from the three quarters reached";
+    EXPECT_EQ(state, VLLogNavRaceHandler::FADING_IN);
+    EXPECT_NEAR(start, 199.5, 1e-9);
+    at(200.3);
+    EXPECT_NEAR(VLLogNavRaceHandler::updateVisibility(entity, false, state, start), 0.2, 1e-9)
+        << "the fade in goes on";
+}

@@ -19,6 +19,7 @@
 
 #include "game/data/objectdata.hpp"
 #include "maths/point3d.hpp"
+#include "navigation/mobileactor.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/metavariable.hpp"
 #include "system/metafile.hpp"
@@ -180,6 +181,47 @@ TEST_F(ActorActions, MoveOrdersReplaceTheActorsOrders)
     ASSERT_NE(pRead, nullptr);
     EXPECT_EQ(dynamic_cast<VLLogMoveActorAction&>(*pRead).point(), MexPoint2d(12.0f, 12.0f));
     perform(*pPoint);
+}
+
+TEST_F(ActorActions, ATeleportPlacesTheActorAtOnceAndGivesNoOrder)
+{
+    VLLogMobileActor* pGoblin = makeMobile("goblin", 8.0f, 8.0f, RACE_2);
+    VLLogMobileActor* pWolf = makeMobile("wolf", 16.0f, 14.0f, RACE_1);
+    const std::string actor = "actor\n{\nname goblin\nrace chaos\n}\n";
+    struct Case
+    {
+        const char* what;
+        std::string lines;
+        float x, y;
+        float within;
+    };
+    // Beside the wolf: the teleport finds room for the goblin's class next to the point.
+    const Case cases[] = {{"a point", "point 12 10\n", 12.0f, 10.0f, 1e-4f},
+                          {"a target, where it stands now", "target\n{\nname wolf\nrace law\n}\nfollow_target\n",
+                           16.0f, 14.0f, 2.5f},
+                          {"nothing given", "", 0.0f, 0.0f, 1e-4f}};
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<SimAction> pTeleport = parse("move_actor m always\n{\n" + actor + c.lines + "teleport\n}\n");
+        ASSERT_NE(pTeleport, nullptr) << c.what;
+        EXPECT_TRUE(dynamic_cast<VLLogMoveActorAction&>(*pTeleport).teleports());
+        pGoblin->giveOrder(new VLLogMoveToOperation(pGoblin, MexPoint3d(9.0f, 12.0f, 0.0f), false, -1.0f), 1);
+        perform(*pTeleport);
+        const MexPoint3d at = positionOf(*pGoblin);
+        EXPECT_LE(std::hypot(at.x() - c.x, at.y() - c.y), c.within) << c.what;
+        EXPECT_TRUE(pGoblin->strategyQueue().isEmpty()) << c.what << ": its orders cancelled, none given";
+    }
+    // The navigation body stands where the entity was put.
+    MexPoint3d body = pGoblin->navActor().position();
+    EXPECT_NEAR(body.x(), 0.0f, 1e-4f);
+    EXPECT_NEAR(body.y(), 0.0f, 1e-4f);
+
+    // A teleport after a target gone does nothing.
+    std::unique_ptr<SimAction> pAfter =
+        parse("move_actor m always\n{\n" + actor + "target\n{\nname wolf\nrace law\n}\nteleport\n}\n");
+    delete pWolf;
+    perform(*pAfter);
+    EXPECT_NEAR(positionOf(*pGoblin).x(), 0.0f, 1e-4f);
 }
 
 TEST_F(ActorActions, ASavedCreateActorKeepsItsTypesAndPlace)

@@ -125,10 +125,10 @@ TEST(ActionKeywords, TheRegistryHoldsTheKernelsAndTheLogicsKeywordsInNameOrder)
     EXPECT_EQ(keys, (std::vector<std::string>{
                         "activate_avoidance_area", "activate_zone", "assign_ai_profile", "assign_string_to_variable",
                         "change_conclusion_string", "change_race_dispositions", "change_trap_activation",
-                        "create_actor", "create_round_zone", "disable_action", "enable_action", "hide_race",
+                        "create_actor", "create_object", "create_round_zone", "disable_action", "enable_action", "hide_race",
                         "milestone_achieved", "modify_actor_attributes", "modify_entry_exit_portal", "modify_variable", "move_actor",
-                        "move_actor_action", "remove_from_portmanteau", "reveal_fow", "scenario_outcome", "show_race",
-                        "update_race_achievement", "use_actor"}));
+                        "move_actor_action", "remove_from_portmanteau", "replace_race_wizard", "reveal_fow", "scenario_outcome", "show_race",
+                        "transfer_ownership", "update_race_achievement", "use_actor"}));
     EXPECT_TRUE(isActionKeyword("disable_action"));
     EXPECT_FALSE(isActionKeyword("play_music"));
 }

@@ -147,6 +147,15 @@ TEST_F(Portals, AMoveToAPortalIsAUserOrderToItsPosition)
     ASSERT_EQ(pGoblin->strategyQueue().size(), 1u);
     EXPECT_TRUE(pGoblin->strategyQueue().front()->isUserOrder());
 
+    std::unique_ptr<SimAction> pTeleport = parse("move_actor m always\n{\nactor\n{\nname goblin\nrace chaos\n}\n"
+                                                 "target_portal east_gate\nteleport\n}\n");
+    perform(*pTeleport);
+    MexPoint3d at;
+    pGoblin->position(&at);
+    EXPECT_NEAR(at.x(), pGate_->transform().position().x(), 1e-4f) << "placed on the portal at once";
+    EXPECT_NEAR(at.y(), pGate_->transform().position().y(), 1e-4f);
+    EXPECT_TRUE(pGoblin->strategyQueue().isEmpty());
+
     testing::internal::CaptureStderr();
     std::unique_ptr<SimAction> pNowhere = parse(
         "move_actor m always\n{\nactor\n{\nname goblin\nrace chaos\n}\ntarget_portal west_gate\n}\n");

@@ -1,10 +1,13 @@
 // The proximity condition among mobile actors on the demo level: around a point or an actor,
-// filtered by race and class, and the one-to-one form between a wizard and an actor.
+// filtered by race and class, and the one-to-one form between a wizard and an actor; a morphed
+// centre switches it off, and invisible bodies can be left out.
 
 #include "game/logic/scripting/proximitycondition.hpp"
 #include "game/logic/scripting/tests/scriptfixture.hpp"
 
+#include "game/logic/actors/enchantment.hpp"
 #include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/actors/impl/mobileactorimpl.hpp"
 #include "game/logic/actors/tests/mobilefixture.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/services/persistence.hpp"
@@ -57,6 +60,20 @@ std::string aroundGoblin(const std::string& lines)
 {
     return "proximity p\n{\nto_actor\n{\nname goblin\nrace chaos\n}\nradius 4\n" + lines + "}\n";
 }
+
+// Stands in for a morph: it only answers the morph's code while its victim holds it.
+class MorphMark : public VLLogActorEnchantmentI
+{
+public:
+    explicit MorphMark(VLLogActor* pVictim) : VLLogActorEnchantmentI(0, pVictim) {}
+    VL_LOG_ENCHANTMENT_PERSISTENCE(MorphMark)
+    friend void perWrite(PerOstream&, const MorphMark&) {}
+    friend void perRead(PerIstream&, MorphMark&) {}
+
+    VLLogEnchantmentCode code() const override { return VLLogEnchantmentCode::MORPH; }
+    void apply() override {}
+    void remove() override {}
+};
 } // namespace
 
 TEST_F(Proximity, TheCentreActorCountsItselfAndTypesMustMatch)
@@ -127,4 +144,68 @@ TEST_F(Proximity, TheOneToOneFormMeasuresInThreeDimensions)
 
     delete pWizard;
     EXPECT_EQ(near.specificActor(), nullptr);
+}
+
+TEST_F(Proximity, AMorphedCentreOfAListedClassSwitchesTheCheckOff)
+{
+    VLLogMobileActor* pGoblin = makeMobile("goblin", 8.0f, 8.0f, RACE_2);
+    makeMobile("goblin", 9.5f, 8.0f, RACE_1);
+    VLLogMobileActor* pWizard = makeMobile("wizard_law", 10.0f, 8.0f, RACE_1);
+    const std::string oneToOne = "number 1\nrace law\ntype\n{\nwizard_law\n}\n";
+    struct Case
+    {
+        const char* what;
+        std::string lines;
+        bool offWhenMorphed;
+    };
+    const Case cases[] = {
+        {"counting, goblin listed", "number 2\nif_morphed_deactivate_types\n{\ngoblin\n}\n", true},
+        {"one to one, goblin listed", oneToOne + "if_morphed_deactivate_types\n{\nwolf goblin\n}\n", true},
+        {"counting, only wolf listed", "number 2\nif_morphed_deactivate_types\n{\nwolf\n}\n", false},
+        {"counting, no list", "number 2\n", false},
+    };
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<SimCondition> pCondition = condition(aroundGoblin(c.lines));
+        ASSERT_NE(pCondition, nullptr) << c.what;
+        EXPECT_TRUE(holdsNext(*pCondition)) << c.what << ": not morphed";
+        pGoblin->addEnchantment(new MorphMark(pGoblin), true);
+        ASSERT_TRUE(pGoblin->hasEnchantment(VLLogEnchantmentCode::MORPH));
+        EXPECT_EQ(holdsNext(*pCondition), !c.offWhenMorphed) << c.what << ": morphed";
+        pGoblin->removeEnchantment(VLLogEnchantmentCode::MORPH, true);
+        EXPECT_TRUE(holdsNext(*pCondition)) << c.what << ": back in its own shape";
+    }
+    (void)pWizard;
+}
+
+TEST_F(Proximity, InvisibleBodiesAreLeftOutOnlyWhenAsked)
+{
+    VLLogMobileActor* pGoblin = makeMobile("goblin", 8.0f, 8.0f, RACE_2);
+    VLLogMobileActor* pOther = makeMobile("goblin", 9.5f, 8.0f, RACE_1);
+    VLLogMobileActor* pWizard = makeMobile("wizard_law", 10.0f, 8.0f, RACE_1);
+    std::unique_ptr<SimCondition> pSeen = condition(aroundGoblin("number 3\n"));
+    std::unique_ptr<SimCondition> pIgnoring = condition(aroundGoblin("number 3\nignore_if_invisible\n"));
+    std::unique_ptr<SimCondition> pTwoIgnoring = condition(aroundGoblin("number 2\nignore_if_invisible\n"));
+    std::unique_ptr<SimCondition> pOneToOne =
+        condition(aroundGoblin("number 1\nrace law\ntype\n{\nwizard_law\n}\nignore_if_invisible\n"));
+    ASSERT_EQ(dynamic_cast<VLLogActorsProximityCondition&>(*pOneToOne).specificActor(), pWizard);
+    EXPECT_TRUE(holdsNext(*pSeen));
+    EXPECT_TRUE(pIgnoring->isSatisfied());
+    EXPECT_TRUE(pOneToOne->isSatisfied());
+
+    pOther->mobileImpl().becomeInvisible(true);
+    ASSERT_TRUE(pOther->isInvisible());
+    EXPECT_TRUE(holdsNext(*pSeen)) << "counted without the flag";
+    EXPECT_FALSE(pIgnoring->isSatisfied());
+    EXPECT_TRUE(pTwoIgnoring->isSatisfied()) << "the centre and the wizard";
+    EXPECT_TRUE(pOneToOne->isSatisfied()) << "neither of the pair is invisible";
+
+    pWizard->mobileImpl().becomeInvisible(true);
+    EXPECT_FALSE(holdsNext(*pOneToOne)) << "the wizard is invisible";
+    EXPECT_FALSE(pTwoIgnoring->isSatisfied()) << "only the centre is left";
+    pWizard->mobileImpl().becomeVisible(true);
+    pGoblin->mobileImpl().becomeInvisible(true);
+    EXPECT_FALSE(holdsNext(*pOneToOne)) << "the centre is invisible";
+    EXPECT_FALSE(pTwoIgnoring->isSatisfied()) << "the invisible centre does not count itself";
+    EXPECT_TRUE(pSeen->isSatisfied());
 }

@@ -242,16 +242,17 @@ TEST(LogicPersistentClasses, RegisteredInTheirOrderOnceThePersistenceExists)
         "VLLogPlayerAlertManagerUpdateEventI", "VLLogIFearBeacon", "VLLogActorHealthCondition",
         "VLLogWizardManaCondition", "VLLogActionMilestoneAchieved", "VLLogMoveActorAction", "VLLogIRaceCallbackEvent",
         "VLLogITornadoBeacon", "VLLogAssignAIProfileAction", "VLLogCreateRoundZoneAction",
-        "VLLogActionChangeZoneActivation", "VLLogModifyEntryExitPortalAction", "VLLogActorLeftViaPortalCondition",
+        "VLLogActionChangeZoneActivation", "VLLogModifyEntryExitPortalAction", "VLLogActorLeftViaPortalCondition", "VLLogActionCreateHandHeldObject",
         "VLLogOperationUse", "VLLogActionUseActor", "VLLogImmobileBehaviourPacifismI", "VLLogIEmplacementBehaviour",
         "VLLogActionChangeConclusionString", "VLLogActionUpdateRaceAchievement", "VLLogActionModifyActorAttributes",
         "VLLogActionChangeRaceDispositions", "VLLogActionHideShowRace", "VLLogActionScoreSheetOutcome",
         "VLLogEatCorpseOperation", "VLLogTrap", "VLLogTrapTriggerAny", "VLLogTrapTriggerRace",
         "VLLogTrapTriggerActor", "VLLogConditionAllEnemiesDead", "VLLogActionCreateActor",
         "VLLogActionConcludeUsingScores", "VLLogConditionNonWarpedTimer", "VLLogActionChangeTrapActivation",
-        "VLLogActionRemoveFromPortmanteau", "VLLogRevealFogOfWarAction", "VLLogActionChangeAvoidanceAreaActivation",
+        "VLLogActionRemoveFromPortmanteau", "VLLogActionInventoryTransferOwnership", "VLLogRevealFogOfWarAction", "VLLogActionChangeAvoidanceAreaActivation",
         "VLLogCampaignArtifact", "VLLogCampaignArtifactEntry", "VLLogFoodObject", "VLLogFoodEntry", "VLLogManaSprite",
-        "VLLogManaSpriteEntry", "VLLogICorpseTargetedSpellDetonationDelay"};
+        "VLLogManaSpriteEntry", "VLLogICorpseTargetedSpellDetonationDelay",
+        "VLGuiActionReplaceRaceWizardI"};
     std::vector<std::string> names;
     for (std::size_t i = 0; i < vlLogPersistentClassCount(); ++i)
         names.emplace_back(vlLogPersistentClassName(i));
