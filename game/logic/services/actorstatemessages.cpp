@@ -527,9 +527,15 @@ void VLLogMessageBroker::receiveActorValue(VLLogReceivedMessage& message)
     case VLLogMessageType::UPGRADED:
         actor.applyUpgrade();
         break;
+    case VLLogMessageType::TRANSFORMATION:
+        // A copy already in the form asked for stays.
+        if (auto* pMobile = dynamic_cast<VLLogMobileActor*>(&actor);
+            pMobile && pMobile->hasTransformation() && pMobile->isTransformed() != (record.value == 1))
+            pMobile->toggleTransformation();
+        break;
     default:
-        // Race changes (33, 34), transformation (54) and the damaged form (55) are applied by the
-        // operations of race changes, transformation and immobile actors.
+        // Race changes (33, 34) and the damaged form (55) are applied by the operations of race
+        // changes and immobile actors.
         break;
     }
 }
