@@ -8,7 +8,9 @@
 #include "game/logic/spells/spell.hpp"
 #include "game/logic/spells/wizard.hpp"
 
+#include "game/logic/actors/enchantmentcollection.hpp"
 #include "game/logic/actors/enchantmentcontrol.hpp"
+#include "game/logic/actors/enchantmentmorph.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/scenario/characterdata.hpp"
 #include "game/logic/scenario/scenario.hpp"
@@ -102,5 +104,29 @@ TEST_F(FormModulesTest, AWizardMorphsIntoACreatureAndBackAndIsRefusedAShapeItHas
 
     pWizard->removeEnchantment(VLLogEnchantmentCode::MORPH, true);
     EXPECT_EQ(shapeOf(*pWizard), "wizard_law") << "back at the end";
+}
+} // namespace
+
+namespace
+{
+TEST_F(FormModulesTest, AMorphOntoTheLocalWizardChangesNothingAndAMorphedWizardThatDiesChangesBack)
+{
+    VLLogWizard* pLocal = makeWizard("wizard_law", 10.0f, 10.0f);
+    VLLogWizard* pOther = makeWizard("wizard_chaos", 14.0f, 10.0f, RACE_2);
+    ASSERT_TRUE(pLocal->isLocalPlayerWizard());
+    const std::int32_t morph = VLPhysSpellDataStore::instance().spellData("morph")->index();
+
+    pOther->addEnchantment(new VLLogActorEnchantmentMorphI(morph, pLocal, pOther), true);
+    EXPECT_EQ(shapeOf(*pOther), "wizard_chaos") << "never the local wizard's form";
+    ASSERT_TRUE(pOther->hasEnchantment(VLLogEnchantmentCode::MORPH));
+    pOther->enchantments()->updateAll();
+    EXPECT_FALSE(pOther->hasEnchantment(VLLogEnchantmentCode::MORPH)) << "removed at the next update";
+
+    VLLogMobileActor* pGoblin = makeMobile("goblin", 12.0f, 12.0f, RACE_2);
+    pOther->addEnchantment(new VLLogActorEnchantmentMorphI(morph, pGoblin, pOther), true);
+    ASSERT_EQ(shapeOf(*pOther), "goblin");
+    pOther->enchantments()->notifyVictimDeath();
+    EXPECT_FALSE(pOther->hasEnchantment(VLLogEnchantmentCode::MORPH));
+    EXPECT_EQ(shapeOf(*pOther), "wizard_chaos") << "back in its own form first";
 }
 } // namespace
