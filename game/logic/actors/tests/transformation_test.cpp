@@ -18,6 +18,7 @@
 #include "game/data/physpersistence.hpp"
 #include "game/data/spelldata.hpp"
 #include "game/data/spelldatastore.hpp"
+#include "navigation/explicitdestination.hpp"
 #include "navigation/mobileactor.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
@@ -145,6 +146,27 @@ TEST_F(TransformationTest, AShifterSwitchesByItsTargetsDistanceAndComesBackWithI
     pShifter->revertTransformation();
     EXPECT_FALSE(pShifter->isTransformed());
     EXPECT_EQ(className(*pShifter), "shifter_elder");
+}
+
+TEST_F(TransformationTest, AWalkerFormSwitchedOnInFlightWaitsUntilTheFlierHasStopped)
+{
+    VLLogMobileActor* pShifter = makeMobile("shifter", 8.0f, 8.0f);
+    pShifter->transform();
+    ASSERT_TRUE(pShifter->isTransformed());
+    NavMobileActor& body = pShifter->navActor();
+    body.setDestination(NavMobileActor::Destination(new NavExplicitDestination(&body, MexPoint3d(16.0f, 8.0f, 0.0f), 0)));
+    ASSERT_TRUE(pShifter->isMoving());
+    ASSERT_TRUE(body.canLandHere());
+    pShifter->transformNow();
+    ASSERT_TRUE(body.isMotionModeHeld()) << "a landing is held";
+    EXPECT_TRUE(pShifter->isTransformed()) << "waiting, moving";
+    EXPECT_DOUBLE_EQ(pShifter->autoTransform(0.5), 0.25);
+    EXPECT_TRUE(pShifter->isTransformed());
+    body.cancelDestination();
+    ASSERT_FALSE(pShifter->isMoving());
+    EXPECT_FALSE(pShifter->finishPendingTransformation());
+    EXPECT_FALSE(pShifter->isTransformed()) << "switched once stopped";
+    EXPECT_EQ(className(*pShifter), "shifter");
 }
 
 TEST_F(TransformationTest, AMorphTakesTheTargetsFormAndWaitsForTheStareBeforeItEnds)
