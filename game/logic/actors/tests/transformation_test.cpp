@@ -10,6 +10,7 @@
 #include "game/logic/actors/impl/mobileactorimpl.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/actors/weapon.hpp"
+#include "game/logic/orders/movetooperation.hpp"
 #include "game/logic/services/persistence.hpp"
 
 #include "base/usererror.hpp"
@@ -135,6 +136,17 @@ TEST_F(TransformationTest, AShifterSwitchesByItsTargetsDistanceAndComesBackWithI
         delete pTarget;
         delete pActor;
     }
+
+    // Told to move far, it flies off; idle with room for its walking form, it switches back.
+    VLLogMobileActor* pTraveller = makeMobile("shifter", 2.0f, 2.0f);
+    pTraveller->giveOrder(new VLLogMoveToOperation(pTraveller, MexPoint3d(2.0f, 18.0f, 0.0f), false, -1.0f), 0);
+    EXPECT_DOUBLE_EQ(pTraveller->autoTransform(0.5), 0.25);
+    EXPECT_TRUE(pTraveller->isTransformed()) << "20 away, faster in its other form";
+    pTraveller->cancelOrders();
+    ASSERT_TRUE(pTraveller->VLLogActor::isIdle());
+    EXPECT_DOUBLE_EQ(pTraveller->autoTransform(0.5), 0.5);
+    EXPECT_FALSE(pTraveller->isTransformed());
+    EXPECT_EQ(className(*pTraveller), "shifter");
 
     // Upgraded before the switch: upgraded after it and after the way back.
     pShifter->applyUpgrade();
