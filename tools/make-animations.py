@@ -31,6 +31,10 @@
   crouch to standing with its arms thrown up and brought down again.
 - demo/models/box_stand.xan: the box creatures ("dragon", "wolf") standing, 30 frames: the cube
   rests on the ground (its centre at 0.5) and swells up a little.
+- demo/models/excalibur.xan and scythian_bow.xan: the floating weapons on their root meshes ("hilt"
+  of the sword, "limb" of the bow): Idle (30 frames: it bobs up and down a little), the sword's
+  low_swing and high_swing (15 frames, 0.5 s: it swings down, or up, and back) and the bow's shoot
+  (15 frames: it draws back and springs forwards).
 """
 
 import math
@@ -203,6 +207,18 @@ def box_stand():
     ])
 
 
+def overhead_weapons():
+    for name, root, sets in (("excalibur", "hilt", ("Idle", "low_swing", "high_swing")), ("scythian_bow", "limb", ("Idle", "shoot"))):
+        frame = "x3ds_" + root
+        made = {
+            "Idle": animation("idle_" + root, frame, [(0, 0)], [(0, (0, 0, 0)), (15, (0, 0.05, 0)), (30, (0, 0, 0))]),
+            "low_swing": animation("low_" + root, frame, [(0, 0), (7, -40), (15, 0)], [(0, (0, 0, 0))]),
+            "high_swing": animation("high_" + root, frame, [(0, 0), (7, 40), (15, 0)], [(0, (0, 0, 0))]),
+            "shoot": animation("shoot_" + root, frame, [(0, 0)], [(0, (0, 0, 0)), (7, (0, 0, 0.1)), (15, (0, 0, 0))]),
+        }
+        write(name + ".xan", "The floating %s: %s." % (name, ", ".join(sets)), [(s, [made[s]]) for s in sets])
+
+
 if __name__ == "__main__":
     goblin_walk()
     goblin_stand()
@@ -214,3 +230,4 @@ if __name__ == "__main__":
     bat_flight()
     box_stand()
     archer()
+    overhead_weapons()

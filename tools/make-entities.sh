@@ -23,7 +23,9 @@
 # "radialburst" of a summoned creature's arrival, the "cast_glow" of a spell leaving its caster, the
 # enchantments' "expiry_warning", "bloodlust_glow", "magic_eye_marker", "pestilence_marker" and the
 # "stone_shards" of a stoned creature's death, the "tornado" funnel, the "teleport_flash" of a
-# teleport and the "pacifism_victim" over a creature a pacifism holds; demo/models/waypoints.enf,
+# teleport, the "pacifism_victim" over a creature a pacifism holds, the "morph_flash" and
+# "morph_sound" of a change of form and the floating weapons "excalibur" and "scythian_bow" of their
+# enchantments; demo/models/waypoints.enf,
 # the markers of queued move and pick-up orders (boxes and an arrow); demo/models/portals.mesh_set_low.bin,
 # the model set of the models path models/portals.lod that greenvale's single-player scenario names,
 # with the entry/exit "portal" and its state loops and transitions. Paths are those of the game root.
@@ -52,7 +54,8 @@ cd demo
     expiry_warning=models/expiry_warning.edf bloodlust_glow=models/bloodlust_glow.edf \
     magic_eye_marker=models/magic_eye_marker.edf pestilence_marker=models/pestilence_marker.edf \
     stone_shards=models/stone_shards.edf tornado=models/tornado.edf teleport_flash=models/teleport_flash.edf \
-    pacifism_victim=models/pacifism_victim.edf
+    pacifism_victim=models/pacifism_victim.edf morph_flash=models/morph_flash.edf morph_sound=models/morph_sound.edf \
+    excalibur=models/excalibur.edf scythian_bow=models/scythian_bow.edf
 "$build/tools/entitywriter/entitywriter" models/waypoints.enf waypointnextmovecircle=models/cube.tqm \
     waypointmovearrow=models/arrow.tqm waypointmovecircle=models/cube.tqm \
     waypointpickupcircle=models/cube.tqm waypointnextpickupcircle=models/cube.tqm waypointpickuparrow=models/arrow.tqm

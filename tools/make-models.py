@@ -29,6 +29,10 @@
 - splash.tqm: where a weapon's splash lands: a flat orange square 2 wide just above the ground,
   scaled by the splash to its radius.
 - summon_orb.tqm: the summon missile, a violet box 0.3 wide that shines with its own light.
+- excalibur.tqm: the floating sword of its enchantment: a golden "hilt" at the top of the tree and
+  under it the steel "blade", the link its blows strike from, pointing forwards.
+- scythian_bow.tqm: the floating bow of its enchantment: the wooden "limb" at the top of the tree
+  and under it the "string" in front of it, from which its arrows leave.
 
 The files are written left-handed with forwards along -y and up along +z (the shrine right-handed,
 its x mirrored); a model's front looks along -y. The corners of each triangle turn about its
@@ -161,7 +165,21 @@ def summon_orb():
         mesh("orb", None, (0, 0, 0), material(1, "orb", (0.7, 0.35, 1.0), illum=1.0), box((0.3, 0.3, 0.3)))])
 
 
+def overhead_weapons():
+    gold = material(1, "gold", (0.9, 0.75, 0.2))
+    steel = material(1, "steel", (0.8, 0.8, 0.85))
+    write("excalibur.tqm", "the floating sword: a hilt and a blade pointing forwards", [
+        mesh("hilt", None, (0, 0, 0), gold, box((0.3, 0.1, 0.1))),
+        mesh("blade", "hilt", (0, -0.5, 0), steel, box((0.08, 0.9, 0.02)))])
+    wood = material(1, "wood", (0.5, 0.3, 0.1))
+    gut = material(1, "gut", (0.9, 0.9, 0.8))
+    write("scythian_bow.tqm", "the floating bow: a limb and its string in front", [
+        mesh("limb", None, (0, 0, 0), wood, box((0.9, 0.08, 0.08))),
+        mesh("string", "limb", (0, -0.1, 0), gut, box((0.8, 0.02, 0.02)))])
+
+
 def main():
+    overhead_weapons()
     archer()
     splash()
     summon_orb()

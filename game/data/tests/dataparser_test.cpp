@@ -27,11 +27,14 @@ TEST_F(DataTest, TheDemoClassesReadInRegistrationOrder)
     VLPhysDataParser parser(SysPathName("data/parmdata.dat"), SysPathName("data/popshapes.dat"));
     EXPECT_TRUE(parser.readOk());
     const auto classes = parser.classesInRegistrationOrder();
-    ASSERT_EQ(classes.size(), 14u);
+    ASSERT_EQ(classes.size(), 18u);
     EXPECT_EQ(classes[0]->name(), "wizard_law");
     EXPECT_EQ(classes[10]->name(), "shrine_used");
     EXPECT_EQ(classes[11]->name(), "gate");
     EXPECT_EQ(classes[13]->name(), "goblin_lord");
+    EXPECT_EQ(classes[17]->name(), "shifter_bat_elder");
+    EXPECT_EQ(parser.mobileObjectData("shifter")->transformationClass(), "shifter_bat");
+    EXPECT_TRUE(parser.mobileObjectData("shifter_bat")->isFlier());
     EXPECT_EQ(parser.mobileObjectData("goblin")->upgrade(1), "goblin_chief");
     ASSERT_NE(parser.wizardObjectData("wizard_chaos"), nullptr);
     EXPECT_TRUE(parser.wizardObjectData("wizard_chaos")->isCameo());
@@ -210,6 +213,6 @@ TEST_F(DataTest, ObserversAndReload)
     EXPECT_EQ(first.count, 1);
     EXPECT_EQ(second.count, 0);
     EXPECT_TRUE(parser.readOk());
-    EXPECT_EQ(parser.classesInRegistrationOrder().size(), 14u);
+    EXPECT_EQ(parser.classesInRegistrationOrder().size(), 18u);
     EXPECT_EQ(parser.classStatistics("wolf")->hitPoints(), 24);
 }

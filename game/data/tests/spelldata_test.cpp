@@ -39,7 +39,8 @@ TEST_F(DataTest, DemoSpellsGetIndexesInFileOrderAndMeetTheirIngredients)
     const VLPhysSpellDataStore& store = VLPhysSpellDataStore::instance();
     const char* names[] = {"summon_goblin", "firebolt",  "heal",         "frost_circle", "gooey_blob", "tornado",
                            "raise_dead",    "bloodlust", "iron_skin",    "invisibility", "haste",      "magic_eye",
-                           "gorgon_stare",  "lure",      "pestilence",   "fear",         "teleport"};
+                           "gorgon_stare",  "lure",      "pestilence",   "fear",         "teleport",   "shift",
+                           "excalibur",     "scythian_bow", "morph"};
     for (std::size_t i = 0; i < std::size(names); ++i)
     {
         ASSERT_TRUE(store.isValidIndex(i)) << i;

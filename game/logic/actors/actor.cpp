@@ -1,4 +1,5 @@
 #include "game/logic/actors/actor.hpp"
+#include "game/logic/actors/overheadweapon.hpp"
 
 #include "game/logic/actors/enchantmentcollection.hpp"
 #include "game/logic/actors/impl/actorimpl.hpp"
@@ -171,6 +172,7 @@ VLLogActor::~VLLogActor()
     if (!pImpl_)
         return;
     VLLogActorImpl& impl = *pImpl_;
+    destroyOverheadWeapon();
     // Deleted without releaseActivities (not through the simulation manager).
     delete impl.pEnchantments_;
     impl.pEnchantments_ = nullptr;
@@ -199,6 +201,7 @@ void VLLogActor::releaseActivities()
     // An actor that a damaged saved game left without its body or queue has nothing to release.
     if (!pImpl_)
         return;
+    destroyOverheadWeapon();
     delete pImpl_->pEnchantments_;
     pImpl_->pEnchantments_ = nullptr;
     if (pImpl_->pStrategyQueue_)
@@ -451,6 +454,8 @@ void VLLogActor::restoreAfterLoad()
     scenario.addActor(this);
     if (VLLogNavRaceHandler* pHandler = scenario.navRaceHandler())
         pHandler->addActor(*this);
+    if (pImpl_->pOverheadWeapon_)
+        pImpl_->pOverheadWeapon_->rebuild();
     if (isSelectable() && hasActiveEnchantments())
         pImpl_->pEnchantments_->refreshAfterLoad();
     if (activity() == VLLogActivityCode::CARRIED)

@@ -43,6 +43,7 @@ class VLLogIStrategicZone;
 class VLLogIStrategyQueue;
 class VLLogInventory;
 class VLLogOperation;
+class VLLogOverheadWeapon;
 class VLLogProcess;
 class VLLogSquad;
 class VLLogUseableInventoryObject;
@@ -90,6 +91,10 @@ public:
         LEAVING_CORPSE = 8,
         WEAPONS_BUILT = 9,
         WEAPONS_DELETED = 10,
+        // A change of form: the new body is complete (among others), it begins, it is made.
+        FORM_CHANGED = 12,
+        MORPH_STARTED = 14,
+        MORPH_FINISHED = 15,
         BEFORE_UPGRADE_REVERTED = 17,
         AFTER_UPGRADE_REVERTED = 18
     };
@@ -476,10 +481,23 @@ public:
     void deleteWeapons();
     // Some weapon can target the actor and its fire test gives 4 to 9.
     bool canAttackWithAnyWeapon(VLLogActor& target) const;
-    // Some weapon attacked less than the seconds of world time ago.
+    // Some weapon, the overhead weapon's last, attacked less than the seconds of world time ago.
     bool firedWithin(double seconds) const;
     // 0.0 without weapons, else the largest range of their data.
     float maxWeaponRange() const;
+    // The single overhead weapon (overheadweapon.hpp): kind 0 the sword, 1 the bow; another kind
+    // makes none, and so does a model that lacks its weapon's link (a recoverable error). An
+    // existing one is finished first; onOverheadWeaponCreated follows.
+    void createOverheadWeapon(std::int32_t kind);
+    // Finished (the simulation manager deletes it) and forgotten; nothing without one.
+    void deleteOverheadWeapon();
+    // The overhead weapon is going: forgotten without finishing it.
+    void forgetOverheadWeapon();
+    bool hasOverheadWeapon() const;
+    // -1 without one.
+    std::int32_t overheadWeaponKind() const;
+    // Null without one.
+    VLLogOverheadWeapon* overheadWeapon() const;
     // Uniform in [0, attack skill) (the multiplier included); one generator for all actors.
     float rollAttack() const;
     // Uniform in [0, defence skill), halved unless the actor is attacking the attacker; a second
@@ -588,6 +606,8 @@ public:
     friend std::ostream& operator<<(std::ostream& out, const VLLogActor& actor);
 
 private:
+    // Deleted at once: the actor itself is going.
+    void destroyOverheadWeapon();
     // The deleted actor's corpse starts its death.
     void letCorpseDie();
     // The score of a death for the scoring race: the gross unless noGross, then a loss of the own

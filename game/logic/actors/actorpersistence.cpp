@@ -5,6 +5,7 @@
 #include "game/logic/actors/corpse.hpp"
 #include "game/logic/actors/enchantmentcollection.hpp"
 #include "game/logic/actors/impl/actorimpl.hpp"
+#include "game/logic/actors/overheadweapon.hpp"
 #include "game/logic/actors/inventory.hpp"
 #include "game/logic/actors/weapon.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
@@ -69,8 +70,7 @@ void perWrite(PerOstream& out, const VLLogActorImpl& impl)
     writeRawInt(out, impl.activity_);
     out << impl.experience_ << impl.squads_ << impl.burnData_;
     out << static_cast<const VLLogActorEnchantmentCollectionI*>(impl.pEnchantments_);
-    // The overhead weapon.
-    writeNull(out);
+    out << static_cast<const VLLogOverheadWeapon*>(impl.pOverheadWeapon_);
     out << static_cast<const VLLogCorpse*>(impl.pCorpse_);
     out << impl.immuneUntil_ << impl.hasInstanceName_ << impl.instanceName_ << impl.lastFlinchTime_
         << impl.leavesCorpse_;
@@ -123,7 +123,7 @@ void perRead(PerIstream& in, VLLogActorImpl& impl)
     if (nullSquad)
         impl.squads_.clear();
     perReadOwnedPointer(in, impl.pEnchantments_);
-    readNull(in, "overhead weapon");
+    in >> impl.pOverheadWeapon_;
     in >> impl.pCorpse_;
     in >> impl.immuneUntil_ >> impl.hasInstanceName_ >> impl.instanceName_ >> impl.lastFlinchTime_ >>
         impl.leavesCorpse_;

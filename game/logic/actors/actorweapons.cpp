@@ -4,6 +4,8 @@
 
 #include "game/logic/actors/hthweaponcreature.hpp"
 #include "game/logic/actors/impl/actorimpl.hpp"
+#include "game/logic/actors/impl/weaponlinkcheck.hpp"
+#include "game/logic/actors/overheadweapon.hpp"
 #include "game/logic/actors/projectileweapon.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
 
@@ -104,8 +106,65 @@ bool VLLogActor::canAttackWithAnyWeapon(VLLogActor& target) const
 bool VLLogActor::firedWithin(double seconds) const
 {
     const double now = W4dManager::instance().time();
-    return std::any_of(pImpl_->weapons_.begin(), pImpl_->weapons_.end(),
-                       [&](const VLLogWeapon* pWeapon) { return now - pWeapon->lastAttackTime() < seconds; });
+    if (std::any_of(pImpl_->weapons_.begin(), pImpl_->weapons_.end(),
+                    [&](const VLLogWeapon* pWeapon) { return now - pWeapon->lastAttackTime() < seconds; }))
+        return true;
+    const VLLogOverheadWeapon* pOverhead = pImpl_->pOverheadWeapon_;
+    return pOverhead && now - pOverhead->weapon().lastAttackTime() < seconds;
+}
+
+void VLLogActor::createOverheadWeapon(std::int32_t kind)
+{
+    const std::string_view name = vlLogOverheadWeaponName(kind);
+    if (name.empty() || !vlLogOverheadModelHasLink(name))
+        return;
+    // The old one would fight on beside the new one.
+    deleteOverheadWeapon();
+    if (kind == 0)
+        pImpl_->pOverheadWeapon_ = new VLLogOverheadWeaponExcalibur(this);
+    else
+        pImpl_->pOverheadWeapon_ = new VLLogOverheadWeaponScythianBow(this);
+    onOverheadWeaponCreated();
+}
+
+void VLLogActor::deleteOverheadWeapon()
+{
+    if (VLLogOverheadWeapon* pOverhead = pImpl_->pOverheadWeapon_)
+    {
+        pImpl_->pOverheadWeapon_ = nullptr;
+        pOverhead->finish();
+    }
+}
+
+void VLLogActor::destroyOverheadWeapon()
+{
+    if (VLLogOverheadWeapon* pOverhead = pImpl_->pOverheadWeapon_)
+    {
+        pImpl_->pOverheadWeapon_ = nullptr;
+        // Not left to the simulation manager: the process may delete it first while it goes.
+        pOverhead->endWithWielder();
+        delete pOverhead;
+    }
+}
+
+void VLLogActor::forgetOverheadWeapon()
+{
+    pImpl_->pOverheadWeapon_ = nullptr;
+}
+
+bool VLLogActor::hasOverheadWeapon() const
+{
+    return pImpl_->pOverheadWeapon_ != nullptr;
+}
+
+std::int32_t VLLogActor::overheadWeaponKind() const
+{
+    return pImpl_->pOverheadWeapon_ ? pImpl_->pOverheadWeapon_->kind() : -1;
+}
+
+VLLogOverheadWeapon* VLLogActor::overheadWeapon() const
+{
+    return pImpl_->pOverheadWeapon_;
 }
 
 float VLLogActor::maxWeaponRange() const

@@ -109,8 +109,7 @@ double VLLogMobileActor::update(const double& maxCPUTime, std::uint32_t flag)
         // given here as the follow order lands.
         ambleIfAmbler();
     }
-    // The automatic transformation check joins here with the transformations.
-    return delay;
+    return autoTransform(delay);
 }
 
 bool VLLogMobileActor::isTargetable(std::int32_t) const
@@ -255,10 +254,14 @@ void VLLogMobileActor::resumeFromActivity(VLLogActivityCode activity, bool noBro
     clearActivity(activity);
     setNextThinkDelay(0.0);
     setNextUpdateTime(simulationNow());
-    NavMobileActor& body = navActor();
-    body.setMotionMode(static_cast<std::int32_t>(NavMotionMode::GROUND));
-    body.releaseMotionMode();
-    body.synchroniseWithEntity();
+    // A body read from a file whose load never finished has no navigation body yet.
+    if (hasNavActor())
+    {
+        NavMobileActor& body = navActor();
+        body.setMotionMode(static_cast<std::int32_t>(NavMotionMode::GROUND));
+        body.releaseMotionMode();
+        body.synchroniseWithEntity();
+    }
     if (VLLogMessageBroker* pBroker = VLLogNetwork::instance().sessionBroker(); pBroker && !noBroadcast)
         pBroker->sendActivityEnded(clientData(), static_cast<std::int32_t>(activity));
 }

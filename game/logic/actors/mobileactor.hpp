@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string_view>
 
 class MexTransform3d;
 class NavMobileActor;
@@ -29,6 +30,8 @@ class VLLogMobileActorImpl;
 class VLLogProcess;
 class VLLogTornadoActorPersistenceDetailsI;
 class VLPhysMobileActor;
+class VLPhysObjectData;
+class W4dEntity;
 
 class VLLogPlaceOfPower;
 class VLLogIRaceThreatEntry;
@@ -244,6 +247,43 @@ public:
     // (spells/tornadoride.cpp); its events were saved with the game and stand.
     void resumeTornadoRide();
 
+    // Transformation (mobiletransformation.cpp). Clocks: the deletions and the fades and motion
+    // plans of a change of form read world time; its think delay and the next update are
+    // simulation now plus the fall, the pre-morph delay and the fade.
+    // The body and class become those of the class: a new entity, physical actor, navigation body
+    // and weapons; the old entity fades and scales into the new one (at once while frozen or
+    // without a fade) and is deleted at the end. A dead actor changes at once. keepOrders keeps
+    // the orders and stops their operations at the end; otherwise they are cancelled first.
+    // revertFirst undoes a transformation first. A class the data lack changes nothing (false,
+    // a recoverable error).
+    bool morphTo(std::string_view className, double premorphDelay, double fadeDuration, bool keepOrders,
+                 bool revertFirst);
+    // The class names a transformation.
+    bool canTransform() const;
+    bool isTransformed() const;
+    bool hasTransformation() const;
+    // The class returned to while transformed, else the current class.
+    const VLPhysMobileObjectData& untransformedClassData() const;
+    // The current class while transformed, else the class the transformation names (or none).
+    const VLPhysObjectData* transformationFormData() const;
+    // Into the transformation's class with the spell's timings and effect, the upgrades held
+    // applied again; and back, the upgrades applied again.
+    void transform();
+    void revertTransformation();
+    // Back or forth; a network driver then sends type 54 (1 transformed, 0 reverted).
+    void toggleTransformation();
+    // To a flier, or while standing: at once. Moving to a walker: a motion mode held for landing
+    // where the body can land (finished once stopped), else nothing.
+    void transformNow();
+    // True while a held landing waits for the actor to stop; once stopped it toggles.
+    bool finishPendingTransformation();
+    // The last step of the update: 0.25 when a change was started or is pending, else the delay.
+    double autoTransform(double delay);
+    // The other form's general military value over the current class's; and its speed (a
+    // flier's flight speed) over the current one. 0 without another form.
+    float transformationStrengthRatio() const;
+    float transformationSpeedRatio() const;
+
     VLLogMobileActorImpl& mobileImpl() const { return *pImpl_; }
 
     static const char* perClassName() { return "VLLogMobileActor"; }
@@ -257,6 +297,10 @@ public:
 
 private:
     void construct(VLPhysMobileActor* pPhysicalActor);
+    const VLPhysMobileObjectData* otherFormData() const;
+    // The cross-fade and cross-scale of a change of form; the children and the overhead weapon
+    // move to the new entity.
+    void morphVisuals(W4dEntity* pOld, W4dEntity* pNew, double start, double delay, double fade);
     // An ambler of a race with amble points is sent (appended) to a free spot by one of them,
     // drawn at random.
     void ambleIfAmbler();

@@ -66,3 +66,22 @@ bool vlLogModelHasWeaponLinks(std::string_view className)
     checked.emplace(key, ok);
     return ok;
 }
+
+bool vlLogOverheadModelHasLink(std::string_view name)
+{
+    const string modelName(name);
+    const VLPhysWeaponData* pWeapon = VLPhysDataParser::instance().weaponData(name);
+    W4dEntityRepository& repository = W4dEntityRepository::instance();
+    repository.ensureLoaded(modelName);
+    CtlCountedPtr<W4dEntity> prototype;
+    repository.prototypeEntity(&prototype, modelName);
+    if (pWeapon && prototype.isSet() && hasLink(*prototype, *pWeapon))
+        return true;
+    BaseUserError& errors = BaseUserError::instance();
+    errors.setErrorType(BaseUserError::RECOVERABLE);
+    errors.stream() << "The overhead weapon \"" << modelName << "\" strikes from the link \""
+                    << (pWeapon ? pWeapon->weaponLink() : string()) << "\", which the model \"" << modelName
+                    << "\" lacks" << (pWeapon ? "" : " (the weapon data are missing)") << ": no weapon is made"
+                    << std::endl;
+    return false;
+}

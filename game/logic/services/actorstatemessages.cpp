@@ -531,9 +531,15 @@ void VLLogMessageBroker::receiveActorValue(VLLogReceivedMessage& message)
     case VLLogMessageType::UPGRADED:
         actor.applyUpgrade();
         break;
+    case VLLogMessageType::TRANSFORMATION:
+        // A copy already in the form asked for stays.
+        if (auto* pMobile = dynamic_cast<VLLogMobileActor*>(&actor);
+            pMobile && pMobile->hasTransformation() && pMobile->isTransformed() != (record.value == 1))
+            pMobile->toggleTransformation();
+        break;
     default:
-        // Transformation (54) and the damaged form (55) are applied by the operations of
-        // transformation and immobile actors.
+        // The damaged form (55) is applied by the operations of immobile actors; race changes (33,
+        // 34) have receivers of their own.
         break;
     }
 }

@@ -9,13 +9,17 @@
 #include "game/logic/actors/corpse.hpp"
 #include "game/logic/actors/enchantmentcontrol.hpp"
 #include "game/logic/actors/enchantmentkinds.hpp"
+#include "game/logic/actors/enchantmentmorph.hpp"
+#include "game/logic/actors/enchantmentweapon.hpp"
 #include "game/logic/actors/foodobject.hpp"
 #include "game/logic/actors/hthweaponcreature.hpp"
+#include "game/logic/actors/hthweaponoverhead.hpp"
 #include "game/logic/actors/immobileactor.hpp"
 #include "game/logic/actors/iracecallbackevent.hpp"
 #include "game/logic/actors/iweapondelayedevent.hpp"
 #include "game/logic/actors/manasprite.hpp"
 #include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/actors/overheadweapon.hpp"
 #include "game/logic/actors/projectileweapon.hpp"
 #include "game/logic/actors/turnanimation.hpp"
 #include "game/logic/orders/attackoperation.hpp"
@@ -100,8 +104,11 @@ bool registerClasses()
     persistence.registerClass<VLLogProcess>();
     persistence.registerClass<VLLogTurnAnimation>();
     persistence.registerClass<VLLogHTHWeaponCreature>();
+    persistence.registerClass<VLLogHTHWeaponOverhead>();
     persistence.registerClass<VLLogArcedProjectileWeapon>();
     persistence.registerClass<VLLogLinearProjectileWeapon>();
+    persistence.registerClass<VLLogOverheadWeaponExcalibur>();
+    persistence.registerClass<VLLogOverheadWeaponScythianBow>();
     persistence.registerClass<VLLogWizard>();
     persistence.registerClass<VLLogPickUpObjectOperation>();
     persistence.registerClass<VLLogImmobileActor>();
@@ -117,10 +124,13 @@ bool registerClasses()
     persistence.registerClass<VLLogActorsProximityCondition>();
     persistence.registerClass<VLLogActorEnchantmentBloodlustI>();
     persistence.registerClass<VLLogActorEnchantmentFearI>();
+    persistence.registerClass<VLLogActorEnchantmentWeaponExcaliburI>();
+    persistence.registerClass<VLLogActorEnchantmentWeaponScythianBowI>();
     persistence.registerClass<VLLogActorEnchantmentPestilenceI>();
     persistence.registerClass<VLLogActorEnchantmentLureI>();
     persistence.registerClass<VLLogActorEnchantmentInvisibilityI>();
     persistence.registerClass<VLLogActorEnchantmentHasteI>();
+    persistence.registerClass<VLLogActorEnchantmentMorphI>();
     persistence.registerClass<VLLogActorEnchantmentGorgonStareI>();
     persistence.registerClass<VLLogActorEnchantmentMagicEyeI>();
     persistence.registerClass<VLLogActorEnchantmentIronSkinI>();

@@ -11,6 +11,8 @@
 #include "game/logic/actors/corpse.hpp"
 #include "game/logic/actors/enchantmentcontrol.hpp"
 #include "game/logic/actors/enchantmentkinds.hpp"
+#include "game/logic/actors/enchantmentmorph.hpp"
+#include "game/logic/actors/enchantmentweapon.hpp"
 #include "game/logic/services/impl/actorfields.hpp"
 #include "game/logic/services/messagebroker.hpp"
 #include "game/logic/services/receivedmessage.hpp"
@@ -88,6 +90,10 @@ VLLogActorEnchantmentI* enchantmentOfCode(VLLogEnchantmentCode code, std::int32_
     {
     case VLLogEnchantmentCode::BLOODLUST:
         return new VLLogActorEnchantmentBloodlustI(spellIndex, pActor);
+    case VLLogEnchantmentCode::EXCALIBUR:
+        return new VLLogActorEnchantmentWeaponExcaliburI(spellIndex, pActor);
+    case VLLogEnchantmentCode::SCYTHIAN_BOW:
+        return new VLLogActorEnchantmentWeaponScythianBowI(spellIndex, pActor);
     case VLLogEnchantmentCode::GORGON_STARE:
         return new VLLogActorEnchantmentGorgonStareI(spellIndex, pActor);
     case VLLogEnchantmentCode::HASTE:
@@ -412,6 +418,7 @@ void VLLogMessageBroker::receiveEnchantment(VLLogReceivedMessage& message)
     VLLogActor* pActor = enchantedActor(message, record);
     if (!pActor)
         return;
+    VLLogActor* pForm = nullptr;
     switch (message.type())
     {
     case VLLogMessageType::RACE_ENCHANTMENT_ADDED:
@@ -419,12 +426,9 @@ void VLLogMessageBroker::receiveEnchantment(VLLogReceivedMessage& message)
             return;
         break;
     case VLLogMessageType::MORPH_ADDED:
-    {
-        VLLogActor* pForm = nullptr;
         if (!dynamic_cast<VLLogWizard*>(pActor) || !actorFromId(record.formActor, &pForm) || !pForm->isMobile())
             return;
         break;
-    }
     default:
         break;
     }
@@ -463,8 +467,10 @@ void VLLogMessageBroker::receiveEnchantment(VLLogReceivedMessage& message)
         pActor->addEnchantment(
             new VLLogActorEnchantmentFearI(spellIndex, pActor, MexPoint2d(record.x, record.y), true), true);
         break;
+    case VLLogMessageType::MORPH_ADDED:
+        pActor->addEnchantment(new VLLogActorEnchantmentMorphI(spellIndex, pForm, pActor), true);
+        break;
     default:
-        // The morph comes with its enchantment.
         break;
     }
 }

@@ -5,6 +5,13 @@
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/actors/enchantmentcontrol.hpp"
 #include "game/logic/actors/enchantmentkinds.hpp"
+#include "game/logic/actors/enchantmentmorph.hpp"
+#include "game/logic/actors/enchantmentweapon.hpp"
+#include "game/logic/scenario/scenario.hpp"
+#include "game/logic/spells/wizard.hpp"
+
+#include "utility/pooledstring.hpp"
+#include "world/entity.hpp"
 
 #include "game/data/key.hpp"
 
@@ -28,6 +35,60 @@ template class VLLogIEnchantingSpellEffectorModule<VLLogActorEnchantmentMagicEye
 template class VLLogIEnchantingSpellEffectorModule<VLLogActorEnchantmentGorgonStareI, 4, false>;
 template class VLLogIEnchantingSpellEffectorModule<VLLogActorEnchantmentLureI, 8, true>;
 template class VLLogIEnchantingSpellEffectorModule<VLLogActorEnchantmentPestilenceI, 10, true>;
+template class VLLogIEnchantingSpellEffectorModule<VLLogActorEnchantmentWeaponExcaliburI, 2, false>;
+template class VLLogIEnchantingSpellEffectorModule<VLLogActorEnchantmentWeaponScythianBowI, 11, false>;
+
+namespace
+{
+// The floating weapons' rule: the spell's race 0 or the actor's own, or one that does not hold the
+// actor's race ENEMY. No indoor rule, no selectable test.
+bool notAnEnemyOfTheSpellsRace(std::int32_t spellRace, const VLLogActor& actor)
+{
+    const auto actorRace = static_cast<std::int32_t>(actor.race());
+    return spellRace == 0 || spellRace == actorRace ||
+           VLLogScenario::instance().disposition(spellRace, actorRace) != Disposition::ENEMY;
+}
+
+std::string_view shapeOf(const VLLogActor& actor)
+{
+    return actor.hasEntity() ? std::string_view(actor.pEntity()->name().text().c_str()) : std::string_view();
+}
+} // namespace
+
+bool VLLogIExcaliburSpellEffectorModule::canTargetActor(const VLLogActor& actor) const
+{
+    return notAnEnemyOfTheSpellsRace(static_cast<std::int32_t>(spell().race()), actor);
+}
+
+bool VLLogIScythianBowSpellEffectorModule::canTargetActor(const VLLogActor& actor) const
+{
+    return notAnEnemyOfTheSpellsRace(static_cast<std::int32_t>(spell().race()), actor);
+}
+
+bool VLLogIMorphSpellEffectorModule::canTargetActor(const VLLogActor& actor) const
+{
+    const auto* pCaster = dynamic_cast<const VLLogWizard*>(spell().caster());
+    if (!pCaster || !VLLogISpellEffectorModule::canTargetActor(actor))
+        return false;
+    const std::string_view casterShape = shapeOf(*pCaster);
+    const std::string_view casterClass(pCaster->physicalClassName().c_str());
+    if (actor.isWizard() && std::string_view(actor.physicalClassName().c_str()) == casterClass)
+    {
+        if (casterShape == casterClass)
+            return false;
+    }
+    else if (casterShape == shapeOf(actor))
+        return false;
+    return !pCaster->hasEnchantment(VLLogEnchantmentCode::GORGON_STARE);
+}
+
+void VLLogIMorphSpellEffectorModule::affectActor(VLLogActor& actor)
+{
+    auto* pCaster = dynamic_cast<VLLogWizard*>(spell().caster());
+    if (!pCaster)
+        return;
+    pCaster->addEnchantment(new VLLogActorEnchantmentMorphI(spellData().index(), &actor, pCaster), false);
+}
 
 bool VLLogIGorgonStareSpellEffectorModule::canTargetActor(const VLLogActor& actor) const
 {

@@ -90,6 +90,39 @@ public:
     const char* className() const override { return "VLLogIPestilenceSpellEffectorModule"; }
 };
 
+// The floating sword and bow: any actor but one of a race that the spell's race holds ENEMY (a
+// spell of race 0 enchants anyone).
+class VLLogIExcaliburSpellEffectorModule final
+    : public VLLogIEnchantingSpellEffectorModule<class VLLogActorEnchantmentWeaponExcaliburI, 2, false>
+{
+public:
+    using VLLogIEnchantingSpellEffectorModule::VLLogIEnchantingSpellEffectorModule;
+    bool canTargetActor(const VLLogActor& actor) const override;
+    const char* className() const override { return "VLLogIExcaliburSpellEffectorModule"; }
+};
+
+class VLLogIScythianBowSpellEffectorModule final
+    : public VLLogIEnchantingSpellEffectorModule<class VLLogActorEnchantmentWeaponScythianBowI, 11, false>
+{
+public:
+    using VLLogIEnchantingSpellEffectorModule::VLLogIEnchantingSpellEffectorModule;
+    bool canTargetActor(const VLLogActor& actor) const override;
+    const char* className() const override { return "VLLogIScythianBowSpellEffectorModule"; }
+};
+
+// A wizard caster takes the form of the actor it is cast at: the morph goes on the caster. Refused
+// without a wizard caster, at an actor whose shape the caster has already (at a wizard of its own
+// class: while the caster is in its own shape), and while the caster is stone.
+class VLLogIMorphSpellEffectorModule final : public VLLogISpellEffectorModule
+{
+public:
+    using VLLogISpellEffectorModule::VLLogISpellEffectorModule;
+    std::int32_t enchantmentCode() const override { return 9; }
+    bool canTargetActor(const VLLogActor& actor) const override;
+    void affectActor(VLLogActor& actor) override;
+    const char* className() const override { return "VLLogIMorphSpellEffectorModule"; }
+};
+
 // Every enchantment of the actor goes; only an actor bearing one is a target.
 class VLLogIDisenchantSpellEffectorModule final : public VLLogISpellEffectorModule
 {

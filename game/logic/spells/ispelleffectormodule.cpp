@@ -73,6 +73,12 @@ VLLogISpellEffectorModule* makeForClass(VLLogISpellImpl& spell, const VLPhysSpel
         return new VLLogIDisenchantSpellEffectorModule(spell, data);
     case SUBVERSION:
         return new VLLogISubversionSpellEffectorModule(spell, data);
+    case EXCALIBUR:
+        return new VLLogIExcaliburSpellEffectorModule(spell, data);
+    case SCYTHIAN_BOW:
+        return new VLLogIScythianBowSpellEffectorModule(spell, data);
+    case MORPH:
+        return new VLLogIMorphSpellEffectorModule(spell, data);
     case TORNADO:
         return new VLLogITornadoSpellEffectorModule(spell, data);
     case TELEPORT:

@@ -17,6 +17,9 @@
 #include "game/logic/actors/actormaker.hpp"
 #include "game/logic/actors/enchantmentcontrol.hpp"
 #include "game/logic/actors/enchantmentkinds.hpp"
+#include "game/logic/actors/enchantmentmorph.hpp"
+#include "game/logic/actors/enchantmentweapon.hpp"
+#include "game/logic/services/persistence.hpp"
 #include "game/logic/actors/hthweaponcreature.hpp"
 #include "game/logic/actors/impl/mobileactorimpl.hpp"
 #include "game/logic/actors/mobileactor.hpp"
@@ -71,6 +74,8 @@ int main(int argc, char** argv)
     const std::filesystem::path folder = std::filesystem::absolute(argv[1]);
     std::filesystem::create_directories(folder);
     mobilefuzz::setUpWorld();
+    // Enchantments, orders and overhead weapons are written under their own class names.
+    vlLogRegisterPersistentClasses();
     write(folder, "goblin", make("goblin", 15.0f, 5.0f));
     write(folder, "archer", make("archer", 3.0f, 8.0f));
     VLLogMobileActor* pBat = make("bat", 8.0f, 3.0f);
@@ -116,6 +121,22 @@ int main(int argc, char** argv)
     pEnchanted->addEnchantment(pPestilence, true);
     pPestilence->update();
     write(folder, "goblin_enchanted", pEnchanted);
+
+    // A goblin with the floating bow and a goblin in a bat's form; a shifter in its flying form.
+    VLLogMobileActor* pArmed = make("goblin", 4.0f, 14.0f);
+    pArmed->addEnchantment(new VLLogActorEnchantmentWeaponScythianBowI(spell("scythian_bow"), pArmed), true);
+    if (!pArmed->hasOverheadWeapon())
+        std::abort();
+    write(folder, "goblin_with_overhead_bow", pArmed);
+    VLLogMobileActor* pMorphed = make("goblin", 4.0f, 17.0f);
+    pMorphed->addEnchantment(new VLLogActorEnchantmentMorphI(spell("morph"), make("bat", 5.0f, 17.0f), pMorphed),
+                             true);
+    write(folder, "goblin_morphed_into_bat", pMorphed);
+    VLLogMobileActor* pShifter = make("shifter", 8.0f, 17.0f);
+    pShifter->transform();
+    if (!pShifter->isTransformed())
+        std::abort();
+    write(folder, "shifter_transformed", pShifter);
 
     // A goblin holding bread used once, an apple and a crown.
     VLLogMobileActor* pHolder = make("goblin", 18.0f, 9.0f);

@@ -25,6 +25,7 @@
 #include <vector>
 
 class VLLogCorpse;
+class VLLogOverheadWeapon;
 class VLLogActorCallback;
 class VLLogActorEnchantmentCollectionI;
 class W4dEntity;
@@ -117,6 +118,8 @@ public:
     VLLogActorBurnData burnData_;
     // Owned; made by the first enchantment.
     VLLogActorEnchantmentCollectionI* pEnchantments_ = nullptr;
+    // Owned by the race process (a simulation actor of its own).
+    VLLogOverheadWeapon* pOverheadWeapon_ = nullptr;
     std::uint32_t zoneScanStamp_ = 0;
     double lastHitByAggressionTargetTime_ = -999.0;
     double retargetNotBefore_ = 0.0;
