@@ -430,16 +430,6 @@ VLLogWizardAIStateMachine* VLLogWizard::aiStateMachine() const
     return pImpl_->pAIStateMachine_;
 }
 
-void VLLogWizard::aiBuildArmy()
-{
-    // The computer wizard's army building comes with its summoning.
-}
-
-bool VLLogWizard::aiConsiderCasting(float, std::int32_t)
-{
-    return false;
-}
-
 double VLLogWizard::nextSummonTime() const
 {
     return pImpl_->nextSummonTime_;
