@@ -191,8 +191,8 @@ public:
     // The race's usable immobile actors by distance from the target: the best code of the
     // weapon's firing test from their casting links (9 stops the search; ties keep the nearer);
     // 0 when there are none.
-    std::int32_t bestLauncherForPoint(const MexPoint3d& target, VLLogActor** ppLauncher,
-                                      VLLogProjectileWeapon& weapon, W4dEntity** ppHit, MexPoint3d* pHitPoint) const;
+    std::int32_t bestLauncherForPoint(const MexPoint3d& target, VLLogActor** ppLauncher, VLLogProjectileWeapon& weapon,
+                                      W4dEntity** ppHit, MexPoint3d* pHitPoint) const;
 
     // AI.
     void setInitialAIState(const string& name);

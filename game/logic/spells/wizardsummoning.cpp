@@ -16,8 +16,8 @@
 
 #include "game/data/aiprofile.hpp"
 #include "game/data/dataparser.hpp"
-#include "game/data/handheldobjectstore.hpp"
 #include "game/data/generaldata.hpp"
+#include "game/data/handheldobjectstore.hpp"
 #include "game/data/objectdata.hpp"
 #include "game/data/spelldata.hpp"
 #include "game/data/spelldatastore.hpp"
@@ -286,7 +286,8 @@ bool VLLogWizard::hasItemForSpell(std::int32_t spellIndex) const
         return false;
     std::vector<VLLogUseableInventoryObject*> items;
     summoningItems(items);
-    return std::any_of(items.begin(), items.end(), [spellIndex](const VLLogUseableInventoryObject* pItem)
+    return std::any_of(items.begin(), items.end(),
+                       [spellIndex](const VLLogUseableInventoryObject* pItem)
                        { return summoningItemSpellIndex(*pItem) == spellIndex; });
 }
 

@@ -121,7 +121,8 @@ TEST(SummonChoice, TheWeightedPickFavoursTheFirstOfAtMostFive)
 
 TEST(SummonChoice, TheAtLeastChoiceDrawsAmongStrongEnoughCreaturesThatCanBeHad)
 {
-    const std::map<std::int32_t, int> counts = [] {
+    const std::map<std::int32_t, int> counts = []
+    {
         std::map<std::int32_t, int> picked;
         VLLogWizard::seedSummonRandom(5);
         for (int i = 0; i < 3000; ++i)
