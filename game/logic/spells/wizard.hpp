@@ -36,6 +36,7 @@
 #include <vector>
 
 class MexBasicRandom;
+class MexPoint2d;
 class MexPoint3d;
 class MexTransform3d;
 class VLLogCharacterData;
@@ -216,6 +217,10 @@ public:
     bool aiConsiderCasting(float wantedMilitaryValue, std::int32_t mode);
     // aiConsiderCasting(a value drawn from the profile, 0); the creature it made follows the wizard.
     bool aiTryCastNow();
+    // The zone planner's request to occupy the point: the wizard itself when its state lets it
+    // move, it has no orders and is off places of power; else a creature summoned for it. Whether
+    // a move order was accepted.
+    bool sendToPoint(const MexPoint2d& point);
     // Known and affordable, or a summoning item of the spell is carried.
     bool canSummonWith(std::int32_t spellIndex);
     bool hasItemForSpell(std::int32_t spellIndex) const;

@@ -365,3 +365,16 @@ void VLLogWizard::aiBuildArmy()
         !raceObject().zoneAlertWithin(5.0))
         aiTryCastNow();
 }
+
+bool VLLogWizard::sendToPoint(const MexPoint2d& point)
+{
+    const MexPoint3d destination(point.x(), point.y(), 0.0f);
+    const VLLogWizardAIStateMachine* pMachine = pImpl_->pAIStateMachine_;
+    if (pMachine && pMachine->allowsWizardToMove() && hasNoOrders() && !occupiesPlaceOfPower())
+        return orderMoveTo(destination);
+    const TrackedBeforeCast tracked(*this);
+    if (!aiConsiderCasting(0.0f, 0))
+        return false;
+    VLLogMobileActor* pCreature = tracked.summoned();
+    return pCreature && pCreature->orderMoveTo(destination);
+}
