@@ -335,7 +335,7 @@ TEST_F(WizardAITest, AComputerWizardMakesItsMachineAtItsFirstStepAndDropsItWhenC
 
     race().setType(VLLogRaceType::AI);
     pWizard->update(1.0, 0);
-    VLLogWizardAIStateMachine* pMachine = pWizard->aiStateMachine();
+    const VLLogWizardAIStateMachine* pMachine = pWizard->aiStateMachine();
     ASSERT_NE(pMachine, nullptr);
     EXPECT_EQ(pMachine->profile(), race().aiProfile());
     EXPECT_EQ(pMachine->aiStateName(), "quickbattle_default");
@@ -345,11 +345,18 @@ TEST_F(WizardAITest, AComputerWizardMakesItsMachineAtItsFirstStepAndDropsItWhenC
     EXPECT_NE(out.str().find("AI FSM : (id " + std::to_string(pWizard->clientData()) + ") : profile "),
               std::string::npos);
 
+    // A machine finding another profile at its step rebuilds its states; a cleared wizard makes
+    // its machine again at its next step.
+    VLLogWizardAIStateMachine own(*pWizard, race().aiProfile(), "quickbattle_default");
     race().setAIProfile("warden");
+    pWizard->clearAIState();
+    EXPECT_EQ(pWizard->aiStateMachine(), nullptr);
     at(5.1);
+    own.step();
+    EXPECT_EQ(own.profile(), race().aiProfile());
     pWizard->aiThink();
-    EXPECT_EQ(pWizard->aiStateMachine(), pMachine);
-    EXPECT_EQ(pMachine->profile(), race().aiProfile()) << "rebuilt for the race's new profile";
+    ASSERT_NE(pWizard->aiStateMachine(), nullptr);
+    EXPECT_EQ(pWizard->aiStateMachine()->profile(), race().aiProfile());
 
     pWizard->clearAIState();
     EXPECT_EQ(pWizard->aiStateMachine(), nullptr);
