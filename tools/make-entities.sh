@@ -22,8 +22,8 @@
 # "magic_resistance" flash and "bury_victim_tombstone", the "summonmissile" orb of a summon, the
 # "radialburst" of a summoned creature's arrival, the "cast_glow" of a spell leaving its caster, the
 # enchantments' "expiry_warning", "bloodlust_glow", "magic_eye_marker", "pestilence_marker" and the
-# "stone_shards" of a stoned creature's death, the "tornado" funnel and the "teleport_flash" of a
-# teleport; demo/models/waypoints.enf,
+# "stone_shards" of a stoned creature's death, the "tornado" funnel, the "teleport_flash" of a
+# teleport and the "pacifism_victim" over a creature a pacifism holds; demo/models/waypoints.enf,
 # the markers of queued move and pick-up orders (boxes and an arrow); demo/models/portals.mesh_set_low.bin,
 # the model set of the models path models/portals.lod that greenvale's single-player scenario names,
 # with the entry/exit "portal" and its state loops and transitions. Paths are those of the game root.
@@ -52,7 +52,8 @@ cd demo
     summonmissile=models/summon_orb.tqm radialburst=models/radialburst.edf cast_glow=models/cast_glow.edf \
     expiry_warning=models/expiry_warning.edf bloodlust_glow=models/bloodlust_glow.edf \
     magic_eye_marker=models/magic_eye_marker.edf pestilence_marker=models/pestilence_marker.edf \
-    stone_shards=models/stone_shards.edf tornado=models/tornado.edf teleport_flash=models/teleport_flash.edf
+    stone_shards=models/stone_shards.edf tornado=models/tornado.edf teleport_flash=models/teleport_flash.edf \
+    pacifism_victim=models/pacifism_victim.edf
 "$build/tools/entitywriter/entitywriter" models/waypoints.enf waypointnextmovecircle=models/cube.tqm \
     waypointmovearrow=models/arrow.tqm waypointmovecircle=models/cube.tqm \
     waypointpickupcircle=models/cube.tqm waypointnextpickupcircle=models/cube.tqm waypointpickuparrow=models/arrow.tqm

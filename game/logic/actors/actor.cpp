@@ -456,6 +456,17 @@ void VLLogActor::restoreAfterLoad()
     if (activity() == VLLogActivityCode::CARRIED)
         if (auto* pMobile = dynamic_cast<VLLogMobileActor*>(this))
             pMobile->resumeTornadoRide();
+    VLLogActorImpl& impl = *pImpl_;
+    if (!impl.callbacks_.empty() && !impl.pPacifismEffect_)
+    {
+        // Added again, the first callback shows the effect.
+        ctl_pvector<VLLogActorCallback> callbacks;
+        callbacks.swap(impl.callbacks_);
+        for (VLLogActorCallback* pCallback : callbacks)
+            addActorCallback(pCallback);
+    }
+    if (!isActive())
+        VLLogAIHelper::deactivateActor(*this);
     registerWithWorld();
 }
 

@@ -140,7 +140,8 @@ bool VLLogMobileActor::isReservedAgainst(const VLLogActor& actor) const
 
 VLLogIStrategicZone* VLLogMobileActor::reservingZone() const
 {
-    return pImpl_->pReservingZone_;
+    // A read that failed before the body leaves none.
+    return pImpl_ ? pImpl_->pReservingZone_ : nullptr;
 }
 
 bool VLLogMobileActor::reservedAgainstActorExists() const

@@ -504,6 +504,10 @@ void VLLogMessageBroker::receiveActorValue(VLLogReceivedMessage& message)
         break;
     case VLLogMessageType::REQUEST_CHANGE_RACE:
         sendChangeRace(record.id, record.value);
+        actor.changeRace(static_cast<VLPhysRace>(record.value), true);
+        break;
+    case VLLogMessageType::CHANGE_RACE:
+        actor.changeRace(static_cast<VLPhysRace>(record.value), true);
         break;
     case VLLogMessageType::ACTIVITY_STARTED:
         if (auto* pMobile = dynamic_cast<VLLogMobileActor*>(&actor))
@@ -528,8 +532,8 @@ void VLLogMessageBroker::receiveActorValue(VLLogReceivedMessage& message)
         actor.applyUpgrade();
         break;
     default:
-        // Race changes (33, 34), transformation (54) and the damaged form (55) are applied by the
-        // operations of race changes, transformation and immobile actors.
+        // Transformation (54) and the damaged form (55) are applied by the operations of
+        // transformation and immobile actors.
         break;
     }
 }

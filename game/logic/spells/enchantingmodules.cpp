@@ -68,3 +68,9 @@ bool VLLogISubversionSpellEffectorModule::canTargetActor(const VLLogActor& actor
     return pCaster && !actor.isWizard() && VLLogISpellEffectorModule::canTargetActor(actor) &&
            actor.race() != pCaster->race();
 }
+
+void VLLogISubversionSpellEffectorModule::affectActor(VLLogActor& actor)
+{
+    if (const VLLogActor* pCaster = spell().caster())
+        actor.changeRace(pCaster->race(), false);
+}

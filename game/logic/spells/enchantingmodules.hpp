@@ -100,12 +100,13 @@ public:
     const char* className() const override { return "VLLogIDisenchantSpellEffectorModule"; }
 };
 
-// A creature of another race than the caster's, no wizard; moving it to the caster's race waits
-// for the actor's race change (nothing happens to it yet), and a casterless spell targets none.
+// A creature of another race than the caster's, no wizard, moves to the caster's race; a
+// casterless spell targets none and changes nothing.
 class VLLogISubversionSpellEffectorModule final : public VLLogISpellEffectorModule
 {
 public:
     using VLLogISpellEffectorModule::VLLogISpellEffectorModule;
     bool canTargetActor(const VLLogActor& actor) const override;
+    void affectActor(VLLogActor& actor) override;
     const char* className() const override { return "VLLogISubversionSpellEffectorModule"; }
 };

@@ -160,7 +160,8 @@ TEST_F(ActorMessageReceipt, EachTypeIsTakenOnlyFromASenderWithTheAuthorityForIt)
         {"hit points from anyone", other, value(T::HIT_POINTS, g1, 30), true},
         {"mana from another race's driver", other, value(T::MANA, g1, 5), false},
         {"mana from the actor's race's driver", client, value(T::MANA, g1, 5), true},
-        {"a race change asked by anyone", other, value(T::REQUEST_CHANGE_RACE, g1, 2), true},
+        // To the goblin's own race, so that the later cases find it where it was.
+        {"a race change asked by anyone", other, value(T::REQUEST_CHANGE_RACE, g1, 1), true},
         {"a race change from a client", client, value(T::CHANGE_RACE, g1, 2), false},
         {"an upgrade from another race's driver", other, value(T::UPGRADED, g1, 1), false},
         {"a revival from a client", client, revived(g1), false},

@@ -11,6 +11,8 @@
 
 #include "game/logic/actors/enchantmentkinds.hpp"
 #include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/scenario/process.hpp"
+#include "game/logic/scenario/scenario.hpp"
 
 #include "game/data/key.hpp"
 #include "game/data/spelldatastore.hpp"
@@ -144,5 +146,11 @@ TEST_F(EnchantingModulesTest, ADisenchantTakesEveryEnchantmentOffAndASubversionP
     EXPECT_TRUE(moduleOf(*pSubversion).canTargetActor(*pGoblin));
     EXPECT_FALSE(moduleOf(*pSubversion).canTargetActor(*pOwn)) << "already of the caster's race";
     EXPECT_FALSE(moduleOf(*spell("subversion", RACE_1)).canTargetActor(*pGoblin)) << "no caster";
+    moduleOf(*spell("subversion", RACE_1)).affectActor(*pGoblin);
+    EXPECT_EQ(pGoblin->race(), RACE_2) << "a casterless subversion changes nothing";
+    moduleOf(*pSubversion).affectActor(*pGoblin);
+    EXPECT_EQ(pGoblin->race(), RACE_1);
+    EXPECT_EQ(&pGoblin->process(), &VLLogScenario::instance().raceProcess(1));
+    EXPECT_FALSE(moduleOf(*pSubversion).canTargetActor(*pGoblin)) << "now of the caster's race";
 }
 } // namespace
