@@ -13,6 +13,7 @@
 #include "game/logic/services/network.hpp"
 #include "game/logic/services/persistence.hpp"
 #include "game/logic/spells/spell.hpp"
+#include "game/logic/spells/wizard.hpp"
 
 #include "base/usererror.hpp"
 #include "game/data/aiprofilestore.hpp"
@@ -338,6 +339,10 @@ void VLLogIRace::setAIProfile(const string& name)
     else
         *pAIProfileName_ = name;
     pAIProfile_ = pProfile;
+    // The wizard's AI states are made again for the new profile at its next step.
+    if (pController_ && pController_->hasWizard())
+        if (auto* pWizard = dynamic_cast<VLLogWizard*>(pController_->wizard()))
+            pWizard->clearAIState();
 }
 
 void VLLogIRace::resetAIProfile()

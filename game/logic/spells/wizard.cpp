@@ -4,13 +4,16 @@
 
 #include "game/logic/spells/wizard.hpp"
 
+#include "game/logic/actors/characterinventory.hpp"
 #include "game/logic/actors/inventory.hpp"
+#include "game/logic/actors/inventoryobject.hpp"
 
 #include "game/logic/actors/ingredient.hpp"
 #include "game/logic/actors/talisman.hpp"
 #include "game/logic/actors/talismanbank.hpp"
 #include "game/logic/cameras/cameras.hpp"
 #include "game/logic/cameras/motioncontrol.hpp"
+#include "game/logic/orders/wizardaistatemachine.hpp"
 #include "game/logic/scenario/characterdata.hpp"
 #include "game/logic/scenario/controller.hpp"
 #include "game/logic/scenario/gamedata.hpp"
@@ -23,6 +26,7 @@
 #include "game/logic/spells/spell.hpp"
 #include "game/logic/spells/wizardimpl.hpp"
 
+#include "game/data/aiprofile.hpp"
 #include "game/data/difficultymodifiers.hpp"
 #include "game/data/spelldata.hpp"
 #include "game/data/spelldatastore.hpp"
@@ -35,6 +39,7 @@
 #include <algorithm>
 #include <numbers>
 #include <ostream>
+#include <vector>
 
 namespace
 {
@@ -88,6 +93,12 @@ void VLLogWizard::print(std::ostream& out) const
         << (limit != 0 ? static_cast<float>(count) / static_cast<float>(limit) : 0.0f) << '\n';
     if (pImpl_->pCharacter_ && pImpl_->pCharacter_->hasPortmanteau())
         out << portmanteau();
+    if (pImpl_->pAIStateMachine_)
+    {
+        out << *pImpl_->pAIStateMachine_ << '\n';
+        if (const VLPhysAIProfile* pProfile = raceObject().aiProfile())
+            out << pProfile->name() << '\n';
+    }
 }
 
 double VLLogWizard::update(const double& maxCPUTime, std::uint32_t flag)
@@ -125,7 +136,7 @@ void VLLogWizard::bindToCharacter()
         scenario.raceController(race()).setWizard(this);
     VLLogCharacterData& character = characterData();
     character.setDead(false);
-    // The character's inventory stocks the wizard's with the inventory objects.
+    character.inventory().stockInventory(inventory());
     if (character.hasWizard())
         character.unlinkWizard();
     character.linkWizard(this);
@@ -157,7 +168,11 @@ void VLLogWizard::restoreAfterLoad()
 {
     pImpl_->pCastLink_ = nullptr;
     findCastLink();
-    // The usable objects of the inventory are re-attached to the wizard with the inventory objects.
+    // Over a copy: an object's restore changes no list, but the list is the inventory's.
+    const std::vector<VLLogUseableInventoryObject*> useable(inventory().useableObjects().begin(),
+                                                            inventory().useableObjects().end());
+    for (VLLogUseableInventoryObject* pObject : useable)
+        pObject->restoreAfterLoad(*this);
 }
 
 void VLLogWizard::registerWithWorld()
@@ -411,18 +426,15 @@ void VLLogWizard::clearAIState()
 
 void VLLogWizard::aiThink()
 {
-    // The wizard AI's state machine is made here for the race's profile and the state name, then
-    // stepped.
+    if (pImpl_->pAIStateMachine_ == nullptr)
+        pImpl_->pAIStateMachine_ = new VLLogWizardAIStateMachine(
+            *this, VLLogScenario::instance().race(race()).aiProfile(), pImpl_->aiStateName_);
+    pImpl_->pAIStateMachine_->step();
 }
 
-void VLLogWizard::aiBuildArmy()
+VLLogWizardAIStateMachine* VLLogWizard::aiStateMachine() const
 {
-    // The computer wizard's army building comes with its summoning.
-}
-
-bool VLLogWizard::aiConsiderCasting(float, std::int32_t)
-{
-    return false;
+    return pImpl_->pAIStateMachine_;
 }
 
 double VLLogWizard::nextSummonTime() const

@@ -252,7 +252,7 @@ TEST(LogicPersistentClasses, RegisteredInTheirOrderOnceThePersistenceExists)
         "VLLogTrapTriggerActor", "VLLogConditionAllEnemiesDead", "VLLogActionCreateActor",
         "VLLogActionConcludeUsingScores", "VLLogConditionNonWarpedTimer", "VLLogActionChangeTrapActivation",
         "VLLogActionRemoveFromPortmanteau", "VLLogActionInventoryTransferOwnership", "VLLogRevealFogOfWarAction", "VLLogActionChangeAvoidanceAreaActivation",
-        "VLLogCampaignArtifact", "VLLogCampaignArtifactEntry", "VLLogFoodObject", "VLLogFoodEntry", "VLLogManaSprite",
+        "VLLogCampaignArtifact", "VLLogCampaignArtifactEntry", "VLLogEnchantedItem", "VLLogEnchantedItemEntry", "VLLogFoodObject", "VLLogFoodEntry", "VLLogManaSprite",
         "VLLogManaSpriteEntry", "VLLogICorpseTargetedSpellDetonationDelay",
         "VLGuiActionReplaceRaceWizardI"};
     std::vector<std::string> names;
