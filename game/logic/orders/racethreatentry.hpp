@@ -27,8 +27,17 @@ public:
     std::int32_t race() const { return race_; }
     VLLogActor& actor() const { return *pWizard_; }
 
+    // The reservations against the wizard go; then, when the race sees it, reinforce.
+    void act() const;
+    void releaseReservations() const;
+    // raiseForce with 300 less the engaged strength, when that is above 0.
+    void reinforce() const;
     // The military value of the race's mobile actors whose orders hold an attack on the wizard.
     float engagedStrength() const;
+    // The race's actors from the wizard outwards, under a fresh zone-scan stamp: the first that is
+    // neither a wizard nor already stamped and that can answer raises a force of the need; the
+    // actors passed over are stamped, the answering one only when its force met the need.
+    void raiseForce(float need) const;
 
     bool operator==(const VLLogIRaceThreatEntry& other) const = default;
 

@@ -26,3 +26,11 @@ ctl_vector<VLLogIRaceThreatEntry> VLLogIRaceThreatResponder::rankedThreats() con
                      { return a.actor().militaryValue() < b.actor().militaryValue(); });
     return entries;
 }
+
+void VLLogIRaceThreatResponder::respond() const
+{
+    if (VLLogScenario::instance().isFrozen())
+        return;
+    for (const VLLogIRaceThreatEntry& entry : rankedThreats())
+        entry.act();
+}

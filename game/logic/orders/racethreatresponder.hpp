@@ -19,6 +19,8 @@ public:
     explicit VLLogIRaceThreatResponder(std::int32_t race);
 
     std::int32_t race() const { return race_; }
+    // Unless the scenario is frozen, every ranked entry acts in turn.
+    void respond() const;
     // An entry for the wizard of each race toward which this race is ENEMY, ascending by the
     // wizard's military value, equal values by race number.
     ctl_vector<VLLogIRaceThreatEntry> rankedThreats() const;
