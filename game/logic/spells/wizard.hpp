@@ -205,6 +205,9 @@ public:
     // the nearest, else one at least as strong); whether it summoned. It summons nothing until
     // its summoning choice comes.
     bool aiConsiderCasting(float wantedMilitaryValue, std::int32_t mode);
+    // Whether the wizard teleports to the point: asked of its current AI state (its teleport,
+    // when the point is in range and the spell can be cast there); false without a state.
+    bool considerTeleport(const MexPoint3d& point);
     double nextSummonTime() const;
     void setNextSummonTime(double worldTime);
 
