@@ -8,20 +8,26 @@
 #include "game/logic/orders/movetooperation.hpp"
 #include "game/logic/scenario/characterdata.hpp"
 #include "game/logic/scenario/localactorstracker.hpp"
+#include "game/logic/scenario/placeofpower.hpp"
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/strategiczone.hpp"
 #include "game/logic/scenario/strategiczonesmanager.hpp"
 #include "game/logic/spells/tests/wizardfixture.hpp"
+#include "game/logic/spells/wizard.hpp"
 
 #include "maths/transform3d.hpp"
+#include "utility/linetokeniser.hpp"
 #include "navigation/avoidancearea.hpp"
 #include "navigation/mobileactor.hpp"
 #include "world/entity.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace
@@ -206,4 +212,32 @@ TEST_F(ZoneReactionTest, AZoneLostBeyondHopeIsGivenUpAndAvoidedUntilTheRaceIsNoL
     at(102.0);
     pHill->updateRace(2);
     EXPECT_EQ(pHill->raceData(2).pAvoidanceArea, nullptr);
+}
+
+TEST_F(ZoneReactionTest, AFreePlaceGetsTheFirstIdleActorWantingItBesideIt)
+{
+    std::istringstream block("places\n{\nplace_of_power position 10 8 minimum_recommended_military_strength 200\n}\n");
+    UtlLineTokeniser tokeniser(block, SysPathName("places.scn"), UtlLineTokeniser::CONVERT_TO_LOWER_CASE);
+    ASSERT_FALSE(scenario().readPlacesBlock(tokeniser));
+    VLLogPlaceOfPower& place = *scenario().placesOfPower()[0];
+    VLLogIStrategicZone& zone = place.zone();
+    // Five goblins serving race 2's wizard, present (within 6 + 7) but none on the place: 250 of
+    // the 240 needed.
+    VLLogWizard* pWizard = makeWizard("wizard_chaos", 18.0f, 18.0f, RACE_2);
+    const std::vector<VLLogMobileActor*> five = goblins(5, 6.0f, 15.0f, RACE_2);
+    for (VLLogMobileActor* pGoblin : five)
+        pGoblin->setMasterWizard(pWizard);
+    zone.updateRace(2);
+    int sent = 0;
+    for (VLLogMobileActor* pGoblin : five)
+    {
+        MexPoint2d destination;
+        if (!pGoblin->plannedDestination(&destination))
+            continue;
+        ++sent;
+        const float distance = std::hypot(destination.x() - 10.0f, destination.y() - 8.0f);
+        EXPECT_GE(distance, 4.0f - 1e-3f);
+        EXPECT_LE(distance, 6.0f + 1e-3f);
+    }
+    EXPECT_EQ(sent, 1) << "one goes beside the place";
 }
