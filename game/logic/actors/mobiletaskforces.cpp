@@ -140,7 +140,8 @@ bool VLLogMobileActor::isReservedAgainst(const VLLogActor& actor) const
 
 VLLogIStrategicZone* VLLogMobileActor::reservingZone() const
 {
-    return pImpl_->pReservingZone_;
+    // A half-read actor has no body and holds no reservation.
+    return pImpl_ ? pImpl_->pReservingZone_ : nullptr;
 }
 
 bool VLLogMobileActor::reservedAgainstActorExists() const
