@@ -10,11 +10,13 @@
 #include "game/logic/scenario/placeofpower.hpp"
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/logic/scenario/strategiczone.hpp"
 #include "game/data/aiprofile.hpp"
 #include "network/network.hpp"
 #include "game/logic/services/network.hpp"
 
 #include "game/data/classdata.hpp"
+#include "maths/point2d.hpp"
 #include "maths/point3d.hpp"
 #include "maths/transform3d.hpp"
 
@@ -62,8 +64,27 @@ bool VLLogMobileActor::shouldEngageFromPost(VLLogActor& target) const
 
 bool VLLogMobileActor::mustHoldZone() const
 {
-    // The zones claim and assess an actor once the zones manager answers its queries; until then
-    // the actor counts in no zone and none needs it.
+    const auto race = static_cast<std::int32_t>(this->race());
+    MexPoint3d at;
+    W4dSubject::position(&at);
+    const MexPoint2d here(at.x(), at.y());
+    for (VLLogIStrategicZone* pZone : zones())
+    {
+        VLLogIStrategicZone& zone = *pZone;
+        if (!zone.isActorNeeded(*this))
+            continue;
+        if (!zone.hasPlaceOfPower())
+        {
+            if (!zone.contains(here))
+                return true;
+            continue;
+        }
+        const VLLogPlaceOfPower& place = *zone.placeOfPower();
+        if ((zone.isOnlyFriendly(*this) && zone.hasRecentIntelligence(race) && zone.enemyStrength(race) == 0.0f) ||
+            (zone.isInView(race) && zone.friendlyActorCount(race) == 2 && place.isOccupied() &&
+             place.isHeldByRace(race)))
+            return true;
+    }
     return false;
 }
 

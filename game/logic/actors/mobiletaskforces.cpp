@@ -140,7 +140,7 @@ bool VLLogMobileActor::isReservedAgainst(const VLLogActor& actor) const
 
 VLLogIStrategicZone* VLLogMobileActor::reservingZone() const
 {
-    // A read that failed before the body leaves none.
+    // A half-read actor has no body and holds no reservation.
     return pImpl_ ? pImpl_->pReservingZone_ : nullptr;
 }
 

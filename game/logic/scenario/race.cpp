@@ -3,6 +3,7 @@
 #include "game/logic/actors/iracecallbackevent.hpp"
 
 #include "game/logic/actors/actor.hpp"
+#include "game/logic/orders/racethreatresponder.hpp"
 #include "game/logic/scenario/controller.hpp"
 #include "game/logic/scenario/helpers.hpp"
 #include "game/logic/scenario/impl/rawmode.hpp"
@@ -158,6 +159,9 @@ void VLLogIRace::think()
 {
     if (type() != VLLogRaceType::AI)
         return;
+    if (!pThreatResponder_)
+        pThreatResponder_ = std::make_unique<VLLogIRaceThreatResponder>(number_);
+    pThreatResponder_->respond();
     scheduleThink(1.0);
 }
 

@@ -37,6 +37,7 @@
 class NavRaceRelations;
 class VLLogActor;
 class VLLogController;
+class VLLogIRaceThreatResponder;
 class VLLogProcess;
 class VLLogSpell;
 class VLLogSquad;
@@ -142,9 +143,11 @@ public:
     void resetAIProfile();
     // A race callback event delay simulation seconds from now; it calls think.
     void scheduleThink(double delay);
-    // Only for an AI race: thinks (the threat responder answers the enemy wizards' threats once it
-    // exists), then schedules the next think a second later.
+    // Only for an AI race: makes the threat responder at the first think, lets it answer the
+    // enemy wizards, then schedules the next think a second later.
     void think();
+    // Null until the first think of an AI race.
+    const VLLogIRaceThreatResponder* threatResponder() const { return pThreatResponder_.get(); }
     // After a saved game was read: the profile again, and every disposition toward another race,
     // and a think 5 s later.
     void restoreAfterLoad();
@@ -195,6 +198,7 @@ private:
     std::int32_t gooeyBlobCount_ = 0;
     ctl_pvector<VLLogActor> gooeyBlobs_;
     mutable std::unique_ptr<VLLogSpell> pPestilence_;
+    std::unique_ptr<VLLogIRaceThreatResponder> pThreatResponder_;
     mutable bool pestilenceLookedUp_ = false;
 };
 

@@ -13,6 +13,7 @@
 #include "game/data/aiprofile.hpp"
 #include "game/data/objectdata.hpp"
 #include "maths/basicrandom.hpp"
+#include "maths/circle2d.hpp"
 #include "maths/point3d.hpp"
 #include "persistence/pvector.hpp"
 #include "persistence/string.hpp"
@@ -91,8 +92,20 @@ MexPoint2d VLLogIStrategicZone::centrePoint() const
 
 double VLLogIStrategicZone::update(const double&, std::uint32_t)
 {
-    if (!watchesStarted_ && !VLLogScenarioImpl::instance().isFrozen())
+    VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
+    if (scenario.isFrozen())
+        return zoneUpdateInterval;
+    if (!watchesStarted_)
         startWatches();
+    for (const std::int32_t race : scenario.aiRaces())
+    {
+        if (!isActiveFor(race) || !isUpdateDue(race))
+            continue;
+        if (hasRecentIntelligence(race))
+            updateRace(race);
+        else if (profileOf(race).willScoutZones())
+            scout(race);
+    }
     return zoneUpdateInterval;
 }
 
@@ -342,16 +355,6 @@ void VLLogIStrategicZone::addActorStrength(const VLLogActor& actor)
     raceData(static_cast<std::int32_t>(actor.race())).estimatedEnemyStrength += actor.militaryValuePerZone();
 }
 
-bool VLLogIStrategicZone::isActorNeeded(const VLLogActor&)
-{
-    return false;
-}
-
-bool VLLogIStrategicZone::wouldHelp(std::int32_t, const VLLogActor&, VLLogIStrategicZone&)
-{
-    return true;
-}
-
 VLLogIRoundStrategicZone::VLLogIRoundStrategicZone(const MexPoint2d& centre, float radius, float minimumStrength,
                                                    const string& name)
     : VLLogIStrategicZone(minimumStrength, name), centre_(centre), radius_(radius)
@@ -372,6 +375,11 @@ bool VLLogIRoundStrategicZone::containsWithMargin(const MexPoint2d& point) const
 {
     const float wide = radius_ + margin;
     return squaredDistance(centre_, point) <= wide * wide;
+}
+
+void VLLogIRoundStrategicZone::randomPoint(MexPoint2d& out) const
+{
+    MexCircle2d(centre_, radius_).randomPoint(out);
 }
 
 void perWrite(PerOstream& out, const VLLogIStrategicZone& zone)

@@ -8,8 +8,15 @@
 // Believed enemy strength halves for every 60 s since the zone was last seen. A race without an
 // AI profile reads the default profile's values.
 //
-// The zone's own update starts the watches and, while the world runs, asks again in 2.0 s; its
-// reactions come with the zones' later work. Main thread only.
+// The zone's own update starts the watches and, while the world runs, lets each computer race
+// for which the zone is active react when its time has come (strategiczonereactions.cpp): a race
+// without recent intelligence of the zone has its wizard consider teleporting there; one with it
+// pulls back, raises an attack force and steers clear when the zone is lost beyond hope, and
+// otherwise reinforces the zone, occupies its place of power and adds a second man. Only actors
+// of the race itself are ordered. The update asks again in 2.0 s.
+//
+// Clocks: the race records' next update times (0.5 to 2.0 s after a reaction) and the rescans
+// read world time; the update itself runs on the actor schedule. Main thread only.
 
 #include "game/logic/scenario/strategiczoneracedata.hpp"
 
@@ -39,7 +46,8 @@ public:
     explicit VLLogIStrategicZone(PerConstructor);
     ~VLLogIStrategicZone() override;
 
-    // Starts the watches; 2.0.
+    // Unless the world is frozen: starts the watches, and each computer race for which the zone is
+    // active and whose time has come reacts; 2.0.
     double update(const double& maxCPUTime, std::uint32_t) override;
 
     virtual bool contains(const MexPoint2d& point) const = 0;
@@ -98,6 +106,41 @@ public:
     bool hasRecentIntelligence(std::int32_t race) const;
     bool isOnlyFriendly(const VLLogActor& actor);
 
+    // Reactions of a computer race r (strategiczonereactions.cpp).
+    // Bound on the attack force's repeats after a successful cast.
+    static constexpr std::int32_t maxAttackForcePasses = 8;
+    // The avoidance area of a race giving the zone up: its height and weight.
+    static constexpr float avoidanceHeight = 20.0f;
+    static constexpr float avoidanceWeight = 0.5f;
+    // World time has reached the race record's next update time.
+    bool isUpdateDue(std::int32_t race) const;
+    void updateRace(std::int32_t race);
+    // The race's mobile actors counting in the zone but farther than the margin lose their orders.
+    void recall(std::int32_t race);
+    void raiseAttackForce(std::int32_t race);
+    void releaseReservations(std::int32_t race);
+    void avoidZone(std::int32_t race);
+    void stopAvoidingZone(std::int32_t race);
+    void reinforce(std::int32_t race);
+    void occupyIfEmpty(std::int32_t race);
+    void sendOccupier(std::int32_t race);
+    void considerSecondMan(std::int32_t race);
+    void sendOne(std::int32_t race);
+    // The race's wizard, when it has one, considers teleporting to a random point of the zone; the
+    // next update time stays, so this comes again at every update until the race has intelligence.
+    void scout(std::int32_t race);
+    // A new zone scan stamp, and the race's zone alert stamped.
+    void newScanRound(std::int32_t race);
+    // A random point of the zone.
+    virtual void randomPoint(MexPoint2d& out) const = 0;
+
+    // Tests for the actors of a race: whether the zone needs the actor, may let it go, sees it as
+    // the first of its race arriving, and whether it would do more good in the other zone.
+    bool isActorNeeded(const VLLogActor& actor);
+    bool canReleaseActor(const VLLogActor& actor) { return !isActorNeeded(actor); }
+    bool isFirstArrival(const VLLogActor& actor);
+    bool wouldHelp(std::int32_t race, const VLLogActor& actor, VLLogIStrategicZone& other);
+
     void rescanRace(std::int32_t race);
     void ensureCurrent(std::int32_t race);
     void forceRescan(std::int32_t race) { raceData(race).rescanTime = 0.0; }
@@ -105,10 +148,6 @@ public:
     void addActorStrength(const VLLogActor& actor);
     // The race forgets the enemy strength it believes is here.
     void clearEnemyRecord(std::int32_t race) { raceData(race).believedEnemyStrength = 0.0f; }
-    // Whether the zone needs the actor, and whether the actor would help the other zone more.
-    // Until the zones' reactions come, no zone claims an actor and every zone releases one.
-    bool isActorNeeded(const VLLogActor& actor);
-    bool wouldHelp(std::int32_t race, const VLLogActor& actor, VLLogIStrategicZone& other);
     void clearCommitted(std::int32_t race) { raceData(race).estimatedEnemyStrength = 0.0f; }
 
     // The race's profile, the default one when it has none.
@@ -154,6 +193,8 @@ public:
     bool containsWithMargin(const MexPoint2d& point) const override;
     void centre(MexPoint2d& out) const override { out = centre_; }
     float radius() const override { return radius_; }
+    // At a random angle and distance below the radius (denser toward the centre).
+    void randomPoint(MexPoint2d& out) const override;
 
     static const char* perClassName() { return "VLLogIRoundStrategicZone"; }
     const char* perMostDerivedClassName() const override { return perClassName(); }

@@ -13,6 +13,7 @@
 #include "game/logic/actors/talismanbank.hpp"
 #include "game/logic/cameras/cameras.hpp"
 #include "game/logic/cameras/motioncontrol.hpp"
+#include "game/logic/orders/wizardaistate.hpp"
 #include "game/logic/orders/wizardaistatemachine.hpp"
 #include "game/logic/scenario/characterdata.hpp"
 #include "game/logic/scenario/controller.hpp"
@@ -435,6 +436,21 @@ void VLLogWizard::aiThink()
 VLLogWizardAIStateMachine* VLLogWizard::aiStateMachine() const
 {
     return pImpl_->pAIStateMachine_;
+}
+
+bool VLLogWizard::considerTeleport(const MexPoint3d& point)
+{
+    VLLogWizardAIStateMachine* pMachine = aiStateMachine();
+    VLLogSpell* pTeleport = pMachine ? pMachine->currentState().teleportSpell() : nullptr;
+    if (!pTeleport)
+        return false;
+    MexPoint3d here;
+    position(&here);
+    const float range = pTeleport->range();
+    if (here.sqrEuclideanDistance(point) > range * range || !pTeleport->canCastAtLocation(point))
+        return false;
+    pTeleport->castAtLocation(point);
+    return true;
 }
 
 double VLLogWizard::nextSummonTime() const

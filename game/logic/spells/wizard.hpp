@@ -231,6 +231,9 @@ public:
     void summoningItems(std::vector<VLLogUseableInventoryObject*>& items) const;
     // The spell index of a summoning item; -1 when it names none.
     static std::int32_t summoningItemSpellIndex(const VLLogUseableInventoryObject& item);
+    // Whether the wizard teleports to the point: asked of its current AI state (its teleport,
+    // when the point is in range and the spell can be cast there); false without a state.
+    bool considerTeleport(const MexPoint3d& point);
     double nextSummonTime() const;
     void setNextSummonTime(double worldTime);
 

@@ -2,8 +2,11 @@
 // "place_of_power" lines and the "places" block, the random groups, occupation and mana, the
 // models of the two states, the occupation orders and the saved form.
 
+#include "game/logic/actors/immobileactor.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/orders/ioperationsminister.hpp"
+#include "game/logic/orders/attackoperation.hpp"
+#include "game/logic/orders/followoperation.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
 #include "game/logic/orders/movetooperation.hpp"
 #include "game/logic/scenario/controller.hpp"
@@ -20,6 +23,8 @@
 #include "game/logic/spells/tests/wizardfixture.hpp"
 #include "game/logic/spells/wizard.hpp"
 
+#include "game/data/immobileactor.hpp"
+
 #include "base/tests/recordingreporter.hpp"
 #include "maths/basicrandom.hpp"
 #include "maths/transform3d.hpp"
@@ -30,6 +35,7 @@
 #include "utility/linetokeniser.hpp"
 #include "utility/pooledstring.hpp"
 #include "world/entity.hpp"
+#include "world/entityrepository.hpp"
 
 #include <gtest/gtest.h>
 
@@ -77,9 +83,9 @@ protected:
                                                       [&](const std::string& line) { return line.find(text) != std::string::npos; }));
     }
     // A goblin of the race at (x, y) serving a wizard of its race far off.
-    VLLogMobileActor* servant(float x, float y, VLPhysRace race = RACE_1)
+    VLLogMobileActor* servant(float x, float y, VLPhysRace race = RACE_1, const std::string& className = "goblin")
     {
-        VLLogMobileActor* pGoblin = makeMobile("goblin", x, y, race);
+        VLLogMobileActor* pGoblin = makeMobile(className, x, y, race);
         VLLogWizard* pWizard = makeWizard(race == RACE_1 ? "wizard_law" : "wizard_chaos", 18.0f, 18.0f, race);
         pGoblin->setMasterWizard(pWizard);
         return pGoblin;
@@ -317,6 +323,116 @@ TEST_F(PlaceOfPowerTest, AnIdlePlayerGoblinIsSentOntoTheFreePlaceAndASecondOfIts
         EXPECT_GE(distance, 4.0f - 1e-4f);
         EXPECT_LE(distance, 6.0f + 1e-4f);
     }
+}
+
+TEST_F(PlaceOfPowerTest, AnArcherHoldingAPlaceGivesUpAnAttackOutOfReachOnceItsUserOrderIsOld)
+{
+    ASSERT_FALSE(readBlock("place_of_power position 3 3 minimum_recommended_military_strength 200\n"));
+    VLLogPlaceOfPower& place = *scenario().placesOfPower()[0];
+    scenario().setMutualDisposition(1, 2, Disposition::ENEMY);
+    VLLogMobileActor* pArcher = servant(3.5f, 3.0f, RACE_1, "archer");
+    step(place, 100.0);
+    ASSERT_TRUE(pArcher->occupiesPlaceOfPower());
+    // An enemy building about 20 away: beyond the bow's 12 and the archer's scanning range.
+    CtlCountedPtr<W4dEntity> prototype;
+    W4dEntityRepository::instance().prototypeEntity(&prototype, string("tower"));
+    ASSERT_TRUE(prototype.isSet());
+    auto* pEntity =
+        new W4dEntity(*prototype, pDomain_.get(), MexTransform3d(MexPoint3d(17.0f, 17.0f, groundAt(17.0f, 17.0f))));
+    pEntity->name("tower");
+    auto* pTower = new VLLogImmobileActor(&scenario().raceProcess(RACE_2), new VLPhysImmobileActor(pEntity, RACE_2),
+                                          pEntity->globalTransform(), VLLogActor::ARTIFACT);
+    scenario().addActor(pTower);
+    ASSERT_FALSE(pArcher->canAttackWithAnyWeapon(*pTower));
+
+    struct Case
+    {
+        const char* what;
+        std::int32_t kind;
+        bool user;
+        bool offThePlace;
+        bool givenUp;
+    };
+    const Case cases[] = {
+        {"a user order, 3.5 s old", VLLogAttackOperation::ORDINARY, true, false, true},
+        {"a lured attack keeps its target", VLLogAttackOperation::LURED, true, false, false},
+        {"no user order: given up at once", VLLogAttackOperation::ORDINARY, false, false, true},
+        {"off the place, it leaves to attack", VLLogAttackOperation::ORDINARY, true, true, false},
+    };
+    // The queue checks the target at every update; an order given up leaves it.
+    auto attacking = [&] { return pArcher->strategyQueue().isAttackingActor(*pTower); };
+    double t = 100.2;
+    for (const Case& c : cases)
+    {
+        // Each case 10 s after the last, whose user order is old by then.
+        t += 10.0;
+        at(t);
+        auto* pAttack = new VLLogAttackOperation(pArcher, pTower, c.kind);
+        EXPECT_TRUE(pAttack->startedOnPlaceOfPower()) << c.what;
+        if (c.user)
+            pAttack->markAsUserOrder();
+        pArcher->giveOrder(pAttack, 0);
+        pArcher->setOccupiesPlaceOfPower(!c.offThePlace);
+        at(t + 0.8);
+        pArcher->updateOrders();
+        EXPECT_EQ(attacking(), c.user || !c.givenUp) << c.what;
+        at(t + 3.8);
+        pArcher->updateOrders();
+        EXPECT_EQ(attacking(), !c.givenUp) << c.what;
+        EXPECT_TRUE(place.isOccupiedBy(*pArcher)) << c.what;
+        pArcher->strategyQueue().clear();
+        pArcher->setOccupiesPlaceOfPower(true);
+    }
+    // Not on a place when ordered: it goes after the target wherever it stands later.
+    pArcher->setOccupiesPlaceOfPower(false);
+    pArcher->giveOrder(new VLLogAttackOperation(pArcher, pTower, VLLogAttackOperation::ORDINARY), 0);
+    pArcher->setOccupiesPlaceOfPower(true);
+    at(t + 20.0);
+    pArcher->updateOrders();
+    EXPECT_TRUE(attacking());
+    pArcher->strategyQueue().clear();
+}
+
+TEST_F(PlaceOfPowerTest, AFollowerHoldingAPlaceEndsALinkedFollowButNotAnUnlinkedOrAUserOne)
+{
+    ASSERT_FALSE(readBlock("place_of_power position 3 3 minimum_recommended_military_strength 200\n"));
+    VLLogPlaceOfPower& place = *scenario().placesOfPower()[0];
+    VLLogMobileActor* pGoblin = servant(3.5f, 3.0f);
+    VLLogMobileActor* pLeader = makeMobile("goblin", 12.0f, 12.0f);
+    step(place, 100.0);
+    ASSERT_TRUE(place.isOccupiedBy(*pGoblin));
+
+    struct Case
+    {
+        const char* what;
+        bool noLink;
+        bool user;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"linked", false, false, true},
+        {"unlinked: not listed among the followers", true, false, false},
+        {"a user order", false, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        auto* pFollow = new VLLogFollowOperation(pGoblin, pLeader, c.noLink);
+        if (c.user)
+            pFollow->markAsUserOrder();
+        // Started at once; a follow that the check ends leaves the queue at that update.
+        pGoblin->giveOrder(pFollow, 0);
+        EXPECT_EQ(pGoblin->strategyQueue().isEmpty(), c.ends) << c.what;
+        EXPECT_FALSE(pLeader->hasFollower(pGoblin) && c.ends) << c.what << ": the ended follow unlinks";
+        pGoblin->strategyQueue().clear();
+        pLeader->removeFollower(pGoblin);
+    }
+    // Walked off the place, a linked follower follows.
+    moveTo(pGoblin, 9.0f, 3.0f);
+    step(place, 100.7);
+    ASSERT_FALSE(pGoblin->occupiesPlaceOfPower());
+    pGoblin->giveOrder(new VLLogFollowOperation(pGoblin, pLeader, false), 0);
+    EXPECT_FALSE(pGoblin->strategyQueue().isEmpty());
+    EXPECT_TRUE(pLeader->hasFollower(pGoblin));
 }
 
 TEST_F(PlaceOfPowerTest, ASavedPlaceKeepsItsIdZoneAndFloorAndStartsFree)
