@@ -2,6 +2,7 @@
 
 #include "game/logic/actors/actormaker.hpp"
 #include "game/logic/actors/campaignartifact.hpp"
+#include "game/logic/actors/enchanteditem.hpp"
 #include "game/logic/actors/foodobject.hpp"
 #include "game/logic/actors/ingredientobject.hpp"
 #include "game/logic/actors/manasprite.hpp"
@@ -127,8 +128,7 @@ VLLogHandHeldObject* vlLogCreateHandHeldObject(VLLogHandHeldObjectType kind, std
     case CAMPAIGN_ARTIFACT:
         return VLLogActorMaker::createCampaignArtifact(name, transform);
     case ENCHANTED_ITEM:
-        // Enchanted items come with their own maker.
-        return nullptr;
+        return VLLogActorMaker::createEnchantedItem(name, transform);
     case MANA_SPRITE:
         return VLLogActorMaker::createManaSprite(transform, false, false);
     case INGREDIENT_OBJECT:

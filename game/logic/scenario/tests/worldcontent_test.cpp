@@ -11,6 +11,7 @@
 #include "game/logic/spells/wizard.hpp"
 #include "game/logic/scenario/milestone.hpp"
 #include "game/logic/scenario/navracehandler.hpp"
+#include "game/logic/scenario/placeofpower.hpp"
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/entryexitportal.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
@@ -151,6 +152,7 @@ const char* const objectsBlock = "objects\n{\n"
                                  "mana_sprite position 9 17 regen time 30\n"
                                  "talisman talisman_law position 14 4\n"
                                  "ingredient toadstool position 17 7\n"
+                                 "enchanted_item heal_charm position 15 5\n"
                                  "food bread position 6 14 no_placement\n"
                                  "}\n";
 
@@ -175,14 +177,14 @@ protected:
 TEST_F(ObjectsTest, AnObjectsBlockMakesEachObjectWithItsRecordAndVariableOrSchedulesItsFirstAppearance)
 {
     ASSERT_TRUE(read(&VLLogScenarioImpl::readObjectsBlock, objectsBlock));
-    EXPECT_EQ(lyingText(), "0 apple 3 17 1;3 manasprite 9 17 1;5 talisman_law 14 4 0;4 toadstool 17 7 0;");
+    EXPECT_EQ(lyingText(), "0 apple 3 17 1;3 manasprite 9 17 1;5 talisman_law 14 4 0;4 toadstool 17 7 0;2 heal_charm 15 5 0;");
     EXPECT_EQ(SimManager::instance().variable(string("first_apple"))->value(), 1);
     EXPECT_DOUBLE_EQ(lyingObject(1).regenerationDelay(), 30.0);
     EXPECT_EQ(SimManager::instance().eventCount(), 1u) << "the bread comes later";
 
     at(120.0);
     SimManager::instance().executeDueEvents();
-    ASSERT_EQ(lyingObjects().size(), 5u);
+    ASSERT_EQ(lyingObjects().size(), 6u);
     EXPECT_EQ(lyingObjects().back()->typeData().name(), "bread");
     EXPECT_FALSE(lyingObjects().back()->regenData().regenerates()) << "it appears once";
 
@@ -197,7 +199,7 @@ TEST_F(ObjectsTest, AnObjectsBlockMakesEachObjectWithItsRecordAndVariableOrSched
                          Case{"talisman position 1 1", "a talisman needs its type"}})
         EXPECT_FALSE(read(&VLLogScenarioImpl::readObjectsBlock, std::string("objects\n{\n") + c.line + "\n}\n"))
             << c.why;
-    EXPECT_EQ(lyingObjects().size(), 5u);
+    EXPECT_EQ(lyingObjects().size(), 6u);
 }
 
 TEST_F(ObjectsTest, ClientObjectsChildRun)
@@ -218,7 +220,7 @@ TEST_F(ObjectsTest, ClientObjectsChildRun)
                 SimManager::instance().eventCount());
     std::fflush(stdout);
     testsupport::signalMeeting("read");
-    logictest::pumpUntil([] { return lyingObjects().size() >= 2; }, 20s);
+    logictest::pumpUntil([] { return lyingObjects().size() >= 4; }, 20s);
     std::printf("C copies %s\n", lyingText().c_str());
     std::fflush(stdout);
     testsupport::signalMeeting("copies");
@@ -247,7 +249,7 @@ TEST_F(ObjectsTest, OnANetworkClientTheBlockMakesNothingAndTheHostAnnouncesAllBu
     SCOPED_TRACE(out);
     ASSERT_TRUE(clientRead && copied);
     EXPECT_NE(out.find("C failed 0 made 0 events 0\n"), std::string::npos) << "the host's to make";
-    EXPECT_NE(out.find("C copies 0 apple 3 17 0;3 manasprite 9 17 0;4 toadstool 17 7 0;\n"), std::string::npos)
+    EXPECT_NE(out.find("C copies 0 apple 3 17 0;3 manasprite 9 17 0;4 toadstool 17 7 0;2 heal_charm 15 5 0;\n"), std::string::npos)
         << "the copies never regenerate; the talisman stays on the host";
     NetNetwork::instance().setMessageHandler(nullptr);
     NetNetwork::instance().closeSession();
@@ -674,6 +676,16 @@ TEST_F(DemoContent, TheDemoScenarioPlacesItsPropsAndListsItsMilestoneSoundsAndMu
     EXPECT_TRUE(lyingObject(0).regenData().regenerates());
     EXPECT_DOUBLE_EQ(lyingObject(1).regenerationDelay(), 30.0);
     EXPECT_GE(lyingObject(1).position().y(), 18.0f) << "near the edge it asked for";
+
+    // Never made on a place of power.
+    const VLLogPlaceOfPower& place = *scenario().placesOfPower().front();
+    UtlLineTokeniser::Tokens line;
+    for (const char* word : {"food", "apple", "position", "10", "8", "regen"})
+        line.push_back(string(word));
+    const VLLogHandHeldObject* pNear = VLLogRegenHandHeldObjectI::parse(line).createObject();
+    ASSERT_NE(pNear, nullptr);
+    const MexPoint3d at = pNear->position();
+    EXPECT_GT(std::hypot(at.x() - place.centre().x(), at.y() - place.centre().y()), place.innerRadius());
     scenario().teardown();
     scenario().setScoreSheet(nullptr);
 }

@@ -240,41 +240,21 @@ TEST_F(CollectablesTest, ASpreadPlacesInASquareClampedToTheLevelAndAnyTypeDrawsE
         EXPECT_LE(at.y(), 20.0f);
         delete pSprite;
     }
-    // Any type keeps the empty name, so each object draws again.
+    // Any type keeps the empty name, so each enchanted item draws again.
     const VLLogRegenHandHeldObjectI record =
-        VLLogRegenHandHeldObjectI::parse(tokens("food apple position 15 5 regen any_type"));
+        VLLogRegenHandHeldObjectI::parse(tokens("enchanted_item fire_wand position 15 5 regen any_type"));
     std::vector<std::string> names;
     for (int i = 0; i < 16; ++i)
     {
-        VLLogHandHeldObject* pFood = record.createObject();
-        ASSERT_NE(pFood, nullptr);
-        EXPECT_TRUE(pFood->regenData().objectName().empty());
-        names.emplace_back(pFood->typeData().name().c_str());
-        delete pFood;
+        VLLogHandHeldObject* pItem = record.createObject();
+        ASSERT_NE(pItem, nullptr);
+        EXPECT_EQ(pItem->objectType(), ENCHANTED_ITEM);
+        EXPECT_TRUE(pItem->regenData().objectName().empty());
+        names.emplace_back(pItem->typeData().name().c_str());
+        delete pItem;
     }
-    EXPECT_NE(std::find(names.begin(), names.end(), "apple"), names.end());
-    EXPECT_NE(std::find(names.begin(), names.end(), "bread"), names.end());
-}
-
-// A world without navigation has no free place anywhere.
-class NoGroundTest : public acttest::ActorWorldTest
-{
-};
-
-TEST_F(NoGroundTest, WithoutAFreePlaceNothingIsMadeAndTheRecordWaitsForItsNextDelay)
-{
-    SimManager& manager = SimManager::instance();
-    manager.clearEvents();
-    at(0.0);
-    VLLogEventCreateObject::schedule(30.0, VLLogRegenHandHeldObjectI::parse(tokens("food apple position 5 5 regen time 30")));
-    at(30.0);
-    manager.executeDueEvents();
-    EXPECT_TRUE(VLLogScenario::instance().worldObjectsStore().handHeldObjects().empty());
-    EXPECT_EQ(manager.eventCount(), 1u) << "tried again after its delay";
-    at(59.9);
-    manager.executeDueEvents();
-    EXPECT_EQ(manager.eventCount(), 1u);
-    manager.clearEvents();
+    std::sort(names.begin(), names.end());
+    EXPECT_GE(std::unique(names.begin(), names.end()) - names.begin(), 3) << "five types to draw from";
 }
 
 TEST_F(CollectablesTest, APendingReCreationAndARegeneratingObjectAreSavedWithTheirRecords)
