@@ -16,10 +16,6 @@ const VLPhysIngredientData* ingredientData(std::string_view name)
     return VLPhysIngredientDataStore::instance().ingredient(name);
 }
 
-std::string_view view(const string& text)
-{
-    return std::string_view(text.c_str(), text.length());
-}
 } // namespace
 
 VLLogIngredientObject::VLLogIngredientObject(std::string_view ingredientName) : ingredientName_(ingredientName)
@@ -43,7 +39,7 @@ VLLogIngredientObject::~VLLogIngredientObject()
 
 void VLLogIngredientObject::observeData()
 {
-    pIngredientData_ = ingredientData(view(ingredientName_));
+    pIngredientData_ = ingredientData(ingredientName_.view());
     VLPhysDataParser::instance().addObserver(this);
     observing_ = true;
 }
@@ -63,13 +59,13 @@ void VLLogIngredientObject::onPickedUp(VLLogActor& actor)
 {
     // A received pick-up can name any mobile actor: only a wizard has a shelf.
     if (auto* pWizard = dynamic_cast<VLLogWizard*>(&actor))
-        pWizard->addIngredient(view(ingredientName_));
+        pWizard->addIngredient(ingredientName_.view());
     isDead(true);
 }
 
 void VLLogIngredientObject::dataReloaded()
 {
-    pIngredientData_ = ingredientData(view(ingredientName_));
+    pIngredientData_ = ingredientData(ingredientName_.view());
 }
 
 void perWrite(PerOstream& out, const VLLogIngredientObject& object)

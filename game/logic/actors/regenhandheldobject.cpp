@@ -61,11 +61,6 @@ const string& tokenAt(const UtlLineTokeniser::Tokens& tokens, std::size_t index)
     return index < tokens.size() ? tokens[index] : none;
 }
 
-std::string_view view(const string& text)
-{
-    return std::string_view(text.c_str(), text.length());
-}
-
 // Every place of power's obstacle on or off.
 void switchPlaceObstacles(bool on)
 {
@@ -142,7 +137,7 @@ VLLogHandHeldObject* vlLogCreateHandHeldObject(VLLogHandHeldObjectType kind, std
 VLLogRegenHandHeldObjectI VLLogRegenHandHeldObjectI::parse(const UtlLineTokeniser::Tokens& tokens)
 {
     VLLogRegenHandHeldObjectI record;
-    record.objectType_ = VLLogHandHeldObject::handHeldObjectTypeFromName(view(tokenAt(tokens, 0)));
+    record.objectType_ = VLLogHandHeldObject::handHeldObjectTypeFromName(tokenAt(tokens, 0).view());
     const bool sprite = record.objectType_ == MANA_SPRITE;
     const std::size_t xAt = sprite ? 2 : 3;
     record.position_ = MexPoint3d(static_cast<float>(vlLogScenarioNumber(tokenAt(tokens, xAt))),
@@ -247,7 +242,7 @@ VLLogHandHeldObject* VLLogRegenHandHeldObjectI::createObject(bool& noPlace) cons
         return nullptr;
     }
     const string name = objectName_.empty() ? randomName(objectType_) : objectName_;
-    VLLogHandHeldObject* pObject = vlLogCreateHandHeldObject(objectType_, view(name), MexTransform3d(place));
+    VLLogHandHeldObject* pObject = vlLogCreateHandHeldObject(objectType_, name.view(), MexTransform3d(place));
     if (pObject)
         pObject->setRegenData(*this);
     return pObject;

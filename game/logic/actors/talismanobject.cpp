@@ -8,14 +8,6 @@
 #include <ostream>
 #include <string>
 
-namespace
-{
-std::string_view view(const string& text)
-{
-    return std::string_view(text.c_str(), text.length());
-}
-} // namespace
-
 VLLogTalismanObject::VLLogTalismanObject(std::string_view talismanName) : talismanName_(talismanName) {}
 
 VLLogTalismanObject::VLLogTalismanObject(std::uint32_t worldId, std::string_view talismanName)
@@ -33,14 +25,14 @@ bool VLLogTalismanObject::isCollectableBy(const VLLogActor& actor) const
 
 const VLPhysHandHeldObjectData& VLLogTalismanObject::typeData() const
 {
-    return *VLPhysHandHeldObjectDataStore::instance().talisman(view(talismanName_));
+    return *VLPhysHandHeldObjectDataStore::instance().talisman(talismanName_.view());
 }
 
 void VLLogTalismanObject::onPickedUp(VLLogActor& actor)
 {
     // A received pick-up can name any mobile actor: only a wizard has a portmanteau.
     if (auto* pWizard = dynamic_cast<VLLogWizard*>(&actor))
-        pWizard->addTalismanOfAlignment(view(talismanName_));
+        pWizard->addTalismanOfAlignment(talismanName_.view());
     isDead(true);
 }
 
@@ -54,7 +46,7 @@ void perRead(PerIstream& in, VLLogTalismanObject& object)
     in >> static_cast<VLLogHandHeldObject&>(object) >> object.talismanName_;
     if (in.failed())
         return;
-    if (!VLPhysHandHeldObjectDataStore::instance().isTalisman(view(object.talismanName_)))
+    if (!VLPhysHandHeldObjectDataStore::instance().isTalisman(object.talismanName_.view()))
         in.fail("a saved talisman object's type \"" + std::string(object.talismanName_.c_str()) +
                 "\" is not in the hand-held object data");
 }

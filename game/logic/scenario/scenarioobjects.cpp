@@ -57,7 +57,7 @@ bool readObjectLine(const UtlLineTokeniser::Tokens& tokens)
     const std::size_t positionAt = sprite ? 1 : 2;
     if (tokens.size() < positionAt + 3 || tokens[positionAt] != "position")
         return false;
-    const std::string_view name = sprite ? std::string_view() : std::string_view(tokens[1].c_str(), tokens[1].length());
+    const std::string_view name = sprite ? std::string_view() : tokens[1].view();
     if (!vlLogIsHandHeldObjectType(*kind, name))
         return false;
     if (!isOwningWorld())
