@@ -255,10 +255,14 @@ void VLLogMobileActor::resumeFromActivity(VLLogActivityCode activity, bool noBro
     clearActivity(activity);
     setNextThinkDelay(0.0);
     setNextUpdateTime(simulationNow());
-    NavMobileActor& body = navActor();
-    body.setMotionMode(static_cast<std::int32_t>(NavMotionMode::GROUND));
-    body.releaseMotionMode();
-    body.synchroniseWithEntity();
+    // A half-read actor released without its navigation body ends its activities without one.
+    if (hasNavActor())
+    {
+        NavMobileActor& body = navActor();
+        body.setMotionMode(static_cast<std::int32_t>(NavMotionMode::GROUND));
+        body.releaseMotionMode();
+        body.synchroniseWithEntity();
+    }
     if (VLLogMessageBroker* pBroker = VLLogNetwork::instance().sessionBroker(); pBroker && !noBroadcast)
         pBroker->sendActivityEnded(clientData(), static_cast<std::int32_t>(activity));
 }
