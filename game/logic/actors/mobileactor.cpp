@@ -254,7 +254,7 @@ void VLLogMobileActor::resumeFromActivity(VLLogActivityCode activity, bool noBro
     clearActivity(activity);
     setNextThinkDelay(0.0);
     setNextUpdateTime(simulationNow());
-    // A body read from a file whose load never finished has no navigation body yet.
+    // A half-read actor released without its navigation body ends its activities without one.
     if (hasNavActor())
     {
         NavMobileActor& body = navActor();

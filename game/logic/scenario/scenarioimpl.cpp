@@ -147,6 +147,9 @@ void VLLogScenarioImpl::teardown()
         pActor->inventory().clear();
     SimManager::instance().deleteAll();
     SimManager::instance().clearEvents();
+    // An object lying in the world outside every process (one read with a saved actor) goes now,
+    // while its model and sight still have their scene and navigation.
+    pWorldObjectsStore_->deleteObjects();
     traps_.clear();
     deleteEntryExitPortals();
     placesOfPower_.clear();

@@ -41,6 +41,12 @@ VLLogWorldObjectsStore::VLLogWorldObjectsStore() : pImpl_(new VLLogWorldObjectsS
 
 VLLogWorldObjectsStore::~VLLogWorldObjectsStore()
 {
+    deleteObjects();
+    delete pImpl_;
+}
+
+void VLLogWorldObjectsStore::deleteObjects()
+{
     Objects& objects = pImpl_->objects;
     while (!objects.empty())
     {
@@ -50,7 +56,6 @@ VLLogWorldObjectsStore::~VLLogWorldObjectsStore()
         if (!objects.empty() && objects.back() == pObject)
             objects.pop_back();
     }
-    delete pImpl_;
 }
 
 void VLLogWorldObjectsStore::showRaceObjects(VLLogWorldObjectsStoreObserver* pObserver)

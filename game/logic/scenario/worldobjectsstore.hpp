@@ -47,6 +47,8 @@ public:
     void remove(VLLogHandHeldObject* pObject);
     void addCorpse(VLLogCorpse* pCorpse);
     void removeCorpse(VLLogCorpse* pCorpse);
+    // Deletes the objects still listed, as the destructor does.
+    void deleteObjects();
     bool containsObject(const VLLogHandHeldObject* pObject) const;
     bool containsCorpse(const VLLogCorpse* pCorpse) const;
     // The corpses, as the spells, the enchanted items and the message broker read them.

@@ -8,6 +8,8 @@
 #include "game/logic/actors/campaignartifact.hpp"
 #include "game/logic/actors/corpse.hpp"
 #include "game/logic/actors/enchanteditem.hpp"
+#include "game/logic/actors/enchantmentcontrol.hpp"
+#include "game/logic/actors/enchantmentkinds.hpp"
 #include "game/logic/actors/foodobject.hpp"
 #include "game/logic/actors/hthweaponcreature.hpp"
 #include "game/logic/actors/iracecallbackevent.hpp"
@@ -25,6 +27,7 @@
 #include "game/logic/scenario/trap.hpp"
 #include "game/logic/scenario/tests/demolevel.hpp"
 #include "game/logic/orders/moveandturnoperation.hpp"
+#include "game/logic/orders/movetooperation.hpp"
 #include "game/logic/spells/tornadobeacon.hpp"
 #include "game/logic/spells/wizard.hpp"
 #include "game/logic/spells/wizardimpl.hpp"
@@ -84,9 +87,15 @@ inline void setUpWorld()
     VLLogEnchantedItem::registerPersistence();
     VLLogFoodObject::registerPersistence();
     VLLogManaSprite::registerPersistence();
+    persistence.registerClass<VLLogActorEnchantmentBloodlustI>();
+    persistence.registerClass<VLLogActorEnchantmentFearI>();
+    persistence.registerClass<VLLogActorEnchantmentPestilenceI>();
+    persistence.registerClass<VLLogActorEnchantmentLureI>();
+    persistence.registerClass<VLLogActorEnchantmentGorgonStareI>();
     // A tornado's beacon in an actor's process, and the stand-still order of a caught actor.
     vlLogRegisterTornadoBeacon(persistence);
     persistence.registerClass<VLLogMoveAndTurnOperation>();
+    persistence.registerClass<VLLogMoveToOperation>();
     W4dEntityRepository::instance().load(SysPathName((fuzzsupport::demoDir() / "models/creatures.enf").string()), true);
     W4dEntityRepository::instance().load(SysPathName((fuzzsupport::demoDir() / "models/effects.enf").string()), true);
     W4dEntityRepository::instance().load(SysPathName((fuzzsupport::demoDir() / "models/projectiles.enf").string()),

@@ -17,6 +17,7 @@
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/logic/scenario/worldobjectsstore.hpp"
 #include "game/logic/services/persistence.hpp"
 #include "game/logic/spells/spell.hpp"
 #include "game/logic/spells/wizard.hpp"
@@ -298,7 +299,6 @@ TEST_F(EnchantedItemTest, TheMakerPlacesKnownItemsAndASavedItemHasNoSpellUntilRe
     EXPECT_EQ(pLying->spell(), nullptr) << "no holder, no spell";
     EXPECT_EQ(VLLogActorMaker::createEnchantedItemWithId(pLying->clientData(), "frost_orb", place), nullptr)
         << "an id in use";
-    delete pLying;
 
     VLLogWizard* pWizard = makeWizard("wizard_law", 20.0f, 20.0f);
     VLLogMobileActor* pGoblin = makeMobile("goblin", 10.0f, 10.0f, RACE_2);
@@ -319,6 +319,12 @@ TEST_F(EnchantedItemTest, TheMakerPlacesKnownItemsAndASavedItemHasNoSpellUntilRe
     EXPECT_EQ(&pItem->itemData(), VLPhysHandHeldObjectDataStore::instance().enchantedItem("heal_charm"));
     EXPECT_EQ(pItem->usesLeft(), 1u);
     EXPECT_EQ(pItem->spell(), nullptr);
+    // The orb lying near the goblin was saved and read with it (through the orb's place tracker):
+    // the copy lies in the world outside every process, and the teardown deletes it.
+    const VLLogWorldObjectsStore& store = VLLogScenario::instance().worldObjectsStore();
+    EXPECT_EQ(store.handHeldObjects().size(), 2u);
+    delete pLying;
+    EXPECT_FALSE(store.containsObject(pLying));
 
     // Held by a wizard, its restore after a load makes the spell again.
     pItem->detach();
