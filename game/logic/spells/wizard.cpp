@@ -11,6 +11,7 @@
 #include "game/logic/actors/talismanbank.hpp"
 #include "game/logic/cameras/cameras.hpp"
 #include "game/logic/cameras/motioncontrol.hpp"
+#include "game/logic/orders/wizardaistatemachine.hpp"
 #include "game/logic/scenario/characterdata.hpp"
 #include "game/logic/scenario/controller.hpp"
 #include "game/logic/scenario/gamedata.hpp"
@@ -23,6 +24,7 @@
 #include "game/logic/spells/spell.hpp"
 #include "game/logic/spells/wizardimpl.hpp"
 
+#include "game/data/aiprofile.hpp"
 #include "game/data/difficultymodifiers.hpp"
 #include "game/data/spelldata.hpp"
 #include "game/data/spelldatastore.hpp"
@@ -88,6 +90,12 @@ void VLLogWizard::print(std::ostream& out) const
         << (limit != 0 ? static_cast<float>(count) / static_cast<float>(limit) : 0.0f) << '\n';
     if (pImpl_->pCharacter_ && pImpl_->pCharacter_->hasPortmanteau())
         out << portmanteau();
+    if (pImpl_->pAIStateMachine_)
+    {
+        out << *pImpl_->pAIStateMachine_ << '\n';
+        if (const VLPhysAIProfile* pProfile = raceObject().aiProfile())
+            out << pProfile->name() << '\n';
+    }
 }
 
 double VLLogWizard::update(const double& maxCPUTime, std::uint32_t flag)
@@ -411,8 +419,15 @@ void VLLogWizard::clearAIState()
 
 void VLLogWizard::aiThink()
 {
-    // The wizard AI's state machine is made here for the race's profile and the state name, then
-    // stepped.
+    if (pImpl_->pAIStateMachine_ == nullptr)
+        pImpl_->pAIStateMachine_ = new VLLogWizardAIStateMachine(
+            *this, VLLogScenario::instance().race(race()).aiProfile(), pImpl_->aiStateName_);
+    pImpl_->pAIStateMachine_->step();
+}
+
+VLLogWizardAIStateMachine* VLLogWizard::aiStateMachine() const
+{
+    return pImpl_->pAIStateMachine_;
 }
 
 void VLLogWizard::aiBuildArmy()

@@ -41,6 +41,7 @@ class VLLogPortmanteau;
 class VLLogProcess;
 class VLLogProjectileWeapon;
 class VLLogSpell;
+class VLLogWizardAIStateMachine;
 class VLLogWizardImpl;
 class VLPhysMobileActor;
 class W4dEntity;
@@ -193,8 +194,11 @@ public:
     const string& aiStateName() const;
     // Deletes the AI state machine; the next AI step makes a new one.
     void clearAIState();
-    // The AI state machine's step (with the wizard AI).
+    // The AI state machine made when there is none (the race's AI profile, the AI state name),
+    // then stepped.
     void aiThink();
+    // Null before the first AI step and after clearAIState.
+    VLLogWizardAIStateMachine* aiStateMachine() const;
     // The army building of the computer wizard (with its summoning).
     void aiBuildArmy();
     // The computer wizard's decision to summon a creature for the wanted military value (mode 0

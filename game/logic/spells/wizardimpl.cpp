@@ -9,6 +9,7 @@
 #include "game/logic/spells/portmanteau.hpp"
 #include "game/logic/spells/spell.hpp"
 #include "game/logic/spells/wizard.hpp"
+#include "game/logic/orders/wizardaistatemachine.hpp"
 
 #include "game/data/classdata.hpp"
 #include "game/data/dataparser.hpp"
@@ -119,7 +120,7 @@ void VLLogWizardImpl::regenerateMana()
 
 void VLLogWizardImpl::deleteAIStateMachine()
 {
-    // The wizard AI makes the state machine; until then there is none to delete.
+    delete pAIStateMachine_;
     pAIStateMachine_ = nullptr;
 }
 
