@@ -1,0 +1,123 @@
+#pragma once
+// The benchmarks' flat planet: 8 x 8 greenvale grass tiles of 10 units (80 x 80), no props, and
+// a .nav of one walkers' beacon graph over the field, written into "models/planets/field" of the
+// working folder from the demo root; and the world on it: the demo data in a fresh folder, the
+// demo's models, a device, the level in a scene and a single-player scenario of the given text
+// loaded with its navigation space.
+#include "game/logic/scenario/cast.hpp"
+#include "game/logic/scenario/gamedata.hpp"
+#include "game/logic/scenario/scenarioimpl.hpp"
+
+#include "game/data/physpersistence.hpp"
+#include "render/device.hpp"
+#include "render/persistentclasses.hpp"
+#include "system/metafile.hpp"
+#include "system/pathname.hpp"
+#include "terrain/fileset.hpp"
+#include "terrain/levelingame.hpp"
+#include "world/entityrepository.hpp"
+#include "world/persistentclasses.hpp"
+#include "world/root.hpp"
+#include "world/scene.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace benchfield
+{
+inline constexpr int FIELD_TILES = 8;
+inline constexpr float FIELD_TILE = 10.0f;
+inline constexpr const char* FIELD_PLANET = "models\\planets\\field\\field.psf";
+
+inline void writeFieldPlanet(const std::filesystem::path& demo)
+{
+    namespace fs = std::filesystem;
+    const fs::path planet = "models/planets/field";
+    fs::create_directories(planet / "tiles");
+    fs::copy_file(demo / "models/ground.tqm", "models/ground.tqm", fs::copy_options::overwrite_existing);
+    fs::copy_file(demo / "models/planets/greenvale/tiles/flat.lod", planet / "tiles/flat.lod",
+                  fs::copy_options::overwrite_existing);
+    fs::copy(demo / "models/planets/greenvale/texture32", planet / "texture32",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    std::ofstream psf(planet / "field.psf", std::ios::trunc);
+    psf << "TILES " << FIELD_TILES << ' ' << FIELD_TILES << "\nTILE_SIZE " << FIELD_TILE
+        << "\nCELLS 10 10\nEXTENT -5 -5 5 5\n"
+        << "BACKGROUND_FILE sky.tga\nGRAVITY 9.81\nGROUND_LEVEL_HEIGHT -1\n";
+    for (int i = 0; i < FIELD_TILES * FIELD_TILES; ++i)
+        psf << "\nROTATION 0\nHEIGHT 0\nMODEL tiles\\flat.lod\n";
+    psf.close();
+    std::ofstream(planet / "field.eif", std::ios::trunc) << "";
+    std::ofstream(planet / "artifacts.lst", std::ios::trunc) << "..\\..\\props.enf\n";
+    std::ofstream nav(planet / "field.nav", std::ios::trunc);
+    nav << "beacongraph ground\n{\n";
+    int n = 0;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            nav << "    beacon " << ++n << " at (" << 10 + 20 * x << ", " << 10 + 20 * y << ") radius 4\n";
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+        {
+            const int b = 1 + x + 4 * y;
+            if (x < 3)
+                nav << "    arc " << b << ' ' << b + 1 << '\n';
+            if (y < 3)
+                nav << "    arc " << b << ' ' << b + 4 << '\n';
+        }
+    nav << "}\n";
+}
+
+struct FieldWorld
+{
+    // In the temporary folder of the name; every due actor update of a cycle runs in its frame
+    // (the cycle's least budget raised).
+    FieldWorld(const char* folder, const std::string& scenarioText)
+    {
+        namespace fs = std::filesystem;
+        const fs::path root = fs::temp_directory_path() / folder;
+        fs::remove_all(root);
+        fs::create_directories(root / "config");
+        setenv("VELMORA2_CONFIG_DIR", (root / "config").c_str(), 1);
+        const fs::path demo = fs::path(VL2_SOURCE_DIR) / "demo";
+        fs::copy(demo / "data", root / "data", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::current_path(root);
+        std::ofstream("data/simstats.ini", std::ios::trunc)
+            << "minComputationTime 10.0\ntargetRenderInterval 0.03\nminProcessUpdateTime 0.001\n";
+        fs::create_directories("pdata");
+        writeFieldPlanet(demo);
+        SysMetaFile::setUseMetaFile(false);
+        w4dRegisterPersistentClasses();
+        renRegisterPersistentClasses();
+        for (const char* models : {"models/creatures.enf", "models/props.enf", "models/effects.enf"})
+            W4dEntityRepository::instance().load(SysPathName((demo / models).string()), true);
+        fs::copy_file(demo / "models/props.enf", "models/props.enf", fs::copy_options::overwrite_existing);
+        pDevice = std::make_unique<RenDevice>(nullptr, true, 64, 48);
+        pRoot = std::make_unique<W4dRoot>(1);
+        pScene = std::make_unique<W4dScene>(pRoot.get());
+        const SysPathName planet(FIELD_PLANET);
+        pLevel = std::make_unique<LevelInGame>(pScene.get(), makeTerrainFileSet(planet, "mesh_set_low", 0));
+        if (!pLevel->hasTerrain())
+            std::abort();
+        VLPhysPersistence::instance().setLevel(pLevel.get());
+        std::ofstream("field.scn", std::ios::trunc) << scenarioText;
+        VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
+        VLLogGameData data;
+        data.setPlanetPath(planet);
+        data.setScenarioPath(SysPathName("field.scn"));
+        data.setGameType(VLLogGameType::SINGLE_PLAYER_GAME);
+        data.setLevel(pLevel.get());
+        data.setSceneRoot(pRoot.get());
+        scenario.setCastOfCharacters(&cast);
+        if (!scenario.load(data))
+            std::abort();
+    }
+
+    std::unique_ptr<RenDevice> pDevice;
+    std::unique_ptr<W4dRoot> pRoot;
+    std::unique_ptr<W4dScene> pScene;
+    std::unique_ptr<LevelInGame> pLevel;
+    VLLogCastOfCharacters cast;
+};
+} // namespace benchfield
