@@ -8,6 +8,7 @@
 #include "game/logic/actors/foodobject.hpp"
 #include "game/logic/actors/inventory.hpp"
 #include "game/logic/actors/manasprite.hpp"
+#include "game/logic/orders/aistatesteps.hpp"
 #include "game/logic/orders/huntenemyaistate.hpp"
 #include "game/logic/orders/manacrisisaistate.hpp"
 #include "game/logic/orders/recuperateaistate.hpp"
@@ -26,17 +27,23 @@
 #include "maths/basicrandom.hpp"
 #include "maths/point2d.hpp"
 #include "persistence/persistence.hpp"
+#include "recorder/recorder.hpp"
 #include "simulation/manager.hpp"
 #include "system/pathname.hpp"
+#include "testsupport/child.hpp"
 #include "testsupport/testfolder.hpp"
 #include "utility/linetokeniser.hpp"
 #include "world/entityrepository.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -278,4 +285,78 @@ TEST_F(AIStatesTest, AManaCrisisWizardUsesItsSpritesElseMakesForTheNearestUsable
     pState->think();
     ASSERT_EQ(orders(*pWizard).first, "VLLogMoveToOperation");
     EXPECT_EQ(destinationOf(*pWizard), MexPoint2d(8.0f, 3.0f));
+}
+
+namespace
+{
+// Run as a child of the replay test: the recorder records or plays back from before anything
+// takes a seed.
+class AIStatesReplayRun : public AIStatesTest
+{
+protected:
+    void SetUp() override
+    {
+        const char* role = std::getenv("VL2_AI_REPLAY_ROLE");
+        const char* file = std::getenv("VL2_AI_REPLAY_FILE");
+        if (!role || !file)
+            GTEST_SKIP() << "runs as a child of the replay test";
+        const bool playing = std::string(role) == "play";
+        RecRecorder::instance().configure(playing ? file : "", playing ? "" : file);
+        AIStatesTest::SetUp();
+    }
+    void TearDown() override
+    {
+        if (!std::getenv("VL2_AI_REPLAY_ROLE"))
+            return;
+        AIStatesTest::TearDown();
+        RecRecorder::instance().flush();
+        RecRecorder::instance().configure("", "");
+    }
+};
+} // namespace
+
+TEST_F(AIStatesReplayRun, Child)
+{
+    readPlaces("place_of_power position 15 4 minimum_recommended_military_strength 100\n"
+               "place_of_power position 4 15 minimum_recommended_military_strength 100\n"
+               "place_of_power position 15 15 minimum_recommended_military_strength 100\n");
+    VLLogWizard* pWanderer = wizard(2.0f, 2.0f);
+    VLLogWizard* pEscaper = wizard(10.0f, 10.0f);
+    ASSERT_NE(pEscaper, nullptr);
+    pEscaper->addSpell("teleport");
+    const std::unique_ptr<VLLogAIStateI> pWander = state(VLPhysAIProfile::WANDER, *pWanderer);
+    const std::unique_ptr<VLLogAIStateI> pRecuperate = state(VLPhysAIProfile::RECUPERATE, *pEscaper);
+    for (int i = 0; i < 5; ++i)
+    {
+        pWanderer->strategyQueue().clear();
+        pWander->think();
+        const MexPoint2d to = destinationOf(*pWanderer);
+        std::printf("R wander %a %a\n", to.x(), to.y());
+    }
+    MexPoint3d escape;
+    ASSERT_TRUE(VLLogAIStateSteps::findEscapePoint(*pEscaper, 20.0f, VLLogRecuperateAIState::random(), &escape));
+    std::printf("R escape %a %a\n", escape.x(), escape.y());
+    std::printf("R playback failed %d\n", RecRecorder::instance().playbackFailed() ? 1 : 0);
+    std::fflush(stdout);
+}
+
+TEST(AIStatesReplay, TheZoneDrawsAndEscapesOfARecordedRunComeAgainInPlayback)
+{
+    const std::string file = (testsupport::workDir() / "states.rec").string();
+    auto run = [&](const char* role) {
+        std::string out;
+        testsupport::runProgram({"/proc/self/exe", "--gtest_filter=AIStatesReplayRun.Child"},
+                                {std::string("VL2_AI_REPLAY_ROLE=") + role, "VL2_AI_REPLAY_FILE=" + file}, &out);
+        std::vector<std::string> lines;
+        std::istringstream stream(out);
+        for (std::string line; std::getline(stream, line);)
+            if (line.rfind("R ", 0) == 0)
+                lines.push_back(line);
+        return std::pair{lines, out};
+    };
+    const auto [recorded, recordOut] = run("record");
+    ASSERT_EQ(recorded.size(), 7u) << recordOut;
+    const auto [played, playOut] = run("play");
+    EXPECT_EQ(played, recorded) << playOut;
+    EXPECT_EQ(played.back(), "R playback failed 0");
 }
