@@ -4,7 +4,8 @@
 # the gate (boxes with tower.nav and gate.nav), the burning's "flame_small" (a box), the "shrine"
 # with its "use" animation and the "shrine_used", each with the obstacles of its ".nav" file, the
 # "apple" and the "bread" (boxes with their "use" animation), the "crown", the "manasprite", the
-# talismans "talisman_law" and "talisman_chaos" and the ingredient "toadstool" (boxes), the
+# talismans "talisman_law" and "talisman_chaos", the ingredient "toadstool" and the enchanted items
+# "fire_wand", "heal_charm", "frost_orb", "raise_staff" and "summon_horn" (boxes), the
 # "collect_item_ping" of a pick-up (a box with its "collect_item" animation) and the places of
 # power's "placeofpower", "inactiveplaceofpower" (free) and "force2" (held), boxes;
 # demo/models/projectiles.enf with the "arrow" that the archer's bow fires, the tower's "bolt_projectile" and the wizards'
@@ -33,6 +34,8 @@ cd demo
 "$build/tools/entitywriter/entitywriter" models/props.enf box=models/cube.tqm shrine=models/shrine.edf shrine_used=models/shrine.tqm tower=models/cube.tqm gate=models/cube.tqm flame_small=models/cube.tqm \
     apple=models/apple.edf bread=models/apple.edf crown=models/cube.tqm manasprite=models/apple.edf \
     talisman_law=models/cube.tqm talisman_chaos=models/cube.tqm toadstool=models/cube.tqm \
+    fire_wand=models/cube.tqm heal_charm=models/cube.tqm frost_orb=models/cube.tqm raise_staff=models/cube.tqm \
+    summon_horn=models/cube.tqm \
     collect_item_ping=models/collect_item_ping.edf \
     placeofpower=models/cube.tqm inactiveplaceofpower=models/cube.tqm force2=models/cube.tqm
 "$build/tools/entitywriter/entitywriter" models/greenvale.mesh_set_low.bin box=models/cube.tqm shrine=models/shrine.tqm

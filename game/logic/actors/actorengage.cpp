@@ -212,12 +212,13 @@ void VLLogActor::askMasterWizardToHelp(VLLogActor* pThreat, const MexPoint3d& he
     VLLogWizard* pWizard = masterWizard();
     if (!pWizard || here.sqrEuclideanDistance(positionOf(*pWizard)) > radius * radius)
         return;
+    const VLLogWizard::TrackedBeforeCast tracked(*pWizard);
     if (!pWizard->aiConsiderCasting(pThreat->militaryValue(), 0))
         return;
-    // The summoned creature is the one the race tracks; a race that tracks none sends no one.
-    auto* pTracked = dynamic_cast<VLLogMobileActor*>(raceObject().trackedActor());
-    if (pTracked && VLLogNetwork::instance().isLocalRace(race()))
-        pTracked->counterattackAsked(pThreat);
+    // The creature the summon made here; a machine that did not make it sends no one.
+    VLLogMobileActor* pSummoned = tracked.summoned();
+    if (pSummoned && VLLogNetwork::instance().isLocalRace(race()))
+        pSummoned->counterattackAsked(pThreat);
 }
 
 float VLLogActor::visibilityFor(VLPhysRace race)

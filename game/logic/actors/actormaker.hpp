@@ -22,6 +22,7 @@ class MexTransform3d;
 class VLLogCampaignArtifact;
 class VLLogCharacterData;
 class VLLogCorpse;
+class VLLogEnchantedItem;
 class VLLogFoodObject;
 class VLLogPlaceOfPower;
 class VLLogImmobileActor;
@@ -91,13 +92,17 @@ public:
     static VLLogCorpse* createCorpse(VLPhysActor* pPhysicalActor, VLLogActor::ActorType actorType);
 
     // Collectable objects of the hand-held object data, placed in the world; on a session's host
-    // announced (food 8, artifacts 10). None, and a RECOVERABLE error, for a name the data lack.
+    // announced (food 8, enchanted items 9, artifacts 10). None, and a RECOVERABLE error, for a
+    // name the data lack.
     static VLLogFoodObject* createFood(std::string_view name, const MexTransform3d& transform);
+    static VLLogEnchantedItem* createEnchantedItem(std::string_view name, const MexTransform3d& transform);
     static VLLogCampaignArtifact* createCampaignArtifact(std::string_view name, const MexTransform3d& transform);
     // Copies of a host's objects under its world id, announced to nobody; none also for an id of
     // 0, past the limit or in use, or a transform that is not finite.
     static VLLogFoodObject* createFoodWithId(std::uint32_t worldId, std::string_view name,
                                              const MexTransform3d& transform);
+    static VLLogEnchantedItem* createEnchantedItemWithId(std::uint32_t worldId, std::string_view name,
+                                                         const MexTransform3d& transform);
     static VLLogCampaignArtifact* createCampaignArtifactWithId(std::uint32_t worldId, std::string_view name,
                                                                const MexTransform3d& transform);
     // A mana sprite with its two flags (no score, quiet pick-up), announced by a host (11); none

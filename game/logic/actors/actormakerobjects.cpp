@@ -4,6 +4,7 @@
 #include "game/logic/actors/actormaker.hpp"
 
 #include "game/logic/actors/campaignartifact.hpp"
+#include "game/logic/actors/enchanteditem.hpp"
 #include "game/logic/actors/foodobject.hpp"
 #include "game/logic/actors/manasprite.hpp"
 #include "game/logic/scenario/scenario.hpp"
@@ -85,6 +86,16 @@ VLLogCampaignArtifact* VLLogActorMaker::createCampaignArtifact(std::string_view 
     return pArtifact;
 }
 
+VLLogEnchantedItem* VLLogActorMaker::createEnchantedItem(std::string_view name, const MexTransform3d& transform)
+{
+    if (!knownObject(VLPhysHandHeldObjectDataStore::instance().isEnchantedItem(name), "enchanted item", name))
+        return nullptr;
+    VLLogEnchantedItem* pItem = placed(new VLLogEnchantedItem(name), transform);
+    if (VLLogMessageBroker* pBroker = hostBroker())
+        pBroker->sendCreateEnchantedItem(name, placeOf(*pItem, transform), pItem->clientData());
+    return pItem;
+}
+
 VLLogFoodObject* VLLogActorMaker::createFoodWithId(std::uint32_t worldId, std::string_view name,
                                                    const MexTransform3d& transform)
 {
@@ -92,6 +103,15 @@ VLLogFoodObject* VLLogActorMaker::createFoodWithId(std::uint32_t worldId, std::s
         !usableCopy(worldId, transform))
         return nullptr;
     return placed(new VLLogFoodObject(worldId, name), transform);
+}
+
+VLLogEnchantedItem* VLLogActorMaker::createEnchantedItemWithId(std::uint32_t worldId, std::string_view name,
+                                                             const MexTransform3d& transform)
+{
+    if (!knownObject(VLPhysHandHeldObjectDataStore::instance().isEnchantedItem(name), "enchanted item", name) ||
+        !usableCopy(worldId, transform))
+        return nullptr;
+    return placed(new VLLogEnchantedItem(worldId, name), transform);
 }
 
 VLLogCampaignArtifact* VLLogActorMaker::createCampaignArtifactWithId(std::uint32_t worldId, std::string_view name,

@@ -1,17 +1,19 @@
 #pragma once
 // VLLogCharacterInventory: what a campaign character carries between battles, one entry per
-// object. This share holds no entries yet: they arrive with the inventory objects, and so do
-// stocking a wizard from them and making them from a wizard's objects.
+// object, in the order added (never sorted). Entering a battle, the wizard's inventory is emptied
+// and refilled from the entries (only the first object made shows its pick-up effect); leaving
+// it alive, the entries are made again from the wizard's objects, usable ones first, perishable
+// ones left out. The campaign's inventory screen moves the entries to a shelf and back.
 //
 // Saved under "VLLogCharacterInventory" as its body, "VLLogCharacterInventoryImpl": the entry
-// count (4 raw bytes), then each entry through a pointer. A saved entry fails the read until the
-// entries' classes exist.
+// count (4 raw bytes), then each entry through a pointer.
 
 #include "persistence/persistence.hpp"
 
 #include <cstddef>
 #include <iosfwd>
 
+class VLLogCharacterInventoryEntry;
 class VLLogCharacterInventoryImpl;
 class VLLogInventory;
 
@@ -22,17 +24,27 @@ public:
     VLLogCharacterInventory();
     // No body until it is read.
     explicit VLLogCharacterInventory(PerConstructor);
+    // Deletes every entry.
     ~VLLogCharacterInventory();
     VLLogCharacterInventory(const VLLogCharacterInventory&) = delete;
     VLLogCharacterInventory& operator=(const VLLogCharacterInventory&) = delete;
 
     std::size_t size() const;
+    bool isEmpty() const { return size() == 0; }
+    // Index below size; the list keeps it.
+    VLLogCharacterInventoryEntry* entry(std::size_t index) const;
+    // Appended; the list owns it from then on.
+    void add(VLLogCharacterInventoryEntry* pEntry);
+    // Index below size: out of the list, the later ones one place forward; the caller owns it.
+    VLLogCharacterInventoryEntry* take(std::size_t index);
     // Deletes every entry.
     void clear();
-    // The wizard leaves a battle alive: the entries are replaced by those of the objects in its
-    // inventory, perishable ones excepted. The inventory holds no objects yet, so the list ends
-    // empty.
-    void takeFrom(VLLogInventory& inventory);
+    // The inventory's objects deleted, then one made for its owner from each entry in order, all
+    // but the first quiet. The entries stay.
+    void stockInventory(VLLogInventory& inventory);
+    // The entries replaced by those of the inventory's objects that are not perishable: the usable
+    // ones, then the others, each in list order. The objects stay in the inventory.
+    void takeFrom(const VLLogInventory& inventory);
 
     static const char* perClassName() { return "VLLogCharacterInventory"; }
     friend void perWrite(PerOstream& out, const VLLogCharacterInventory& inventory);

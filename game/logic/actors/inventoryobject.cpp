@@ -119,6 +119,8 @@ void VLLogInventoryObject::giveTo(VLLogActor& newOwner)
     detach();
     startTransfer(transferTime());
     attach(newOwner);
+    if (pOwner_)
+        ownerChanged(*pOwner_);
 }
 
 bool VLLogInventoryObject::isInTransfer() const

@@ -83,6 +83,8 @@ public:
 protected:
     virtual void addToOwnerInventory() = 0;
     virtual void removeFromOwnerInventory() = 0;
+    // After giveTo has attached the object to its new owner (the one holding it then); nothing.
+    virtual void ownerChanged(VLLogActor&) {}
     // Each kind's destructor calls this: an object deleted by another (its process at the end of a
     // game, say) leaves its holder's inventory first, so the inventory keeps no dangling entry.
     void leaveOwner();

@@ -419,6 +419,9 @@ void VLLogMessageBroker::receiveObjectPlacement(VLLogReceivedMessage& message)
     case VLLogMessageType::CREATE_FOOD:
         VLLogActorMaker::createFoodWithId(record.id, name, record.transform);
         break;
+    case VLLogMessageType::CREATE_ENCHANTED_ITEM:
+        VLLogActorMaker::createEnchantedItemWithId(record.id, name, record.transform);
+        break;
     case VLLogMessageType::CREATE_CAMPAIGN_ARTIFACT:
         VLLogActorMaker::createCampaignArtifactWithId(record.id, name, record.transform);
         break;

@@ -7,6 +7,7 @@
 #include "game/logic/actors/bedestroyedanimation.hpp"
 #include "game/logic/actors/campaignartifact.hpp"
 #include "game/logic/actors/corpse.hpp"
+#include "game/logic/actors/enchanteditem.hpp"
 #include "game/logic/actors/enchantmentcontrol.hpp"
 #include "game/logic/actors/enchantmentkinds.hpp"
 #include "game/logic/actors/foodobject.hpp"
@@ -162,6 +163,7 @@ bool registerClasses()
 
     // The hand-held kinds, each with its character inventory entry.
     persistence.registerPair<VLLogCampaignArtifact, VLLogCampaignArtifactEntry>();
+    persistence.registerPair<VLLogEnchantedItem, VLLogEnchantedItemEntry>();
     persistence.registerPair<VLLogFoodObject, VLLogFoodEntry>();
     persistence.registerPair<VLLogManaSprite, VLLogManaSpriteEntry>();
 

@@ -4,7 +4,9 @@
 
 #include "game/logic/spells/wizard.hpp"
 
+#include "game/logic/actors/characterinventory.hpp"
 #include "game/logic/actors/inventory.hpp"
+#include "game/logic/actors/inventoryobject.hpp"
 
 #include "game/logic/actors/ingredient.hpp"
 #include "game/logic/actors/talisman.hpp"
@@ -37,6 +39,7 @@
 #include <algorithm>
 #include <numbers>
 #include <ostream>
+#include <vector>
 
 namespace
 {
@@ -133,7 +136,7 @@ void VLLogWizard::bindToCharacter()
         scenario.raceController(race()).setWizard(this);
     VLLogCharacterData& character = characterData();
     character.setDead(false);
-    // The character's inventory stocks the wizard's with the inventory objects.
+    character.inventory().stockInventory(inventory());
     if (character.hasWizard())
         character.unlinkWizard();
     character.linkWizard(this);
@@ -165,7 +168,11 @@ void VLLogWizard::restoreAfterLoad()
 {
     pImpl_->pCastLink_ = nullptr;
     findCastLink();
-    // The usable objects of the inventory are re-attached to the wizard with the inventory objects.
+    // Over a copy: an object's restore changes no list, but the list is the inventory's.
+    const std::vector<VLLogUseableInventoryObject*> useable(inventory().useableObjects().begin(),
+                                                            inventory().useableObjects().end());
+    for (VLLogUseableInventoryObject* pObject : useable)
+        pObject->restoreAfterLoad(*this);
 }
 
 void VLLogWizard::registerWithWorld()
@@ -428,16 +435,6 @@ void VLLogWizard::aiThink()
 VLLogWizardAIStateMachine* VLLogWizard::aiStateMachine() const
 {
     return pImpl_->pAIStateMachine_;
-}
-
-void VLLogWizard::aiBuildArmy()
-{
-    // The computer wizard's army building comes with its summoning.
-}
-
-bool VLLogWizard::aiConsiderCasting(float, std::int32_t)
-{
-    return false;
 }
 
 double VLLogWizard::nextSummonTime() const

@@ -30,17 +30,22 @@
 #include "containers/string.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string_view>
+#include <vector>
 
+class MexBasicRandom;
 class MexPoint3d;
 class MexTransform3d;
 class VLLogCharacterData;
+class VLLogIRace;
 class VLLogISpellImpl;
 class VLLogPortmanteau;
 class VLLogProcess;
 class VLLogProjectileWeapon;
 class VLLogSpell;
+class VLLogUseableInventoryObject;
 class VLLogWizardAIStateMachine;
 class VLLogWizardImpl;
 class VLPhysMobileActor;
@@ -199,14 +204,82 @@ public:
     void aiThink();
     // Null before the first AI step and after clearAIState.
     VLLogWizardAIStateMachine* aiStateMachine() const;
-    // The army building of the computer wizard (with its summoning).
+    // The army building of a computer wizard that thinks: with the profile's "build_army", a mana
+    // ratio above its requirement and no zone alert within 5 s, aiTryCastNow.
     void aiBuildArmy();
-    // The computer wizard's decision to summon a creature for the wanted military value (mode 0
-    // the nearest, else one at least as strong); whether it summoned. It summons nothing until
-    // its summoning choice comes.
+    // The summoning decision (wizardsummoning.cpp): allowed by the profile's "summons_creatures",
+    // not below the current state's minimum mana ratio, with no activity code, active, of an AI
+    // race, below the control limit and past the next summon time. Mode 0 the creature nearest
+    // the wanted value (with the fill of the control limit at 0.75 or above, only creatures of at
+    // least fill - 0.25 of it), else one at least as strong. Whether it summoned; then the next
+    // summon time is "ai_summon_time_constraint" on.
     bool aiConsiderCasting(float wantedMilitaryValue, std::int32_t mode);
+    // aiConsiderCasting(a value drawn from the profile, 0); the creature it made follows the wizard.
+    bool aiTryCastNow();
+    // Known and affordable, or a summoning item of the spell is carried.
+    bool canSummonWith(std::int32_t spellIndex);
+    bool hasItemForSpell(std::int32_t spellIndex) const;
+    // From the book (up to 7 random points within min("RangeIfNonProjectile", 6) of the wizard)
+    // when known and affordable, else the first summoning item of the spell used on the wizard.
+    bool castSummon(std::int32_t spellIndex);
+    // The usable inventory objects that summon and are not in transfer, in inventory order.
+    void summoningItems(std::vector<VLLogUseableInventoryObject*>& items) const;
+    // The spell index of a summoning item; -1 when it names none.
+    static std::int32_t summoningItemSpellIndex(const VLLogUseableInventoryObject& item);
     double nextSummonTime() const;
     void setNextSummonTime(double worldTime);
+
+    // A summon candidate: a spell and its distance from the wanted military value.
+    struct SummonCandidate
+    {
+        std::int32_t spellIndex = -1;
+        float key = 0.0f;
+    };
+    // A summoning spell of the book or a summoning item, with the military value it summons.
+    struct SummonOption
+    {
+        std::int32_t spellIndex = -1;
+        std::int32_t militaryValue = 0;
+        bool fromBook = true;
+    };
+    // The book's summoning spells in book order, then (when asked) the summoning items' in
+    // inventory order, each of a mobile class.
+    std::vector<SummonOption> summonOptions(bool withItems) const;
+    // The nearest choice's candidates, sorted: under a minimum ratio above 0.0001 the affordable
+    // spells of at least that ratio of the wanted value (none: the spell of the highest ratio, the
+    // later of equals, when affordable), else every affordable spell; then every item. The key is
+    // |value - wanted| (the value itself for a wanted value at or below 0).
+    static std::vector<SummonCandidate> nearestCandidates(const std::vector<SummonOption>& options, float wanted,
+                                                          double minimumRatio,
+                                                          const std::function<bool(std::int32_t)>& canAffordSpell);
+    // The at-least choice: a weighted pick among the creatures at least as strong that can be had
+    // (a known spell only when affordable), else the weakest of them, else the strongest below the
+    // wanted value; -1 without options.
+    static std::int32_t atLeastChoice(const std::vector<SummonOption>& options, float wanted,
+                                      const std::function<bool(std::int32_t)>& knowsSpell,
+                                      const std::function<bool(std::int32_t)>& canAffordSpell);
+    // Over a list sorted by increasing key: one of the first n = min(size, 5) entries, entry i
+    // weighing n - i; -1 for an empty list.
+    static std::int32_t pickWeightedCandidate(const std::vector<SummonCandidate>& candidates);
+    // The "general_military_value" of the mobile class a spell summons; 0 for any other spell.
+    static std::int32_t summonedMilitaryValue(std::int32_t spellIndex);
+    // The generator of the weighted picks, seeded through the recorder on first use.
+    static MexBasicRandom& summonRandom();
+    static void seedSummonRandom(int seed);
+
+    // The race's tracked actor when a cast made a new one: the creature the summon made here, and
+    // none on a machine that does not make it (the race then still tracks an older one).
+    class TrackedBeforeCast
+    {
+    public:
+        explicit TrackedBeforeCast(const VLLogWizard& wizard);
+        VLLogMobileActor* summoned() const;
+
+    private:
+        const VLLogIRace* pRace_;
+        const VLLogActor* pBefore_;
+        std::uint32_t idBefore_;
+    };
 
     VLLogWizardImpl& wizardImpl() const { return *pImpl_; }
 
@@ -226,6 +299,8 @@ private:
                                         std::uint32_t ignoreClientData, std::uint32_t originClientData);
     // Each talisman's spell's models are loaded ahead.
     void preloadSpellModels() const;
+    bool aiChooseSummonNearest(float wanted, double minimumRatio);
+    bool aiChooseSummonAtLeast(float wanted);
 
     VLLogWizardImpl* pImpl_ = nullptr;
 };

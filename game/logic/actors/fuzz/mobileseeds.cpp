@@ -9,6 +9,8 @@
 #include "game/logic/actors/fuzz/mobileworld.hpp"
 
 #include "game/logic/actors/campaignartifact.hpp"
+#include "game/logic/actors/characterinventory.hpp"
+#include "game/logic/actors/enchanteditem.hpp"
 #include "game/logic/actors/foodobject.hpp"
 #include "game/logic/actors/inventory.hpp"
 #include "game/logic/actors/inventoryobject.hpp"
@@ -25,6 +27,7 @@
 #include "game/logic/spells/tornadoride.hpp"
 
 #include "game/data/dataparser.hpp"
+#include "game/data/handheldobjectstore.hpp"
 #include "game/data/spelldata.hpp"
 #include "game/data/spelldatastore.hpp"
 #include "maths/point2d.hpp"
@@ -127,7 +130,22 @@ int main(int argc, char** argv)
     pHolder->inventory().useableObjects().front()->useOn(*pHolder, false);
     write(folder, "goblin_holding_objects", pHolder);
 
+    // A goblin holding an enchanted item used once and one naming a tactic.
+    VLLogMobileActor* pItemHolder = make("goblin", 18.0f, 13.0f);
+    for (const char* type : {"heal_charm", "fire_wand"})
+    {
+        auto* pItem = new VLLogEnchantedItem(type);
+        pItem->setQuietPickUp(true);
+        pItem->pickUp(*pItemHolder, false);
+    }
+    pItemHolder->inventory().useableObjects().front()->useOn(*pItemHolder, false);
+    write(folder, "goblin_holding_enchanted_items", pItemHolder);
+
     auto* pCharacter = new VLLogCharacterData(VLLogCharacterLabel(string("w0"), string("wizard_law")), "start");
+    // Its wizard is stocked from the character's entries, which the character saves too.
+    const VLPhysHandHeldObjectDataStore& objects = VLPhysHandHeldObjectDataStore::instance();
+    pCharacter->inventory().add(new VLLogFoodEntry(*objects.food("bread"), 1));
+    pCharacter->inventory().add(new VLLogEnchantedItemEntry(*objects.enchantedItem("frost_orb"), 2));
     VLLogWizard* pWizard = nullptr;
     if (!VLLogActorMaker::createWizard(&VLLogScenario::instance().raceProcess(1), "wizard_law",
                                        MexTransform3d(MexPoint3d(10.0f, 12.0f, 0.0f)), pCharacter, &pWizard) ||

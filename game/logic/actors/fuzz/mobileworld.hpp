@@ -7,6 +7,7 @@
 #include "game/logic/actors/actorevent.hpp"
 #include "game/logic/actors/campaignartifact.hpp"
 #include "game/logic/actors/corpse.hpp"
+#include "game/logic/actors/enchanteditem.hpp"
 #include "game/logic/actors/foodobject.hpp"
 #include "game/logic/actors/hthweaponcreature.hpp"
 #include "game/logic/actors/iracecallbackevent.hpp"
@@ -76,6 +77,7 @@ inline void setUpWorld()
     persistence.registerClass<VLLogProcess>();
     persistence.registerClass<VLLogController>();
     VLLogCampaignArtifact::registerPersistence();
+    VLLogEnchantedItem::registerPersistence();
     VLLogFoodObject::registerPersistence();
     VLLogManaSprite::registerPersistence();
     // A tornado's beacon in an actor's process, and the stand-still order of a caught actor.

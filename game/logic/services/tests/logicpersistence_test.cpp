@@ -250,7 +250,7 @@ TEST(LogicPersistentClasses, RegisteredInTheirOrderOnceThePersistenceExists)
         "VLLogTrapTriggerActor", "VLLogConditionAllEnemiesDead", "VLLogActionCreateActor",
         "VLLogActionConcludeUsingScores", "VLLogConditionNonWarpedTimer", "VLLogActionChangeTrapActivation",
         "VLLogActionRemoveFromPortmanteau", "VLLogRevealFogOfWarAction", "VLLogActionChangeAvoidanceAreaActivation",
-        "VLLogCampaignArtifact", "VLLogCampaignArtifactEntry", "VLLogFoodObject", "VLLogFoodEntry", "VLLogManaSprite",
+        "VLLogCampaignArtifact", "VLLogCampaignArtifactEntry", "VLLogEnchantedItem", "VLLogEnchantedItemEntry", "VLLogFoodObject", "VLLogFoodEntry", "VLLogManaSprite",
         "VLLogManaSpriteEntry", "VLLogICorpseTargetedSpellDetonationDelay"};
     std::vector<std::string> names;
     for (std::size_t i = 0; i < vlLogPersistentClassCount(); ++i)
