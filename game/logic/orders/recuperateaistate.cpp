@@ -62,7 +62,7 @@ void VLLogRecuperateAIState::summonHelp()
     VLLogWizard& self = wizard();
     const int summons = static_cast<int>(VLLogScenario::instance().gameData().difficulty_.value()) + 2;
     for (int i = 0; i < summons && (self.isOutmatched() || self.healthRatio() < 0.25f); ++i)
-        VLLogAIStateSteps::trySummon(self);
+        self.aiTryCastNow();
 }
 
 void VLLogRecuperateAIState::escape()

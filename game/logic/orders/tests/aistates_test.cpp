@@ -61,6 +61,12 @@ protected:
         scenario.addLogicalRace(VLLogRaceType::AI, 1, "computer");
         scenario.addLogicalRace(VLLogRaceType::PC, 2, "player");
         scenario.race(1).setAIProfile("qb1");
+        scenario.race(1).setType(VLLogRaceType::AI);
+    }
+    void TearDown() override
+    {
+        VLLogScenarioImpl::instance().race(1).setType(VLLogRaceType::PC);
+        WizardAITest::TearDown();
     }
 
     // The state of the kind for the wizard, made as its state machine makes it (no tactics).
@@ -221,7 +227,7 @@ TEST_F(AIStatesTest, TheHuntFollowsItsTargetAndDropsItAtOnceWhenItChangesRaceOrG
     pLast->notifyObservers(1, VLLogActor::RACE_CHANGED);
 }
 
-TEST_F(AIStatesTest, ARecuperatingWizardEatsOneFoodAStepAndEscapesOnlyWithATeleport)
+TEST_F(AIStatesTest, ARecuperatingWizardEatsOneFoodAStepSummonsWhenBadlyHurtAndEscapesOnlyWithATeleport)
 {
     VLLogWizard* pWizard = wizard(10.0f, 10.0f, 40);
     ASSERT_NE(pWizard, nullptr);
@@ -237,10 +243,20 @@ TEST_F(AIStatesTest, ARecuperatingWizardEatsOneFoodAStepAndEscapesOnlyWithATelep
     advance(5.0);
     const std::unique_ptr<VLLogAIStateI> pState = state(VLPhysAIProfile::RECUPERATE, *pWizard);
     const std::int32_t before = pWizard->hitPoints();
+    const double summonTime = pWizard->nextSummonTime();
     pState->think();
     EXPECT_EQ(foodHeld(), 1);
     EXPECT_GT(pWizard->hitPoints(), before);
     EXPECT_EQ(pWizard->activity(), VLLogActivityCode::NONE) << "no teleport spell: no escape";
+
+    EXPECT_EQ(pWizard->nextSummonTime(), summonTime) << "at a third of its health it summons nobody";
+
+    // One without food below a quarter of its health: help is summoned.
+    VLLogWizard* pWeak = wizard(15.0f, 6.0f, 48);
+    ASSERT_NE(pWeak, nullptr);
+    const std::unique_ptr<VLLogAIStateI> pWeakState = state(VLPhysAIProfile::RECUPERATE, *pWeak);
+    pWeakState->think();
+    EXPECT_GT(pWeak->nextSummonTime(), now_);
 
     pWizard->addSpell("teleport");
     const std::unique_ptr<VLLogAIStateI> pEscaping = state(VLPhysAIProfile::RECUPERATE, *pWizard);
