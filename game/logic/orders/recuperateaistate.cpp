@@ -72,5 +72,5 @@ void VLLogRecuperateAIState::escape()
         return;
     MexPoint3d destination;
     if (VLLogAIStateSteps::findEscapePoint(wizard(), pTeleport->range(), random(), &destination))
-        VLLogAIStateSteps::teleportTo(wizard(), pTeleport, destination);
+        teleportTo(destination);
 }
