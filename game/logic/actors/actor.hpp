@@ -290,6 +290,12 @@ public:
     // Back one upgrade (code 17 before, 18 after): the previous class and model, new weapons, full
     // health, and the experience of the level now held (0, T1 or T2); nothing is sent.
     void revertUpgrade();
+    // Nothing for the actor's own race. Unless from the network, a session sends the change (34
+    // from the host, 33 from any other computer, which then waits for the host's 34). The actor
+    // leaves its squads, joins the new race's process with its body and navigation body, tells
+    // its observers (code 7), takes the race's wizard as master when there is one, and cancels
+    // its orders to think again in 0.5 s.
+    void changeRace(VLPhysRace race, bool fromNetwork);
 
     // Activities, think delay, holds and freezing.
     bool canStartActivity(VLLogActivityCode code) const;
@@ -377,6 +383,9 @@ public:
     std::size_t zoneCount() const;
     bool isInZone(const VLLogIStrategicZone* pZone) const;
     float militaryValuePerZone() const;
+    // The actor's zone scan stamp is the zones manager's current one (a scan counts it once).
+    bool zoneScanIsCurrent() const;
+    void markZoneScanCurrent();
     void setOccupiesPlaceOfPower(bool on);
     bool occupiesPlaceOfPower() const;
     // The squads the actor belongs to, kept by the squads themselves: they add and remove the

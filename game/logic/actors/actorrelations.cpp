@@ -224,6 +224,16 @@ bool VLLogActor::isInZone(const VLLogIStrategicZone* pZone) const
     return std::find(list.begin(), list.end(), pZone) != list.end();
 }
 
+bool VLLogActor::zoneScanIsCurrent() const
+{
+    return pImpl_->zoneScanStamp_ == VLLogIStrategicZonesManager::scanStamp();
+}
+
+void VLLogActor::markZoneScanCurrent()
+{
+    pImpl_->zoneScanStamp_ = VLLogIStrategicZonesManager::scanStamp();
+}
+
 float VLLogActor::militaryValuePerZone() const
 {
     // An actor in no zone counts nowhere, so its share is nothing rather than a division by 0.

@@ -31,6 +31,8 @@ class VLLogTornadoActorPersistenceDetailsI;
 class VLPhysMobileActor;
 
 class VLLogPlaceOfPower;
+class VLLogIRaceThreatEntry;
+class VLLogIStrategicZone;
 
 class VLLogMobileActor : public VLLogActor, public NavMobileActorObserver
 {
@@ -84,8 +86,10 @@ public:
 
     // Ranges (mobileranges.cpp). The scanning range is the class's; the alert range 16.0 for an
     // actor of the local race, 24.0 for others, or the scanning range when larger. A target is in
-    // range when its squared 2D distance from the centre is at most the range squared; the centre
-    // is the planned destination when there is one, else where the actor stands.
+    // range when its squared 2D distance from the centre is at most the range squared. The centre
+    // is where the actor stands, except: unreserved, the planned destination when there is one;
+    // reserved and busy, the reserving zone's centre, or where the actor reserved against stands
+    // while it exists.
     float scanRange() const;
     float alertRange() const;
     bool isInScanRange(const VLLogActor& target) const;
@@ -121,6 +125,40 @@ public:
     virtual bool wantsToEngage(VLLogActor& target, bool answeringCall) const;
     // Not of the local race, or a comrade.
     bool helpsAllies() const;
+
+    // Task forces and reservations (mobiletaskforces.cpp). A reservation holds while simulation
+    // time is not past its end: 7.0 s for a zone, 15.0 s against a threatening actor. The id
+    // reserved against stays after clearing and after a zone reservation; it counts only with
+    // isReservedForThreatTask.
+    static constexpr double zoneReservationTime = 7.0;
+    static constexpr double threatReservationTime = 15.0;
+    static constexpr float taskForceGatherRadius = 10.0f;
+    bool isReserved() const;
+    void reserveForZone(VLLogIStrategicZone* pZone, double seconds);
+    void reserveAgainst(const VLLogActor& actor, double seconds);
+    void clearReservation();
+    bool isReservedForZoneTask() const;
+    bool isReservedForThreatTask() const;
+    // No time test in these two.
+    bool isReservedForZone(const VLLogIStrategicZone* pZone) const;
+    bool isReservedAgainst(const VLLogActor& actor) const;
+    VLLogIStrategicZone* reservingZone() const;
+    bool reservedAgainstActorExists() const;
+    VLLogActor& reservedAgainstActor() const;
+    // Enlists idle actors of the race, nearest in travel time first, until their military value
+    // with the asker's covers the need; sends them on the task, or gathers them at the asker and
+    // reserves them when they are spread out. True when the need is covered.
+    bool raiseForceForZone(VLLogIStrategicZone* pZone);
+    bool raiseForceAgainstThreat(const VLLogIRaceThreatEntry& entry, float neededStrength);
+    bool isAvailableForZone(VLLogIStrategicZone* pZone) const;
+    bool canAnswerThreat(const VLLogIRaceThreatEntry& entry) const;
+    // A move order replacing the others; once issued, the zones the actor counted in before and
+    // counts in now forget the race's enemy strength.
+    bool orderMoveTo(const MexPoint3d& point);
+    // The same move order without the zones' bookkeeping.
+    bool orderMoveToPoint(const MexPoint3d& point);
+    // Every zone the actor counts in adds its strength.
+    void recordStrengthInZones() const;
 
     // A linked follow of the target replacing the orders, when the actor accepts it.
     bool orderFollow(VLLogActor* pTarget);

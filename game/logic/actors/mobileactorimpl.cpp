@@ -7,9 +7,9 @@
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/actors/tornadoride.hpp"
 #include "game/logic/scenario/scenario.hpp"
+#include "game/logic/scenario/strategiczone.hpp"
 #include "game/logic/services/network.hpp"
 #include "game/logic/services/persistence.hpp"
-#include "game/logic/services/unheldforms.hpp"
 
 #include "game/data/classdata.hpp"
 #include "game/data/mobileactor.hpp"
@@ -174,8 +174,7 @@ bool isMotionMode(std::int16_t mode)
 void perWrite(PerOstream& out, const VLLogMobileActorImpl& impl)
 {
     out << impl.pPhysicalActor_ << impl.pOwner_ << impl.reservationEndTime_;
-    // The reserving zone joins with the task forces.
-    vllogunheld::writeNull(out);
+    out << static_cast<const VLLogIStrategicZone*>(impl.pReservingZone_);
     perWriteRaw(out, impl.reservedAgainstId_);
     out << impl.pTornadoDetails_;
     const auto mode = static_cast<std::int16_t>(impl.pNavActor_->impl().state().motionMode);
@@ -195,7 +194,7 @@ void perRead(PerIstream& in, VLLogMobileActorImpl& impl)
     in >> impl.pPhysicalActor_;
     perReadLinkPointer(in, impl.pOwner_);
     in >> impl.reservationEndTime_;
-    vllogunheld::readNull(in, "task-force zone");
+    in >> impl.pReservingZone_;
     perReadRaw(in, impl.reservedAgainstId_);
     perReadOwnedPointer(in, impl.pTornadoDetails_);
     perReadRaw(in, impl.savedMotionMode_);

@@ -4,6 +4,7 @@
 
 #include "game/logic/orders/followoperation.hpp"
 #include "game/logic/orders/ioperationsminister.hpp"
+#include "game/logic/scenario/strategiczone.hpp"
 
 #include "maths/point2d.hpp"
 
@@ -31,9 +32,20 @@ bool VLLogMobileActor::isInAlertRange(const VLLogActor& target) const
 
 bool VLLogMobileActor::isInRangeOf(const VLLogActor& target, float range) const
 {
-    // Until reservations exist every actor counts as not reserved.
     MexPoint2d centre;
-    position2d(&centre);
+    if (!isReserved())
+        position2d(&centre);
+    else
+    {
+        VLLogActor::position2d(&centre);
+        if (!isIdle())
+        {
+            if (VLLogIStrategicZone* pZone = reservingZone())
+                pZone->centre(centre);
+            else if (reservedAgainstActorExists())
+                reservedAgainstActor().VLLogActor::position2d(&centre);
+        }
+    }
     MexPoint2d where;
     target.VLLogActor::position2d(&where);
     const float dx = where.x() - centre.x();

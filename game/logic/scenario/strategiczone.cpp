@@ -342,6 +342,16 @@ void VLLogIStrategicZone::addActorStrength(const VLLogActor& actor)
     raceData(static_cast<std::int32_t>(actor.race())).estimatedEnemyStrength += actor.militaryValuePerZone();
 }
 
+bool VLLogIStrategicZone::isActorNeeded(const VLLogActor&)
+{
+    return false;
+}
+
+bool VLLogIStrategicZone::wouldHelp(std::int32_t, const VLLogActor&, VLLogIStrategicZone&)
+{
+    return true;
+}
+
 VLLogIRoundStrategicZone::VLLogIRoundStrategicZone(const MexPoint2d& centre, float radius, float minimumStrength,
                                                    const string& name)
     : VLLogIStrategicZone(minimumStrength, name), centre_(centre), radius_(radius)

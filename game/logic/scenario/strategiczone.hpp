@@ -103,6 +103,12 @@ public:
     void forceRescan(std::int32_t race) { raceData(race).rescanTime = 0.0; }
     void resetRace(std::int32_t race);
     void addActorStrength(const VLLogActor& actor);
+    // The race forgets the enemy strength it believes is here.
+    void clearEnemyRecord(std::int32_t race) { raceData(race).believedEnemyStrength = 0.0f; }
+    // Whether the zone needs the actor, and whether the actor would help the other zone more.
+    // Until the zones' reactions come, no zone claims an actor and every zone releases one.
+    bool isActorNeeded(const VLLogActor& actor);
+    bool wouldHelp(std::int32_t race, const VLLogActor& actor, VLLogIStrategicZone& other);
     void clearCommitted(std::int32_t race) { raceData(race).estimatedEnemyStrength = 0.0f; }
 
     // The race's profile, the default one when it has none.

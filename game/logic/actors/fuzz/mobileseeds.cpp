@@ -3,7 +3,8 @@
 // tornado ride, a goblin whose claw has just struck out at another (its strike pending), a goblin
 // holding food and an artifact, an archer with its bow and claw, a wizard with its character, a
 // goblin under bloodlust, the gorgon stare, a lure, pestilence and fear, a goblin carried by a
-// tornado and one in the process of a tornado's beacon, each saved from the demo planet's world.
+// tornado, one in the process of a tornado's beacon and one reserved for a strategic zone, each
+// saved from the demo planet's world.
 // Run: mobileseeds game/logic/actors/fuzz/mobilecorpus
 
 #include "game/logic/actors/fuzz/mobileworld.hpp"
@@ -173,5 +174,11 @@ int main(int argc, char** argv)
     write(folder, "goblin_carried_by_tornado", pRider);
     VLLogITornadoBeacon::create(MexPoint3d(16.0f, 16.0f, 0.0f), *pTornado, 1);
     write(folder, "goblin_beside_tornado_beacon", make("goblin", 18.0f, 16.0f));
+
+    // A goblin of a task force, reserved for a zone after one against a goblin of race 2.
+    VLLogMobileActor* pReserved = make("goblin", 4.0f, 16.0f);
+    pReserved->reserveAgainst(*make("goblin", 6.0f, 16.0f, 2), 15.0);
+    pReserved->reserveForZone(new VLLogIRoundStrategicZone(MexPoint2d(8.0f, 8.0f), 3.0f, 100.0f, string("hill")), 7.0);
+    write(folder, "goblin_reserved_for_zone", pReserved);
     return 0;
 }

@@ -21,6 +21,7 @@
 #include "game/logic/scenario/process.hpp"
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/logic/scenario/strategiczone.hpp"
 #include "game/logic/scenario/trap.hpp"
 #include "game/logic/scenario/tests/demolevel.hpp"
 #include "game/logic/orders/moveandturnoperation.hpp"
@@ -76,6 +77,9 @@ inline void setUpWorld()
     persistence.registerClass<VLLogIWeaponDelayedEvent>();
     persistence.registerClass<VLLogProcess>();
     persistence.registerClass<VLLogController>();
+    // The zone a task force is reserved for.
+    persistence.registerClass<VLLogIRoundStrategicZone>();
+    persistence.registerClass<VLLogIStrategicZoneRaceData>();
     VLLogCampaignArtifact::registerPersistence();
     VLLogEnchantedItem::registerPersistence();
     VLLogFoodObject::registerPersistence();
@@ -119,13 +123,20 @@ inline void setUpStandingWorld()
     W4dEntityRepository::instance().load(SysPathName((fuzzsupport::demoDir() / "models/props.enf").string()), true);
 }
 
-// A read actor comes with the process it was saved in: the actor goes, then the process.
+// A read actor comes with the process it was saved in, and a mobile actor reserved for a zone
+// with that zone and its process: the actor goes, then the zone, then the processes.
 inline void deleteRead(VLLogActor* pActor)
 {
     if (!pActor)
         return;
     SimProcess* pProcess = pActor->hasProcess() ? &pActor->SimActor::process() : nullptr;
+    const auto* pMobile = dynamic_cast<const VLLogMobileActor*>(pActor);
+    VLLogIStrategicZone* pZone = pMobile ? pMobile->reservingZone() : nullptr;
+    SimProcess* pZoneProcess = pZone && pZone->hasProcess() ? &pZone->process() : nullptr;
     delete pActor;
+    delete pZone;
+    if (pZoneProcess != pProcess)
+        delete pZoneProcess;
     delete pProcess;
 }
 } // namespace mobilefuzz

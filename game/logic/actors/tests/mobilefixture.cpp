@@ -2,6 +2,9 @@
 
 #include "game/logic/actors/actormaker.hpp"
 #include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/spells/wizard.hpp"
+#include "game/logic/scenario/characterdata.hpp"
+#include "game/logic/scenario/characterlabel.hpp"
 #include "game/logic/scenario/gamedata.hpp"
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
@@ -39,6 +42,7 @@ void MobileWorldTest::TearDown()
     ActorWorldTest::TearDown();
     VLLogScenarioImpl::instance().gameData().setLevel(nullptr);
     pDevice_.reset();
+    characters_.clear();
 }
 
 VLLogMobileActor* MobileWorldTest::makeMobile(const std::string& className, float x, float y, VLPhysRace race)
@@ -52,6 +56,24 @@ VLLogMobileActor* MobileWorldTest::makeMobile(const std::string& className, floa
                                                    MexTransform3d(MexPoint3d(x, y, 0.0f)),
                                                    pStatistics ? pStatistics->hitPoints() : 1, type, &pActor));
     return pActor;
+}
+
+VLLogCharacterData* MobileWorldTest::character(const std::string& className)
+{
+    characters_.push_back(
+        std::make_unique<VLLogCharacterData>(VLLogCharacterLabel(string("w") + std::to_string(characters_.size()).c_str(),
+                                                                 string(className)),
+                                             "start"));
+    return characters_.back().get();
+}
+
+VLLogWizard* MobileWorldTest::makeWizard(const std::string& className, float x, float y, VLPhysRace race)
+{
+    VLLogWizard* pWizard = nullptr;
+    EXPECT_TRUE(VLLogActorMaker::createWizard(&VLLogScenario::instance().raceProcess(race), className,
+                                              MexTransform3d(MexPoint3d(x, y, 0.0f)), character(className),
+                                              &pWizard));
+    return pWizard;
 }
 
 float MobileWorldTest::groundAt(float x, float y)

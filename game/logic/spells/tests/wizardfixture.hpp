@@ -1,7 +1,7 @@
 #pragma once
-// The wizards' world: the mobile actors' world with the props among the models, wizards made by
-// the actor maker for characters of the "start" portmanteau (kept here, so they outlive their
-// wizards), and an observer that notes a subject's notifications.
+// The wizards' world: the mobile actors' world (with its wizards) with the props among the models
+// and the wizards' classes registered for reading, and an observer that notes a subject's
+// notifications.
 
 #include "game/logic/actors/tests/mobilefixture.hpp"
 
@@ -21,14 +21,6 @@ class WizardWorldTest : public acttest::MobileWorldTest
 {
 protected:
     void SetUp() override;
-    void TearDown() override;
-
-    // A character of the class with the "start" portmanteau; the fixture keeps it.
-    VLLogCharacterData* character(const std::string& className);
-    // A wizard of the class for a new character at (x, y) in the race's process.
-    VLLogWizard* makeWizard(const std::string& className, float x, float y, VLPhysRace race = RACE_1);
-
-    std::vector<std::unique_ptr<VLLogCharacterData>> characters_;
 };
 
 // Notes the data of every event 1, and -1 for an event 0, while attached.
