@@ -3,6 +3,7 @@
 
 #include "game/logic/spells/wizard.hpp"
 
+#include "game/logic/actors/enchanteditem.hpp"
 #include "game/logic/actors/inventory.hpp"
 #include "game/logic/actors/inventoryobject.hpp"
 #include "game/logic/orders/wizardaistatemachine.hpp"
@@ -15,6 +16,7 @@
 
 #include "game/data/aiprofile.hpp"
 #include "game/data/dataparser.hpp"
+#include "game/data/handheldobjectstore.hpp"
 #include "game/data/generaldata.hpp"
 #include "game/data/objectdata.hpp"
 #include "game/data/spelldata.hpp"
@@ -295,10 +297,14 @@ void VLLogWizard::summoningItems(std::vector<VLLogUseableInventoryObject*>& item
             items.push_back(pObject);
 }
 
-std::int32_t VLLogWizard::summoningItemSpellIndex(const VLLogUseableInventoryObject&)
+std::int32_t VLLogWizard::summoningItemSpellIndex(const VLLogUseableInventoryObject& item)
 {
     // Enchanted items name their spell; no other usable object summons.
-    return -1;
+    const auto* pItem = dynamic_cast<const VLLogEnchantedItem*>(&item);
+    if (pItem == nullptr || !pItem->hasObjectData())
+        return -1;
+    const VLPhysSpellData* pSpell = pItem->itemData().associatedSpell();
+    return pSpell ? pSpell->index() : -1;
 }
 
 bool VLLogWizard::castSummon(std::int32_t spellIndex)

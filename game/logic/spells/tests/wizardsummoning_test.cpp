@@ -1,5 +1,6 @@
 #include "game/logic/spells/tests/wizardfixture.hpp"
 
+#include "game/logic/actors/enchanteditem.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
 #include "game/logic/orders/wizardaistate.hpp"
@@ -310,5 +311,50 @@ TEST_F(WizardSummoningTest, ACallForHelpHasTheNewCreatureCounterattackAndNoneAtT
     pCaller->callForHelp(threats);
     EXPECT_EQ(nMobiles(), full);
     EXPECT_TRUE(pSummoned->strategyQueue().isEmpty());
+}
+} // namespace
+
+namespace
+{
+TEST_F(WizardSummoningTest, ASummoningItemIsUsedOnlyWhenTheBookCannotCastItsSpell)
+{
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* pHorn = new VLLogEnchantedItem("summon_horn");
+        pHorn->setQuietPickUp(true);
+        pHorn->pickUp(*pWizard_, false);
+        ASSERT_EQ(VLLogWizard::summoningItemSpellIndex(*pHorn), summonGoblin_);
+    }
+    const auto horns = [this]
+    {
+        std::vector<VLLogUseableInventoryObject*> items;
+        pWizard_->summoningItems(items);
+        return items.size();
+    };
+    EXPECT_EQ(horns(), 0u) << "in transfer";
+    at(60.0);
+    ASSERT_EQ(horns(), 2u);
+    EXPECT_TRUE(pWizard_->hasItemForSpell(summonGoblin_));
+
+    const std::int32_t mana = pWizard_->mana();
+    ASSERT_TRUE(pWizard_->castSummon(summonGoblin_));
+    EXPECT_EQ(horns(), 2u) << "the book's spell, affordable, is cast";
+    EXPECT_LT(pWizard_->mana(), mana);
+
+    pWizard_->setMana(0);
+    EXPECT_TRUE(pWizard_->canSummonWith(summonGoblin_)) << "through a horn";
+    pWizard_->setNextSummonTime(0.0);
+    at(70.0);
+    EXPECT_FALSE(pWizard_->aiConsiderCasting(50.0f, 1)) << "at least as strong: a known spell only when affordable";
+    for (const double t : {70.0, 80.0})
+    {
+        const std::size_t before = nMobiles();
+        const std::size_t held = horns();
+        at(t);
+        ASSERT_TRUE(pWizard_->aiConsiderCasting(50.0f, 0)) << t;
+        EXPECT_EQ(horns(), held - 1) << t;
+        EXPECT_EQ(nMobiles(), before + 1) << t;
+    }
+    EXPECT_FALSE(pWizard_->canSummonWith(summonGoblin_)) << "no mana and no horn";
 }
 } // namespace
