@@ -5,7 +5,6 @@
 #include "game/logic/orders/aihelper.hpp"
 #include "game/logic/orders/ioperationsminister.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
-#include "game/logic/orders/movetooperation.hpp"
 #include "game/logic/orders/pickupobjectoperation.hpp"
 #include "game/logic/scenario/enumerations.hpp"
 #include "game/logic/scenario/gamedata.hpp"
@@ -83,11 +82,6 @@ bool VLLogAIStateSteps::picksUpManaSprites(const VLLogWizard& wizard)
 {
     const VLPhysAIProfile* pProfile = profileOf(wizard);
     return pProfile && pProfile->picksUpManaSprites();
-}
-
-bool VLLogAIStateSteps::orderMoveTo(VLLogWizard& wizard, const MexPoint3d& point)
-{
-    return VLLogIOperationsMinister::tryIssue(&wizard, new VLLogMoveToOperation(&wizard, point, false, -1.0f), 0);
 }
 
 void VLLogAIStateSteps::updateZoneForRace(VLLogIStrategicZone& zone, std::int32_t race)

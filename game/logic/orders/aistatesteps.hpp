@@ -44,8 +44,6 @@ public:
     // The race's AI profile picks up mana sprites; false without a profile.
     static bool picksUpManaSprites(const VLLogWizard& wizard);
 
-    // The wizard's move order to the point, replacing its orders; whether it took it.
-    static bool orderMoveTo(VLLogWizard& wizard, const MexPoint3d& point);
     // The zone's view for the race brought up to date before the wizard makes for it.
     static void updateZoneForRace(VLLogIStrategicZone& zone, std::int32_t race);
 

@@ -70,5 +70,5 @@ void VLLogManaCrisisAIState::makeForPlaceOfPower()
         return;
     VLLogAIStateSteps::updateZoneForRace(zone, race);
     if (!self.occupiesPlaceOfPower() || VLLogAIStateSteps::trySummon(self))
-        VLLogAIStateSteps::orderMoveTo(self, zone.placeOfPower()->position());
+        self.orderMoveTo(zone.placeOfPower()->position());
 }

@@ -55,5 +55,5 @@ void VLLogWanderAIState::doThink()
     MexPoint2d centre;
     zones[index]->centre(centre);
     if (!onPlaceOfPower || VLLogAIStateSteps::trySummon(self))
-        VLLogAIStateSteps::orderMoveTo(self, MexPoint3d(centre.x(), centre.y(), 0.0f));
+        self.orderMoveTo(MexPoint3d(centre.x(), centre.y(), 0.0f));
 }
