@@ -1,11 +1,10 @@
 // The battle step of 200 fighting creatures: 100 demo goblins a side, ordered to attack the enemy
 // across from them, on a flat planet of 8 x 8 greenvale grass tiles (80 x 80) with one walkers'
-// beacon graph, written into the benchmark's folder with the scenario that places them. One iteration is one frame at 30 frames a
-// second: the kernel's advance, the scenario's step (navigation, due events, scores) and the
-// kernel's cycle (every due actor update: the cycle's least budget is raised so that none is
-// deferred). 1,800 frames, 60 s of battle; counters: the median and 95th percentile in ms, and
-// their ratios to the anchors (a frame's 33 ms, the navigation step of 200 walkers alone 0.233 ms,
-// 200 crossing a 160 x 160 patch 1.23 ms).
+// beacon graph, written into the benchmark's folder with the scenario that places them. One iteration is one frame at
+// 30 frames a second: the kernel's advance, the scenario's step (navigation, due events, scores) and the kernel's cycle
+// (every due actor update: the cycle's least budget is raised so that none is deferred). 1,800 frames, 60 s of battle;
+// counters: the median and 95th percentile in ms, and their ratios to the anchors (a frame's 33 ms, the navigation step
+// of 200 walkers alone 0.233 ms, 200 crossing a 160 x 160 patch 1.23 ms).
 #include "game/logic/actors/actormaker.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/orders/attackoperation.hpp"
@@ -36,6 +35,8 @@
 #include "world/root.hpp"
 #include "world/scene.hpp"
 
+#include "bench/logic/fieldworld.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -46,106 +47,34 @@
 #include <memory>
 #include <vector>
 
-namespace fs = std::filesystem;
-
 namespace
 {
 constexpr int PER_SIDE = 100;
-constexpr int TILES = 8;
-constexpr float TILE = 10.0f;
 constexpr int FRAMES = 1800;
-
-// The flat planet: the grass tile 64 times, no props, and a .nav of one graph over the field.
-void writePlanet(const fs::path& demo)
-{
-    const fs::path planet = "models/planets/field";
-    fs::create_directories(planet / "tiles");
-    fs::copy_file(demo / "models/ground.tqm", "models/ground.tqm", fs::copy_options::overwrite_existing);
-    fs::copy_file(demo / "models/planets/greenvale/tiles/flat.lod", planet / "tiles/flat.lod",
-                  fs::copy_options::overwrite_existing);
-    fs::copy(demo / "models/planets/greenvale/texture32", planet / "texture32",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    std::ofstream psf(planet / "field.psf", std::ios::trunc);
-    psf << "TILES " << TILES << ' ' << TILES << "\nTILE_SIZE " << TILE << "\nCELLS 10 10\nEXTENT -5 -5 5 5\n"
-        << "BACKGROUND_FILE sky.tga\nGRAVITY 9.81\nGROUND_LEVEL_HEIGHT -1\n";
-    for (int i = 0; i < TILES * TILES; ++i)
-        psf << "\nROTATION 0\nHEIGHT 0\nMODEL tiles\\flat.lod\n";
-    psf.close();
-    std::ofstream(planet / "field.eif", std::ios::trunc) << "";
-    std::ofstream(planet / "artifacts.lst", std::ios::trunc) << "..\\..\\props.enf\n";
-    std::ofstream nav(planet / "field.nav", std::ios::trunc);
-    nav << "beacongraph ground\n{\n";
-    int n = 0;
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x)
-            nav << "    beacon " << ++n << " at (" << 10 + 20 * x << ", " << 10 + 20 * y << ") radius 4\n";
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x)
-        {
-            const int b = 1 + x + 4 * y;
-            if (x < 3)
-                nav << "    arc " << b << ' ' << b + 1 << '\n';
-            if (y < 3)
-                nav << "    arc " << b << ' ' << b + 4 << '\n';
-        }
-    nav << "}\n";
-}
 
 struct Field
 {
     Field()
+        : world("vl2-battlestep-bench",
+                [](std::ostream& scn)
+                {
+                    // Two blocks of 10 x 10 goblins, 1.5 apart, facing each other 3 apart across the
+                    // middle.
+                    scn << "races\n{\nrace east pc\nrace west pc\n}\ndispositions\n{\nenemies east west\n}\n";
+                    for (int side = 0; side < 2; ++side)
+                    {
+                        scn << "race\n{\nname " << (side == 0 ? "east" : "west") << "\n";
+                        for (int i = 0; i < PER_SIDE; ++i)
+                        {
+                            const float x = 1.5f * static_cast<float>(i / 10);
+                            scn << "actor goblin position " << (side == 0 ? 38.5f - x : 41.5f + x) << ' '
+                                << 32.5f + 1.5f * static_cast<float>(i % 10) << "\n";
+                        }
+                        scn << "}\n";
+                    }
+                })
     {
-        const fs::path root = fs::temp_directory_path() / "vl2-battlestep-bench";
-        fs::remove_all(root);
-        fs::create_directories(root / "config");
-        setenv("VELMORA2_CONFIG_DIR", (root / "config").c_str(), 1);
-        const fs::path demo = fs::path(VL2_SOURCE_DIR) / "demo";
-        fs::copy(demo / "data", root / "data", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        fs::current_path(root);
-        // The cycle's least budget raised: every due actor update runs in its frame.
-        std::ofstream("data/simstats.ini", std::ios::trunc)
-            << "minComputationTime 10.0\ntargetRenderInterval 0.03\nminProcessUpdateTime 0.001\n";
-        fs::create_directories("pdata");
-        writePlanet(demo);
-        SysMetaFile::setUseMetaFile(false);
-        w4dRegisterPersistentClasses();
-        renRegisterPersistentClasses();
-        for (const char* models : {"models/creatures.enf", "models/props.enf", "models/effects.enf"})
-            W4dEntityRepository::instance().load(SysPathName((demo / models).string()), true);
-        fs::copy_file(demo / "models/props.enf", "models/props.enf", fs::copy_options::overwrite_existing);
-        pDevice = std::make_unique<RenDevice>(nullptr, true, 64, 48);
-        pRoot = std::make_unique<W4dRoot>(1);
-        pScene = std::make_unique<W4dScene>(pRoot.get());
-        const SysPathName planet("models\\planets\\field\\field.psf");
-        pLevel = std::make_unique<LevelInGame>(pScene.get(), makeTerrainFileSet(planet, "mesh_set_low", 0));
-        if (!pLevel->hasTerrain())
-            std::abort();
-        VLPhysPersistence::instance().setLevel(pLevel.get());
-        // Two blocks of 10 x 10 goblins, 1.5 apart, facing each other 3 apart across the middle.
-        std::ofstream scn("field.scn", std::ios::trunc);
-        scn << "races\n{\nrace east pc\nrace west pc\n}\ndispositions\n{\nenemies east west\n}\n";
-        for (int side = 0; side < 2; ++side)
-        {
-            scn << "race\n{\nname " << (side == 0 ? "east" : "west") << "\n";
-            for (int i = 0; i < PER_SIDE; ++i)
-            {
-                const float x = 1.5f * static_cast<float>(i / 10);
-                scn << "actor goblin position " << (side == 0 ? 38.5f - x : 41.5f + x) << ' '
-                    << 32.5f + 1.5f * static_cast<float>(i % 10) << "\n";
-            }
-            scn << "}\n";
-        }
-        scn.close();
         VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
-        VLLogGameData data;
-        data.setPlanetPath(planet);
-        data.setScenarioPath(SysPathName("field.scn"));
-        data.setGameType(VLLogGameType::SINGLE_PLAYER_GAME);
-        data.setLevel(pLevel.get());
-        data.setSceneRoot(pRoot.get());
-        scenario.setCastOfCharacters(&cast);
-        if (!scenario.load(data))
-            std::abort();
         for (int side = 0; side < 2; ++side)
             for (VLLogActor* pActor : scenario.raceActors(side + 1))
                 sides[side].push_back(pActor);
@@ -157,15 +86,11 @@ struct Field
         clock.resume();
         for (int s = 0; s < 2; ++s)
             for (std::size_t i = 0; i < sides[s].size(); ++i)
-                VLLogIOperationsMinister::tryIssue(sides[s][i],
-                                                   new VLLogAttackOperation(sides[s][i], sides[1 - s][i]), 0);
+                VLLogIOperationsMinister::tryIssue(sides[s][i], new VLLogAttackOperation(sides[s][i], sides[1 - s][i]),
+                                                   0);
     }
 
-    std::unique_ptr<RenDevice> pDevice;
-    std::unique_ptr<W4dRoot> pRoot;
-    std::unique_ptr<W4dScene> pScene;
-    std::unique_ptr<LevelInGame> pLevel;
-    VLLogCastOfCharacters cast;
+    benchplanet::FieldWorld world;
     std::vector<VLLogActor*> sides[2];
 };
 

@@ -5,7 +5,7 @@
 // finds it idle and gives it an order again) and steps the 8 states: fetch checks every step, a
 // fetch when its time comes, the hunt's search, follow or move orders, and the wander's zone draw.
 // Counter: µs per state step.
-#include "bench/logic/fieldplanet.hpp"
+#include "bench/logic/fieldworld.hpp"
 #include "game/logic/actors/actormaker.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
@@ -82,9 +82,9 @@ void at(double t)
     W4dManager::instance().setTime(t);
 }
 
-struct Wizards : benchfield::FieldWorld
+struct Wizards : benchplanet::FieldWorld
 {
-    Wizards() : FieldWorld("vl2-wizardaistates-bench", wizardScenario())
+    Wizards() : FieldWorld("vl2-wizardaistates-bench", [](std::ostream& out) { out << wizardScenario(); })
     {
         at(10.0);
         VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();

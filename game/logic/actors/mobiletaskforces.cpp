@@ -183,9 +183,12 @@ bool VLLogMobileActor::raiseForceForZone(VLLogIStrategicZone* pZone)
         }
     }
     VLLogMobileActor* pSummoned = nullptr;
-    if (need > 0.0f && pWizard && pWizard->aiConsiderCasting(need, 1))
+    if (need > 0.0f && pWizard)
     {
-        pSummoned = dynamic_cast<VLLogMobileActor*>(raceObject().trackedActor());
+        // Only the creature the cast made here joins; a machine that did not make it adds none.
+        const VLLogWizard::TrackedBeforeCast tracked(*pWizard);
+        if (pWizard->aiConsiderCasting(need, 1))
+            pSummoned = tracked.summoned();
         if (pSummoned)
         {
             force.push_back(pSummoned);

@@ -60,12 +60,11 @@ bool VLLogAIStateCondition::isTrue() const
 
 std::ostream& operator<<(std::ostream& out, const VLLogAIStateCondition& condition)
 {
-    return out << condition.condition_ << " isTrue " << condition.isTrue() << " (checkValue "
-               << condition.checkValue() << ")";
+    return out << condition.condition_ << " isTrue " << condition.isTrue() << " (checkValue " << condition.checkValue()
+               << ")";
 }
 
-VLLogAIStateI::VLLogAIStateI(VLLogWizard& wizard, const string& aiStateName, const string& keyword)
-    : pWizard_(&wizard)
+VLLogAIStateI::VLLogAIStateI(VLLogWizard& wizard, const string& aiStateName, const string& keyword) : pWizard_(&wizard)
 {
     if (!aiStateName.empty() && !keyword.empty())
     {
@@ -162,8 +161,8 @@ float VLLogAIStateI::teleportRangeSquared() const
 
 void VLLogAIStateI::printBase(std::ostream& out) const
 {
-    out << "VLLogAIStateI : enforce minimumManaRatio " << yesNo(enforcesMinimumManaRatio_) << " "
-        << minimumManaRatio_ << " n. tactics " << tacticNames_.size() << std::endl;
+    out << "VLLogAIStateI : enforce minimumManaRatio " << yesNo(enforcesMinimumManaRatio_) << " " << minimumManaRatio_
+        << " n. tactics " << tacticNames_.size() << std::endl;
     for (const string& name : tacticNames_)
     {
         VLLogSpellTacticI* pTactic = VLLogSpellTactics::instance().find(name);
@@ -184,7 +183,8 @@ VLLogProfileAIStateI::VLLogProfileAIStateI(VLLogWizard& wizard, const string& ai
                                            const VLPhysAIStateDefinition& definition)
     : VLLogAIStateI(wizard, aiStateName, keyword)
 {
-    const auto fill = [&wizard](std::vector<VLLogAIStateCondition>& into, const VLPhysAIStateDefinition::Conditions& from)
+    const auto fill =
+        [&wizard](std::vector<VLLogAIStateCondition>& into, const VLPhysAIStateDefinition::Conditions& from)
     {
         into.reserve(from.size());
         for (const VLPhysAICondition& condition : from)
@@ -207,8 +207,8 @@ bool VLLogProfileAIStateI::allMet(const std::vector<VLLogAIStateCondition>& cond
 
 void VLLogProfileAIStateI::printProfileBase(std::ostream& out) const
 {
-    const auto printList = [&out](const char* name, const char* metName,
-                                  const std::vector<VLLogAIStateCondition>& conditions)
+    const auto printList =
+        [&out](const char* name, const char* metName, const std::vector<VLLogAIStateCondition>& conditions)
     {
         out << name << " " << conditions.size() << " ";
         for (const VLLogAIStateCondition& condition : conditions)

@@ -36,6 +36,7 @@
 #include <vector>
 
 class MexBasicRandom;
+class MexPoint2d;
 class MexPoint3d;
 class MexTransform3d;
 class VLLogCharacterData;
@@ -191,8 +192,8 @@ public:
     // The race's usable immobile actors by distance from the target: the best code of the
     // weapon's firing test from their casting links (9 stops the search; ties keep the nearer);
     // 0 when there are none.
-    std::int32_t bestLauncherForPoint(const MexPoint3d& target, VLLogActor** ppLauncher,
-                                      VLLogProjectileWeapon& weapon, W4dEntity** ppHit, MexPoint3d* pHitPoint) const;
+    std::int32_t bestLauncherForPoint(const MexPoint3d& target, VLLogActor** ppLauncher, VLLogProjectileWeapon& weapon,
+                                      W4dEntity** ppHit, MexPoint3d* pHitPoint) const;
 
     // AI.
     void setInitialAIState(const string& name);
@@ -216,6 +217,10 @@ public:
     bool aiConsiderCasting(float wantedMilitaryValue, std::int32_t mode);
     // aiConsiderCasting(a value drawn from the profile, 0); the creature it made follows the wizard.
     bool aiTryCastNow();
+    // The zone planner's request to occupy the point: the wizard itself when its state lets it
+    // move, it has no orders and is off places of power; else a creature summoned for it. Whether
+    // a move order was accepted.
+    bool sendToPoint(const MexPoint2d& point);
     // Known and affordable, or a summoning item of the spell is carried.
     bool canSummonWith(std::int32_t spellIndex);
     bool hasItemForSpell(std::int32_t spellIndex) const;

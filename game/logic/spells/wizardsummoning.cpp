@@ -16,8 +16,8 @@
 
 #include "game/data/aiprofile.hpp"
 #include "game/data/dataparser.hpp"
-#include "game/data/handheldobjectstore.hpp"
 #include "game/data/generaldata.hpp"
+#include "game/data/handheldobjectstore.hpp"
 #include "game/data/objectdata.hpp"
 #include "game/data/spelldata.hpp"
 #include "game/data/spelldatastore.hpp"
@@ -286,7 +286,8 @@ bool VLLogWizard::hasItemForSpell(std::int32_t spellIndex) const
         return false;
     std::vector<VLLogUseableInventoryObject*> items;
     summoningItems(items);
-    return std::any_of(items.begin(), items.end(), [spellIndex](const VLLogUseableInventoryObject* pItem)
+    return std::any_of(items.begin(), items.end(),
+                       [spellIndex](const VLLogUseableInventoryObject* pItem)
                        { return summoningItemSpellIndex(*pItem) == spellIndex; });
 }
 
@@ -363,4 +364,17 @@ void VLLogWizard::aiBuildArmy()
     if (pProfile && pProfile->buildsArmy() && manaRatio() > pProfile->manaRatioRequirementToAddToArmy() &&
         !raceObject().zoneAlertWithin(5.0))
         aiTryCastNow();
+}
+
+bool VLLogWizard::sendToPoint(const MexPoint2d& point)
+{
+    const MexPoint3d destination(point.x(), point.y(), 0.0f);
+    const VLLogWizardAIStateMachine* pMachine = pImpl_->pAIStateMachine_;
+    if (pMachine && pMachine->allowsWizardToMove() && hasNoOrders() && !occupiesPlaceOfPower())
+        return orderMoveTo(destination);
+    const TrackedBeforeCast tracked(*this);
+    if (!aiConsiderCasting(0.0f, 0))
+        return false;
+    VLLogMobileActor* pCreature = tracked.summoned();
+    return pCreature && pCreature->orderMoveTo(destination);
 }

@@ -16,6 +16,7 @@
 #include "game/data/spelldata.hpp"
 #include "game/data/spelldatastore.hpp"
 #include "maths/basicrandom.hpp"
+#include "maths/point2d.hpp"
 
 #include <gtest/gtest.h>
 
@@ -121,7 +122,8 @@ TEST(SummonChoice, TheWeightedPickFavoursTheFirstOfAtMostFive)
 
 TEST(SummonChoice, TheAtLeastChoiceDrawsAmongStrongEnoughCreaturesThatCanBeHad)
 {
-    const std::map<std::int32_t, int> counts = [] {
+    const std::map<std::int32_t, int> counts = []
+    {
         std::map<std::int32_t, int> picked;
         VLLogWizard::seedSummonRandom(5);
         for (int i = 0; i < 3000; ++i)
@@ -356,5 +358,34 @@ TEST_F(WizardSummoningTest, ASummoningItemIsUsedOnlyWhenTheBookCannotCastItsSpel
         EXPECT_EQ(nMobiles(), before + 1) << t;
     }
     EXPECT_FALSE(pWizard_->canSummonWith(summonGoblin_)) << "no mana and no horn";
+}
+} // namespace
+
+namespace
+{
+TEST_F(WizardSummoningTest, SendingToAPointMovesAWanderingWizardAndSendsARecuperatingOnesNewCreature)
+{
+    pWizard_->setInitialAIState("quickbattle_default");
+    pWizard_->setMana(pWizard_->maxMana() * 7 / 10);
+    pWizard_->aiThink();
+    ASSERT_TRUE(pWizard_->aiStateMachine()->currentState().isDefault());
+    const std::size_t before = nMobiles();
+    EXPECT_TRUE(pWizard_->sendToPoint(MexPoint2d(30.0f, 30.0f)));
+    EXPECT_FALSE(pWizard_->strategyQueue().isEmpty()) << "the wizard goes itself";
+    EXPECT_EQ(nMobiles(), before);
+
+    pWizard_->strategyQueue().clear();
+    pWizard_->setHitPoints(pWizard_->maxHitPoints() * 3 / 10);
+    at(11.0);
+    pWizard_->aiThink();
+    ASSERT_FALSE(pWizard_->aiStateMachine()->allowsWizardToMove()) << "recuperating";
+    EXPECT_TRUE(pWizard_->sendToPoint(MexPoint2d(30.0f, 30.0f)));
+    EXPECT_TRUE(pWizard_->strategyQueue().isEmpty());
+    ASSERT_EQ(nMobiles(), before + 1);
+    auto* pCreature = dynamic_cast<VLLogMobileActor*>(race().trackedActor());
+    ASSERT_NE(pCreature, nullptr);
+    EXPECT_FALSE(pCreature->strategyQueue().isEmpty()) << "the new creature goes";
+
+    EXPECT_FALSE(pWizard_->sendToPoint(MexPoint2d(30.0f, 30.0f))) << "within the summon time constraint";
 }
 } // namespace

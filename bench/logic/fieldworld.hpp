@@ -1,9 +1,7 @@
 #pragma once
-// The benchmarks' flat planet: 8 x 8 greenvale grass tiles of 10 units (80 x 80), no props, and
-// a .nav of one walkers' beacon graph over the field, written into "models/planets/field" of the
-// working folder from the demo root; and the world on it: the demo data in a fresh folder, the
-// demo's models, a device, the level in a scene and a single-player scenario of the given text
-// loaded with its navigation space.
+// The benchmarks' flat planet of 8 x 8 greenvale grass tiles (80 x 80) with one walkers' beacon
+// graph, written from the demo into the current folder, and a world on it.
+
 #include "game/logic/scenario/cast.hpp"
 #include "game/logic/scenario/gamedata.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
@@ -23,30 +21,30 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
-#include <string>
+#include <ostream>
 
-namespace benchfield
+namespace benchplanet
 {
-inline constexpr int FIELD_TILES = 8;
-inline constexpr float FIELD_TILE = 10.0f;
-inline constexpr const char* FIELD_PLANET = "models\\planets\\field\\field.psf";
+constexpr int TILES = 8;
+constexpr float TILE = 10.0f;
 
-inline void writeFieldPlanet(const std::filesystem::path& demo)
+// The flat planet: the grass tile 64 times, no props, and a .nav of one graph over the field.
+inline void writePlanet(const std::filesystem::path& demo)
 {
-    namespace fs = std::filesystem;
-    const fs::path planet = "models/planets/field";
-    fs::create_directories(planet / "tiles");
-    fs::copy_file(demo / "models/ground.tqm", "models/ground.tqm", fs::copy_options::overwrite_existing);
-    fs::copy_file(demo / "models/planets/greenvale/tiles/flat.lod", planet / "tiles/flat.lod",
-                  fs::copy_options::overwrite_existing);
-    fs::copy(demo / "models/planets/greenvale/texture32", planet / "texture32",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const std::filesystem::path planet = "models/planets/field";
+    std::filesystem::create_directories(planet / "tiles");
+    std::filesystem::copy_file(demo / "models/ground.tqm", "models/ground.tqm",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(demo / "models/planets/greenvale/tiles/flat.lod", planet / "tiles/flat.lod",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy(demo / "models/planets/greenvale/texture32", planet / "texture32",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     std::ofstream psf(planet / "field.psf", std::ios::trunc);
-    psf << "TILES " << FIELD_TILES << ' ' << FIELD_TILES << "\nTILE_SIZE " << FIELD_TILE
-        << "\nCELLS 10 10\nEXTENT -5 -5 5 5\n"
+    psf << "TILES " << TILES << ' ' << TILES << "\nTILE_SIZE " << TILE << "\nCELLS 10 10\nEXTENT -5 -5 5 5\n"
         << "BACKGROUND_FILE sky.tga\nGRAVITY 9.81\nGROUND_LEVEL_HEIGHT -1\n";
-    for (int i = 0; i < FIELD_TILES * FIELD_TILES; ++i)
+    for (int i = 0; i < TILES * TILES; ++i)
         psf << "\nROTATION 0\nHEIGHT 0\nMODEL tiles\\flat.lod\n";
     psf.close();
     std::ofstream(planet / "field.eif", std::ios::trunc) << "";
@@ -69,14 +67,15 @@ inline void writeFieldPlanet(const std::filesystem::path& demo)
     nav << "}\n";
 }
 
+// The planet's world: the demo's data copied into a fresh temporary folder of the name (the cycle's
+// least budget raised so that every due actor update runs in its frame), the demo's models, the
+// planet on an offscreen device, and the scenario the writer gives loaded as a single-player game.
 struct FieldWorld
 {
-    // In the temporary folder of the name; every due actor update of a cycle runs in its frame
-    // (the cycle's least budget raised).
-    FieldWorld(const char* folder, const std::string& scenarioText)
+    FieldWorld(const char* folderName, const std::function<void(std::ostream&)>& writeScenario)
     {
         namespace fs = std::filesystem;
-        const fs::path root = fs::temp_directory_path() / folder;
+        const fs::path root = fs::temp_directory_path() / folderName;
         fs::remove_all(root);
         fs::create_directories(root / "config");
         setenv("VELMORA2_CONFIG_DIR", (root / "config").c_str(), 1);
@@ -86,7 +85,7 @@ struct FieldWorld
         std::ofstream("data/simstats.ini", std::ios::trunc)
             << "minComputationTime 10.0\ntargetRenderInterval 0.03\nminProcessUpdateTime 0.001\n";
         fs::create_directories("pdata");
-        writeFieldPlanet(demo);
+        writePlanet(demo);
         SysMetaFile::setUseMetaFile(false);
         w4dRegisterPersistentClasses();
         renRegisterPersistentClasses();
@@ -96,12 +95,15 @@ struct FieldWorld
         pDevice = std::make_unique<RenDevice>(nullptr, true, 64, 48);
         pRoot = std::make_unique<W4dRoot>(1);
         pScene = std::make_unique<W4dScene>(pRoot.get());
-        const SysPathName planet(FIELD_PLANET);
+        const SysPathName planet("models\\planets\\field\\field.psf");
         pLevel = std::make_unique<LevelInGame>(pScene.get(), makeTerrainFileSet(planet, "mesh_set_low", 0));
         if (!pLevel->hasTerrain())
             std::abort();
         VLPhysPersistence::instance().setLevel(pLevel.get());
-        std::ofstream("field.scn", std::ios::trunc) << scenarioText;
+        {
+            std::ofstream scn("field.scn", std::ios::trunc);
+            writeScenario(scn);
+        }
         VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
         VLLogGameData data;
         data.setPlanetPath(planet);
@@ -120,4 +122,5 @@ struct FieldWorld
     std::unique_ptr<LevelInGame> pLevel;
     VLLogCastOfCharacters cast;
 };
-} // namespace benchfield
+
+} // namespace benchplanet

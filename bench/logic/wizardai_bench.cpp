@@ -1,0 +1,140 @@
+// The AI of 8 computer wizards among 200 actors on the flat 80 x 80 planet: one wizard and 24
+// demo goblins for each of 8 races, every race the enemy of every other, the goblins in a block
+// around their wizard's corner or edge. One iteration is one simulated second: 30 frames, each
+// the wizards' AI step (the state machine's step and the army building, as a computer wizard's
+// update does) and then the battle's step (the kernel's advance, the scenario's step with the
+// navigation, the kernel's cycle with every due actor update; the races count as players there,
+// so the AI runs once per frame). Counters: the AI's ms per simulated second, the battle step's,
+// and their ratio (the anchor: the battle's logic and navigation step of the same world).
+#include "bench/logic/fieldworld.hpp"
+
+#include "game/logic/actors/actormaker.hpp"
+#include "game/logic/scenario/characterdata.hpp"
+#include "game/logic/scenario/race.hpp"
+#include "game/logic/scenario/scenario.hpp"
+#include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/logic/spells/wizard.hpp"
+
+#include "maths/point3d.hpp"
+#include "maths/transform3d.hpp"
+#include "simulation/manager.hpp"
+#include "simulation/simtime.hpp"
+#include "world/manager.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int RACES = 8;
+constexpr int GOBLINS = 24;
+constexpr int FRAMES_PER_SECOND = 30;
+constexpr int SECONDS = 60;
+
+// Where each race stands: the corners and the middles of the edges, 12 in from them.
+constexpr float spots[RACES][2] = {{12, 12}, {40, 12}, {68, 12}, {68, 40}, {68, 68}, {40, 68}, {12, 68}, {12, 40}};
+
+struct Wizards
+{
+    Wizards()
+        : world("vl2-wizardai-bench",
+                [](std::ostream& scn)
+                {
+                    scn << "races\n{\n";
+                    for (int r = 1; r <= RACES; ++r)
+                        scn << "race r" << r << " pc\n";
+                    scn << "}\ndispositions\n{\n";
+                    for (int a = 1; a <= RACES; ++a)
+                        for (int b = a + 1; b <= RACES; ++b)
+                            scn << "enemies r" << a << " r" << b << "\n";
+                    scn << "}\n";
+                    for (int r = 0; r < RACES; ++r)
+                    {
+                        scn << "race\n{\nname r" << r + 1 << "\n";
+                        for (int i = 0; i < GOBLINS; ++i)
+                            scn << "actor goblin position " << spots[r][0] - 4.5f + 1.5f * static_cast<float>(i % 6)
+                                << ' ' << spots[r][1] + 2.0f + 1.5f * static_cast<float>(i / 6) << "\n";
+                        scn << "}\n";
+                    }
+                })
+    {
+        VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
+        for (int r = 1; r <= RACES; ++r)
+        {
+            characters.push_back(std::make_unique<VLLogCharacterData>(
+                VLLogCharacterLabel(string(("w" + std::to_string(r)).c_str()), string("wizard_law")), "start"));
+            VLLogWizard* pWizard = nullptr;
+            const MexTransform3d at(MexPoint3d(spots[r - 1][0], spots[r - 1][1], 0.0f));
+            if (!VLLogActorMaker::createWizard(&scenario.raceProcess(r), "wizard_law", at, characters.back().get(),
+                                               &pWizard))
+                std::abort();
+            pWizard->setInitialAIState(string("quickbattle_default"));
+            scenario.race(r).setAIProfile(string("qb1"));
+            wizards.push_back(pWizard);
+        }
+        if (scenario.allActors().size() != 200)
+            std::abort();
+        SimTime& clock = SimManager::instance().simTime();
+        clock.rate(1000.0);
+        clock.maxFrameTime(1.0 / FRAMES_PER_SECOND);
+        clock.resume();
+    }
+
+    static void setRaceTypes(VLLogRaceType type)
+    {
+        for (int r = 1; r <= RACES; ++r)
+            VLLogScenarioImpl::instance().race(r).setType(type);
+    }
+
+    benchplanet::FieldWorld world;
+    std::vector<std::unique_ptr<VLLogCharacterData>> characters;
+    std::vector<VLLogWizard*> wizards;
+};
+
+void wizardAI(benchmark::State& state)
+{
+    static Wizards* const pWizards = new Wizards;
+    SimManager& kernel = SimManager::instance();
+    VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
+    using Clock = std::chrono::steady_clock;
+    double aiMs = 0.0;
+    double stepMs = 0.0;
+    for (auto _ : state)
+    {
+        for (int frame = 0; frame < FRAMES_PER_SECOND; ++frame)
+        {
+            Wizards::setRaceTypes(VLLogRaceType::AI);
+            const auto begin = Clock::now();
+            for (VLLogWizard* pWizard : pWizards->wizards)
+                if (!pWizard->isDead())
+                {
+                    pWizard->aiThink();
+                    pWizard->aiBuildArmy();
+                }
+            const auto thought = Clock::now();
+            Wizards::setRaceTypes(VLLogRaceType::PC);
+            kernel.advanceTime();
+            scenario.update();
+            kernel.cycle();
+            W4dManager::instance().render();
+            const auto end = Clock::now();
+            aiMs += std::chrono::duration<double, std::milli>(thought - begin).count();
+            stepMs += std::chrono::duration<double, std::milli>(end - thought).count();
+        }
+    }
+    const double seconds = static_cast<double>(state.iterations());
+    state.counters["ai_ms_per_sim_s"] = aiMs / seconds;
+    state.counters["step_ms_per_sim_s"] = stepMs / seconds;
+    state.counters["ai_per_step"] = aiMs / stepMs;
+    state.counters["actors_at_end"] = static_cast<double>(scenario.allActors().size());
+    state.counters["world_seconds"] = kernel.simTime().time();
+}
+} // namespace
+
+BENCHMARK(wizardAI)->Iterations(SECONDS)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
