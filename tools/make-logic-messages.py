@@ -39,6 +39,7 @@ SEEDS.update({
     "world-time": envelope(32) + struct.pack("<d", 123.25),
     "world-time-nan": envelope(32) + struct.pack("<Q", 0x7FF8000000000000),
     "create-food": envelope(8) + transform(12.5, 40.0, 2.0) + struct.pack("<H", 3001) + b"apple\0",
+    "create-ingredient-toadstool": envelope(12) + transform(17.0, 7.0, 0.0) + struct.pack("<H", 3002) + b"toadstool\0",
     "create-mobile": envelope(3) + struct.pack("<HHI", 301, 2, 1) + transform(30, 30, 0)
     + struct.pack("<HHI", 40, 40, 0),
     "tornado": envelope(51) + point(50, 50, 0) + struct.pack("<IH", 2, 2)

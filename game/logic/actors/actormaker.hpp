@@ -24,11 +24,13 @@ class VLLogCharacterData;
 class VLLogCorpse;
 class VLLogEnchantedItem;
 class VLLogFoodObject;
+class VLLogIngredientObject;
 class VLLogPlaceOfPower;
 class VLLogImmobileActor;
 class VLLogManaSprite;
 class VLLogMobileActor;
 class VLLogProcess;
+class VLLogTalismanObject;
 class VLLogWizard;
 class VLPhysActor;
 class W4dEntity;
@@ -110,6 +112,13 @@ public:
     static VLLogManaSprite* createManaSprite(const MexTransform3d& transform, bool noScore, bool quiet);
     static VLLogManaSprite* createManaSpriteWithId(std::uint32_t worldId, const MexTransform3d& transform,
                                                    bool noScore, bool quiet);
+    // An ingredient of the ingredient data, announced by a host (12), and its copy; none, and a
+    // RECOVERABLE error, for a name the data lack.
+    static VLLogIngredientObject* createIngredient(std::string_view name, const MexTransform3d& transform);
+    static VLLogIngredientObject* createIngredientWithId(std::uint32_t worldId, std::string_view name,
+                                                         const MexTransform3d& transform);
+    // A talisman of the hand-held object data; never announced, so it lies on the host alone.
+    static VLLogTalismanObject* createTalisman(std::string_view name, const MexTransform3d& transform);
 
     // Entities, owned by the level's domain at their position. An empty name makes an entity
     // without a model; a name the model repository lacks makes one too, and reports it.

@@ -6,7 +6,9 @@
 #include "game/logic/actors/campaignartifact.hpp"
 #include "game/logic/actors/enchanteditem.hpp"
 #include "game/logic/actors/foodobject.hpp"
+#include "game/logic/actors/ingredientobject.hpp"
 #include "game/logic/actors/manasprite.hpp"
+#include "game/logic/actors/talismanobject.hpp"
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/services/messagebroker.hpp"
@@ -14,6 +16,7 @@
 
 #include "base/usererror.hpp"
 #include "game/data/handheldobjectstore.hpp"
+#include "game/data/ingredientdata.hpp"
 #include "maths/transform3d.hpp"
 #include "network/network.hpp"
 
@@ -28,7 +31,7 @@ bool knownObject(bool known, std::string_view kind, std::string_view name)
         return true;
     BaseUserError& errors = BaseUserError::instance();
     errors.setErrorType(BaseUserError::RECOVERABLE);
-    errors.stream() << "The " << kind << " \"" << name << "\" is not in the hand-held object data: no object is made"
+    errors.stream() << "The " << kind << " \"" << name << "\" is not in the data: no object is made"
                     << std::endl;
     return false;
 }
@@ -151,4 +154,30 @@ VLLogManaSprite* VLLogActorMaker::createManaSpriteWithId(std::uint32_t worldId, 
         !usableCopy(worldId, transform))
         return nullptr;
     return placed(withFlags(new VLLogManaSprite(worldId), noScore, quiet), transform);
+}
+
+VLLogIngredientObject* VLLogActorMaker::createIngredient(std::string_view name, const MexTransform3d& transform)
+{
+    if (!knownObject(VLPhysIngredientDataStore::instance().isIngredient(name), "ingredient", name))
+        return nullptr;
+    VLLogIngredientObject* pIngredient = placed(new VLLogIngredientObject(name), transform);
+    if (VLLogMessageBroker* pBroker = hostBroker())
+        pBroker->sendCreateIngredient(name, placeOf(*pIngredient, transform), pIngredient->clientData());
+    return pIngredient;
+}
+
+VLLogIngredientObject* VLLogActorMaker::createIngredientWithId(std::uint32_t worldId, std::string_view name,
+                                                               const MexTransform3d& transform)
+{
+    if (!knownObject(VLPhysIngredientDataStore::instance().isIngredient(name), "ingredient", name) ||
+        !usableCopy(worldId, transform))
+        return nullptr;
+    return placed(new VLLogIngredientObject(worldId, name), transform);
+}
+
+VLLogTalismanObject* VLLogActorMaker::createTalisman(std::string_view name, const MexTransform3d& transform)
+{
+    if (!knownObject(VLPhysHandHeldObjectDataStore::instance().isTalisman(name), "talisman", name))
+        return nullptr;
+    return placed(new VLLogTalismanObject(name), transform);
 }

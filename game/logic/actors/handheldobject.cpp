@@ -72,8 +72,9 @@ struct KindName
     VLLogHandHeldObjectType kind;
 };
 
-constexpr std::array<KindName, 9> kindNames{{{"FOOD", FOOD},
+constexpr std::array<KindName, 10> kindNames{{{"FOOD", FOOD},
                                              {"CAMPAIGN_ARTIFACT", CAMPAIGN_ARTIFACT},
+                                             {"CAMPAIGN_ARTEFACT", CAMPAIGN_ARTIFACT},
                                              {"ENCHANTED_ITEM", ENCHANTED_ITEM},
                                              {"MANA_SPRITE", MANA_SPRITE},
                                              {"INGREDIENT_OBJECT", INGREDIENT_OBJECT},
@@ -189,7 +190,8 @@ void VLLogHandHeldObject::pickUp(VLLogActor& actor, bool fromNetwork)
     onPickedUp(actor);
     if (inWorld_)
         removeFromWorld();
-    // The regeneration record and its re-creation come with the kinds that regenerate.
+    if (regenData_.regenerates())
+        VLLogEventCreateObject::schedule(regenerationDelay(), regenData_);
     setVariable(PICKED_UP);
 }
 
@@ -284,6 +286,9 @@ void VLLogHandHeldObject::parseVariable(const UtlLineTokeniser::Tokens& tokens)
         utlReportInformation(text.c_str());
     }
     pMetaVariable_ = manager.variable(name);
+    // An object bound after it was placed reads as lying in the world.
+    if (inWorld_)
+        setVariable(IN_WORLD);
 }
 
 VLLogHandHeldObjectType VLLogHandHeldObject::handHeldObjectTypeFromName(std::string_view name)
@@ -308,7 +313,7 @@ void perWrite(PerOstream& out, const VLLogHandHeldObject& object)
         place.perWriteData(out);
     }
     out << SavedVariable{object.pMetaVariable_};
-    out << object.noScore_ << object.quietPickUp_ << object.collectedByRaces_;
+    out << object.noScore_ << object.quietPickUp_ << object.collectedByRaces_ << object.regenData_;
 }
 
 void perRead(PerIstream& in, VLLogHandHeldObject& object)
@@ -322,7 +327,7 @@ void perRead(PerIstream& in, VLLogHandHeldObject& object)
     if (inWorld && !in.failed())
         place.perReadData(in);
     SavedVariable saved;
-    in >> saved >> object.noScore_ >> object.quietPickUp_ >> object.collectedByRaces_;
+    in >> saved >> object.noScore_ >> object.quietPickUp_ >> object.collectedByRaces_ >> object.regenData_;
     if (in.failed())
         return;
     VLLogScenario& scenario = VLLogScenario::instance();

@@ -11,8 +11,12 @@
 //
 // Saved after the SimActor part: the world id (4 raw bytes), whether it lies in the world (and
 // then its entity's global transform, 48 raw bytes), a "UtlProperty" frame holding the variable
-// (a pointer), the no-score and quiet flags and the races that collected it (an unsigned short).
+// (a pointer), the no-score and quiet flags, the races that collected it (an unsigned short) and
+// its regeneration record (so an object read from a save still comes back).
 // A read object that lay in the world is placed there again once the whole game is read.
+
+#include "game/logic/actors/handheldobjecttype.hpp"
+#include "game/logic/actors/regenhandheldobject.hpp"
 
 #include "simulation/actor.hpp"
 #include "utility/linetokeniser.hpp"
@@ -29,16 +33,6 @@ class VLLogActor;
 class VLLogILocalActorsTracker;
 class VLPhysHandHeldObjectData;
 class W4dEntity;
-
-enum VLLogHandHeldObjectType : std::int32_t
-{
-    FOOD = 0,
-    CAMPAIGN_ARTIFACT = 1,
-    ENCHANTED_ITEM = 2,
-    MANA_SPRITE = 3,
-    INGREDIENT_OBJECT = 4,
-    TALISMAN_OBJECT = 5
-};
 
 class VLLogHandHeldObject : public SimActor
 {
@@ -72,7 +66,8 @@ public:
     // (with the ground's height there); the entity snaps to the ground.
     void placeInWorld(const MexTransform3d& transform);
     // Hands the object to the actor: message 14 to the other players unless it came from the
-    // network (or the object is not in the world), then onPickedUp and out of the world.
+    // network (or the object is not in the world), then onPickedUp and out of the world; a
+    // regenerating record schedules its re-creation.
     void pickUp(VLLogActor& actor, bool fromNetwork);
     // Out of the store, the record, the entity and the tracker go; the observers hear event 1,
     // data 4.
@@ -100,11 +95,18 @@ public:
     bool isQuietPickUp() const { return quietPickUp_; }
     void setQuietPickUp(bool on) { quietPickUp_ = on; }
 
+    // The record this object is made again from after a pick-up; the default does not regenerate
+    // (so copies made from a host's announcements never do).
+    const VLLogRegenHandHeldObjectI& regenData() const { return regenData_; }
+    void setRegenData(const VLLogRegenHandHeldObjectI& record) { regenData_ = record; }
+    double regenerationDelay() const { return regenData_.regenerationDelay(); }
+
     // The fade of the entity for a change of the local race's sight; seconds left of the fade.
     double updateVisibility(bool hidden);
 
     // "variable <name>" on a scenario object line binds the named variable, made at 0 (and
-    // reported) when undefined; a line without it, or ending at it, binds none.
+    // reported) when undefined; a line without it, or ending at it, binds none. An object already
+    // in the world sets it to 1.
     void parseVariable(const UtlLineTokeniser::Tokens& tokens);
     SimMetaVariable* variable() const { return pMetaVariable_; }
 
@@ -129,6 +131,7 @@ private:
     NavImmobileSight* pVisibility_ = nullptr;
     std::int32_t fadeState_ = 0;
     bool inWorld_ = false;
+    VLLogRegenHandHeldObjectI regenData_;
     bool noScore_ = false;
     bool quietPickUp_ = false;
     std::uint16_t collectedByRaces_ = 0;

@@ -117,6 +117,12 @@ void VLLogPlaceOfPower::joinWorld()
         pSight_ = new NavImmobileSight(pEntity_, scenario.navigation(), 0);
 }
 
+void VLLogPlaceOfPower::setObstacleEnabled(bool enabled)
+{
+    if (pObstacle_)
+        pObstacle_->setEnabled(enabled);
+}
+
 VLLogPlaceOfPower::~VLLogPlaceOfPower()
 {
     delete pSight_;

@@ -109,6 +109,8 @@ public:
     bool hasFloor() const { return pFloor_ != nullptr; }
     NavSphereSlice& floor() const { return *pFloor_; }
     NavCircleObstacle& obstacle() const { return *pObstacle_; }
+    // The obstacle is normally off; nothing without navigation.
+    void setObstacleEnabled(bool enabled);
     double lastManaTime() const { return lastManaTime_; }
     double nextRecallCheck() const { return nextRecallCheck_; }
     double nextBestOccupierCheck() const { return nextBestOccupierCheck_; }

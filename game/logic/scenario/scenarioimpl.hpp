@@ -370,6 +370,11 @@ public:
 
     // World content blocks of the scenario file (scenariocontent.cpp), BlockReaders as above:
     // true, silently, when the block FAILED.
+    // "objects" (scenarioobjects.cpp): one collectable a line, KIND TYPE "position" X Y (no TYPE
+    // for "mana_sprite") and options; a kind or type the data lack fails. Only where the world is
+    // owned: the object is made with its regeneration record and variable, or with
+    // "no_placement" first made after its regeneration delay.
+    bool readObjectsBlock(UtlLineTokeniser& tokeniser);
     // "models": "meshes" sub-blocks name model paths, "textures" sub-blocks texture groups; after
     // the block every group is locked (the unlocked sets' textures released) and every path's
     // model-set file loaded, in order.

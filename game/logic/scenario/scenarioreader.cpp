@@ -77,6 +77,7 @@ const TopLevelKeyword topLevelKeywords[] = {
     {"race", SINGLE, &VLLogScenarioImpl::readRaceBlock},
     {"race", SKIRMISH | MULTI, &VLLogScenarioImpl::readNetworkRaceBlock},
     {"scanner_race_overrides", EVERY_GAME, &VLLogScenarioImpl::readScannerOverridesBlock},
+    {"objects", EVERY_GAME, &VLLogScenarioImpl::readObjectsBlock},
     {"models", EVERY_GAME, &VLLogScenarioImpl::readModelsBlock},
     {"entities", EVERY_GAME, &VLLogScenarioImpl::readEntitiesBlock},
     {"milestone", SINGLE, &VLLogScenarioImpl::readMilestoneBlock},

@@ -428,6 +428,9 @@ void VLLogMessageBroker::receiveObjectPlacement(VLLogReceivedMessage& message)
     case VLLogMessageType::CREATE_MANA_SPRITE:
         VLLogActorMaker::createManaSpriteWithId(record.id, record.transform, record.flag1 != 0, record.flag2 != 0);
         break;
+    case VLLogMessageType::CREATE_INGREDIENT:
+        VLLogActorMaker::createIngredientWithId(record.id, name, record.transform);
+        break;
     default:
         // The other kinds are placed by their makers, which come with those kinds.
         break;

@@ -13,11 +13,14 @@
 #include "game/logic/actors/foodobject.hpp"
 #include "game/logic/actors/hthweaponcreature.hpp"
 #include "game/logic/actors/immobileactor.hpp"
+#include "game/logic/actors/ingredientobject.hpp"
 #include "game/logic/actors/iracecallbackevent.hpp"
 #include "game/logic/actors/iweapondelayedevent.hpp"
 #include "game/logic/actors/manasprite.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/actors/projectileweapon.hpp"
+#include "game/logic/actors/regenhandheldobject.hpp"
+#include "game/logic/actors/talismanobject.hpp"
 #include "game/logic/actors/turnanimation.hpp"
 #include "game/logic/orders/attackoperation.hpp"
 #include "game/logic/orders/counterattackoperation.hpp"
@@ -88,6 +91,7 @@ bool registerClasses()
 {
     NamingRegistry persistence;
     persistence.registerClass<VLLogActorEvent>();
+    persistence.registerClass<VLLogEventCreateObject>();
     persistence.registerClass<VLLogIWeaponDelayedEvent>();
     persistence.registerClass<VLLogAttackOperation>();
     persistence.registerClass<VLLogFollowOperation>();
@@ -104,6 +108,8 @@ bool registerClasses()
     persistence.registerClass<VLLogLinearProjectileWeapon>();
     persistence.registerClass<VLLogWizard>();
     persistence.registerClass<VLLogPickUpObjectOperation>();
+    persistence.registerClass<VLLogIngredientObject>();
+    persistence.registerClass<VLLogTalismanObject>();
     persistence.registerClass<VLLogImmobileActor>();
     persistence.registerClass<VLLogSummonMissile>();
     persistence.registerClass<VLLogILocationTargetedSpellDetonationDelay>();

@@ -2,7 +2,7 @@
 // folder as seeds of the actors harness's corpus, each behind the byte that chooses its reader:
 // an empty strategy queue, queues holding animation, move, attack, follow and counterattack orders, an
 // empty inventory, unlit burn data, an actor event of each type without its actor, a race callback
-// event, a weapon's strike, each of the spells' timed steps without its spell and a summon
+// event, a weapon's strike, an object's re-creation, each of the spells' timed steps without its spell and a summon
 // missile without its launcher and creature.
 
 #include "game/logic/actors/actorburndata.hpp"
@@ -11,6 +11,7 @@
 #include "game/logic/actors/inventory.hpp"
 #include "game/logic/actors/iracecallbackevent.hpp"
 #include "game/logic/actors/iweapondelayedevent.hpp"
+#include "game/logic/actors/regenhandheldobject.hpp"
 #include "game/logic/actors/turnanimation.hpp"
 #include "game/logic/orders/attackoperation.hpp"
 #include "game/logic/orders/counterattackoperation.hpp"
@@ -65,6 +66,7 @@ int main(int argc, char** argv)
     Persistence::instance().registerClass<VLLogActorEvent>();
     Persistence::instance().registerClass<VLLogIRaceCallbackEvent>();
     Persistence::instance().registerClass<VLLogIWeaponDelayedEvent>();
+    Persistence::instance().registerClass<VLLogEventCreateObject>();
     vlLogRegisterSpellEvents(Persistence::instance());
     vlLogRegisterSummonMissile(Persistence::instance());
     Persistence::instance().registerClass<VLLogBeDestroyedAnimation>();
@@ -108,6 +110,12 @@ int main(int argc, char** argv)
     seed("race-callback", 3, static_cast<const SimDiscreteEvent*>(&callback));
     const VLLogIWeaponDelayedEvent strike(7.25, nullptr);
     seed("weapon-strike", 3, static_cast<const SimDiscreteEvent*>(&strike));
+    UtlLineTokeniser::Tokens line;
+    for (const char* word : {"enchanted_item", "wand", "position", "10", "20", "regen", "any_type", "radius", "5", "time",
+                             "30", "random_location"})
+        line.push_back(string(word));
+    const VLLogEventCreateObject create(30.0, VLLogRegenHandHeldObjectI::parse(line));
+    seed("create-object", 3, static_cast<const SimDiscreteEvent*>(&create));
     // The spells' timed steps, without a spell (as every read one is).
     const VLLogISpellCtdPtr none;
     const VLLogIActorTargetedSpellDetonationDelay actorStep(3.5, none, nullptr);

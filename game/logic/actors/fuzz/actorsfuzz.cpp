@@ -1,7 +1,8 @@
 // Fuzz harness of the saved forms that an actor holds without a world around it. The first byte
 // chooses the reader, the rest is the saved form: 0 a strategy queue through its pointer, 1 an
 // inventory through its pointer, 2 burn data in place, 3 a discrete event through its pointer
-// (an actor event, a race callback event, a weapon's strike event or a spell's timed step); a
+// (an actor event, a race callback event, a weapon's strike event, a spell's timed step or an
+// object's re-creation); a
 // first byte of exactly 4 reads a simulation actor through its pointer (a summon missile). No
 // actor class is known here, so a form naming an actor fails. A form read cleanly must save and
 // read again to the same bytes.
@@ -12,6 +13,7 @@
 #include "game/logic/actors/inventory.hpp"
 #include "game/logic/actors/iracecallbackevent.hpp"
 #include "game/logic/actors/iweapondelayedevent.hpp"
+#include "game/logic/actors/regenhandheldobject.hpp"
 #include "game/logic/actors/turnanimation.hpp"
 #include "game/logic/orders/attackoperation.hpp"
 #include "game/logic/orders/counterattackoperation.hpp"
@@ -105,6 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
         Persistence::instance().registerClass<VLLogActorEvent>();
         Persistence::instance().registerClass<VLLogIRaceCallbackEvent>();
         Persistence::instance().registerClass<VLLogIWeaponDelayedEvent>();
+        Persistence::instance().registerClass<VLLogEventCreateObject>();
         Persistence::instance().registerClass<VLLogBeDestroyedAnimation>();
         Persistence::instance().registerClass<VLLogTurnAnimation>();
         Persistence::instance().registerClass<VLLogMoveToOperation>();

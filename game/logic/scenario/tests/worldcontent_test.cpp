@@ -1,6 +1,7 @@
-// The scenario's world content blocks on the demo planet: models with their model-set files and
-// texture groups, entities and instances files, the instances step, milestones, the sound,
-// music and volumetric lists, and the lists a saved game copies out and takes back.
+// The scenario's world content blocks on the demo planet: collectable objects, models with their
+// model-set files and texture groups, entities and instances files, the instances step,
+// milestones, the sound, music and volumetric lists, and the lists a saved game copies out and
+// takes back.
 
 #include "game/logic/actors/tests/mobilefixture.hpp"
 #include "game/logic/scenario/tests/scenariofixture.hpp"
@@ -14,6 +15,10 @@
 #include "game/logic/scenario/entryexitportal.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/scoresheet.hpp"
+#include "game/logic/scenario/worldobjectsstore.hpp"
+#include "game/logic/actors/handheldobject.hpp"
+#include "game/logic/actors/regenhandheldobject.hpp"
+#include "game/data/handheldobjectdata.hpp"
 
 #include "base/tests/recordingreporter.hpp"
 #include "game/data/actor.hpp"
@@ -26,6 +31,8 @@
 #include "navigation/fogofwarhandler.hpp"
 #include "render/texmanager.hpp"
 #include "render/texturesetmanager.hpp"
+#include "simulation/manager.hpp"
+#include "simulation/metavariable.hpp"
 #include "system/metafile.hpp"
 #include "terrain/levelingame.hpp"
 #include "testsupport/child.hpp"
@@ -40,6 +47,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -112,6 +121,136 @@ protected:
 const W4dEntity::Domains& domainsOf(const W4dEntity& entity)
 {
     return entity.intersectingDomains();
+}
+
+const VLLogWorldObjectsStore::Objects& lyingObjects()
+{
+    return VLLogScenarioImpl::instance().worldObjectsStore().handHeldObjects();
+}
+
+const VLLogHandHeldObject& lyingObject(std::size_t i)
+{
+    return **std::next(lyingObjects().begin(), static_cast<std::ptrdiff_t>(i));
+}
+
+// "kind name x y regenerates" of each object lying in the world, in order.
+std::string lyingText()
+{
+    std::ostringstream text;
+    for (const VLLogHandHeldObject* pObject : lyingObjects())
+    {
+        const MexPoint3d at = pObject->position();
+        text << pObject->objectType() << ' ' << pObject->typeData().name() << ' ' << std::lround(at.x()) << ' '
+             << std::lround(at.y()) << ' ' << pObject->regenData().regenerates() << ';';
+    }
+    return text.str();
+}
+
+const char* const objectsBlock = "objects\n{\n"
+                                 "food apple position 3 17 regen variable first_apple\n"
+                                 "mana_sprite position 9 17 regen time 30\n"
+                                 "talisman talisman_law position 14 4\n"
+                                 "ingredient toadstool position 17 7\n"
+                                 "food bread position 6 14 no_placement\n"
+                                 "}\n";
+
+class ObjectsTest : public ContentTest
+{
+protected:
+    void SetUp() override
+    {
+        ContentTest::SetUp();
+        W4dEntityRepository::instance().load(SysPathName((testsupport::demoDir() / "models/props.enf").string()),
+                                             true);
+        SimManager::instance().clearEvents();
+        at(0.0);
+    }
+    void TearDown() override
+    {
+        SimManager::instance().clearEvents();
+        ContentTest::TearDown();
+    }
+};
+
+TEST_F(ObjectsTest, AnObjectsBlockMakesEachObjectWithItsRecordAndVariableOrSchedulesItsFirstAppearance)
+{
+    ASSERT_TRUE(read(&VLLogScenarioImpl::readObjectsBlock, objectsBlock));
+    EXPECT_EQ(lyingText(), "0 apple 3 17 1;3 manasprite 9 17 1;5 talisman_law 14 4 0;4 toadstool 17 7 0;");
+    EXPECT_EQ(SimManager::instance().variable(string("first_apple"))->value(), 1);
+    EXPECT_DOUBLE_EQ(lyingObject(1).regenerationDelay(), 30.0);
+    EXPECT_EQ(SimManager::instance().eventCount(), 1u) << "the bread comes later";
+
+    at(120.0);
+    SimManager::instance().executeDueEvents();
+    ASSERT_EQ(lyingObjects().size(), 5u);
+    EXPECT_EQ(lyingObjects().back()->typeData().name(), "bread");
+    EXPECT_FALSE(lyingObjects().back()->regenData().regenerates()) << "it appears once";
+
+    struct Case
+    {
+        const char* line;
+        const char* why;
+    };
+    for (const Case c : {Case{"food crown position 3 4", "no food of that name"},
+                         Case{"mana_sprite position 3", "too few tokens"}, Case{"food apple at 3 4", "no position"},
+                         Case{"ingredient apple position 3 4", "no ingredient"}, Case{"chest gold position 1 1", "no kind"},
+                         Case{"talisman position 1 1", "a talisman needs its type"}})
+        EXPECT_FALSE(read(&VLLogScenarioImpl::readObjectsBlock, std::string("objects\n{\n") + c.line + "\n}\n"))
+            << c.why;
+    EXPECT_EQ(lyingObjects().size(), 5u);
+}
+
+TEST_F(ObjectsTest, ClientObjectsChildRun)
+{
+    using namespace std::chrono_literals;
+    if (!std::getenv("VL2_OBJECTS_ROLE"))
+        GTEST_SKIP() << "runs as a child of the host's test";
+    ASSERT_TRUE(logictest::openConnection());
+    NetNetwork& net = NetNetwork::instance();
+    logictest::TestBroker broker;
+    net.setMessageHandler(&broker);
+    logictest::findSessions(5s);
+    ASSERT_EQ(net.joinGame(0, string("joey")), NetError::OK);
+    logictest::pumpUntil([&] { return net.players().size() >= 2; }, 10s);
+    ScenarioText text(objectsBlock);
+    const bool failed = scenario().readObjectsBlock(text.tokeniser);
+    std::printf("C failed %d made %zu events %zu\n", failed ? 1 : 0, lyingObjects().size(),
+                SimManager::instance().eventCount());
+    std::fflush(stdout);
+    testsupport::signalMeeting("read");
+    logictest::pumpUntil([] { return lyingObjects().size() >= 2; }, 20s);
+    std::printf("C copies %s\n", lyingText().c_str());
+    std::fflush(stdout);
+    testsupport::signalMeeting("copies");
+    logictest::pumpUntil([] { return testsupport::hasMeeting("end"); }, 20s);
+    net.setMessageHandler(nullptr);
+    net.closeSession();
+}
+
+TEST_F(ObjectsTest, OnANetworkClientTheBlockMakesNothingAndTheHostAnnouncesAllButTalismans)
+{
+    using namespace std::chrono_literals;
+    ASSERT_TRUE(logictest::hostSession());
+    logictest::TestBroker broker;
+    NetNetwork::instance().setMessageHandler(&broker);
+    auto child = std::async(std::launch::async, [] {
+        std::string out;
+        testsupport::runProgram({"/proc/self/exe", "--gtest_filter=ObjectsTest.ClientObjectsChildRun"},
+                                {"VL2_OBJECTS_ROLE=client"}, &out);
+        return out;
+    });
+    const bool clientRead = logictest::pumpUntil([] { return testsupport::hasMeeting("read"); }, 30s);
+    EXPECT_TRUE(read(&VLLogScenarioImpl::readObjectsBlock, objectsBlock));
+    const bool copied = logictest::pumpUntil([] { return testsupport::hasMeeting("copies"); }, 30s);
+    testsupport::signalMeeting("end");
+    const std::string out = child.wait_for(60s) == std::future_status::ready ? child.get() : "child hung";
+    SCOPED_TRACE(out);
+    ASSERT_TRUE(clientRead && copied);
+    EXPECT_NE(out.find("C failed 0 made 0 events 0\n"), std::string::npos) << "the host's to make";
+    EXPECT_NE(out.find("C copies 0 apple 3 17 0;3 manasprite 9 17 0;4 toadstool 17 7 0;\n"), std::string::npos)
+        << "the copies never regenerate; the talisman stays on the host";
+    NetNetwork::instance().setMessageHandler(nullptr);
+    NetNetwork::instance().closeSession();
 }
 
 TEST_F(ContentTest, AModelsBlockLocksTheTextureGroupsTheSetManagerDefinesAndLoadsEachModelSet)
@@ -525,6 +664,16 @@ TEST_F(DemoContent, TheDemoScenarioPlacesItsPropsAndListsItsMilestoneSoundsAndMu
     EXPECT_EQ(pGoblin->physicalData().name(), "goblin");
     ASSERT_TRUE(scenario().raceController(2).hasWizard());
     EXPECT_EQ(static_cast<const VLLogActor*>(pGoblin->masterWizard()), scenario().raceController(2).wizard());
+
+    // The apple that comes back and the sprite at the northern edge lie in the world; the bread
+    // appears after 120 s.
+    std::vector<std::string> objects;
+    for (const VLLogHandHeldObject* pObject : lyingObjects())
+        objects.emplace_back(pObject->typeData().name().c_str());
+    EXPECT_EQ(objects, (std::vector<std::string>{"apple", "manasprite"}));
+    EXPECT_TRUE(lyingObject(0).regenData().regenerates());
+    EXPECT_DOUBLE_EQ(lyingObject(1).regenerationDelay(), 30.0);
+    EXPECT_GE(lyingObject(1).position().y(), 18.0f) << "near the edge it asked for";
     scenario().teardown();
     scenario().setScoreSheet(nullptr);
 }

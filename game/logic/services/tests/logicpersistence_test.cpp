@@ -228,11 +228,11 @@ TEST(LogicPersistentClasses, RegisteredInTheirOrderOnceThePersistenceExists)
     EXPECT_EQ(readBack(), 3);
 
     const std::vector<std::string> expected = {
-        "VLLogActorEvent", "VLLogIWeaponDelayedEvent", "VLLogAttackOperation", "VLLogFollowOperation",
+        "VLLogActorEvent", "VLLogEventCreateObject", "VLLogIWeaponDelayedEvent", "VLLogAttackOperation", "VLLogFollowOperation",
         "VLLogBeDestroyedAnimation", "VLLogController", "VLLogMoveAndTurnOperation", "VLLogMoveToOperation",
         "VLLogMobileActor", "VLLogPlaceOfPower", "VLLogProcess", "VLLogTurnAnimation", "VLLogHTHWeaponCreature",
         "VLLogArcedProjectileWeapon", "VLLogLinearProjectileWeapon", "VLLogWizard", "VLLogPickUpObjectOperation",
-        "VLLogImmobileActor", "VLLogSummonMissile", "VLLogILocationTargetedSpellDetonationDelay",
+        "VLLogIngredientObject", "VLLogTalismanObject", "VLLogImmobileActor", "VLLogSummonMissile", "VLLogILocationTargetedSpellDetonationDelay",
         "VLLogIActorTargetedSpellDetonationDelay", "VLLogISpellDeliveryDelay", "VLLogISpellImpactDelay",
         "VLLogCounterattackOperation", "VLLogCorpse", "VLLogIRoundStrategicZone", "VLLogActorGainedObjectCondition",
         "VLLogActorsProximityCondition",

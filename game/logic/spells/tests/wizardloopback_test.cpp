@@ -1,8 +1,10 @@
 // A wizard between two processes on 127.0.0.1: the test process hosts and drives race 1, a child
-// of this program (WizardChild.Run, WizardChild.Casts) joins and drives race 2. The host's new
-// wizard is announced (type 0) with its spells (type 36), and its mana follows (type 7); its casts
-// at the client's goblin and at a place reach the client's copy, which casts them as a remote copy
-// and sends nothing back. Every wait is bounded.
+// of this program (WizardChild.Run, .Casts, .Reentry, .ClientReentry) joins and drives race 2.
+// The host's new wizard is announced (type 0) with its spells (type 36), and its mana follows
+// (type 7); its casts at the client's goblin and at a place reach the client's copy, which casts
+// them as a remote copy and sends nothing back. A re-entering wizard's mana sprites, the host's
+// or the client's (made by the host on request), reach the client (type 11) and are held by the
+// wizard there (type 14). Every wait is bounded.
 
 #include "game/logic/spells/tests/wizardfixture.hpp"
 
@@ -18,7 +20,11 @@
 #include "game/logic/spells/spell.hpp"
 #include "game/logic/spells/wizard.hpp"
 
+#include "game/logic/actors/inventory.hpp"
+#include "game/logic/actors/inventoryobject.hpp"
 #include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/scenario/gamedata.hpp"
+#include "game/logic/scenario/worldobjectsstore.hpp"
 #include "game/logic/services/messagetypes.hpp"
 
 #include "maths/point3d.hpp"
@@ -80,6 +86,40 @@ protected:
             if (pActor->isWizard())
                 return static_cast<VLLogWizard*>(pActor);
         return nullptr;
+    }
+    static VLLogWizard* wizardOfRace(std::int32_t race)
+    {
+        for (VLLogActor* pActor : scenario().raceMobileActors(race))
+            if (pActor->isWizard())
+                return static_cast<VLLogWizard*>(pActor);
+        return nullptr;
+    }
+    // "sprites n no-score n quiet n ground n" of the race's wizard here.
+    static std::string spritesText(std::int32_t race)
+    {
+        const VLLogWizard* pWizard = wizardOfRace(race);
+        std::size_t sprites = 0;
+        std::size_t noScore = 0;
+        std::size_t quiet = 0;
+        if (pWizard)
+            for (const VLLogUseableInventoryObject* pObject : pWizard->inventory().useableObjects())
+            {
+                sprites += pObject->objectType() == MANA_SPRITE ? 1 : 0;
+                noScore += pObject->noScore() ? 1 : 0;
+                quiet += pObject->isQuietPickUp() ? 1 : 0;
+            }
+        std::ostringstream text;
+        text << "sprites " << sprites << " no-score " << noScore << " quiet " << quiet << " ground "
+             << scenario().worldObjectsStore().handHeldObjects().size();
+        return text.str();
+    }
+    // The child's side of a re-entry: the sprites of the race's wizard once n are held there.
+    void reportSprites(std::int32_t race, std::size_t n)
+    {
+        pumpUntil([&] { return wizardOfRace(race) && wizardOfRace(race)->inventory().nUseableObjects() >= n; },
+                  20s);
+        std::printf("C %s dropped %u\n", spritesText(race).c_str(), broker.droppedCount());
+        std::fflush(stdout);
     }
     static std::size_t goblinsOfRace(std::int32_t race)
     {
@@ -265,4 +305,97 @@ TEST_F(WizardTwoProcesses, TheHostsWizardCastsAtTheClientsGoblinAndItsCopyCastsT
                type <= static_cast<std::uint8_t>(VLLogMessageType::CAST_AT_CORPSE);
     });
     EXPECT_EQ(sentBack, 0) << "the copy announced nothing";
+}
+
+// The number of sprites a re-entering wizard_law brings: ceil (ceil (120 x 0.5) / 8).
+constexpr std::size_t reentrySprites = 8;
+
+TEST_F(WizardChild, Reentry)
+{
+    if (!std::getenv("VL2_WIZARD_ROLE"))
+        GTEST_SKIP() << "runs as a child of the two-process tests";
+    ASSERT_TRUE(logictest::openConnection());
+    NetNetwork& net = NetNetwork::instance();
+    net.setMessageHandler(&broker);
+    logictest::findSessions(5s);
+    ASSERT_EQ(net.joinGame(0, string("joey")), NetError::OK);
+    ASSERT_TRUE(pumpUntil([&] { return net.players().size() >= 2; }, 10s));
+    makeWorld(2);
+    testsupport::signalMeeting("joined");
+    reportSprites(1, reentrySprites);
+    testsupport::signalMeeting("child done");
+    pumpUntil([] { return testsupport::hasMeeting("end"); }, 20s);
+}
+
+TEST_F(WizardTwoProcesses, AReenteringHostWizardsSpritesReachTheClientQuietUnscoredAndHeldByItsCopy)
+{
+    ASSERT_TRUE(logictest::hostSession());
+    NetNetwork& net = NetNetwork::instance();
+    net.setMessageHandler(&broker);
+    auto child = std::async(std::launch::async, [] { return runChild("Reentry"); });
+    ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("joined"); }, 20s));
+    makeWorld(1);
+    VLLogWizard* pWizard = nullptr;
+    ASSERT_TRUE(VLLogActorMaker::createWizard(&scenario().raceProcess(1), "wizard_law",
+                                              MexTransform3d(MexPoint3d(6.0f, 6.0f, 0.0f)),
+                                              &pCast_->find(VLLogCharacterLabel(string(), string("wizard_law"))),
+                                              &pWizard));
+    ASSERT_NE(pWizard, nullptr);
+    ASSERT_EQ(pWizard->maxMana(), 120);
+    EXPECT_EQ(VLLogWizard::giveStartingManaSprites(*pWizard, false), static_cast<std::int32_t>(reentrySprites));
+
+    pumpUntil([] { return testsupport::hasMeeting("child done"); }, 30s);
+    testsupport::signalMeeting("end");
+    const std::string out = child.wait_for(60s) == std::future_status::ready ? child.get() : "child hung";
+    SCOPED_TRACE(out);
+    EXPECT_EQ(spritesText(1), "sprites 8 no-score 8 quiet 7 ground 0");
+    EXPECT_NE(out.find("C sprites 8 no-score 8 quiet 7 ground 0 dropped 0"), std::string::npos)
+        << "the flags came with type 11, the wizard's copy took each by type 14";
+}
+
+TEST_F(WizardChild, ClientReentry)
+{
+    if (!std::getenv("VL2_WIZARD_ROLE"))
+        GTEST_SKIP() << "runs as a child of the two-process tests";
+    ASSERT_TRUE(logictest::openConnection());
+    NetNetwork& net = NetNetwork::instance();
+    net.setMessageHandler(&broker);
+    logictest::findSessions(5s);
+    ASSERT_EQ(net.joinGame(0, string("joey")), NetError::OK);
+    ASSERT_TRUE(pumpUntil([&] { return net.players().size() >= 2; }, 10s));
+    makeWorld(2);
+    testsupport::signalMeeting("joined");
+    ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("died"); }, 20s));
+    // Asked of the host: a client makes no wizard itself.
+    VLLogWizard* pWizard = nullptr;
+    VLLogActorMaker::createWizard(&scenario().raceProcess(2), "wizard_law",
+                                  MexTransform3d(MexPoint3d(14.0f, 6.0f, 0.0f)),
+                                  &pCast_->find(VLLogCharacterLabel(string(), string("wizard_law"))), &pWizard);
+    std::printf("C made here %d\n", pWizard ? 1 : 0);
+    reportSprites(2, reentrySprites);
+    testsupport::signalMeeting("child done");
+    pumpUntil([] { return testsupport::hasMeeting("end"); }, 20s);
+}
+
+TEST_F(WizardTwoProcesses, AClientsReenteringWizardIsMadeByTheHostWithItsSpritesHeldOnTheClient)
+{
+    ASSERT_TRUE(logictest::hostSession());
+    NetNetwork& net = NetNetwork::instance();
+    net.setMessageHandler(&broker);
+    auto child = std::async(std::launch::async, [] { return runChild("ClientReentry"); });
+    ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("joined"); }, 20s));
+    makeWorld(1);
+    scenario().gameData().setWizardDied(2, true);
+    testsupport::signalMeeting("died");
+    ASSERT_TRUE(pumpUntil([] { return wizardOfRace(2) && wizardOfRace(2)->inventory().nUseableObjects() >= 8; }, 30s));
+
+    pumpUntil([] { return testsupport::hasMeeting("child done"); }, 30s);
+    testsupport::signalMeeting("end");
+    const std::string out = child.wait_for(60s) == std::future_status::ready ? child.get() : "child hung";
+    SCOPED_TRACE(out);
+    scenario().gameData().setWizardDied(2, false);
+    EXPECT_EQ(spritesText(2), "sprites 8 no-score 8 quiet 7 ground 0");
+    EXPECT_NE(out.find("C made here 0"), std::string::npos);
+    EXPECT_NE(out.find("C sprites 8 no-score 8 quiet 7 ground 0 dropped 0"), std::string::npos)
+        << "the host gave the sprites for the absent driver, by type 14";
 }
