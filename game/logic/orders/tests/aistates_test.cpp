@@ -190,17 +190,13 @@ TEST_F(AIStatesTest, TheHuntFollowsItsTargetAndDropsItAtOnceWhenItChangesRaceOrG
     pState->think();
     ASSERT_EQ(hunt.target(), pWolf) << "65 before 50";
     EXPECT_FLOAT_EQ(hunt.searchRadius(), 25.0f);
-    const bool seen = pWolf->wasRecentlySeenByRace(RACE_1);
-    EXPECT_EQ(hunt.huntState(),
-              seen ? VLLogHuntEnemyAIState::HUNTING_TARGET_IN_LOS : VLLogHuntEnemyAIState::HUNTING_TARGET_WITHOUT_LOS);
+    // Nobody has looked yet: out of sight, the wizard walks to where the wolf stands.
+    ASSERT_FALSE(pWolf->wasRecentlySeenByRace(RACE_1));
+    EXPECT_EQ(hunt.huntState(), VLLogHuntEnemyAIState::HUNTING_TARGET_WITHOUT_LOS);
     EXPECT_EQ(orders(*pWizard).first, "") << "the order comes at the next step";
     pState->think();
-    // In sight it follows; out of sight it walks to where the target stands.
-    EXPECT_EQ(orders(*pWizard).first, seen ? "VLLogFollowOperation" : "VLLogMoveToOperation");
-    if (!seen)
-    {
-        EXPECT_EQ(destinationOf(*pWizard), MexPoint2d(2.0f, 9.0f));
-    }
+    ASSERT_EQ(orders(*pWizard).first, "VLLogMoveToOperation");
+    EXPECT_EQ(destinationOf(*pWizard), MexPoint2d(2.0f, 9.0f));
 
     pWolf->notifyObservers(1, VLLogActor::RACE_CHANGED);
     EXPECT_EQ(hunt.target(), nullptr);
