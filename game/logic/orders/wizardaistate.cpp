@@ -1,5 +1,6 @@
 #include "game/logic/orders/wizardaistate.hpp"
 
+#include "game/logic/orders/aistatesteps.hpp"
 #include "game/logic/orders/spelltacticresult.hpp"
 #include "game/logic/orders/spelltactics.hpp"
 #include "game/logic/scenario/helpers.hpp"
@@ -142,6 +143,11 @@ void VLLogAIStateI::castStep()
 VLLogSpell* VLLogAIStateI::teleportSpell() const
 {
     return teleportSpellIndex_ < 0 ? nullptr : pWizard_->spell(teleportSpellIndex_);
+}
+
+bool VLLogAIStateI::teleportTo(const MexPoint3d& point)
+{
+    return VLLogAIStateSteps::teleportTo(wizard(), teleportSpell(), point);
 }
 
 float VLLogAIStateI::teleportRangeSquared() const

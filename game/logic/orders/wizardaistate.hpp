@@ -24,6 +24,7 @@
 #include <iosfwd>
 #include <vector>
 
+class MexPoint3d;
 class VLLogSpell;
 class VLLogSpellTacticI;
 class VLLogWizard;
@@ -105,6 +106,9 @@ public:
     VLLogSpell* teleportSpell() const;
     // The square of the teleport handle's range; 0 without the handle.
     float teleportRangeSquared() const;
+    // The teleport cast at the point when the state has it, the point lies within its range and
+    // the spell can be cast there; whether it was cast.
+    bool teleportTo(const MexPoint3d& point);
 
     // "VLLogAIStateI : enforce minimumManaRatio <true|false> <ratio> n. tactics <n>", a line end,
     // then " <tactic> <rating> <result>" per tactic.
