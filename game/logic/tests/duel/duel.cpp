@@ -346,6 +346,7 @@ int Duel::run()
     for (int frames = 0;; ++frames)
     {
         battle::World::frame(false);
+        world_.evaluateScene();
         const double t = clock.time();
         watchWizards(t);
         if (!saved && options_.saveAt >= 0.0 && t >= options_.saveAt)
