@@ -18,6 +18,7 @@
 #include "terrain/fileset.hpp"
 #include "terrain/levelingame.hpp"
 #include "world/entityrepository.hpp"
+#include "world/linkiterator.hpp"
 #include "world/manager.hpp"
 #include "world/persistentclasses.hpp"
 #include "world/root.hpp"
@@ -29,6 +30,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace battle
 {
@@ -153,6 +155,22 @@ std::string World::endState()
         out << persistence;
     }
     return bytes.str();
+}
+
+void World::evaluateScene() const
+{
+    std::vector<const W4dEntity*> pending{pRoot_.get()};
+    while (!pending.empty())
+    {
+        const W4dEntity* pEntity = pending.back();
+        pending.pop_back();
+        pEntity->globalTransform();
+        if (pEntity->isComposite())
+            for (W4dLinkIterator link(*pEntity); !link.isFinished(); ++link)
+                link.current()->globalTransform();
+        for (const W4dEntity* pChild = pEntity->pFirstChild(); pChild; pChild = pChild->pNextSibling())
+            pending.push_back(pChild);
+    }
 }
 
 void World::tearDown()

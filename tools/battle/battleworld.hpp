@@ -59,6 +59,10 @@ public:
     static void frame(bool network);
     // The logic world as a saved game holds it, prepared for saving and written into bytes.
     static std::string endState();
+    // Reads every entity's and link's placement as drawing a frame would, so that what is read
+    // later in the frame (a save) finds them evaluated for it: an entity's placement is evaluated
+    // once a frame on its first reading, which takes change stamps.
+    void evaluateScene() const;
 
     // The scenario torn down and the level handed back.
     void tearDown();

@@ -334,6 +334,19 @@ void VLLogImmobileActor::registerWithWorld()
         impl.setObstaclesActive(impl.obstaclesActive_);
     }
     impl.makeSighting();
+    if (impl.hasReadVariable_)
+    {
+        impl.hasReadVariable_ = false;
+        SimVariableHolder& variables = SimManager::instance().pConditionsManager()->variables();
+        impl.pVariable_ = variables.variable(impl.readVariableName_);
+        if (!impl.pVariable_)
+        {
+            impl.pVariable_ = new SimMetaVariable(impl.readVariableName_, impl.readVariableValue_);
+            variables.add(impl.pVariable_);
+        }
+        else
+            impl.pVariable_->value(impl.readVariableValue_);
+    }
     if (impl.pObstacles_ && immobileData().blocksArcs())
         for (std::size_t i = 0; i < impl.pObstacles_->count(); ++i)
             impl.pObstacles_->obstacle(i).setCutsRoutes(true);

@@ -66,17 +66,9 @@ void perRead(PerIstream& in, VLLogImmobileActorImpl& impl)
         in.fail("a saved immobile actor's use variable has no name");
         return;
     }
-    if (!hasVariable)
-        return;
-    SimVariableHolder& variables = SimManager::instance().pConditionsManager()->variables();
-    impl.pVariable_ = variables.variable(name);
-    if (!impl.pVariable_)
-    {
-        impl.pVariable_ = new SimMetaVariable(name, value);
-        variables.add(impl.pVariable_);
-    }
-    else
-        impl.pVariable_->value(value);
+    impl.hasReadVariable_ = hasVariable;
+    impl.readVariableName_ = name;
+    impl.readVariableValue_ = value;
 }
 
 void perWrite(PerOstream& out, const VLLogImmobileActor& actor)

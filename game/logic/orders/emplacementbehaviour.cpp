@@ -2,6 +2,7 @@
 
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/actors/immobileactor.hpp"
+#include "game/logic/actors/immobilebehaviourdatastore.hpp"
 #include "game/logic/actors/weapon.hpp"
 #include "game/logic/orders/behaviourframe.hpp"
 #include "game/logic/orders/immobilebehaviours.hpp"
@@ -333,6 +334,9 @@ void perRead(PerIstream& in, VLLogIEmplacementBehaviour& behaviour)
         in.fail("a saved emplacement has no actor");
         return;
     }
+    // A process that loads a saved game before making any immobile actor has not read the
+    // behaviours file yet: the store reads it on its first use.
+    VLLogImmobileBehaviourDataStore::instance();
     if (!VLLogIEmplacementBehaviourData::isRegistered(name))
     {
         BaseUserError& errors = BaseUserError::instance();

@@ -56,6 +56,12 @@ public:
     bool obstaclesActive_ = true;
     // Owned by the rules' variables.
     SimMetaVariable* pVariable_ = nullptr;
+    // A read actor's variable, bound once the whole saved game is read: the rules, and with them
+    // their variables, may still be being read when the actor is (a condition naming an actor
+    // reads the actor's process first).
+    bool hasReadVariable_ = false;
+    string readVariableName_;
+    std::int32_t readVariableValue_ = 0;
     bool locked_ = false;
     // Used at least once; not saved.
     bool used_ = false;

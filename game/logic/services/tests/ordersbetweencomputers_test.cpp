@@ -74,8 +74,10 @@ protected:
                                                              VLLogActor::CREATURE);
     }
 
-    // One frame: the world time on by 0.05 s, navigation, the goblin's due update, the network.
-    void frame(VLLogMobileActor* pGoblin)
+    // One frame: the world time on by 0.05 s, navigation, the goblin's due update, the network. The
+    // client's frames follow each other faster than the host's, so that its copy, which the
+    // order-ended message lets walk on only for the latency, never lags behind the host's goblin.
+    void frame(VLLogMobileActor* pGoblin, std::chrono::milliseconds pause = 4ms)
     {
         now_ += 0.05;
         at(now_);
@@ -83,7 +85,7 @@ protected:
         if (pGoblin->nextUpdateTime() <= now_)
             pGoblin->setNextUpdateTime(now_ + pGoblin->update(0.0, 0));
         NetNetwork::instance().processMessages();
-        std::this_thread::sleep_for(4ms);
+        std::this_thread::sleep_for(pause);
     }
 
     static std::uint32_t otherPlayer()
@@ -125,7 +127,7 @@ TEST_F(OrdersBetweenComputers, ChildRun)
     const auto end = std::chrono::steady_clock::now() + 30s;
     while (!testsupport::hasMeeting("host done") && std::chrono::steady_clock::now() < end)
     {
-        frame(pGoblin);
+        frame(pGoblin, 1ms);
         const VLLogIStrategyQueue& queue = pGoblin->strategyQueue();
         if (!copySeen && !queue.isEmpty())
         {
@@ -135,12 +137,9 @@ TEST_F(OrdersBetweenComputers, ChildRun)
             copySeen = true;
         }
     }
-    // The order-ended message may still be on its way under load; then its walk to the final point.
-    const auto endedBy = std::chrono::steady_clock::now() + 10s;
-    while (broker.count(21) == 0 && std::chrono::steady_clock::now() < endedBy)
-        frame(pGoblin);
+    // The order-ended message's walk to the final point.
     for (int i = 0; i < 60; ++i)
-        frame(pGoblin);
+        frame(pGoblin, 1ms);
     const MexPoint2d position = where(*pGoblin);
     std::printf("C final %.4f %.4f queue %zu ended %zu\n", position.x(), position.y(), pGoblin->strategyQueue().size(),
                 broker.count(21));

@@ -383,11 +383,11 @@ TEST_F(CastTest, ASummonedGoblinWaitsHiddenUntilItsMissileArrivesAndServesTheWiz
     EXPECT_EQ(pGoblin->masterWizard(), pWizard);
     EXPECT_EQ(pMissile->companionEntity(), nullptr);
 
-    // The demo's shrine is an immobile class of the creature type: not made (nor is a wizard's
-    // class); such a missile still flies and ends.
+    // The demo's shrine is an immobile class of the artifact type: made as an immobile actor. A
+    // wizard's class is not made; such a missile still flies and ends.
     VLLogSummonMissile* pShrine = VLLogSummonMissile::create(
         pWizard, "shrine", MexTransform3d(above(2.0f, 9.0f, 1.0f)), above(12.0f, 4.0f, 0.0f), 10.0f, 0.5f, 0.0);
-    EXPECT_EQ(pShrine->summonedActor(), nullptr);
+    EXPECT_NE(dynamic_cast<VLLogImmobileActor*>(pShrine->summonedActor()), nullptr);
     VLLogSummonMissile* pNothing = VLLogSummonMissile::create(
         pWizard, "wizard_law", MexTransform3d(above(2.0f, 9.0f, 1.0f)), above(12.0f, 12.0f, 0.0f), 10.0f, 0.5f, 0.0);
     EXPECT_EQ(pNothing->summonedActor(), nullptr);

@@ -1,0 +1,419 @@
+// The duel of greenvale: a quick battle of two computer wizards, law and chaos, set up as the
+// quick-battle screen sets one up and run headless until the rules give an outcome. World time
+// advances 1/30 s a frame; the run can be recorded and played back, saved at a world time and
+// loaded by a fresh process as the saved-game reader will.
+//
+//   duel --demo DIR [--work DIR] [--scenario PATH] [--rules PATH] [--record FILE | --play FILE]
+//        [--save-at SECONDS --save FILE] [--load FILE] [--until SECONDS] [--summary FILE] [--state FILE]
+//
+// It prints what it sees happen, one line each ("at T ..."). Exit code 0 when the battle reached an
+// outcome, 3 when it ran to --until (default 1200 s) without one, 1 when it failed to set up or to
+// load, 2 for bad arguments.
+
+#include "tools/battle/battleworld.hpp"
+
+#include "game/logic/actors/actor.hpp"
+#include "game/logic/scenario/gamedata.hpp"
+#include "game/logic/scenario/race.hpp"
+#include "game/logic/scenario/racedata.hpp"
+#include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/logic/scenario/scoresheet.hpp"
+#include "game/logic/scripting/actionsandconditions.hpp"
+#include "game/logic/services/persistence.hpp"
+
+#include "game/data/objectdata.hpp"
+#include "maths/point3d.hpp"
+#include "maths/transform3d.hpp"
+#include "persistence/persistence.hpp"
+#include "recorder/recorder.hpp"
+#include "simulation/manager.hpp"
+#include "simulation/simtime.hpp"
+#include "system/pathname.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+struct Options
+{
+    fs::path demo;
+    fs::path work;
+    std::string scenario = "data/scenarios/greenvale/greenvale_duel.scn";
+    std::string rules = "data/scenarios/greenvale/greenvale_duel.act";
+    std::string record;
+    std::string play;
+    double saveAt = -1.0;
+    std::string save;
+    std::string load;
+    double until = 1200.0;
+    std::string summary;
+    std::string state;
+};
+
+bool parse(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        const std::string value = hasValue ? argv[i + 1] : std::string();
+        std::string* pText = nullptr;
+        if (arg == "--demo")
+            options.demo = value;
+        else if (arg == "--work")
+            options.work = value;
+        else if (arg == "--scenario")
+            pText = &options.scenario;
+        else if (arg == "--rules")
+            pText = &options.rules;
+        else if (arg == "--record")
+            pText = &options.record;
+        else if (arg == "--play")
+            pText = &options.play;
+        else if (arg == "--save")
+            pText = &options.save;
+        else if (arg == "--load")
+            pText = &options.load;
+        else if (arg == "--summary")
+            pText = &options.summary;
+        else if (arg == "--state")
+            pText = &options.state;
+        else if (arg == "--save-at" && hasValue)
+            options.saveAt = std::atof(value.c_str());
+        else if (arg == "--until" && hasValue)
+            options.until = std::atof(value.c_str());
+        else
+        {
+            std::fprintf(stderr, "duel: bad argument %s\n", arg.c_str());
+            return false;
+        }
+        if (!hasValue)
+        {
+            std::fprintf(stderr, "duel: %s needs a value\n", arg.c_str());
+            return false;
+        }
+        if (pText)
+            *pText = value;
+        ++i;
+    }
+    if (options.demo.empty() || (options.saveAt >= 0.0) != !options.save.empty())
+    {
+        std::fprintf(stderr, "duel: --demo is needed, and --save-at goes with --save\n");
+        return false;
+    }
+    return true;
+}
+
+// A saved game as far as the logic goes: the cast of characters, then the logic part.
+struct SavedDuel
+{
+    VLLogCastOfCharacters* pCast;
+    static const char* perClassName() { return "VLDuelSavedGame"; }
+    friend void perWrite(PerOstream& out, const SavedDuel& game) { out << *game.pCast << VLLogPersistence::instance(); }
+    friend void perRead(PerIstream& in, SavedDuel& game)
+    {
+        in >> *game.pCast;
+        if (!in.failed())
+            in >> VLLogPersistence::instance();
+    }
+};
+
+std::string className(const VLLogActor& actor)
+{
+    return std::string(actor.physicalData().name().c_str());
+}
+
+bool alive(const VLLogActor& actor)
+{
+    return !actor.isDead() && actor.hitPoints() > 0;
+}
+
+const char* outcomeName(std::int32_t outcome)
+{
+    switch (outcome)
+    {
+    case VLLogScoreSheet::VICTORY:
+        return "victory";
+    case VLLogScoreSheet::DEFEAT:
+        return "defeat";
+    case VLLogScoreSheet::DRAW:
+        return "draw";
+    default:
+        return "not_concluded";
+    }
+}
+
+// Notes the actors that join and leave the world, with their world time.
+struct Watcher : VLLogScenarioActorObserver
+{
+    void actorAdded(VLLogActor* pActor) override
+    {
+        const MexPoint3d at = pActor->globalTransform().position();
+        std::printf("at %.3f added %u %s race %d position %.2f %.2f\n", worldTime(), pActor->clientData(),
+                    className(*pActor).c_str(), static_cast<int>(pActor->race()), at.x(), at.y());
+    }
+    void actorRemoved(VLLogActor* pActor) override
+    {
+        std::printf("at %.3f removed %u %s\n", worldTime(), pActor->clientData(), className(*pActor).c_str());
+    }
+    void actorLeftViaPortal(VLLogEntryExitPortal*, VLLogActor*, double) override {}
+
+    static double worldTime() { return SimManager::instance().simTime().time(); }
+};
+
+class Duel
+{
+public:
+    explicit Duel(const Options& options) : options_(options) {}
+    int run();
+
+private:
+    VLLogGameData gameData() const;
+    void nameRaces() const;
+    bool start();
+    bool load();
+    bool save(const std::string& file);
+    std::string summary() const;
+    void watchWizards(double t);
+
+    const Options& options_;
+    battle::World world_;
+    Watcher watcher_;
+    std::map<std::int32_t, bool> wizardAlive_;
+    std::map<std::int32_t, std::string> profiles_;
+};
+
+// The quick-battle screen's set-up of the duel, written out.
+VLLogGameData Duel::gameData() const
+{
+    VLLogGameData data;
+    world_.fill(data);
+    data.setEnvironmentPath(SysPathName("data/environments/greenvale.env"));
+    data.setScenarioPath(SysPathName(options_.scenario));
+    data.setConditionsPath(SysPathName(options_.rules));
+    data.setGameType(VLLogGameType::SKIRMISH_GAME);
+    data.difficulty_ = DIFFICULTY_INITIATE;
+    data.magicItemsType_ = 2;
+    data.statisticsAndTalisman_ = 0;
+    data.winConditions_ = 0;
+    data.controlLimit_ = 10;
+    data.manaLevel_ = 100;
+    data.healthLevel_ = 100;
+    data.experiencePoints_ = 0;
+    data.setRandomSeed(7);
+    data.setRaceWizardClass(1, "wizard_law");
+    data.setRaceWizardClass(2, "wizard_chaos");
+    for (int slot = 0; slot < VLLogGameData::nRaceSlots; ++slot)
+        data.setLives(slot, 0);
+    return data;
+}
+
+void Duel::nameRaces() const
+{
+    ctl_pvector<VLLogRaceData> races;
+    races.push_back(new VLLogRaceData(VLLogRaceType::AI, 1, string("law")));
+    races.push_back(new VLLogRaceData(VLLogRaceType::AI, 2, string("chaos")));
+    VLLogScenarioImpl::instance().setRaceNames(races);
+}
+
+bool Duel::start()
+{
+    VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
+    nameRaces();
+    scenario.setCastOfCharacters(&world_.cast());
+    const VLLogGameData data = gameData();
+    if (!scenario.load(data))
+        return false;
+    actionsAndConditionsRead(SysPathName(options_.rules), nullptr);
+    return true;
+}
+
+// As the saved-game reader will: the set-up's game data and races, the battle restored on the
+// level, the logic part read and finished; the rules come with the kernel's part.
+bool Duel::load()
+{
+    std::ifstream file(options_.load, std::ios::binary);
+    if (!file)
+    {
+        std::fprintf(stderr, "duel: cannot open %s\n", options_.load.c_str());
+        return false;
+    }
+    VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
+    nameRaces();
+    scenario.setCastOfCharacters(&world_.cast());
+    if (!scenario.finishLoading(gameData()))
+        return false;
+    PerIstream in(file);
+    SavedDuel game{&world_.cast()};
+    in >> game;
+    if (in.failed())
+    {
+        std::fprintf(stderr, "duel: %s did not read: %s\n", options_.load.c_str(), in.errorText());
+        return false;
+    }
+    VLLogPersistence::instance().finishLoad();
+    return true;
+}
+
+bool Duel::save(const std::string& file)
+{
+    VLLogPersistence::instance().prepareForSave();
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    {
+        PerOstream stream(out);
+        stream << SavedDuel{&world_.cast()};
+    }
+    return static_cast<bool>(out);
+}
+
+// The live actors by world id: class, race, hit points and position.
+std::string Duel::summary() const
+{
+    std::vector<const VLLogActor*> live;
+    for (const VLLogActor* pActor : VLLogScenarioImpl::instance().allActors())
+        if (alive(*pActor))
+            live.push_back(pActor);
+    std::sort(live.begin(), live.end(),
+              [](const VLLogActor* a, const VLLogActor* b) { return a->clientData() < b->clientData(); });
+    std::ostringstream out;
+    for (const VLLogActor* pActor : live)
+    {
+        const MexPoint3d at = pActor->globalTransform().position();
+        char position[64];
+        std::snprintf(position, sizeof position, "%.2f %.2f", at.x(), at.y());
+        out << "actor " << pActor->clientData() << ' ' << className(*pActor) << " race "
+            << static_cast<int>(pActor->race()) << " hp " << pActor->hitPoints() << " position " << position << '\n';
+    }
+    const VLLogScoreSheet* pSheet = VLLogScenarioImpl::instance().scoreSheet();
+    out << "outcome " << outcomeName(pSheet ? pSheet->outcome() : VLLogScoreSheet::NOT_CONCLUDED) << '\n';
+    return out.str();
+}
+
+void Duel::watchWizards(double t)
+{
+    for (std::int32_t number : {1, 2})
+    {
+        const std::string profile(VLLogScenarioImpl::instance().race(number).aiProfileName().c_str());
+        auto [it, fresh] = profiles_.try_emplace(number, profile);
+        if (fresh || it->second != profile)
+            std::printf("at %.3f race %d profile %s\n", t, static_cast<int>(number), profile.c_str());
+        it->second = profile;
+    }
+    for (const VLLogActor* pActor : VLLogScenarioImpl::instance().allActors())
+    {
+        if (!pActor->isWizard())
+            continue;
+        const bool now = alive(*pActor);
+        auto [it, fresh] = wizardAlive_.try_emplace(static_cast<std::int32_t>(pActor->race()), now);
+        if (!fresh && it->second && !now)
+            std::printf("at %.3f wizard %s of race %d died\n", t, className(*pActor).c_str(),
+                        static_cast<int>(pActor->race()));
+        it->second = now;
+    }
+}
+
+int Duel::run()
+{
+    if (!world_.setUp(fs::absolute(options_.demo), options_.work))
+        return 1;
+    const bool loaded = !options_.load.empty();
+    if (!(loaded ? load() : start()))
+    {
+        std::fprintf(stderr, "duel: the battle did not %s\n", loaded ? "load" : "set up");
+        world_.tearDown();
+        return 1;
+    }
+    VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
+    // Every load resets the clock.
+    battle::World::setClock(1000.0);
+    SimTime& clock = SimManager::instance().simTime();
+    clock.resume();
+    std::printf("at %.3f %s with %zu actors\n", clock.time(), loaded ? "loaded" : "started",
+                scenario.allActors().size());
+    scenario.addActorObserver(&watcher_);
+    watchWizards(clock.time());
+    bool saved = false;
+    int code = 3;
+    for (int frames = 0;; ++frames)
+    {
+        battle::World::frame(false);
+        world_.evaluateScene();
+        const double t = clock.time();
+        watchWizards(t);
+        if (!saved && options_.saveAt >= 0.0 && t >= options_.saveAt)
+        {
+            saved = true;
+            const bool ok = save(options_.save);
+            std::printf("at %.3f saved %s\n%s", t, ok ? "whole" : "FAILED", summary().c_str());
+            if (!ok)
+            {
+                code = 1;
+                break;
+            }
+        }
+        const VLLogScoreSheet* pSheet = scenario.scoreSheet();
+        if (pSheet && pSheet->outcome() != VLLogScoreSheet::NOT_CONCLUDED)
+        {
+            std::printf("at %.3f outcome %s\n", t, outcomeName(pSheet->outcome()));
+            code = 0;
+            break;
+        }
+        if (t >= options_.until)
+        {
+            std::printf("at %.3f no outcome\n", t);
+            break;
+        }
+    }
+    scenario.removeActorObserver(&watcher_);
+    const std::string report = summary();
+    std::printf("%s", report.c_str());
+    if (!options_.summary.empty())
+        std::ofstream(options_.summary, std::ios::trunc) << report;
+    if (!options_.state.empty())
+        std::ofstream(options_.state, std::ios::trunc | std::ios::binary) << battle::World::endState();
+    std::fflush(stdout);
+    world_.tearDown();
+    return code;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The recorder first, before anything reads a clock or takes a seed.
+    for (int i = 1; i + 1 < argc; ++i)
+    {
+        if (std::string(argv[i]) == "--record")
+            RecRecorder::instance().configure("", argv[i + 1]);
+        else if (std::string(argv[i]) == "--play")
+            RecRecorder::instance().configure(argv[i + 1], "");
+    }
+    Options options;
+    if (!parse(argc, argv, options))
+        return 2;
+    // Headless: SDL's offscreen video, OpenAL's null output, unless the caller chose otherwise.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    int code = 1;
+    {
+        Duel duel(options);
+        code = duel.run();
+    }
+    RecRecorder& recorder = RecRecorder::instance();
+    if (!options.record.empty())
+        recorder.flush();
+    if (!options.play.empty())
+        std::printf("recorder state %d failed %d\n", static_cast<int>(recorder.state()),
+                    recorder.playbackFailed() ? 1 : 0);
+    std::fflush(stdout);
+    return code;
+}

@@ -1,0 +1,160 @@
+// The duel of greenvale run as the game will: recorded, played back in a new process, saved at 90
+// simulated seconds and loaded by fresh processes, each load played back alike.
+
+#include "testsupport/child.hpp"
+#include "testsupport/testfolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+std::string readAll(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct DuelRun
+{
+    int code = -1;
+    std::string out;
+    fs::path folder;
+
+    std::string state() const { return readAll(folder / "state.bin"); }
+    std::string summary() const { return readAll(folder / "summary.txt"); }
+    // The output's lines that match the pattern whole.
+    std::vector<std::string> lines(const std::string& pattern) const
+    {
+        std::vector<std::string> found;
+        const std::regex line(pattern);
+        std::istringstream in(out);
+        for (std::string text; std::getline(in, text);)
+            if (std::regex_match(text, line))
+                found.push_back(text);
+        return found;
+    }
+    // The summary printed after the save: the actor lines that follow "saved whole".
+    std::string atSave() const
+    {
+        const std::size_t from = out.find(" saved whole\n");
+        if (from == std::string::npos)
+            return {};
+        std::istringstream in(out.substr(from + 13));
+        std::string actors;
+        for (std::string text; std::getline(in, text) && text.rfind("actor ", 0) == 0;)
+            actors += text + '\n';
+        return actors;
+    }
+    // The actor lines of the summary.
+    std::string actors() const
+    {
+        std::istringstream in(summary());
+        std::string actors;
+        for (std::string text; std::getline(in, text);)
+            if (text.rfind("actor ", 0) == 0)
+                actors += text + '\n';
+        return actors;
+    }
+};
+
+DuelRun duel(const std::string& name, const std::vector<std::string>& extra)
+{
+    DuelRun run;
+    run.folder = testsupport::workDir() / name;
+    fs::create_directories(run.folder);
+    std::vector<std::string> argv = {VL2_DUEL_PROGRAM,
+                                     "--demo",
+                                     testsupport::demoDir().string(),
+                                     "--work",
+                                     run.folder.string(),
+                                     "--summary",
+                                     (run.folder / "summary.txt").string(),
+                                     "--state",
+                                     (run.folder / "state.bin").string()};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    run.code = testsupport::runProgram(argv, {}, &run.out);
+    return run;
+}
+
+// A run ends with an outcome (0) or at its time limit (3); anything else is a failure.
+bool ended(const DuelRun& run)
+{
+    return run.code == 0 || run.code == 3;
+}
+} // namespace
+
+TEST(Duel, ASavedAndLoadedDuelLosesNoActorAndEveryRunPlaysBackToTheSameBytes)
+{
+    const fs::path work = testsupport::workDir();
+    const std::string save = (work / "duel.sav").string();
+    const std::string until = "150";
+
+    // Run A, recorded, saved at 90 s.
+    const DuelRun a = duel("a", {"--record", (work / "a.rec").string(), "--save-at", "90", "--save", save, "--until", until});
+    ASSERT_TRUE(ended(a)) << a.code << "\n" << a.out;
+    ASSERT_FALSE(a.state().empty());
+    // The set-up as the quick-battle screen makes it: both wizards on the field, the rules' towers
+    // beside them and the shrine made at the start, chaos on the warden's profile from 30 s.
+    const DuelRun summaryOnly{0, a.summary(), a.folder};
+    EXPECT_EQ(summaryOnly.lines("actor [0-9]+ wizard_(law|chaos) race [12] hp [1-9][0-9]* .*").size(), 2u) << a.summary();
+    EXPECT_EQ(a.lines("at [0-9.]+ added [0-9]+ tower race [12] .*").size(), 2u) << a.out;
+    EXPECT_EQ(a.lines("at [0-9.]+ added [0-9]+ shrine race 1 .*").size(), 1u) << a.out;
+    EXPECT_EQ(a.lines("at [0-9.]+ race 1 profile qb1").size(), 1u) << a.out;
+    const std::vector<std::string> warden = a.lines("at ([0-9.]+) race 2 profile warden");
+    ASSERT_EQ(warden.size(), 1u) << a.out;
+    const double wardenAt = std::stod(warden[0].substr(3));
+    EXPECT_GE(wardenAt, 30.0);
+    EXPECT_LT(wardenAt, 31.0) << "the rules' conditions are checked within a second";
+    const std::string atSave = a.atSave();
+    ASSERT_FALSE(atSave.empty()) << a.out;
+    // No tower stands on its wizard.
+    std::istringstream actors(atSave);
+    std::vector<std::pair<float, float>> places;
+    for (std::string line; std::getline(actors, line);)
+    {
+        float x = 0.0f, y = 0.0f;
+        char name[32] = {};
+        if (std::sscanf(line.c_str(), "actor %*u %31s race %*d hp %*d position %f %f", name, &x, &y) == 3 &&
+            std::string(name) != "shrine")
+            places.emplace_back(x, y);
+    }
+    for (std::size_t i = 0; i < places.size(); ++i)
+        for (std::size_t j = i + 1; j < places.size(); ++j)
+            EXPECT_GT(std::hypot(places[i].first - places[j].first, places[i].second - places[j].second), 1.0f)
+                << atSave;
+
+    // Its recording played back in a new process ends with the same saved world bytes.
+    const DuelRun played = duel("played", {"--play", (work / "a.rec").string(), "--save-at", "90", "--save",
+                                           (work / "played.sav").string(), "--until", until});
+    ASSERT_TRUE(ended(played)) << played.out;
+    EXPECT_EQ(played.state(), a.state());
+    EXPECT_EQ(played.summary(), a.summary());
+    EXPECT_EQ(readAll(work / "played.sav"), readAll(save));
+    EXPECT_NE(played.out.find("recorder state 0 failed 0"), std::string::npos) << played.out;
+
+    // A fresh process loads the save: the same live actors, classes, races, hit points and
+    // positions as run A had at the save; it plays on, recorded.
+    const DuelRun loaded = duel("loaded", {"--load", save, "--record", (work / "load.rec").string(), "--save-at",
+                                           "0", "--save", (work / "again.sav").string(), "--until", until});
+    ASSERT_TRUE(ended(loaded)) << loaded.out;
+    EXPECT_EQ(loaded.atSave(), atSave) << loaded.out;
+    // A second fresh load, playing that recording back, ends alike.
+    const DuelRun reloaded = duel("reloaded", {"--load", save, "--play", (work / "load.rec").string(), "--save-at",
+                                               "0", "--save", (work / "again2.sav").string(), "--until", until});
+    ASSERT_TRUE(ended(reloaded)) << reloaded.out;
+    EXPECT_EQ(reloaded.state(), loaded.state());
+    EXPECT_EQ(reloaded.actors(), loaded.actors());
+    EXPECT_NE(reloaded.out.find("recorder state 0 failed 0"), std::string::npos) << reloaded.out;
+}
