@@ -86,7 +86,7 @@ bool VLLogAIStateSteps::picksUpManaSprites(const VLLogWizard& wizard)
 
 void VLLogAIStateSteps::updateZoneForRace(VLLogIStrategicZone& zone, std::int32_t race)
 {
-    zone.rescanRace(race);
+    zone.updateRace(race);
 }
 
 bool VLLogAIStateSteps::tryPickUp(VLLogWizard& wizard, VLLogSpell* pTeleport, VLLogHandHeldObjectType kind,

@@ -441,16 +441,7 @@ VLLogWizardAIStateMachine* VLLogWizard::aiStateMachine() const
 bool VLLogWizard::considerTeleport(const MexPoint3d& point)
 {
     VLLogWizardAIStateMachine* pMachine = aiStateMachine();
-    VLLogSpell* pTeleport = pMachine ? pMachine->currentState().teleportSpell() : nullptr;
-    if (!pTeleport)
-        return false;
-    MexPoint3d here;
-    position(&here);
-    const float range = pTeleport->range();
-    if (here.sqrEuclideanDistance(point) > range * range || !pTeleport->canCastAtLocation(point))
-        return false;
-    pTeleport->castAtLocation(point);
-    return true;
+    return pMachine && pMachine->currentState().teleportTo(point);
 }
 
 double VLLogWizard::nextSummonTime() const

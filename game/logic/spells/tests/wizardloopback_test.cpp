@@ -314,7 +314,7 @@ TEST_F(WizardTwoProcesses, AReenteringHostWizardsSpritesReachTheClientQuietUnsco
     ASSERT_TRUE(logictest::hostSession());
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    auto child = std::async(std::launch::async, [] { return runChild("Reentry"); });
+    auto child = nettest::startChild("WizardChild.Reentry", {"VL2_WIZARD_ROLE=joiner"});
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("joined"); }, 20s));
     makeWorld(1);
     VLLogWizard* pWizard = nullptr;
@@ -364,7 +364,7 @@ TEST_F(WizardTwoProcesses, AClientsReenteringWizardIsMadeByTheHostWithItsSprites
     ASSERT_TRUE(logictest::hostSession());
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    auto child = std::async(std::launch::async, [] { return runChild("ClientReentry"); });
+    auto child = nettest::startChild("WizardChild.ClientReentry", {"VL2_WIZARD_ROLE=joiner"});
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("joined"); }, 20s));
     makeWorld(1);
     scenario().gameData().setWizardDied(2, true);
