@@ -240,6 +240,8 @@ void VLLogImmobileActor::setObstaclesActive(bool active)
 void VLLogImmobileActor::rebindObstacles()
 {
     pImmobileImpl_->makeObstacles();
+    // The sight watches from the entity too: the old one goes with it.
+    pImmobileImpl_->makeSighting();
 }
 
 std::size_t VLLogImmobileActor::obstacleCount() const

@@ -60,7 +60,7 @@ public:
     const MexPoint3d& castingPoint() const;
     bool obstaclesActive() const;
     void setObstaclesActive(bool active);
-    // The obstacles made again from the current entity (after it was replaced).
+    // The obstacles and the sight made again from the current entity (after it was replaced).
     void rebindObstacles();
     std::size_t obstacleCount() const;
     VLPhysImmobileActor& physicalActorData() const;

@@ -207,7 +207,7 @@ TEST_F(ImmobileActorTest, ObstaclesBlockLinesAndSwitchOffAndTheTowerSees)
     static_cast<void>(pTower->lastSeenPositionForRace(RACE_2, &seen));
 }
 
-TEST_F(ImmobileActorTest, ATowerAtNoHitPointsBecomesTheGateWithFullHitPointsAndItsObstaclesRebound)
+TEST_F(ImmobileActorTest, ATowerAtNoHitPointsBecomesTheGateWithFullHitPointsAndItsObstaclesAndSightRebound)
 {
     // The gate shoots too: its weapon is made again on the gate's entity.
     {
@@ -222,6 +222,7 @@ TEST_F(ImmobileActorTest, ATowerAtNoHitPointsBecomesTheGateWithFullHitPointsAndI
     VLLogImmobileActor* pTower = makeImmobile("tower", RACE_1, 5.0f, 5.0f);
     const std::uint32_t id = pTower->clientData();
     W4dEntity* pOld = pTower->pEntity();
+    ASSERT_TRUE(pTower->hasSighting());
     ASSERT_EQ(pTower->weaponCount(), 1u);
     EXPECT_EQ(pTower->weapon(0).entity(), pOld);
     EXPECT_EQ(pTower->maxHitPoints(), 200);
@@ -238,6 +239,7 @@ TEST_F(ImmobileActorTest, ATowerAtNoHitPointsBecomesTheGateWithFullHitPointsAndI
     EXPECT_EQ(pTower->clientData(), id);
     ASSERT_EQ(pTower->weaponCount(), 1u);
     EXPECT_EQ(pTower->weapon(0).entity(), pNew) << "made again on the gate";
+    EXPECT_FALSE(pTower->hasSighting()) << "the gate sees nothing: the tower's sight went with its entity";
     ASSERT_GT(pTower->obstacleCount(), 0u);
     std::unique_ptr<NavTarget> pTarget(pTower->makeNavObstacle());
     EXPECT_EQ(pTarget->subject(), id) << "the obstacles belong to the new entity";
