@@ -80,7 +80,19 @@ double realNow()
 
 World::World() = default;
 
-World::~World() = default;
+World::~World()
+{
+    // The root's lights leave the device's light manager as they go: the device is the world's
+    // again until the root has gone.
+    if (!pSceneManager_)
+        return;
+    W4dManager::instance().sceneManager(pSceneManager_.get());
+    pCast_.reset();
+    pLevel_.reset();
+    pScene_.reset();
+    pRoot_.reset();
+    W4dManager::instance().sceneManager(nullptr);
+}
 
 bool World::setUp(const fs::path& demo, const fs::path& work)
 {

@@ -27,4 +27,6 @@ void VLLogActor::becomeDamagedForm()
     buildWeapons();
     physical.entity().updateBoundingVolume();
     setHealthFraction(1.0f);
+    // Attackers aimed at the old target shape: they aim again at the new one.
+    notifyObservers(1, FORM_CHANGED);
 }
