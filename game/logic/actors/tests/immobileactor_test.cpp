@@ -226,7 +226,21 @@ TEST_F(ImmobileActorTest, ATowerAtNoHitPointsBecomesTheGateWithFullHitPointsAndI
     ASSERT_EQ(pTower->weaponCount(), 1u);
     EXPECT_EQ(pTower->weapon(0).entity(), pOld);
     EXPECT_EQ(pTower->maxHitPoints(), 200);
+    // Its attackers hear of the new form: they aim at its new target shape.
+    struct Listener : W4dObserver
+    {
+        bool beNotified(W4dSubject*, std::int32_t event, std::int32_t data) override
+        {
+            if (event == 1 && data == VLLogActor::FORM_CHANGED)
+                ++formChanges;
+            return event != 0;
+        }
+        int formChanges = 0;
+    } listener;
+    pTower->attach(&listener);
     pTower->takeDamage(200, RACE_2, false);
+    EXPECT_EQ(listener.formChanges, 1);
+    pTower->detach(&listener);
 
     EXPECT_FALSE(pTower->isDead());
     EXPECT_EQ(std::string(pTower->physicalData().name().c_str()), "gate");
