@@ -187,8 +187,10 @@ private:
 
     const Options& options_;
     battle::World world_;
+    // The quick-battle screen's sheet: the rules' outcome lands on it.
+    VLLogScoreSheet sheet_;
     Watcher watcher_;
-    std::map<std::int32_t, bool> wizardAlive_;
+    std::map<std::int32_t, std::string> wizardAlive_;
     std::map<std::int32_t, std::string> profiles_;
 };
 
@@ -230,6 +232,7 @@ bool Duel::start()
     VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
     nameRaces();
     scenario.setCastOfCharacters(&world_.cast());
+    scenario.setScoreSheet(&sheet_);
     const VLLogGameData data = gameData();
     if (!scenario.load(data))
         return false;
@@ -250,6 +253,7 @@ bool Duel::load()
     VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
     nameRaces();
     scenario.setCastOfCharacters(&world_.cast());
+    scenario.setScoreSheet(&sheet_);
     if (!scenario.finishLoading(gameData()))
         return false;
     PerIstream in(file);
@@ -308,17 +312,21 @@ void Duel::watchWizards(double t)
             std::printf("at %.3f race %d profile %s\n", t, static_cast<int>(number), profile.c_str());
         it->second = profile;
     }
+    // A wizard that died and left the world within one frame is missed from the list: dead too.
+    std::map<std::int32_t, std::string> present;
     for (const VLLogActor* pActor : VLLogScenarioImpl::instance().allActors())
-    {
-        if (!pActor->isWizard())
-            continue;
-        const bool now = alive(*pActor);
-        auto [it, fresh] = wizardAlive_.try_emplace(static_cast<std::int32_t>(pActor->race()), now);
-        if (!fresh && it->second && !now)
-            std::printf("at %.3f wizard %s of race %d died\n", t, className(*pActor).c_str(),
-                        static_cast<int>(pActor->race()));
-        it->second = now;
-    }
+        if (pActor->isWizard() && alive(*pActor))
+            present.emplace(static_cast<std::int32_t>(pActor->race()), className(*pActor));
+    for (const auto& [race, name] : present)
+        wizardAlive_.emplace(race, name);
+    for (auto it = wizardAlive_.begin(); it != wizardAlive_.end();)
+        if (present.count(it->first))
+            ++it;
+        else
+        {
+            std::printf("at %.3f wizard %s of race %d died\n", t, it->second.c_str(), static_cast<int>(it->first));
+            it = wizardAlive_.erase(it);
+        }
 }
 
 int Duel::run()

@@ -1,4 +1,4 @@
-// The duel of greenvale run as the game will: recorded, played back in a new process, saved at 90
+// The duel of greenvale run as the game will: recorded, played back in a new process, saved at 5
 // simulated seconds and loaded by fresh processes, each load played back alike.
 
 #include "testsupport/child.hpp"
@@ -95,33 +95,35 @@ bool ended(const DuelRun& run)
 }
 } // namespace
 
-// Disabled while live runs of the duel crash now and then: an attacker's melee firing solution
-// aims at a navigation target that is gone (NavActorMeleeSolution::checkLineOfFire, in the
-// navigation update). Enable again once that is mended.
-TEST(Duel, DISABLED_ASavedAndLoadedDuelLosesNoActorAndEveryRunPlaysBackToTheSameBytes)
+TEST(Duel, ASavedAndLoadedDuelLosesNoActorAndEveryRunPlaysBackToTheSameBytes)
 {
     const fs::path work = testsupport::workDir();
     const std::string save = (work / "duel.sav").string();
     const std::string until = "150";
 
-    // Run A, recorded, saved at 90 s.
-    const DuelRun a = duel("a", {"--record", (work / "a.rec").string(), "--save-at", "90", "--save", save, "--until", until});
+    // Run A, recorded, saved at 5 s: early, as on the small field a wizard can fall within 20 s.
+    const DuelRun a = duel("a", {"--record", (work / "a.rec").string(), "--save-at", "5", "--save", save, "--until", until});
     ASSERT_TRUE(ended(a)) << a.code << "\n" << a.out;
     ASSERT_FALSE(a.state().empty());
     // The set-up as the quick-battle screen makes it: both wizards on the field, the rules' towers
     // beside them and the shrine made at the start, chaos on the warden's profile from 30 s.
-    const DuelRun summaryOnly{0, a.summary(), a.folder};
-    EXPECT_EQ(summaryOnly.lines("actor [0-9]+ wizard_(law|chaos) race [12] hp [1-9][0-9]* .*").size(), 2u) << a.summary();
     EXPECT_EQ(a.lines("at [0-9.]+ added [0-9]+ tower race [12] .*").size(), 2u) << a.out;
     EXPECT_EQ(a.lines("at [0-9.]+ added [0-9]+ shrine race 1 .*").size(), 1u) << a.out;
     EXPECT_EQ(a.lines("at [0-9.]+ race 1 profile qb1").size(), 1u) << a.out;
+    // The warden's profile comes at 30 s, when the battle lasts that long.
+    const std::vector<std::string> outcome = a.lines("at ([0-9.]+) outcome (victory|defeat)");
     const std::vector<std::string> warden = a.lines("at ([0-9.]+) race 2 profile warden");
-    ASSERT_EQ(warden.size(), 1u) << a.out;
-    const double wardenAt = std::stod(warden[0].substr(3));
-    EXPECT_GE(wardenAt, 30.0);
-    EXPECT_LT(wardenAt, 31.0) << "the rules' conditions are checked within a second";
+    if (outcome.empty() || std::stod(outcome[0].substr(3)) >= 31.0)
+    {
+        ASSERT_EQ(warden.size(), 1u) << a.out;
+        const double wardenAt = std::stod(warden[0].substr(3));
+        EXPECT_GE(wardenAt, 30.0);
+        EXPECT_LT(wardenAt, 31.0) << "the rules' conditions are checked within a second";
+    }
     const std::string atSave = a.atSave();
     ASSERT_FALSE(atSave.empty()) << a.out;
+    const DuelRun saveOnly{0, atSave, a.folder};
+    EXPECT_EQ(saveOnly.lines("actor [0-9]+ wizard_(law|chaos) race [12] hp [1-9][0-9]* .*").size(), 2u) << atSave;
     // No tower stands on its wizard.
     std::istringstream actors(atSave);
     std::vector<std::pair<float, float>> places;
@@ -130,7 +132,7 @@ TEST(Duel, DISABLED_ASavedAndLoadedDuelLosesNoActorAndEveryRunPlaysBackToTheSame
         float x = 0.0f, y = 0.0f;
         char name[32] = {};
         if (std::sscanf(line.c_str(), "actor %*u %31s race %*d hp %*d position %f %f", name, &x, &y) == 3 &&
-            std::string(name) != "shrine")
+            (std::string(name) == "tower" || std::string(name).rfind("wizard_", 0) == 0))
             places.emplace_back(x, y);
     }
     for (std::size_t i = 0; i < places.size(); ++i)
@@ -139,7 +141,7 @@ TEST(Duel, DISABLED_ASavedAndLoadedDuelLosesNoActorAndEveryRunPlaysBackToTheSame
                 << atSave;
 
     // Its recording played back in a new process ends with the same saved world bytes.
-    const DuelRun played = duel("played", {"--play", (work / "a.rec").string(), "--save-at", "90", "--save",
+    const DuelRun played = duel("played", {"--play", (work / "a.rec").string(), "--save-at", "5", "--save",
                                            (work / "played.sav").string(), "--until", until});
     ASSERT_TRUE(ended(played)) << played.out;
     EXPECT_EQ(played.state(), a.state());
