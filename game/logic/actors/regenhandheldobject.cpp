@@ -28,7 +28,6 @@
 
 namespace
 {
-constexpr double defaultDelay = 120.0;
 // A kind that a rate of 0 stops comes back after this long.
 constexpr double neverAgain = 10000000.0;
 // The rate of a kind outside the table.
