@@ -4,6 +4,7 @@
 
 #include "game/logic/actors/impl/actorimpl.hpp"
 #include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/actors/overheadweapon.hpp"
 #include "game/logic/scenario/controller.hpp"
 #include "game/logic/scenario/process.hpp"
 #include "game/logic/scenario/race.hpp"
@@ -53,6 +54,9 @@ void VLLogActor::changeRace(VLPhysRace newRace, bool fromNetwork)
     scenario.addActor(this);
     if (scenario.raceHasController(number) && scenario.raceController(number).hasWizard())
         setMasterWizard(static_cast<VLLogWizard*>(scenario.raceController(number).wizard()));
+    // The overhead weapon fights for the old race: it stops and looks again.
+    if (VLLogOverheadWeapon* pOverhead = pImpl_->pOverheadWeapon_)
+        pOverhead->beNotified(this, 1, RACE_CHANGED);
     cancelOrders();
     setNextThinkDelay(0.5);
     raceChanged(newRace);

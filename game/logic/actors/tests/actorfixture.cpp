@@ -138,6 +138,8 @@ void ActorWorldTest::TearDown()
     SimManager::instance().deleteAll();
     SimManager::instance().clearEvents();
     VLLogScenarioImpl::instance().teardown();
+    // A read actor's registrations die with it: the next test's load starts with none.
+    VLPhysPersistence::instance().clear();
     VLPhysPersistence::instance().setLevel(nullptr);
     pLevel_.reset();
     pScene_.reset();

@@ -152,6 +152,22 @@ TEST_F(OverheadWeaponTest, TheBowEngagesTheEnemyInRangeAndLetsGoOfFriendsAndOfTh
     EXPECT_EQ(bow.trackPlan()->target(), pGoblin->pEntity());
 }
 
+TEST_F(OverheadWeaponTest, AWielderThatChangesRaceHasItsWeaponStopAttackingAtOnce)
+{
+    VLLogMobileActor* pGoblin = wielderWith("scythian_bow");
+    VLLogOverheadWeapon& bow = *pGoblin->overheadWeapon();
+    VLLogMobileActor* pEnemy = makeMobile("goblin", 12.0f, 10.0f, RACE_2);
+    bow.update(0.0, 0);
+    ASSERT_EQ(bow.weapon().target(), pEnemy);
+
+    pGoblin->changeRace(RACE_2, false);
+    ASSERT_EQ(pGoblin->race(), RACE_2);
+    EXPECT_FALSE(bow.weapon().hasTarget()) << "the old enemy is its own race now";
+    EXPECT_FALSE(bow.isObservingTarget());
+    EXPECT_EQ(bow.trackPlan()->target(), pGoblin->pEntity()) << "facing forward again";
+    EXPECT_EQ(pGoblin->overheadWeapon(), &bow) << "the weapon stays";
+}
+
 TEST_F(OverheadWeaponTest, ASuspendedWeaponWaitsAndOneWhoseWielderHasCallbacksAttacksNothing)
 {
     VLLogMobileActor* pGoblin = wielderWith("excalibur");
