@@ -97,6 +97,9 @@ VLLogScenarioImpl::VLLogScenarioImpl()
     VLPhysDataParser::instance().addObserver(this);
     // Made before the scenario, so it outlives it: actors deleted at exit queue their visuals.
     W4dDeletionQueue::instance();
+    // The same for what the teardown empties: a teardown at exit finds them still there.
+    VLLogCameras::instance();
+    VLLogBurnManager::instance();
 }
 
 VLLogScenarioImpl::~VLLogScenarioImpl()

@@ -224,10 +224,11 @@ bool VLLogScenarioImpl::load(const VLLogGameData& gameData)
         bindFogOfWarToLocalRace();
     else
     {
-        // The actors and traps made before the failure hold bodies and circles in the navigation
-        // space: they go first.
+        // The actors, objects and traps made before the failure hold bodies, sights and circles in
+        // the navigation space: they go first.
         deleteEntryExitPortals();
         deleteRegisteredActors();
+        pWorldObjectsStore_->deleteObjects();
         deleteTraps();
         deletePlacesOfPower();
         deleteFogOfWar();

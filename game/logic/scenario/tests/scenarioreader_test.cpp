@@ -138,6 +138,8 @@ TEST_F(ScenarioReader, TheDemoSinglePlayerScenarioBuildsItsWorld)
     text.insert(profile, "ai_profile qb1");
     EXPECT_FALSE(loadText(text + "\nmusic_channels\n{\n9lives\n}\n"));
     EXPECT_TRUE(scenario().traps().empty());
+    EXPECT_TRUE(scenario().worldObjectsStore().handHeldObjects().empty())
+        << "the apple and the mana sprite went before the navigation space";
     EXPECT_EQ(scenario().nPlacesOfPower(), 0u) << "the places went before the navigation space";
     EXPECT_FALSE(scenario().hasNavigation());
     EXPECT_EQ(scenario().fogOfWarHandler(), nullptr);
