@@ -180,6 +180,9 @@ bool VLLogMobileActor::morphTo(std::string_view className, double premorphDelay,
     }
     VLLogMobileActorImpl& impl = *pImpl_;
     VLLogActorImpl& body = VLLogActor::impl();
+    // Its body and physical actor went to its corpse: nothing is left to change.
+    if (body.corpseTookPhysicalActor_)
+        return false;
     const double now = worldNow();
     const bool dead = hitPoints() == 0;
     const double delay = dead ? 0.0 : premorphDelay;

@@ -8,6 +8,7 @@
 #include "game/logic/actors/enchantmentcontrol.hpp"
 #include "game/logic/actors/enchantmentmorph.hpp"
 #include "game/logic/actors/impl/mobileactorimpl.hpp"
+#include "game/logic/actors/corpse.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/actors/weapon.hpp"
 #include "game/logic/orders/movetooperation.hpp"
@@ -108,6 +109,23 @@ TEST_F(TransformationTest, ADeadActorChangesAtOnceAndAnInvisibleOneEndsVisible)
     ASSERT_TRUE(pDead->morphTo("wolf", 0.2, 0.5, true, true));
     EXPECT_FALSE(pDead->isThinkDelayed()) << "no delay and no fade";
     EXPECT_TRUE(pDead->pEntity()->visible());
+}
+
+TEST_F(TransformationTest, AnActorWhoseBodyWentToItsCorpseKeepsItsForm)
+{
+    VLLogMobileActor* pGoblin = makeMobile("goblin", 20.0f, 20.0f);
+    pGoblin->takeDamage(pGoblin->hitPoints(), RACE_2, false);
+    ASSERT_TRUE(pGoblin->hasCorpse());
+    VLLogCorpse& corpse = pGoblin->corpse();
+    W4dEntity* pEmpty = pGoblin->pEntity();
+    const VLPhysActor* pBody = &pGoblin->physicalActor();
+    ASSERT_TRUE(corpse.holdsPhysicalActor(pBody));
+    // A morph received for the dead goblin: the corpse keeps the body it took.
+    EXPECT_FALSE(pGoblin->morphTo("wolf", 0.2, 0.5, true, true));
+    EXPECT_EQ(pGoblin->pEntity(), pEmpty);
+    EXPECT_EQ(&pGoblin->physicalActor(), pBody);
+    ASSERT_NE(corpse.classData(), nullptr);
+    EXPECT_EQ(std::string(corpse.classData()->name().c_str()), "goblin");
 }
 
 TEST_F(TransformationTest, AShifterSwitchesByItsTargetsDistanceAndComesBackWithItsUpgrades)
