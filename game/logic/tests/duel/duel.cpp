@@ -13,6 +13,9 @@
 #include "tools/battle/battleworld.hpp"
 
 #include "game/logic/actors/actor.hpp"
+#include "game/logic/orders/spelltactics.hpp"
+#include "game/logic/orders/wizardaistate.hpp"
+#include "game/logic/orders/wizardaistatemachine.hpp"
 #include "game/logic/scenario/gamedata.hpp"
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/racedata.hpp"
@@ -20,6 +23,7 @@
 #include "game/logic/scenario/scoresheet.hpp"
 #include "game/logic/scripting/actionsandconditions.hpp"
 #include "game/logic/services/persistence.hpp"
+#include "game/logic/spells/wizard.hpp"
 
 #include "game/data/objectdata.hpp"
 #include "maths/point3d.hpp"
@@ -192,6 +196,8 @@ private:
     Watcher watcher_;
     std::map<std::int32_t, std::string> wizardAlive_;
     std::map<std::int32_t, std::string> profiles_;
+    std::map<std::int32_t, std::string> states_;
+    std::map<std::string, double> lastCasts_;
 };
 
 // The quick-battle screen's set-up of the duel, written out.
@@ -319,6 +325,33 @@ void Duel::watchWizards(double t)
             present.emplace(static_cast<std::int32_t>(pActor->race()), className(*pActor));
     for (const auto& [race, name] : present)
         wizardAlive_.emplace(race, name);
+    // Each wizard's AI state by the name its print starts with ("HuntEnemy.", "Wander.", ...).
+    for (const VLLogActor* pActor : VLLogScenarioImpl::instance().allActors())
+    {
+        const auto* pWizard = pActor->isWizard() ? dynamic_cast<const VLLogWizard*>(pActor) : nullptr;
+        const VLLogWizardAIStateMachine* pMachine = pWizard ? pWizard->aiStateMachine() : nullptr;
+        if (!pMachine)
+            continue;
+        std::ostringstream text;
+        pMachine->currentState().print(text);
+        const std::string state = text.str().substr(0, text.str().find_first_of(".\n"));
+        const auto race = static_cast<std::int32_t>(pActor->race());
+        auto [it, fresh] = states_.try_emplace(race, state);
+        if (fresh || it->second != state)
+            std::printf("at %.3f race %d state %s\n", t, static_cast<int>(race), state.c_str());
+        it->second = state;
+    }
+    // The tactics cast since the last frame.
+    VLLogSpellTactics& tactics = VLLogSpellTactics::instance();
+    for (std::size_t i = 0; i < tactics.size(); ++i)
+    {
+        const VLLogSpellTacticI& tactic = tactics.tactic(i);
+        const std::string name(tactic.name().c_str());
+        auto [it, fresh] = lastCasts_.try_emplace(name, tactic.lastCast());
+        if (!fresh && it->second != tactic.lastCast())
+            std::printf("at %.3f tactic %s cast\n", t, name.c_str());
+        it->second = tactic.lastCast();
+    }
     for (auto it = wizardAlive_.begin(); it != wizardAlive_.end();)
         if (present.count(it->first))
             ++it;
