@@ -32,6 +32,16 @@
 #include <utility>
 #include <ostream>
 
+namespace
+{
+const MexTransform3d unmoved;
+} // namespace
+
+const MexTransform3d& VLLogPersistenceImpl::unmovedTransform()
+{
+    return unmoved;
+}
+
 VLLogPersistenceImpl::VLLogPersistenceImpl()
 {
     vlLogRegisterPersistentClasses();

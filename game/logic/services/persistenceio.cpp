@@ -176,9 +176,7 @@ void perWrite(PerOstream& out, const VLLogPersistence& persistence)
     registry.setRawMode(out, false);
 
     VLLogCameras& cameras = VLLogCameras::instance();
-    const MexTransform3d camera =
-        cameras.currentCameraIndex() >= 0 ? cameras.currentCamera().globalTransform() : MexTransform3d();
-    out << camera;
+    out << (cameras.currentCameraIndex() >= 0 ? cameras.currentCamera().globalTransform() : VLLogPersistenceImpl::unmovedTransform());
 }
 
 void perRead(PerIstream& in, VLLogPersistence& persistence)

@@ -99,7 +99,7 @@ TEST_F(SpellTacticsTest, TheDemoFileGivesItsTacticsGapsAndStateLists)
     EXPECT_EQ(pHeal->raceSummary(), VLLogSpellTacticI::FRIENDS_ONLY);
     ASSERT_NE(table().find("blast_foes"), nullptr);
     EXPECT_DOUBLE_EQ(table().find("blast_foes")->minimumCastTimeGap(), 2.0);
-    EXPECT_EQ(table().find("blast_foes")->resultModifiers().size(), 2u);
+    EXPECT_EQ(table().find("blast_foes")->resultModifiers().size(), 3u);
     EXPECT_EQ(table().find("nope"), nullptr);
     EXPECT_FALSE(table().hasTactic("nope"));
 

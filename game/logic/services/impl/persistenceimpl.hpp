@@ -66,6 +66,10 @@ private:
 class VLLogPersistenceImpl
 {
 public:
+    // The identity, made at start-up. A transform made later takes a change stamp, and the stamps
+    // taken after it (which saves carry) would then differ from a run that did not save.
+    static const MexTransform3d& unmovedTransform();
+
     VLLogPersistenceImpl();
     ~VLLogPersistenceImpl();
     VLLogPersistenceImpl(const VLLogPersistenceImpl&) = delete;
@@ -95,7 +99,7 @@ public:
     ctl_vector<SysPathName> volumetricFiles_;
     VLLogAvoidanceAreaManagerI* pAvoidanceAreaManager_ = nullptr;
     std::int32_t immobileActorsMode_ = 0;
-    MexTransform3d cameraTransform_;
+    MexTransform3d cameraTransform_{unmovedTransform()};
     // Whether a logic part was read whole since the last finishLoad.
     bool logicPartRead_ = false;
     // The two managers were made by a read and belong here until finishLoad hands them over.

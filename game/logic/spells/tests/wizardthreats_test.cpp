@@ -48,20 +48,20 @@ TEST_F(WizardThreatsTest, AComputerWizardCountsAHostileWizardWithinItsAlertRadiu
 {
     VLLogScenario& scenario = VLLogScenario::instance();
     scenario.race(2).setType(VLLogRaceType::AI);
-    VLLogWizard* pComputer = makeWizard("wizard_chaos", 4.0f, 4.0f, RACE_2);
-    VLLogWizard* pPlayer = makeWizard("wizard_law", 4.0f, 8.9f, RACE_1);
+    VLLogWizard* pComputer = makeWizard("wizard_chaos", 2.0f, 2.0f, RACE_2);
+    VLLogWizard* pPlayer = makeWizard("wizard_law", 13.9f, 2.0f, RACE_1);
     ASSERT_TRUE(pComputer && pPlayer);
     ASSERT_TRUE(pComputer->isAIWizard());
-    ASSERT_FLOAT_EQ(pComputer->alertRadius(), 5.0f) << "the wizards' default sight radius";
+    ASSERT_FLOAT_EQ(pComputer->alertRadius(), 12.0f) << "the demo wizards' sight radius";
     const ctl_pvector<VLLogActor> counted = pComputer->threatsThatCount();
-    ASSERT_EQ(counted.size(), 1u) << "4.9 away";
+    ASSERT_EQ(counted.size(), 1u) << "11.9 away";
     EXPECT_EQ(counted.front(), pPlayer);
 
-    place(*pPlayer, 4.0f, 9.1f);
-    EXPECT_TRUE(pComputer->threatsThatCount().empty()) << "5.1 away";
+    place(*pPlayer, 14.1f, 2.0f);
+    EXPECT_TRUE(pComputer->threatsThatCount().empty()) << "12.1 away";
 
     // Within the radius again: not counted by a race that is not hostile, nor by a player's wizard.
-    place(*pPlayer, 4.0f, 7.0f);
+    place(*pPlayer, 8.0f, 2.0f);
     scenario.setDisposition(2, 1, Disposition::NEUTRAL);
     EXPECT_TRUE(pComputer->threatsThatCount().empty()) << "neutral";
     scenario.setDisposition(2, 1, Disposition::ENEMY);

@@ -1,5 +1,6 @@
-// The duel of greenvale run as the game will: recorded, played back in a new process, saved at 5
-// simulated seconds and loaded by fresh processes, each load played back alike.
+// The duel of greenvale run as the game will: two computer wizards to the rules' outcome, recorded,
+// played back in a new process with and without its save at 5 simulated seconds, and loaded by
+// fresh processes, each load played back alike.
 
 #include "testsupport/child.hpp"
 #include "testsupport/testfolder.hpp"
@@ -93,18 +94,47 @@ bool ended(const DuelRun& run)
 {
     return run.code == 0 || run.code == 3;
 }
+
+// What a battle of computer wizards shows on the way: each wizard summons, one hunts, a tactic is cast.
+bool showsTheWizardsAtWork(const DuelRun& run)
+{
+    return !run.lines("at [0-9.]+ added [0-9]+ goblin race 1 .*").empty() &&
+           !run.lines("at [0-9.]+ added [0-9]+ goblin race 2 .*").empty() &&
+           !run.lines("at [0-9.]+ race [12] state HuntEnemy").empty() &&
+           !run.lines("at [0-9.]+ tactic (blast_foes|heal_friends) cast").empty();
+}
 } // namespace
 
 TEST(Duel, ASavedAndLoadedDuelLosesNoActorAndEveryRunPlaysBackToTheSameBytes)
 {
     const fs::path work = testsupport::workDir();
     const std::string save = (work / "duel.sav").string();
-    const std::string until = "150";
+    const std::string until = "1200";
 
     // Run A, recorded, saved at 5 s: early, as on the small field a wizard can fall within 20 s.
-    const DuelRun a = duel("a", {"--record", (work / "a.rec").string(), "--save-at", "5", "--save", save, "--until", until});
-    ASSERT_TRUE(ended(a)) << a.code << "\n" << a.out;
+    // The kernel shares real time among its processes, so no two live battles go alike: a short
+    // one can end before a wizard hunts, and now and then the two wizards stand off to the limit.
+    // Run A is the first of a few that reaches an outcome and shows the wizards at work.
+    DuelRun a;
+    fs::path record;
+    for (int attempt = 1; attempt <= 6; ++attempt)
+    {
+        record = work / ("a" + std::to_string(attempt) + ".rec");
+        a = duel("a" + std::to_string(attempt),
+                 {"--record", record.string(), "--save-at", "5", "--save", save, "--until", until});
+        ASSERT_TRUE(ended(a)) << a.code << "\n" << a.out;
+        if (a.code == 0 && showsTheWizardsAtWork(a))
+            break;
+    }
+    ASSERT_EQ(a.code, 0) << "no outcome within 20 simulated minutes\n" << a.out;
+    EXPECT_TRUE(showsTheWizardsAtWork(a)) << a.out;
     ASSERT_FALSE(a.state().empty());
+    // The rules end it: victory exactly when chaos's wizard died, defeat when law's did.
+    const bool chaosDied = !a.lines("at [0-9.]+ wizard wizard_chaos of race 2 died").empty();
+    const bool lawDied = !a.lines("at [0-9.]+ wizard wizard_law of race 1 died").empty();
+    EXPECT_EQ(a.lines("at [0-9.]+ outcome victory").size(), chaosDied ? 1u : 0u) << a.out;
+    EXPECT_EQ(a.lines("at [0-9.]+ outcome defeat").size(), chaosDied ? 0u : 1u) << a.out;
+    EXPECT_TRUE(chaosDied || lawDied) << a.out;
     // The set-up as the quick-battle screen makes it: both wizards on the field, the rules' towers
     // beside them and the shrine made at the start, chaos on the warden's profile from 30 s.
     EXPECT_EQ(a.lines("at [0-9.]+ added [0-9]+ tower race [12] .*").size(), 2u) << a.out;
@@ -112,13 +142,22 @@ TEST(Duel, ASavedAndLoadedDuelLosesNoActorAndEveryRunPlaysBackToTheSameBytes)
     EXPECT_EQ(a.lines("at [0-9.]+ race 1 profile qb1").size(), 1u) << a.out;
     // The warden's profile comes at 30 s, when the battle lasts that long.
     const std::vector<std::string> outcome = a.lines("at ([0-9.]+) outcome (victory|defeat)");
+    const double endedAt = std::stod(outcome.at(0).substr(3));
     const std::vector<std::string> warden = a.lines("at ([0-9.]+) race 2 profile warden");
-    if (outcome.empty() || std::stod(outcome[0].substr(3)) >= 31.0)
+    if (endedAt >= 31.0)
     {
         ASSERT_EQ(warden.size(), 1u) << a.out;
         const double wardenAt = std::stod(warden[0].substr(3));
         EXPECT_GE(wardenAt, 30.0);
         EXPECT_LT(wardenAt, 31.0) << "the rules' conditions are checked within a second";
+    }
+    // Three wolves join chaos at 60 s when the draw gave 3 reinforcements, none when it gave 2.
+    const std::vector<std::string> wolves = a.lines("at ([0-9.]+) added [0-9]+ wolf race 2 .*");
+    EXPECT_TRUE(wolves.empty() || wolves.size() == 3u) << a.out;
+    for (const std::string& wolf : wolves)
+    {
+        EXPECT_GE(std::stod(wolf.substr(3)), 60.0) << wolf;
+        EXPECT_LT(std::stod(wolf.substr(3)), 61.0) << wolf;
     }
     const std::string atSave = a.atSave();
     ASSERT_FALSE(atSave.empty()) << a.out;
@@ -141,13 +180,19 @@ TEST(Duel, ASavedAndLoadedDuelLosesNoActorAndEveryRunPlaysBackToTheSameBytes)
                 << atSave;
 
     // Its recording played back in a new process ends with the same saved world bytes.
-    const DuelRun played = duel("played", {"--play", (work / "a.rec").string(), "--save-at", "5", "--save",
+    const DuelRun played = duel("played", {"--play", record.string(), "--save-at", "5", "--save",
                                            (work / "played.sav").string(), "--until", until});
     ASSERT_TRUE(ended(played)) << played.out;
     EXPECT_EQ(played.state(), a.state());
     EXPECT_EQ(played.summary(), a.summary());
     EXPECT_EQ(readAll(work / "played.sav"), readAll(save));
     EXPECT_NE(played.out.find("recorder state 0 failed 0"), std::string::npos) << played.out;
+    // A save changes nothing: played back with the save left out, the battle ends in the same bytes.
+    const DuelRun unsaved = duel("unsaved", {"--play", record.string(), "--until", until});
+    ASSERT_TRUE(ended(unsaved)) << unsaved.out;
+    EXPECT_EQ(unsaved.state(), a.state());
+    EXPECT_EQ(unsaved.summary(), a.summary());
+    EXPECT_NE(unsaved.out.find("recorder state 0 failed 0"), std::string::npos) << unsaved.out;
 
     // A fresh process loads the save: the same live actors, classes, races, hit points and
     // positions as run A had at the save; it plays on, recorded.
