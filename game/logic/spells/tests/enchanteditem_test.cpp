@@ -277,7 +277,8 @@ TEST_F(EnchantedItemTest, WithATacticTheItemCastsAtTheBestTargetsTheTacticFinds)
     pCharm->useOn(*pWizard, false);
 
 
-    // A tactic the table lacks: one WARNING, and the item's own rules.
+    // A tactic the table lacks: one WARNING; no computer wizard finds the item usable, and a use
+    // follows the item's own rules.
     tacticsWithout();
     const std::uint32_t warnings = BaseUserError::instance().warningCount();
     VLPhysEnchantedItemData::Enchantment lost = rules;
@@ -288,6 +289,14 @@ TEST_F(EnchantedItemTest, WithATacticTheItemCastsAtTheBestTargetsTheTacticFinds)
     VLLogEnchantedItem second(lostCharm, 1);
     EXPECT_EQ(BaseUserError::instance().warningCount() - warnings, 1u);
     EXPECT_EQ(first.tactic(), nullptr);
+    auto* pLost = new VLLogEnchantedItem(lostCharm, 2);
+    pLost->setQuietPickUp(true);
+    pLost->pickUp(*pWizard, false);
+    pWizard->setHitPoints(pWizard->maxHitPoints() - 20);
+    EXPECT_FALSE(pLost->canBeUsedOn(*pWizard)) << "its own rules would answer yes: it affects its owner";
+    pLost->useOn(*pWizard, false);
+    EXPECT_GT(pWizard->hitPoints(), pWizard->maxHitPoints() - 20);
+    delete pLost; // before its type
 }
 
 TEST_F(EnchantedItemTest, ATacticItemCastsAtAsManyOfTheKeptTargetsAsItsRepetitions)
