@@ -5,7 +5,8 @@
 // update does) and then the battle's step (the kernel's advance, the scenario's step with the
 // navigation, the kernel's cycle with every due actor update; the races count as players there,
 // so the AI runs once per frame). Counters: the AI's ms per simulated second, the battle step's,
-// and their ratio (the anchor: the battle's logic and navigation step of the same world).
+// and their ratio (the anchor: the battle's logic and navigation step of the same world), and the
+// AI's µs per wizard and frame.
 #include "bench/logic/fieldworld.hpp"
 
 #include "game/logic/actors/actormaker.hpp"
@@ -23,7 +24,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,7 +77,7 @@ struct Wizards
                 std::abort();
             pWizard->setInitialAIState(string("quickbattle_default"));
             scenario.race(r).setAIProfile(string("qb1"));
-            wizards.push_back(pWizard);
+            wizardIds.push_back(pWizard->clientData());
         }
         if (scenario.allActors().size() != 200)
             std::abort();
@@ -92,7 +95,8 @@ struct Wizards
 
     benchplanet::FieldWorld world;
     std::vector<std::unique_ptr<VLLogCharacterData>> characters;
-    std::vector<VLLogWizard*> wizards;
+    // World ids: a wizard killed in the battle is deleted with the dead actors.
+    std::vector<std::uint32_t> wizardIds;
 };
 
 void wizardAI(benchmark::State& state)
@@ -103,17 +107,20 @@ void wizardAI(benchmark::State& state)
     using Clock = std::chrono::steady_clock;
     double aiMs = 0.0;
     double stepMs = 0.0;
+    std::size_t wizardSteps = 0;
     for (auto _ : state)
     {
         for (int frame = 0; frame < FRAMES_PER_SECOND; ++frame)
         {
             Wizards::setRaceTypes(VLLogRaceType::AI);
             const auto begin = Clock::now();
-            for (VLLogWizard* pWizard : pWizards->wizards)
-                if (!pWizard->isDead())
+            for (const std::uint32_t id : pWizards->wizardIds)
+                if (scenario.hasActor(id) && !scenario.actor(id).isDead())
                 {
-                    pWizard->aiThink();
-                    pWizard->aiBuildArmy();
+                    auto& wizard = static_cast<VLLogWizard&>(scenario.actor(id));
+                    wizard.aiThink();
+                    wizard.aiBuildArmy();
+                    ++wizardSteps;
                 }
             const auto thought = Clock::now();
             Wizards::setRaceTypes(VLLogRaceType::PC);
@@ -130,6 +137,10 @@ void wizardAI(benchmark::State& state)
     state.counters["ai_ms_per_sim_s"] = aiMs / seconds;
     state.counters["step_ms_per_sim_s"] = stepMs / seconds;
     state.counters["ai_per_step"] = aiMs / stepMs;
+    // One wizard's AI step, the unit of the states' benchmark (wizardaistates_bench).
+    state.counters["us_per_wizard_ai_step"] = wizardSteps ? 1000.0 * aiMs / static_cast<double>(wizardSteps) : 0.0;
+    state.counters["wizards_at_end"] = static_cast<double>(std::count_if(
+        pWizards->wizardIds.begin(), pWizards->wizardIds.end(), [&](std::uint32_t id) { return scenario.hasActor(id); }));
     state.counters["actors_at_end"] = static_cast<double>(scenario.allActors().size());
     state.counters["world_seconds"] = kernel.simTime().time();
 }

@@ -5,6 +5,12 @@
 // finds it idle and gives it an order again) and steps the 8 states: fetch checks every step, a
 // fetch when its time comes, the hunt's search, follow or move orders, and the wander's zone draw.
 // Counter: µs per state step.
+//
+// The anchor, in the same run and world, after the states: each wizard's whole AI step as a
+// computer wizard's update makes it (the state machine with its profile's states and the demo
+// tactics of "quickbattle_default", the cast step every 0.1 s, then the army building), at the
+// same cadence with the orders cleared alike. Counters: µs per wizard AI step, and the states'
+// step over it.
 #include "bench/logic/fieldworld.hpp"
 #include "game/logic/actors/actormaker.hpp"
 #include "game/logic/actors/mobileactor.hpp"
@@ -124,17 +130,27 @@ struct Wizards : benchplanet::FieldWorld
 
     std::vector<VLLogWizard*> wizards;
     std::vector<std::unique_ptr<VLLogAIStateI>> states;
+    // World time, moved on by both benchmarks.
+    double now = 10.0;
 };
+
+// The states' step per wizard, for the anchor's ratio.
+double statesStepMicroseconds = 0.0;
+
+Wizards& worldOfWizards()
+{
+    static Wizards* const pWorld = new Wizards;
+    return *pWorld;
+}
 
 void wizardStateSteps(benchmark::State& state)
 {
-    static Wizards* const pWorld = new Wizards;
-    double now = 10.0;
+    Wizards* const pWorld = &worldOfWizards();
     double seconds = 0.0;
     for (auto _ : state)
     {
-        now += 0.1;
-        at(now);
+        pWorld->now += 0.1;
+        at(pWorld->now);
         for (VLLogWizard* pWizard : pWorld->wizards)
             pWizard->strategyQueue().clear();
         const auto begin = std::chrono::steady_clock::now();
@@ -142,14 +158,47 @@ void wizardStateSteps(benchmark::State& state)
             pState->think();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     }
-    state.counters["us_per_state_step"] = 1e6 * seconds / (static_cast<double>(state.iterations()) * WIZARDS);
+    statesStepMicroseconds = 1e6 * seconds / (static_cast<double>(state.iterations()) * WIZARDS);
+    state.counters["us_per_state_step"] = statesStepMicroseconds;
     int ordered = 0;
     for (const VLLogWizard* pWizard : pWorld->wizards)
         ordered += !pWizard->strategyQueue().isEmpty();
     state.counters["wizards_with_orders"] = ordered;
 }
+
+void wizardAISteps(benchmark::State& state)
+{
+    Wizards& world = worldOfWizards();
+    for (VLLogWizard* pWizard : world.wizards)
+        pWizard->setInitialAIState(string("quickbattle_default"));
+    double seconds = 0.0;
+    for (auto _ : state)
+    {
+        world.now += 0.1;
+        at(world.now);
+        for (VLLogWizard* pWizard : world.wizards)
+            pWizard->strategyQueue().clear();
+        const auto begin = std::chrono::steady_clock::now();
+        for (VLLogWizard* pWizard : world.wizards)
+            if (!pWizard->isDead())
+            {
+                pWizard->aiThink();
+                pWizard->aiBuildArmy();
+            }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    }
+    const double aiStep = 1e6 * seconds / (static_cast<double>(state.iterations()) * WIZARDS);
+    state.counters["us_per_ai_step"] = aiStep;
+    if (statesStepMicroseconds > 0.0 && aiStep > 0.0)
+        state.counters["state_step_per_ai_step"] = statesStepMicroseconds / aiStep;
+    std::size_t machines = 0;
+    for (const VLLogWizard* pWizard : world.wizards)
+        machines += pWizard->aiStateMachine() ? 1 : 0;
+    state.counters["wizards_with_machines"] = static_cast<double>(machines);
+}
 } // namespace
 
 BENCHMARK(wizardStateSteps)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(wizardAISteps)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -78,7 +78,7 @@ void warnMissingTactic(const VLPhysEnchantedItemData& data)
     errors.setErrorType(BaseUserError::WARNING);
     errors.stream() << "The enchanted item '" << data.name() << "' names the spell tactic '"
                     << data.associatedSpellTactic()
-                    << "', which the tactics file does not define; the item chooses its own targets" << std::endl;
+                    << "', which the tactics file does not define; computer wizards do not use it" << std::endl;
 }
 
 float terrainHeightAt(float x, float y)
@@ -243,6 +243,9 @@ bool VLLogEnchantedItem::canBeUsedOn(VLLogActor& target)
             Disposition::PARTY_MEMBER)
         return false;
     if (!target.isWizard() || !pSpell_ || !pItemData_->associatedSpell())
+        return false;
+    // A tactic the table lacks: the item stays, but no computer wizard's test finds it usable.
+    if (pItemData_->hasAssociatedSpellTactic() && !tactic())
         return false;
     if (VLLogSpellTacticI* pTactic = tactic())
     {

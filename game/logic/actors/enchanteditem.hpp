@@ -50,6 +50,7 @@ public:
     // One use for the wizard: the casts.
     void applyTo(VLLogActor& target) override;
     // A use by the wizard would find a target (with a tactic, the targets are kept for the use).
+    // False when the type names a tactic the table lacks: a use then follows the item's own rules.
     bool canBeUsedOn(VLLogActor& target) override;
 
     const VLPhysEnchantedItemData& itemData() const { return *pItemData_; }

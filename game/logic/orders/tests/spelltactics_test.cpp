@@ -9,11 +9,13 @@
 
 #include "navigation/mobileactor.hpp"
 #include "navigation/target.hpp"
+#include "simulation/manager.hpp"
 #include "system/pathname.hpp"
 #include "utility/linetokeniser.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -256,6 +258,35 @@ TEST_F(SpellTacticsTest, AnEnemyTheCastersRaceDoesNotSeeFailsEveryFilter)
     ASSERT_FALSE(pHidden->wasRecentlySeenByRace(RACE_1));
     for (const char* line : {"a any_race", "e enemies n_actors", "w enemies not_wizard"})
         EXPECT_FALSE(passes(*filterOf(line), *pHidden, *pCaster)) << line;
+}
+
+TEST_F(SpellTacticsTest, AnEnemyLostFromSightPassesUntilTheDecayTimeHasGone)
+{
+    // The caster outside the yard's south wall; a lookout of its race inside sees the enemy.
+    at(10.0);
+    VLLogMobileActor* pCaster = goblin(15.0f, 8.0f, RACE_1);
+    VLLogMobileActor* pLookout = goblin(15.0f, 15.0f, RACE_1);
+    VLLogMobileActor* pEnemy = goblin(15.0f, 13.0f, RACE_2);
+    ASSERT_TRUE(pCaster && pLookout && pEnemy);
+    ASSERT_TRUE(pEnemy->isSeenByRace(RACE_1));
+    const auto pEnemies = filterOf("e enemies n_actors");
+
+    at(11.0);
+    pLookout->takeDamage(pLookout->hitPoints(), RACE_2, false);
+    SimManager::instance().deleteDeadActors();
+    actors_.erase(std::find(actors_.begin(), actors_.end(), pLookout));
+    pEnemy->navActor().updateSight();
+    ASSERT_FALSE(pEnemy->isSeenByRace(RACE_1));
+    const struct
+    {
+        double t;
+        bool passes;
+    } cases[] = {{11.0, true}, {14.0, true}, {14.05, false}};
+    for (const auto& c : cases)
+    {
+        at(c.t);
+        EXPECT_EQ(passes(*pEnemies, *pEnemy, *pCaster), c.passes) << c.t;
+    }
 }
 
 TEST_F(SpellTacticsTest, BestIndividualKeepsTheLastOfTheHighest)

@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -276,7 +277,8 @@ TEST_F(EnchantedItemTest, WithATacticTheItemCastsAtTheBestTargetsTheTacticFinds)
     pCharm->useOn(*pWizard, false);
 
 
-    // A tactic the table lacks: one WARNING, and the item's own rules.
+    // A tactic the table lacks: one WARNING; no computer wizard finds the item usable, and a use
+    // follows the item's own rules.
     tacticsWithout();
     const std::uint32_t warnings = BaseUserError::instance().warningCount();
     VLPhysEnchantedItemData::Enchantment lost = rules;
@@ -287,6 +289,54 @@ TEST_F(EnchantedItemTest, WithATacticTheItemCastsAtTheBestTargetsTheTacticFinds)
     VLLogEnchantedItem second(lostCharm, 1);
     EXPECT_EQ(BaseUserError::instance().warningCount() - warnings, 1u);
     EXPECT_EQ(first.tactic(), nullptr);
+    auto* pLost = new VLLogEnchantedItem(lostCharm, 2);
+    pLost->setQuietPickUp(true);
+    pLost->pickUp(*pWizard, false);
+    pWizard->setHitPoints(pWizard->maxHitPoints() - 20);
+    EXPECT_FALSE(pLost->canBeUsedOn(*pWizard)) << "its own rules would answer yes: it affects its owner";
+    pLost->useOn(*pWizard, false);
+    EXPECT_GT(pWizard->hitPoints(), pWizard->maxHitPoints() - 20);
+    delete pLost; // before its type
+}
+
+TEST_F(EnchantedItemTest, ATacticItemCastsAtAsManyOfTheKeptTargetsAsItsRepetitions)
+{
+    VLLogWizard* pWizard = makeWizard("wizard_law", 9.0f, 8.0f);
+    VLLogMobileActor* pNear = makeMobile("goblin", 10.0f, 8.0f);
+    VLLogMobileActor* pMiddle = makeMobile("goblin", 9.0f, 10.0f);
+    VLLogMobileActor* pFar = makeMobile("goblin", 12.0f, 9.0f);
+    VLLogMobileActor* pLate = makeMobile("goblin", 8.0f, 8.5f);
+    ASSERT_TRUE(pWizard && pNear && pMiddle && pFar && pLate);
+    for (VLLogMobileActor* pGoblin : {pNear, pMiddle, pFar, pLate})
+        pGoblin->navActor().updateSight();
+
+    VLPhysEnchantedItemData::Enchantment rules;
+    rules.associatedSpellName = "heal";
+    rules.associatedSpellTactic = string("heal_friends");
+    rules.nCastRepetitions = 2;
+    const VLPhysEnchantedItemData charm(string("twin_charm"), 1, 0, VLPhysInventoryObjectData::Inventory{}, rules);
+    auto* pCharm = new VLLogEnchantedItem(charm, 3);
+    pCharm->setQuietPickUp(true);
+    pCharm->pickUp(*pWizard, false);
+    ASSERT_NE(pCharm->tactic(), nullptr);
+
+    for (VLLogMobileActor* pGoblin : {pNear, pMiddle, pFar})
+        pGoblin->setHitPoints(10);
+    ASSERT_TRUE(pCharm->canBeUsedOn(*pWizard));
+    // Wounded after the test: the use casts at two of the three the test kept.
+    pLate->setHitPoints(10);
+    pCharm->useOn(*pWizard, false);
+    const auto healed = [](std::initializer_list<VLLogMobileActor*> goblins) {
+        return std::count_if(goblins.begin(), goblins.end(), [](VLLogMobileActor* p) { return p->hitPoints() > 10; });
+    };
+    EXPECT_EQ(healed({pNear, pMiddle, pFar}), 2);
+    EXPECT_EQ(pLate->hitPoints(), 10) << "not among the kept targets";
+
+    // The next use, with nothing kept, finds its targets first: the two still wounded.
+    pCharm->useOn(*pWizard, false);
+    EXPECT_EQ(healed({pNear, pMiddle, pFar, pLate}), 4);
+    EXPECT_EQ(pCharm->usesLeft(), 1u);
+    delete pCharm; // before its type
 }
 
 TEST_F(EnchantedItemTest, TheMakerPlacesKnownItemsAndASavedItemHasNoSpellUntilRestored)

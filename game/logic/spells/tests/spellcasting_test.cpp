@@ -16,6 +16,7 @@
 #include "game/logic/actors/immobileactor.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/actors/projectileweapon.hpp"
+#include "game/logic/orders/spelltactics.hpp"
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenario.hpp"
 
@@ -462,6 +463,23 @@ TEST_F(CastTest, ADeliveryPendingWhenItsWizardGoesCompletesWithoutACaster)
     runTo(now_ + 3.0);
     EXPECT_EQ(pGoblin->hitPoints(), 30 - 8) << "the circle reached the goblin";
 }
+TEST_F(CastTest, ALocationTargetingResultThatHoldsAnActorIsCastAtTheActor)
+{
+    VLLogWizard* pWizard = makeWizard("wizard_law", 6.0f, 6.0f);
+    ASSERT_NE(pWizard, nullptr);
+    pWizard->setMana(pWizard->maxMana());
+    VLLogMobileActor* pGoblin = makeMobile("goblin", 9.0f, 9.0f, RACE_2);
+    std::unique_ptr<VLLogSpell> frost(VLLogSpell::create(pWizard, "frost_circle"));
+    at(now_);
+    VLLogSpellTacticTargetingResultI result;
+    result.pActor = pGoblin;
+    result.point = above(2.0f, 14.0f, 0.0f);
+    result.rating = 1;
+    castAtTargetingResult(*frost, result);
+    runTo(now_ + 3.0);
+    EXPECT_EQ(pGoblin->hitPoints(), 30 - 8) << "the circle centred on the goblin, not on the point";
+}
+
 TEST_F(CastTest, AMissileSavedInFlightRevealsItsCreatureOnTimeWithoutBurst)
 {
     VLLogWizard* pWizard = makeWizard("wizard_law", 2.0f, 9.0f);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace
 {
 class TacticAssessmentTest : public wiztest::WizardWorldTest
@@ -36,24 +38,34 @@ TEST_F(TacticAssessmentTest, AWizardAssessesOnlyOnceTheGapHasPassedStrictly)
     pWizard->setMana(pWizard->maxMana());
     pWounded->setHitPoints(10);
     pWounded->navActor().updateSight();
+    // The demo tactic's gap of 3.0 beside one of the default 2.0.
+    std::ofstream("data/ai_spell_tactics.dat", std::ios::app)
+        << "tactic heal_soon\n{\nassociated_spell heal\ndiscriminate\n{\nscalars\n{\n"
+           "wounded friends hp_ratio_less_than ( 0.5 ) not_wizard n_actors\n}\nresult_modifiers\n{\n"
+           "100 : wounded > 0\n}\n}\n}\n";
+    VLLogSpellTactics::instance().clear();
     VLLogSpellTacticI* pHeal = VLLogSpellTactics::instance().find("heal_friends");
-    ASSERT_NE(pHeal, nullptr);
+    VLLogSpellTacticI* pSoon = VLLogSpellTactics::instance().find("heal_soon");
+    ASSERT_TRUE(pHeal && pSoon);
     EXPECT_DOUBLE_EQ(pHeal->lastCast(), 0.0) << "never cast";
 
     VLLogSpellTacticTargetingResultI result;
     at(10.0);
     pHeal->recordCast();
-    // The demo tactic's gap is 3.0; a tactic of the default 2.0 behaves alike.
+    pSoon->recordCast();
     const struct
     {
         double t;
-        std::int32_t rating;
-    } cases[] = {{12.0, 0}, {13.0, 0}, {13.05, 100}};
+        std::int32_t heal;
+        std::int32_t soon;
+    } cases[] = {{12.0, 0, 0}, {12.05, 0, 100}, {13.0, 0, 100}, {13.05, 100, 100}};
     for (const auto& c : cases)
     {
         at(c.t);
         result.clear();
-        EXPECT_EQ(pHeal->assessFor(*pWizard, result), c.rating) << c.t;
+        EXPECT_EQ(pSoon->assessFor(*pWizard, result), c.soon) << c.t;
+        result.clear();
+        EXPECT_EQ(pHeal->assessFor(*pWizard, result), c.heal) << c.t;
     }
     EXPECT_EQ(result.pActor, pWounded);
 
