@@ -201,6 +201,7 @@ TEST_F(ZoneReactionTest, AZoneReactsForAComputerRaceOnlyWhileTheWorldRunsTheZone
     scenario().setFrozen(true);
     EXPECT_DOUBLE_EQ(pHill->update(0.01, 0), 2.0);
     EXPECT_DOUBLE_EQ(data.nextUpdateTime, 0.0) << "frozen";
+    EXPECT_TRUE(data.isWatching()) << "the watches start all the same";
     scenario().setFrozen(false);
     pHill->setInactiveFor(2, true);
     pHill->update(0.01, 0);
