@@ -93,10 +93,10 @@ MexPoint2d VLLogIStrategicZone::centrePoint() const
 double VLLogIStrategicZone::update(const double&, std::uint32_t)
 {
     VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
-    if (scenario.isFrozen())
-        return zoneUpdateInterval;
     if (!watchesStarted_)
         startWatches();
+    if (scenario.isFrozen())
+        return zoneUpdateInterval;
     for (const std::int32_t race : scenario.aiRaces())
     {
         if (!isActiveFor(race) || !isUpdateDue(race))

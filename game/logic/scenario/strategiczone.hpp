@@ -46,7 +46,7 @@ public:
     explicit VLLogIStrategicZone(PerConstructor);
     ~VLLogIStrategicZone() override;
 
-    // Unless the world is frozen: starts the watches, and each computer race for which the zone is
+    // Starts the watches; unless the world is frozen, each computer race for which the zone is
     // active and whose time has come reacts; 2.0.
     double update(const double& maxCPUTime, std::uint32_t) override;
 

@@ -6,6 +6,7 @@
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
 #include "game/logic/scenario/controller.hpp"
+#include "game/logic/scenario/gamedata.hpp"
 #include "game/logic/scenario/helpers.hpp"
 #include "game/logic/scenario/localactorstracker.hpp"
 #include "game/logic/scenario/placeofpower.hpp"
@@ -20,6 +21,7 @@
 #include "navigation/avoidancearea.hpp"
 #include "navigation/racefilter.hpp"
 #include "navigation/racemask.hpp"
+#include "terrain/levelingame.hpp"
 
 #include <vector>
 
@@ -184,9 +186,11 @@ void VLLogIStrategicZone::reinforce(std::int32_t race)
         MexPoint2d point;
         if (VLLogWizard* pWizard = wizardOf(pActor))
         {
+            // Only a creature the cast made here is sent; an older tracked one stays.
+            const VLLogWizard::TrackedBeforeCast tracked(*pWizard);
             if (!pWizard->aiConsiderCasting(-surplusWith(race, 0.0f), 0))
                 continue;
-            VLLogMobileActor* pSummoned = mobileOf(VLLogScenarioImpl::instance().race(race).trackedActor());
+            VLLogMobileActor* pSummoned = tracked.summoned();
             if (!pSummoned)
                 continue;
             randomPoint(point);
@@ -247,14 +251,12 @@ void VLLogIStrategicZone::sendOne(std::int32_t race)
     {
         if (VLLogWizard* pWizard = wizardOf(pActor))
         {
-            if (!pWizard->aiConsiderCasting(0.0f, 0))
-                continue;
-            if (VLLogMobileActor* pSummoned = mobileOf(VLLogScenarioImpl::instance().race(race).trackedActor()))
-            {
-                randomPoint(point);
-                pSummoned->orderMoveTo(onGround(point));
-            }
-            return;
+            // The wizard goes itself when its state lets it, else it summons and sends the new
+            // creature; a wizard that sends nobody is passed over.
+            randomPoint(point);
+            if (pWizard->sendToPoint(point))
+                return;
+            continue;
         }
         VLLogMobileActor* pMobile = mobileOf(pActor);
         if (pMobile && !pActor->isInZone(this) && pMobile->isAvailableForZone(this))
@@ -320,5 +322,8 @@ void VLLogIStrategicZone::scout(std::int32_t race)
         return;
     MexPoint2d point;
     randomPoint(point);
-    pWizard->considerTeleport(onGround(point));
+    // A teleport lands on the terrain: the cast refuses a point below it.
+    const LevelInGame* pLevel = scenario.gameData().level();
+    pWizard->considerTeleport(
+        MexPoint3d(point.x(), point.y(), pLevel ? pLevel->terrainHeight(point.x(), point.y()) : 0.0f));
 }

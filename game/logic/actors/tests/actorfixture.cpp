@@ -103,6 +103,7 @@ void ActorWorldTest::SetUp()
     addToClass(text, "wolf", "general_military_value 65");
     addToClass(text, "bat", "general_military_value 66");
     std::ofstream("data/parmdata.dat", std::ios::trunc) << text;
+    editData();
 
     w4dRegisterPersistentClasses();
     renRegisterPersistentClasses();

@@ -73,6 +73,8 @@ protected:
                     VLLogActor::ActorType type = VLLogActor::CREATURE, std::uint32_t worldId = 0);
     // The demo planet's level, into which saved actors are read.
     void loadLevel();
+    // Edits the test's copy of the demo data in SetUp, before anything reads it.
+    virtual void editData() {}
 
     // Set before SetUp: the demo's wolf, whose class shows it on the goblin's composite, stands on
     // a box creature's model (the dragon's: one mesh, "Stand").

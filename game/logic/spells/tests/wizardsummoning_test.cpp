@@ -17,6 +17,9 @@
 #include "game/data/spelldatastore.hpp"
 #include "maths/basicrandom.hpp"
 #include "maths/point2d.hpp"
+#include "maths/point3d.hpp"
+#include "maths/transform3d.hpp"
+#include "world/entity.hpp"
 
 #include <gtest/gtest.h>
 
@@ -235,6 +238,26 @@ TEST_F(WizardSummoningTest, RefusalsChangeNothing)
         EXPECT_EQ(nMobiles(), before) << c.what;
         EXPECT_DOUBLE_EQ(pWizard_->nextSummonTime(), next) << c.what;
     }
+}
+
+TEST_F(WizardSummoningTest, ACastThatFailsAtAllSevenPointsSummonsNothingAndLeavesTheNextSummonTime)
+{
+    // Held 20 above the ground, every point of the 6-wide circle lies beyond the spell's range of 15.
+    pWizard_->setNextSummonTime(0.0);
+    const float ground = groundAt(9.0f, 8.0f);
+    pWizard_->pEntity()->globalTransform(MexTransform3d(MexPoint3d(9.0f, 8.0f, ground + 20.0f)));
+    const std::size_t before = nMobiles();
+    const std::int32_t mana = pWizard_->mana();
+    EXPECT_FALSE(pWizard_->castSummon(summonGoblin_));
+    EXPECT_FALSE(pWizard_->aiConsiderCasting(50.0f, 0));
+    EXPECT_EQ(nMobiles(), before);
+    EXPECT_EQ(pWizard_->mana(), mana);
+    EXPECT_DOUBLE_EQ(pWizard_->nextSummonTime(), 0.0);
+
+    // Back on the ground the next request summons.
+    pWizard_->pEntity()->globalTransform(MexTransform3d(MexPoint3d(9.0f, 8.0f, ground)));
+    EXPECT_TRUE(pWizard_->aiConsiderCasting(50.0f, 0));
+    EXPECT_EQ(nMobiles(), before + 1);
 }
 
 TEST_F(WizardSummoningTest, TheControlLimitStopsSummoningInEveryMode)
