@@ -189,7 +189,8 @@ VLLogHandHeldObject* VLLogPickUpObjectOperation::object() const
 
 bool VLLogPickUpObjectOperation::objectPosition(MexPoint2d* pPoint) const
 {
-    if (!pImpl_->pObject_)
+    // A load places its objects one at a time: an order may name one that is not back yet.
+    if (!pImpl_->pObject_ || !pImpl_->pObject_->isInWorld())
         return false;
     const MexPoint3d at = pImpl_->pObject_->position();
     *pPoint = MexPoint2d(at.x(), at.y());

@@ -86,6 +86,19 @@ TEST_F(PickUpObjectTest, AnObjectThatLeavesTheWorldEndsTheOrder)
     EXPECT_TRUE(apple.holders.empty());
 }
 
+TEST_F(PickUpObjectTest, AnOrderForAnObjectNotInTheWorldNamesNoDestination)
+{
+    // As while a load places its objects one by one: the first placed looks through the queues.
+    TestObject apple;
+    VLLogMobileActor* pGoblin = mobile("goblin", RACE_1, 15.0f, 12.0f);
+    const VLLogPickUpObjectOperation order(pGoblin, &apple);
+    MexPoint2d at;
+    EXPECT_FALSE(order.objectPosition(&at));
+    apple.placeInWorld(ground(15.0f, 5.0f));
+    ASSERT_TRUE(order.objectPosition(&at));
+    EXPECT_FLOAT_EQ(at.y(), 5.0f);
+}
+
 TEST_F(PickUpObjectTest, TheRaceSendsItsNearestFreeCollectorWithAClearLine)
 {
     TestObject apple;

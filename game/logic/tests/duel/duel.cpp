@@ -380,6 +380,9 @@ int Duel::run()
     clock.resume();
     std::printf("at %.3f %s with %zu actors\n", clock.time(), loaded ? "loaded" : "started",
                 scenario.allActors().size());
+    // What the load brought back, before any frame moves it.
+    if (loaded)
+        std::printf("%s", summary().c_str());
     scenario.addActorObserver(&watcher_);
     watchWizards(clock.time());
     bool saved = false;

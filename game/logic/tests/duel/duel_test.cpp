@@ -47,12 +47,16 @@ struct DuelRun
         return found;
     }
     // The summary printed after the save: the actor lines that follow "saved whole".
-    std::string atSave() const
+    std::string atSave() const { return actorsAfter(" saved whole\n"); }
+    // The summary printed on loading, before the first frame.
+    std::string atLoad() const { return actorsAfter(" actors\n"); }
+    // The actor lines that follow the first line ending in the mark.
+    std::string actorsAfter(const std::string& mark) const
     {
-        const std::size_t from = out.find(" saved whole\n");
+        const std::size_t from = out.find(mark);
         if (from == std::string::npos)
             return {};
-        std::istringstream in(out.substr(from + 13));
+        std::istringstream in(out.substr(from + mark.size()));
         std::string actors;
         for (std::string text; std::getline(in, text) && text.rfind("actor ", 0) == 0;)
             actors += text + '\n';
@@ -163,21 +167,25 @@ TEST(Duel, ASavedAndLoadedDuelLosesNoActorAndEveryRunPlaysBackToTheSameBytes)
     ASSERT_FALSE(atSave.empty()) << a.out;
     const DuelRun saveOnly{0, atSave, a.folder};
     EXPECT_EQ(saveOnly.lines("actor [0-9]+ wizard_(law|chaos) race [12] hp [1-9][0-9]* .*").size(), 2u) << atSave;
-    // No tower stands on its wizard.
+    // No tower stands on a wizard (the two wizards may meet on the place of power).
     std::istringstream actors(atSave);
-    std::vector<std::pair<float, float>> places;
+    std::vector<std::pair<float, float>> towers;
+    std::vector<std::pair<float, float>> wizards;
     for (std::string line; std::getline(actors, line);)
     {
         float x = 0.0f, y = 0.0f;
         char name[32] = {};
-        if (std::sscanf(line.c_str(), "actor %*u %31s race %*d hp %*d position %f %f", name, &x, &y) == 3 &&
-            (std::string(name) == "tower" || std::string(name).rfind("wizard_", 0) == 0))
-            places.emplace_back(x, y);
+        if (std::sscanf(line.c_str(), "actor %*u %31s race %*d hp %*d position %f %f", name, &x, &y) != 3)
+            continue;
+        if (std::string(name) == "tower")
+            towers.emplace_back(x, y);
+        else if (std::string(name).rfind("wizard_", 0) == 0)
+            wizards.emplace_back(x, y);
     }
-    for (std::size_t i = 0; i < places.size(); ++i)
-        for (std::size_t j = i + 1; j < places.size(); ++j)
-            EXPECT_GT(std::hypot(places[i].first - places[j].first, places[i].second - places[j].second), 1.0f)
-                << atSave;
+    EXPECT_EQ(towers.size(), 2u) << atSave;
+    for (const auto& [tx, ty] : towers)
+        for (const auto& [wx, wy] : wizards)
+            EXPECT_GT(std::hypot(tx - wx, ty - wy), 1.0f) << atSave;
 
     // Its recording played back in a new process ends with the same saved world bytes.
     const DuelRun played = duel("played", {"--play", record.string(), "--save-at", "5", "--save",
@@ -199,7 +207,7 @@ TEST(Duel, ASavedAndLoadedDuelLosesNoActorAndEveryRunPlaysBackToTheSameBytes)
     const DuelRun loaded = duel("loaded", {"--load", save, "--record", (work / "load.rec").string(), "--save-at",
                                            "0", "--save", (work / "again.sav").string(), "--until", until});
     ASSERT_TRUE(ended(loaded)) << loaded.out;
-    EXPECT_EQ(loaded.atSave(), atSave) << loaded.out;
+    EXPECT_EQ(loaded.atLoad(), atSave) << loaded.out;
     // A second fresh load, playing that recording back, ends alike.
     const DuelRun reloaded = duel("reloaded", {"--load", save, "--play", (work / "load.rec").string(), "--save-at",
                                                "0", "--save", (work / "again2.sav").string(), "--until", until});
