@@ -168,7 +168,7 @@ TEST_F(ObjectActions, AGiveToActorPicksTheObjectUpAtOnceAndTheVariableIsBoundUns
     EXPECT_TRUE(lying().empty());
 }
 
-TEST_F(ObjectActions, EnchantedItemsIngredientsAndTalismansComeFromTheirMakersAndAFullShelfLeavesTheIngredient)
+TEST_F(ObjectActions, EnchantedItemsIngredientsAndTalismansComeFromTheirMakersAndAFullShelfOrAnotherRacesWizardLeavesThemLying)
 {
     struct Case
     {
@@ -216,6 +216,31 @@ TEST_F(ObjectActions, EnchantedItemsIngredientsAndTalismansComeFromTheirMakersAn
     EXPECT_EQ(lying().back()->objectType(), INGREDIENT_OBJECT);
     const MexPoint3d at = lying().back()->position();
     EXPECT_LE(std::hypot(at.x() - 6.0f, at.y() - 6.0f), 4.0f);
+
+    // A talisman: the local player's wizard takes it at once, another race's wizard leaves it
+    // lying beside it.
+    VLLogWizard* pRival = makeWizard("wizard_chaos", 20.0f, 6.0f, RACE_2);
+    ASSERT_FALSE(pRival->isLocalPlayerWizard());
+    struct Receiver
+    {
+        const char* reference;
+        bool takes;
+        float x;
+    };
+    for (const Receiver r : {Receiver{"name wizard_law\nrace law\n", true, 6.0f},
+                             Receiver{"name wizard_chaos\nrace chaos\n", false, 20.0f}})
+    {
+        std::unique_ptr<SimAction> pTalisman =
+            parse(createBlock(std::string("type talisman talisman_law\ngive_to\n{\n") + r.reference + "}\n"));
+        const std::size_t lyingNow = lying().size();
+        perform(*pTalisman);
+        ASSERT_EQ(lying().size(), lyingNow + (r.takes ? 0 : 1)) << r.reference;
+        if (r.takes)
+            continue;
+        EXPECT_EQ(lying().back()->objectType(), TALISMAN_OBJECT);
+        const MexPoint3d beside = lying().back()->position();
+        EXPECT_LE(std::hypot(beside.x() - r.x, beside.y() - 6.0f), 4.0f);
+    }
 }
 
 TEST_F(ObjectActions, TransferOwnershipMovesTheFirstObjectOfTheNameOfEachListPerPerformance)
