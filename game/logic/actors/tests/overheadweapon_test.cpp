@@ -19,17 +19,18 @@
 #include "game/data/physpersistence.hpp"
 #include "game/data/spelldata.hpp"
 #include "game/data/spelldatastore.hpp"
+#include "maths/transform3d.hpp"
+#include "navigation/target.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
 #include "system/pathname.hpp"
 #include "testsupport/testfolder.hpp"
-#include "maths/transform3d.hpp"
-#include "navigation/target.hpp"
 #include "world/entity.hpp"
 #include "world/entityrepository.hpp"
 #include "world/manager.hpp"
 
 #include <cmath>
+#include <vector>
 
 using acttest::MobileWorldTest;
 

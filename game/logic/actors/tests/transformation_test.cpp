@@ -210,7 +210,8 @@ TEST_F(TransformationTest, AMovingFlierOverGroundWhereItCannotLandDoesNotStartTh
     pShifter->transform();
     ASSERT_TRUE(pShifter->isTransformed());
     NavMobileActor& body = pShifter->navActor();
-    body.setDestination(NavMobileActor::Destination(new NavExplicitDestination(&body, MexPoint3d(40.0f, 8.0f, 0.0f), 0)));
+    body.setDestination(
+        NavMobileActor::Destination(new NavExplicitDestination(&body, MexPoint3d(40.0f, 8.0f, 0.0f), 0)));
     // Three seconds on its way: in low flight over the grass.
     for (int i = 1; i <= 60; ++i)
     {

@@ -80,8 +80,8 @@ protected:
         scenario.race(remoteRace).setType(VLLogRaceType::PC_REMOTE);
         VLLogNetwork::instance().setLocalRace(remoteRace, false);
         scenario.setLocalRace(localRace);
-        for (const auto& [id, race, className, x] :
-             {std::tuple{lawWizardId, RACE_1, "wizard_law", 10.0f}, std::tuple{chaosWizardId, RACE_2, "wizard_chaos", 14.0f}})
+        for (const auto& [id, race, className, x] : {std::tuple{lawWizardId, RACE_1, "wizard_law", 10.0f},
+                                                     std::tuple{chaosWizardId, RACE_2, "wizard_chaos", 14.0f}})
             ASSERT_NE(VLLogActorMaker::createWizardFromNetwork(id, race, className,
                                                                MexTransform3d(MexPoint3d(x, 10.0f, 0.0f)),
                                                                character(className), 60, 100),

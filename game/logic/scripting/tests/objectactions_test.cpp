@@ -168,7 +168,7 @@ TEST_F(ObjectActions, AGiveToActorPicksTheObjectUpAtOnceAndTheVariableIsBoundUns
     EXPECT_TRUE(lying().empty());
 }
 
-TEST_F(ObjectActions, EnchantedItemsIngredientsAndTalismansComeFromTheirMakersAndAFullShelfOrAnotherRacesWizardLeavesThemLying)
+TEST_F(ObjectActions, EnchantedItemsIngredientsAndTalismansAreMadeAndLieWhereTheReceiverCannotTakeThem)
 {
     struct Case
     {
