@@ -31,10 +31,12 @@
 #include "system/pathname.hpp"
 #include "testsupport/testfolder.hpp"
 #include "utility/pooledstring.hpp"
+#include "world/deletionqueue.hpp"
 #include "world/entity.hpp"
 #include "world/entityplan.hpp"
 #include "world/entityrepository.hpp"
 #include "world/manager.hpp"
+#include "world/root.hpp"
 
 using acttest::MobileWorldTest;
 
@@ -51,6 +53,14 @@ void clocks(double simulation, double world)
     clock.pause();
     clock.time(simulation);
     W4dManager::instance().setTime(world);
+}
+
+std::size_t entitiesNamed(const W4dEntity& root, const char* name)
+{
+    std::size_t count = root.name().text() == name ? 1 : 0;
+    for (const W4dEntity* pChild = root.pFirstChild(); pChild; pChild = pChild->pNextSibling())
+        count += entitiesNamed(*pChild, name);
+    return count;
 }
 
 std::string className(const VLLogMobileActor& actor)
@@ -111,9 +121,19 @@ TEST_F(TransformationTest, ADeadActorChangesAtOnceAndAnInvisibleOneEndsVisible)
 
     VLLogMobileActor* pDead = makeMobile("goblin", 30.0f, 20.0f);
     pDead->setHitPoints(0, true);
+    const std::size_t sounds = entitiesNamed(*pSceneRoot_, "morph_sound");
+    ASSERT_EQ(sounds, 1u) << "the invisible goblin's";
     ASSERT_TRUE(pDead->morphTo("wolf", 0.2, 0.5, true, true));
     EXPECT_FALSE(pDead->isThinkDelayed()) << "no delay and no fade";
     EXPECT_TRUE(pDead->pEntity()->visible());
+    // Its sound lives for the fade asked for all the same.
+    ASSERT_EQ(entitiesNamed(*pSceneRoot_, "morph_sound"), sounds + 1);
+    clocks(10.4, 10.4);
+    W4dDeletionQueue::instance().update();
+    EXPECT_EQ(entitiesNamed(*pSceneRoot_, "morph_sound"), sounds + 1);
+    clocks(10.6, 10.6);
+    W4dDeletionQueue::instance().update();
+    EXPECT_EQ(entitiesNamed(*pSceneRoot_, "morph_sound"), 0u) << "the invisible goblin's and the dead one's";
 }
 
 TEST_F(TransformationTest, AnActorWhoseBodyWentToItsCorpseKeepsItsForm)
