@@ -36,7 +36,7 @@ TEST_F(DataTest, DemoProfileHasItsFourStatesAndConditions)
 {
     gdtest::InDemoRoot root;
     const VLPhysAIProfileStore& store = VLPhysAIProfileStore::instance();
-    ASSERT_EQ(store.profiles().size(), 2u);
+    ASSERT_EQ(store.profiles().size(), 3u);
     const VLPhysAIProfile* pProfile = store.profile("qb1");
     ASSERT_NE(pProfile, nullptr);
     EXPECT_TRUE(pProfile->isQuickbattle());
@@ -77,6 +77,14 @@ TEST_F(DataTest, DemoProfileHasItsFourStatesAndConditions)
     EXPECT_FALSE(pWarden->picksUpManaSprites());
     EXPECT_EQ(pWarden->inCharacterPortmanteau(), "warden");
     EXPECT_DOUBLE_EQ(pWarden->zoneIntelligenceRecencyRequirement(), 45.0);
+    EXPECT_FALSE(pWarden->relinquishesPopsToPlayersRace());
+
+    const VLPhysAIProfile* pSteward = store.profile("steward");
+    ASSERT_NE(pSteward, nullptr);
+    EXPECT_TRUE(pSteward->usesPops());
+    EXPECT_TRUE(pSteward->relinquishesPopsToPlayersRace());
+    EXPECT_FALSE(pSteward->ensuresBestOccupierOnPop());
+    EXPECT_FALSE(pSteward->isQuickbattle());
 
     EXPECT_EQ(textOf(*pProfile), "VLPhysAIProfile qb1 build army? 1 perm. zone LOS? 1 use POPS? 1 will scout zones? 1 "
                                  "suitable for QB? 1\nuses state WANDER 1  uses state RECUPERATE 1  uses state "

@@ -3,11 +3,14 @@
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/actors/actormaker.hpp"
 #include "game/logic/actors/campaignartifact.hpp"
+#include "game/logic/actors/enchanteditem.hpp"
 #include "game/logic/actors/foodobject.hpp"
 #include "game/logic/actors/handheldobject.hpp"
 #include "game/logic/actors/inventory.hpp"
+#include "game/logic/actors/ingredientobject.hpp"
 #include "game/logic/actors/inventoryobject.hpp"
 #include "game/logic/actors/manasprite.hpp"
+#include "game/logic/actors/talismanobject.hpp"
 #include "game/data/handheldobjectdata.hpp"
 #include "maths/point2d.hpp"
 #include "maths/transform3d.hpp"
@@ -199,11 +202,17 @@ void VLLogActionCreateHandHeldObject::perform()
     case CAMPAIGN_ARTIFACT:
         pObject = VLLogActorMaker::createCampaignArtifact(objectName_.view(), transform);
         break;
+    case ENCHANTED_ITEM:
+        pObject = VLLogActorMaker::createEnchantedItem(objectName_.view(), transform);
+        break;
     case MANA_SPRITE:
         pObject = VLLogActorMaker::createManaSprite(transform, false, false);
         break;
-    default:
-        // Enchanted items, ingredients and talismans have no maker yet.
+    case INGREDIENT_OBJECT:
+        pObject = VLLogActorMaker::createIngredient(objectName_.view(), transform);
+        break;
+    case TALISMAN_OBJECT:
+        pObject = VLLogActorMaker::createTalisman(objectName_.view(), transform);
         break;
     }
     if (!pObject)

@@ -5,9 +5,8 @@
 //                            makes the object at the point, beside the near actor or beside the
 //                            give-to actor (as beside a "dragon" when that actor is not mobile),
 //                            binds the variable, and the give-to actor picks it up at once when the
-//                            object accepts it; only where this computer owns the world. The kinds
-//                            whose makers do not exist yet (enchanted items, ingredients,
-//                            talismans) make nothing.
+//                            object accepts it; only where this computer owns the world. A name
+//                            the kind's data lack makes nothing.
 //   transfer_ownership       type NAME | from {..} | give_to {..}: the first usable and the first
 //                            non-usable object of the name pass from one actor to the other
 //   remove_from_portmanteau  actor {name CLASS race RACE} | ingredient NAME

@@ -144,6 +144,7 @@ void VLGuiActionReplaceRaceWizardI::perform()
         pOld->isActive(false);
         if (pOld->hasEntity())
             pOld->pEntity()->visible(false);
+        pOld->changeRace(NO_RACE, false);
         VLLogCharacterData& character = characterOf(*pOld, targetRace_);
         label = character.label();
         maxHitPoints = character.maxHitPoints();
@@ -170,6 +171,7 @@ void VLGuiActionReplaceRaceWizardI::perform()
         pNew->pEntity()->globalTransform(placement);
     scenario().raceController(targetRace_).setWizard(pNew);
     scenario().raceController(sourceRace_).clearWizard();
+    pNew->changeRace(static_cast<VLPhysRace>(targetRace_), false);
     if (maintainStats_ && pOld)
     {
         character.setMaxHitPoints(maxHitPoints);

@@ -1,16 +1,14 @@
 #pragma once
 // The scenario action that hands one race's wizard over to another race in place of its own:
 //   replace_race_wizard  race NAME | get_wizard_from_race NAME | maintain_stats BOOL
-// The target race's wizard (the old one) stops, hides and leaves; the source race's wizard takes
-// its place on the map, its inventory and its character's name, and with maintain_stats (true
-// when absent) its maximum hit points, health ratio, mana and limits. Without an old wizard the
+// The target race's wizard (the old one) stops, hides and moves to race 0; the source race's
+// wizard joins the target race and takes the old one's place on the map, its inventory and its
+// character's name, and with maintain_stats (true when absent) its maximum hit points, health
+// ratio, mana and limits. Without an old wizard the
 // new one stands at (50, 50, 0) and its character takes an empty name. When the old wizard was
 // the local player's, the new character becomes the player character and the overlay hook runs.
 // A source race equal to the target race does nothing. Unknown race names are race 0 (no
 // controller): a target 0 replaces nothing, a source 0 takes the old wizard out only.
-//
-// The moves of both wizards between races wait for the actors' race change; until then the old
-// wizard stays in its race, out of play, and the new one in its own.
 //
 // Saved after the base action: the target and the source race (4 raw bytes each), the flag. The
 // in-game screen is never saved; it is null until the screens set it.

@@ -1,21 +1,26 @@
 // The floating weapons of the sword and bow enchantments: how the two enchantments combine and
 // end, what the weapon does each update (engaging, dropping a friend, a deleted target, the
-// wielder's callbacks, a suspension), and a bow saved and read back.
+// wielder's callbacks, a suspension), the sword's swing by the victim's height, and a bow saved
+// and read back.
 
 #include "game/logic/actors/tests/mobilefixture.hpp"
 
 #include "game/logic/actors/actorcallback.hpp"
 #include "game/logic/actors/enchantmentcollection.hpp"
 #include "game/logic/actors/enchantmentweapon.hpp"
+#include "game/logic/actors/hthweaponoverhead.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/actors/overheadweapon.hpp"
 #include "game/logic/actors/weapon.hpp"
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/services/persistence.hpp"
 
+#include "game/data/entityplans.hpp"
 #include "game/data/physpersistence.hpp"
 #include "game/data/spelldata.hpp"
 #include "game/data/spelldatastore.hpp"
+#include "maths/transform3d.hpp"
+#include "navigation/target.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
 #include "system/pathname.hpp"
@@ -25,6 +30,7 @@
 #include "world/manager.hpp"
 
 #include <cmath>
+#include <vector>
 
 using acttest::MobileWorldTest;
 
@@ -223,4 +229,42 @@ TEST_F(OverheadWeaponTest, ASavedBowReadsBackRebuiltWithoutItsTarget)
     EXPECT_DOUBLE_EQ(bow.suspendedUntil(), 5.0);
     ASSERT_TRUE(pRead->hasEnchantment(VLLogEnchantmentCode::SCYTHIAN_BOW));
     deleteWithProcess(pRead);
+}
+
+TEST_F(OverheadWeaponTest, TheSwordSwingsLowAtAVictimBelowItAndHighAtOneLevelWithItOrAbove)
+{
+    VLLogMobileActor* pGoblin = wielderWith("excalibur");
+    VLLogOverheadWeapon& sword = *pGoblin->overheadWeapon();
+    auto& blade = dynamic_cast<VLLogHTHWeaponOverhead&>(sword.weapon());
+    W4dEntityAnimation* pLow = nullptr;
+    W4dEntityAnimation* pHigh = nullptr;
+    ASSERT_TRUE(findEntityPlan(*sword.pEntity(), "low_swing", &pLow));
+    ASSERT_TRUE(findEntityPlan(*sword.pEntity(), "high_swing", &pHigh));
+    ASSERT_EQ(blade.animations(), (std::vector<W4dEntityAnimation*>{pLow, pHigh}));
+    EXPECT_EQ(blade.lowAnimationCount(), 1);
+
+    // The victim's aim point set just below, at and above the floating sword's height.
+    VLLogMobileActor* pVictim = makeMobile("goblin", 7.5f, 10.0f, RACE_2);
+    const float swordHeight = sword.pEntity()->globalTransform().position().z();
+    const MexTransform3d standing = pVictim->pEntity()->globalTransform();
+    const float aimAboveBase = pVictim->targetShape().aimPoint().z() - standing.position().z();
+    ASSERT_LT(aimAboveBase + standing.position().z(), swordHeight) << "a goblin on the ground is below it";
+    struct Case
+    {
+        float aimOverSword;
+        std::size_t first;
+        std::size_t last;
+    };
+    for (const Case c : {Case{-0.3f, 0, 1}, Case{0.0f, 1, 2}, Case{0.3f, 1, 2}, Case{3.0f, 1, 2}})
+    {
+        MexTransform3d placed = standing;
+        const MexPoint3d at = standing.position();
+        placed.setPosition(MexPoint3d(at.x(), at.y(), swordHeight + c.aimOverSword - aimAboveBase));
+        pVictim->pEntity()->globalTransform(placed);
+        std::size_t first = 9;
+        std::size_t last = 9;
+        blade.animationRange(*pVictim, &first, &last);
+        EXPECT_EQ(first, c.first) << c.aimOverSword;
+        EXPECT_EQ(last, c.last) << c.aimOverSword;
+    }
 }

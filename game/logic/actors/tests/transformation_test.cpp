@@ -1,6 +1,7 @@
 // A mobile actor's change of form: the body and class swap, the way back with the upgrades held,
-// the automatic switch by the aggression target's distance and the destination, a dead actor
-// changing at once, and the morph enchantment with its stone delay and its second morph.
+// the automatic switch by the aggression target's distance and the destination, a flier's landing
+// for its walking form, a dead actor changing at once and a frozen one without fades, and the
+// morph enchantment with its stone delay and its second morph.
 
 #include "game/logic/actors/tests/mobilefixture.hpp"
 
@@ -12,6 +13,7 @@
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/actors/weapon.hpp"
 #include "game/logic/orders/movetooperation.hpp"
+#include "game/logic/scenario/scenario.hpp"
 #include "game/logic/services/persistence.hpp"
 
 #include "base/usererror.hpp"
@@ -20,16 +22,21 @@
 #include "game/data/physpersistence.hpp"
 #include "game/data/spelldata.hpp"
 #include "game/data/spelldatastore.hpp"
+#include "navigation/bodystate.hpp"
 #include "navigation/explicitdestination.hpp"
+#include "navigation/manager.hpp"
 #include "navigation/mobileactor.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
 #include "system/pathname.hpp"
 #include "testsupport/testfolder.hpp"
 #include "utility/pooledstring.hpp"
+#include "world/deletionqueue.hpp"
 #include "world/entity.hpp"
+#include "world/entityplan.hpp"
 #include "world/entityrepository.hpp"
 #include "world/manager.hpp"
+#include "world/root.hpp"
 
 using acttest::MobileWorldTest;
 
@@ -46,6 +53,14 @@ void clocks(double simulation, double world)
     clock.pause();
     clock.time(simulation);
     W4dManager::instance().setTime(world);
+}
+
+std::size_t entitiesNamed(const W4dEntity& root, const char* name)
+{
+    std::size_t count = root.name().text() == name ? 1 : 0;
+    for (const W4dEntity* pChild = root.pFirstChild(); pChild; pChild = pChild->pNextSibling())
+        count += entitiesNamed(*pChild, name);
+    return count;
 }
 
 std::string className(const VLLogMobileActor& actor)
@@ -106,9 +121,19 @@ TEST_F(TransformationTest, ADeadActorChangesAtOnceAndAnInvisibleOneEndsVisible)
 
     VLLogMobileActor* pDead = makeMobile("goblin", 30.0f, 20.0f);
     pDead->setHitPoints(0, true);
+    const std::size_t sounds = entitiesNamed(*pSceneRoot_, "morph_sound");
+    ASSERT_EQ(sounds, 1u) << "the invisible goblin's";
     ASSERT_TRUE(pDead->morphTo("wolf", 0.2, 0.5, true, true));
     EXPECT_FALSE(pDead->isThinkDelayed()) << "no delay and no fade";
     EXPECT_TRUE(pDead->pEntity()->visible());
+    // Its sound lives for the fade asked for all the same.
+    ASSERT_EQ(entitiesNamed(*pSceneRoot_, "morph_sound"), sounds + 1);
+    clocks(10.4, 10.4);
+    W4dDeletionQueue::instance().update();
+    EXPECT_EQ(entitiesNamed(*pSceneRoot_, "morph_sound"), sounds + 1);
+    clocks(10.6, 10.6);
+    W4dDeletionQueue::instance().update();
+    EXPECT_EQ(entitiesNamed(*pSceneRoot_, "morph_sound"), 0u) << "the invisible goblin's and the dead one's";
 }
 
 TEST_F(TransformationTest, AnActorWhoseBodyWentToItsCorpseKeepsItsForm)
@@ -197,6 +222,58 @@ TEST_F(TransformationTest, AWalkerFormSwitchedOnInFlightWaitsUntilTheFlierHasSto
     EXPECT_FALSE(pShifter->finishPendingTransformation());
     EXPECT_FALSE(pShifter->isTransformed()) << "switched once stopped";
     EXPECT_EQ(className(*pShifter), "shifter");
+}
+
+TEST_F(TransformationTest, AMovingFlierOverGroundWhereItCannotLandDoesNotStartTheSwitch)
+{
+    VLLogMobileActor* pShifter = makeMobile("shifter", 8.0f, 8.0f);
+    pShifter->transform();
+    ASSERT_TRUE(pShifter->isTransformed());
+    NavMobileActor& body = pShifter->navActor();
+    body.setDestination(
+        NavMobileActor::Destination(new NavExplicitDestination(&body, MexPoint3d(40.0f, 8.0f, 0.0f), 0)));
+    // Three seconds on its way: in low flight over the grass.
+    for (int i = 1; i <= 60; ++i)
+    {
+        clocks(10.0 + 0.05 * i, 10.0 + 0.05 * i);
+        VLLogScenario::instance().navigation().update();
+    }
+    ASSERT_TRUE(pShifter->isMoving());
+    ASSERT_NE(body.motionMode(), NavMotionMode::GROUND);
+    // Another body under it: no room to land.
+    VLLogMobileActor* pBelow = makeMobile("goblin", body.position().x(), body.position().y());
+    ASSERT_FALSE(body.canLandHere());
+    pShifter->transformNow();
+    EXPECT_FALSE(body.isMotionModeHeld()) << "no landing held";
+    EXPECT_FALSE(pShifter->finishPendingTransformation());
+    EXPECT_TRUE(pShifter->isTransformed());
+    EXPECT_EQ(className(*pShifter), "shifter_bat");
+
+    // The next ask, with the ground clear, holds the landing.
+    delete pBelow;
+    ASSERT_TRUE(body.canLandHere());
+    pShifter->transformNow();
+    EXPECT_TRUE(body.isMotionModeHeld());
+    EXPECT_TRUE(pShifter->isTransformed()) << "waiting, moving";
+}
+
+TEST_F(TransformationTest, AFrozenActorMorphsWithoutFadesTheNewBodyShownAndTheOldHiddenAtOnce)
+{
+    for (const bool frozen : {false, true})
+    {
+        VLLogMobileActor* pGoblin = makeMobile("goblin", 20.0f, 20.0f);
+        pGoblin->setFrozen(frozen);
+        W4dEntity* pOld = pGoblin->pEntity();
+        ASSERT_TRUE(pGoblin->morphTo("wolf", 0.2, 0.5, true, true)) << frozen;
+        W4dEntity* pNew = pGoblin->pEntity();
+        EXPECT_TRUE(pNew->visible()) << frozen;
+        EXPECT_EQ(pOld->visible(), !frozen) << frozen << ": the old body fades out or goes at once";
+        EXPECT_EQ(pNew->entityPlan().hasScalePlan(), !frozen) << frozen;
+        EXPECT_EQ(pOld->entityPlan().hasScalePlan(), !frozen) << frozen;
+        EXPECT_TRUE(pGoblin->isThinkDelayed()) << frozen << ": the change still takes its time";
+        pGoblin->setFrozen(false);
+        delete pGoblin;
+    }
 }
 
 TEST_F(TransformationTest, AMorphTakesTheTargetsFormAndWaitsForTheStareBeforeItEnds)

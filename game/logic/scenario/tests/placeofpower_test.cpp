@@ -325,6 +325,37 @@ TEST_F(PlaceOfPowerTest, AnIdlePlayerGoblinIsSentOntoTheFreePlaceAndASecondOfIts
     }
 }
 
+TEST_F(PlaceOfPowerTest, AComputerRaceThatRelinquishesStepsAsideForThePlayersIdleGoblin)
+{
+    ASSERT_FALSE(readBlock("place_of_power position 10 8 minimum_recommended_military_strength 200\n"));
+    VLLogPlaceOfPower& place = *scenario().placesOfPower()[0];
+    scenario().setLocalRace(1);
+    scenario().race(2).setType(VLLogRaceType::AI);
+    struct Case
+    {
+        const char* profile;
+        bool relinquishes;
+    };
+    for (const Case& c : {Case{"steward", true}, Case{"warden", false}})
+    {
+        scenario().race(2).setAIProfile(string(c.profile));
+        ASSERT_EQ(scenario().race(2).aiProfileName(), c.profile);
+        VLLogMobileActor* pHolder = servant(10.0f, 8.0f, RACE_2);
+        place.setOccupier(pHolder);
+        ASSERT_EQ(place.occupier(), pHolder) << c.profile;
+        VLLogMobileActor* pPlayers = servant(13.5f, 8.0f);
+        ASSERT_TRUE(pPlayers->VLLogActor::isIdle());
+        step(place, now_ += 0.7);
+        EXPECT_EQ(pPlayers->isMovingOntoPlaceOfPower(), c.relinquishes) << c.profile;
+        EXPECT_EQ(pHolder->VLLogActor::isIdle(), !c.relinquishes) << c.profile << ": sent aside";
+        EXPECT_FALSE(pHolder->isMovingOntoPlaceOfPower()) << c.profile;
+        EXPECT_EQ(place.occupier(), pHolder) << c.profile << ": it holds the place until it has left";
+        place.releaseOccupier();
+        delete pPlayers;
+        delete pHolder;
+    }
+}
+
 TEST_F(PlaceOfPowerTest, AnArcherHoldingAPlaceGivesUpAnAttackOutOfReachOnceItsUserOrderIsOld)
 {
     ASSERT_FALSE(readBlock("place_of_power position 3 3 minimum_recommended_military_strength 200\n"));

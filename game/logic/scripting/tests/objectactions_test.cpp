@@ -12,9 +12,13 @@
 #include "game/logic/actors/immobileactor.hpp"
 #include "game/logic/actors/inventory.hpp"
 #include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/actors/ingredient.hpp"
+#include "game/logic/actors/ingredientshelf.hpp"
 #include "game/logic/actors/tests/mobilefixture.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/worldobjectsstore.hpp"
+#include "game/logic/spells/portmanteau.hpp"
+#include "game/logic/spells/wizard.hpp"
 
 #include "maths/point3d.hpp"
 #include "maths/transform3d.hpp"
@@ -63,6 +67,15 @@ protected:
         MexPoint3d point;
         actor.position(&point);
         return point;
+    }
+    // The wizard's shelf slots holding the ingredient.
+    static std::size_t onShelf(const VLLogWizard& wizard, const char* name)
+    {
+        const VLLogIngredientShelf& shelf = wizard.portmanteau().ingredientShelf();
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < VLLogIngredientShelf::capacity(); ++i)
+            count += !shelf.isSlotEmpty(i) && shelf.slot(i)->name() == name ? 1 : 0;
+        return count;
     }
     // The hand-held objects lying in the world, in the store's order.
     static std::vector<VLLogHandHeldObject*> lying()
@@ -153,6 +166,81 @@ TEST_F(ObjectActions, AGiveToActorPicksTheObjectUpAtOnceAndTheVariableIsBoundUns
     EXPECT_EQ(pApple->variable(), give.variable());
     EXPECT_EQ(give.variable()->value(), 2) << "picked up after it was bound";
     EXPECT_TRUE(lying().empty());
+}
+
+TEST_F(ObjectActions, EnchantedItemsIngredientsAndTalismansAreMadeAndLieWhereTheReceiverCannotTakeThem)
+{
+    struct Case
+    {
+        const char* line;
+        bool made;
+        VLLogHandHeldObjectType kind;
+    };
+    const Case cases[] = {
+        {"type enchanted_item frost_orb\n", true, ENCHANTED_ITEM},
+        {"type ingredient toadstool\n", true, INGREDIENT_OBJECT},
+        {"type talisman talisman_law\n", true, TALISMAN_OBJECT},
+        {"type ingredient crown\n", false, INGREDIENT_OBJECT},
+        {"type talisman toadstool\n", false, TALISMAN_OBJECT},
+        {"type enchanted_item\n", false, ENCHANTED_ITEM},
+    };
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<SimAction> pAction = parse(createBlock(std::string(c.line) + "position 15 4\n"));
+        ASSERT_NE(pAction, nullptr) << c.line;
+        EXPECT_EQ(dynamic_cast<VLLogActionCreateHandHeldObject&>(*pAction).objectKind(), c.kind) << c.line;
+        const std::size_t before = lying().size();
+        perform(*pAction);
+        ASSERT_EQ(lying().size(), before + (c.made ? 1 : 0)) << c.line;
+        if (c.made)
+        {
+            EXPECT_EQ(lying().back()->objectType(), c.kind) << c.line;
+            EXPECT_NEAR(lying().back()->position().x(), 15.0f, 0.01f) << c.line;
+        }
+    }
+
+    // Given to the local player's wizard: picked up while its shelf has room, else left beside it.
+    VLLogWizard* pWizard = makeWizard("wizard_law", 6.0f, 6.0f, RACE_1);
+    ASSERT_TRUE(pWizard->isLocalPlayerWizard());
+    std::unique_ptr<SimAction> pGive =
+        parse(createBlock("type ingredient toadstool\ngive_to\n{\nname wizard_law\nrace law\n}\n"));
+    const std::size_t lyingBefore = lying().size();
+    const std::size_t shelved = onShelf(*pWizard, "toadstool");
+    perform(*pGive);
+    EXPECT_EQ(onShelf(*pWizard, "toadstool"), shelved + 1);
+    EXPECT_EQ(lying().size(), lyingBefore);
+    while (pWizard->hasFreeIngredientSlot())
+        pWizard->addIngredient("mandrake");
+    perform(*pGive);
+    ASSERT_EQ(lying().size(), lyingBefore + 1) << "no room on the shelf";
+    EXPECT_EQ(lying().back()->objectType(), INGREDIENT_OBJECT);
+    const MexPoint3d at = lying().back()->position();
+    EXPECT_LE(std::hypot(at.x() - 6.0f, at.y() - 6.0f), 4.0f);
+
+    // A talisman: the local player's wizard takes it at once, another race's wizard leaves it
+    // lying beside it.
+    VLLogWizard* pRival = makeWizard("wizard_chaos", 20.0f, 6.0f, RACE_2);
+    ASSERT_FALSE(pRival->isLocalPlayerWizard());
+    struct Receiver
+    {
+        const char* reference;
+        bool takes;
+        float x;
+    };
+    for (const Receiver r : {Receiver{"name wizard_law\nrace law\n", true, 6.0f},
+                             Receiver{"name wizard_chaos\nrace chaos\n", false, 20.0f}})
+    {
+        std::unique_ptr<SimAction> pTalisman =
+            parse(createBlock(std::string("type talisman talisman_law\ngive_to\n{\n") + r.reference + "}\n"));
+        const std::size_t lyingNow = lying().size();
+        perform(*pTalisman);
+        ASSERT_EQ(lying().size(), lyingNow + (r.takes ? 0 : 1)) << r.reference;
+        if (r.takes)
+            continue;
+        EXPECT_EQ(lying().back()->objectType(), TALISMAN_OBJECT);
+        const MexPoint3d beside = lying().back()->position();
+        EXPECT_LE(std::hypot(beside.x() - r.x, beside.y() - 6.0f), 4.0f);
+    }
 }
 
 TEST_F(ObjectActions, TransferOwnershipMovesTheFirstObjectOfTheNameOfEachListPerPerformance)

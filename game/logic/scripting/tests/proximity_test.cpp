@@ -5,16 +5,23 @@
 #include "game/logic/scripting/proximitycondition.hpp"
 #include "game/logic/scripting/tests/scriptfixture.hpp"
 
-#include "game/logic/actors/enchantment.hpp"
+#include "game/logic/actors/enchantmentmorph.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/actors/impl/mobileactorimpl.hpp"
 #include "game/logic/actors/tests/mobilefixture.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/services/persistence.hpp"
+#include "game/logic/spells/wizard.hpp"
+
+#include "game/data/spelldata.hpp"
+#include "game/data/spelldatastore.hpp"
 
 #include "maths/transform3d.hpp"
 #include "simulation/manager.hpp"
+#include "system/pathname.hpp"
+#include "testsupport/testfolder.hpp"
 #include "world/entity.hpp"
+#include "world/entityrepository.hpp"
 
 #include <gtest/gtest.h>
 
@@ -61,19 +68,6 @@ std::string aroundGoblin(const std::string& lines)
     return "proximity p\n{\nto_actor\n{\nname goblin\nrace chaos\n}\nradius 4\n" + lines + "}\n";
 }
 
-// Stands in for a morph: it only answers the morph's code while its victim holds it.
-class MorphMark : public VLLogActorEnchantmentI
-{
-public:
-    explicit MorphMark(VLLogActor* pVictim) : VLLogActorEnchantmentI(0, pVictim) {}
-    VL_LOG_ENCHANTMENT_PERSISTENCE(MorphMark)
-    friend void perWrite(PerOstream&, const MorphMark&) {}
-    friend void perRead(PerIstream&, MorphMark&) {}
-
-    VLLogEnchantmentCode code() const override { return VLLogEnchantmentCode::MORPH; }
-    void apply() override {}
-    void remove() override {}
-};
 } // namespace
 
 TEST_F(Proximity, TheCentreActorCountsItselfAndTypesMustMatch)
@@ -146,12 +140,15 @@ TEST_F(Proximity, TheOneToOneFormMeasuresInThreeDimensions)
     EXPECT_EQ(near.specificActor(), nullptr);
 }
 
-TEST_F(Proximity, AMorphedCentreOfAListedClassSwitchesTheCheckOff)
+TEST_F(Proximity, ACentreMorphedIntoAListedClassSwitchesTheCheckOff)
 {
-    VLLogMobileActor* pGoblin = makeMobile("goblin", 8.0f, 8.0f, RACE_2);
-    makeMobile("goblin", 9.5f, 8.0f, RACE_1);
-    VLLogMobileActor* pWizard = makeMobile("wizard_law", 10.0f, 8.0f, RACE_1);
-    const std::string oneToOne = "number 1\nrace law\ntype\n{\nwizard_law\n}\n";
+    W4dEntityRepository::instance().load(SysPathName((testsupport::demoDir() / "models/effects.enf").string()), true);
+    VLLogWizard* pWizard = makeWizard("wizard_law", 8.0f, 8.0f, RACE_1);
+    VLLogMobileActor* pGoblin = makeMobile("goblin", 9.5f, 8.0f, RACE_2);
+    VLLogWizard* pRival = makeWizard("wizard_chaos", 10.0f, 8.0f, RACE_2);
+    ASSERT_NE(pRival, nullptr);
+    const std::int32_t morph = VLPhysSpellDataStore::instance().spellData("morph")->index();
+    const std::string oneToOne = "number 1\nrace chaos\ntype\n{\nwizard_chaos\n}\n";
     struct Case
     {
         const char* what;
@@ -161,21 +158,23 @@ TEST_F(Proximity, AMorphedCentreOfAListedClassSwitchesTheCheckOff)
     const Case cases[] = {
         {"counting, goblin listed", "number 2\nif_morphed_deactivate_types\n{\ngoblin\n}\n", true},
         {"one to one, goblin listed", oneToOne + "if_morphed_deactivate_types\n{\nwolf goblin\n}\n", true},
-        {"counting, only wolf listed", "number 2\nif_morphed_deactivate_types\n{\nwolf\n}\n", false},
+        {"counting, only its own class listed", "number 2\nif_morphed_deactivate_types\n{\nwizard_law\n}\n", false},
         {"counting, no list", "number 2\n", false},
     };
     for (const Case& c : cases)
     {
-        std::unique_ptr<SimCondition> pCondition = condition(aroundGoblin(c.lines));
+        std::unique_ptr<SimCondition> pCondition =
+            condition("proximity p\n{\nto_actor\n{\nname wizard_law\nrace law\n}\nradius 4\n" + c.lines + "}\n");
         ASSERT_NE(pCondition, nullptr) << c.what;
-        EXPECT_TRUE(holdsNext(*pCondition)) << c.what << ": not morphed";
-        pGoblin->addEnchantment(new MorphMark(pGoblin), true);
-        ASSERT_TRUE(pGoblin->hasEnchantment(VLLogEnchantmentCode::MORPH));
+        ASSERT_EQ(dynamic_cast<VLLogActorsProximityCondition&>(*pCondition).centreActor(), pWizard) << c.what;
+        EXPECT_TRUE(holdsNext(*pCondition)) << c.what << ": in its own shape";
+        pWizard->addEnchantment(new VLLogActorEnchantmentMorphI(morph, pGoblin, pWizard), true);
+        ASSERT_EQ(std::string(pWizard->physicalData().name().c_str()), "goblin") << c.what;
         EXPECT_EQ(holdsNext(*pCondition), !c.offWhenMorphed) << c.what << ": morphed";
-        pGoblin->removeEnchantment(VLLogEnchantmentCode::MORPH, true);
+        pWizard->removeEnchantment(VLLogEnchantmentCode::MORPH, true);
+        ASSERT_EQ(std::string(pWizard->physicalData().name().c_str()), "wizard_law") << c.what;
         EXPECT_TRUE(holdsNext(*pCondition)) << c.what << ": back in its own shape";
     }
-    (void)pWizard;
 }
 
 TEST_F(Proximity, InvisibleBodiesAreLeftOutOnlyWhenAsked)

@@ -115,6 +115,9 @@ TEST_P(ReplaceLocalWizard, TheNewWizardTakesThePlaceInventoryNameAndKeptStatisti
         perform(replace);
 
         EXPECT_TRUE(pOld->isDead()) << maintain;
+        EXPECT_EQ(pOld->race(), NO_RACE) << "the old wizard left its race first";
+        EXPECT_EQ(pNew->race(), RACE_1) << "the new wizard joined the target race";
+        EXPECT_EQ(pNew->masterWizard(), pNew);
         EXPECT_EQ(scenario().raceController(1).wizard(), pNew);
         EXPECT_FALSE(scenario().raceController(2).hasWizard());
         EXPECT_TRUE(pNew->inventory().containsNonUseable(pCrown));
@@ -160,6 +163,7 @@ TEST_F(ReplaceWizard, WithoutAnOldWizardTheNewOneStandsAtFiftyFiftyUnderNoName)
     perform(*pAction);
     EXPECT_EQ(scenario().raceController(2).wizard(), pNew);
     EXPECT_FALSE(scenario().raceController(1).hasWizard());
+    EXPECT_EQ(pNew->race(), RACE_2);
     const MexPoint3d at = pNew->pEntity()->globalTransform().position();
     EXPECT_FLOAT_EQ(at.x(), 50.0f);
     EXPECT_FLOAT_EQ(at.y(), 50.0f);
@@ -188,6 +192,7 @@ TEST_F(ReplaceWizard, UnknownOrEqualRacesReplaceNobody)
     EXPECT_FALSE(pOld->isActive());
     EXPECT_FALSE(pOld->pEntity()->visible());
     EXPECT_FALSE(pOld->isDead());
+    EXPECT_EQ(pOld->race(), NO_RACE);
 
     std::ostringstream text;
     pNoSource->print(text);
