@@ -33,6 +33,9 @@
   under it the steel "blade", the link its blows strike from, pointing forwards.
 - scythian_bow.tqm: the floating bow of its enchantment: the wooden "limb" at the top of the tree
   and under it the "string" in front of it, from which its arrows leave.
+- tower.tqm: the arrow tower, a stone block 2 x 2 x 3 standing on the ground, with the "aim" link
+  on its top centre (a small wooden box that turns toward its target; its bolts leave from its
+  origin) and under it the "muzzle" in front of it, the link its weapon names.
 
 The files are written left-handed with forwards along -y and up along +z (the shrine right-handed,
 its x mirrored); a model's front looks along -y. The corners of each triangle turn about its
@@ -178,8 +181,18 @@ def overhead_weapons():
         mesh("string", "limb", (0, -0.1, 0), gut, box((0.8, 0.02, 0.02)))])
 
 
+def tower():
+    stone = material(1, "stone", (1, 1, 1), "stone.tga")
+    wood = material(1, "wood", (0.5, 0.3, 0.1))
+    write("tower.tqm", "the arrow tower: a stone block, the turning aim on its top and the muzzle", [
+        mesh("tower", None, (0, 0, 0), stone, box((2, 2, 3), (0, 0, 1.5))),
+        mesh("aim", "tower", (0, 0, 3), wood, box((0.6, 0.6, 0.4), (0, 0, 0.2))),
+        mesh("muzzle", "aim", (0, -0.4, 0.2), wood, box((0.1, 0.2, 0.1)))])
+
+
 def main():
     overhead_weapons()
+    tower()
     archer()
     splash()
     summon_orb()

@@ -127,7 +127,11 @@ void NavProjectileSolution::clampToArcs(const MexTransform3d& muzzle, MexPoint3d
 
 NavLogicObject NavProjectileSolution::holderObject() const
 {
-    return mount_.holder().clientData();
+    // A link holds no game object of its own: a shot held by one is its composite's.
+    const W4dEntity& holder = mount_.holder();
+    if (holder.clientData() == 0 && holder.owningComposite())
+        return holder.owningComposite()->clientData();
+    return holder.clientData();
 }
 
 NavLogicObject NavProjectileSolution::targetObject() const

@@ -111,8 +111,8 @@ protected:
     // not aimed.
     template <typename LineOfFireFrom>
     NavAttackResult turnedThenCurrent(LineOfFireFrom lineOfFireFrom);
-    // The holder's logic object, and the target's subject (or the holder's again for a target of
-    // none), for excluding both from line tests.
+    // The holder's logic object (its composite's for a link), and the target's subject (or the
+    // holder's again for a target of none), for excluding both from line tests.
     NavLogicObject holderObject() const;
     NavLogicObject targetObject() const;
 

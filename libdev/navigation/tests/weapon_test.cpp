@@ -318,6 +318,40 @@ TEST(NavFiringSolutionTest, TheNearerOfAnActorAndAnObstacleOnTheLineDecides)
     }
 }
 
+TEST(NavFiringSolutionTest, AShotHeldByALinkPassesItsOwnCompositesObstacleAndActor)
+{
+    // A turret: the holder's body stands inside its own post; the shot leaves from its "aim" link
+    // 3 up, whose own client data is 0.
+    WeaponWorld world;
+    Creature turret(world, 0.0f, 0.0f, 1, 1);
+    auto* pAim = new W4dEntity(nullptr, MexTransform3d(MexPoint3d(0.0f, 0.0f, 3.0f)));
+    pAim->name("aim");
+    W4dEntity::Entities parts;
+    parts.push_back(pAim);
+    turret.pEntity->makeComposite(parts);
+    ASSERT_EQ(pAim->owningComposite(), turret.pEntity);
+    NavCircleObstacle post(*world.pSpace, 0.0f, 0.0f, 1.0f, 0.0f, 6.0f, MexTransform3d(), 0);
+    post.setEntity(turret.pEntity);
+    turret.pActor->setHeight(4.0f);
+    Creature victim(world, 10.0f, 0.0f, 2, 2);
+    NavActorTarget target(*victim.pActor);
+    NavLinearProjectileSolution solution(*world.pSpace, pAim, muzzleAt(0.5f, 0.0f, 0.2f), 10.0f, 0.0f, 20.0f);
+    solution.target(&target);
+    W4dEntity* pEntity = nullptr;
+    MexPoint3d hit;
+    EXPECT_STREQ(name(solution.checkLineOfFire(pEntity, hit)), "CLEAR");
+    std::int32_t hitKind = -1;
+    double timeToImpact = 0.0;
+    solution.launchPlan(MexTransform3d(), hitKind, timeToImpact);
+    EXPECT_NE(hitKind, NavProjectileSolution::HIT_OBSTACLE) << "the launch passes its own post";
+    // Another composite's post on the line still blocks.
+    Creature other(world, 5.0f, 3.0f, 1, 3);
+    NavCircleObstacle wall(*world.pSpace, 5.0f, 0.0f, 0.5f, 0.0f, 10.0f, MexTransform3d(), 0);
+    wall.setEntity(other.pEntity);
+    EXPECT_STREQ(name(solution.checkLineOfFire(pEntity, hit)), "BLOCKED_BY_OBJECT");
+    EXPECT_EQ(pEntity, other.pEntity);
+}
+
 TEST(NavFiringSolutionTest, AMovingTargetIsAimedAtWhereTheShotWillFindIt)
 {
     WeaponWorld world;

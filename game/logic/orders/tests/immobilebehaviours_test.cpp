@@ -34,8 +34,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <numbers>
 #include <sstream>
 #include <string>
 
@@ -108,6 +111,20 @@ protected:
         VLLogScenario::instance().addActor(pActor);
         ids_.push_back(pActor->clientData());
         return pActor;
+    }
+
+    // Frames drawn as well, until the time or the condition: the aim plans and the bolts' flights
+    // move their entities when the world is rendered.
+    bool drawnUntil(double until, const std::function<bool()>& done = {})
+    {
+        while (now_ < until - 1e-9)
+        {
+            step();
+            W4dManager::instance().render();
+            if (done && done())
+                return true;
+        }
+        return false;
     }
 
     std::ostringstream messages_;
@@ -228,6 +245,8 @@ TEST_F(BehaviourTest, AnEmplacementTakesAnEnemyInsideAndDropsItOnPeace)
 
 TEST_F(BehaviourTest, AnEmplacementFiresWhenAnEntryIsClearThenReloadsUntilItsReadyTime)
 {
+    W4dEntityRepository::instance().load(
+        SysPathName((testsupport::demoDir() / "models/projectiles.enf").string()), true);
     VLLogImmobileActor* pTower = makeImmobile("tower", RACE_1, 10.0f, 8.0f);
     auto& tower = dynamic_cast<VLLogIEmplacementBehaviour&>(pTower->behaviour());
     VLLogMobileActor* pEnemy = mobile("goblin", 6.0f, 8.0f, RACE_2);
@@ -238,10 +257,47 @@ TEST_F(BehaviourTest, AnEmplacementFiresWhenAnEntryIsClearThenReloadsUntilItsRea
     const double ready = tower.readyTime();
     EXPECT_GT(ready, now_);
     EXPECT_NEAR(tower.updateInterval(), ready - now_, 1e-6) << "the next update exactly then";
+    // The bolt leaves from the "aim" on the tower's top, inside the tower's own obstacle.
+    EXPECT_TRUE(drawnUntil(ready, [&] { return pEnemy->hitPoints() < pEnemy->maxHitPoints(); })) << "a bolt struck";
     // Ready again, it aims and fires at once: a new ready time, never before the first.
     ASSERT_TRUE(runUntil(ready + 1.0, [&] { return tower.readyTime() > ready; }));
     EXPECT_GE(now_ + 1e-9, ready);
     EXPECT_EQ(tower.state(), VLLogIEmplacementBehaviour::RELOADING);
+}
+
+TEST_F(BehaviourTest, AnEmplacementsAimTurnsTowardItsTargetAtItsTurnRate)
+{
+    VLLogImmobileActor* pTower = makeImmobile("tower", RACE_1, 10.0f, 8.0f);
+    auto& tower = dynamic_cast<VLLogIEmplacementBehaviour&>(pTower->behaviour());
+    W4dEntity* pAim = nullptr;
+    ASSERT_TRUE(pTower->pEntity()->findLink("aim", &pAim));
+    EXPECT_EQ(pTower->weapon(0).aimEntity(), pAim);
+    const auto heading = [&]
+    {
+        MexVec3 x;
+        pAim->globalTransform().xBasis(x);
+        return std::atan2(x.y(), x.x());
+    };
+    // The enemy a quarter turn to the left of where the aim rests, 6 away.
+    const float rest = heading();
+    const float quarter = std::numbers::pi_v<float> / 2.0f;
+    VLLogMobileActor* pEnemy =
+        mobile("goblin", 10.0f + 6.0f * std::cos(rest + quarter), 8.0f + 6.0f * std::sin(rest + quarter), RACE_2);
+    ASSERT_NE(pEnemy, nullptr);
+    drawnUntil(now_ + 0.05);
+    ASSERT_EQ(tower.target(), pEnemy);
+    const double taken = now_;
+    const auto turned = [&] { return std::remainder(heading() - rest, 2.0f * std::numbers::pi_v<float>); };
+    constexpr float degree = std::numbers::pi_v<float> / 180.0f;
+    drawnUntil(taken + 0.5);
+    EXPECT_NEAR(turned(), 45.0f * degree, 5.0f * degree) << "90 degrees a second";
+    drawnUntil(taken + 0.9);
+    EXPECT_LT(turned(), 85.0f * degree) << "not yet facing it";
+    // The plan aims at the middle of the goblin's box, a little off its origin.
+    drawnUntil(taken + 1.05);
+    EXPECT_NEAR(turned(), quarter, 1.5f * degree) << "facing it after a second";
+    drawnUntil(taken + 1.3);
+    EXPECT_NEAR(turned(), quarter, 1.5f * degree) << "and it stays on it";
 }
 
 // The saved immobile actor's bytes read back; the error text, empty when it read cleanly.
