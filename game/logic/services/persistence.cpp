@@ -121,9 +121,10 @@ void VLLogPersistence::registerWizard(VLLogWizard* pWizard)
     pImpl_->wizards_.add(pWizard);
 }
 
-void VLLogPersistence::addObserverLink(W4dObserver* pObserver, const void* pLocation, SubjectOf subjectOf)
+void VLLogPersistence::addObserverLink(W4dObserver* pObserver, const void* pLocation, SubjectOf subjectOf,
+                                       ClearLocation clear)
 {
-    pImpl_->observerLinks_.add({pObserver, pLocation, subjectOf});
+    pImpl_->observerLinks_.add({pObserver, pLocation, subjectOf, clear});
 }
 
 void VLLogPersistence::registerInventoryObserver(VLLogActor* const* pActor, VLLogInventoryObserver* pObserver)

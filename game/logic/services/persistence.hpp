@@ -65,9 +65,10 @@ public:
     template <class Subject>
     void registerObserverLink(W4dObserver* pObserver, Subject* const* pSubject)
     {
-        addObserverLink(pObserver, pSubject, [](const void* pLocation) -> W4dSubject* {
-            return *static_cast<Subject* const*>(pLocation);
-        });
+        addObserverLink(
+            pObserver, pSubject,
+            [](const void* pLocation) -> W4dSubject* { return *static_cast<Subject* const*>(pLocation); },
+            [](const void* pLocation) { *const_cast<Subject**>(static_cast<Subject* const*>(pLocation)) = nullptr; });
     }
     // The actor (where its pointer lies, as above) and the observer of its inventory; a pair with
     // a null member after the load is skipped.
@@ -121,7 +122,8 @@ private:
     ~VLLogPersistence();
 
     using SubjectOf = W4dSubject* (*)(const void* pLocation);
-    void addObserverLink(W4dObserver* pObserver, const void* pLocation, SubjectOf subjectOf);
+    using ClearLocation = void (*)(const void* pLocation);
+    void addObserverLink(W4dObserver* pObserver, const void* pLocation, SubjectOf subjectOf, ClearLocation clear);
 
     VLLogPersistenceImpl* pImpl_;
 };

@@ -96,9 +96,13 @@ bool readEntities(PerIstream& in, ctl_pvector<W4dEntity>& entities)
 }
 
 // Stops a read that went wrong: the registrations made so far go, and the portals read (they
-// hold parts of the navigation space).
+// hold parts of the navigation space). The pointers of the observer links read so far are let go:
+// their observers were never attached, so no subject would tell them it is gone, and the read
+// objects that hold them are deleted with the rest at the teardown.
 void abandonRead(VLLogPersistenceImpl& impl)
 {
+    for (const VLLogPersistenceImpl::ObserverLink& link : impl.observerLinks_)
+        link.clear(link.pLocation);
     for (VLLogEntryExitPortal* pPortal : impl.entryExitPortals_)
         delete pPortal;
     impl.entryExitPortals_.clear();

@@ -112,6 +112,8 @@ public:
         W4dObserver* pObserver;
         const void* pLocation;
         W4dSubject* (*subjectOf)(const void* pLocation);
+        // Sets the pointer there to null.
+        void (*clear)(const void* pLocation);
     };
     struct InventoryObserver
     {
