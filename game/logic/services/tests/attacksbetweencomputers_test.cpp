@@ -178,7 +178,8 @@ TEST_F(AttacksBetweenComputers, ChildRun)
     std::fflush(stdout);
     testsupport::signalMeeting("client ready");
     const auto end = std::chrono::steady_clock::now() + 40s;
-    while (!testsupport::hasMeeting("host done") && std::chrono::steady_clock::now() < end)
+    // The meeting may come before the last order-ended message: wait for all eight.
+    while (!(testsupport::hasMeeting("host done") && broker.orders >= 8) && std::chrono::steady_clock::now() < end)
         frame();
     frames(20);
     std::printf("C dropped %u\n", broker.droppedCount());
@@ -196,7 +197,7 @@ TEST_F(AttacksBetweenComputers, EachOrderGoesOutWithItsTypeAndModeAndEndsWithIts
     net.setMessageHandler(&broker);
     auto child = nettest::startChild("AttacksBetweenComputers.ChildRun", {"VL2_ATTACKS_ROLE=joiner"});
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("client ready"); }, 30s));
-    pumpUntil([&] { return net.players().size() >= 2; }, 5s);
+    ASSERT_TRUE(pumpUntil([&] { return net.players().size() >= 2; }, 20s));
     broker.setRacesOfPlayer(logictest::otherPlayer(), VLLogMessageBroker::raceBit(3));
     VLLogScenarioImpl::instance().race(3).setType(VLLogRaceType::PC_REMOTE);
     makeGoblins();

@@ -4,7 +4,9 @@
 // runs on both computers under one command id; when it ends the host sends one order-ended
 // message and the client's copy stops where the host's goblin did. The client's copy sends
 // nothing, and the same order forged by the client is dropped and counted on the host. Both step
-// their world at 20 frames a second of simulation time; every wait is bounded.
+// their world at 20 frames a second of simulation time; the host's goblin takes its last step only
+// once the copy has arrived, so that the order-ended message finds the copy standing however the
+// two processes are scheduled. Every wait is bounded.
 
 #include "game/logic/services/tests/servicesfixture.hpp"
 
@@ -74,9 +76,7 @@ protected:
                                                              VLLogActor::CREATURE);
     }
 
-    // One frame: the world time on by 0.05 s, navigation, the goblin's due update, the network. The
-    // client's frames follow each other faster than the host's, so that its copy, which the
-    // order-ended message lets walk on only for the latency, never lags behind the host's goblin.
+    // One frame: the world time on by 0.05 s, navigation, the goblin's due update, the network.
     void frame(VLLogMobileActor* pGoblin, std::chrono::milliseconds pause = 4ms)
     {
         now_ += 0.05;
@@ -124,8 +124,10 @@ TEST_F(OrdersBetweenComputers, ChildRun)
     testsupport::signalMeeting("client ready");
 
     bool copySeen = false;
+    bool arrived = false;
     const auto end = std::chrono::steady_clock::now() + 30s;
-    while (!testsupport::hasMeeting("host done") && std::chrono::steady_clock::now() < end)
+    // The meeting may come before the order-ended message: wait for both.
+    while (!(testsupport::hasMeeting("host done") && broker.count(21) >= 1) && std::chrono::steady_clock::now() < end)
     {
         frame(pGoblin, 1ms);
         const VLLogIStrategyQueue& queue = pGoblin->strategyQueue();
@@ -135,6 +137,12 @@ TEST_F(OrdersBetweenComputers, ChildRun)
             std::printf("C copy %u %u %d %d\n", copy.commandId().actorId(), copy.commandId().sequence(),
                         copy.isNetworkCopy() ? 1 : 0, dynamic_cast<const VLLogMoveToOperation*>(&copy) ? 1 : 0);
             copySeen = true;
+        }
+        const MexPoint2d position = where(*pGoblin);
+        if (copySeen && !arrived && !pGoblin->isMoving() && std::hypot(position.x() - 30.0f, position.y() - 10.0f) < 0.05f)
+        {
+            testsupport::signalMeeting("copy arrived");
+            arrived = true;
         }
     }
     // The order-ended message's walk to the final point.
@@ -159,7 +167,7 @@ TEST_F(OrdersBetweenComputers, AMoveRunsOnBothUnderOneCommandIdAndTheCopyStopsWh
     net.setMessageHandler(&broker);
     auto child = nettest::startChild("OrdersBetweenComputers.ChildRun", {"VL2_ORDERS_ROLE=joiner"});
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("client ready"); }, 30s));
-    pumpUntil([&] { return net.players().size() >= 2; }, 5s);
+    ASSERT_TRUE(pumpUntil([&] { return net.players().size() >= 2; }, 20s));
     broker.setRacesOfPlayer(otherPlayer(), VLLogMessageBroker::raceBit(3));
     VLLogScenarioImpl::instance().race(3).setType(VLLogRaceType::PC_REMOTE);
     VLLogMobileActor* pGoblin = makeGoblin();
@@ -169,6 +177,14 @@ TEST_F(OrdersBetweenComputers, AMoveRunsOnBothUnderOneCommandIdAndTheCopyStopsWh
     pGoblin->giveOrder(pMove, 0);
     ASSERT_TRUE(pMove->hasCommandId()) << "given in a session, the move went out";
     const VLLogCommandId commandId = pMove->commandId();
+    const auto distanceLeft = [&] {
+        const MexPoint2d position = where(*pGoblin);
+        return std::hypot(position.x() - 30.0f, position.y() - 10.0f);
+    };
+    for (int i = 0; i < 400 && distanceLeft() > 1.0f; ++i)
+        frame(pGoblin);
+    // The copy started later: it arrives before this goblin's order ends.
+    ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("copy arrived"); }, 30s));
     for (int i = 0; i < 400 && !(pGoblin->strategyQueue().isEmpty() && !pGoblin->isMoving()); ++i)
         frame(pGoblin);
     for (int i = 0; i < 10; ++i)

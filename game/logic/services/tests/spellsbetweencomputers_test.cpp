@@ -138,7 +138,7 @@ TEST_F(SpellsBetweenComputers, EachMessageArrivesWholeAndACastReachesTheWizardsC
     net.setMessageHandler(&broker);
     auto child = nettest::startChild("SpellsBetweenComputers.ChildRun", {"VL2_SPELLS_ROLE=joiner"});
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("client ready"); }, 30s));
-    pumpUntil([&] { return net.players().size() >= 2; }, 5s);
+    ASSERT_TRUE(pumpUntil([&] { return net.players().size() >= 2; }, 20s));
     makeWorld(1);
 
     const MexPoint3d centre(1, 2, 3);
@@ -157,7 +157,8 @@ TEST_F(SpellsBetweenComputers, EachMessageArrivesWholeAndACastReachesTheWizardsC
     broker.sendTornadoCatch(centre, 2, caught);
     broker.sendTornadoCatch(centre, 2, {});
     broker.sendTornadoCatch(centre, 1, {{goblinId, false, {}}}); // the client's race: dropped
-    pumpUntil([] { return testsupport::hasMeeting("child done"); }, 20s);
+    // The client's stand-still order may leave it after its report: wait for both.
+    pumpUntil([&] { return testsupport::hasMeeting("child done") && !broker.messages.empty(); }, 20s);
     testsupport::signalMeeting("end");
     const std::string out = nettest::wait(child);
     SCOPED_TRACE(out);

@@ -228,18 +228,25 @@ TEST_F(CollectablesTest, ATakenRegeneratingObjectComesBackAfterItsDelayAsANewObj
 
 TEST_F(CollectablesTest, ASpreadPlacesInASquareClampedToTheLevelAndAnyTypeDrawsEachTime)
 {
-    // Near the level's corner: within 5 on each axis, never off the level.
-    for (int i = 0; i < 12; ++i)
+    // Near the level's corner, where a dragon stands anywhere (the hall's posts at y 12.5 keep it
+    // 2.8 away, so a square reaching below y 15 may be moved that far): within 2 on each axis,
+    // clamped onto the level's edges.
+    bool onWest = false;
+    bool onNorth = false;
+    for (int i = 0; i < 40; ++i)
     {
-        VLLogHandHeldObject* pSprite = madeFrom("mana_sprite position 1 18 regen radius 5");
+        VLLogHandHeldObject* pSprite = madeFrom("mana_sprite position 1 19 regen radius 2");
         ASSERT_NE(pSprite, nullptr);
         const MexPoint3d at = pSprite->position();
         EXPECT_GE(at.x(), 0.0f);
-        EXPECT_LE(at.x(), 6.0f + 0.5f) << "the free place may move it a little";
-        EXPECT_GE(at.y(), 13.0f - 0.5f);
+        EXPECT_LE(at.x(), 3.0f);
+        EXPECT_GE(at.y(), 17.0f);
         EXPECT_LE(at.y(), 20.0f);
+        onWest = onWest || at.x() == 0.0f;
+        onNorth = onNorth || at.y() == 20.0f;
         delete pSprite;
     }
+    EXPECT_TRUE(onWest && onNorth) << "a quarter of the draws on each axis fall off the level";
     // Any type keeps the empty name, so each enchanted item draws again.
     const VLLogRegenHandHeldObjectI record =
         VLLogRegenHandHeldObjectI::parse(tokens("enchanted_item fire_wand position 15 5 regen any_type"));
