@@ -1,16 +1,16 @@
-// The duel for 8 on the flat 80 x 80 planet: a quick battle of 8 computer wizards, set up as the
-// duel of greenvale is (skirmish, the quick-battle values, qb1 for every race, starts drawn by the
-// placement), with the duel's rules for 8 races: a tower and 23 goblins near each wizard from the
-// start, 200 actors in all; race 2 on the warden's profile at 30 s; three wolves for race 2 at 60 s
-// when the draw gave 3 reinforcements; victory when every other race's wizard has died, defeat
-// when race 1's has. One iteration is one simulated second: 30 frames as the duel steps them (the
-// kernel's advance, the scenario's step with the navigation, the kernel's cycle with the actors,
-// their AI and the rules, the world's render pass), 90 s in all. Counters, over the battle (the
-// seconds before the rules' outcome): the navigation step's and the logic's ms per simulated
-// second, their sum, and its ratio to the anchor, 1,000 ms: the real time a simulated second has
-// at the game's rate of 1; the same sum and ratio over the whole run, the field emptier after the
-// outcome.
-#include "bench/logic/fieldworld.hpp"
+// The duel for 8 on the flat 80 x 80 planet: a quick battle of 8 computer wizards, races r1 to r8,
+// set up as the duel of greenvale is (skirmish, the quick-battle values, qb1 for every race, starts
+// drawn by the placement), on the demo's 8-race copy of the duel and its rules: a tower and 23
+// goblins near each wizard from the start, 200 actors in all; race 2 on the warden's profile at
+// 30 s; three wolves for race 2 at 60 s when the draw gave 3 reinforcements; victory when every
+// other race's wizard has died, defeat when race 1's has. One iteration is one simulated second: 30
+// frames as the duel steps them (the kernel's advance, the scenario's step with the navigation,
+// the kernel's cycle with the actors, their AI and the rules, the world's render pass), 90 s in
+// all. Counters, over the battle (the seconds before the rules' outcome): the navigation step's and
+// the logic's ms per simulated second, their sum, and its ratio to the anchor, 1,000 ms: the real
+// time a simulated second has at the game's rate of 1; the same sum and ratio over the whole run,
+// the field emptier after the outcome.
+#include "bench/logic/fieldplanet.hpp"
 
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/scenario/gamedata.hpp"
@@ -30,10 +30,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <ostream>
-#include <sstream>
+#include <iterator>
 #include <string>
-#include <utility>
 
 namespace
 {
@@ -54,45 +52,13 @@ const char* wizardClass(int race)
     return race % 2 == 1 ? "wizard_law" : "wizard_chaos";
 }
 
-// The race's wizard, as the rules name an actor.
-void writeWizard(std::ostream& act, const char* pIndent, int race)
-{
-    act << pIndent << "{\n"
-        << pIndent << "  name " << wizardClass(race) << '\n'
-        << pIndent << "  race " << raceName(race) << '\n'
-        << pIndent << "}\n";
-}
+// The duel for 8 of the demo's greenvale folder: its scenario and its rules.
+const char* const rulesPath = "data/scenarios/greenvale/greenvale_duel8.act";
 
-void writeRules(std::ostream& act)
+std::string scenarioText()
 {
-    act << "actions_and_conditions\n{\n  variables\n  {\n    reinforcements 2 4\n  }\n  conditions\n  {\n"
-        << "    true start\n    timer t30 30\n    timer t60 60\n"
-        << "    test enough_reinforcements\n    {\n      variable reinforcements\n      operator >=\n      value 3\n"
-        << "    }\n    all wolves_due t60 enough_reinforcements\n";
-    for (int race = 1; race <= RACES; ++race)
-    {
-        act << "    actor_health " << raceName(race) << "_dead\n    {\n      actor\n";
-        writeWizard(act, "      ", race);
-        act << "      dead\n    }\n";
-    }
-    act << "    all rivals_dead";
-    for (int race = 2; race <= RACES; ++race)
-        act << ' ' << raceName(race) << "_dead";
-    act << "\n  }\n  actions\n  {\n";
-    for (int race = 1; race <= RACES; ++race)
-        for (const auto& [label, type] :
-             {std::pair<std::string, std::string>{"tower", "tower"}, {"army", "goblin " + std::to_string(GOBLINS)}})
-        {
-            act << "    create_actor " << raceName(race) << '_' << label << " start\n    {\n      actor_type " << type
-                << "\n      race " << raceName(race) << "\n      near_to\n";
-            writeWizard(act, "      ", race);
-            act << "    }\n";
-        }
-    act << "    assign_ai_profile warden t30\n    {\n      race r2\n      profile warden\n    }\n"
-        << "    create_actor wolves wolves_due\n    {\n      actor_type wolf 3\n      race r2\n      near_to\n";
-    writeWizard(act, "      ", 2);
-    act << "    }\n    scenario_outcome won rivals_dead\n    {\n      outcome victory\n    }\n"
-        << "    scenario_outcome lost r1_dead\n    {\n      outcome defeat\n    }\n  }\n}\n";
+    std::ifstream in(std::string(VL2_SOURCE_DIR) + "/demo/data/scenarios/greenvale/greenvale_duel8.scn");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The quick-battle screen's set-up of the duel, for 8 computer races.
@@ -105,7 +71,7 @@ void prepareQuickBattle(VLLogGameData& data, VLLogScoreSheet& sheet)
     VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
     scenario.setRaceNames(races);
     scenario.setScoreSheet(&sheet);
-    data.setConditionsPath(SysPathName("duel8.act"));
+    data.setConditionsPath(SysPathName(rulesPath));
     data.setGameType(VLLogGameType::SKIRMISH_GAME);
     data.difficulty_ = DIFFICULTY_INITIATE;
     data.magicItemsType_ = 2;
@@ -124,24 +90,9 @@ void prepareQuickBattle(VLLogGameData& data, VLLogScoreSheet& sheet)
 
 struct Duel8
 {
-    Duel8()
-        : world(
-              "vl2-duel8-bench",
-              [](std::ostream& scn)
-              {
-                  // Skirmish race blocks hold only their cameras.
-                  for (int race = 1; race <= RACES; ++race)
-                      scn << "race\n{\n    camera vl_zenith position 40 40\n}\n";
-              },
-              [this](VLLogGameData& data) { prepareQuickBattle(data, sheet); })
+    Duel8() : world("vl2-duel8-bench", scenarioText(), [this](VLLogGameData& data) { prepareQuickBattle(data, sheet); })
     {
-        std::ofstream("duel8.act", std::ios::trunc) << []
-        {
-            std::ostringstream act;
-            writeRules(act);
-            return act.str();
-        }();
-        actionsAndConditionsRead(SysPathName("duel8.act"), nullptr);
+        actionsAndConditionsRead(SysPathName(rulesPath), nullptr);
         SimTime& clock = SimManager::instance().simTime();
         clock.rate(1000.0);
         clock.maxFrameTime(1.0 / FRAMES_PER_SECOND);
@@ -150,7 +101,7 @@ struct Duel8
 
     // Before the world: the load hands the sheet to the scenario.
     VLLogScoreSheet sheet;
-    benchplanet::FieldWorld world;
+    benchfield::FieldBattle world;
 };
 
 std::size_t wizardsAlive()

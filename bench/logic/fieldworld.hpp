@@ -18,9 +18,8 @@ inline std::string scenarioText(const std::function<void(std::ostream&)>& writeS
 
 struct FieldWorld : benchfield::FieldBattle
 {
-    FieldWorld(const char* folderName, const std::function<void(std::ostream&)>& writeScenario,
-               const std::function<void(VLLogGameData&)>& prepare = {})
-        : FieldBattle(folderName, scenarioText(writeScenario), prepare)
+    FieldWorld(const char* folderName, const std::function<void(std::ostream&)>& writeScenario)
+        : FieldBattle(folderName, scenarioText(writeScenario))
     {
     }
 };
