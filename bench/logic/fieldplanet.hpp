@@ -4,6 +4,8 @@
 // from the demo folder's files; and a battle on it: a fresh folder under the temporary one with the
 // demo data, the planet, the demo models, and the scenario text given loaded onto a headless
 // device (the cycle's least budget raised so that every due actor update runs in its frame).
+// A battle of another kind than single-player sets its game data (and what the load needs with it)
+// in a preparer, which runs just before the load.
 #include "game/logic/scenario/cast.hpp"
 #include "game/logic/scenario/gamedata.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
@@ -23,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -76,7 +79,8 @@ inline void writeFieldPlanet(const std::filesystem::path& demo)
 struct FieldBattle
 {
     // In "<temporary folder>/<folder>"; the demo folder is VL2_SOURCE_DIR's.
-    FieldBattle(const char* folder, const std::string& scenarioText)
+    FieldBattle(const char* folder, const std::string& scenarioText,
+                const std::function<void(VLLogGameData&)>& prepare = {})
     {
         namespace fs = std::filesystem;
         const fs::path root = fs::temp_directory_path() / folder;
@@ -113,6 +117,8 @@ struct FieldBattle
         data.setSceneRoot(pRoot.get());
         VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
         scenario.setCastOfCharacters(&cast);
+        if (prepare)
+            prepare(data);
         if (!scenario.load(data))
             std::abort();
     }
