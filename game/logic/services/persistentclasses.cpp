@@ -35,6 +35,7 @@
 #include "game/logic/orders/movetooperation.hpp"
 #include "game/logic/orders/pacifismbehaviour.hpp"
 #include "game/logic/orders/pickupobjectoperation.hpp"
+#include "game/logic/orders/spellcastbehaviour.hpp"
 #include "game/logic/orders/useoperation.hpp"
 #include "game/logic/scenario/controller.hpp"
 #include "game/logic/scenario/placeofpower.hpp"
@@ -157,6 +158,7 @@ bool registerClasses()
     persistence.registerClass<VLLogActionCreateHandHeldObject>();
     persistence.registerClass<VLLogOperationUse>();
     persistence.registerClass<VLLogActionUseActor>();
+    persistence.registerClass<VLLogISpellCastBehaviour>();
     persistence.registerClass<VLLogImmobileBehaviourPacifismI>();
     persistence.registerClass<VLLogIEmplacementBehaviour>();
     persistence.registerClass<VLLogActionChangeConclusionString>();
