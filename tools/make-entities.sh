@@ -6,7 +6,8 @@
 # "apple" and the "bread" (boxes with their "use" animation), the "crown", the "manasprite", the
 # talismans "talisman_law" and "talisman_chaos", the ingredient "toadstool" and the enchanted items
 # "fire_wand", "heal_charm", "frost_orb", "raise_staff" and "summon_horn" (boxes), the
-# "collect_item_ping" of a pick-up (a box with its "collect_item" animation) and the places of
+# "collect_item_ping" of a pick-up (a box with its "collect_item" animation), the "gooey_blob" (a
+# box with its "grow" and "collapse" animations) and the places of
 # power's "placeofpower", "inactiveplaceofpower" (free) and "force2" (held), boxes, and the
 # "losanimations" with the one-second fades "LOSFadeIn" and "LOSFadeOut" of the sight changes;
 # demo/models/projectiles.enf with the "arrow" that the archer's bow fires, the tower's "bolt_projectile" and the wizards'
@@ -39,7 +40,7 @@ cd demo
     talisman_law=models/cube.tqm talisman_chaos=models/cube.tqm toadstool=models/cube.tqm \
     fire_wand=models/cube.tqm heal_charm=models/cube.tqm frost_orb=models/cube.tqm raise_staff=models/cube.tqm \
     summon_horn=models/cube.tqm \
-    collect_item_ping=models/collect_item_ping.edf \
+    collect_item_ping=models/collect_item_ping.edf gooey_blob=models/gooey_blob.edf \
     placeofpower=models/cube.tqm inactiveplaceofpower=models/cube.tqm force2=models/cube.tqm \
     losanimations=models/losanimations.edf
 "$build/tools/entitywriter/entitywriter" models/greenvale.mesh_set_low.bin box=models/cube.tqm shrine=models/shrine.tqm

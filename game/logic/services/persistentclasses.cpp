@@ -57,6 +57,7 @@
 #include "game/logic/scripting/worldactions.hpp"
 #include "game/logic/services/playeralerts.hpp"
 #include "game/logic/spells/fearbeacon.hpp"
+#include "game/logic/spells/gooeyblob.hpp"
 #include "game/logic/spells/spellevents.hpp"
 #include "game/logic/spells/summonmissile.hpp"
 #include "game/logic/spells/tornadobeacon.hpp"
@@ -177,6 +178,8 @@ bool registerClasses()
     persistence.registerClass<VLLogActionConcludeUsingScores>();
     persistence.registerClass<VLLogConditionNonWarpedTimer>();
     persistence.registerClass<VLLogActionChangeTrapActivation>();
+    persistence.registerClass<VLLogGooeyBlobMassI>();
+    persistence.registerClass<VLLogGooeyBlobI>();
     persistence.registerClass<VLLogActionRemoveFromPortmanteau>();
     persistence.registerClass<VLLogActionInventoryTransferOwnership>();
     persistence.registerClass<VLLogRevealFogOfWarAction>();
