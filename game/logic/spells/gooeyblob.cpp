@@ -406,11 +406,12 @@ void VLLogGooeyBlobMassI::sendCount() const
         pBroker->sendRaceBlobCount(race_, static_cast<std::uint16_t>(std::max(raceOf(race_).gooeyBlobCount(), 0)));
 }
 
-bool VLLogGooeyBlobMassI::beNotified(W4dSubject* pSubject, std::int32_t event, std::int32_t)
+bool VLLogGooeyBlobMassI::beNotified(W4dSubject*, std::int32_t event, std::int32_t)
 {
+    // The wizard is all the mass observes (its controller may have forgotten it already).
     if (event != 0)
         return true;
-    if (observingWizard_ && pSubject == wizardOf(race_))
+    if (observingWizard_)
     {
         observingWizard_ = false;
         isDead(true);

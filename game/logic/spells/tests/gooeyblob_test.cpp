@@ -6,10 +6,12 @@
 #include "game/logic/spells/gooeyblob.hpp"
 #include "game/logic/spells/ispellimpl.hpp"
 #include "game/logic/spells/spell.hpp"
+#include "game/logic/spells/wizard.hpp"
 
 #include "game/logic/actors/actormaker.hpp"
 #include "game/logic/actors/immobileactor.hpp"
 #include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/scenario/controller.hpp"
 #include "game/logic/scenario/process.hpp"
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenario.hpp"
@@ -325,5 +327,25 @@ TEST_F(GooeyBlobTest, ASavedMassReadsBackWithItsBlobsAndBudsOn)
     VLPhysPersistence::instance().clear();
     SimActor* pRefused = nullptr;
     EXPECT_NE(load(bytes, pRefused).find("more slots"), std::string::npos);
+}
+} // namespace
+
+namespace
+{
+TEST_F(GooeyBlobTest, AMassServesItsRacesWizardAndDiesWhenTheWizardGoes)
+{
+    VLLogWizard* pWizard = makeWizard("wizard_law", 4.0f, 4.0f, RACE_1);
+    ASSERT_NE(pWizard, nullptr);
+    VLLogScenarioImpl::instance().raceController(1).setWizard(pWizard);
+    VLLogGooeyBlobMassI* pMass = massAt(10.0f, 10.0f);
+    EXPECT_TRUE(pMass->observesWizard());
+    ASSERT_NE(pMass->slots()[0]->actor(), nullptr);
+    EXPECT_EQ(pMass->slots()[0]->actor()->masterWizard(), pWizard) << "the blob's actor serves the wizard";
+    EXPECT_FALSE(pMass->isDead());
+    delete pWizard;
+    EXPECT_TRUE(pMass->isDead());
+    EXPECT_FALSE(pMass->observesWizard());
+    delete pMass;
+    EXPECT_EQ(VLLogScenario::instance().race(RACE_1).gooeyBlobCount(), 0);
 }
 } // namespace
