@@ -69,8 +69,8 @@ void BM_GooeyBlobMasses(benchmark::State& state)
     for (const VLLogGooeyBlobMassI* pMass : w.masses)
         blobs += pMass->liveCount();
     state.counters["blobs"] = blobs;
-    state.counters["per_second"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_GooeyBlobMasses)->Unit(benchmark::kMillisecond);
 
@@ -87,8 +87,8 @@ void BM_ActorsNearTheMasses(benchmark::State& state)
                          .size();
     }
     state.counters["found"] = static_cast<double>(found);
-    state.counters["per_second"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ActorsNearTheMasses)->Unit(benchmark::kMillisecond);
 } // namespace

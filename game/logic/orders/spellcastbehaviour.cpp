@@ -12,8 +12,8 @@
 #include "game/logic/services/network.hpp"
 #include "game/logic/spells/spell.hpp"
 
-#include "game/data/spelldata.hpp"
 #include "base/usererror.hpp"
+#include "game/data/spelldata.hpp"
 #include "persistence/fundamental.hpp"
 #include "persistence/string.hpp"
 #include "simulation/manager.hpp"
@@ -47,21 +47,18 @@ bool VLLogISpellCastBehaviour::ByWorldId::operator()(const VLLogCorpse* pA, cons
 }
 
 VLLogISpellCastBehaviour::VLLogISpellCastBehaviour(VLLogImmobileActor& actor, float triggerDistance,
-                                                   const string& tacticName, double castDelay,
-                                                   MexRadians aimTurnRate)
-    : pActor_(&actor),
-      castDelay_(castDelay),
-      aimTurnRate_(aimTurnRate),
-      tacticName_(tacticName),
-      circle_(vllogbehaviour::circleAround(actor, triggerDistance)),
-      height_(vllogbehaviour::regionHeight(actor))
+                                                   const string& tacticName, double castDelay, MexRadians aimTurnRate)
+    : pActor_(&actor), castDelay_(castDelay), aimTurnRate_(aimTurnRate), tacticName_(tacticName),
+      circle_(vllogbehaviour::circleAround(actor, triggerDistance)), height_(vllogbehaviour::regionHeight(actor))
 {
     findTactic();
     makeSpellAndAnimations();
     pRegion_ = vllogbehaviour::makeRegion(circle_, height_, this);
 }
 
-VLLogISpellCastBehaviour::VLLogISpellCastBehaviour(PerConstructor) : VLLogImmobileBehaviour(PerConstructor{}) {}
+VLLogISpellCastBehaviour::VLLogISpellCastBehaviour(PerConstructor) : VLLogImmobileBehaviour(PerConstructor{})
+{
+}
 
 VLLogISpellCastBehaviour::~VLLogISpellCastBehaviour()
 {

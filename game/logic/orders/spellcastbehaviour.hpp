@@ -33,9 +33,7 @@ class VLLogSpell;
 class VLLogSpellTacticI;
 class W4dEntityAnimation;
 
-class VLLogISpellCastBehaviour : public VLLogImmobileBehaviour,
-                                 public VLLogTrapTriggerCircleClient,
-                                 public W4dObserver
+class VLLogISpellCastBehaviour : public VLLogImmobileBehaviour, public VLLogTrapTriggerCircleClient, public W4dObserver
 {
 public:
     using PerBase = VLLogImmobileBehaviour;

@@ -185,8 +185,7 @@ VLLogGooeyBlobI::VLLogGooeyBlobI(const MexPoint3d& place, std::int32_t race, dou
     const MexTransform3d transform(
         MexEulerAngles(MexRadians(static_cast<float>(uniform(azimuthRandom()) * 2.0 * std::numbers::pi)), 0.0f, 0.0f),
         place);
-    const VLPhysStatisticsSource* pStatistics =
-        VLLogScenarioImpl::instance().statisticsSource(race, string(blobClass));
+    const VLPhysStatisticsSource* pStatistics = VLLogScenarioImpl::instance().statisticsSource(race, string(blobClass));
     VLLogImmobileActor* pActor = nullptr;
     if (VLLogActorMaker::createImmobileActor(&VLLogScenario::instance().raceProcess(race), blobClass, transform,
                                              pStatistics ? pStatistics->hitPoints() : 1,
@@ -204,7 +203,9 @@ VLLogGooeyBlobI::VLLogGooeyBlobI(const MexPoint3d& place, std::int32_t race, dou
     resetBudTime(worldTimeNow());
 }
 
-VLLogGooeyBlobI::VLLogGooeyBlobI(PerConstructor) {}
+VLLogGooeyBlobI::VLLogGooeyBlobI(PerConstructor)
+{
+}
 
 VLLogGooeyBlobI::~VLLogGooeyBlobI()
 {
@@ -267,7 +268,8 @@ void VLLogGooeyBlobI::damageStuck(std::int32_t amount, std::int32_t race)
 void VLLogGooeyBlobI::resetBudTime(double now)
 {
     const VLPhysSpellData& spell = pMass_->spell();
-    budTime_ = now + doubleOf(spell, keys().fixedDelay) + uniform(budDelayRandom()) * doubleOf(spell, keys().randomDelay);
+    budTime_ =
+        now + doubleOf(spell, keys().fixedDelay) + uniform(budDelayRandom()) * doubleOf(spell, keys().randomDelay);
 }
 
 bool VLLogGooeyBlobI::beNotified(W4dSubject* pSubject, std::int32_t event, std::int32_t)
@@ -671,8 +673,7 @@ std::int32_t VLLogIGooeyBlobSpellEffectorModule::race() const
 bool VLLogIGooeyBlobSpellEffectorModule::canTargetLocation(const MexPoint3d& point) const
 {
     const std::int32_t own = race();
-    return hasRace(own) && raceBlobs(own) < maxBlobsPerRace() - 1 &&
-           VLLogAIHelper::isSpaceFree(1.01f, 0, 1.01f, point);
+    return hasRace(own) && raceBlobs(own) < maxBlobsPerRace() - 1 && VLLogAIHelper::isSpaceFree(1.01f, 0, 1.01f, point);
 }
 
 void VLLogIGooeyBlobSpellEffectorModule::affectLocation(const MexPoint3d& point)

@@ -73,8 +73,7 @@ protected:
         SpellWorldTest::SetUp();
         std::ofstream("data/spells.dat", std::ios::app) << steadyBlob;
         VLPhysSpellDataStoreImpl::instance().reload();
-        W4dEntityRepository::instance().load(SysPathName((testsupport::demoDir() / "models/props.enf").string()),
-                                             true);
+        W4dEntityRepository::instance().load(SysPathName((testsupport::demoDir() / "models/props.enf").string()), true);
         vlLogRegisterPersistentClasses();
         // Every creature fails its throw unless a test says otherwise.
         VLPhysSavingThrowTable::instance().set("steady_blob", 0);
@@ -219,8 +218,8 @@ TEST_F(GooeyBlobTest, ACreatureStandingNearABlobInsideTheRadiusIsStuckHurtAndRel
     // The farthest blob decides the catch circle.
     const VLLogGooeyBlobI* pFar = nullptr;
     for (const VLLogGooeyBlobI* pBlob : pMass->slots())
-        if (!pFar || pBlob->position().euclideanDistance(pMass->centre()) >
-                         pFar->position().euclideanDistance(pMass->centre()))
+        if (!pFar ||
+            pBlob->position().euclideanDistance(pMass->centre()) > pFar->position().euclideanDistance(pMass->centre()))
             pFar = pBlob;
     const MexPoint3d near = pMass->slots()[1]->position();
     VLLogMobileActor* pStuck = makeMobile("goblin", near.x(), near.y(), RACE_2);
