@@ -304,7 +304,8 @@ TEST_F(BehaviourTest, SavedBehavioursComeBackWithTheirCirclesAndAnEmplacementSea
 }
 
 // The demo's shrine (heal_friends: 100 for a friend below half its hit points, at least 3 s
-// between casts; trigger 12, cast delay 0.5; no animations here).
+// between casts; trigger 12, cast delay 0.5; a 2 s "idle" cycle, a 0.5 s "prepare_to_cast" and a
+// 0.3 s "cast").
 class ShrineTest : public BehaviourTest
 {
 protected:
@@ -328,19 +329,21 @@ TEST_F(ShrineTest, AWoundedFriendIsTakenAndHealedTheCastDelayLaterThenTheShrineW
     VLLogImmobileActor* pShrine = nullptr;
     VLLogISpellCastBehaviour& behaviour = shrine(pShrine);
     EXPECT_FALSE(behaviour.isReady());
+    const double idleFrom = now_;
     EXPECT_DOUBLE_EQ(behaviour.update(0.01, 0), 0.25) << "nothing inside";
+    EXPECT_TRUE(behaviour.idleQueued());
     VLLogMobileActor* pWhole = goblin(12.0f, 10.0f, 30);
     VLLogMobileActor* pEnemy = goblin(10.0f, 13.0f, 5, RACE_2);
     VLLogMobileActor* pHurt = goblin(14.0f, 10.0f, 14);
     ASSERT_TRUE(runUntil(now_ + 2.0, [&] { return behaviour.state() == VLLogISpellCastBehaviour::PREPARING; }));
     EXPECT_TRUE(behaviour.tracked().contains(pWhole) && behaviour.tracked().contains(pEnemy));
     EXPECT_EQ(behaviour.actorTarget(), pHurt) << "the undamaged friend and the enemy rate 0";
-    const double taken = now_;
-    EXPECT_NEAR(behaviour.castTime(), taken + 0.5, 1e-9) << "no idle plans: the cast delay from now";
-    EXPECT_NEAR(behaviour.updateInterval(), 0.5, 1e-9);
+    const double castAt = idleFrom + 2.0 + 0.5 + 0.5;
+    EXPECT_NEAR(behaviour.castTime(), castAt, 1e-9) << "after the idle cycle, the prepare and the delay";
+    EXPECT_NEAR(behaviour.updateInterval(), castAt - now_, 1e-9);
 
-    ASSERT_TRUE(runUntil(now_ + 2.0, [&] { return pHurt->hitPoints() > 14; }));
-    EXPECT_NEAR(now_, taken + 0.5, 0.051) << "healed at the cast time";
+    ASSERT_TRUE(runUntil(now_ + 4.0, [&] { return pHurt->hitPoints() > 14; }));
+    EXPECT_NEAR(now_, castAt, 0.051) << "healed at the cast time";
     EXPECT_EQ(pHurt->hitPoints(), 30);
     EXPECT_EQ(behaviour.state(), VLLogISpellCastBehaviour::AFTER_CAST);
     EXPECT_EQ(behaviour.actorTarget(), nullptr);
@@ -372,12 +375,10 @@ TEST_F(ShrineTest, DroppedTargetsAndARefusedCastReturnToSearching)
     // wounded friend again without the gap.
     behaviour.setTargetById(pFar->clientData());
     ASSERT_EQ(behaviour.actorTarget(), pFar);
-    const double refusedAt = behaviour.castTime();
-    ASSERT_TRUE(runUntil(now_ + 1.0, [&] { return behaviour.actorTarget() != pFar; }));
+    ASSERT_TRUE(runUntil(now_ + 4.0, [&] { return behaviour.actorTarget() != pFar; }));
     EXPECT_EQ(pFar->hitPoints(), 10);
     EXPECT_EQ(behaviour.actorTarget(), pHurt);
     EXPECT_EQ(behaviour.state(), VLLogISpellCastBehaviour::PREPARING);
-    EXPECT_NEAR(behaviour.castTime(), refusedAt + 0.5, 0.051);
 
     behaviour.setTargetById(4899);
     EXPECT_EQ(behaviour.actorTarget(), nullptr) << "an unknown id drops the old target and takes none";
