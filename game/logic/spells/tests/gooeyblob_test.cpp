@@ -221,7 +221,8 @@ TEST_F(GooeyBlobTest, ACreatureStandingNearABlobInsideTheRadiusIsStuckHurtAndRel
         if (!pFar ||
             pBlob->position().euclideanDistance(pMass->centre()) > pFar->position().euclideanDistance(pMass->centre()))
             pFar = pBlob;
-    const MexPoint3d near = pMass->slots()[1]->position();
+    // On the first blob, at the centre: inside the radius even if its body is placed aside.
+    const MexPoint3d near = pMass->slots()[0]->position();
     VLLogMobileActor* pStuck = makeMobile("goblin", near.x(), near.y(), RACE_2);
     // Beyond the radius by 1.3 (its body by 0.7), within 1.5 of the farthest blob.
     const MexPoint3d& far = pFar->position();
