@@ -2,12 +2,14 @@
 # Makes the demo's persisted entity files with the entitywriter tool of a build (cmake --build
 # build --target entitywriter): demo/models/props.enf, the crate "box" over cube.tqm, the arrow
 # "tower" with its turning "aim" and its "muzzle" (tower.edf, with tower.nav), the gate (a box with
-# gate.nav), the burning's "flame_small" (a box), the "shrine"
-# with its "use" animation and the "shrine_used", each with the obstacles of its ".nav" file, the
+# gate.nav), the burning's "flame_small" (a box), the "shrine" with its "use", "idle",
+# "prepare_to_cast" and "cast" animations and the "shrine_used", each with the obstacles of its
+# ".nav" file, the
 # "apple" and the "bread" (boxes with their "use" animation), the "crown", the "manasprite", the
 # talismans "talisman_law" and "talisman_chaos", the ingredient "toadstool" and the enchanted items
 # "fire_wand", "heal_charm", "frost_orb", "raise_staff" and "summon_horn" (boxes), the
-# "collect_item_ping" of a pick-up (a box with its "collect_item" animation) and the places of
+# "collect_item_ping" of a pick-up (a box with its "collect_item" animation), the "gooey_blob" (a
+# box with its "grow" and "collapse" animations) and the places of
 # power's "placeofpower", "inactiveplaceofpower" (free) and "force2" (held), boxes, and the
 # "losanimations" with the one-second fades "LOSFadeIn" and "LOSFadeOut" of the sight changes;
 # demo/models/projectiles.enf with the "arrow" that the archer's bow fires, the tower's "bolt_projectile" and the wizards'
@@ -40,7 +42,7 @@ cd demo
     talisman_law=models/cube.tqm talisman_chaos=models/cube.tqm toadstool=models/cube.tqm \
     fire_wand=models/cube.tqm heal_charm=models/cube.tqm frost_orb=models/cube.tqm raise_staff=models/cube.tqm \
     summon_horn=models/cube.tqm \
-    collect_item_ping=models/collect_item_ping.edf \
+    collect_item_ping=models/collect_item_ping.edf gooey_blob=models/gooey_blob.edf \
     placeofpower=models/cube.tqm inactiveplaceofpower=models/cube.tqm force2=models/cube.tqm \
     losanimations=models/losanimations.edf
 "$build/tools/entitywriter/entitywriter" models/greenvale.mesh_set_low.bin box=models/cube.tqm shrine=models/shrine.tqm

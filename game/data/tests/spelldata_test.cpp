@@ -80,8 +80,8 @@ TEST_F(DataTest, DemoSpellsGetIndexesInFileOrderAndMeetTheirIngredients)
     EXPECT_FLOAT_EQ(frost.avoidanceRadius(), 5.0f);
     const VLPhysSpellData& blob = *store.spellData("gooey_blob");
     EXPECT_EQ(blob.spellClass(), GOOEY_BLOB);
-    EXPECT_TRUE(blob.isMultiBurst());
-    EXPECT_DOUBLE_EQ(blob.multiBurstInterval(), 1.0);
+    EXPECT_FALSE(blob.isMultiBurst()) << "one mass per cast";
+    EXPECT_DOUBLE_EQ(blob.createdObjectDuration(), 12.0);
     EXPECT_EQ(blob.extraSpellData().intValue(vlPhysKey("maxblobs")), 6);
     EXPECT_TRUE(store.spellData("raise_dead")->isTargetedAtCorpse());
 

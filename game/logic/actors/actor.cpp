@@ -8,6 +8,7 @@
 #include "game/logic/actors/weapon.hpp"
 #include "game/logic/orders/aihelper.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
+#include "game/logic/orders/spelltactictargeter.hpp"
 #include "game/logic/scenario/navracehandler.hpp"
 #include "game/logic/scenario/process.hpp"
 #include "game/logic/scenario/race.hpp"
@@ -71,6 +72,11 @@ VLLogActorImpl::~VLLogActorImpl()
     {
         delete weapons_.back();
         weapons_.pop_back();
+    }
+    while (!spellTactics_.empty())
+    {
+        delete spellTactics_.back();
+        spellTactics_.pop_back();
     }
     if (!corpseTookPhysicalActor_)
         delete pPhysicalActor_;
@@ -158,6 +164,7 @@ void VLLogActor::initialise()
         physical.applyBaseModel();
     physical.setRace(physical.race());
     buildWeapons();
+    buildSpellTactics();
     pImpl_->pInventory_ = new VLLogInventory(this);
     pImpl_->findDyingAnimation();
     pImpl_->initialiseAnimations();
@@ -187,6 +194,7 @@ VLLogActor::~VLLogActor()
     delete impl.pInventory_;
     impl.pInventory_ = nullptr;
     deleteWeapons();
+    deleteSpellTactics();
     leaveAllGroups();
     if (impl.pAggressionTarget_)
         clearAggressionTarget();
@@ -246,6 +254,10 @@ double VLLogActor::update(const double&, std::uint32_t)
     {
         if (impl.pInventory_->hasUseableObjects() && !isLocalPlayerWizard())
             autoUseObjectCheck();
+        // By index: a cast may change the actor's form, which makes its targeters again.
+        const double now = SimManager::instance().simTime().time();
+        for (std::size_t i = 0; i < impl.spellTactics_.size(); ++i)
+            impl.spellTactics_[i]->run(*this, now);
         if (isSelectable() && hasActiveEnchantments())
             impl.pEnchantments_->updateAll();
         if (!(NetNetwork::instance().isSessionOpen() && !VLLogNetwork::instance().isLocalRace(race())))
@@ -410,7 +422,7 @@ bool VLLogActor::hasWeapons() const
 
 std::size_t VLLogActor::spellTacticCount() const
 {
-    return 0;
+    return pImpl_->spellTactics_.size();
 }
 
 bool VLLogActor::hasInstanceName() const
@@ -472,6 +484,8 @@ void VLLogActor::restoreAfterLoad()
     }
     if (!isActive())
         VLLogAIHelper::deactivateActor(*this);
+    if (impl.spellTactics_.empty())
+        buildSpellTactics();
     registerWithWorld();
 }
 

@@ -31,6 +31,7 @@ class MexPoint2d;
 class MexPoint3d;
 class MexTransform3d;
 class NavTarget;
+class SpellTacticTargeter;
 class VLLogActorCallback;
 class VLLogActorEnchantmentCollectionI;
 class VLLogActorEnchantmentI;
@@ -211,6 +212,7 @@ public:
     bool hasWeapons() const;
     VLLogWeapon& weapon(std::size_t index) const;
     std::size_t spellTacticCount() const;
+    SpellTacticTargeter& spellTactic(std::size_t index) const;
     bool hasInstanceName() const;
     const string& instanceName() const;
     void setInstanceName(const string& name);
@@ -479,6 +481,11 @@ public:
     void buildWeapons();
     // From the last to the first; then code 10.
     void deleteWeapons();
+    // A targeter for each special ability of the class, in entry order (kinds 0 to 2; an entry
+    // whose tactic is missing makes none), its first check from the current simulation time.
+    void buildSpellTactics();
+    // From the last to the first.
+    void deleteSpellTactics();
     // Some weapon can target the actor and its fire test gives 4 to 9.
     bool canAttackWithAnyWeapon(VLLogActor& target) const;
     // Some weapon, the overhead weapon's last, attacked less than the seconds of world time ago.

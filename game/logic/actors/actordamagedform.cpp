@@ -13,6 +13,7 @@ void VLLogActor::becomeDamagedForm()
     deleteTargetShape();
     // The weapons hang on the old entity: they go before it and are made again on the new one.
     deleteWeapons();
+    deleteSpellTactics();
     VLPhysActor& physical = physicalActor();
     // The physical actor switches to the damaged form's class as it makes the new entity.
     if (W4dEntity* pOld = physical.replaceEntity())
@@ -25,6 +26,7 @@ void VLLogActor::becomeDamagedForm()
     }
     pImpl_->dataReloaded();
     buildWeapons();
+    buildSpellTactics();
     physical.entity().updateBoundingVolume();
     setHealthFraction(1.0f);
     // Attackers aimed at the old target shape: they aim again at the new one.

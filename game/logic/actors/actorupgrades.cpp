@@ -92,9 +92,11 @@ void VLLogActor::applyUpgrade()
     if (isSelectable() && hasActiveEnchantments())
         enchantments()->beforeEntityChange();
     deleteWeapons();
+    deleteSpellTactics();
     const float ratio = healthRatio();
     pImpl_->pPhysicalActor_->upgrade();
     buildWeapons();
+    buildSpellTactics();
     markZonesStale();
     pImpl_->dataReloaded();
     onUpgradeApplied();
@@ -111,8 +113,10 @@ void VLLogActor::revertUpgrade()
     if (isSelectable() && hasActiveEnchantments())
         enchantments()->beforeEntityChange();
     deleteWeapons();
+    deleteSpellTactics();
     pImpl_->pPhysicalActor_->downgrade();
     buildWeapons();
+    buildSpellTactics();
     markZonesStale();
     pImpl_->dataReloaded();
     onUpgradeReverted();

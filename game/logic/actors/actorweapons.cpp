@@ -8,12 +8,16 @@
 #include "game/logic/actors/overheadweapon.hpp"
 #include "game/logic/actors/projectileweapon.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
+#include "game/logic/orders/spelltactictargeter.hpp"
 
+#include "game/data/actor.hpp"
 #include "game/data/heldweapon.hpp"
 #include "game/data/objectdata.hpp"
 #include "game/data/weapondata.hpp"
 #include "maths/basicrandom.hpp"
 #include "navigation/target.hpp"
+#include "simulation/manager.hpp"
+#include "simulation/simtime.hpp"
 #include "world/manager.hpp"
 
 #include <algorithm>
@@ -88,6 +92,33 @@ void VLLogActor::deleteWeapons()
         weapons.pop_back();
     }
     notifyObservers(1, WEAPONS_DELETED);
+}
+
+void VLLogActor::buildSpellTactics()
+{
+    // A read actor whose body has not found its class again yet has nothing to build from.
+    const VLPhysActor* pPhysical = pImpl_->pPhysicalActor_;
+    if (!pPhysical || !pPhysical->objectData())
+        return;
+    const double now = SimManager::instance().simTime().time();
+    for (const auto& pRecord : pPhysical->objectData()->specialAbilities())
+        if (std::unique_ptr<SpellTacticTargeter> pTargeter = SpellTacticTargeter::construct(*this, *pRecord, now))
+            pImpl_->spellTactics_.push_back(pTargeter.release());
+}
+
+void VLLogActor::deleteSpellTactics()
+{
+    ctl_pvector<SpellTacticTargeter>& targeters = pImpl_->spellTactics_;
+    while (!targeters.empty())
+    {
+        delete targeters.back();
+        targeters.pop_back();
+    }
+}
+
+SpellTacticTargeter& VLLogActor::spellTactic(std::size_t index) const
+{
+    return *pImpl_->spellTactics_[index];
 }
 
 bool VLLogActor::canAttackWithAnyWeapon(VLLogActor& target) const

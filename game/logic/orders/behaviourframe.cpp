@@ -56,10 +56,16 @@ bool isRegionValid(float x, float y, float radius, float height)
 
 void startAiming(VLLogImmobileActor& actor, VLLogActor& target, MexRadians turnRate, std::uint32_t animationId)
 {
+    if (target.hasEntity())
+        startAiming(actor, *target.pEntity(), turnRate, animationId);
+}
+
+void startAiming(VLLogImmobileActor& actor, W4dEntity& target, MexRadians turnRate, std::uint32_t animationId)
+{
     W4dEntity* pAim = nullptr;
-    if (!actor.pEntity()->findLink("aim", &pAim) || !target.hasEntity())
+    if (!actor.pEntity()->findLink("aim", &pAim))
         return;
-    W4dEntityPlan::MotionPlanPtr plan(new W4dTrackTargetPlan(pAim, target.pEntity(), pAim->localTransform(),
+    W4dEntityPlan::MotionPlanPtr plan(new W4dTrackTargetPlan(pAim, &target, pAim->localTransform(),
                                                              W4dTrackTargetPlan::Z_AXIS, W4dTrackTargetPlan::X_AXIS,
                                                              turnRate.asScalar(),
                                                              std::numeric_limits<double>::infinity()));
@@ -75,9 +81,14 @@ void stopAiming(VLLogImmobileActor& actor, std::uint32_t animationId)
 
 void announceTargetSet(const VLLogImmobileActor& actor, const VLLogActor& target)
 {
+    announceTargetSet(actor, target.clientData());
+}
+
+void announceTargetSet(const VLLogImmobileActor& actor, std::uint32_t targetId)
+{
     if (VLLogMessageBroker* pBroker = VLLogNetwork::instance().sessionBroker(); pBroker && actor.isNetworkDriver())
         pBroker->sendBehaviourTargetSet(static_cast<std::uint16_t>(actor.clientData()),
-                                        static_cast<std::uint16_t>(target.clientData()));
+                                        static_cast<std::uint16_t>(targetId));
 }
 
 void announceTargetCleared(const VLLogImmobileActor& actor)

@@ -15,6 +15,7 @@ class VLLogActor;
 class VLLogImmobileActor;
 class VLLogTrapTriggerCircle;
 class VLLogTrapTriggerCircleClient;
+class W4dEntity;
 
 namespace vllogbehaviour
 {
@@ -32,9 +33,13 @@ bool isRegionValid(float x, float y, float radius, float height);
 
 // Nothing without an "aim" link.
 void startAiming(VLLogImmobileActor& actor, VLLogActor& target, MexRadians turnRate, std::uint32_t animationId);
+// Toward an entity (a corpse's).
+void startAiming(VLLogImmobileActor& actor, W4dEntity& target, MexRadians turnRate, std::uint32_t animationId);
 void stopAiming(VLLogImmobileActor& actor, std::uint32_t animationId);
 
 // Only where the actor's race is driven in an open session.
 void announceTargetSet(const VLLogImmobileActor& actor, const VLLogActor& target);
+// The same for a target named by its world id (a corpse).
+void announceTargetSet(const VLLogImmobileActor& actor, std::uint32_t targetId);
 void announceTargetCleared(const VLLogImmobileActor& actor);
 } // namespace vllogbehaviour

@@ -3,6 +3,7 @@
 #include "game/logic/actors/immobilebehaviourdatastore.hpp"
 #include "game/logic/orders/emplacementbehaviour.hpp"
 #include "game/logic/orders/pacifismbehaviour.hpp"
+#include "game/logic/orders/spellcastbehaviour.hpp"
 #include "game/logic/orders/spelltactics.hpp"
 
 #include "game/data/blockparser.hpp"
@@ -130,9 +131,9 @@ bool VLLogImmobileBehaviourPacifismData::read(UtlLineTokeniser& tokeniser, UtlTo
 
 // The spell-cast data.
 
-VLLogImmobileBehaviour* VLLogISpellCastBehaviourData::create(VLLogImmobileActor&) const
+VLLogImmobileBehaviour* VLLogISpellCastBehaviourData::create(VLLogImmobileActor& actor) const
 {
-    return nullptr;
+    return new VLLogISpellCastBehaviour(actor, triggerDistance_, spellTacticName_, castDelay_, aimTurnRate_);
 }
 
 bool VLLogISpellCastBehaviourData::read(UtlLineTokeniser& tokeniser, UtlTokeniserParser& parser)

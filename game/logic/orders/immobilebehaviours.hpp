@@ -82,8 +82,6 @@ private:
 class VLLogISpellCastBehaviourData : public VLLogImmobileBehaviourData
 {
 public:
-    // The spell-casting behaviour comes with the spell-casting immobile actors; until then the
-    // data makes none.
     VLLogImmobileBehaviour* create(VLLogImmobileActor& actor) const override;
     // The tactic must be one of the AI spell tactics.
     bool read(UtlLineTokeniser& tokeniser, UtlTokeniserParser& parser);

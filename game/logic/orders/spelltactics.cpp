@@ -303,7 +303,11 @@ VLLogSpellTactics& VLLogSpellTactics::instance()
     return table;
 }
 
-VLLogSpellTactics::~VLLogSpellTactics() = default;
+// A teardown at exit that comes after the table went leaves it alone.
+VLLogSpellTactics::~VLLogSpellTactics()
+{
+    tableMade = false;
+}
 
 void VLLogSpellTactics::loadIfNeeded()
 {

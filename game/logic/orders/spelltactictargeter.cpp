@@ -91,6 +91,12 @@ void SpellTacticTargeter::scheduleNext(bool cast, double now)
     nextCheck_ = now + (cast ? std::max(pRecord_->frequency(), pRecord_->recharge()) : pRecord_->frequency());
 }
 
+void SpellTacticTargeter::applyCooldown(double now)
+{
+    if (pRecord_->hasCastingLimit())
+        scheduleNext(true, now);
+}
+
 void SelfSpellTacticTargeter::run(VLLogActor& actor, double now)
 {
     if (!isDue(now))

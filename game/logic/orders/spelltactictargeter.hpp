@@ -42,6 +42,8 @@ public:
     // The record's animation played once (restarting itself, yielding to others); the actor held
     // for its length.
     void playCastAnimation(VLLogActor& actor) const;
+    // A cast received for the ability: with a casting limit the next check waits as after a cast.
+    void applyCooldown(double now);
     double nextCheck() const { return nextCheck_; }
     VLLogSpell& spell() const { return *pSpell_; }
     const VLLogSpellTacticI& tactic() const { return *pTactic_; }

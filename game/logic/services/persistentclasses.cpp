@@ -35,6 +35,7 @@
 #include "game/logic/orders/movetooperation.hpp"
 #include "game/logic/orders/pacifismbehaviour.hpp"
 #include "game/logic/orders/pickupobjectoperation.hpp"
+#include "game/logic/orders/spellcastbehaviour.hpp"
 #include "game/logic/orders/useoperation.hpp"
 #include "game/logic/scenario/controller.hpp"
 #include "game/logic/scenario/placeofpower.hpp"
@@ -56,6 +57,7 @@
 #include "game/logic/scripting/worldactions.hpp"
 #include "game/logic/services/playeralerts.hpp"
 #include "game/logic/spells/fearbeacon.hpp"
+#include "game/logic/spells/gooeyblob.hpp"
 #include "game/logic/spells/spellevents.hpp"
 #include "game/logic/spells/summonmissile.hpp"
 #include "game/logic/spells/tornadobeacon.hpp"
@@ -157,6 +159,7 @@ bool registerClasses()
     persistence.registerClass<VLLogActionCreateHandHeldObject>();
     persistence.registerClass<VLLogOperationUse>();
     persistence.registerClass<VLLogActionUseActor>();
+    persistence.registerClass<VLLogISpellCastBehaviour>();
     persistence.registerClass<VLLogImmobileBehaviourPacifismI>();
     persistence.registerClass<VLLogIEmplacementBehaviour>();
     persistence.registerClass<VLLogActionChangeConclusionString>();
@@ -175,6 +178,8 @@ bool registerClasses()
     persistence.registerClass<VLLogActionConcludeUsingScores>();
     persistence.registerClass<VLLogConditionNonWarpedTimer>();
     persistence.registerClass<VLLogActionChangeTrapActivation>();
+    persistence.registerClass<VLLogGooeyBlobMassI>();
+    persistence.registerClass<VLLogGooeyBlobI>();
     persistence.registerClass<VLLogActionRemoveFromPortmanteau>();
     persistence.registerClass<VLLogActionInventoryTransferOwnership>();
     persistence.registerClass<VLLogRevealFogOfWarAction>();

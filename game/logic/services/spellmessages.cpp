@@ -13,6 +13,7 @@
 #include "game/logic/actors/enchantmentkinds.hpp"
 #include "game/logic/actors/enchantmentmorph.hpp"
 #include "game/logic/actors/enchantmentweapon.hpp"
+#include "game/logic/orders/spelltactictargeter.hpp"
 #include "game/logic/services/impl/actorfields.hpp"
 #include "game/logic/services/messagebroker.hpp"
 #include "game/logic/services/receivedmessage.hpp"
@@ -22,6 +23,8 @@
 
 #include "game/data/spelldata.hpp"
 #include "game/data/spelldatastore.hpp"
+#include "simulation/manager.hpp"
+#include "simulation/simtime.hpp"
 #include "utility/textutilities.hpp"
 
 #include <algorithm>
@@ -356,9 +359,11 @@ void VLLogMessageBroker::sendTornadoCatch(const MexPoint3d& centre, std::int32_t
     } while (first < caughtActors.size());
 }
 
-SpellTacticTargeter* VLLogMessageBroker::spellTacticForSpell(const VLLogActor&, std::int32_t)
+SpellTacticTargeter* VLLogMessageBroker::spellTacticForSpell(const VLLogActor& actor, std::int32_t spellIndex)
 {
-    // Searched from the last targeter to the first; the actors hold none yet (spellTacticCount).
+    for (std::size_t i = actor.spellTacticCount(); i-- > 0;)
+        if (actor.spellTactic(i).spell().index() == spellIndex)
+            return &actor.spellTactic(i);
     return nullptr;
 }
 
@@ -408,8 +413,13 @@ void VLLogMessageBroker::receiveCast(VLLogReceivedMessage& message)
             castReceivedSpell(*pWizard->spell(spellIndex), cast);
         return;
     }
-    // Another caster casts through its targeter for the spell (spellTacticForSpell), applying the
-    // targeter's cooldown first; the actors hold no targeters yet.
+    // Another caster casts through its targeter for the spell, which waits as after a cast.
+    SpellTacticTargeter* pTargeter = spellTacticForSpell(*pCaster, spellIndex);
+    if (!pTargeter)
+        return;
+    pTargeter->applyCooldown(SimManager::instance().simTime().time());
+    pTargeter->playCastAnimation(*pCaster);
+    castReceivedSpell(pTargeter->spell(), cast);
 }
 
 void VLLogMessageBroker::receiveEnchantment(VLLogReceivedMessage& message)

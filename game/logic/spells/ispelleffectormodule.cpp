@@ -4,6 +4,7 @@
 #include "game/logic/spells/spell.hpp"
 #include "game/logic/spells/enchantingmodules.hpp"
 #include "game/logic/spells/fearbeacon.hpp"
+#include "game/logic/spells/gooeyblob.hpp"
 #include "game/logic/spells/spelleffectorkinds.hpp"
 #include "game/logic/spells/teleport.hpp"
 #include "game/logic/spells/tornadobeacon.hpp"
@@ -83,6 +84,8 @@ VLLogISpellEffectorModule* makeForClass(VLLogISpellImpl& spell, const VLPhysSpel
         return new VLLogITornadoSpellEffectorModule(spell, data);
     case TELEPORT:
         return new VLLogITeleportSpellEffectorModule(spell, data);
+    case GOOEY_BLOB:
+        return new VLLogIGooeyBlobSpellEffectorModule(spell, data);
     default:
         return new VLLogISpellEffectorModule(spell, data);
     }

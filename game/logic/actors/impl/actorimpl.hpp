@@ -31,6 +31,7 @@ class VLLogActorEnchantmentCollectionI;
 class W4dEntity;
 class NavTarget;
 class VLLogWeapon;
+class SpellTacticTargeter;
 class VLPhysMarker;
 class VLPhysStatisticsSource;
 class W4dEntityAnimation;
@@ -67,6 +68,8 @@ public:
 
     // Owned.
     ctl_pvector<VLLogWeapon> weapons_;
+    // Owned; not saved (made again from the class after a load).
+    ctl_pvector<SpellTacticTargeter> spellTactics_;
     VLPhysActor* pPhysicalActor_ = nullptr;
     std::int32_t hitPoints_ = 0;
     std::int32_t maxHitPoints_ = 0;

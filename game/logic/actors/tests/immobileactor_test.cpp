@@ -152,8 +152,10 @@ TEST_F(ImmobileActorTest, CastingPointWithoutALinkIsOneAboveTheOriginAndRaceZero
 
 TEST_F(ImmobileActorTest, ABehaviourTakesHalfTheBudgetAndTheSoonerUpdateAndAnUnknownNameLeavesNone)
 {
+    VLLogImmobileBehaviourDataStore& store = VLLogImmobileBehaviourDataStore::instance();
+    store.remove(string("heal_visitors"));
     VLLogImmobileActor* pShrine = makeImmobile("shrine", RACE_1, 4.0f, 4.0f);
-    EXPECT_FALSE(pShrine->hasBehaviour()) << "the demo's \"heal_visitors\" makes none yet";
+    EXPECT_FALSE(pShrine->hasBehaviour()) << "the store no longer holds \"heal_visitors\"";
     EXPECT_TRUE(pShrine->isStandingStill());
     EXPECT_DOUBLE_EQ(pShrine->update(0.01, 0), 0.5) << "an idle actor alone";
 
@@ -174,9 +176,7 @@ TEST_F(ImmobileActorTest, ABehaviourTakesHalfTheBudgetAndTheSoonerUpdateAndAnUnk
         EXPECT_EQ(pShrine->isStandingStill(), c.ready);
     }
 
-    VLLogImmobileBehaviourDataStore& store = VLLogImmobileBehaviourDataStore::instance();
     // In place of the demo's own behaviour of the name.
-    store.remove(string("heal_visitors"));
     store.add(string("heal_visitors"), new TimedBehaviourData(0.2, true));
     EXPECT_TRUE(makeImmobile("shrine", RACE_1, 8.0f, 8.0f)->hasBehaviour()) << "a name the store holds";
     store.remove(string("heal_visitors"));

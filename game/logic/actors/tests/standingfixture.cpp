@@ -2,6 +2,7 @@
 
 #include "game/logic/actors/corpse.hpp"
 #include "game/logic/actors/immobileactor.hpp"
+#include "game/logic/orders/spellcastbehaviour.hpp"
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/tests/demolevel.hpp"
@@ -27,6 +28,8 @@ void StandingWorldTest::SetUp()
     ActorWorldTest::SetUp();
     Persistence::instance().registerClass<VLLogImmobileActor>();
     Persistence::instance().registerClass<VLLogCorpse>();
+    // The demo shrine's behaviour.
+    Persistence::instance().registerClass<VLLogISpellCastBehaviour>();
     std::ifstream in("data/parmdata.dat");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();

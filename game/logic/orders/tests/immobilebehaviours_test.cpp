@@ -1,6 +1,7 @@
 #include "game/logic/orders/emplacementbehaviour.hpp"
 #include "game/logic/orders/immobilebehaviours.hpp"
 #include "game/logic/orders/pacifismbehaviour.hpp"
+#include "game/logic/orders/spellcastbehaviour.hpp"
 #include "game/logic/orders/spelltactics.hpp"
 
 #include "game/logic/actors/immobileactor.hpp"
@@ -57,9 +58,9 @@ protected:
         text.insert(text.find(list) + list.size(), "    immobile peace_stone\n");
         text += "\nclass peace_stone\n{\n    alignment neutral\n    hitpoints 40\n    clearance 0.8\n"
                 "    height 2.5\n    behaviour pacifism\n}\n";
-        // The models here carry no boxes: the tower's region takes a class height.
-        const std::string tower = "    behaviour arrow_tower\n";
-        text.insert(text.find(tower) + tower.size(), "    height 3\n");
+        // The models here carry no boxes: the tower's and the shrine's regions take a class height.
+        for (const std::string behaviour : {"    behaviour arrow_tower\n", "    behaviour heal_visitors\n"})
+            text.insert(text.find(behaviour) + behaviour.size(), "    height 3\n");
         std::ofstream("data/parmdata.dat", std::ios::trunc) << text;
         VLPhysDataParser::instance().reload();
         W4dEntityRepository::instance().load(SysPathName((testsupport::demoDir() / "models/props.enf").string()),
@@ -68,6 +69,7 @@ protected:
         Persistence::instance().registerClass<VLLogImmobileActor>();
         Persistence::instance().registerClass<VLLogImmobileBehaviourPacifismI>();
         Persistence::instance().registerClass<VLLogIEmplacementBehaviour>();
+        Persistence::instance().registerClass<VLLogISpellCastBehaviour>();
         VLLogScenarioImpl::instance().setMutualDisposition(1, 2, Disposition::ENEMY);
         BaseUserError::instance().setStream(&messages_);
     }
@@ -355,5 +357,150 @@ TEST_F(BehaviourTest, SavedBehavioursComeBackWithTheirCirclesAndAnEmplacementSea
     ASSERT_FALSE(VLLogIEmplacementBehaviourData::isRegistered("arrow_tower"));
     EXPECT_NE(readBack(towerBytes, pRead).find("arrow_tower"), std::string::npos);
     EXPECT_NE(messages_.str().find("no longer defines"), std::string::npos);
+}
+
+// The demo's shrine (heal_friends: 100 for a friend below half its hit points, at least 3 s
+// between casts; trigger 12, cast delay 0.5; a 2 s "idle" cycle, a 0.5 s "prepare_to_cast" and a
+// 0.3 s "cast").
+class ShrineTest : public BehaviourTest
+{
+protected:
+    VLLogISpellCastBehaviour& shrine(VLLogImmobileActor*& pShrine)
+    {
+        pShrine = makeImmobile("shrine", RACE_1, 10.0f, 10.0f);
+        EXPECT_TRUE(pShrine->hasBehaviour());
+        return dynamic_cast<VLLogISpellCastBehaviour&>(pShrine->behaviour());
+    }
+    VLLogMobileActor* goblin(float x, float y, std::int32_t hitPoints, VLPhysRace race = RACE_1)
+    {
+        VLLogMobileActor* pGoblin = mobile("goblin", x, y, race);
+        EXPECT_NE(pGoblin, nullptr);
+        pGoblin->setHitPoints(hitPoints);
+        return pGoblin;
+    }
+};
+
+TEST_F(ShrineTest, AWoundedFriendIsTakenAndHealedTheCastDelayLaterThenTheShrineWaitsTheGap)
+{
+    VLLogImmobileActor* pShrine = nullptr;
+    VLLogISpellCastBehaviour& behaviour = shrine(pShrine);
+    EXPECT_FALSE(behaviour.isReady());
+    const double idleFrom = now_;
+    EXPECT_DOUBLE_EQ(behaviour.update(0.01, 0), 0.25) << "nothing inside";
+    EXPECT_TRUE(behaviour.idleQueued());
+    VLLogMobileActor* pWhole = goblin(12.0f, 10.0f, 30);
+    VLLogMobileActor* pEnemy = goblin(10.0f, 13.0f, 5, RACE_2);
+    VLLogMobileActor* pHurt = goblin(14.0f, 10.0f, 14);
+    ASSERT_TRUE(runUntil(now_ + 2.0, [&] { return behaviour.state() == VLLogISpellCastBehaviour::PREPARING; }));
+    EXPECT_TRUE(behaviour.tracked().contains(pWhole) && behaviour.tracked().contains(pEnemy));
+    EXPECT_EQ(behaviour.actorTarget(), pHurt) << "the undamaged friend and the enemy rate 0";
+    const double castAt = idleFrom + 2.0 + 0.5 + 0.5;
+    EXPECT_NEAR(behaviour.castTime(), castAt, 1e-9) << "after the idle cycle, the prepare and the delay";
+    EXPECT_NEAR(behaviour.updateInterval(), castAt - now_, 1e-9);
+
+    ASSERT_TRUE(runUntil(now_ + 4.0, [&] { return pHurt->hitPoints() > 14; }));
+    EXPECT_NEAR(now_, castAt, 0.051) << "healed at the cast time";
+    EXPECT_EQ(pHurt->hitPoints(), 30);
+    EXPECT_EQ(behaviour.state(), VLLogISpellCastBehaviour::AFTER_CAST);
+    EXPECT_EQ(behaviour.actorTarget(), nullptr);
+    const double cast = now_;
+    EXPECT_NEAR(behaviour.castTime(), cast + 3.0, 0.051) << "the tactic's gap";
+
+    pHurt->setHitPoints(14);
+    ASSERT_TRUE(runUntil(now_ + 5.0, [&] { return behaviour.state() == VLLogISpellCastBehaviour::PREPARING; }));
+    EXPECT_GE(now_ + 1e-9, cast + 3.0) << "no search before the gap has passed";
+    EXPECT_EQ(pWhole->hitPoints(), 30);
+    EXPECT_EQ(pEnemy->hitPoints(), 5);
+}
+
+TEST_F(ShrineTest, DroppedTargetsAndARefusedCastReturnToSearching)
+{
+    VLLogImmobileActor* pShrine = nullptr;
+    VLLogISpellCastBehaviour& behaviour = shrine(pShrine);
+    VLLogMobileActor* pHurt = goblin(14.0f, 10.0f, 10);
+    VLLogMobileActor* pFar = goblin(40.0f, 10.0f, 10);
+    ASSERT_TRUE(runUntil(now_ + 1.0, [&] { return behaviour.actorTarget() == pHurt; }));
+
+    // Walking out while it prepares.
+    behaviour.actorLeft(pHurt);
+    EXPECT_EQ(behaviour.actorTarget(), nullptr);
+    EXPECT_EQ(behaviour.state(), VLLogISpellCastBehaviour::SEARCHING);
+    behaviour.actorEntered(pHurt);
+
+    // Out of the heal's range: refused, and the next update (in the same frame here) takes the
+    // wounded friend again without the gap.
+    behaviour.setTargetById(pFar->clientData());
+    ASSERT_EQ(behaviour.actorTarget(), pFar);
+    ASSERT_TRUE(runUntil(now_ + 4.0, [&] { return behaviour.actorTarget() != pFar; }));
+    EXPECT_EQ(pFar->hitPoints(), 10);
+    EXPECT_EQ(behaviour.actorTarget(), pHurt);
+    EXPECT_EQ(behaviour.state(), VLLogISpellCastBehaviour::PREPARING);
+
+    behaviour.setTargetById(4899);
+    EXPECT_EQ(behaviour.actorTarget(), nullptr) << "an unknown id drops the old target and takes none";
+    behaviour.update(0.01, 0);
+    ASSERT_EQ(behaviour.actorTarget(), pHurt);
+    delete pHurt;
+    EXPECT_EQ(behaviour.actorTarget(), nullptr) << "a deleted target is dropped";
+    EXPECT_EQ(behaviour.state(), VLLogISpellCastBehaviour::SEARCHING);
+}
+
+TEST_F(ShrineTest, OnEqualRatingsTheLowestWorldIdWins)
+{
+    VLLogImmobileActor* pShrine = nullptr;
+    VLLogISpellCastBehaviour& behaviour = shrine(pShrine);
+    VLLogMobileActor* pFirst = goblin(14.0f, 10.0f, 10);
+    VLLogMobileActor* pSecond = goblin(6.0f, 10.0f, 10);
+    ASSERT_LT(pFirst->clientData(), pSecond->clientData());
+    ASSERT_TRUE(runUntil(now_ + 1.0, [&] { return behaviour.actorTarget() != nullptr; }));
+    EXPECT_EQ(behaviour.actorTarget(), pFirst);
+}
+
+TEST_F(ShrineTest, ASavedShrineComesBackSearchingAndAMissingTacticLoadsIdle)
+{
+    VLLogImmobileActor* pShrine = nullptr;
+    VLLogISpellCastBehaviour& behaviour = shrine(pShrine);
+    VLLogMobileActor* pHurt = goblin(14.0f, 10.0f, 10);
+    ASSERT_TRUE(runUntil(now_ + 1.0, [&] { return behaviour.actorTarget() != nullptr; }));
+    const MexCircle2d circle = behaviour.circle();
+    const float height = behaviour.height();
+    // The shrine's process holds the friend, which comes back with it.
+    const std::string bytes = acttest::saved(static_cast<const VLLogActor*>(pShrine));
+    delete pShrine;
+    delete pHurt;
+
+    VLLogActor* pRead = nullptr;
+    ASSERT_EQ(readBack(bytes, pRead), "");
+    auto* pBack = dynamic_cast<VLLogImmobileActor*>(pRead);
+    ASSERT_TRUE(pBack && pBack->hasBehaviour());
+    auto& read = dynamic_cast<VLLogISpellCastBehaviour&>(pBack->behaviour());
+    EXPECT_EQ(read.state(), VLLogISpellCastBehaviour::SEARCHING);
+    EXPECT_EQ(read.actorTarget(), nullptr);
+    EXPECT_EQ(read.tacticName(), "heal_friends");
+    EXPECT_DOUBLE_EQ(read.castDelay(), 0.5);
+    EXPECT_EQ(read.circle().centre(), circle.centre());
+    EXPECT_FLOAT_EQ(read.circle().radius(), 12.0f);
+    EXPECT_FLOAT_EQ(read.height(), height);
+    EXPECT_TRUE(read.hasSpell()) << "made again by the actor's restore";
+    ids_.push_back(pBack->clientData());
+    ASSERT_TRUE(runUntil(now_ + 1.0, [&] { return read.actorTarget() != nullptr; })) << "it searches again";
+    deleteWithProcess(pRead);
+
+    // The tactics lost the name: idle, with a warning.
+    std::string renamed = bytes;
+    const std::string name = "heal_friends";
+    renamed.replace(renamed.find(name), name.size(), "heal_fiends!");
+    messages_.str("");
+    ASSERT_EQ(readBack(renamed, pRead), "");
+    pBack = dynamic_cast<VLLogImmobileActor*>(pRead);
+    ASSERT_TRUE(pBack && pBack->hasBehaviour());
+    auto& idle = dynamic_cast<VLLogISpellCastBehaviour&>(pBack->behaviour());
+    EXPECT_EQ(idle.tactic(), nullptr);
+    EXPECT_FALSE(idle.hasSpell());
+    EXPECT_NE(messages_.str().find("'heal_fiends!'"), std::string::npos);
+    ids_.push_back(pBack->clientData());
+    runUntil(now_ + 1.0);
+    EXPECT_EQ(idle.actorTarget(), nullptr) << "it never searches";
+    deleteWithProcess(pRead);
 }
 } // namespace

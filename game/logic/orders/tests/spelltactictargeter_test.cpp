@@ -7,12 +7,14 @@
 #include "game/logic/scenario/scenarioimpl.hpp"
 
 #include "base/usererror.hpp"
+#include "game/data/dataparser.hpp"
 #include "game/data/objectdata.hpp"
 #include "navigation/mobileactor.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -156,5 +158,72 @@ TEST_F(TargeterTest, AnAbilityWhoseTacticIsMissingIsSkippedWithAWarning)
     EXPECT_NE(messages.str().find("'goblin'"), std::string::npos);
     EXPECT_NE(messages.str().find("'no_such_tactic'"), std::string::npos);
     EXPECT_NE(messages.str().find("'nor_this'"), std::string::npos);
+    VLPhysSpecialAbilityData unknownKind(3, 1.0, string("mend_self"));
+    EXPECT_EQ(SpellTacticTargeter::construct(*pGoblin, unknownKind, 0.0), nullptr);
+}
+
+TEST_F(TargeterTest, AnActorMakesATargeterPerUsableAbilityInEntryOrderAndRunsThemInItsUpdate)
+{
+    std::ostringstream messages;
+    BaseUserError::instance().setStream(&messages);
+    // The wolf mends a friend (one at most) every second and itself every two, and names a
+    // tactic the file lacks.
+    std::ifstream in("data/parmdata.dat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::string wolf = "class wolf use_model goblin\n{\n";
+    text.insert(text.find(wolf) + wolf.size(),
+                "    special_ability_area\n    {\n        frequency 1\n        spell_tactic mend_friends\n"
+                "        casting_limit 1\n    }\n"
+                "    special_ability_opponent\n    {\n        frequency 1\n        spell_tactic no_such_tactic\n"
+                "    }\n"
+                "    special_ability_self\n    {\n        frequency 2\n        spell_tactic mend_self\n    }\n");
+    std::ofstream("data/parmdata.dat", std::ios::trunc) << text;
+    VLPhysDataParser::instance().reload();
+
+    at(10.0);
+    VLLogMobileActor* pWolf = actor("wolf", 10.0f, 10.0f);
+    VLLogMobileActor* pFriends[] = {actor("goblin", 11.0f, 10.0f), actor("goblin", 10.0f, 11.0f)};
+    ASSERT_EQ(pWolf->spellTacticCount(), 2u);
+    EXPECT_NE(messages.str().find("'no_such_tactic'"), std::string::npos);
+    EXPECT_NE(dynamic_cast<AreaSpellTacticTargeter*>(&pWolf->spellTactic(0)), nullptr);
+    EXPECT_NE(dynamic_cast<SelfSpellTacticTargeter*>(&pWolf->spellTactic(1)), nullptr);
+    EXPECT_DOUBLE_EQ(pWolf->spellTactic(0).nextCheck(), 11.0);
+    EXPECT_DOUBLE_EQ(pWolf->spellTactic(1).nextCheck(), 12.0);
+
+    for (VLLogMobileActor* pFriend : pFriends)
+        pFriend->setHitPoints(10);
+    at(11.5);
+    pWolf->update(0.01, 0);
+    int healed = 0;
+    for (VLLogMobileActor* pFriend : pFriends)
+        healed += pFriend->hitPoints() > 10 ? 1 : 0;
+    EXPECT_EQ(healed, 1) << "one friend, the limit";
+    EXPECT_DOUBLE_EQ(pWolf->spellTactic(0).nextCheck(), 12.5);
+    EXPECT_DOUBLE_EQ(pWolf->spellTactic(1).nextCheck(), 12.0) << "not due yet";
+
+    const std::int32_t full = pWolf->hitPoints();
+    pWolf->setHitPoints(5);
+    at(12.5);
+    pWolf->update(0.01, 0);
+    EXPECT_EQ(pWolf->hitPoints(), full) << "healed by its self ability";
+    EXPECT_DOUBLE_EQ(pWolf->spellTactic(1).nextCheck(), 14.5);
+    EXPECT_DOUBLE_EQ(pWolf->spellTactic(0).nextCheck(), 12.5) << "the area check waits until after 12.5";
+}
+
+TEST_F(TargeterTest, AReceivedCastCoolsDownOnlyAnAbilityWithACastingLimit)
+{
+    VLLogMobileActor* pGoblin = actor("goblin", 10.0f, 10.0f);
+    for (std::int32_t limit : {1, 0})
+    {
+        SCOPED_TRACE(limit);
+        VLPhysSpecialAbilityData record(SpellTacticTargeter::AREA, 2.0, string("mend_friends"));
+        record.recharge(10.0);
+        record.castingLimit(limit);
+        auto pTargeter = SpellTacticTargeter::construct(*pGoblin, record, 40.0);
+        ASSERT_NE(pTargeter, nullptr);
+        pTargeter->applyCooldown(50.0);
+        EXPECT_DOUBLE_EQ(pTargeter->nextCheck(), limit ? 60.0 : 42.0);
+    }
 }
 } // namespace

@@ -23,11 +23,13 @@
 #include "game/logic/scenario/strategiczonesmanager.hpp"
 #include "game/logic/scenario/tests/scenariofixture.hpp"
 #include "game/logic/services/impl/persistenceimpl.hpp"
+#include "game/logic/spells/gooeyblob.hpp"
 #include "game/logic/spells/wizard.hpp"
 
 #include "base/progressreporter.hpp"
 #include "game/data/physpersistence.hpp"
 #include "persistence/persistence.hpp"
+#include "game/data/spelldatastore.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
 #include "maths/point2d.hpp"
@@ -247,13 +249,15 @@ TEST(LogicPersistentClasses, RegisteredInTheirOrderOnceThePersistenceExists)
         "VLLogMoveActorAction", "VLLogIRaceCallbackEvent", "VLLogITornadoBeacon", "VLLogAssignAIProfileAction",
         "VLLogCreateRoundZoneAction", "VLLogActionChangeZoneActivation", "VLLogModifyEntryExitPortalAction",
         "VLLogActorLeftViaPortalCondition", "VLLogActionCreateHandHeldObject", "VLLogOperationUse",
-        "VLLogActionUseActor", "VLLogImmobileBehaviourPacifismI", "VLLogIEmplacementBehaviour",
+        "VLLogActionUseActor", "VLLogISpellCastBehaviour", "VLLogImmobileBehaviourPacifismI",
+        "VLLogIEmplacementBehaviour",
         "VLLogActionChangeConclusionString", "VLLogActionUpdateRaceAchievement",
         "VLLogActionModifyActorAttributes", "VLLogActionChangeRaceDispositions", "VLLogActionHideShowRace",
         "VLLogActionScoreSheetOutcome", "VLLogEatCorpseOperation", "VLLogTrap", "VLLogTrapTriggerAny",
         "VLLogTrapTriggerRace", "VLLogTrapTriggerActor", "VLLogConditionAllEnemiesDead",
         "VLLogActionCreateActor", "VLLogActionConcludeUsingScores", "VLLogConditionNonWarpedTimer",
-        "VLLogActionChangeTrapActivation", "VLLogActionRemoveFromPortmanteau",
+        "VLLogActionChangeTrapActivation", "VLLogGooeyBlobMassI", "VLLogGooeyBlobI",
+        "VLLogActionRemoveFromPortmanteau",
         "VLLogActionInventoryTransferOwnership", "VLLogRevealFogOfWarAction",
         "VLLogActionChangeAvoidanceAreaActivation", "VLLogCampaignArtifact", "VLLogCampaignArtifactEntry",
         "VLLogEnchantedItem", "VLLogEnchantedItemEntry", "VLLogFoodObject", "VLLogFoodEntry", "VLLogManaSprite",
@@ -499,5 +503,43 @@ TEST_F(LogicPersistence, DamagedSavesAreRefused)
         EXPECT_NE(loadGame(saved.substr(0, cut), *pCast_), "") << "cut at " << cut;
         EXPECT_EQ(persistence.nActors() + persistence.nMobileActors() + persistence.nObserverLinks(), 0u) << cut;
     }
+}
+} // namespace
+
+namespace
+{
+// A gooey blob mass of race 1 comes back with its blob, the blob total and its race's count of
+// masses, and buds on.
+TEST_F(LogicPersistence, AGooeyBlobMassComesBackAndBudsOn)
+{
+    startDemoBattle(2.0);
+    const VLPhysSpellData* pBlob = VLPhysSpellDataStore::instance().spellData("gooey_blob");
+    ASSERT_NE(pBlob, nullptr);
+    VLLogGooeyBlobMassI* pMass = VLLogGooeyBlobMassI::create(MexPoint3d(20.0f, 20.0f, 0.0f), *pBlob, 1);
+    ASSERT_EQ(pMass->liveCount(), 1);
+    const std::int32_t masses = scenario().race(1).gooeyBlobCount();
+    const std::string saved = saveGame(*pCast_);
+    // The seed of the saved-game fuzz harness with a gooey blob mass in it.
+    if (const char* pSeed = std::getenv("VL2_SAVED_GAME_BLOB_SEED"))
+        std::ofstream(pSeed, std::ios::binary) << saved;
+
+    freshScenario();
+    EXPECT_EQ(VLLogGooeyBlobMassI::blobTotal(), 0) << "the mass went with the battle";
+    loadWhole(saved);
+    EXPECT_EQ(VLLogGooeyBlobMassI::blobTotal(), 1);
+    EXPECT_EQ(scenario().race(1).gooeyBlobCount(), masses);
+    EXPECT_EQ(scenario().race(1).gooeyBlobs().size(), 1u) << "its actor read back";
+    SimManager& kernel = SimManager::instance();
+    SimTime& clock = kernel.simTime();
+    clock.rate(50.0);
+    const double until = clock.time() + 4.0;
+    for (int frames = 0; frames < 100000 && clock.time() < until; ++frames)
+    {
+        kernel.advanceTime();
+        scenario().update();
+        kernel.cycle();
+    }
+    clock.rate(1.0);
+    EXPECT_GT(VLLogGooeyBlobMassI::blobTotal(), 1) << "the read mass buds";
 }
 } // namespace

@@ -9,6 +9,7 @@
 #include "game/logic/actors/enchantmentkinds.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
+#include "game/logic/orders/spelltactictargeter.hpp"
 #include "game/logic/scenario/characterdata.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/services/spellmessages.hpp"
@@ -551,4 +552,22 @@ TEST_F(SpellMessageReceipt, AMessageOneByteShortOfItsLayoutIsDropped)
         EXPECT_EQ(droppedByLast(), 1u) << "type " << static_cast<int>(message[1]) << " one byte short";
     }
     EXPECT_EQ(broker.casts.size(), 3u) << "only the whole casts";
+}
+
+TEST_F(SpellMessageReceipt, ACastOfACreatureGoesThroughItsTargeterForTheSpell)
+{
+    VLLogMobileActor* pArcher = makeCreature("archer", 0, 16, 10, 3);
+    ASSERT_NE(pArcher, nullptr);
+    ASSERT_EQ(pArcher->spellTacticCount(), 1u);
+    SpellTacticTargeter& targeter = pArcher->spellTactic(0);
+    const std::uint16_t archer = idOf(pArcher);
+    const double next = targeter.nextCheck();
+
+    receive(client, cast(T::CAST_AT_ACTOR, archer, mine, healIndex));
+    EXPECT_TRUE(broker.casts.empty()) << "no targeter of the archer holds heal";
+    receive(client, cast(T::CAST_AT_ACTOR, archer, mine, fireboltIndex));
+    ASSERT_EQ(broker.casts.size(), 1u);
+    EXPECT_EQ(broker.casts[0].pSpell, &targeter.spell());
+    EXPECT_EQ(broker.casts[0].cast.pTarget, &VLLogScenarioImpl::instance().actor(mine));
+    EXPECT_DOUBLE_EQ(targeter.nextCheck(), next) << "without a casting limit no cooldown";
 }

@@ -45,7 +45,7 @@ TEST_F(EffectorTest, TheFactoryMakesEachKindsModuleAndNoneForASummon)
                  {"tornado", "VLLogITornadoSpellEffectorModule"},
                  {"teleport", "VLLogITeleportSpellEffectorModule"},
                  {"fear", "VLLogIFearSpellEffectorModule"},
-                 {"gooey_blob", "VLLogISpellEffectorModule"}};
+                 {"gooey_blob", "VLLogIGooeyBlobSpellEffectorModule"}};
     for (const auto& c : cases)
     {
         auto s = spell(c.spell);

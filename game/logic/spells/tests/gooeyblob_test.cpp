@@ -1,0 +1,351 @@
+// The gooey blob on the demo level: the mass's growth and its blobs' lives, the race limits, the
+// creatures caught and hurt, a blob whose actor goes, the module, and the saved mass.
+
+#include "game/logic/spells/tests/spellfixture.hpp"
+
+#include "game/logic/spells/gooeyblob.hpp"
+#include "game/logic/spells/ispellimpl.hpp"
+#include "game/logic/spells/spell.hpp"
+#include "game/logic/spells/wizard.hpp"
+
+#include "game/logic/actors/actormaker.hpp"
+#include "game/logic/actors/immobileactor.hpp"
+#include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/scenario/controller.hpp"
+#include "game/logic/scenario/process.hpp"
+#include "game/logic/scenario/race.hpp"
+#include "game/logic/scenario/scenario.hpp"
+#include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/logic/services/persistence.hpp"
+
+#include "game/data/physpersistence.hpp"
+#include "game/data/savingthrowtable.hpp"
+#include "game/data/spelldata.hpp"
+#include "game/data/spelldatastore.hpp"
+#include "maths/point3d.hpp"
+#include "maths/transform3d.hpp"
+#include "simulation/manager.hpp"
+#include "system/pathname.hpp"
+#include "testsupport/testfolder.hpp"
+#include "world/entity.hpp"
+#include "world/entityrepository.hpp"
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace
+{
+using acttest::load;
+using acttest::saved;
+
+// The demo's blob with buds at every pass and lifetimes of exactly 8 s.
+const char* const steadyBlob = R"(
+spell
+{
+Name steady_blob
+SpellClass gooey_blob
+Alignment chaos
+Aggressive? yes
+Cost 25
+TargetedAt location
+CreatedObjectDuration 12
+ExtraSpellData
+{
+int maxblobs 6
+double fixedbloblifetime 8
+double randombloblifetime 0
+double fixedprespawndelay 0
+double randomprespawndelay 0
+double blobseparationdistance 1.2
+double blobstairheight 1
+double damagepersecond 2
+double stickyrange 1.5
+}
+}
+)";
+
+class GooeyBlobTest : public spelltest::SpellWorldTest
+{
+protected:
+    void SetUp() override
+    {
+        SpellWorldTest::SetUp();
+        std::ofstream("data/spells.dat", std::ios::app) << steadyBlob;
+        VLPhysSpellDataStoreImpl::instance().reload();
+        W4dEntityRepository::instance().load(SysPathName((testsupport::demoDir() / "models/props.enf").string()), true);
+        vlLogRegisterPersistentClasses();
+        // Every creature fails its throw unless a test says otherwise.
+        VLPhysSavingThrowTable::instance().set("steady_blob", 0);
+        VLPhysSavingThrowTable::instance().set("gooey_blob", 0);
+        pSteady_ = VLPhysSpellDataStore::instance().spellData("steady_blob");
+        ASSERT_NE(pSteady_, nullptr);
+        at(10.0);
+    }
+
+    VLLogGooeyBlobMassI* massAt(float x, float y, std::int32_t race = 1)
+    {
+        return VLLogGooeyBlobMassI::create(MexPoint3d(x, y, groundAt(x, y)), *pSteady_, race);
+    }
+    static std::int32_t raceBlobs(std::int32_t race)
+    {
+        return static_cast<std::int32_t>(VLLogScenarioImpl::instance().race(race).gooeyBlobs().size());
+    }
+    // A frame at t: the actors that died go first, as the simulation does.
+    static void updateAt(VLLogGooeyBlobMassI& mass, double t)
+    {
+        at(t);
+        SimManager::instance().deleteDeadActors();
+        EXPECT_DOUBLE_EQ(mass.update(0.0, 0), 1.0);
+    }
+    // The demo's "gooey_blob" with another "maxblobsperrace".
+    void setRaceLimit(int limit)
+    {
+        std::ifstream in("data/spells.dat");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const std::string key = "int maxblobsperrace ";
+        const std::size_t at = text.find(key) + key.size();
+        text.replace(at, text.find('\n', at) - at, std::to_string(limit));
+        std::ofstream("data/spells.dat", std::ios::trunc) << text;
+        VLPhysSpellDataStoreImpl::instance().reload();
+        pSteady_ = VLPhysSpellDataStore::instance().spellData("steady_blob");
+    }
+    static VLLogImmobileActor* looseBlob(float x, float y)
+    {
+        VLLogImmobileActor* pBlob = nullptr;
+        EXPECT_TRUE(VLLogActorMaker::createImmobileActor(&VLLogScenario::instance().raceProcess(RACE_1), "gooey_blob",
+                                                         MexTransform3d(MexPoint3d(x, y, 0.0f)), 12,
+                                                         VLLogActor::ARTIFACT, &pBlob));
+        return pBlob;
+    }
+
+    const VLPhysSpellData* pSteady_ = nullptr;
+};
+
+TEST_F(GooeyBlobTest, TheMassGrowsToItsTargetBudsUntilItsEndAndDiesWithItsLastBlob)
+{
+    VLLogGooeyBlobMassI* pMass = massAt(10.0f, 10.0f);
+    EXPECT_DOUBLE_EQ(pMass->halfTime(), 16.0);
+    EXPECT_DOUBLE_EQ(pMass->endTime(), 22.0);
+    ASSERT_TRUE(pMass->isActive());
+    EXPECT_EQ(pMass->liveCount(), 1) << "the first blob at once";
+    EXPECT_EQ(raceBlobs(1), 1);
+    EXPECT_EQ(VLLogScenario::instance().race(RACE_1).gooeyBlobCount(), 1) << "one mass";
+    ASSERT_NE(pMass->slots()[0]->actor(), nullptr);
+
+    // The target rises by one a second to 6 at the half time: trunc(3 / 6 x 6) = 3 after 3 s.
+    for (int second = 1; second <= 8; ++second)
+    {
+        updateAt(*pMass, 10.0 + second);
+        EXPECT_EQ(pMass->liveCount(), std::min(second, 6)) << second;
+    }
+    EXPECT_EQ(raceBlobs(1), 6);
+    for (const VLLogGooeyBlobI* pBlob : pMass->slots())
+    {
+        ASSERT_NE(pBlob, nullptr);
+        EXPECT_LE(pBlob->position().euclideanDistance(pMass->centre()), pMass->radius() + 1e-4f);
+    }
+    EXPECT_GT(pMass->radius(), 1.0f);
+
+    // The first blob expires at 18: it survives the update at 18 and goes at 19, and a bud takes
+    // its place while the end time has not come.
+    const VLLogGooeyBlobI* pFirst = pMass->slots()[0];
+    EXPECT_DOUBLE_EQ(pFirst->expiryTime(), 18.0);
+    updateAt(*pMass, 18.0);
+    EXPECT_EQ(pMass->slots()[0], pFirst);
+    updateAt(*pMass, 19.0);
+    EXPECT_EQ(pMass->liveCount(), 5);
+    updateAt(*pMass, 20.0);
+    EXPECT_EQ(pMass->liveCount(), 6) << "budded again";
+
+    // No bud from the end time on; dead at the first update without a blob.
+    double t = 22.0;
+    for (; pMass->liveCount() > 0 && t < 40.0; t += 1.0)
+        updateAt(*pMass, t);
+    EXPECT_FALSE(pMass->isDead());
+    EXPECT_LE(t, 30.0) << "the last bud came before 22";
+    updateAt(*pMass, t);
+    EXPECT_TRUE(pMass->isDead());
+    EXPECT_EQ(raceBlobs(1), 0) << "every blob's actor killed";
+    delete pMass;
+    EXPECT_EQ(VLLogScenario::instance().race(RACE_1).gooeyBlobCount(), 0);
+    EXPECT_EQ(VLLogGooeyBlobMassI::blobTotal(), 0);
+}
+
+TEST_F(GooeyBlobTest, TheRaceLimitStopsCastsAtOneFewerWhileAPassMayReachIt)
+{
+    setRaceLimit(250);
+    EXPECT_EQ(maxBlobsPerRace(), 200);
+    setRaceLimit(5);
+    ASSERT_EQ(maxBlobsPerRace(), 5);
+    const std::unique_ptr<VLLogSpell> pCast = spell("gooey_blob");
+    const MexPoint3d open(20.0f, 20.0f, groundAt(20.0f, 20.0f));
+    looseBlob(30.0f, 30.0f);
+    looseBlob(31.0f, 30.0f);
+    looseBlob(32.0f, 30.0f);
+    EXPECT_TRUE(pCast->impl().module()->canTargetLocation(open)) << "3 blobs";
+    looseBlob(33.0f, 30.0f);
+    EXPECT_FALSE(pCast->impl().module()->canTargetLocation(open)) << "4 blobs";
+    VLLogGooeyBlobMassI* pNone = massAt(10.0f, 10.0f);
+    EXPECT_EQ(pNone->liveCount(), 0) << "no first blob at 4 either";
+    delete pNone;
+
+    // 2 loose blobs and a mass of 2 start the pass at 4 - 1: it makes 2, up to the limit.
+    delete VLLogScenario::instance().race(RACE_1).gooeyBlobs().back();
+    delete VLLogScenario::instance().race(RACE_1).gooeyBlobs().back();
+    ASSERT_EQ(raceBlobs(1), 2);
+    VLLogGooeyBlobMassI* pMass = massAt(10.0f, 10.0f);
+    updateAt(*pMass, 12.0);
+    ASSERT_EQ(pMass->liveCount(), 2);
+    ASSERT_EQ(raceBlobs(1), 4);
+    delete VLLogScenario::instance().race(RACE_1).gooeyBlobs().front();
+    ASSERT_EQ(raceBlobs(1), 3);
+    updateAt(*pMass, 14.0);
+    EXPECT_EQ(pMass->liveCount(), 4);
+    EXPECT_EQ(raceBlobs(1), 5);
+    updateAt(*pMass, 15.0);
+    EXPECT_EQ(pMass->liveCount(), 4) << "the pass stops at the limit less one";
+    delete pMass;
+}
+
+TEST_F(GooeyBlobTest, ACreatureStandingNearABlobInsideTheRadiusIsStuckHurtAndReleasedWhenItsBlobGoes)
+{
+    VLLogGooeyBlobMassI* pMass = massAt(10.0f, 10.0f);
+    for (int second = 1; second <= 6; ++second)
+        updateAt(*pMass, 10.0 + second);
+    ASSERT_EQ(pMass->liveCount(), 6);
+    // The farthest blob decides the catch circle.
+    const VLLogGooeyBlobI* pFar = nullptr;
+    for (const VLLogGooeyBlobI* pBlob : pMass->slots())
+        if (!pFar ||
+            pBlob->position().euclideanDistance(pMass->centre()) > pFar->position().euclideanDistance(pMass->centre()))
+            pFar = pBlob;
+    // On the first blob, at the centre: inside the radius even if its body is placed aside.
+    const MexPoint3d near = pMass->slots()[0]->position();
+    VLLogMobileActor* pStuck = makeMobile("goblin", near.x(), near.y(), RACE_2);
+    // Beyond the radius by 1.3 (its body by 0.7), within 1.5 of the farthest blob.
+    const MexPoint3d& far = pFar->position();
+    const float scale = (pMass->radius() + 1.3f) / pMass->radius();
+    const float outX = 10.0f + (far.x() - 10.0f) * scale;
+    const float outY = 10.0f + (far.y() - 10.0f) * scale;
+    VLLogMobileActor* pOutside = makeMobile("goblin", outX, outY, RACE_2);
+    ASSERT_TRUE(pStuck && pOutside);
+    const std::int32_t full = pStuck->hitPoints();
+
+    updateAt(*pMass, 17.0);
+    EXPECT_EQ(pStuck->activity(), VLLogActivityCode::SWALLOWED);
+    EXPECT_EQ(pOutside->activity(), VLLogActivityCode::NONE) << "outside the mass's radius";
+    EXPECT_EQ(pStuck->hitPoints(), full - 2) << "hurt in the catching update";
+    const VLLogGooeyBlobI* pHolder = nullptr;
+    for (const VLLogGooeyBlobI* pBlob : pMass->slots())
+        if (pBlob && !pBlob->stuck().empty())
+            pHolder = pBlob;
+    ASSERT_NE(pHolder, nullptr);
+    EXPECT_EQ(pHolder->stuck().front(), pStuck);
+
+    // Hurt at each update until its blob expires, then free.
+    const double expiry = pHolder->expiryTime();
+    double t = 18.0;
+    for (; t <= expiry; t += 1.0)
+        updateAt(*pMass, t);
+    EXPECT_EQ(pStuck->hitPoints(), full - 2 * static_cast<std::int32_t>(t - 17.0));
+    EXPECT_EQ(pStuck->activity(), VLLogActivityCode::SWALLOWED);
+    const std::int32_t before = pStuck->hitPoints();
+    VLPhysSavingThrowTable::instance().set("steady_blob", 100);
+    updateAt(*pMass, t);
+    EXPECT_EQ(pStuck->activity(), VLLogActivityCode::NONE) << "released with its blob";
+    EXPECT_EQ(pStuck->hitPoints(), before);
+    delete pMass;
+}
+
+TEST_F(GooeyBlobTest, ABlobWhoseActorGoesIsDestroyedByItsMassAfterTheNotification)
+{
+    VLLogGooeyBlobMassI* pMass = massAt(10.0f, 10.0f);
+    updateAt(*pMass, 12.0);
+    ASSERT_EQ(pMass->liveCount(), 2);
+    VLLogGooeyBlobI* pBlob = pMass->slots()[1];
+    delete pBlob->actor();
+    EXPECT_TRUE(pBlob->isGone());
+    EXPECT_EQ(pMass->slots()[1], pBlob) << "kept until the mass's update";
+    at(12.5);
+    pMass->update(0.0, 0);
+    EXPECT_EQ(pMass->liveCount(), 2) << "destroyed, then replaced by a bud";
+    EXPECT_EQ(VLLogGooeyBlobMassI::blobTotal(), 2);
+    delete pMass;
+}
+
+TEST_F(GooeyBlobTest, TheModuleLeavesAMassOfTheSpellsRaceForACasterlessSpell)
+{
+    const std::size_t before = VLLogScenario::instance().raceProcess(RACE_2).actorCount();
+    spell("gooey_blob", RACE_2)->impl().module()->affectLocation(MexPoint3d(10.0f, 10.0f, groundAt(10.0f, 10.0f)));
+    EXPECT_EQ(raceBlobs(2), 1);
+    EXPECT_GT(VLLogScenario::instance().raceProcess(RACE_2).actorCount(), before);
+    EXPECT_EQ(VLLogScenario::instance().race(RACE_2).gooeyBlobCount(), 1);
+}
+
+TEST_F(GooeyBlobTest, ASavedMassReadsBackWithItsBlobsAndBudsOn)
+{
+    VLLogGooeyBlobMassI* pMass = massAt(10.0f, 10.0f);
+    for (int second = 1; second <= 3; ++second)
+        updateAt(*pMass, 10.0 + second);
+    ASSERT_EQ(pMass->liveCount(), 3);
+    const std::string bytes = saved(static_cast<const SimActor*>(pMass));
+    const float radius = pMass->radius();
+    const double expiry = pMass->slots()[2]->expiryTime();
+    // The blob actors go with the mass and their deaths are done before the read.
+    delete pMass;
+    SimManager::instance().deleteDeadActors();
+    ASSERT_EQ(raceBlobs(1), 0);
+    VLLogPersistence::instance().clearLoadRegistrations();
+    VLPhysPersistence::instance().clear();
+    SimActor* pRead = nullptr;
+    ASSERT_EQ(load(bytes, pRead), "");
+    VLPhysPersistence::instance().fixUp();
+    VLLogPersistence::instance().finishLoad();
+    auto* pBack = dynamic_cast<VLLogGooeyBlobMassI*>(pRead);
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_EQ(pBack->liveCount(), 3);
+    EXPECT_FLOAT_EQ(pBack->radius(), radius);
+    EXPECT_DOUBLE_EQ(pBack->slots()[2]->expiryTime(), expiry);
+    EXPECT_EQ(VLLogGooeyBlobMassI::blobTotal(), 3);
+    EXPECT_EQ(&pBack->spell(), VLPhysSpellDataStore::instance().spellData("gooey_blob")) << "read as the demo's";
+
+    updateAt(*pBack, 14.0);
+    EXPECT_EQ(pBack->liveCount(), 4) << "budding on to trunc(4 / 6 x 6)";
+    delete pBack;
+    SimManager::instance().deleteDeadActors();
+
+    // Six saved slots where the data now allow two.
+    std::ifstream in("data/spells.dat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    text.replace(text.find("int maxblobs 6"), 14, "int maxblobs 2");
+    std::ofstream("data/spells.dat", std::ios::trunc) << text;
+    VLPhysSpellDataStoreImpl::instance().reload();
+    VLLogPersistence::instance().clearLoadRegistrations();
+    VLPhysPersistence::instance().clear();
+    SimActor* pRefused = nullptr;
+    EXPECT_NE(load(bytes, pRefused).find("more slots"), std::string::npos);
+}
+} // namespace
+
+namespace
+{
+TEST_F(GooeyBlobTest, AMassServesItsRacesWizardAndDiesWhenTheWizardGoes)
+{
+    VLLogWizard* pWizard = makeWizard("wizard_law", 4.0f, 4.0f, RACE_1);
+    ASSERT_NE(pWizard, nullptr);
+    VLLogScenarioImpl::instance().raceController(1).setWizard(pWizard);
+    VLLogGooeyBlobMassI* pMass = massAt(10.0f, 10.0f);
+    EXPECT_TRUE(pMass->observesWizard());
+    ASSERT_NE(pMass->slots()[0]->actor(), nullptr);
+    EXPECT_EQ(pMass->slots()[0]->actor()->masterWizard(), pWizard) << "the blob's actor serves the wizard";
+    EXPECT_FALSE(pMass->isDead());
+    delete pWizard;
+    EXPECT_TRUE(pMass->isDead());
+    EXPECT_FALSE(pMass->observesWizard());
+    delete pMass;
+    EXPECT_EQ(VLLogScenario::instance().race(RACE_1).gooeyBlobCount(), 0);
+}
+} // namespace
