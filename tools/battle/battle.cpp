@@ -74,8 +74,11 @@ using battle::frameTime;
 using battle::readMeeting;
 using battle::realNow;
 using battle::writeMeeting;
-// The battle ends this long after a wizard's death, once its army's death has run.
+// The battle ends this long after a wizard's death at the earliest, once its army's death has run:
+// the army loses its life over time, and an upgraded creature that trades experience for life comes
+// back once with full hit points, so that may take longer; it ends anyway after armyDeathLimit.
 constexpr double endDelay = 6.0;
+constexpr double armyDeathLimit = 60.0;
 // Without a wizard's death the run fails at this world time.
 constexpr double timeLimit = 300.0;
 // After the first order to attack the enemy wizard, those left without orders are sent again this often.
@@ -309,6 +312,8 @@ private:
     void castSpells(int race, int enemy, double t);
     VLLogWizard* wizardOf(int race) const;
     std::vector<VLLogActor*> liveCreatures(int race) const;
+    // The live creatures of the races other than the winner's (0: none won).
+    int loserSurvivors(int winner) const;
     bool drives(int race) const;
     std::string summary(int winner) const;
     void printCounts() const;
@@ -327,6 +332,15 @@ private:
     // From this world time on the armies go for the enemy wizard, again every huntPeriod.
     double nextHunt_ = 40.0;
 };
+
+int Battle::loserSurvivors(int winner) const
+{
+    int survivors = 0;
+    for (int race : {law_, chaos_})
+        if (race != winner)
+            survivors += static_cast<int>(liveCreatures(race).size());
+    return survivors;
+}
 
 bool Battle::drives(int race) const
 {
@@ -597,7 +611,8 @@ int Battle::run()
             winner = lawAlive ? law_ : chaosAlive ? chaos_ : 0;
             std::printf("wizard died at %.3f\n", now);
         }
-        if (deathTime >= 0.0 && now >= deathTime + endDelay)
+        if (deathTime >= 0.0 && now >= deathTime + endDelay &&
+            (loserSurvivors(winner) == 0 || now >= deathTime + armyDeathLimit))
             break;
         if (now >= timeLimit || (network && realNow() - realStart > realLimit) || (pBroker_ && pBroker_->lost))
         {
@@ -634,10 +649,7 @@ int Battle::run()
         }
     }
     // The creatures left of the races whose wizard died.
-    int survivors = 0;
-    for (int race : {law_, chaos_})
-        if (race != winner)
-            survivors += static_cast<int>(liveCreatures(race).size());
+    const int survivors = loserSurvivors(winner);
     std::ostringstream report;
     report << summary(winner);
     std::printf("%s", report.str().c_str());
