@@ -20,6 +20,7 @@
 #include "game/logic/orders/attackoperation.hpp"
 #include "game/logic/orders/ioperationsminister.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
+#include "game/logic/orders/movetooperation.hpp"
 #include "game/logic/scenario/cast.hpp"
 #include "game/logic/scenario/gamedata.hpp"
 #include "game/logic/scenario/race.hpp"
@@ -73,10 +74,15 @@ using battle::frameTime;
 using battle::readMeeting;
 using battle::realNow;
 using battle::writeMeeting;
-// The battle ends this long after a wizard's death, once its army's death has run.
+// The battle ends this long after a wizard's death at the earliest, once its army's death has run:
+// the army loses its life over time, and an upgraded creature that trades experience for life comes
+// back once with full hit points, so that may take longer; it ends anyway after armyDeathLimit.
 constexpr double endDelay = 6.0;
+constexpr double armyDeathLimit = 60.0;
 // Without a wizard's death the run fails at this world time.
 constexpr double timeLimit = 300.0;
+// After the first order to attack the enemy wizard, those left without orders are sent again this often.
+constexpr double huntPeriod = 2.0;
 // A multiplayer run is bounded in real seconds.
 constexpr double realLimit = 330.0;
 // The summary of a multiplayer run waits for this long without logic messages other than the
@@ -306,8 +312,11 @@ private:
     void castSpells(int race, int enemy, double t);
     VLLogWizard* wizardOf(int race) const;
     std::vector<VLLogActor*> liveCreatures(int race) const;
+    // The live creatures of the races other than the winner's (0: none won).
+    int loserSurvivors(int winner) const;
     bool drives(int race) const;
     std::string summary(int winner) const;
+    void printCounts() const;
     void tearDown();
 
     const Options& options_;
@@ -320,7 +329,18 @@ private:
     bool attackedAtStart_ = false;
     bool summonedAt5_ = false;
     bool attackedWizards_ = false;
+    // From this world time on the armies go for the enemy wizard, again every huntPeriod.
+    double nextHunt_ = 40.0;
 };
+
+int Battle::loserSurvivors(int winner) const
+{
+    int survivors = 0;
+    for (int race : {law_, chaos_})
+        if (race != winner)
+            survivors += static_cast<int>(liveCreatures(race).size());
+    return survivors;
+}
 
 bool Battle::drives(int race) const
 {
@@ -410,8 +430,21 @@ void Battle::attackWizard(int race, int enemy)
     std::vector<VLLogActor*> everything = liveCreatures(race);
     if (VLLogWizard* pOwn = wizardOf(race); pOwn && alive(*pOwn))
         everything.push_back(pOwn);
+    const bool seen = pWizard->wasRecentlySeenByRace(static_cast<VLPhysRace>(race));
     for (VLLogActor* pActor : everything)
-        VLLogIOperationsMinister::tryIssue(pActor, new VLLogAttackOperation(pActor, pWizard), 0);
+    {
+        // Those on their way keep going until the wizard is in sight; those attacking it keep at it.
+        const VLLogIStrategyQueue& queue = pActor->strategyQueue();
+        if (attackedWizards_ && !queue.isEmpty() && (!seen || dynamic_cast<const VLLogAttackOperation*>(queue.front())))
+            continue;
+        // An attack on a wizard that the race has not seen lately ends at once: go and look first.
+        auto* pMobile = dynamic_cast<VLLogMobileActor*>(pActor);
+        if (seen || !pMobile)
+            VLLogIOperationsMinister::tryIssue(pActor, new VLLogAttackOperation(pActor, pWizard), 0);
+        else
+            VLLogIOperationsMinister::tryIssue(
+                pActor, new VLLogMoveToOperation(pMobile, pWizard->globalTransform().position(), false, -1.0f), 0);
+    }
 }
 
 void Battle::castSpells(int race, int enemy, double t)
@@ -480,13 +513,16 @@ void Battle::playTimeline(double t)
         const int enemy = race == law_ ? chaos_ : law_;
         if (!attackedAtStart_)
             attackNearest(race);
-        if (t >= 40.0 && !attackedWizards_)
+        if (t >= nextHunt_)
             attackWizard(race, enemy);
         castSpells(race, enemy, t);
     }
     attackedAtStart_ = true;
-    if (t >= 40.0)
+    if (t >= nextHunt_)
+    {
         attackedWizards_ = true;
+        nextHunt_ = t + huntPeriod;
+    }
 }
 
 void Battle::frame()
@@ -510,6 +546,15 @@ std::string Battle::summary(int winner) const
             << pActor->hitPoints() << '\n';
     out << "winner " << (winner ? std::string(scenario.raceName(winner).c_str()) : std::string("none")) << '\n';
     return out.str();
+}
+
+void Battle::printCounts() const
+{
+    for (const auto& [kind, n] : counts_.attacks)
+        std::printf("attacks %s %d\n", kind.c_str(), n);
+    std::printf("hits %d heals %d summoned %d\n", counts_.hits, counts_.heals, counts_.summoned);
+    std::printf("casts firebolt %d heal %d summon %d\n", counts_.fireboltCasts, counts_.healCasts,
+                counts_.summonCasts);
 }
 
 int Battle::run()
@@ -566,11 +611,18 @@ int Battle::run()
             winner = lawAlive ? law_ : chaosAlive ? chaos_ : 0;
             std::printf("wizard died at %.3f\n", now);
         }
-        if (deathTime >= 0.0 && now >= deathTime + endDelay)
+        if (deathTime >= 0.0 && now >= deathTime + endDelay &&
+            (loserSurvivors(winner) == 0 || now >= deathTime + armyDeathLimit))
             break;
         if (now >= timeLimit || (network && realNow() - realStart > realLimit) || (pBroker_ && pBroker_->lost))
         {
-            std::printf("no wizard died by %.1f s\n", now);
+            if (pBroker_ && pBroker_->lost)
+                std::printf("the other side was lost at %.1f s\n", now);
+            else
+                std::printf("no wizard died by %.1f s\n", now);
+            // Who was left and what they did, to tell a stalled battle from a slow one.
+            std::printf("%s", summary(0).c_str());
+            printCounts();
             tearDown();
             return 1;
         }
@@ -597,19 +649,12 @@ int Battle::run()
         }
     }
     // The creatures left of the races whose wizard died.
-    int survivors = 0;
-    for (int race : {law_, chaos_})
-        if (race != winner)
-            survivors += static_cast<int>(liveCreatures(race).size());
+    const int survivors = loserSurvivors(winner);
     std::ostringstream report;
     report << summary(winner);
     std::printf("%s", report.str().c_str());
     std::printf("frames %d time %.3f\n", frames, clock.time() - start_);
-    for (const auto& [kind, n] : counts_.attacks)
-        std::printf("attacks %s %d\n", kind.c_str(), n);
-    std::printf("hits %d heals %d summoned %d\n", counts_.hits, counts_.heals, counts_.summoned);
-    std::printf("casts firebolt %d heal %d summon %d\n", counts_.fireboltCasts, counts_.healCasts,
-                counts_.summonCasts);
+    printCounts();
     for (int race : {law_, chaos_})
         std::printf("score %d spells %d kills %d\n", race, scenario.raceScore(race).spellsCast(),
                     scenario.raceScore(race).killsTotal());
