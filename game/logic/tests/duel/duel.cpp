@@ -11,7 +11,7 @@
 //
 // It prints what it sees happen, one line each ("at T ..."). Exit code 0 when the battle reached an
 // outcome, 3 when it ran to --until (default 1200 s) without one, 1 when it failed to set up or to
-// load, 2 for bad arguments. The joiner with --forge-at sends, once, a mana message about law's
+// load or lost its session, 2 for bad arguments. The joiner with --forge-at sends, once, a mana message about law's
 // wizard, which it does not drive: the host drops it.
 
 #include "tools/battle/battleworld.hpp"
@@ -717,7 +717,9 @@ int Duel::run()
         }
         if (t >= options_.until || (pBroker_ && pBroker_->lost))
         {
-            std::printf("at %.3f no outcome%s\n", t, pBroker_ && pBroker_->lost ? ", the session lost" : "");
+            const bool lost = pBroker_ && pBroker_->lost;
+            std::printf("at %.3f no outcome%s\n", t, lost ? ", the session lost" : "");
+            code = lost ? 1 : 3;
             break;
         }
     }
@@ -761,6 +763,8 @@ int main(int argc, char** argv)
     Options options;
     if (!parse(argc, argv, options))
         return 2;
+    // Line by line, so that what was printed survives a crash.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // Headless: SDL's offscreen video, OpenAL's null output, unless the caller chose otherwise.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);

@@ -255,7 +255,8 @@ TEST(Duel, TwoComputersOnLoopbackEndWithTheSameActorsAndOutcomeAndTheHostDropsAF
     auto joiner = std::async(std::launch::async, [&] { return duel("joiner", with({"--join", "--forge-at", "3"})); });
     const DuelRun host = duel("host", with({"--host"}));
     const DuelRun joined = joiner.get();
-    const std::string both = host.out + "----\n" + joined.out;
+    const std::string both = "host " + std::to_string(host.code) + ":\n" + host.out + "----\njoiner " +
+                             std::to_string(joined.code) + ":\n" + joined.out;
     ASSERT_TRUE(ended(host)) << both;
     ASSERT_TRUE(ended(joined)) << both;
     EXPECT_EQ(host.code, joined.code) << both;
