@@ -222,15 +222,23 @@ struct Watcher : VLLogScenarioActorObserver
 // has come in for a while.
 bool changesTheCast(std::uint32_t type)
 {
-    using T = VLLogMessageType;
-    static const std::set<std::uint32_t> types = {
-        static_cast<std::uint32_t>(T::CREATE_WIZARD),          static_cast<std::uint32_t>(T::CREATE_MOBILE_ACTOR),
-        static_cast<std::uint32_t>(T::CREATE_IMMOBILE_ACTOR),  static_cast<std::uint32_t>(T::ACTOR_DAMAGED),
-        static_cast<std::uint32_t>(T::HIT_POINTS),             static_cast<std::uint32_t>(T::CHANGE_RACE),
-        static_cast<std::uint32_t>(T::REVIVED),                static_cast<std::uint32_t>(T::BURIED),
-        static_cast<std::uint32_t>(T::DIED),                   static_cast<std::uint32_t>(T::DAMAGED_FORM),
-        static_cast<std::uint32_t>(T::TRANSFORMATION)};
-    return types.count(type) != 0;
+    switch (static_cast<VLLogMessageType>(type))
+    {
+    case VLLogMessageType::CREATE_WIZARD:
+    case VLLogMessageType::CREATE_MOBILE_ACTOR:
+    case VLLogMessageType::CREATE_IMMOBILE_ACTOR:
+    case VLLogMessageType::ACTOR_DAMAGED:
+    case VLLogMessageType::HIT_POINTS:
+    case VLLogMessageType::CHANGE_RACE:
+    case VLLogMessageType::REVIVED:
+    case VLLogMessageType::BURIED:
+    case VLLogMessageType::DIED:
+    case VLLogMessageType::DAMAGED_FORM:
+    case VLLogMessageType::TRANSFORMATION:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // The broker of a network run: no player or session handling of its own; it reports each message
@@ -285,7 +293,8 @@ private:
     bool meet();
     bool startTogether();
     void pumpFor(double seconds);
-    template <typename Condition> bool pumpUntil(Condition condition, double seconds);
+    template <typename Condition>
+    bool pumpUntil(Condition condition, double seconds);
     // Each network frame: the joiner's own wizard, made by the host's message, thinks as a quick
     // battle's computer wizard; the joiner's forgery once it is due.
     void tendOwnWizard();
@@ -492,7 +501,8 @@ void Duel::pumpFor(double seconds)
     }
 }
 
-template <typename Condition> bool Duel::pumpUntil(Condition condition, double seconds)
+template <typename Condition>
+bool Duel::pumpUntil(Condition condition, double seconds)
 {
     const double end = battle::realNow() + seconds;
     while (!condition() && battle::realNow() < end)
