@@ -4,6 +4,7 @@
 
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/actors/actormaker.hpp"
+#include "game/logic/actors/immobileactor.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/scenario/characterdata.hpp"
 #include "game/logic/scenario/gamedata.hpp"
@@ -330,14 +331,19 @@ VLLogWizard* applyWizardCreation(VLLogMessageType type, const VLLogActorCreation
 }
 
 // Makes the copy, or on the host the actor asked for (a new world id, announced by the maker),
-// with the received values, standing. Immobile actors are made by their own maker.
+// with the received values, standing. An immobile actor's creation flag is its actor type too.
 void applyActorCreation(VLLogMessageType type, const VLLogActorCreationRecord& record)
 {
-    if (type != VLLogMessageType::CREATE_MOBILE_ACTOR && type != VLLogMessageType::REQUEST_MOBILE_ACTOR)
-        return;
-    VLLogMobileActor* pActor = VLLogActorMaker::createMobileActorFromNetwork(
-        vlLogIsCreationRequest(type) ? 0 : record.id, static_cast<VLPhysRace>(record.race), record.className,
-        record.transform, record.hitPoints, record.maxHitPoints, static_cast<VLLogActor::ActorType>(record.creationFlag));
+    const std::uint32_t id = vlLogIsCreationRequest(type) ? 0 : record.id;
+    const auto race = static_cast<VLPhysRace>(record.race);
+    const auto actorType = static_cast<VLLogActor::ActorType>(record.creationFlag);
+    VLLogActor* pActor = nullptr;
+    if (type == VLLogMessageType::CREATE_MOBILE_ACTOR || type == VLLogMessageType::REQUEST_MOBILE_ACTOR)
+        pActor = VLLogActorMaker::createMobileActorFromNetwork(id, race, record.className, record.transform,
+                                                               record.hitPoints, record.maxHitPoints, actorType);
+    else if (type == VLLogMessageType::CREATE_IMMOBILE_ACTOR || type == VLLogMessageType::REQUEST_IMMOBILE_ACTOR)
+        pActor = VLLogActorMaker::createImmobileActorFromNetwork(id, race, record.className, record.transform,
+                                                                 record.hitPoints, record.maxHitPoints, actorType);
     if (pActor)
         pActor->playStandAnimation();
 }

@@ -1,14 +1,18 @@
 // The duel of greenvale: a quick battle of two computer wizards, law and chaos, set up as the
 // quick-battle screen sets one up and run headless until the rules give an outcome. World time
 // advances 1/30 s a frame; the run can be recorded and played back, saved at a world time and
-// loaded by a fresh process as the saved-game reader will.
+// loaded by a fresh process as the saved-game reader will. Two processes on 127.0.0.1 (--host,
+// --join) play it as a multiplayer game in real time, each driving one race (the host law, the
+// joiner chaos), from a start the host writes into the meeting folder.
 //
 //   duel --demo DIR [--work DIR] [--scenario PATH] [--rules PATH] [--record FILE | --play FILE]
 //        [--save-at SECONDS --save FILE] [--load FILE] [--until SECONDS] [--summary FILE] [--state FILE]
+//        [--health LEVEL] [--host | --join --meeting DIR [--forge-at SECONDS]]
 //
 // It prints what it sees happen, one line each ("at T ..."). Exit code 0 when the battle reached an
 // outcome, 3 when it ran to --until (default 1200 s) without one, 1 when it failed to set up or to
-// load, 2 for bad arguments.
+// load or lost its session, 2 for bad arguments. The joiner with --forge-at sends, once, a mana message about law's
+// wizard, which it does not drive: the host drops it.
 
 #include "tools/battle/battleworld.hpp"
 
@@ -22,12 +26,17 @@
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/scoresheet.hpp"
 #include "game/logic/scripting/actionsandconditions.hpp"
+#include "game/logic/services/messagebroker.hpp"
+#include "game/logic/services/messagetypes.hpp"
+#include "game/logic/services/network.hpp"
 #include "game/logic/services/persistence.hpp"
 #include "game/logic/spells/wizard.hpp"
 
 #include "game/data/objectdata.hpp"
 #include "maths/point3d.hpp"
 #include "maths/transform3d.hpp"
+#include "network/network.hpp"
+#include "network/playerinfo.hpp"
 #include "persistence/persistence.hpp"
 #include "recorder/recorder.hpp"
 #include "simulation/manager.hpp"
@@ -35,12 +44,18 @@
 #include "system/pathname.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -61,6 +76,17 @@ struct Options
     double until = 1200.0;
     std::string summary;
     std::string state;
+    std::int32_t healthLevel = 100;
+    enum class Role
+    {
+        SINGLE,
+        HOST,
+        JOIN
+    } role = Role::SINGLE;
+    fs::path meeting;
+    double forgeAt = -1.0;
+
+    bool networked() const { return role != Role::SINGLE; }
 };
 
 bool parse(int argc, char** argv, Options& options)
@@ -68,6 +94,11 @@ bool parse(int argc, char** argv, Options& options)
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
+        if (arg == "--host" || arg == "--join")
+        {
+            options.role = arg == "--host" ? Options::Role::HOST : Options::Role::JOIN;
+            continue;
+        }
         const bool hasValue = i + 1 < argc;
         const std::string value = hasValue ? argv[i + 1] : std::string();
         std::string* pText = nullptr;
@@ -95,6 +126,12 @@ bool parse(int argc, char** argv, Options& options)
             options.saveAt = std::atof(value.c_str());
         else if (arg == "--until" && hasValue)
             options.until = std::atof(value.c_str());
+        else if (arg == "--health" && hasValue)
+            options.healthLevel = std::atoi(value.c_str());
+        else if (arg == "--meeting")
+            options.meeting = value;
+        else if (arg == "--forge-at" && hasValue)
+            options.forgeAt = std::atof(value.c_str());
         else
         {
             std::fprintf(stderr, "duel: bad argument %s\n", arg.c_str());
@@ -112,6 +149,13 @@ bool parse(int argc, char** argv, Options& options)
     if (options.demo.empty() || (options.saveAt >= 0.0) != !options.save.empty())
     {
         std::fprintf(stderr, "duel: --demo is needed, and --save-at goes with --save\n");
+        return false;
+    }
+    if (options.networked() && (options.meeting.empty() || !options.record.empty() || !options.play.empty() ||
+                                !options.load.empty() || !options.save.empty()))
+    {
+        std::fprintf(stderr, "duel: a network run needs --meeting and is neither recorded, played back, saved "
+                             "nor loaded\n");
         return false;
     }
     return true;
@@ -174,6 +218,63 @@ struct Watcher : VLLogScenarioActorObserver
     static double worldTime() { return SimManager::instance().simTime().time(); }
 };
 
+// Whether a message of the type makes, kills or hurts an actor: a network run settles once none
+// has come in for a while.
+bool changesTheCast(std::uint32_t type)
+{
+    switch (static_cast<VLLogMessageType>(type))
+    {
+    case VLLogMessageType::CREATE_WIZARD:
+    case VLLogMessageType::CREATE_MOBILE_ACTOR:
+    case VLLogMessageType::CREATE_IMMOBILE_ACTOR:
+    case VLLogMessageType::ACTOR_DAMAGED:
+    case VLLogMessageType::HIT_POINTS:
+    case VLLogMessageType::CHANGE_RACE:
+    case VLLogMessageType::REVIVED:
+    case VLLogMessageType::BURIED:
+    case VLLogMessageType::DIED:
+    case VLLogMessageType::DAMAGED_FORM:
+    case VLLogMessageType::TRANSFORMATION:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The broker of a network run: no player or session handling of its own; it reports each message
+// it drops with the dropped count just before and after it, and notes when a message that changes
+// the cast last came in.
+class DuelBroker : public VLLogMessageBroker
+{
+public:
+    void playerAdded(const NetPlayerInfo&) override {}
+    void playerRemoved(const NetPlayerInfo&, std::uint32_t, bool) override {}
+    void hostMigrated() override {}
+    void sessionLost() override { lost = true; }
+    void sessionsChanged() override {}
+    void networkClosed() override { lost = true; }
+    void messageReceived(std::uint32_t sender, const std::uint8_t* pBytes, std::uint32_t length) override
+    {
+        const std::uint32_t before = droppedCount();
+        VLLogMessageBroker::messageReceived(sender, pBytes, length);
+        const std::uint32_t after = droppedCount();
+        std::uint32_t type = 0;
+        if (pBytes && length >= vlLogEnvelopeLength)
+            std::memcpy(&type, pBytes + 1, sizeof type);
+        std::uint16_t id = 0;
+        if (pBytes && length >= vlLogEnvelopeLength + sizeof id)
+            std::memcpy(&id, pBytes + vlLogEnvelopeLength, sizeof id);
+        if (after != before)
+            std::printf("at %.3f dropped a message of type %u about %u from player %u: dropped %u before, %u after\n",
+                        Watcher::worldTime(), type, id, sender, before, after);
+        if (changesTheCast(type))
+            lastChange = battle::realNow();
+    }
+
+    double lastChange = 0.0;
+    bool lost = false;
+};
+
 class Duel
 {
 public:
@@ -188,9 +289,26 @@ private:
     bool save(const std::string& file);
     std::string summary() const;
     void watchWizards(double t);
+    // A network run: the session joined, both sides set up, the start met.
+    bool meet();
+    bool startTogether();
+    void pumpFor(double seconds);
+    template <typename Condition>
+    bool pumpUntil(Condition condition, double seconds);
+    // Each network frame: the joiner's own wizard, made by the host's message, thinks as a quick
+    // battle's computer wizard; the joiner's forgery once it is due.
+    void tendOwnWizard();
+    void forge(double t);
+    // After the outcome, until neither side has received a message that changes the cast for a
+    // while (each says so in a meeting file), bounded.
+    void settle();
+    void tearDown();
+    int ownRace() const { return options_.role == Options::Role::JOIN ? 2 : 1; }
 
     const Options& options_;
     battle::World world_;
+    std::unique_ptr<DuelBroker> pBroker_;
+    bool forged_ = false;
     // The quick-battle screen's sheet: the rules' outcome lands on it.
     VLLogScoreSheet sheet_;
     Watcher watcher_;
@@ -208,14 +326,14 @@ VLLogGameData Duel::gameData() const
     data.setEnvironmentPath(SysPathName("data/environments/greenvale.env"));
     data.setScenarioPath(SysPathName(options_.scenario));
     data.setConditionsPath(SysPathName(options_.rules));
-    data.setGameType(VLLogGameType::SKIRMISH_GAME);
+    data.setGameType(options_.networked() ? VLLogGameType::MULTIPLAYER_GAME : VLLogGameType::SKIRMISH_GAME);
     data.difficulty_ = DIFFICULTY_INITIATE;
     data.magicItemsType_ = 2;
     data.statisticsAndTalisman_ = 0;
     data.winConditions_ = 0;
     data.controlLimit_ = 10;
     data.manaLevel_ = 100;
-    data.healthLevel_ = 100;
+    data.healthLevel_ = options_.healthLevel;
     data.experiencePoints_ = 0;
     data.setRandomSeed(7);
     data.setRaceWizardClass(1, "wizard_law");
@@ -227,9 +345,13 @@ VLLogGameData Duel::gameData() const
 
 void Duel::nameRaces() const
 {
+    // On a network run each side drives its own race; the other's is remote.
+    const auto type = [this](int race) {
+        return !options_.networked() || race == ownRace() ? VLLogRaceType::AI : VLLogRaceType::AI_REMOTE;
+    };
     ctl_pvector<VLLogRaceData> races;
-    races.push_back(new VLLogRaceData(VLLogRaceType::AI, 1, string("law")));
-    races.push_back(new VLLogRaceData(VLLogRaceType::AI, 2, string("chaos")));
+    races.push_back(new VLLogRaceData(type(1), 1, string("law")));
+    races.push_back(new VLLogRaceData(type(2), 2, string("chaos")));
     VLLogScenarioImpl::instance().setRaceNames(races);
 }
 
@@ -240,9 +362,16 @@ bool Duel::start()
     scenario.setCastOfCharacters(&world_.cast());
     scenario.setScoreSheet(&sheet_);
     const VLLogGameData data = gameData();
+    // A wizard made by the other side's message takes its race's character: both sides know both.
+    if (options_.networked())
+        for (const auto& [name, className] : {std::pair{"law", "wizard_law"}, std::pair{"chaos", "wizard_chaos"}})
+            scenario.ensureQuickBattleCharacter(string(name), string(className), world_.cast(), data);
     if (!scenario.load(data))
         return false;
-    actionsAndConditionsRead(SysPathName(options_.rules), nullptr);
+    // A condition or action names its actor when it is read: a network run reads the rules once
+    // the other side's wizard is here too.
+    if (!options_.networked())
+        actionsAndConditionsRead(SysPathName(options_.rules), nullptr);
     return true;
 }
 
@@ -362,20 +491,192 @@ void Duel::watchWizards(double t)
         }
 }
 
+void Duel::pumpFor(double seconds)
+{
+    const double end = battle::realNow() + seconds;
+    while (battle::realNow() < end)
+    {
+        NetNetwork::instance().processMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+template <typename Condition>
+bool Duel::pumpUntil(Condition condition, double seconds)
+{
+    const double end = battle::realNow() + seconds;
+    while (!condition() && battle::realNow() < end)
+    {
+        NetNetwork::instance().processMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return condition();
+}
+
+bool Duel::meet()
+{
+    NetNetwork& net = NetNetwork::instance();
+    pBroker_ = std::make_unique<DuelBroker>();
+    net.setMessageHandler(pBroker_.get());
+    net.setConnectionOptions({string("127.0.0.1"), string("")});
+    if (net.connections().size() != 1 || net.chooseConnection(0) != NetError::OK ||
+        net.initialiseConnection() != NetError::OK)
+    {
+        std::fprintf(stderr, "duel: no connection on 127.0.0.1\n");
+        return false;
+    }
+    // What arrives before both sides are set up waits in the broker.
+    pBroker_->setBuffering(true);
+    const fs::path& meeting = options_.meeting;
+    if (options_.role == Options::Role::HOST)
+    {
+        if (net.createGame(string("Greenvale duel"), string("law")) != NetError::OK)
+            return false;
+        battle::writeMeeting(meeting, "hosting", "1");
+        if (!pumpUntil([&] { return net.players().size() == 2 && battle::readMeeting(meeting, "joined"); }, 60.0))
+        {
+            std::fprintf(stderr, "duel: no one joined\n");
+            return false;
+        }
+    }
+    else
+    {
+        if (!pumpUntil([&] { return battle::readMeeting(meeting, "hosting").has_value(); }, 60.0))
+            return false;
+        net.enumerateSessions();
+        if (!pumpUntil([&] { return !net.sessionNames().empty(); }, 20.0) ||
+            net.joinGame(0, string("chaos")) != NetError::OK ||
+            !pumpUntil([&] { return net.players().size() == 2; }, 20.0))
+        {
+            std::fprintf(stderr, "duel: could not join\n");
+            return false;
+        }
+        battle::writeMeeting(meeting, "joined", "1");
+    }
+    // This computer drives its own race only (race 0 is the scenario reader's to set).
+    const int own = ownRace();
+    for (int race = 1; race <= 8; ++race)
+        VLLogNetwork::instance().setLocalRace(race, race == own);
+    for (const NetPlayerInfo& player : net.players())
+        pBroker_->setRacesOfPlayer(player.id(), VLLogMessageBroker::raceBit(player.isLocal() ? own : 3 - own));
+    return true;
+}
+
+bool Duel::startTogether()
+{
+    const bool host = options_.role == Options::Role::HOST;
+    const fs::path& meeting = options_.meeting;
+    // Both sides set up before either applies what the other sent.
+    battle::writeMeeting(meeting, host ? "host-ready" : "joiner-ready", "1");
+    if (!pumpUntil([&] { return battle::readMeeting(meeting, host ? "joiner-ready" : "host-ready").has_value(); },
+                   60.0))
+    {
+        std::fprintf(stderr, "duel: the other side did not get ready\n");
+        return false;
+    }
+    if (host)
+    {
+        // A start a little ahead, on the monotonic clock both processes share.
+        std::ostringstream start;
+        start.precision(17);
+        start << battle::realNow() + 1.0;
+        battle::writeMeeting(meeting, "start", start.str());
+    }
+    std::optional<std::string> start;
+    if (!pumpUntil([&] { return (start = battle::readMeeting(meeting, "start")).has_value(); }, 60.0))
+        return false;
+    pBroker_->setBuffering(false);
+    const auto bothWizards = [] {
+        std::set<int> races;
+        for (const VLLogActor* pActor : VLLogScenarioImpl::instance().allActors())
+            if (pActor->isWizard())
+                races.insert(static_cast<int>(pActor->race()));
+        return races.count(1) && races.count(2);
+    };
+    if (!pumpUntil(bothWizards, 20.0))
+    {
+        std::fprintf(stderr, "duel: the other side's wizard did not come\n");
+        return false;
+    }
+    actionsAndConditionsRead(SysPathName(options_.rules), nullptr);
+    pumpFor(std::stod(*start) - battle::realNow());
+    SimManager::instance().simTime().synchronise();
+    return true;
+}
+
+void Duel::tendOwnWizard()
+{
+    if (options_.role != Options::Role::JOIN)
+        return;
+    for (VLLogActor* pActor : VLLogScenarioImpl::instance().allActors())
+    {
+        auto* pWizard = pActor->isWizard() ? dynamic_cast<VLLogWizard*>(pActor) : nullptr;
+        if (!pWizard || static_cast<int>(pWizard->race()) != ownRace() || !pWizard->aiStateName().empty())
+            continue;
+        pWizard->setInitialAIState(string("quickbattle_default"));
+        std::printf("at %.3f wizard %u of race %d thinks from quickbattle_default\n", Watcher::worldTime(),
+                    pWizard->clientData(), ownRace());
+    }
+}
+
+void Duel::forge(double t)
+{
+    if (options_.role != Options::Role::JOIN || options_.forgeAt < 0.0 || forged_ || t < options_.forgeAt)
+        return;
+    for (const VLLogActor* pActor : VLLogScenarioImpl::instance().allActors())
+        if (pActor->isWizard() && static_cast<int>(pActor->race()) == 1 && alive(*pActor))
+        {
+            pBroker_->sendSetMana(pActor->clientData(), 0);
+            std::printf("at %.3f forged the mana of %u of race 1\n", t, pActor->clientData());
+            forged_ = true;
+            return;
+        }
+}
+
+void Duel::settle()
+{
+    constexpr double quietSpan = 2.0;
+    constexpr double longest = 30.0;
+    const bool host = options_.role == Options::Role::HOST;
+    const double from = battle::realNow();
+    bool said = false;
+    for (;;)
+    {
+        const bool quiet = battle::realNow() - std::max(pBroker_->lastChange, from) >= quietSpan;
+        if (quiet && !said)
+        {
+            battle::writeMeeting(options_.meeting, host ? "host-quiet" : "joiner-quiet", "1");
+            said = true;
+        }
+        if ((quiet && battle::readMeeting(options_.meeting, host ? "joiner-quiet" : "host-quiet")) ||
+            battle::realNow() - from > longest || pBroker_->lost)
+            break;
+        battle::World::frame(true);
+        tendOwnWizard();
+        std::this_thread::sleep_for(std::chrono::duration<double>(battle::frameTime));
+    }
+}
+
 int Duel::run()
 {
     if (!world_.setUp(fs::absolute(options_.demo), options_.work))
         return 1;
+    const bool network = options_.networked();
     const bool loaded = !options_.load.empty();
-    if (!(loaded ? load() : start()))
+    if ((network && !meet()) || !(loaded ? load() : start()))
     {
         std::fprintf(stderr, "duel: the battle did not %s\n", loaded ? "load" : "set up");
-        world_.tearDown();
+        tearDown();
         return 1;
     }
     VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
-    // Every load resets the clock.
-    battle::World::setClock(1000.0);
+    // Every load resets the clock; a network run goes in real time.
+    battle::World::setClock(network ? 1.0 : 1000.0);
+    if (network && !startTogether())
+    {
+        tearDown();
+        return 1;
+    }
     SimTime& clock = SimManager::instance().simTime();
     clock.resume();
     std::printf("at %.3f %s with %zu actors\n", clock.time(), loaded ? "loaded" : "started",
@@ -387,11 +688,24 @@ int Duel::run()
     watchWizards(clock.time());
     bool saved = false;
     int code = 3;
+    const double realStart = battle::realNow();
     for (int frames = 0;; ++frames)
     {
-        battle::World::frame(false);
+        if (network)
+        {
+            // 30 frames a real second.
+            const double due = realStart + frames * battle::frameTime;
+            if (const double wait = due - battle::realNow(); wait > 0.0)
+                std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        }
+        battle::World::frame(network);
         world_.evaluateScene();
         const double t = clock.time();
+        if (network)
+        {
+            tendOwnWizard();
+            forge(t);
+        }
         watchWizards(t);
         if (!saved && options_.saveAt >= 0.0 && t >= options_.saveAt)
         {
@@ -411,12 +725,16 @@ int Duel::run()
             code = 0;
             break;
         }
-        if (t >= options_.until)
+        if (t >= options_.until || (pBroker_ && pBroker_->lost))
         {
-            std::printf("at %.3f no outcome\n", t);
+            const bool lost = pBroker_ && pBroker_->lost;
+            std::printf("at %.3f no outcome%s\n", t, lost ? ", the session lost" : "");
+            code = lost ? 1 : 3;
             break;
         }
     }
+    if (network)
+        settle();
     scenario.removeActorObserver(&watcher_);
     const std::string report = summary();
     std::printf("%s", report.c_str());
@@ -424,9 +742,21 @@ int Duel::run()
         std::ofstream(options_.summary, std::ios::trunc) << report;
     if (!options_.state.empty())
         std::ofstream(options_.state, std::ios::trunc | std::ios::binary) << battle::World::endState();
+    if (pBroker_)
+        std::printf("dropped %u\n", pBroker_->droppedCount());
     std::fflush(stdout);
-    world_.tearDown();
+    tearDown();
     return code;
+}
+
+void Duel::tearDown()
+{
+    world_.tearDown();
+    if (pBroker_)
+    {
+        NetNetwork::instance().setMessageHandler(nullptr);
+        pBroker_.reset();
+    }
 }
 } // namespace
 
@@ -443,6 +773,8 @@ int main(int argc, char** argv)
     Options options;
     if (!parse(argc, argv, options))
         return 2;
+    // Line by line, so that what was printed survives a crash.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // Headless: SDL's offscreen video, OpenAL's null output, unless the caller chose otherwise.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);

@@ -1,0 +1,78 @@
+// Immobile actors made from received messages on the demo level: a host's creation makes the copy
+// under its id, a request from the race's driver makes one on the host under an id of its own.
+
+#include "game/logic/actors/tests/mobilefixture.hpp"
+#include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/logic/services/creationmessages.hpp"
+#include "game/logic/services/network.hpp"
+#include "game/logic/services/tests/servicesfixture.hpp"
+
+#include "game/data/objectdata.hpp"
+#include "maths/transform3d.hpp"
+#include "network/network.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+// The data come first: the class registry reads them when it is made.
+struct DemoDataFirst
+{
+    DemoDataFirst() { logictest::useDemoData(); }
+};
+
+class ImmobileCreation : private DemoDataFirst, public acttest::MobileWorldTest
+{
+protected:
+    void TearDown() override
+    {
+        MobileWorldTest::TearDown();
+        NetNetwork::instance().closeSession();
+    }
+    void receive(std::uint32_t sender, VLLogMessageType type, std::uint32_t id, std::int32_t race)
+    {
+        VLLogActorCreationRecord record;
+        record.id = id;
+        record.className = "tower";
+        record.race = race;
+        record.transform = MexTransform3d(MexPoint3d(30.0f, 30.0f, 0.0f));
+        record.hitPoints = 20;
+        record.maxHitPoints = 30;
+        VLLogMessageBuffer buffer;
+        const VLLogMessageWriter out = vlLogWriteActorCreation(buffer, type, record);
+        ASSERT_TRUE(out.ok());
+        broker.messageReceived(sender, out.data(), out.length());
+    }
+    static std::string className(const VLLogActor& actor) { return actor.physicalData().name().c_str(); }
+
+    logictest::TestBroker broker;
+    VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
+};
+} // namespace
+
+TEST_F(ImmobileCreation, TheHostsCreationMakesTheCopyAndADriversRequestMakesOneOnTheHost)
+{
+    ASSERT_TRUE(logictest::hostSession());
+    const std::uint32_t host = NetNetwork::instance().localPlayerId();
+    const std::uint32_t client = host + 1;
+    broker.setRacesOfPlayer(client, VLLogMessageBroker::raceBit(2));
+
+    receive(host, VLLogMessageType::CREATE_IMMOBILE_ACTOR, 2950, 1);
+    ASSERT_TRUE(scenario.hasActor(2950));
+    const VLLogActor& copy = scenario.actor(2950);
+    EXPECT_EQ(className(copy), "tower");
+    EXPECT_EQ(static_cast<int>(copy.race()), 1);
+    EXPECT_EQ(copy.hitPoints(), 20);
+    EXPECT_EQ(copy.maxHitPoints(), 30);
+
+    const std::size_t before = scenario.allActors().size();
+    receive(client, VLLogMessageType::REQUEST_IMMOBILE_ACTOR, 0, 2);
+    ASSERT_EQ(scenario.allActors().size(), before + 1);
+    const VLLogActor& made = *scenario.allActors().back();
+    EXPECT_EQ(className(made), "tower");
+    EXPECT_EQ(static_cast<int>(made.race()), 2);
+    EXPECT_NE(made.clientData(), 2950u);
+    EXPECT_EQ(broker.droppedCount(), 0u);
+}
