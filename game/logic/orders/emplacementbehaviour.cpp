@@ -291,7 +291,10 @@ bool VLLogIEmplacementBehaviour::beNotified(W4dSubject* pSubject, std::int32_t e
 {
     if (pSubject != pTarget_)
         return true;
-    const bool dropped = event == 0 || (event == 1 && (data == VLLogActor::RACE_CHANGED || data == 14 || data == 17));
+    // A target leaving its corpse takes its aim shape with it: the weapons let go now, before a
+    // pending strike launches at the shape.
+    const bool dropped = event == 0 || (event == 1 && (data == VLLogActor::RACE_CHANGED || data == 14 || data == 17 ||
+                                                       data == VLLogActor::LEAVING_CORPSE));
     if (dropped)
     {
         dropTarget(false, true);

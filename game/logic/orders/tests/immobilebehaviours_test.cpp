@@ -267,6 +267,24 @@ TEST_F(BehaviourTest, AnEmplacementFiresWhenAnEntryIsClearThenReloadsUntilItsRea
     EXPECT_EQ(tower.state(), VLLogIEmplacementBehaviour::RELOADING);
 }
 
+TEST_F(BehaviourTest, AnEmplacementLetsGoOfATargetThatLeavesItsCorpseBeforeItsStrike)
+{
+    W4dEntityRepository::instance().load(
+        SysPathName((testsupport::demoDir() / "models/projectiles.enf").string()), true);
+    VLLogImmobileActor* pTower = makeImmobile("tower", RACE_1, 10.0f, 8.0f);
+    auto& tower = dynamic_cast<VLLogIEmplacementBehaviour&>(pTower->behaviour());
+    VLLogMobileActor* pEnemy = mobile("goblin", 6.0f, 8.0f, RACE_2);
+    ASSERT_NE(pEnemy, nullptr);
+    ASSERT_TRUE(runUntil(now_ + 10.0, [&] { return tower.state() == VLLogIEmplacementBehaviour::RELOADING; }));
+    // Fired, its bolt not yet launched: the target dies and its aim shape goes with the corpse.
+    pEnemy->takeDamage(pEnemy->hitPoints(), RACE_1, false);
+    ASSERT_TRUE(pEnemy->hasCorpse());
+    EXPECT_EQ(tower.target(), nullptr);
+    for (std::size_t i = 0; i < pTower->weaponCount(); ++i)
+        EXPECT_FALSE(pTower->weapon(i).hasTarget()) << "weapon " << i;
+    drawnUntil(now_ + 2.0);
+}
+
 TEST_F(BehaviourTest, AnEmplacementsAimTurnsTowardItsTargetAtItsTurnRate)
 {
     VLLogImmobileActor* pTower = makeImmobile("tower", RACE_1, 10.0f, 8.0f);
