@@ -299,8 +299,8 @@ private:
     // battle's computer wizard; the joiner's forgery once it is due.
     void tendOwnWizard();
     void forge(double t);
-    // After the outcome, until neither side has received a message that changes the cast for a
-    // while (each says so in a meeting file), bounded.
+    // After the outcome, the world stopped, until neither side has received a message that changes
+    // the cast for a while (each says so in a meeting file), bounded.
     void settle();
     void tearDown();
     int ownRace() const { return options_.role == Options::Role::JOIN ? 2 : 1; }
@@ -635,6 +635,9 @@ void Duel::forge(double t)
 
 void Duel::settle()
 {
+    // The game is over at its outcome: this side's world stands still (no frame, so its wizard
+    // makes nothing more) while what the other side sent before its own outcome arrives and is
+    // applied, and what that sends back leaves.
     constexpr double quietSpan = 2.0;
     constexpr double longest = 30.0;
     const bool host = options_.role == Options::Role::HOST;
@@ -642,6 +645,7 @@ void Duel::settle()
     bool said = false;
     for (;;)
     {
+        NetNetwork::instance().processMessages();
         const bool quiet = battle::realNow() - std::max(pBroker_->lastChange, from) >= quietSpan;
         if (quiet && !said)
         {
@@ -651,8 +655,6 @@ void Duel::settle()
         if ((quiet && battle::readMeeting(options_.meeting, host ? "joiner-quiet" : "host-quiet")) ||
             battle::realNow() - from > longest || pBroker_->lost)
             break;
-        battle::World::frame(true);
-        tendOwnWizard();
         std::this_thread::sleep_for(std::chrono::duration<double>(battle::frameTime));
     }
 }

@@ -242,10 +242,7 @@ TEST(Duel, ASavedAndLoadedDuelLosesNoActorAndEveryRunPlaysBackToTheSameBytes)
     EXPECT_NE(reloaded.out.find("recorder state 0 failed 0"), std::string::npos) << reloaded.out;
 }
 
-// Off until two faults of the two-computer run are found: now and then the host process dies
-// partway, and the settling after the outcome can end on one side while the other's wizard still
-// summons, so the two summaries differ by the last creature.
-TEST(Duel, DISABLED_TwoComputersOnLoopbackEndWithTheSameActorsAndOutcomeAndTheHostDropsAForgedMessage)
+TEST(Duel, TwoComputersOnLoopbackEndWithTheSameActorsAndOutcomeAndTheHostDropsAForgedMessage)
 {
     // The short duel: the timers at 10 and 20 s and health level 40, in real time.
     const fs::path meeting = testsupport::workDir() / "meeting";
@@ -289,19 +286,24 @@ TEST(Duel, DISABLED_TwoComputersOnLoopbackEndWithTheSameActorsAndOutcomeAndTheHo
     // Both end with the same live actors by world id, classes and races, and the same outcome.
     std::map<std::string, std::string> hostHitPoints;
     std::map<std::string, std::string> joinedHitPoints;
-    const std::vector<std::string> hostActors = actorsAndOutcome(host.summary(), &hostHitPoints);
+    std::vector<std::string> hostActors = actorsAndOutcome(host.summary(), &hostHitPoints);
     std::vector<std::string> joinedActors = actorsAndOutcome(joined.summary(), &joinedHitPoints);
-    // Known fault, reported only: a shrine used on the host is replaced there by "shrine_used", whose
-    // creation reaches the joiner, but nothing tells the joiner of the use, so its copy of the shrine
-    // stays.
-    std::erase_if(joinedActors, [&](const std::string& line) {
-        const bool leftOver = line.find(" shrine race ") != std::string::npos &&
-                              std::find(hostActors.begin(), hostActors.end(), line) == hostActors.end() &&
-                              joined.summary().find(" shrine_used race ") != std::string::npos;
-        if (leftOver)
-            std::printf("used on the host, still standing on the joiner: %s\n", line.c_str());
-        return leftOver;
-    });
+    // Known fault, reported only: nothing tells the other computer of an immobile actor's use. The
+    // user's computer replaces a used shrine and removes it; the other keeps its copy standing.
+    const std::vector<std::string> hostAll = hostActors;
+    const std::vector<std::string> joinedAll = joinedActors;
+    const auto usedOnTheOther = [](const std::string& line, const std::vector<std::string>& otherActors,
+                                   const DuelRun& other, const char* where) {
+        unsigned id = 0;
+        if (std::sscanf(line.c_str(), "actor %u shrine race", &id) != 1 ||
+            std::find(otherActors.begin(), otherActors.end(), line) != otherActors.end() ||
+            other.lines("at [0-9.]+ removed " + std::to_string(id) + " shrine").empty())
+            return false;
+        std::printf("used on the %s, still standing on the other: %s\n", where, line.c_str());
+        return true;
+    };
+    std::erase_if(joinedActors, [&](const std::string& line) { return usedOnTheOther(line, hostAll, host, "host"); });
+    std::erase_if(hostActors, [&](const std::string& line) { return usedOnTheOther(line, joinedAll, joined, "joiner"); });
     EXPECT_EQ(hostActors, joinedActors) << host.summary() << "----\n" << joined.summary() << "----\n" << both;
     // A blow and a heal of one actor within one compound interval cross on the wire: reported only.
     for (const auto& [actor, hp] : hostHitPoints)
