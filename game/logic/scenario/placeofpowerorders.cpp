@@ -120,6 +120,9 @@ void VLLogPlaceOfPower::recallOccupier()
 {
     if (!pOccupier_)
         return;
+    // An occupier whose race another computer drives is recalled there; its copy here follows.
+    if (NetNetwork::instance().isSessionOpen() && !VLLogNetwork::instance().isLocalRace(pOccupier_->race()))
+        return;
     const VLLogIStrategyQueue& queue = pOccupier_->strategyQueue();
     if (queue.hadUserOrderWithin(userOrderGrace) || queue.isBusyUninterruptible() || isOccupierAtCentre())
         return;

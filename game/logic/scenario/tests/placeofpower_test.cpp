@@ -20,12 +20,14 @@
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/strategiczone.hpp"
 #include "game/logic/scenario/strategiczonesmanager.hpp"
+#include "game/logic/services/network.hpp"
 #include "game/logic/spells/tests/wizardfixture.hpp"
 #include "game/logic/spells/wizard.hpp"
 
 #include "game/data/immobileactor.hpp"
 
 #include "base/tests/recordingreporter.hpp"
+#include "network/tests/pump.hpp"
 #include "maths/basicrandom.hpp"
 #include "maths/transform3d.hpp"
 #include "navigation/mobileactor.hpp"
@@ -539,6 +541,27 @@ TEST_F(PlaceOfPowerTest, APushedOccupierIsRecalledAtTheThreeSecondCheckUnlessJus
         EXPECT_EQ(pGoblin->isMovingOntoPlaceOfPower(), !ordered) << ordered;
         delete pGoblin;
     }
+}
+
+TEST_F(PlaceOfPowerTest, AnOccupierThatAnotherComputerDrivesIsNotRecalledHere)
+{
+    NetNetwork& net = nettest::network();
+    ASSERT_EQ(net.initialiseConnection(), NetError::OK);
+    ASSERT_EQ(net.createGame(string("Places"), string("hosty")), NetError::OK);
+    VLLogNetwork::instance().setLocalRace(1, false);
+    ASSERT_FALSE(readBlock("place_of_power position 10 8 minimum_recommended_military_strength 200\n"));
+    VLLogPlaceOfPower& place = *scenario().placesOfPower()[0];
+    VLLogMobileActor* pGoblin = servant(10.0f, 8.0f);
+    step(place, now_ += 0.7);
+    ASSERT_EQ(place.occupier(), pGoblin) << "the host chooses the occupier";
+    const double occupiedAt = now_;
+    moveTo(pGoblin, 11.5f, 8.0f);
+    step(place, now_ = occupiedAt + 3.1);
+    EXPECT_EQ(place.occupier(), pGoblin);
+    EXPECT_FALSE(pGoblin->isMovingOntoPlaceOfPower()) << "its own computer recalls it";
+    delete pGoblin;
+    VLLogNetwork::instance().setLocalRace(1, true);
+    net.closeSession();
 }
 
 TEST_F(PlaceOfPowerTest, AFullPartyMemberWizardsManaGoesToThePlayersWizard)
