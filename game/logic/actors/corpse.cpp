@@ -409,6 +409,20 @@ void VLLogCorpse::stopUpdates()
     isDead(true);
 }
 
+void VLLogCorpse::giveUpWorldId()
+{
+    if (!inWorld_)
+        return;
+    if (pRaiser_)
+        pRaiser_->detach(this);
+    pRaiser_ = nullptr;
+    VLLogScenario& scenario = VLLogScenario::instance();
+    scenario.freeActorId(clientData());
+    scenario.worldObjectsStore().removeCorpse(this);
+    inWorld_ = false;
+    isDead(true);
+}
+
 bool VLLogCorpse::beNotified(W4dSubject* pSubject, std::int32_t event, std::int32_t)
 {
     if (event == 0 && pSubject == pRaiser_)

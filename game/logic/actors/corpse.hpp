@@ -53,6 +53,9 @@ public:
     void raise(VLLogActor* pRaiser);
     // Another computer raised it: the corpse goes.
     void stopUpdates();
+    // The host gave its world id to a new actor, so it has gone there: it leaves the world and the
+    // id here, and goes.
+    void giveUpWorldId();
     // After a saved world is read: the eater tracker made again.
     void restoreAfterLoad();
 

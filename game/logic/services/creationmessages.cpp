@@ -4,6 +4,7 @@
 
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/actors/actormaker.hpp"
+#include "game/logic/actors/corpse.hpp"
 #include "game/logic/actors/immobileactor.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/scenario/characterdata.hpp"
@@ -297,8 +298,17 @@ namespace
 // A copy under an id that an actor or object holds here would reserve it twice.
 bool idIsFree(std::uint32_t id, VLLogMessageType type)
 {
-    if (!VLLogScenarioImpl::instance().isIdInUse(id))
+    VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
+    if (!scenario.isIdInUse(id))
         return true;
+    // Corpses decay on each computer's own clock: one still lying here under an id that the host
+    // has freed and given again goes now.
+    VLLogCorpse* pCorpse = nullptr;
+    if (!scenario.hasActor(id) && VLLogMessageBroker::worldObjectFromId(id, &pCorpse))
+    {
+        pCorpse->giveUpWorldId();
+        return true;
+    }
     BaseUserError& errors = BaseUserError::instance();
     errors.setErrorType(BaseUserError::WARNING);
     errors.stream() << "A creation message (type " << static_cast<std::uint32_t>(type) << ") names world id " << id

@@ -212,7 +212,7 @@ void VLLogMessageBroker::receiveCorpseGone(VLLogReceivedMessage& message)
     VLLogCorpse* pCorpse = nullptr;
     if (!readOk(message) || !worldObjectFromId(corpseId, &pCorpse))
         return;
-    // Checked: the corpses have no updates to stop yet.
+    pCorpse->stopUpdates();
 }
 
 namespace

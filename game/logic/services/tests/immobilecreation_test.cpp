@@ -1,6 +1,9 @@
-// Immobile actors made from received messages on the demo level: a host's creation makes the copy
-// under its id, a request from the race's driver makes one on the host under an id of its own.
+// Actors made from received messages on the demo level: a host's creation of an immobile actor
+// makes the copy under its id, a request from the race's driver makes one on the host under an id
+// of its own; a creation under the id of a corpse still lying here takes the id from the corpse.
 
+#include "game/logic/actors/corpse.hpp"
+#include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/actors/tests/mobilefixture.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/services/creationmessages.hpp"
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -31,11 +35,12 @@ protected:
         MobileWorldTest::TearDown();
         NetNetwork::instance().closeSession();
     }
-    void receive(std::uint32_t sender, VLLogMessageType type, std::uint32_t id, std::int32_t race)
+    void receive(std::uint32_t sender, VLLogMessageType type, std::uint32_t id, std::int32_t race,
+                 const char* pClassName = "tower")
     {
         VLLogActorCreationRecord record;
         record.id = id;
-        record.className = "tower";
+        record.className = pClassName;
         record.race = race;
         record.transform = MexTransform3d(MexPoint3d(30.0f, 30.0f, 0.0f));
         record.hitPoints = 20;
@@ -74,5 +79,43 @@ TEST_F(ImmobileCreation, TheHostsCreationMakesTheCopyAndADriversRequestMakesOneO
     EXPECT_EQ(className(made), "tower");
     EXPECT_EQ(static_cast<int>(made.race()), 2);
     EXPECT_NE(made.clientData(), 2950u);
+    EXPECT_EQ(broker.droppedCount(), 0u);
+}
+
+TEST_F(ImmobileCreation, ACreationUnderTheIdOfACorpseLyingHereTakesTheIdAndACorpseGoneMessageEndsACorpse)
+{
+    ASSERT_TRUE(logictest::hostSession());
+    const std::uint32_t host = NetNetwork::instance().localPlayerId();
+    // Two goblins of race 2 die and go, leaving their corpses under their ids.
+    std::vector<VLLogCorpse*> corpses;
+    std::vector<std::uint32_t> ids;
+    for (const float x : {20.0f, 24.0f})
+    {
+        VLLogMobileActor* pGoblin = makeMobile("goblin", x, 20.0f, RACE_2);
+        ASSERT_NE(pGoblin, nullptr);
+        pGoblin->takeDamage(pGoblin->hitPoints(), RACE_1, false);
+        ASSERT_TRUE(pGoblin->hasCorpse());
+        corpses.push_back(&pGoblin->corpse());
+        ids.push_back(pGoblin->clientData());
+        delete pGoblin;
+        ASSERT_TRUE(scenario.isIdInUse(ids.back())) << "the corpse holds the id";
+    }
+    // On the host the first corpse has decayed and its id went to a new goblin: this one goes.
+    receive(host, VLLogMessageType::CREATE_MOBILE_ACTOR, ids[0], 2, "goblin");
+    EXPECT_EQ(broker.droppedCount(), 0u);
+    ASSERT_TRUE(scenario.hasActor(ids[0]));
+    EXPECT_EQ(className(scenario.actor(ids[0])), "goblin");
+    EXPECT_TRUE(corpses[0]->isDead());
+    VLLogCorpse* pFound = nullptr;
+    EXPECT_EQ(VLLogMessageBroker::worldObjectFromId(ids[0], &pFound), nullptr);
+    delete corpses[0];
+    EXPECT_TRUE(scenario.isIdInUse(ids[0])) << "the corpse leaves the id to the new goblin";
+    // Another computer raised the second.
+    VLLogMessageBuffer buffer;
+    VLLogMessageWriter gone(buffer, VLLogMessageType::CORPSE_GONE);
+    gone.u16(static_cast<std::uint16_t>(ids[1]));
+    ASSERT_TRUE(gone.ok());
+    broker.messageReceived(host + 1, gone.data(), gone.length());
+    EXPECT_TRUE(corpses[1]->isDead());
     EXPECT_EQ(broker.droppedCount(), 0u);
 }
