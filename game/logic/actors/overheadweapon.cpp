@@ -274,9 +274,10 @@ bool VLLogOverheadWeapon::beNotified(W4dSubject* pSubject, std::int32_t event, s
             pTrackPlan_->aimAt(pWielder_ && pWielder_->hasEntity() ? pWielder_->pEntity() : nullptr, aheadOfWielder);
         return false;
     }
-    // From the target, or from the wielder when it changes race: either way the fight is over.
+    // From the target, or from the wielder when it changes race: either way the fight is over. A
+    // target leaving its corpse takes its aim shape with it.
     if (event == 1 && (data == VLLogActor::RACE_CHANGED || data == 12 || data == 14 ||
-                       data == VLLogActor::BEFORE_UPGRADE_REVERTED))
+                       data == VLLogActor::BEFORE_UPGRADE_REVERTED || data == VLLogActor::LEAVING_CORPSE))
         if (pWeapon_ && pWeapon_->hasTarget() &&
             (pWeapon_->target() == pSubject || pSubject == static_cast<W4dSubject*>(pWielder_)))
             disengage(true);

@@ -158,6 +158,21 @@ TEST_F(OverheadWeaponTest, TheBowEngagesTheEnemyInRangeAndLetsGoOfFriendsAndOfTh
     EXPECT_EQ(bow.trackPlan()->target(), pGoblin->pEntity());
 }
 
+TEST_F(OverheadWeaponTest, TheBowLetsGoOfATargetThatLeavesItsCorpse)
+{
+    VLLogMobileActor* pGoblin = wielderWith("scythian_bow");
+    VLLogOverheadWeapon& bow = *pGoblin->overheadWeapon();
+    VLLogMobileActor* pEnemy = makeMobile("goblin", 12.0f, 10.0f, RACE_2);
+    bow.update(0.0, 0);
+    ASSERT_EQ(bow.weapon().target(), pEnemy);
+    // The corpse takes the target's aim shape with it.
+    pEnemy->takeDamage(pEnemy->hitPoints(), RACE_1, false);
+    ASSERT_TRUE(pEnemy->hasCorpse());
+    EXPECT_FALSE(bow.weapon().hasTarget());
+    EXPECT_FALSE(bow.isObservingTarget());
+    EXPECT_EQ(bow.trackPlan()->target(), pGoblin->pEntity());
+}
+
 TEST_F(OverheadWeaponTest, AWielderThatChangesRaceHasItsWeaponStopAttackingAtOnce)
 {
     VLLogMobileActor* pGoblin = wielderWith("scythian_bow");
