@@ -282,8 +282,9 @@ void VLLogActor::onHitPointsExhausted()
         }
     if (physicalData().hasDamagedForm())
     {
-        // The host's damaged-form message (type 55) goes out here, with the broker's actor messages.
         becomeDamagedForm();
+        if (VLLogMessageBroker* pBroker = VLLogNetwork::instance().sessionBroker())
+            pBroker->sendDamagedForm(clientData());
         return;
     }
     die();

@@ -13,6 +13,7 @@
 #include "game/logic/spells/wizard.hpp"
 
 #include "game/data/entityplans.hpp"
+#include "game/data/objectdata.hpp"
 #include "game/logic/scenario/helpers.hpp"
 #include "network/network.hpp"
 #include "world/animationtable.hpp"
@@ -520,6 +521,11 @@ void VLLogMessageBroker::receiveActorValue(VLLogReceivedMessage& message)
     case VLLogMessageType::DIED:
         applyDied(actor);
         break;
+    case VLLogMessageType::DAMAGED_FORM:
+        // The host's actor took its damaged form; a class without one has nothing to take.
+        if (actor.physicalData().hasDamagedForm())
+            actor.becomeDamagedForm();
+        break;
     case VLLogMessageType::BURIED:
         buryVictim(actor, static_cast<VLPhysRace>(record.value));
         break;
@@ -538,8 +544,7 @@ void VLLogMessageBroker::receiveActorValue(VLLogReceivedMessage& message)
             pMobile->toggleTransformation();
         break;
     default:
-        // The damaged form (55) is applied by the operations of immobile actors; race changes (33,
-        // 34) have receivers of their own.
+        // Race changes (33, 34) have receivers of their own.
         break;
     }
 }

@@ -171,6 +171,7 @@ TEST_F(ActorMessageReceipt, EachTypeIsTakenOnlyFromASenderWithTheAuthorityForIt)
         {"a burn effect from the actor's race's driver", client, burn(T::BURN_EFFECT, g1), true},
         {"a transformation from another race's driver", other, value(T::TRANSFORMATION, g1, 1), false},
         {"a damaged form from a client", client, value(T::DAMAGED_FORM, g1), false},
+        {"a damaged form from the host for a class without one", host, value(T::DAMAGED_FORM, g1), true},
         {"an activity started by anyone", other, value(T::ACTIVITY_STARTED, g1, 6), true},
         {"an activity ended by anyone", other, value(T::ACTIVITY_ENDED, g1, 6), true},
         {"a burial credited to the sender's race", client, value(T::BURIED, g2, 1), true},
@@ -186,6 +187,7 @@ TEST_F(ActorMessageReceipt, EachTypeIsTakenOnlyFromASenderWithTheAuthorityForIt)
         EXPECT_EQ(broker.droppedCount(), dropped) << c.what;
     }
     EXPECT_FALSE(pGoblin1->isDead());
+    EXPECT_EQ(std::string(pGoblin1->physicalData().name().c_str()), "goblin");
     receive(host, value(T::DIED, g1));
     EXPECT_TRUE(pGoblin1->isDead()) << "the host's death message kills the copy";
 }
