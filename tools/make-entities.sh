@@ -2,9 +2,9 @@
 # Makes the demo's persisted entity files with the entitywriter tool of a build (cmake --build
 # build --target entitywriter): demo/models/props.enf, the crate "box" over cube.tqm, the arrow
 # "tower" with its turning "aim" and its "muzzle" (tower.edf, with tower.nav), the gate (a box with
-# gate.nav), the burning's "flame_small" (a box), the "shrine" with its "use", "idle",
-# "prepare_to_cast" and "cast" animations and the "shrine_used", each with the obstacles of its
-# ".nav" file, the
+# gate.nav), the burning's "flame_small" (a box), the "shrine" with its turning "aim" and its
+# "use", "idle", "prepare_to_cast" and "cast" animations (shrine.edf) and the "shrine_used" (the
+# block alone), each with the obstacles of its ".nav" file, the
 # "apple" and the "bread" (boxes with their "use" animation), the "crown", the "manasprite", the
 # talismans "talisman_law" and "talisman_chaos", the ingredient "toadstool" and the enchanted items
 # "fire_wand", "heal_charm", "frost_orb", "raise_staff" and "summon_horn" (boxes), the

@@ -11,8 +11,9 @@
 - goblin_burn.tqm: the same goblin with its "burn" points, where flames are hung on it: two on
   the torso and one on the head, each a small box whose size the point takes.
 - shadow.tqm: a dark square on the ground, 1.2 wide, seen from above: a creature's shadow.
-- shrine.tqm: a stone block with a golden front, written right-handed as some modelling tools
-  write their files (the reader mirrors it into the game's axes).
+- shrine.tqm: a stone block with a golden front and, on its top centre, the golden "aim" that
+  turns toward the shrine's target, written right-handed as some modelling tools write their
+  files (the reader mirrors it into the game's axes). The used shrine takes the block alone.
 - planets/greenvale/tiles/slope.tqm: a 10 x 10 ramp tile of four quads, rising from height 0 at
   its back (+y in the file, -x in the game) to 3 at its front, the slope of the demo planet.
 - bat.tqm: the flier, of boxes: the "hip" (its body) at the top of the tree, the "bank" joint
@@ -247,8 +248,12 @@ def main():
     # The front (-y, the fourth side) golden, the rest stone.
     block = [(n, [tuple(c[k] * h for k, h in enumerate((0.4, 0.3, 0.5))) for c in corners]) for n, corners in SIDES]
     shrine = material(1, "stone", (0.5, 0.5, 0.5)) + material(2, "gold", (0.9, 0.7, 0.2))
-    write("shrine.tqm", "a shrine: a stone block with a golden front, written right-handed", [
-        mesh("shrine", None, (0, 0, 0.5), shrine, geometry(mirror_x(block), groups=[1, 1, 1, 2, 1, 1]))],
+    aim = [(n, [tuple(c[k] * h + o for k, (h, o) in enumerate(zip((0.15, 0.15, 0.1), (0, 0, 0.1)))) for c in corners])
+           for n, corners in SIDES]
+    gold = material(1, "gold", (0.9, 0.7, 0.2))
+    write("shrine.tqm", "a shrine: a stone block with a golden front and the aim on its top, written right-handed", [
+        mesh("shrine", None, (0, 0, 0.5), shrine, geometry(mirror_x(block), groups=[1, 1, 1, 2, 1, 1])),
+        mesh("aim", "shrine", (0, 0, 0.5), gold, geometry(mirror_x(aim)))],
         handedness="right_handed")
 
     fur = material(1, "fur", (0.25, 0.2, 0.2))

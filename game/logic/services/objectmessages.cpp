@@ -242,9 +242,10 @@ void VLLogMessageBroker::receiveBehaviourTargetSet(VLLogReceivedMessage& message
     VLLogMessageReader& in = message.reader();
     const std::uint16_t actorId = in.u16();
     const std::uint16_t targetId = in.u16();
-    if (!readOk(message) || !drivenActor(message, actorId, Kind::IMMOBILE, false) ||
-        !actorOfKind(targetId, Kind::ANY))
+    if (!readOk(message) || !drivenActor(message, actorId, Kind::IMMOBILE, false))
         return;
+    // The behaviour looks the target up itself: a corpse is no actor, and a spell-casting
+    // behaviour drops its old target even when the id names nothing.
     if (VLLogImmobileBehaviour* pBehaviour = behaviourOf(actorId))
         pBehaviour->setTargetById(targetId);
 }

@@ -431,6 +431,38 @@ TEST_F(ShrineTest, AWoundedFriendIsTakenAndHealedTheCastDelayLaterThenTheShrineW
     EXPECT_EQ(pEnemy->hitPoints(), 5);
 }
 
+TEST_F(ShrineTest, PreparingItTurnsItsAimTowardTheTargetUntilTheCast)
+{
+    VLLogImmobileActor* pShrine = nullptr;
+    VLLogISpellCastBehaviour& behaviour = shrine(pShrine);
+    W4dEntity* pAim = nullptr;
+    ASSERT_TRUE(pShrine->pEntity()->findLink("aim", &pAim));
+    const auto heading = [&]
+    {
+        MexVec3 x;
+        pAim->globalTransform().xBasis(x);
+        return std::atan2(x.y(), x.x());
+    };
+    const auto aiming = [&] { return std::isinf(pAim->endTime(VLLogISpellCastBehaviour::aimAnimationId)); };
+    // The wounded friend a quarter turn to the left of where the aim rests, 4 away.
+    const float rest = heading();
+    const float quarter = std::numbers::pi_v<float> / 2.0f;
+    VLLogMobileActor* pHurt =
+        goblin(10.0f + 4.0f * std::cos(rest + quarter), 10.0f + 4.0f * std::sin(rest + quarter), 14);
+    ASSERT_TRUE(drawnUntil(now_ + 1.0, [&] { return behaviour.actorTarget() == pHurt; }));
+    EXPECT_TRUE(aiming()) << "the plan lasts until the cast";
+    const double taken = now_;
+    const auto turned = [&] { return std::remainder(heading() - rest, 2.0f * std::numbers::pi_v<float>); };
+    constexpr float degree = std::numbers::pi_v<float> / 180.0f;
+    drawnUntil(taken + 0.25);
+    EXPECT_NEAR(turned(), 45.0f * degree, 5.0f * degree) << "180 degrees a second";
+    drawnUntil(taken + 0.7);
+    EXPECT_NEAR(turned(), quarter, 1.5f * degree) << "facing it";
+
+    ASSERT_TRUE(drawnUntil(behaviour.castTime() + 0.1, [&] { return pHurt->hitPoints() > 14; }));
+    EXPECT_FALSE(aiming()) << "the cast clears the plan";
+}
+
 TEST_F(ShrineTest, DroppedTargetsAndARefusedCastReturnToSearching)
 {
     VLLogImmobileActor* pShrine = nullptr;
