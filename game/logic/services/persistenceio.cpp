@@ -94,24 +94,24 @@ bool readEntities(PerIstream& in, ctl_pvector<W4dEntity>& entities)
     }
     return true;
 }
+} // namespace
 
 // Stops a read that went wrong: the registrations made so far go, and the portals read (they
 // hold parts of the navigation space). The pointers of the observer links read so far are let go:
 // their observers were never attached, so no subject would tell them it is gone, and the read
 // objects that hold them are deleted with the rest at the teardown.
-void abandonRead(VLLogPersistenceImpl& impl)
+void VLLogPersistenceImpl::abandonRead()
 {
-    for (const VLLogPersistenceImpl::ObserverLink& link : impl.observerLinks_)
+    for (const ObserverLink& link : observerLinks_)
         link.clear(link.pLocation);
-    for (VLLogEntryExitPortal* pPortal : impl.entryExitPortals_)
+    for (VLLogEntryExitPortal* pPortal : entryExitPortals_)
         delete pPortal;
-    impl.entryExitPortals_.clear();
-    impl.dropLoadedManagers();
-    impl.clearLoadRegistrations();
+    entryExitPortals_.clear();
+    dropLoadedManagers();
+    clearLoadRegistrations();
     VLPhysPersistence::instance().clear();
-    impl.logicPartRead_ = false;
+    logicPartRead_ = false;
 }
-} // namespace
 
 void VLLogPersistence::prepareForSave()
 {
@@ -199,6 +199,17 @@ void perRead(PerIstream& in, VLLogPersistence& persistence)
 
     impl.clearLoadRegistrations();
     VLPhysPersistence::instance().clear();
+    // The saved game around this part may still fail after it (a later item, a pointer no object
+    // answers): the read is then undone at the item's end, before any other item-end step deletes
+    // a read object whose observer link is let go.
+    registry.atItemEnd(
+        in,
+        [](PerIstream& item, void* pContext) {
+            auto& read = *static_cast<VLLogPersistenceImpl*>(pContext);
+            if (item.failed() && read.logicPartRead_)
+                read.abandonRead();
+        },
+        &impl);
     // Those of the last save are the scenario's.
     impl.entryExitPortals_.clear();
     impl.dropLoadedManagers();
@@ -222,7 +233,7 @@ void perRead(PerIstream& in, VLLogPersistence& persistence)
         if (!in.failed())
             return false;
         restoreReporter();
-        abandonRead(impl);
+        impl.abandonRead();
         return true;
     };
 

@@ -80,6 +80,8 @@ public:
     void clearLoadRegistrations();
     // Deletes the managers a read made and finishLoad has not handed over yet.
     void dropLoadedManagers();
+    // A read that went wrong undone (persistenceio.cpp).
+    void abandonRead();
 
     // The logic part, as prepared or read.
     ctl_vector<bool> raceHasControllerFlags_;
