@@ -72,7 +72,7 @@ protected:
     {
         SpellWorldTest::SetUp();
         std::ofstream("data/spells.dat", std::ios::app) << steadyBlob;
-        VLPhysSpellDataStoreImpl::instance().reload();
+        reloadSpells();
         W4dEntityRepository::instance().load(SysPathName((testsupport::demoDir() / "models/props.enf").string()), true);
         vlLogRegisterPersistentClasses();
         // Every creature fails its throw unless a test says otherwise.
@@ -108,7 +108,7 @@ protected:
         const std::size_t at = text.find(key) + key.size();
         text.replace(at, text.find('\n', at) - at, std::to_string(limit));
         std::ofstream("data/spells.dat", std::ios::trunc) << text;
-        VLPhysSpellDataStoreImpl::instance().reload();
+        reloadSpells();
         pSteady_ = VLPhysSpellDataStore::instance().spellData("steady_blob");
     }
     static VLLogImmobileActor* looseBlob(float x, float y)
@@ -322,7 +322,7 @@ TEST_F(GooeyBlobTest, ASavedMassReadsBackWithItsBlobsAndBudsOn)
     in.close();
     text.replace(text.find("int maxblobs 6"), 14, "int maxblobs 2");
     std::ofstream("data/spells.dat", std::ios::trunc) << text;
-    VLPhysSpellDataStoreImpl::instance().reload();
+    reloadSpells();
     VLLogPersistence::instance().clearLoadRegistrations();
     VLPhysPersistence::instance().clear();
     SimActor* pRefused = nullptr;
