@@ -380,15 +380,15 @@ TEST(GooeyBlobSessionHost, Run)
         GTEST_SKIP() << "runs as a child of the gooey blob session test";
     ASSERT_TRUE(logictest::openConnection());
     ASSERT_TRUE(logictest::hostSession());
-    testsupport::signalMeeting("hosting");
-    logictest::pumpUntil([] { return testsupport::hasMeeting("end"); }, 30s);
+    testsupport::signalMeeting("blob hosting");
+    logictest::pumpUntil([] { return testsupport::hasMeeting("blob end"); }, 30s);
     NetNetwork::instance().closeSession();
 }
 
 TEST_F(GooeyBlobTest, OnAComputerThatIsNotTheHostAMassStaysIdleAndDiesAtItsEndTime)
 {
     auto host = nettest::startChild("GooeyBlobSessionHost.Run", {"VL2_GOOEY_BLOB_ROLE=host"});
-    ASSERT_TRUE(testsupport::waitForMeeting("hosting", 20s));
+    ASSERT_TRUE(testsupport::waitForMeeting("blob hosting", 20s));
     ASSERT_TRUE(logictest::openConnection());
     const bool joined = logictest::joinFirstSession();
     NetNetwork& net = NetNetwork::instance();
@@ -411,7 +411,7 @@ TEST_F(GooeyBlobTest, OnAComputerThatIsNotTheHostAMassStaysIdleAndDiesAtItsEndTi
         }
         EXPECT_EQ(VLLogGooeyBlobMassI::blobTotal(), 0);
     }
-    testsupport::signalMeeting("end");
+    testsupport::signalMeeting("blob end");
     const std::string out = nettest::wait(host);
     net.closeSession();
     ASSERT_TRUE(joined) << out;
