@@ -426,7 +426,8 @@ double VLLogGooeyBlobMassI::update(const double&, std::uint32_t)
     const double now = worldTimeNow();
     if (!active_)
     {
-        if (now > endTime_)
+        // Woken a duration after its first update, at its end time.
+        if (now >= endTime_)
             isDead(true);
         return pSpell_->createdObjectDuration();
     }

@@ -107,7 +107,7 @@ public:
     ~VLLogGooeyBlobMassI() override;
 
     virtual const char* className() const { return "VLLogGooeyBlobMassI"; }
-    // Inactive: dead after the end time, else the duration. Else dead without a live blob, or
+    // Inactive: dead from the end time on, else the duration. Else dead without a live blob, or
     // budding, expiry, catching and damage. 1.0 when active.
     double update(const double& maxCPUTime, std::uint32_t) override;
     // Event 0 from the wizard: dead.

@@ -16,6 +16,7 @@
 #include "game/logic/scenario/options.hpp"
 #include "game/logic/scenario/placeofpower.hpp"
 #include "game/logic/scenario/process.hpp"
+#include "game/logic/scenario/helpers.hpp"
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/score.hpp"
@@ -28,6 +29,7 @@
 
 #include "base/progressreporter.hpp"
 #include "game/data/physpersistence.hpp"
+#include "game/data/savingthrowtable.hpp"
 #include "persistence/persistence.hpp"
 #include "game/data/spelldatastore.hpp"
 #include "simulation/manager.hpp"
@@ -53,6 +55,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -541,5 +544,66 @@ TEST_F(LogicPersistence, AGooeyBlobMassComesBackAndBudsOn)
     }
     clock.rate(1.0);
     EXPECT_GT(VLLogGooeyBlobMassI::blobTotal(), 1) << "the read mass buds";
+}
+} // namespace
+
+namespace
+{
+// A goblin stuck in a mass saved while it grows struggles on after the load: its blob (read back)
+// hurts it at each update of the mass until it expires, then lets it go.
+TEST_F(LogicPersistence, ACreatureStuckInASavedMassStrugglesOnUntilItsBlobExpires)
+{
+    startDemoBattle(2.0);
+    VLPhysSavingThrowTable::instance().set("gooey_blob", 0);
+    const VLPhysSpellData* pBlob = VLPhysSpellDataStore::instance().spellData("gooey_blob");
+    ASSERT_NE(pBlob, nullptr);
+    // Behind the hero's lines, away from the raiders.
+    const MexPoint3d place(1.5f, 1.5f, 0.0f);
+    VLLogMobileActor* pGoblin = nullptr;
+    ASSERT_TRUE(VLLogActorMaker::createMobileActor(&scenario().raceProcess(1), "goblin", MexTransform3d(place), 30,
+                                                   VLLogActor::CREATURE, &pGoblin));
+    const std::uint32_t id = pGoblin->clientData();
+    VLLogGooeyBlobMassI* pMass = VLLogGooeyBlobMassI::create(place, *pBlob, 1);
+    SimManager& kernel = SimManager::instance();
+    SimTime& clock = kernel.simTime();
+    const auto run = [&](const std::function<bool()>& until)
+    {
+        clock.rate(50.0);
+        for (int frames = 0; frames < 100000 && !until(); ++frames)
+        {
+            kernel.advanceTime();
+            scenario().update();
+            kernel.cycle();
+        }
+        clock.rate(1.0);
+    };
+    run([&] { return pGoblin->activity() == VLLogActivityCode::SWALLOWED || worldTimeNow() > 4.0; });
+    ASSERT_EQ(pGoblin->activity(), VLLogActivityCode::SWALLOWED);
+    double expiry = 0.0;
+    for (const VLLogGooeyBlobI* pHolder : pMass->slots())
+        if (pHolder && std::find(pHolder->stuck().begin(), pHolder->stuck().end(), pGoblin) != pHolder->stuck().end())
+            expiry = pHolder->expiryTime();
+    ASSERT_GT(expiry, worldTimeNow());
+    ASSERT_LT(worldTimeNow(), pMass->halfTime()) << "saved while it grows";
+    const std::string saved = saveGame(*pCast_);
+
+    freshScenario();
+    loadWhole(saved);
+    ASSERT_TRUE(scenario().hasActor(id));
+    auto* pBack = dynamic_cast<VLLogMobileActor*>(&scenario().actor(id));
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_EQ(pBack->activity(), VLLogActivityCode::SWALLOWED);
+    // Nobody is caught again once free.
+    VLPhysSavingThrowTable::instance().set("gooey_blob", 100);
+    const std::int32_t loaded = pBack->hitPoints();
+    run([&] { return worldTimeNow() > expiry - 0.5; });
+    EXPECT_EQ(pBack->activity(), VLLogActivityCode::SWALLOWED) << "still stuck before its blob expires";
+    const std::int32_t hurt = pBack->hitPoints();
+    EXPECT_LT(hurt, loaded) << "hurt by the read mass";
+    run([&] { return worldTimeNow() > expiry + 1.5; });
+    EXPECT_EQ(pBack->activity(), VLLogActivityCode::NONE) << "released with its blob";
+    const std::int32_t free = pBack->hitPoints();
+    run([&] { return worldTimeNow() > expiry + 3.5; });
+    EXPECT_EQ(pBack->hitPoints(), free) << "no longer hurt";
 }
 } // namespace

@@ -1,5 +1,7 @@
 // The gooey blob on the demo level: the mass's growth and its blobs' lives, the race limits, the
-// creatures caught and hurt, a blob whose actor goes, the module, and the saved mass.
+// creatures caught and hurt, a blob whose actor goes, the module, the saved mass, and the idle
+// mass of a computer that joined a session which a child of this program (GooeyBlobSessionHost.Run)
+// hosts on 127.0.0.1.
 
 #include "game/logic/spells/tests/spellfixture.hpp"
 
@@ -17,6 +19,7 @@
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/services/persistence.hpp"
+#include "game/logic/services/tests/servicesfixture.hpp"
 
 #include "game/data/physpersistence.hpp"
 #include "game/data/savingthrowtable.hpp"
@@ -24,15 +27,23 @@
 #include "game/data/spelldatastore.hpp"
 #include "maths/point3d.hpp"
 #include "maths/transform3d.hpp"
+#include "navigation/explicitdestination.hpp"
+#include "navigation/mobileactor.hpp"
+#include "network/network.hpp"
 #include "simulation/manager.hpp"
+#include "simulation/process.hpp"
 #include "system/pathname.hpp"
 #include "testsupport/testfolder.hpp"
 #include "world/entity.hpp"
 #include "world/entityrepository.hpp"
 
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+
+using namespace std::chrono_literals;
 
 namespace
 {
@@ -65,6 +76,10 @@ double stickyrange 1.5
 }
 )";
 
+// Level, open ground on the low tile, south-west of the pond.
+constexpr float flatX = 3.0f;
+constexpr float flatY = 3.0f;
+
 class GooeyBlobTest : public spelltest::SpellWorldTest
 {
 protected:
@@ -72,7 +87,7 @@ protected:
     {
         SpellWorldTest::SetUp();
         std::ofstream("data/spells.dat", std::ios::app) << steadyBlob;
-        VLPhysSpellDataStoreImpl::instance().reload();
+        reloadSpells();
         W4dEntityRepository::instance().load(SysPathName((testsupport::demoDir() / "models/props.enf").string()), true);
         vlLogRegisterPersistentClasses();
         // Every creature fails its throw unless a test says otherwise.
@@ -108,7 +123,7 @@ protected:
         const std::size_t at = text.find(key) + key.size();
         text.replace(at, text.find('\n', at) - at, std::to_string(limit));
         std::ofstream("data/spells.dat", std::ios::trunc) << text;
-        VLPhysSpellDataStoreImpl::instance().reload();
+        reloadSpells();
         pSteady_ = VLPhysSpellDataStore::instance().spellData("steady_blob");
     }
     static VLLogImmobileActor* looseBlob(float x, float y)
@@ -211,51 +226,58 @@ TEST_F(GooeyBlobTest, TheRaceLimitStopsCastsAtOneFewerWhileAPassMayReachIt)
 
 TEST_F(GooeyBlobTest, ACreatureStandingNearABlobInsideTheRadiusIsStuckHurtAndReleasedWhenItsBlobGoes)
 {
-    VLLogGooeyBlobMassI* pMass = massAt(10.0f, 10.0f);
-    for (int second = 1; second <= 6; ++second)
-        updateAt(*pMass, 10.0 + second);
-    ASSERT_EQ(pMass->liveCount(), 6);
-    // The farthest blob decides the catch circle.
-    const VLLogGooeyBlobI* pFar = nullptr;
-    for (const VLLogGooeyBlobI* pBlob : pMass->slots())
-        if (!pFar ||
-            pBlob->position().euclideanDistance(pMass->centre()) > pFar->position().euclideanDistance(pMass->centre()))
-            pFar = pBlob;
-    // On the first blob, at the centre: inside the radius even if its body is placed aside.
-    const MexPoint3d near = pMass->slots()[0]->position();
-    VLLogMobileActor* pStuck = makeMobile("goblin", near.x(), near.y(), RACE_2);
-    // Beyond the radius by 1.3 (its body by 0.7), within 1.5 of the farthest blob.
-    const MexPoint3d& far = pFar->position();
-    const float scale = (pMass->radius() + 1.3f) / pMass->radius();
-    const float outX = 10.0f + (far.x() - 10.0f) * scale;
-    const float outY = 10.0f + (far.y() - 10.0f) * scale;
-    VLLogMobileActor* pOutside = makeMobile("goblin", outX, outY, RACE_2);
+    // Before the first bud the catch circle is the first blob's distance from the centre, 0: a
+    // goblin on that blob is inside it, one 1.2 away is within reach of the blob but outside it.
+    VLLogMobileActor* pStuck = makeMobile("goblin", flatX, flatY, RACE_2);
+    VLLogMobileActor* pOutside = makeMobile("goblin", flatX - 1.2f, flatY, RACE_2);
     ASSERT_TRUE(pStuck && pOutside);
+    VLLogGooeyBlobMassI* pMass = massAt(flatX, flatY);
+    ASSERT_EQ(pMass->liveCount(), 1);
+    ASSERT_LT(pMass->radius(), 1e-3f);
     const std::int32_t full = pStuck->hitPoints();
 
-    updateAt(*pMass, 17.0);
+    updateAt(*pMass, 10.5);
+    EXPECT_EQ(pMass->liveCount(), 1) << "no bud before 11";
     EXPECT_EQ(pStuck->activity(), VLLogActivityCode::SWALLOWED);
     EXPECT_EQ(pOutside->activity(), VLLogActivityCode::NONE) << "outside the mass's radius";
     EXPECT_EQ(pStuck->hitPoints(), full - 2) << "hurt in the catching update";
-    const VLLogGooeyBlobI* pHolder = nullptr;
-    for (const VLLogGooeyBlobI* pBlob : pMass->slots())
-        if (pBlob && !pBlob->stuck().empty())
-            pHolder = pBlob;
-    ASSERT_NE(pHolder, nullptr);
+    const VLLogGooeyBlobI* pHolder = pMass->slots()[0];
+    ASSERT_EQ(pHolder->stuck().size(), 1u);
     EXPECT_EQ(pHolder->stuck().front(), pStuck);
 
-    // Hurt at each update until its blob expires, then free.
-    const double expiry = pHolder->expiryTime();
-    double t = 18.0;
-    for (; t <= expiry; t += 1.0)
-        updateAt(*pMass, t);
-    EXPECT_EQ(pStuck->hitPoints(), full - 2 * static_cast<std::int32_t>(t - 17.0));
+    // Hurt at each update until its blob expires at 18 (surviving the update at 18), then free.
+    EXPECT_DOUBLE_EQ(pHolder->expiryTime(), 18.0);
+    for (int second = 11; second <= 18; ++second)
+        updateAt(*pMass, second);
+    EXPECT_EQ(pStuck->hitPoints(), full - 2 * 9);
     EXPECT_EQ(pStuck->activity(), VLLogActivityCode::SWALLOWED);
-    const std::int32_t before = pStuck->hitPoints();
     VLPhysSavingThrowTable::instance().set("steady_blob", 100);
-    updateAt(*pMass, t);
+    updateAt(*pMass, 19.0);
     EXPECT_EQ(pStuck->activity(), VLLogActivityCode::NONE) << "released with its blob";
-    EXPECT_EQ(pStuck->hitPoints(), before);
+    EXPECT_EQ(pStuck->hitPoints(), full - 2 * 9);
+    delete pMass;
+}
+
+TEST_F(GooeyBlobTest, AMovingCreatureIsNeverCaughtAndIsOnceItStands)
+{
+    VLLogMobileActor* pWalker = makeMobile("goblin", flatX, flatY, RACE_2);
+    ASSERT_NE(pWalker, nullptr);
+    VLLogGooeyBlobMassI* pMass = massAt(flatX, flatY);
+    // Its body keeps a destination; the navigation is not stepped, so it stays on the blob.
+    NavMobileActor& body = pWalker->navActor();
+    body.setDestination(
+        NavMobileActor::Destination(new NavExplicitDestination(&body, MexPoint3d(8.0f, 2.0f, 0.0f), 0)));
+    ASSERT_TRUE(pWalker->isMoving());
+    const std::int32_t full = pWalker->hitPoints();
+    for (const double t : {10.25, 10.5, 10.75})
+    {
+        updateAt(*pMass, t);
+        EXPECT_EQ(pWalker->activity(), VLLogActivityCode::NONE) << t;
+    }
+    EXPECT_EQ(pWalker->hitPoints(), full);
+    body.cancelDestination();
+    updateAt(*pMass, 11.0);
+    EXPECT_EQ(pWalker->activity(), VLLogActivityCode::SWALLOWED) << "standing on the blob";
     delete pMass;
 }
 
@@ -322,7 +344,7 @@ TEST_F(GooeyBlobTest, ASavedMassReadsBackWithItsBlobsAndBudsOn)
     in.close();
     text.replace(text.find("int maxblobs 6"), 14, "int maxblobs 2");
     std::ofstream("data/spells.dat", std::ios::trunc) << text;
-    VLPhysSpellDataStoreImpl::instance().reload();
+    reloadSpells();
     VLLogPersistence::instance().clearLoadRegistrations();
     VLPhysPersistence::instance().clear();
     SimActor* pRefused = nullptr;
@@ -347,5 +369,52 @@ TEST_F(GooeyBlobTest, AMassServesItsRacesWizardAndDiesWhenTheWizardGoes)
     EXPECT_FALSE(pMass->observesWizard());
     delete pMass;
     EXPECT_EQ(VLLogScenario::instance().race(RACE_1).gooeyBlobCount(), 0);
+}
+} // namespace
+
+namespace
+{
+TEST(GooeyBlobSessionHost, Run)
+{
+    if (!std::getenv("VL2_GOOEY_BLOB_ROLE"))
+        GTEST_SKIP() << "runs as a child of the gooey blob session test";
+    ASSERT_TRUE(logictest::openConnection());
+    ASSERT_TRUE(logictest::hostSession());
+    testsupport::signalMeeting("blob hosting");
+    logictest::pumpUntil([] { return testsupport::hasMeeting("blob end"); }, 30s);
+    NetNetwork::instance().closeSession();
+}
+
+TEST_F(GooeyBlobTest, OnAComputerThatIsNotTheHostAMassStaysIdleAndDiesAtItsEndTime)
+{
+    auto host = nettest::startChild("GooeyBlobSessionHost.Run", {"VL2_GOOEY_BLOB_ROLE=host"});
+    ASSERT_TRUE(testsupport::waitForMeeting("blob hosting", 20s));
+    ASSERT_TRUE(logictest::openConnection());
+    const bool joined = logictest::joinFirstSession();
+    NetNetwork& net = NetNetwork::instance();
+    if (joined && !net.isHost())
+    {
+        SimProcess& process = VLLogScenario::instance().raceProcess(RACE_1);
+        const std::size_t before = process.actorCount();
+        VLLogGooeyBlobMassI* pMass = massAt(10.0f, 10.0f);
+        EXPECT_FALSE(pMass->isActive());
+        EXPECT_EQ(pMass->liveCount(), 0);
+        EXPECT_EQ(raceBlobs(1), 0);
+        EXPECT_EQ(VLLogScenario::instance().race(RACE_1).gooeyBlobCount(), 0) << "counted by the host only";
+        EXPECT_EQ(process.actorCount(), before + 1);
+        // It wakes at once, then once a duration: gone at its end time, 22.
+        for (const double t : {10.0, 21.5, 22.0})
+        {
+            at(t);
+            process.update(1.0);
+            EXPECT_EQ(process.actorCount(), t < 22.0 ? before + 1 : before) << t;
+        }
+        EXPECT_EQ(VLLogGooeyBlobMassI::blobTotal(), 0);
+    }
+    testsupport::signalMeeting("blob end");
+    const std::string out = nettest::wait(host);
+    net.closeSession();
+    ASSERT_TRUE(joined) << out;
+    EXPECT_FALSE(net.isHost());
 }
 } // namespace

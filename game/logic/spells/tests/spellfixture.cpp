@@ -3,6 +3,7 @@
 #include "game/logic/spells/spell.hpp"
 #include "game/logic/spells/spellevents.hpp"
 
+#include "game/data/ingredientdata.hpp"
 #include "game/data/savingthrowtable.hpp"
 #include "game/data/spelldatastore.hpp"
 #include "navigation/manager.hpp"
@@ -207,6 +208,12 @@ void SpellWorldTest::SetUp()
 std::unique_ptr<VLLogSpell> SpellWorldTest::spell(const std::string& name, VLPhysRace race)
 {
     return std::unique_ptr<VLLogSpell>(VLLogSpell::createCasterless(name, race));
+}
+
+void SpellWorldTest::reloadSpells()
+{
+    VLPhysIngredientDataStoreImpl::instance().reload();
+    VLPhysSpellDataStoreImpl::instance().reload();
 }
 
 void SpellWorldTest::stepAt(double t)

@@ -34,5 +34,8 @@ protected:
     static std::unique_ptr<VLLogSpell> spell(const std::string& name, VLPhysRace race = RACE_1);
     // The navigation space's step at world time t, its due events first.
     static void stepAt(double t);
+    // The test's copy of "data/spells.dat" read again as the data reload reads it: the ingredients
+    // first, so that they take the new spells (an ingredient keeps the first spell it is given).
+    static void reloadSpells();
 };
 } // namespace spelltest
