@@ -5,6 +5,7 @@
 
 #include "game/logic/actors/actormaker.hpp"
 #include "game/logic/actors/impl/immobileactorimpl.hpp"
+#include "game/logic/orders/immobilebehaviour.hpp"
 #include "game/logic/scenario/helpers.hpp"
 
 #include "game/data/classdata.hpp"
@@ -68,6 +69,9 @@ void VLLogImmobileActor::replaceOnUse(const string& className, W4dEntityAnimatio
             pReplacement->setVariable(pImmobileImpl_->pVariable_);
         if (pUse)
         {
+            // The old model goes its own way: a behaviour aiming on it lets go of its target first.
+            if (hasBehaviour())
+                behaviour().clearTarget();
             W4dEntity& shown = *pReplacement->pEntity();
             shown.visible(false);
             const double now = worldTimeNow();

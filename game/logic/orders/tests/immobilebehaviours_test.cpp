@@ -463,6 +463,23 @@ TEST_F(ShrineTest, PreparingItTurnsItsAimTowardTheTargetUntilTheCast)
     EXPECT_FALSE(aiming()) << "the cast clears the plan";
 }
 
+TEST_F(ShrineTest, AShrineUsedWhileAimingLetsGoOfItsTargetBeforeItsOldModelGoes)
+{
+    VLLogImmobileActor* pShrine = nullptr;
+    VLLogISpellCastBehaviour& behaviour = shrine(pShrine);
+    W4dEntity* pAim = nullptr;
+    ASSERT_TRUE(pShrine->pEntity()->findLink("aim", &pAim));
+    VLLogMobileActor* pHurt = goblin(14.0f, 10.0f, 14);
+    ASSERT_TRUE(drawnUntil(now_ + 1.0, [&] { return behaviour.actorTarget() == pHurt; }));
+    ASSERT_TRUE(std::isinf(pAim->endTime(VLLogISpellCastBehaviour::aimAnimationId)));
+    // The used model plays "use" on its own, queued for deletion: its aim holds no plan that
+    // follows the goblin's entity, which may go first.
+    pShrine->use();
+    EXPECT_TRUE(pShrine->isDead());
+    EXPECT_EQ(behaviour.actorTarget(), nullptr);
+    EXPECT_FALSE(std::isinf(pAim->endTime(VLLogISpellCastBehaviour::aimAnimationId)));
+}
+
 TEST_F(ShrineTest, DroppedTargetsAndARefusedCastReturnToSearching)
 {
     VLLogImmobileActor* pShrine = nullptr;

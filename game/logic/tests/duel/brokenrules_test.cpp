@@ -111,10 +111,14 @@ TEST(DuelOnBrokenRules, TheReaderWarnsWithFileAndLinePassesOverWhatItCannotBuild
     EXPECT_EQ(matching(out, "at [0-9.]+ outcome victory").size(), chaosDied ? 1u : 0u) << out;
     EXPECT_EQ(matching(out, "at [0-9.]+ outcome defeat").size(), !chaosDied && lawDied ? 1u : 0u) << out;
     EXPECT_EQ(code == 0, chaosDied || lawDied) << out;
-    // Chaos takes the warden's profile at 30 s when the battle lasts that long.
+    // Chaos takes the warden's profile at 30 s when the battle lasts that long (the rules are
+    // checked every 2 s of simulation time).
     const std::vector<std::string> last = matching(out, "at ([0-9.]+) (outcome .*|no outcome)");
-    if (!last.empty() && std::stod(last[0].substr(3)) >= 31.0)
+    if (!last.empty() && std::stod(last[0].substr(3)) >= 32.1)
     {
-        EXPECT_EQ(matching(out, "at (30|30\\.[0-9]+) race 2 profile warden").size(), 1u) << out;
+        const std::vector<std::string> warden = matching(out, "at ([0-9.]+) race 2 profile warden");
+        ASSERT_EQ(warden.size(), 1u) << out;
+        EXPECT_GE(std::stod(warden[0].substr(3)), 30.0) << out;
+        EXPECT_LT(std::stod(warden[0].substr(3)), 32.1) << out;
     }
 }

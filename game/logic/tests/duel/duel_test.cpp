@@ -169,16 +169,18 @@ TEST(Duel, ASavedAndLoadedDuelLosesNoActorAndEveryRunPlaysBackToTheSameBytes)
     EXPECT_EQ(a.lines("at [0-9.]+ added [0-9]+ tower race [12] .*").size(), 2u) << a.out;
     EXPECT_EQ(a.lines("at [0-9.]+ added [0-9]+ shrine race 1 .*").size(), 1u) << a.out;
     EXPECT_EQ(a.lines("at [0-9.]+ race 1 profile qb1").size(), 1u) << a.out;
-    // The warden's profile comes at 30 s, when the battle lasts that long.
+    // The warden's profile comes at 30 s, when the battle lasts that long. The rules' conditions
+    // are checked every 2 s of simulation time, each check at the first frame due.
+    const double checkSpan = 2.0 + 0.1;
     const std::vector<std::string> outcome = a.lines("at ([0-9.]+) outcome (victory|defeat)");
     const double endedAt = std::stod(outcome.at(0).substr(3));
     const std::vector<std::string> warden = a.lines("at ([0-9.]+) race 2 profile warden");
-    if (endedAt >= 31.0)
+    if (endedAt >= 30.0 + checkSpan)
     {
         ASSERT_EQ(warden.size(), 1u) << a.out;
         const double wardenAt = std::stod(warden[0].substr(3));
         EXPECT_GE(wardenAt, 30.0);
-        EXPECT_LT(wardenAt, 31.0) << "the rules' conditions are checked within a second";
+        EXPECT_LT(wardenAt, 30.0 + checkSpan);
     }
     // Three wolves join chaos at 60 s when the draw gave 3 reinforcements, none when it gave 2.
     const std::vector<std::string> wolves = a.lines("at ([0-9.]+) added [0-9]+ wolf race 2 .*");
@@ -186,7 +188,7 @@ TEST(Duel, ASavedAndLoadedDuelLosesNoActorAndEveryRunPlaysBackToTheSameBytes)
     for (const std::string& wolf : wolves)
     {
         EXPECT_GE(std::stod(wolf.substr(3)), 60.0) << wolf;
-        EXPECT_LT(std::stod(wolf.substr(3)), 61.0) << wolf;
+        EXPECT_LT(std::stod(wolf.substr(3)), 60.0 + checkSpan) << wolf;
     }
     const std::string atSave = a.atSave();
     ASSERT_FALSE(atSave.empty()) << a.out;
