@@ -17,6 +17,7 @@
 #include "system/pathname.hpp"
 #include "terrain/fileset.hpp"
 #include "terrain/levelingame.hpp"
+#include "world/deletionqueue.hpp"
 #include "world/entityrepository.hpp"
 #include "world/linkiterator.hpp"
 #include "world/manager.hpp"
@@ -154,6 +155,8 @@ void World::frame(bool network)
         NetNetwork::instance().processMessages();
         VLLogNetwork::instance().update();
     }
+    // Models whose time is up (used and dying bodies, effects) go, as the in-game frame does it.
+    W4dDeletionQueue::instance().update();
     W4dManager::instance().render();
 }
 

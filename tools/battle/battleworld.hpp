@@ -55,7 +55,7 @@ public:
     // The kernel's clock at rate, one clamped step of frameTime for each advance (a load resets it).
     static void setClock(double rate);
     // One frame: world time on, the scenario's update, the kernel's cycle, the network's messages
-    // and the logic's network update when in a session, the world's render pass.
+    // and the logic's network update when in a session, the deletion queue, the world's render pass.
     static void frame(bool network);
     // The logic world as a saved game holds it, prepared for saving and written into bytes.
     static std::string endState();
