@@ -96,16 +96,17 @@ bool readEntities(PerIstream& in, ctl_pvector<W4dEntity>& entities)
 }
 } // namespace
 
-// Stops a read that went wrong: the registrations made so far go, and the portals read (they
-// hold parts of the navigation space). The pointers of the observer links read so far are let go:
-// their observers were never attached, so no subject would tell them it is gone, and the read
-// objects that hold them are deleted with the rest at the teardown.
+// Stops a read that went wrong: the registrations made so far go. The pointers of the observer
+// links read so far are let go: their observers were never attached, so no subject would tell
+// them it is gone, and the read objects that hold them are deleted with the rest at the teardown.
+// The portals read hold parts of the navigation space and item-end steps of their own, which run
+// after this: the scenario keeps them, to go at its teardown before its navigation space.
 void VLLogPersistenceImpl::abandonRead()
 {
     for (const ObserverLink& link : observerLinks_)
         link.clear(link.pLocation);
     for (VLLogEntryExitPortal* pPortal : entryExitPortals_)
-        delete pPortal;
+        VLLogScenarioImpl::instance().addEntryExitPortal(pPortal);
     entryExitPortals_.clear();
     dropLoadedManagers();
     clearLoadRegistrations();
