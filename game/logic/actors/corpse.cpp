@@ -132,13 +132,20 @@ VLLogCorpse::~VLLogCorpse()
     if (state_ != RAISED)
         delete pPhysicalActor_;
     pEaterTracker_.reset();
+    leaveWorld();
+}
+
+void VLLogCorpse::leaveWorld()
+{
     if (!inWorld_)
         return;
     if (pRaiser_)
         pRaiser_->detach(this);
+    pRaiser_ = nullptr;
     VLLogScenario& scenario = VLLogScenario::instance();
     scenario.freeActorId(clientData());
     scenario.worldObjectsStore().removeCorpse(this);
+    inWorld_ = false;
 }
 
 const VLPhysObjectData* VLLogCorpse::classData() const
@@ -413,13 +420,7 @@ void VLLogCorpse::giveUpWorldId()
 {
     if (!inWorld_)
         return;
-    if (pRaiser_)
-        pRaiser_->detach(this);
-    pRaiser_ = nullptr;
-    VLLogScenario& scenario = VLLogScenario::instance();
-    scenario.freeActorId(clientData());
-    scenario.worldObjectsStore().removeCorpse(this);
-    inWorld_ = false;
+    leaveWorld();
     isDead(true);
 }
 

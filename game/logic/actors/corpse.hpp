@@ -108,6 +108,8 @@ private:
     void lookForEater();
     bool isEdible() const;
     void makeEaterTracker();
+    // Out of the world store, its world id given back, no longer raised.
+    void leaveWorld();
 
     MexPoint3d position_;
     // Owned unless raised.
