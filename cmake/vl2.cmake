@@ -45,6 +45,11 @@ function(vl2_executable name)
   vl2_link_program(${name})
 endfunction()
 
+set(VL2_TEST_PRECOMPILED_HEADERS
+    <gtest/gtest.h> <gmock/gmock.h>
+    <algorithm> <array> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <fstream> <functional>
+    <map> <memory> <set> <sstream> <string> <string_view> <thread> <utility> <vector>)
+
 # vl2_test(<module> SOURCES ... [DEPS ...] [PROPERTIES <name> <value> ...])
 # One test program per module, <module>_tests. Its main (testsupport) gives every test process a
 # fresh temporary working folder with VELMORA2_CONFIG_DIR and VELMORA2_RUNTIME_DIR inside it, and
@@ -62,6 +67,13 @@ function(vl2_test module)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/libdev ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} vl2_testmain GTest::gtest GTest::gmock)
   vl2_link_program(${name})
+  # GoogleTest and the standard headers the tests share, parsed once per program.
+  target_precompile_headers(${name} PRIVATE ${VL2_TEST_PRECOMPILED_HEADERS})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC 12 loses the system-header status of headers read from a precompiled header, so its known
+    # false alarms inside std::string's inlined copies (char_traits.h) reach the tests' code.
+    target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overread -Wno-stringop-overflow)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
@@ -109,8 +121,7 @@ function(vl2_fuzz name)
     set(ARG_LABEL ${name})
   endif()
   if(VL2_TESTS)
-    vl2_executable(${name}_fuzz_replay SOURCES ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/testsupport/fuzzreplay.cpp
-                   DEPS ${ARG_DEPS} vl2_fuzzsupport)
+    vl2_executable(${name}_fuzz_replay SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} vl2_fuzzsupport vl2_fuzzreplay)
     if(ARG_CORPUS)
       add_test(NAME ${name}_fuzz_replay COMMAND ${name}_fuzz_replay ${ARG_CORPUS})
       set_tests_properties(${name}_fuzz_replay PROPERTIES
