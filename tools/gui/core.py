@@ -29,7 +29,7 @@ from gui import kit
 FAMILY = "core"
 MODELS = "models/gui/core.lod"
 TEXTURES = "gui/core/Texture32/"
-GROUP = "Permanent"
+GROUP = "permanent"
 
 # The caption fonts: the demo's DejaVu atlas in the colour of each button state.
 CAPTION_FONTS = [("idle", (1, 1, 1)), ("focus", (1, 0.9, 0.2)), ("disable", (0.5, 0.5, 0.5)),
