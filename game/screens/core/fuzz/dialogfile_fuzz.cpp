@@ -14,20 +14,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
-#include <streambuf>
 
 namespace
 {
-class NullBuffer : public std::streambuf
-{
-protected:
-    int overflow(int c) override { return c; }
-};
-
+// Writes nothing: the prints only walk what was read.
 std::ostream& discard()
 {
-    static NullBuffer buffer;
-    static std::ostream out(&buffer);
+    static std::ostream out(nullptr);
     return out;
 }
 } // namespace

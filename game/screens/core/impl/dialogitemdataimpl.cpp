@@ -5,6 +5,7 @@
 #include "maths/radians.hpp"
 #include "utility/stringset.hpp"
 #include "utility/textutilities.hpp"
+#include "utility/tokeniserparser.hpp"
 
 #include <algorithm>
 #include <ostream>
@@ -13,61 +14,10 @@ namespace
 {
 constexpr double PI = 3.141592653589793;
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// The longest prefix of the token that reads as a decimal number ([+-] digits [. digits] or
-// [+-] . digits, then an optional exponent), as the C library reads it in the "C" locale; 0 when
-// the token does not begin with one.
-double leadingDecimal(std::string_view text)
-{
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        ++i;
-    std::size_t digits = 0;
-    while (i < text.size() && isDigit(text[i]))
-        ++i, ++digits;
-    if (i < text.size() && text[i] == '.')
-    {
-        std::size_t j = i + 1;
-        std::size_t fraction = 0;
-        while (j < text.size() && isDigit(text[j]))
-            ++j, ++fraction;
-        if (digits + fraction > 0)
-            i = j;
-        digits += fraction;
-    }
-    if (digits == 0)
-        return 0.0;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E'))
-    {
-        std::size_t j = i + 1;
-        if (j < text.size() && (text[j] == '+' || text[j] == '-'))
-            ++j;
-        const std::size_t exponentStart = j;
-        while (j < text.size() && isDigit(text[j]))
-            ++j;
-        if (j > exponentStart)
-            i = j;
-    }
-    double value = 0.0;
-    utlStringToDouble(text.substr(0, i), &value);
-    return value;
-}
-
+// Numbers of item lines: the longest leading decimal number of the token, 0 when there is none.
 float floatOf(const string& token)
 {
-    return static_cast<float>(leadingDecimal(token.view()));
-}
-
-bool sameIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
+    return static_cast<float>(utlLeadingDecimal(token.view()));
 }
 
 // The pooled handle of an existing text: false when the pool has never seen it, so that
@@ -106,7 +56,7 @@ bool VLGuiDialogItemDataImpl::parseProperty(const ctl_vector<string>& tokens)
         return false;
     const std::string_view name = tokens[0].view();
     const std::size_t n = tokens.size();
-    const auto is = [name](std::string_view keyword) { return sameIgnoringCase(name, keyword); };
+    const auto is = [name](std::string_view keyword) { return UtlTokeniserParser::match(name, keyword); };
 
     if (is("position"))
     {
@@ -118,7 +68,7 @@ bool VLGuiDialogItemDataImpl::parseProperty(const ctl_vector<string>& tokens)
     {
         if (n < 2)
             return false;
-        transform_.setRotation(MexRadians(static_cast<float>(leadingDecimal(tokens[1].view()) * PI / 180.0)));
+        transform_.setRotation(MexRadians(static_cast<float>(utlLeadingDecimal(tokens[1].view()) * PI / 180.0)));
     }
     else if (is("depth"))
     {
@@ -144,11 +94,11 @@ bool VLGuiDialogItemDataImpl::parseProperty(const ctl_vector<string>& tokens)
         if (n < 2)
             return false;
         const std::string_view word = tokens[1].view();
-        if (sameIgnoringCase(word, "left"))
+        if (UtlTokeniserParser::match(word, "left"))
             horizontalAlignment_ = 0;
-        else if (sameIgnoringCase(word, "centre"))
+        else if (UtlTokeniserParser::match(word, "centre"))
             horizontalAlignment_ = 1;
-        else if (sameIgnoringCase(word, "right"))
+        else if (UtlTokeniserParser::match(word, "right"))
             horizontalAlignment_ = 2;
         else
             return false;
