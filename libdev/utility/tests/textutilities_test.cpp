@@ -102,6 +102,16 @@ TEST(UtlTextUtilities, DoublesReadAsInTheCLocale)
         std::setlocale(LC_NUMERIC, "C");
 }
 
+TEST(UtlTextUtilities, LeadingDecimalNumbers)
+{
+    const std::pair<const char*, double> cases[] = {
+        {"1.5abc", 1.5}, {"-2e1x", -20.0}, {"2e", 2.0}, {"2e+", 2.0}, {"+.5.5", 0.5}, {"7.", 7.0},
+        {"1d2", 1.0},    {"abc", 0.0},     {".", 0.0},  {"-", 0.0},   {"0x10", 0.0},  {"inf", 0.0},
+        {"nan", 0.0},    {"", 0.0},        {" 1", 0.0}, {"1e999x", HUGE_VAL}};
+    for (const auto& [text, expected] : cases)
+        EXPECT_DOUBLE_EQ(utlLeadingDecimal(text), expected) << text;
+}
+
 TEST(UtlTextUtilities, ShapesOfTokens)
 {
     const std::pair<const char*, bool> decimals[] = {{"-3.25", true}, {"3.", false}, {"1.2.3", false},
