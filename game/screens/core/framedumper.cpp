@@ -54,8 +54,13 @@ void VLGuiFrameDumper::dumpFrame()
 
 string VLGuiFrameDumper::fileName() const
 {
+    return fileName(seriesLetter_, frameNumber_);
+}
+
+string VLGuiFrameDumper::fileName(char seriesLetter, int frameNumber)
+{
     char name[32];
-    std::snprintf(name, sizeof name, "vl2%c%04d.tga", seriesLetter_, frameNumber_);
+    std::snprintf(name, sizeof name, "vl2%c%04d.tga", seriesLetter, frameNumber);
     return name;
 }
 

@@ -22,6 +22,8 @@ public:
     void dumpFrame();
     // The name of the next capture, without its folder.
     string fileName() const;
+    // The name of that frame of that series.
+    static string fileName(char seriesLetter, int frameNumber);
 
     bool isDumping() const { return !stopped_; }
     char seriesLetter() const { return seriesLetter_; }

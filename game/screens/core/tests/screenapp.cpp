@@ -3,9 +3,15 @@
 #include "game/screens/core/guimanager.hpp"
 
 #include "gui/contextsequencer.hpp"
+#include "maths/transform3d.hpp"
 #include "system/metafile.hpp"
 #include "system/pathname.hpp"
 #include "system/registry.hpp"
+#include "world/camera.hpp"
+#include "world/manager.hpp"
+#include "world/root.hpp"
+#include "world/scene.hpp"
+#include "world/scenemanager.hpp"
 
 #include "libdev/render/tests/readback.hpp"
 #include "platform/gfx/tests/imagefiles.hpp"
@@ -89,6 +95,19 @@ void ScreenApp::text(const char* pUtf8)
     event.text.windowID = window().id();
     SDL_strlcpy(event.text.text, pUtf8, sizeof event.text.text);
     SDL_PushEvent(&event);
+}
+
+BlankScene::BlankScene() : pRoot_(std::make_unique<W4dRoot>(7)), pScene_(std::make_unique<W4dScene>(pRoot_.get()))
+{
+    W4dSceneManager* pScenes = W4dManager::instance().sceneManager();
+    pScene_->camera(new W4dPerspectiveCamera(pScenes, pRoot_.get(), MexTransform3d()));
+    pScenes->addScene(pScenes->scenes().size(), pScene_.get());
+}
+
+BlankScene::~BlankScene()
+{
+    if (W4dSceneManager* pScenes = W4dManager::instance().sceneManager())
+        pScenes->removeScene(pScene_.get());
 }
 
 void writePicture(const std::string& name)

@@ -10,9 +10,12 @@
 #include <SDL.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class GuiContextSequencer;
+class W4dRoot;
+class W4dScene;
 
 namespace screentest
 {
@@ -62,6 +65,21 @@ public:
 
 private:
     std::function<void()> onUpdate_;
+};
+
+// An empty scene on the display, so that every frame starts cleared to the background, as a
+// screen's scene does.
+class BlankScene
+{
+public:
+    BlankScene();
+    ~BlankScene();
+    BlankScene(const BlankScene&) = delete;
+    BlankScene& operator=(const BlankScene&) = delete;
+
+private:
+    std::unique_ptr<W4dRoot> pRoot_;
+    std::unique_ptr<W4dScene> pScene_;
 };
 
 // The current device's back buffer as <test folder>/<name>.png.
