@@ -41,8 +41,17 @@
 
 namespace
 {
-// A display (scene manager and device) that was not shut down, kept for the end of the process.
-W4dSceneManager* pDisplayLeftToProcessEnd = nullptr;
+// What a run that ended without the shutdown leaves (the window was closed), kept for the end of
+// the process: the renderer and GUI services that deleting them reaches may be gone by now.
+struct LeftToProcessEnd
+{
+    W4dSceneManager* pDisplay = nullptr;
+    GuiWin95Cursor* pCursor = nullptr;
+    GuiStringTable* pStringTable = nullptr;
+    RenTextureGroups* pTextureGroups = nullptr;
+    BaseProgressTaskRepository* pProgressData = nullptr;
+};
+LeftToProcessEnd leftToProcessEnd;
 
 std::int32_t gameOption(VLLogOptions::OptionId id)
 {
@@ -55,10 +64,9 @@ std::int32_t gameOption(VLLogOptions::OptionId id)
 VLGuiManagerImpl::~VLGuiManagerImpl()
 {
     delete musicPlayer;
-    // The display is released by shutdown. When the window was closed without it, the device
-    // stays to the end of the process: the renderer services that its destruction reaches may
-    // already be gone by now. (Kept in static storage, where leak checkers find it.)
-    pDisplayLeftToProcessEnd = sceneManager;
+    // The rest is released by shutdown; without it, it stays (in static storage, where leak
+    // checkers find it).
+    leftToProcessEnd = LeftToProcessEnd{sceneManager, cursor, stringTable, textureGroups, progressData};
 }
 
 VLGuiManager& VLGuiManager::instance()
