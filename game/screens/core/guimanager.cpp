@@ -51,7 +51,8 @@ struct LeftToProcessEnd
     RenTextureGroups* pTextureGroups = nullptr;
     BaseProgressTaskRepository* pProgressData = nullptr;
 };
-LeftToProcessEnd leftToProcessEnd;
+// Volatile: written once and never read, the stores would otherwise be dropped.
+volatile LeftToProcessEnd leftToProcessEnd;
 
 std::int32_t gameOption(VLLogOptions::OptionId id)
 {
@@ -66,7 +67,11 @@ VLGuiManagerImpl::~VLGuiManagerImpl()
     delete musicPlayer;
     // The rest is released by shutdown; without it, it stays (in static storage, where leak
     // checkers find it).
-    leftToProcessEnd = LeftToProcessEnd{sceneManager, cursor, stringTable, textureGroups, progressData};
+    leftToProcessEnd.pDisplay = sceneManager;
+    leftToProcessEnd.pCursor = cursor;
+    leftToProcessEnd.pStringTable = stringTable;
+    leftToProcessEnd.pTextureGroups = textureGroups;
+    leftToProcessEnd.pProgressData = progressData;
 }
 
 VLGuiManager& VLGuiManager::instance()
