@@ -43,15 +43,18 @@ struct OptionsCase
     std::uint32_t maximumLights;
     std::uint32_t deviceLights;
     bool gammaRamps;
+    // Without its block in the table the option reads 0, which would black the screen out.
+    bool brightnessInTable;
     std::uint32_t expectedLights;
     double expectedGamma;
 };
 
 const OptionsCase optionsCases[] = {
-    {"more lights than the device has", 16, 8, true, 8, 1.2},
-    {"a device of 4 lights", 16, 4, true, 4, 1.2},
-    {"fewer lights than the device has", 3, 8, true, 3, 1.2},
-    {"no gamma ramps", 3, 8, false, 3, 1.0},
+    {"more lights than the device has", 16, 8, true, true, 8, 1.2},
+    {"a device of 4 lights", 16, 4, true, true, 4, 1.2},
+    {"fewer lights than the device has", 3, 8, true, true, 3, 1.2},
+    {"no gamma ramps", 3, 8, false, true, 3, 1.0},
+    {"no brightness option", 3, 8, true, false, 3, 1.0},
 };
 
 class TestClock : public DevTime
@@ -82,12 +85,18 @@ TEST(VLGuiManagerOptions, TheDeviceTakesTheGammaAndTheLightLimitOfTheOptions)
     const std::string lights = "0 IDS_OPT_MAXIMUM_LIGHTS 0 8 8";
     ASSERT_NE(table.find(lights), std::string::npos);
     table.replace(table.find(lights), lights.size(), "0 IDS_OPT_MAXIMUM_LIGHTS 0 32 8");
+    const std::string brightness = "Option screenbrightness\n{\n0 IDS_OPT_BRIGHTNESS 500 2000 1000\n}\n";
+    ASSERT_NE(table.find(brightness), std::string::npos);
+    if (!c.brightnessInTable)
+        table.erase(table.find(brightness), brightness.size());
     testsupport::writeFile("data/Options.dat", table);
     SysRegistry& registry = SysRegistry::instance();
     registry.setCompanyName("Orvane");
     registry.setProductName("Velmora 2");
     registry.setIntegerValue("display", "windowed mode", 1, SysRegistry::CURRENT_USER);
-    registry.setIntegerValue("options", "brightness (gamma x 1000)", 1200, SysRegistry::CURRENT_USER);
+    // The children share the settings: each sets every value it reads.
+    registry.setIntegerValue("options", "brightness (gamma x 1000)", c.brightnessInTable ? 1200 : 0,
+                             SysRegistry::CURRENT_USER);
     registry.setIntegerValue("options", "maximum lights", c.maximumLights, SysRegistry::CURRENT_USER);
     registry.setIntegerValue("options", "particle emissions", 1, SysRegistry::CURRENT_USER);
     gfx::Faults::instance().setCapsOverride([c](gfx::Caps& caps) {
