@@ -129,6 +129,20 @@ function(vl2_test module)
       ${ARG_PROPERTIES})
 endfunction()
 
+# vl2_test_library(<name> SOURCES ... [DEPS ...]): fixtures that several test programs share,
+# compiled once into a library of their own that the programs list among their DEPS.
+function(vl2_test_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT VL2_TESTS)
+    return()
+  endif()
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/libdev ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} vl2_testmain GTest::gtest GTest::gmock)
+  vl2_warnings(${name})
+  vl2_precompiled_headers(${name} vl2_testpch)
+endfunction()
+
 # vl2_benchmark(<name> SOURCES ... [DEPS ...] [ANCHOR]) under bench/, built only with -DVL2_BENCH=ON.
 # ANCHOR: the program of a library we compare against, built as its users build theirs: without
 # the program allocator (so it may link none of our libraries).
