@@ -24,10 +24,16 @@ namespace
 {
 constexpr std::size_t difficultyCount = 4;
 
+// An empty path is an unset one.
+SysPathName pathOf(const string& text)
+{
+    return text.empty() ? SysPathName() : SysPathName(text);
+}
+
 void appendForEveryDifficulty(ctl_vector<SysPathName>& files, const string& path)
 {
     for (std::size_t i = 0; i < difficultyCount; ++i)
-        files.push_back(SysPathName(path));
+        files.push_back(pathOf(path));
 }
 
 // The block of named difficulties after a "scn_file" or "conditions" line without a value; the
@@ -42,7 +48,7 @@ void readDifficultyBlock(UtlLineTokeniser& tokeniser, ctl_vector<SysPathName>& f
     parser.addString("wizard", &paths[3], "");
     parser.parse();
     for (const string& path : paths)
-        files.push_back(path.empty() ? SysPathName() : SysPathName(path));
+        files.push_back(pathOf(path));
 }
 
 std::uint32_t stringIdOf(const string& name)
