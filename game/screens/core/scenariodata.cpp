@@ -62,6 +62,8 @@ const SysPathName& noPath()
     return path;
 }
 
+// The texture set named by the preview group name (when there is one), of the planet's "Preview"
+// folder when it exists, defined and loaded with no progress reporter current meanwhile.
 void createPreviewGroupOf(const VLGuiScenarioDataImpl& impl)
 {
     if (impl.previewGroupName.empty())
@@ -235,11 +237,6 @@ std::uint32_t VLGuiScenarioData::displayStringId() const
 std::uint32_t VLGuiScenarioData::descriptionStringId() const
 {
     return pImpl_->descriptionStringId;
-}
-
-void VLGuiScenarioData::createPreviewGroup() const
-{
-    createPreviewGroupOf(*pImpl_);
 }
 
 void perWrite(PerOstream& out, const VLGuiScenarioData& scenario)

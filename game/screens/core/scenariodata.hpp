@@ -72,10 +72,6 @@ public:
     std::uint32_t displayStringId() const;
     std::uint32_t descriptionStringId() const;
 
-    // Defines and loads the preview set (named by the preview group name, when it has one) from
-    // the planet's "Preview" folder, with no progress reporter current meanwhile.
-    void createPreviewGroup() const;
-
     // Whether a scenario read back from a cache has its implementation.
     bool hasImplementation() const { return pImpl_ != nullptr; }
 

@@ -8,6 +8,7 @@
 
 #include "game/data/stringidtable.hpp"
 
+#include "base/progressreporter.hpp"
 #include "base/usererror.hpp"
 #include "render/device.hpp"
 #include "render/texmanager.hpp"
@@ -438,11 +439,21 @@ TEST_F(DataBase, ValidScenariosTakeTheNextPreviewSetOfTheirPlanetsPreviewFolder)
     makeDevice();
     fs::create_directories("models/planets/bare");
     testsupport::writeFile("models/planets/bare/bare.psf", "");
+    // The loading bar is set aside while the sets load, and back afterwards.
+    struct Bar : BaseProgressReporter
+    {
+        float doReport(float) override { return 0; }
+        void doRefresh() override {}
+    } reporter;
+    setCurrentProgressReporter(&reporter);
     const std::unique_ptr<VLGuiDataBase> pDataBase =
         read(section("multiplayer", "scenario bare\n{\nplanet models/planets/bare/bare.psf\n"
                                     "preview_textures_vram_share 50\n}\n" +
                                         scenarioBlock("first", "")) +
              section("skirmish", "scenario bad\n{\nplanet " + std::string(planet) + "\n}\n"));
+    ASSERT_TRUE(hasCurrentProgressReporter());
+    EXPECT_EQ(&currentProgressReporter(), &reporter);
+    clearCurrentProgressReporter();
     ASSERT_EQ(pDataBase->multiplayerScenarioCount(), 2u);
     EXPECT_EQ(pDataBase->multiplayerScenario(0).previewGroupName(), "Scenario_Preview_0");
     EXPECT_EQ(pDataBase->multiplayerScenario(1).previewGroupName(), "Scenario_Preview_1");
