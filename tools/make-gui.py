@@ -14,6 +14,8 @@ Each family writes, under the game root:
   tools/make-entities.sh packs into models/gui/<family>.mesh_set_low.bin, the model set of the
   models path models/gui/<family>.lod that its dialogs name;
 - its fonts into gui/fonts/.
+Beside the families, previews.py writes the scenario preview pictures of data/db.dat into the
+planets' Preview/Texture32/ folders.
 
 A family module offers FAMILY, preload_dialogs(), dialogs(), widget_test(), textures(), models()
 and fonts(demo folder). The output is committed; running this again gives the same bytes.
@@ -27,7 +29,7 @@ TOOLS = os.path.dirname(os.path.abspath(__file__))
 DEMO = os.path.normpath(os.path.join(TOOLS, "..", "demo"))
 sys.path.insert(0, TOOLS)
 
-from gui import core, kit  # noqa: E402
+from gui import core, kit, previews  # noqa: E402
 
 FAMILIES = [core]
 
@@ -74,6 +76,7 @@ def files():
         for _, file_name, body in module.models():
             text("models/gui/%s/%s" % (module.FAMILY, file_name), body)
         made += module.fonts(DEMO)
+    made += previews.files(DEMO)
     return made
 
 

@@ -1,11 +1,13 @@
 // Loads the game data stores in preload order from the current folder (a game root such as
 // demo/), prints each store's counts and the classes in registration order, and every line a
-// reader refused; then checks the game GUI's dialog files and every name they use. The files are
+// reader refused; then checks the game GUI's dialog files and every name they use, and the game
+// data base "data/db.dat" and every file, picture and text it names. The files are
 // read from disk, or with --archive from the packed archive "VL2.met" of the game root, as the game
 // reads them. Exits 1 when the parameter data did not read, a fatal error was counted or a name
-// that a dialog uses is missing.
+// that a dialog or the data base uses is missing.
 //     datacheck [--archive]
 
+#include "databasecheck.hpp"
 #include "guicheck.hpp"
 
 #include "base/usererror.hpp"
@@ -66,10 +68,11 @@ int main(int argc, char** argv)
               << (handHeld.manaSprite() ? 1 : 0) << " mana sprite\n";
 
     const bool guiComplete = checkGuiData(std::cout);
+    const bool dataBaseComplete = checkDataBase(std::cout);
 
     errors.setStream(nullptr);
     std::cout << "refused lines:\n" << refused.str();
     std::cout << "errors: " << errors.fatalErrorCount() << " fatal, " << errors.recoverableErrorCount()
               << " recoverable, " << errors.warningCount() << " warnings\n";
-    return parser.readOk() && errors.fatalErrorCount() == 0 && guiComplete ? 0 : 1;
+    return parser.readOk() && errors.fatalErrorCount() == 0 && guiComplete && dataBaseComplete ? 0 : 1;
 }

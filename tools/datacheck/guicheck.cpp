@@ -1,5 +1,7 @@
 #include "guicheck.hpp"
 
+#include "datafiles.hpp"
+
 #include "game/data/stringidtable.hpp"
 #include "game/logic/actors/modelsetfile.hpp"
 #include "game/screens/core/dialogdata.hpp"
@@ -40,15 +42,6 @@ bool endsWith(std::string_view text, std::string_view end)
 bool startsWith(std::string_view text, std::string_view start)
 {
     return text.substr(0, start.size()) == start;
-}
-
-// As the readers find it: in the archive when it is in use (a missing entry reads as empty).
-bool dataFileExists(const SysPathName& path)
-{
-    if (!SysMetaFile::useMetaFile())
-        return path.existsAsFile();
-    const std::unique_ptr<std::istream> pStream = sysOpenDataFile(path);
-    return pStream && pStream->peek() != std::char_traits<char>::eof();
 }
 
 class GuiCheck

@@ -1,8 +1,13 @@
 #include "game/screens/core/guimanager.hpp"
 
+#include "game/screens/core/database.hpp"
 #include "game/screens/core/framedumper.hpp"
 #include "game/screens/core/impl/guimanagerimpl.hpp"
+#include "game/screens/core/impl/databaseimpl.hpp"
+#include "game/screens/core/impl/scenariodataimpl.hpp"
 #include "game/screens/core/inputeventmanager.hpp"
+#include "game/screens/core/scenariodata.hpp"
+#include "game/screens/core/timepoint.hpp"
 
 #include "game/data/dataparser.hpp"
 #include "game/data/physpersistence.hpp"
@@ -151,6 +156,12 @@ void VLGuiManager::registerPersistentClasses()
     physRegisterPersistentClasses();
     VLPhysPersistence::instance();
     VLLogPersistence::instance();
+    Persistence& persistence = Persistence::instance();
+    persistence.registerClass<VLGuiDataBase>();
+    persistence.registerClass<VLGuiDataBaseImpl>();
+    persistence.registerClass<VLGuiScenarioData>();
+    persistence.registerClass<VLGuiScenarioDataImpl>();
+    persistence.registerClass<VLGuiTimePoint>();
 }
 
 void VLGuiManager::shutdown()

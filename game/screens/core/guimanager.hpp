@@ -66,7 +66,8 @@ public:
     // Null without sound.
     MusicPlayer* musicPlayer() const;
 
-    // The persistent classes of the scene graph, the motion plans, the game data and the logic;
+    // The persistent classes of the scene graph, the motion plans, the game data, the logic and
+    // the game GUI (the data base, its scenarios, time points);
     // each registration does its work only once.
     void registerPersistentClasses();
 
