@@ -243,8 +243,9 @@ def captioned_button(tag, caption_tag, x, y, string_id, default=False):
 
 
 def popup(name, comment, buttons, extra=()):
-    # A box of 400 x 200 in the middle of the screen.
-    lines = scaffold_lines((120, 140, 400, 200)) + list(extra) + [
+    # A box of 400 x 200 in the middle of the screen: the dialog covers the screen, since its
+    # viewport's height fills the window.
+    lines = scaffold_lines((0, 0, 640, 480)) + list(extra) + [
         kit.item("Cursor", "cursor"),
         kit.item("Frame_Art", "frame", ["position 320 240", "Width 392", "Height 192"]),
         kit.item("Text", None, ["position 320 290", "depth 2", "font " + TEXT_FONT, "halign centre"]),

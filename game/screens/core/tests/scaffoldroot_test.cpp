@@ -151,9 +151,8 @@ TEST(VLGuiScaffoldRoot, PlacesItemsInTheDialogPlaneAndFindsTheDialogPointUnderTh
             EXPECT_EQ(text(root.screenToScaffold(pointer.screen)), pointer.dialog) << text(pointer.screen);
 
         // A dialog whose far depth is not beyond its near one.
-        const auto pDialogs = screentest::readDialogs(
-            "dialog Flat\n{\n    camera_hither_clip 2\n    camera_yon_clip 2\n}\n");
-        const VLGuiScaffoldRoot flat(pDialogs->dialogData("Flat"));
+        screentest::readDialogs("dialog Flat\n{\n    camera_hither_clip 2\n    camera_yon_clip 2\n}\n");
+        const VLGuiScaffoldRoot flat(VLGuiDialogDataRepository::instance().dialogData("Flat"));
         for (const float depth : {1.0f, 2.0f, 3.0f})
             EXPECT_EQ(flat.normalisedDepth(depth), 0.0f) << depth;
     });

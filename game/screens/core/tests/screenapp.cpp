@@ -163,15 +163,15 @@ rentest::Frame picture(const std::string& name)
     return frame;
 }
 
-std::unique_ptr<VLGuiDialogDataRepository> readDialogs(const std::string& text)
+void readDialogs(const std::string& text)
 {
-    testsupport::writeFile("test_dialogs.dat", text);
-    auto pDialogs = std::make_unique<VLGuiDialogDataRepository>();
+    static int files = 0;
+    const std::string name = "test_dialogs" + std::to_string(++files) + ".dat";
+    testsupport::writeFile(name, text);
     const bool archive = SysMetaFile::useMetaFile();
     SysMetaFile::setUseMetaFile(false);
-    EXPECT_TRUE(pDialogs->load(SysPathName("test_dialogs.dat")));
+    EXPECT_TRUE(VLGuiDialogDataRepository::instance().load(SysPathName(name))) << name;
     SysMetaFile::setUseMetaFile(archive);
-    return pDialogs;
 }
 
 void runScreen(const std::function<void(ScreenApp&)>& body)

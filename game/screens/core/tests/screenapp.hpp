@@ -8,7 +8,7 @@
 //             VLGuiDialogScaffold scaffold(VLGuiDialogDataRepository::instance().dialogData("Widget_Test"), true);
 //             app.moveMouse(320, 240);
 //             app.click(320, 400);
-//             app.frames(2);
+//             app.frames(2); // the click's effect is drawn in the second
 //             const rentest::Frame frame = screentest::picture("after_the_click");
 //             EXPECT_TRUE(rentest::near(frame.at(320, 80), 255, 255, 255));
 //         });
@@ -22,7 +22,8 @@
 // files are read. Then the body runs inside the application's initialisation. Input goes in as SDL
 // events (keys, text, pointer moves and buttons), which the next frame hands through the window's
 // pump and window procedure to the device event queue; frame runs one frame of the game GUI (the
-// scene drawn, input dispatched, update responders run). picture reads the frame back and writes
+// scene drawn, then input dispatched and update responders run, so what a frame's update changes
+// shows in the next frame's picture). picture reads the frame back and writes
 // it as <test folder>/<name>.png: look at those pictures. readDialogs reads a dialog file of the
 // test's own.
 //
@@ -41,7 +42,6 @@
 #include <string>
 
 class GuiContextSequencer;
-class VLGuiDialogDataRepository;
 class W4dRoot;
 class W4dScene;
 
@@ -122,9 +122,10 @@ private:
     std::unique_ptr<W4dScene> pScene_;
 };
 
-// A dialog file of the test's own (dialogs of that file's own prototypes), written into the game
-// root and read from disk, since the packed archive does not hold it, into a repository of its own.
-std::unique_ptr<VLGuiDialogDataRepository> readDialogs(const std::string& text);
+// A dialog file of the test's own, written into the game root and read from disk (the packed
+// archive does not hold it) into the process-wide repository, after the demo's files: its dialogs
+// may use the demo's prototype items.
+void readDialogs(const std::string& text);
 
 // The current device's back buffer as <test folder>/<name>.png.
 void writePicture(const std::string& name);
