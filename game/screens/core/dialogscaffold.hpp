@@ -72,8 +72,6 @@ public:
     // When the scaffold drives the world clock: the world time becomes its clock's reading.
     void updateWorldClock();
 
-    string name() const override { return "VLGuiDialogScaffold"; }
-
     friend std::ostream& operator<<(std::ostream& out, const VLGuiDialogScaffold& scaffold);
 
 private:

@@ -273,3 +273,20 @@ TEST(VLGuiScaffoldRoot, ShowsItsSceneOnceAndSharesTheLockOfATextureGroup)
         EXPECT_EQ(scenesShown(), before + 1);
     });
 }
+
+TEST(VLGuiScaffoldRoot, ADialogWithAnEnvironmentFileIsLitByIt)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        screentest::readDialogs("dialog Lit\n{\n    environment_file data/environments/greenvale.env\n}\n");
+        RecordingReporter reporter;
+        setErrorReporter(&reporter);
+        {
+            const VLGuiScaffoldRoot root(VLGuiDialogDataRepository::instance().dialogData("Lit"));
+            app.frames(2);
+            const rentest::Frame frame = screentest::picture("scaffold_root_lit");
+            EXPECT_TRUE(rentest::near(frame.at(320, 240), 90, 110, 140)) << std::hex << frame.at(320, 240);
+        }
+        setErrorReporter(nullptr);
+        EXPECT_TRUE(reporter.texts.empty()) << reporter.texts.front();
+    });
+}
