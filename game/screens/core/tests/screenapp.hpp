@@ -23,9 +23,9 @@
 // events (keys, text, pointer moves and buttons), which the next frame hands through the window's
 // pump and window procedure to the device event queue; frame runs one frame of the game GUI (the
 // scene drawn, then input dispatched and update responders run, so what a frame's update changes
-// shows in the next frame's picture). picture reads the frame back and writes
-// it as <test folder>/<name>.png: look at those pictures. readDialogs reads a dialog file of the
-// test's own.
+// shows in the next frame's picture). picture reads the frame back and writes it as
+// <test folder>/<name>.png: look at those pictures. readDialogs reads a dialog file of the test's
+// own.
 //
 // Tests that need the application's own main loop set pSequencer and body themselves and call
 // run on a ScreenApp (after useDemoGameRoot, inside a child of their own).
