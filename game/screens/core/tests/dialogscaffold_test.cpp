@@ -330,7 +330,7 @@ TEST(VLGuiDialogScaffold, ClosedFromAClickOnItsOwnButtonItKeepsGroupAndRootUntil
 
         // The plate at dialog (320, 160): screen (320, 320).
         app.moveMouse(320, 320);
-        app.frame();
+        app.frames(2);
         EXPECT_TRUE(pButton->isHovered());
         screentest::picture("scaffold_button_hovered");
         app.mouseButton(SDL_BUTTON_LEFT, true);
