@@ -18,7 +18,10 @@ Dialogs
   trough and bar, and the pointer.
 - "Big_Message_Popup", "Big_Message_Popup_Yes_Or_No", "Big_Message_Only_Popup" (no button, closed
   after 3 s): the message popups, a frame with the message text and their buttons.
-- "Widget_Test": a 640 x 480 screen with one of each widget; here a captioned button.
+- "Widget_Test": a 640 x 480 screen, lit by default (no environment file, so it clears to white),
+  with one of each widget; here a flat backdrop of 600 x 440 in the middle (a white margin of 20
+  pixels around it), the caption "Velmora" in yellow centred at (320, 400), a captioned button and
+  the "Pointer", a needle that turns to point at the mouse pointer.
 
 Depths run from the camera: the pointer at 1, captions at 2.5, buttons at 3, frames at 6 and
 backdrops at 10, all between the dialogs' near (0.25) and far (12) depths.
@@ -30,6 +33,9 @@ FAMILY = "core"
 MODELS = "models/gui/core.lod"
 TEXTURES = "gui/core/Texture32/"
 GROUP = "permanent"
+
+# The flat colour of Widget_Test's backdrop, one that textures of 16 bits keep exactly.
+TEST_BACKDROP = (57, 109, 173)
 
 # The caption fonts: the demo's DejaVu atlas in the colour of each button state.
 CAPTION_FONTS = [("idle", (1, 1, 1)), ("focus", (1, 0.9, 0.2)), ("disable", (0.5, 0.5, 0.5)),
@@ -90,6 +96,8 @@ def textures():
         ("core_frame_bevel.tga", 64, 8, lambda x, y: (150 - 12 * y, 140 - 12 * y, 110 - 10 * y, 255)),
         ("core_frame_edge.tga", 8, 16, lambda x, y: (120 + (10 if y % 8 < 4 else -10) - 8 * x, 110, 80, 255)),
         ("core_board_a.tga", 64, 64, board),
+        ("core_test_backdrop.tga", 16, 16, lambda x, y: TEST_BACKDROP + (255,)),
+        ("core_needle.tga", 32, 8, lambda x, y: (250, 120 + 4 * x, 30, 255)),
     ]
 
 
@@ -116,9 +124,14 @@ def models():
          kit.plate("frame_bevel", texture("core_frame_bevel.tga"), 1, 6)),
         ("frame_edge", "a frame's edge tile, one of a column down each side",
          kit.plate("frame_edge", texture("core_frame_edge.tga"), 6, 16)),
+        ("test_backdrop", "Widget_Test's backdrop, one flat colour",
+         kit.plate("test_backdrop", texture("core_test_backdrop.tga"), 600, 440)),
     ]
     result = [(None if name == "button_plate" else name, name + ".tqm", mesh.tqm(comment))
               for name, comment, mesh in plates]
+    result.append(("needle", "needle.tqm", needle_mesh().tqm(
+        "a needle along the model's x, 48 long from its origin: two crossed blades, so that it shows "
+        "however it turns")))
     result.append(("board", "board.tqm", board_mesh().tqm(
         "a text board: outer corners 3, 5, 2, 1 and inner corners 7, 6, 0, 4, laid out around its text")))
 
@@ -131,6 +144,17 @@ def models():
          ("On_Execute", [kit.steady_scale(0.92), kit.glow(texture("core_button"), (170, 170, 170))])])
     result.append(("button", "button.edf", states))
     return result
+
+
+def needle_mesh():
+    """A blade 48 long and 8 wide from the origin along x, in the x-y and the x-z plane."""
+    mesh = kit.SpaceMesh("needle", texture("core_needle.tga"))
+    for across in ((0, 4, 0), (0, 0, 4)):
+        _, ay, az = across
+        corners = [mesh.vertex(0, -ay, -az, 0, 1), mesh.vertex(0, ay, az, 0, 0), mesh.vertex(48, ay, az, 1, 0),
+                   mesh.vertex(48, -ay, -az, 1, 1)]
+        mesh.quad(*corners)
+    return mesh
 
 
 def board_mesh():
@@ -219,8 +243,9 @@ def captioned_button(tag, caption_tag, x, y, string_id, default=False):
 
 
 def popup(name, comment, buttons, extra=()):
-    # A box of 400 x 200 in the middle of the screen.
-    lines = scaffold_lines((120, 140, 400, 200)) + list(extra) + [
+    # A box of 400 x 200 in the middle of the screen: the dialog covers the screen, since its
+    # viewport's height fills the window.
+    lines = scaffold_lines((0, 0, 640, 480)) + list(extra) + [
         kit.item("Cursor", "cursor"),
         kit.item("Frame_Art", "frame", ["position 320 240", "Width 392", "Height 192"]),
         kit.item("Text", None, ["position 320 290", "depth 2", "font " + TEXT_FONT, "halign centre"]),
@@ -245,6 +270,11 @@ def dialogs():
 def widget_test():
     """The Widget_Test dialog's own lines, then this family's items of it."""
     head = scaffold_lines((0, 0, 640, 480))
-    items = [kit.item("Cursor", "cursor")] + captioned_button("Test_Button", "Test_Caption", 320, 400,
-                                                              "IDS_VELMORA", True)
+    items = [
+        kit.item("Cursor", "cursor"),
+        kit.item("Backdrop", None, ["model test_backdrop", "position 320 240", "depth 10"]),
+        kit.item("Caption", "caption", ["position 320 400", "font gui/fonts/caption_focus.fnt",
+                                        "DisplayString IDS_VELMORA"]),
+        kit.item("Pointer", None, ["model needle", "position 560 120", "depth 5", "VirtualCursorDepth 1"]),
+    ] + captioned_button("Test_Button", "Test_Caption", 320, 160, "IDS_VELMORA", True)
     return head, items

@@ -59,25 +59,53 @@ class FlatMesh:
         self.triangle(bottom_left, top_right, bottom_right)
 
     def tqm(self, comment):
-        material = ('  1 "%s", texture { "%s", <blend_bilinear>, <u_clamp>, <v_clamp> }, ambient (1,1,1), '
-                    "diffuse (1,1,1), specular (0,0,0), illum (1), opacity (1), fog (1), <double_sided>, "
-                    "<coplanar_not>, <sort_depth>;\n" % (self.name, self.texture))
-        text = (".tqm 1.0\n// %s\n" % comment
-                + 'header { copyright ("Velmora 2 demo"), author ("tools/make-gui.py"),\n'
-                + "  axis set { forward (+x), up (+z), <left_handed> } }\n"
-                + 'mesh "%s" {\n' % self.name
-                + "  transform { translation (0,0,0), rotation (0, (0,0,1)), scale (1,1,1) }\n"
-                + "  materials {\n" + material + "  }\n"
-                + "  normals {\n   1 (1,0,0);\n  }\n  vertices {\n")
-        for i, (x, y, u, v) in enumerate(self.vertices):
-            text += ("   %d (0,%s,%s), #1, uv (%s,%s), diffuse (1,1,1), specular (0,0,0), illum (1), opacity (1);\n"
-                     % (i + 1, num(-x), num(y), num(u), num(v)))
-        text += "  }\n  facets {\n"
-        for i, (a, b, c) in enumerate(self.triangles):
-            text += "   %d #%d, #%d, #%d;\n" % (i + 1, a + 1, b + 1, c + 1)
-        faces = " ".join("#%d;" % (i + 1) for i in range(len(self.triangles)))
-        text += "  }\n  face groups { 1 #1, { %s }; }\n}\n" % faces
-        return text
+        return tqm(self.name, self.texture, [((0, -x, y), u, v) for x, y, u, v in self.vertices], self.triangles,
+                   comment)
+
+
+class SpaceMesh:
+    """A mesh in the model's own axes, for models that turn out of the dialog plane: vertices
+    (x, y, z, u, v) and triangles of vertex indices, as given (its material is double sided)."""
+
+    def __init__(self, name, texture):
+        self.name = name
+        self.texture = texture
+        self.vertices = []
+        self.triangles = []
+
+    def vertex(self, x, y, z, u, v):
+        self.vertices.append((x, y, z, u, v))
+        return len(self.vertices) - 1
+
+    def quad(self, a, b, c, d):
+        self.triangles += [(a, b, c), (a, c, d)]
+
+    def tqm(self, comment):
+        return tqm(self.name, self.texture, [((x, y, z), u, v) for x, y, z, u, v in self.vertices], self.triangles,
+                   comment)
+
+
+def tqm(name, texture, vertices, triangles, comment):
+    """A one-mesh text model: vertices ((x, y, z), u, v) in the model's axes, one material."""
+    material = ('  1 "%s", texture { "%s", <blend_bilinear>, <u_clamp>, <v_clamp> }, ambient (1,1,1), '
+                "diffuse (1,1,1), specular (0,0,0), illum (1), opacity (1), fog (1), <double_sided>, "
+                "<coplanar_not>, <sort_depth>;\n" % (name, texture))
+    text = (".tqm 1.0\n// %s\n" % comment
+            + 'header { copyright ("Velmora 2 demo"), author ("tools/make-gui.py"),\n'
+            + "  axis set { forward (+x), up (+z), <left_handed> } }\n"
+            + 'mesh "%s" {\n' % name
+            + "  transform { translation (0,0,0), rotation (0, (0,0,1)), scale (1,1,1) }\n"
+            + "  materials {\n" + material + "  }\n"
+            + "  normals {\n   1 (1,0,0);\n  }\n  vertices {\n")
+    for i, ((x, y, z), u, v) in enumerate(vertices):
+        text += ("   %d (%s,%s,%s), #1, uv (%s,%s), diffuse (1,1,1), specular (0,0,0), illum (1), opacity (1);\n"
+                 % (i + 1, num(x), num(y), num(z), num(u), num(v)))
+    text += "  }\n  facets {\n"
+    for i, (a, b, c) in enumerate(triangles):
+        text += "   %d #%d, #%d, #%d;\n" % (i + 1, a + 1, b + 1, c + 1)
+    faces = " ".join("#%d;" % (i + 1) for i in range(len(triangles)))
+    text += "  }\n  face groups { 1 #1, { %s }; }\n}\n" % faces
+    return text
 
 
 def plate(name, texture, width, height, uvs=(0, 0, 1, 1), origin=(0.5, 0.5)):

@@ -1,5 +1,6 @@
 #include "game/screens/core/inputeventmanager.hpp"
 
+#include "game/screens/core/dialogscaffoldstack.hpp"
 #include "game/screens/core/guimanager.hpp"
 
 #include "game/logic/cameras/cameras.hpp"
@@ -90,6 +91,11 @@ bool VLGuiInputEventManager::unhandledCharEvent(const DevCharEvent&, bool& playS
 {
     playSound = false;
     return false;
+}
+
+void VLGuiInputEventManager::commandGroupDestroyed(const GuiCommandGroup* pGroup)
+{
+    VLGuiDialogScaffoldStack::commandGroupDestroyed(pGroup);
 }
 
 std::ostream& operator<<(std::ostream& out, const VLGuiInputEventManager& manager)

@@ -24,6 +24,8 @@ public:
 protected:
     bool unhandledKeyEvent(const DevKeyEvent& event, bool& playSound) override;
     bool unhandledCharEvent(const DevCharEvent& event, bool& playSound) override;
+    // The dialog scaffolds' stack forgets a group it kept to give the input back to.
+    void commandGroupDestroyed(const GuiCommandGroup* pGroup) override;
 
 private:
     // Looked up at the first key that reaches the hook, kept for the run (null: none in the file).
