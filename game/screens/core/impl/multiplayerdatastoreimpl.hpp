@@ -9,8 +9,7 @@
 // Preferences: "Multiplayer Preferences" of the current user: "Connection" (integer), "Player
 // Name" and "Game Name" (strings); missing ones read as 0 and empty.
 
-#include "game/screens/core/chathistoryentry.hpp"
-#include "game/screens/core/multiplayerplayerdata.hpp"
+#include "game/screens/core/multiplayerdatastore.hpp"
 #include "game/screens/core/multiplayersettings.hpp"
 #include "game/screens/core/notifyingwidgethelper.hpp"
 
@@ -18,21 +17,17 @@
 #include "game/logic/scenario/scoresheet.hpp"
 
 #include "containers/string.hpp"
-#include "containers/vector.hpp"
 
 #include <array>
 #include <cstdint>
 #include <iosfwd>
-#include <map>
-
-class VLGuiMessageBroker;
 
 class VLGuiMultiplayerDataStoreImpl : public VLGuiNotifyingWidgetHelper
 {
 public:
-    using Players = std::map<std::uint32_t, VLGuiMultiplayerPlayerData>;
-    using ChatHistory = ctl_vector<VLGuiChatHistoryEntry>;
-    static constexpr std::size_t nSlots = 8;
+    using Players = VLGuiMultiplayerDataStore::Players;
+    using ChatHistory = VLGuiMultiplayerDataStore::ChatHistory;
+    static constexpr std::size_t nSlots = VLGuiMultiplayerDataStore::nSlots;
 
     // Everything zero or empty, every slot open; nothing is read yet.
     VLGuiMultiplayerDataStoreImpl();

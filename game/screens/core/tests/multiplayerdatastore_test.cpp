@@ -133,6 +133,14 @@ std::vector<std::uint32_t> idsOf(const VLGuiMultiplayerDataStore& store)
     return ids;
 }
 
+// The seed has no setter: the broker writes it with the block.
+void setSeed(VLGuiMultiplayerDataStore& store, std::uint32_t seed)
+{
+    Settings settings = store.settings();
+    settings.setValue(Settings::RANDOM_SEED, seed);
+    store.setSettings(settings);
+}
+
 Record human(std::uint32_t id, std::uint32_t race)
 {
     Record record(id);
@@ -246,9 +254,7 @@ TEST_F(MultiplayerDataStore, SavedSettingsReadBackInTheNextStoreButTheSeed)
         store.setNeutralTalismanCount(5);
         store.setLawTalismanCount(6);
         store.setControlLimit(25);
-        Settings withSeed = store.settings();
-        withSeed.setValue(Settings::RANDOM_SEED, 99);
-        store.setSettings(withSeed);
+        setSeed(store, 99);
         chosen = store.settings();
         EXPECT_EQ(store.saveSettings(), 0);
     }
@@ -479,9 +485,7 @@ TEST_F(MultiplayerDataStore, TheGameDataOfTheBattleComeFromTheScenarioTheSetting
     store.setLawTalismanCount(5);
     store.setControlLimit(12);
     store.setGameTime(20);
-    Settings withSeed = store.settings();
-    withSeed.setValue(Settings::RANDOM_SEED, 201);
-    store.setSettings(withSeed);
+    setSeed(store, 201);
     Record first = human(4, 1);
     first.livesRemaining = 2;
     Record second = computer(1, 3);
