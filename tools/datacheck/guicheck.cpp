@@ -170,8 +170,7 @@ void GuiCheck::checkDialog(const VLGuiDialogData& dialog)
 // A resource bank names its row items by its stem and their numbers; together they give its slots.
 void GuiCheck::checkBank(const string& where, const VLGuiDialogData& dialog, const VLGuiDialogItemData& bank)
 {
-    const auto count = [](const VLGuiDialogItemData& item, std::string_view name)
-    {
+    const auto count = [](const VLGuiDialogItemData& item, std::string_view name) {
         const ctl_vector<string> values = item.property(name);
         return values.empty() ? 0 : utlLeadingInteger(values.front().view());
     };

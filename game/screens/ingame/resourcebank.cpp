@@ -33,10 +33,18 @@ VLGuiResourceBankImpl::VLGuiResourceBankImpl(const VLGuiDialogData& dialog, std:
     noSlotPlacement_ = step;
     const ctl_vector<string> stem = bank.property("Row_Stem");
     const string rowStem = stem.empty() ? string() : stem.front();
+    string missingRows;
     for (std::int32_t row = 0; row < rowCount_; ++row)
     {
         string rowName(rowStem);
         rowName += std::to_string(row);
+        if (!dialog.hasItem(rowName.view()))
+        {
+            missingRows += missingRows.empty() ? " '" : ", '";
+            missingRows += rowName;
+            missingRows += "'";
+            continue;
+        }
         const VLGuiDialogItemData& rowItem = dialog.itemData(rowName.view());
         MexTransform2d placement = rowItem.position();
         const std::int32_t resources = countOf(rowItem, "Resource_Count");
@@ -49,12 +57,18 @@ VLGuiResourceBankImpl::VLGuiResourceBankImpl(const VLGuiDialogData& dialog, std:
             placement = next;
         }
     }
-    if (slots_.empty())
+    if (slots_.empty() || !missingRows.empty())
     {
+        // One warning for the bank.
         BaseUserError& errors = BaseUserError::instance();
         errors.setErrorType(BaseUserError::WARNING);
-        errors.stream() << "The resource bank '" << bankItem << "' of the dialog '" << dialog.name()
-                        << "' has no slots: its entries stand at its own position" << std::endl;
+        errors.stream() << "The resource bank '" << bankItem << "' of the dialog '" << dialog.name() << "'";
+        if (!missingRows.empty())
+            errors.stream() << " lacks its row items" << missingRows;
+        if (slots_.empty())
+            errors.stream() << (missingRows.empty() ? "" : " and")
+                            << " has no slots: its entries stand at its own position";
+        errors.stream() << std::endl;
     }
 }
 

@@ -8,9 +8,9 @@
 // the row's number (Row0, Row1, ..., Row10); a row's first slot is its item's position and it has
 // "Resource_Count" slots, each the previous one with the bank item's own position transform applied
 // in its frame (the step from slot to slot). Counts are the longest leading decimal integer of the
-// first value, 0 without one. A layout that gives no slot at all (Row_Count 0, rows without
-// resources) is reported once as a warning naming dialog and item, and every entry then stands at
-// the bank item's own position. A row item the dialog lacks has no slots (the dialog warns).
+// first value, 0 without one. A row item the dialog lacks gives no slots. One warning naming dialog
+// and item reports the missing row items and a layout that gives no slot at all (Row_Count 0, rows
+// without resources or none of them there); every entry then stands at the bank item's position.
 //
 // The bank does not own its entries: their owner calls deleteAllEntries before destroying it.
 

@@ -140,6 +140,15 @@ dialog Empty_Rows
         Resource_Count
     }
 }
+dialog No_Row_Items
+{
+    item Bank
+    {
+        position 10 0
+        Row_Count 2
+        Row_Stem Row
+    }
+}
 dialog Counts_With_Tails
 {
     item Bank
@@ -180,8 +189,7 @@ dialog Turned_Step
 int orangeIn(const rentest::Frame& frame, int x0, int y0, int x1, int y1)
 {
     return frame.count(std::uint32_t(x0), std::uint32_t(y0), std::uint32_t(x1), std::uint32_t(y1),
-                       [](std::uint32_t p)
-                       {
+                       [](std::uint32_t p) {
                            const int r = int(p >> 16) & 255, g = int(p >> 8) & 255, b = int(p) & 255;
                            return r > 180 && r > g + 40 && b < 120;
                        });
@@ -190,161 +198,153 @@ int orangeIn(const rentest::Frame& frame, int x0, int y0, int x1, int y1)
 
 TEST(VLGuiResourceBank, BankTestLaysOutFiveSlotsRowByRowAndShowsItsEntriesOnThem)
 {
-    screentest::runScreen(
-        [](ScreenApp& app)
+    screentest::runScreen([](ScreenApp& app) {
+        const VLGuiScaffoldRoot root(dialog("Bank_Test"));
+        new VLGuiDialogArt(dialog("Bank_Test").itemData("Backdrop"), root);
+        VLGuiResourceBank bank(dialog("Bank_Test"), "Bank");
+        EXPECT_EQ(slotsOf(bank),
+                  (std::vector<std::string>{"(100, 200)", "(110, 200)", "(120, 200)", "(100, 150)", "(110, 150)"}));
+        std::vector<std::string> log;
+        for (const char* name : {"1", "2", "3", "4", "5"})
+            new NamedEntry(bank, name, log, &root);
+        ASSERT_EQ(bank.entryCount(), 5u);
+        EXPECT_EQ(text(static_cast<NamedEntry&>(bank.entry(4)).at()), "(110, 150)");
+        EXPECT_EQ(bank.entry(2).entryName(), "3") << "in arrival order";
+        app.frames(2);
+        const rentest::Frame frame = screentest::picture("bank_test_entries");
+        // A text hangs below its slot, centred on it: window row 480 - y and down.
+        for (std::size_t i = 0; i < bank.slotCount(); ++i)
         {
-            const VLGuiScaffoldRoot root(dialog("Bank_Test"));
-            new VLGuiDialogArt(dialog("Bank_Test").itemData("Backdrop"), root);
-            VLGuiResourceBank bank(dialog("Bank_Test"), "Bank");
-            EXPECT_EQ(slotsOf(bank),
-                      (std::vector<std::string>{"(100, 200)", "(110, 200)", "(120, 200)", "(100, 150)", "(110, 150)"}));
-            std::vector<std::string> log;
-            for (const char* name : {"1", "2", "3", "4", "5"})
-                new NamedEntry(bank, name, log, &root);
-            ASSERT_EQ(bank.entryCount(), 5u);
-            EXPECT_EQ(text(static_cast<NamedEntry&>(bank.entry(4)).at()), "(110, 150)");
-            EXPECT_EQ(bank.entry(2).entryName(), "3") << "in arrival order";
-            app.frames(2);
-            const rentest::Frame frame = screentest::picture("bank_test_entries");
-            // A text hangs below its slot, centred on it: window row 480 - y and down.
-            for (std::size_t i = 0; i < bank.slotCount(); ++i)
-            {
-                const MexPoint2d slot = bank.slot(i).position();
-                const int x = int(slot.x()), y = 480 - int(slot.y());
-                EXPECT_GT(orangeIn(frame, x - 3, y, x + 4, y + 18), 4) << "entry " << i + 1 << " at " << text(slot);
-            }
-            EXPECT_EQ(orangeIn(frame, 0, 0, 640, 270), 0) << "nothing above the first row";
-            EXPECT_EQ(orangeIn(frame, 130, 0, 640, 480), 0) << "nothing right of the third slot";
-            bank.deleteAllEntries();
-        });
+            const MexPoint2d slot = bank.slot(i).position();
+            const int x = int(slot.x()), y = 480 - int(slot.y());
+            EXPECT_GT(orangeIn(frame, x - 3, y, x + 4, y + 18), 4) << "entry " << i + 1 << " at " << text(slot);
+        }
+        EXPECT_EQ(orangeIn(frame, 0, 0, 640, 270), 0) << "nothing above the first row";
+        EXPECT_EQ(orangeIn(frame, 130, 0, 640, 480), 0) << "nothing right of the third slot";
+        bank.deleteAllEntries();
+    });
 }
 
 TEST(VLGuiResourceBank, EntriesStandInArrivalOrderAndTheOnesAfterALeavingEntryMoveUp)
 {
-    screentest::runScreen(
-        [](ScreenApp&)
+    screentest::runScreen([](ScreenApp&) {
+        screentest::readDialogs(BROKEN_BANKS);
+        std::vector<std::string> log;
         {
-            screentest::readDialogs(BROKEN_BANKS);
-            std::vector<std::string> log;
-            {
-                // Three slots: the fourth entry starts again at the first.
-                VLGuiResourceBank bank(dialog("Missing_Row"), "Bank");
-                ASSERT_EQ(bank.slotCount(), 3u);
-                ctl_vector<NamedEntry*> entries;
-                for (const char* name : {"a", "b", "c", "d"})
-                    entries.push_back(new NamedEntry(bank, name, log, nullptr));
-                EXPECT_EQ(text(entries[3]->at()), "(100, 200)");
-                EXPECT_EQ(text(bank.slot(7).position()), "(110, 200)") << "7 modulo 3";
+            // Three slots: the fourth entry starts again at the first.
+            VLGuiResourceBank bank(dialog("Missing_Row"), "Bank");
+            ASSERT_EQ(bank.slotCount(), 3u);
+            ctl_vector<NamedEntry*> entries;
+            for (const char* name : {"a", "b", "c", "d"})
+                entries.push_back(new NamedEntry(bank, name, log, nullptr));
+            EXPECT_EQ(text(entries[3]->at()), "(100, 200)");
+            EXPECT_EQ(text(bank.slot(7).position()), "(110, 200)") << "7 modulo 3";
 
-                // Removing the second tells the third and the fourth where to stand now, in order.
-                delete entries[1];
-                EXPECT_EQ(log, (std::vector<std::string>{"c to (110, 200)", "d to (120, 200)", "deleted b"}));
-                ASSERT_EQ(bank.entryCount(), 3u);
-                EXPECT_EQ(bank.entry(1).entryName(), "c");
+            // Removing the second tells the third and the fourth where to stand now, in order.
+            delete entries[1];
+            EXPECT_EQ(log, (std::vector<std::string>{"c to (110, 200)", "d to (120, 200)", "deleted b"}));
+            ASSERT_EQ(bank.entryCount(), 3u);
+            EXPECT_EQ(bank.entry(1).entryName(), "c");
 
-                // An entry of another bank changes nothing here.
-                log.clear();
-                VLGuiResourceBank other(dialog("Bank_Test"), "Bank");
-                NamedEntry stranger(other, "x", log, nullptr);
-                bank.removeEntry(&stranger);
-                EXPECT_EQ(bank.entryCount(), 3u);
-                EXPECT_TRUE(log.empty());
+            // An entry of another bank changes nothing here.
+            log.clear();
+            VLGuiResourceBank other(dialog("Bank_Test"), "Bank");
+            NamedEntry stranger(other, "x", log, nullptr);
+            bank.removeEntry(&stranger);
+            EXPECT_EQ(bank.entryCount(), 3u);
+            EXPECT_TRUE(log.empty());
 
-                // Deleted from the last to the first, none told to move.
-                bank.deleteAllEntries();
-                EXPECT_EQ(log, (std::vector<std::string>{"deleted d", "deleted c", "deleted a"}));
-                EXPECT_EQ(bank.entryCount(), 0u);
-            }
-        });
+            // Deleted from the last to the first, none told to move.
+            bank.deleteAllEntries();
+            EXPECT_EQ(log, (std::vector<std::string>{"deleted d", "deleted c", "deleted a"}));
+            EXPECT_EQ(bank.entryCount(), 0u);
+        }
+    });
 }
 
 TEST(VLGuiResourceBank, BankItemsReadTheirCountsByTheLeadingIntegerAndWarnOnceWithoutSlots)
 {
-    screentest::runScreen(
-        [](ScreenApp&)
+    screentest::runScreen([](ScreenApp&) {
+        screentest::readDialogs(BROKEN_BANKS);
+        struct Case
         {
-            screentest::readDialogs(BROKEN_BANKS);
-            struct Case
+            const char* dialog;
+            std::vector<std::string> slots;
+            // The warning's text, empty for none.
+            std::string warning;
+        };
+        const Case cases[] = {
+            {"No_Rows", {}, "The resource bank 'Bank' of the dialog 'no_rows' has no slots"},
+            {"Empty_Rows", {}, "The resource bank 'Bank' of the dialog 'empty_rows' has no slots"},
+            {"Missing_Row", {"(100, 200)", "(110, 200)", "(120, 200)"},
+             "The resource bank 'Bank' of the dialog 'missing_row' lacks its row items 'row1'\n"},
+            {"No_Row_Items", {}, "of the dialog 'no_row_items' lacks its row items 'row0', 'row1' and has no slots"},
+            {"Counts_With_Tails", {"(100, 200)", "(110, 200)", "(120, 200)"}, ""},
+            // The step applies in each slot's own frame: a quarter turn and 20 along its x.
+            {"Turned_Step", {"(100, 200)", "(120, 200)", "(120, 220)"}, ""},
+        };
+        BaseUserError& errors = BaseUserError::instance();
+        for (const Case& c : cases)
+        {
+            std::ostringstream written;
+            errors.setStream(&written);
+            const std::uint32_t before = errors.warningCount();
+            VLGuiResourceBank bank(dialog(c.dialog), "Bank");
+            EXPECT_EQ(errors.warningCount() - before, c.warning.empty() ? 0u : 1u)
+                << c.dialog << ": " << written.str();
+            errors.setStream(nullptr);
+            EXPECT_EQ(slotsOf(bank), c.slots) << c.dialog;
+            if (!c.warning.empty())
             {
-                const char* dialog;
-                std::vector<std::string> slots;
-                // The warning's text, empty for none.
-                std::string warning;
-            };
-            const Case cases[] = {
-                {"No_Rows", {}, "The resource bank 'Bank' of the dialog 'no_rows' has no slots"},
-                {"Empty_Rows", {}, "The resource bank 'Bank' of the dialog 'empty_rows' has no slots"},
-                {"Missing_Row",
-                 {"(100, 200)", "(110, 200)", "(120, 200)"},
-                 "The dialog 'missing_row' has no item 'row1'"},
-                {"Counts_With_Tails", {"(100, 200)", "(110, 200)", "(120, 200)"}, ""},
-                // The step applies in each slot's own frame: a quarter turn and 20 along its x.
-                {"Turned_Step", {"(100, 200)", "(120, 200)", "(120, 220)"}, ""},
-            };
-            BaseUserError& errors = BaseUserError::instance();
-            for (const Case& c : cases)
-            {
-                std::ostringstream written;
-                errors.setStream(&written);
-                const std::uint32_t before = errors.warningCount();
-                VLGuiResourceBank bank(dialog(c.dialog), "Bank");
-                EXPECT_EQ(errors.warningCount() - before, c.warning.empty() ? 0u : 1u)
-                    << c.dialog << ": " << written.str();
-                errors.setStream(nullptr);
-                EXPECT_EQ(slotsOf(bank), c.slots) << c.dialog;
-                if (!c.warning.empty())
-                {
-                    EXPECT_NE(written.str().find(c.warning), std::string::npos) << written.str();
-                }
-                if (!c.slots.empty())
-                    continue;
-                // Every entry stands at the bank item's own position.
-                std::vector<std::string> log;
-                NamedEntry first(bank, "a", log, nullptr);
-                NamedEntry second(bank, "b", log, nullptr);
-                EXPECT_EQ(text(first.at()), "(10, 0)") << c.dialog;
-                EXPECT_EQ(text(second.at()), "(10, 0)") << c.dialog;
-                EXPECT_EQ(text(bank.slot(5).position()), "(10, 0)") << c.dialog;
+                EXPECT_NE(written.str().find(c.warning), std::string::npos) << written.str();
             }
-        });
+            if (!c.slots.empty())
+                continue;
+            // Every entry stands at the bank item's own position.
+            std::vector<std::string> log;
+            NamedEntry first(bank, "a", log, nullptr);
+            NamedEntry second(bank, "b", log, nullptr);
+            EXPECT_EQ(text(first.at()), "(10, 0)") << c.dialog;
+            EXPECT_EQ(text(second.at()), "(10, 0)") << c.dialog;
+            EXPECT_EQ(text(bank.slot(5).position()), "(10, 0)") << c.dialog;
+        }
+    });
 }
 
 TEST(VLGuiResourceBank, TheOverlaysBanksLayOutTheInventoryRowTheConversationColumnAndTheAlertColumns)
 {
-    screentest::runScreen(
-        [](ScreenApp& app)
-        {
-            const VLGuiDialogData& overlay = dialog("Ingame_Gui_Overlay");
-            // The entries' text stands on Bank_Test's backdrop, whose viewport is the overlay's.
-            const VLGuiScaffoldRoot root(dialog("Bank_Test"));
-            new VLGuiDialogArt(dialog("Bank_Test").itemData("Backdrop"), root);
-            VLGuiResourceBank inventory(overlay, "Inventory_Resource_Bank");
-            VLGuiResourceBank conversations(overlay, "Conversation_Resource_Bank");
-            VLGuiResourceBank alerts(overlay, "Player_Alert_Resource_Bank");
-            ASSERT_EQ(inventory.slotCount(), 12u);
-            ASSERT_EQ(conversations.slotCount(), 4u);
-            ASSERT_EQ(alerts.slotCount(), 10u) << "one for each alert slot";
-            EXPECT_EQ(text(inventory.slot(11).position()), "(524, 30)");
-            EXPECT_EQ(text(conversations.slot(3).position()), "(30, 256)");
-            EXPECT_EQ(text(alerts.slot(4).position()), "(600, 224)");
-            EXPECT_EQ(text(alerts.slot(5).position()), "(556, 400)");
-            EXPECT_EQ(overlay.itemData("Player_Alert_Resource_Bank").property("Expiry_Time"),
-                      ctl_vector<string>{"7.0"});
+    screentest::runScreen([](ScreenApp& app) {
+        const VLGuiDialogData& overlay = dialog("Ingame_Gui_Overlay");
+        // The entries' text stands on Bank_Test's backdrop, whose viewport is the overlay's.
+        const VLGuiScaffoldRoot root(dialog("Bank_Test"));
+        new VLGuiDialogArt(dialog("Bank_Test").itemData("Backdrop"), root);
+        VLGuiResourceBank inventory(overlay, "Inventory_Resource_Bank");
+        VLGuiResourceBank conversations(overlay, "Conversation_Resource_Bank");
+        VLGuiResourceBank alerts(overlay, "Player_Alert_Resource_Bank");
+        ASSERT_EQ(inventory.slotCount(), 12u);
+        ASSERT_EQ(conversations.slotCount(), 4u);
+        ASSERT_EQ(alerts.slotCount(), 10u) << "one for each alert slot";
+        EXPECT_EQ(text(inventory.slot(11).position()), "(524, 30)");
+        EXPECT_EQ(text(conversations.slot(3).position()), "(30, 256)");
+        EXPECT_EQ(text(alerts.slot(4).position()), "(600, 224)");
+        EXPECT_EQ(text(alerts.slot(5).position()), "(556, 400)");
+        EXPECT_EQ(overlay.itemData("Player_Alert_Resource_Bank").property("Expiry_Time"),
+                  ctl_vector<string>{"7.0"});
 
-            std::vector<std::string> log;
-            for (VLGuiResourceBank* pBank : {&inventory, &conversations, &alerts})
-                for (std::size_t i = 0; i < pBank->slotCount(); ++i)
-                    new NamedEntry(*pBank, std::to_string(i + 1), log, &root);
-            app.frames(2);
-            const rentest::Frame frame = screentest::picture("overlay_banks");
-            for (const VLGuiResourceBank* pBank : {&inventory, &conversations, &alerts})
-                for (std::size_t i = 0; i < pBank->slotCount(); ++i)
-                {
-                    const MexPoint2d slot = pBank->slot(i).position();
-                    const int x = int(slot.x()), y = 480 - int(slot.y());
-                    EXPECT_GT(orangeIn(frame, x - 9, y, x + 10, y + 18), 4) << "at " << text(slot);
-                }
-            for (VLGuiResourceBank* pBank : {&inventory, &conversations, &alerts})
-                pBank->deleteAllEntries();
-        });
+        std::vector<std::string> log;
+        for (VLGuiResourceBank* pBank : {&inventory, &conversations, &alerts})
+            for (std::size_t i = 0; i < pBank->slotCount(); ++i)
+                new NamedEntry(*pBank, std::to_string(i + 1), log, &root);
+        app.frames(2);
+        const rentest::Frame frame = screentest::picture("overlay_banks");
+        for (const VLGuiResourceBank* pBank : {&inventory, &conversations, &alerts})
+            for (std::size_t i = 0; i < pBank->slotCount(); ++i)
+            {
+                const MexPoint2d slot = pBank->slot(i).position();
+                const int x = int(slot.x()), y = 480 - int(slot.y());
+                EXPECT_GT(orangeIn(frame, x - 9, y, x + 10, y + 18), 4) << "at " << text(slot);
+            }
+        for (VLGuiResourceBank* pBank : {&inventory, &conversations, &alerts})
+            pBank->deleteAllEntries();
+    });
 }

@@ -109,141 +109,135 @@ const std::vector<std::int32_t> defaultCursors(5, DEFAULT_CURSOR);
 TEST(VLGuiResourceManager, SwitchesOnlyToAnotherResourceAndReleasesOnlyTheCurrentOne)
 {
     // In the game root, where the world that the suspender asks has its data.
-    screentest::runScreen(
-        [](ScreenApp&)
+    screentest::runScreen([](ScreenApp&) {
+        std::vector<std::string> log;
+        auto pManager = std::make_unique<VLGuiResourceManager>();
         {
-            std::vector<std::string> log;
-            auto pManager = std::make_unique<VLGuiResourceManager>();
-            {
-                CountingResource a("A", log, pManager.get());
-                auto pB = std::make_unique<CountingResource>("B", log, pManager.get());
+            CountingResource a("A", log, pManager.get());
+            auto pB = std::make_unique<CountingResource>("B", log, pManager.get());
 
-                pManager->setResource(&a);
-                pManager->setResource(&a);
-                EXPECT_EQ(log, std::vector<std::string>{"A activate"}) << "the current one again changes nothing";
+            pManager->setResource(&a);
+            pManager->setResource(&a);
+            EXPECT_EQ(log, std::vector<std::string>{"A activate"}) << "the current one again changes nothing";
 
-                log.clear();
-                pManager->setResource(pB.get());
-                EXPECT_EQ(log, (std::vector<std::string>{"A deactivate", "B activate"}));
-
-                log.clear();
-                pManager->releaseResource(&a);
-                pManager->resource().leftClick();
-                EXPECT_EQ(log, std::vector<std::string>{"B leftClick"}) << "releasing one not current";
-
-                // B releases itself as it goes: the no-resource is current; nothing reaches A or B.
-                log.clear();
-                pB.reset();
-                EXPECT_EQ(log, std::vector<std::string>{"B deactivate"});
-                log.clear();
-                pManager->resource().leftClick();
-                pManager->resource().orderToPoint(MexPoint3d(1, 2, 0));
-                EXPECT_EQ(pManager->resource().cursorForPoint(MexPoint3d(1, 2, 0)), DEFAULT_CURSOR);
-                EXPECT_FALSE(pManager->resource().wantsLeftClick());
-                EXPECT_TRUE(log.empty());
-            }
-
-            // A manager that goes with a resource current deactivates it and deletes neither it nor
-            // the one current before.
-            CountingResource c("C", log);
-            CountingResource d("D", log);
-            pManager->setResource(&c);
-            pManager->setResource(&d);
             log.clear();
-            pManager.reset();
-            EXPECT_EQ(log, std::vector<std::string>{"D deactivate"});
-            c.leftClick();
-            d.leftClick();
-            EXPECT_EQ(log, (std::vector<std::string>{"D deactivate", "C leftClick", "D leftClick"}))
-                << "both still there";
-        });
+            pManager->setResource(pB.get());
+            EXPECT_EQ(log, (std::vector<std::string>{"A deactivate", "B activate"}));
+
+            log.clear();
+            pManager->releaseResource(&a);
+            pManager->resource().leftClick();
+            EXPECT_EQ(log, std::vector<std::string>{"B leftClick"}) << "releasing one not current";
+
+            // B releases itself as it goes: the no-resource is current; nothing reaches A or B.
+            log.clear();
+            pB.reset();
+            EXPECT_EQ(log, std::vector<std::string>{"B deactivate"});
+            log.clear();
+            pManager->resource().leftClick();
+            pManager->resource().orderToPoint(MexPoint3d(1, 2, 0));
+            EXPECT_EQ(pManager->resource().cursorForPoint(MexPoint3d(1, 2, 0)), DEFAULT_CURSOR);
+            EXPECT_FALSE(pManager->resource().wantsLeftClick());
+            EXPECT_TRUE(log.empty());
+        }
+
+        // A manager that goes with a resource current deactivates it and deletes neither it nor
+        // the one current before.
+        CountingResource c("C", log);
+        CountingResource d("D", log);
+        pManager->setResource(&c);
+        pManager->setResource(&d);
+        log.clear();
+        pManager.reset();
+        EXPECT_EQ(log, std::vector<std::string>{"D deactivate"});
+        c.leftClick();
+        d.leftClick();
+        EXPECT_EQ(log, (std::vector<std::string>{"D deactivate", "C leftClick", "D leftClick"}))
+            << "both still there";
+    });
 }
 
 TEST(VLGuiResourceManager, AFrozenWorldOrASuspendedManagerSilencesOrdersAndCursorsButNotActivationOrLeftClicks)
 {
-    screentest::runScreen(
-        [](ScreenApp&)
+    screentest::runScreen([](ScreenApp&) {
+        Greenvale greenvale;
+        ASSERT_TRUE(greenvale.loaded());
+        VLLogActor& goblin = Greenvale::actor(1, "goblin");
+        VLLogHandHeldObject& apple = Greenvale::lyingObject("apple");
+        VLLogActor& wolf = Greenvale::actor(2, "wolf");
+        wolf.takeDamage(wolf.hitPoints(), RACE_1, false);
+        ASSERT_TRUE(wolf.hasCorpse());
+        VLLogCorpse& corpse = wolf.corpse();
+
+        std::vector<std::string> log;
+        VLGuiResourceManager manager;
+        CountingResource a("A", log, &manager);
+        manager.setResource(&a);
+        VLLogScenario& scenario = VLLogScenario::instance();
+
+        struct Case
         {
-            Greenvale greenvale;
-            ASSERT_TRUE(greenvale.loaded());
-            VLLogActor& goblin = Greenvale::actor(1, "goblin");
-            VLLogHandHeldObject& apple = Greenvale::lyingObject("apple");
-            VLLogActor& wolf = Greenvale::actor(2, "wolf");
-            wolf.takeDamage(wolf.hitPoints(), RACE_1, false);
-            ASSERT_TRUE(wolf.hasCorpse());
-            VLLogCorpse& corpse = wolf.corpse();
+            const char* state;
+            bool frozen;
+            int suspends;
+            int resumes;
+            const std::vector<std::string>& calls;
+            const std::vector<std::int32_t>& cursors;
+        };
+        const Case cases[] = {
+            {"running", false, 0, 0, everyCall, resourceCursors},
+            {"frozen", true, 0, 0, onlyActivationAndLeftClicks, defaultCursors},
+            {"thawed", false, 0, 0, everyCall, resourceCursors},
+            {"suspended", false, 1, 0, onlyActivationAndLeftClicks, defaultCursors},
+            {"suspended and frozen", true, 0, 0, onlyActivationAndLeftClicks, defaultCursors},
+            {"suspended twice, resumed once", false, 1, 1, everyCall, resourceCursors},
+        };
+        for (const Case& c : cases)
+        {
+            scenario.setFrozen(c.frozen);
+            for (int i = 0; i < c.suspends; ++i)
+                manager.suspend();
+            for (int i = 0; i < c.resumes; ++i)
+                manager.resume();
+            const Reached reached = callEverything(manager, log, goblin, apple, corpse);
+            EXPECT_EQ(reached.calls, c.calls) << c.state;
+            EXPECT_EQ(reached.cursors, c.cursors) << c.state;
+        }
+        EXPECT_FALSE(manager.isSuspended());
 
-            std::vector<std::string> log;
-            VLGuiResourceManager manager;
-            CountingResource a("A", log, &manager);
-            manager.setResource(&a);
-            VLLogScenario& scenario = VLLogScenario::instance();
-
-            struct Case
-            {
-                const char* state;
-                bool frozen;
-                int suspends;
-                int resumes;
-                const std::vector<std::string>& calls;
-                const std::vector<std::int32_t>& cursors;
-            };
-            const Case cases[] = {
-                {"running", false, 0, 0, everyCall, resourceCursors},
-                {"frozen", true, 0, 0, onlyActivationAndLeftClicks, defaultCursors},
-                {"thawed", false, 0, 0, everyCall, resourceCursors},
-                {"suspended", false, 1, 0, onlyActivationAndLeftClicks, defaultCursors},
-                {"suspended and frozen", true, 0, 0, onlyActivationAndLeftClicks, defaultCursors},
-                {"suspended twice, resumed once", false, 1, 1, everyCall, resourceCursors},
-            };
-            for (const Case& c : cases)
-            {
-                scenario.setFrozen(c.frozen);
-                for (int i = 0; i < c.suspends; ++i)
-                    manager.suspend();
-                for (int i = 0; i < c.resumes; ++i)
-                    manager.resume();
-                const Reached reached = callEverything(manager, log, goblin, apple, corpse);
-                EXPECT_EQ(reached.calls, c.calls) << c.state;
-                EXPECT_EQ(reached.cursors, c.cursors) << c.state;
-            }
-            EXPECT_FALSE(manager.isSuspended());
-
-            // Switching runs while suspended.
-            CountingResource b("B", log, &manager);
-            manager.suspend();
-            log.clear();
-            manager.setResource(&b);
-            manager.releaseResource(&b);
-            EXPECT_EQ(log, (std::vector<std::string>{"A deactivate", "B activate", "B deactivate"}));
-            EXPECT_TRUE(manager.isSuspended());
-        });
+        // Switching runs while suspended.
+        CountingResource b("B", log, &manager);
+        manager.suspend();
+        log.clear();
+        manager.setResource(&b);
+        manager.releaseResource(&b);
+        EXPECT_EQ(log, (std::vector<std::string>{"A deactivate", "B activate", "B deactivate"}));
+        EXPECT_TRUE(manager.isSuspended());
+    });
 }
 
 TEST(VLGuiNoResource, SelectsAnActorThatTakesTheSelectionAndAGroupWhileShiftIsHeld)
 {
-    screentest::runScreen(
-        [](ScreenApp& app)
-        {
-            Greenvale greenvale;
-            ASSERT_TRUE(greenvale.loaded());
-            const VLLogActor& goblin = Greenvale::actor(1, "goblin");
-            const VLLogActor& tower = Greenvale::actor(0, "tower");
-            const VLGuiResourceManager manager;
-            const VLGuiResource& resource = manager.resource();
+    screentest::runScreen([](ScreenApp& app) {
+        Greenvale greenvale;
+        ASSERT_TRUE(greenvale.loaded());
+        const VLLogActor& goblin = Greenvale::actor(1, "goblin");
+        const VLLogActor& tower = Greenvale::actor(0, "tower");
+        const VLGuiResourceManager manager;
+        const VLGuiResource& resource = manager.resource();
 
-            EXPECT_EQ(resource.cursorForActor(goblin), SELECT_ACTOR);
-            EXPECT_EQ(resource.cursorForActor(tower), DEFAULT_CURSOR) << "the world's own tower takes no selection";
-            EXPECT_EQ(resource.cursorForPoint(MexPoint3d(6, 4, 0)), DEFAULT_CURSOR);
+        EXPECT_EQ(resource.cursorForActor(goblin), SELECT_ACTOR);
+        EXPECT_EQ(resource.cursorForActor(tower), DEFAULT_CURSOR) << "the world's own tower takes no selection";
+        EXPECT_EQ(resource.cursorForPoint(MexPoint3d(6, 4, 0)), DEFAULT_CURSOR);
 
-            app.key(SDL_SCANCODE_LSHIFT, true);
-            app.frame();
-            ASSERT_TRUE(DevKeyboard::instance().shiftPressed()) << "pressed through the window";
-            EXPECT_EQ(resource.cursorForActor(goblin), SELECT_GROUP);
-            EXPECT_EQ(resource.cursorForActor(tower), DEFAULT_CURSOR);
+        app.key(SDL_SCANCODE_LSHIFT, true);
+        app.frame();
+        ASSERT_TRUE(DevKeyboard::instance().shiftPressed()) << "pressed through the window";
+        EXPECT_EQ(resource.cursorForActor(goblin), SELECT_GROUP);
+        EXPECT_EQ(resource.cursorForActor(tower), DEFAULT_CURSOR);
 
-            app.key(SDL_SCANCODE_LSHIFT, false);
-            app.frame();
-            EXPECT_EQ(resource.cursorForActor(goblin), SELECT_ACTOR);
-        });
+        app.key(SDL_SCANCODE_LSHIFT, false);
+        app.frame();
+        EXPECT_EQ(resource.cursorForActor(goblin), SELECT_ACTOR);
+    });
 }
