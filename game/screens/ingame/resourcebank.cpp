@@ -33,16 +33,18 @@ VLGuiResourceBankImpl::VLGuiResourceBankImpl(const VLGuiDialogData& dialog, std:
     noSlotPlacement_ = step;
     const ctl_vector<string> stem = bank.property("Row_Stem");
     const string rowStem = stem.empty() ? string() : stem.front();
-    string missingRows;
-    for (std::int32_t row = 0; row < rowCount_; ++row)
+    ctl_vector<string> missingRows;
+    bool cut = false;
+    for (std::int32_t row = 0; row < rowCount_ && !cut; ++row)
     {
+        cut = row == maxSlots;
+        if (cut)
+            break;
         string rowName(rowStem);
         rowName += std::to_string(row);
         if (!dialog.hasItem(rowName.view()))
         {
-            missingRows += missingRows.empty() ? " '" : ", '";
-            missingRows += rowName;
-            missingRows += "'";
+            missingRows.push_back(rowName);
             continue;
         }
         const VLGuiDialogItemData& rowItem = dialog.itemData(rowName.view());
@@ -50,6 +52,9 @@ VLGuiResourceBankImpl::VLGuiResourceBankImpl(const VLGuiDialogData& dialog, std:
         const std::int32_t resources = countOf(rowItem, "Resource_Count");
         for (std::int32_t i = 0; i < resources; ++i)
         {
+            cut = slots_.size() == std::size_t(maxSlots);
+            if (cut)
+                break;
             slots_.push_back(placement);
             // The step applied in the previous slot's own frame.
             MexTransform2d next = step;
@@ -57,18 +62,28 @@ VLGuiResourceBankImpl::VLGuiResourceBankImpl(const VLGuiDialogData& dialog, std:
             placement = next;
         }
     }
-    if (slots_.empty() || !missingRows.empty())
+    if (slots_.empty() || !missingRows.empty() || cut)
     {
         // One warning for the bank.
         BaseUserError& errors = BaseUserError::instance();
         errors.setErrorType(BaseUserError::WARNING);
-        errors.stream() << "The resource bank '" << bankItem << "' of the dialog '" << dialog.name() << "'";
+        std::ostream& out = errors.stream();
+        out << "The resource bank '" << bankItem << "' of the dialog '" << dialog.name() << "'";
         if (!missingRows.empty())
-            errors.stream() << " lacks its row items" << missingRows;
+        {
+            out << " lacks its row items";
+            constexpr std::size_t named = 5;
+            for (std::size_t i = 0; i < std::min(missingRows.size(), named); ++i)
+                out << (i == 0 ? " '" : ", '") << missingRows[i] << "'";
+            if (missingRows.size() > named)
+                out << " and " << missingRows.size() - named << " more";
+        }
+        if (cut)
+            out << (missingRows.empty() ? "" : " and") << " stops at " << maxSlots << " rows and " << maxSlots
+                << " slots";
         if (slots_.empty())
-            errors.stream() << (missingRows.empty() ? "" : " and")
-                            << " has no slots: its entries stand at its own position";
-        errors.stream() << std::endl;
+            out << (missingRows.empty() ? "" : " and") << " has no slots: its entries stand at its own position";
+        out << std::endl;
     }
 }
 

@@ -11,6 +11,7 @@
 // first value, 0 without one. A row item the dialog lacks gives no slots. One warning naming dialog
 // and item reports the missing row items and a layout that gives no slot at all (Row_Count 0, rows
 // without resources or none of them there); every entry then stands at the bank item's position.
+// A bank lays out at most 1,024 rows and 1,024 slots; the warning says when it stopped there.
 //
 // The bank does not own its entries: their owner calls deleteAllEntries before destroying it.
 

@@ -15,6 +15,9 @@ class VLGuiResourceBankEntry;
 class VLGuiResourceBankImpl
 {
 public:
+    // No screen holds more icons: a bank lays out at most this many rows and slots.
+    static constexpr std::int32_t maxSlots = 1024;
+
     VLGuiResourceBankImpl(const VLGuiDialogData& dialog, std::string_view bankItem);
 
     // Slot index modulo the slot count, or the bank item's position when there is none.

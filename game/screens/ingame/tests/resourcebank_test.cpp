@@ -149,6 +149,20 @@ dialog No_Row_Items
         Row_Stem Row
     }
 }
+dialog Huge_Counts
+{
+    item Bank
+    {
+        position 10 0
+        Row_Count 99999999999
+        Row_Stem Row
+    }
+    item Row0
+    {
+        position 100 200
+        Resource_Count 99999999999
+    }
+}
 dialog Counts_With_Tails
 {
     item Bank
@@ -308,6 +322,18 @@ TEST(VLGuiResourceBank, BankItemsReadTheirCountsByTheLeadingIntegerAndWarnOnceWi
             EXPECT_EQ(text(second.at()), "(10, 0)") << c.dialog;
             EXPECT_EQ(text(bank.slot(5).position()), "(10, 0)") << c.dialog;
         }
+
+        // Counts beyond what a screen holds: the layout stops, and says so.
+        std::ostringstream written;
+        errors.setStream(&written);
+        const std::uint32_t before = errors.warningCount();
+        const VLGuiResourceBank huge(dialog("Huge_Counts"), "Bank");
+        EXPECT_EQ(errors.warningCount() - before, 1u) << written.str();
+        errors.setStream(nullptr);
+        ASSERT_EQ(huge.slotCount(), 1024u);
+        EXPECT_EQ(text(huge.slot(1023).position()), "(10330, 200)");
+        EXPECT_NE(written.str().find("'huge_counts' stops at 1024 rows and 1024 slots"), std::string::npos)
+            << written.str();
     });
 }
 
