@@ -29,9 +29,9 @@ TOOLS = os.path.dirname(os.path.abspath(__file__))
 DEMO = os.path.normpath(os.path.join(TOOLS, "..", "demo"))
 sys.path.insert(0, TOOLS)
 
-from gui import core, kit, previews  # noqa: E402
+from gui import core, ingame, kit, previews  # noqa: E402
 
-FAMILIES = [core]
+FAMILIES = [core, ingame]
 
 PRELOAD_HEADER = """\
 // The dialogs read before the global preload (the loading screen), and the prototype items that
@@ -67,7 +67,8 @@ def files():
     def text(path, body):
         made.append((path, body.encode("utf-8")))
 
-    text("data/Preload_Dialog.dat", PRELOAD_HEADER + "".join("\n" + m.preload_dialogs() for m in FAMILIES))
+    preload = [m.preload_dialogs() for m in FAMILIES]
+    text("data/Preload_Dialog.dat", PRELOAD_HEADER + "".join("\n" + d for d in preload if d))
     text("data/Dialog.dat", DIALOG_HEADER + "".join("\n" + m.dialogs() for m in FAMILIES) + "\n" + widget_test())
     for module in FAMILIES:
         for name, width, height, colour in module.textures():

@@ -20,9 +20,11 @@
 #include "system/metafile.hpp"
 #include "system/pathname.hpp"
 #include "utility/linetokeniser.hpp"
+#include "utility/textutilities.hpp"
 #include "world/entityrepository.hpp"
 #include "world/persistentclasses.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <istream>
@@ -69,6 +71,7 @@ private:
     void readTextureGroups();
     void checkDialog(const VLGuiDialogData& dialog);
     void checkItem(const string& where, const VLGuiDialogItemData& item);
+    void checkBank(const string& where, const VLGuiDialogData& dialog, const VLGuiDialogItemData& bank);
     void checkModel(const string& where, std::string_view name);
     void checkFont(const string& where, std::string_view path);
     void checkString(const string& where, std::string_view name);
@@ -156,7 +159,34 @@ void GuiCheck::checkDialog(const VLGuiDialogData& dialog)
     if (dialog.hasEnvironmentFile() != dialog.environmentFile().isSet())
         missing(where, "environment file", dialog.environmentFile().pathname().view());
     for (const string& tag : dialog.itemTags())
-        checkItem(where + " item " + tag, dialog.itemData(tag.view()));
+    {
+        const VLGuiDialogItemData& item = dialog.itemData(tag.view());
+        checkItem(where + " item " + tag, item);
+        if (item.hasProperty("row_stem"))
+            checkBank(where + " item " + tag, dialog, item);
+    }
+}
+
+// A resource bank names its row items by its stem and their numbers; together they give its slots.
+void GuiCheck::checkBank(const string& where, const VLGuiDialogData& dialog, const VLGuiDialogItemData& bank)
+{
+    const auto count = [](const VLGuiDialogItemData& item, std::string_view name) {
+        const ctl_vector<string> values = item.property(name);
+        return values.empty() ? 0 : utlLeadingInteger(values.front().view());
+    };
+    const string stem = bank.property("row_stem").front();
+    std::int32_t slots = 0;
+    for (std::int32_t row = 0; row < count(bank, "row_count"); ++row)
+    {
+        string name(stem);
+        name += std::to_string(row);
+        if (!dialog.hasItem(name.view()))
+            missing(where, "row item", name.view());
+        else
+            slots += std::max(0, count(dialog.itemData(name.view()), "resource_count"));
+    }
+    if (slots == 0)
+        missing(where, "slot of", "the bank");
 }
 
 void GuiCheck::checkItem(const string& where, const VLGuiDialogItemData& item)
