@@ -36,8 +36,12 @@ bool positive(const VLGuiDialogItemData& item, std::string_view name, float* pVa
     const bool present = vlGuiFirstNumber(item, name, pValue);
     if (present && *pValue > 0.0f)
         return true;
-    vlGuiWarnAboutItem(item) << (present ? " has a " : " has no ") << name
-                             << (present ? " not above 0" : "") << ": its frame has no edge tiles" << std::endl;
+    std::ostream& warning = vlGuiWarnAboutItem(item);
+    if (present)
+        warning << " gives " << name << " " << *pValue << ", not above 0";
+    else
+        warning << " gives no " << name;
+    warning << ": its frame has no edge tiles" << std::endl;
     return false;
 }
 } // namespace

@@ -1,4 +1,4 @@
-// Every widget of the widget test dialog on one screen.
+// Every widget of the widget test dialog on one screen, each where its item puts it.
 
 #include "game/screens/core/bevelledframe.hpp"
 #include "game/screens/core/blackboard.hpp"
@@ -12,13 +12,18 @@
 #include "game/screens/core/scaffoldroot.hpp"
 #include "game/screens/core/tests/screenapp.hpp"
 
-#include "testsupport/testfolder.hpp"
-
 #include <gtest/gtest.h>
 
-#include <iostream>
-
 using screentest::ScreenApp;
+
+namespace
+{
+// The backdrop's flat colour (tools/gui/core.py).
+bool backdrop(std::uint32_t p)
+{
+    return rentest::near(p, 57, 109, 173);
+}
+} // namespace
 
 TEST(VLGuiWidgets, TheWidgetTestDialogShowsOneOfEach)
 {
@@ -38,12 +43,18 @@ TEST(VLGuiWidgets, TheWidgetTestDialogShowsOneOfEach)
         new VLGuiDialogArt(widgets.itemData("Compound_Knob"), root);
         app.moveMouse(600, 460);
         app.frames(2);
-        rentest::Frame f = screentest::picture("widget_test");
-        std::cerr << std::hex << f.at(137, 230) << " " << f.at(83, 230) << std::endl;
-        ring->setRace(0);
-        app.frames(2);
-        f = screentest::picture("widget_test2");
-        std::cerr << std::hex << f.at(137, 230) << " " << f.at(83, 230) << std::endl;
-        std::cerr << "folder " << testsupport::workDir() << std::endl;
+        const rentest::Frame frame = screentest::picture("widget_test");
+
+        // Screen points of each: the board's border left of its text, the frame's canvas, the
+        // ring's middle, the portrait's face, the groove and the knob.
+        struct Spot
+        {
+            const char* widget;
+            std::uint32_t x, y;
+        };
+        for (const Spot& spot : {Spot{"board", 82, 58}, Spot{"frame", 480, 100}, Spot{"ring", 137, 230},
+                                 Spot{"portrait", 220, 226}, Spot{"groove", 520, 230}, Spot{"knob", 430, 230}})
+            EXPECT_FALSE(backdrop(frame.at(spot.x, spot.y))) << spot.widget << " at " << spot.x << ", " << spot.y;
+        EXPECT_TRUE(backdrop(frame.at(320, 300))) << "the backdrop between them";
     });
 }
