@@ -21,6 +21,7 @@ a ring, a portrait of radius 20 and the two parts of a compound.
 """
 
 import colorsys
+import math
 import os
 
 from gui import kit
@@ -36,6 +37,8 @@ BOARD_BORDER = 8
 RING_OUTER = 32
 RING_INNER = 22
 RING_SEGMENTS = 32
+# The grey of the ring without a race, one that textures of 4 bits a channel keep exactly.
+RING_GREY = (136, 136, 136)
 
 PARMDATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "demo", "data", "parmdata.dat")
 
@@ -57,10 +60,6 @@ def race_colours():
         hue, saturation, value = (float(w) for w in words[1:4])
         colours[words[0]] = tuple(round(255 * c) for c in colorsys.hsv_to_rgb(hue / 360, saturation, value))
     return [colours["race_%d" % race] for race in range(1, 9)]
-
-
-# The grey of the ring without a race, one that textures of 4 bits a channel keep exactly.
-RING_GREY = (136, 136, 136)
 
 
 def ring_texture(rgb):
@@ -126,7 +125,6 @@ def board_mesh():
 
 def ring_mesh():
     """The annulus in segments: u runs round it, v from the outer edge (0) to the inner (1)."""
-    import math
     mesh = kit.FlatMesh("ring", texture("quickbattlemenu_wizring_grey_ba.tga"))
     outer, inner = [], []
     for i in range(RING_SEGMENTS + 1):

@@ -21,6 +21,8 @@
 namespace
 {
 constexpr std::size_t RESERVED_PARTS = 8;
+// More rows than any screen has room for: an item asking for them gets none.
+constexpr double MOST_ROWS = 4096;
 
 // The first value as a number; 0 when absent.
 float numberOr0(const VLGuiDialogItemData& item, std::string_view name)
@@ -80,9 +82,13 @@ VLGuiBevelledFrame::VLGuiBevelledFrame(const VLGuiDialogItemData& item, const VL
     part("Bevel_Model", "Bevel_Relative_Depth", MexTransform2d(MexPoint2d(0, h / 2)), MexVec3(w, 1, 1));
     part("Bevel_Model", "Bevel_Relative_Depth", MexTransform2d(MexPoint2d(0, -h / 2)), MexVec3(w, 1, 1));
 
-    if (hasWidth && hasHeight && hasPitch)
+    const double rows = std::ceil(double(h) / double(pitch));
+    if (hasWidth && hasHeight && hasPitch && !(rows <= MOST_ROWS))
+        vlGuiWarnAboutItem(item) << " asks for " << rows << " rows of edge tiles, more than " << MOST_ROWS
+                                 << ": its frame has none" << std::endl;
+    else if (hasWidth && hasHeight && hasPitch)
     {
-        const int n = int(std::ceil(h / pitch));
+        const int n = int(rows);
         const float top = float(n - 1) * pitch / 2.0f;
         MexTransform2d left(MexPoint2d(-w / 2, top));
         MexTransform2d right(MexRadians(std::numbers::pi_v<float>), MexPoint2d(w / 2, top));

@@ -11,8 +11,8 @@
 // "Horizontal_Gutter_Height", 0 when absent) tell the widget inside how much room it has: (width
 // - 2 x vertical gutter) by (height - 2 x horizontal gutter).
 //
-// An item without a Width, Height or Edge_Tile_Pitch above 0 gets a warning naming it and no edge
-// tiles; a missing size reads 0.
+// An item without a Width, Height or Edge_Tile_Pitch above 0, or asking for more than 4096 rows of
+// tiles, gets a warning naming it and no edge tiles; a missing size reads 0.
 
 #include "world/entity.hpp"
 

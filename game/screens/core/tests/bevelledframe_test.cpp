@@ -100,6 +100,13 @@ const char* const FRAME_DIALOGS = R"(dialog Frames
         Height 48
         Edge_Tile_Pitch -16
     }
+    item Endless : frame
+    {
+        position 320 240
+        Width 100
+        Height 1e9
+        Edge_Tile_Pitch 0.001
+    }
     item Still : frame
     {
         position 480 380
@@ -187,6 +194,7 @@ TEST(VLGuiBevelledFrame, TilesGuttersAndSizesOfOtherItems)
             {"No_Width", {}, 6, "The item 'no_width' of the dialog 'frames' gives no Width"},
             {"Flat", {}, 6, "The item 'flat' of the dialog 'frames' gives Height 0, not above 0"},
             {"Backward_Tiles", {}, 6, "The item 'backward_tiles' of the dialog 'frames' gives Edge_Tile_Pitch -16,"},
+            {"Endless", {}, 6, "The item 'endless' of the dialog 'frames' asks for 1e+12 rows of edge tiles"},
         };
         for (const Case& c : cases)
         {
@@ -208,7 +216,7 @@ TEST(VLGuiBevelledFrame, TilesGuttersAndSizesOfOtherItems)
             if (c.warning)
             {
                 EXPECT_NE(errors.str().find(c.warning), std::string::npos) << errors.str();
-                EXPECT_NE(errors.str().find("no edge tiles"), std::string::npos) << errors.str();
+                EXPECT_NE(errors.str().find("its frame has n"), std::string::npos) << errors.str();
             }
             else
             {
