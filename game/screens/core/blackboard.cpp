@@ -176,6 +176,8 @@ void VLGuiBlackBoard::layOut()
 void VLGuiBlackBoard::debugPrint(std::ostream& out) const
 {
     baseWriteDebugStart(out, "VLGuiBlackBoard", this);
-    out << "text \"" << pText_->text() << "\" margins " << margins_ << std::endl;
+    out << "text \"" << pText_->text() << "\" margins " << margins_ << " root ";
+    baseWriteAddress(out, pRoot_);
+    out << std::endl;
     baseWriteDebugEnd(out, "VLGuiBlackBoard", this);
 }

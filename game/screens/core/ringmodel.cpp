@@ -45,6 +45,9 @@ void VLGuiRingModel::clearRace()
 void VLGuiRingModel::debugPrint(std::ostream& out) const
 {
     baseWriteDebugStart(out, "VLGuiRingModel", this);
+    out << "root ";
+    baseWriteAddress(out, pRoot_);
+    out << std::endl;
     baseWriteDebugEnd(out, "VLGuiRingModel", this);
 }
 
