@@ -123,8 +123,10 @@ VLGuiBlackBoard::VLGuiBlackBoard(const VLGuiDialogItemData& item, const MexTrans
         if (pPlate_ && root.scene())
             margins_ = marginsOf(modelMesh, *pPlate_, *root.scene());
     }
-    else if (!item.model().empty())
-        vlGuiWarnAboutItem(item) << "'s model '" << item.model() << "' has no plate of eight vertices" << std::endl;
+    else if (pObject)
+        vlGuiWarnAboutItem(item) << " names the model '" << item.model()
+                                 << "', which has no plate of eight vertices: its board shows the text alone"
+                                 << std::endl;
 
     setText(" ");
 }

@@ -195,11 +195,12 @@ TEST(VLGuiBlackBoard, TwoBoardsOfOneModelKeepTheirOwnLayoutsAndLeaveTheModelAsIt
     });
 }
 
-TEST(VLGuiBlackBoard, WithoutATextDepthTheTextStandsAtThePlateAndAWarningNamesTheItem)
+TEST(VLGuiBlackBoard, ItemsWithoutATextDepthOrAPlateAreWarnedOf)
 {
     screentest::runScreen([](ScreenApp&) {
         screentest::readDialogs("dialog Boards\n{\n    model_file models/gui/widgets.lod\n    item Flat\n    {\n"
-                                "        model board\n        font gui/fonts/dejavu16.fnt\n    }\n}\n");
+                                "        model board\n        font gui/fonts/dejavu16.fnt\n    }\n"
+                                "    item Plain : board\n    {\n        model compound_knob\n    }\n}\n");
         const VLGuiDialogData& boards = VLGuiDialogDataRepository::instance().dialogData("Boards");
         const VLGuiScaffoldRoot root(boards);
         std::ostringstream errors;
@@ -216,5 +217,17 @@ TEST(VLGuiBlackBoard, WithoutATextDepthTheTextStandsAtThePlateAndAWarningNamesTh
         const W4dEntity* pRun = pBoard->pFirstChild();
         ASSERT_NE(pRun, nullptr);
         EXPECT_FLOAT_EQ(pRun->localTransform().position().x(), 0.0f);
+
+        // A model of four vertices: the text alone.
+        BaseUserError::instance().setStream(&errors);
+        auto* pPlain = new VLGuiBlackBoard(boards.itemData("Plain"), item.position(), item.depth(), root);
+        BaseUserError::instance().setStream(nullptr);
+        EXPECT_EQ(pPlain->plate(), nullptr);
+        pPlain->setText("Plain");
+        EXPECT_NE(pPlain->pFirstChild(), nullptr);
+        EXPECT_NE(errors.str().find("The item 'plain' of the dialog 'boards' names the model 'compound_knob', which "
+                                    "has no plate of eight vertices"),
+                  std::string::npos)
+            << errors.str();
     });
 }
