@@ -18,8 +18,8 @@ Beside the families, previews.py writes the scenario preview pictures of data/db
 planets' Preview/Texture32/ folders.
 
 A family module offers FAMILY, preload_dialogs(), dialogs(), widget_test(), textures(), models()
-and fonts(demo folder); widget_test() gives its Widget_Test lines and its items. The output is
-committed; running this again gives the same bytes.
+and fonts(demo folder); widget_test() gives its Widget_Test lines (or None) and its items. The
+output is committed; running this again gives the same bytes.
 """
 
 import argparse
@@ -58,7 +58,7 @@ def widget_test():
     head, items = core.widget_test()
     for module in FAMILIES[1:]:
         family_head, family_items = module.widget_test()
-        head += family_head
+        head += family_head or []
         items += family_items
     return "// One of each widget, for the widgets' tests.\n" + kit.block("dialog Widget_Test", head + items)
 
