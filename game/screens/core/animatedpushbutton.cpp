@@ -200,9 +200,13 @@ void VLGuiAnimatedPushButton::attachText(const VLGuiDialogItemData& captionItem,
 
     static constexpr const char* FONT_PROPERTIES[] = {"Font_On_Idle", "Font_On_Focus", "Font_On_Disable",
                                                       "Font_On_Execute"};
+    // A state without a font of its own keeps the caption's.
     for (std::size_t i = 0; i < impl.fonts.size(); ++i)
-        impl.fonts[i] = captionItem.hasProperty(FONT_PROPERTIES[i]) ? vlGuiFirstValue(captionItem, FONT_PROPERTIES[i])
-                                                                     : captionItem.font();
+    {
+        impl.fonts[i] = vlGuiFirstValue(captionItem, FONT_PROPERTIES[i]);
+        if (impl.fonts[i].empty())
+            impl.fonts[i] = captionItem.font();
+    }
     impl.shownFont = -1;
 }
 
