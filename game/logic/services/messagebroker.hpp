@@ -8,7 +8,7 @@
 // message. A message is dispatched on its type to that type's receiver (messagedispatch.cpp), which
 // applies it at once. A message that is too short for its type, or that its receiver finds out of
 // range, not finite or from a sender without the authority for it, is dropped and counted; types
-// 35 and those above 62 are ignored.
+// 35 and those above 63 are ignored.
 //
 // Authority: receivers get the sender's player id. The multiplayer set-up tells the broker which
 // races each player drives (setRacesOfPlayer); a player it was not told of drives none. The host is
@@ -117,6 +117,9 @@ public:
     void sendDropObject(std::uint16_t actorId, std::uint16_t objectId, const MexTransform3d& transform);
     // Type 61: the race's new count of gooey blob masses.
     void sendRaceBlobCount(std::int32_t race, std::uint16_t count);
+    // Type 63 (ours): the user (0 for the rules) used the immobile actor, which the replacement of
+    // that id (0 for none made here) took the place of.
+    void sendImmobileUsed(std::uint16_t userId, std::uint16_t actorId, std::uint16_t replacementId);
 
     // The orders (ordermessages.hpp): each sender makes the order's command id from the actor's
     // world id (VLLogCommandId::next), sends it with the queue mode (0 to 3) and returns it.
@@ -318,6 +321,7 @@ private:
     void receiveObjectGiven(VLLogReceivedMessage& message);
     void receiveObjectDropped(VLLogReceivedMessage& message);
     void receiveRaceBlobCount(VLLogReceivedMessage& message);
+    void receiveImmobileUsed(VLLogReceivedMessage& message);
 
     // The orders (ordermessagesbroker.cpp): each from the driver of the ordered actor's race.
     void receivePickUp(VLLogReceivedMessage& message);

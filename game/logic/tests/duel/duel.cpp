@@ -77,6 +77,7 @@ struct Options
     std::string summary;
     std::string state;
     std::int32_t healthLevel = 100;
+    std::int32_t manaLevel = 100;
     enum class Role
     {
         SINGLE,
@@ -128,6 +129,8 @@ bool parse(int argc, char** argv, Options& options)
             options.until = std::atof(value.c_str());
         else if (arg == "--health" && hasValue)
             options.healthLevel = std::atoi(value.c_str());
+        else if (arg == "--mana" && hasValue)
+            options.manaLevel = std::atoi(value.c_str());
         else if (arg == "--meeting")
             options.meeting = value;
         else if (arg == "--forge-at" && hasValue)
@@ -332,7 +335,7 @@ VLLogGameData Duel::gameData() const
     data.statisticsAndTalisman_ = 0;
     data.winConditions_ = 0;
     data.controlLimit_ = 10;
-    data.manaLevel_ = 100;
+    data.manaLevel_ = options_.manaLevel;
     data.healthLevel_ = options_.healthLevel;
     data.experiencePoints_ = 0;
     data.setRandomSeed(7);
