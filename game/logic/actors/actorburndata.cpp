@@ -124,6 +124,11 @@ void VLLogActorBurnData::ignite(double duration, std::string_view flameModel, st
 
 void VLLogActorBurnData::igniteFromWeapon(const VLPhysBurnData& data, const MexPoint3d& position, std::int32_t race)
 {
+    // Another computer's weapon or spell, seen here, leaves a victim driven elsewhere to the
+    // burning race's computer, which asks its driver.
+    const VLLogNetwork& network = VLLogNetwork::instance();
+    if (network.sessionBroker() && !network.isLocalRace(pActor_->race()) && !network.isLocalRace(race))
+        return;
     const string& flame = data.hasFlameExemplar ? data.flameExemplar : pActor_->physicalData().flame();
     ignite(data.duration, flame.c_str(), data.savingThrowModifier, data.percentage, position, race);
 }

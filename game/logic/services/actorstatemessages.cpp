@@ -509,7 +509,8 @@ void applyActorDamage(VLLogActor& victim, const VLLogActorDamageRecord& record, 
 }
 
 // Whether an actor of a race the sender drives stands within its burn radius of the victim, so that
-// its fire may have spread there (positions differ between computers by up to the slack).
+// its fire may have spread there (positions differ between computers by up to the slack). One that
+// died of its fire in the same frame counts: its last tick spread it.
 bool senderHasFireBeside(const VLLogReceivedMessage& message, const VLLogActor& victim)
 {
     constexpr float slack = 2.0f;
@@ -521,7 +522,7 @@ bool senderHasFireBeside(const VLLogReceivedMessage& message, const VLLogActor& 
             continue;
         for (const VLLogActor* pActor : scenario.raceActors(race))
         {
-            if (!pActor || pActor->isDead() || pActor == &victim)
+            if (!pActor || pActor == &victim)
                 continue;
             const MexPoint3d there = pActor->globalTransform().position();
             const float reach = static_cast<float>(pActor->physicalData().burnRadius()) + slack;

@@ -247,6 +247,11 @@ public:
     // authority, or beyond the buffering limits.
     std::uint32_t droppedCount() const;
     void countDropped();
+    // The logic messages handed to the network by sendToAll that it took, and those received and
+    // dispatched here (kept ones once they are dispatched), navigation-space packets left out of
+    // both: once each side has received as many as the other sent, nothing is on the way.
+    std::uint32_t sentCount() const;
+    std::uint32_t receivedCount() const;
 
     // A class travels as its position in the game data's class list: the first position whose name
     // equals the name, 0 when none does (0 is a real class: senders check vlLogFindClassIndex).
