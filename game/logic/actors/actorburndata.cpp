@@ -159,7 +159,10 @@ void VLLogActorBurnData::tick()
             pActor_->showFlames(duration_, std::max(duration_ / 10.0, flareUpFlameTime), data.flame().c_str(),
                                 intensity_, positionOf(*pActor_));
         }
-        spread();
+        // An actor whose hit points are gone waits for the host's end (on a client); it spreads no
+        // more fire in the meantime, gone already on the other computers.
+        if (pActor_->hitPoints() > 0)
+            spread();
     }
     lastUpdateTime_ = now;
 }

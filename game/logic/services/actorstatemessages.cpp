@@ -3,6 +3,7 @@
 #include "game/logic/services/actorstatemessages.hpp"
 
 #include "game/logic/actors/actor.hpp"
+#include "game/logic/actors/corpse.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/services/impl/actorfields.hpp"
 #include "game/logic/services/messagebroker.hpp"
@@ -17,6 +18,7 @@
 #include "game/data/spelldata.hpp"
 #include "game/data/objectdata.hpp"
 #include "game/logic/scenario/helpers.hpp"
+#include "game/logic/scenario/worldobjectsstore.hpp"
 #include "maths/transform3d.hpp"
 #include "network/network.hpp"
 #include "world/animationtable.hpp"
@@ -510,26 +512,28 @@ void applyActorDamage(VLLogActor& victim, const VLLogActorDamageRecord& record, 
 
 // Whether an actor of a race the sender drives stands within its burn radius of the victim, so that
 // its fire may have spread there (positions differ between computers by up to the slack). One that
-// died of its fire in the same frame counts: its last tick spread it.
+// has died here counts by its corpse: the host may end a burning actor before its driver has heard.
 bool senderHasFireBeside(const VLLogReceivedMessage& message, const VLLogActor& victim)
 {
-    constexpr float slack = 2.0f;
+    constexpr float slack = 5.0f;
     const MexPoint3d at = victim.globalTransform().position();
+    const auto near = [&at](const MexPoint3d& there, float radius) {
+        return std::hypot(there.x() - at.x(), there.y() - at.y()) <= radius + slack;
+    };
     const VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
     for (std::int32_t race = 0; race <= highestRace; ++race)
     {
         if (!message.senderDrivesRace(race))
             continue;
         for (const VLLogActor* pActor : scenario.raceActors(race))
-        {
-            if (!pActor || pActor == &victim)
-                continue;
-            const MexPoint3d there = pActor->globalTransform().position();
-            const float reach = static_cast<float>(pActor->physicalData().burnRadius()) + slack;
-            if (std::hypot(there.x() - at.x(), there.y() - at.y()) <= reach)
+            if (pActor && pActor != &victim &&
+                near(pActor->globalTransform().position(), pActor->physicalData().burnRadius()))
                 return true;
-        }
     }
+    for (const VLLogCorpse* pCorpse : scenario.worldObjectsStore().objects())
+        if (pCorpse && message.senderDrivesRace(static_cast<std::int32_t>(pCorpse->physicalActorRace())) &&
+            near(pCorpse->position(), 0.0f))
+            return true;
     return false;
 }
 
