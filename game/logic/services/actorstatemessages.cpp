@@ -467,12 +467,16 @@ VLLogActor* checkedActor(VLLogReceivedMessage& message, bool readOk, std::uint32
 // Hit points from the actor's driver as they are; none left on a live actor take it down the
 // death path (the last one kept where the actor cannot die). From another player, a heal: at most
 // the largest heal its casters give, never above the maximum.
-void applyHitPoints(const VLLogReceivedMessage& message, VLLogActor& actor, std::int32_t value)
+void applyHitPoints(VLLogMessageBroker& broker, const VLLogReceivedMessage& message, VLLogActor& actor,
+                    std::int32_t value)
 {
     if (!message.senderDrivesRace(static_cast<std::int32_t>(actor.race())))
     {
         const std::int64_t healed = static_cast<std::int64_t>(actor.hitPoints()) + vlLogLargestHealOfSender(message);
         actor.setHitPoints(static_cast<std::int32_t>(std::min<std::int64_t>(value, healed)), true);
+        // Where the actor is driven its hit points decide, as after another's blow.
+        if (VLLogNetwork::instance().isLocalRace(actor.race()))
+            broker.sendSetHitPoints(actor.clientData(), actor.hitPoints());
         return;
     }
     if (value > 0 || actor.isDead())
@@ -576,11 +580,19 @@ void VLLogMessageBroker::receiveActorDamaged(VLLogReceivedMessage& message)
         message.drop();
         return;
     }
+    // The attacker it names, when it is here, is of the attacking race.
+    VLLogActor* pAttacker = nullptr;
+    if (record.attacker != 0 && actorFromId(record.attacker, &pAttacker) &&
+        static_cast<std::int32_t>(pAttacker->race()) != record.attackingRace)
+    {
+        message.drop();
+        return;
+    }
     applyActorDamage(*pVictim, record, fromDriver);
-    // Where the victim is driven, its hit points decide: a copy elsewhere that struck from hit points
-    // that a heal or another blow had already changed here hears what they are now.
-    if (VLLogNetwork::instance().isLocalRace(pVictim->race()) && !pVictim->isDead() &&
-        pVictim->hitPoints() != record.hitPoints)
+    // Where the victim is driven, its hit points decide: the copy that struck may have done so from
+    // hit points that a heal or another blow had changed here meanwhile, and a message of this
+    // computer's about them may cross the blow; the last word on them is this one.
+    if (VLLogNetwork::instance().isLocalRace(pVictim->race()) && !pVictim->isDead())
         sendSetHitPoints(record.victim, pVictim->hitPoints());
 }
 
@@ -605,7 +617,7 @@ void VLLogMessageBroker::receiveActorValue(VLLogReceivedMessage& message)
     switch (type)
     {
     case VLLogMessageType::HIT_POINTS:
-        applyHitPoints(message, actor, record.value);
+        applyHitPoints(*this, message, actor, record.value);
         break;
     case VLLogMessageType::REQUEST_CHANGE_RACE:
         sendChangeRace(record.id, record.value);

@@ -698,9 +698,14 @@ TEST_F(SenderAuthority, DamageFromTheAttackersComputerNeverRaisesAndIsAnsweredWi
     EXPECT_EQ(broker.sentCount(), sent + 1) << "its hit points go back (type 6)";
     receive(client, damage(goblin1, 8, 3));
     EXPECT_EQ(actor(goblin1).hitPoints(), 8);
-    EXPECT_EQ(broker.sentCount(), sent + 1) << "the attacker's copy had them right";
+    EXPECT_EQ(broker.sentCount(), sent + 2) << "a message of this computer's may cross the blow";
     // A victim driven elsewhere is the driver's to answer for.
     receive(host, damage(goblin3, 20, 1));
     EXPECT_EQ(actor(goblin3).hitPoints(), 20);
-    EXPECT_EQ(broker.sentCount(), sent + 1);
+    EXPECT_EQ(broker.sentCount(), sent + 2);
+    // The attacker named is of the attacking race, or the blow is not taken.
+    VLLogMessageBuffer buffer;
+    receive(client, bytesOf(vlLogWriteActorDamage(buffer, {goblin1, goblin3, 2, false, 2})));
+    EXPECT_EQ(droppedByLast(), 1u);
+    EXPECT_EQ(actor(goblin1).hitPoints(), 8);
 }
