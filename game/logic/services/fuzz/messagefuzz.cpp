@@ -4,9 +4,9 @@
 // failed stays failed with zero values. The world has the demo level's navigation space, an actor
 // of races 1 and 2 (ids 1 and 2), a tower of race 2 (id 3) and a goblin of race 1 with its
 // navigation body (id 4), a wizard of race 1 that knows heal (id 5), a corpse (id 6) and a shrine
-// with its used form (ids 2951 and 2952); the first sender drives race 1, the second races 1 and
-// 2. The spell messages' readers read every message too, whatever its type: a failed one leaves
-// its record empty.
+// with its used form (ids 2951 and 2952, used once a process); the first sender drives race 1,
+// the second races 1 and 2. The spell messages' readers read every message too, whatever its
+// type: a failed one leaves its record empty.
 
 #include "game/logic/actors/actormaker.hpp"
 #include "game/logic/actors/corpse.hpp"
@@ -30,13 +30,11 @@
 #include "system/metafile.hpp"
 #include "system/pathname.hpp"
 #include "world/entityrepository.hpp"
-#include "simulation/manager.hpp"
 #include "testsupport/fuzzsupport.hpp"
 
 #include <cstdint>
 #include <cstdlib>
 #include <tuple>
-#include <utility>
 #include <vector>
 
 namespace
@@ -52,18 +50,15 @@ public:
     double update(const double&, std::uint32_t) override { return 1.0; }
 };
 
-// A shrine of race 1 (id 2951) and its used form (id 2952), for the uses (type 63); a shrine used
-// by the last message is made again.
+// A shrine of race 1 (id 2951) and its used form (id 2952), for the uses (type 63). The first use
+// ends the shrine for the process: the kernel deletes no dead actor here, whose pointers the
+// harness keeps.
 void standShrines()
 {
-    VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
-    if (scenario.hasActor(2951) && scenario.actor(2951).isDead())
-        SimManager::instance().deleteDeadActors();
-    for (const auto& [id, className, x] : {std::tuple{2951u, "shrine", 6.0f}, std::tuple{2952u, "shrine_used", 12.0f}})
-        if (!scenario.hasActor(id) && !scenario.isIdInUse(id))
-            VLLogActorMaker::createImmobileActorFromNetwork(id, static_cast<VLPhysRace>(1), className,
-                                                            MexTransform3d(MexPoint3d(16.0f, x, 0.0f)), 1, 1,
-                                                            VLLogActor::ARTIFACT);
+    for (const auto& [id, className, y] : {std::tuple{2951u, "shrine", 6.0f}, std::tuple{2952u, "shrine_used", 12.0f}})
+        VLLogActorMaker::createImmobileActorFromNetwork(id, static_cast<VLPhysRace>(1), className,
+                                                        MexTransform3d(MexPoint3d(16.0f, y, 0.0f)), 1, 1,
+                                                        VLLogActor::ARTIFACT);
 }
 
 // The world the receivers find, kept for the process.
@@ -206,7 +201,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
         return 0; // the network layer delivers nothing longer
     const std::vector<std::uint8_t> message(pData, pData + size); // exactly the message
     static Broker broker;
-    standShrines();
     broker.setRacesOfPlayer(1, Broker::raceBit(1));
     broker.setRacesOfPlayer(2, Broker::raceBit(1) | Broker::raceBit(2));
     const std::uint32_t dropped = broker.droppedCount();
