@@ -404,15 +404,16 @@ Authority authorityOf(VLLogMessageType type)
 }
 
 // What another player's own act could have done to an actor it does not drive: heal it (type 6,
-// raising its hit points; the amount is bounded where it is applied), turn it to its own race by
-// a subversion (33), or hold it in, and let it out of, a gooey blob mass (56, 57 with code 8).
+// from a player whose casters heal; what it raises is bounded where it is applied), turn it to
+// its own race by a subversion (33), or hold it in, and let it out of, a gooey blob mass (56, 57
+// with code 8).
 bool mayApplyFromOthers(const VLLogReceivedMessage& message, VLLogMessageType type, const VLLogActor& actor,
                         std::int32_t value)
 {
     switch (type)
     {
     case VLLogMessageType::HIT_POINTS:
-        return !actor.isDead() && value > actor.hitPoints() && vlLogLargestHealOfSender(message) > 0;
+        return vlLogLargestHealOfSender(message) > 0;
     case VLLogMessageType::REQUEST_CHANGE_RACE:
         return !actor.isWizard() && message.senderDrivesRace(value) && vlLogSenderCanCastClass(message, SUBVERSION);
     case VLLogMessageType::ACTIVITY_STARTED:
@@ -472,6 +473,9 @@ void applyHitPoints(VLLogMessageBroker& broker, const VLLogReceivedMessage& mess
 {
     if (!message.senderDrivesRace(static_cast<std::int32_t>(actor.race())))
     {
+        // A heal that crossed a change here may raise nothing: it lowers nothing either.
+        if (actor.isDead() || value <= actor.hitPoints())
+            return;
         const std::int64_t healed = static_cast<std::int64_t>(actor.hitPoints()) + vlLogLargestHealOfSender(message);
         actor.setHitPoints(static_cast<std::int32_t>(std::min<std::int64_t>(value, healed)), true);
         // Where the actor is driven its hit points decide, as after another's blow.

@@ -296,19 +296,24 @@ private:
     void receiveObjectPlacement(VLLogReceivedMessage& message);
     // From the driver of the wizard's race.
     void receiveWizardSpells(VLLogReceivedMessage& message);
-    // From the host, or the driver of the attacking race or of the victim's race.
+    // From the host, or the driver of the attacking race or of the victim's race; only the victim's
+    // driver raises hit points. Where the victim is driven, answered with the hit points after it.
     void receiveActorDamaged(VLLogReceivedMessage& message);
-    // 6, 7, 33, 34, 49, 54 to 58 and 60, with the authority each type needs.
+    // 6, 7, 33, 34, 49, 54 to 58 and 60, with the authority each type needs (actorstatemessages.cpp):
+    // another player's hit points only as a heal its casters could give, its race change only as a
+    // subversion, its activities only as a gooey blob's.
     void receiveActorValue(VLLogReceivedMessage& message);
     // From the host.
     void receiveRevived(VLLogReceivedMessage& message);
-    // 52 from any player, 53 from the driver of the actor's race.
+    // 52 from the driver of the burning race or of an actor burning beside the victim, 53 from the
+    // driver of the actor's race.
     void receiveBurn(VLLogReceivedMessage& message);
     // From the host or the driver of the score's race, 1 to 8.
     void receiveRaceScores(VLLogReceivedMessage& message);
     // Spells and enchantments (spellmessages.cpp): 24 to 26 from the driver of the caster's race,
-    // 40 from the driver of the enchanting race, 51 from the driver of the tornado caster's race,
-    // 39 and 41 to 43 from any player.
+    // 40 from the driver of the enchanting race, 42 from the wizard's, 51 from the driver of the
+    // tornado caster's race, 39, 41 and 43 from the actor's driver or a player whose casters could
+    // have laid or ended the enchantment.
     void receiveCast(VLLogReceivedMessage& message);
     void receiveEnchantment(VLLogReceivedMessage& message);
     void receiveTornadoCatch(VLLogReceivedMessage& message);

@@ -708,4 +708,8 @@ TEST_F(SenderAuthority, DamageFromTheAttackersComputerNeverRaisesAndIsAnsweredWi
     receive(client, bytesOf(vlLogWriteActorDamage(buffer, {goblin1, goblin3, 2, false, 2})));
     EXPECT_EQ(droppedByLast(), 1u);
     EXPECT_EQ(actor(goblin1).hitPoints(), 8);
+    // The client's healer's heal that crossed a blow here raises nothing, and is no forgery.
+    receive(client, value(T::HIT_POINTS, goblin1, 6));
+    EXPECT_EQ(droppedByLast(), 0u);
+    EXPECT_EQ(actor(goblin1).hitPoints(), 8);
 }
