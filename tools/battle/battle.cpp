@@ -76,13 +76,10 @@ using battle::frameTime;
 using battle::readMeeting;
 using battle::realNow;
 using battle::writeMeeting;
-// The battle ends once a wizard is dead, the dead wizard's army has died and the live wizards have
-// stood as they are for standSpan: the other wizard alive (the winner) or dead too (none won). The
-// army loses its life over time, and an upgraded creature that trades experience for life comes
-// back once with full hit points, so that may take long: the battle ends anyway armyDeathLimit
-// after the first death, once the wizards have stood.
+// The battle ends once a wizard is dead and the other side has stood for standSpan after it: the
+// winner is the race whose wizard lives then, none when the other died too. The dead wizard's army
+// is dying meanwhile (the army death takes its creatures over a few seconds).
 constexpr double standSpan = 2.0;
-constexpr double armyDeathLimit = 60.0;
 // Without a wizard's death the run fails at this world time.
 constexpr double timeLimit = 300.0;
 // After the first order to attack the enemy wizard, those left without orders are sent again this often.
@@ -596,8 +593,6 @@ int Battle::run()
     counts_.poll();
     counts_.started = true;
     double deathTime = -1.0;
-    // Since when the live wizards have been as they are.
-    double standingSince = 0.0;
     bool lawWasAlive = true;
     bool chaosWasAlive = true;
     const bool network = options_.role != Options::Role::SINGLE;
@@ -620,15 +615,13 @@ int Battle::run()
         const double now = clock.time() - start_;
         if (lawAlive != lawWasAlive || chaosAlive != chaosWasAlive)
         {
-            standingSince = now;
             std::printf("at %.3f wizards alive: law %d chaos %d\n", now, lawAlive ? 1 : 0, chaosAlive ? 1 : 0);
             if (deathTime < 0.0)
                 deathTime = now;
         }
         lawWasAlive = lawAlive;
         chaosWasAlive = chaosAlive;
-        if (deathTime >= 0.0 && now >= standingSince + standSpan &&
-            (deadArmySurvivors() == 0 || now >= deathTime + armyDeathLimit))
+        if (deathTime >= 0.0 && now >= deathTime + standSpan)
             break;
         if (now >= timeLimit || (network && realNow() - realStart > realLimit) || (pBroker_ && pBroker_->lost))
         {

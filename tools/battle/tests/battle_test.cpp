@@ -103,7 +103,7 @@ TEST(Battle, FoughtToAWizardsDeathThenPlayedBackInANewProcessEndsByteForByteAlik
     // both wizards die.
     EXPECT_TRUE(winnerLives(summary));
     // Claws and bites struck, arrows flew, firebolts were cast and healing healed, one goblin was
-    // summoned, and the dead wizard's army died.
+    // summoned.
     EXPECT_GT(recorded.count("attacks claw"), 0) << recorded.out;
     EXPECT_GT(recorded.count("attacks bite"), 0) << recorded.out;
     EXPECT_GT(recorded.count("attacks bow"), 0) << recorded.out;
@@ -111,7 +111,6 @@ TEST(Battle, FoughtToAWizardsDeathThenPlayedBackInANewProcessEndsByteForByteAlik
     EXPECT_GT(recorded.count("hits"), 0) << recorded.out;
     EXPECT_GT(recorded.count("heals"), 0) << recorded.out;
     EXPECT_EQ(recorded.count("summoned"), 1) << recorded.out;
-    EXPECT_EQ(recorded.count("loser survivors"), 0) << recorded.out;
 
     const BattleRun played = battle("played", {"--scenario", scenario, "--play", recording.string()});
     ASSERT_EQ(played.code, 0) << played.out;
