@@ -222,10 +222,12 @@ void VLGuiEditBox::keepCaretInView()
         else if (caret > h)
             x += std::floor((h - caret) / step) * step;
     }
-    // A text exactly as wide as the window has a scroll line of no length: it stands at its start.
+    // The parameter is held at 0, where the text's start meets the window's edge, but not at 1:
+    // typing at the end of a long text then scrolls by whole steps, not by each character. A text
+    // exactly as wide as the window has a scroll line of no length: it stands at its start.
     const MexLine2d& line = impl.scrollLine_;
-    const double t = line.length() > 0.0f ? std::clamp(double(line.projectionParameter(MexPoint2d(float(x), 0.0f))), 0.0, 1.0)
-                                          : 0.0;
+    const double t =
+        line.length() > 0.0f ? std::max(0.0, double(line.projectionParameter(MexPoint2d(float(x), 0.0f)))) : 0.0;
     MexPoint2d at;
     line.pointAtParameter(t, at);
     content.setOffset(MexTransform2d(at));

@@ -14,7 +14,7 @@
 // What it shows: while focused and enabled the text with the caret at its place, otherwise the
 // text alone; always as typed, never read as markup. A text narrower than the window stands at
 // its aligned place; a wider one scrolls sideways in steps of a quarter of the window's width so
-// that the caret stays inside the window, never beyond either end of the text. The frame plays
+// that the caret stays inside the window, never beyond the text's start. The frame plays
 // "On_Disable" while disabled, else "On_Focus" while focused, else "On_Idle".
 //
 // The pointer entering the box gives it the focus; the left button (command 1 of the translator

@@ -1,8 +1,9 @@
 #pragma once
 // VLGuiEditBoxImpl: an edit box's parts and the geometry of its scrolling. The text hangs in the
 // view's content at its origin; the content's offset moves along the scroll line, from where the
-// text's start meets the window's left edge (0) to where its end meets the right edge (1), at the
-// window's top (the text's lines hang below their origin).
+// text's start meets the window's left edge (0) towards where its end meets the right edge (1)
+// and, by a part of a scroll step, beyond; at the window's top (the text's lines hang below their
+// origin).
 
 #include "game/screens/core/notifyingwidgethelper.hpp"
 
