@@ -104,10 +104,17 @@ string VLGuiMultiLineText::wrapped(std::string_view text) const
                 else
                 {
                     // The first word alone is too wide: cut after the character that makes it so.
+                    // A cut at the word's end needs no line feed of its own: at the text's end none
+                    // (no empty last line), at a space the space (no empty line after it).
                     std::size_t cut = start + 1;
                     while (cut < p && widthOf(buffer, start, cut) <= limit)
                         ++cut;
-                    buffer.insert(cut, 1, '\n');
+                    if (cut == buffer.size())
+                        return buffer;
+                    if (buffer[cut] == ' ')
+                        buffer[cut] = '\n';
+                    else
+                        buffer.insert(cut, 1, '\n');
                     lineBreak = cut;
                 }
                 if (++lines >= lineLimit_)

@@ -6,7 +6,8 @@
 // Wrapping: a line ends at the last space, or after the last ".", "-" or "," (which stays on the
 // line), that keeps it within the width; a space there becomes a line feed, after punctuation a
 // line feed is put in. A first word wider than the width is cut inside: its line takes the
-// characters up to and with the first that makes it wider, at least one. Line feeds already in
+// characters up to and with the first that makes it wider, at least one (a cut at the word's end
+// breaks at the space after it, and at the text's end not at all). Line feeds already in
 // the text are characters of their word.
 //
 // Both properties are whole numbers and required: a missing "Width" warns and reads 0 (a character
