@@ -5,6 +5,7 @@
 #include "world/linetestfilter.hpp"
 
 #include <cstdint>
+#include <iosfwd>
 
 class VLGuiClientDataFilter : public W4dLineTestFilter
 {
@@ -15,6 +16,8 @@ public:
     void clientData(std::uint32_t value) { clientData_ = value; }
 
     bool accept(const W4dEntity& entity, int* pSkipChildren) override;
+
+    friend std::ostream& operator<<(std::ostream& out, const VLGuiClientDataFilter& filter);
 
 private:
     std::uint32_t clientData_ = 0;

@@ -72,7 +72,8 @@ std::ostream& operator<<(std::ostream& out, const VLGuiKeyListenerCommandGroup& 
 {
     baseWriteDebugStart(out, "VLGuiKeyListenerCommandGroup", &group);
     out << static_cast<const GuiCommandGroup&>(group) << "restrict picking " << group.restrictPicking_
-        << " pick client data " << group.pickClientData() << " listeners " << group.listeners_.size() << std::endl;
+        << " listeners " << group.listeners_.size() << std::endl
+        << *group.pFilter_;
     baseWriteDebugEnd(out, "VLGuiKeyListenerCommandGroup", &group);
     return out;
 }
