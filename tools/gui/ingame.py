@@ -87,22 +87,23 @@ def barred(x, y):
     return 10 ** 2 <= _r2(x, y) <= 14 ** 2 or (_r2(x, y) < 10 ** 2 and abs(x - y) <= 2)
 
 
-# The battle cursor's models in the order of its modes: name, shape, colour.
+# The battle cursor's models in the order of its modes: name, shape, colour (each channel a
+# multiple of 17, which textures of 16 bits keep exactly).
 CURSOR_MODELS = [
     ("mainmenucursor", arrow, (255, 255, 255)),
-    ("selectactorcursor", ring, (250, 230, 60)),
-    ("attackactorcursor", blades, (230, 50, 40)),
-    ("movetocursor", cross, (70, 220, 70)),
-    ("castspellcursor", disc, (170, 80, 240)),
-    ("outofrangecursor", gapped_ring, (250, 150, 40)),
-    ("notenoughmanacursor", blades, (60, 90, 240)),
-    ("selectgroupcursor", rings, (150, 250, 170)),
-    ("pickupcursor", frame, (240, 210, 60)),
-    ("guardactorcursor", disc, (40, 200, 230)),
-    ("useactorcursor", square, (210, 170, 60)),
-    ("nolineofsightcursor", eye, (150, 150, 150)),
-    ("invalidlocationcursor", barred, (250, 110, 180)),
-    ("invalidmovecursor", barred, (220, 30, 30)),
+    ("selectactorcursor", ring, (255, 221, 51)),
+    ("attackactorcursor", blades, (221, 51, 34)),
+    ("movetocursor", cross, (68, 221, 68)),
+    ("castspellcursor", disc, (170, 85, 238)),
+    ("outofrangecursor", gapped_ring, (255, 153, 34)),
+    ("notenoughmanacursor", blades, (51, 85, 238)),
+    ("selectgroupcursor", rings, (153, 255, 170)),
+    ("pickupcursor", frame, (238, 204, 51)),
+    ("guardactorcursor", disc, (34, 204, 238)),
+    ("useactorcursor", square, (204, 170, 51)),
+    ("nolineofsightcursor", eye, (153, 153, 153)),
+    ("invalidlocationcursor", barred, (255, 119, 187)),
+    ("invalidmovecursor", barred, (221, 34, 34)),
 ]
 
 
@@ -113,7 +114,7 @@ def outlined(shape, rgb):
             return (0, 0, 0, 0)
         edge = not all(0 <= x + dx < 32 and 0 <= y + dy < 32 and shape(x + dx, y + dy)
                        for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))
-        return (20, 20, 20, 255) if edge else rgb + (255,)
+        return (17, 17, 17, 255) if edge else rgb + (255,)
     return colour
 
 
