@@ -8,6 +8,7 @@
 #include "game/screens/core/dialogdatarepository.hpp"
 #include "game/screens/core/dialogitemdata.hpp"
 #include "game/screens/core/impl/dialogdatarepositoryimpl.hpp"
+#include "game/screens/core/ringmodel.hpp"
 
 #include "base/usererror.hpp"
 #include "gui/fontmanager.hpp"
@@ -15,6 +16,7 @@
 #include "render/device.hpp"
 #include "render/persistentclasses.hpp"
 #include "render/texmanager.hpp"
+#include "render/texture.hpp"
 #include "render/texturegroups.hpp"
 #include "system/datafile.hpp"
 #include "system/metafile.hpp"
@@ -75,6 +77,7 @@ private:
     void checkModel(const string& where, std::string_view name);
     void checkFont(const string& where, std::string_view path);
     void checkString(const string& where, std::string_view name);
+    void checkTexture(const string& where, std::string_view name);
 
     std::ostream& out_;
     VLGuiDialogDataRepository dialogs_;
@@ -196,9 +199,13 @@ void GuiCheck::checkItem(const string& where, const VLGuiDialogItemData& item)
     if (!item.font().empty())
         checkFont(where, item.font().view());
     // Free properties name models ("Canvas_Model"), fonts ("Font_On_Focus") and texts (IDS_ names).
-    for (const char* property : {"canvas_model", "bevel_model", "edge_tile_model"})
+    for (const char* property : {"canvas_model", "bevel_model", "edge_tile_model", "ringmodel", "portraitmodel"})
         if (item.hasProperty(property))
             checkModel(where, item.property(property)[0].view());
+    // A ring shows the races' textures.
+    if (item.hasProperty("ringmodel"))
+        for (int race = 0; race <= 8; ++race)
+            checkTexture(where, vlGuiRingTextureName(race).view());
     for (const char* state : {"font_on_idle", "font_on_focus", "font_on_disable", "font_on_execute"})
         if (item.hasProperty(state))
             checkFont(where, item.property(state)[0].view());
@@ -226,6 +233,12 @@ void GuiCheck::checkFont(const string& where, std::string_view path)
         ++nFonts_;
         countingErrors(where, path, [path] { GuiFontManager::instance().font(SysPathName(path)); });
     }
+}
+
+void GuiCheck::checkTexture(const string& where, std::string_view name)
+{
+    if (checked_.insert("texture " + string(name)).second)
+        countingErrors(where, name, [name] { RenTexManager::instance().createTexture(name); });
 }
 
 void GuiCheck::checkString(const string& where, std::string_view name)
