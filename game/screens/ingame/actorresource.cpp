@@ -54,24 +54,12 @@ VLLogCameras& cameras()
     return VLLogCameras::instance();
 }
 
-MexPoint3d positionOf(const W4dSubject& subject)
-{
-    MexPoint3d position;
-    subject.position(&position);
-    return position;
-}
-
 // The current camera's motion control places the camera at the point.
 void jumpTo(const MexPoint3d& point)
 {
     if (cameras().currentCameraIndex() < 0)
         return;
     cameras().currentMotionControl().moveTo(point);
-}
-
-bool isUsableImmobile(const VLLogActor& actor)
-{
-    return actor.isImmobile() && static_cast<const VLLogImmobileActor&>(actor).immobileData().usable();
 }
 
 bool sameKind(const VLLogActor& a, const VLLogActor& b)
@@ -158,6 +146,18 @@ const W4dAnimationTable* animationsOf(const VLLogActor& actor)
 }
 } // namespace
 
+bool vlGuiIsUsable(const VLLogActor& actor)
+{
+    return actor.isImmobile() && static_cast<const VLLogImmobileActor&>(actor).immobileData().usable();
+}
+
+MexPoint3d vlGuiPositionOf(const W4dSubject& subject)
+{
+    MexPoint3d position;
+    subject.position(&position);
+    return position;
+}
+
 bool vlGuiAcceptsSelectionState(const VLLogActor& actor, VLLogSelection state)
 {
     return actor.isTargetable(static_cast<std::int32_t>(state));
@@ -243,7 +243,7 @@ bool VLGuiActorResource::isSelected(const VLLogActor& actor) const
 bool VLGuiActorResource::isSelectable(const VLLogActor& actor) const
 {
     return !isSelected(actor) &&
-           (vlGuiAcceptsSelectionState(actor, VLLogSelection::PERMANENT_SELECTED) || isUsableImmobile(actor));
+           (vlGuiAcceptsSelectionState(actor, VLLogSelection::PERMANENT_SELECTED) || vlGuiIsUsable(actor));
 }
 
 bool VLGuiActorResource::isEmpty() const
@@ -423,7 +423,7 @@ void VLGuiActorResource::selectWizard(VLLogWizard& wizard)
     const auto& selection = pImpl_->selection;
     if (selection.size() == 1 && selection.begin()->second == &actor)
     {
-        jumpTo(positionOf(actor));
+        jumpTo(vlGuiPositionOf(actor));
         return;
     }
     removeAll();
@@ -529,7 +529,7 @@ void VLGuiActorResource::centreOnSelection()
     float x = 0.0f, y = 0.0f, z = 0.0f;
     for (const auto& entry : selection)
     {
-        const MexPoint3d position = positionOf(*entry.second);
+        const MexPoint3d position = vlGuiPositionOf(*entry.second);
         x += position.x();
         y += position.y();
         z += position.z();
@@ -559,7 +559,7 @@ void centreOnStep(VLGuiActorResourceImpl& impl, bool forward)
         i = step(i);
     if (set[i]->isLocalPlayerWizard())
         return;
-    jumpTo(positionOf(*set[i]));
+    jumpTo(vlGuiPositionOf(*set[i]));
     impl.pLastCentred = set[i];
 }
 

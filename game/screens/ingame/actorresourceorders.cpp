@@ -9,7 +9,6 @@
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/actors/corpse.hpp"
 #include "game/logic/actors/handheldobject.hpp"
-#include "game/logic/actors/immobileactor.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/orders/aihelper.hpp"
 #include "game/logic/orders/attackoperation.hpp"
@@ -60,13 +59,6 @@ std::int32_t queueMode()
     return DevKeyboard::instance().shiftPressed() ? 1 : 0;
 }
 
-MexPoint3d positionOf(const W4dSubject& subject)
-{
-    MexPoint3d position;
-    subject.position(&position);
-    return position;
-}
-
 void speak(VLLogActor& actor, std::int32_t message)
 {
     if (VLLogMobileActor* pMobile = vlGuiMobile(actor); pMobile && pMobile->canPlayVMail())
@@ -81,11 +73,6 @@ std::vector<VLLogActor*> snapshot(const std::map<std::uint32_t, VLLogActor*>& se
     for (const auto& entry : selection)
         actors.push_back(entry.second);
     return actors;
-}
-
-bool isUsable(const VLLogActor& actor)
-{
-    return actor.isImmobile() && static_cast<const VLLogImmobileActor&>(actor).immobileData().usable();
 }
 
 bool canHandleObjects(const VLLogActor& actor)
@@ -123,7 +110,7 @@ bool VLGuiActorResourceImpl::canAttack(const VLLogActor& target) const
 
 bool VLGuiActorResourceImpl::canUse(const VLLogActor& target) const
 {
-    if (held(KEY_F) || held(KEY_M) || !isUsable(target))
+    if (held(KEY_F) || held(KEY_M) || !vlGuiIsUsable(target))
         return false;
     for (const auto& entry : selection)
         if (entry.second->isLocalPlayerWizard() && vlGuiIsOrderable(*entry.second))
@@ -278,14 +265,14 @@ void VLGuiActorResource::orderOntoHandHeld(VLLogHandHeldObject& object)
     VLGuiActorResourceImpl& impl = *pImpl_;
     if (impl.canPickUp(object))
         impl.pickUp(object);
-    else if (const MexPoint3d position = positionOf(object); impl.canMoveTo(position))
+    else if (const MexPoint3d position = vlGuiPositionOf(object); impl.canMoveTo(position))
         impl.moveTo(position);
 }
 
 void VLGuiActorResource::orderOntoCorpse(VLLogCorpse& corpse)
 {
     if (!isEmpty())
-        pImpl_->moveTo(positionOf(corpse));
+        pImpl_->moveTo(vlGuiPositionOf(corpse));
 }
 
 void VLGuiActorResource::orderOntoActor(VLLogActor& actor)
@@ -297,7 +284,7 @@ void VLGuiActorResource::orderOntoActor(VLLogActor& actor)
         impl.use(actor);
     else if (impl.canFollow(actor))
         impl.follow(actor);
-    else if (const MexPoint3d position = positionOf(actor); impl.canMoveTo(position))
+    else if (const MexPoint3d position = vlGuiPositionOf(actor); impl.canMoveTo(position))
         impl.moveTo(position);
 }
 
@@ -315,12 +302,12 @@ std::int32_t VLGuiActorResource::cursorForHandHeld(const VLLogHandHeldObject& ob
 {
     if (pImpl_->canPickUp(object))
         return PICK_UP;
-    return pImpl_->canMoveTo(positionOf(object)) ? MOVE_TO : DEFAULT_CURSOR;
+    return pImpl_->canMoveTo(vlGuiPositionOf(object)) ? MOVE_TO : DEFAULT_CURSOR;
 }
 
 std::int32_t VLGuiActorResource::cursorForCorpse(const VLLogCorpse& corpse) const
 {
-    return pImpl_->canMoveTo(positionOf(corpse)) ? MOVE_TO : DEFAULT_CURSOR;
+    return pImpl_->canMoveTo(vlGuiPositionOf(corpse)) ? MOVE_TO : DEFAULT_CURSOR;
 }
 
 std::int32_t VLGuiActorResource::cursorForActor(const VLLogActor& actor) const
@@ -332,7 +319,7 @@ std::int32_t VLGuiActorResource::cursorForActor(const VLLogActor& actor) const
         return USE_ACTOR;
     if (impl.canFollow(actor))
         return GUARD_ACTOR;
-    if (impl.canMoveTo(positionOf(actor)))
+    if (impl.canMoveTo(vlGuiPositionOf(actor)))
         return MOVE_TO;
     if (vlGuiAcceptsSelectionState(actor, VLLogSelection::PERMANENT_SELECTED))
         return DevKeyboard::instance().ctrlPressed() ? SELECT_GROUP : SELECT_ACTOR;

@@ -4,15 +4,17 @@
 
 #include "game/logic/scenario/enumerations.hpp"
 
+#include "maths/point3d.hpp"
+
 #include <cstdint>
 #include <map>
 
-class MexPoint3d;
 class VLGuiResourceManager;
 class VLLogActor;
 class VLLogHandHeldObject;
 class VLLogMobileActor;
 class VLLogPlaceOfPower;
+class W4dSubject;
 
 class VLGuiActorResourceImpl
 {
@@ -46,5 +48,9 @@ public:
 bool vlGuiIsOrderable(const VLLogActor& actor);
 // The actor as a mobile one, null for an immobile actor.
 VLLogMobileActor* vlGuiMobile(const VLLogActor& actor);
+// An immobile actor of a usable class.
+bool vlGuiIsUsable(const VLLogActor& actor);
+// Where the subject's entity stands.
+MexPoint3d vlGuiPositionOf(const W4dSubject& subject);
 // The actor takes the selection state.
 bool vlGuiAcceptsSelectionState(const VLLogActor& actor, VLLogSelection state);
