@@ -266,11 +266,21 @@ void VLGuiMessageBroker::sendPlayerData(std::uint32_t playerId)
     broadcast(bytes.data(), bytes.size());
 }
 
+void VLGuiMessageBroker::broadcastHeader(std::uint32_t code, bool flushed)
+{
+    NetNetwork& network = NetNetwork::instance();
+    if (flushed)
+        network.flushMessages();
+    std::uint8_t bytes[VLGuiMessageHeader::wireSize];
+    VLGuiMessageHeader(code).write(bytes);
+    broadcast(bytes, sizeof bytes);
+    if (flushed)
+        network.flushMessages();
+}
+
 void VLGuiMessageBroker::sendRequestAllMultiplayerData()
 {
-    std::uint8_t bytes[VLGuiMessageHeader::wireSize];
-    VLGuiMessageHeader(REQUEST_ALL_MULTIPLAYER_DATA).write(bytes);
-    broadcast(bytes, sizeof bytes);
+    broadcastHeader(REQUEST_ALL_MULTIPLAYER_DATA, false);
 }
 
 void VLGuiMessageBroker::sendAllMultiplayerData()
@@ -299,13 +309,8 @@ void VLGuiMessageBroker::sendRequestChangePlayerData(const Record& record)
 
 void VLGuiMessageBroker::sendStartGame()
 {
-    NetNetwork& network = NetNetwork::instance();
-    network.allowNewPlayers(false);
-    network.flushMessages();
-    std::uint8_t bytes[VLGuiMessageHeader::wireSize];
-    VLGuiMessageHeader(START_GAME).write(bytes);
-    broadcast(bytes, sizeof bytes);
-    network.flushMessages();
+    NetNetwork::instance().allowNewPlayers(false);
+    broadcastHeader(START_GAME, true);
     SimManager::instance().simTime().synchronise();
     tellRacesOfPlayers();
 }
@@ -598,13 +603,9 @@ void VLGuiMessageBroker::endTimedGame()
 
 void VLGuiMessageBroker::broadcastPauseGame()
 {
-    NetNetwork& network = NetNetwork::instance();
-    network.flushMessages();
+    NetNetwork::instance().flushMessages();
     SimManager::instance().simTime().pause();
-    std::uint8_t bytes[VLGuiMessageHeader::wireSize];
-    VLGuiMessageHeader(PAUSE_GAME).write(bytes);
-    broadcast(bytes, sizeof bytes);
-    network.flushMessages();
+    broadcastHeader(PAUSE_GAME, true);
 }
 
 void VLGuiMessageBroker::sendAllRaceScores()
@@ -619,12 +620,7 @@ void VLGuiMessageBroker::sendAllRaceScores()
 
 void VLGuiMessageBroker::broadcastEndTimedGame()
 {
-    NetNetwork& network = NetNetwork::instance();
-    network.flushMessages();
-    std::uint8_t bytes[VLGuiMessageHeader::wireSize];
-    VLGuiMessageHeader(END_TIMED_GAME).write(bytes);
-    broadcast(bytes, sizeof bytes);
-    network.flushMessages();
+    broadcastHeader(END_TIMED_GAME, true);
     endGameByScores();
 }
 

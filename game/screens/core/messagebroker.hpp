@@ -180,6 +180,8 @@ private:
     void tellRacesOfPlayers();
     void refreshHostId();
     void broadcast(const std::uint8_t* pBytes, std::size_t length);
+    // A message of the header alone; flushed: sent at once, after what was queued before it.
+    void broadcastHeader(std::uint32_t code, bool flushed);
     void notifyStore();
     // Each listener of a copy of the set taken first.
     void tellListeners(const std::function<void(VLGuiMultiplayerListener*)>& call);

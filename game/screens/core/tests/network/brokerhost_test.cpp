@@ -6,6 +6,7 @@
 #include "game/screens/core/tests/network/brokersession.hpp"
 
 #include "game/screens/core/chathistoryentry.hpp"
+#include "game/screens/core/guimanager.hpp"
 #include "game/screens/core/guimessages.hpp"
 #include "game/screens/core/messagebroker.hpp"
 #include "game/screens/core/multiplayersettings.hpp"
@@ -24,7 +25,6 @@
 #include "simulation/simtime.hpp"
 #include "simulation/variableholder.hpp"
 #include "testsupport/testfolder.hpp"
-#include "game/screens/core/guimanager.hpp"
 
 #include <gtest/gtest.h>
 

@@ -30,8 +30,9 @@ using Bytes = std::vector<std::uint8_t>;
 // The longest any wait of these tests lasts: a loaded machine of two cores is slow, not stuck.
 inline constexpr std::chrono::milliseconds patience = 90s;
 
-// The demo's data and greenvale's planet copied into the working folder, the packed archive off, the data parser read
-// again; with extra wizard names ("wizard_extra1", ...) after the demo's two.
+// The demo's data and greenvale's planet (the multiplayer scenario's) copied into the working
+// folder, the packed archive off, the data parser read again; with extra wizard names
+// ("wizard_extra1", ...) after the demo's two.
 void useDemoData(std::size_t extraWizards = 0);
 // Every "<name>_available" variable of the general data's wizards set to the value.
 void setWizardsAvailable(int available);
