@@ -70,7 +70,9 @@ cd demo
     waypointpickupcircle=models/cube.tqm waypointnextpickupcircle=models/cube.tqm waypointpickuparrow=models/arrow.tqm
 "$build/tools/entitywriter/entitywriter" models/portals.mesh_set_low.bin portal=models/portal.edf
 for family in $(python3 ../tools/make-gui.py --families); do
-    # shellcheck disable=SC2046
-    "$build/tools/entitywriter/entitywriter" --textures models/gui/"$family".mesh_set_low.bin \
-        $(python3 ../tools/make-gui.py --entities "$family")
+    entities=$(python3 ../tools/make-gui.py --entities "$family")
+    # A family whose dialogs use only other families' models has no model set.
+    [ -n "$entities" ] || continue
+    # shellcheck disable=SC2086
+    "$build/tools/entitywriter/entitywriter" --textures models/gui/"$family".mesh_set_low.bin $entities
 done

@@ -8,7 +8,7 @@
 Each family writes, under the game root:
 - its dialogs into data/Preload_Dialog.dat (the few read before the global preload) and
   data/Dialog.dat (the others), in the order of FAMILIES; the dialog "Widget_Test" is assembled
-  from every family's items, one of each widget;
+  from every family's lines (its model files) and items, one of each widget;
 - its textures, 32-bit TGA, into gui/<family>/Texture32/;
 - its model descriptions (.tqm, and .edf with their animations) into models/gui/<family>/, which
   tools/make-entities.sh packs into models/gui/<family>.mesh_set_low.bin, the model set of the
@@ -18,7 +18,8 @@ Beside the families, previews.py writes the scenario preview pictures of data/db
 planets' Preview/Texture32/ folders.
 
 A family module offers FAMILY, preload_dialogs(), dialogs(), widget_test(), textures(), models()
-and fonts(demo folder). The output is committed; running this again gives the same bytes.
+and fonts(demo folder); widget_test() gives its Widget_Test lines (or None) and its items. The
+output is committed; running this again gives the same bytes.
 """
 
 import argparse
@@ -29,9 +30,9 @@ TOOLS = os.path.dirname(os.path.abspath(__file__))
 DEMO = os.path.normpath(os.path.join(TOOLS, "..", "demo"))
 sys.path.insert(0, TOOLS)
 
-from gui import core, kit, previews  # noqa: E402
+from gui import core, ingame, kit, previews, widgets  # noqa: E402
 
-FAMILIES = [core]
+FAMILIES = [core, ingame, widgets]
 
 PRELOAD_HEADER = """\
 // The dialogs read before the global preload (the loading screen), and the prototype items that
@@ -56,7 +57,9 @@ def family(name):
 def widget_test():
     head, items = core.widget_test()
     for module in FAMILIES[1:]:
-        items += module.widget_test()[1]
+        family_head, family_items = module.widget_test()
+        head += family_head or []
+        items += family_items
     return "// One of each widget, for the widgets' tests.\n" + kit.block("dialog Widget_Test", head + items)
 
 
@@ -67,8 +70,11 @@ def files():
     def text(path, body):
         made.append((path, body.encode("utf-8")))
 
-    text("data/Preload_Dialog.dat", PRELOAD_HEADER + "".join("\n" + m.preload_dialogs() for m in FAMILIES))
-    text("data/Dialog.dat", DIALOG_HEADER + "".join("\n" + m.dialogs() for m in FAMILIES) + "\n" + widget_test())
+    def joined(texts):
+        return "".join("\n" + t for t in texts if t)
+
+    text("data/Preload_Dialog.dat", PRELOAD_HEADER + joined(m.preload_dialogs() for m in FAMILIES))
+    text("data/Dialog.dat", DIALOG_HEADER + joined(m.dialogs() for m in FAMILIES) + "\n" + widget_test())
     for module in FAMILIES:
         for name, width, height, colour in module.textures():
             made.append(("gui/%s/Texture32/%s" % (module.FAMILY, name),

@@ -2,6 +2,7 @@
 
 #include "base/progressreporter.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
@@ -110,6 +111,18 @@ double utlLeadingDecimal(std::string_view text)
         return 0.0;
     const string copy(text.substr(0, length));
     return strtod_l(copy.c_str(), nullptr, classicLocale());
+}
+
+std::int32_t utlLeadingInteger(std::string_view text)
+{
+    const bool negative = !text.empty() && text[0] == '-';
+    std::size_t i = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    // The magnitude stops growing one past the largest value.
+    constexpr std::int64_t limit = std::int64_t(std::numeric_limits<std::int32_t>::max()) + 1;
+    std::int64_t magnitude = 0;
+    for (; i < text.size() && isDigit(text[i]); ++i)
+        magnitude = std::min(magnitude * 10 + (text[i] - '0'), limit);
+    return static_cast<std::int32_t>(negative ? -magnitude : std::min(magnitude, limit - 1));
 }
 
 bool utlStringToLong(std::string_view text, std::int32_t* pResult, int base)

@@ -8,6 +8,7 @@
 #include "game/screens/core/dialogdatarepository.hpp"
 #include "game/screens/core/dialogitemdata.hpp"
 #include "game/screens/core/impl/dialogdatarepositoryimpl.hpp"
+#include "game/screens/core/ringmodel.hpp"
 
 #include "base/usererror.hpp"
 #include "gui/fontmanager.hpp"
@@ -15,14 +16,17 @@
 #include "render/device.hpp"
 #include "render/persistentclasses.hpp"
 #include "render/texmanager.hpp"
+#include "render/texture.hpp"
 #include "render/texturegroups.hpp"
 #include "system/datafile.hpp"
 #include "system/metafile.hpp"
 #include "system/pathname.hpp"
 #include "utility/linetokeniser.hpp"
+#include "utility/textutilities.hpp"
 #include "world/entityrepository.hpp"
 #include "world/persistentclasses.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <istream>
@@ -69,9 +73,11 @@ private:
     void readTextureGroups();
     void checkDialog(const VLGuiDialogData& dialog);
     void checkItem(const string& where, const VLGuiDialogItemData& item);
+    void checkBank(const string& where, const VLGuiDialogData& dialog, const VLGuiDialogItemData& bank);
     void checkModel(const string& where, std::string_view name);
     void checkFont(const string& where, std::string_view path);
     void checkString(const string& where, std::string_view name);
+    void checkTexture(const string& where, std::string_view name);
 
     std::ostream& out_;
     VLGuiDialogDataRepository dialogs_;
@@ -156,7 +162,34 @@ void GuiCheck::checkDialog(const VLGuiDialogData& dialog)
     if (dialog.hasEnvironmentFile() != dialog.environmentFile().isSet())
         missing(where, "environment file", dialog.environmentFile().pathname().view());
     for (const string& tag : dialog.itemTags())
-        checkItem(where + " item " + tag, dialog.itemData(tag.view()));
+    {
+        const VLGuiDialogItemData& item = dialog.itemData(tag.view());
+        checkItem(where + " item " + tag, item);
+        if (item.hasProperty("row_stem"))
+            checkBank(where + " item " + tag, dialog, item);
+    }
+}
+
+// A resource bank names its row items by its stem and their numbers; together they give its slots.
+void GuiCheck::checkBank(const string& where, const VLGuiDialogData& dialog, const VLGuiDialogItemData& bank)
+{
+    const auto count = [](const VLGuiDialogItemData& item, std::string_view name) {
+        const ctl_vector<string> values = item.property(name);
+        return values.empty() ? 0 : utlLeadingInteger(values.front().view());
+    };
+    const string stem = bank.property("row_stem").front();
+    std::int32_t slots = 0;
+    for (std::int32_t row = 0; row < count(bank, "row_count"); ++row)
+    {
+        string name(stem);
+        name += std::to_string(row);
+        if (!dialog.hasItem(name.view()))
+            missing(where, "row item", name.view());
+        else
+            slots += std::max(0, count(dialog.itemData(name.view()), "resource_count"));
+    }
+    if (slots == 0)
+        missing(where, "slot of", "the bank");
 }
 
 void GuiCheck::checkItem(const string& where, const VLGuiDialogItemData& item)
@@ -166,9 +199,13 @@ void GuiCheck::checkItem(const string& where, const VLGuiDialogItemData& item)
     if (!item.font().empty())
         checkFont(where, item.font().view());
     // Free properties name models ("Canvas_Model"), fonts ("Font_On_Focus") and texts (IDS_ names).
-    for (const char* property : {"canvas_model", "bevel_model", "edge_tile_model"})
+    for (const char* property : {"canvas_model", "bevel_model", "edge_tile_model", "ringmodel", "portraitmodel"})
         if (item.hasProperty(property))
             checkModel(where, item.property(property)[0].view());
+    // A ring shows the races' textures.
+    if (item.hasProperty("ringmodel"))
+        for (int race = 0; race <= 8; ++race)
+            checkTexture(where, vlGuiRingTextureName(race).view());
     for (const char* state : {"font_on_idle", "font_on_focus", "font_on_disable", "font_on_execute"})
         if (item.hasProperty(state))
             checkFont(where, item.property(state)[0].view());
@@ -196,6 +233,12 @@ void GuiCheck::checkFont(const string& where, std::string_view path)
         ++nFonts_;
         countingErrors(where, path, [path] { GuiFontManager::instance().font(SysPathName(path)); });
     }
+}
+
+void GuiCheck::checkTexture(const string& where, std::string_view name)
+{
+    if (checked_.insert("texture " + string(name)).second)
+        countingErrors(where, name, [name] { RenTexManager::instance().createTexture(name); });
 }
 
 void GuiCheck::checkString(const string& where, std::string_view name)

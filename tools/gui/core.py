@@ -7,17 +7,16 @@ Prototype items
   opacity; On_Execute sunk to 0.92 of its size and darker.
 - "caption": a button's text, in the DejaVu caption fonts of the four states: white, yellow, grey
   and orange.
-- "frame": a bevelled frame of a canvas, a bevel along the top and bottom and edge tiles down the
-  sides every 16 pixels, with gutters of 6.
-- "board": a text board, the eight-vertex plate that a board lays out around its text: the outer
-  corners 3 bottom left, 5 bottom right, 2 top left, 1 top right, the inner ones 7, 6, 0 and 4,
-  with a border of 8 texels.
+- "frame": a bevelled frame of the widgets' canvas, bevel and edge tiles (widgets.py), the tiles
+  every 16 pixels, with gutters of 6.
+- "board": a text board on the widgets' plate, in the DejaVu text font.
 
 Dialogs
 - "Preload_Screen" (data/Preload_Dialog.dat): the loading screen, a backdrop, the loading bar's
   trough and bar, and the pointer.
 - "Big_Message_Popup", "Big_Message_Popup_Yes_Or_No", "Big_Message_Only_Popup" (no button, closed
-  after 3 s): the message popups, a frame with the message text and their buttons.
+  after 3 s): the message popups, a frame with the message text and their buttons; they name the
+  widgets' model file too.
 - "Widget_Test": a 640 x 480 screen, lit by default (no environment file, so it clears to white),
   with one of each widget; here a flat backdrop of 600 x 440 in the middle (a white margin of 20
   pixels around it), the caption "Velmora" in yellow centred at (320, 400), a captioned button and
@@ -27,7 +26,7 @@ Depths run from the camera: the pointer at 1, captions at 2.5, buttons at 3, fra
 backdrops at 10, all between the dialogs' near (0.25) and far (12) depths.
 """
 
-from gui import kit
+from gui import kit, widgets
 
 FAMILY = "core"
 MODELS = "models/gui/core.lod"
@@ -77,12 +76,6 @@ def pointer(x, y):
     return (0, 0, 0, 255) if edge else (255, 255, 255, 255)
 
 
-def board(x, y):
-    """A dark translucent plate with a light border of 8 texels."""
-    border = x < 8 or y < 8 or x >= 56 or y >= 56
-    return (200, 190, 150, 255) if border else (20, 20, 30, 200)
-
-
 def textures():
     return [
         ("core_backdrop.tga", 256, 256, lambda x, y: (20 + y // 4, 30 + y // 5, 70 + (x * y) % 23 + y // 6, 255)),
@@ -92,10 +85,6 @@ def textures():
         ("core_button.tga", 128, 32, plate_colour(128, 32, (70, 80, 130))),
         ("core_button_focus.tga", 128, 32, plate_colour(128, 32, (110, 120, 170), rim=(255, 220, 40))),
         ("core_button_disable.tga", 128, 32, plate_colour(128, 32, (110, 110, 110))),
-        ("core_frame_canvas.tga", 64, 64, lambda x, y: (30 + (x * 7 + y * 3) % 9, 35 + (x + y) % 5, 60, 255)),
-        ("core_frame_bevel.tga", 64, 8, lambda x, y: (150 - 12 * y, 140 - 12 * y, 110 - 10 * y, 255)),
-        ("core_frame_edge.tga", 8, 16, lambda x, y: (120 + (10 if y % 8 < 4 else -10) - 8 * x, 110, 80, 255)),
-        ("core_board_a.tga", 64, 64, board),
         ("core_test_backdrop.tga", 16, 16, lambda x, y: TEST_BACKDROP + (255,)),
         ("core_needle.tga", 32, 8, lambda x, y: (250, 120 + 4 * x, 30, 255)),
     ]
@@ -118,12 +107,6 @@ def models():
          kit.plate("bar_fill", texture("core_bar_fill.tga"), 392, 16)),
         ("button_plate", "a button's bevelled plate",
          kit.plate("button_plate", texture("core_button.tga"), 128, 32)),
-        ("frame_canvas", "a frame's canvas, one pixel square: the frame scales it to its size",
-         kit.plate("frame_canvas", texture("core_frame_canvas.tga"), 1, 1)),
-        ("frame_bevel", "a frame's bevel, one pixel wide: the frame stretches it along an edge",
-         kit.plate("frame_bevel", texture("core_frame_bevel.tga"), 1, 6)),
-        ("frame_edge", "a frame's edge tile, one of a column down each side",
-         kit.plate("frame_edge", texture("core_frame_edge.tga"), 6, 16)),
         ("test_backdrop", "Widget_Test's backdrop, one flat colour",
          kit.plate("test_backdrop", texture("core_test_backdrop.tga"), 600, 440)),
     ]
@@ -132,8 +115,6 @@ def models():
     result.append(("needle", "needle.tqm", needle_mesh().tqm(
         "a needle along the model's x, 48 long from its origin: two crossed blades, so that it shows "
         "however it turns")))
-    result.append(("board", "board.tqm", board_mesh().tqm(
-        "a text board: outer corners 3, 5, 2, 1 and inner corners 7, 6, 0, 4, laid out around its text")))
 
     states = kit.edf(
         "A button: the bevelled plate and its widget state animations.",
@@ -154,22 +135,6 @@ def needle_mesh():
         corners = [mesh.vertex(0, -ay, -az, 0, 1), mesh.vertex(0, ay, az, 0, 0), mesh.vertex(48, ay, az, 1, 0),
                    mesh.vertex(48, -ay, -az, 1, 1)]
         mesh.quad(*corners)
-    return mesh
-
-
-def board_mesh():
-    """The board around a text 64 wide and 16 high hanging below the origin, with borders of 8."""
-    mesh = kit.FlatMesh("board", texture("core_board_a.tga"))
-    inner = 8 / 64
-    # In the board's vertex numbering: (x, y, u, v).
-    corners = [(-32, 0, inner, inner), (40, 8, 1, 0), (-40, 8, 0, 0), (-40, -24, 0, 1),
-               (32, 0, 1 - inner, inner), (40, -24, 1, 1), (32, -16, 1 - inner, 1 - inner),
-               (-32, -16, inner, 1 - inner)]
-    for corner in corners:
-        mesh.vertex(*corner)
-    # The text area, then the border's left, top, right and bottom strips.
-    for quad in ((7, 0, 4, 6), (3, 2, 0, 7), (0, 2, 1, 4), (6, 4, 1, 5), (3, 7, 6, 5)):
-        mesh.quad(*quad)
     return mesh
 
 
@@ -195,9 +160,9 @@ def fonts(demo):
 # Dialogs
 
 
-def scaffold_lines(viewport=None):
+def scaffold_lines(viewport=None, models=(MODELS,)):
     lines = ["viewport_rect %s" % " ".join(str(v) for v in viewport)] if viewport else []
-    return lines + ["texture_group " + GROUP, "model_file " + MODELS]
+    return lines + ["texture_group " + GROUP] + ["model_file " + m for m in models]
 
 
 def preload_dialogs():
@@ -218,12 +183,8 @@ def prototypes():
     caption = kit.block("prototype_item caption", [
         "font gui/fonts/caption_idle.fnt", "halign centre", "depth 2.5"]
         + ["Font_On_%s gui/fonts/caption_%s.fnt" % (state.capitalize(), state) for state, _ in CAPTION_FONTS])
-    frame = kit.block("prototype_item frame", [
-        "depth 6",
-        "Canvas_Model frame_canvas", "Canvas_Relative_Depth 0.2",
-        "Bevel_Model frame_bevel", "Bevel_Relative_Depth 0.1",
-        "Edge_Tile_Model frame_edge", "Edge_Tile_Relative_Depth 0.1", "Edge_Tile_Pitch 16",
-        "Vertical_Gutter_Width 6", "Horizontal_Gutter_Height 6"])
+    frame = kit.block("prototype_item frame", ["depth 6"] + widgets.FRAME_PARTS + [
+        "Edge_Tile_Pitch 16", "Vertical_Gutter_Width 6", "Horizontal_Gutter_Height 6"])
     # The text stands in front of the plate: toward the camera is a negative relative depth.
     board = kit.block("prototype_item board", [
         "model board", "font " + TEXT_FONT, "depth 2", "Text_Relative_Depth -0.05"])
@@ -245,7 +206,7 @@ def captioned_button(tag, caption_tag, x, y, string_id, default=False):
 def popup(name, comment, buttons, extra=()):
     # A box of 400 x 200 in the middle of the screen: the dialog covers the screen, since its
     # viewport's height fills the window.
-    lines = scaffold_lines((0, 0, 640, 480)) + list(extra) + [
+    lines = scaffold_lines((0, 0, 640, 480), (MODELS, widgets.MODELS)) + list(extra) + [
         kit.item("Cursor", "cursor"),
         kit.item("Frame_Art", "frame", ["position 320 240", "Width 392", "Height 192"]),
         kit.item("Text", None, ["position 320 290", "depth 2", "font " + TEXT_FONT, "halign centre"]),

@@ -1,9 +1,8 @@
 #include "game/screens/core/dialogart.hpp"
 
-#include "game/screens/core/dialogdata.hpp"
-#include "game/screens/core/dialogdatarepository.hpp"
 #include "game/screens/core/dialogitemdata.hpp"
 #include "game/screens/core/scaffoldrootbase.hpp"
+#include "game/screens/core/widgetproperties.hpp"
 
 #include "base/debugprint.hpp"
 #include "base/usererror.hpp"
@@ -11,9 +10,16 @@
 #include "maths/transform2d.hpp"
 #include "maths/transform3d.hpp"
 #include "maths/vec3.hpp"
+#include "render/colour.hpp"
+#include "render/material.hpp"
+#include "render/materialvec.hpp"
 #include "render/scale.hpp"
+#include "render/texmanager.hpp"
+#include "render/texture.hpp"
 #include "world/entityrepository.hpp"
+#include "world/physicalobject.hpp"
 
+#include <algorithm>
 #include <ostream>
 
 namespace
@@ -23,20 +29,11 @@ void describe(std::ostream& out, const string& model, const VLGuiDialogItemData*
 {
     if (pItem)
     {
-        const VLGuiDialogDataRepository& dialogs = VLGuiDialogDataRepository::instance();
-        for (const string& name : dialogs.dialogNames())
-        {
-            const VLGuiDialogData& dialog = dialogs.dialogData(name);
-            for (const string& tag : dialog.itemTags())
-                if (&dialog.itemData(tag) == pItem)
-                {
-                    out << "The item '" << tag << "' of the dialog '" << dialog.name() << "' names the model '"
-                        << model << "'";
-                    return;
-                }
-        }
+        vlGuiDescribeItem(out, *pItem);
+        out << " names the model '" << model << "'";
     }
-    out << "The model '" << model << "' of a dialog part";
+    else
+        out << "The model '" << model << "' of a dialog part";
 }
 
 const W4dEntity& emptyPrototype()
@@ -65,6 +62,23 @@ void vlGuiScaleArt(W4dEntity& art, const MexVec3& scale, const VLGuiScaffoldRoot
     art.scale(root.itemScale(scale), true);
     if (art.isComposite())
         art.updateBoundingVolume();
+}
+
+void vlGuiShowTexture(W4dEntity& entity, std::string_view texture)
+{
+    W4dPhysicalObject* pObject = entity.physicalObject();
+    if (!pObject || pObject->nLevels() == 0 || pObject->meshKind(0) == W4dPhysicalObject::NO_MESH)
+        return;
+    // Self-lit as the GUI's models are, so that the texture shows as it is in any dialog's light.
+    RenMaterial material(RenColour::white());
+    material.setEmissive(RenColour::white());
+    material.setTexture(RenTexManager::instance().createTexture(texture));
+    // The renderer takes override materials one for one, so the one material stands in for each.
+    const std::size_t nOwn = pObject->materials(0)->size();
+    CtlCountedPtr<RenMaterialVec> materials(new RenMaterialVec(nOwn));
+    for (std::size_t i = 0; i < std::max<std::size_t>(nOwn, 1); ++i)
+        materials->push_back(material);
+    pObject->overrideMaterials(0, materials);
 }
 
 VLGuiDialogArt::VLGuiDialogArt(const VLGuiDialogItemData& item, const VLGuiScaffoldRootBase& root)

@@ -8,6 +8,8 @@
 
 #include "containers/string.hpp"
 
+#include <string_view>
+
 class MexTransform2d;
 class MexVec3;
 class VLGuiDialogItemData;
@@ -31,3 +33,7 @@ public:
 const W4dEntity& vlGuiArtPrototype(const string& model, const VLGuiDialogItemData* pItem);
 // Scales the copy of a prototype as the item's scale says and, for a composite, updates its volume.
 void vlGuiScaleArt(W4dEntity& art, const MexVec3& scale, const VLGuiScaffoldRootBase& root);
+// The entity's level-0 mesh drawn in a white, self-lit material of the named texture (from the
+// texture manager) in place of every material of its own, so that the texture shows as it is;
+// nothing for an entity without a mesh.
+void vlGuiShowTexture(W4dEntity& entity, std::string_view texture);

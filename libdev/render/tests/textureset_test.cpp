@@ -107,7 +107,7 @@ TEST_F(RenTextureSetTest, TheGroupFileDefinesAndLoadsSets)
     EXPECT_EQ(groups.groupCount(), 3u);
     EXPECT_TRUE(groups.contains("Menu"));
     EXPECT_FALSE(groups.contains("menu"));
-    EXPECT_EQ(groups.undefinedDirectoryCount(), 6u);
+    EXPECT_EQ(groups.undefinedDirectoryCount(), 7u);
 
     Reporter reporter;
     setCurrentProgressReporter(&reporter);
@@ -141,8 +141,8 @@ TEST_F(RenTextureSetTest, TheGroupFileDefinesAndLoadsSets)
     ASSERT_EQ(inGame.size(), 2u);
     EXPECT_EQ(inGame[0]->id(), menu[3]->id());
 
-    // Groups load in name order: InGame's one folder, then Menu's two, then the GUI's permanent two.
-    ASSERT_EQ(reporter.messages.size(), 5u);
+    // Groups load in name order: InGame's one folder, then Menu's two, then the GUI's permanent three.
+    ASSERT_EQ(reporter.messages.size(), 6u);
     EXPECT_EQ(reporter.messages[1].first, "Finished preloading 3 textures from " +
                                               std::string(pMenu->entryPaths()[0].c_str()));
     EXPECT_EQ(reporter.messages[1].second, 4);

@@ -29,6 +29,9 @@
 //
 // Tests that need the application's own main loop set pSequencer and body themselves and call
 // run on a ScreenApp (after useDemoGameRoot, inside a child of their own).
+//
+// The fixture is the test library screens_testsupport, which the test program of every screens
+// folder links.
 
 #include "app/win95app.hpp"
 #include "gui/updateresponder.hpp"
