@@ -443,7 +443,7 @@ TEST_F(GuiBrokerHost, ALostLifeCostsTheRecordAndItsRaceALifeUnlessTheGameIsTimed
     EXPECT_EQ(gameData().lives(1), 0);
 }
 
-TEST_F(GuiBrokerHost, TheLocalPlayersPreplayStatusTogglesOrStepsAndIsAppliedAsThePartsSay)
+TEST_F(GuiBrokerHost, TheLocalPlayersPreplayStatusTogglesOrStepsAndOnlyAStepThatChangesItIsApplied)
 {
     const auto status = [&] { return record(host_).preplayStatus; };
     notes_.count = 0;
