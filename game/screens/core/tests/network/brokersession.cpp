@@ -30,11 +30,15 @@
 #include "testsupport/child.hpp"
 #include "testsupport/testfolder.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <sstream>
 #include <thread>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -109,10 +113,16 @@ bool openConnection()
     return network.chooseConnection(0) == NetError::OK && network.initialiseConnection() == NetError::OK;
 }
 
+std::string sessionName()
+{
+    return "Vale " + std::to_string(getpid());
+}
+
 bool hostSession(const VLGuiMultiplayerDataStore& store)
 {
     NetNetwork& network = NetNetwork::instance();
-    return openConnection() && network.createGame(string("Vale"), string("hosty")) == NetError::OK &&
+    return openConnection() &&
+           network.createGame(string(std::string_view(sessionName())), string("hosty")) == NetError::OK &&
            pumpUntil([&] { return recordOf(store, network.localPlayerId()).has_value(); });
 }
 
@@ -255,7 +265,7 @@ Joiner::Joiner(const std::string& role, const std::string& name)
     for (const char* folder : {"config", "cache", "data"})
         fs::create_directories(own / folder);
     const std::vector<std::string> environment = {
-        "VL2_GUI_ROLE=" + role_, "VL2_GUI_NAME=" + name, "VELMORA2_CONFIG_DIR=" + (own / "config").string(),
+        "VL2_GUI_ROLE=" + role_, "VL2_GUI_NAME=" + name, "VL2_GUI_SESSION=" + sessionName(), "VELMORA2_CONFIG_DIR=" + (own / "config").string(),
         "VELMORA2_CACHE_DIR=" + (own / "cache").string(), "VELMORA2_DATA_DIR=" + (own / "data").string()};
     child_ = std::async(std::launch::async, [environment] {
         std::string out;
@@ -428,9 +438,18 @@ void runJoiner(const std::string& role, const std::string& name)
         std::printf("no connection\n");
         return;
     }
+    // The host's session by its name: a session of another program on 127.0.0.1 is not this test's.
+    const char* pSession = std::getenv("VL2_GUI_SESSION");
+    const string wanted(std::string_view(pSession ? pSession : ""));
+    std::uint32_t index = 0;
     network.enumerateSessions();
-    if (!pumpUntil([&] { return !network.sessionNames().empty(); }) ||
-        network.joinGame(0, string(std::string_view(name))) != NetError::OK ||
+    if (!pumpUntil([&] {
+            const std::vector<string> names = network.sessionNames();
+            const auto found = std::find(names.begin(), names.end(), wanted);
+            index = static_cast<std::uint32_t>(found - names.begin());
+            return found != names.end();
+        }) ||
+        network.joinGame(index, string(std::string_view(name))) != NetError::OK ||
         !pumpUntil([&] {
             const std::optional<Record> own = recordOf(*pStore, network.localPlayerId());
             return own && own->race != 0;

@@ -39,7 +39,9 @@ void setWizardsAvailable(int available);
 
 // Chooses TCP/IP on 127.0.0.1 and initialises it.
 bool openConnection();
-// Hosts a session as "hosty" and waits until the store holds the host's record.
+// The name of the session this program hosts: its own, among the sessions of other programs.
+std::string sessionName();
+// Hosts the session as "hosty" and waits until the store holds the host's record.
 bool hostSession(const VLGuiMultiplayerDataStore& store);
 // Handles the network's messages every 5 ms until the condition holds, at most limit; whether it held.
 bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = patience);
