@@ -48,7 +48,7 @@ class Spender : public VLGuiCompoundWidget
 public:
     using VLGuiCompoundWidget::VLGuiCompoundWidget;
 
-    bool partKeyEvent(VLGuiCompoundPartTarget* pTarget, const DevKeyEvent& event) override
+    bool processPartKeyEvent(VLGuiCompoundPartTarget* pTarget, const DevKeyEvent& event) override
     {
         log.push_back(std::string(pTarget == pKnob ? "knob " : "groove ") +
                       (event.action() == DevButtonEvent::PRESS ? "press " : "release ") +
