@@ -118,8 +118,8 @@ void VLGuiListBoxImpl::layout()
         if (pSlider_->isDisabledItself())
             pSlider_->setDisabled(false);
         const double n = double(items_.size());
-        pSlider_->slider().setNudgeSize(std::clamp(total / (n * excess), 0.0, 1.0));
-        pSlider_->slider().setPageSize(std::clamp(double(innerHeight_) / excess, 0.0, 1.0));
+        pSlider_->slider().setNudgeStep(std::clamp(total / (n * excess), 0.0, 1.0));
+        pSlider_->slider().setPageStep(std::clamp(double(innerHeight_) / excess, 0.0, 1.0));
     }
 
     const MexPoint2d start = scrollLine_.end1();

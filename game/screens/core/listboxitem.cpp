@@ -7,9 +7,6 @@
 #include "game/screens/core/widgetproperties.hpp"
 
 #include "base/debugprint.hpp"
-#include "gui/cursor.hpp"
-#include "gui/inputeventmanager.hpp"
-#include "gui/manager.hpp"
 #include "gui/w4dcommandgroup.hpp"
 #include "maths/point2d.hpp"
 #include "maths/point3d.hpp"
@@ -17,44 +14,12 @@
 #include "maths/transform3d.hpp"
 #include "system/pathname.hpp"
 
-#include <cmath>
 #include <ostream>
 
 namespace
 {
 // The text and its letters pick the entry.
 constexpr bool EXACT_MATCH = false;
-
-// Picks the entry only while the pointer lies within the view's window: what the view clips away
-// is not there for the pointer.
-class ClippedPicking : public GuiW4dCursorTarget
-{
-public:
-    ClippedPicking(GuiW4dCommandGroup& group, GuiCursorTarget* pTarget, const VLGuiClipView& view)
-        : GuiW4dCursorTarget(group, pTarget, EXACT_MATCH), pView_(&view)
-    {
-    }
-
-    bool containsEntity(const W4dEntity* pEntity) const override
-    {
-        return GuiW4dCursorTarget::containsEntity(pEntity) && pointerInView();
-    }
-
-    string name() const override { return "VLGuiListBoxItem picking"; }
-
-private:
-    bool pointerInView() const
-    {
-        const GuiInputEventManager* pManager = GuiManager::instance().inputEventManager();
-        if (!pManager || !pManager->cursor())
-            return true;
-        const GuiCursor::Position& pointer = pManager->cursor()->position();
-        const MexPoint2d at = pView_->window().screenToScaffold(MexPoint2d(pointer.x, pointer.y));
-        return std::fabs(at.x()) <= pView_->width() / 2 && std::fabs(at.y()) <= pView_->height() / 2;
-    }
-
-    const VLGuiClipView* pView_;
-};
 } // namespace
 
 VLGuiListBoxItem::VLGuiListBoxItem(const VLGuiDialogItemData& textItem, const VLGuiClipView& view,
@@ -72,7 +37,7 @@ VLGuiListBoxItem::VLGuiListBoxItem(const VLGuiDialogItemData& textItem, const VL
     selectedFont_ = textItem.hasProperty("Font_Selected") ? vlGuiFirstValue(textItem, "Font_Selected") : normalFont_;
     pShownFont_ = &normalFont_;
 
-    pCursorTarget_ = std::make_unique<ClippedPicking>(commandGroup, this, view);
+    pCursorTarget_ = std::make_unique<GuiW4dCursorTarget>(commandGroup, this, EXACT_MATCH);
     pCursorTarget_->addEntity(pText_.get());
     if (textItem.hasProperty("Cursor_Enter_Sound"))
         setEnterSound(vlGuiFirstValue(textItem, "Cursor_Enter_Sound").view());

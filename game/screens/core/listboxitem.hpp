@@ -6,8 +6,7 @@
 // keeps its own font for it). The pointer entering the entry gives the list box the focus;
 // "Cursor_Enter_Sound" of the text item sounds then, the list box's selection sound on a click.
 //
-// Only the part of the entry inside the view is picked: scrolled out of it, an entry is not there
-// for the pointer.
+// The view's clipping holds for the pointer too: an entry scrolled out of it is not picked.
 
 #include "gui/radiobutton.hpp"
 

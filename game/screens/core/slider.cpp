@@ -119,8 +119,8 @@ VLGuiSliderImpl::~VLGuiSliderImpl() = default;
 std::ostream& operator<<(std::ostream& out, const VLGuiSliderImpl& impl)
 {
     baseWriteDebugStart(out, "VLGuiSliderImpl", &impl);
-    out << "line " << impl.line_ << " value " << impl.value_ << " nudge " << impl.nudgeSize_ << " page "
-        << impl.pageSize_ << " trough hit action " << impl.troughHitAction_ << (impl.dragging_ ? " dragging" : "")
+    out << "line " << impl.line_ << " value " << impl.value_ << " nudge " << impl.nudgeStep_ << " page "
+        << impl.pageStep_ << " trough hit action " << impl.troughHitAction_ << (impl.dragging_ ? " dragging" : "")
         << std::endl
         << "sounds '" << impl.moveSound_ << "' '" << impl.beginDragSound_ << "' '" << impl.endDragSound_ << "'"
         << std::endl
@@ -204,24 +204,24 @@ void VLGuiSlider::setValue(double value, bool notify)
         pImpl_->listeners_.notifyListeners(this);
 }
 
-double VLGuiSlider::nudgeSize() const
+double VLGuiSlider::nudgeStep() const
 {
-    return pImpl_->nudgeSize_;
+    return pImpl_->nudgeStep_;
 }
 
-void VLGuiSlider::setNudgeSize(double size)
+void VLGuiSlider::setNudgeStep(double step)
 {
-    pImpl_->nudgeSize_ = size;
+    pImpl_->nudgeStep_ = step;
 }
 
-double VLGuiSlider::pageSize() const
+double VLGuiSlider::pageStep() const
 {
-    return pImpl_->pageSize_;
+    return pImpl_->pageStep_;
 }
 
-void VLGuiSlider::setPageSize(double size)
+void VLGuiSlider::setPageStep(double step)
 {
-    pImpl_->pageSize_ = size;
+    pImpl_->pageStep_ = step;
 }
 
 int VLGuiSlider::troughHitAction() const
@@ -256,22 +256,22 @@ VLGuiDialogArt& VLGuiSlider::trough() const
 
 void VLGuiSlider::nudgeUp(bool notify)
 {
-    setValue(clamped(value() + nudgeSize()), notify);
+    setValue(clamped(value() + nudgeStep()), notify);
 }
 
 void VLGuiSlider::nudgeDown(bool notify)
 {
-    setValue(clamped(value() - nudgeSize()), notify);
+    setValue(clamped(value() - nudgeStep()), notify);
 }
 
 void VLGuiSlider::pageUp(bool notify)
 {
-    setValue(clamped(value() + pageSize()), notify);
+    setValue(clamped(value() + pageStep()), notify);
 }
 
 void VLGuiSlider::pageDown(bool notify)
 {
-    setValue(clamped(value() - pageSize()), notify);
+    setValue(clamped(value() - pageStep()), notify);
 }
 
 void VLGuiSlider::playMoveSound() const

@@ -60,10 +60,10 @@ public:
     // Stored as given (callers pass 0 to 1); the thumb moves there.
     void setValue(double value, bool notify);
 
-    double nudgeSize() const;
-    void setNudgeSize(double size);
-    double pageSize() const;
-    void setPageSize(double size);
+    double nudgeStep() const;
+    void setNudgeStep(double step);
+    double pageStep() const;
+    void setPageStep(double step);
     int troughHitAction() const;
     void setTroughHitAction(int action);
     const MexLine2d& line() const;

@@ -64,11 +64,11 @@ VLGuiValueSlider::VLGuiValueSlider(const VLGuiDialogItemData& item, const VLGuiD
     const double range = double(maximum_) - double(minimum_);
     const std::int32_t nudge =
         item.hasProperty("Nudge_Step") ? utlLeadingInteger(vlGuiFirstValue(item, "Nudge_Step").view()) : 1;
-    slider.setNudgeSize(share(nudge, range));
+    slider.setNudgeStep(share(nudge, range));
     float percent = 10.0f;
     vlGuiFirstNumber(item, "Percent_Page_By", &percent);
     const double n = std::floor(range * percent / 100.0 + 0.5);
-    slider.setPageSize(share(n == 0.0 ? 1.0 : n, range));
+    slider.setPageStep(share(n == 0.0 ? 1.0 : n, range));
 
     GuiFontManager& fonts = GuiFontManager::instance();
     if (!fonts.hasColour(DISABLED_COLOUR))

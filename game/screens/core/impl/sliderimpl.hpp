@@ -44,8 +44,8 @@ public:
     bool dragging_ = false;
     MexLine2d line_;
     double value_ = 0.0;
-    double nudgeSize_ = 0.01;
-    double pageSize_ = 0.1;
+    double nudgeStep_ = 0.01;
+    double pageStep_ = 0.1;
     std::unique_ptr<VLGuiDialogArt> pTrough_;
     std::unique_ptr<VLGuiDialogArt> pThumb_;
     // Child key handlers of the slider, deleted by it before its models.

@@ -470,8 +470,8 @@ TEST(VLGuiValueSlider, StepsInWholeUnitsOfTheRange)
             {
                 SCOPED_TRACE(c.what);
                 VLGuiValueSlider slider(c.item, widgets(), scaffold, c.minimum, c.maximum);
-                EXPECT_DOUBLE_EQ(slider.nudgeSlider().slider().nudgeSize(), c.nudge);
-                EXPECT_DOUBLE_EQ(slider.nudgeSlider().slider().pageSize(), c.page);
+                EXPECT_DOUBLE_EQ(slider.nudgeSlider().slider().nudgeStep(), c.nudge);
+                EXPECT_DOUBLE_EQ(slider.nudgeSlider().slider().pageStep(), c.page);
             }
 
             // The thumb rests on whole values: dragged to 40 % of 0 to 3 it snaps back to 1.
