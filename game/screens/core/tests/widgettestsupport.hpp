@@ -1,6 +1,7 @@
 #pragma once
 // What the widget tests share: the GUI sounds asked for, a listener that notes what it is told,
-// the game's input event manager on a test clock, and pixel tests for the demo's widget art.
+// the game's input event manager on a test clock, a command group that counts what nothing took,
+// and pixel tests for the demo's widget art.
 
 #include "game/screens/core/inputeventmanager.hpp"
 #include "game/screens/core/notifyingwidget.hpp"
@@ -9,6 +10,7 @@
 #include "base/progressreporter.hpp"
 #include "devices/time.hpp"
 #include "gui/manager.hpp"
+#include "gui/w4dcommandgroup.hpp"
 
 #include <cstdint>
 #include <cstdlib>
@@ -100,6 +102,20 @@ public:
 private:
     GuiInputEventManager* pStartup_;
     VLGuiInputEventManager* pManager_;
+};
+
+// Counts the key events that nothing in the dialog took.
+class CountingGroup : public GuiW4dCommandGroup
+{
+public:
+    int unhandled = 0;
+
+protected:
+    bool unhandledKeyEvent(const DevKeyEvent&, bool&) override
+    {
+        ++unhandled;
+        return false;
+    }
 };
 
 // Each channel of the pixel within the tolerance: widget art goes through 16-bit textures and
