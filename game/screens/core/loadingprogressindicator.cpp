@@ -155,8 +155,11 @@ void VLGuiLoadingProgressIndicator::doRefresh()
         impl.frameTimer.startTime(impl.frameTimer.time());
         W4dManager& world = W4dManager::instance();
         const double worldTime = world.time();
+        // The animation clock moves to its next reading, and the world's time is that reading: at
+        // most the maximum step past the last redraw's.
+        const double animationTime = impl.animationTimer.time() - impl.animationTimer.startTime();
         impl.animationClock.update();
-        world.setTime(impl.animationTimer.time() - impl.animationTimer.startTime());
+        world.setTime(animationTime);
         if (W4dSoundManager::exists())
             W4dSoundManager::instance().update();
         impl.display->setProgress(impl.progress);
@@ -175,7 +178,8 @@ void VLGuiLoadingProgressIndicator::doRefresh()
 
 void VLGuiLoadingProgressIndicator::showStatus() const
 {
-    if (!pImpl_->showText)
+    // Without a device there is no screen to write on.
+    if (!pImpl_->showText || !RenDevice::current())
         return;
     std::ostream& out = RenDevice::currentOut();
     out << "status: " << pImpl_->status << std::endl;
