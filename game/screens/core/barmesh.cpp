@@ -14,17 +14,16 @@
 
 namespace
 {
+// A model's own frame in a dialog: x is the depth, -y the dialog's x and z the dialog's y.
 float along(const MexPoint3d& p, std::size_t axis)
 {
-    return axis == 0 ? p.x() : axis == 1 ? p.y() : p.z();
+    return axis == 0 ? -p.y() : p.z();
 }
 
 MexPoint3d movedTo(MexPoint3d p, std::size_t axis, float value)
 {
     if (axis == 0)
-        p.setX(value);
-    else if (axis == 1)
-        p.setY(value);
+        p.setY(-value);
     else
         p.setZ(value);
     return p;
@@ -49,7 +48,7 @@ CtlConstCountedPtr<RenMesh> vlGuiBarModelMesh(const W4dEntity& art)
 bool vlGuiSetBarMesh(W4dEntity& art, const RenMesh& whole, float cut, std::size_t axis)
 {
     const RenFixedMeshInstance* pInstance = fixedInstance(art);
-    if (!pInstance || axis > 2 || pInstance->mesh().nVertices() != whole.nVertices() || whole.nVertices() == 0)
+    if (!pInstance || axis > 1 || pInstance->mesh().nVertices() != whole.nVertices() || whole.nVertices() == 0)
         return false;
     // The first cut gives the art a mesh of its own; the whole one may be shared with its model.
     RenMesh* pOwn = &pInstance->mesh() == &whole

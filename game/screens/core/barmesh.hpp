@@ -17,7 +17,7 @@ class W4dEntity;
 // The level-0 fixed mesh the art draws; null when it has none.
 CtlConstCountedPtr<RenMesh> vlGuiBarModelMesh(const W4dEntity& art);
 
-// Cuts the share `cut` (clamped to 0..1) off the high end of the axis (0, 1 or 2) of the whole
-// mesh, so that the art shows the rest from the low end; false, with nothing changed, for an art
-// without a fixed mesh of the whole mesh's vertex count.
+// Cuts the share `cut` (clamped to 0..1) off the high end of the axis (0 or 1) of the whole mesh
+// (the right or the top end), so that the art shows the rest from the other end; false, with
+// nothing changed, for an art without a fixed mesh of the whole mesh's vertex count.
 bool vlGuiSetBarMesh(W4dEntity& art, const RenMesh& whole, float cut, std::size_t axis);

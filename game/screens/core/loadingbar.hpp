@@ -1,8 +1,8 @@
 #pragma once
 // VLGuiLoadingBar: the bar of a loading dialog. It places the art of the dialog's items
 // "Progress_Bar", "Back_Art" and "Background" (those the dialog has) on the scaffold root, and
-// shows the progress by cutting the "Progress_Bar" art along its model's x axis: at 0 nothing
-// shows, at 1 the whole bar. The bar never moves back: a progress below the one shown is ignored.
+// shows the progress by cutting the "Progress_Bar" art along the dialog's x axis, from the right:
+// at 0 nothing shows, at 1 the whole bar. The bar never moves back: a progress below the one shown is ignored.
 // Without a "Progress_Bar" item it shows no progress.
 //
 // The art belongs to the root's entity tree and goes with it; the bar must not be given progress
