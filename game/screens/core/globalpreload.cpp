@@ -92,8 +92,9 @@ void createUserDirectories()
 BaseProgressTaskSequence& preloadStepTable()
 {
     BaseProgressTaskRepository& repository = VLGuiManager::instance().progressData();
-    if (BaseProgressTaskSequence* pStored = repository.sequence("Global_Preload", 8))
-        return *pStored;
+    // The repository finds a sequence by its name alone.
+    if (repository.hasSequence("Global_Preload", 8))
+        return *repository.sequence("Global_Preload", 8);
     const struct
     {
         const char* name;
@@ -295,6 +296,9 @@ void makeWizardAvailabilityVariables()
 void globalPreload(VLGuiProgressDisplay* pDisplay)
 {
     createUserDirectories();
+    // The steps' metrics come from the general data. Their reading reports a whole range of its
+    // own, which would fill the bar at once: it is done before the bar's indicator is made.
+    generalData();
     VLGuiLoadingProgressIndicator indicator(pDisplay, false);
     runGlobalPreload(indicator);
 

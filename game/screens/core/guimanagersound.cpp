@@ -64,8 +64,9 @@ void timedStep(BaseProgressTracker& tracker, Work work)
 BaseProgressTaskSequence& soundPreloadSteps()
 {
     BaseProgressTaskRepository& repository = VLGuiManager::instance().progressData();
-    if (BaseProgressTaskSequence* pStored = repository.sequence("Init_Sound", 3))
-        return *pStored;
+    // The repository finds a sequence by its name alone.
+    if (repository.hasSequence("Init_Sound", 3))
+        return *repository.sequence("Init_Sound", 3);
     auto* pSequence = new BaseProgressTaskSequence("Init_Sound", 3);
     const struct
     {
