@@ -133,7 +133,7 @@ protected:
             return 0.0f;
         const std::string status(pIndicator->status());
         const double t = now();
-        if (steps.empty() || status != current_)
+        if (status != current_)
         {
             close(t);
             current_ = status;
