@@ -4,11 +4,13 @@
 #include "game/screens/core/globalpreload.hpp"
 #include "game/screens/core/guimanager.hpp"
 #include "game/screens/core/loadingbar.hpp"
+#include "game/screens/core/messagepopup.hpp"
 #include "game/screens/core/scaffoldroot.hpp"
 #include "game/screens/core/shutdowncontext.hpp"
 
 #include "base/debugprint.hpp"
 #include "base/usererror.hpp"
+#include "gui/resourcestring.hpp"
 #include "network/network.hpp"
 #include "system/pathname.hpp"
 
@@ -40,6 +42,13 @@ void VLGuiPreloadContext::runPreload(VLGuiProgressDisplay* pBar)
         return;
     }
     const NetLobbyStart start = network.waitForLobbyStart();
+    if (start == NetLobbyStart::FAILED)
+    {
+        // Finished once its popup has closed.
+        pLobbyFailurePopup_ = std::make_unique<VLGuiMessagePopup>("Big_Message_Popup",
+                                                                  GuiResourceString(10495).text(), this);
+        return;
+    }
     BaseUserError& errors = BaseUserError::instance();
     errors.setErrorType(BaseUserError::WARNING);
     errors.stream() << "The lobby start ended " << static_cast<int>(start)
@@ -49,12 +58,20 @@ void VLGuiPreloadContext::runPreload(VLGuiProgressDisplay* pBar)
     finished_ = true;
 }
 
-void VLGuiPreloadContext::widgetNotified(VLGuiNotifyingWidget*)
+void VLGuiPreloadContext::widgetNotified(VLGuiNotifyingWidget* pWidget)
 {
+    if (pLobbyFailurePopup_ && pWidget == pLobbyFailurePopup_.get())
+        checkPopup();
 }
 
 void VLGuiPreloadContext::checkPopup()
 {
+    if (!pLobbyFailurePopup_ || !pLobbyFailurePopup_->isClosed())
+        return;
+    // The popup may be deleted while it tells its listeners.
+    pLobbyFailurePopup_.reset();
+    result_ = SHUT_DOWN;
+    finished_ = true;
 }
 
 GuiContext* VLGuiPreloadContext::createNextContext()
@@ -66,7 +83,9 @@ GuiContext* VLGuiPreloadContext::createNextContext()
 std::ostream& operator<<(std::ostream& out, const VLGuiPreloadContext& context)
 {
     baseWriteDebugStart(out, "VLGuiPreloadContext", &context);
-    out << "finished " << context.finished_ << " result " << context.result_ << std::endl;
+    out << "finished " << context.finished_ << " result " << context.result_ << " lobbyFailurePopup ";
+    baseWriteAddress(out, context.pLobbyFailurePopup_.get());
+    out << std::endl;
     baseWriteDebugEnd(out, "VLGuiPreloadContext", &context);
     return out;
 }

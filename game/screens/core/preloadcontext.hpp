@@ -44,10 +44,13 @@ public:
     void checkPopup();
 
     Result result() const { return result_; }
+    // Null unless a failed lobby start shows it.
+    const VLGuiMessagePopup* lobbyFailurePopup() const { return pLobbyFailurePopup_.get(); }
 
     friend std::ostream& operator<<(std::ostream& out, const VLGuiPreloadContext& context);
 
 private:
     bool finished_ = false;
     Result result_ = PLAY_FILMS;
+    std::unique_ptr<VLGuiMessagePopup> pLobbyFailurePopup_;
 };
