@@ -34,7 +34,9 @@
 # the model set of the models path models/portals.lod that greenvale's single-player scenario names,
 # with the entry/exit "portal" and its state loops and transitions; demo/models/gui/<family>.mesh_set_low.bin,
 # the model set of the models path models/gui/<family>.lod of each screen family's dialogs, from the
-# descriptions that tools/make-gui.py writes (on a device, so that their textures keep their names).
+# descriptions that tools/make-gui.py writes (on a device, so that their textures keep their names);
+# demo/models/gui/portmanteau.mesh_set_low.bin, the portmanteau's models that
+# tools/make-portmanteau-art.py describes, the same way.
 # Paths are those of the game root.
 # Run from the tree root; give the build folder when it is not "build".
 set -eu
@@ -76,3 +78,6 @@ for family in $(python3 ../tools/make-gui.py --families); do
     # shellcheck disable=SC2086
     "$build/tools/entitywriter/entitywriter" --textures models/gui/"$family".mesh_set_low.bin $entities
 done
+# shellcheck disable=SC2046
+"$build/tools/entitywriter/entitywriter" --textures models/gui/portmanteau.mesh_set_low.bin \
+    $(python3 ../tools/make-portmanteau-art.py --entities)
