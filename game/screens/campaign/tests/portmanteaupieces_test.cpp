@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 using pmtest::Pieces;
 using screentest::ScreenApp;
@@ -28,6 +29,7 @@ struct Rgb
 constexpr Rgb GOLD_COLOUR{255, 204, 0};
 constexpr Rgb TOADSTOOL_COLOUR{198, 32, 66};
 constexpr Rgb MANDRAKE_COLOUR{132, 97, 33};
+constexpr Rgb MOONPETAL_COLOUR{231, 227, 255};
 constexpr Rgb HEAL_COLOUR{17, 85, 255};
 constexpr Rgb IRON_SKIN_COLOUR{34, 102, 255};
 constexpr Rgb FIREBOLT_COLOUR{255, 0, 34};
@@ -79,6 +81,173 @@ TEST(VLGuiPortmanteauPieces, StandWhereTheDialogPutsThemShowingTheirSpells)
         EXPECT_TRUE(shows(frame, 60 + 60.0f * ember, 400, FIREBOLT_COLOUR));
         EXPECT_TRUE(shows(frame, 60 + 60.0f * (1 - ember), 400, CHAOS_DEFAULT_COLOUR));
         EXPECT_TRUE(shows(frame, 60, 320, NEUTRAL_DEFAULT_COLOUR)) << "the centre bank's empty talisman";
+        pieces.tearDown(app);
+    });
+}
+
+TEST(VLGuiPortmanteauPieces, ShelfIngredientsGoWhereTheyAreDroppedOrBack)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        auto pPortmanteau = pmtest::startPortmanteau();
+        const VLLogIngredientShelf& shelf = pPortmanteau->ingredientShelf();
+        const VLLogTalismanBank& law = pPortmanteau->talismanBank(2);
+        Pieces pieces(*pPortmanteau, pmtest::LAW_WIZARD_MANA, true);
+
+        // Mandrake from slot 1 onto the moonpetal talisman: it makes iron skin there, and moonpetal
+        // takes slot 1 though slot 13 lies nearer the pointer.
+        pmtest::dragTo(app, 104, 50, 120, 240);
+        EXPECT_EQ(pmtest::bankContents(law), "toadstool mandrake");
+        EXPECT_EQ(pmtest::slotName(shelf, 1), "moonpetal");
+        EXPECT_EQ(pmtest::slotName(shelf, 13), "-");
+        app.moveMouse(620, 20);
+        app.frames(2);
+        const rentest::Frame swapped = screentest::picture("mandrake_in_the_law_talisman");
+        EXPECT_TRUE(shows(swapped, 120, 240, IRON_SKIN_COLOUR));
+
+        // Over another shelf ingredient: into the free slot nearest the pointer, not the occupied one.
+        pmtest::dragTo(app, 104, 50, 60, 62);
+        EXPECT_EQ(pmtest::slotName(shelf, 0), "toadstool");
+        EXPECT_EQ(pmtest::slotName(shelf, 6), "moonpetal");
+
+        // Midway between slots 2 and 3: the lower.
+        pmtest::pressAt(app, 60, 100);
+        app.moveMouse(pmtest::windowX(170), pmtest::windowY(50));
+        app.frames(2);
+        const MexPoint2d pointer = pieces.pScaffold->cursorPosition();
+        EXPECT_EQ(pointer.x(), 170.0f) << "the pointer stands midway; both slots are on its row";
+        pmtest::releaseAt(app, 170, 50);
+        EXPECT_EQ(pmtest::slotName(shelf, 2), "moonpetal");
+        EXPECT_EQ(pmtest::slotName(shelf, 6), "-");
+
+        // Over a bank's placeholder, or over nothing: back to the slot it left.
+        for (const auto& [x, y] : {std::pair{350.0f, 320.0f}, std::pair{450.0f, 460.0f}})
+        {
+            pmtest::dragTo(app, 148, 50, x, y);
+            EXPECT_EQ(pmtest::slotName(shelf, 2), "moonpetal") << x << " " << y;
+        }
+        app.moveMouse(620, 20);
+        app.frames(2);
+        const rentest::Frame back = screentest::picture("moonpetal_back_in_slot_2");
+        EXPECT_TRUE(shows(back, 148, 50, MOONPETAL_COLOUR));
+        pieces.tearDown(app);
+    });
+}
+
+TEST(VLGuiPortmanteauPieces, WholeTalismansMoveToBanksThatHaveRoom)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        auto pPortmanteau = pmtest::startPortmanteau();
+        // The law bank of three; the chaos bank filled to six.
+        VLLogTalismanBank& chaos = pPortmanteau->talismanBank(0);
+        VLLogTalismanBank& neutral = pPortmanteau->talismanBank(1);
+        VLLogTalismanBank& law = pPortmanteau->talismanBank(2);
+        law.add(new VLLogTalisman(LAW));
+        while (!chaos.isFull())
+            chaos.add(new VLLogTalisman(CHAOS));
+        Pieces pieces(*pPortmanteau, pmtest::LAW_WIZARD_MANA, true);
+
+        // The first of three, taken by its rim, onto the neutral bank's placeholder: the others
+        // move up to places 0 and 1; it is the neutral bank's second and makes no spell there.
+        VLGuiTalisman& toadstool = pieces.talisman(2, 0);
+        pmtest::pressAt(app, 60 + 18, 240);
+        EXPECT_EQ(toadstool.carryMode(), VLGuiTalisman::CARRIED_WHOLE);
+        pmtest::releaseAt(app, 300, 320);
+        EXPECT_EQ(pmtest::bankContents(law), "moonpetal -");
+        EXPECT_EQ(pmtest::bankContents(neutral), "- toadstool");
+        EXPECT_EQ(neutral.at(1).alignment(), NEUTRAL);
+        EXPECT_EQ(&toadstool.bank(), pieces.pBanks[1]);
+        EXPECT_EQ(toadstool.visual().spell(), nullptr);
+        for (std::size_t i = 0; i < 2; ++i)
+        {
+            const MexPoint2d at = pieces.dialogPointOf(pieces.talisman(2, i).visual());
+            EXPECT_NEAR(at.x(), 60.0f + 60.0f * float(i), 0.01f) << i;
+            EXPECT_NEAR(at.y(), 240.0f, 0.01f) << i;
+        }
+        const MexPoint2d moved = pieces.dialogPointOf(toadstool.visual());
+        EXPECT_NEAR(moved.x(), 120.0f, 0.01f);
+        EXPECT_NEAR(moved.y(), 320.0f, 0.01f);
+
+        // Onto the full chaos bank, on its placeholder or on one of its talismans: back.
+        for (float x : {380.0f, 240.0f + 18.0f})
+        {
+            pmtest::dragTo(app, 60 + 18, 240, x, 400);
+            EXPECT_EQ(pmtest::bankContents(law), "moonpetal -") << x;
+            EXPECT_EQ(chaos.size(), 6u) << x;
+            const MexPoint2d at = pieces.dialogPointOf(pieces.talisman(2, 0).visual());
+            EXPECT_NEAR(at.x(), 60.0f, 0.01f) << x;
+            EXPECT_NEAR(at.y(), 240.0f, 0.01f) << x;
+        }
+        // Onto the shelf: back.
+        pmtest::dragTo(app, 60 + 18, 240, 250, 100);
+        EXPECT_EQ(pmtest::bankContents(law), "moonpetal -");
+
+        // The centre of an empty talisman carries nothing.
+        pmtest::pressAt(app, 120, 240);
+        EXPECT_EQ(pieces.talisman(2, 1).carryMode(), VLGuiTalisman::NOT_CARRIED);
+        pmtest::releaseAt(app, 120, 240);
+        app.moveMouse(620, 20);
+        app.frames(2);
+        screentest::picture("toadstool_moved_to_neutral");
+        pieces.tearDown(app);
+
+        // Where talismans may not move, the rim carries nothing either.
+        Pieces fixed(*pPortmanteau, pmtest::LAW_WIZARD_MANA, false);
+        pmtest::pressAt(app, 60 + 18, 240);
+        EXPECT_EQ(fixed.talisman(2, 0).carryMode(), VLGuiTalisman::NOT_CARRIED);
+        pmtest::releaseAt(app, 300, 320);
+        EXPECT_EQ(pmtest::bankContents(law), "moonpetal -");
+        fixed.tearDown(app);
+    });
+}
+
+TEST(VLGuiPortmanteauPieces, IngredientsCarriedOutOfTalismansSwapOrGoToTheShelf)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        auto pPortmanteau = pmtest::startPortmanteau();
+        const VLLogIngredientShelf& shelf = pPortmanteau->ingredientShelf();
+        VLLogTalismanBank& chaos = pPortmanteau->talismanBank(0);
+        const VLLogTalismanBank& law = pPortmanteau->talismanBank(2);
+        // emberroot first, the empty talisman second.
+        if (chaos.at(0).isEmpty())
+            chaos.add(chaos.removeAt(0));
+        Pieces pieces(*pPortmanteau, pmtest::LAW_WIZARD_MANA, true);
+
+        // Carried out of moonpetal's talisman, it looks empty meanwhile; over nothing it goes back.
+        VLGuiTalisman& moonpetal = pieces.talisman(2, 1);
+        pmtest::pressAt(app, 120, 240);
+        EXPECT_EQ(moonpetal.carryMode(), VLGuiTalisman::CARRYING_INGREDIENT);
+        EXPECT_EQ(moonpetal.visual().spell(), nullptr);
+        EXPECT_EQ(pmtest::talismanName(law.at(1)), "moonpetal") << "the portmanteau changes at the put-down";
+        pmtest::releaseAt(app, 450, 460);
+        EXPECT_EQ(pmtest::bankContents(law), "toadstool moonpetal");
+        ASSERT_NE(moonpetal.visual().spell(), nullptr);
+        EXPECT_EQ(moonpetal.visual().spell()->name(), "heal");
+        // Put down on its own talisman: it stays.
+        pmtest::dragTo(app, 120, 240, 124, 244);
+        EXPECT_EQ(pmtest::bankContents(law), "toadstool moonpetal");
+
+        // Onto the empty chaos talisman, where it makes bloodlust; then the two chaos talismans swap.
+        pmtest::dragTo(app, 120, 240, 120, 400);
+        EXPECT_EQ(pmtest::bankContents(law), "toadstool -");
+        EXPECT_EQ(pmtest::bankContents(chaos), "emberroot moonpetal");
+        EXPECT_EQ(pieces.talisman(0, 1).visual().spell()->name(), "bloodlust");
+        pmtest::dragTo(app, 60, 400, 120, 400);
+        EXPECT_EQ(pmtest::bankContents(chaos), "moonpetal emberroot");
+
+        // Onto a bank's placeholder: it stays in its talisman. Onto the shelf: into the free slot
+        // nearest the pointer, and the talisman is empty.
+        pmtest::dragTo(app, 120, 400, 380, 400);
+        EXPECT_EQ(pmtest::bankContents(chaos), "moonpetal emberroot");
+        pmtest::dragTo(app, 120, 400, 236, 150);
+        EXPECT_EQ(pmtest::bankContents(chaos), "moonpetal -");
+        EXPECT_EQ(pmtest::slotName(shelf, 16), "emberroot");
+        // From the shelf back into the talisman it left.
+        pmtest::dragTo(app, 236, 150, 120, 400);
+        EXPECT_EQ(pmtest::bankContents(chaos), "moonpetal emberroot");
+        EXPECT_EQ(pmtest::slotName(shelf, 16), "-");
+        app.moveMouse(620, 20);
+        app.frames(2);
+        screentest::picture("ingredients_moved_between_talismans");
         pieces.tearDown(app);
     });
 }
