@@ -41,12 +41,13 @@ MODELS = "models/gui/portmanteau/"
 
 WITHIN_LIMIT = (255, 204, 0)
 OVER_LIMIT = (221, 17, 17)
-TALISMAN = (102, 102, 136)
-POUCH = (153, 102, 51)
-BANK_PLACEHOLDER = (68, 51, 34)
-SHELF_PLACEHOLDER = (85, 68, 51)
-PREVIEW_BACK = (34, 34, 68)
-BACKDROP = (51, 85, 119)
+# Plates without alpha, in colours that R5G6B5 keeps.
+TALISMAN = (99, 97, 132)
+POUCH = (165, 97, 33)
+BANK_PLACEHOLDER = (66, 48, 33)
+SHELF_PLACEHOLDER = (99, 81, 66)
+PREVIEW_BACK = (33, 32, 66)
+BACKDROP = (33, 81, 132)
 
 # The atlas: 4 cells across, 8 down.
 CELL = 32

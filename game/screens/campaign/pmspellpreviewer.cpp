@@ -138,7 +138,7 @@ void VLGuiPMSpellPreviewer::refresh()
         if (pData && pData->hasSpell(alignment))
             pPreview->showSpell(*pData->spell(alignment));
         else
-            pPreview->showNoSpell();
+            pPreview->showAlignment(Alignment(alignment)); // no ring, and the alignment's own picture
     }
     showPreviews(true);
 }

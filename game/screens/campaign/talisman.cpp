@@ -79,10 +79,12 @@ void VLGuiTalisman::redraw()
 {
     if (const VLPhysSpellData* pSpell = spellOf(*pTalisman_))
         pVisual_->showSpell(*pSpell);
-    else if (pTalisman_->isEmpty())
-        pVisual_->showAlignment(pTalisman_->alignment());
     else
-        pVisual_->showNoSpell();
+    {
+        // An ingredient that makes nothing here shows the alignment's picture too, never the
+        // picture of a spell it made before.
+        pVisual_->showAlignment(pTalisman_->alignment());
+    }
 }
 
 void VLGuiTalisman::moveToPlace()

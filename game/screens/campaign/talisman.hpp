@@ -60,6 +60,7 @@ public:
 
     void moveToBank(VLGuiTalismanBank* pBank);
     void moveToPlace();
+    // Its spell's picture and cost; its alignment's picture when it makes no spell.
     void redraw();
     // The talisman takes the ingredient and redraws.
     void setIngredient(VLLogIngredient* pIngredient);
