@@ -251,3 +251,47 @@ TEST(VLGuiPortmanteauPieces, IngredientsCarriedOutOfTalismansSwapOrGoToTheShelf)
         pieces.tearDown(app);
     });
 }
+
+TEST(VLGuiPortmanteauPieces, AScreenThatEndsDuringACarryLosesNothing)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        auto pPortmanteau = pmtest::startPortmanteau();
+        const VLLogIngredientShelf& shelf = pPortmanteau->ingredientShelf();
+        const VLLogTalismanBank& law = pPortmanteau->talismanBank(2);
+
+        // A shelf ingredient carried, moved about: the pieces go, and it is back in its slot.
+        {
+            Pieces pieces(*pPortmanteau, pmtest::LAW_WIZARD_MANA, true);
+            pmtest::pressAt(app, 104, 50);
+            app.moveMouse(pmtest::windowX(300), pmtest::windowY(300));
+            app.frames(2);
+            EXPECT_EQ(pmtest::slotName(shelf, 1), "-") << "carried, it has left its slot";
+            pieces.tearDown(app);
+        }
+        EXPECT_EQ(pmtest::slotName(shelf, 1), "mandrake");
+
+        // A talisman's ingredient, and a whole talisman: the portmanteau is as it was.
+        for (float x : {120.0f, 120.0f + 18.0f})
+        {
+            Pieces pieces(*pPortmanteau, pmtest::LAW_WIZARD_MANA, true);
+            pmtest::pressAt(app, x, 240);
+            EXPECT_NE(pieces.talisman(2, 1).carryMode(), VLGuiTalisman::NOT_CARRIED) << x;
+            app.moveMouse(pmtest::windowX(300), pmtest::windowY(320));
+            app.frames(2);
+            pieces.tearDown(app);
+            EXPECT_EQ(pmtest::bankContents(law), "toadstool moonpetal") << x;
+        }
+        // The button comes up over no piece: nothing is carried any more.
+        app.mouseButton(SDL_BUTTON_LEFT, false);
+        app.frames(2);
+
+        // The next screen shows the portmanteau whole.
+        Pieces again(*pPortmanteau, pmtest::LAW_WIZARD_MANA, true);
+        app.moveMouse(620, 20);
+        app.frames(2);
+        const rentest::Frame frame = screentest::picture("after_the_carries");
+        EXPECT_TRUE(shows(frame, 104, 50, MANDRAKE_COLOUR));
+        EXPECT_TRUE(shows(frame, 120, 240, HEAL_COLOUR));
+        again.tearDown(app);
+    });
+}
