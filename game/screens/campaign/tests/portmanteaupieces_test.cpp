@@ -81,6 +81,20 @@ TEST(VLGuiPortmanteauPieces, StandWhereTheDialogPutsThemShowingTheirSpells)
         EXPECT_TRUE(shows(frame, 60 + 60.0f * ember, 400, FIREBOLT_COLOUR));
         EXPECT_TRUE(shows(frame, 60 + 60.0f * (1 - ember), 400, CHAOS_DEFAULT_COLOUR));
         EXPECT_TRUE(shows(frame, 60, 320, NEUTRAL_DEFAULT_COLOUR)) << "the centre bank's empty talisman";
+
+        // The law bank turned: its ingredients make their chaos spells, then their neutral ones
+        // (toadstool none), then their law ones again.
+        const char* const turns[3][2] = {{"raise_dead", "bloodlust"}, {"-", "pestilence"}, {"summon_goblin", "heal"}};
+        for (const auto& turn : turns)
+        {
+            pieces.pBanks[2]->toggleAlignment();
+            for (std::size_t i = 0; i < 2; ++i)
+            {
+                const VLPhysSpellData* pSpell = pieces.talisman(2, i).visual().spell();
+                EXPECT_EQ(pSpell ? std::string(pSpell->name().view()) : std::string("-"), turn[i]) << i;
+            }
+        }
+        EXPECT_EQ(pPortmanteau->talismanBank(2).alignment(), LAW);
         pieces.tearDown(app);
     });
 }

@@ -72,6 +72,11 @@ TEST(VLGuiPMSpellPreviewer, ShowsTheHoveredOrCarriedIngredientsSpells)
                 << std::hex << frame.at(540, std::uint32_t(pmtest::windowY(picture.y))) << std::dec << " at "
                 << picture.y;
 
+        // Straight onto the toadstool talisman beside it: the piece left releases only its own source.
+        app.moveMouse(pmtest::windowX(60), pmtest::windowY(240));
+        app.frames(3);
+        EXPECT_EQ(onShow(previewer), "toadstool");
+
         // Emberroot makes firebolt at chaos only: the law and neutral rings show nothing.
         app.moveMouse(pmtest::windowX(60), pmtest::windowY(400));
         app.frames(3);
