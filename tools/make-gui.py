@@ -107,11 +107,7 @@ def main():
         print(" ".join("%s=models/gui/%s/%s" % (name, module.FAMILY, file_name)
                        for name, file_name, _ in module.models() if name))
         return
-    for path, body in files():
-        target = os.path.join(arguments.out, path)
-        os.makedirs(os.path.dirname(target), exist_ok=True)
-        with open(target, "wb") as f:
-            f.write(body)
+    kit.write_files(arguments.out, files())
 
 
 if __name__ == "__main__":

@@ -300,11 +300,7 @@ def main():
     if arguments.entities:
         print(" ".join("%s=%s%s" % (name, MODELS, file_name) for name, file_name, _ in models() if name))
         return
-    for path, body in files():
-        target = os.path.join(arguments.out, path)
-        os.makedirs(os.path.dirname(target), exist_ok=True)
-        with open(target, "wb") as f:
-            f.write(body)
+    kit.write_files(arguments.out, files())
 
 
 if __name__ == "__main__":
