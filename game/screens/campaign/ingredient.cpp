@@ -13,16 +13,21 @@
 #include "game/screens/core/dialogscaffold.hpp"
 #include "game/screens/core/scaffoldroot.hpp"
 
+#include "game/data/enumerations.hpp"
+#include "game/data/ingredientdata.hpp"
+#include "game/data/spelldata.hpp"
 #include "game/logic/actors/ingredient.hpp"
 #include "game/logic/actors/ingredientshelf.hpp"
 
 #include "base/debugprint.hpp"
 #include "gui/inputeventmanager.hpp"
 #include "gui/manager.hpp"
+#include "gui/resourcestring.hpp"
 #include "gui/sound.hpp"
 #include "gui/w4dcommandgroup.hpp"
 #include "maths/transform3d.hpp"
 
+#include <cstdint>
 #include <ostream>
 
 VLGuiIngredient::VLGuiIngredient(VLLogIngredient* pIngredient, VLGuiIngredientShelf* pShelf,
@@ -74,6 +79,22 @@ VLGuiIngredient::~VLGuiIngredient()
     pHelper_.reset();
     pPicking_.reset();
     delete pVisual_;
+}
+
+string VLGuiIngredient::toolTipText() const
+{
+    if (!pIngredient_)
+        return string();
+    const VLPhysIngredientData* pData = pIngredient_->data();
+    ctl_vector<string> arguments;
+    arguments.push_back(pData ? GuiResourceString(std::uint32_t(pData->displayStringId())).text()
+                              : pIngredient_->name());
+    for (int alignment : {CHAOS, NEUTRAL, LAW})
+    {
+        const VLPhysSpellData* pSpell = pData ? pData->spell(alignment) : nullptr;
+        arguments.push_back(GuiResourceString(pSpell ? std::uint32_t(pSpell->displayStringId()) : 10026).text());
+    }
+    return GuiResourceString(10027, arguments).text();
 }
 
 void VLGuiIngredient::buildPicking()

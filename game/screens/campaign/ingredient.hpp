@@ -44,6 +44,10 @@ public:
     bool isCarried() const { return carried_; }
     const VLGuiIngredientVisual& visual() const { return *pVisual_; }
 
+    // The tooltip's text: 10027 with the ingredient's name and the names of the spells it makes at
+    // CHAOS, NEUTRAL and LAW, each 10026 where it makes none.
+    string toolTipText() const;
+
     // GuiDragHandler: command 2 puts it down.
     bool processKeyEvent(const DevKeyEvent& event) override;
     bool processCharEvent(const DevCharEvent&) override { return false; }

@@ -15,17 +15,21 @@
 #include "game/screens/core/scaffoldroot.hpp"
 
 #include "game/data/ingredientdata.hpp"
+#include "game/data/spelldata.hpp"
 #include "game/logic/actors/ingredient.hpp"
 #include "game/logic/actors/ingredientshelf.hpp"
 #include "game/logic/actors/talisman.hpp"
 #include "game/logic/actors/talismanbank.hpp"
 
 #include "base/debugprint.hpp"
+#include "gui/resourcestring.hpp"
 #include "gui/sound.hpp"
 #include "gui/w4dcommandgroup.hpp"
 #include "maths/point2d.hpp"
 #include "maths/transform3d.hpp"
+#include "utility/mappedstring.hpp"
 
+#include <cstdint>
 #include <ostream>
 
 namespace
@@ -109,6 +113,25 @@ void VLGuiTalisman::moveToBank(VLGuiTalismanBank* pBank)
     pBank_ = pBank;
     pBank->addTalisman(this);
     pBank->notifyTalismans();
+}
+
+string VLGuiTalisman::toolTipText() const
+{
+    if (pTalisman_->isEmpty())
+    {
+        const std::uint32_t emptyIds[3] = {10029, 10031, 10030};
+        const int alignment = pTalisman_->alignment();
+        return GuiResourceString(alignment >= 0 && alignment < 3 ? emptyIds[alignment] : emptyIds[0]).text();
+    }
+    const VLPhysIngredientData* pData = pTalisman_->ingredient()->data();
+    const VLPhysSpellData* pSpell = spellOf(*pTalisman_);
+    ctl_vector<string> arguments;
+    arguments.push_back(GuiResourceString(pSpell ? std::uint32_t(pSpell->displayStringId()) : 10026).text());
+    arguments.push_back(pData ? GuiResourceString(std::uint32_t(pData->displayStringId())).text()
+                              : pTalisman_->ingredient()->name());
+    arguments.push_back(GuiResourceString(pSpell ? std::uint32_t(pSpell->descriptionStringId()) : 10033).text());
+    arguments.push_back(pSpell ? utlIntToString(pBank_->artData().spellCost(*pSpell)) : string("-"));
+    return GuiResourceString(10032, arguments).text();
 }
 
 void VLGuiTalisman::setIngredient(VLLogIngredient* pIngredient)

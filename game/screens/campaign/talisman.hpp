@@ -65,6 +65,11 @@ public:
     // The talisman takes the ingredient and redraws.
     void setIngredient(VLLogIngredient* pIngredient);
 
+    // The tooltip's text: an empty talisman's alignment (10029 law, 10031 chaos, 10030 neutral);
+    // else 10032 with the spell's name (or 10026), the ingredient's name, the spell's description
+    // (or 10033) and its cost for this portmanteau (or "-").
+    string toolTipText() const;
+
     bool canAcceptTalisman(const VLGuiTalisman& talisman) const override;
     bool canAcceptIngredient(const VLGuiIngredientCarrier&) const override { return true; }
     void acceptTalisman(VLGuiTalisman* pTalisman) override;
