@@ -261,8 +261,8 @@ def dialog():
                  "TXW_Placeholder_Texture pm_spells_a.tga placeholder", "TXW_Default_Law_Index law_default",
                  "TXW_Default_Chaos_Index chaos_default", "TXW_Default_Neutral_Index neutral_default",
                  "Pickup_Sound pm_pickup", "Drop_Sound pm_drop"]),
-             item("Talisman_Tooltip", "board", ["position 0 -44", "depth 1.8"]),
-             item("Ingredient_Tooltip", "board", ["position 0 -36", "depth 1.8"]),
+             item("Talisman_Tooltip", "board", ["position 150 0", "depth 1.8"]),
+             item("Ingredient_Tooltip", "board", ["position 150 40", "depth 1.8"]),
              item("Next_Talisman", None, ["position 60 0"])]
     for bank, y in BANK_ROWS.items():
         lines.append(item("First_Talisman_%s_Bank" % bank, None, ["position %d %d" % (BANK_X, y), "depth 5"]))

@@ -12,6 +12,7 @@
 #include "game/screens/core/deferreddeletion.hpp"
 #include "game/screens/core/dialogscaffold.hpp"
 #include "game/screens/core/scaffoldroot.hpp"
+#include "game/screens/core/tooltip.hpp"
 
 #include "game/data/enumerations.hpp"
 #include "game/data/ingredientdata.hpp"
@@ -76,6 +77,7 @@ VLGuiIngredient::~VLGuiIngredient()
             delete pIngredient_;
         pIngredient_ = nullptr;
     }
+    vlGuiLetToolTipGo(pToolTip_);
     pHelper_.reset();
     pPicking_.reset();
     delete pVisual_;
@@ -95,6 +97,20 @@ string VLGuiIngredient::toolTipText() const
         arguments.push_back(GuiResourceString(pSpell ? std::uint32_t(pSpell->displayStringId()) : 10026).text());
     }
     return GuiResourceString(10027, arguments).text();
+}
+
+CtlCountedPtr<GuiToolTip> VLGuiIngredient::toolTip()
+{
+    if (!pToolTip_)
+        pToolTip_ = new VLGuiToolTip(pVisual_, pShelf_->scaffold().root(), pShelf_->artData().ingredientToolTipItem());
+    pToolTip_->setText(toolTipText().view());
+    pToolTip_->setOwner(this);
+    return CtlCountedPtr<GuiToolTip>(pToolTip_);
+}
+
+void VLGuiIngredient::toolTipDeleted()
+{
+    pToolTip_ = nullptr;
 }
 
 void VLGuiIngredient::buildPicking()

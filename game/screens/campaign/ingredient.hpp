@@ -7,9 +7,12 @@
 // pointer it names the shelf as drop target and shows its ingredient in the spell previewer.
 //
 // Destroyed while carried (a screen that ends during a carry), it puts its ingredient back into
-// the slot it left, so that nothing is lost from the portmanteau.
+// the slot it left, so that nothing is lost from the portmanteau. Its tooltip, a VLGuiToolTip
+// hanging under its visual, is let go before the visual.
 
 #include "game/screens/campaign/ingredientcarrier.hpp"
+
+#include "game/screens/core/tooltipowner.hpp"
 
 #include "gui/cursortarget.hpp"
 #include "gui/draghandler.hpp"
@@ -23,10 +26,14 @@ class VLGuiIngredientShelf;
 class VLGuiIngredientVisual;
 class VLGuiPMSpellPreviewer;
 class VLGuiPMSpellPreviewerHelper;
+class VLGuiToolTip;
 class VLLogIngredient;
 class VLLogIngredientShelf;
 
-class VLGuiIngredient : public GuiCursorTarget, public GuiDragHandler, public VLGuiIngredientCarrier
+class VLGuiIngredient : public GuiCursorTarget,
+                        public GuiDragHandler,
+                        public VLGuiIngredientCarrier,
+                        public VLGuiToolTipOwner
 {
 public:
     // The ingredient lies in a slot of the shelf's logic shelf; a new visual shows it there.
@@ -56,6 +63,10 @@ public:
     void moveToShelf(VLGuiIngredientShelf* pShelf, std::size_t slot) override;
     void moveToTalisman(VLGuiTalisman* pTalisman) override;
 
+    // A tooltip of the art data's "Ingredient_Tooltip" item beside the visual, with toolTipText.
+    CtlCountedPtr<GuiToolTip> toolTip() override;
+    void toolTipDeleted() override;
+
     friend std::ostream& operator<<(std::ostream& out, const VLGuiIngredient& ingredient);
 
 protected:
@@ -77,5 +88,7 @@ private:
     VLGuiIngredientVisual* pVisual_;
     std::size_t slot_ = 0;
     bool carried_ = false;
+    // Held by the input event manager while shown.
+    VLGuiToolTip* pToolTip_ = nullptr;
 };
 

@@ -13,6 +13,7 @@
 
 #include "game/screens/core/dialogscaffold.hpp"
 #include "game/screens/core/scaffoldroot.hpp"
+#include "game/screens/core/tooltip.hpp"
 
 #include "game/data/ingredientdata.hpp"
 #include "game/data/spelldata.hpp"
@@ -22,6 +23,8 @@
 #include "game/logic/actors/talismanbank.hpp"
 
 #include "base/debugprint.hpp"
+#include "gui/inputeventmanager.hpp"
+#include "gui/manager.hpp"
 #include "gui/resourcestring.hpp"
 #include "gui/sound.hpp"
 #include "gui/w4dcommandgroup.hpp"
@@ -67,6 +70,7 @@ VLGuiTalisman::~VLGuiTalisman()
 {
     if (mode_ != NOT_CARRIED)
         commandGroup().clearDragHandler();
+    vlGuiLetToolTipGo(pToolTip_);
     pBank_->removeTalisman(this);
     pPicking_.reset();
     delete pCarried_;
@@ -279,6 +283,20 @@ void VLGuiTalisman::moveToTalisman(VLGuiTalisman* pTalisman)
         pTalisman->moveToTalisman(this);
     pTalisman->setIngredient(pIngredient);
     redraw();
+}
+
+CtlCountedPtr<GuiToolTip> VLGuiTalisman::toolTip()
+{
+    if (!pToolTip_)
+        pToolTip_ = new VLGuiToolTip(pVisual_, pBank_->scaffold().root(), pBank_->artData().talismanToolTipItem());
+    pToolTip_->setText(toolTipText().view());
+    pToolTip_->setOwner(this);
+    return CtlCountedPtr<GuiToolTip>(pToolTip_);
+}
+
+void VLGuiTalisman::toolTipDeleted()
+{
+    pToolTip_ = nullptr;
 }
 
 void VLGuiTalisman::widgetNotified(VLGuiNotifyingWidget*)

@@ -9,10 +9,12 @@
 // blank, when empty) in the spell previewer.
 //
 // Destroyed while carried, the carry is abandoned: the portmanteau holds everything as before.
+// Its tooltip, a VLGuiToolTip hanging under its visual, is let go before the visual.
 
 #include "game/screens/campaign/ingredientcarrier.hpp"
 #include "game/screens/campaign/portmanteaudroptarget.hpp"
 
+#include "game/screens/core/tooltipowner.hpp"
 #include "game/screens/core/widgetlistener.hpp"
 
 #include "gui/cursortarget.hpp"
@@ -28,6 +30,7 @@ class VLGuiPMSpellPreviewer;
 class VLGuiPMSpellPreviewerHelper;
 class VLGuiTalismanBank;
 class VLGuiTalismanVisual;
+class VLGuiToolTip;
 class VLLogIngredient;
 class VLLogTalisman;
 
@@ -35,7 +38,8 @@ class VLGuiTalisman : public GuiCursorTarget,
                       public VLGuiPortmanteauDropTarget,
                       public GuiDragHandler,
                       public VLGuiIngredientCarrier,
-                      public VLGuiWidgetListener
+                      public VLGuiWidgetListener,
+                      public VLGuiToolTipOwner
 {
 public:
     enum CarryMode
@@ -86,6 +90,10 @@ public:
     // From its bank: to its place, and redrawn.
     void widgetNotified(VLGuiNotifyingWidget* pWidget) override;
 
+    // A tooltip of the art data's "Talisman_Tooltip" item beside the visual, with toolTipText.
+    CtlCountedPtr<GuiToolTip> toolTip() override;
+    void toolTipDeleted() override;
+
     friend std::ostream& operator<<(std::ostream& out, const VLGuiTalisman& talisman);
 
 protected:
@@ -105,4 +113,6 @@ private:
     VLGuiIngredientVisual* pCarried_ = nullptr;
     CarryMode mode_ = NOT_CARRIED;
     bool movable_;
+    // Held by the input event manager while shown.
+    VLGuiToolTip* pToolTip_ = nullptr;
 };

@@ -1,10 +1,16 @@
-// The texts of the talismans' and ingredients' tooltips on the demo's "start" portmanteau, with
-// the spell costs priced by the alignment split (a general data of P = 0.5).
+// The talismans' and ingredients' tooltips, shown as the pointer rests on them, on the demo's
+// "start" portmanteau, with the spell costs priced by the alignment split (a general data of
+// P = 0.5).
 
 #include "game/screens/campaign/tests/portmanteaupieces.hpp"
 
 #include "game/screens/campaign/ingredient.hpp"
+#include "game/screens/campaign/ingredientvisual.hpp"
 
+#include "game/screens/core/tooltip.hpp"
+
+#include "gui/inputeventmanager.hpp"
+#include "gui/manager.hpp"
 #include "gui/w4dcommandgroup.hpp"
 #include "system/metafile.hpp"
 #include "testsupport/testfolder.hpp"
@@ -18,17 +24,26 @@ using screentest::ScreenApp;
 
 namespace
 {
-// The tooltip text of the piece under the pointer at the dialog point.
+// The text of the tooltip shown beside the piece under the pointer at the dialog point, once the
+// pointer, coming from no piece, has rested there.
 std::string toolTipAt(ScreenApp& app, const Pieces& pieces, float x, float y)
 {
-    app.moveMouse(pmtest::windowX(x), pmtest::windowY(y));
+    app.moveMouse(620, 20);
     app.frames(2);
+    app.moveMouse(pmtest::windowX(x), pmtest::windowY(y));
+    app.frames(3);
     GuiCursorTarget* pTarget = pieces.pScaffold->commandGroup().hoveredTarget();
+    const W4dEntity* pVisual = nullptr;
     if (const auto* pTalisman = dynamic_cast<const VLGuiTalisman*>(pTarget))
-        return std::string(pTalisman->toolTipText().view());
-    if (const auto* pIngredient = dynamic_cast<const VLGuiIngredient*>(pTarget))
-        return std::string(pIngredient->toolTipText().view());
-    return "no piece";
+        pVisual = &pTalisman->visual();
+    else if (const auto* pIngredient = dynamic_cast<const VLGuiIngredient*>(pTarget))
+        pVisual = &pIngredient->visual();
+    if (!pVisual)
+        return "no piece";
+    for (const W4dEntity* pChild = pVisual->pFirstChild(); pChild; pChild = pChild->pNextSibling())
+        if (const auto* pToolTip = dynamic_cast<const VLGuiToolTip*>(pChild))
+            return pToolTip->visible() ? std::string(pToolTip->text().view()) : "a hidden tooltip";
+    return "no tooltip";
 }
 
 // The demo's general data with the potential spell cost change at 50%, read from disk.
@@ -44,7 +59,7 @@ void useHalfCostChange()
 }
 } // namespace
 
-TEST(VLGuiPortmanteauPieces, TooltipsNameTheSpellsAndTheirCosts)
+TEST(VLGuiPortmanteauPieces, TooltipsShowTheSpellsAndTheirCosts)
 {
     screentest::runScreen([](ScreenApp& app) {
         useHalfCostChange();
@@ -53,10 +68,13 @@ TEST(VLGuiPortmanteauPieces, TooltipsNameTheSpellsAndTheirCosts)
         if (chaos.at(0).isEmpty())
             chaos.add(chaos.removeAt(0));
         Pieces pieces(*pPortmanteau, pmtest::LAW_WIZARD_MANA, true);
+        // A tooltip shows in the first frame the pointer rests.
+        GuiManager::instance().inputEventManager()->setToolTipDelay(0.0);
 
         // The string library fills the description's own marker too, with the first argument.
         const std::string heal = "Heal (Moonpetal)\nRestores Heal health to a creature.\nCost: ";
         EXPECT_EQ(toolTipAt(app, pieces, 120, 240), heal + "10");
+        screentest::picture("heal_tooltip");
 
         // Priced by the split, all of it on law: heal at 10 x 0.5, firebolt at 15 x 1.5 = 22.5,
         // which rounds to the nearest only above a half.
@@ -76,6 +94,7 @@ TEST(VLGuiPortmanteauPieces, TooltipsNameTheSpellsAndTheirCosts)
 
         // The shelf's ingredients: the spell at each alignment, "no spell" where there is none.
         EXPECT_EQ(toolTipAt(app, pieces, 104, 50), "Mandrake\nChaos: Gooey Blob\nNeutral: Invisibility\nLaw: Iron Skin");
+        screentest::picture("mandrake_tooltip");
         pmtest::dragTo(app, 60, 400, 60, 50);
         EXPECT_EQ(toolTipAt(app, pieces, 60, 50), "Emberroot\nChaos: Firebolt\nNeutral: no spell\nLaw: no spell");
         pieces.tearDown(app);
