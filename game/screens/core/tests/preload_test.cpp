@@ -69,7 +69,9 @@ public:
 
     struct Report
     {
+        // What the indicator was told, and the progress its bar showed until then.
         float fraction;
+        float shown;
         std::string status;
     };
     std::vector<Report> reports;
@@ -95,7 +97,7 @@ protected:
         const auto* pIndicator = dynamic_cast<const VLGuiLoadingProgressIndicator*>(&currentProgressReporter());
         if (!pIndicator)
             return 0.0f;
-        reports.push_back({fraction, std::string(pIndicator->status())});
+        reports.push_back({fraction, pIndicator->progress(), std::string(pIndicator->status())});
         if (reports.size() == 1)
         {
             firstScreen = screentest::picture("preload_screen");
@@ -190,10 +192,17 @@ TEST(VLGuiPreload, ARunShowsThePreloadScreenRunsTheNineteenStepsAndEndsAndTheNex
 
         EXPECT_EQ(watcher.statuses(), stepTexts);
         ASSERT_FALSE(watcher.reports.empty());
-        // Nested ranges may round a report an ulp below the one before; never more.
+        // A reader inside a step may report its own range again (a texture atlas's tokeniser
+        // does): the bar stays where it was.
         for (std::size_t i = 1; i < watcher.reports.size(); ++i)
-            ASSERT_GE(watcher.reports[i].fraction, watcher.reports[i - 1].fraction - 1e-5f)
+        {
+            ASSERT_GE(watcher.reports[i].shown, watcher.reports[i - 1].shown)
                 << "report " << i << " in " << watcher.reports[i].status;
+            if (watcher.reports[i].status != stepTexts.back())
+            {
+                ASSERT_LT(watcher.reports[i].shown, 1.0f) << "a full bar in " << watcher.reports[i].status;
+            }
+        }
         EXPECT_FLOAT_EQ(watcher.reports.back().fraction, 1.0f);
         EXPECT_NE(std::find(watcher.texts.begin(), watcher.texts.end(), "0 VLGuiManager::shutdown"), watcher.texts.end());
 
