@@ -180,11 +180,6 @@ std::size_t VLGuiListBoxImpl::pageDownFrom(std::size_t index) const
 std::ostream& operator<<(std::ostream& out, const VLGuiListBoxImpl& impl)
 {
     baseWriteDebugStart(out, "VLGuiListBoxImpl", &impl);
-    out << impl.items_.size() << " entries, inner area " << impl.innerWidth_ << " x " << impl.innerHeight_
-        << " scroll line " << impl.scrollLine_ << " no-scroll value " << impl.noScrollValue_ << " selection sound '"
-        << impl.selectionSound_ << "'" << (impl.disabled_ ? " entries disabled" : "")
-        << (impl.pSlider_ ? " with a slider" : "") << std::endl
-        << impl.listeners_;
     baseWriteDebugEnd(out, "VLGuiListBoxImpl", &impl);
     return out;
 }
@@ -421,8 +416,14 @@ void VLGuiListBox::compoundLostFocus()
 
 std::ostream& operator<<(std::ostream& out, const VLGuiListBox& listBox)
 {
+    const VLGuiListBoxImpl& impl = *listBox.pImpl_;
     baseWriteDebugStart(out, "VLGuiListBox", &listBox);
-    out << static_cast<const GuiKeyHandler&>(listBox) << std::endl << *listBox.pImpl_;
+    out << static_cast<const GuiKeyHandler&>(listBox) << std::endl
+        << impl.items_.size() << " entries, inner area " << impl.innerWidth_ << " x " << impl.innerHeight_
+        << " scroll line " << impl.scrollLine_ << " no-scroll value " << impl.noScrollValue_ << " selection sound '"
+        << impl.selectionSound_ << "'" << (impl.disabled_ ? " entries disabled" : "")
+        << (impl.pSlider_ ? " with a slider" : "") << std::endl
+        << impl << impl.listeners_;
     baseWriteDebugEnd(out, "VLGuiListBox", &listBox);
     return out;
 }

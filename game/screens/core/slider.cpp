@@ -119,12 +119,6 @@ VLGuiSliderImpl::~VLGuiSliderImpl() = default;
 std::ostream& operator<<(std::ostream& out, const VLGuiSliderImpl& impl)
 {
     baseWriteDebugStart(out, "VLGuiSliderImpl", &impl);
-    out << "line " << impl.line_ << " value " << impl.value_ << " nudge " << impl.nudgeStep_ << " page "
-        << impl.pageStep_ << " trough hit action " << impl.troughHitAction_ << (impl.dragging_ ? " dragging" : "")
-        << std::endl
-        << "sounds '" << impl.moveSound_ << "' '" << impl.beginDragSound_ << "' '" << impl.endDragSound_ << "'"
-        << std::endl
-        << impl.listeners_;
     baseWriteDebugEnd(out, "VLGuiSliderImpl", &impl);
     return out;
 }
@@ -327,8 +321,9 @@ void VLGuiSlider::compoundLostFocus()
 
 bool VLGuiSlider::doProcessKeyEvent(const DevKeyEvent& event)
 {
+    // A compound parent may hand keys to a disabled slider.
     std::int32_t command = 0;
-    if (!translate(event, &command))
+    if (isDisabled() || !translate(event, &command))
         return false;
     const MexPoint2d& min = line().end1();
     const MexPoint2d& max = line().end2();
@@ -438,8 +433,15 @@ void VLGuiSlider::endDrag()
 
 std::ostream& operator<<(std::ostream& out, const VLGuiSlider& slider)
 {
+    const VLGuiSliderImpl& impl = *slider.pImpl_;
     baseWriteDebugStart(out, "VLGuiSlider", &slider);
-    out << static_cast<const GuiKeyHandler&>(slider) << std::endl << *slider.pImpl_;
+    out << static_cast<const GuiKeyHandler&>(slider) << std::endl
+        << "line " << impl.line_ << " value " << impl.value_ << " nudge step " << impl.nudgeStep_ << " page step "
+        << impl.pageStep_ << " trough hit action " << impl.troughHitAction_ << (impl.dragging_ ? " dragging" : "")
+        << std::endl
+        << "sounds '" << impl.moveSound_ << "' '" << impl.beginDragSound_ << "' '" << impl.endDragSound_ << "'"
+        << std::endl
+        << impl << impl.listeners_;
     baseWriteDebugEnd(out, "VLGuiSlider", &slider);
     return out;
 }

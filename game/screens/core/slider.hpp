@@ -8,12 +8,12 @@
 // Keys (translator "VLGuiSlider", commands 4 to 11: up, down, left, right, page up, page down,
 // first, last) move the thumb the way the arrow points on the screen: Up on a slider whose maximum
 // lies below its minimum lowers the value. A command that does not fit the line's direction (Page
-// Up on a horizontal slider) is not taken. Pressing the thumb (command 1) drags it: the slider is
-// its command group's drag handler, the group stops tracking the hovered target, and the value
-// follows the pointer's projection on the line until the release (command 3). A press or double
-// click on the trough snaps the thumb to the pointer, or pages towards it, as "Trough_Hit_Action"
-// says ("snap", "page", any case; anything else does nothing). Every change made by the player
-// tells the listeners; values stay within 0 and 1.
+// Up on a horizontal slider) is not taken, nor is any key while the slider is disabled. Pressing
+// the thumb (command 1) drags it: the slider is its command group's drag handler, the group stops
+// tracking the hovered target, and the value follows the pointer's projection on the line until
+// the release (command 3). A press or double click on the trough snaps the thumb to the pointer,
+// or pages towards it, as "Trough_Hit_Action" says ("snap", "page", any case; anything else does
+// nothing). Every change made by the player tells the listeners; values stay within 0 and 1.
 //
 // Sounds: "Non_Dragged_Move_Sound" for a taken key, a trough click and a nudge; "Begin_Drag_Sound"
 // and "End_Drag_Sound"; the item's gain-focus sound. The trough plays On_Disable, On_Focus or

@@ -186,6 +186,12 @@ TEST(VLGuiListBox, TheSliderScrollsWhatDoesNotFitAndFollowsTheSelection)
             EXPECT_TRUE(pList->slider()->isDisabled());
             EXPECT_EQ(pList->slider()->slider().value(), r.value);
             EXPECT_EQ(scroll(*pList), 2.5 * H) << "the first entry at the top";
+            // With the entries disabled the keys go to the slider, which takes none while disabled.
+            pList->setDisabled(true);
+            pList->gainFocus();
+            app.tap(SDL_SCANCODE_DOWN);
+            app.frame();
+            EXPECT_EQ(pList->slider()->slider().value(), r.value);
             delete pList;
         }
 
