@@ -25,7 +25,8 @@ Models (models/gui/widgets.lod)
   while pressed.
 - "radio", "radio_focus": a radio button's face of 24 x 24, "radio_off_b.tga" (dark grey), which
   the button turns into "radio_on_b.tga" (green) when selected and "radio_ghost_b.tga" (pale
-  violet) when ghosted, and its focus ring of 32 x 32 ("radio_focus_a.tga", yellow, clear inside).
+  violet) when ghosted, and its focus ring of 32 x 32 ("radio_focus_a.tga", yellow, clear inside),
+  which stands behind the face, so that the pointer picks the face and not the ring.
 
 Items of Widget_Test: a board, a frame of 200 x 96 with edge tiles every 32 pixels and no gutters,
 a ring, a portrait of radius 20 and the two parts of a compound; a scroll that fits its text,
@@ -300,7 +301,7 @@ def toggle_items():
 
 def radio_lines(x, y):
     return ["position %d %d" % (x, y), "depth 4", "SelectionModel radio", "FocusModel radio_focus",
-            "Focus_Model_Relative_Depth -0.5", "Unselected_Texture radio_off_b.tga",
+            "Focus_Model_Relative_Depth 0.5", "Unselected_Texture radio_off_b.tga",
             "Selected_Texture radio_on_b.tga", "Ghosted_Texture radio_ghost_b.tga",
             "Texture_Override_Key radio_off_b", "Tooltip_Data Radio_Tooltip"]
 
