@@ -20,7 +20,7 @@ Models (models/gui/widgets.lod)
   bottom, outer bottom: 12 13 14 15 / 8 9 10 11 / 0 2 4 6 / 1 3 5 7), textured "scroll_b.tga"
   (128 x 128) with a border of 16 texels, brown around a light middle; its text is in the dark
   "gui/fonts/scroll_ink.fnt".
-- "toggle": a toggle button's plate of 64 x 32, "toggle_normal_b.tga" (blue), which the button
+- "toggle": a toggle button's plate of 64 x 32, "toggle_normal_b.tga" (purple), which the button
   shows as "toggle_over_b.tga" (light blue) under the pointer and "toggle_pressed_b.tga" (orange)
   while pressed.
 - "radio", "radio_focus": a radio button's face of 24 x 24, "radio_off_b.tga" (dark grey), which
@@ -31,9 +31,9 @@ Models (models/gui/widgets.lod)
 Items of Widget_Test: a board, a frame of 200 x 96 with edge tiles every 32 pixels and no gutters,
 a ring, a portrait of radius 20 and the two parts of a compound; a scroll that fits its text,
 centred below (300, 340), and one of a fixed 200 x 100 ending at its position and centred on the
-dialog's origin; a toggle at (560, 210) with its tooltip; a row of four disposition buttons
-(party member, ally, neutral, enemy) from (60, 44) and a chat button at (240, 44), with their
-tooltips' item.
+dialog's origin; a toggle at (560, 210) with its tooltip below it; a row of four disposition
+buttons (party member, ally, neutral, enemy) from (460, 44) and a chat button at (600, 44), with
+their tooltips' item above and left of them.
 """
 
 import colorsys
@@ -62,7 +62,7 @@ SCROLL_BORDER = 16
 SCROLL_FONT = "gui/fonts/scroll_ink.fnt"
 
 # The toggle's looks and the radio button's faces: colours that 16-bit textures keep closely.
-TOGGLE_LOOKS = [("normal", (48, 80, 160)), ("over", (112, 176, 240)), ("pressed", (240, 128, 32))]
+TOGGLE_LOOKS = [("normal", (128, 48, 128)), ("over", (112, 176, 240)), ("pressed", (240, 128, 32))]
 RADIO_FACES = [("off", (64, 64, 64)), ("on", (32, 192, 64)), ("ghost", (192, 160, 224))]
 RADIO_SIZE = 24
 RADIO_FOCUS_SIZE = 32
@@ -308,9 +308,9 @@ def radio_lines(x, y):
 
 def radio_items():
     dispositions = ["Party_Member", "Ally", "Neutral", "Enemy"]
-    return [kit.item("Disposition_%s" % name, None, radio_lines(60 + 40 * i, 44))
+    return [kit.item("Disposition_%s" % name, None, radio_lines(460 + 32 * i, 44))
             for i, name in enumerate(dispositions)] + [
-        kit.item("Chat_Button", None, radio_lines(240, 44)),
-        # Above the button, from its point.
-        kit.item("Radio_Tooltip", "board", ["position 0 30", "depth 1.5"]),
+        kit.item("Chat_Button", None, radio_lines(600, 44)),
+        # Above the button and toward the screen's middle, from its point: the texts are long.
+        kit.item("Radio_Tooltip", "board", ["position -220 34", "depth 1.5"]),
     ]

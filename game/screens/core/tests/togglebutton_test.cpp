@@ -39,7 +39,7 @@ struct Rgb
 };
 
 // The looks (tools/gui/widgets.py), through 16-bit textures.
-constexpr Rgb NORMAL{48, 80, 160}, OVER{112, 176, 240}, PRESSED{240, 128, 32}, WHITE{255, 255, 255};
+constexpr Rgb NORMAL{128, 48, 128}, OVER{112, 176, 240}, PRESSED{240, 128, 32}, WHITE{255, 255, 255};
 
 bool within(std::uint32_t p, const Rgb& c)
 {
