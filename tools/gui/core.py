@@ -19,8 +19,9 @@ Dialogs
   widgets' model file too.
 - "Widget_Test": a 640 x 480 screen, lit by default (no environment file, so it clears to white),
   with one of each widget; here a flat backdrop of 600 x 440 in the middle (a white margin of 20
-  pixels around it), the caption "Velmora" in yellow centred at (320, 400), a captioned button and
-  the "Pointer", a needle that turns to point at the mouse pointer.
+  pixels around it), the caption "Velmora" in yellow centred at (320, 400), a captioned button,
+  the "Pointer", a needle that turns to point at the mouse pointer, and "Tooltip", a board in the
+  idle caption font placed 48 pixels above its owner, sounding "select" as it is made.
 
 Depths run from the camera: the pointer at 1, captions at 2.5, buttons at 3, frames at 6 and
 backdrops at 10, all between the dialogs' near (0.25) and far (12) depths.
@@ -196,12 +197,13 @@ def captioned_button(tag, caption_tag, x, y, string_id, default=False):
 
 
 def popup(name, comment, buttons, extra=()):
-    # A box of 400 x 200 in the middle of the screen: the dialog covers the screen, since its
-    # viewport's height fills the window.
+    # A frame of 320 x 160 in the middle of the screen, the message in its upper half and the
+    # buttons in its lower one: the dialog covers the screen, since its viewport's height fills the
+    # window.
     lines = scaffold_lines((0, 0, 640, 480), (MODELS, widgets.MODELS)) + list(extra) + [
         kit.item("Cursor", "cursor"),
-        kit.item("Frame_Art", "frame", ["position 320 240", "Width 392", "Height 192"]),
-        kit.item("Text", None, ["position 320 290", "depth 2", "font " + TEXT_FONT, "halign centre"]),
+        kit.item("Frame_Art", "frame", ["position 320 240", "Width 320", "Height 160"]),
+        kit.item("Text", None, ["position 320 280", "depth 2", "font " + TEXT_FONT, "halign centre"]),
     ]
     for button in buttons:
         lines += captioned_button(*button)
@@ -212,10 +214,10 @@ def dialogs():
     return "\n".join([
         prototypes(),
         popup("Big_Message_Popup", "A message with an OK button.",
-              [("OK_Button", "OK_Caption", 320, 180, "IDS_OK", True)]),
+              [("OK_Button", "OK_Caption", 320, 190, "IDS_OK", True)]),
         popup("Big_Message_Popup_Yes_Or_No", "A question with a Yes and a No button.",
-              [("Yes_Button", "Yes_Caption", 250, 180, "IDS_YES", True),
-               ("No_Button", "No_Caption", 390, 180, "IDS_NO")]),
+              [("Yes_Button", "Yes_Caption", 240, 190, "IDS_YES", True),
+               ("No_Button", "No_Caption", 400, 190, "IDS_NO")]),
         popup("Big_Message_Only_Popup", "A message without buttons, closed after 3 s.", [], ["timeout 3"]),
     ])
 
@@ -230,4 +232,8 @@ def widget_test():
                                         "DisplayString IDS_VELMORA"]),
         kit.item("Pointer", None, ["model needle", "position 560 120", "depth 5", "VirtualCursorDepth 1"]),
     ] + captioned_button("Test_Button", "Test_Caption", 320, 160, "IDS_VELMORA", True)
+    # A tooltip 48 pixels above its owner's point, in the idle caption font, in front of buttons
+    # and captions; made with the focus sound.
+    items.append(kit.item("Tooltip", "board", ["position 0 48", "depth 2",
+                                               "font gui/fonts/caption_idle.fnt", "Tooltip_Sound select"]))
     return head, items
