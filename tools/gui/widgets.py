@@ -294,8 +294,8 @@ def toggle_items():
         kit.item("Toggle", None, ["model toggle", "position 560 210", "depth 4"]
                  + ["%s toggle_%s_b.tga" % (name, look)
                     for name, (look, _) in zip(("Tex_Normal", "Tex_Cursor_Over", "Tex_Pressed"), TOGGLE_LOOKS)]),
-        # Below the toggle, from the toggle's point.
-        kit.item("Toggle_Tooltip", "board", ["position 0 -30", "depth 1.5"]),
+        # Below the toggle, clear of the pointer on it, from the toggle's point.
+        kit.item("Toggle_Tooltip", "board", ["position 0 -40", "depth 1.5"]),
     ]
 
 
@@ -312,5 +312,5 @@ def radio_items():
             for i, name in enumerate(dispositions)] + [
         kit.item("Chat_Button", None, radio_lines(600, 44)),
         # Above the button and toward the screen's middle, from its point: the texts are long.
-        kit.item("Radio_Tooltip", "board", ["position -220 34", "depth 1.5"]),
+        kit.item("Radio_Tooltip", "board", ["position -220 44", "depth 1.5"]),
     ]

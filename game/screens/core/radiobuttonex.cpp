@@ -4,6 +4,8 @@
 #include "game/screens/core/dialogdata.hpp"
 #include "game/screens/core/dialogitemdata.hpp"
 #include "game/screens/core/scaffoldrootbase.hpp"
+#include "game/screens/core/tooltip.hpp"
+#include "game/screens/core/tooltiprelease.hpp"
 #include "game/screens/core/widgetproperties.hpp"
 
 #include "game/data/entityidregistry.hpp"
@@ -74,6 +76,8 @@ VLGuiRadioButtonEx::VLGuiRadioButtonEx(const VLGuiDialogItemData& item, const VL
 
 VLGuiRadioButtonEx::~VLGuiRadioButtonEx()
 {
+    if (pToolTip_)
+        vlGuiLetGoOfToolTip(pToolTip_, *pRoot_);
     pCursorTarget_.reset();
     pSelectionModel_.reset();
     pFocusModel_.reset();
@@ -116,6 +120,34 @@ void VLGuiRadioButtonEx::updateAppearance()
     }
     pFocusModel_->visible(hasFocus() && pSelectionModel_->visible() &&
                           (isSelected() || radioGroup().allowsDeselect()));
+}
+
+CtlCountedPtr<GuiToolTip> VLGuiRadioButtonEx::toolTip()
+{
+    const string text = toolTipText();
+    if (text.empty())
+        return GuiRadioButton::toolTip();
+    if (!pItem_->hasProperty("Tooltip_Data"))
+    {
+        if (!warnedOfToolTipItem_)
+            vlGuiWarnAboutItem(*pItem_) << " lacks the property Tooltip_Data: its radio button shows no tooltip"
+                                        << std::endl;
+        warnedOfToolTipItem_ = true;
+        return GuiRadioButton::toolTip();
+    }
+    // The toolkit asks only while it holds none: one still held is held elsewhere.
+    if (pToolTip_)
+        vlGuiLetGoOfToolTip(pToolTip_, *pRoot_);
+    const VLGuiDialogItemData& item = pDialog_->itemData(vlGuiFirstValue(*pItem_, "Tooltip_Data").view());
+    pToolTip_ = new VLGuiToolTip(pSelectionModel_.get(), *pRoot_, item);
+    pToolTip_->setText(text.view());
+    pToolTip_->setOwner(this);
+    return CtlCountedPtr<GuiToolTip>(pToolTip_);
+}
+
+void VLGuiRadioButtonEx::toolTipDeleted()
+{
+    pToolTip_ = nullptr;
 }
 
 string VLGuiRadioButtonEx::toolTipText() const

@@ -10,9 +10,13 @@
 // too. The pointer entering the button gives it the focus.
 //
 // A subclass that gives a tooltip text makes a tooltip of the item named by "Tooltip_Data"
-// beside the selection model; this class gives none. A property the item lacks gives a warning
+// beside the selection model each time the toolkit asks; this class gives none. The button keeps
+// the tooltip's owner link, so that a button destroyed while its tooltip is out lets go of it
+// before its model, under which the tooltip hangs, goes. A property the item lacks gives a warning
 // naming the item: a face left empty shows nothing new, a missing depth reads 0, a missing
-// tooltip item gives no tooltip.
+// tooltip item gives no tooltip (warned of once).
+
+#include "game/screens/core/tooltipowner.hpp"
 
 #include "gui/radiobutton.hpp"
 
@@ -26,9 +30,10 @@ class GuiW4dCursorTarget;
 class VLGuiDialogData;
 class VLGuiDialogItemData;
 class VLGuiScaffoldRootBase;
+class VLGuiToolTip;
 class W4dEntity;
 
-class VLGuiRadioButtonEx : public GuiRadioButton
+class VLGuiRadioButtonEx : public GuiRadioButton, public VLGuiToolTipOwner
 {
 public:
     // On the navigator.
@@ -39,7 +44,7 @@ public:
     VLGuiRadioButtonEx(const VLGuiDialogItemData& item, const VLGuiDialogData& dialog,
                        const VLGuiScaffoldRootBase& root, GuiW4dCommandGroup& group, GuiRadioButtonGroup* pRadioGroup,
                        GuiCompoundKeyHandler* pParent);
-    // The picking and both models, then the button.
+    // A tooltip still out forgets the button; then the picking and both models, then the button.
     ~VLGuiRadioButtonEx() override;
 
     string name() const override { return "VLGuiRadioButtonEx"; }
@@ -54,6 +59,9 @@ public:
     // The prefix of the textures the next face replaces.
     const string& textureKey() const { return textureKey_; }
 
+    // A new tooltip of the text, when there is one.
+    CtlCountedPtr<GuiToolTip> toolTip() override;
+    void toolTipDeleted() override;
     // The tooltip's text; empty here.
     virtual string toolTipText() const;
 
@@ -80,4 +88,7 @@ private:
     string ghostedTexture_;
     string textureKey_;
     bool ghosted_ = false;
+    // The last tooltip handed out; valid until it tells the button that it was deleted.
+    VLGuiToolTip* pToolTip_ = nullptr;
+    bool warnedOfToolTipItem_ = false;
 };

@@ -5,14 +5,15 @@
 #include "game/screens/core/dialogscaffold.hpp"
 #include "game/screens/core/notifyingwidgethelper.hpp"
 #include "game/screens/core/scaffoldroot.hpp"
+#include "game/screens/core/tooltip.hpp"
+#include "game/screens/core/tooltipprovider.hpp"
+#include "game/screens/core/tooltiprelease.hpp"
 #include "game/screens/core/widgetproperties.hpp"
 
 #include "game/data/entityidregistry.hpp"
 
 #include "base/debugprint.hpp"
 #include "gui/autotabnavigator.hpp"
-#include "gui/inputeventmanager.hpp"
-#include "gui/manager.hpp"
 #include "gui/w4dcommandgroup.hpp"
 #include "maths/transform3d.hpp"
 #include "render/colour.hpp"
@@ -58,13 +59,17 @@ public:
     RenMaterial pressedMaterial{RenColour::white()};
     bool pressed = false;
     bool cursorOver = false;
+    // Handed out; valid until it tells the button that it was deleted.
+    VLGuiToolTip* pToolTip = nullptr;
 
     friend std::ostream& operator<<(std::ostream& out, const VLGuiToggleButtonImpl& impl)
     {
         baseWriteDebugStart(out, "VLGuiToggleButtonImpl", &impl);
         out << "model ";
         baseWriteAddress(out, impl.pModel);
-        out << " pressed " << impl.pressed << " cursor over " << impl.cursorOver << std::endl << impl.listeners;
+        out << " pressed " << impl.pressed << " cursor over " << impl.cursorOver << " tooltip ";
+        baseWriteAddress(out, impl.pToolTip);
+        out << std::endl << impl.listeners;
         baseWriteDebugEnd(out, "VLGuiToggleButtonImpl", &impl);
         return out;
     }
@@ -79,6 +84,8 @@ VLGuiToggleButton::VLGuiToggleButton(const MexTransform3d& placement, VLGuiDialo
 VLGuiToggleButton::~VLGuiToggleButton()
 {
     VLGuiToggleButtonImpl& impl = *pImpl_;
+    if (impl.pToolTip)
+        vlGuiLetGoOfToolTip(impl.pToolTip, impl.pScaffold->root());
     impl.pCursorTarget.reset();
     delete impl.pModel;
     impl.pModel = nullptr;
@@ -87,8 +94,9 @@ VLGuiToggleButton::~VLGuiToggleButton()
 void VLGuiToggleButton::setModel(const VLGuiDialogItemData& item)
 {
     VLGuiToggleButtonImpl& impl = *pImpl_;
-    if (GuiInputEventManager* pManager = GuiManager::instance().inputEventManager())
-        pManager->hideToolTip();
+    VLGuiScaffoldRoot& root = impl.pScaffold->root();
+    // No tooltip may hang under the model that goes.
+    vlGuiLetGoOfToolTip(impl.pToolTip, root);
 
     if (impl.pModel)
     {
@@ -96,7 +104,6 @@ void VLGuiToggleButton::setModel(const VLGuiDialogItemData& item)
         delete impl.pModel;
         impl.pModel = nullptr;
     }
-    VLGuiScaffoldRoot& root = impl.pScaffold->root();
     impl.pModel = new W4dEntity(vlGuiArtPrototype(item.model(), &item), root.rootEntity(), impl.placement);
     VLPhysEntityIdRegistry::instance().assignGuiId(*impl.pModel);
     impl.normalMaterial = lookOf(item, "Tex_Normal");
@@ -129,6 +136,22 @@ void VLGuiToggleButton::addListener(VLGuiWidgetListener* pListener)
 void VLGuiToggleButton::removeListener(VLGuiWidgetListener* pListener)
 {
     pImpl_->listeners.removeListener(pListener);
+}
+
+CtlCountedPtr<GuiToolTip> VLGuiToggleButton::toolTip()
+{
+    VLGuiToggleButtonImpl& impl = *pImpl_;
+    if (!impl.pToolTip && impl.pModel && VLGuiToolTipProvider::exists())
+        impl.pToolTip = VLGuiToolTipProvider::current().createToolTip(this, impl.pModel);
+    if (!impl.pToolTip)
+        return GuiPushButton::toolTip();
+    impl.pToolTip->setOwner(this);
+    return CtlCountedPtr<GuiToolTip>(impl.pToolTip);
+}
+
+void VLGuiToggleButton::toolTipDeleted()
+{
+    pImpl_->pToolTip = nullptr;
 }
 
 void VLGuiToggleButton::pressed()

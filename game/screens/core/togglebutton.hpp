@@ -13,6 +13,7 @@
 // leaves a tooltip that no longer knows it.
 
 #include "game/screens/core/notifyingwidget.hpp"
+#include "game/screens/core/tooltipowner.hpp"
 
 #include "gui/pushbutton.hpp"
 
@@ -25,7 +26,7 @@ class VLGuiDialogScaffold;
 class VLGuiToggleButtonImpl;
 class W4dEntity;
 
-class VLGuiToggleButton : public GuiPushButton, public VLGuiNotifyingWidget
+class VLGuiToggleButton : public GuiPushButton, public VLGuiNotifyingWidget, public VLGuiToolTipOwner
 {
 public:
     // On the scaffold's navigator; its models stand under the scaffold root's entity at the
@@ -43,6 +44,9 @@ public:
 
     void addListener(VLGuiWidgetListener* pListener) override;
     void removeListener(VLGuiWidgetListener* pListener) override;
+
+    CtlCountedPtr<GuiToolTip> toolTip() override;
+    void toolTipDeleted() override;
 
     friend std::ostream& operator<<(std::ostream& out, const VLGuiToggleButton& button);
 

@@ -1,6 +1,7 @@
 // Extended radio buttons on the screen: the face follows selection and ghosting and is loaded
 // only when its stem changes; the pointer gives a button the focus, whose model shows as the
-// group's mode says; the chat and disposition buttons' tooltip texts.
+// group's mode says; the chat and disposition buttons' tooltip texts; the tooltips the pointer
+// brings, none for a plain button, and a button that goes while its tooltip shows.
 
 #include "game/screens/core/chatradiobutton.hpp"
 #include "game/screens/core/dialogdata.hpp"
@@ -11,6 +12,8 @@
 #include "game/screens/core/radiobuttongroup.hpp"
 #include "game/screens/core/scaffoldroot.hpp"
 #include "game/screens/core/tests/screenapp.hpp"
+#include "game/screens/core/tests/widgettestsupport.hpp"
+#include "game/screens/core/tooltip.hpp"
 
 #include "base/usererror.hpp"
 #include "gui/autotabnavigator.hpp"
@@ -56,15 +59,10 @@ constexpr Rgb OFF{64, 64, 64}, ON{32, 192, 64}, GHOST{192, 160, 224}, RING{255, 
 
 bool within(std::uint32_t p, const Rgb& c)
 {
-    return std::abs(int(p >> 16 & 0xFF) - c.r) <= 6 && std::abs(int(p >> 8 & 0xFF) - c.g) <= 6 &&
-           std::abs(int(p & 0xFF) - c.b) <= 6;
+    return widgettest::within(p, c.r, c.g, c.b, 6);
 }
 
-std::string rgb(std::uint32_t p)
-{
-    return "(" + std::to_string(p >> 16 & 0xFF) + ", " + std::to_string(p >> 8 & 0xFF) + ", " +
-           std::to_string(p & 0xFF) + ")";
-}
+using widgettest::rgb;
 
 // The screen point of a Widget_Test radio item: dialog (x, y) is screen (x, 480 - y).
 struct Spot
@@ -313,6 +311,93 @@ TEST(VLGuiRadioButtonEx, ChatAndDispositionTooltipsNameTheSessionsPlayerAndTheDi
             << "(no, yes, no, yes): 10432, C";
         EXPECT_EQ(text(neutral), "You chose to make Ann unaligned, and so it is.")
             << "(yes, no, yes, no): 10425, C";
+        net.closeSession();
+    });
+}
+
+namespace
+{
+// The tooltip board above a button and 220 pixels toward the screen's middle: the top rows of its
+// border at 44 to 52 pixels above the button's point.
+bool boardShowsAbove(const VLGuiRadioButtonEx& button, const std::string& picture)
+{
+    const Spot face = faceOf(button);
+    return widgettest::within(screentest::picture(picture).at(face.x - 220, face.y - 48), 200, 190, 150, 6);
+}
+} // namespace
+
+TEST(VLGuiRadioButtonEx, ThePointerBringsTheTooltipOfItsTextNoneForAPlainButtonAndAButtonThatGoesLetsGoOfIt)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        NetNetwork& net = nettest::network();
+        ASSERT_EQ(net.initialiseConnection(), NetError::OK);
+        ASSERT_EQ(net.createGame(string("Diplomacy"), string("Ann")), NetError::OK);
+        widgettest::TestClockInput input;
+        widgettest::TestClock& clock = input.clock;
+        screentest::readDialogs("dialog Mute\n{\n    texture_group permanent\n    model_file models/gui/widgets.lod\n"
+                                "    item Chat\n    {\n        position 320 240\n        SelectionModel radio\n"
+                                "        FocusModel radio_focus\n        Focus_Model_Relative_Depth 0.5\n"
+                                "        Unselected_Texture radio_off_b.tga\n        Selected_Texture radio_on_b.tga\n"
+                                "        Ghosted_Texture radio_ghost_b.tga\n        Texture_Override_Key radio_off_b\n"
+                                "    }\n}\n");
+        VLGuiDialogScaffold scaffold(widgets(), true);
+        VLGuiRadioButtonGroup group(scaffold, 1);
+        const auto rest = [&](const VLGuiRadioButtonEx& button) {
+            const Spot face = faceOf(button);
+            app.moveMouse(int(face.x), int(face.y));
+            app.frames(2);
+            clock.now += 0.5;
+            app.frames(2);
+        };
+
+        // A plain button: none, however long the pointer rests.
+        VLGuiRadioButtonEx plain(widgets().itemData("Disposition_Party_Member"), widgets(), scaffold.root(),
+                                 scaffold.commandGroup(), &group, &scaffold.navigator());
+        rest(plain);
+        EXPECT_FALSE(boardShowsAbove(plain, "radio_plain_rests"));
+        EXPECT_FALSE(plain.toolTip().isSet());
+
+        // The chat button: its text on the board of "Tooltip_Data", beside its selection model.
+        auto* pChat = new VLGuiChatRadioButton(widgets().itemData("Chat_Button"), widgets(), scaffold.root(),
+                                               scaffold.commandGroup(), &group, &scaffold.navigator());
+        pChat->setPlayerId(net.localPlayerId());
+        rest(*pChat);
+        EXPECT_TRUE(boardShowsAbove(*pChat, "radio_chat_tooltip"));
+        app.moveMouse(300, 300);
+        app.frames(2);
+        EXPECT_FALSE(boardShowsAbove(*pChat, "radio_chat_tooltip_gone"));
+        {
+            const CtlCountedPtr<GuiToolTip> toolTip = pChat->toolTip();
+            ASSERT_TRUE(toolTip.isSet());
+            const auto& board = dynamic_cast<const VLGuiToolTip&>(*toolTip);
+            EXPECT_EQ(board.text(), pChat->toolTipText());
+            EXPECT_EQ(board.pParent(), &pChat->selectionModel());
+        }
+
+        // Gone while its tooltip shows: the tooltip goes first, and the screen goes on.
+        rest(*pChat);
+        EXPECT_TRUE(boardShowsAbove(*pChat, "radio_chat_tooltip_again"));
+        const Spot chatFace = faceOf(*pChat);
+        delete pChat;
+        app.frames(2);
+        const rentest::Frame gone = screentest::picture("radio_chat_gone");
+        EXPECT_FALSE(widgettest::within(gone.at(chatFace.x - 220, chatFace.y - 48), 200, 190, 150, 6));
+        clock.now += 0.5;
+        app.frames(2);
+
+        // Without "Tooltip_Data": no tooltip, one warning however often it is asked.
+        std::ostringstream errors;
+        BaseUserError::instance().setStream(&errors);
+        const VLGuiDialogData& mute = VLGuiDialogDataRepository::instance().dialogData("Mute");
+        VLGuiChatRadioButton silent(mute.itemData("Chat"), mute, scaffold.root(), scaffold.commandGroup(), &group,
+                                    &scaffold.navigator());
+        EXPECT_FALSE(silent.toolTip().isSet());
+        EXPECT_FALSE(silent.toolTip().isSet());
+        BaseUserError::instance().setStream(nullptr);
+        const std::string warning = "The item 'chat' of the dialog 'mute' lacks the property Tooltip_Data";
+        const std::size_t first = errors.str().find(warning);
+        EXPECT_NE(first, std::string::npos) << errors.str();
+        EXPECT_EQ(errors.str().find(warning, first + 1), std::string::npos) << errors.str();
         net.closeSession();
     });
 }

@@ -1,6 +1,6 @@
 // The toggle button driven by the pointer: its look follows pressed, under the pointer and
 // neither; a press released outside is no click; a new model swaps the looks; an item without
-// its looks.
+// its looks; its tooltip from the provider, hidden by a new model and let go by a button that goes.
 
 #include "game/screens/core/dialogart.hpp"
 #include "game/screens/core/dialogdata.hpp"
@@ -9,7 +9,10 @@
 #include "game/screens/core/dialogscaffold.hpp"
 #include "game/screens/core/scaffoldroot.hpp"
 #include "game/screens/core/tests/screenapp.hpp"
+#include "game/screens/core/tests/widgettestsupport.hpp"
 #include "game/screens/core/togglebutton.hpp"
+#include "game/screens/core/tooltip.hpp"
+#include "game/screens/core/tooltipprovider.hpp"
 #include "game/screens/core/widgetlistener.hpp"
 
 #include "base/usererror.hpp"
@@ -43,22 +46,11 @@ constexpr Rgb NORMAL{128, 48, 128}, OVER{112, 176, 240}, PRESSED{240, 128, 32}, 
 
 bool within(std::uint32_t p, const Rgb& c)
 {
-    return std::abs(int(p >> 16 & 0xFF) - c.r) <= 6 && std::abs(int(p >> 8 & 0xFF) - c.g) <= 6 &&
-           std::abs(int(p & 0xFF) - c.b) <= 6;
+    return widgettest::within(p, c.r, c.g, c.b, 6);
 }
 
-std::string rgb(std::uint32_t p)
-{
-    return "(" + std::to_string(p >> 16 & 0xFF) + ", " + std::to_string(p >> 8 & 0xFF) + ", " +
-           std::to_string(p & 0xFF) + ")";
-}
+using widgettest::rgb;
 
-class Clicks : public VLGuiWidgetListener
-{
-public:
-    void widgetNotified(VLGuiNotifyingWidget* pWidget) override { told.push_back(pWidget); }
-    std::vector<VLGuiNotifyingWidget*> told;
-};
 
 // The toggle of Widget_Test stands at dialog (560, 210), screen (560, 270), 64 x 32; its look is
 // read above and left of the pointer's tip.
@@ -79,7 +71,7 @@ TEST(VLGuiToggleButton, ItsLookFollowsThePointerAndAPressReleasedOutsideIsNoClic
         VLGuiToggleButton toggle(placementOf(scaffold, item), scaffold);
         EXPECT_EQ(toggle.model(), nullptr) << "nothing before its model";
         toggle.setModel(item);
-        Clicks clicks;
+        widgettest::Listener clicks;
         toggle.addListener(&clicks);
 
         struct Step
@@ -158,5 +150,126 @@ TEST(VLGuiToggleButton, ANewModelSwapsTheLooksAndALookTheItemLacksIsWhite)
         app.frames(3);
         const std::uint32_t bare = screentest::picture("toggle_bare").at(LOOK_X, LOOK_Y);
         EXPECT_TRUE(within(bare, WHITE)) << rgb(bare);
+    });
+}
+
+namespace
+{
+// What became of the tooltips made: how many, how many deleted, and how many of those still had an
+// owner to tell.
+struct Counts
+{
+    int made = 0;
+    int deleted = 0;
+    int deletedWithOwner = 0;
+};
+
+class CountedToolTip : public VLGuiToolTip
+{
+public:
+    CountedToolTip(W4dEntity* pOwner, const VLGuiScaffoldRootBase& root, Counts& counts)
+        : VLGuiToolTip(pOwner, root, widgets().itemData("Toggle_Tooltip")), counts_(counts)
+    {
+        ++counts_.made;
+        setText("Sound on");
+    }
+    ~CountedToolTip() override
+    {
+        ++counts_.deleted;
+        counts_.deletedWithOwner += hasOwner() ? 1 : 0;
+    }
+
+private:
+    Counts& counts_;
+};
+
+// Makes Widget_Test's "Toggle_Tooltip" beside the asking widget's entity.
+class Provider : public VLGuiToolTipProvider
+{
+public:
+    explicit Provider(const VLGuiScaffoldRootBase& root) : root_(root) {}
+
+    VLGuiToolTip* createToolTip(GuiCursorTarget* pWidget, W4dEntity* pEntity) override
+    {
+        pAsking = pWidget;
+        pBeside = pEntity;
+        return new CountedToolTip(pEntity, root_, counts);
+    }
+
+    Counts counts;
+    GuiCursorTarget* pAsking = nullptr;
+    W4dEntity* pBeside = nullptr;
+
+private:
+    const VLGuiScaffoldRootBase& root_;
+};
+
+// The tooltip's board 40 pixels below the toggle: its border's top rows at screen y 302 to 310,
+// clear of the pointer on the toggle.
+bool boardShows(const std::string& picture)
+{
+    return widgettest::within(screentest::picture(picture).at(X - 20, 305), 200, 190, 150, 6);
+}
+} // namespace
+
+TEST(VLGuiToggleButton, ItsTooltipComesFromTheProviderAndNeverOutlivesItsModelOrCallsAButtonThatWent)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        widgettest::TestClockInput input;
+        widgettest::TestClock& clock = input.clock;
+        VLGuiDialogScaffold scaffold(widgets(), true);
+        new VLGuiDialogArt(widgets().itemData("Backdrop"), scaffold.root());
+        const VLGuiDialogItemData& item = widgets().itemData("Toggle");
+        auto* pToggle = new VLGuiToggleButton(placementOf(scaffold, item), scaffold);
+        EXPECT_FALSE(pToggle->toolTip().isSet()) << "no model, no provider";
+        pToggle->setModel(item);
+        EXPECT_FALSE(pToggle->toolTip().isSet()) << "no provider";
+        Provider provider(scaffold.root());
+
+        // The pointer rests on the toggle: after the delay its tooltip, beside its model.
+        app.moveMouse(X, Y);
+        app.frames(2);
+        clock.now += 0.5;
+        app.frames(2);
+        EXPECT_EQ(provider.counts.made, 1);
+        EXPECT_EQ(provider.pAsking, static_cast<GuiCursorTarget*>(pToggle));
+        EXPECT_EQ(provider.pBeside, pToggle->model());
+        EXPECT_TRUE(boardShows("toggle_tooltip"));
+
+        // A new model while it shows: the tooltip goes first, and the one the pointer then brings
+        // stands beside the new model.
+        pToggle->setModel(item);
+        EXPECT_EQ(provider.counts.deleted, 1);
+        app.frames(2);
+        EXPECT_EQ(provider.counts.made, 2);
+        EXPECT_EQ(provider.pBeside, pToggle->model());
+        EXPECT_TRUE(boardShows("toggle_tooltip_of_the_new_model"));
+
+        // The toggle goes while its tooltip shows: the tooltip goes with it, telling no one.
+        delete pToggle;
+        EXPECT_EQ(provider.counts.deleted, 2);
+        EXPECT_EQ(provider.counts.deletedWithOwner, 0);
+        app.frames(2);
+        EXPECT_FALSE(boardShows("toggle_gone"));
+        EXPECT_EQ(provider.counts.made, 2);
+
+        // A tooltip held elsewhere when its toggle goes outlives the toggle and its model, and
+        // dies later without calling it.
+        pToggle = new VLGuiToggleButton(placementOf(scaffold, item), scaffold);
+        pToggle->setModel(item);
+        app.moveMouse(300, 300);
+        app.frames(2);
+        CtlCountedPtr<GuiToolTip> held = pToggle->toolTip();
+        ASSERT_TRUE(held.isSet());
+        auto* pHeld = dynamic_cast<VLGuiToolTip*>(&*held);
+        ASSERT_NE(pHeld, nullptr);
+        EXPECT_EQ(pHeld->pParent(), pToggle->model());
+        delete pToggle;
+        EXPECT_EQ(provider.counts.deleted, 2);
+        EXPECT_EQ(pHeld->pParent(), scaffold.root().rootEntity());
+        EXPECT_FALSE(pHeld->hasOwner());
+        held = CtlCountedPtr<GuiToolTip>();
+        EXPECT_EQ(provider.counts.deleted, 3);
+        EXPECT_EQ(provider.counts.deletedWithOwner, 0);
     });
 }
