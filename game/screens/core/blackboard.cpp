@@ -132,9 +132,8 @@ void VLGuiBlackBoard::layOut()
         float x, y;
     };
     const Corner corners[PLATE_VERTICES] = {
-        {3, outerLeft, outerBottom}, {5, outerRight, outerBottom}, {2, outerLeft, outerTop},
-        {1, outerRight, outerTop},   {7, textLeft, textBottom},    {6, textRight, textBottom},
-        {0, textLeft, textTop},      {4, textRight, textTop}};
+        {3, outerLeft, outerBottom}, {5, outerRight, outerBottom}, {2, outerLeft, outerTop}, {1, outerRight, outerTop},
+        {7, textLeft, textBottom},   {6, textRight, textBottom},   {0, textLeft, textTop},   {4, textRight, textTop}};
     // Dialog x runs along the board's -y, dialog y along its z; the depth stays.
     for (const Corner& corner : corners)
     {

@@ -96,9 +96,7 @@ VLGuiScroll::Anchor anchorOf(const VLGuiDialogItemData& item)
 VLGuiScroll::VLGuiScroll(const VLGuiDialogItemData& item, const VLGuiScaffoldRootBase& root)
     : W4dEntity(vlGuiArtPrototype(item.model(), &item), root.rootEntity(),
                 root.itemTransform(item.position(), item.depth())),
-      pRoot_(&root),
-      anchor_(anchorOf(item)),
-      scale_(item.scale())
+      pRoot_(&root), anchor_(anchorOf(item)), scale_(item.scale())
 {
     VLPhysEntityIdRegistry::instance().assignGuiId(*this);
 
@@ -187,8 +185,8 @@ void VLGuiScroll::setSize(float width, float height)
         const float centreX = (columns[0] + columns[3]) / 2 * scale_.x();
         const float centreY = (rows[0] + rows[3]) / 2 * scale_.y();
         MexTransform3d transform = localTransform();
-        transform.setPosition(MexPoint3d(transform.position().x(), referencePoint_.x() - centreX,
-                                         referencePoint_.y() - centreY));
+        transform.setPosition(
+            MexPoint3d(transform.position().x(), referencePoint_.x() - centreX, referencePoint_.y() - centreY));
         localTransform(transform);
     }
 }
