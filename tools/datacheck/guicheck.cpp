@@ -194,10 +194,10 @@ void GuiCheck::checkBank(const string& where, const VLGuiDialogData& dialog, con
         missing(where, "slot of", "the bank");
 }
 
-// An edit box names the items of its text and its frame.
+// An edit box names the items of its text and its frame, a radio button the item of its tooltip.
 void GuiCheck::checkItemTags(const string& where, const VLGuiDialogData& dialog, const VLGuiDialogItemData& item)
 {
-    for (const char* property : {"textitemtag", "frameitemtag"})
+    for (const char* property : {"textitemtag", "frameitemtag", "tooltip_data"})
         if (item.hasProperty(property) && !dialog.hasItem(item.property(property)[0].view()))
             missing(where, "item", item.property(property)[0].view());
 }

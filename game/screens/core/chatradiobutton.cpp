@@ -1,6 +1,7 @@
 #include "game/screens/core/chatradiobutton.hpp"
 
 #include "gui/resourcestring.hpp"
+#include "gui/w4dtext.hpp"
 #include "network/network.hpp"
 
 namespace
@@ -20,6 +21,7 @@ VLGuiChatRadioButton::~VLGuiChatRadioButton() = default;
 
 string VLGuiChatRadioButton::toolTipText() const
 {
-    const string player = NetNetwork::instance().playerName(playerId_);
+    // As the session has it, never read as markup.
+    const string player = GuiW4dText::plain(NetNetwork::instance().playerName(playerId_).view());
     return GuiResourceString(isSelected() ? RECEIVING_CHAT : NOT_RECEIVING_CHAT, player).text();
 }

@@ -11,8 +11,8 @@ class VLGuiChatRadioButton : public VLGuiRadioButtonEx
 {
 public:
     VLGuiChatRadioButton(const VLGuiDialogItemData& item, const VLGuiDialogData& dialog,
-                         const VLGuiScaffoldRootBase& root, GuiW4dCommandGroup& group, GuiRadioButtonGroup* pRadioGroup,
-                         GuiKeyHandlerNavigator* pNavigator);
+                         const VLGuiScaffoldRootBase& root, GuiW4dCommandGroup& group,
+                         GuiRadioButtonGroup* pRadioGroup, GuiKeyHandlerNavigator* pNavigator);
     ~VLGuiChatRadioButton() override;
 
     string name() const override { return "VLGuiChatRadioButton"; }

@@ -1,6 +1,7 @@
 #include "game/screens/core/dispositionradiobutton.hpp"
 
 #include "gui/resourcestring.hpp"
+#include "gui/w4dtext.hpp"
 #include "network/network.hpp"
 
 #include <cassert>
@@ -39,18 +40,25 @@ struct Row
 };
 
 constexpr Row ROWS[] = {
-    {true, true, true, Remembered::YES, 10423, B},   {true, true, true, Remembered::NO, 10425, C},
-    {true, true, false, Remembered::YES, 10431, A},  {true, true, false, Remembered::NO, 10426, C},
-    {true, false, true, Remembered::YES, 10427, C},  {true, false, true, Remembered::NO, 10425, C},
-    {true, false, false, Remembered::ANY, 10428, C}, {false, true, true, Remembered::ANY, 10429, C},
-    {false, true, false, Remembered::YES, 10432, C}, {false, true, false, Remembered::NO, CLICK_TO_CHOOSE, A},
-    {false, false, true, Remembered::ANY, 10430, B}, {false, false, false, Remembered::ANY, CLICK_TO_CHOOSE, A},
+    {true, true, true, Remembered::YES, 10423, B},
+    {true, true, true, Remembered::NO, 10425, C},
+    {true, true, false, Remembered::YES, 10431, A},
+    {true, true, false, Remembered::NO, 10426, C},
+    {true, false, true, Remembered::YES, 10427, C},
+    {true, false, true, Remembered::NO, 10425, C},
+    {true, false, false, Remembered::ANY, 10428, C},
+    {false, true, true, Remembered::ANY, 10429, C},
+    {false, true, false, Remembered::YES, 10432, C},
+    {false, true, false, Remembered::NO, CLICK_TO_CHOOSE, A},
+    {false, false, true, Remembered::ANY, 10430, B},
+    {false, false, false, Remembered::ANY, CLICK_TO_CHOOSE, A},
 };
 
 constexpr std::int32_t NEUTRAL = 1;
 } // namespace
 
-VLGuiDispositionRadioButton::VLGuiDispositionRadioButton(const VLGuiDialogItemData& item, const VLGuiDialogData& dialog,
+VLGuiDispositionRadioButton::VLGuiDispositionRadioButton(const VLGuiDialogItemData& item,
+                                                         const VLGuiDialogData& dialog,
                                                          const VLGuiScaffoldRootBase& root, GuiW4dCommandGroup& group,
                                                          GuiRadioButtonGroup* pRadioGroup,
                                                          GuiCompoundKeyHandler* pParent, std::int32_t disposition)
@@ -69,7 +77,8 @@ void VLGuiDispositionRadioButton::rememberState()
 }
 
 VLGuiDispositionRadioButton::ToolTipIds VLGuiDispositionRadioButton::toolTipIds(bool ghosted, bool rememberedGhosted,
-                                                                                bool selected, bool rememberedSelected,
+                                                                                bool selected,
+                                                                                bool rememberedSelected,
                                                                                 std::int32_t disposition)
 {
     const Remembered s0 = rememberedSelected ? Remembered::YES : Remembered::NO;
@@ -77,9 +86,8 @@ VLGuiDispositionRadioButton::ToolTipIds VLGuiDispositionRadioButton::toolTipIds(
         if (row.g == ghosted && row.g0 == rememberedGhosted && row.s == selected &&
             (row.s0 == Remembered::ANY || row.s0 == s0))
         {
-            const std::uint32_t message = row.message != CLICK_TO_CHOOSE ? row.message
-                                          : disposition == NEUTRAL       ? 10422
-                                                                         : 10421;
+            const std::uint32_t message =
+                row.message != CLICK_TO_CHOOSE ? row.message : disposition == NEUTRAL ? 10422 : 10421;
             return {message, NAMES[row.table][disposition]};
         }
     // Every combination has its row.
@@ -89,9 +97,11 @@ VLGuiDispositionRadioButton::ToolTipIds VLGuiDispositionRadioButton::toolTipIds(
 
 string VLGuiDispositionRadioButton::toolTipText() const
 {
-    const ToolTipIds ids = toolTipIds(isGhosted(), rememberedGhosted_, isSelected(), rememberedSelected_, disposition_);
+    const ToolTipIds ids =
+        toolTipIds(isGhosted(), rememberedGhosted_, isSelected(), rememberedSelected_, disposition_);
     ctl_vector<string> arguments;
-    arguments.push_back(NetNetwork::instance().playerName(playerId_));
+    // As the session has it, never read as markup.
+    arguments.push_back(GuiW4dText::plain(NetNetwork::instance().playerName(playerId_).view()));
     arguments.push_back(GuiResourceString(ids.name).text());
     return GuiResourceString(ids.message, arguments).text();
 }

@@ -118,7 +118,8 @@ void VLGuiRadioButtonEx::updateAppearance()
         replaceTexturesWithPrefix(*pSelectionModel_, textureKey_.view(), texture);
         textureKey_ = string(stem);
     }
-    pFocusModel_->visible(hasFocus() && pSelectionModel_->visible() && (isSelected() || radioGroup().allowsDeselect()));
+    pFocusModel_->visible(hasFocus() && pSelectionModel_->visible() &&
+                          (isSelected() || radioGroup().allowsDeselect()));
 }
 
 CtlCountedPtr<GuiToolTip> VLGuiRadioButtonEx::toolTip()

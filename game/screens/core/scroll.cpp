@@ -2,7 +2,7 @@
 
 #include "game/screens/core/dialogart.hpp"
 #include "game/screens/core/dialogitemdata.hpp"
-#include "game/screens/core/dialogtext.hpp"
+#include "game/screens/core/multilinetext.hpp"
 #include "game/screens/core/scaffoldrootbase.hpp"
 #include "game/screens/core/stretchedmesh.hpp"
 #include "game/screens/core/widgetproperties.hpp"
@@ -96,7 +96,9 @@ VLGuiScroll::Anchor anchorOf(const VLGuiDialogItemData& item)
 VLGuiScroll::VLGuiScroll(const VLGuiDialogItemData& item, const VLGuiScaffoldRootBase& root)
     : W4dEntity(vlGuiArtPrototype(item.model(), &item), root.rootEntity(),
                 root.itemTransform(item.position(), item.depth())),
-      pRoot_(&root), anchor_(anchorOf(item)), scale_(item.scale())
+      pRoot_(&root),
+      anchor_(anchorOf(item)),
+      scale_(item.scale())
 {
     VLPhysEntityIdRegistry::instance().assignGuiId(*this);
 
@@ -104,7 +106,8 @@ VLGuiScroll::VLGuiScroll(const VLGuiDialogItemData& item, const VLGuiScaffoldRoo
     if (!vlGuiFirstNumber(item, "Text_Relative_Depth", &depth))
         vlGuiWarnAboutItem(item) << " has no Text_Relative_Depth: its scroll's text stands at the parchment's depth"
                                  << std::endl;
-    pText_ = std::make_unique<VLGuiDialogText>(item, this, MexTransform3d(MexPoint3d(-depth, 0, 0)), " ");
+    pText_ = std::make_unique<VLGuiMultiLineText>(item, this, MexTransform3d(MexPoint3d(-depth, 0, 0)),
+                                                  VLGuiMultiLineText::WRAP);
     vlGuiScaleArt(*this, item.scale(), root);
     if (root.scene())
         pText_->setPixelScale(*root.scene(), 1.0);
@@ -185,8 +188,8 @@ void VLGuiScroll::setSize(float width, float height)
         const float centreX = (columns[0] + columns[3]) / 2 * scale_.x();
         const float centreY = (rows[0] + rows[3]) / 2 * scale_.y();
         MexTransform3d transform = localTransform();
-        transform.setPosition(
-            MexPoint3d(transform.position().x(), referencePoint_.x() - centreX, referencePoint_.y() - centreY));
+        transform.setPosition(MexPoint3d(transform.position().x(), referencePoint_.x() - centreX,
+                                         referencePoint_.y() - centreY));
         localTransform(transform);
     }
 }

@@ -36,7 +36,7 @@
 
 class RenMesh;
 class VLGuiDialogItemData;
-class VLGuiDialogText;
+class VLGuiMultiLineText;
 class VLGuiScaffoldRootBase;
 
 class VLGuiScroll : public W4dEntity
@@ -67,12 +67,12 @@ public:
     const MexPoint2d& referencePoint() const { return referencePoint_; }
     // The parchment's mesh, null for a model without one.
     const RenMesh* parchment() const { return pParchment_; }
-    const VLGuiDialogText& textWidget() const { return *pText_; }
+    const VLGuiMultiLineText& textWidget() const { return *pText_; }
 
     void debugPrint(std::ostream& out) const override;
 
 private:
-    std::unique_ptr<VLGuiDialogText> pText_;
+    std::unique_ptr<VLGuiMultiLineText> pText_;
     const VLGuiScaffoldRootBase* pRoot_;
     Anchor anchor_ = STARTS_THERE;
     bool fitsText_ = true;
