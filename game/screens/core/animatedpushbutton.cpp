@@ -5,10 +5,10 @@
 #include "game/screens/core/dialogitemdata.hpp"
 #include "game/screens/core/dialogscaffold.hpp"
 #include "game/screens/core/dialogtext.hpp"
+#include "game/screens/core/heldtooltip.hpp"
 #include "game/screens/core/notifyingwidgethelper.hpp"
 #include "game/screens/core/scaffoldroot.hpp"
 #include "game/screens/core/tooltip.hpp"
-#include "game/screens/core/tooltipprovider.hpp"
 #include "game/screens/core/widgetproperties.hpp"
 #include "game/screens/core/widgetstate.hpp"
 
@@ -16,8 +16,6 @@
 
 #include "base/debugprint.hpp"
 #include "gui/autotabnavigator.hpp"
-#include "gui/inputeventmanager.hpp"
-#include "gui/manager.hpp"
 #include "gui/resourcestring.hpp"
 #include "gui/translatormanager.hpp"
 #include "gui/w4dcommandgroup.hpp"
@@ -130,15 +128,9 @@ VLGuiAnimatedPushButton::VLGuiAnimatedPushButton(std::string_view model, const M
 VLGuiAnimatedPushButton::~VLGuiAnimatedPushButton()
 {
     VLGuiAnimatedPushButtonImpl& impl = *pImpl_;
-    if (VLGuiToolTip* pToolTip = impl.pToolTip)
-    {
-        pToolTip->clearOwner();
-        impl.pToolTip = nullptr;
-        // It hangs under the frame entity: the input event manager, which holds it while it is out,
-        // lets it go before the frame takes it along.
-        if (GuiInputEventManager* pManager = GuiManager::instance().inputEventManager())
-            pManager->hideToolTip();
-    }
+    // It hangs under the frame entity: it is let go before the frame takes it along.
+    if (impl.pToolTip)
+        vlGuiLetGoOfToolTip(impl.pToolTip, *impl.pRoot);
     impl.pPicking.reset();
     delete impl.pCaption;
     impl.pCaption = nullptr;
@@ -277,12 +269,7 @@ void VLGuiAnimatedPushButton::removeListener(VLGuiWidgetListener* pListener)
 CtlCountedPtr<GuiToolTip> VLGuiAnimatedPushButton::toolTip()
 {
     VLGuiAnimatedPushButtonImpl& impl = *pImpl_;
-    if (!impl.pToolTip && VLGuiToolTipProvider::exists())
-        impl.pToolTip = VLGuiToolTipProvider::current().createToolTip(this, impl.pFrame);
-    if (!impl.pToolTip)
-        return GuiPushButton::toolTip();
-    impl.pToolTip->setOwner(this);
-    return CtlCountedPtr<GuiToolTip>(impl.pToolTip);
+    return vlGuiProvidedToolTip(impl.pToolTip, this, impl.pFrame, this);
 }
 
 void VLGuiAnimatedPushButton::toolTipDeleted()

@@ -3,9 +3,9 @@
 #include "game/screens/core/dialogart.hpp"
 #include "game/screens/core/dialogdata.hpp"
 #include "game/screens/core/dialogitemdata.hpp"
+#include "game/screens/core/heldtooltip.hpp"
 #include "game/screens/core/scaffoldrootbase.hpp"
 #include "game/screens/core/tooltip.hpp"
-#include "game/screens/core/tooltiprelease.hpp"
 #include "game/screens/core/widgetproperties.hpp"
 
 #include "game/data/entityidregistry.hpp"

@@ -4,10 +4,9 @@
 #include "game/screens/core/dialogitemdata.hpp"
 #include "game/screens/core/dialogscaffold.hpp"
 #include "game/screens/core/notifyingwidgethelper.hpp"
+#include "game/screens/core/heldtooltip.hpp"
 #include "game/screens/core/scaffoldroot.hpp"
 #include "game/screens/core/tooltip.hpp"
-#include "game/screens/core/tooltipprovider.hpp"
-#include "game/screens/core/tooltiprelease.hpp"
 #include "game/screens/core/widgetproperties.hpp"
 
 #include "game/data/entityidregistry.hpp"
@@ -141,12 +140,7 @@ void VLGuiToggleButton::removeListener(VLGuiWidgetListener* pListener)
 CtlCountedPtr<GuiToolTip> VLGuiToggleButton::toolTip()
 {
     VLGuiToggleButtonImpl& impl = *pImpl_;
-    if (!impl.pToolTip && impl.pModel && VLGuiToolTipProvider::exists())
-        impl.pToolTip = VLGuiToolTipProvider::current().createToolTip(this, impl.pModel);
-    if (!impl.pToolTip)
-        return GuiPushButton::toolTip();
-    impl.pToolTip->setOwner(this);
-    return CtlCountedPtr<GuiToolTip>(impl.pToolTip);
+    return vlGuiProvidedToolTip(impl.pToolTip, this, impl.pModel, this);
 }
 
 void VLGuiToggleButton::toolTipDeleted()

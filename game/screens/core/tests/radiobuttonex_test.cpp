@@ -50,20 +50,13 @@ const VLGuiDialogData& widgets()
     return VLGuiDialogDataRepository::instance().dialogData("Widget_Test");
 }
 
-struct Rgb
-{
-    int r, g, b;
-};
+using widgettest::Rgb;
+using widgettest::rgb;
+using widgettest::within;
 
 // The faces and the focus ring, through 16-bit textures, and the dialog's white.
 constexpr Rgb OFF{64, 64, 64}, ON{32, 192, 64}, GHOST{192, 160, 224}, RING{255, 224, 32}, WHITE{255, 255, 255};
 
-bool within(std::uint32_t p, const Rgb& c)
-{
-    return widgettest::within(p, c.r, c.g, c.b, 6);
-}
-
-using widgettest::rgb;
 
 // The screen point of a Widget_Test radio item: dialog (x, y) is screen (x, 480 - y).
 struct Spot

@@ -12,7 +12,6 @@
 #include "game/screens/core/tests/widgettestsupport.hpp"
 #include "game/screens/core/togglebutton.hpp"
 #include "game/screens/core/tooltip.hpp"
-#include "game/screens/core/tooltipprovider.hpp"
 #include "game/screens/core/widgetlistener.hpp"
 
 #include "base/usererror.hpp"
@@ -36,20 +35,13 @@ const VLGuiDialogData& widgets()
     return VLGuiDialogDataRepository::instance().dialogData("Widget_Test");
 }
 
-struct Rgb
-{
-    int r, g, b;
-};
+using widgettest::Rgb;
+using widgettest::rgb;
+using widgettest::within;
 
 // The looks (tools/gui/widgets.py), through 16-bit textures.
 constexpr Rgb NORMAL{128, 48, 128}, OVER{112, 176, 240}, PRESSED{240, 128, 32}, WHITE{255, 255, 255};
 
-bool within(std::uint32_t p, const Rgb& c)
-{
-    return widgettest::within(p, c.r, c.g, c.b, 6);
-}
-
-using widgettest::rgb;
 
 
 // The toggle of Widget_Test stands at dialog (560, 210), screen (560, 270), 64 x 32; its look is
@@ -155,55 +147,6 @@ TEST(VLGuiToggleButton, ANewModelSwapsTheLooksAndALookTheItemLacksIsWhite)
 
 namespace
 {
-// What became of the tooltips made: how many, how many deleted, and how many of those still had an
-// owner to tell.
-struct Counts
-{
-    int made = 0;
-    int deleted = 0;
-    int deletedWithOwner = 0;
-};
-
-class CountedToolTip : public VLGuiToolTip
-{
-public:
-    CountedToolTip(W4dEntity* pOwner, const VLGuiScaffoldRootBase& root, Counts& counts)
-        : VLGuiToolTip(pOwner, root, widgets().itemData("Toggle_Tooltip")), counts_(counts)
-    {
-        ++counts_.made;
-        setText("Sound on");
-    }
-    ~CountedToolTip() override
-    {
-        ++counts_.deleted;
-        counts_.deletedWithOwner += hasOwner() ? 1 : 0;
-    }
-
-private:
-    Counts& counts_;
-};
-
-// Makes Widget_Test's "Toggle_Tooltip" beside the asking widget's entity.
-class Provider : public VLGuiToolTipProvider
-{
-public:
-    explicit Provider(const VLGuiScaffoldRootBase& root) : root_(root) {}
-
-    VLGuiToolTip* createToolTip(GuiCursorTarget* pWidget, W4dEntity* pEntity) override
-    {
-        pAsking = pWidget;
-        pBeside = pEntity;
-        return new CountedToolTip(pEntity, root_, counts);
-    }
-
-    Counts counts;
-    GuiCursorTarget* pAsking = nullptr;
-    W4dEntity* pBeside = nullptr;
-
-private:
-    const VLGuiScaffoldRootBase& root_;
-};
-
 // The tooltip's board 40 pixels below the toggle: its border's top rows at screen y 302 to 310,
 // clear of the pointer on the toggle.
 bool boardShows(const std::string& picture)
@@ -224,7 +167,7 @@ TEST(VLGuiToggleButton, ItsTooltipComesFromTheProviderAndNeverOutlivesItsModelOr
         EXPECT_FALSE(pToggle->toolTip().isSet()) << "no model, no provider";
         pToggle->setModel(item);
         EXPECT_FALSE(pToggle->toolTip().isSet()) << "no provider";
-        Provider provider(scaffold.root());
+        widgettest::ToolTipProvider provider(scaffold.root(), widgets().itemData("Toggle_Tooltip"), "Sound on");
 
         // The pointer rests on the toggle: after the delay its tooltip, beside its model.
         app.moveMouse(X, Y);
