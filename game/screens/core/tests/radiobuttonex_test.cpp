@@ -95,7 +95,7 @@ protected:
 TEST(VLGuiRadioButtonEx, TheFaceFollowsSelectionAndGhostingAndIsLoadedOnlyWhenItsStemChanges)
 {
     screentest::runScreen([](ScreenApp& app) {
-        // Two buttons at (300, 240) and (340, 240): one whose unselected face is the key's stem in
+        // Two buttons at (300, 240) and (340, 240): one whose selected face is its unselected one in
         // capitals, one whose selected face has no extension.
         const auto item = [](const char* tag, int x, const char* unselected, const char* selected, const char* key) {
             return std::string("    item ") + tag + "\n    {\n        position " + std::to_string(x) +
@@ -105,7 +105,7 @@ TEST(VLGuiRadioButtonEx, TheFaceFollowsSelectionAndGhostingAndIsLoadedOnlyWhenIt
                    "        Texture_Override_Key " + key + "\n    }\n";
         };
         screentest::readDialogs("dialog Faces\n{\n    texture_group permanent\n    model_file models/gui/widgets.lod\n" +
-                                item("Shouting", 300, "RADIO_OFF_B.TGA", "radio_on_b.tga", "radio_off_b") +
+                                item("Shouting", 300, "radio_on_b.tga", "RADIO_ON_B.TGA", "radio_off_b") +
                                 item("Bare", 340, "radio_off_b.tga", "radio_on_b", "radio_off_b") + "}\n");
         VLGuiDialogScaffold scaffold(widgets(), true);
         VLGuiRadioButtonGroup group(scaffold, 0);
@@ -149,18 +149,23 @@ TEST(VLGuiRadioButtonEx, TheFaceFollowsSelectionAndGhostingAndIsLoadedOnlyWhenIt
             EXPECT_TRUE(within(frame.at(face.x, face.y), step.face)) << rgb(frame.at(face.x, face.y));
         }
 
-        // The stems compare without case: a face of the key's stem in capitals loads nothing.
+        // Selecting a button whose selected face has the current stem, in any case, loads nothing.
         const VLGuiDialogData& faces = VLGuiDialogDataRepository::instance().dialogData("Faces");
         std::unique_ptr<VLGuiRadioButtonEx> shouting = make(faces, "Shouting");
-        EXPECT_EQ(facesOf(*shouting), nullptr) << "the model's own materials";
-        EXPECT_EQ(std::string(shouting->textureKey().c_str()), "radio_off_b");
+        const RenMaterialVec* pShouting = facesOf(*shouting);
+        EXPECT_NE(pShouting, nullptr) << "its unselected face put on";
+        EXPECT_EQ(std::string(shouting->textureKey().c_str()), "radio_on_b");
+        group.select(shouting.get());
+        EXPECT_TRUE(shouting->isSelected());
+        EXPECT_EQ(facesOf(*shouting), pShouting);
+        EXPECT_EQ(std::string(shouting->textureKey().c_str()), "radio_on_b");
         // A face without "." is its own stem.
         std::unique_ptr<VLGuiRadioButtonEx> bare = make(faces, "Bare");
         group.select(bare.get());
         EXPECT_EQ(std::string(bare->textureKey().c_str()), "radio_on_b");
         app.frames(2);
         const rentest::Frame frame = screentest::picture("radio_faces_by_stem");
-        EXPECT_TRUE(within(frame.at(300, 240), OFF)) << rgb(frame.at(300, 240));
+        EXPECT_TRUE(within(frame.at(300, 240), ON)) << rgb(frame.at(300, 240));
     });
 }
 
