@@ -5,10 +5,10 @@
 #include "game/screens/core/dialogitemdata.hpp"
 #include "game/screens/core/dialogscaffold.hpp"
 #include "game/screens/core/dialogtext.hpp"
-#include "game/screens/core/heldtooltip.hpp"
 #include "game/screens/core/notifyingwidgethelper.hpp"
 #include "game/screens/core/scaffoldroot.hpp"
 #include "game/screens/core/tooltip.hpp"
+#include "game/screens/core/tooltipprovider.hpp"
 #include "game/screens/core/widgetproperties.hpp"
 #include "game/screens/core/widgetstate.hpp"
 
@@ -128,9 +128,8 @@ VLGuiAnimatedPushButton::VLGuiAnimatedPushButton(std::string_view model, const M
 VLGuiAnimatedPushButton::~VLGuiAnimatedPushButton()
 {
     VLGuiAnimatedPushButtonImpl& impl = *pImpl_;
-    // It hangs under the frame entity: it is let go before the frame takes it along.
-    if (impl.pToolTip)
-        vlGuiLetGoOfToolTip(impl.pToolTip, *impl.pRoot);
+    // It hangs under the frame entity.
+    vlGuiLetToolTipGo(impl.pToolTip);
     impl.pPicking.reset();
     delete impl.pCaption;
     impl.pCaption = nullptr;

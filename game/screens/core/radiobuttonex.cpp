@@ -3,7 +3,6 @@
 #include "game/screens/core/dialogart.hpp"
 #include "game/screens/core/dialogdata.hpp"
 #include "game/screens/core/dialogitemdata.hpp"
-#include "game/screens/core/heldtooltip.hpp"
 #include "game/screens/core/scaffoldrootbase.hpp"
 #include "game/screens/core/tooltip.hpp"
 #include "game/screens/core/widgetproperties.hpp"
@@ -76,8 +75,8 @@ VLGuiRadioButtonEx::VLGuiRadioButtonEx(const VLGuiDialogItemData& item, const VL
 
 VLGuiRadioButtonEx::~VLGuiRadioButtonEx()
 {
-    if (pToolTip_)
-        vlGuiLetGoOfToolTip(pToolTip_, *pRoot_);
+    // It hangs under the selection model.
+    vlGuiLetToolTipGo(pToolTip_);
     pCursorTarget_.reset();
     pSelectionModel_.reset();
     pFocusModel_.reset();
@@ -135,9 +134,9 @@ CtlCountedPtr<GuiToolTip> VLGuiRadioButtonEx::toolTip()
         warnedOfToolTipItem_ = true;
         return GuiRadioButton::toolTip();
     }
-    // The toolkit asks only while it holds none: one still held is held elsewhere.
+    // The toolkit asks only while it shows none: one the button still holds forgets it.
     if (pToolTip_)
-        vlGuiLetGoOfToolTip(pToolTip_, *pRoot_);
+        pToolTip_->clearOwner();
     const VLGuiDialogItemData& item = pDialog_->itemData(vlGuiFirstValue(*pItem_, "Tooltip_Data").view());
     pToolTip_ = new VLGuiToolTip(pSelectionModel_.get(), *pRoot_, item);
     pToolTip_->setText(text.view());

@@ -4,15 +4,17 @@
 #include "game/screens/core/dialogitemdata.hpp"
 #include "game/screens/core/dialogscaffold.hpp"
 #include "game/screens/core/notifyingwidgethelper.hpp"
-#include "game/screens/core/heldtooltip.hpp"
 #include "game/screens/core/scaffoldroot.hpp"
 #include "game/screens/core/tooltip.hpp"
+#include "game/screens/core/tooltipprovider.hpp"
 #include "game/screens/core/widgetproperties.hpp"
 
 #include "game/data/entityidregistry.hpp"
 
 #include "base/debugprint.hpp"
 #include "gui/autotabnavigator.hpp"
+#include "gui/inputeventmanager.hpp"
+#include "gui/manager.hpp"
 #include "gui/w4dcommandgroup.hpp"
 #include "maths/transform3d.hpp"
 #include "render/colour.hpp"
@@ -83,8 +85,8 @@ VLGuiToggleButton::VLGuiToggleButton(const MexTransform3d& placement, VLGuiDialo
 VLGuiToggleButton::~VLGuiToggleButton()
 {
     VLGuiToggleButtonImpl& impl = *pImpl_;
-    if (impl.pToolTip)
-        vlGuiLetGoOfToolTip(impl.pToolTip, impl.pScaffold->root());
+    // It hangs under the model.
+    vlGuiLetToolTipGo(impl.pToolTip);
     impl.pCursorTarget.reset();
     delete impl.pModel;
     impl.pModel = nullptr;
@@ -93,9 +95,10 @@ VLGuiToggleButton::~VLGuiToggleButton()
 void VLGuiToggleButton::setModel(const VLGuiDialogItemData& item)
 {
     VLGuiToggleButtonImpl& impl = *pImpl_;
-    VLGuiScaffoldRoot& root = impl.pScaffold->root();
-    // No tooltip may hang under the model that goes.
-    vlGuiLetGoOfToolTip(impl.pToolTip, root);
+    // No tooltip may hang under the model that goes: the button's goes, and the toolkit shows none.
+    vlGuiLetToolTipGo(impl.pToolTip);
+    if (GuiInputEventManager* pManager = GuiManager::instance().inputEventManager())
+        pManager->hideToolTip();
 
     if (impl.pModel)
     {
@@ -103,6 +106,7 @@ void VLGuiToggleButton::setModel(const VLGuiDialogItemData& item)
         delete impl.pModel;
         impl.pModel = nullptr;
     }
+    VLGuiScaffoldRoot& root = impl.pScaffold->root();
     impl.pModel = new W4dEntity(vlGuiArtPrototype(item.model(), &item), root.rootEntity(), impl.placement);
     VLPhysEntityIdRegistry::instance().assignGuiId(*impl.pModel);
     impl.normalMaterial = lookOf(item, "Tex_Normal");

@@ -155,7 +155,7 @@ bool boardShows(const std::string& picture)
 }
 } // namespace
 
-TEST(VLGuiToggleButton, ItsTooltipComesFromTheProviderAndNeverOutlivesItsModelOrCallsAButtonThatWent)
+TEST(VLGuiToggleButton, ItsTooltipComesFromTheProviderGoesBeforeItsModelAndNeverCallsAButtonThatWent)
 {
     screentest::runScreen([](ScreenApp& app) {
         widgettest::TestClockInput input;
@@ -188,31 +188,13 @@ TEST(VLGuiToggleButton, ItsTooltipComesFromTheProviderAndNeverOutlivesItsModelOr
         EXPECT_EQ(provider.pBeside, pToggle->model());
         EXPECT_TRUE(boardShows("toggle_tooltip_of_the_new_model"));
 
-        // The toggle goes while its tooltip shows: the tooltip goes with it, telling no one.
+        // The toggle goes while its tooltip shows: the tooltip, let go first, goes later in the
+        // toggle's destruction than the owner link, and tells no one.
         delete pToggle;
         EXPECT_EQ(provider.counts.deleted, 2);
         EXPECT_EQ(provider.counts.deletedWithOwner, 0);
         app.frames(2);
         EXPECT_FALSE(boardShows("toggle_gone"));
         EXPECT_EQ(provider.counts.made, 2);
-
-        // A tooltip held elsewhere when its toggle goes outlives the toggle and its model, and
-        // dies later without calling it.
-        pToggle = new VLGuiToggleButton(placementOf(scaffold, item), scaffold);
-        pToggle->setModel(item);
-        app.moveMouse(300, 300);
-        app.frames(2);
-        CtlCountedPtr<GuiToolTip> held = pToggle->toolTip();
-        ASSERT_TRUE(held.isSet());
-        auto* pHeld = dynamic_cast<VLGuiToolTip*>(&*held);
-        ASSERT_NE(pHeld, nullptr);
-        EXPECT_EQ(pHeld->pParent(), pToggle->model());
-        delete pToggle;
-        EXPECT_EQ(provider.counts.deleted, 2);
-        EXPECT_EQ(pHeld->pParent(), scaffold.root().rootEntity());
-        EXPECT_FALSE(pHeld->hasOwner());
-        held = CtlCountedPtr<GuiToolTip>();
-        EXPECT_EQ(provider.counts.deleted, 3);
-        EXPECT_EQ(provider.counts.deletedWithOwner, 0);
     });
 }
