@@ -3,6 +3,7 @@
 #include "game/logic/actors/iracecallbackevent.hpp"
 
 #include "game/logic/actors/actor.hpp"
+#include "game/logic/actors/impl/ownedpvector.hpp"
 #include "game/logic/orders/racethreatresponder.hpp"
 #include "game/logic/scenario/controller.hpp"
 #include "game/logic/scenario/helpers.hpp"
@@ -73,6 +74,21 @@ ctl_vector<MexPoint2d>* makeAmblePoints()
     auto* pPoints = new ctl_vector<MexPoint2d>;
     pPoints->setPendingReserve(4);
     return pPoints;
+}
+
+// The squads' list through its pointer, the race owning the list and the list each squad: a
+// damaged file that lists one squad twice, or another holder's, is refused.
+void readSquads(PerIstream& in, ctl_pvector<VLLogSquad>*& pSquads)
+{
+    using Squads = ctl_pvector<VLLogSquad>;
+    Persistence& persistence = Persistence::instance();
+    in.setNextPointerMode(PerPointerMode::OWNED);
+    if (!persistence.readPointerPre(in, &pSquads, Squads::perClassName(), perTypeKey<Squads>()))
+    {
+        Squads* pRead = perNewForReading<Squads>();
+        vlLogReadOwnedPvector(in, *pRead, VLLogIRace::nSquads, "VLLogIRace: a squad is missing");
+    }
+    persistence.readPointerPost(in, &pSquads, Squads::perClassName(), perTypeKey<Squads>());
 }
 
 void reserveActorLists(ctl_vector<VLLogActor*>& all, ctl_pvector<VLLogActor>& mobile,
@@ -445,11 +461,9 @@ void perRead(PerIstream& in, VLLogIRace& race)
     in >> race.pController_ >> race.pProcess_ >> race.score_ >> race.pTrackedActor_;
     // Observed again once the whole saved game has been read.
     VLLogPersistence::instance().registerObserverLink(&race, &race.pTrackedActor_);
-    perReadOwnedPointer(in, race.pSquads_);
+    readSquads(in, race.pSquads_);
     if (!race.pSquads_)
         race.pSquads_ = makeSquads();
-    // A damaged read may leave places without a squad.
-    race.pSquads_->erase(std::remove(race.pSquads_->begin(), race.pSquads_->end(), nullptr), race.pSquads_->end());
     race.pSquads_->setPendingReserve(VLLogIRace::nSquads);
     in >> race.type_;
     if (!in.failed() && static_cast<std::uint32_t>(race.type()) > static_cast<std::uint32_t>(VLLogRaceType::AI_REMOTE))

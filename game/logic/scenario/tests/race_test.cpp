@@ -19,6 +19,7 @@
 #include "navigation/racerelations.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
+#include "testsupport/testfolder.hpp"
 #include "world/root.hpp"
 
 #include <fstream>
@@ -346,6 +347,36 @@ TEST_F(RaceTest, ARaceWithItsProcessControllerAndSquadsSurvivesARoundTrip)
     delete &pRead->process();
     delete pRead;
     delete pRace;
+}
+
+// A damaged save that lists one squad twice in a race's squads (the logic_world harness's find)
+// is refused: deleting what was read frees each squad once.
+TEST_F(RaceTest, ASquadListedTwiceIsRefused)
+{
+    Persistence::instance().registerClass<VLLogProcess>();
+    Persistence::instance().registerClass<VLLogController>();
+    std::ifstream file(testsupport::sourceDir() / "game/logic/scenario/fuzz/worldcorpus/race-squad-use-after-free",
+                       std::ios::binary);
+    const std::string input((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_GT(input.size(), 1u);
+    VLLogIRace* pRead = nullptr;
+    const std::string error = scntest::load(scntest::Bytes(input.begin() + 1, input.end()), pRead);
+    EXPECT_NE(error.find("is given a second owner"), std::string::npos) << error;
+    ASSERT_NE(pRead, nullptr);
+    for (std::uint32_t i = 0; pRead->hasSquad(i); ++i)
+        for (std::uint32_t j = i + 1; pRead->hasSquad(j); ++j)
+            EXPECT_NE(&pRead->squad(i), &pRead->squad(j)) << i << " and " << j;
+    // A read process joins no manager; the controller leaves it before both go.
+    if (pRead->hasController())
+    {
+        VLLogController* pController = &pRead->controller();
+        if (pController->hasProcess())
+            pController->process().remove(pController);
+        delete pController;
+    }
+    if (pRead->hasProcess())
+        delete &pRead->process();
+    delete pRead;
 }
 
 TEST_F(RaceTest, APestilenceHandleIsMadeForTheRaceOnlyWhenTheSpellStoreHoldsTheSpell)
