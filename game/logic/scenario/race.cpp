@@ -157,12 +157,26 @@ VLLogIRace::~VLLogIRace()
 
 void VLLogIRace::setType(VLLogRaceType type)
 {
-    pProcess_ = new VLLogProcess(number_);
+    // Another type for a race that has one keeps the process, which owns the race's actors, and
+    // replaces the controller, which hands its wizard on.
+    const bool thinking = pController_ && type_.value() == VLLogRaceType::AI;
+    if (!pProcess_)
+        pProcess_ = new VLLogProcess(number_);
+    VLLogController* pOld = pController_;
     pController_ = new VLLogController(pProcess_, type);
+    if (pOld)
+    {
+        if (VLLogActor* pWizard = pOld->wizard())
+        {
+            pOld->clearWizard();
+            pController_->setWizard(pWizard);
+        }
+        delete pOld;
+    }
     VLLogNetwork::instance().setLocalRace(number_,
                                           type != VLLogRaceType::PC_REMOTE && type != VLLogRaceType::AI_REMOTE);
     type_ = type;
-    if (type == VLLogRaceType::AI)
+    if (type == VLLogRaceType::AI && !thinking)
         scheduleThink(5.0);
 }
 

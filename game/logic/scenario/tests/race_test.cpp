@@ -107,6 +107,34 @@ TEST_F(RaceTest, TheTypeMakesTheProcessAndControllerAndSaysWhetherTheRaceIsLocal
     EXPECT_TRUE(VLLogNetwork::instance().isLocalRace(6));
 }
 
+// Another type keeps the race's process with its actors and replaces the controller, which hands
+// the wizard on; a race that turns AI thinks once a second, not once more for each new type.
+TEST_F(RaceTest, ASecondTypeReplacesTheControllerAndKeepsTheProcess)
+{
+    VLLogIRace& race = scenario.race(3);
+    ASSERT_EQ(race.type(), VLLogRaceType::AI);
+    VLLogProcess* pProcess = &race.process();
+    TestActor* pWizard = makeActor("wizard_law", 3);
+    race.controller().setWizard(pWizard);
+    const std::size_t observers = pWizard->nObservers();
+    const std::size_t actors = pProcess->actorCount();
+    const std::size_t processes = SimManager::instance().processCount();
+    const std::size_t events = SimManager::instance().eventCount();
+
+    for (const VLLogRaceType type : {VLLogRaceType::AI, VLLogRaceType::PC, VLLogRaceType::AI})
+    {
+        race.setType(type);
+        EXPECT_EQ(&race.process(), pProcess);
+        EXPECT_EQ(pProcess->actorCount(), actors) << "the wizard and one controller";
+        EXPECT_EQ(race.controller().raceType(), type);
+        EXPECT_EQ(race.controller().wizard(), pWizard);
+        EXPECT_EQ(&race.controller().process(), static_cast<SimProcess*>(pProcess));
+    }
+    EXPECT_EQ(SimManager::instance().processCount(), processes);
+    EXPECT_EQ(pWizard->nObservers(), observers) << "observed by the last controller only";
+    EXPECT_EQ(SimManager::instance().eventCount(), events + 1) << "a think when it turned AI again only";
+}
+
 TEST_F(RaceTest, AchievementNamesAreComparedExactly)
 {
     const std::pair<const char*, std::int32_t> known[] = {{"failed", 0}, {"succeeded", 1}, {"spectated", 2}};
