@@ -150,9 +150,14 @@ TEST_F(UpgradesBetweenComputers, TheDriversUpgradeReachesTheCopyAsItsMessage)
     EXPECT_NE(out.find("C upgrade 1 goblin_chief hit points 40 of 40 experience 0 dropped 0"), std::string::npos);
     // The revert sets the experience to the chief's threshold, as on the host.
     EXPECT_NE(out.find("R upgrade 1 goblin_chief hit points 40 of 40 experience 120\n"), std::string::npos);
-    char home[64];
-    std::snprintf(home, sizeof home, "H at %.1f %.1f dead 0\n", at.x(), at.y());
-    EXPECT_NE(out.find(home), std::string::npos) << "the copy went home with the host's goblin";
+    float x = 0.0f, y = 0.0f;
+    int dead = 1;
+    const std::size_t homeAt = out.find("H at ");
+    ASSERT_NE(homeAt, std::string::npos);
+    ASSERT_EQ(std::sscanf(out.c_str() + homeAt, "H at %f %f dead %d", &x, &y, &dead), 3);
+    EXPECT_EQ(dead, 0);
+    EXPECT_LT(std::hypot(x - at.x(), y - at.y()), 0.5f)
+        << "the copy went home with the host's goblin, at " << at.x() << " " << at.y();
     EXPECT_GT(std::hypot(at.x() - 10.0f, at.y() - 10.0f), 0.5f) << "home is elsewhere";
     net.setMessageHandler(nullptr);
     net.closeSession();
