@@ -6,6 +6,7 @@
 // observer. A dead actor is never called again and is deleted by the simulation manager.
 // Background actors are updated by the manager in every cycle instead.
 
+#include "containers/vector.hpp"
 #include "utility/property.hpp"
 #include "world/observer.hpp"
 #include "world/subject.hpp"
@@ -40,6 +41,23 @@ public:
 
     // Stops observing.
     bool beNotified(W4dSubject* pSubject, std::int32_t event, std::int32_t data) override;
+
+    // While one lives, the actors read are noted in it (a reader that fails frees with their
+    // processes those that no process took). One at a time; the last made is the one noted in.
+    class ReadLog
+    {
+    public:
+        ReadLog();
+        ~ReadLog();
+        ReadLog(const ReadLog&) = delete;
+        ReadLog& operator=(const ReadLog&) = delete;
+        const ctl_vector<SimActor*>& actors() const { return actors_; }
+
+    private:
+        friend void perRead(PerIstream& in, SimActor& actor);
+        ReadLog* pPrevious_;
+        ctl_vector<SimActor*> actors_;
+    };
 
     SimProcess& process() const { return *pProcess_; }
     bool hasProcess() const { return pProcess_ != nullptr; }

@@ -153,6 +153,16 @@ void SimProcess::remove(SimActor* pActor)
         --impl.roundRobin_;
 }
 
+bool SimProcess::holds(const SimActor* pActor) const
+{
+    if (!pImpl_)
+        return false;
+    for (const ctl_vector<SimActor*>* pList : {&pImpl_->actors_, &pImpl_->backgroundActors_})
+        if (std::find(pList->begin(), pList->end(), pActor) != pList->end())
+            return true;
+    return false;
+}
+
 void SimProcess::update(const double& budget)
 {
     SimProcessImpl& impl = *pImpl_;

@@ -32,6 +32,8 @@ public:
     // The actors join and leave themselves.
     void add(SimActor* pActor);
     void remove(SimActor* pActor);
+    // Whether the process lists the actor (a damaged file may name a process that does not).
+    bool holds(const SimActor* pActor) const;
 
     // One pass over the actors within the budget of real seconds.
     void update(const double& budget);

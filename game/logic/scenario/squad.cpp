@@ -68,6 +68,11 @@ void VLLogSquad::clear()
         remove(pImpl_->members.back());
 }
 
+void VLLogSquad::forgetMembers()
+{
+    pImpl_->members.clear();
+}
+
 bool VLLogSquad::contains(const VLLogActor* pActor) const
 {
     const ctl_pvector<VLLogActor>& members = pImpl_->members;

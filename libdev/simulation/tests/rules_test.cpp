@@ -16,9 +16,13 @@
 
 #include "simulation/tests/scriptfixture.hpp"
 
+#include "persistence/persistence.hpp"
+
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <sstream>
+#include <string>
 #include <vector>
 
 using simtest::at;
@@ -321,4 +325,47 @@ TEST(SimBuiltInsTest, NotNegatesAKnownConditionAndRefusesAnUnknownOne)
     SimCondition* pPast = SimTimerCondition::parse(negative.tokeniser());
     EXPECT_TRUE(pPast->isSatisfied());
     delete pPast;
+}
+
+// The rules saved as the simulation kernel saves them: a variable test comes before the holder
+// that owns its variable. A read cut anywhere is refused, and the rules it read go at the item's
+// end, with the variable that no holder took (the sanitizer build finds any left behind).
+TEST(SimConditionsManagerTest, ARulesReadCutAnywhereLeavesNoRuleOrVariable)
+{
+    at(0.0);
+    declare("gold", 5);
+    Script test("test rich\n{\nvariable gold\noperator =\nvalue 5\n}\n");
+    SimCondition* pRich = SimMetaVariableCondition::parse(test.tokeniser());
+    ASSERT_NE(pRich, nullptr);
+    Script modify("modify_variable x rich\n{\nvariable gold\noperator +=\nvalue 1\n}\n");
+    SimManager::instance().addAction(SimModifyMetaVariableAction::parse(pRich, true, modify.tokeniser()));
+    std::ostringstream target(std::ios::binary);
+    {
+        PerOstream out(target);
+        out << *SimManager::instance().pConditionsManager();
+    }
+    const std::string bytes = target.str();
+    SimManager::instance().pConditionsManager()->clear();
+
+    std::size_t refused = 0;
+    for (std::size_t cut = 1; cut < bytes.size(); ++cut)
+    {
+        SimConditionsManager read{PerConstructor{}};
+        std::istringstream source(bytes.substr(0, cut), std::ios::binary);
+        {
+            PerIstream in(source);
+            in >> read;
+            refused += in.failed() ? 1 : 0;
+        }
+        EXPECT_EQ(read.actionCount(), 0u) << "cut at " << cut;
+    }
+    EXPECT_EQ(refused, bytes.size() - 1);
+
+    SimConditionsManager whole{PerConstructor{}};
+    std::istringstream source(bytes, std::ios::binary);
+    PerIstream in(source);
+    in >> whole;
+    ASSERT_FALSE(in.failed()) << in.errorText();
+    EXPECT_EQ(whole.actionCount(), 1u);
+    EXPECT_NE(whole.variables().variable(string("gold")), nullptr);
 }
