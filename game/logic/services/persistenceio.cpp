@@ -2,6 +2,7 @@
 
 #include "game/logic/services/persistence.hpp"
 
+#include "game/logic/actors/actor.hpp"
 #include "game/logic/actors/actormaker.hpp"
 #include "game/logic/actors/impl/ownedpvector.hpp"
 #include "game/logic/actors/inventory.hpp"
@@ -36,6 +37,7 @@
 #include "world/camera.hpp"
 #include "world/entity.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -139,8 +141,25 @@ void VLLogPersistenceImpl::abandonRead()
 
 void VLLogPersistenceImpl::discardFailedRead()
 {
-    // Before anything goes: the actors that no process came to list join one made for them, so
-    // that every actor goes as a process deletes its actors.
+    // Before anything goes: the squads that read actors name and no read race holds (a damaged
+    // file may bring one with an actor and never list it in a race) go with the races.
+    std::vector<VLLogSquad*> strayedSquads;
+    const auto heldByARace = [this](const VLLogSquad* pSquad) {
+        if (racesRead_)
+            for (const VLLogIRace* pRace : savedRaces_)
+                for (std::uint32_t i = 0; pRace->hasSquad(i); ++i)
+                    if (&pRace->squad(i) == pSquad)
+                        return true;
+        return false;
+    };
+    for (SimActor* pActor : readSimActors_)
+        if (const auto* pLogActor = dynamic_cast<const VLLogActor*>(pActor))
+            for (VLLogSquad* pSquad : pLogActor->squads())
+                if (pSquad && std::find(strayedSquads.begin(), strayedSquads.end(), pSquad) == strayedSquads.end() &&
+                    !heldByARace(pSquad))
+                    strayedSquads.push_back(pSquad);
+    // The actors that no process came to list join one made for them, so that every actor goes
+    // as a process deletes its actors.
     auto pStrays = std::make_unique<SimProcess>();
     for (SimActor* pActor : readSimActors_)
         if (!pActor->hasProcess() || !pActor->process().holds(pActor))
@@ -158,6 +177,8 @@ void VLLogPersistenceImpl::discardFailedRead()
         for (VLLogIRace* pRace : savedRaces_)
             for (std::uint32_t i = 0; pRace->hasSquad(i); ++i)
                 pRace->squad(i).forgetMembers();
+    for (VLLogSquad* pSquad : strayedSquads)
+        pSquad->forgetMembers();
     if (entitiesRead_)
     {
         for (W4dEntity* pEntity : entities_)
@@ -195,6 +216,8 @@ void VLLogPersistenceImpl::discardFailedRead()
         savedRaces_.clear();
         races_.clear();
     }
+    for (VLLogSquad* pSquad : strayedSquads)
+        delete pSquad;
     kernelRead_ = racesRead_ = entitiesRead_ = conversationActionsRead_ = portalsRead_ = false;
     if (textureGroupsAppended_)
         VLLogScenarioImpl::instance().dropTextureGroupsAfter(textureGroupsBefore_);
