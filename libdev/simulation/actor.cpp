@@ -58,29 +58,9 @@ void perWrite(PerOstream& out, const SimActor& actor)
         << static_cast<const SimProcess*>(actor.pProcess_) << actor.active_;
 }
 
-namespace
-{
-SimActor::ReadLog*& currentReadLog()
-{
-    static SimActor::ReadLog* pLog = nullptr;
-    return pLog;
-}
-} // namespace
-
-SimActor::ReadLog::ReadLog() : pPrevious_(currentReadLog())
-{
-    currentReadLog() = this;
-}
-
-SimActor::ReadLog::~ReadLog()
-{
-    currentReadLog() = pPrevious_;
-}
-
 void perRead(PerIstream& in, SimActor& actor)
 {
-    if (SimActor::ReadLog* pLog = currentReadLog())
-        pLog->actors_.push_back(&actor);
+    SimActor::ReadLog::note(&actor);
     in >> static_cast<W4dSubject&>(actor) >> static_cast<W4dObserver&>(actor) >> actor.reserved_ >>
         actor.nextUpdateTime_ >> actor.dead_ >> actor.background_ >> actor.pProcess_ >> actor.active_;
 }

@@ -6,7 +6,7 @@
 // observer. A dead actor is never called again and is deleted by the simulation manager.
 // Background actors are updated by the manager in every cycle instead.
 
-#include "containers/vector.hpp"
+#include "simulation/impl/readlog.hpp"
 #include "utility/property.hpp"
 #include "world/observer.hpp"
 #include "world/subject.hpp"
@@ -43,21 +43,8 @@ public:
     bool beNotified(W4dSubject* pSubject, std::int32_t event, std::int32_t data) override;
 
     // While one lives, the actors read are noted in it (a reader that fails frees with their
-    // processes those that no process took). One at a time; the last made is the one noted in.
-    class ReadLog
-    {
-    public:
-        ReadLog();
-        ~ReadLog();
-        ReadLog(const ReadLog&) = delete;
-        ReadLog& operator=(const ReadLog&) = delete;
-        const ctl_vector<SimActor*>& actors() const { return actors_; }
-
-    private:
-        friend void perRead(PerIstream& in, SimActor& actor);
-        ReadLog* pPrevious_;
-        ctl_vector<SimActor*> actors_;
-    };
+    // processes those that no process took).
+    using ReadLog = simimpl::ReadLog<SimActor>;
 
     SimProcess& process() const { return *pProcess_; }
     bool hasProcess() const { return pProcess_ != nullptr; }

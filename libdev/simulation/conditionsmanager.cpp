@@ -43,7 +43,7 @@ public:
         SimMetaVariable::ReadLog log;
         simimpl::readOwnedPvector(in, impl.actions_);
         in >> impl.variables_ >> impl.nextCheckTime_;
-        impl.readVariables_.assign(log.variables().begin(), log.variables().end());
+        impl.readVariables_.assign(log.objects().begin(), log.objects().end());
         Persistence::instance().atItemEnd(in, &SimConditionsManagerImpl::dropFailedRead, &impl);
     }
 

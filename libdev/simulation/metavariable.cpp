@@ -66,29 +66,9 @@ void perWrite(PerOstream& out, const SimMetaVariable& variable)
     out << static_cast<const UtlProperty<string>&>(variable) << variable.value_ << variable.text_;
 }
 
-namespace
-{
-SimMetaVariable::ReadLog*& currentReadLog()
-{
-    static SimMetaVariable::ReadLog* pLog = nullptr;
-    return pLog;
-}
-} // namespace
-
-SimMetaVariable::ReadLog::ReadLog() : pPrevious_(currentReadLog())
-{
-    currentReadLog() = this;
-}
-
-SimMetaVariable::ReadLog::~ReadLog()
-{
-    currentReadLog() = pPrevious_;
-}
-
 void perRead(PerIstream& in, SimMetaVariable& variable)
 {
-    if (SimMetaVariable::ReadLog* pLog = currentReadLog())
-        pLog->variables_.push_back(&variable);
+    SimMetaVariable::ReadLog::note(&variable);
     in >> static_cast<UtlProperty<string>&>(variable) >> variable.value_ >> variable.text_;
 }
 

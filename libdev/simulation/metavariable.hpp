@@ -5,8 +5,8 @@
 // leading integer (0 when it starts with no digits, or with more than 32 bits hold).
 
 #include "containers/string.hpp"
-#include "containers/vector.hpp"
 #include "persistence/constructor.hpp"
+#include "simulation/impl/readlog.hpp"
 #include "utility/property.hpp"
 
 #include <cstdint>
@@ -33,21 +33,9 @@ public:
     static bool leadingInteger(const string& text, std::int32_t* pValue);
 
     // While one lives, the variables read are noted in it (the rules' reader frees those that
-    // no holder took when its read fails). One at a time; the last made is the one noted in.
-    class ReadLog
-    {
-    public:
-        ReadLog();
-        ~ReadLog();
-        ReadLog(const ReadLog&) = delete;
-        ReadLog& operator=(const ReadLog&) = delete;
-        const ctl_vector<SimMetaVariable*>& variables() const { return variables_; }
+    // no holder took when its read fails).
+    using ReadLog = simimpl::ReadLog<SimMetaVariable>;
 
-    private:
-        friend void perRead(PerIstream& in, SimMetaVariable& variable);
-        ReadLog* pPrevious_;
-        ctl_vector<SimMetaVariable*> variables_;
-    };
     // Whether a holder took the variable (a holder's read or add marks it).
     bool isHeld() const { return held_; }
     void markHeld() { held_ = true; }

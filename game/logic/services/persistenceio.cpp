@@ -365,7 +365,7 @@ void perRead(PerIstream& in, VLLogPersistence& persistence)
         SimActor::ReadLog log;
         ~NoteActorsRead()
         {
-            impl.readSimActors_.assign(log.actors().begin(), log.actors().end());
+            impl.readSimActors_.assign(log.objects().begin(), log.objects().end());
         }
     } actorsRead{impl, {}};
     if (in.failed())
