@@ -50,9 +50,11 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -148,6 +150,26 @@ protected:
             VLLogNetwork::instance().setLocalRace(race, true);
     }
 
+    // The host's side: hosts, starts the child test and waits until it is ready in the session.
+    std::future<std::string> hostFor(const char* childTest, const char* ready)
+    {
+        EXPECT_TRUE(logictest::hostSession());
+        NetNetwork::instance().setMessageHandler(&broker);
+        auto child =
+            nettest::startChild(std::string("SpellCopiesBetweenComputers.") + childTest, {"VL2_SPELLCOPY_ROLE=joiner"});
+        EXPECT_TRUE(pumpUntil([ready] { return testsupport::hasMeeting(ready); }, 30s));
+        EXPECT_TRUE(pumpUntil([] { return NetNetwork::instance().players().size() >= 2; }, 20s));
+        return child;
+    }
+    // The child's side: joins the host's session.
+    bool join()
+    {
+        if (!logictest::openConnection())
+            return false;
+        NetNetwork::instance().setMessageHandler(&broker);
+        return logictest::joinFirstSession();
+    }
+
     // The actors, as both computers make them; the other computer drives the other race.
     void makeWorld(std::int32_t localRace, const MexPoint3d& wizardAt = MexPoint3d(15, 9, 0))
     {
@@ -239,10 +261,7 @@ TEST_F(SpellCopiesBetweenComputers, ChildRun)
 {
     if (!std::getenv("VL2_SPELLCOPY_ROLE"))
         GTEST_SKIP() << "runs as a child of the two-process spell copies test";
-    ASSERT_TRUE(logictest::openConnection());
-    NetNetwork& net = NetNetwork::instance();
-    net.setMessageHandler(&broker);
-    ASSERT_TRUE(logictest::joinFirstSession());
+    ASSERT_TRUE(join());
     broker.hold({VLLogMessageType::ENCHANTMENT_ADDED});
     makeWorld(2);
     std::printf("C copies %d %d\n", spell("iron_skin").impl().isRemoteCopy() ? 1 : 0,
@@ -273,17 +292,11 @@ TEST_F(SpellCopiesBetweenComputers, ChildRun)
     const auto end = std::chrono::steady_clock::now() + 20s;
     while (!testsupport::hasMeeting("end") && std::chrono::steady_clock::now() < end)
         frame();
-    net.setMessageHandler(nullptr);
 }
 
 TEST_F(SpellCopiesBetweenComputers, TheCopiesOfIronSkinLayNothingTillType39AndTheFireboltsLightsItsVictim)
 {
-    ASSERT_TRUE(logictest::hostSession());
-    NetNetwork& net = NetNetwork::instance();
-    net.setMessageHandler(&broker);
-    auto child = nettest::startChild("SpellCopiesBetweenComputers.ChildRun", {"VL2_SPELLCOPY_ROLE=joiner"});
-    ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("client ready"); }, 30s));
-    ASSERT_TRUE(pumpUntil([&] { return net.players().size() >= 2; }, 20s));
+    auto child = hostFor("ChildRun", "client ready");
     makeWorld(1);
     pWizard->setMana(pWizard->maxMana());
     EXPECT_FALSE(spell("iron_skin").impl().isRemoteCopy());
@@ -312,18 +325,13 @@ TEST_F(SpellCopiesBetweenComputers, TheCopiesOfIronSkinLayNothingTillType39AndTh
     EXPECT_NE(out.find("F cast 2 lit 1\n"), std::string::npos) << "the copy's bolt lights the goblin there";
     EXPECT_NE(out.find("F hit points 30 at 12.0 9.0\n"), std::string::npos) << "and deals no damage";
     EXPECT_TRUE(flames) << "the driver's flames show here";
-    net.setMessageHandler(nullptr);
-    net.closeSession();
 }
 
 TEST_F(SpellCopiesBetweenComputers, OrbChildRun)
 {
     if (!std::getenv("VL2_SPELLCOPY_ROLE"))
         GTEST_SKIP() << "runs as a child of the two-process frost orb test";
-    ASSERT_TRUE(logictest::openConnection());
-    NetNetwork& net = NetNetwork::instance();
-    net.setMessageHandler(&broker);
-    ASSERT_TRUE(logictest::joinFirstSession());
+    ASSERT_TRUE(join());
     shortenTheFrostCircle();
     makeWorld(2, orbWizardAt);
     testsupport::signalMeeting("orb client ready");
@@ -342,17 +350,11 @@ TEST_F(SpellCopiesBetweenComputers, OrbChildRun)
     std::fflush(stdout);
     testsupport::signalMeeting("orb child done");
     pumpUntil([] { return testsupport::hasMeeting("orb end"); }, 20s);
-    net.setMessageHandler(nullptr);
 }
 
 TEST_F(SpellCopiesBetweenComputers, TheFrostOrbCastsThreeTimesOnTheGroundAndSpendsAUseWhenNoPlaceWillDo)
 {
-    ASSERT_TRUE(logictest::hostSession());
-    NetNetwork& net = NetNetwork::instance();
-    net.setMessageHandler(&broker);
-    auto child = nettest::startChild("SpellCopiesBetweenComputers.OrbChildRun", {"VL2_SPELLCOPY_ROLE=joiner"});
-    ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("orb client ready"); }, 30s));
-    ASSERT_TRUE(pumpUntil([&] { return net.players().size() >= 2; }, 20s));
+    auto child = hostFor("OrbChildRun", "orb client ready");
     shortenTheFrostCircle();
     makeWorld(1, orbWizardAt);
     // Held only here: its use (type 45) names an object the other computer lacks.
@@ -386,6 +388,4 @@ TEST_F(SpellCopiesBetweenComputers, TheFrostOrbCastsThreeTimesOnTheGroundAndSpen
         onTheGround += std::abs(above) <= 0.02f ? 1 : 0;
     }
     EXPECT_EQ(onTheGround, 3u) << "each cast at the terrain's height where it lands";
-    net.setMessageHandler(nullptr);
-    net.closeSession();
 }
