@@ -33,8 +33,15 @@ public:
             impl.consecutiveCalls_ >> impl.advance_;
         perReadRaw(in, impl.suspended_);
         in >> impl.lastComputationTime_;
-        // A damaged file may leave an entry without its actor, or list an actor twice (an actor
-        // leaves its process's list once when it goes): only the first entry of each stays.
+        Persistence::instance().atItemEnd(in, &SimProcessImpl::tidyAfterRead, &impl);
+    }
+
+    // Once the item's pointers are set (a damaged file may name an actor that comes later): a
+    // damaged file may leave an entry without its actor, or list an actor twice (an actor leaves
+    // its process's list once when it goes), so only the first entry of each stays.
+    static void tidyAfterRead(PerIstream&, void* pContext)
+    {
+        auto& impl = *static_cast<SimProcessImpl*>(pContext);
         std::vector<SimActor*> listed;
         const auto dropped = [&listed](SimActor* pActor) {
             if (!pActor || std::find(listed.begin(), listed.end(), pActor) != listed.end())
@@ -43,7 +50,16 @@ public:
             return false;
         };
         for (ctl_vector<SimActor*>* pList : {&impl.actors_, &impl.backgroundActors_})
+        {
             pList->erase(std::remove_if(pList->begin(), pList->end(), dropped), pList->end());
+            // A list left empty lets its storage go, as it is read back: it saves alike again.
+            if (pList->empty() && pList->capacity() > 0)
+            {
+                ctl_vector<SimActor*> empty;
+                empty.setPendingReserve(pList->pendingReserve());
+                swap(*pList, empty);
+            }
+        }
         if (impl.roundRobin_ >= impl.actors_.size())
             impl.roundRobin_ = 0;
         if (std::find(impl.actors_.begin(), impl.actors_.end(), impl.pCurrent_) == impl.actors_.end())
