@@ -1,7 +1,7 @@
 #include "simulation/conditionsmanager.hpp"
 
 #include "simulation/action.hpp"
-#include "simulation/impl/ownedpvector.hpp"
+#include "simulation/impl/modepvector.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/metavariable.hpp"
 #include "simulation/simtime.hpp"

@@ -1,6 +1,6 @@
 #include "simulation/variableholder.hpp"
 
-#include "simulation/impl/ownedpvector.hpp"
+#include "simulation/impl/modepvector.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/metavariable.hpp"
 

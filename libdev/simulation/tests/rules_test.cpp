@@ -17,6 +17,7 @@
 #include "simulation/tests/scriptfixture.hpp"
 
 #include "persistence/persistence.hpp"
+#include "persistence/pvector.hpp"
 
 #include <gtest/gtest.h>
 
@@ -368,4 +369,56 @@ TEST(SimConditionsManagerTest, ARulesReadCutAnywhereLeavesNoRuleOrVariable)
     ASSERT_FALSE(in.failed()) << in.errorText();
     EXPECT_EQ(whole.actionCount(), 1u);
     EXPECT_NE(whole.variables().variable(string("gold")), nullptr);
+}
+
+// A read condition counts the users that the item reads for it, whatever the file says: with a
+// count too low it would go while an action still used it, with one too high it would stay
+// after the last (the sanitizer build finds either).
+TEST(SimConditionsManagerTest, AReadConditionCountsTheUsersTheItemGivesItNotTheSavedCount)
+{
+    at(0.0);
+    SimManager::instance();
+    auto* pYes = new SimTrueCondition("yes");
+    const SimConditionTable table{{"yes", pYes}};
+    Script negation("not no yes\n");
+    SimCondition* pNo = SimNotCondition::parse(negation.tokeniser(), table);
+    ASSERT_NE(pNo, nullptr);
+    ctl_pvector<SimAction> actions;
+    for (SimCondition* pGuard : {static_cast<SimCondition*>(pYes), static_cast<SimCondition*>(pYes), pNo})
+    {
+        Script enable("enable_action x guard other\n");
+        actions.push_back(SimEnableActionAction::parse(pGuard, true, enable.tokeniser()));
+    }
+    ASSERT_EQ(pYes->userCount(), 3u) << "two actions and the negation";
+    const auto setUsers = [pYes](std::uint32_t users) {
+        while (pYes->userCount() > users)
+            pYes->removeUser();
+        while (pYes->userCount() < users)
+            pYes->addUser();
+    };
+    for (const std::uint32_t saved : {1u, 7u})
+    {
+        setUsers(saved);
+        std::ostringstream target(std::ios::binary);
+        {
+            PerOstream out(target);
+            out << actions;
+        }
+        setUsers(3);
+        ctl_pvector<SimAction> read;
+        std::istringstream source(target.str(), std::ios::binary);
+        {
+            PerIstream in(source);
+            in >> read;
+            ASSERT_FALSE(in.failed()) << in.errorText();
+        }
+        ASSERT_EQ(read.size(), 3u);
+        EXPECT_EQ(read[0]->condition().userCount(), 3u) << "saved as " << saved;
+        EXPECT_EQ(read[2]->condition().userCount(), 1u);
+        // Each action lets go of its condition; the last takes the negation and the yes with it.
+        for (SimAction* pAction : read)
+            delete pAction;
+    }
+    for (SimAction* pAction : actions)
+        delete pAction;
 }
