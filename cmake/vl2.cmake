@@ -21,6 +21,7 @@ function(vl2_library name)
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/libdev ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
     vl2_warnings(${name})
+    set_property(GLOBAL APPEND PROPERTY VL2_PRECOMPILED_LIBRARIES ${name})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/libdev ${CMAKE_SOURCE_DIR})
@@ -45,6 +46,62 @@ function(vl2_executable name)
   vl2_link_program(${name})
 endfunction()
 
+# Precompiled headers (gcc's product build): the standard headers our libraries share, and for the
+# test programs GoogleTest with them, each parsed once for the whole build. vl2_libpch and
+# vl2_testpch hold them; the targets reuse theirs, so their compile options must stay alike. The
+# sanitizer and clang builds parse every header in full, and keep GCC's warnings inside the
+# standard headers, which a precompiled header loses (below).
+set(VL2_LIBRARY_PRECOMPILED_HEADERS
+    <algorithm> <array> <chrono> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem>
+    <fstream> <functional> <iosfwd> <iterator> <limits> <map> <memory> <numbers> <optional> <ostream> <set>
+    <sstream> <string> <string_view> <thread> <utility> <vector>)
+set(VL2_TEST_PRECOMPILED_HEADERS <gtest/gtest.h> <gmock/gmock.h> ${VL2_LIBRARY_PRECOMPILED_HEADERS})
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT VL2_SANITIZE)
+  set(VL2_PRECOMPILE ON)
+  # SDL's flags define _REENTRANT, which a precompiled header must agree on; it changes nothing in
+  # C++ (g++ defines _GNU_SOURCE), so every target defines it.
+  add_compile_definitions(_REENTRANT)
+else()
+  set(VL2_PRECOMPILE OFF)
+endif()
+
+# vl2_precompiled_headers(<target> <holder>): <target> reuses <holder>'s header (the holder itself,
+# vl2_libpch or vl2_testpch, makes it).
+function(vl2_precompiled_headers target holder)
+  if(NOT VL2_PRECOMPILE)
+    return()
+  endif()
+  if(target STREQUAL holder)
+    if(holder STREQUAL "vl2_testpch")
+      target_precompile_headers(${target} PRIVATE ${VL2_TEST_PRECOMPILED_HEADERS})
+    else()
+      target_precompile_headers(${target} PRIVATE ${VL2_LIBRARY_PRECOMPILED_HEADERS})
+    endif()
+  else()
+    target_precompile_headers(${target} REUSE_FROM ${holder})
+    # The header is built without a program's export macro; nothing reads it.
+    set_target_properties(${target} PROPERTIES DEFINE_SYMBOL "")
+  endif()
+  # GCC 12 loses the system-header status of headers read from a precompiled header, so its known
+  # false alarms inside std::string's inlined copies (char_traits.h) reach our code.
+  target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overread -Wno-stringop-overflow)
+endfunction()
+
+# Libraries take the shared header once every folder is read (a position-independent library, whose
+# header would differ, parses its own).
+function(vl2_library_precompiled_headers)
+  get_property(libraries GLOBAL PROPERTY VL2_PRECOMPILED_LIBRARIES)
+  foreach(library ${libraries})
+    get_target_property(pic ${library} POSITION_INDEPENDENT_CODE)
+    if(NOT pic)
+      vl2_precompiled_headers(${library} vl2_libpch)
+    endif()
+  endforeach()
+endfunction()
+if(VL2_PRECOMPILE)
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL vl2_library_precompiled_headers)
+endif()
+
 # vl2_test(<module> SOURCES ... [DEPS ...] [PROPERTIES <name> <value> ...])
 # One test program per module, <module>_tests. Its main (testsupport) gives every test process a
 # fresh temporary working folder with VELMORA2_CONFIG_DIR and VELMORA2_RUNTIME_DIR inside it, and
@@ -62,6 +119,7 @@ function(vl2_test module)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/libdev ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} vl2_testmain GTest::gtest GTest::gmock)
   vl2_link_program(${name})
+  vl2_precompiled_headers(${name} vl2_testpch)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
@@ -69,6 +127,20 @@ function(vl2_test module)
       LABELS ${module}
       ENVIRONMENT "ASAN_OPTIONS=allow_user_segv_handler=1:detect_leaks=1"
       ${ARG_PROPERTIES})
+endfunction()
+
+# vl2_test_library(<name> SOURCES ... [DEPS ...]): fixtures that several test programs share,
+# compiled once into a library of their own that the programs list among their DEPS.
+function(vl2_test_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT VL2_TESTS)
+    return()
+  endif()
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/libdev ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} vl2_testmain GTest::gtest GTest::gmock)
+  vl2_warnings(${name})
+  vl2_precompiled_headers(${name} vl2_testpch)
 endfunction()
 
 # vl2_benchmark(<name> SOURCES ... [DEPS ...] [ANCHOR]) under bench/, built only with -DVL2_BENCH=ON.
@@ -109,8 +181,7 @@ function(vl2_fuzz name)
     set(ARG_LABEL ${name})
   endif()
   if(VL2_TESTS)
-    vl2_executable(${name}_fuzz_replay SOURCES ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/testsupport/fuzzreplay.cpp
-                   DEPS ${ARG_DEPS} vl2_fuzzsupport)
+    vl2_executable(${name}_fuzz_replay SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} vl2_fuzzsupport vl2_fuzzreplay)
     if(ARG_CORPUS)
       add_test(NAME ${name}_fuzz_replay COMMAND ${name}_fuzz_replay ${ARG_CORPUS})
       set_tests_properties(${name}_fuzz_replay PROPERTIES

@@ -58,11 +58,15 @@ std::filesystem::path makeWorkDir()
     std::filesystem::create_directories(root / "config");
     std::filesystem::create_directories(root / "run");
     std::filesystem::permissions(root / "run", std::filesystem::perms::owner_all);
+    std::filesystem::create_directories(root / "data");
+    std::filesystem::create_directories(root / "cache");
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
     setenv("VELMORA2_CONFIG_DIR", (root / "config").c_str(), 1);
     setenv("VELMORA2_RUNTIME_DIR", (root / "run").c_str(), 1);
+    setenv("VELMORA2_DATA_DIR", (root / "data").c_str(), 1);
+    setenv("VELMORA2_CACHE_DIR", (root / "cache").c_str(), 1);
     if (chdir((root / "work").c_str()) != 0)
         std::abort();
     return root / "work";

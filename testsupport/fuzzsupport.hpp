@@ -1,7 +1,7 @@
 #pragma once
-// What every fuzz harness shares: a fresh temporary folder per process (settings, runtime folder
-// and the working folder inside it, as the test main makes them, removed at exit) and the input
-// written to a file there for the readers that take a path.
+// What every fuzz harness shares: a fresh temporary folder per process (settings, runtime folder,
+// the user's data and cache folders and the working folder inside it, as the test main makes
+// them, removed at exit) and the input written to a file there for the readers that take a path.
 
 #include <cstddef>
 #include <cstdint>

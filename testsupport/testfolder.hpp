@@ -1,6 +1,7 @@
 #pragma once
 // Paths every test program may rely on. The test main makes a fresh temporary folder per
-// test process, sets VELMORA2_CONFIG_DIR and VELMORA2_RUNTIME_DIR inside it and works in it.
+// test process, sets VELMORA2_CONFIG_DIR, VELMORA2_RUNTIME_DIR, VELMORA2_DATA_DIR and
+// VELMORA2_CACHE_DIR inside it and works in it.
 
 #include <filesystem>
 #include <string>

@@ -1,5 +1,6 @@
 // Test main shared by every test program: each test process runs in a fresh temporary folder,
-// with the registry hives and the runtime folder inside it, removed again at exit.
+// with the registry hives, the runtime folder and the user's data and cache folders inside it,
+// removed again at exit.
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,8 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(rootPath / "config");
     std::filesystem::create_directories(rootPath / "run");
     std::filesystem::permissions(rootPath / "run", std::filesystem::perms::owner_all);
+    std::filesystem::create_directories(rootPath / "data");
+    std::filesystem::create_directories(rootPath / "cache");
     // Headless defaults; a caller's own choice wins.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -82,6 +85,8 @@ int main(int argc, char** argv)
     setenv("VL2_TEST_ROOT", root.c_str(), 1);
     setenv("VELMORA2_CONFIG_DIR", (rootPath / "config").c_str(), 1);
     setenv("VELMORA2_RUNTIME_DIR", (rootPath / "run").c_str(), 1);
+    setenv("VELMORA2_DATA_DIR", (rootPath / "data").c_str(), 1);
+    setenv("VELMORA2_CACHE_DIR", (rootPath / "cache").c_str(), 1);
     // Network tests send to 127.0.0.1 only, whatever the caller set, each program (with the children
     // it starts) on a port range of its own.
     setenv("VELMORA2_NET_LOOPBACK", "1", 1);

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build tools
-  cmake ninja-build ccache pkg-config g++ bison flex clang-14 libclang-rt-14-dev
+  cmake ninja-build ccache mold pkg-config g++ bison flex clang-14 libclang-rt-14-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libmimalloc-dev libcereal-dev libglm-dev
   # window, rendering, fonts

@@ -14,6 +14,11 @@ if [ "${VL2_SANITIZE:-0}" = 1 ]; then
   flags+=(-DVL2_SANITIZE=ON)
 fi
 
+start=$SECONDS
 cmake -S . -B "$build" -G Ninja "${flags[@]}"
 cmake --build "$build"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300
+built=$SECONDS
+status=0
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300 || status=$?
+echo "test.sh: build $((built - start)) s, tests $((SECONDS - built)) s on $(nproc) cores"
+exit $status

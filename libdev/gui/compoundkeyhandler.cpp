@@ -4,6 +4,8 @@
 
 GuiCompoundKeyHandler::GuiCompoundKeyHandler(GuiCommandGroup* pGroup) : GuiKeyHandler(pGroup) {}
 
+GuiCompoundKeyHandler::GuiCompoundKeyHandler(GuiKeyHandlerNavigator* pNavigator) : GuiKeyHandler(pNavigator) {}
+
 GuiCompoundKeyHandler::GuiCompoundKeyHandler(GuiCompoundKeyHandler* pParent) : GuiKeyHandler(pParent) {}
 
 GuiCompoundKeyHandler::~GuiCompoundKeyHandler()

@@ -10,6 +10,7 @@ class GuiCompoundKeyHandler : public GuiKeyHandler
 {
 public:
     explicit GuiCompoundKeyHandler(GuiCommandGroup* pGroup);
+    explicit GuiCompoundKeyHandler(GuiKeyHandlerNavigator* pNavigator);
     explicit GuiCompoundKeyHandler(GuiCompoundKeyHandler* pParent);
     // Deletes the children, first child first.
     ~GuiCompoundKeyHandler() override;

@@ -108,6 +108,7 @@ void GuiInputEventManager::forgetDestroyedCommandGroup(const GuiCommandGroup* pG
 {
     if (pImpl_->pGroup == pGroup)
         pImpl_->pGroup = nullptr;
+    commandGroupDestroyed(pGroup);
 }
 
 void GuiInputEventManager::setCursor(GuiCursor* pCursor)

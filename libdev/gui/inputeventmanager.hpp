@@ -72,10 +72,14 @@ protected:
     // Input that no control wanted; true when consumed. Clearing playSound silences the unhandled sound.
     virtual bool unhandledKeyEvent(const DevKeyEvent&, bool& /*playSound*/) { return false; }
     virtual bool unhandledCharEvent(const DevCharEvent&, bool& /*playSound*/) { return false; }
+    // A command group is being destroyed (after it was forgotten as the active group), so that
+    // whoever keeps it for later can let it go.
+    virtual void commandGroupDestroyed(const GuiCommandGroup*) {}
 
 private:
     friend class GuiCommandGroup;
-    // A group destroyed while active is forgotten without hooks.
+    // A group destroyed while active is forgotten without its deactivation hooks; then the
+    // destruction hook runs.
     void forgetDestroyedCommandGroup(const GuiCommandGroup* pGroup);
 
     void deferDeletion(void* pObject, void (*pDelete)(void*));

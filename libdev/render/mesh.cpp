@@ -129,6 +129,46 @@ void RenMesh::create(CtlCountedPtr<RenMesh>& out)
     out = CtlCountedPtr<RenMesh>(new RenMesh());
 }
 
+void RenMesh::createCopy(CtlCountedPtr<RenMesh>& out, const RenMesh& source)
+{
+    RenMesh* pCopy = new RenMesh();
+    out = CtlCountedPtr<RenMesh>(pCopy);
+    pCopy->name_ = source.name_;
+    pCopy->boundsOutOfDate_ = true;
+    for (const RenTTFPolygon* pPolygon : source.ttfs_)
+        pCopy->ttfs_.insert(pCopy->ttfs_.end(), pPolygon->clone());
+    for (const RenSpinTFPolygon* pPolygon : source.stfs_)
+        pCopy->stfs_.insert(pCopy->stfs_.end(), new RenSpinTFPolygon(*pPolygon));
+    if (!source.pVertices_)
+        return;
+
+    const std::uint16_t first = source.pVertices_->first();
+    const std::uint16_t count = source.pVertices_->count();
+    const RenIVertexDataPtr data(source.pVertices_->vertexData()->cloneRange(first, count));
+    pCopy->pVertices_ = new RenIVertexDataSubSet(data, 0, data->nVertices());
+    ctl_vector<std::uint32_t> faces;
+    ctl_vector<RenMaterial> materials;
+    for (const RenITriList* pGroup : source.triGroups_)
+    {
+        faces.clear();
+        pGroup->appendTo(faces, materials);
+        RenITriList* pGroupCopy = new RenITriList(data.get(), pGroup->material(), pGroup->usageFlags(),
+                                                  pGroup->nTriangles());
+        {
+            RenITriGroup::Builder builder(*pGroupCopy, false);
+            // Per triangle: 3, then its indices in the source's data.
+            for (std::size_t i = 0; i + 3 < faces.size(); i += 4)
+                builder.addTriangle(static_cast<std::uint16_t>(faces[i + 1] - first),
+                                    static_cast<std::uint16_t>(faces[i + 2] - first),
+                                    static_cast<std::uint16_t>(faces[i + 3] - first));
+            builder.finish();
+        }
+        pGroupCopy->setBackFaceCulled(pGroup->backFaceCulled());
+        pGroupCopy->setLightingFlag(pGroup->lightingFlag());
+        pCopy->triGroups_.insert(pCopy->triGroups_.end(), pGroupCopy);
+    }
+}
+
 void RenMesh::createVertexDataIfMissing()
 {
     if (pVertices_)

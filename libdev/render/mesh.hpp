@@ -71,6 +71,10 @@ public:
     virtual ~RenMesh();
 
     static void create(CtlCountedPtr<RenMesh>& out);
+    // A mesh that shares nothing with the source: its vertices (numbered alike) in a vertex data
+    // of their own on the current device, its groups with the same materials and flags, copies
+    // of its polygons, its name. Editing either leaves the other as it is.
+    static void createCopy(CtlCountedPtr<RenMesh>& out, const RenMesh& source);
     // The named mesh of a mesh file at the scale; null when it cannot be read.
     static void load(CtlCountedPtr<RenMesh>& out, const SysPathName& path, const string& meshName, double scale);
     // The tree of a model's mesh file (the path with the extension "tqm"), converted to the

@@ -136,6 +136,12 @@ RenFixedMeshInstance::RenFixedMeshInstance(const RenFixedMeshInstance& other)
 {
 }
 
+RenFixedMeshInstance::RenFixedMeshInstance(const RenFixedMeshInstance& other, const CtlCountedPtr<RenMesh>& mesh)
+    : RenMeshInstance(other)
+{
+    mesh_.shareHolder(mesh.holder());
+}
+
 RenFixedMeshInstance::~RenFixedMeshInstance() = default;
 
 RenFixedMeshInstance* RenFixedMeshInstance::load(const SysPathName& path, const string& meshName, double scale)

@@ -99,6 +99,8 @@ public:
     explicit RenFixedMeshInstance(PerConstructor);
     // Shares the mesh and the override materials.
     RenFixedMeshInstance(const RenFixedMeshInstance& other);
+    // The other's copy drawing the given mesh instead.
+    RenFixedMeshInstance(const RenFixedMeshInstance& other, const CtlCountedPtr<RenMesh>& mesh);
     ~RenFixedMeshInstance() override;
 
     // The mesh of the file at scale 1, drawn at the given scale; null when it cannot be read.

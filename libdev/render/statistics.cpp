@@ -82,7 +82,8 @@ public:
         RenIAccumulator& batchedDips = *own_[15];
         RenIAccumulator& trisPerBatch = *own_[16];
 
-        frameTime.sum_ += elapsed(frameTimer_);
+        lastFrameTime_ = elapsed(frameTimer_);
+        frameTime.sum_ += lastFrameTime_;
         ++frames_;
         if (elapsed(sampleTimer_) <= interval_)
             return;
@@ -124,7 +125,21 @@ public:
         frames_ = 0;
     }
 
+    void startFrame()
+    {
+        const double now = frameTimer_.time();
+        lastCycleTime_ = framesStarted_ ? now - frameTimer_.startTime() : 0.0;
+        framesStarted_ = true;
+        frameTimer_.startTime(now);
+    }
+
     bool shown_ = false;
+    double targetRate_ = 30.0;
+    bool timeBars_ = false;
+    double timeBarsSpan_ = 0.0;
+    bool framesStarted_ = false;
+    double lastCycleTime_ = 0.0;
+    double lastFrameTime_ = 0.0;
     std::unique_ptr<Ren2dDigitDisplay> pNumbers_;
     const RenViewportState* pNumbersState_ = nullptr;
     int displayLevel_ = 0;
@@ -154,6 +169,24 @@ bool RenStatistics::isShown() const { return pImpl_->shown_; }
 void RenStatistics::setDisplayLevel(int level) { pImpl_->displayLevel_ = level; }
 int RenStatistics::displayLevel() const { return pImpl_->displayLevel_; }
 const string& RenStatistics::text() const { return pImpl_->text_; }
+double RenStatistics::targetRate() const { return pImpl_->targetRate_; }
+void RenStatistics::setTargetRates(double rate)
+{
+    if (rate > 0.0 && std::isfinite(rate))
+        pImpl_->targetRate_ = rate;
+}
+void RenStatistics::setTimeBars(bool on, double span)
+{
+    pImpl_->timeBars_ = on;
+    pImpl_->timeBarsSpan_ = span;
+}
+bool RenStatistics::timeBarsOn() const { return pImpl_->timeBars_; }
+double RenStatistics::timeBarsSpan() const
+{
+    return pImpl_->timeBarsSpan_ > 0.0 ? pImpl_->timeBarsSpan_ : 2.0 / pImpl_->targetRate_;
+}
+double RenStatistics::lastCycleTime() const { return pImpl_->lastCycleTime_; }
+double RenStatistics::lastFrameTime() const { return pImpl_->lastFrameTime_; }
 void RenStatistics::incPolysCount(double n) { pImpl_->own_[4]->sum_ += n; }
 void RenStatistics::incDIPs(double n) { pImpl_->own_[12]->sum_ += n; }
 void RenStatistics::incRenderPasses() { pImpl_->own_[20]->sum_ += 1.0; }
@@ -184,7 +217,7 @@ int RenStatistics::drawNumbers(const RenViewportState& state, bool firstViewport
     return int(std::ceil(state.viewportHeight() * (0.01 + 2.0 * lineHeight) / state.viewWindowHeight()));
 }
 
-void RenStatistics::startFrame() { pImpl_->restart(pImpl_->frameTimer_); }
+void RenStatistics::startFrame() { pImpl_->startFrame(); }
 void RenStatistics::endFrame() { pImpl_->endFrame(); }
 
 std::ostream& operator<<(std::ostream& out, const RenStatistics& statistics)

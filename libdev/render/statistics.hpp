@@ -2,6 +2,8 @@
 // The device's measurements: frame rate, triangles per second, cycle and frame times and
 // per-frame counters, each a named accumulator. Every sample interval (a third of a second) the
 // accumulators are averaged per frame and, while shown, written into the statistics text.
+// The time-bar overlay, while on, draws the last frame's times as yellow bars along the top of
+// the frame (the cycle time, then the frame time), with a mark at the target rate's frame time.
 
 #include "containers/string.hpp"
 
@@ -31,6 +33,18 @@ public:
     void setDisplayLevel(int level);
     int displayLevel() const;
     const string& text() const;
+
+    // The frame rate aimed at (30 Hz at first); a rate that is not positive is ignored.
+    double targetRate() const;
+    void setTargetRates(double rate);
+    // span: the seconds the screen's width stands for; 0 (or less) takes two target frame times.
+    void setTimeBars(bool on, double span);
+    bool timeBarsOn() const;
+    double timeBarsSpan() const;
+    // Seconds, of the last frame ended: from the start of the frame before to the start of this
+    // one (0 for the first frame), and from the start of this frame to its end.
+    double lastCycleTime() const;
+    double lastFrameTime() const;
 
     // The frame rate and the triangle rate drawn as large numbers in the viewport of the state
     // (the first viewport of each frame when null). On builds the display, off deletes it.

@@ -5,6 +5,7 @@
 #include "render/impl/transformmanager.hpp"
 #include "render/impl/ttfimpl.hpp"
 
+#include "maths/coordsystem.hpp"
 #include "maths/transform3d.hpp"
 #include "persistence/persistence.hpp"
 
@@ -69,6 +70,18 @@ void RenTTFPolygon::faceTransform(const RenCamera& camera, gfx::Matrix& out) con
         view.zBasis(zAxis);
         MexTransform3d facing;
         facing.setFromAxes(MexTransform3d::X_XY, yAxis, zAxis, MexPoint3d(0, 0, 0));
+        // The polygon's x runs to the right of the screen, its z along the line of sight: in the
+        // left-handed convention the view matrix draws the camera's -y on the right (RenCamera's
+        // pointAt and project agree), so x turns over there and the frame is a mirror image.
+        if (!MexCoordSystem::instance().isRightHanded())
+        {
+            MexVec3 across, up, along;
+            facing.xBasis(across);
+            facing.yBasis(up);
+            facing.zBasis(along);
+            across *= -1.0f;
+            facing = MexTransform3d(across, up, along, MexPoint3d(0, 0, 0));
+        }
         cache.rotation = renMatrixOf(facing);
     }
     RenTransformManager& world = RenIDevice::pRenIDev()->transformManager();

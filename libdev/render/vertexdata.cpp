@@ -563,6 +563,21 @@ RenIVertexData<T>* RenIVertexData<T>::clone() const
 }
 
 template <class T>
+RenIVertexData<T>* RenIVertexData<T>::cloneRange(std::uint16_t first, std::uint16_t count) const
+{
+    const std::uint16_t available = first < nVertices() ? std::uint16_t(nVertices() - first) : 0;
+    const std::uint16_t n = std::min(count, available);
+    auto* pCopy = new RenIVertexData(RenIDevice::pRenIDev(), n, usageFlags());
+    const ReadLock source(*this);
+    if (!source.isLocked())
+        return pCopy;
+    WriteLock appender(*pCopy);
+    for (std::uint16_t i = 0; i < n; ++i)
+        appender.appendRecord(source[std::uint16_t(first + i)]);
+    return pCopy;
+}
+
+template <class T>
 void RenIVertexData<T>::print(std::ostream& out) const
 {
     out << "RenIVertexData<" << T::kindName << ">, length=" << nVertices() << "\n";

@@ -94,6 +94,9 @@ public:
     virtual ~RenIVertexDataBase();
 
     virtual RenIVertexDataBase* clone() const = 0;
+    // A new data of the same kind and usage on the current device holding only the count records
+    // from first (fewer when the data ends sooner), as its records 0 on.
+    virtual RenIVertexDataBase* cloneRange(std::uint16_t first, std::uint16_t count) const = 0;
     virtual void print(std::ostream& out) const = 0;
     virtual void position(std::uint16_t index, MexVec3& out) const = 0;
     virtual void setPosition(std::uint16_t index, const MexPoint3d& position) = 0;
@@ -219,6 +222,7 @@ public:
     RenIVertexData(const RenIVertexData& other) = default;
 
     RenIVertexData* clone() const override;
+    RenIVertexData* cloneRange(std::uint16_t first, std::uint16_t count) const override;
     void print(std::ostream& out) const override;
     void position(std::uint16_t index, MexVec3& out) const override;
     void setPosition(std::uint16_t index, const MexPoint3d& position) override;

@@ -2,6 +2,7 @@
 
 #include "base/progressreporter.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
@@ -31,8 +32,9 @@ locale_t classicLocale()
     return locale;
 }
 
-// [+-] digits [. digits] or [+-] . digits, then an optional exponent [eEdD] [+-] digits.
-bool isDecimalFloat(std::string_view text)
+// The length of the longest leading decimal number: [+-] digits [. digits] or [+-] . digits,
+// then an optional exponent (a letter of the given ones, [+-], digits); 0 when there is none.
+std::size_t decimalPrefixLength(std::string_view text, std::string_view exponentLetters)
 {
     std::size_t i = 0;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
@@ -42,24 +44,32 @@ bool isDecimalFloat(std::string_view text)
         ++i, ++digits;
     if (i < text.size() && text[i] == '.')
     {
-        ++i;
-        while (i < text.size() && isDigit(text[i]))
-            ++i, ++digits;
+        std::size_t j = i + 1;
+        while (j < text.size() && isDigit(text[j]))
+            ++j, ++digits;
+        if (digits > 0)
+            i = j;
     }
     if (digits == 0)
-        return false;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D'))
+        return 0;
+    if (i < text.size() && exponentLetters.find(text[i]) != std::string_view::npos)
     {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-            ++i;
-        std::size_t exponentDigits = 0;
-        while (i < text.size() && isDigit(text[i]))
-            ++i, ++exponentDigits;
-        if (exponentDigits == 0)
-            return false;
+        std::size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-'))
+            ++j;
+        const std::size_t exponentStart = j;
+        while (j < text.size() && isDigit(text[j]))
+            ++j;
+        if (j > exponentStart)
+            i = j;
     }
-    return i == text.size();
+    return i;
+}
+
+// The whole text is one decimal number, with an exponent letter e, E, d or D.
+bool isDecimalFloat(std::string_view text)
+{
+    return !text.empty() && decimalPrefixLength(text, "eEdD") == text.size();
 }
 } // namespace
 
@@ -92,6 +102,27 @@ bool utlStringToDouble(std::string_view text, double* pResult)
             c = 'e';
     *pResult = strtod_l(copy.c_str(), nullptr, classicLocale());
     return true;
+}
+
+double utlLeadingDecimal(std::string_view text)
+{
+    const std::size_t length = decimalPrefixLength(text, "eE");
+    if (length == 0)
+        return 0.0;
+    const string copy(text.substr(0, length));
+    return strtod_l(copy.c_str(), nullptr, classicLocale());
+}
+
+std::int32_t utlLeadingInteger(std::string_view text)
+{
+    const bool negative = !text.empty() && text[0] == '-';
+    std::size_t i = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    // The magnitude stops growing one past the largest value.
+    constexpr std::int64_t limit = std::int64_t(std::numeric_limits<std::int32_t>::max()) + 1;
+    std::int64_t magnitude = 0;
+    for (; i < text.size() && isDigit(text[i]); ++i)
+        magnitude = std::min(magnitude * 10 + (text[i] - '0'), limit);
+    return static_cast<std::int32_t>(negative ? -magnitude : std::min(magnitude, limit - 1));
 }
 
 bool utlStringToLong(std::string_view text, std::int32_t* pResult, int base)

@@ -19,6 +19,13 @@ void utlToUpper(string& text);
 void utlToLower(string& text);
 
 bool utlStringToDouble(std::string_view text, double* pResult);
+// The longest leading decimal number of the text ([+-] digits [. digits] or [+-] . digits, then an
+// optional exponent with e or E), as the C library's atof reads one, but never a hexadecimal
+// number, an infinity or a NaN; 0 when the text does not begin with one.
+double utlLeadingDecimal(std::string_view text);
+// The longest leading decimal integer of the text ([+-] digits), as the C library's atoi reads one
+// but taking the limit beyond the 32-bit range; 0 when the text does not begin with one.
+std::int32_t utlLeadingInteger(std::string_view text);
 // base 0 lets the prefix decide: 0x hexadecimal, a leading 0 octal, else decimal.
 bool utlStringToLong(std::string_view text, std::int32_t* pResult, int base);
 bool utlStringToUnsigned(std::string_view text, std::uint32_t* pResult, int base);

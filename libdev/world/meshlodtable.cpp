@@ -90,6 +90,13 @@ void W4dMeshLODTable::level(std::uint32_t index, RenMeshInstance* pInstance, flo
     level.squaredDistance = distance * distance;
 }
 
+void W4dMeshLODTable::replaceMeshInstance(std::uint32_t index, RenMeshInstance* pInstance)
+{
+    MeshData& level = pImpl_->levels_[index];
+    delete level.pMeshInstance;
+    level.pMeshInstance = pInstance;
+}
+
 bool W4dMeshLODTable::levelForDistance(float squaredDistance, RenMeshInstance** ppInstance,
                                        std::uint32_t* pLevel) const
 {

@@ -52,6 +52,8 @@ public:
     // Fewer distances than levels remove the surplus levels; extra ones are ignored.
     void distances(const ctl_vector<float>& distances);
     void level(std::uint32_t index, RenMeshInstance* pInstance, float distance);
+    // Deletes the level's instance and takes the new one; the distance stays.
+    void replaceMeshInstance(std::uint32_t index, RenMeshInstance* pInstance);
     // The first level whose squared distance is above the query.
     bool levelForDistance(float squaredDistance, RenMeshInstance** ppInstance, std::uint32_t* pLevel) const;
     void applyUVTransform(const CtlCountedPtr<RenUVTransform>& transform, std::uint32_t maxLevel);

@@ -50,6 +50,21 @@ W4dPhysicalObject* W4dMeshObject::clone(W4dEntity*) const
     return pCopy;
 }
 
+RenMesh* W4dMeshObject::useOwnMesh(std::uint32_t level)
+{
+    if (level >= nLevels() || !lodTable_->hasMeshInstance(level) || lodTable_->meshInstance(level).isSkinned())
+        return nullptr;
+    const auto& instance = static_cast<const RenFixedMeshInstance&>(lodTable_->meshInstance(level));
+    CtlCountedPtr<RenMesh> mesh;
+    RenMesh::createCopy(mesh, instance.mesh());
+    RenFixedMeshInstance* pOwn = new RenFixedMeshInstance(instance, mesh);
+    // The table may be another object's too: this one takes a copy of it first.
+    lodTable_ = LODTablePtr(new W4dMeshLODTable(*lodTable_));
+    lodTable_->replaceMeshInstance(level, pOwn);
+    updateBoundingVolume();
+    return &*mesh;
+}
+
 std::uint32_t W4dMeshObject::nLevels() const
 {
     return lodTable_.isSet() ? lodTable_->nLevels() : 0;

@@ -5,6 +5,7 @@
 #include "containers/intrusivecountedptr.hpp"
 #include "world/physicalobject.hpp"
 
+class RenMesh;
 class W4dMeshLODTable;
 
 class W4dMeshObject : public W4dPhysicalObject
@@ -39,6 +40,12 @@ public:
     const char* perMostDerivedClassName() const override { return perClassName(); }
     const void* perMostDerivedAddress() const override { return this; }
     void finishCopy() override {}
+
+    // The level's instance drawing a copy of its mesh that no other object draws
+    // (RenMesh::createCopy), so that its vertices may be edited: the instance's scale, alpha, UV
+    // transform and override materials stay, the table becomes this object's own and the volume
+    // follows the copy. Null, with nothing changed, for a level without a fixed mesh.
+    RenMesh* useOwnMesh(std::uint32_t level);
 
     const LODTablePtr& lodTable() const { return lodTable_; }
     bool volumeIsShared() const { return volumeIsShared_; }

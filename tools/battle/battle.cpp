@@ -8,8 +8,10 @@
 //   battle --demo DIR --scenario PATH [--record FILE | --play FILE] [--summary FILE] [--state FILE]
 //          [--host | --join] [--meeting DIR] [--work DIR]
 //
-// The working folder (--work, else the current one) receives the demo's data, models and sounds. Exit code 0 when a wizard died
-// and the battle ended, 1 when it ran out of time or failed to load, 2 for bad arguments.
+// The working folder (--work, else the current one) receives the demo's data, models and sounds.
+// The winner is the race whose wizard lives at the end, none when both died. Exit code 0 when a
+// wizard died and the battle ended, 1 when it ran out of time, failed to load or, on two computers,
+// did not receive all the other side sent, 2 for bad arguments.
 
 #include "tools/battle/battleworld.hpp"
 
@@ -74,20 +76,18 @@ using battle::frameTime;
 using battle::readMeeting;
 using battle::realNow;
 using battle::writeMeeting;
-// The battle ends this long after a wizard's death at the earliest, once its army's death has run:
-// the army loses its life over time, and an upgraded creature that trades experience for life comes
-// back once with full hit points, so that may take longer; it ends anyway after armyDeathLimit.
-constexpr double endDelay = 6.0;
-constexpr double armyDeathLimit = 60.0;
+// The battle ends once a wizard is dead and the other side has stood for standSpan after it: the
+// winner is the race whose wizard lives then, none when the other died too. The dead wizard's army
+// is dying meanwhile (the army death takes its creatures over a few seconds).
+constexpr double standSpan = 2.0;
 // Without a wizard's death the run fails at this world time.
 constexpr double timeLimit = 300.0;
 // After the first order to attack the enemy wizard, those left without orders are sent again this often.
 constexpr double huntPeriod = 2.0;
-// A multiplayer run is bounded in real seconds.
+// A multiplayer run is bounded in real seconds, and so is the wait at its end for what the other
+// side sent (on a loaded machine the other side may end much later).
 constexpr double realLimit = 330.0;
-// The summary of a multiplayer run waits for this long without logic messages other than the
-// timing ones (types 31 and 32).
-constexpr double quietSpan = 2.0;
+constexpr double flushLimit = 240.0;
 // A firebolt is aimed this far above the enemy wizard's aim point, over the heads of the creatures
 // between the wizards; its burst hurts within its radius measured across the ground.
 constexpr float overHead = 2.5f;
@@ -164,8 +164,8 @@ bool parse(int argc, char** argv, Options& options)
     return true;
 }
 
-// The concrete broker of the run: no player or session handling of its own; it notes when a logic
-// message other than the timing ones last came in.
+// The concrete broker of the run: no player or session handling of its own; it reports each
+// message it drops.
 class BattleBroker : public VLLogMessageBroker
 {
 public:
@@ -180,12 +180,14 @@ public:
         const std::uint32_t dropped = droppedCount();
         VLLogMessageBroker::messageReceived(sender, pBytes, length);
         if (droppedCount() != dropped && length >= 2)
-            std::printf("dropped a message of type %u, %u bytes\n", pBytes[1], length);
-        if (length >= 2 && pBytes[0] == 0 && pBytes[1] != 31 && pBytes[1] != 32)
-            lastLogic = realNow();
+        {
+            std::printf("dropped a message of type %u, %u bytes:", pBytes[1], length);
+            for (std::uint32_t i = 0; i < length; ++i)
+                std::printf(" %02x", pBytes[i]);
+            std::printf("\n");
+        }
     }
 
-    double lastLogic = 0.0;
     bool lost = false;
 };
 
@@ -312,8 +314,9 @@ private:
     void castSpells(int race, int enemy, double t);
     VLLogWizard* wizardOf(int race) const;
     std::vector<VLLogActor*> liveCreatures(int race) const;
-    // The live creatures of the races other than the winner's (0: none won).
-    int loserSurvivors(int winner) const;
+    bool wizardAlive(int race) const;
+    // The live creatures of the races whose wizard is dead.
+    int deadArmySurvivors() const;
     bool drives(int race) const;
     std::string summary(int winner) const;
     void printCounts() const;
@@ -333,11 +336,17 @@ private:
     double nextHunt_ = 40.0;
 };
 
-int Battle::loserSurvivors(int winner) const
+bool Battle::wizardAlive(int race) const
+{
+    const VLLogWizard* pWizard = wizardOf(race);
+    return pWizard && alive(*pWizard);
+}
+
+int Battle::deadArmySurvivors() const
 {
     int survivors = 0;
     for (int race : {law_, chaos_})
-        if (race != winner)
+        if (!wizardAlive(race))
             survivors += static_cast<int>(liveCreatures(race).size());
     return survivors;
 }
@@ -584,7 +593,8 @@ int Battle::run()
     counts_.poll();
     counts_.started = true;
     double deathTime = -1.0;
-    int winner = 0;
+    bool lawWasAlive = true;
+    bool chaosWasAlive = true;
     const bool network = options_.role != Options::Role::SINGLE;
     const double realStart = realNow();
     int frames = 0;
@@ -600,19 +610,18 @@ int Battle::run()
                 std::this_thread::sleep_for(std::chrono::duration<double>(wait));
         }
         frame();
-        const VLLogWizard* pLaw = wizardOf(law_);
-        const VLLogWizard* pChaos = wizardOf(chaos_);
-        const bool lawAlive = pLaw && alive(*pLaw);
-        const bool chaosAlive = pChaos && alive(*pChaos);
+        const bool lawAlive = wizardAlive(law_);
+        const bool chaosAlive = wizardAlive(chaos_);
         const double now = clock.time() - start_;
-        if (deathTime < 0.0 && (!lawAlive || !chaosAlive))
+        if (lawAlive != lawWasAlive || chaosAlive != chaosWasAlive)
         {
-            deathTime = now;
-            winner = lawAlive ? law_ : chaosAlive ? chaos_ : 0;
-            std::printf("wizard died at %.3f\n", now);
+            std::printf("at %.3f wizards alive: law %d chaos %d\n", now, lawAlive ? 1 : 0, chaosAlive ? 1 : 0);
+            if (deathTime < 0.0)
+                deathTime = now;
         }
-        if (deathTime >= 0.0 && now >= deathTime + endDelay &&
-            (loserSurvivors(winner) == 0 || now >= deathTime + armyDeathLimit))
+        lawWasAlive = lawAlive;
+        chaosWasAlive = chaosAlive;
+        if (deathTime >= 0.0 && now >= deathTime + standSpan)
             break;
         if (now >= timeLimit || (network && realNow() - realStart > realLimit) || (pBroker_ && pBroker_->lost))
         {
@@ -627,29 +636,17 @@ int Battle::run()
             return 1;
         }
     }
-    if (network)
+    // The world stands still here while what the other side sent before its own end arrives.
+    if (network && !battle::flushMessages(*pBroker_, options_.meeting, options_.role == Options::Role::HOST,
+                                          flushLimit, [this] { return pBroker_->lost; }))
     {
-        // Until neither side has received logic messages other than the timing ones for the span
-        // (what one side sends the other receives): each says so in a meeting file.
-        const bool host = options_.role == Options::Role::HOST;
-        const double end = realNow() + 30.0;
-        bool said = false;
-        for (;;)
-        {
-            const bool quiet = realNow() - std::max(pBroker_->lastLogic, realStart) >= quietSpan;
-            if (quiet && !said)
-            {
-                writeMeeting(options_.meeting, host ? "host-quiet" : "joiner-quiet", "1");
-                said = true;
-            }
-            if ((quiet && readMeeting(options_.meeting, host ? "joiner-quiet" : "host-quiet")) || realNow() > end)
-                break;
-            frame();
-            std::this_thread::sleep_for(std::chrono::duration<double>(frameTime));
-        }
+        tearDown();
+        return 1;
     }
+    // The race whose wizard lives when the battle ends; none when both died.
+    const int winner = wizardAlive(law_) ? law_ : wizardAlive(chaos_) ? chaos_ : 0;
     // The creatures left of the races whose wizard died.
-    const int survivors = loserSurvivors(winner);
+    const int survivors = deadArmySurvivors();
     std::ostringstream report;
     report << summary(winner);
     std::printf("%s", report.str().c_str());
@@ -805,12 +802,14 @@ void Battle::tearDown()
 {
     VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
     scenario.removeActorObserver(&counts_);
-    world_.tearDown();
+    // The broker goes first: the world's teardown (orders ending, actors going) sends nothing more
+    // to a side that has counted everything through.
     if (pBroker_)
     {
         NetNetwork::instance().setMessageHandler(nullptr);
         pBroker_.reset();
     }
+    world_.tearDown();
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "game/logic/scenario/gamedata.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/logic/services/messagebroker.hpp"
 #include "game/logic/services/network.hpp"
 #include "game/logic/services/persistence.hpp"
 
@@ -31,6 +32,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace battle
@@ -77,6 +79,36 @@ std::optional<std::string> readMeeting(const fs::path& folder, const std::string
 double realNow()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool flushMessages(const VLLogMessageBroker& broker, const fs::path& meeting, bool host, double limit,
+                   const std::function<bool()>& lost)
+{
+    const double end = realNow() + limit;
+    const std::string own = host ? "host-counts" : "joiner-counts";
+    const std::string other = host ? "joiner-counts" : "host-counts";
+    for (;;)
+    {
+        NetNetwork::instance().processMessages();
+        // Written after this side handled what came, so the other side never reads a count that a
+        // reply still to go would change.
+        const std::uint32_t sent = broker.sentCount();
+        const std::uint32_t received = broker.receivedCount();
+        writeMeeting(meeting, own, std::to_string(sent) + ' ' + std::to_string(received));
+        std::uint32_t otherSent = 0;
+        std::uint32_t otherReceived = 0;
+        if (const std::optional<std::string> counts = readMeeting(meeting, other);
+            counts && std::sscanf(counts->c_str(), "%u %u", &otherSent, &otherReceived) == 2 &&
+            received == otherSent && otherReceived == sent)
+            return true;
+        if (realNow() > end || lost())
+        {
+            std::printf("messages not all through: sent %u received %u, the other side's %s\n", sent, received,
+                        readMeeting(meeting, other).value_or("none").c_str());
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 World::World() = default;

@@ -6,12 +6,14 @@
 #include "game/logic/scenario/cast.hpp"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 class LevelInGame;
 class VLLogGameData;
+class VLLogMessageBroker;
 class W4dRoot;
 class W4dScene;
 class W4dSceneManager;
@@ -35,6 +37,14 @@ std::optional<std::string> readMeeting(const fs::path& folder, const std::string
 
 // Seconds on the monotonic clock both processes of a machine share.
 double realNow();
+
+// After a network run's end, with this side's world standing still: the network's messages handled
+// until each side has received every logic message the other sent, as the counts each side writes
+// into the meeting folder ("<role>-counts": sent, then received) say, however long the other takes
+// to reach its own end; false when that did not happen within the limit (real seconds) or lost
+// says the session went.
+bool flushMessages(const VLLogMessageBroker& broker, const fs::path& meeting, bool host, double limit,
+                   const std::function<bool()>& lost);
 
 // Greenvale's level, scene and environment as the in-game screen makes them, without drawing.
 class World

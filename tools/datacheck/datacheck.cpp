@@ -1,8 +1,14 @@
 // Loads the game data stores in preload order from the current folder (a game root such as
 // demo/), prints each store's counts and the classes in registration order, and every line a
-// reader refused. The files are read from disk, not from the packed archive. Exits 1 when the parameter data did not
-// read or a fatal error was counted.
-//     datacheck
+// reader refused; then checks the game GUI's dialog files and every name they use, and the game
+// data base "data/db.dat" and every file, picture and text it names. The files are
+// read from disk, or with --archive from the packed archive "VL2.met" of the game root, as the game
+// reads them. Exits 1 when the parameter data did not read, a fatal error was counted or a name
+// that a dialog or the data base uses is missing.
+//     datacheck [--archive]
+
+#include "databasecheck.hpp"
+#include "guicheck.hpp"
 
 #include "base/usererror.hpp"
 #include "game/data/classdata.hpp"
@@ -15,6 +21,7 @@
 
 #include <iostream>
 #include <sstream>
+#include <string>
 
 namespace
 {
@@ -26,9 +33,15 @@ const char* kindName(const VLPhysObjectData& data, const VLPhysDataParser& parse
 }
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    SysMetaFile::setUseMetaFile(false);
+    const bool archive = argc > 1 && std::string(argv[1]) == "--archive";
+    if (archive)
+    {
+        SysMetaFile::setMetaFileName(SysPathName("VL2.met"));
+        SysMetaFile::setScrambleMode(1);
+    }
+    SysMetaFile::setUseMetaFile(archive);
     std::ostringstream refused;
     BaseUserError& errors = BaseUserError::instance();
     errors.setStream(&refused);
@@ -54,9 +67,12 @@ int main()
               << handHeld.nCampaignArtifacts() << " artifacts, " << handHeld.nTalismans() << " talismans, "
               << (handHeld.manaSprite() ? 1 : 0) << " mana sprite\n";
 
+    const bool guiComplete = checkGuiData(std::cout);
+    const bool dataBaseComplete = checkDataBase(std::cout);
+
     errors.setStream(nullptr);
     std::cout << "refused lines:\n" << refused.str();
     std::cout << "errors: " << errors.fatalErrorCount() << " fatal, " << errors.recoverableErrorCount()
               << " recoverable, " << errors.warningCount() << " warnings\n";
-    return parser.readOk() && errors.fatalErrorCount() == 0 ? 0 : 1;
+    return parser.readOk() && errors.fatalErrorCount() == 0 && guiComplete && dataBaseComplete ? 0 : 1;
 }

@@ -1,11 +1,17 @@
-// entitywriter <output file> <name>=<model file> ...
+// entitywriter [--textures] <output file> <name>=<model file> ...
 //
 // Writes a persisted entity file holding one model per argument, an entity named <name>. A model
 // description file (".edf", ".cdf", ".lod") is read as the game reads it. Any other file is a mesh
 // file whose first mesh becomes a one-level mesh object; when "<name>.nav" exists beside it, its
 // obstacles and beacon graphs become the model's space data. Run in the game root: attribute
 // names come from "data/attributes.lst", and paths are kept as given.
+//
+// Textures load only on a device, and a texture that did not load is written without its name.
+// With --textures the tool works on a hidden device of its own, so that the textures that the
+// meshes and animations name by their path in the game root keep their file names (the game finds
+// them among the textures its texture groups load).
 
+#include "render/device.hpp"
 #include "render/mesh.hpp"
 #include "render/meshinstance.hpp"
 #include "render/meshmanager.hpp"
@@ -32,7 +38,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 
 namespace
@@ -83,10 +91,22 @@ bool addModel(W4dEntityHolder& holder, const std::string& name, const std::strin
 
 int main(int argc, char** argv)
 {
+    const bool withTextures = argc > 1 && std::string(argv[1]) == "--textures";
+    if (withTextures)
+    {
+        --argc;
+        ++argv;
+    }
     if (argc < 3)
     {
-        std::cerr << "usage: entitywriter <output file> <name>=<mesh file> ...\n";
+        std::cerr << "usage: entitywriter [--textures] <output file> <name>=<mesh file> ...\n";
         return 2;
+    }
+    std::unique_ptr<RenDevice> pDevice;
+    if (withTextures)
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        pDevice = std::make_unique<RenDevice>(nullptr, true, 64, 48);
     }
     SysMetaFile::setUseMetaFile(false);
     w4dRegisterPersistentClasses();

@@ -44,7 +44,7 @@ TEST_F(DataTest, DemoGeneralBlockLoadsWithItsNestedBlocks)
     EXPECT_EQ(data.healthBarTexture(), "healthbar.tga");
     ASSERT_EQ(data.nWizardNames(), 2u);
     EXPECT_EQ(data.wizardName(1).name(), "wizard_chaos");
-    ASSERT_EQ(data.fonts().size(), 1u);
+    ASSERT_EQ(data.fonts().size(), 5u);
     ASSERT_EQ(data.persistedModels().size(), 1u);
     EXPECT_DOUBLE_EQ(data.raceColour(2).hue, 240.0);
     const UtlAttributeMaskSet& attributes = W4dManager::instance().attributeMaskSet();

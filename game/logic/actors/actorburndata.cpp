@@ -124,6 +124,11 @@ void VLLogActorBurnData::ignite(double duration, std::string_view flameModel, st
 
 void VLLogActorBurnData::igniteFromWeapon(const VLPhysBurnData& data, const MexPoint3d& position, std::int32_t race)
 {
+    // Another computer's weapon or spell, seen here, leaves a victim driven elsewhere to the
+    // burning race's computer, which asks its driver.
+    const VLLogNetwork& network = VLLogNetwork::instance();
+    if (network.sessionBroker() && !network.isLocalRace(pActor_->race()) && !network.isLocalRace(race))
+        return;
     const string& flame = data.hasFlameExemplar ? data.flameExemplar : pActor_->physicalData().flame();
     ignite(data.duration, flame.c_str(), data.savingThrowModifier, data.percentage, position, race);
 }
@@ -154,7 +159,10 @@ void VLLogActorBurnData::tick()
             pActor_->showFlames(duration_, std::max(duration_ / 10.0, flareUpFlameTime), data.flame().c_str(),
                                 intensity_, positionOf(*pActor_));
         }
-        spread();
+        // An actor whose hit points are gone waits for the host's end (on a client); it spreads no
+        // more fire in the meantime, gone already on the other computers.
+        if (pActor_->hitPoints() > 0)
+            spread();
     }
     lastUpdateTime_ = now;
 }

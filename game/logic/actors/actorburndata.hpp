@@ -45,7 +45,8 @@ public:
     // the flames show. Nothing when a saving throw stops it or the actor cannot burn.
     void ignite(double duration, std::string_view flameModel, std::int32_t modifier, double percentage,
                 const MexPoint3d& position, std::int32_t race);
-    // The weapon's burn data: its flame, else one of the actor's class.
+    // The weapon's burn data: its flame, else one of the actor's class. In a session, nothing for an
+    // actor driven elsewhere unless the burning race is driven here (the request comes from there).
     void igniteFromWeapon(const VLPhysBurnData& data, const MexPoint3d& position, std::int32_t race);
     // The duration less its share by the "fire" saving throw's total (modifier, table, class).
     double reducedDuration(double duration, std::int32_t modifier) const;

@@ -9,6 +9,7 @@
 #include "game/logic/scenario/process.hpp"
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/worldobjectsstore.hpp"
+#include "game/logic/services/messagebroker.hpp"
 #include "game/logic/services/network.hpp"
 
 #include "game/data/actor.hpp"
@@ -406,9 +407,9 @@ void VLLogCorpse::completeRaise()
             pCreature->clearBodyType();
     }
     isDead(true);
-    // The corpse-raised message (type 27, with worldId) goes out here in a session, with the
-    // broker's world-object messages.
-    static_cast<void>(worldId);
+    // The other computers' copies of the corpse end too: the raise completes only here.
+    if (VLLogMessageBroker* pBroker = VLLogNetwork::instance().sessionBroker())
+        pBroker->sendCorpseGone(static_cast<std::uint16_t>(worldId));
 }
 
 void VLLogCorpse::stopUpdates()

@@ -185,7 +185,10 @@ void VLLogHandHeldObject::placeInWorld(const MexTransform3d& transform)
 
 void VLLogHandHeldObject::pickUp(VLLogActor& actor, bool fromNetwork)
 {
-    if (VLLogMessageBroker* pBroker = VLLogNetwork::instance().sessionBroker(); pBroker && !fromNetwork && inWorld_)
+    // Told by the computer that drives the picker, or by the host (a client wizard's starting sprites).
+    if (VLLogMessageBroker* pBroker = VLLogNetwork::instance().sessionBroker();
+        pBroker && !fromNetwork && inWorld_ &&
+        (VLLogNetwork::instance().isLocalRace(actor.race()) || NetNetwork::instance().isHost()))
         pBroker->sendPickedUp(static_cast<std::uint16_t>(actor.clientData()), static_cast<std::uint16_t>(clientData()));
     onPickedUp(actor);
     if (inWorld_)

@@ -44,7 +44,12 @@ public:
     bool isLocked() const;
     void setLocked(bool locked);
     // The variable's next value, the replacement when the class names one, the "use" animation.
-    void use();
+    // In a network session the other computers hear of the use (our type 63) from the computer
+    // that drives the user's race, or from the host for a use by the rules (no user).
+    void use(const VLLogActor* pUser = nullptr);
+    // Another computer's use of this actor: as use, but the replacement is the one the host made
+    // and announced (null when none has arrived here), and nothing is sent.
+    void useFromNetwork(VLLogImmobileActor* pReplacement);
     // In use now: the variable holds 1; without a variable, used at least once.
     bool isUsed() const;
     bool hasBehaviour() const;
@@ -102,10 +107,15 @@ public:
 
 private:
     void construct();
+    // The use, with a replacement made here when made is set, else the one given; the replacement
+    // (null without one).
+    VLLogImmobileActor* applyUse(bool made, VLLogImmobileActor* pGiven);
     // A new actor of the class in this one's place (on a client only requested from the host);
-    // with the "use" animation the old model plays it and the new one shows at its end. This
-    // actor is marked dead.
-    void replaceOnUse(const string& className, W4dEntityAnimation* pUse);
+    // null when none was made here.
+    VLLogImmobileActor* makeReplacement(const string& className);
+    // The replacement takes over the variable when usable; with the "use" animation the old model
+    // plays it and the new one shows at its end. This actor is marked dead.
+    void replaceOnUse(VLLogImmobileActor* pReplacement, W4dEntityAnimation* pUse);
 
     VLLogImmobileActorImpl* pImmobileImpl_ = nullptr;
 };

@@ -7,10 +7,13 @@
 #include "game/logic/actors/impl/immobileactorimpl.hpp"
 #include "game/logic/orders/immobilebehaviour.hpp"
 #include "game/logic/scenario/helpers.hpp"
+#include "game/logic/services/messagebroker.hpp"
+#include "game/logic/services/network.hpp"
 
 #include "game/data/classdata.hpp"
 #include "game/data/entityplans.hpp"
 #include "maths/transform3d.hpp"
+#include "network/network.hpp"
 #include "simulation/metavariable.hpp"
 #include "world/animationtable.hpp"
 #include "world/deletionqueue.hpp"
@@ -27,10 +30,27 @@ std::int32_t nextUseValue(std::int32_t value)
 }
 } // namespace
 
-void VLLogImmobileActor::use()
+void VLLogImmobileActor::use(const VLLogActor* pUser)
+{
+    VLLogImmobileActor* pReplacement = applyUse(true, nullptr);
+    const bool tellsOthers =
+        pUser ? VLLogNetwork::instance().isLocalRace(pUser->race()) : NetNetwork::instance().isHost();
+    if (VLLogMessageBroker* pBroker = VLLogNetwork::instance().sessionBroker(); pBroker && tellsOthers)
+        pBroker->sendImmobileUsed(static_cast<std::uint16_t>(pUser ? pUser->clientData() : 0),
+                                  static_cast<std::uint16_t>(clientData()),
+                                  static_cast<std::uint16_t>(pReplacement ? pReplacement->clientData() : 0));
+}
+
+void VLLogImmobileActor::useFromNetwork(VLLogImmobileActor* pReplacement)
+{
+    applyUse(false, pReplacement);
+}
+
+VLLogImmobileActor* VLLogImmobileActor::applyUse(bool made, VLLogImmobileActor* pGiven)
 {
     VLLogImmobileActorImpl& impl = *pImmobileImpl_;
     std::int32_t value = impl.pVariable_ ? nextUseValue(impl.pVariable_->value()) : 0;
+    VLLogImmobileActor* pReplacement = nullptr;
     if (impl.locked_)
         value = 2;
     else
@@ -41,7 +61,10 @@ void VLLogImmobileActor::use()
             findEntityPlan(body, "use", &pUse);
         const VLPhysImmobileObjectData& data = immobileData();
         if (data.hasReplacementModelWhenUsed())
-            replaceOnUse(data.replacementModelWhenUsed(), pUse);
+        {
+            pReplacement = made ? makeReplacement(data.replacementModelWhenUsed()) : pGiven;
+            replaceOnUse(pReplacement, pUse);
+        }
         else if (pUse)
             pUse->play(&body, worldTimeNow(), 1, 0);
     }
@@ -49,6 +72,7 @@ void VLLogImmobileActor::use()
         impl.pVariable_->value(value);
     if (!impl.locked_)
         impl.used_ = true;
+    return pReplacement;
 }
 
 bool VLLogImmobileActor::isUsed() const
@@ -57,13 +81,27 @@ bool VLLogImmobileActor::isUsed() const
     return impl.pVariable_ ? impl.pVariable_->value() == 1 : impl.used_;
 }
 
-void VLLogImmobileActor::replaceOnUse(const string& className, W4dEntityAnimation* pUse)
+VLLogImmobileActor* VLLogImmobileActor::makeReplacement(const string& className)
 {
+    const MexTransform3d place = pEntity()->globalTransform();
+    // The host puts it in this actor's place, as it does a client's request: the search for a free
+    // place near it that the host's own creation makes finds the place taken by this actor and its
+    // user, and put the replacement metres away.
+    const NetNetwork& network = NetNetwork::instance();
+    if (network.isSessionOpen() && network.isHost())
+        return VLLogActorMaker::createImmobileActorFromNetwork(0, race(), className.view(), place, hitPoints(),
+                                                               hitPoints(), actorType());
     VLLogImmobileActor* pReplacement = nullptr;
+    VLLogActorMaker::createImmobileActor(&process(), className.view(), place, hitPoints(), actorType(),
+                                         &pReplacement);
+    return pReplacement;
+}
+
+void VLLogImmobileActor::replaceOnUse(VLLogImmobileActor* pReplacement, W4dEntityAnimation* pUse)
+{
     W4dEntity& body = *pEntity();
     const MexTransform3d place = body.globalTransform();
-    if (VLLogActorMaker::createImmobileActor(&process(), className.view(), place, hitPoints(), actorType(),
-                                             &pReplacement))
+    if (pReplacement)
     {
         if (pReplacement->immobileData().usable())
             pReplacement->setVariable(pImmobileImpl_->pVariable_);

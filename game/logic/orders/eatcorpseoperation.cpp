@@ -104,7 +104,9 @@ double VLLogEatCorpseOperation::doUpdate()
     const double now = worldTimeNow();
     if (impl.eating_)
     {
-        eater.heal(HEALING);
+        // A network copy eats on screen: the hit points come from the eater's driver.
+        if (!isNetworkCopy())
+            eater.heal(HEALING);
         if (now > impl.eatingEnds_)
             impl.eating_ = false;
     }

@@ -113,6 +113,10 @@ double VLLogPickUpObjectOperation::doUpdate()
         }
         return UPDATE_INTERVAL;
     }
+    // A network copy waits for the picker's driver to pick up: its type 14 takes the object out of
+    // the world here too, which ends the copy.
+    if (isNetworkCopy())
+        return UPDATE_INTERVAL;
     // The pick-up takes the object out of the world, which ends this order.
     picker.pickUpObject(*impl.pObject_, false);
     releaseMotion();

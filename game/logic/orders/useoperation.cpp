@@ -154,7 +154,7 @@ void VLLogOperationUse::actorDeleted(NavMobileActor&)
 void VLLogOperationUse::arrived(NavMobileActor&)
 {
     if (VLLogImmobileActor* pObject = dynamic_cast<VLLogImmobileActor*>(target()))
-        pObject->use();
+        pObject->use(pImpl_->pUser_);
     pImpl_->state_ = USED;
 }
 

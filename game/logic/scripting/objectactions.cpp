@@ -466,7 +466,9 @@ void VLLogActionUseActor::perform()
     switch (mode_)
     {
     case USE:
-        pActor->use();
+        // Used where the world is owned, which tells the other computers.
+        if (vlscript::ownsWorld())
+            pActor->use();
         break;
     case LOCK:
         pActor->setLocked(true);

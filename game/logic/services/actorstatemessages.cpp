@@ -3,18 +3,23 @@
 #include "game/logic/services/actorstatemessages.hpp"
 
 #include "game/logic/actors/actor.hpp"
+#include "game/logic/actors/corpse.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/services/impl/actorfields.hpp"
 #include "game/logic/services/messagebroker.hpp"
 #include "game/logic/services/network.hpp"
 #include "game/logic/services/receivedmessage.hpp"
+#include "game/logic/services/senderspells.hpp"
 #include "game/logic/spells/spelleffectorkinds.hpp"
 #include "game/logic/spells/teleport.hpp"
 #include "game/logic/spells/wizard.hpp"
 
 #include "game/data/entityplans.hpp"
+#include "game/data/spelldata.hpp"
 #include "game/data/objectdata.hpp"
 #include "game/logic/scenario/helpers.hpp"
+#include "game/logic/scenario/worldobjectsstore.hpp"
+#include "maths/transform3d.hpp"
 #include "network/network.hpp"
 #include "world/animationtable.hpp"
 #include "world/entity.hpp"
@@ -368,7 +373,10 @@ enum class Authority
     HOST,
     ACTOR_DRIVER,
     // The race of the value's field (the host for race 0).
-    VALUE_RACE_DRIVER
+    VALUE_RACE_DRIVER,
+    // The driver of the actor's race, or another player whose own act could have made the change
+    // (mayApplyFromOthers).
+    ACTOR_DRIVER_OR_BOUNDED
 };
 
 Authority authorityOf(VLLogMessageType type)
@@ -385,13 +393,41 @@ Authority authorityOf(VLLogMessageType type)
         return Authority::ACTOR_DRIVER;
     case VLLogMessageType::BURIED:
         return Authority::VALUE_RACE_DRIVER;
+    case VLLogMessageType::HIT_POINTS:
+    case VLLogMessageType::REQUEST_CHANGE_RACE:
+    case VLLogMessageType::ACTIVITY_STARTED:
+    case VLLogMessageType::ACTIVITY_ENDED:
+        return Authority::ACTOR_DRIVER_OR_BOUNDED;
     default:
         return Authority::ANY_PLAYER;
     }
 }
 
+// What another player's own act could have done to an actor it does not drive: heal it (type 6,
+// from a player whose casters heal; what it raises is bounded where it is applied), turn it to
+// its own race by a subversion (33), or hold it in, and let it out of, a gooey blob mass (56, 57
+// with code 8).
+bool mayApplyFromOthers(const VLLogReceivedMessage& message, VLLogMessageType type, const VLLogActor& actor,
+                        std::int32_t value)
+{
+    switch (type)
+    {
+    case VLLogMessageType::HIT_POINTS:
+        return vlLogLargestHealOfSender(message) > 0;
+    case VLLogMessageType::REQUEST_CHANGE_RACE:
+        return !actor.isWizard() && message.senderDrivesRace(value) && vlLogSenderCanCastClass(message, SUBVERSION);
+    case VLLogMessageType::ACTIVITY_STARTED:
+    case VLLogMessageType::ACTIVITY_ENDED:
+        return value == static_cast<std::int32_t>(VLLogActivityCode::SWALLOWED) &&
+               vlLogSenderCanCastClass(message, GOOEY_BLOB);
+    default:
+        return false;
+    }
+}
+
 bool mayApply(const VLLogReceivedMessage& message, Authority authority, const VLLogActor& actor, std::int32_t value)
 {
+    const auto actorRace = static_cast<std::int32_t>(actor.race());
     switch (authority)
     {
     case Authority::ANY_PLAYER:
@@ -399,9 +435,11 @@ bool mayApply(const VLLogReceivedMessage& message, Authority authority, const VL
     case Authority::HOST:
         return message.senderIsHost();
     case Authority::ACTOR_DRIVER:
-        return message.senderDrivesRace(static_cast<std::int32_t>(actor.race()));
+        return message.senderDrivesRace(actorRace);
     case Authority::VALUE_RACE_DRIVER:
         return message.senderDrivesRace(value);
+    case Authority::ACTOR_DRIVER_OR_BOUNDED:
+        return message.senderDrivesRace(actorRace) || mayApplyFromOthers(message, message.type(), actor, value);
     }
     return false;
 }
@@ -427,14 +465,49 @@ VLLogActor* checkedActor(VLLogReceivedMessage& message, bool readOk, std::uint32
     return pActor;
 }
 
-// The victim's hit points here come down to the received ones; received ones above them are set
-// as they are, since negative damage would lift the copy past what the sender has.
-void applyActorDamage(VLLogActor& victim, const VLLogActorDamageRecord& record)
+// Hit points from the actor's driver as they are; none left on a live actor take it down the
+// death path (the last one kept where the actor cannot die). From another player, a heal: at most
+// the largest heal its casters give, never above the maximum.
+void applyHitPoints(VLLogMessageBroker& broker, const VLLogReceivedMessage& message, VLLogActor& actor,
+                    std::int32_t value)
+{
+    if (!message.senderDrivesRace(static_cast<std::int32_t>(actor.race())))
+    {
+        // A heal that crossed a change here may raise nothing: it lowers nothing either.
+        if (actor.isDead() || value <= actor.hitPoints())
+            return;
+        const std::int64_t healed = static_cast<std::int64_t>(actor.hitPoints()) + vlLogLargestHealOfSender(message);
+        actor.setHitPoints(static_cast<std::int32_t>(std::min<std::int64_t>(value, healed)), true);
+        // Where the actor is driven its hit points decide, as after another's blow.
+        if (VLLogNetwork::instance().isLocalRace(actor.race()))
+            broker.sendSetHitPoints(actor.clientData(), actor.hitPoints());
+        return;
+    }
+    if (value > 0 || actor.isDead())
+    {
+        actor.setHitPoints(std::max(value, 0), true);
+        return;
+    }
+    if (actor.isDeathProtected() || actor.physicalData().isIndestructible())
+    {
+        actor.setHitPoints(1, true);
+        return;
+    }
+    actor.setHitPoints(0, true);
+    actor.onHitPointsExhausted();
+}
+
+// The victim's hit points here come down to the received ones. Received ones above them are set
+// as they are when the victim's driver sent them (negative damage would lift the copy past what the
+// driver has); from the attacker's computer or the host, whose copy had not yet heard of a heal,
+// they deal nothing.
+void applyActorDamage(VLLogActor& victim, const VLLogActorDamageRecord& record, bool fromDriver)
 {
     const std::int32_t current = victim.hitPoints();
     if (record.hitPoints > current)
     {
-        victim.setHitPoints(record.hitPoints, true);
+        if (fromDriver)
+            victim.setHitPoints(record.hitPoints, true);
         return;
     }
     const std::int32_t damage = record.ignoresDamage && record.hitPoints <= 0 ? current : current - record.hitPoints;
@@ -443,6 +516,33 @@ void applyActorDamage(VLLogActor& victim, const VLLogActorDamageRecord& record)
         victim.takeDamage(damage, pAttacker, true);
     else
         victim.takeDamage(damage, static_cast<VLPhysRace>(record.attackingRace), true);
+}
+
+// Whether an actor of a race the sender drives stands within its burn radius of the victim, so that
+// its fire may have spread there (positions differ between computers by up to the slack). One that
+// has died here counts by its corpse: the host may end a burning actor before its driver has heard.
+bool senderHasFireBeside(const VLLogReceivedMessage& message, const VLLogActor& victim)
+{
+    constexpr float slack = 5.0f;
+    const MexPoint3d at = victim.globalTransform().position();
+    const auto near = [&at](const MexPoint3d& there, float radius) {
+        return std::hypot(there.x() - at.x(), there.y() - at.y()) <= radius + slack;
+    };
+    const VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
+    for (std::int32_t race = 0; race <= highestRace; ++race)
+    {
+        if (!message.senderDrivesRace(race))
+            continue;
+        for (const VLLogActor* pActor : scenario.raceActors(race))
+            if (pActor && pActor != &victim &&
+                near(pActor->globalTransform().position(), pActor->physicalData().burnRadius()))
+                return true;
+    }
+    for (const VLLogCorpse* pCorpse : scenario.worldObjectsStore().objects())
+        if (pCorpse && message.senderDrivesRace(static_cast<std::int32_t>(pCorpse->physicalActorRace())) &&
+            near(pCorpse->position(), 0.0f))
+            return true;
+    return false;
 }
 
 // The copy suspends for the activity; one being swallowed struggles on screen.
@@ -478,13 +578,26 @@ void VLLogMessageBroker::receiveActorDamaged(VLLogReceivedMessage& message)
     if (!pVictim)
         return;
     // Damage is dealt where the victim is driven or by the attacking race's computer.
-    if (!message.senderIsHost() && !message.senderDrivesRace(record.attackingRace) &&
-        !message.senderDrivesRace(static_cast<std::int32_t>(pVictim->race())))
+    const bool fromDriver = message.senderDrivesRace(static_cast<std::int32_t>(pVictim->race()));
+    if (!message.senderIsHost() && !message.senderDrivesRace(record.attackingRace) && !fromDriver)
     {
         message.drop();
         return;
     }
-    applyActorDamage(*pVictim, record);
+    // The attacker it names, when it is here, is of the attacking race.
+    VLLogActor* pAttacker = nullptr;
+    if (record.attacker != 0 && actorFromId(record.attacker, &pAttacker) &&
+        static_cast<std::int32_t>(pAttacker->race()) != record.attackingRace)
+    {
+        message.drop();
+        return;
+    }
+    applyActorDamage(*pVictim, record, fromDriver);
+    // Where the victim is driven, its hit points decide: the copy that struck may have done so from
+    // hit points that a heal or another blow had changed here meanwhile, and a message of this
+    // computer's about them may cross the blow; the last word on them is this one.
+    if (VLLogNetwork::instance().isLocalRace(pVictim->race()) && !pVictim->isDead())
+        sendSetHitPoints(record.victim, pVictim->hitPoints());
 }
 
 void VLLogMessageBroker::receiveActorValue(VLLogReceivedMessage& message)
@@ -492,8 +605,15 @@ void VLLogMessageBroker::receiveActorValue(VLLogReceivedMessage& message)
     const VLLogMessageType type = message.type();
     VLLogActorValueRecord record;
     const bool readOk = vlLogReadActorValue(message.reader(), type, record);
-    if (readOk && type == VLLogMessageType::REQUEST_CHANGE_RACE && !NetNetwork::instance().isHost())
-        return; // only the host changes races
+    if (readOk && type == VLLogMessageType::REQUEST_CHANGE_RACE)
+    {
+        if (!NetNetwork::instance().isHost())
+            return; // only the host changes races
+        // A change already made (by a rule that every computer ran) is asked for again.
+        VLLogActor* pChanged = nullptr;
+        if (actorFromId(record.id, &pChanged) && static_cast<std::int32_t>(pChanged->race()) == record.value)
+            return;
+    }
     VLLogActor* pActor = checkedActor(message, readOk, record.id, authorityOf(type), record.value);
     if (!pActor)
         return;
@@ -501,7 +621,7 @@ void VLLogMessageBroker::receiveActorValue(VLLogReceivedMessage& message)
     switch (type)
     {
     case VLLogMessageType::HIT_POINTS:
-        actor.setHitPoints(record.value, true);
+        applyHitPoints(*this, message, actor, record.value);
         break;
     case VLLogMessageType::REQUEST_CHANGE_RACE:
         sendChangeRace(record.id, record.value);
@@ -574,17 +694,26 @@ void VLLogMessageBroker::receiveBurn(VLLogReceivedMessage& message)
     const VLLogMessageType type = message.type();
     VLLogBurnRecord record;
     const bool readOk = vlLogReadBurn(message.reader(), type, record);
-    const Authority authority = type == VLLogMessageType::SET_ON_FIRE ? Authority::ANY_PLAYER : Authority::ACTOR_DRIVER;
-    VLLogActor* pActor = checkedActor(message, readOk, record.id, authority, 0);
-    if (!pActor)
-        return;
     if (type == VLLogMessageType::BURN_EFFECT)
     {
-        pActor->showFlames(record.firstTime, record.secondTime, record.effectName, record.value, record.point);
+        if (VLLogActor* pActor = checkedActor(message, readOk, record.id, Authority::ACTOR_DRIVER, 0))
+            pActor->showFlames(record.firstTime, record.secondTime, record.effectName, record.value, record.point);
+        return;
+    }
+    // A fire asked of the computer that drives the actor, by the burning race's computer (a weapon
+    // or a spell) or by one whose own actor burns beside it: the count carries the burning race, the
+    // second value the intensity in percent.
+    const auto race = static_cast<std::int32_t>(record.count);
+    VLLogActor* pActor = checkedActor(message, readOk && isRace(race) && record.secondTime <= 100.0, record.id,
+                                      Authority::ANY_PLAYER, 0);
+    if (!pActor)
+        return;
+    if (!message.senderDrivesRace(race) && !senderHasFireBeside(message, *pActor))
+    {
+        message.drop();
         return;
     }
     if (!VLLogNetwork::instance().isLocalRace(pActor->race()))
         return; // the computer that drives the actor sets it on fire
-    pActor->setBurning(record.firstTime, record.effectName, record.value, record.secondTime, record.point,
-                       static_cast<std::int32_t>(record.count));
+    pActor->setBurning(record.firstTime, record.effectName, record.value, record.secondTime, record.point, race);
 }

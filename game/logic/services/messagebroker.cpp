@@ -107,6 +107,8 @@ void VLLogMessageBroker::messageReceived(std::uint32_t sender, const std::uint8_
     }
     std::uint32_t type = 0;
     std::memcpy(&type, pBytes + 1, sizeof type);
+    if (type != static_cast<std::uint32_t>(VLLogMessageType::NAVIGATION_SPACE))
+        ++impl.receivedCount;
     const std::uint32_t minimum = vlLogMessageMinimumLength(type);
     if (minimum == 0)
         return; // 35 and unknown types are ignored
@@ -143,7 +145,10 @@ void VLLogMessageBroker::playerWizardChanged() {}
 
 NetError VLLogMessageBroker::sendToAll(const std::uint8_t* pBytes, std::uint32_t length, int flags)
 {
-    return NetNetwork::instance().broadcastMessage(pBytes, length, (flags & SEND_AT_ONCE) ? 1 : 0);
+    const NetError result = NetNetwork::instance().broadcastMessage(pBytes, length, (flags & SEND_AT_ONCE) ? 1 : 0);
+    if (result == NetError::OK)
+        ++pImpl_->sentCount;
+    return result;
 }
 
 NetError VLLogMessageBroker::sendToAll(const VLLogMessageWriter& message, int flags)
@@ -212,6 +217,16 @@ std::uint32_t VLLogMessageBroker::droppedCount() const
 void VLLogMessageBroker::countDropped()
 {
     ++pImpl_->droppedCount;
+}
+
+std::uint32_t VLLogMessageBroker::sentCount() const
+{
+    return pImpl_->sentCount;
+}
+
+std::uint32_t VLLogMessageBroker::receivedCount() const
+{
+    return pImpl_->receivedCount;
 }
 
 std::uint16_t VLLogMessageBroker::classNameIndex(std::string_view className)

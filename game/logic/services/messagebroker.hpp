@@ -8,7 +8,7 @@
 // message. A message is dispatched on its type to that type's receiver (messagedispatch.cpp), which
 // applies it at once. A message that is too short for its type, or that its receiver finds out of
 // range, not finite or from a sender without the authority for it, is dropped and counted; types
-// 35 and those above 62 are ignored.
+// 35 and those above 63 are ignored.
 //
 // Authority: receivers get the sender's player id. The multiplayer set-up tells the broker which
 // races each player drives (setRacesOfPlayer); a player it was not told of drives none. The host is
@@ -117,6 +117,9 @@ public:
     void sendDropObject(std::uint16_t actorId, std::uint16_t objectId, const MexTransform3d& transform);
     // Type 61: the race's new count of gooey blob masses.
     void sendRaceBlobCount(std::int32_t race, std::uint16_t count);
+    // Type 63 (ours): the user (0 for the rules) used the immobile actor, which the replacement of
+    // that id (0 for none made here) took the place of.
+    void sendImmobileUsed(std::uint16_t userId, std::uint16_t actorId, std::uint16_t replacementId);
 
     // The orders (ordermessages.hpp): each sender makes the order's command id from the actor's
     // world id (VLLogCommandId::next), sends it with the queue mode (0 to 3) and returns it.
@@ -244,6 +247,11 @@ public:
     // authority, or beyond the buffering limits.
     std::uint32_t droppedCount() const;
     void countDropped();
+    // The logic messages handed to the network by sendToAll that it took, and those received and
+    // dispatched here (kept ones once they are dispatched), navigation-space packets left out of
+    // both: once each side has received as many as the other sent, nothing is on the way.
+    std::uint32_t sentCount() const;
+    std::uint32_t receivedCount() const;
 
     // A class travels as its position in the game data's class list: the first position whose name
     // equals the name, 0 when none does (0 is a real class: senders check vlLogFindClassIndex).
@@ -288,19 +296,24 @@ private:
     void receiveObjectPlacement(VLLogReceivedMessage& message);
     // From the driver of the wizard's race.
     void receiveWizardSpells(VLLogReceivedMessage& message);
-    // From the host, or the driver of the attacking race or of the victim's race.
+    // From the host, or the driver of the attacking race or of the victim's race; only the victim's
+    // driver raises hit points. Where the victim is driven, answered with the hit points after it.
     void receiveActorDamaged(VLLogReceivedMessage& message);
-    // 6, 7, 33, 34, 49, 54 to 58 and 60, with the authority each type needs.
+    // 6, 7, 33, 34, 49, 54 to 58 and 60, with the authority each type needs (actorstatemessages.cpp):
+    // another player's hit points only as a heal its casters could give, its race change only as a
+    // subversion, its activities only as a gooey blob's.
     void receiveActorValue(VLLogReceivedMessage& message);
     // From the host.
     void receiveRevived(VLLogReceivedMessage& message);
-    // 52 from any player, 53 from the driver of the actor's race.
+    // 52 from the driver of the burning race or of an actor burning beside the victim, 53 from the
+    // driver of the actor's race.
     void receiveBurn(VLLogReceivedMessage& message);
     // From the host or the driver of the score's race, 1 to 8.
     void receiveRaceScores(VLLogReceivedMessage& message);
     // Spells and enchantments (spellmessages.cpp): 24 to 26 from the driver of the caster's race,
-    // 40 from the driver of the enchanting race, 51 from the driver of the tornado caster's race,
-    // 39 and 41 to 43 from any player.
+    // 40 from the driver of the enchanting race, 42 from the wizard's, 51 from the driver of the
+    // tornado caster's race, 39, 41 and 43 from the actor's driver or a player whose casters could
+    // have laid or ended the enchantment.
     void receiveCast(VLLogReceivedMessage& message);
     void receiveEnchantment(VLLogReceivedMessage& message);
     void receiveTornadoCatch(VLLogReceivedMessage& message);
@@ -318,6 +331,7 @@ private:
     void receiveObjectGiven(VLLogReceivedMessage& message);
     void receiveObjectDropped(VLLogReceivedMessage& message);
     void receiveRaceBlobCount(VLLogReceivedMessage& message);
+    void receiveImmobileUsed(VLLogReceivedMessage& message);
 
     // The orders (ordermessagesbroker.cpp): each from the driver of the ordered actor's race.
     void receivePickUp(VLLogReceivedMessage& message);

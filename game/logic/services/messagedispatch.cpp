@@ -49,6 +49,8 @@ VLLogMessageBroker::Receiver VLLogMessageBroker::receiverOf(std::uint32_t type)
         return &VLLogMessageBroker::receiveEatCorpse;
     case VLLogMessageType::RACE_BLOB_COUNT:
         return &VLLogMessageBroker::receiveRaceBlobCount;
+    case VLLogMessageType::IMMOBILE_USED:
+        return &VLLogMessageBroker::receiveImmobileUsed;
     case VLLogMessageType::WORLD_TIME:
         return &VLLogMessageBroker::receiveWorldTime;
     case VLLogMessageType::NAVIGATION_SPACE:

@@ -27,7 +27,8 @@ std::uint32_t vlLogMessageMinimumLength(std::uint32_t type)
         17,                 // 51 tornado catch (no record)
         22, 19,             // 52-53 burning (an empty effect name)
         9,  7,  11, 11, 11, // 54-58 transformation, damaged form, activities, buried
-        121, 7, 11, 9       // 59-62 race score, died, blob count, scoring system
+        121, 7, 11, 9,      // 59-62 race score, died, blob count, scoring system
+        11                  // 63 immobile actor used (ours)
     };
     return type < lengths.size() ? lengths[type] : 0;
 }

@@ -70,16 +70,19 @@ enum class VLLogMessageType : std::uint32_t
     RACE_SCORE = 59,
     DIED = 60,
     RACE_BLOB_COUNT = 61,
-    SCORING_SYSTEM = 62
+    SCORING_SYSTEM = 62,
+    // Ours, beyond the catalogue: an immobile actor used (11 bytes: u16 user, 0 for the rules; u16
+    // the actor; u16 its replacement, 0 for none made on the sender's computer).
+    IMMOBILE_USED = 63
 };
 
-inline constexpr std::uint32_t vlLogMessageTypeCount = 63;
+inline constexpr std::uint32_t vlLogMessageTypeCount = 64;
 inline constexpr std::size_t vlLogEnvelopeLength = 5;
 // The network layer carries nothing longer.
 inline constexpr std::size_t vlLogMaximumMessageLength = 2048;
 
 // The shortest valid message of a type, envelope included: a type with strings or lists counts an
-// empty one (its 0 byte, its count). 0 for a type that is never dispatched: 35 and those above 62.
+// empty one (its 0 byte, its count). 0 for a type that is never dispatched: 35 and those above 63.
 // Types 39 to 42 carry the spell index in 16 bits and type 36 a 512-bit spell map, both peers being
 // ours.
 std::uint32_t vlLogMessageMinimumLength(std::uint32_t type);

@@ -1,12 +1,13 @@
 // The messages of the world's objects and of the races: objects picked up, used, given and
 // dropped (14, 45 to 47), mana for a master wizard (15), places of power released and occupied
 // (16, 17), corpses gone (27), the targets of immobile behaviours (28, 29) and a race's count of
-// gooey blob masses (61).
+// gooey blob masses (61), and an immobile actor's use (63, ours).
 //
 // Who may send each: 14 the driver of the actor or the host (the host gives a client wizard's
-// starting sprites); 15 to 17 the host; 27 and 45 any player (every computer's corpse goes, and a
-// use is sent without a race test); 28, 29, 46 and 47 the driver of the actor at offset 5; 61 the
-// host or the driver of the race. Targets, objects and receivers may be any race's.
+// starting sprites); 15 to 17 the host; 27, the end of a corpse raised, the host or a player whose
+// casters raise the dead; 28, 29 and 45 to 47 the driver of the actor at offset 5; 61 the host or
+// the driver of the race; 63 (ours, an immobile actor used) the driver of the user's race, or the
+// host for a use by the rules. Targets, objects and receivers may be any race's.
 
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/actors/corpse.hpp"
@@ -23,7 +24,10 @@
 #include "game/logic/services/messagebroker.hpp"
 #include "game/logic/services/messagecodec.hpp"
 #include "game/logic/services/receivedmessage.hpp"
+#include "game/logic/services/senderspells.hpp"
 
+#include "game/data/classdata.hpp"
+#include "game/data/spelldata.hpp"
 #include "maths/transform3d.hpp"
 
 namespace
@@ -212,6 +216,11 @@ void VLLogMessageBroker::receiveCorpseGone(VLLogReceivedMessage& message)
     VLLogCorpse* pCorpse = nullptr;
     if (!readOk(message) || !worldObjectFromId(corpseId, &pCorpse))
         return;
+    if (!message.senderIsHost() && !vlLogSenderCanCastClass(message, RAISE_DEAD))
+    {
+        message.drop();
+        return;
+    }
     pCorpse->stopUpdates();
 }
 
@@ -282,7 +291,7 @@ void VLLogMessageBroker::receiveObjectUsed(VLLogReceivedMessage& message)
     const std::uint16_t actorId = in.u16();
     const std::uint16_t objectId = in.u16();
     VLLogActor* pActor = nullptr;
-    if (!readOk(message) || !(pActor = actorOfKind(actorId, Kind::MOBILE)))
+    if (!readOk(message) || !(pActor = drivenActor(message, actorId, Kind::MOBILE, false)))
         return;
     if (auto* pObject = heldObject<VLLogUseableInventoryObject>(pActor->inventory().useableObjects(), objectId))
         pObject->useOn(*pActor, true);
@@ -360,4 +369,45 @@ void VLLogMessageBroker::receiveRaceBlobCount(VLLogReceivedMessage& message)
     VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
     if (scenario.hasRaces())
         scenario.race(race).setGooeyBlobCount(count);
+}
+
+void VLLogMessageBroker::sendImmobileUsed(std::uint16_t userId, std::uint16_t actorId, std::uint16_t replacementId)
+{
+    VLLogMessageBuffer buffer;
+    VLLogMessageWriter out(buffer, VLLogMessageType::IMMOBILE_USED);
+    out.u16(userId);
+    out.u16(actorId);
+    out.u16(replacementId);
+    sendToAll(out);
+}
+
+void VLLogMessageBroker::receiveImmobileUsed(VLLogReceivedMessage& message)
+{
+    VLLogMessageReader& in = message.reader();
+    const std::uint16_t userId = in.u16();
+    const std::uint16_t actorId = in.u16();
+    const std::uint16_t replacementId = in.u16();
+    if (!readOk(message))
+        return;
+    auto* pUsed = dynamic_cast<VLLogImmobileActor*>(actorOfKind(actorId, Kind::IMMOBILE));
+    VLLogActor* pUser = nullptr;
+    if (!pUsed || pUsed->isDead() || (userId != 0 && !actorFromId(userId, &pUser)))
+        return;
+    // The user's driver tells of a use, the host of one by the rules; only a usable actor is used.
+    const bool fromUser = pUser ? message.senderDrivesRace(pUser->race()) : message.senderIsHost();
+    if (!fromUser || !pUsed->immobileData().usable())
+    {
+        message.drop();
+        return;
+    }
+    // The replacement the host announced, when it is here and of the class the used actor names.
+    auto* pReplacement =
+        replacementId != 0 && replacementId != actorId
+            ? dynamic_cast<VLLogImmobileActor*>(actorOfKind(replacementId, Kind::IMMOBILE))
+            : nullptr;
+    const VLPhysImmobileObjectData& data = pUsed->immobileData();
+    if (pReplacement && (pReplacement->isDead() || !data.hasReplacementModelWhenUsed() ||
+                         pReplacement->physicalData().name() != data.replacementModelWhenUsed()))
+        pReplacement = nullptr;
+    pUsed->useFromNetwork(pReplacement);
 }

@@ -1,14 +1,20 @@
 // The spell and enchantment messages' layouts, their senders and their receivers.
 //
 // Who may send each: 24 to 26 the driver of the caster's race; 40 the driver of the enchanting
-// race; 51 the driver of the tornado caster's race; 39, 41, 42 and 43 name no caster and are taken
-// from any player. A received enchantment is laid on a selectable actor without a broadcast; a code
-// its type does not build adds nothing and is reported; a magic eye's code must be 12 + its race.
+// race; 42 the driver of the wizard's race, who cast the morph; 51 the driver of the tornado
+// caster's race. 39, 41 and 43 name no caster: they come from the driver of the actor's race, or
+// from a player whose casters could have laid the enchantment (a spell of that index and of the
+// code's class) or taken it away (a heal ends pestilence, a gorgon stare iron skin, a disenchantment
+// any, and a morph into a computer's own wizard ends there); the removal of an enchantment the
+// actor no longer has changes nothing. A received enchantment is laid on a selectable actor
+// without a broadcast; a code its type does not build adds nothing and is reported; a magic eye's
+// code must be 12 + its race.
 
 #include "game/logic/services/spellmessages.hpp"
 
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/actors/corpse.hpp"
+#include "game/logic/actors/enchantmentcollection.hpp"
 #include "game/logic/actors/enchantmentcontrol.hpp"
 #include "game/logic/actors/enchantmentkinds.hpp"
 #include "game/logic/actors/enchantmentmorph.hpp"
@@ -17,6 +23,7 @@
 #include "game/logic/services/impl/actorfields.hpp"
 #include "game/logic/services/messagebroker.hpp"
 #include "game/logic/services/receivedmessage.hpp"
+#include "game/logic/services/senderspells.hpp"
 #include "game/logic/spells/spell.hpp"
 #include "game/logic/spells/tornadoride.hpp"
 #include "game/logic/spells/wizard.hpp"
@@ -66,6 +73,87 @@ std::uint32_t readSpellIndex(VLLogMessageReader& in)
 bool isEnchantmentCode(std::int64_t code)
 {
     return code >= 1 && code <= vlLogHighestEnchantmentCode;
+}
+
+// The class of the spells that lay the enchantment of the code.
+SpellClass classLaying(std::int32_t code)
+{
+    switch (static_cast<VLLogEnchantmentCode>(code))
+    {
+    case VLLogEnchantmentCode::BLOODLUST:
+        return BLOODLUST;
+    case VLLogEnchantmentCode::EXCALIBUR:
+        return EXCALIBUR;
+    case VLLogEnchantmentCode::FEAR:
+        return FEAR;
+    case VLLogEnchantmentCode::GORGON_STARE:
+        return GORGON_STARE;
+    case VLLogEnchantmentCode::HASTE:
+        return HASTE;
+    case VLLogEnchantmentCode::INVISIBILITY:
+        return INVISIBILITY;
+    case VLLogEnchantmentCode::IRON_SKIN:
+        return IRON_SKIN;
+    case VLLogEnchantmentCode::LURE:
+        return LURE;
+    case VLLogEnchantmentCode::MORPH:
+        return MORPH;
+    case VLLogEnchantmentCode::PESTILENCE:
+        return PESTILENCE;
+    case VLLogEnchantmentCode::SCYTHIAN_BOW:
+        return SCYTHIAN_BOW;
+    default:
+        return MAGIC_EYE;
+    }
+}
+
+// Whether a spell of the class ends an enchantment of the code on another's actor.
+bool classRemoves(SpellClass spellClass, std::int32_t code)
+{
+    switch (spellClass)
+    {
+    case DISENCHANT:
+        return true;
+    case HEAL:
+        return code == static_cast<std::int32_t>(VLLogEnchantmentCode::PESTILENCE);
+    case GORGON_STARE:
+        return code == static_cast<std::int32_t>(VLLogEnchantmentCode::IRON_SKIN);
+    default:
+        return false;
+    }
+}
+
+// Whether the sender drives the race of the actor whose form the actor's morph took: a morph into
+// a computer's own wizard ends there.
+bool drivesMorphForm(const VLLogReceivedMessage& message, const VLLogActor& actor)
+{
+    if (!actor.enchantments())
+        return false;
+    for (const VLLogActorEnchantmentI* pEnchantment : actor.enchantments()->list())
+    {
+        const auto* pMorph = dynamic_cast<const VLLogActorEnchantmentMorphI*>(pEnchantment);
+        VLLogActor* pForm = nullptr;
+        if (pMorph && VLLogMessageBroker::actorFromId(pMorph->targetId(), &pForm))
+            return message.senderDrivesRace(static_cast<std::int32_t>(pForm->race()));
+    }
+    return false;
+}
+
+// Whether the sender's own act could have laid the enchantment of a type 39 or 41, or ended it (43),
+// on the actor: it drives the actor's race, or its casters have such a spell.
+bool mayEnchant(const VLLogReceivedMessage& message, const VLLogActor& actor, const VLLogEnchantmentRecord& record)
+{
+    if (message.senderDrivesRace(static_cast<std::int32_t>(actor.race())))
+        return true;
+    const std::int32_t code = record.code;
+    if (message.type() == VLLogMessageType::ENCHANTMENT_REMOVED)
+        return (code == static_cast<std::int32_t>(VLLogEnchantmentCode::MORPH) && drivesMorphForm(message, actor)) ||
+               vlLogSenderCanCast(message,
+                                  [code](const VLPhysSpellData& spell) { return classRemoves(spell.spellClass(), code); });
+    const SpellClass laying = classLaying(code);
+    const auto index = static_cast<std::int32_t>(record.spellIndex);
+    return vlLogSenderCanCast(message, [laying, index](const VLPhysSpellData& spell)
+                              { return spell.index() == index && spell.spellClass() == laying; });
 }
 
 // False, and the message dropped, unless the sender drives the race.
@@ -436,10 +524,28 @@ void VLLogMessageBroker::receiveEnchantment(VLLogReceivedMessage& message)
             return;
         break;
     case VLLogMessageType::MORPH_ADDED:
+        if (!fromDriverOf(message, static_cast<std::int32_t>(pActor->race())))
+            return;
         if (!dynamic_cast<VLLogWizard*>(pActor) || !actorFromId(record.formActor, &pForm) || !pForm->isMobile())
             return;
         break;
+    case VLLogMessageType::ENCHANTMENT_REMOVED:
+        // Every computer ends some enchantments itself (a freeze, a morph into its own wizard): a
+        // removal of one that is gone here already changes nothing, whoever sent it.
+        if (pActor->isSelectable() && !pActor->hasEnchantment(static_cast<VLLogEnchantmentCode>(record.code)))
+            return;
+        if (!mayEnchant(message, *pActor, record))
+        {
+            message.drop();
+            return;
+        }
+        break;
     default:
+        if (!mayEnchant(message, *pActor, record))
+        {
+            message.drop();
+            return;
+        }
         break;
     }
     if (!pActor->isSelectable())

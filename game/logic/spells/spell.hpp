@@ -116,7 +116,8 @@ public:
     void rebuildWeapon();
 
     // The impact effector of the projectiles of a weapon that fires the named spell: a new
-    // casterless spell of the name and race behind it.
+    // casterless spell of the name and race behind it, a remote copy in a session where the race
+    // is driven elsewhere.
     static CtlCountedPtr<VLLogImpactEffector> createImpactEffector(std::string_view name, VLPhysRace race);
 
     VLLogISpellImpl& impl() const { return *pImpl_; }

@@ -22,6 +22,7 @@
 #include "game/logic/scenario/gamedata.hpp"
 #include "game/logic/scenario/helpers.hpp"
 #include "game/logic/scenario/scenario.hpp"
+#include "game/logic/services/network.hpp"
 
 #include "game/data/spelldata.hpp"
 #include "maths/circle2d.hpp"
@@ -32,6 +33,7 @@
 #include "navigation/manager.hpp"
 #include "navigation/mobileactor.hpp"
 #include "navigation/racefilter.hpp"
+#include "network/network.hpp"
 #include "terrain/levelingame.hpp"
 #include "world/animationtable.hpp"
 #include "world/deletionqueue.hpp"
@@ -301,7 +303,11 @@ void VLLogISpellImpl::showEffectModel(const MexPoint3d& point, const VLPhysBasic
 
 CtlCountedPtr<VLLogImpactEffector> VLLogSpell::createImpactEffector(std::string_view name, VLPhysRace race)
 {
-    std::unique_ptr<VLLogSpell> spell(createCasterless(name, race));
+    // Where the race is driven elsewhere the projectile is a copy: it shows its effects and harms
+    // nobody, as the copy of a cast does; the driver's computer deals them and sends them.
+    const bool remoteCopy =
+        NetNetwork::instance().isSessionOpen() && !VLLogNetwork::instance().isLocalRace(static_cast<int>(race));
+    std::unique_ptr<VLLogSpell> spell(new VLLogSpell(new VLLogISpellImpl(name, race, remoteCopy)));
     if (!spell)
         return CtlCountedPtr<VLLogImpactEffector>();
     return CtlCountedPtr<VLLogImpactEffector>(new VLLogIImpactEffectorSpellProjectile(spell->countedPointer()));

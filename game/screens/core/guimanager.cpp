@@ -1,49 +1,83 @@
 #include "game/screens/core/guimanager.hpp"
 
+#include "game/screens/core/database.hpp"
+#include "game/screens/core/framedumper.hpp"
+#include "game/screens/core/impl/guimanagerimpl.hpp"
+#include "game/screens/core/impl/databaseimpl.hpp"
+#include "game/screens/core/impl/scenariodataimpl.hpp"
+#include "game/screens/core/inputeventmanager.hpp"
+#include "game/screens/core/scenariodata.hpp"
+#include "game/screens/core/timepoint.hpp"
+
+#include "game/data/dataparser.hpp"
+#include "game/data/physpersistence.hpp"
+#include "game/logic/orders/spelltactics.hpp"
+#include "game/logic/scenario/options.hpp"
+#include "game/logic/services/persistence.hpp"
+
 #include "app/win95app.hpp"
 #include "base/debugprint.hpp"
 #include "base/progressreporter.hpp"
+#include "base/tasks/progresstaskrepository.hpp"
 #include "devices/mouse.hpp"
 #include "gui/fontmanager.hpp"
 #include "gui/manager.hpp"
 #include "gui/stringtable.hpp"
 #include "gui/translatormanager.hpp"
+#include "gui/win95cursor.hpp"
+#include "motion/persistentclasses.hpp"
+#include "music/player.hpp"
+#include "render/capabilities.hpp"
 #include "render/device.hpp"
 #include "render/statistics.hpp"
+#include "render/texmanager.hpp"
+#include "render/texturegroups.hpp"
 #include "system/pathname.hpp"
 #include "system/registry.hpp"
+#include "world/entityrepository.hpp"
 #include "world/manager.hpp"
+#include "world/particleemitter.hpp"
+#include "world/persistentclasses.hpp"
 #include "world/scenemanager.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <ostream>
 
 namespace
 {
-// A display (scene manager and device) that was not shut down, kept for the end of the process.
-W4dSceneManager* pDisplayLeftToProcessEnd = nullptr;
+// What a run that ended without the shutdown leaves (the window was closed), kept for the end of
+// the process: the renderer and GUI services that deleting them reaches may be gone by now.
+struct LeftToProcessEnd
+{
+    W4dSceneManager* pDisplay = nullptr;
+    GuiWin95Cursor* pCursor = nullptr;
+    GuiStringTable* pStringTable = nullptr;
+    RenTextureGroups* pTextureGroups = nullptr;
+    BaseProgressTaskRepository* pProgressData = nullptr;
+};
+// Volatile: written once and never read, the stores would otherwise be dropped.
+volatile LeftToProcessEnd leftToProcessEnd;
+
+std::int32_t gameOption(VLLogOptions::OptionId id)
+{
+    std::int32_t value = 0;
+    VLLogOptions::instance().integerValue(id, value);
+    return value;
+}
 } // namespace
 
-class VLGuiManagerImpl
+VLGuiManagerImpl::~VLGuiManagerImpl()
 {
-public:
-    ~VLGuiManagerImpl()
-    {
-        // The display is released by shutdown. When the window was closed without it, the device
-        // stays to the end of the process: the renderer services that its destruction reaches may
-        // already be gone by now. (Kept in static storage, where leak checkers find it.)
-        pDisplayLeftToProcessEnd = sceneManager;
-    }
-
-    // The display: the scene manager owns the device; the world manager renders through it.
-    W4dSceneManager* sceneManager = nullptr;
-    RenDevice* device = nullptr;
-    // The localised string library, installed as the global string table.
-    GuiStringTable* stringTable = nullptr;
-
-    bool statisticsShown = false;
-    bool renderEnabled = false;
-    bool inFrame = false;
-};
+    delete musicPlayer;
+    // The rest is released by shutdown; without it, it stays (in static storage, where leak
+    // checkers find it).
+    leftToProcessEnd.pDisplay = sceneManager;
+    leftToProcessEnd.pCursor = cursor;
+    leftToProcessEnd.pStringTable = stringTable;
+    leftToProcessEnd.pTextureGroups = textureGroups;
+    leftToProcessEnd.pProgressData = progressData;
+}
 
 VLGuiManager& VLGuiManager::instance()
 {
@@ -72,10 +106,19 @@ void VLGuiManager::Startup()
     const SysPathName fogOfWar("Models/FoW/FoW.gtd");
     if (pApp && fogOfWar.existsAsFile())
     {
-        // The screen size is the size the main window was made for.
-        const int width = pApp->requestedWidth();
-        const int height = pApp->requestedHeight();
-        impl.device = new RenDevice(pApp->window().sdlWindow(), windowed, width, height, fogOfWar);
+        // The screen size is the size the main window was made for (the window takes it from the
+        // settings the screen options write).
+        impl.device = new RenDevice(pApp->window().sdlWindow(), windowed, pApp->requestedWidth(),
+                                    pApp->requestedHeight(), fogOfWar);
+        // A gamma of 0 (an options table without the brightness) would black the screen out.
+        if (const std::int32_t gamma = gameOption(VLLogOptions::SCREEN_BRIGHTNESS);
+            impl.device->capabilities().supportsGamma() && gamma > 0)
+            impl.device->setGamma(gamma / 1000.0);
+        std::uint32_t maxLights = std::uint32_t(std::max(0, gameOption(VLLogOptions::MAXIMUM_LIGHTS)));
+        if (const std::uint32_t capability = impl.device->capabilities().maxLights(); capability != 0 && capability < maxLights)
+            maxLights = capability;
+        impl.device->setMaxLights(maxLights);
+
         impl.sceneManager = new W4dSceneManager(impl.device);
         W4dManager::instance().sceneManager(impl.sceneManager);
         impl.device->setBackgroundColour(RenColour(0.0f, 0.0f, 0.0f, 1.0f));
@@ -89,19 +132,71 @@ void VLGuiManager::Startup()
     impl.stringTable = new GuiStringTable(SysPathName("vl2strings.dll"));
     installGuiStringTable(impl.stringTable);
 
+    registerPersistentClasses();
+
     // Read when a translator is first asked for.
     setTranslatorFileName("vl2.tra");
+
+    impl.inputEventManager = new VLGuiInputEventManager();
+    impl.cursor = new GuiWin95Cursor();
+    impl.inputEventManager->setCursor(impl.cursor);
+
+    impl.textureGroups = new RenTextureGroups(RenTexManager::instance().textureSetManager());
+    impl.loadTextureGroups();
+
+    readProgressData();
+    loadGlobalVariables();
+
+    W4dPhysicalParticleEmitter::detailLevel(gameOption(VLLogOptions::PARTICLE_EMISSIONS));
+}
+
+void VLGuiManager::registerPersistentClasses()
+{
+    w4dRegisterPersistentClasses();
+    physRegisterPersistentClasses();
+    VLPhysPersistence::instance();
+    VLLogPersistence::instance();
+    Persistence& persistence = Persistence::instance();
+    persistence.registerClass<VLGuiDataBase>();
+    persistence.registerClass<VLGuiDataBaseImpl>();
+    persistence.registerClass<VLGuiScenarioData>();
+    persistence.registerClass<VLGuiScenarioDataImpl>();
+    persistence.registerClass<VLGuiTimePoint>();
 }
 
 void VLGuiManager::shutdown()
 {
     VLGuiManagerImpl& impl = *pImpl_;
     log("VLGuiManager::shutdown");
+    if (impl.musicPlayer)
+        impl.musicPlayer->removeAllChannels();
+
+    saveGlobalVariables();
+
+    VLPhysDataParser::instance().clear();
     GuiFontManager::instance().clear();
+
+    writeProgressData();
+    delete impl.progressData;
+    impl.progressData = nullptr;
 
     removeGuiStringTable();
     delete impl.stringTable;
     impl.stringTable = nullptr;
+
+    clearSpellTactics();
+    W4dEntityRepository::instance().clearAll();
+
+    // The input event manager stays with the GuiManager.
+    if (impl.inputEventManager)
+        impl.inputEventManager->clearCursor();
+    delete impl.cursor;
+    impl.cursor = nullptr;
+    impl.inputEventManager = nullptr;
+
+    delete impl.textureGroups;
+    impl.textureGroups = nullptr;
+    RenTexManager::instance().deleteTextureSetManager();
 
     // The world manager must not render through a display that has gone.
     if (W4dManager::instance().sceneManager() == impl.sceneManager)
@@ -110,6 +205,7 @@ void VLGuiManager::shutdown()
     impl.sceneManager = nullptr;
     impl.device = nullptr;
     impl.renderEnabled = false;
+
     DevMouse::instance().showCursor();
 }
 
@@ -122,8 +218,10 @@ void VLGuiManager::update()
         rendered = true;
         impl.inFrame = true;
         W4dManager::instance().render();
+        VLGuiFrameDumper::instance().checkKeys();
         GuiManager::instance().update();
-        // A renderFrame from inside the update has ended this frame already.
+        // A renderFrame from inside the update has ended this frame already; a shutdown inside it
+        // took the device.
         if (impl.inFrame)
         {
             if (impl.renderEnabled && impl.device)
@@ -131,8 +229,11 @@ void VLGuiManager::update()
             impl.inFrame = false;
         }
     }
+    if (impl.musicPlayer)
+        impl.musicPlayer->update();
     if (!rendered)
         GuiManager::instance().update();
+    VLGuiFrameDumper::instance().dumpFrame();
 }
 
 void VLGuiManager::renderFrame()
@@ -169,21 +270,47 @@ RenDevice* VLGuiManager::renderDevice() const
     return pImpl_->device;
 }
 
+RenTextureGroups& VLGuiManager::textureGroups() const
+{
+    return *pImpl_->textureGroups;
+}
+
+BaseProgressTaskRepository& VLGuiManager::progressData() const
+{
+    return *pImpl_->progressData;
+}
+
+SimVariableHolder& VLGuiManager::globalVariables() const
+{
+    return pImpl_->globalVariables;
+}
+
+MusicPlayer* VLGuiManager::musicPlayer() const
+{
+    return pImpl_->musicPlayer;
+}
+
 std::ostream& operator<<(std::ostream& out, const VLGuiManager& manager)
 {
     const VLGuiManagerImpl& impl = *manager.pImpl_;
     baseWriteDebugStart(out, "VLGuiManager", &manager);
-    out << "pImpl_ ";
-    baseWriteAddress(out, manager.pImpl_.get());
-    out << std::endl << "sceneManager ";
-    baseWriteAddress(out, impl.sceneManager);
-    out << std::endl << "device ";
-    baseWriteAddress(out, impl.device);
-    out << std::endl << "stringTable ";
-    baseWriteAddress(out, impl.stringTable);
-    out << std::endl
-        << "renderEnabled " << impl.renderEnabled << " inFrame " << impl.inFrame << " statisticsShown "
-        << impl.statisticsShown << std::endl;
+    const auto address = [&out](const char* name, const void* pObject) {
+        out << name << ' ';
+        baseWriteAddress(out, pObject);
+        out << std::endl;
+    };
+    address("pImpl_", manager.pImpl_.get());
+    address("textureGroups", impl.textureGroups);
+    address("sceneManager", impl.sceneManager);
+    address("device", impl.device);
+    address("inputEventManager", impl.inputEventManager);
+    address("cursor", impl.cursor);
+    address("stringTable", impl.stringTable);
+    address("progressData", impl.progressData);
+    address("musicPlayer", impl.musicPlayer);
+    out << impl.globalVariables;
+    out << "statisticsShown " << impl.statisticsShown << " renderEnabled " << impl.renderEnabled << " inFrame "
+        << impl.inFrame << std::endl;
     baseWriteDebugEnd(out, "VLGuiManager", &manager);
     return out;
 }

@@ -2,7 +2,7 @@
 
 #include "network/network.hpp"
 
-VLGuiMessageBroker::VLGuiMessageBroker()
+VLGuiMessageBroker::VLGuiMessageBroker(VLGuiMultiplayerDataStore* pDataStore) : pDataStore_(pDataStore)
 {
     NetNetwork::instance().setMessageHandler(this);
     setBuffering(true);

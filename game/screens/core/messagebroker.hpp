@@ -4,18 +4,20 @@
 // switches that off when the battle starts (setGameRunning). Logic messages (first byte 0) go to
 // the logic's broker; navigation-space packets are offered only while a battle runs.
 //
-// The player and session callbacks and the game screens' own messages (first byte 1) belong to the
-// multiplayer set-up, which does not exist yet: here they change nothing.
+// The multiplayer data store makes it with itself and deletes it. The player and session callbacks
+// and the game screens' own messages (first byte 1, guimessages.hpp) are not answered yet: here
+// they change nothing.
 
 #include "game/logic/services/messagebroker.hpp"
 
 class VLGuiIngame;
+class VLGuiMultiplayerDataStore;
 
 class VLGuiMessageBroker : public VLLogMessageBroker
 {
 public:
-    // Registers with NetNetwork and switches buffering on.
-    VLGuiMessageBroker();
+    // Registers with NetNetwork and switches buffering on. The store is not owned.
+    explicit VLGuiMessageBroker(VLGuiMultiplayerDataStore* pDataStore);
     // Unregisters from NetNetwork.
     ~VLGuiMessageBroker() override;
 
@@ -34,8 +36,11 @@ public:
     bool isGameRunning() const { return gameRunning_; }
     // The in-game screen of the running battle, or null.
     VLGuiIngame* ingame() const { return pIngame_; }
+    // The store whose players and settings the messages read and change.
+    VLGuiMultiplayerDataStore* dataStore() const { return pDataStore_; }
 
 private:
+    VLGuiMultiplayerDataStore* pDataStore_;
     VLGuiIngame* pIngame_ = nullptr;
     bool gameRunning_ = false;
 };

@@ -3,8 +3,6 @@
 #include "game/screens/core/guimanager.hpp"
 
 #include "game/data/materialoverlay.hpp"
-#include "game/data/physpersistence.hpp"
-#include "game/logic/services/persistence.hpp"
 
 #include "base/debugprint.hpp"
 #include "base/progressreporter.hpp"
@@ -23,8 +21,6 @@ VLGuiStartupContext::VLGuiStartupContext()
     w4dRegisterPersistentClasses();
     MexCoordSystem::instance().readFromRegistry();
     renRegisterPersistentClasses();
-    VLPhysPersistence::instance();
-    VLLogPersistence::instance();
     VLGuiManager::instance().Startup();
     // The material overlay's device check, once the device exists.
     if (VLGuiManager::instance().renderDevice())

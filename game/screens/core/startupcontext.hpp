@@ -1,8 +1,7 @@
 #pragma once
-// VLGuiStartupContext: the first screen context. Building it is the system start-up: the axis
-// conventions are read, the persistent classes of the libraries and of the physical actors
-// registered, the game GUI manager starts (display and renderer device, cursor) and the material
-// overlay checks the device.
+// VLGuiStartupContext: the first screen context. Building it is the system start-up: the scene
+// graph's persistent classes are registered, the axis conventions read, the renderer's classes
+// registered, the game GUI manager starts (Startup) and the material overlay checks the device.
 //
 // Its successor, the preload context, is not part of the game yet: until it is, the start-up
 // context stays the current one (it never reports itself finished), so the game runs its frames

@@ -465,6 +465,11 @@ void RenIDevice::endFrame()
         text = pStatistics_->text();
         if (pStatistics_->isShown() && tripleBuffered_)
             text += "Triple buffering active\n";
+        if (pStatistics_->timeBarsOn())
+        {
+            pViewportManager_->setViewport(pViewportManager_->fullViewport());
+            drawTimeBars();
+        }
     }
     text += out_.str();
     const bool blank = std::all_of(text.begin(), text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
@@ -531,6 +536,26 @@ const TextSettings& textSettings()
     return settings;
 }
 } // namespace
+
+void RenIDevice::drawTimeBars()
+{
+    const gfx::Viewport& vp = pViewportManager_->currentViewport();
+    const double width = double(vp.width);
+    const double span = pStatistics_->timeBarsSpan();
+    // At least a pixel, at most the width.
+    const auto length = [&](double seconds) {
+        return std::int32_t(std::clamp(width * seconds / span, 1.0, width));
+    };
+    const std::int32_t x = std::int32_t(vp.x);
+    const std::int32_t y = std::int32_t(vp.y);
+    const std::int32_t mark = x + length(1.0 / pStatistics_->targetRate());
+    const gfx::Rect bars[] = {
+        {x, y + 2, x + length(pStatistics_->lastCycleTime()), y + 6},
+        {x, y + 8, x + length(pStatistics_->lastFrameTime()), y + 12},
+        {mark - 1, y, mark + 1, y + 14},
+    };
+    REN_TRY(device_->clear(3, bars, gfx::clear::target, RenColour::yellow().asD3DColour(), 1.0f, 0));
+}
 
 void RenIDevice::drawText(const string& text)
 {

@@ -128,6 +128,8 @@ private:
     bool createDevice(int width, int height);
     void setDefaultStates();
     void drawText(const string& text);
+    // The statistics' time bars along the top of the current viewport.
+    void drawTimeBars();
     void drawTextOnce(const string& text, int x, int y, const RenColour& colour);
 
     WindowHandle window_;

@@ -1,6 +1,7 @@
 #include "demotextures.hpp"
 #include "meshfixture.hpp"
 
+#include "render/boundingvolume.hpp"
 #include "render/importconventions.hpp"
 #include "render/materialvec.hpp"
 #include "render/meshimportscale.hpp"
@@ -390,3 +391,56 @@ TEST_F(RenMeshFileTest, TheDemoModelsDrawAsExpected)
     EXPECT_TRUE(renPixelNear(at(second, x, y), background));
 }
 
+
+TEST_F(RenMeshFileTest, ACopyOfAMeshOfASharedStoreHasVerticesOfItsOwnNumberedAlike)
+{
+    const std::string extra =
+        " turn to face { 1 centre (0,-2,0), width (2), height (3), depth (0.5), #1, "
+        "{ uv (0,0); uv (1,0); uv (1,1); uv (0,1); }; }\n"
+        " spin to face { 1 centre (0,0,2), axis (0,0,1), #1, { (0,0), uv (0,0); (1,0), uv (1,0); (0,1), uv (0,1); }; }\n";
+    const std::string materials = materialText(1, "m", plain);
+    testsupport::writeFile("pair.tqm", header + triangleMesh("before", materials) +
+                                           triangleMesh("shared", materials, {"(1,1,1)", "(1,1,1)", "(1,1,1)"},
+                                                        {"1", "1", "1"}, extra));
+    const CtlCountedPtr<RenMesh> before = load("pair", "before");
+    const CtlCountedPtr<RenMesh> source = load("pair", "shared");
+    ASSERT_TRUE(before.isSet() && source.isSet());
+    ASSERT_EQ(source->vertexData()->first(), 3u) << "the second mesh of the file's store";
+
+    CtlCountedPtr<RenMesh> copy;
+    RenMesh::createCopy(copy, *source);
+    ASSERT_TRUE(copy.isSet());
+    EXPECT_EQ(copy->name(), "shared");
+    ASSERT_EQ(copy->nVertices(), 3u);
+    EXPECT_NE(store(*copy), store(*source));
+    EXPECT_EQ(copy->vertexData()->first(), 0u);
+    EXPECT_EQ(store(*copy)->nVertices(), 3u) << "only its own vertices";
+    for (std::uint16_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(copy->vertex(i).position(), source->vertex(i).position()) << i;
+        EXPECT_EQ(copy->vertex(i).uv(), source->vertex(i).uv()) << i;
+        EXPECT_EQ(copy->vertex(i).normal(), source->vertex(i).normal()) << i;
+    }
+    ASSERT_EQ(copy->nTriGroups(), 1u);
+    std::vector<std::uint32_t> rebased = faces(source->triGroup(0));
+    for (std::size_t i = 1; i < rebased.size(); ++i)
+        rebased[i] -= 3;
+    EXPECT_EQ(faces(copy->triGroup(0)), rebased);
+    EXPECT_TRUE(copy->triGroup(0).material() == source->triGroup(0).material());
+    EXPECT_EQ(copy->triGroup(0).backFaceCulled(), source->triGroup(0).backFaceCulled());
+    ASSERT_EQ(copy->nTTFs(), 1u);
+    EXPECT_NE(&copy->ttf(0), &source->ttf(0));
+    EXPECT_EQ(copy->ttf(0).position(), source->ttf(0).position());
+    EXPECT_EQ(copy->nSTFs(), 1u);
+    EXPECT_EQ(copy->boundingVolume().box().maxCorner(), source->boundingVolume().box().maxCorner());
+
+    // Edits of either leave the other, and the mesh before them in the store, as they were.
+    const MexPoint3d sourceCorner = source->vertex(1).position();
+    copy->vertex(1).setPosition(MexPoint3d(0, 5, 7));
+    EXPECT_EQ(source->vertex(1).position(), sourceCorner);
+    EXPECT_EQ(copy->boundingVolume().box().maxCorner().z(), 7.0f);
+    EXPECT_LT(source->boundingVolume().box().maxCorner().z(), 7.0f);
+    source->vertex(2).setPosition(MexPoint3d(9, 9, 9));
+    EXPECT_NE(copy->vertex(2).position(), MexPoint3d(9, 9, 9));
+    EXPECT_NE(before->vertex(2).position(), MexPoint3d(9, 9, 9));
+}

@@ -224,3 +224,44 @@ TEST_F(RenStatisticsTest, ShadowAndOutlineStylesDrawTheTextTwiceAndNineTimes)
             ::testing::ExitedWithCode(style == 0 ? 10 : style == 1 ? 21 : 91), "")
             << "style " << style;
 }
+
+TEST_F(RenStatisticsTest, TimeBarsShowTheLastFrameAlongTheTopWithAMarkAtTheTargetRate)
+{
+    RenStatistics& s = statistics();
+    EXPECT_DOUBLE_EQ(s.targetRate(), 30.0);
+    EXPECT_FALSE(s.timeBarsOn());
+    EXPECT_DOUBLE_EQ(s.timeBarsSpan(), 2.0 / 30.0);
+    for (const double ignored : {0.0, -5.0})
+    {
+        s.setTargetRates(ignored);
+        EXPECT_DOUBLE_EQ(s.targetRate(), 30.0) << ignored;
+    }
+    frame();
+    EXPECT_EQ(inked(rentest::readBack(), 0, 0, 640, 14), 0);
+    EXPECT_GE(s.lastFrameTime(), 0.0);
+
+    // A span of 0.1 s and a target of 20 Hz: the mark at half the width.
+    s.setTargetRates(20.0);
+    s.setTimeBars(true, 0.1);
+    EXPECT_TRUE(s.timeBarsOn());
+    frame();
+    EXPECT_GT(s.lastCycleTime(), 0.0);
+    rentest::Frame picture = rentest::readBack();
+    EXPECT_EQ(inked(picture, 319, 0, 321, 14), 28) << "the mark, 2 pixels wide and 14 high";
+    EXPECT_EQ(inked(picture, 0, 2, 1, 6), 4) << "the cycle time: a pixel at least";
+    EXPECT_EQ(inked(picture, 0, 8, 1, 12), 4) << "the frame time";
+    EXPECT_EQ(inked(picture, 0, 6, 300, 8), 0) << "between the bars";
+    EXPECT_EQ(inked(picture, 0, 14, 640, 480), 0);
+
+    // Times far beyond the span fill the width; the mark stops at the edge.
+    s.setTimeBars(true, 1e-9);
+    frame();
+    picture = rentest::readBack();
+    EXPECT_EQ(inked(picture, 0, 2, 640, 6), 640 * 4);
+    EXPECT_EQ(inked(picture, 0, 8, 640, 12), 640 * 4);
+    EXPECT_EQ(inked(picture, 639, 0, 640, 14), 14);
+
+    s.setTimeBars(false, 0.0);
+    frame();
+    EXPECT_EQ(inked(rentest::readBack(), 0, 0, 640, 480), 0);
+}

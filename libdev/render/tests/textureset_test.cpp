@@ -104,10 +104,10 @@ TEST_F(RenTextureSetTest, TheGroupFileDefinesAndLoadsSets)
     const std::unique_ptr<std::istream> pIn = sysOpenDataFile(SysPathName("Data/TextureGroups.dat"));
     UtlLineTokeniser tokeniser(*pIn, SysPathName("Data/TextureGroups.dat"));
     ASSERT_TRUE(groups.read(tokeniser));
-    EXPECT_EQ(groups.groupCount(), 2u);
+    EXPECT_EQ(groups.groupCount(), 3u);
     EXPECT_TRUE(groups.contains("Menu"));
     EXPECT_FALSE(groups.contains("menu"));
-    EXPECT_EQ(groups.undefinedDirectoryCount(), 4u);
+    EXPECT_EQ(groups.undefinedDirectoryCount(), 7u);
 
     Reporter reporter;
     setCurrentProgressReporter(&reporter);
@@ -141,8 +141,8 @@ TEST_F(RenTextureSetTest, TheGroupFileDefinesAndLoadsSets)
     ASSERT_EQ(inGame.size(), 2u);
     EXPECT_EQ(inGame[0]->id(), menu[3]->id());
 
-    // Groups load in name order: InGame's one folder, then Menu's two.
-    ASSERT_EQ(reporter.messages.size(), 3u);
+    // Groups load in name order: InGame's one folder, then Menu's two, then the GUI's permanent three.
+    ASSERT_EQ(reporter.messages.size(), 6u);
     EXPECT_EQ(reporter.messages[1].first, "Finished preloading 3 textures from " +
                                               std::string(pMenu->entryPaths()[0].c_str()));
     EXPECT_EQ(reporter.messages[1].second, 4);

@@ -1,6 +1,7 @@
 // Camera-facing and spinning polygons drawn through meshes and read back: alignment after the
 // camera turns, depth offsets, override materials taken in drawing order.
 
+#include "demotextures.hpp"
 #include "meshfixture.hpp"
 
 #include "render/impl/devicei.hpp"
@@ -14,9 +15,14 @@
 
 #include "maths/eulerangles.hpp"
 #include "maths/radians.hpp"
+#include "render/texmanager.hpp"
+#include "render/texture.hpp"
+
+#include "testsupport/testfolder.hpp"
 
 #include <cmath>
 #include <numbers>
+#include <string>
 
 namespace
 {
@@ -72,6 +78,43 @@ TEST_F(RenTTFRenderTest, RectangleStaysAlignedWhenTheCameraTurns)
                 pixelOf(offsetBy(centre, across, s * 1.5f, up, t * 1.3f), x, y);
                 EXPECT_TRUE(renPixelNear(at(pixels, x, y), RenColour(0, 0, 0))) << degrees << " above " << t;
             }
+    }
+}
+
+TEST_F(RenTTFRenderTest, ATexturesLeftEdgeIsOnTheLeftOfTheScreen)
+{
+    // Four texels in a row, red, red, blue, blue, as a 32-bit TGA: rectangles show text this way.
+    std::string tga(18, '\0');
+    tga[2] = 2;
+    tga[12] = 4;
+    tga[14] = 1;
+    tga[16] = 32;
+    tga[17] = 8;
+    for (const char* bgra : {"\x00\x00\xff\xff", "\x00\x00\xff\xff", "\xff\x00\x00\xff", "\xff\x00\x00\xff"})
+        tga.append(bgra, 4);
+    testsupport::writeFile("left_right.tga", tga);
+    rentest::searchTexturesIn(testsupport::workDir().string());
+    RenMaterial material = renGlowing(RenColour(1, 1, 1));
+    material.setTexture(RenTexManager::instance().createTexture("left_right.tga"));
+
+    for (float degrees : {0.0f, 30.0f})
+    {
+        camera_.transform(MexTransform3d(
+            MexEulerAngles(MexRadians(degrees * std::numbers::pi_v<float> / 180), MexRadians(0), MexRadians(0))));
+        MexVec3 forward;
+        camera_.transform().xBasis(forward);
+        const MexPoint3d centre(forward.x() * 10, forward.y() * 10, forward.z() * 10);
+        CtlCountedPtr<RenMesh> mesh = meshWithRectangle(centre, 6, 2, 0);
+        RenTTFRectangle& rectangle = *mesh->ttf(0).asRectangle();
+        rectangle.setMaterial(material);
+        const RenFixedMeshInstance instance(mesh);
+        frame([] {});
+        int cx = 0, cy = 0;
+        pixelOf(centre, cx, cy);
+        const std::vector<std::uint32_t> pixels = frame([&] { instance.render(MexTransform3d()); });
+        // The rectangle spans about 22 pixels across the middle of the screen.
+        EXPECT_TRUE(renPixelNear(at(pixels, cx - 8, cy), RenColour(1, 0, 0))) << degrees << " left";
+        EXPECT_TRUE(renPixelNear(at(pixels, cx + 8, cy), RenColour(0, 0, 1))) << degrees << " right";
     }
 }
 

@@ -102,6 +102,27 @@ TEST(UtlTextUtilities, DoublesReadAsInTheCLocale)
         std::setlocale(LC_NUMERIC, "C");
 }
 
+TEST(UtlTextUtilities, LeadingDecimalNumbers)
+{
+    const std::pair<const char*, double> cases[] = {
+        {"1.5abc", 1.5}, {"-2e1x", -20.0}, {"2e", 2.0}, {"2e+", 2.0}, {"+.5.5", 0.5}, {"7.", 7.0},
+        {"1d2", 1.0},    {"abc", 0.0},     {".", 0.0},  {"-", 0.0},   {"0x10", 0.0},  {"inf", 0.0},
+        {"nan", 0.0},    {"", 0.0},        {" 1", 0.0}, {"1e999x", HUGE_VAL}};
+    for (const auto& [text, expected] : cases)
+        EXPECT_DOUBLE_EQ(utlLeadingDecimal(text), expected) << text;
+}
+
+TEST(UtlTextUtilities, LeadingDecimalIntegers)
+{
+    const std::pair<const char*, std::int32_t> cases[] = {
+        {"12abc", 12}, {"2.9", 2}, {"-4", -4}, {"+7", 7}, {"007", 7}, {"", 0}, {"abc", 0}, {"-", 0}, {" 1", 0},
+        {"0x10", 0},   {"99999999999", std::numeric_limits<std::int32_t>::max()},
+        {"-2147483648", std::numeric_limits<std::int32_t>::min()},
+        {"-99999999999", std::numeric_limits<std::int32_t>::min()}};
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(utlLeadingInteger(text), expected) << text;
+}
+
 TEST(UtlTextUtilities, ShapesOfTokens)
 {
     const std::pair<const char*, bool> decimals[] = {{"-3.25", true}, {"3.", false}, {"1.2.3", false},

@@ -134,6 +134,43 @@ TEST(W4dMeshObject, ACopySharesNothing)
     delete pCopy;
 }
 
+TEST_F(W4dMeshObjectOnDevice, AnObjectGivenItsOwnMeshEditsItAloneAndKeepsItsLook)
+{
+    // Two objects on one table, as copies of one prototype share a mesh.
+    const W4dMeshObject::LODTablePtr shared = table({100.0f, 200.0f});
+    W4dEntity entity;
+    W4dMeshObject* pObject = new W4dMeshObject(shared);
+    entity.physicalObject(pObject);
+    W4dMeshObject other(shared);
+    const RenMesh& sharedMesh = static_cast<const RenFixedMeshInstance&>(other.meshInstance(0)).mesh();
+    CtlCountedPtr<RenMaterialVec> override(new RenMaterialVec(1));
+    override->push_back(RenMaterial(RenColour::red()));
+    pObject->overrideMaterials(0, override);
+    pObject->meshInstance(0).setAlpha(0.5f);
+
+    RenMesh* pOwn = pObject->useOwnMesh(0);
+    ASSERT_NE(pOwn, nullptr);
+    const auto& own = static_cast<const RenFixedMeshInstance&>(pObject->meshInstance(0));
+    EXPECT_EQ(&own.mesh(), pOwn);
+    EXPECT_NE(pOwn, &sharedMesh);
+    EXPECT_EQ(&static_cast<const RenFixedMeshInstance&>(other.meshInstance(0)).mesh(), &sharedMesh);
+    EXPECT_EQ(pObject->nLevels(), 2u);
+    EXPECT_FLOAT_EQ(pObject->maxVisibleDistance(), 200.0f);
+    EXPECT_FLOAT_EQ(own.alpha(), 0.5f);
+    EXPECT_EQ(own.materialOverride().operator->(), override.operator->());
+    pObject->meshInstance(0).setAlpha(0.25f);
+    EXPECT_FLOAT_EQ(other.meshInstance(0).alpha(), 0.5f) << "the table is the object's own";
+
+    // The volume follows the own mesh only.
+    pOwn->vertex(1).setPosition(MexPoint3d(1, 2, 30));
+    EXPECT_TRUE(pObject->updateBoundingVolume());
+    EXPECT_FLOAT_EQ(pObject->boundingVolume().box().maxCorner().z(), 30.0f);
+    EXPECT_TRUE(other.updateBoundingVolume());
+    EXPECT_FLOAT_EQ(other.boundingVolume().box().maxCorner().z(), 3.0f);
+
+    EXPECT_EQ(pObject->useOwnMesh(2), nullptr) << "no such level";
+}
+
 TEST_F(W4dMeshObjectOnDevice, AnEntityWithAMeshObjectRoundTrips)
 {
     w4dRegisterPersistentClasses();

@@ -1,10 +1,11 @@
 #include "platform/gfx/tests/imagefiles.hpp"
 
+#include "platform/gfx/pngfile.hpp"
+
 #include <cstdio>
 #include <fstream>
 
 #include <jpeglib.h>
-#include <png.h>
 
 namespace platform::gfx::test
 {
@@ -86,31 +87,7 @@ void writeBmp(const std::string& path, std::uint32_t width, std::uint32_t height
 void writePng(const std::string& path, std::uint32_t width, std::uint32_t height,
               const std::vector<std::uint32_t>& texels, bool alpha)
 {
-    FILE* pFile = std::fopen(path.c_str(), "wb");
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_init_io(png, pFile);
-    png_set_IHDR(png, info, width, height, 8, alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<std::uint8_t> row;
-    for (std::uint32_t y = 0; y < height; ++y)
-    {
-        row.clear();
-        for (std::uint32_t x = 0; x < width; ++x)
-        {
-            const std::uint32_t c = texels[y * width + x];
-            row.push_back(std::uint8_t(c >> 16));
-            row.push_back(std::uint8_t(c >> 8));
-            row.push_back(std::uint8_t(c));
-            if (alpha)
-                row.push_back(std::uint8_t(c >> 24));
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(pFile);
+    writePngFile(path, width, height, texels, alpha);
 }
 
 void writeJpeg(const std::string& path, std::uint32_t width, std::uint32_t height,

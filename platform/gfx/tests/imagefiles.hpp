@@ -1,6 +1,6 @@
 #pragma once
-// Small image files written by the tests: TGA and BMP by hand, PNG and JPEG through their
-// libraries. Texels are 0xAARRGGBB, rows top to bottom.
+// Small image files written by the tests: TGA and BMP by hand, PNG (platform/gfx's writer) and
+// JPEG through their libraries. Texels are 0xAARRGGBB, rows top to bottom.
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,7 @@
 #include "platform/system/crashstack.hpp"
 #include "platform/system/instancelock.hpp"
 #include "platform/system/runtimefolder.hpp"
+#include "platform/system/userfolders.hpp"
 #include "platform/system/viewer.hpp"
 
 #include "testsupport/testfolder.hpp"
@@ -37,6 +38,60 @@ TEST(RuntimeFolder, TakesTheGivenFolderElseAPrivateOne)
     const std::filesystem::path fallback = sys::runtimeFolder();
     EXPECT_NE(fallback, folder);
     setenv("VELMORA2_RUNTIME_DIR", saved.c_str(), 1);
+}
+
+TEST(UserFolders, TakeTheGivenFolderElseTheXdgOneElseOneUnderHome)
+{
+    struct Kind
+    {
+        const char* own;
+        const char* xdg;
+        const char* underHome;
+        std::filesystem::path (*folder)();
+    };
+    const Kind kinds[] = {{"VELMORA2_DATA_DIR", "XDG_DATA_HOME", ".local/share", sys::dataFolder},
+                          {"VELMORA2_CACHE_DIR", "XDG_CACHE_HOME", ".cache", sys::cacheFolder}};
+    const auto mode = [](const std::filesystem::path& folder) {
+        struct stat info = {};
+        return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? info.st_mode & 0777 : 0u;
+    };
+    const std::filesystem::path root = testsupport::testRoot();
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", (root / "home").c_str(), 1);
+    for (const Kind& kind : kinds)
+    {
+        const std::string saved = std::getenv(kind.own) ? std::getenv(kind.own) : "";
+        EXPECT_EQ(kind.folder(), std::filesystem::path(saved)) << kind.own << ": the test main sets it";
+
+        const std::filesystem::path given = root / kind.own / "a" / "b";
+        setenv(kind.own, given.c_str(), 1);
+        EXPECT_EQ(kind.folder(), given) << kind.own;
+        EXPECT_EQ(mode(given), 0700u) << "missing folders are made private";
+        EXPECT_EQ(mode(given.parent_path()), 0700u);
+
+        unsetenv(kind.own);
+        setenv(kind.xdg, (root / kind.xdg).c_str(), 1);
+        EXPECT_EQ(kind.folder(), root / kind.xdg / "velmora2") << kind.xdg;
+        EXPECT_EQ(mode(root / kind.xdg / "velmora2"), 0700u);
+
+        // A relative XDG folder does not count.
+        setenv(kind.xdg, "relative", 1);
+        const std::filesystem::path underHome = root / "home" / kind.underHome / "velmora2";
+        EXPECT_EQ(kind.folder(), underHome) << kind.underHome;
+        EXPECT_EQ(mode(underHome), 0700u);
+
+        // An existing folder keeps its mode; one that cannot be made gives none.
+        chmod(underHome.c_str(), 0755);
+        EXPECT_EQ(kind.folder(), underHome);
+        EXPECT_EQ(mode(underHome), 0755u);
+        testsupport::writeFile(root / "file", "");
+        setenv(kind.own, (root / "file" / "inside").c_str(), 1);
+        EXPECT_EQ(kind.folder(), std::filesystem::path()) << "a file is in the way";
+
+        unsetenv(kind.xdg);
+        setenv(kind.own, saved.c_str(), 1);
+    }
+    setenv("HOME", home.c_str(), 1);
 }
 
 TEST(InstanceLock, OneHolderAtATime)

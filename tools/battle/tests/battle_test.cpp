@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -62,24 +61,34 @@ BattleRun battle(const std::string& name, const std::vector<std::string>& extra)
     return run;
 }
 
-// The summary's actors, without their hit points, and the winner line.
-std::vector<std::string> actorsAndWinner(const std::string& summary, std::map<std::string, std::string>* pHitPoints)
+// The summary's live actors ("actor <id> <class> <race> hp <n>").
+std::vector<std::string> liveActors(const std::string& summary)
 {
-    std::vector<std::string> lines;
+    std::vector<std::string> actors;
     std::istringstream in(summary);
-    const std::regex actor("(actor [0-9]+ [a-z_]+ [0-9]+) hp (-?[0-9]+)");
     for (std::string line; std::getline(in, line);)
-    {
-        std::smatch match;
-        if (std::regex_match(line, match, actor))
-        {
-            lines.push_back(match[1]);
-            (*pHitPoints)[match[1]] = match[2];
-        }
-        else
-            lines.push_back(line);
-    }
-    return lines;
+        if (line.rfind("actor ", 0) == 0)
+            actors.push_back(line);
+    return actors;
+}
+
+// The winner is the race whose wizard lives at the end: its wizard is among the live actors with
+// hit points left, and none when no wizard is.
+testing::AssertionResult winnerLives(const std::string& summary)
+{
+    std::smatch match;
+    if (!std::regex_search(summary, match, std::regex("(^|\n)winner (law|chaos|none)\n")))
+        return testing::AssertionFailure() << "no winner line:\n" << summary;
+    const std::string winner = match[2];
+    const std::regex wizard("actor [0-9]+ wizard_([a-z]+) [0-9]+ hp ([0-9]+)");
+    std::vector<std::string> live;
+    for (const std::string& actor : liveActors(summary))
+        if (std::smatch found; std::regex_match(actor, found, wizard) && std::stoi(found[2]) > 0)
+            live.push_back(found[1]);
+    if (winner == "none" ? live.empty() : live == std::vector<std::string>{winner})
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "winner " << winner << " with live wizards " << testing::PrintToString(live)
+                                       << ":\n" << summary;
 }
 } // namespace
 
@@ -90,10 +99,11 @@ TEST(Battle, FoughtToAWizardsDeathThenPlayedBackInANewProcessEndsByteForByteAlik
     const BattleRun recorded = battle("recorded", {"--scenario", scenario, "--record", recording.string()});
     ASSERT_EQ(recorded.code, 0) << recorded.out;
     const std::string summary = recorded.summary();
-    // Live runs differ (the kernel shares real time among its processes): either side may win.
-    EXPECT_TRUE(std::regex_search(summary, std::regex("(^|\n)winner (law|chaos|none)\n"))) << summary;
+    // Live runs differ (the kernel shares real time among its processes): either side may win, or
+    // both wizards die.
+    EXPECT_TRUE(winnerLives(summary));
     // Claws and bites struck, arrows flew, firebolts were cast and healing healed, one goblin was
-    // summoned, and the dead wizard's army died.
+    // summoned.
     EXPECT_GT(recorded.count("attacks claw"), 0) << recorded.out;
     EXPECT_GT(recorded.count("attacks bite"), 0) << recorded.out;
     EXPECT_GT(recorded.count("attacks bow"), 0) << recorded.out;
@@ -101,7 +111,6 @@ TEST(Battle, FoughtToAWizardsDeathThenPlayedBackInANewProcessEndsByteForByteAlik
     EXPECT_GT(recorded.count("hits"), 0) << recorded.out;
     EXPECT_GT(recorded.count("heals"), 0) << recorded.out;
     EXPECT_EQ(recorded.count("summoned"), 1) << recorded.out;
-    EXPECT_EQ(recorded.count("loser survivors"), 0) << recorded.out;
 
     const BattleRun played = battle("played", {"--scenario", scenario, "--play", recording.string()});
     ASSERT_EQ(played.code, 0) << played.out;
@@ -122,18 +131,17 @@ TEST(Battle, TwoComputersOnLoopbackEndWithTheSameActorsAndWinner)
     });
     const BattleRun host = battle("host", {"--scenario", scenario, "--host", "--meeting", meeting.string()});
     const BattleRun joined = joiner.get();
-    ASSERT_EQ(host.code, 0) << host.out << "----\n" << joined.out;
-    ASSERT_EQ(joined.code, 0) << host.out << "----\n" << joined.out;
-    EXPECT_EQ(host.count("dropped"), 0) << host.out << "----\n" << joined.out;
-    EXPECT_EQ(joined.count("dropped"), 0) << host.out << "----\n" << joined.out;
-    std::map<std::string, std::string> hostHitPoints;
-    std::map<std::string, std::string> joinedHitPoints;
-    EXPECT_EQ(actorsAndWinner(host.summary(), &hostHitPoints), actorsAndWinner(joined.summary(), &joinedHitPoints))
-        << host.summary() << "----\n"
-        << joined.summary();
-    // A blow and a heal of one actor within one compound interval cross on the wire: reported only.
-    for (const auto& [actor, hp] : hostHitPoints)
-        if (joinedHitPoints.count(actor) && joinedHitPoints[actor] != hp)
-            std::printf("hit points differ: %s host %s joiner %s\n", actor.c_str(), hp.c_str(),
-                        joinedHitPoints[actor].c_str());
+    const std::string both = "host " + std::to_string(host.code) + ":\n" + host.out + host.summary() + "----\njoiner " +
+                             std::to_string(joined.code) + ":\n" + joined.out + joined.summary();
+    ASSERT_EQ(host.code, 0) << both;
+    ASSERT_EQ(joined.code, 0) << both;
+    EXPECT_EQ(host.count("dropped"), 0) << both;
+    EXPECT_EQ(joined.count("dropped"), 0) << both;
+    // Each side's end waits for all the other sent: the same live actors with the same hit points,
+    // the winner's wizard among them.
+    const std::vector<std::string> actors = liveActors(host.summary());
+    EXPECT_FALSE(actors.empty()) << both;
+    EXPECT_EQ(actors, liveActors(joined.summary())) << both;
+    EXPECT_TRUE(winnerLives(host.summary())) << both;
+    EXPECT_EQ(host.summary(), joined.summary()) << both;
 }

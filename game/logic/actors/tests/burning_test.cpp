@@ -10,7 +10,10 @@
 #include "game/logic/actors/impl/actorimpl.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/scenario/scenario.hpp"
+#include "game/logic/services/network.hpp"
 #include "game/logic/services/persistence.hpp"
+#include "game/logic/services/tests/quietbroker.hpp"
+#include "game/logic/services/tests/servicesfixture.hpp"
 
 #include "game/data/physpersistence.hpp"
 #include "game/data/savingthrowtable.hpp"
@@ -19,6 +22,7 @@
 #include "game/data/weapondata.hpp"
 #include "maths/point3d.hpp"
 #include "maths/transform3d.hpp"
+#include "network/network.hpp"
 #include "system/pathname.hpp"
 #include "testsupport/testfolder.hpp"
 #include "world/entity.hpp"
@@ -328,4 +332,37 @@ TEST_F(BurningTest, TwoSavedFiresReadBackIntoTheBurnManagerAndBurnOn)
     EXPECT_TRUE(read[0]->isBurning());
     VLLogBurnManager::instance().clear();
     deleteWithProcess(pRead);
+}
+
+TEST_F(BurningTest, InASessionAWeaponOfARaceDrivenElsewhereAsksNoFireForAnActorDrivenElsewhere)
+{
+    // Race 2 is driven by another computer; this one hosts and drives race 1.
+    ASSERT_TRUE(logictest::hostSession());
+    logictest::QuietBroker broker;
+    VLLogNetwork::instance().setLocalRace(2, false);
+    VLLogMobileActor* pTheirs = makeMobile("goblin", 10.0f, 10.0f, RACE_2);
+    VLLogMobileActor* pMine = makeMobile("goblin", 20.0f, 10.0f, RACE_1);
+    setFireThrow(0);
+    VLPhysBurnData firebolt;
+    firebolt.duration = 4.0;
+    firebolt.percentage = 50.0;
+    const std::uint32_t sent = broker.sentCount();
+    struct Case
+    {
+        VLLogMobileActor* pVictim;
+        VLPhysRace burner;
+        std::uint32_t messages;
+        bool burning;
+    };
+    // The copy here of race 2's blow leaves race 2's goblin to race 2's computer; race 1's fire is
+    // asked of it (type 52); a goblin driven here burns whoever's fire it is, and shows its flames
+    // to the others (type 53).
+    for (const Case c : {Case{pTheirs, RACE_2, 0, false}, Case{pTheirs, RACE_1, 1, false}, Case{pMine, RACE_2, 2, true}})
+    {
+        c.pVictim->igniteFromWeapon(firebolt, at3d(*c.pVictim), c.burner);
+        EXPECT_EQ(broker.sentCount() - sent, c.messages) << c.pVictim->race() << " by " << c.burner;
+        EXPECT_EQ(c.pVictim->isBurning(), c.burning);
+    }
+    VLLogNetwork::instance().setLocalRace(2, true);
+    NetNetwork::instance().closeSession();
 }

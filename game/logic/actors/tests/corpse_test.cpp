@@ -8,11 +8,14 @@
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/worldobjectsstore.hpp"
 #include "game/logic/services/persistence.hpp"
+#include "game/logic/services/tests/quietbroker.hpp"
+#include "game/logic/services/tests/servicesfixture.hpp"
 
 #include "game/data/physpersistence.hpp"
 
 #include "game/data/actor.hpp"
 #include "maths/transform3d.hpp"
+#include "network/network.hpp"
 #include "simulation/manager.hpp"
 #include "world/entity.hpp"
 #include "world/entityplan.hpp"
@@ -176,6 +179,26 @@ TEST_F(CorpseTest, ARaiserDeletedWhileTheCorpseStandsUpSendsItBackToDyingAndLyin
     EXPECT_EQ(corpse.state(), VLLogCorpse::DYING);
     updateAt(corpse, 14.6 + 40.0 / 30.0 + 0.01);
     EXPECT_TRUE(corpse.isLying());
+}
+
+TEST_F(CorpseTest, InASessionARaiseCompletedHereTellsTheOthersOfTheCreatureAndTheCorpsesEnd)
+{
+    ASSERT_TRUE(logictest::hostSession());
+    logictest::QuietBroker broker;
+    VLLogCorpse& corpse = killAt(goblinAt(4.0f, 4.0f, groundAt(4.0f, 4.0f)), 10.0);
+    updateAt(corpse, 12.0);
+    TestActor* pRaiser = make("goblin", RACE_2);
+    corpse.raise(pRaiser);
+    const std::uint32_t sent = broker.sentCount();
+    updateAt(corpse, 12.0 + 1.51);
+    ASSERT_EQ(corpse.state(), VLLogCorpse::RAISED);
+    EXPECT_EQ(broker.sentCount(), sent + 2) << "the creature (type 3) and the corpse's end (type 27)";
+    SimManager::instance().deleteDeadActors();
+    const ctl_vector<VLLogActor*>& raised = VLLogScenarioImpl::instance().raceActors(RACE_2);
+    ASSERT_FALSE(raised.empty());
+    delete raised.back();
+    delete pRaiser;
+    NetNetwork::instance().closeSession();
 }
 
 TEST_F(CorpseTest, ARaisedGoblinStandsUpForTheRaisersRaceWithHealthByTheFreshnessOfItsCorpse)

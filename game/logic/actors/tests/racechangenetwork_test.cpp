@@ -1,8 +1,9 @@
 // A race change between two processes on 127.0.0.1, each with the demo level, the same goblin
-// (world id 401, race 1, driven by the host) in a squad, and a wizard of race 2 of its own: the
+// (world id 401, race 1, driven by the joiner) in a squad, and a wizard of race 2 of its own: the
 // test process hosts, a child of this program (RaceChangesBetweenComputers.ChildRun) joins. The
 // joiner asks for the change (type 33) and changes nothing itself; the host answers with type 34
-// and both move the goblin to race 2. A type 34 from the joiner is dropped. Every wait is bounded.
+// and both move the goblin to race 2. A type 34 from the joiner is dropped, and so is a type 33
+// for an actor of a race it does not drive. Every wait is bounded.
 
 #include "game/logic/services/tests/servicesfixture.hpp"
 
@@ -109,8 +110,8 @@ TEST_F(RaceChangesBetweenComputers, ChildRun)
     logictest::findSessions(5s);
     ASSERT_EQ(net.joinGame(0, string("joey")), NetError::OK);
     pumpUntil([&] { return net.players().size() >= 2; }, 10s);
-    broker.setRacesOfPlayer(logictest::otherPlayer(), VLLogMessageBroker::raceBit(1));
-    VLLogScenarioImpl::instance().race(1).setType(VLLogRaceType::PC_REMOTE);
+    broker.setRacesOfPlayer(logictest::otherPlayer(), VLLogMessageBroker::raceBit(3));
+    VLLogScenarioImpl::instance().race(3).setType(VLLogRaceType::PC_REMOTE);
     makeWorld();
     testsupport::signalMeeting("client ready");
     pumpUntil([] { return testsupport::hasMeeting("host ready"); }, 20s);
@@ -122,8 +123,9 @@ TEST_F(RaceChangesBetweenComputers, ChildRun)
         frame();
     std::printf("C changed: %s\n", state().c_str());
     std::fflush(stdout);
-    // A change the joiner announces as the host's is not taken.
+    // A change the joiner announces as the host's is not taken, nor a request for the host's wizard.
     broker.sendChangeRace(goblinId, 3);
+    broker.sendRequestChangeRace(pChaos_->clientData(), 1);
     testsupport::signalMeeting("client done");
     pumpUntil([] { return testsupport::hasMeeting("end"); }, 20s);
     net.setMessageHandler(nullptr);
@@ -144,8 +146,8 @@ TEST_F(RaceChangesBetweenComputers, TheJoinersRequestIsMadeByTheHostOnEveryCompu
     });
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("client ready"); }, 30s));
     pumpUntil([&] { return net.players().size() >= 2; }, 5s);
-    broker.setRacesOfPlayer(logictest::otherPlayer(), VLLogMessageBroker::raceBit(3));
-    VLLogScenarioImpl::instance().race(3).setType(VLLogRaceType::PC_REMOTE);
+    broker.setRacesOfPlayer(logictest::otherPlayer(), VLLogMessageBroker::raceBit(1));
+    VLLogScenarioImpl::instance().race(1).setType(VLLogRaceType::PC_REMOTE);
     makeWorld();
     testsupport::signalMeeting("host ready");
 
@@ -154,7 +156,7 @@ TEST_F(RaceChangesBetweenComputers, TheJoinersRequestIsMadeByTheHostOnEveryCompu
         frame();
     EXPECT_EQ(state(), "race 2 process yes body 2 navigation 2 squads 0 master yes");
     const bool done = pumpUntil([] { return testsupport::hasMeeting("client done"); }, 40s);
-    pumpUntil([&] { return broker.droppedCount() >= 1; }, 10s);
+    pumpUntil([&] { return broker.droppedCount() >= 2; }, 10s);
     testsupport::signalMeeting("end");
     const std::string out = child.wait_for(60s) == std::future_status::ready ? child.get() : "child hung";
     SCOPED_TRACE(out);
@@ -163,7 +165,8 @@ TEST_F(RaceChangesBetweenComputers, TheJoinersRequestIsMadeByTheHostOnEveryCompu
         << "the joiner waits for the host";
     EXPECT_NE(out.find("C changed: race 2 process yes body 2 navigation 2 squads 0 master yes"), std::string::npos);
     EXPECT_EQ(goblin().race(), RACE_2) << "the joiner's type 34 is dropped";
-    EXPECT_GE(broker.droppedCount(), 1u);
+    EXPECT_EQ(pChaos_->race(), RACE_2) << "and its request for the host's wizard";
+    EXPECT_EQ(broker.droppedCount(), 2u);
     net.setMessageHandler(nullptr);
     net.closeSession();
 }

@@ -63,6 +63,21 @@ TEST_F(EatCorpseTest, AHurtGoblinIsSentEatsTwoHitPointsAnUpdateUntilWholeThenSta
     EXPECT_FALSE(queue.currentOperationIs(VLLogOperationType::EAT_CORPSE)) << "whole again";
 }
 
+TEST_F(EatCorpseTest, ANetworkCopyEatsOnScreenAndLeavesTheHitPointsToItsDriver)
+{
+    VLLogMobileActor* pEater = mobile("goblin", RACE_1, 16.0f, 5.0f);
+    VLLogCorpse& corpse = corpseAt(15.0f, 5.0f);
+    pEater->setHitPoints(pEater->maxHitPoints() - 7);
+    auto* pCopy = new VLLogEatCorpseOperation(pEater, &corpse);
+    pCopy->setNetworkCopy(true);
+    pEater->giveOrder(pCopy, 0);
+    while (!pCopy->isEating() && now_ < 20.0)
+        runUntil({pEater}, now_ + 0.05);
+    ASSERT_TRUE(pCopy->isEating());
+    runUntil({pEater}, now_ + 1.0);
+    EXPECT_EQ(pEater->damageTaken(), 7) << "the driver's heal comes by its type 6";
+}
+
 TEST_F(EatCorpseTest, TheMostHurtEaterIsSentAndTheOrderEndsWhenTheCorpseGoes)
 {
     VLLogMobileActor* pLittle = mobile("goblin", RACE_1, 16.0f, 5.0f);

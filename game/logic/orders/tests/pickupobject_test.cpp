@@ -70,6 +70,25 @@ TEST_F(PickUpObjectTest, AGoblinArrivingAtSpeedIsStoppedAndPicksTheObjectUpAtIts
     EXPECT_FALSE(queue.currentOperationIs(VLLogOperationType::PICK_UP_OBJECT)) << "the object's removal ends it";
 }
 
+TEST_F(PickUpObjectTest, ANetworkCopyWaitsAtTheObjectForItsDriversPickUp)
+{
+    TestObject apple;
+    apple.placeInWorld(ground(15.0f, 5.0f));
+    VLLogMobileActor* pGoblin = mobile("goblin", RACE_1, 15.0f, 9.0f);
+    auto* pCopy = new VLLogPickUpObjectOperation(pGoblin, &apple);
+    pCopy->setNetworkCopy(true);
+    pGoblin->giveOrder(pCopy, 0);
+    VLLogIStrategyQueue& queue = pGoblin->strategyQueue();
+    runUntil({pGoblin}, now_ + 8.0);
+    EXPECT_LE(sqrDistance2d(*pGoblin, apple), 0.64f) << "it walks there";
+    EXPECT_TRUE(apple.isInWorld()) << "the pick-up is its driver's";
+    EXPECT_TRUE(queue.currentOperationIs(VLLogOperationType::PICK_UP_OBJECT));
+    // The driver's type 14 picks the object up here too, which ends the copy.
+    apple.pickUp(*pGoblin, true);
+    runUntil({pGoblin}, now_ + 0.5);
+    EXPECT_FALSE(queue.currentOperationIs(VLLogOperationType::PICK_UP_OBJECT));
+}
+
 TEST_F(PickUpObjectTest, AnObjectThatLeavesTheWorldEndsTheOrder)
 {
     TestObject apple;

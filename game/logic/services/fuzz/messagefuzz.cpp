@@ -3,9 +3,10 @@
 // kind chosen by the byte before it. Nothing may read outside the message, and a reader that
 // failed stays failed with zero values. The world has the demo level's navigation space, an actor
 // of races 1 and 2 (ids 1 and 2), a tower of race 2 (id 3) and a goblin of race 1 with its
-// navigation body (id 4), a wizard of race 1 that knows heal (id 5) and a corpse (id 6); the first
-// sender drives race 1, the second races 1 and 2. The spell messages' readers read every message
-// too, whatever its type: a failed one leaves its record empty.
+// navigation body (id 4), a wizard of race 1 that knows heal (id 5), a corpse (id 6) and a shrine
+// with its used form (ids 2951 and 2952, used once a process); the first sender drives race 1,
+// the second races 1 and 2. The spell messages' readers read every message too, whatever its
+// type: a failed one leaves its record empty.
 
 #include "game/logic/actors/actormaker.hpp"
 #include "game/logic/actors/corpse.hpp"
@@ -33,6 +34,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -47,6 +49,17 @@ public:
     using VLLogCorpse::VLLogCorpse;
     double update(const double&, std::uint32_t) override { return 1.0; }
 };
+
+// A shrine of race 1 (id 2951) and its used form (id 2952), for the uses (type 63). The first use
+// ends the shrine for the process: the kernel deletes no dead actor here, whose pointers the
+// harness keeps.
+void standShrines()
+{
+    for (const auto& [id, className, y] : {std::tuple{2951u, "shrine", 6.0f}, std::tuple{2952u, "shrine_used", 12.0f}})
+        VLLogActorMaker::createImmobileActorFromNetwork(id, static_cast<VLPhysRace>(1), className,
+                                                        MexTransform3d(MexPoint3d(16.0f, y, 0.0f)), 1, 1,
+                                                        VLLogActor::ARTIFACT);
+}
 
 // The world the receivers find, kept for the process.
 void makeWorld()
@@ -94,10 +107,16 @@ void makeWorld()
     pWizard->addSpellByIndex(2);
     if (!pWizard->knowsSpell(2))
         __builtin_trap();
+    W4dEntityRepository::instance().load(SysPathName((fuzzsupport::demoDir() / "models/props.enf").string()), true);
     W4dEntity* pCorpseEntity = VLLogActorMaker::makeEntityOnGround("goblin", MexTransform3d(MexPoint3d(14, 10, 0)));
     pCorpseEntity->clientData(6);
     static Corpse* pCorpse = new Corpse(new VLPhysMobileActor(pCorpseEntity, static_cast<VLPhysRace>(2)),
                                         VLLogActor::CREATURE);
+    // Before the teardown is registered: what the shrine's behaviour makes first (its pool) stays
+    // until the teardown has run.
+    standShrines();
+    if (!scenario.hasActor(2951))
+        __builtin_trap();
     // The processes own the actors; teardown deletes them before the level and domain go.
     std::atexit([] {
         delete pCorpse;

@@ -46,6 +46,8 @@ public:
     std::uint32_t bufferedBytes = 0;
     std::map<std::uint32_t, VLLogMessageBroker::RaceMask> racesOfPlayers;
     std::uint32_t droppedCount = 0;
+    std::uint32_t sentCount = 0;
+    std::uint32_t receivedCount = 0;
 
     friend std::ostream& operator<<(std::ostream& out, const VLLogMessageBrokerImpl& impl);
 };

@@ -40,6 +40,8 @@ protected:
     {
         VLLogMessageBuffer buffer;
         const VLLogMessageWriter out = vlLogWriteActorValue(buffer, type, {pGoblin->clientData(), code});
+        // From the computer that drives the goblin's race.
+        broker.setRacesOfPlayer(7, VLLogMessageBroker::raceBit(static_cast<int>(pGoblin->race())));
         broker.messageReceived(7, out.data(), out.length());
     }
     // The goblin's model with a "struggle" animation.

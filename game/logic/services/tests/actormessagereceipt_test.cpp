@@ -67,10 +67,11 @@ Bytes spells(std::uint32_t id)
     return bytesOf(vlLogWriteWizardSpells(buffer, {id, VLLogSpellMap().set(0)}));
 }
 
-Bytes burn(T type, std::uint32_t id)
+// The count of a fire request carries the burning race.
+Bytes burn(T type, std::uint32_t id, std::uint32_t race = 4)
 {
     VLLogMessageBuffer buffer;
-    return bytesOf(vlLogWriteBurn(buffer, type, {id, 1.0, 2.0, 3, MexPoint3d(), 4, "flame"}));
+    return bytesOf(vlLogWriteBurn(buffer, type, {id, 1.0, 2.0, 3, MexPoint3d(), race, "flame"}));
 }
 
 Bytes revived(std::uint32_t id)
@@ -157,23 +158,29 @@ TEST_F(ActorMessageReceipt, EachTypeIsTakenOnlyFromASenderWithTheAuthorityForIt)
         {"damage where the victim is driven", client, damage(g1, 30, 3), true},
         {"damage from a player driving neither", client, damage(g2, 30, 3), false},
         {"damage from the host", host, damage(g2, 30, 3), true},
-        {"hit points from anyone", other, value(T::HIT_POINTS, g1, 30), true},
+        {"hit points from the actor's race's driver", client, value(T::HIT_POINTS, g1, 30), true},
+        {"hit points from another race's driver, which heals with nothing", other, value(T::HIT_POINTS, g1, 40),
+         false},
         {"mana from another race's driver", other, value(T::MANA, g1, 5), false},
         {"mana from the actor's race's driver", client, value(T::MANA, g1, 5), true},
         // To the goblin's own race, so that the later cases find it where it was.
-        {"a race change asked by anyone", other, value(T::REQUEST_CHANGE_RACE, g1, 1), true},
+        {"a race change asked for the race the actor has", other, value(T::REQUEST_CHANGE_RACE, g1, 1), true},
+        {"a race change asked by another race's driver", other, value(T::REQUEST_CHANGE_RACE, g1, 2), false},
         {"a race change from a client", client, value(T::CHANGE_RACE, g1, 2), false},
         {"an upgrade from another race's driver", other, value(T::UPGRADED, g1, 1), false},
         {"a revival from a client", client, revived(g1), false},
         {"a revival from the host", host, revived(g1), true},
-        {"a fire asked by anyone", other, burn(T::SET_ON_FIRE, g1), true},
+        {"a fire asked by the burning race's driver", other, burn(T::SET_ON_FIRE, g1, 2), true},
+        {"a fire asked by a player driving no race", host + 3, burn(T::SET_ON_FIRE, g1, 4), false},
         {"a burn effect from another race's driver", other, burn(T::BURN_EFFECT, g1), false},
         {"a burn effect from the actor's race's driver", client, burn(T::BURN_EFFECT, g1), true},
         {"a transformation from another race's driver", other, value(T::TRANSFORMATION, g1, 1), false},
         {"a damaged form from a client", client, value(T::DAMAGED_FORM, g1), false},
         {"a damaged form from the host for a class without one", host, value(T::DAMAGED_FORM, g1), true},
-        {"an activity started by anyone", other, value(T::ACTIVITY_STARTED, g1, 6), true},
-        {"an activity ended by anyone", other, value(T::ACTIVITY_ENDED, g1, 6), true},
+        {"an activity started by the actor's race's driver", client, value(T::ACTIVITY_STARTED, g1, 6), true},
+        {"an activity started by another race's driver", other, value(T::ACTIVITY_STARTED, g1, 6), false},
+        {"an activity ended by the actor's race's driver", client, value(T::ACTIVITY_ENDED, g1, 6), true},
+        {"a swallowing ended by a player without a gooey blob", other, value(T::ACTIVITY_ENDED, g1, 8), false},
         {"a burial credited to the sender's race", client, value(T::BURIED, g2, 1), true},
         {"a burial credited to race 0 by a client", client, value(T::BURIED, g2, 0), false},
         {"a burial credited to race 0 by the host", host, value(T::BURIED, g2, 0), true},

@@ -110,12 +110,12 @@ TEST_F(ImmobileCreation, ACreationUnderTheIdOfACorpseLyingHereTakesTheIdAndACorp
     EXPECT_EQ(VLLogMessageBroker::worldObjectFromId(ids[0], &pFound), nullptr);
     delete corpses[0];
     EXPECT_TRUE(scenario.isIdInUse(ids[0])) << "the corpse leaves the id to the new goblin";
-    // Another computer raised the second.
+    // The host raised the second.
     VLLogMessageBuffer buffer;
     VLLogMessageWriter gone(buffer, VLLogMessageType::CORPSE_GONE);
     gone.u16(static_cast<std::uint16_t>(ids[1]));
     ASSERT_TRUE(gone.ok());
-    broker.messageReceived(host + 1, gone.data(), gone.length());
+    broker.messageReceived(host, gone.data(), gone.length());
     EXPECT_TRUE(corpses[1]->isDead());
     EXPECT_EQ(broker.droppedCount(), 0u);
 }

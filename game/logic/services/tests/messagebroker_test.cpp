@@ -94,12 +94,12 @@ TEST(MessageBroker, UnknownTypesAreIgnoredAndTooShortMessagesCounted)
     TestBroker broker;
     setWorldTime(7.0);
     std::vector<std::uint8_t> message = worldTimeMessage(900.0);
-    for (std::uint8_t type : {35, 63, 200})
+    for (std::uint8_t type : {35, 64, 200})
     {
         message[1] = type;
         receive(broker, 1, message);
     }
-    EXPECT_EQ(broker.droppedCount(), 0u) << "types 35 and 63 are ignored, not dropped";
+    EXPECT_EQ(broker.droppedCount(), 0u) << "types 35 and 64 are ignored, not dropped";
     receive(broker, 1, {0, 32, 0, 0});
     EXPECT_EQ(broker.droppedCount(), 1u) << "a 4-byte logic message has no whole envelope";
     receive(broker, 1, {1, 32, 0, 0});
@@ -121,7 +121,7 @@ TEST(MessageBroker, BufferingKeepsAtMost65536MessagesAnd16MiB)
     TestBroker large;
     large.setBuffering(true);
     std::vector<std::uint8_t> big(2048, 0);
-    big[1] = 63;
+    big[1] = 64;
     for (int i = 0; i < 8192 + 1; ++i)
         receive(large, 1, big);
     EXPECT_EQ(large.bufferedCount(), 8192u) << "16 MiB of 2,048-byte messages";

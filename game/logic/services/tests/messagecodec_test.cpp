@@ -153,7 +153,7 @@ TEST(MessageCodec, TheMinimumLengthsFollowTheLayouts)
     for (const Case c : {Case{0, 53}, Case{2, 13}, Case{8, 40}, Case{11, 41}, Case{19, 26}, Case{21, 10},
                          Case{30, 39}, Case{31, 23}, Case{32, 13}, Case{35, 0}, Case{36, 71}, Case{39, 13},
                          Case{42, 15}, Case{43, 12}, Case{47, 41}, Case{51, 17}, Case{52, 22}, Case{53, 19},
-                         Case{59, 121}, Case{62, 9}, Case{63, 0}, Case{1000, 0}})
+                         Case{59, 121}, Case{62, 9}, Case{63, 11}, Case{64, 0}, Case{1000, 0}})
         EXPECT_EQ(vlLogMessageMinimumLength(c.type), c.length) << "type " << c.type;
     for (std::uint32_t type = 0; type < vlLogMessageTypeCount; ++type)
     {

@@ -40,6 +40,7 @@ namespace
 {
 constexpr std::uint32_t healIndex = 2;
 constexpr std::uint32_t fireboltIndex = 1;
+constexpr std::uint32_t hasteIndex = 10;
 
 // The demo's spells and more up to 312, so that indexes above 255 are held.
 void widenSpellStore()
@@ -364,6 +365,7 @@ TEST_F(SpellMessageReceipt, EachTypeIsTakenOnlyFromWhoMaySendItAndCastsOnlyWhatT
     VLLogEnchantmentRecord goblinMorph = morph;
     goblinMorph.actor = theirs;
     const std::uint16_t unknown = 4321;
+    pWizard->addSpellByIndex(hasteIndex);
     struct Case
     {
         const char* what;
@@ -379,14 +381,24 @@ TEST_F(SpellMessageReceipt, EachTypeIsTakenOnlyFromWhoMaySendItAndCastsOnlyWhatT
         {"a cast naming no corpse", true, cast(T::CAST_AT_CORPSE, wizard, unknown), 0},
         {"a cast by a caster not here", true, cast(T::CAST_AT_LOCATION, unknown, 0), 0},
         {"a cast of an index the data lack", true, patched(cast(T::CAST_AT_LOCATION, wizard, 0), 13, {200}), 1},
-        {"haste on the host's goblin from the client", true, enchant(T::ENCHANTMENT_ADDED, enchantment(mine, 5)), 0},
-        {"fear (3) as type 39", true, enchant(T::ENCHANTMENT_ADDED, enchantment(mine, 3)), 0},
+        {"haste of the heal's index on the host's goblin from the client", true,
+         enchant(T::ENCHANTMENT_ADDED, enchantment(mine, 5, healIndex)), 1},
+        {"haste on the host's goblin by the client's caster of it", true,
+         enchant(T::ENCHANTMENT_ADDED, enchantment(mine, 5, hasteIndex)), 0},
+        {"fear (3) as type 39 from the goblin's driver", true, enchant(T::ENCHANTMENT_ADDED, enchantment(theirs, 3)),
+         0},
         {"the client's magic eye", true, enchant(T::RACE_ENCHANTMENT_ADDED, eye), 0},
         {"the host's magic eye from the client", true, enchant(T::RACE_ENCHANTMENT_ADDED, hostEye), 1},
-        {"fear from anyone", false, enchant(T::FEAR_ADDED, fear), 0},
-        {"a morph from anyone", false, enchant(T::MORPH_ADDED, morph), 0},
-        {"a morph of a goblin", false, enchant(T::MORPH_ADDED, goblinMorph), 0},
-        {"a removal from anyone", false, enchant(T::ENCHANTMENT_REMOVED, enchantment(theirs, 7)), 0},
+        {"fear from the goblin's driver", false, enchant(T::FEAR_ADDED, fear), 0},
+        {"fear on the host's goblin from the client, which casts none", true, enchant(T::FEAR_ADDED, fear), 1},
+        {"a morph from a player not driving the wizard", false, enchant(T::MORPH_ADDED, morph), 1},
+        {"a morph of a goblin", true, enchant(T::MORPH_ADDED, goblinMorph), 0},
+        {"iron skin removed by the host (a trap's stare)", false,
+         enchant(T::ENCHANTMENT_REMOVED, enchantment(theirs, 7)), 0},
+        {"haste removed from the host's goblin by the client", true,
+         enchant(T::ENCHANTMENT_REMOVED, enchantment(mine, 5)), 1},
+        {"pestilence removed from the host's goblin by the client's healer", true,
+         enchant(T::ENCHANTMENT_REMOVED, enchantment(mine, 10)), 0},
         {"a removal for an actor not here", false, enchant(T::ENCHANTMENT_REMOVED, enchantment(unknown, 7)), 0},
         {"the client's tornado", true, catchOf(3, {{mine, false, {}}}), 0},
         {"the host's tornado from the client", true, catchOf(1, {{theirs, false, {}}}), 1},
@@ -402,8 +414,8 @@ TEST_F(SpellMessageReceipt, EachTypeIsTakenOnlyFromWhoMaySendItAndCastsOnlyWhatT
 TEST_F(SpellMessageReceipt, ReceivedEnchantmentsAreLaidByCodeAndRemovedWithoutABroadcast)
 {
     broker.setRacesOfPlayer(client, VLLogMessageBroker::raceBit(3) | VLLogMessageBroker::raceBit(5));
-    VLLogActor& goblin = VLLogScenarioImpl::instance().actor(mine);
-    VLLogEnchantmentRecord eye = enchantment(mine, 12 + 5);
+    VLLogActor& goblin = VLLogScenarioImpl::instance().actor(theirs);
+    VLLogEnchantmentRecord eye = enchantment(theirs, 12 + 5);
     eye.race = 5;
     VLLogEnchantmentRecord wrongEye = eye;
     wrongEye.code = 12 + 4;
@@ -417,12 +429,12 @@ TEST_F(SpellMessageReceipt, ReceivedEnchantmentsAreLaidByCodeAndRemovedWithoutAB
     const Case cases[] = {
         {"race 5's eye as code 17", enchant(T::RACE_ENCHANTMENT_ADDED, eye), 0, 1},
         {"an eye whose code is not 12 + its race", enchant(T::RACE_ENCHANTMENT_ADDED, wrongEye), 1, 1},
-        {"haste", enchant(T::ENCHANTMENT_ADDED, enchantment(mine, 5)), 0, 2},
-        {"haste again: the first restarts", enchant(T::ENCHANTMENT_ADDED, enchantment(mine, 5)), 0, 2},
-        {"fear (3) as type 39", enchant(T::ENCHANTMENT_ADDED, enchantment(mine, 3)), 0, 2},
-        {"a spell index the store lacks", patched(enchant(T::ENCHANTMENT_ADDED, enchantment(mine, 7)), 11, {200}), 1, 2},
-        {"haste removed", enchant(T::ENCHANTMENT_REMOVED, enchantment(mine, 5)), 0, 1},
-        {"a removal of a code the goblin lacks", enchant(T::ENCHANTMENT_REMOVED, enchantment(mine, 1)), 0, 1},
+        {"haste", enchant(T::ENCHANTMENT_ADDED, enchantment(theirs, 5)), 0, 2},
+        {"haste again: the first restarts", enchant(T::ENCHANTMENT_ADDED, enchantment(theirs, 5)), 0, 2},
+        {"fear (3) as type 39", enchant(T::ENCHANTMENT_ADDED, enchantment(theirs, 3)), 0, 2},
+        {"a spell index the store lacks", patched(enchant(T::ENCHANTMENT_ADDED, enchantment(theirs, 7)), 11, {200}), 1, 2},
+        {"haste removed", enchant(T::ENCHANTMENT_REMOVED, enchantment(theirs, 5)), 0, 1},
+        {"a removal of a code the goblin lacks", enchant(T::ENCHANTMENT_REMOVED, enchantment(theirs, 1)), 0, 1},
     };
     for (const Case& c : cases)
     {
@@ -460,16 +472,16 @@ constexpr auto NOTHING = static_cast<VLLogEnchantmentCode>(0);
 TEST_F(SpellMessageReceipt, TheStareLurePestilenceAndFearArriveByTypeAndAnUnknownCodeIsOnlyReported)
 {
     broker.setRacesOfPlayer(client, VLLogMessageBroker::raceBit(3) | VLLogMessageBroker::raceBit(5));
-    VLLogActor& goblin = VLLogScenarioImpl::instance().actor(mine);
-    VLLogEnchantmentRecord lure = enchantment(mine, 8);
+    VLLogActor& goblin = VLLogScenarioImpl::instance().actor(theirs);
+    VLLogEnchantmentRecord lure = enchantment(theirs, 8);
     lure.race = 5;
-    VLLogEnchantmentRecord pestilence = enchantment(mine, 10);
+    VLLogEnchantmentRecord pestilence = enchantment(theirs, 10);
     pestilence.race = 3;
     VLLogEnchantmentRecord otherLure = lure;
     otherLure.race = 2;
-    VLLogEnchantmentRecord bloodlustWithRace = enchantment(mine, 1);
+    VLLogEnchantmentRecord bloodlustWithRace = enchantment(theirs, 1);
     bloodlustWithRace.race = 5;
-    VLLogEnchantmentRecord fear = enchantment(mine, 3);
+    VLLogEnchantmentRecord fear = enchantment(theirs, 3);
     fear.x = 4.5f;
     fear.y = -1.0f;
     struct Case
@@ -480,12 +492,12 @@ TEST_F(SpellMessageReceipt, TheStareLurePestilenceAndFearArriveByTypeAndAnUnknow
         const char* report;
     };
     const Case cases[] = {
-        {"the stare as type 39", enchant(T::ENCHANTMENT_ADDED, enchantment(mine, 4)), VLLogEnchantmentCode::GORGON_STARE,
+        {"the stare as type 39", enchant(T::ENCHANTMENT_ADDED, enchantment(theirs, 4)), VLLogEnchantmentCode::GORGON_STARE,
          ""},
         {"a lure of race 5", enchant(T::RACE_ENCHANTMENT_ADDED, lure), VLLogEnchantmentCode::LURE, ""},
         {"a pestilence of race 3", enchant(T::RACE_ENCHANTMENT_ADDED, pestilence), VLLogEnchantmentCode::PESTILENCE, ""},
         {"a fear from (4.5, -1)", enchant(T::FEAR_ADDED, fear), VLLogEnchantmentCode::FEAR, ""},
-        {"fear as type 39", enchant(T::ENCHANTMENT_ADDED, enchantment(mine, 3)), NOTHING,
+        {"fear as type 39", enchant(T::ENCHANTMENT_ADDED, enchantment(theirs, 3)), NOTHING,
          "The spell type heal is not recognised as a valid enchantment.\n"},
         {"bloodlust as type 40", enchant(T::RACE_ENCHANTMENT_ADDED, bloodlustWithRace), NOTHING,
          "The spell type heal is not recognised as a valid enchantment with race.\n"},

@@ -41,6 +41,9 @@ constexpr std::uint16_t goblinId = 301;
 constexpr std::uint16_t corpseId = 3333;
 constexpr std::uint32_t healIndex = 2;
 constexpr std::uint32_t fireboltIndex = 1;
+// The host's world may cast every spell of the data (its traps): its haste and fear are taken.
+constexpr std::uint32_t hasteIndex = 10;
+constexpr std::uint32_t fearIndex = 15;
 constexpr std::size_t expectedCount = 14;
 
 // Notes the bytes of each logic message it is handed.
@@ -147,11 +150,11 @@ TEST_F(SpellsBetweenComputers, EachMessageArrivesWholeAndACastReachesTheWizardsC
     broker.sendCastAtCorpse(wizardId, corpseId, healIndex);
     broker.sendCastAtActor(wizardId, goblinId, fireboltIndex); // not known: nothing
     broker.sendCastAtActor(goblinId, wizardId, healIndex);     // the client's caster: dropped
-    broker.sendAddEnchantment(goblinId, 5, healIndex);
+    broker.sendAddEnchantment(goblinId, 5, hasteIndex);
     broker.sendAddRaceEnchantment(goblinId, 12 + 2, healIndex, 2);
-    broker.sendAddFear(goblinId, 3, healIndex, MexPoint3d(1.5f, -2.0f, 0.0f));
+    broker.sendAddFear(goblinId, 3, fearIndex, MexPoint3d(1.5f, -2.0f, 0.0f));
     broker.sendAddMorph(wizardId, 9, healIndex, goblinId);
-    broker.sendRemoveEnchantment(goblinId, 5);
+    broker.sendRemoveEnchantment(goblinId, 10);
     std::vector<VLLogCaughtActor> caught(31, {goblinId, false, {}});
     caught[30] = {wizardId, true, MexPoint3d(1, 1, 0)};
     broker.sendTornadoCatch(centre, 2, caught);
@@ -177,11 +180,11 @@ TEST_F(SpellsBetweenComputers, EachMessageArrivesWholeAndACastReachesTheWizardsC
         "001a000000" "560b" "050d" "0200",                         // 26 on the corpse, 11
         "0018000000" "560b" "2d01" "0100",                         // firebolt, not known
         "0018000000" "2d01" "560b" "0200",                         // cast by the client's goblin
-        "0027000000" "2d01" "05000000" "0200",                     // 39 haste, 13
+        "0027000000" "2d01" "05000000" "0a00",                     // 39 haste, 13
         "0028000000" "2d01" "0e000000" "0200" "02000000",          // 40 race 2's magic eye, 17
-        "0029000000" "2d01" "03000000" "0200" "0000c03f" "000000c0", // 41 fear from (1.5, -2), 21
+        "0029000000" "2d01" "03000000" "0f00" "0000c03f" "000000c0", // 41 fear from (1.5, -2), 21
         "002a000000" "560b" "09000000" "0200" "2d01",              // 42 the wizard takes the goblin's form, 15
-        "002b000000" "2d01" "05000000" "00",                       // 43 haste removed, 12
+        "002b000000" "2d01" "0a000000" "00",                       // 43 pestilence removed, 12
         thirty,                                                    // 51: 30 records, 197
         "0033000000" "6400c8002c81" "02000000" "0100" "560b" "01000000" "640064000080", // and the last, 29
         "0033000000" "6400c8002c81" "02000000" "0000",             // nothing caught, 17

@@ -10,11 +10,15 @@
 #include "game/logic/spells/spellevents.hpp"
 #include "game/logic/spells/spellimpacteffector.hpp"
 
+#include "game/logic/actors/actormaker.hpp"
 #include "game/logic/actors/impacteffector.hpp"
 #include "game/logic/actors/impl/actorimpl.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/actors/projectileweapon.hpp"
 #include "game/logic/scenario/scenario.hpp"
+#include "game/logic/services/network.hpp"
+#include "game/logic/services/tests/quietbroker.hpp"
+#include "game/logic/services/tests/servicesfixture.hpp"
 
 #include "game/data/actor.hpp"
 #include "game/data/heldweapon.hpp"
@@ -28,6 +32,7 @@
 #include "navigation/manager.hpp"
 #include "navigation/mobileactor.hpp"
 #include "navigation/sweepwave.hpp"
+#include "network/network.hpp"
 #include "render/boundingvolume.hpp"
 #include "world/deletionqueue.hpp"
 #include "world/entity.hpp"
@@ -189,6 +194,34 @@ TEST_F(DeliveryTest, ADemoFireboltReachesOnlyTheActorsWithinItsDetonationRadius)
     EXPECT_TRUE(pNear->isBurning()) << "the spell's burn data";
     EXPECT_EQ(pNear->impl().burnData_.race(), RACE_2);
     EXPECT_FALSE(pFar->isBurning());
+}
+
+TEST_F(DeliveryTest, InASessionTheFireboltOfARaceDrivenElsewhereHarmsNobodyHere)
+{
+    // This computer hosts and drives race 1; race 2 is driven by another, whose copy of the
+    // firebolt is dealt there and told here.
+    ASSERT_TRUE(logictest::hostSession());
+    logictest::QuietBroker broker;
+    VLLogNetwork::instance().setLocalRace(2, false);
+    // Where it is asked to stand: the host's own creation would look for a free place.
+    VLLogMobileActor* pGoblin = VLLogActorMaker::createMobileActorFromNetwork(
+        5, RACE_1, "goblin", MexTransform3d(MexPoint3d(6.0f, 5.0f, 0.0f)), 30, 30, VLLogActor::CREATURE);
+    ASSERT_NE(pGoblin, nullptr);
+    const VLPhysWeapon weapon(string("firebolt"));
+    ASSERT_NE(weapon.weaponData(), nullptr);
+    at(10.0);
+    VLPhysSavingThrowTable::instance().set("fire", 0);
+    const std::uint32_t sent = broker.sentCount();
+    VLLogProjectileWeapon::impactEffectorFor(*weapon.weaponData(), RACE_2)
+        ->hitGround(nullptr, MexTransform3d(MexPoint3d(5.0f, 5.0f, 0.0f)));
+    EXPECT_EQ(pGoblin->hitPoints(), 30) << "a copy's blast";
+    EXPECT_TRUE(pGoblin->isBurning()) << "its fire burns the goblin driven here all the same";
+    EXPECT_EQ(broker.sentCount(), sent + 1) << "only the flames (type 53)";
+    VLLogProjectileWeapon::impactEffectorFor(*weapon.weaponData(), RACE_1)
+        ->hitGround(nullptr, MexTransform3d(MexPoint3d(5.0f, 5.0f, 0.0f)));
+    EXPECT_EQ(pGoblin->hitPoints(), 15) << "race 1's own firebolt, driven here";
+    VLLogNetwork::instance().setLocalRace(2, true);
+    NetNetwork::instance().closeSession();
 }
 
 TEST_F(DeliveryTest, SavingThrowsSpareTheOwnRaceOnlyFromSpellsAimedAtActors)

@@ -7,6 +7,9 @@
 #include "game/logic/spells/tests/spellfixture.hpp"
 
 #include "game/logic/spells/spell.hpp"
+#include "game/logic/spells/wizard.hpp"
+#include "game/logic/actors/actormaker.hpp"
+#include "maths/transform3d.hpp"
 
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenario.hpp"
@@ -58,6 +61,12 @@ protected:
             pGoblin->setHitPoints(10, true);
             goblins.push_back(pGoblin);
         }
+        // Race 1's wizard, under one id on both computers, knows mend: its heal of race 2's goblin
+        // is taken.
+        VLLogWizard* pHealer = VLLogActorMaker::createWizardFromNetwork(
+            2950, RACE_1, "wizard_law", MexTransform3d(MexPoint3d(30.0f, 30.0f, 0.0f)), character("wizard_law"), 40, 40);
+        ASSERT_NE(pHealer, nullptr);
+        pHealer->addSpell("mend");
     }
     void TearDown() override
     {

@@ -7,12 +7,13 @@
 //
 //   duel --demo DIR [--work DIR] [--scenario PATH] [--rules PATH] [--record FILE | --play FILE]
 //        [--save-at SECONDS --save FILE] [--load FILE] [--until SECONDS] [--summary FILE] [--state FILE]
-//        [--health LEVEL] [--host | --join --meeting DIR [--forge-at SECONDS]]
+//        [--health LEVEL] [--mana LEVEL] [--host | --join --meeting DIR [--forge-at SECONDS]]
 //
 // It prints what it sees happen, one line each ("at T ..."). Exit code 0 when the battle reached an
 // outcome, 3 when it ran to --until (default 1200 s) without one, 1 when it failed to set up or to
-// load or lost its session, 2 for bad arguments. The joiner with --forge-at sends, once, a mana message about law's
-// wizard, which it does not drive: the host drops it.
+// load or lost its session or, on a network run, did not receive all the other side sent, 2 for bad
+// arguments. The joiner with --forge-at sends, once, a mana message about law's wizard, which it
+// does not drive: the host drops it.
 
 #include "tools/battle/battleworld.hpp"
 
@@ -77,6 +78,9 @@ struct Options
     std::string summary;
     std::string state;
     std::int32_t healthLevel = 100;
+    // With twice the usual mana each wizard summons and still has the mana to go hunting, whatever
+    // the kernel's sharing of real time makes of the run.
+    std::int32_t manaLevel = 200;
     enum class Role
     {
         SINGLE,
@@ -128,6 +132,8 @@ bool parse(int argc, char** argv, Options& options)
             options.until = std::atof(value.c_str());
         else if (arg == "--health" && hasValue)
             options.healthLevel = std::atoi(value.c_str());
+        else if (arg == "--mana" && hasValue)
+            options.manaLevel = std::atoi(value.c_str());
         else if (arg == "--meeting")
             options.meeting = value;
         else if (arg == "--forge-at" && hasValue)
@@ -218,32 +224,8 @@ struct Watcher : VLLogScenarioActorObserver
     static double worldTime() { return SimManager::instance().simTime().time(); }
 };
 
-// Whether a message of the type makes, kills or hurts an actor: a network run settles once none
-// has come in for a while.
-bool changesTheCast(std::uint32_t type)
-{
-    switch (static_cast<VLLogMessageType>(type))
-    {
-    case VLLogMessageType::CREATE_WIZARD:
-    case VLLogMessageType::CREATE_MOBILE_ACTOR:
-    case VLLogMessageType::CREATE_IMMOBILE_ACTOR:
-    case VLLogMessageType::ACTOR_DAMAGED:
-    case VLLogMessageType::HIT_POINTS:
-    case VLLogMessageType::CHANGE_RACE:
-    case VLLogMessageType::REVIVED:
-    case VLLogMessageType::BURIED:
-    case VLLogMessageType::DIED:
-    case VLLogMessageType::DAMAGED_FORM:
-    case VLLogMessageType::TRANSFORMATION:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The broker of a network run: no player or session handling of its own; it reports each message
-// it drops with the dropped count just before and after it, and notes when a message that changes
-// the cast last came in.
+// it drops with the dropped count just before and after it.
 class DuelBroker : public VLLogMessageBroker
 {
 public:
@@ -267,11 +249,8 @@ public:
         if (after != before)
             std::printf("at %.3f dropped a message of type %u about %u from player %u: dropped %u before, %u after\n",
                         Watcher::worldTime(), type, id, sender, before, after);
-        if (changesTheCast(type))
-            lastChange = battle::realNow();
     }
 
-    double lastChange = 0.0;
     bool lost = false;
 };
 
@@ -299,9 +278,9 @@ private:
     // battle's computer wizard; the joiner's forgery once it is due.
     void tendOwnWizard();
     void forge(double t);
-    // After the outcome, the world stopped, until neither side has received a message that changes
-    // the cast for a while (each says so in a meeting file), bounded.
-    void settle();
+    // After the outcome, the world stopped, until each side has received all the other sent; false
+    // when that did not come.
+    bool settle();
     void tearDown();
     int ownRace() const { return options_.role == Options::Role::JOIN ? 2 : 1; }
 
@@ -332,7 +311,7 @@ VLLogGameData Duel::gameData() const
     data.statisticsAndTalisman_ = 0;
     data.winConditions_ = 0;
     data.controlLimit_ = 10;
-    data.manaLevel_ = 100;
+    data.manaLevel_ = options_.manaLevel;
     data.healthLevel_ = options_.healthLevel;
     data.experiencePoints_ = 0;
     data.setRandomSeed(7);
@@ -633,30 +612,14 @@ void Duel::forge(double t)
         }
 }
 
-void Duel::settle()
+bool Duel::settle()
 {
     // The game is over at its outcome: this side's world stands still (no frame, so its wizard
     // makes nothing more) while what the other side sent before its own outcome arrives and is
-    // applied, and what that sends back leaves.
-    constexpr double quietSpan = 2.0;
-    constexpr double longest = 30.0;
-    const bool host = options_.role == Options::Role::HOST;
-    const double from = battle::realNow();
-    bool said = false;
-    for (;;)
-    {
-        NetNetwork::instance().processMessages();
-        const bool quiet = battle::realNow() - std::max(pBroker_->lastChange, from) >= quietSpan;
-        if (quiet && !said)
-        {
-            battle::writeMeeting(options_.meeting, host ? "host-quiet" : "joiner-quiet", "1");
-            said = true;
-        }
-        if ((quiet && battle::readMeeting(options_.meeting, host ? "joiner-quiet" : "host-quiet")) ||
-            battle::realNow() - from > longest || pBroker_->lost)
-            break;
-        std::this_thread::sleep_for(std::chrono::duration<double>(battle::frameTime));
-    }
+    // applied, and what that sends back leaves; bounded generously, for a loaded machine.
+    constexpr double longest = 240.0;
+    return battle::flushMessages(*pBroker_, options_.meeting, options_.role == Options::Role::HOST, longest,
+                                 [this] { return pBroker_->lost; });
 }
 
 int Duel::run()
@@ -735,8 +698,8 @@ int Duel::run()
             break;
         }
     }
-    if (network)
-        settle();
+    if (network && !settle())
+        code = 1;
     scenario.removeActorObserver(&watcher_);
     const std::string report = summary();
     std::printf("%s", report.c_str());
@@ -753,12 +716,14 @@ int Duel::run()
 
 void Duel::tearDown()
 {
-    world_.tearDown();
+    // The broker goes first: the world's teardown (orders ending, actors going) sends nothing more
+    // to a side that has counted everything through.
     if (pBroker_)
     {
         NetNetwork::instance().setMessageHandler(nullptr);
         pBroker_.reset();
     }
+    world_.tearDown();
 }
 } // namespace
 

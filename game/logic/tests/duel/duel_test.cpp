@@ -8,13 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -97,24 +95,13 @@ DuelRun duel(const std::string& name, const std::vector<std::string>& extra)
     return run;
 }
 
-// The live actors of a summary by world id with class and race, their hit points apart, and the
-// outcome (positions differ between two computers).
-std::vector<std::string> actorsAndOutcome(const std::string& summary, std::map<std::string, std::string>* pHitPoints)
+// The summary's lines, the actors' positions left out.
+std::vector<std::string> withoutPositions(const std::string& summary)
 {
     std::vector<std::string> lines;
     std::istringstream in(summary);
-    const std::regex actor("(actor [0-9]+ [a-z_]+ race [0-9]+) hp (-?[0-9]+) position .*");
     for (std::string line; std::getline(in, line);)
-    {
-        std::smatch match;
-        if (std::regex_match(line, match, actor))
-        {
-            lines.push_back(match[1]);
-            (*pHitPoints)[match[1]] = match[2];
-        }
-        else
-            lines.push_back(line);
-    }
+        lines.push_back(line.substr(0, line.find(" position ")));
     return lines;
 }
 
@@ -141,20 +128,10 @@ TEST(Duel, ASavedAndLoadedDuelLosesNoActorAndEveryRunPlaysBackToTheSameBytes)
     const std::string until = "1200";
 
     // Run A, recorded, saved at 5 s: early, as on the small field a wizard can fall within 20 s.
-    // The kernel shares real time among its processes, so no two live battles go alike: a short
-    // one can end before a wizard hunts, and now and then the two wizards stand off to the limit.
-    // Run A is the first of a few that reaches an outcome and shows the wizards at work.
-    DuelRun a;
-    fs::path record;
-    for (int attempt = 1; attempt <= 6; ++attempt)
-    {
-        record = work / ("a" + std::to_string(attempt) + ".rec");
-        a = duel("a" + std::to_string(attempt),
-                 {"--record", record.string(), "--save-at", "5", "--save", save, "--until", until});
-        ASSERT_TRUE(ended(a)) << a.code << "\n" << a.out;
-        if (a.code == 0 && showsTheWizardsAtWork(a))
-            break;
-    }
+    // The kernel shares real time among its processes, so no two live battles go alike; with the
+    // duel's mana each wizard summons, hunts and casts in every one.
+    const fs::path record = work / "a.rec";
+    const DuelRun a = duel("a", {"--record", record.string(), "--save-at", "5", "--save", save, "--until", until});
     ASSERT_EQ(a.code, 0) << "no outcome within 20 simulated minutes\n" << a.out;
     EXPECT_TRUE(showsTheWizardsAtWork(a)) << a.out;
     ASSERT_FALSE(a.state().empty());
@@ -285,31 +262,15 @@ TEST(Duel, TwoComputersOnLoopbackEndWithTheSameActorsAndOutcomeAndTheHostDropsAF
         << dropped[0];
     EXPECT_EQ(after, before + 1) << dropped[0];
 
-    // Both end with the same live actors by world id, classes and races, and the same outcome.
-    std::map<std::string, std::string> hostHitPoints;
-    std::map<std::string, std::string> joinedHitPoints;
-    std::vector<std::string> hostActors = actorsAndOutcome(host.summary(), &hostHitPoints);
-    std::vector<std::string> joinedActors = actorsAndOutcome(joined.summary(), &joinedHitPoints);
-    // Known fault, reported only: nothing tells the other computer of an immobile actor's use. The
-    // user's computer replaces a used shrine and removes it; the other keeps its copy standing.
-    const std::vector<std::string> hostAll = hostActors;
-    const std::vector<std::string> joinedAll = joinedActors;
-    const auto usedOnTheOther = [](const std::string& line, const std::vector<std::string>& otherActors,
-                                   const DuelRun& other, const char* where) {
-        unsigned id = 0;
-        if (std::sscanf(line.c_str(), "actor %u shrine race", &id) != 1 ||
-            std::find(otherActors.begin(), otherActors.end(), line) != otherActors.end() ||
-            other.lines("at [0-9.]+ removed " + std::to_string(id) + " shrine").empty())
-            return false;
-        std::printf("used on the %s, still standing on the other: %s\n", where, line.c_str());
-        return true;
-    };
-    std::erase_if(joinedActors, [&](const std::string& line) { return usedOnTheOther(line, hostAll, host, "host"); });
-    std::erase_if(hostActors, [&](const std::string& line) { return usedOnTheOther(line, joinedAll, joined, "joiner"); });
-    EXPECT_EQ(hostActors, joinedActors) << host.summary() << "----\n" << joined.summary() << "----\n" << both;
-    // A blow and a heal of one actor within one compound interval cross on the wire: reported only.
-    for (const auto& [actor, hp] : hostHitPoints)
-        if (joinedHitPoints.count(actor) && joinedHitPoints[actor] != hp)
-            std::printf("hit points differ: %s host %s joiner %s\n", actor.c_str(), hp.c_str(),
-                        joinedHitPoints[actor].c_str());
+    // Nothing honest was dropped: the forged message is the only one, on either side.
+    EXPECT_EQ(host.lines("at [0-9.]+ dropped a message .*").size(), 1u) << both;
+    EXPECT_TRUE(joined.lines("at [0-9.]+ dropped a message .*").empty()) << both;
+
+    // Each side's end waits for all the other sent: the same live actors by world id, classes,
+    // races and hit points, and the same outcome (positions differ between two computers).
+    const std::vector<std::string> hostActors = withoutPositions(host.summary());
+    EXPECT_GT(hostActors.size(), 1u) << both;
+    EXPECT_EQ(hostActors, withoutPositions(joined.summary())) << host.summary() << "----\n"
+                                                               << joined.summary() << "----\n"
+                                                               << both;
 }

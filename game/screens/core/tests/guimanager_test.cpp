@@ -146,8 +146,13 @@ TEST(VLGuiStartupContext, StartsTheSystemWithoutADeviceWhenTheFogTextureIsMissin
     };
     app.run();
     clearCurrentProgressReporter();
-    EXPECT_EQ(reporter.texts, (std::vector<std::string>{"3 System is starting up...", "0 VLGuiManager::Startup",
-                                                        "0 Setting display", "4 System has started"}));
+    // Without a device the options are read only for the particle detail, after the texture groups.
+    EXPECT_EQ(reporter.texts,
+              (std::vector<std::string>{"3 System is starting up...", "0 VLGuiManager::Startup", "0 Setting display",
+                                        "3 Tokenising Data\\TextureGroups.dat",
+                                        "4 Finished Tokenising Data\\TextureGroups.dat",
+                                        "3 Tokenising data\\Options.dat", "4 Finished Tokenising data\\Options.dat",
+                                        "4 System has started"}));
 }
 
 TEST(VLGuiManager, FramesDrawTheDisplayWhileEnabledAndSkipWhileTheDeviceIsLost)

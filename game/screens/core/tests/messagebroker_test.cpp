@@ -20,7 +20,7 @@ TEST(VLGuiMessageBroker, KeepsLogicMessagesUntilTheBattleRuns)
 {
     NetNetwork& network = NetNetwork::instance();
     {
-        VLGuiMessageBroker broker;
+        VLGuiMessageBroker broker(nullptr); // the logic messages need no store
         EXPECT_TRUE(network.hasMessageHandler());
         EXPECT_EQ(VLLogNetwork::instance().messageBroker(), &broker);
         EXPECT_TRUE(broker.isBuffering());

@@ -1,0 +1,3 @@
+#include "game/screens/ingame/resourcebankentry.hpp"
+
+VLGuiResourceBankEntry::~VLGuiResourceBankEntry() = default;

@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""Makes the game GUI's demo content, one module per screen family under tools/gui/ (run from anywhere).
+
+    tools/make-gui.py [--out FOLDER]     writes the content into FOLDER, by default demo/
+    tools/make-gui.py --families         prints the families, in the order their content is written
+    tools/make-gui.py --entities FAMILY  prints the entitywriter arguments of a family's model set
+
+Each family writes, under the game root:
+- its dialogs into data/Preload_Dialog.dat (the few read before the global preload) and
+  data/Dialog.dat (the others), in the order of FAMILIES; the dialog "Widget_Test" is assembled
+  from every family's lines (its model files) and items, one of each widget;
+- its textures, 32-bit TGA, into gui/<family>/Texture32/;
+- its model descriptions (.tqm, and .edf with their animations) into models/gui/<family>/, which
+  tools/make-entities.sh packs into models/gui/<family>.mesh_set_low.bin, the model set of the
+  models path models/gui/<family>.lod that its dialogs name;
+- its fonts into gui/fonts/.
+Beside the families, previews.py writes the scenario preview pictures of data/db.dat into the
+planets' Preview/Texture32/ folders.
+
+A family module offers FAMILY, preload_dialogs(), dialogs(), widget_test(), textures(), models()
+and fonts(demo folder); widget_test() gives its Widget_Test lines (or None) and its items. The
+output is committed; running this again gives the same bytes.
+"""
+
+import argparse
+import os
+import sys
+
+TOOLS = os.path.dirname(os.path.abspath(__file__))
+DEMO = os.path.normpath(os.path.join(TOOLS, "..", "demo"))
+sys.path.insert(0, TOOLS)
+
+from gui import core, ingame, kit, previews, widgets  # noqa: E402
+
+FAMILIES = [core, ingame, widgets]
+
+PRELOAD_HEADER = """\
+// The dialogs read before the global preload (the loading screen), and the prototype items that
+// they and the later dialogs use. Made by tools/make-gui.py: edit the screen families' modules
+// under tools/gui/ and run it again.
+"""
+
+DIALOG_HEADER = """\
+// The dialogs of the game's screens, read by the global preload after Preload_Dialog.dat, whose
+// prototype items they use. Made by tools/make-gui.py: edit the screen families' modules under
+// tools/gui/ and run it again.
+"""
+
+
+def family(name):
+    for module in FAMILIES:
+        if module.FAMILY == name:
+            return module
+    sys.exit("make-gui.py: no screen family '%s'" % name)
+
+
+def widget_test():
+    head, items = core.widget_test()
+    for module in FAMILIES[1:]:
+        family_head, family_items = module.widget_test()
+        head += family_head or []
+        items += family_items
+    return "// One of each widget, for the widgets' tests.\n" + kit.block("dialog Widget_Test", head + items)
+
+
+def files():
+    """Every file made: its path under the game root and its bytes."""
+    made = []
+
+    def text(path, body):
+        made.append((path, body.encode("utf-8")))
+
+    def joined(texts):
+        return "".join("\n" + t for t in texts if t)
+
+    text("data/Preload_Dialog.dat", PRELOAD_HEADER + joined(m.preload_dialogs() for m in FAMILIES))
+    text("data/Dialog.dat", DIALOG_HEADER + joined(m.dialogs() for m in FAMILIES) + "\n" + widget_test())
+    for module in FAMILIES:
+        for name, width, height, colour in module.textures():
+            made.append(("gui/%s/Texture32/%s" % (module.FAMILY, name),
+                         kit.tga(width, height, kit.image(width, height, colour))))
+        for _, file_name, body in module.models():
+            text("models/gui/%s/%s" % (module.FAMILY, file_name), body)
+        made += module.fonts(DEMO)
+    made += previews.files(DEMO)
+    return made
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--out", default=DEMO, help="the game root to write into (default: demo/)")
+    parser.add_argument("--families", action="store_true", help="print the families")
+    parser.add_argument("--entities", metavar="FAMILY", help="print a family's entitywriter arguments")
+    arguments = parser.parse_args()
+    if arguments.families:
+        print(" ".join(m.FAMILY for m in FAMILIES))
+        return
+    if arguments.entities:
+        module = family(arguments.entities)
+        print(" ".join("%s=models/gui/%s/%s" % (name, module.FAMILY, file_name)
+                       for name, file_name, _ in module.models() if name))
+        return
+    for path, body in files():
+        target = os.path.join(arguments.out, path)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        with open(target, "wb") as f:
+            f.write(body)
+
+
+if __name__ == "__main__":
+    main()
