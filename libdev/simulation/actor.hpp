@@ -68,6 +68,8 @@ public:
     const void* perMostDerivedAddress() const override { return this; }
     friend void perWrite(PerOstream& out, const SimActor& actor);
     friend void perRead(PerIstream& in, SimActor& actor);
+    // A process settles which actors a read gave it.
+    friend class SimProcess;
 
     friend std::ostream& operator<<(std::ostream& out, const SimActor& actor);
 

@@ -41,15 +41,21 @@ public:
     // its process's list once when it goes), so only the first entry of each stays.
     static void tidyAfterRead(PerIstream&, void* pContext)
     {
-        auto& impl = *static_cast<SimProcessImpl*>(pContext);
-        std::vector<SimActor*> listed;
-        const auto dropped = [&listed](SimActor* pActor) {
+        std::vector<const SimActor*> listed;
+        static_cast<SimProcessImpl*>(pContext)->keepFirstEntries(listed);
+    }
+
+    // Drops the entries without an actor and those of the actors already in listed, to which
+    // the others are added.
+    void keepFirstEntries(std::vector<const SimActor*>& listed)
+    {
+        const auto dropped = [&listed](const SimActor* pActor) {
             if (!pActor || std::find(listed.begin(), listed.end(), pActor) != listed.end())
                 return true;
             listed.push_back(pActor);
             return false;
         };
-        for (ctl_vector<SimActor*>* pList : {&impl.actors_, &impl.backgroundActors_})
+        for (ctl_vector<SimActor*>* pList : {&actors_, &backgroundActors_})
         {
             pList->erase(std::remove_if(pList->begin(), pList->end(), dropped), pList->end());
             // A list left empty lets its storage go, as it is read back: it saves alike again.
@@ -60,12 +66,12 @@ public:
                 swap(*pList, empty);
             }
         }
-        if (impl.roundRobin_ >= impl.actors_.size())
-            impl.roundRobin_ = 0;
-        if (std::find(impl.actors_.begin(), impl.actors_.end(), impl.pCurrent_) == impl.actors_.end())
+        if (roundRobin_ >= actors_.size())
+            roundRobin_ = 0;
+        if (std::find(actors_.begin(), actors_.end(), pCurrent_) == actors_.end())
         {
-            impl.pCurrent_ = nullptr;
-            impl.advance_ = true;
+            pCurrent_ = nullptr;
+            advance_ = true;
         }
     }
 
@@ -167,6 +173,16 @@ void SimProcess::remove(SimActor* pActor)
     }
     if (impl.roundRobin_ >= i && impl.roundRobin_ > 0)
         --impl.roundRobin_;
+}
+
+void SimProcess::settleAfterRead(std::vector<const SimActor*>& listed)
+{
+    if (!pImpl_)
+        return;
+    pImpl_->keepFirstEntries(listed);
+    for (const ctl_vector<SimActor*>* pList : {&pImpl_->actors_, &pImpl_->backgroundActors_})
+        for (SimActor* pActor : *pList)
+            pActor->pProcess_ = this;
 }
 
 bool SimProcess::holds(const SimActor* pActor) const

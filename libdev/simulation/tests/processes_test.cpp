@@ -366,3 +366,52 @@ TEST(SimManagerTest, AManagerWithProcessesAnEventAndAnActionSurvivesAWriteAndARe
     manager.deleteAll();
     EXPECT_EQ(std::count(events.begin(), events.end(), "delete three"), 1);
 }
+
+// A damaged file may list a process twice, an actor in two processes, or an actor in a process
+// other than the one it names: each process and each actor comes back once, and every actor is
+// run and deleted once, by the process that lists it first.
+TEST(SimManagerTest, ADamagedSaveThatListsProcessesAndActorsTwiceReadsEachOnce)
+{
+    Persistence::instance().registerClass<Worker>();
+    SimManager& manager = SimManager::instance();
+    simtest::at(20.0);
+    auto* pFirst = new SimProcess;
+    auto* pSecond = new SimProcess;
+    new Worker(pFirst, "one");
+    auto* pTwo = new Worker(pSecond, "two");
+    auto* pThree = new Worker(pSecond, "three");
+    pFirst->add(pTwo);
+    pFirst->add(pThree);
+    pSecond->remove(pThree);
+    manager.add(pFirst);
+    const std::string file = (testsupport::workDir() / "damaged.bin").string();
+    {
+        std::ofstream out(file, std::ios::binary);
+        PerOstream stream(out);
+        stream << manager;
+    }
+    // What the damage did is undone before the live objects go.
+    manager.remove(pFirst);
+    pFirst->remove(pTwo);
+    pFirst->remove(pThree);
+    pSecond->add(pThree);
+    manager.deleteAll();
+    manager.clearEvents();
+    events.clear();
+
+    {
+        std::ifstream in(file, std::ios::binary);
+        PerIstream stream(in);
+        stream >> manager;
+        ASSERT_FALSE(stream.failed()) << stream.errorText();
+    }
+    EXPECT_EQ(manager.processCount(), 2u);
+    simtest::at(26.0);
+    manager.updateProcesses(BIG);
+    manager.deleteAll();
+    for (const char* name : {"one", "two", "three"})
+    {
+        EXPECT_EQ(std::count(events.begin(), events.end(), std::string(name)), 1) << name;
+        EXPECT_EQ(std::count(events.begin(), events.end(), "delete " + std::string(name)), 1) << name;
+    }
+}
