@@ -74,6 +74,7 @@ private:
     void checkDialog(const VLGuiDialogData& dialog);
     void checkItem(const string& where, const VLGuiDialogItemData& item);
     void checkBank(const string& where, const VLGuiDialogData& dialog, const VLGuiDialogItemData& bank);
+    void checkItemTags(const string& where, const VLGuiDialogData& dialog, const VLGuiDialogItemData& item);
     void checkModel(const string& where, std::string_view name);
     void checkFont(const string& where, std::string_view path);
     void checkString(const string& where, std::string_view name);
@@ -165,6 +166,7 @@ void GuiCheck::checkDialog(const VLGuiDialogData& dialog)
     {
         const VLGuiDialogItemData& item = dialog.itemData(tag.view());
         checkItem(where + " item " + tag, item);
+        checkItemTags(where + " item " + tag, dialog, item);
         if (item.hasProperty("row_stem"))
             checkBank(where + " item " + tag, dialog, item);
     }
@@ -190,6 +192,14 @@ void GuiCheck::checkBank(const string& where, const VLGuiDialogData& dialog, con
     }
     if (slots == 0)
         missing(where, "slot of", "the bank");
+}
+
+// An edit box names the items of its text and its frame.
+void GuiCheck::checkItemTags(const string& where, const VLGuiDialogData& dialog, const VLGuiDialogItemData& item)
+{
+    for (const char* property : {"textitemtag", "frameitemtag"})
+        if (item.hasProperty(property) && !dialog.hasItem(item.property(property)[0].view()))
+            missing(where, "item", item.property(property)[0].view());
 }
 
 void GuiCheck::checkItem(const string& where, const VLGuiDialogItemData& item)

@@ -7,6 +7,8 @@
 #include "game/screens/core/dialogdatarepository.hpp"
 #include "game/screens/core/dialogitemdata.hpp"
 #include "game/screens/core/dialogscaffold.hpp"
+#include "game/screens/core/editbox.hpp"
+#include "game/screens/core/multilinetext.hpp"
 #include "game/screens/core/portraitmodel.hpp"
 #include "game/screens/core/ringmodel.hpp"
 #include "game/screens/core/scaffoldroot.hpp"
@@ -41,20 +43,28 @@ TEST(VLGuiWidgets, TheWidgetTestDialogShowsOneOfEach)
         std::unique_ptr<VLGuiPortraitModel> portrait = makePortraitModel(root, widgets.itemData("Portrait"));
         new VLGuiDialogArt(widgets.itemData("Compound_Groove"), root);
         new VLGuiDialogArt(widgets.itemData("Compound_Knob"), root);
+        auto* pEdit = new VLGuiEditBox(widgets, widgets.itemData("Edit_Box"), scaffold);
+        pEdit->setText("An edit box");
+        auto* pWrap = new VLGuiMultiLineText(widgets.itemData("Wrap_Text"), root, VLGuiMultiLineText::WRAP);
+        pWrap->setText("A wrapping text of at most two lines, which cuts off what does not fit.");
         app.moveMouse(600, 460);
         app.frames(2);
         const rentest::Frame frame = screentest::picture("widget_test");
 
         // Screen points of each: the board's border left of its text, the frame's canvas, the
-        // ring's middle, the portrait's face, the groove and the knob.
+        // ring's middle, the portrait's face, the groove, the knob, the edit box's field and the
+        // wrapping text's second line.
         struct Spot
         {
             const char* widget;
             std::uint32_t x, y;
         };
         for (const Spot& spot : {Spot{"board", 82, 58}, Spot{"frame", 480, 100}, Spot{"ring", 137, 230},
-                                 Spot{"portrait", 220, 226}, Spot{"groove", 520, 230}, Spot{"knob", 430, 230}})
+                                 Spot{"portrait", 220, 226}, Spot{"groove", 520, 230}, Spot{"knob", 430, 230},
+                                 Spot{"edit box", 425, 390}})
             EXPECT_FALSE(backdrop(frame.at(spot.x, spot.y))) << spot.widget << " at " << spot.x << ", " << spot.y;
         EXPECT_TRUE(backdrop(frame.at(320, 300))) << "the backdrop between them";
+        EXPECT_GT(frame.count(40, 306, 240, 322, [](std::uint32_t p) { return !backdrop(p); }), 20)
+            << "the wrapping text's second line";
     });
 }
