@@ -309,6 +309,31 @@ public:
 };
 } // namespace
 
+namespace
+{
+// Writes the manager to a file of the test's folder, lets the live objects go (after the step
+// given, which may mend them first), and reads the file back into the manager; the read's error.
+std::string saveAndReload(const char* name, const std::function<void()>& beforeDelete = {})
+{
+    SimManager& manager = SimManager::instance();
+    const std::string file = (testsupport::workDir() / name).string();
+    {
+        std::ofstream out(file, std::ios::binary);
+        PerOstream stream(out);
+        stream << manager;
+    }
+    if (beforeDelete)
+        beforeDelete();
+    manager.deleteAll();
+    manager.clearEvents();
+    events.clear();
+    std::ifstream in(file, std::ios::binary);
+    PerIstream stream(in);
+    stream >> manager;
+    return stream.failed() ? std::string("failed: ") + stream.errorText() : std::string();
+}
+} // namespace
+
 TEST(SimManagerTest, AManagerWithProcessesAnEventAndAnActionSurvivesAWriteAndARead)
 {
     Persistence::instance().registerClass<Worker>();
@@ -329,21 +354,7 @@ TEST(SimManagerTest, AManagerWithProcessesAnEventAndAnActionSurvivesAWriteAndARe
     ASSERT_NE(pAction, nullptr);
     manager.addAction(pAction);
 
-    const std::string file = (testsupport::workDir() / "manager.bin").string();
-    {
-        std::ofstream out(file, std::ios::binary);
-        PerOstream stream(out);
-        stream << manager;
-    }
-    manager.deleteAll();
-    manager.clearEvents();
-    events.clear();
-    {
-        std::ifstream in(file, std::ios::binary);
-        PerIstream stream(in);
-        stream >> manager;
-        ASSERT_FALSE(stream.failed()) << stream.errorText();
-    }
+    ASSERT_EQ(saveAndReload("manager.bin"), "");
     EXPECT_EQ(manager.processCount(), 2u);
     EXPECT_EQ(manager.eventCount(), 1u);
     EXPECT_EQ(manager.pConditionsManager()->actionCount(), 1u);
@@ -384,27 +395,15 @@ TEST(SimManagerTest, ADamagedSaveThatListsProcessesAndActorsTwiceReadsEachOnce)
     pFirst->add(pThree);
     pSecond->remove(pThree);
     manager.add(pFirst);
-    const std::string file = (testsupport::workDir() / "damaged.bin").string();
-    {
-        std::ofstream out(file, std::ios::binary);
-        PerOstream stream(out);
-        stream << manager;
-    }
     // What the damage did is undone before the live objects go.
-    manager.remove(pFirst);
-    pFirst->remove(pTwo);
-    pFirst->remove(pThree);
-    pSecond->add(pThree);
-    manager.deleteAll();
-    manager.clearEvents();
-    events.clear();
-
-    {
-        std::ifstream in(file, std::ios::binary);
-        PerIstream stream(in);
-        stream >> manager;
-        ASSERT_FALSE(stream.failed()) << stream.errorText();
-    }
+    ASSERT_EQ(saveAndReload("damaged.bin",
+                            [&] {
+                                manager.remove(pFirst);
+                                pFirst->remove(pTwo);
+                                pFirst->remove(pThree);
+                                pSecond->add(pThree);
+                            }),
+              "");
     EXPECT_EQ(manager.processCount(), 2u);
     simtest::at(26.0);
     manager.updateProcesses(BIG);
