@@ -134,7 +134,7 @@ TEST(VLGuiSlider, TheDraggedThumbFollowsThePointerAndStopsAtTheEnds)
         new VLGuiDialogArt(widgets().itemData("Backdrop"), scaffold.root());
         auto* pNudge = new VLGuiNudgeSlider(widgets().itemData("Volume_Slider"), scaffold);
         VLGuiSlider& slider = pNudge->slider();
-        ValueLog log(slider);
+        auto log = std::make_unique<ValueLog>(slider);
 
         app.moveMouse(screenX(0), VOLUME_ROW);
         app.frames(2);
@@ -163,10 +163,10 @@ TEST(VLGuiSlider, TheDraggedThumbFollowsThePointerAndStopsAtTheEnds)
         const rentest::Frame dragged = screentest::picture("slider_dragged_to_the_end");
         EXPECT_GT(dragged.count(554, VOLUME_ROW - 8, 566, VOLUME_ROW + 8, isOrange), 60)
             << "the thumb shows On_Drag";
-        ASSERT_FALSE(log.values.empty());
-        for (std::size_t i = 1; i < log.values.size(); ++i)
-            EXPECT_GE(log.values[i], log.values[i - 1]) << "the value never goes back";
-        EXPECT_EQ(log.values.back(), 1.0);
+        ASSERT_FALSE(log->values.empty());
+        for (std::size_t i = 1; i < log->values.size(); ++i)
+            EXPECT_GE(log->values[i], log->values[i - 1]) << "the value never goes back";
+        EXPECT_EQ(log->values.back(), 1.0);
         EXPECT_EQ(sounds.take("click"), 0) << "dragging plays no move sound";
 
         app.mouseButton(SDL_BUTTON_LEFT, false);
@@ -181,6 +181,19 @@ TEST(VLGuiSlider, TheDraggedThumbFollowsThePointerAndStopsAtTheEnds)
         const rentest::Frame released = screentest::picture("slider_released");
         EXPECT_EQ(released.count(554, VOLUME_ROW - 8, 566, VOLUME_ROW + 8, isOrange), 0);
         EXPECT_GT(released.count(554, VOLUME_ROW - 8, 566, VOLUME_ROW + 8, isGold), 60);
+
+        // A slider deleted during a drag leaves the group as it found it.
+        app.mouseButton(SDL_BUTTON_LEFT, true);
+        app.frame();
+        ASSERT_TRUE(slider.isDragging());
+        log.reset();
+        delete pNudge;
+        EXPECT_FALSE(pGroup->hasDragHandler());
+        EXPECT_TRUE(pGroup->isCursorTracking());
+        app.moveMouse(500, VOLUME_ROW);
+        app.frames(2);
+        app.mouseButton(SDL_BUTTON_LEFT, false);
+        app.frame();
     });
 }
 
