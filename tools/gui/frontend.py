@@ -93,7 +93,7 @@ def night(x, y):
     sky = mix((8, 10, 36), (88, 54, 104), (y / far) ** 1.6)
     glow = max(0.0, 1 - math.sqrt(moon) / 60) * 40
     sky = tuple(c + glow for c in sky)
-    if y < 150 and noise(x, y) > 0.985:
+    if y < 150 and noise(x, y) > 0.994:
         return (230, 232, 255, 255)
     return sky + (255,)
 
@@ -114,7 +114,7 @@ def dusk(x, y):
         return mix((36, 70, 34), (16, 36, 18), (y - near) / 50) + (255,)
     if y >= far:
         return mix((70, 74, 50), (46, 56, 40), (y - far) / 36) + (255,)
-    sun = (x - 128) ** 2 + (y - far + 6) ** 2
+    sun = (x - 128) ** 2 + (y - far + 16) ** 2
     if sun <= 22 ** 2:
         return (255, 214, 120, 255)
     sky = mix((70, 16, 30), (236, 120, 50), (y / far) ** 1.3)
@@ -145,7 +145,7 @@ BUTTON_LOOKS = {
     # (top colour, bottom colour, rim colour, lit from below)
     "idle": ((74, 46, 96), (36, 22, 52), (168, 124, 58), False),
     "focus": ((118, 80, 150), (66, 42, 98), (255, 214, 90), False),
-    "execute": ((26, 16, 38), (58, 38, 80), (206, 152, 64), True),
+    "execute": ((16, 8, 24), (38, 24, 54), (140, 100, 44), True),
     "disable": ((100, 100, 100), (66, 66, 66), (128, 128, 128), False),
 }
 
@@ -188,7 +188,7 @@ def textures():
     result = [
         ("menu_backdrop.tga", 256, 256, night),
         ("quick_backdrop.tga", 256, 256, dusk),
-        ("menu_ornament.tga", 256, 96, ornament),
+        ("menu_ornament_a.tga", 256, 96, ornament),
         ("owl_head.tga", 128, 64, owl_head),
     ]
     result += [("menu_button_%s.tga" % look, 256, 64, menu_button(look)) for look in BUTTON_LOOKS]
@@ -223,7 +223,7 @@ def models():
         ("quick_backdrop", "the quick battle menu's backdrop, the whole 640 x 480 screen",
          kit.plate("quick_backdrop", texture("quick_backdrop.tga"), 640, 480)),
         ("menu_ornament", "the main menu's crest",
-         kit.plate("menu_ornament", texture("menu_ornament.tga"), 320, 120)),
+         kit.plate("menu_ornament", texture("menu_ornament_a.tga"), 320, 120)),
         ("menu_button_plate", "a menu button's plate",
          kit.plate("menu_button_plate", texture("menu_button_idle.tga"), BUTTON_WIDTH, BUTTON_HEIGHT)),
     ]
