@@ -18,8 +18,8 @@
 
 namespace
 {
-// The player's frame surface format; the frames are drawn through the automatic update mode.
-constexpr RenSurfaceBuffer::Format FRAME_FORMAT = RenSurfaceBuffer::R5G6B5;
+// The player's frame surface: 32 bits, so that the films' gradients keep their colours.
+constexpr RenSurfaceBuffer::Format FRAME_FORMAT = RenSurfaceBuffer::X8R8G8B8;
 
 // The louder of the two game volumes, in thousandths.
 std::int32_t gameVolume()
