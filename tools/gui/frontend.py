@@ -245,17 +245,10 @@ def models():
 
 
 def fonts(demo):
-    with open(demo + "/gui/fonts/dejavu24.fnt", encoding="latin-1") as f:
-        lines = f.read().split("\n")
-    body = [line for line in lines if not line.startswith("//")]
-    texture_line = body.index("texture dejavu24_a.tga")
-    result = []
-    for state, rgb in MENU_FONTS:
-        text = ["// A menu button's %s caption: DejaVu Sans in cells of 24 pixels, made by tools/make-gui.py" % state,
-                "// from dejavu24.fnt."]
-        text += body[:texture_line + 1] + ["colour " + " ".join(kit.num(c) for c in rgb)] + body[texture_line + 1:]
-        result.append(("gui/fonts/menu_%s.fnt" % state, "\n".join(text).encode("latin-1")))
-    return result
+    return kit.tinted_fonts(
+        demo, "dejavu24.fnt", MENU_FONTS, font,
+        lambda state: ["A menu button's %s caption: DejaVu Sans in cells of 24 pixels, made by tools/make-gui.py"
+                       % state, "from dejavu24.fnt."])
 
 
 def files():

@@ -177,3 +177,19 @@ def write_files(out, made):
         os.makedirs(os.path.dirname(target), exist_ok=True)
         with open(target, "wb") as f:
             f.write(body)
+
+
+def tinted_fonts(demo, source, states, path, comment):
+    """Copies of the atlas font file demo/gui/fonts/<source> in the colour of each (state, rgb):
+    (path(state), bytes), the comment's lines for the state first; font files name their
+    characters in the 8-bit code page."""
+    with open(demo + "/gui/fonts/" + source, encoding="latin-1") as f:
+        lines = f.read().split("\n")
+    body = [line for line in lines if not line.startswith("//")]
+    texture_line = next(i for i, line in enumerate(body) if line.startswith("texture "))
+    result = []
+    for state, rgb in states:
+        text = ["// " + line for line in comment(state)]
+        text += body[:texture_line + 1] + ["colour " + " ".join(num(c) for c in rgb)] + body[texture_line + 1:]
+        result.append((path(state), "\n".join(text).encode("latin-1")))
+    return result
