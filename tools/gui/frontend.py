@@ -19,7 +19,7 @@ Dialogs
 - "Main_Menu": the backdrop, the crest at the top, five captioned buttons down the middle (New
   Game, Load Game, Quick Battle, Options, Quit) and the version line at the bottom right.
 - "Quick_Battle_Menu": the backdrop, the title in gold at the top, the buttons Single Player,
-  Multiplayer and Cancel, and the watchful head on the right. Its far depth is 1000, so that the
+  Multiplayer and Cancel (which starts with the focus), and the watchful head on the right. Its far depth is 1000, so that the
   head, at depth 400, turns only a little toward the pointer at depth 0.
 - "Zare_Brenwick_Ident_Screen", "Zare_Orvane_Screen", "Zare_Screen", "Zare_Team_Photo": the films'
   dialogs, each the item "Zare" whose "Movie" names the film, lit by data/environments/films.env,
@@ -309,10 +309,10 @@ def dialogs():
         kit.item("Background_Art", None, ["model quick_backdrop", "position 320 240", "depth 900"]),
         kit.item("Menu_Title_Static_Text", None, ["position 320 436", "depth 2.5", "font " + font("focus"),
                                                   "halign centre", "not_solid"]),
-    ] + button("Single_Player_Button", "Single_Player_Caption", 250, 300, "IDS_MENU_SINGLE_PLAYER",
-               ["Start_With_Focus"])
+    ] + button("Single_Player_Button", "Single_Player_Caption", 250, 300, "IDS_MENU_SINGLE_PLAYER")
       + button("Multiplayer_Button", "Multiplayer_Caption", 250, 246, "IDS_MENU_MULTIPLAYER")
-      + button("Cancel_Button", "Cancel_Caption", 250, 120, "IDS_MENU_BACK") + [
+      # Back has the focus while the other two stay disabled.
+      + button("Cancel_Button", "Cancel_Caption", 250, 120, "IDS_MENU_BACK", ["Start_With_Focus"]) + [
         kit.item("Watchful_Head", None, ["model watchful_head", "position 500 272", "depth 400",
                                          "VirtualCursorDepth 0"]),
     ])

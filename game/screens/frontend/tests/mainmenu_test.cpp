@@ -246,3 +246,25 @@ TEST(VLGuiMainMenu, NewGameWithShiftCtrlAndAltHeldShowsThePhotoWhichOnlySpaceEnd
         EXPECT_EQ(flow.deepestStack, 1u);
     });
 }
+
+TEST(VLGuiMainMenu, TheKeyboardMovesTheFocusPastDisabledButtonsAndPressesTheFocusedOne)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        Flow flow(new VLGuiMainMenuContext(), app);
+        app.moveMouse(600, 460);
+        app.frames(3);
+        const rentest::Frame start = screentest::picture("keyboard_new_game_focused");
+        app.tap(SDL_SCANCODE_TAB);
+        app.frames(3);
+        const rentest::Frame tabbed = screentest::picture("keyboard_quick_battle_focused");
+        const Spot newGame = plate(ft::NEW_GAME), quick = plate(ft::QUICK_BATTLE);
+        EXPECT_GT(brightnessAt(start, newGame), brightnessAt(tabbed, newGame) + 40) << "New Game starts with the focus";
+        EXPECT_GT(brightnessAt(tabbed, quick), brightnessAt(start, quick) + 40) << "Tab skips Load Game";
+        app.tap(SDL_SCANCODE_RETURN);
+        ASSERT_TRUE(flow.runUntil("VLGuiQuickBattleMenuContext", 10));
+        app.frames(2);
+        screentest::picture("keyboard_quick_battle_menu");
+        app.tap(SDL_SCANCODE_RETURN);
+        EXPECT_TRUE(flow.runUntil("VLGuiMainMenuContext", 10)) << "Back, the only button that works, has the focus";
+    });
+}
