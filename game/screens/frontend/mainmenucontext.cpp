@@ -6,7 +6,13 @@
 #include "game/screens/frontend/quickbattlemenucontext.hpp"
 #include "game/screens/frontend/zareteamphoto.hpp"
 
-VLGuiMainMenuContext::VLGuiMainMenuContext() : VLGuiMenuContext(std::make_unique<VLGuiMainMenu>()) {}
+VLGuiMainMenuContext::VLGuiMainMenuContext() : VLGuiMenuContext(std::make_unique<VLGuiMainMenu>())
+{
+    VLGuiManager& manager = VLGuiManager::instance();
+    // The menu music goes on playing when it plays already.
+    if (manager.musicPlayer())
+        manager.playMenuMusic();
+}
 
 VLGuiMainMenuContext::~VLGuiMainMenuContext() = default;
 

@@ -108,6 +108,9 @@ TEST(VLGuiMainMenu, ItsButtonsShowFocusPressedAndDisabledStatesAndLeadToTheQuick
                                                 "VLGuiMainMenuContext"};
         EXPECT_EQ(flow.names, expected);
         EXPECT_EQ(flow.deepestStack, 1u) << "never two menu scaffolds on the stack";
+        // Without the preload's sound start-up there is no music player: the menu plays nothing.
+        EXPECT_EQ(VLGuiManager::instance().musicPlayer(), nullptr);
+        EXPECT_EQ(VLGuiManager::instance().musicState(), VLGuiManager::NO_MUSIC);
     });
 }
 
