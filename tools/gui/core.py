@@ -151,11 +151,11 @@ def needle_mesh():
 
 
 def fonts(demo):
-    """The caption fonts: the DejaVu atlas's font file in each state's colour."""
-    return kit.tinted_fonts(
-        demo, "dejavu16.fnt", CAPTION_FONTS, lambda state: "gui/fonts/caption_%s.fnt" % state,
-        lambda state: ["The %s caption: DejaVu Sans in cells of 16 pixels, made by tools/make-gui.py from" % state,
-                       "dejavu16.fnt."])
+    """The caption fonts: the DejaVu atlas's font file in each state's colour; (path, bytes)."""
+    return [("gui/fonts/caption_%s.fnt" % state,
+             kit.tinted_font(demo, "The %s caption: DejaVu Sans in cells of 16 pixels, made by tools/make-gui.py from\n"
+                             "dejavu16.fnt." % state, rgb))
+            for state, rgb in CAPTION_FONTS]
 
 
 # Dialogs

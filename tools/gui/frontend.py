@@ -245,10 +245,9 @@ def models():
 
 
 def fonts(demo):
-    return kit.tinted_fonts(
-        demo, "dejavu24.fnt", MENU_FONTS, font,
-        lambda state: ["A menu button's %s caption: DejaVu Sans in cells of 24 pixels, made by tools/make-gui.py"
-                       % state, "from dejavu24.fnt."])
+    return [(font(state), kit.tinted_font(
+        demo, "A menu button's %s caption: DejaVu Sans in cells of 24 pixels, made by tools/make-gui.py\n"
+        "from dejavu24.fnt." % state, rgb, "dejavu24")) for state, rgb in MENU_FONTS]
 
 
 def files():
