@@ -4,17 +4,29 @@
 
 #include "devices/keyboard.hpp"
 
-VLGuiZareTeamPhoto::VLGuiZareTeamPhoto() : VLGuiFilmContext("Zare_Team_Photo") {}
+namespace
+{
+// Whether Space or Escape changed since the last time they were asked; both are asked each time.
+bool spaceOrEscapeChanged()
+{
+    DevKeyboard& keyboard = DevKeyboard::instance();
+    const bool space = keyboard.deltaKeyCodeOfChar(' ') != DevKeyboard::UNCHANGED;
+    const bool escape = keyboard.deltaKeyCodeOfChar(27) != DevKeyboard::UNCHANGED;
+    return space || escape;
+}
+} // namespace
+
+VLGuiZareTeamPhoto::VLGuiZareTeamPhoto() : VLGuiFilmContext("Zare_Team_Photo")
+{
+    // A change from before the film (Space let go on the menu after the last photo) is no stop.
+    spaceOrEscapeChanged();
+}
 
 VLGuiZareTeamPhoto::~VLGuiZareTeamPhoto() = default;
 
 bool VLGuiZareTeamPhoto::stopRequested()
 {
-    DevKeyboard& keyboard = DevKeyboard::instance();
-    // Both keys are asked every frame, so that neither reports a change it saw long ago.
-    const bool space = keyboard.deltaKeyCodeOfChar(' ') != DevKeyboard::UNCHANGED;
-    const bool escape = keyboard.deltaKeyCodeOfChar(27) != DevKeyboard::UNCHANGED;
-    return space || escape || mouseButtonDown();
+    return spaceOrEscapeChanged() || mouseButtonDown();
 }
 
 GuiContext* VLGuiZareTeamPhoto::nextContext()

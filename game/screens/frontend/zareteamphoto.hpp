@@ -1,7 +1,7 @@
 #pragma once
 // VLGuiZareTeamPhoto: the photo film of the main menu (dialog "Zare_Team_Photo"), reached with
-// Shift, Ctrl and Alt held, which do not end it: a press or release of Space or Escape, or the
-// left or right mouse button down, does. Then the main menu again.
+// Shift, Ctrl and Alt held, which do not end it: a press or release of Space or Escape while it
+// plays, or the left or right mouse button down, does. Then the main menu again.
 
 #include "game/screens/frontend/filmcontext.hpp"
 

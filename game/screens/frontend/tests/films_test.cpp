@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 using frontendtest::Flow;
@@ -130,22 +131,37 @@ TEST(VLGuiFilms, TheStartUpFilmsPlayInTurnAndLeadToTheMainMenuTheIntroAtTheLoude
     });
 }
 
-TEST(VLGuiFilms, AKeyHeldDownThroughTheIdentEndsTheOtherFilmsAtTheirFirstFrame)
+TEST(VLGuiFilms, AKeyOrAMouseButtonHeldDownThroughTheIdentEndsTheOtherFilmsAtTheirFirstFrame)
 {
     screentest::runScreen([](ScreenApp& app) {
-        Flow flow(new VLGuiZareBrenwickIdentContext(), app);
-        std::map<std::string, int> frames;
-        flow.onFrame = [&] { ++frames[flow.current()]; };
-        app.frames(3);
-        EXPECT_EQ(flow.current(), "VLGuiZareBrenwickIdentContext");
-        app.key(SDL_SCANCODE_SPACE, true);
-        EXPECT_TRUE(flow.runUntil("VLGuiMainMenuContext", 20));
-        app.key(SDL_SCANCODE_SPACE, false);
-        const std::vector<std::string> expected{"VLGuiZareBrenwickIdentContext", "VLGuiZareOrvaneContext",
-                                                "VLGuiZareContext", "VLGuiMainMenuContext"};
-        EXPECT_EQ(flow.names, expected);
-        EXPECT_LE(frames["VLGuiZareOrvaneContext"], 2) << "one update to see the key, one to change";
-        EXPECT_LE(frames["VLGuiZareContext"], 2);
+        struct Case
+        {
+            const char* pInput;
+            std::function<void(bool)> hold;
+        };
+        const std::vector<Case> cases{
+            {"Space", [&app](bool down) { app.key(SDL_SCANCODE_SPACE, down); }},
+            {"left button", [&app](bool down) { app.mouseButton(SDL_BUTTON_LEFT, down); }},
+            {"right button", [&app](bool down) { app.mouseButton(SDL_BUTTON_RIGHT, down); }},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.pInput);
+            Flow flow(new VLGuiZareBrenwickIdentContext(), app);
+            std::map<std::string, int> frames;
+            flow.onFrame = [&] { ++frames[flow.current()]; };
+            app.frames(3);
+            EXPECT_EQ(flow.current(), "VLGuiZareBrenwickIdentContext");
+            c.hold(true);
+            EXPECT_TRUE(flow.runUntil("VLGuiMainMenuContext", 20));
+            c.hold(false);
+            app.frame();
+            const std::vector<std::string> expected{"VLGuiZareBrenwickIdentContext", "VLGuiZareOrvaneContext",
+                                                    "VLGuiZareContext", "VLGuiMainMenuContext"};
+            EXPECT_EQ(flow.names, expected);
+            EXPECT_LE(frames["VLGuiZareOrvaneContext"], 2) << "one update to see the input, one to change";
+            EXPECT_LE(frames["VLGuiZareContext"], 2);
+        }
     });
 }
 

@@ -222,29 +222,36 @@ TEST(VLGuiMainMenu, AnsweringYesToTheQuitQuestionEndsTheGameThroughTheShutdownCo
     delete app.pSequencer;
 }
 
-TEST(VLGuiMainMenu, NewGameWithShiftCtrlAndAltHeldShowsThePhotoWhichOnlySpaceEnds)
+TEST(VLGuiMainMenu, NewGameWithShiftCtrlAndAltHeldShowsThePhotoWhichOnlySpaceOrEscapeEnds)
 {
     screentest::runScreen([](ScreenApp& app) {
         Flow flow(new VLGuiMainMenuContext(), app);
         app.frames(2);
-        for (const SDL_Scancode key : {SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RCTRL, SDL_SCANCODE_LALT})
-            app.key(key, true);
-        app.click(ft::NEW_GAME.x, ft::NEW_GAME.y);
-        ASSERT_TRUE(flow.runUntil("VLGuiZareTeamPhoto", 10));
-        app.frames(8);
-        EXPECT_EQ(flow.current(), "VLGuiZareTeamPhoto") << "the held keys do not end it";
-        const rentest::Frame photo = screentest::picture("team_photo");
-        // The film's sky above its hill, stretched over the screen.
-        EXPECT_GT(ft::channel(photo.at(20, 20), 16), ft::channel(photo.at(20, 20), 8) + 40)
-            << "the photo's red sky: " << ft::rgb(photo.at(20, 20));
-        for (const SDL_Scancode key : {SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RCTRL, SDL_SCANCODE_LALT})
-            app.key(key, false);
-        app.frames(4);
-        EXPECT_EQ(flow.current(), "VLGuiZareTeamPhoto") << "nor does letting them go";
-        app.key(SDL_SCANCODE_SPACE, true);
-        EXPECT_TRUE(flow.runUntil("VLGuiMainMenuContext", 10));
-        app.key(SDL_SCANCODE_SPACE, false);
-        const std::vector<std::string> expected{"VLGuiMainMenuContext", "VLGuiZareTeamPhoto", "VLGuiMainMenuContext"};
+        const std::vector<SDL_Scancode> held{SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RCTRL, SDL_SCANCODE_LALT};
+        for (const SDL_Scancode stop : {SDL_SCANCODE_SPACE, SDL_SCANCODE_ESCAPE})
+        {
+            SCOPED_TRACE(stop == SDL_SCANCODE_SPACE ? "Space" : "Escape");
+            for (const SDL_Scancode key : held)
+                app.key(key, true);
+            app.click(ft::NEW_GAME.x, ft::NEW_GAME.y);
+            ASSERT_TRUE(flow.runUntil("VLGuiZareTeamPhoto", 10));
+            app.frames(8);
+            EXPECT_EQ(flow.current(), "VLGuiZareTeamPhoto") << "the held keys do not end it";
+            const rentest::Frame photo = screentest::picture("team_photo");
+            // The film's sky above its hill, stretched over the screen.
+            EXPECT_GT(ft::channel(photo.at(20, 20), 16), ft::channel(photo.at(20, 20), 8) + 40)
+                << "the photo's red sky: " << ft::rgb(photo.at(20, 20));
+            for (const SDL_Scancode key : held)
+                app.key(key, false);
+            app.frames(4);
+            EXPECT_EQ(flow.current(), "VLGuiZareTeamPhoto") << "nor does letting them go";
+            app.key(stop, true);
+            EXPECT_TRUE(flow.runUntil("VLGuiMainMenuContext", 10));
+            app.key(stop, false);
+            app.frames(2);
+        }
+        const std::vector<std::string> expected{"VLGuiMainMenuContext", "VLGuiZareTeamPhoto", "VLGuiMainMenuContext",
+                                                "VLGuiZareTeamPhoto", "VLGuiMainMenuContext"};
         EXPECT_EQ(flow.names, expected);
         EXPECT_EQ(flow.deepestStack, 1u);
     });
