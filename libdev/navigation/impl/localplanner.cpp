@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <utility>
 
 namespace
 {
@@ -293,13 +295,28 @@ void NavLocalPlanner::gatherObstacles(float distance)
         return MexVec2(heading.x() * reach, heading.y() * reach);
     };
 
+    // The gathered bodies by address, each with its index in ascending order, so that an entry
+    // finds the first untaken index of its body without walking the whole list.
+    bodyIndex_.clear();
+    bodyIndex_.reserve(obstacles.size());
+    for (std::size_t j = 0; j < obstacles.size(); ++j)
+        bodyIndex_.emplace_back(obstacles[j], j);
+    const auto byBody = [](const std::pair<NavSpaceBody*, std::size_t>& a,
+                           const std::pair<NavSpaceBody*, std::size_t>& b) {
+        return std::less<const NavSpaceBody*>()(a.first, b.first) || (a.first == b.first && a.second < b.second);
+    };
+    std::sort(bodyIndex_.begin(), bodyIndex_.end(), byBody);
+
     for (std::size_t i = localObstacles_.size(); i-- != 0;)
     {
         NavLocalObstacle& entry = *localObstacles_[i];
         bool matched = false;
-        for (std::size_t j = 0; j < obstacles.size() && !matched; ++j)
+        auto candidate = std::lower_bound(bodyIndex_.begin(), bodyIndex_.end(), std::make_pair(entry.pBody, std::size_t{0}),
+                                          byBody);
+        for (; candidate != bodyIndex_.end() && candidate->first == entry.pBody && !matched; ++candidate)
         {
-            if (staticTaken[j] || obstacles[j] != entry.pBody || obstacles[j]->serial() != entry.serial)
+            const std::size_t j = candidate->second;
+            if (staticTaken[j] || obstacles[j]->serial() != entry.serial)
                 continue;
             matched = true;
             staticTaken[j] = true;

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 class NavMobileActorImpl;
 class NavMoveAsideRequest;
@@ -162,6 +163,8 @@ private:
     std::uint32_t intersectionCount_ = 0;
     std::int32_t incomingRequests_ = 0;
     ctl_pvector<NavLocalObstacle> localObstacles_;
+    // gatherObstacles' scratch: the gathered bodies with their indexes, by body.
+    ctl_vector<std::pair<NavSpaceBody*, std::size_t>> bodyIndex_;
     bool blockedByBusyActor_ = false;
     bool blockedByIdleActor_ = false;
 };
