@@ -12,9 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <numbers>
-#include <utility>
 
 namespace
 {
@@ -295,28 +293,42 @@ void NavLocalPlanner::gatherObstacles(float distance)
         return MexVec2(heading.x() * reach, heading.y() * reach);
     };
 
-    // The gathered bodies by address, each with its index in ascending order, so that an entry
-    // finds the first untaken index of its body without walking the whole list.
-    bodyIndex_.clear();
-    bodyIndex_.reserve(obstacles.size());
+    // Each gathered body keeps its index under a fresh stamp, so that an entry finds its body
+    // without walking the list; a body gathered twice leaves every entry to the walk, which takes
+    // the first untaken index.
+    const std::uint32_t stamp = space.nextQueryStamp();
+    bool repeated = false;
     for (std::size_t j = 0; j < obstacles.size(); ++j)
-        bodyIndex_.emplace_back(obstacles[j], j);
-    const auto byBody = [](const std::pair<NavSpaceBody*, std::size_t>& a,
-                           const std::pair<NavSpaceBody*, std::size_t>& b) {
-        return std::less<const NavSpaceBody*>()(a.first, b.first) || (a.first == b.first && a.second < b.second);
-    };
-    std::sort(bodyIndex_.begin(), bodyIndex_.end(), byBody);
+    {
+        if (obstacles[j]->gatherStamp() == stamp)
+            repeated = true;
+        else
+            obstacles[j]->gatherSlot(stamp, static_cast<std::uint32_t>(j));
+    }
+    // The entries lie apart in memory: their loads are started together.
+    for (const NavLocalObstacle* pEntry : localObstacles_)
+        __builtin_prefetch(pEntry);
 
     for (std::size_t i = localObstacles_.size(); i-- != 0;)
     {
         NavLocalObstacle& entry = *localObstacles_[i];
         bool matched = false;
-        auto candidate = std::lower_bound(bodyIndex_.begin(), bodyIndex_.end(), std::make_pair(entry.pBody, std::size_t{0}),
-                                          byBody);
-        for (; candidate != bodyIndex_.end() && candidate->first == entry.pBody && !matched; ++candidate)
+        std::size_t j = 0;
+        std::size_t end = obstacles.size();
+        if (!repeated)
         {
-            const std::size_t j = candidate->second;
-            if (staticTaken[j] || obstacles[j]->serial() != entry.serial)
+            const std::size_t slot = entry.pBody->gatherStamp() == stamp ? entry.pBody->gatherSlot() : end;
+            if (slot < end && obstacles[slot] == entry.pBody)
+            {
+                j = slot;
+                end = slot + 1;
+            }
+            else
+                j = end;
+        }
+        for (; j < end && !matched; ++j)
+        {
+            if (staticTaken[j] || obstacles[j] != entry.pBody || obstacles[j]->serial() != entry.serial)
                 continue;
             matched = true;
             staticTaken[j] = true;

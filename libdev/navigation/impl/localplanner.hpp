@@ -15,7 +15,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <utility>
 
 class NavMobileActorImpl;
 class NavMoveAsideRequest;
@@ -163,8 +162,6 @@ private:
     std::uint32_t intersectionCount_ = 0;
     std::int32_t incomingRequests_ = 0;
     ctl_pvector<NavLocalObstacle> localObstacles_;
-    // gatherObstacles' scratch: the gathered bodies with their indexes, by body.
-    ctl_vector<std::pair<NavSpaceBody*, std::size_t>> bodyIndex_;
     bool blockedByBusyActor_ = false;
     bool blockedByIdleActor_ = false;
 };
