@@ -315,6 +315,8 @@ void NavLocalPlanner::gatherObstacles(float distance)
     // The entries lie apart in memory: their loads are started together.
     for (const NavLocalObstacle* pEntry : localObstacles_)
         __builtin_prefetch(pEntry);
+    for (const NavLocalObstacle* pEntry : localObstacles_)
+        __builtin_prefetch(pEntry->pBody);
 
     for (std::size_t i = localObstacles_.size(); i-- != 0;)
     {
