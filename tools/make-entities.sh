@@ -32,9 +32,12 @@
 # enchantments; demo/models/waypoints.enf,
 # the markers of queued move and pick-up orders (boxes and an arrow); demo/models/portals.mesh_set_low.bin,
 # the model set of the models path models/portals.lod that greenvale's single-player scenario names,
-# with the entry/exit "portal" and its state loops and transitions; demo/models/gui/<family>.mesh_set_low.bin,
-# the model set of the models path models/gui/<family>.lod of each screen family's dialogs, from the
-# descriptions that tools/make-gui.py writes (on a device, so that their textures keep their names).
+# with the entry/exit "portal" and its state loops and transitions; demo/models/gui/<set>.mesh_set_low.bin,
+# the model set of the models path models/gui/<set>.lod of each screen family's dialogs (the
+# in-game family's is "cursors", the battle cursor's models), from the descriptions that
+# tools/make-gui.py writes (on a device, so that their textures keep their names);
+# demo/models/gui/portmanteau.mesh_set_low.bin, the portmanteau's models that
+# tools/make-portmanteau-art.py describes, the same way.
 # Paths are those of the game root.
 # Run from the tree root; give the build folder when it is not "build".
 set -eu
@@ -69,10 +72,13 @@ cd demo
     waypointmovearrow=models/arrow.tqm waypointmovecircle=models/cube.tqm \
     waypointpickupcircle=models/cube.tqm waypointnextpickupcircle=models/cube.tqm waypointpickuparrow=models/arrow.tqm
 "$build/tools/entitywriter/entitywriter" models/portals.mesh_set_low.bin portal=models/portal.edf
-for family in $(python3 ../tools/make-gui.py --families); do
-    entities=$(python3 ../tools/make-gui.py --entities "$family")
+for set in $(python3 ../tools/make-gui.py --model-sets); do
+    entities=$(python3 ../tools/make-gui.py --entities "$set")
     # A family whose dialogs use only other families' models has no model set.
     [ -n "$entities" ] || continue
     # shellcheck disable=SC2086
-    "$build/tools/entitywriter/entitywriter" --textures models/gui/"$family".mesh_set_low.bin $entities
+    "$build/tools/entitywriter/entitywriter" --textures models/gui/"$set".mesh_set_low.bin $entities
 done
+# shellcheck disable=SC2046
+"$build/tools/entitywriter/entitywriter" --textures models/gui/portmanteau.mesh_set_low.bin \
+    $(python3 ../tools/make-portmanteau-art.py --entities)

@@ -3,16 +3,18 @@
 
     tools/make-gui.py [--out FOLDER]     writes the content into FOLDER, by default demo/
     tools/make-gui.py --families         prints the families, in the order their content is written
-    tools/make-gui.py --entities FAMILY  prints the entitywriter arguments of a family's model set
+    tools/make-gui.py --model-sets       prints the families' model sets
+    tools/make-gui.py --entities SET     prints the entitywriter arguments of a model set
 
 Each family writes, under the game root:
 - its dialogs into data/Preload_Dialog.dat (the few read before the global preload) and
   data/Dialog.dat (the others), in the order of FAMILIES; the dialog "Widget_Test" is assembled
   from every family's lines (its model files) and items, one of each widget;
 - its textures, 32-bit TGA, into gui/<family>/Texture32/;
-- its model descriptions (.tqm, and .edf with their animations) into models/gui/<family>/, which
-  tools/make-entities.sh packs into models/gui/<family>.mesh_set_low.bin, the model set of the
-  models path models/gui/<family>.lod that its dialogs name;
+- its model descriptions (.tqm, and .edf with their animations) into models/gui/<set>/, which
+  tools/make-entities.sh packs into models/gui/<set>.mesh_set_low.bin, the model set of the
+  models path models/gui/<set>.lod that its dialogs name; the set is the family's MODEL_SET, by
+  default its name;
 - its fonts into gui/fonts/.
 Beside the families, previews.py writes the scenario preview pictures of data/db.dat into the
 planets' Preview/Texture32/ folders.
@@ -40,6 +42,11 @@ PRELOAD_HEADER = """\
 // under tools/gui/ and run it again.
 """
 
+# Dialog files of screens whose content another generator makes, included at the end of
+# data/Dialog.dat (after the prototype items they use): the portmanteau's, by
+# tools/make-portmanteau-art.py.
+DIALOG_INCLUDES = ["data/dialog_portmanteau.dat"]
+
 DIALOG_HEADER = """\
 // The dialogs of the game's screens, read by the global preload after Preload_Dialog.dat, whose
 // prototype items they use. Made by tools/make-gui.py: edit the screen families' modules under
@@ -47,11 +54,15 @@ DIALOG_HEADER = """\
 """
 
 
-def family(name):
+def model_set(module):
+    return getattr(module, "MODEL_SET", module.FAMILY)
+
+
+def family_of_set(name):
     for module in FAMILIES:
-        if module.FAMILY == name:
+        if model_set(module) == name:
             return module
-    sys.exit("make-gui.py: no screen family '%s'" % name)
+    sys.exit("make-gui.py: no model set '%s'" % name)
 
 
 def widget_test():
@@ -74,13 +85,15 @@ def files():
         return "".join("\n" + t for t in texts if t)
 
     text("data/Preload_Dialog.dat", PRELOAD_HEADER + joined(m.preload_dialogs() for m in FAMILIES))
-    text("data/Dialog.dat", DIALOG_HEADER + joined(m.dialogs() for m in FAMILIES) + "\n" + widget_test())
+    includes = "".join('#include "%s"\n' % name for name in DIALOG_INCLUDES)
+    text("data/Dialog.dat", DIALOG_HEADER + joined(m.dialogs() for m in FAMILIES) + "\n" + widget_test()
+         + ("\n" + includes if includes else ""))
     for module in FAMILIES:
         for name, width, height, colour in module.textures():
             made.append(("gui/%s/Texture32/%s" % (module.FAMILY, name),
                          kit.tga(width, height, kit.image(width, height, colour))))
         for _, file_name, body in module.models():
-            text("models/gui/%s/%s" % (module.FAMILY, file_name), body)
+            text("models/gui/%s/%s" % (model_set(module), file_name), body)
         made += module.fonts(DEMO)
     made += previews.files(DEMO)
     return made
@@ -90,21 +103,21 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--out", default=DEMO, help="the game root to write into (default: demo/)")
     parser.add_argument("--families", action="store_true", help="print the families")
-    parser.add_argument("--entities", metavar="FAMILY", help="print a family's entitywriter arguments")
+    parser.add_argument("--model-sets", action="store_true", help="print the model sets")
+    parser.add_argument("--entities", metavar="SET", help="print a model set's entitywriter arguments")
     arguments = parser.parse_args()
     if arguments.families:
         print(" ".join(m.FAMILY for m in FAMILIES))
         return
+    if arguments.model_sets:
+        print(" ".join(model_set(m) for m in FAMILIES))
+        return
     if arguments.entities:
-        module = family(arguments.entities)
-        print(" ".join("%s=models/gui/%s/%s" % (name, module.FAMILY, file_name)
+        module = family_of_set(arguments.entities)
+        print(" ".join("%s=models/gui/%s/%s" % (name, arguments.entities, file_name)
                        for name, file_name, _ in module.models() if name))
         return
-    for path, body in files():
-        target = os.path.join(arguments.out, path)
-        os.makedirs(os.path.dirname(target), exist_ok=True)
-        with open(target, "wb") as f:
-            f.write(body)
+    kit.write_files(arguments.out, files())
 
 
 if __name__ == "__main__":

@@ -19,6 +19,7 @@
 #include "world/specialentities.hpp"
 #include "world/visibilityplan.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -86,25 +87,57 @@ struct ParsedText
     void parse(std::string_view marked)
     {
         clear();
+        constexpr char BEGIN = GuiW4dText::PLAIN_BEGIN;
+        constexpr char END = GuiW4dText::PLAIN_END;
+        constexpr char MARKS[] = {'<', BEGIN, END, '\0'};
         std::size_t from = 0;
         while (from < marked.size())
         {
-            const std::size_t open = marked.find('<', from);
-            const std::size_t close = open == std::string_view::npos ? open : marked.find('>', open + 1);
-            if (close == std::string_view::npos)
+            const std::size_t at = marked.find_first_of(MARKS, from);
+            if (at == std::string_view::npos)
             {
                 plain.append(marked.substr(from));
                 return;
             }
-            plain.append(marked.substr(from, open - from));
-            if (acceptTag(marked.substr(open + 1, close - open - 1)))
+            plain.append(marked.substr(from, at - from));
+            if (marked[at] == BEGIN)
+            {
+                from = appendPlainPart(marked, at + 1);
+                continue;
+            }
+            if (marked[at] == END)
+            {
+                // The end of a plain part whose beginning was cut off.
+                from = at + 1;
+                continue;
+            }
+            // A tag ends before the next plain part, so that no typed ">" closes it.
+            const std::size_t close = marked.find('>', at + 1);
+            const std::size_t part = marked.find(BEGIN, at + 1);
+            if (close == std::string_view::npos || close > part)
+            {
+                plain.push_back('<');
+                from = at + 1;
+                continue;
+            }
+            if (acceptTag(marked.substr(at + 1, close - at - 1)))
                 from = close + 1;
             else
             {
                 plain.push_back('<');
-                from = open + 1;
+                from = at + 1;
             }
         }
+    }
+
+    // The characters of a plain part as they stand, up to its end mark; returns the position after it.
+    std::size_t appendPlainPart(std::string_view marked, std::size_t from)
+    {
+        const std::size_t end = std::min(marked.find(GuiW4dText::PLAIN_END, from), marked.size());
+        for (std::size_t i = from; i < end; ++i)
+            if (marked[i] != GuiW4dText::PLAIN_BEGIN)
+                plain.push_back(marked[i]);
+        return end == marked.size() ? end : end + 1;
     }
 
     bool isCaret(std::size_t i) const { return static_cast<std::ptrdiff_t>(i) == caretPosition; }
@@ -361,6 +394,18 @@ void GuiW4dTextImpl::build()
     // The visuals' volumes take in the rectangles added since they were made.
     for (W4dCustom* pEntity : entities)
         pEntity->updateBoundingVolume();
+}
+
+string GuiW4dText::plain(std::string_view typed)
+{
+    string result;
+    result.reserve(typed.size() + 2);
+    result.push_back(PLAIN_BEGIN);
+    for (const char c : typed)
+        if (static_cast<unsigned char>(c) >= 32 && c != 127)
+            result.push_back(c);
+    result.push_back(PLAIN_END);
+    return result;
 }
 
 GuiW4dText::GuiW4dText(GuiFont* pFont, W4dEntity* pParent, const MexPoint3d& origin, const MexVec3& advanceAxis,

@@ -6,7 +6,16 @@
 //     <colour:off>   following glyphs take their own colour again
 //     <flash:on>     following glyphs blink; <flash:off> ends it
 //     <caret>        a blinking "|" centred between its neighbours, taking no room (the first only)
-// A tag that none of these accepts, and a "<" without a following ">", show as written. Lines
+// A tag that none of these accepts, and a "<" without a following ">", show as written.
+//
+// Plain parts: what a player or a peer typed is shown exactly as typed, never read as markup.
+// plain() turns such a text into a plain part, its control characters removed and the rest held
+// between the control characters PLAIN_BEGIN and PLAIN_END; it may be a whole text or a piece of
+// one, such as an argument put into a string-table text or a part of a text next to its caret
+// tag. A plain part cut off before its end runs to the end of the text; a line feed that layout
+// puts into one (word wrapping) still breaks the line.
+//
+// Lines
 // follow each other along the line axis, glyphs along the advance axis; blinking runs show and hide
 // for the system's caret blink time each, on world time from 0. The entities are rebuilt only when
 // a setting changed. The font must outlive the text.
@@ -34,6 +43,11 @@ public:
         RIGHT = 1,
         CENTRED = 2
     };
+
+    static constexpr char PLAIN_BEGIN = '\x0e';
+    static constexpr char PLAIN_END = '\x0f';
+    // The typed text as a plain part: every character below 32, and 127, removed.
+    static string plain(std::string_view typed);
 
     // Builds nothing yet.
     GuiW4dText(GuiFont* pFont, W4dEntity* pParent, const MexPoint3d& origin, const MexVec3& advanceAxis,

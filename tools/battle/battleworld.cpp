@@ -130,6 +130,23 @@ World::~World()
 bool World::setUp(const fs::path& demo, const fs::path& work)
 {
     copyDemo(demo, work);
+    readModels();
+    pSceneManager_ = std::make_unique<W4dSceneManager>(new RenDevice(nullptr, true, 64, 48));
+    W4dManager::instance().sceneManager(pSceneManager_.get());
+    const bool read = readLevel(pSceneManager_.get());
+    // No frames are drawn: the world's frame counter moves on without the scene manager.
+    W4dManager::instance().sceneManager(nullptr);
+    return read;
+}
+
+bool World::setUpOnDisplay()
+{
+    readModels();
+    return readLevel(nullptr);
+}
+
+void World::readModels()
+{
     w4dRegisterPersistentClasses();
     renRegisterPersistentClasses();
     for (const char* models :
@@ -138,11 +155,14 @@ bool World::setUp(const fs::path& demo, const fs::path& work)
     // The classes shown on another class's model ("use_model") take it, as the game's start does
     // once the models are in.
     VLPhysDataParser::instance().applyUseModels();
-    pSceneManager_ = std::make_unique<W4dSceneManager>(new RenDevice(nullptr, true, 64, 48));
-    W4dManager::instance().sceneManager(pSceneManager_.get());
+}
+
+bool World::readLevel(W4dSceneManager* pDrawnBy)
+{
     pRoot_ = std::make_unique<W4dRoot>(1);
     pScene_ = std::make_unique<W4dScene>(pRoot_.get());
-    pSceneManager_->addScene(0, pScene_.get());
+    if (pDrawnBy)
+        pDrawnBy->addScene(0, pScene_.get());
     pLevel_ = std::make_unique<LevelInGame>(pScene_.get(), makeTerrainFileSet(SysPathName(planet), "mesh_set_low", 0));
     if (!pLevel_->hasTerrain())
     {
@@ -154,8 +174,6 @@ bool World::setUp(const fs::path& demo, const fs::path& work)
         std::fprintf(stderr, "the level has no environment\n");
         return false;
     }
-    // No frames are drawn: the world's frame counter moves on without the scene manager.
-    W4dManager::instance().sceneManager(nullptr);
     VLPhysPersistence::instance().setLevel(pLevel_.get());
     pCast_ = std::make_unique<VLLogCastOfCharacters>();
     return true;

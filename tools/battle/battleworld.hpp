@@ -58,6 +58,10 @@ public:
     // The demo copied, the classes registered, the models, level and environment read; false with
     // a message on the standard error when something is missing.
     bool setUp(const fs::path& demo, const fs::path& work);
+    // The same in the current game root, on the display and scene manager that are there (the
+    // game GUI's, in the screens' tests); the scene is drawn only once the caller adds it.
+    bool setUpOnDisplay();
+    W4dScene& scene() const { return *pScene_; }
     // Hands the level, environment, scene root and greenvale's planet to a load.
     void fill(VLLogGameData& data) const;
     VLLogCastOfCharacters& cast() { return *pCast_; }
@@ -78,6 +82,11 @@ public:
     void tearDown();
 
 private:
+    // The classes registered and the models read.
+    static void readModels();
+    // The level and environment on a scene of their own, drawn by the manager when one is given.
+    bool readLevel(W4dSceneManager* pDrawnBy);
+
     std::unique_ptr<W4dSceneManager> pSceneManager_;
     std::unique_ptr<W4dRoot> pRoot_;
     std::unique_ptr<W4dScene> pScene_;

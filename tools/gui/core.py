@@ -19,8 +19,12 @@ Dialogs
   widgets' model file too.
 - "Widget_Test": a 640 x 480 screen, lit by default (no environment file, so it clears to white),
   with one of each widget; here a flat backdrop of 600 x 440 in the middle (a white margin of 20
-  pixels around it), the caption "Velmora" in yellow centred at (320, 400), a captioned button and
-  the "Pointer", a needle that turns to point at the mouse pointer.
+  pixels around it), the caption "Velmora" in yellow centred at (320, 400), a captioned button,
+  the "Pointer", a needle that turns to point at the mouse pointer, and "Tooltip", a board in the
+  idle caption font placed 48 pixels above its owner, sounding "select" as it is made; an edit box
+  in a frame of 240 x 28 at (320, 90) over the "edit_canvas" (dark, lit blue while focused, grey and
+  half clear while disabled), its text left-aligned in the idle caption font; and "Wrap_Text", a
+  left-aligned wrapping text from (40, 190), 200 wide and of at most 3 lines.
 
 Depths run from the camera: the pointer at 1, captions at 2.5, buttons at 3, frames at 6 and
 backdrops at 10, all between the dialogs' near (0.25) and far (12) depths.
@@ -87,10 +91,13 @@ def textures():
         ("core_button_disable.tga", 128, 32, plate_colour(128, 32, (110, 110, 110))),
         ("core_test_backdrop.tga", 16, 16, lambda x, y: TEST_BACKDROP + (255,)),
         ("core_needle.tga", 32, 8, lambda x, y: (250, 120 + 4 * x, 30, 255)),
-    ]
+    ] + edit_box_textures()
 
 
 # Models
+
+# Meshes that are models only through their descriptions.
+MESHES_ONLY = ("button_plate", "field_plate")
 
 
 def models():
@@ -110,7 +117,8 @@ def models():
         ("test_backdrop", "Widget_Test's backdrop, one flat colour",
          kit.plate("test_backdrop", texture("core_test_backdrop.tga"), 600, 440)),
     ]
-    result = [(None if name == "button_plate" else name, name + ".tqm", mesh.tqm(comment))
+    plates += edit_box_plates()
+    result = [(None if name in MESHES_ONLY else name, name + ".tqm", mesh.tqm(comment))
               for name, comment, mesh in plates]
     result.append(("needle", "needle.tqm", needle_mesh().tqm(
         "a needle along the model's x, 48 long from its origin: two crossed blades, so that it shows "
@@ -124,6 +132,7 @@ def models():
          ("On_Disable", [kit.fade(texture("core_button_disable"), (255, 255, 255), 0.5)]),
          ("On_Execute", [kit.steady_scale(0.92), kit.glow(texture("core_button"), (170, 170, 170))])])
     result.append(("button", "button.edf", states))
+    result.append(edit_box_canvas())
     return result
 
 
@@ -142,19 +151,11 @@ def needle_mesh():
 
 
 def fonts(demo):
-    """The caption fonts: the DejaVu atlas's font file in each state's colour; (path, bytes), since
-    font files name their characters in the 8-bit code page."""
-    with open(demo + "/gui/fonts/dejavu16.fnt", encoding="latin-1") as f:
-        lines = f.read().split("\n")
-    body = [line for line in lines if not line.startswith("//")]
-    texture_line = body.index("texture dejavu16_a.tga")
-    result = []
-    for state, rgb in CAPTION_FONTS:
-        text = ["// The %s caption: DejaVu Sans in cells of 16 pixels, made by tools/make-gui.py from" % state,
-                "// dejavu16.fnt."]
-        text += body[:texture_line + 1] + ["colour " + " ".join(kit.num(c) for c in rgb)] + body[texture_line + 1:]
-        result.append(("gui/fonts/caption_%s.fnt" % state, "\n".join(text).encode("latin-1")))
-    return result
+    """The caption fonts: the DejaVu atlas's font file in each state's colour; (path, bytes)."""
+    return [("gui/fonts/caption_%s.fnt" % state,
+             kit.tinted_font(demo, "The %s caption: DejaVu Sans in cells of 16 pixels, made by tools/make-gui.py from\n"
+                             "dejavu16.fnt." % state, rgb))
+            for state, rgb in CAPTION_FONTS]
 
 
 # Dialogs
@@ -204,12 +205,13 @@ def captioned_button(tag, caption_tag, x, y, string_id, default=False):
 
 
 def popup(name, comment, buttons, extra=()):
-    # A box of 400 x 200 in the middle of the screen: the dialog covers the screen, since its
-    # viewport's height fills the window.
+    # A frame of 320 x 160 in the middle of the screen, the message in its upper half and the
+    # buttons in its lower one: the dialog covers the screen, since its viewport's height fills the
+    # window.
     lines = scaffold_lines((0, 0, 640, 480), (MODELS, widgets.MODELS)) + list(extra) + [
         kit.item("Cursor", "cursor"),
-        kit.item("Frame_Art", "frame", ["position 320 240", "Width 392", "Height 192"]),
-        kit.item("Text", None, ["position 320 290", "depth 2", "font " + TEXT_FONT, "halign centre"]),
+        kit.item("Frame_Art", "frame", ["position 320 240", "Width 320", "Height 160"]),
+        kit.item("Text", None, ["position 320 280", "depth 2", "font " + TEXT_FONT, "halign centre"]),
     ]
     for button in buttons:
         lines += captioned_button(*button)
@@ -220,10 +222,10 @@ def dialogs():
     return "\n".join([
         prototypes(),
         popup("Big_Message_Popup", "A message with an OK button.",
-              [("OK_Button", "OK_Caption", 320, 180, "IDS_OK", True)]),
+              [("OK_Button", "OK_Caption", 320, 190, "IDS_OK", True)]),
         popup("Big_Message_Popup_Yes_Or_No", "A question with a Yes and a No button.",
-              [("Yes_Button", "Yes_Caption", 250, 180, "IDS_YES", True),
-               ("No_Button", "No_Caption", 390, 180, "IDS_NO")]),
+              [("Yes_Button", "Yes_Caption", 240, 190, "IDS_YES", True),
+               ("No_Button", "No_Caption", 400, 190, "IDS_NO")]),
         popup("Big_Message_Only_Popup", "A message without buttons, closed after 3 s.", [], ["timeout 3"]),
     ])
 
@@ -238,4 +240,47 @@ def widget_test():
                                         "DisplayString IDS_VELMORA"]),
         kit.item("Pointer", None, ["model needle", "position 560 120", "depth 5", "VirtualCursorDepth 1"]),
     ] + captioned_button("Test_Button", "Test_Caption", 320, 160, "IDS_VELMORA", True)
+    # A tooltip 48 pixels above its owner's point, in the idle caption font, in front of buttons
+    # and captions; made with the focus sound.
+    items.append(kit.item("Tooltip", "board", ["position 0 48", "depth 2",
+                                               "font gui/fonts/caption_idle.fnt", "Tooltip_Sound select"]))
+    items += edit_box_items()
     return head, items
+
+
+# The edit box and the wrapping text of Widget_Test
+
+
+EDIT_FIELD = {"idle": (20, 24, 48), "focus": (48, 64, 140), "disable": (128, 128, 128)}
+
+
+def edit_box_textures():
+    return [("core_field_%s.tga" % state, 16, 16, lambda x, y, rgb=rgb: rgb + (255,))
+            for state, rgb in EDIT_FIELD.items()]
+
+
+def edit_box_plates():
+    return [("field_plate", "an edit box's field, one pixel square: its frame scales it",
+             kit.plate("field_plate", texture("core_field_idle.tga"), 1, 1))]
+
+
+def edit_box_canvas():
+    """The edit box frame's canvas: the field lit in the colour of each widget state."""
+    return ("edit_canvas", "edit_canvas.edf", kit.edf(
+        "An edit box's field: dark, lit blue while focused, grey and half clear while disabled.",
+        "field_plate.tqm",
+        [("On_Idle", [kit.glow(texture("core_field_idle"), (255, 255, 255))]),
+         ("On_Focus", [kit.glow(texture("core_field_focus"), (255, 255, 255))]),
+         ("On_Disable", [kit.fade(texture("core_field_disable"), (255, 255, 255), 0.5)])]))
+
+
+def edit_box_items():
+    return [
+        kit.item("Edit_Box", None, ["TextItemTag Edit_Text", "FrameItemTag Edit_Frame", "Key_Stroke_Sound click",
+                                    "Enter_Text_Sound select"]),
+        kit.item("Edit_Frame", "frame", ["position 320 90", "Width 240", "Height 28", "Canvas_Model edit_canvas"]),
+        kit.item("Edit_Text", None, ["position 320 90", "depth 5", "font gui/fonts/caption_idle.fnt",
+                                     "halign left"]),
+        kit.item("Wrap_Text", None, ["position 40 190", "depth 5", "font gui/fonts/caption_idle.fnt", "halign left",
+                                     "Width 200", "MaxLines 3"]),
+    ]

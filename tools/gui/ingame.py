@@ -1,7 +1,18 @@
-"""The in-game interface: the battle's heads-up dialogs.
+"""The in-game interface: the battle's heads-up dialogs and the battle cursor's models.
+
+Models (the model set models/gui/cursors.lod)
+- The battle cursor's fourteen models, one for each of its modes, 32 pixels square with a dark
+  outline: "mainmenucursor" is an arrow whose tip is the model's origin; the others are centred
+  on it: "selectactorcursor" a yellow ring, "attackactorcursor" red crossed blades,
+  "movetocursor" a green cross, "castspellcursor" a violet disc, "outofrangecursor" an orange
+  ring with a gap, "notenoughmanacursor" blue crossed blades, "selectgroupcursor" two pale green
+  rings, "pickupcursor" a yellow frame, "guardactorcursor" a cyan disc, "useactorcursor" a golden
+  square, "nolineofsightcursor" a grey eye, "invalidlocationcursor" a pink and
+  "invalidmovecursor" a red barred circle.
 
 Dialogs
-- "Ingame_Gui_Overlay": the heads-up overlay over the battle, 640 x 480. Its resource banks: a bank
+- "Ingame_Gui_Overlay": the heads-up overlay over the battle, 640 x 480, on the InGame texture
+  group, with the cursor models; "Cursor" gives the battle cursor's depth and scale. Its resource banks: a bank
   item's position is the step from one slot to the next, "Row_Stem" names its row items (the stem
   and the row's number), and each row item's position is its first slot, with "Resource_Count"
   slots.
@@ -19,6 +30,92 @@ Dialogs
 from gui import core, kit
 
 FAMILY = "ingame"
+MODEL_SET = "cursors"
+MODELS = "models/gui/cursors.lod"
+TEXTURES = "gui/ingame/Texture32/"
+GROUP = "InGame"
+
+
+# Cursor model shapes on 32 x 32 texels, centred on (15.5, 15.5).
+
+
+def _r2(x, y):
+    return (x - 15.5) ** 2 + (y - 15.5) ** 2
+
+
+def arrow(x, y):
+    return x <= y and x + y < 36 and y < 26
+
+
+def ring(x, y):
+    return 9 ** 2 <= _r2(x, y) <= 13 ** 2
+
+
+def rings(x, y):
+    return 11 ** 2 <= _r2(x, y) <= 14 ** 2 or 4 ** 2 <= _r2(x, y) <= 7 ** 2
+
+
+def gapped_ring(x, y):
+    return ring(x, y) and not (abs(x - 15.5) < 4 and y < 15)
+
+
+def blades(x, y):
+    return (abs(x - y) <= 2 or abs(x + y - 31) <= 2) and 3 <= x <= 28
+
+
+def cross(x, y):
+    return (13 <= x <= 18 and 3 <= y <= 28) or (13 <= y <= 18 and 3 <= x <= 28)
+
+
+def disc(x, y):
+    return _r2(x, y) <= 13 ** 2
+
+
+def frame(x, y):
+    return 4 <= x <= 27 and 4 <= y <= 27 and not (9 <= x <= 22 and 9 <= y <= 22)
+
+
+def square(x, y):
+    return 5 <= x <= 26 and 5 <= y <= 26
+
+
+def eye(x, y):
+    return ((x - 15.5) / 14) ** 2 + ((y - 15.5) / 8) ** 2 <= 1 and not 2 ** 2 <= _r2(x, y) <= 4 ** 2
+
+
+def barred(x, y):
+    return 10 ** 2 <= _r2(x, y) <= 14 ** 2 or (_r2(x, y) < 10 ** 2 and abs(x - y) <= 2)
+
+
+# The battle cursor's models in the order of its modes: name, shape, colour (each channel a
+# multiple of 17, which textures of 16 bits keep exactly).
+CURSOR_MODELS = [
+    ("mainmenucursor", arrow, (255, 255, 255)),
+    ("selectactorcursor", ring, (255, 221, 51)),
+    ("attackactorcursor", blades, (221, 51, 34)),
+    ("movetocursor", cross, (68, 221, 68)),
+    ("castspellcursor", disc, (170, 85, 238)),
+    ("outofrangecursor", gapped_ring, (255, 153, 34)),
+    ("notenoughmanacursor", blades, (51, 85, 238)),
+    ("selectgroupcursor", rings, (153, 255, 170)),
+    ("pickupcursor", frame, (238, 204, 51)),
+    ("guardactorcursor", disc, (34, 204, 238)),
+    ("useactorcursor", square, (204, 170, 51)),
+    ("nolineofsightcursor", eye, (153, 153, 153)),
+    ("invalidlocationcursor", barred, (255, 119, 187)),
+    ("invalidmovecursor", barred, (221, 34, 34)),
+]
+
+
+def outlined(shape, rgb):
+    """The shape in the colour, outlined in black where a neighbour lies outside; clear elsewhere."""
+    def colour(x, y):
+        if not shape(x, y):
+            return (0, 0, 0, 0)
+        edge = not all(0 <= x + dx < 32 and 0 <= y + dy < 32 and shape(x + dx, y + dy)
+                       for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))
+        return (17, 17, 17, 255) if edge else rgb + (255,)
+    return colour
 
 
 def bank(tag, step, stem, rows, extra=()):
@@ -35,7 +132,10 @@ def overlay():
              + bank("Conversation_Resource_Bank", (0, -48), "Conversation_Row", [((30, 400), 4)])
              + bank("Player_Alert_Resource_Bank", (0, -44), "Player_Alert_Row", [((600, 400), 5), ((556, 400), 5)],
                     ["Expiry_Time 7.0"]))
-    return "// The heads-up overlay over the battle: its resource banks.\n" + kit.block("dialog Ingame_Gui_Overlay", lines)
+    scaffold = ["viewport_rect 0 0 640 480", "texture_group " + GROUP, "model_file " + MODELS,
+                kit.item("Cursor", None, ["depth 1"])]
+    return ("// The heads-up overlay over the battle: the battle cursor's depth and its resource banks.\n"
+            + kit.block("dialog Ingame_Gui_Overlay", scaffold + lines))
 
 
 def bank_test():
@@ -59,11 +159,17 @@ def widget_test():
 
 
 def textures():
-    return []
+    return [("ingame_%s_a.tga" % name, 32, 32, outlined(shape, rgb)) for name, shape, rgb in CURSOR_MODELS]
 
 
 def models():
-    return []
+    result = []
+    for name, _, _ in CURSOR_MODELS:
+        # The arrow's tip is the pointer; the other shapes are centred on it.
+        origin = (0, 1) if name == "mainmenucursor" else (0.5, 0.5)
+        mesh = kit.plate(name, TEXTURES + "ingame_%s_a.tga" % name, 32, 32, origin=origin)
+        result.append((name, name + ".tqm", mesh.tqm("the battle cursor's model " + name)))
+    return result
 
 
 def fonts(demo):

@@ -40,6 +40,11 @@ VLGuiInputEventManager::VLGuiInputEventManager()
     GuiManager::instance().setInputEventManager(this);
 }
 
+VLGuiInputEventManager::VLGuiInputEventManager(const DevTime& clock) : GuiInputEventManager(clock)
+{
+    GuiManager::instance().setInputEventManager(this);
+}
+
 VLGuiInputEventManager::~VLGuiInputEventManager() = default;
 
 bool VLGuiInputEventManager::unhandledKeyEvent(const DevKeyEvent& event, bool& playSound)

@@ -11,12 +11,15 @@
 
 #include <iosfwd>
 
+class DevTime;
 class GuiTranslator;
 
 class VLGuiInputEventManager : public GuiInputEventManager
 {
 public:
     VLGuiInputEventManager();
+    // Times tooltips on the given clock (tests).
+    explicit VLGuiInputEventManager(const DevTime& clock);
     ~VLGuiInputEventManager() override;
 
     friend std::ostream& operator<<(std::ostream& out, const VLGuiInputEventManager& manager);

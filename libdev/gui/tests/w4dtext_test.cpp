@@ -1,9 +1,11 @@
-// Text in the 3D world: markup, measuring, runs of glyphs on their entities, alignment, blinking and
+// Text in the 3D world: markup, plain parts, measuring, runs of glyphs on their entities, alignment, blinking and
 // when the entities are rebuilt, with the demo's fonts (no device: the glyphs' materials have no
 // texture here).
 
 #include "gui/font.hpp"
 #include "gui/fontmanager.hpp"
+#include "gui/resourcestring.hpp"
+#include "gui/stringtable.hpp"
 #include "gui/w4dtext.hpp"
 
 #include "maths/point2d.hpp"
@@ -124,6 +126,55 @@ TEST_F(GuiW4dTextTest, MarkupThatNoRuleAcceptsShowsAsWritten)
     ASSERT_EQ(t.text.entities().size(), 1u);
     EXPECT_EQ(t.runName(0), "<nosuch>");
     EXPECT_EQ(t.entity(0).mesh(0).nTTFs(), 8u);
+}
+
+TEST_F(GuiW4dTextTest, PlainPartsShowWhatWasTypedWithoutMarkupOrControlCharacters)
+{
+    GuiFont& font = demoFont("dejavu16.fnt");
+    TextOnRoot t(font);
+    const auto plain = [](const char* typed) { return std::string(GuiW4dText::plain(typed)); };
+    struct Case
+    {
+        std::string marked;
+        const char* shown;
+    };
+    for (const Case& c : {Case{plain("<colour:red>a<caret>"), "<colour:red>a<caret>"},
+                          Case{plain("a\x1b" "1\x1b\tb\r\n\x7f"), "a1b"},
+                          Case{plain("a") + "<caret>" + plain("b"), "ab"},
+                          Case{"<colour:red" + plain(">x"), "<colour:red>x"},
+                          Case{"\x0e<flash:on>x", "<flash:on>x"}, Case{"a\x0f" "b", "ab"}})
+    {
+        double width = 0, height = 0;
+        t.text.measure(c.marked, &width, &height);
+        EXPECT_DOUBLE_EQ(width, glyphWidths(font, c.shown)) << c.marked;
+    }
+    EXPECT_EQ(GuiW4dText::plain("a\x1b" "1\x1b"), string("\x0e" "a1\x0f"));
+
+    // Typed tags are glyphs in the text's own colour; a caret tag between plain parts is the caret.
+    t.text.setText(plain("<colour:red>a"));
+    ASSERT_EQ(t.text.entities().size(), 1u);
+    EXPECT_EQ(t.runName(0), "<colour:red>a");
+    EXPECT_EQ(t.entity(0).mesh(0).ttf(0).material().emissive().g(), 1.0f);
+    t.text.setText(plain("a") + "<caret>" + plain("b"));
+    ASSERT_EQ(t.text.entities().size(), 3u);
+    EXPECT_EQ(t.runName(1), "|");
+    const float caretX = t.x(1), bX = t.x(2);
+    t.text.setText("a<caret>b");
+    EXPECT_FLOAT_EQ(t.x(1), caretX);
+    EXPECT_FLOAT_EQ(t.x(2), bX);
+
+    // A plain argument put into a string-table text keeps the table's markup around it, none of
+    // its own, and none of the table's argument markers (byte 27) that it carried.
+    testsupport::writeFile("vl2strings.txt", "7\t<colour:red>%1% joined\n");
+    GuiStringTable table(SysPathName("vl2strings.dll"));
+    installGuiStringTable(&table);
+    const GuiResourceString joined(7, GuiW4dText::plain("<flash:on>Bo\x1b" "1\x1b"));
+    removeGuiStringTable();
+    t.text.setText(joined.text().view());
+    ASSERT_EQ(t.text.entities().size(), 1u);
+    EXPECT_EQ(t.runName(0), "<flash:on>Bo1 joined") << "the marker's digit a typed character";
+    EXPECT_EQ(t.entity(0).mesh(0).ttf(0).material().emissive().g(), 0.0f) << "the table's red";
+    EXPECT_TRUE(visibleAt(t.entity(0), 0.6)) << "not flashing";
 }
 
 TEST_F(GuiW4dTextTest, ColourAndFlashTagsSplitRuns)

@@ -104,10 +104,10 @@ TEST_F(RenTextureSetTest, TheGroupFileDefinesAndLoadsSets)
     const std::unique_ptr<std::istream> pIn = sysOpenDataFile(SysPathName("Data/TextureGroups.dat"));
     UtlLineTokeniser tokeniser(*pIn, SysPathName("Data/TextureGroups.dat"));
     ASSERT_TRUE(groups.read(tokeniser));
-    EXPECT_EQ(groups.groupCount(), 3u);
+    EXPECT_EQ(groups.groupCount(), 4u);
     EXPECT_TRUE(groups.contains("Menu"));
     EXPECT_FALSE(groups.contains("menu"));
-    EXPECT_EQ(groups.undefinedDirectoryCount(), 7u);
+    EXPECT_EQ(groups.undefinedDirectoryCount(), 8u);
 
     Reporter reporter;
     setCurrentProgressReporter(&reporter);
@@ -117,8 +117,7 @@ TEST_F(RenTextureSetTest, TheGroupFileDefinesAndLoadsSets)
     const RenTextureSet* pInGame = sets().set("InGame");
     ASSERT_NE(pMenu, nullptr);
     ASSERT_NE(pInGame, nullptr);
-    // gui/ingame has no Texture32 folder.
-    EXPECT_EQ(pInGame->entryPaths().size(), 1u);
+    EXPECT_EQ(pInGame->entryPaths().size(), 2u);
     EXPECT_EQ(pMenu->fileCount(), 5u);
     std::uint32_t bytes = 0;
     for (const char* folder : {"gui/menu/Texture32", "gui/icons/Texture32"})
@@ -136,16 +135,17 @@ TEST_F(RenTextureSetTest, TheGroupFileDefinesAndLoadsSets)
     ASSERT_EQ(menu.size(), 5u);
     for (const RenTexture* pTexture : menu)
         EXPECT_FALSE(pTexture->isNull()) << pTexture->fileName();
-    // The icons are shared by both sets: one body per file name.
+    // The icons are shared by both sets: one body per file name. InGame's own 14 come first.
     const std::vector<const RenTexture*> inGame = texturesOf(*pInGame);
-    ASSERT_EQ(inGame.size(), 2u);
-    EXPECT_EQ(inGame[0]->id(), menu[3]->id());
+    ASSERT_EQ(inGame.size(), 16u);
+    EXPECT_EQ(inGame[14]->id(), menu[3]->id());
 
-    // Groups load in name order: InGame's one folder, then Menu's two, then the GUI's permanent three.
-    ASSERT_EQ(reporter.messages.size(), 6u);
-    EXPECT_EQ(reporter.messages[1].first, "Finished preloading 3 textures from " +
+    // Groups load in name order: InGame's two folders, then Menu's two, then the GUI's permanent three,
+    // then the portmanteau's one, whose atlas layout is tokenised as it loads (two messages more).
+    ASSERT_EQ(reporter.messages.size(), 10u);
+    EXPECT_EQ(reporter.messages[2].first, "Finished preloading 3 textures from " +
                                               std::string(pMenu->entryPaths()[0].c_str()));
-    EXPECT_EQ(reporter.messages[1].second, 4);
+    EXPECT_EQ(reporter.messages[2].second, 4);
     ASSERT_FALSE(reporter.positions.empty());
     EXPECT_FLOAT_EQ(reporter.positions.back(), 1.0f);
 }
@@ -247,8 +247,11 @@ TEST_F(RenTextureSetTest, DuplicateAndEmptySets)
     ASSERT_TRUE(sets().isDefined("Twice"));
     EXPECT_EQ(sets().set("Twice")->fileCount(), 2u);
 
-    // No Texture32 folder anywhere: an empty set that loads at once.
-    sets().defineSet("Empty", folders({"gui/ingame", "gui/nowhere"}));
+    // No Texture32 folder anywhere (an image beside the folder is never part of a set): an empty
+    // set that loads at once.
+    fs::create_directories("gui/bare");
+    fs::copy_file("gui/ingame/overlay.tga", "gui/bare/overlay.tga");
+    sets().defineSet("Empty", folders({"gui/bare", "gui/nowhere"}));
     EXPECT_EQ(sets().set("Empty")->entryPaths().size(), 0u);
     EXPECT_TRUE(sets().loadSet("Empty"));
     EXPECT_TRUE(sets().isLoaded("Empty"));

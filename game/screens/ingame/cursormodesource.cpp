@@ -1,0 +1,3 @@
+#include "game/screens/ingame/cursormodesource.hpp"
+
+VLGuiCursorModeSource::~VLGuiCursorModeSource() = default;
