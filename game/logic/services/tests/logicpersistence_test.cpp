@@ -556,10 +556,12 @@ namespace
 TEST_F(LogicPersistence, ACreatureStuckInASavedMassStrugglesOnUntilItsBlobExpires)
 {
     startDemoBattle(2.0);
+    // At peace, the raiders neither hurt the goblin nor kill the wizard whose death ends the mass.
+    scenario().setMutualDisposition(1, 2, Disposition::NEUTRAL);
     VLPhysSavingThrowTable::instance().set("gooey_blob", 0);
     const VLPhysSpellData* pBlob = VLPhysSpellDataStore::instance().spellData("gooey_blob");
     ASSERT_NE(pBlob, nullptr);
-    // Behind the hero's lines, away from the raiders.
+    // Behind the hero's lines.
     const MexPoint3d place(1.5f, 1.5f, 0.0f);
     VLLogMobileActor* pGoblin = nullptr;
     ASSERT_TRUE(VLLogActorMaker::createMobileActor(&scenario().raceProcess(1), "goblin", MexTransform3d(place), 30,
@@ -568,9 +570,12 @@ TEST_F(LogicPersistence, ACreatureStuckInASavedMassStrugglesOnUntilItsBlobExpire
     VLLogGooeyBlobMassI* pMass = VLLogGooeyBlobMassI::create(place, *pBlob, 1);
     SimManager& kernel = SimManager::instance();
     SimTime& clock = kernel.simTime();
+    // Steps of 0.05 s whatever the frames cost. The clamp is set each time: a load reads the clock
+    // back without it.
     const auto run = [&](const std::function<bool()>& until)
     {
-        clock.rate(50.0);
+        clock.rate(1.0e6);
+        clock.maxFrameTime(0.05);
         for (int frames = 0; frames < 100000 && !until(); ++frames)
         {
             kernel.advanceTime();
@@ -602,10 +607,13 @@ TEST_F(LogicPersistence, ACreatureStuckInASavedMassStrugglesOnUntilItsBlobExpire
     EXPECT_EQ(pBack->activity(), VLLogActivityCode::SWALLOWED) << "still stuck before its blob expires";
     const std::int32_t hurt = pBack->hitPoints();
     EXPECT_LT(hurt, loaded) << "hurt by the read mass";
-    run([&] { return worldTimeNow() > expiry + 1.5; });
+    // The mass looks at its blobs once a second, later when the kernel's budget runs short.
+    run([&] { return pBack->activity() != VLLogActivityCode::SWALLOWED || worldTimeNow() > expiry + 10.0; });
     EXPECT_EQ(pBack->activity(), VLLogActivityCode::NONE) << "released with its blob";
+    EXPECT_GT(worldTimeNow(), expiry) << "not before";
+    const double released = worldTimeNow();
     const std::int32_t free = pBack->hitPoints();
-    run([&] { return worldTimeNow() > expiry + 3.5; });
+    run([&] { return worldTimeNow() > released + 2.5; });
     EXPECT_EQ(pBack->hitPoints(), free) << "no longer hurt";
 }
 } // namespace
