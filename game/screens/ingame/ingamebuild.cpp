@@ -21,6 +21,7 @@
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
 #include "simulation/timesources.hpp"
+#include "system/datafile.hpp"
 #include "terrain/fileset.hpp"
 #include "terrain/levelingame.hpp"
 #include "utility/textutilities.hpp"
@@ -30,6 +31,7 @@
 #include "world/scenemanager.hpp"
 #include "world/simpleenvironment.hpp"
 
+#include <istream>
 #include <ostream>
 
 namespace
@@ -138,6 +140,8 @@ bool VLGuiIngameImpl::build(bool restoring)
     observing = true;
     setSimulationRate();
 
+    BaseUserError& errors = BaseUserError::instance();
+    const std::uint32_t errorsBefore = errors.totalErrorCount();
     bool loaded = false;
     if (restoring)
     {
@@ -171,9 +175,9 @@ bool VLGuiIngameImpl::build(bool restoring)
     }
     if (loaded)
         pOwner->restartLevelSounds();
-    else
+    else if (errors.totalErrorCount() == errorsBefore)
     {
-        BaseUserError& errors = BaseUserError::instance();
+        // A reader that failed has said why already.
         errors.setErrorType(BaseUserError::RECOVERABLE);
         errors.stream() << "The scenario " << gameData.scenarioPath().pathname() << " did not load: the battle is not built"
                         << std::endl;
@@ -232,6 +236,12 @@ void VLGuiIngameImpl::setSimulationRate()
 
 bool VLGuiIngameImpl::loadScenario()
 {
+    // The scenario's reader takes a file that is not there for an empty one.
+    {
+        const std::unique_ptr<std::istream> pFile = sysOpenDataFile(gameData.scenarioPath());
+        if (!*pFile || pFile->peek() == std::char_traits<char>::eof())
+            return false;
+    }
     const SceneListedWhileLoading listed(pScaffold->viewport());
     return VLLogScenario::instance().load(gameData);
 }

@@ -49,6 +49,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -374,9 +375,10 @@ TEST(VLGuiIngame, BattleKeysSelectGroupAndSwitchCamerasThroughTheWindow)
         app.key(SDL_SCANCODE_2, true);
         app.frames(1);
         EXPECT_EQ(scenario.raceGroup(1, 2).members().size(), 0u) << "the press does nothing";
+        // Ctrl held until the release has been handled: the group keys read the keyboard.
         app.key(SDL_SCANCODE_2, false);
-        app.key(SDL_SCANCODE_LCTRL, false);
         app.frames(1);
+        app.key(SDL_SCANCODE_LCTRL, false);
         EXPECT_EQ(scenario.raceGroup(1, 2).members().size(), lawCreatures) << "Ctrl+2 released makes group 2";
 
         app.tap(SDL_SCANCODE_X);
@@ -386,19 +388,27 @@ TEST(VLGuiIngame, BattleKeysSelectGroupAndSwitchCamerasThroughTheWindow)
         app.frames(1);
         EXPECT_EQ(selection.selectionSize(), lawCreatures) << "2 released selects group 2";
 
+        // C goes through the cameras and from the last back to the first.
         VLLogCameras& cameras = VLLogCameras::instance();
-        ASSERT_EQ(cameras.nCameras(), 1u);
-        app.tap(SDL_SCANCODE_C);
-        app.frames(1);
-        EXPECT_EQ(cameras.currentCameraIndex(), 0);
+        const std::int32_t first = cameras.currentCameraIndex();
+        std::vector<std::int32_t> seen;
+        for (std::uint32_t i = 0; i < cameras.nCameras(); ++i)
+        {
+            app.tap(SDL_SCANCODE_C);
+            app.frames(1);
+            seen.push_back(cameras.currentCameraIndex());
+        }
+        EXPECT_EQ(seen.back(), first);
+        EXPECT_EQ(std::set<std::int32_t>(seen.begin(), seen.end()).size(), cameras.nCameras());
 
         app.tap(SDL_SCANCODE_ESCAPE);
         app.tap(SDL_SCANCODE_F5);
         app.tap(SDL_SCANCODE_F6);
+        app.frames(1);
         app.key(SDL_SCANCODE_LCTRL, true);
         app.tap(SDL_SCANCODE_Q);
-        app.key(SDL_SCANCODE_LCTRL, false);
         app.frames(1);
+        app.key(SDL_SCANCODE_LCTRL, false);
         EXPECT_TRUE(battle.escapeMenuRequested());
         EXPECT_TRUE(battle.quickSaveRequested());
         EXPECT_TRUE(battle.quickLoadRequested());
@@ -434,14 +444,22 @@ TEST(VLGuiIngame, TheLocalWizardsDeathIsADefeatUnlessTheOutcomeIsSettled)
 TEST(VLGuiIngame, AScenarioThatDoesNotLoadBuildsNoBattleAndAsksForTheMainMenu)
 {
     screentest::runScreen([](ScreenApp&) {
-        Collector collector;
+        readModels();
         BaseUserError& errors = BaseUserError::instance();
-        const std::uint32_t recoverable = errors.recoverableErrorCount();
+        // A good build first, so that what the first build of a process reports once is behind.
+        {
+            Skirmish good;
+        }
+
+        Collector collector;
+        const std::uint32_t before = errors.recoverableErrorCount();
         Skirmish skirmish(false, skirmishData("data/scenarios/greenvale/missing.scn"));
         VLGuiIngame& battle = skirmish.battle();
         EXPECT_TRUE(battle.mainMenuRequested());
         EXPECT_EQ(battle.overlay(), nullptr);
         EXPECT_EQ(std::count(collector.texts.begin(), collector.texts.end(), "Game created Ok\n"), 0);
-        EXPECT_EQ(errors.recoverableErrorCount(), recoverable + 1);
+        EXPECT_EQ(errors.recoverableErrorCount() - before, 1u);
+        const auto namesTheScenario = [](const std::string& text) { return text.find("missing.scn") != std::string::npos; };
+        EXPECT_EQ(std::count_if(collector.texts.begin(), collector.texts.end(), namesTheScenario), 1);
     });
 }
