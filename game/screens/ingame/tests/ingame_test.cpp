@@ -1,7 +1,7 @@
 // The battle of greenvale's skirmish (law the player, chaos the computer) on the in-game screen:
 // its build under a progress tracker and restored, the frame and the pause, the computer wizard
-// brought back by the rules, the battle's keys through the window, the local wizard's death and a
-// scenario that does not load.
+// brought back by the rules, the battle's keys through the window, the local wizard's death, a
+// scenario that does not load, and the battle screen's edit box.
 
 #include "game/screens/ingame/actorresource.hpp"
 #include "game/screens/ingame/ingame.hpp"
@@ -10,6 +10,11 @@
 #include "game/screens/ingame/ingamescaffold.hpp"
 #include "game/screens/ingame/resourcemanager.hpp"
 
+#include "game/screens/core/clipview.hpp"
+#include "game/screens/core/dialogdata.hpp"
+#include "game/screens/core/dialogdatarepository.hpp"
+#include "game/screens/core/editbox.hpp"
+#include "game/screens/core/scaffoldroot.hpp"
 #include "game/screens/core/tests/screenapp.hpp"
 
 #include "game/logic/actors/actor.hpp"
@@ -23,6 +28,7 @@
 #include "game/logic/spells/wizard.hpp"
 
 #include "base/progressreporter.hpp"
+#include "devices/keyevent.hpp"
 #include "base/tasks/progresstask.hpp"
 #include "base/tasks/progresstasksequence.hpp"
 #include "base/tasks/progresstracker.hpp"
@@ -44,6 +50,8 @@
 #include "world/root.hpp"
 #include "world/scene.hpp"
 #include "world/scenemanager.hpp"
+
+#include "testsupport/testfolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -461,5 +469,90 @@ TEST(VLGuiIngame, AScenarioThatDoesNotLoadBuildsNoBattleAndAsksForTheMainMenu)
         EXPECT_EQ(errors.recoverableErrorCount() - before, 1u);
         const auto namesTheScenario = [](const std::string& text) { return text.find("missing.scn") != std::string::npos; };
         EXPECT_EQ(std::count_if(collector.texts.begin(), collector.texts.end(), namesTheScenario), 1);
+    });
+}
+
+TEST(VLGuiIngame, KeysBoundOutsideTheTableAreNotConsumedAndABandlessBandCommandIs)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        // A copy of the translator file read from disk: the digit 5's release bound to 99, the left
+        // button's press to the rubber band's command 2.
+        SysMetaFile::setUseMetaFile(false);
+        std::string text = testsupport::readFile("vl2.tra");
+        const std::size_t digit = text.find("Digit5Up");
+        ASSERT_NE(digit, std::string::npos);
+        text.replace(text.find("UniqueCommandId: 20", digit), 19, "UniqueCommandId: 99");
+        const std::size_t end = text.find("\n}\n", text.find("GlobalCommands\n{"));
+        text.insert(end, "\n    RubberBand\n    {\n        MainKey: LEFT_MOUSE\n        UniqueCommandId: 2\n    }");
+        testsupport::writeFile("vl2.tra", text);
+
+        Skirmish skirmish;
+        VLGuiIngame& battle = skirmish.battle();
+        battle.activateScaffold();
+        Running running(battle);
+        app.frames(2);
+        VLGuiIngameCommandGroup& group = battle.ingameScaffold().commandGroup();
+        VLGuiActorResource& selection = group.actorResource();
+        const VLLogScenario& scenario = VLLogScenario::instance();
+        selection.selectAllActors(scenario.raceMobileActors(1));
+        ASSERT_FALSE(selection.isEmpty());
+
+        EXPECT_FALSE(group.processKeyEvent(DevKeyEvent(6, DevButtonEvent::RELEASE, false)));
+        EXPECT_TRUE(selection.isEmpty()) << "the digit still selected its empty group";
+        EXPECT_TRUE(group.processKeyEvent(DevKeyEvent(6, DevButtonEvent::PRESS, true))) << "bound to 20";
+        EXPECT_TRUE(group.processKeyEvent(DevKeyEvent(256, DevButtonEvent::PRESS, true))) << "2 without a band";
+    });
+}
+
+TEST(VLGuiIngame, AMultiplayerBattleNeverPauses)
+{
+    screentest::runScreen([](ScreenApp&) {
+        VLLogGameData data = skirmishData("data/scenarios/greenvale/multiplayer.scn");
+        data.setGameType(VLLogGameType::MULTIPLAYER_GAME);
+        Skirmish multiplayer(false, data);
+        VLGuiIngame& battle = multiplayer.battle();
+        battle.togglePause();
+        EXPECT_FALSE(battle.isPaused());
+        EXPECT_FALSE(SimManager::instance().simTime().isPaused());
+        EXPECT_FALSE(pausableRealTimeSource().isPaused());
+        EXPECT_FALSE(battle.ingameScaffold().commandGroup().resourceManager().isSuspended());
+    });
+}
+
+TEST(VLGuiEditBox, TheBattleScreensBoxTakesTypingOnTheInGameNavigatorAndIsNeverPicked)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        screentest::readDialogs("dialog Battle_Edit\n{\n    viewport_rect 0 0 640 480\n    texture_group permanent\n"
+                                "    item Box\n    {\n        TextItemTag Text\n    }\n"
+                                "    item Text\n    {\n        position 320 120\n        depth 5\n"
+                                "        font gui/fonts/caption_idle.fnt\n        halign left\n"
+                                "        Width 200\n        Height 20\n    }\n}\n");
+        Skirmish skirmish;
+        VLGuiIngame& battle = skirmish.battle();
+        battle.activateScaffold();
+        Running running(battle);
+        VLGuiIngameScaffold& scaffold = battle.ingameScaffold();
+        const VLGuiDialogData& dialog = VLGuiDialogDataRepository::instance().dialogData("Battle_Edit");
+        // The font's textures, as the preload keeps them for every screen.
+        VLGuiScaffoldRoot fonts(dialog);
+        fonts.hide();
+        auto* pBox = new VLGuiEditBox(dialog, dialog.itemData("Box"), scaffold);
+        EXPECT_EQ(pBox->clipView().width(), 200.0f);
+        app.frames(1);
+        pBox->gainFocus();
+        // Letters no battle key takes.
+        app.text("bob");
+        app.frames(2);
+        EXPECT_EQ(std::string(pBox->text().c_str()), "bob");
+        EXPECT_FALSE(battle.isPaused());
+
+        // Over the box the pointer finds the battle scene, not the box.
+        app.moveMouse(260, 360);
+        app.frames(2);
+        VLGuiIngameCommandGroup& group = scaffold.commandGroup();
+        EXPECT_NE(group.pickedTarget(), static_cast<GuiCursorTarget*>(pBox));
+        EXPECT_TRUE(pBox->hasFocus());
+        screentest::picture("battle_edit_box");
+        delete pBox;
     });
 }
