@@ -35,7 +35,9 @@
 # with the entry/exit "portal" and its state loops and transitions; demo/models/gui/<set>.mesh_set_low.bin,
 # the model set of the models path models/gui/<set>.lod of each screen family's dialogs (the
 # in-game family's is "cursors", the battle cursor's models), from the descriptions that
-# tools/make-gui.py writes (on a device, so that their textures keep their names).
+# tools/make-gui.py writes (on a device, so that their textures keep their names);
+# demo/models/gui/portmanteau.mesh_set_low.bin, the portmanteau's models that
+# tools/make-portmanteau-art.py describes, the same way.
 # Paths are those of the game root.
 # Run from the tree root; give the build folder when it is not "build".
 set -eu
@@ -77,3 +79,6 @@ for set in $(python3 ../tools/make-gui.py --model-sets); do
     # shellcheck disable=SC2086
     "$build/tools/entitywriter/entitywriter" --textures models/gui/"$set".mesh_set_low.bin $entities
 done
+# shellcheck disable=SC2046
+"$build/tools/entitywriter/entitywriter" --textures models/gui/portmanteau.mesh_set_low.bin \
+    $(python3 ../tools/make-portmanteau-art.py --entities)

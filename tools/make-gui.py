@@ -42,6 +42,11 @@ PRELOAD_HEADER = """\
 // under tools/gui/ and run it again.
 """
 
+# Dialog files of screens whose content another generator makes, included at the end of
+# data/Dialog.dat (after the prototype items they use): the portmanteau's, by
+# tools/make-portmanteau-art.py.
+DIALOG_INCLUDES = ["data/dialog_portmanteau.dat"]
+
 DIALOG_HEADER = """\
 // The dialogs of the game's screens, read by the global preload after Preload_Dialog.dat, whose
 // prototype items they use. Made by tools/make-gui.py: edit the screen families' modules under
@@ -80,7 +85,9 @@ def files():
         return "".join("\n" + t for t in texts if t)
 
     text("data/Preload_Dialog.dat", PRELOAD_HEADER + joined(m.preload_dialogs() for m in FAMILIES))
-    text("data/Dialog.dat", DIALOG_HEADER + joined(m.dialogs() for m in FAMILIES) + "\n" + widget_test())
+    includes = "".join('#include "%s"\n' % name for name in DIALOG_INCLUDES)
+    text("data/Dialog.dat", DIALOG_HEADER + joined(m.dialogs() for m in FAMILIES) + "\n" + widget_test()
+         + ("\n" + includes if includes else ""))
     for module in FAMILIES:
         for name, width, height, colour in module.textures():
             made.append(("gui/%s/Texture32/%s" % (module.FAMILY, name),
@@ -110,11 +117,7 @@ def main():
         print(" ".join("%s=models/gui/%s/%s" % (name, arguments.entities, file_name)
                        for name, file_name, _ in module.models() if name))
         return
-    for path, body in files():
-        target = os.path.join(arguments.out, path)
-        os.makedirs(os.path.dirname(target), exist_ok=True)
-        with open(target, "wb") as f:
-            f.write(body)
+    kit.write_files(arguments.out, files())
 
 
 if __name__ == "__main__":

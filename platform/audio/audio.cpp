@@ -228,6 +228,7 @@ struct Device::Impl
     ALCdevice* pDevice = nullptr;
     ALCcontext* pContext = nullptr;
     bool hrtf = false;
+    int provider = 0;
     int rate = kOutputRate;
     int masterVolume = 127;
     std::set<GainUser*> users; // live voices and streams
@@ -289,6 +290,27 @@ const std::vector<std::string>& providerNames()
     return names;
 }
 
+namespace
+{
+std::vector<bool>& refusedProviders()
+{
+    static std::vector<bool> refused(providerNames().size(), false);
+    return refused;
+}
+} // namespace
+
+void setProviderRefused(int provider, bool refused)
+{
+    if (provider >= 0 && provider < static_cast<int>(refusedProviders().size()))
+        refusedProviders()[static_cast<std::size_t>(provider)] = refused;
+}
+
+bool isProviderRefused(int provider)
+{
+    return provider >= 0 && provider < static_cast<int>(refusedProviders().size()) &&
+           refusedProviders()[static_cast<std::size_t>(provider)];
+}
+
 std::unique_ptr<Device> Device::open(int provider, std::string* pReason)
 {
     auto fail = [&](const char* reason) -> std::unique_ptr<Device> {
@@ -300,7 +322,10 @@ std::unique_ptr<Device> Device::open(int provider, std::string* pReason)
         return fail("no such 3D provider");
     if (gpOpenDevice)
         return fail("the sound output is already open");
+    if (isProviderRefused(provider))
+        return fail("the provider is refused");
     auto pImpl = std::make_unique<Impl>();
+    pImpl->provider = provider;
     pImpl->pDevice = alcOpenDevice(nullptr);
     if (!pImpl->pDevice)
         return fail("no sound output device");
@@ -352,6 +377,11 @@ Device::~Device()
 bool Device::hrtfEnabled() const
 {
     return pImpl_->hrtf;
+}
+
+int Device::provider() const
+{
+    return pImpl_->provider;
 }
 
 int Device::outputRate() const

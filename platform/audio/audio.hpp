@@ -57,6 +57,11 @@ bool soundInfo(const std::uint8_t* pData, std::size_t size, SoundInfo* pInfo);
 // The three 3D provider names, in enumeration order.
 const std::vector<std::string>& providerNames();
 
+// A switch for testing the callers' fallbacks: while a provider is refused, opening it fails as an
+// output that cannot be started would. Nothing is refused at start.
+void setProviderRefused(int provider, bool refused);
+bool isProviderRefused(int provider);
+
 class Voice;
 class Stream;
 
@@ -74,6 +79,8 @@ public:
 
     bool hrtfEnabled() const;
     int outputRate() const;
+    // The index of the provider it was opened with.
+    int provider() const;
 
     void setMasterVolume(int volume);
     int masterVolume() const;

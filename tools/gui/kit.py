@@ -7,6 +7,7 @@ runs along the model's -y and its y along +z, in pixels of the dialog's viewport
 clockwise as the camera sees them: the cross product of their first two edges points along +x.
 """
 
+import os
 import struct
 
 
@@ -167,3 +168,12 @@ def item(tag, prototype=None, lines=()):
     """An item line of a dialog, with its block when it has lines."""
     header = "item %s" % tag + (" : %s" % prototype if prototype else "")
     return (header, list(lines)) if lines else header
+
+
+def write_files(out, made):
+    """Writes each (path under the game root, bytes) into the folder out."""
+    for path, body in made:
+        target = os.path.join(out, path)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        with open(target, "wb") as f:
+            f.write(body)

@@ -130,6 +130,22 @@ std::string programPath()
 
 // Frames run until the probe asks for the window to close; a bound keeps a broken build from hanging.
 constexpr double runBoundSeconds = 30.0;
+
+// The game ends once its preload is done, while no films follow it. A game launched by a lobby
+// whose start fails waits at the preload's popup instead (this root has no dialogs, so the popup
+// shows nothing), until the window closes: the launch file names a port no session can have.
+void launchByAFailingLobby()
+{
+    // The lobby's application file is read from the folder, not from an archive.
+    SysRegistry::instance().setCompanyName("Orvane");
+    SysRegistry::instance().setProductName("Velmora 2");
+    SysRegistry::instance().setStringValue("Metafile", "use metafile", "no", SysRegistry::CURRENT_USER);
+    testsupport::writeFile("appguid.ini", "application Test Game\nfilename vl2\nguid 0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0\n");
+    const std::string launch = (testsupport::testRoot() / "launch.txt").string();
+    testsupport::writeFile(launch, "lobby=current\nrole=join\nplayer=Ann\naddress=127.0.0.1\nport=99999\n"
+                                   "guid=0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0\n");
+    setenv("VELMORA2_LOBBY_LAUNCH", launch.c_str(), 1);
+}
 } // namespace
 
 TEST(GameApp, PlayOpensA640By480WindowClearsAndPresentsFramesAndTitlesThemOnceASecond)
@@ -140,6 +156,7 @@ TEST(GameApp, PlayOpensA640By480WindowClearsAndPresentsFramesAndTitlesThemOnceAS
         return;
     }
     makeGameRootWithFogTexture();
+    launchByAFailingLobby();
     setRegistryValue("display", "windowed mode", 1);
     // The fog-of-war definition is read from the folder, not from an archive.
     SysRegistry::instance().setStringValue("Metafile", "use metafile", "no", SysRegistry::CURRENT_USER);
@@ -177,11 +194,16 @@ TEST(GameApp, PlayOpensA640By480WindowClearsAndPresentsFramesAndTitlesThemOnceAS
                 deviceWidth = pDevice->windowWidth();
                 deviceHeight = pDevice->windowHeight();
                 globalTexture = pDevice->hasGlobalTexture() && pDevice->globalTexture()->hasTexture();
-                pDevice->setBackgroundColour(RenColour(1.0f, 0.0f, 1.0f, 1.0f));
                 scene.viewportState().setViewport(0, 0, int(deviceWidth), int(deviceHeight));
                 scene.camera(new W4dPerspectiveCamera(nullptr, &root, MexTransform3d()));
-                W4dManager::instance().sceneManager()->addScene(0, &scene);
             }
+        }
+        // Over the popup's scene, which the preload made in frame 0 (clearing to white).
+        if (frame == 1 && pDevice)
+        {
+            pDevice->setBackgroundColour(RenColour(1.0f, 0.0f, 1.0f, 1.0f));
+            W4dSceneManager& scenes = *W4dManager::instance().sceneManager();
+            scenes.addScene(scenes.scenes().size(), &scene);
         }
         rendering = rendering || VLGuiManager::instance().renderEnabled();
         if (frame == 3 && pDevice)
@@ -240,6 +262,7 @@ TEST(GameApp, FullScreenCoversTheDesktopWithA640By480FrameAndShowsNoRateTitle)
         return;
     }
     makeGameRootWithFogTexture();
+    launchByAFailingLobby();
     bool fullScreen = false;
     std::uint32_t deviceWidth = 0, deviceHeight = 0;
     std::vector<std::string> titles;
@@ -273,6 +296,7 @@ TEST(GameApp, FullScreenCoversTheDesktopWithA640By480FrameAndShowsNoRateTitle)
     GameApp& app = GameApp::instance();
     app.runApplication("");
     EXPECT_EQ(app.run(), 0);
+    EXPECT_TRUE(closed) << "the frames ran until the test closed the window";
     EXPECT_FALSE(app.isWindowed());
     EXPECT_TRUE(fullScreen);
     EXPECT_EQ(deviceWidth, 640u);

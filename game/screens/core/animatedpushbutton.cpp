@@ -16,8 +16,6 @@
 
 #include "base/debugprint.hpp"
 #include "gui/autotabnavigator.hpp"
-#include "gui/inputeventmanager.hpp"
-#include "gui/manager.hpp"
 #include "gui/resourcestring.hpp"
 #include "gui/translatormanager.hpp"
 #include "gui/w4dcommandgroup.hpp"
@@ -130,15 +128,8 @@ VLGuiAnimatedPushButton::VLGuiAnimatedPushButton(std::string_view model, const M
 VLGuiAnimatedPushButton::~VLGuiAnimatedPushButton()
 {
     VLGuiAnimatedPushButtonImpl& impl = *pImpl_;
-    if (VLGuiToolTip* pToolTip = impl.pToolTip)
-    {
-        pToolTip->clearOwner();
-        impl.pToolTip = nullptr;
-        // It hangs under the frame entity: the input event manager, which holds it while it is out,
-        // lets it go before the frame takes it along.
-        if (GuiInputEventManager* pManager = GuiManager::instance().inputEventManager())
-            pManager->hideToolTip();
-    }
+    // It hangs under the frame entity.
+    vlGuiLetToolTipGo(impl.pToolTip);
     impl.pPicking.reset();
     delete impl.pCaption;
     impl.pCaption = nullptr;

@@ -27,6 +27,7 @@
 #include "gui/win95cursor.hpp"
 #include "motion/persistentclasses.hpp"
 #include "music/player.hpp"
+#include "music/tracklist.hpp"
 #include "render/capabilities.hpp"
 #include "render/device.hpp"
 #include "render/statistics.hpp"

@@ -17,6 +17,15 @@
 // variables in the settings (current user, "global variables"/"variables", their saved form as
 // hexadecimal text); screenshots and frame dumps in "screenshots" of the user's data folder.
 //
+// Sound (game option 3: 0 off; 1, 2, 3 on, trying the sound providers from pan and volume, light
+// HRTF and full HRTF down to pan and volume) starts in the global preload's first step: the sound
+// system, the device at the first quality that opens, the scene graph's sound manager with the GUI
+// and effects catalogues and its ear model, the music player with its channel "main", the master
+// and music volumes (options 7 and 6, in thousandths) and the positional fallback (option 5 = 0).
+// The GUI's music lists (menu, victory, defeat) play on "main", each read once a run at its first
+// use and faded in and out over 5 s; asking for the list that plays changes nothing. Without a
+// music player the music operations do nothing.
+//
 // The per-frame update: while rendering is enabled and the device starts a frame, the display is
 // drawn, the frame dumper checks its keys, the GUI manager updates and the frame ends (unless a
 // renderFrame inside the update ended it); otherwise only the GUI manager updates. Then the music
@@ -29,7 +38,9 @@
 #include <iosfwd>
 #include <memory>
 
+class BaseProgressReporter;
 class BaseProgressTaskRepository;
+class BaseProgressTaskSequence;
 class MusicPlayer;
 class RenDevice;
 class RenTextureGroups;
@@ -66,6 +77,30 @@ public:
     // Null without sound.
     MusicPlayer* musicPlayer() const;
 
+    // Option 3: whether sound is on and, when it is, the first provider quality to try (0 full
+    // HRTF, 1 light HRTF, 2 pan and volume); the quality is left alone when sound is off.
+    bool readSoundOption(int* pFirstQuality) const;
+    bool soundEnabled() const;
+    // The sound start-up, as the timed steps of soundPreloadSteps on the reporter.
+    void initSound(BaseProgressReporter& reporter);
+
+    // Which GUI music list plays on "main".
+    enum MusicState
+    {
+        MENU_MUSIC = 0,
+        VICTORY_MUSIC = 1,
+        DEFEAT_MUSIC = 2,
+        NO_MUSIC = 3
+    };
+    void playMenuMusic();
+    void playVictoryMusic();
+    void playDefeatMusic();
+    // Fades out what plays on "main" (nothing when no GUI list plays); the state is NO_MUSIC after.
+    void stopMusic();
+    // Deletes every channel of the music player but "main".
+    void selectMainChannel();
+    MusicState musicState() const;
+
     // The persistent classes of the scene graph, the motion plans, the game data, the logic and
     // the game GUI (the data base, its scenarios, time points);
     // each registration does its work only once.
@@ -98,5 +133,10 @@ public:
 
 private:
     VLGuiManager();
+    void playGuiMusic(MusicState list);
     std::unique_ptr<VLGuiManagerImpl> pImpl_;
 };
+
+// The sound start-up's weighted steps: "Init_Sound" version 3 of the load-step timings, made and
+// stored there when they do not hold it.
+BaseProgressTaskSequence& soundPreloadSteps();

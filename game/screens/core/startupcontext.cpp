@@ -1,8 +1,7 @@
 #include "game/screens/core/startupcontext.hpp"
 
 #include "game/screens/core/guimanager.hpp"
-
-#include "game/data/materialoverlay.hpp"
+#include "game/screens/core/preloadcontext.hpp"
 
 #include "base/debugprint.hpp"
 #include "base/progressreporter.hpp"
@@ -22,14 +21,16 @@ VLGuiStartupContext::VLGuiStartupContext()
     MexCoordSystem::instance().readFromRegistry();
     renRegisterPersistentClasses();
     VLGuiManager::instance().Startup();
-    // The material overlay's device check, once the device exists.
-    if (VLGuiManager::instance().renderDevice())
-        probeReplaceColourSupport();
     if (hasCurrentProgressReporter())
         currentProgressReporter().information("System has started", 4);
 }
 
 VLGuiStartupContext::~VLGuiStartupContext() = default;
+
+GuiContext* VLGuiStartupContext::createNextContext()
+{
+    return new VLGuiPreloadContext();
+}
 
 std::ostream& operator<<(std::ostream& out, const VLGuiStartupContext& context)
 {

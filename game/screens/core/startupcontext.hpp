@@ -1,11 +1,8 @@
 #pragma once
 // VLGuiStartupContext: the first screen context. Building it is the system start-up: the scene
 // graph's persistent classes are registered, the axis conventions read, the renderer's classes
-// registered, the game GUI manager starts (Startup) and the material overlay checks the device.
-//
-// Its successor, the preload context, is not part of the game yet: until it is, the start-up
-// context stays the current one (it never reports itself finished), so the game runs its frames
-// on the start-up display.
+// registered and the game GUI manager starts (Startup). It is finished at once: the preload
+// context follows.
 
 #include "gui/context.hpp"
 
@@ -17,10 +14,9 @@ public:
     VLGuiStartupContext();
     ~VLGuiStartupContext() override;
 
-    bool isFinished() const override { return false; }
+    bool isFinished() const override { return true; }
     bool isTerminal() const override { return false; }
-    // Not reached while the context never finishes.
-    GuiContext* createNextContext() override { return nullptr; }
+    GuiContext* createNextContext() override;
     string name() const override { return "VLGuiStartupContext"; }
 
     friend std::ostream& operator<<(std::ostream& out, const VLGuiStartupContext& context);

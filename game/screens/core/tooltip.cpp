@@ -7,6 +7,8 @@
 #include "game/screens/core/widgetproperties.hpp"
 
 #include "base/debugprint.hpp"
+#include "gui/inputeventmanager.hpp"
+#include "gui/manager.hpp"
 #include "gui/sound.hpp"
 #include "maths/point2d.hpp"
 #include "maths/point3d.hpp"
@@ -90,4 +92,14 @@ void VLGuiToolTip::debugPrint(std::ostream& out) const
     baseWriteAddress(out, pOwner_);
     out << std::endl;
     baseWriteDebugEnd(out, "VLGuiToolTip", this);
+}
+
+void vlGuiLetToolTipGo(VLGuiToolTip*& pToolTip)
+{
+    if (!pToolTip)
+        return;
+    pToolTip->clearOwner();
+    pToolTip = nullptr;
+    if (GuiInputEventManager* pManager = GuiManager::instance().inputEventManager())
+        pManager->hideToolTip();
 }

@@ -50,3 +50,8 @@ private:
     VLGuiBlackBoard* pBlackBoard_ = nullptr;
     VLGuiToolTipOwner* pOwner_ = nullptr;
 };
+
+// For a widget that goes while its tooltip may be out: the tooltip forgets its owner and the input
+// event manager, which holds it while it is shown, lets it go before the widget's entity takes it
+// along. The pointer is null afterwards; nothing for a null one.
+void vlGuiLetToolTipGo(VLGuiToolTip*& pToolTip);

@@ -71,8 +71,17 @@ TEST(Audio, DevicesOpenByProviderAndMixerLinesAreOurOwn)
         auto pDevice = au::Device::open(provider, &reason);
         ASSERT_NE(pDevice, nullptr) << reason;
         EXPECT_GT(pDevice->outputRate(), 0);
+        EXPECT_EQ(pDevice->provider(), provider);
         EXPECT_EQ(au::Device::open(provider), nullptr) << "one output at a time";
     }
+    // A refused provider fails to open until it is allowed again; the others are untouched.
+    au::setProviderRefused(1, true);
+    std::string reason;
+    EXPECT_EQ(au::Device::open(1, &reason), nullptr);
+    EXPECT_EQ(reason, "the provider is refused");
+    EXPECT_NE(au::Device::open(2), nullptr);
+    au::setProviderRefused(1, false);
+    EXPECT_NE(au::Device::open(1), nullptr);
     EXPECT_FALSE(au::cdDeviceExists());
     EXPECT_EQ(au::mixerLineVolume(1, 0), 65535u);
     au::setMixerLineVolume(2, 1, 70000);

@@ -4,10 +4,15 @@
 
 #include "simulation/variableholder.hpp"
 
+#include "containers/countedptr.hpp"
+
+#include <array>
+
 class BaseProgressTaskRepository;
 class GuiStringTable;
 class GuiWin95Cursor;
 class MusicPlayer;
+class MusicTrackList;
 class RenDevice;
 class RenTextureGroups;
 class VLGuiInputEventManager;
@@ -35,6 +40,9 @@ public:
     GuiStringTable* stringTable = nullptr;
     BaseProgressTaskRepository* progressData = nullptr;
     MusicPlayer* musicPlayer = nullptr;
+    // The menu, victory and defeat lists, null until read (or when their file is missing).
+    std::array<CtlCountedPtr<MusicTrackList>, 3> guiTrackLists;
+    int musicState = 3;
     SimVariableHolder globalVariables;
 
     bool statisticsShown = false;

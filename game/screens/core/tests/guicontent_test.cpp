@@ -1,31 +1,11 @@
 // The GUI's committed demo content is what its generator makes.
 
-#include "testsupport/testfolder.hpp"
-#include "testsupport/tool.hpp"
+#include "game/screens/core/tests/generatedcontent.hpp"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <string>
-
 TEST(GuiContent, TheGeneratorRunIntoAnotherFolderReproducesTheCommittedFiles)
 {
-    namespace fs = std::filesystem;
-    const fs::path made = testsupport::workDir() / "made";
-    ASSERT_TRUE(testsupport::runTool(
-        {"python3", (testsupport::sourceDir() / "tools" / "make-gui.py").string(), "--out", made.string()}));
-    int files = 0;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(made))
-    {
-        if (!entry.is_regular_file())
-            continue;
-        const fs::path relative = fs::relative(entry.path(), made);
-        const fs::path committed = testsupport::demoDir() / relative;
-        ASSERT_TRUE(fs::exists(committed)) << relative << " is not committed";
-        EXPECT_TRUE(testsupport::readFile(entry.path()) == testsupport::readFile(committed))
-            << relative << " differs from the committed file: run tools/make-gui.py";
-        ++files;
-    }
     // The dialog files, the core's textures and models, and the caption fonts at least.
-    EXPECT_GE(files, 2 + 11 + 10 + 4);
+    screentest::expectGeneratorReproducesCommittedFiles("make-gui.py", 2 + 11 + 10 + 4);
 }

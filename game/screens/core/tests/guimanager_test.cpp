@@ -133,7 +133,7 @@ TEST(VLGuiStartupContext, StartsTheSystemWithoutADeviceWhenTheFogTextureIsMissin
         VLGuiManager::instance().setRenderEnabled(true);
         EXPECT_TRUE(VLGuiManager::instance().renderEnabled());
         VLGuiStartupContext context;
-        EXPECT_FALSE(context.isFinished()) << "it stays current while no preload context follows";
+        EXPECT_TRUE(context.isFinished()) << "the preload follows at once";
         EXPECT_EQ(VLGuiManager::instance().renderDevice(), nullptr);
         EXPECT_TRUE(MexCoordSystem::instance().hasBeenRead());
         EXPECT_TRUE(DevMouse::instance().cursorHidden()) << "the game draws its own cursor";

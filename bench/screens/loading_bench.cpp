@@ -1,0 +1,222 @@
+// Reports through the loading progress indicator, which compares the real time with its last redraw
+// and redraws the loading screen at most once per minimum frame time, against reports to a progress
+// reporter that does nothing: the cost of keeping a loading screen alive. Loaders report as often
+// as the indicator's report increment asks, so the difference per report is what a load pays.
+//
+// Then the game's own start, from its start-up context through the global preload to its shutdown,
+// once, over a copy of the build's game root on a hidden window (headless GL): each of the 19
+// preload steps' time, as the indicator's status lines mark them.
+
+#include "game/screens/core/contextsequencer.hpp"
+#include "game/screens/core/guimanager.hpp"
+#include "game/screens/core/loadingprogressindicator.hpp"
+#include "game/screens/core/startupcontext.hpp"
+#include "game/screens/frontend/progressdisplay.hpp"
+
+#include "app/win95app.hpp"
+#include "base/progressreporter.hpp"
+#include "gui/contextsequencer.hpp"
+#include "system/metafile.hpp"
+#include "system/pathname.hpp"
+#include "system/registry.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+class CountingDisplay : public VLGuiProgressDisplay
+{
+public:
+    explicit CountingDisplay(long& redraws) : redraws_(redraws) {}
+    void setProgress(float) override { ++redraws_; }
+
+private:
+    long& redraws_;
+};
+
+class SilentReporter : public BaseProgressReporter
+{
+protected:
+    float doReport(float) override { return 0.0005f; }
+    void doRefresh() override {}
+};
+
+void BM_ReportToASilentReporter(benchmark::State& state)
+{
+    SilentReporter reporter;
+    float done = 0.0f;
+    for (auto _ : state)
+    {
+        done = done < 1.0f ? done + 1e-6f : 0.0f;
+        benchmark::DoNotOptimize(reporter.report(done, 1.0f));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ReportToASilentReporter);
+
+void BM_ReportThroughTheIndicator(benchmark::State& state)
+{
+    long redraws = 0;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        // Without polling: there is no window here whose messages it could pass on.
+        VLGuiLoadingProgressIndicator indicator(new CountingDisplay(redraws), true);
+        float done = 0.0f;
+        for (auto _ : state)
+        {
+            done = done < 1.0f ? done + 1e-6f : 0.0f;
+            benchmark::DoNotOptimize(indicator.report(done, 1.0f));
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetItemsProcessed(state.iterations());
+    state.counters["redraws"] = double(redraws);
+    state.counters["redraws_per_s"] = seconds > 0 ? double(redraws) / seconds : 0.0;
+}
+BENCHMARK(BM_ReportThroughTheIndicator);
+
+// The game from its start-up context to its end on a hidden window.
+class PreloadApp : public AfxWin95App
+{
+public:
+    GuiContextSequencer* pSequencer = nullptr;
+
+protected:
+    void windowStyle(WindowStyle* pStyle) const override { *pStyle = OVERLAPPED_WINDOW; }
+    void windowRect(int* pX, int* pY, int* pWidth, int* pHeight) override
+    {
+        *pX = *pY = defaultPosition;
+        *pWidth = 640;
+        *pHeight = 480;
+    }
+    bool hiddenWindow() const override { return true; }
+    bool initialise() override
+    {
+        VLGuiManager::instance().setRenderEnabled(true);
+        pSequencer = new VLGuiContextSequencer(new VLGuiStartupContext(), this);
+        return true;
+    }
+    void terminate() override {}
+    void paint() override {}
+    void loopCycle() override
+    {
+        if (!pSequencer->hasContext())
+        {
+            quit();
+            return;
+        }
+        VLGuiManager::instance().update();
+    }
+};
+
+// Before the preload's indicator: it is told every report, and times the indicator's status lines.
+class StepTimer : public BaseProgressReporter
+{
+public:
+    std::vector<std::pair<std::string, double>> steps;
+
+    void finish() { close(now()); }
+
+protected:
+    float doReport(float) override
+    {
+        const auto* pIndicator = dynamic_cast<const VLGuiLoadingProgressIndicator*>(&currentProgressReporter());
+        if (!pIndicator || pIndicator->status() == "-")
+            return 0.0f;
+        const std::string status(pIndicator->status());
+        const double t = now();
+        if (status != current_)
+        {
+            close(t);
+            current_ = status;
+            started_ = t;
+        }
+        last_ = t;
+        return 0.0f;
+    }
+    void doRefresh() override {}
+
+private:
+    static double now()
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+    void close(double)
+    {
+        if (!current_.empty())
+            steps.emplace_back(current_, last_ - started_);
+        current_.clear();
+    }
+    std::string current_;
+    double started_ = 0.0;
+    double last_ = 0.0;
+};
+
+void timeThePreload()
+{
+    namespace fs = std::filesystem;
+    char folder[] = "/tmp/vl2bench.XXXXXX";
+    if (!mkdtemp(folder))
+        return;
+    const fs::path root = fs::path(folder) / "gameroot";
+    fs::copy(fs::path(VL2_BUILD_DIR) / "gameroot", root, fs::copy_options::recursive);
+    for (const char* name : {"config", "data", "cache"})
+        fs::create_directories(fs::path(folder) / name);
+    setenv("VELMORA2_CONFIG_DIR", (fs::path(folder) / "config").c_str(), 1);
+    setenv("VELMORA2_DATA_DIR", (fs::path(folder) / "data").c_str(), 1);
+    setenv("VELMORA2_CACHE_DIR", (fs::path(folder) / "cache").c_str(), 1);
+    fs::current_path(root);
+    SysMetaFile::setMetaFileName(SysPathName("VL2.met"));
+    SysMetaFile::setScrambleMode(1);
+    SysMetaFile::setUseMetaFile(true);
+    SysRegistry& registry = SysRegistry::instance();
+    registry.setCompanyName("Orvane");
+    registry.setProductName("Velmora 2");
+    registry.setIntegerValue("display", "windowed mode", 1, SysRegistry::CURRENT_USER);
+
+    StepTimer timer;
+    setCurrentProgressReporter(&timer);
+    const auto start = std::chrono::steady_clock::now();
+    PreloadApp app;
+    app.run();
+    const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    timer.finish();
+    clearCurrentProgressReporter();
+    std::printf("\nGlobal preload steps (first report to last of each status), ms:\n");
+    double sum = 0.0;
+    for (const auto& [status, seconds] : timer.steps)
+    {
+        std::printf("  %-45s %9.3f\n", status.c_str(), seconds * 1000.0);
+        sum += seconds;
+    }
+    std::printf("  %-45s %9.3f\n  %-45s %9.3f\n", "sum of the steps", sum * 1000.0,
+                "the whole run, start-up to shutdown", total * 1000.0);
+    delete app.pSequencer;
+    fs::current_path(folder);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    char folder[] = "/tmp/vl2bench.XXXXXX";
+    if (!std::getenv("VELMORA2_CONFIG_DIR") && mkdtemp(folder))
+        setenv("VELMORA2_CONFIG_DIR", folder, 1);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    timeThePreload();
+    return 0;
+}

@@ -1,0 +1,91 @@
+#include "game/screens/core/preloadcontext.hpp"
+
+#include "game/screens/core/dialogdatarepository.hpp"
+#include "game/screens/core/globalpreload.hpp"
+#include "game/screens/core/guimanager.hpp"
+#include "game/screens/core/loadingbar.hpp"
+#include "game/screens/core/messagepopup.hpp"
+#include "game/screens/core/scaffoldroot.hpp"
+#include "game/screens/core/shutdowncontext.hpp"
+
+#include "base/debugprint.hpp"
+#include "base/usererror.hpp"
+#include "gui/resourcestring.hpp"
+#include "network/network.hpp"
+#include "system/pathname.hpp"
+
+#include <ostream>
+
+VLGuiPreloadContext::VLGuiPreloadContext()
+{
+    VLGuiDialogDataRepository& dialogs = VLGuiDialogDataRepository::instance();
+    dialogs.load(SysPathName("Data/Preload_Dialog.dat"));
+    const VLGuiDialogData& dialog = dialogs.dialogData("Preload_Screen");
+    const VLGuiScaffoldRoot root(dialog);
+    auto* pBar = new VLGuiLoadingBar(dialog, root);
+    pBar->setProgress(0.0f);
+    VLGuiManager::instance().renderFrame();
+    runPreload(pBar);
+}
+
+VLGuiPreloadContext::~VLGuiPreloadContext() = default;
+
+void VLGuiPreloadContext::runPreload(VLGuiProgressDisplay* pBar)
+{
+    NetNetwork& network = NetNetwork::instance();
+    const bool lobbied = network.isLobbiedGame();
+    globalPreload(pBar);
+    if (!lobbied)
+    {
+        result_ = PLAY_FILMS;
+        finished_ = true;
+        return;
+    }
+    const NetLobbyStart start = network.waitForLobbyStart();
+    if (start == NetLobbyStart::FAILED)
+    {
+        // Finished once its popup has closed.
+        pLobbyFailurePopup_ = std::make_unique<VLGuiMessagePopup>("Big_Message_Popup",
+                                                                  GuiResourceString(10495).text(), this);
+        return;
+    }
+    BaseUserError& errors = BaseUserError::instance();
+    errors.setErrorType(BaseUserError::WARNING);
+    errors.stream() << "The lobby start ended " << static_cast<int>(start)
+                    << ": the multiplayer options menu is not part of the game yet, so the game shuts down"
+                    << std::endl;
+    result_ = SHUT_DOWN;
+    finished_ = true;
+}
+
+void VLGuiPreloadContext::widgetNotified(VLGuiNotifyingWidget* pWidget)
+{
+    if (pLobbyFailurePopup_ && pWidget == pLobbyFailurePopup_.get())
+        checkPopup();
+}
+
+void VLGuiPreloadContext::checkPopup()
+{
+    if (!pLobbyFailurePopup_ || !pLobbyFailurePopup_->isClosed())
+        return;
+    // The popup may be deleted while it tells its listeners.
+    pLobbyFailurePopup_.reset();
+    result_ = SHUT_DOWN;
+    finished_ = true;
+}
+
+GuiContext* VLGuiPreloadContext::createNextContext()
+{
+    // The films come first in a game that plays; until they exist the game ends here.
+    return new VLGuiShutdownContext();
+}
+
+std::ostream& operator<<(std::ostream& out, const VLGuiPreloadContext& context)
+{
+    baseWriteDebugStart(out, "VLGuiPreloadContext", &context);
+    out << "finished " << context.finished_ << " result " << context.result_ << " lobbyFailurePopup ";
+    baseWriteAddress(out, context.pLobbyFailurePopup_.get());
+    out << std::endl;
+    baseWriteDebugEnd(out, "VLGuiPreloadContext", &context);
+    return out;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// VLGuiPreloadContext: the second context of every run. Building it reads "Data/Preload_Dialog.dat",
+// shows its dialog "Preload_Screen" with the loading bar at 0 at once, and runs the global preload
+// behind the bar; the screen goes when the constructor ends.
+//
+// What follows: shutdown, once the preload is done, for a game no lobby launched (the films that
+// lead to the main menu take that place when they exist). A game that a lobby launched completes
+// its lobby start: when that failed, a popup of the dialog "Big_Message_Popup" says so (string
+// 10495) and the context finishes, for shutdown, when it closes; any other outcome also leads to
+// shutdown, with a warning, until the multiplayer options menu exists.
+
+#include "game/screens/core/widgetlistener.hpp"
+
+#include "gui/context.hpp"
+
+#include <iosfwd>
+#include <memory>
+
+class VLGuiMessagePopup;
+class VLGuiProgressDisplay;
+
+class VLGuiPreloadContext : public GuiContext, public VLGuiWidgetListener
+{
+public:
+    enum Result
+    {
+        PLAY_FILMS = 0,
+        MULTIPLAYER_OPTIONS = 1,
+        SHUT_DOWN = 2
+    };
+
+    VLGuiPreloadContext();
+    ~VLGuiPreloadContext() override;
+
+    bool isFinished() const override { return finished_; }
+    bool isTerminal() const override { return false; }
+    GuiContext* createNextContext() override;
+    string name() const override { return "VLGuiPreloadContext"; }
+
+    // Takes the bar.
+    void runPreload(VLGuiProgressDisplay* pBar);
+    void widgetNotified(VLGuiNotifyingWidget* pWidget) override;
+    // Once the lobby failure popup has closed: it goes, and the context finishes for shutdown.
+    void checkPopup();
+
+    Result result() const { return result_; }
+    // Null unless a failed lobby start shows it.
+    const VLGuiMessagePopup* lobbyFailurePopup() const { return pLobbyFailurePopup_.get(); }
+
+    friend std::ostream& operator<<(std::ostream& out, const VLGuiPreloadContext& context);
+
+private:
+    bool finished_ = false;
+    Result result_ = PLAY_FILMS;
+    std::unique_ptr<VLGuiMessagePopup> pLobbyFailurePopup_;
+};

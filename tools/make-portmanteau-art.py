@@ -1,0 +1,307 @@
+#!/usr/bin/env python3
+"""Makes the portmanteau screen's demo content (run from anywhere; standard library only).
+
+    tools/make-portmanteau-art.py [--out FOLDER]   writes the content into FOLDER, by default demo/
+    tools/make-portmanteau-art.py --entities       prints the entitywriter arguments of its model set
+
+Under the game root it writes:
+- data/dialog_portmanteau.dat, the dialog "Portmanteau", which data/Dialog.dat includes;
+- gui/portmanteau/Texture32/: the ring textures "pmtall_a.tga" (gold, within the mana) and
+  "pmrtal_a.tga" (red, over it); the spell pictures' atlas "pm_spells_a.tga" (128 x 256, cells of
+  32) with its layout pm_spells.txw: the "placeholder" the spell model is made on, the empty
+  talismans' "law_default", "chaos_default" and "neutral_default", and one picture named after
+  each spell of data/spells.dat, whose "TextureName" names it; one texture per ingredient of
+  data/ingredients.dat, "pm_ing_<name>.tga", named by its "portmanteautexture"; the plates of the
+  models below;
+- models/gui/portmanteau/: "pm_talisman", a disc of radius 22; "pm_mana_ring", a composite of 25
+  wedges between radius 22 and 28, links "segment00" (from the top) to "segment24" clockwise;
+  "pm_spell", a disc of radius 14 showing the atlas's placeholder cell; "pm_pouch", the
+  ingredients' rounded plate of 32; the banks' and shelf rows' placeholders, the previews'
+  backgrounds and the screen's backdrop. tools/make-entities.sh packs them into
+  models/gui/portmanteau.mesh_set_low.bin, the model set of models/gui/portmanteau.lod.
+
+Flat colours are multiples of 17 in each channel, which 32-bit and 4-bit-a-channel textures keep
+exactly, or for textures without alpha ones that R5G6B5 keeps, so that tests read them back. Running this again gives the same bytes.
+"""
+
+import argparse
+import math
+import os
+import sys
+
+TOOLS = os.path.dirname(os.path.abspath(__file__))
+DEMO = os.path.normpath(os.path.join(TOOLS, "..", "demo"))
+sys.path.insert(0, TOOLS)
+
+from gui import kit  # noqa: E402
+
+FAMILY = "portmanteau"
+TEXTURES = "gui/portmanteau/Texture32/"
+MODELS = "models/gui/portmanteau/"
+
+WITHIN_LIMIT = (255, 204, 0)
+OVER_LIMIT = (221, 17, 17)
+# Plates without alpha, in colours that R5G6B5 keeps.
+TALISMAN = (99, 97, 132)
+POUCH = (165, 97, 33)
+BANK_PLACEHOLDER = (66, 48, 33)
+SHELF_PLACEHOLDER = (99, 81, 66)
+PREVIEW_BACK = (33, 32, 66)
+BACKDROP = (33, 81, 132)
+
+# The atlas: 4 cells across, 8 down.
+CELL = 32
+ATLAS_COLUMNS, ATLAS_ROWS = 4, 8
+PLACEHOLDER_COLOUR = (255, 0, 255)
+DEFAULT_COLOURS = {"law_default": (204, 204, 255), "chaos_default": (255, 204, 204),
+                   "neutral_default": (204, 255, 204)}
+
+# The ingredients' textures have no alpha and may load in 16 bits (R5G6B5): colours it keeps.
+INGREDIENT_COLOURS = {"toadstool": (198, 32, 66), "mandrake": (132, 97, 33), "moonpetal": (231, 227, 255),
+                      "emberroot": (255, 130, 0), "frostmoss": (99, 195, 231), "ravenfeather": (33, 32, 66)}
+
+TALISMAN_RADIUS = 22
+RING_OUTER = 28
+SPELL_RADIUS = 14
+SEGMENTS = 25
+
+
+def spells():
+    """(name, alignment) of each spell of data/spells.dat, in file order."""
+    result = []
+    name = None
+    with open(os.path.join(DEMO, "data", "spells.dat"), encoding="latin-1") as f:
+        for line in f:
+            words = line.split()
+            if len(words) >= 2 and words[0] == "Name":
+                name = words[1]
+            elif len(words) >= 2 and words[0] == "Alignment" and name:
+                result.append((name, words[1]))
+                name = None
+    return result
+
+
+def spell_colour(k, alignment):
+    """Blues for law, reds for chaos, greens for neutral; k counts the spells of the alignment."""
+    shade = 17 * k
+    if alignment == "law":
+        return (shade, 68 + shade, 255)
+    if alignment == "chaos":
+        return (255, shade, 34 + shade)
+    return (shade, 255, 119)
+
+
+def atlas_cells():
+    """(picture name, colour) in cell order, left to right and top to bottom."""
+    cells = [("placeholder", PLACEHOLDER_COLOUR)] + list(DEFAULT_COLOURS.items())
+    counts = {}
+    for name, alignment in spells():
+        k = counts.get(alignment, 0)
+        counts[alignment] = k + 1
+        cells.append((name, spell_colour(k, alignment)))
+    if len(cells) > ATLAS_COLUMNS * ATLAS_ROWS:
+        sys.exit("make-portmanteau-art.py: the atlas holds %d pictures, not %d" % (ATLAS_COLUMNS * ATLAS_ROWS,
+                                                                                 len(cells)))
+    return cells
+
+
+def atlas_image():
+    cells = atlas_cells()
+    width, height = CELL * ATLAS_COLUMNS, CELL * ATLAS_ROWS
+
+    def colour(x, y):
+        index = (y // CELL) * ATLAS_COLUMNS + x // CELL
+        if index >= len(cells):
+            return (0, 0, 0, 0)
+        rgb = cells[index][1]
+        cx, cy = x % CELL, y % CELL
+        # A dark rim two texels wide around each picture, so that neighbours never bleed in.
+        if min(cx, cy, CELL - 1 - cx, CELL - 1 - cy) < 2:
+            rgb = tuple(c // 2 // 17 * 17 for c in rgb)
+        return rgb + (255,)
+    return width, height, kit.image(width, height, colour)
+
+
+def atlas_layout():
+    lines = ["TextureWelder", "{", "    Texture pm_spells_a.tga",
+             "    Size %d %d" % (CELL * ATLAS_COLUMNS, CELL * ATLAS_ROWS), "    Allocated", "    {"]
+    for index, (name, _) in enumerate(atlas_cells()):
+        x, y = CELL * (index % ATLAS_COLUMNS), CELL * (index // ATLAS_COLUMNS)
+        lines.append("        %s %d %d %d %d %d" % (name, x, y, CELL, CELL, CELL))
+    lines += ["    }", "    FreeSpace", "    {", "    }", "}"]
+    return "\n".join(lines) + "\n"
+
+
+def ingredients():
+    names = []
+    with open(os.path.join(DEMO, "data", "ingredients.dat"), encoding="latin-1") as f:
+        for line in f:
+            words = line.split()
+            if len(words) == 2 and words[0] == "name":
+                names.append(words[1])
+    return names
+
+
+def flat(rgb):
+    return lambda x, y: rgb + (255,)
+
+
+def textures():
+    """(file name, width, height, pixels)."""
+    made = [
+        ("pmtall_a.tga", 16, 16, kit.image(16, 16, flat(WITHIN_LIMIT))),
+        ("pmrtal_a.tga", 16, 16, kit.image(16, 16, flat(OVER_LIMIT))),
+        ("pm_talisman.tga", 16, 16, kit.image(16, 16, flat(TALISMAN))),
+        ("pm_pouch.tga", 16, 16, kit.image(16, 16, flat(POUCH))),
+        ("pm_bank_placeholder.tga", 16, 16, kit.image(16, 16, flat(BANK_PLACEHOLDER))),
+        ("pm_shelf_placeholder.tga", 16, 16, kit.image(16, 16, flat(SHELF_PLACEHOLDER))),
+        ("pm_preview_back.tga", 16, 16, kit.image(16, 16, flat(PREVIEW_BACK))),
+        ("pm_backdrop.tga", 16, 16, kit.image(16, 16, flat(BACKDROP))),
+    ]
+    made.append(("pm_spells_a.tga",) + atlas_image())
+    for name in ingredients():
+        rgb = INGREDIENT_COLOURS.get(name, (170, 170, 170))
+        made.append(("pm_ing_%s.tga" % name, 16, 16, kit.image(16, 16, flat(rgb))))
+    return made
+
+
+def disc(name, texture, radius, uv_box=(0, 0, 1, 1), sides=24):
+    """A disc of the radius about the origin; its texture coordinates span the box's inner 90%."""
+    mesh = kit.FlatMesh(name, texture)
+    u0, v0, u1, v1 = uv_box
+    cu, cv = (u0 + u1) / 2, (v0 + v1) / 2
+    hu, hv = 0.45 * (u1 - u0), 0.45 * (v1 - v0)
+    centre = mesh.vertex(0, 0, cu, cv)
+    rim = []
+    for k in range(sides):
+        a = 2 * math.pi * k / sides
+        rim.append(mesh.vertex(radius * math.cos(a), radius * math.sin(a), cu + hu * math.cos(a),
+                               cv - hv * math.sin(a)))
+    for k in range(sides):
+        mesh.triangle(centre, rim[k], rim[(k + 1) % sides])
+    return mesh
+
+
+def wedge(name, texture, inner, outer, start, end, steps=3):
+    """The ring between the radii from angle start to end (degrees, clockwise from the top)."""
+    mesh = kit.FlatMesh(name, texture)
+    points = []
+    for k in range(steps + 1):
+        a = math.radians(90 - (start + (end - start) * k / steps))
+        points.append((mesh.vertex(inner * math.cos(a), inner * math.sin(a), 0.25, 0.5),
+                       mesh.vertex(outer * math.cos(a), outer * math.sin(a), 0.75, 0.5)))
+    for (a_in, a_out), (b_in, b_out) in zip(points, points[1:]):
+        mesh.quad(a_in, a_out, b_out, b_in)
+    return mesh
+
+
+def mana_ring_tqm():
+    """The 25 wedges, each a top-level mesh and so a link of the composite, with a gap of a degree."""
+    step = 360 / SEGMENTS
+    texts = [wedge("segment%02d" % k, TEXTURES + "pmtall_a.tga", TALISMAN_RADIUS, RING_OUTER, k * step + 0.5,
+                   (k + 1) * step - 0.5).tqm("a wedge of the mana ring") for k in range(SEGMENTS)]
+    first = texts[0]
+    meshes = [t[t.index('mesh "'):] for t in texts[1:]]
+    return first + "".join(meshes)
+
+
+def models():
+    """(model name, file name, text); a mesh file of a composite has no model of its own (None)."""
+    atlas_w, atlas_h = CELL * ATLAS_COLUMNS, CELL * ATLAS_ROWS
+    placeholder_box = (0, 0, CELL / atlas_w, CELL / atlas_h)
+    made = [
+        ("pm_talisman", "pm_talisman.tqm",
+         disc("pm_talisman", TEXTURES + "pm_talisman.tga", TALISMAN_RADIUS).tqm("a talisman: a disc of radius 22")),
+        ("pm_spell", "pm_spell.tqm",
+         disc("pm_spell", TEXTURES + "pm_spells_a.tga", SPELL_RADIUS, placeholder_box).tqm(
+             "a talisman's spell picture: a disc of radius 14 on the atlas's placeholder cell")),
+        ("pm_pouch", "pm_pouch.tqm",
+         kit.plate("pm_pouch", TEXTURES + "pm_pouch.tga", 32, 32).tqm("an ingredient's plate, 32 square")),
+        ("pm_bank_placeholder", "pm_bank_placeholder.tqm",
+         kit.plate("pm_bank_placeholder", TEXTURES + "pm_bank_placeholder.tga", 372, 64).tqm(
+             "the plate behind a bank's six places")),
+        ("pm_shelf_placeholder", "pm_shelf_placeholder.tqm",
+         kit.plate("pm_shelf_placeholder", TEXTURES + "pm_shelf_placeholder.tga", 272, 42).tqm(
+             "the plate behind a shelf row's six slots")),
+        ("pm_preview_back", "pm_preview_back.tqm",
+         kit.plate("pm_preview_back", TEXTURES + "pm_preview_back.tga", 68, 68).tqm("a preview's background")),
+        ("pm_backdrop", "pm_backdrop.tqm",
+         kit.plate("pm_backdrop", TEXTURES + "pm_backdrop.tga", 640, 480).tqm("the portmanteau's backdrop")),
+        (None, "pm_mana_ring.tqm", mana_ring_tqm()),
+        ("pm_mana_ring", "pm_mana_ring.cdf",
+         "// The mana ring: a composite of 25 wedges, links segment00 to segment24.\n"
+         "MODEL pm_mana_ring.tqm\nDISTANCE 1000\n"),
+    ]
+    return made
+
+
+# The dialog's layout: banks are rows of six places 60 apart, the left bank (0) on top; the shelf's
+# rows of six slots 44 apart below them, row 0 at the bottom; the previews in a column on the right.
+BANK_ROWS = {"Left": 400, "Centre": 320, "Right": 240}
+BANK_X = 60
+SHELF_ROWS = [50, 100, 150]
+SHELF_X = 60
+PREVIEWS = [("Ingredient_Preview", 400), ("Chaos_Preview", 310), ("Neutral_Preview", 220), ("Law_Preview", 130)]
+PREVIEW_X = 540
+
+
+def dialog():
+    item = kit.item
+    lines = ["viewport_rect 0 0 640 480", "texture_group permanent", "texture_group portmanteau",
+             "model_file models/gui/core.lod", "model_file models/gui/widgets.lod",
+             "model_file models/gui/portmanteau.lod",
+             item("Cursor", "cursor"),
+             item("Back_Art", None, ["model pm_backdrop", "position 320 240", "depth 10"]),
+             item("Drag_Operations", None, ["depth 1.5"]),
+             item("All_Ingredients", None, ["model pm_pouch", "depth 5", "Pickup_Sound pm_pickup",
+                                            "Drop_Sound pm_drop"]),
+             item("All_Talismans", None, [
+                 "model pm_talisman", "Mana_Ring_Model pm_mana_ring", "Spell_Model pm_spell",
+                 "Mana_Ring_Relative_Depth -0.1", "Spell_Relative_Depth -0.2", "Spell_Radius %d" % SPELL_RADIUS,
+                 "TXW_Placeholder_Texture pm_spells_a.tga placeholder", "TXW_Default_Law_Index law_default",
+                 "TXW_Default_Chaos_Index chaos_default", "TXW_Default_Neutral_Index neutral_default",
+                 "Pickup_Sound pm_pickup", "Drop_Sound pm_drop"]),
+             item("Talisman_Tooltip", "board", ["position 150 0", "depth 1.8"]),
+             item("Ingredient_Tooltip", "board", ["position 150 40", "depth 1.8"]),
+             item("Next_Talisman", None, ["position 60 0"])]
+    for bank, y in BANK_ROWS.items():
+        lines.append(item("First_Talisman_%s_Bank" % bank, None, ["position %d %d" % (BANK_X, y), "depth 5"]))
+        lines.append(item("Placeholder_%s_Bank" % bank, None, [
+            "model pm_bank_placeholder", "position %d %d" % (BANK_X + 150, y), "depth 8"]))
+    lines.append(item("Next_Ingredient", None, ["position 44 0"]))
+    for row, y in enumerate(SHELF_ROWS):
+        lines.append(item("First_Ingredient_Shelf_%d" % row, None, ["position %d %d" % (SHELF_X, y)]))
+        lines.append(item("Shelf_Placeholder_%d" % row, None, [
+            "model pm_shelf_placeholder", "position %d %d" % (SHELF_X + 110, y), "depth 8"]))
+    for tag, y in PREVIEWS:
+        lines.append(item(tag, None, ["position %d %d" % (PREVIEW_X, y), "depth 5"]))
+        lines.append(item(tag + "_Background", None, [
+            "model pm_preview_back", "position %d %d" % (PREVIEW_X, y), "depth 8"]))
+    return ("// The portmanteau: three banks of talismans, the ingredient shelf and the spell previews.\n"
+            "// Made by tools/make-portmanteau-art.py: edit it and run it again.\n"
+            + kit.block("dialog Portmanteau", lines))
+
+
+def files():
+    made = [("data/dialog_portmanteau.dat", dialog().encode("utf-8"))]
+    for name, width, height, pixels in textures():
+        made.append((TEXTURES + name, kit.tga(width, height, pixels)))
+    made.append((TEXTURES + "pm_spells.txw", atlas_layout().encode("utf-8")))
+    for _, file_name, text in models():
+        made.append((MODELS + file_name, text.encode("utf-8")))
+    return made
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--out", default=DEMO, help="the game root to write into (default: demo/)")
+    parser.add_argument("--entities", action="store_true", help="print the entitywriter arguments")
+    arguments = parser.parse_args()
+    if arguments.entities:
+        print(" ".join("%s=%s%s" % (name, MODELS, file_name) for name, file_name, _ in models() if name))
+        return
+    kit.write_files(arguments.out, files())
+
+
+if __name__ == "__main__":
+    main()
