@@ -184,8 +184,7 @@ VLGuiIngame::~VLGuiIngame()
     impl.pEnvironment = nullptr;
     if (pausableRealTimeSource().isPaused())
         pausableRealTimeSource().resume();
-    if (MusicPlayer* pMusic = VLGuiManager::instance().musicPlayer())
-        pMusic->keepOnlyChannel("main");
+    VLGuiManager::instance().selectMainChannel();
     impl.pScaffold.reset();
 }
 
@@ -529,10 +528,11 @@ void VLGuiIngame::storeCountdown(const VLGuiIngameOverlay& overlay)
 
 void VLGuiIngame::addLevelMusicChannels()
 {
-    MusicPlayer* pMusic = VLGuiManager::instance().musicPlayer();
+    VLGuiManager& gui = VLGuiManager::instance();
+    MusicPlayer* pMusic = gui.musicPlayer();
     if (!pMusic)
         return;
-    pMusic->keepOnlyChannel("main");
+    gui.selectMainChannel();
     for (const string& name : VLLogScenarioImpl::instance().musicChannels())
         pMusic->addChannel(name);
 }

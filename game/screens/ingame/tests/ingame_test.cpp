@@ -14,6 +14,7 @@
 #include "game/screens/core/dialogdata.hpp"
 #include "game/screens/core/dialogdatarepository.hpp"
 #include "game/screens/core/editbox.hpp"
+#include "game/screens/core/guimanager.hpp"
 #include "game/screens/core/scaffoldroot.hpp"
 #include "game/screens/core/tests/screenapp.hpp"
 
@@ -28,6 +29,7 @@
 #include "game/logic/spells/wizard.hpp"
 
 #include "base/progressreporter.hpp"
+#include "base/tests/recordingreporter.hpp"
 #include "devices/keyevent.hpp"
 #include "base/tasks/progresstask.hpp"
 #include "base/tasks/progresstasksequence.hpp"
@@ -35,6 +37,7 @@
 #include "base/usererror.hpp"
 #include "game/data/dataparser.hpp"
 #include "maths/point3d.hpp"
+#include "music/player.hpp"
 #include "maths/transform3d.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/pausablerealtimesource.hpp"
@@ -554,5 +557,50 @@ TEST(VLGuiEditBox, TheBattleScreensBoxTakesTypingOnTheInGameNavigatorAndIsNeverP
         EXPECT_TRUE(pBox->hasFocus());
         screentest::picture("battle_edit_box");
         delete pBox;
+    });
+}
+
+TEST(VLGuiIngame, TheLevelsMusicChannelsComeWithTheRangedBuildAndGoWithTheBattle)
+{
+    screentest::runScreen([](ScreenApp&) {
+        // Sound on, as the preload starts it; a skirmish of the scenario's own music channels.
+        SysRegistry::instance().setIntegerValue("options", "sound spatialisation quality", 3, SysRegistry::CURRENT_USER);
+        VLGuiManager& gui = VLGuiManager::instance();
+        RecordingReporter started;
+        gui.initSound(started);
+        MusicPlayer* pMusic = gui.musicPlayer();
+        ASSERT_NE(pMusic, nullptr);
+        SysMetaFile::setUseMetaFile(false);
+        testsupport::writeFile("data/scenarios/greenvale/skirmish_music.scn",
+                               testsupport::readFile(skirmish) + "\nmusic_channels\n{\n    battle\n    calm\n}\n");
+        const VLLogGameData data = skirmishData("data/scenarios/greenvale/skirmish_music.scn");
+        const auto levelChannels = [pMusic] {
+            return int(pMusic->channel("battle") != nullptr) + int(pMusic->channel("calm") != nullptr);
+        };
+
+        // Under a progress reporter's ranges the build adds them.
+        {
+            RecordingReporter progress;
+            setCurrentProgressReporter(&progress);
+            Skirmish ranged(false, data);
+            clearCurrentProgressReporter();
+            EXPECT_EQ(levelChannels(), 2);
+            EXPECT_NE(pMusic->channel("main"), nullptr);
+        }
+        EXPECT_EQ(levelChannels(), 0) << "the battle gone, only \"main\" is left";
+        EXPECT_NE(pMusic->channel("main"), nullptr);
+
+        // Under a tracker the loading screen adds them once the battle is there.
+        const std::unique_ptr<BaseProgressTaskSequence> pSequence(qbspSequence());
+        RecordingReporter progress;
+        BaseProgressTracker tracker(*pSequence, progress);
+        BaseProgressTracker::setCurrent(&tracker);
+        {
+            Skirmish tracked(false, data);
+            EXPECT_EQ(levelChannels(), 0);
+            tracked.battle().addLevelMusicChannels();
+            EXPECT_EQ(levelChannels(), 2);
+        }
+        BaseProgressTracker::clearCurrent();
     });
 }
