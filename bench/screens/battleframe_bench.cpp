@@ -2,7 +2,7 @@
 // the scenario, the kernel's cycle, the network bookkeeping, the camera's domain, the cursor, the
 // deletions) and the game GUI's frame that draws it, on a hidden 640 x 480 window (headless GL on
 // llvmpipe). Greenvale's skirmish with 200 goblins of law in a block of 20 by 10 on its south half
-// besides the two wizards; no heads-up display yet. The anchor is the 16.7 ms of a frame at 60
+// besides the two wizards (made after the load, as the scenario makes its creatures); no heads-up display yet. The anchor is the 16.7 ms of a frame at 60
 // frames per second.
 
 #include "game/screens/ingame/ingame.hpp"
@@ -11,6 +11,9 @@
 #include "game/screens/core/guimanager.hpp"
 #include "game/screens/core/startupcontext.hpp"
 
+#include "game/logic/actors/actor.hpp"
+#include "game/logic/actors/actormaker.hpp"
+#include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/scenario/cast.hpp"
 #include "game/logic/scenario/gamedata.hpp"
 #include "game/logic/scenario/racedata.hpp"
@@ -20,6 +23,8 @@
 #include "app/win95app.hpp"
 #include "game/data/dataparser.hpp"
 #include "gui/updateresponder.hpp"
+#include "maths/point3d.hpp"
+#include "maths/transform3d.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
 #include "system/metafile.hpp"
@@ -32,32 +37,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 namespace
 {
 namespace fs = std::filesystem;
 
 constexpr double FRAME_MS = 1000.0 / 60.0;
-const char* const scenario = "data/scenarios/greenvale/skirmish_200.scn";
+const char* const scenario = "data/scenarios/greenvale/skirmish.scn";
 
-// The skirmish with the goblins added to law's race block.
-void writeScenario()
+// The goblins of law in their block, made as the scenario makes its creatures.
+void addGoblins()
 {
-    std::ifstream in("data/scenarios/greenvale/skirmish.scn");
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string body = text.str();
-    std::ostringstream goblins;
     for (int row = 0; row < 10; ++row)
         for (int column = 0; column < 20; ++column)
-            goblins << "    actor goblin position " << 0.6 + 0.95 * column << ' ' << 0.6 + 0.9 * row << '\n';
-    const std::size_t race = body.find("race\n{\n");
-    const std::size_t end = body.find("}", race);
-    body.insert(end, goblins.str());
-    std::ofstream(scenario, std::ios::trunc) << body;
+        {
+            VLLogMobileActor* pGoblin = nullptr;
+            const MexPoint3d at(0.6f + 0.95f * float(column), 0.6f + 0.9f * float(row), 0.0f);
+            if (!VLLogActorMaker::createMobileActor(&VLLogScenario::instance().raceProcess(1), "goblin",
+                                                    MexTransform3d(at), 30, VLLogActor::CREATURE, &pGoblin))
+                std::abort();
+        }
 }
 
 VLLogGameData skirmish()
@@ -99,6 +99,7 @@ void BM_BattleFrame(benchmark::State& state)
     VLLogScenario::instance().setRaceNames(races);
     {
         VLGuiIngame battle(skirmish(), cast, sheet, false);
+        addGoblins();
         battle.activateScaffold();
         SimTime& clock = SimManager::instance().simTime();
         clock.rate(1.0);
@@ -142,8 +143,6 @@ protected:
                                    "models/effects.enf", "models/waypoints.enf"})
             W4dEntityRepository::instance().load(SysPathName(models), true);
         VLPhysDataParser::instance().applyUseModels();
-        SysMetaFile::setUseMetaFile(false);
-        writeScenario();
         benchmark::RunSpecifiedBenchmarks();
         return false;
     }
