@@ -5,6 +5,8 @@
 // besides the two wizards (made after the load, as the scenario makes its creatures); no heads-up display yet. The anchor is the 16.7 ms of a frame at 60
 // frames per second.
 
+#include "bench/screens/gameroot.hpp"
+
 #include "game/screens/ingame/ingame.hpp"
 
 #include "game/screens/core/dialogdatarepository.hpp"
@@ -27,9 +29,7 @@
 #include "maths/transform3d.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
-#include "system/metafile.hpp"
 #include "system/pathname.hpp"
-#include "system/registry.hpp"
 #include "world/entityrepository.hpp"
 
 #include <benchmark/benchmark.h>
@@ -157,31 +157,13 @@ int main(int argc, char** argv)
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
-    char folder[] = "/tmp/vl2bench.XXXXXX";
-    if (!mkdtemp(folder))
+    const fs::path folder = benchscreens::enterGameRootCopy();
+    if (folder.empty())
         return 1;
-    const fs::path root = fs::path(folder) / "gameroot";
-    fs::copy(fs::path(VL2_BUILD_DIR) / "gameroot", root, fs::copy_options::recursive);
-    for (const char* name : {"config", "data", "cache"})
-        fs::create_directories(fs::path(folder) / name);
-    setenv("VELMORA2_CONFIG_DIR", (fs::path(folder) / "config").c_str(), 1);
-    setenv("VELMORA2_DATA_DIR", (fs::path(folder) / "data").c_str(), 1);
-    setenv("VELMORA2_CACHE_DIR", (fs::path(folder) / "cache").c_str(), 1);
-    fs::current_path(root);
-    SysMetaFile::setMetaFileName(SysPathName("VL2.met"));
-    SysMetaFile::setScrambleMode(1);
-    SysMetaFile::setUseMetaFile(true);
-    SysRegistry& registry = SysRegistry::instance();
-    registry.setCompanyName("Orvane");
-    registry.setProductName("Velmora 2");
-    registry.setIntegerValue("display", "windowed mode", 1, SysRegistry::CURRENT_USER);
-
     benchmark::Initialize(&argc, argv);
     BattleApp app;
     app.run();
     benchmark::Shutdown();
-    fs::current_path(folder);
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
+    benchscreens::removeGameRootCopy(folder);
     return 0;
 }

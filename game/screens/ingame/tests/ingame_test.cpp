@@ -171,6 +171,18 @@ struct Running
     screentest::FrameResponder responder;
 };
 
+// The battle screen shown and running for a couple of frames.
+struct OnScreen
+{
+    OnScreen(VLGuiIngame& battle, ScreenApp& app) : running(activated(battle)) { app.frames(2); }
+    static VLGuiIngame& activated(VLGuiIngame& battle)
+    {
+        battle.activateScaffold();
+        return battle;
+    }
+    Running running;
+};
+
 double simulationTime()
 {
     return SimManager::instance().simTime().time();
@@ -274,9 +286,7 @@ TEST(VLGuiIngame, PauseStopsTheSimulationOnlyWhileTheRestOfTheFrameGoesOn)
     screentest::runScreen([](ScreenApp& app) {
         Skirmish skirmish;
         VLGuiIngame& battle = skirmish.battle();
-        battle.activateScaffold();
-        Running running(battle);
-        app.frames(2);
+        const OnScreen shown(battle, app);
         double before = simulationTime();
         app.frames(60);
         EXPECT_NEAR(simulationTime() - before, 60 * step, 1e-6);
@@ -330,9 +340,7 @@ TEST(VLGuiIngame, BringsTheComputerWizardBackWhileItsRaceHasLives)
     screentest::runScreen([](ScreenApp& app) {
         Skirmish skirmish;
         VLGuiIngame& battle = skirmish.battle();
-        battle.activateScaffold();
-        Running running(battle);
-        app.frames(2);
+        const OnScreen shown(battle, app);
         const VLLogGameData& rules = VLLogScenario::instance().gameData();
         const auto kill = [&] {
             std::vector<VLLogActor*> wizards = liveWizards(2);
@@ -370,9 +378,7 @@ TEST(VLGuiIngame, BattleKeysSelectGroupAndSwitchCamerasThroughTheWindow)
     screentest::runScreen([](ScreenApp& app) {
         Skirmish skirmish;
         VLGuiIngame& battle = skirmish.battle();
-        battle.activateScaffold();
-        Running running(battle);
-        app.frames(2);
+        const OnScreen shown(battle, app);
         VLGuiActorResource& selection = battle.ingameScaffold().commandGroup().actorResource();
         const VLLogScenario& scenario = VLLogScenario::instance();
         const std::size_t lawCreatures = scenario.raceMobileActors(1).size();
@@ -491,9 +497,7 @@ TEST(VLGuiIngame, KeysBoundOutsideTheTableAreNotConsumedAndABandlessBandCommandI
 
         Skirmish skirmish;
         VLGuiIngame& battle = skirmish.battle();
-        battle.activateScaffold();
-        Running running(battle);
-        app.frames(2);
+        const OnScreen shown(battle, app);
         VLGuiIngameCommandGroup& group = battle.ingameScaffold().commandGroup();
         VLGuiActorResource& selection = group.actorResource();
         const VLLogScenario& scenario = VLLogScenario::instance();
