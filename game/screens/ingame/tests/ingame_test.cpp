@@ -29,6 +29,7 @@
 #include "game/logic/spells/wizard.hpp"
 
 #include "base/progressreporter.hpp"
+#include "base/stringostream.hpp"
 #include "base/tests/recordingreporter.hpp"
 #include "devices/keyevent.hpp"
 #include "base/tasks/progresstask.hpp"
@@ -37,6 +38,8 @@
 #include "base/usererror.hpp"
 #include "game/data/dataparser.hpp"
 #include "maths/point3d.hpp"
+#include "render/device.hpp"
+#include "render/impl/devicei.hpp"
 #include "music/player.hpp"
 #include "maths/transform3d.hpp"
 #include "simulation/manager.hpp"
@@ -47,6 +50,7 @@
 #include "system/registry.hpp"
 #include "terrain/levelingame.hpp"
 #include "world/camera.hpp"
+#include "world/deletionqueue.hpp"
 #include "world/domain.hpp"
 #include "world/entityrepository.hpp"
 #include "world/manager.hpp"
@@ -300,11 +304,23 @@ TEST(VLGuiIngame, PauseStopsTheSimulationOnlyWhileTheRestOfTheFrameGoesOn)
         // The camera goes back under the domain of its tile while paused.
         W4dCamera& camera = VLLogCameras::instance().currentCamera();
         const MexPoint3d at = camera.globalTransform().position();
+        // A model whose time is up goes while paused.
+        W4dRoot& root = battle.ingameScaffold().worldRoot();
+        const auto children = [&root] {
+            std::size_t n = 0;
+            for (const W4dEntity* pChild = root.pFirstChild(); pChild; pChild = pChild->pNextSibling())
+                ++n;
+            return n;
+        };
+        const std::size_t models = children();
+        W4dDeletionQueue::instance().add(new W4dDomain(&root, MexTransform3d()), W4dManager::instance().time() - 1.0);
+        EXPECT_EQ(children(), models + 1);
         camera.attachTo(&battle.ingameScaffold().worldRoot());
-        before = simulationTime();
+        const double pausedAt = simulationTime();
         app.frames(10);
-        EXPECT_EQ(simulationTime(), before);
+        EXPECT_EQ(simulationTime(), pausedAt);
         EXPECT_EQ(camera.pParent(), static_cast<W4dEntity*>(battle.gameData().level()->domainAt(at.x(), at.y())));
+        EXPECT_EQ(children(), models);
 
         app.tap(SDL_SCANCODE_P);
         app.frames(1);
@@ -606,5 +622,34 @@ TEST(VLGuiIngame, TheLevelsMusicChannelsComeWithTheRangedBuildAndGoWithTheBattle
             EXPECT_EQ(levelChannels(), 2);
         }
         BaseProgressTracker::clearCurrent();
+    });
+}
+
+TEST(VLGuiIngame, TheDiagnosticsReadOutFollowsTheStatisticsKey)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        Skirmish skirmish;
+        VLGuiIngame& battle = skirmish.battle();
+        const OnScreen shown(battle, app);
+        RenDevice& device = *RenDevice::current();
+        // The text written over the frame, read after the battle's update.
+        std::string written;
+        const screentest::FrameResponder reader([&device, &written] {
+            written = dynamic_cast<StringOStream&>(device.impl().out()).str().c_str();
+        });
+        app.frames(1);
+        EXPECT_EQ(written.find("Camera is at "), std::string::npos) << written;
+        // F11: the statistics text, and with it the battle's read-out.
+        app.tap(SDL_SCANCODE_F11);
+        app.frames(1);
+        battle.ingameScaffold().viewport().lightingEnabled(false);
+        app.frames(1);
+        const std::string text = written;
+        EXPECT_NE(text.find("Camera is at "), std::string::npos) << text;
+        EXPECT_NE(text.find(" azimuth "), std::string::npos) << text;
+        EXPECT_NE(text.find("Time is "), std::string::npos) << text;
+        EXPECT_NE(text.find("Lighting is disabled.\n"), std::string::npos) << text;
+        EXPECT_FALSE(battle.lightingEnabled());
+        screentest::picture("skirmish_diagnostics");
     });
 }
