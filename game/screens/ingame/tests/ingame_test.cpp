@@ -354,7 +354,10 @@ TEST(VLGuiIngame, OverridePauseKeepsTheSimulationRunning)
 TEST(VLGuiIngame, BringsTheComputerWizardBackWhileItsRaceHasLives)
 {
     screentest::runScreen([](ScreenApp& app) {
-        Skirmish skirmish;
+        // Chaos with three lives, the last wizard standing wins.
+        VLLogGameData data = skirmishData();
+        data.setLives(2, 3);
+        Skirmish skirmish(false, data);
         VLGuiIngame& battle = skirmish.battle();
         const OnScreen shown(battle, app);
         const VLLogGameData& rules = VLLogScenario::instance().gameData();
@@ -368,7 +371,7 @@ TEST(VLGuiIngame, BringsTheComputerWizardBackWhileItsRaceHasLives)
         };
 
         kill();
-        EXPECT_EQ(rules.lives(2), 1);
+        EXPECT_EQ(rules.lives(2), 2);
         EXPECT_EQ(battle.respawnsPending(), 1u);
         app.frames(1);
         EXPECT_EQ(battle.respawnsPending(), 0u);
@@ -377,15 +380,22 @@ TEST(VLGuiIngame, BringsTheComputerWizardBackWhileItsRaceHasLives)
         // Killed while paused: back after the first step after the pause.
         battle.togglePause();
         kill();
-        EXPECT_EQ(rules.lives(2), 0);
+        EXPECT_EQ(rules.lives(2), 1);
         app.frames(5);
         EXPECT_EQ(battle.respawnsPending(), 1u);
+        EXPECT_EQ(liveWizards(2).size(), 0u);
         battle.togglePause();
         app.frames(1);
         EXPECT_EQ(battle.respawnsPending(), 0u);
-        // The scenario makes no wizard for a race without lives in a game without a time limit.
-        EXPECT_EQ(liveWizards(2).size(), 0u);
+        EXPECT_EQ(liveWizards(2).size(), 1u);
+
+        // The life taken with the last death leaves none: the scenario makes no wizard for a race
+        // without lives in a game without a time limit.
+        kill();
         EXPECT_EQ(rules.lives(2), 0);
+        app.frames(2);
+        EXPECT_EQ(liveWizards(2).size(), 0u);
+        EXPECT_EQ(battle.respawnsPending(), 0u);
     });
 }
 
