@@ -21,6 +21,8 @@
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/cameras/cameras.hpp"
 #include "game/logic/scenario/cast.hpp"
+#include "game/logic/scenario/controller.hpp"
+#include "game/logic/scenario/entryexitportal.hpp"
 #include "game/logic/scenario/gamedata.hpp"
 #include "game/logic/scenario/racedata.hpp"
 #include "game/logic/scenario/scenario.hpp"
@@ -661,5 +663,42 @@ TEST(VLGuiIngame, TheDiagnosticsReadOutFollowsTheStatisticsKey)
         EXPECT_NE(text.find("Lighting is disabled.\n"), std::string::npos) << text;
         EXPECT_FALSE(battle.lightingEnabled());
         screentest::picture("skirmish_diagnostics");
+    });
+}
+
+TEST(VLGuiIngame, TheLocalWizardLeavingThroughAPortalEndsTheBattleAfterItsWalk)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        // Greenvale's single-player scenario, the hero's wizard law's.
+        VLLogGameData data = skirmishData("data/scenarios/greenvale/sp_greenvale.scn");
+        data.setGameType(VLLogGameType::SINGLE_PLAYER_GAME);
+        data.setEntryPortalName("gate_south");
+        for (int slot = 1; slot < VLLogGameData::nRaceSlots; ++slot)
+        {
+            data.setRaceWizardClass(slot, slot % 2 == 1 ? "wizard_law" : "wizard_chaos");
+            data.setLives(slot, 3);
+        }
+        readModels();
+        VLLogCastOfCharacters cast;
+        VLLogScoreSheet sheet;
+        VLGuiIngame battle(data, cast, sheet, false);
+        SimManager::instance().simTime().rate(1000.0);
+        const OnScreen shown(battle, app);
+        VLLogScenario& scenario = VLLogScenario::instance();
+        ASSERT_TRUE(scenario.hasEntryExitPortal("east_gate"));
+        VLLogEntryExitPortal& portal = scenario.entryExitPortal("east_gate");
+        ASSERT_TRUE(scenario.localController().hasWizard());
+        VLLogActor& wizard = *scenario.localController().wizard();
+
+        // Another actor through the portal changes nothing.
+        scenario.notifyActorLeftViaPortal(&portal, scenario.raceMobileActors(2)[0], 0.2);
+        EXPECT_FALSE(battle.hasEnded());
+        scenario.notifyActorLeftViaPortal(&portal, &wizard, 0.2);
+        EXPECT_TRUE(battle.hasEnded());
+        EXPECT_EQ(battle.exitPortal(), &portal);
+        EXPECT_FALSE(battle.leftViaPortal()) << "the walk takes its time";
+        app.frames(10);
+        EXPECT_TRUE(battle.leftViaPortal());
+        scenario.setCastOfCharacters(nullptr);
     });
 }
