@@ -69,12 +69,10 @@ std::uint32_t overridePause()
 
 VLGuiIngameImpl::VLGuiIngameImpl(VLGuiIngame& owner, const VLLogGameData& data, VLLogCastOfCharacters& cast,
                                  VLLogScoreSheet& sheet)
-    : pOwner(&owner), gameData(data), pCast(&cast), pSheet(&sheet)
+    : pOwner(&owner), gameData(data), pCast(&cast), pSheet(&sheet),
+      pOverlayDialog(&VLGuiDialogDataRepository::instance().dialogData("Ingame_Gui_Overlay"))
 {
     respawns.reserve(9);
-    const VLGuiDialogDataRepository& dialogs = VLGuiDialogDataRepository::instance();
-    if (dialogs.hasDialog("Ingame_Gui_Overlay"))
-        pOverlayDialog = &dialogs.dialogData("Ingame_Gui_Overlay");
 }
 
 VLGuiIngameImpl::~VLGuiIngameImpl() = default;
@@ -242,8 +240,6 @@ void VLGuiIngame::createOverlay()
 {
     VLGuiIngameImpl& impl = *pImpl_;
     impl.pOverlay.reset();
-    if (!impl.pOverlayDialog)
-        return;
     const VLLogScenario& scenario = VLLogScenario::instance();
     if (scenario.localRaceHasController() && scenario.localController().hasWizard())
     {

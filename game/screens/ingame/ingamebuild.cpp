@@ -6,8 +6,6 @@
 #include "game/screens/ingame/ingameoverlay.hpp"
 #include "game/screens/ingame/ingamescaffold.hpp"
 
-#include "game/screens/core/dialogdatarepository.hpp"
-
 #include "game/logic/scenario/options.hpp"
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/scoresheet.hpp"
@@ -113,8 +111,7 @@ bool VLGuiIngameImpl::build(bool restoring)
     utlReportInformation("Creating ingame\n");
     {
         BuildStep step(0.0f, 0.02f);
-        pScaffold = std::make_unique<VLGuiIngameScaffold>(
-            *pOwner, VLGuiDialogDataRepository::instance().dialogData("Ingame_Gui_Overlay"));
+        pScaffold = std::make_unique<VLGuiIngameScaffold>(*pOwner, *pOverlayDialog);
         gameData.setSceneRoot(&pScaffold->worldRoot());
         step.reportComplete();
     }
