@@ -66,6 +66,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -681,9 +682,10 @@ TEST(VLGuiIngame, TheLocalWizardLeavingThroughAPortalEndsTheBattleAfterItsWalk)
         readModels();
         VLLogCastOfCharacters cast;
         VLLogScoreSheet sheet;
-        VLGuiIngame battle(data, cast, sheet, false);
+        auto pBattle = std::make_unique<VLGuiIngame>(data, cast, sheet, false);
+        VLGuiIngame& battle = *pBattle;
         SimManager::instance().simTime().rate(1000.0);
-        const OnScreen shown(battle, app);
+        std::optional<OnScreen> shown(std::in_place, battle, app);
         VLLogScenario& scenario = VLLogScenario::instance();
         ASSERT_TRUE(scenario.hasEntryExitPortal("east_gate"));
         VLLogEntryExitPortal& portal = scenario.entryExitPortal("east_gate");
@@ -699,6 +701,17 @@ TEST(VLGuiIngame, TheLocalWizardLeavingThroughAPortalEndsTheBattleAfterItsWalk)
         EXPECT_FALSE(battle.leftViaPortal()) << "the walk takes its time";
         app.frames(10);
         EXPECT_TRUE(battle.leftViaPortal());
+
+        // A walk still going when the battle goes: its end finds no battle.
+        scenario.notifyActorLeftViaPortal(&portal, &wizard, 0.2);
+        shown.reset();
+        pBattle.reset();
+        SimManager& kernel = SimManager::instance();
+        for (int i = 0; i < 10; ++i)
+        {
+            kernel.advanceTime();
+            kernel.cycle();
+        }
         scenario.setCastOfCharacters(nullptr);
     });
 }
