@@ -78,7 +78,8 @@ public:
     // edge scroller, overlay and level sounds. Under a current progress tracker the read runs as
     // three tasks timed on the real-time clock; without one, untimed. The simulation clock read
     // back gets the "Max Frame Time (ms)" limit of the settings, as a new clock does. False when
-    // the stream failed: a battle built for the read is deleted again and pBattle left null.
+    // the stream failed: pBattle is left null and a battle built for the read is deleted (inside
+    // an item, at its end, once the logic has undone its read).
     static bool writeGame(const VLGuiIngame& battle, PerOstream& out);
     static bool readGame(VLGuiIngame*& pBattle, VLLogCastOfCharacters& cast, VLLogScoreSheet& sheet, PerIstream& in);
 

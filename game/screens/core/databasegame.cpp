@@ -9,6 +9,7 @@
 
 #include "base/tasks/progresstracker.hpp"
 #include "maths/transform3d.hpp"
+#include "persistence/impl/itemstack.hpp"
 #include "persistence/persistence.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
@@ -79,9 +80,15 @@ bool VLGuiDataBase::readGame(VLGuiIngame*& pBattle, VLLogCastOfCharacters& cast,
     }
     if (in.failed())
     {
-        delete pBattle;
-        pBattle = nullptr;
+        // Inside an item the logic undoes its read at the item's end, where the battle that the
+        // read's objects point into must still be: it goes after that.
         gui.forgetIngame();
+        if (perimpl::onItemStack())
+            Persistence::instance().atItemEnd(
+                in, [](PerIstream&, void* pContext) { delete static_cast<VLGuiIngame*>(pContext); }, pBattle);
+        else
+            delete pBattle;
+        pBattle = nullptr;
         return false;
     }
     const TimedStep step;
