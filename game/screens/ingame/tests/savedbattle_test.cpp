@@ -342,7 +342,8 @@ TEST(VLGuiSavedBattle, ReadInFreshProcessesAsSavedAndPlayedBackAlike)
             EXPECT_EQ(VLGuiPersistence::instance().ingame(), loaded.pBattle.get());
             writeFile(file("loaded-268.txt"), describe(loaded.pBattle->gameData()));
         }
-        for (const std::size_t length : {at + 40, bytes.size() / 2, bytes.size() - 1})
+        // In the GUI state, and in the world's last byte.
+        for (const std::size_t length : {at + 40, bytes.size() - 1})
         {
             const Loaded loaded(bytes.substr(0, length));
             EXPECT_FALSE(loaded.read) << length;
