@@ -189,8 +189,8 @@ def fonts(demo):
 #   (0.5 + 0.48 sin a, 0.5 - 0.48 cos a). Its materials start "countdown_remaining.tga".
 # - "wizardclock00" to "wizardclock04": the portrait panel's mana dials, the same fan in
 #   "wizard_clock_empty.tga".
-# - "wizarddisco00" to "04" and "wizardface00" to "04": the panel's backdrop and face, quads of 48
-#   square whose vertices 0 and 1 are the top corners, 2 and 3 the bottom ones and vertex 4 (in no
+# - "wizarddisco00" to "04" and "wizardface00" to "04": the panel's backdrop and face, squares of
+#   64 and 44 whose vertices 0 and 1 are the top corners, 2 and 3 the bottom ones and vertex 4 (in no
 #   triangle) the middle of the top edge: the health fill moves 0 and 1.
 # - "wizard_mana_ring": a ring plate with "On_Not_Under_Attack" (held) and "On_Under_Attack" (red,
 #   one second); "wizard_selection_rect" a yellow frame; "wizard_not_reciprocated" a red square.
@@ -256,10 +256,11 @@ def clock_tqm(name, texture, comment):
     return text + "  }\n}\n"
 
 
-def fill_quad(name, texture):
-    """A quad of 48 square: 0 top left, 1 top right, 2 bottom left, 3 bottom right, 4 top middle."""
+def fill_quad(name, texture, size):
+    """A square quad: 0 top left, 1 top right, 2 bottom left, 3 bottom right, 4 top middle."""
     mesh = kit.FlatMesh(name, TEXTURES + texture)
-    for x, y, u, v in ((-24, 24, 0, 0), (24, 24, 1, 0), (-24, -24, 0, 1), (24, -24, 1, 1), (0, 24, 0.5, 0)):
+    h = size / 2
+    for x, y, u, v in ((-h, h, 0, 0), (h, h, 1, 0), (-h, -h, 0, 1), (h, -h, 1, 1), (0, h, 0.5, 0)):
         mesh.vertex(x, y, u, v)
     mesh.triangle(2, 0, 1)
     mesh.triangle(2, 1, 3)
@@ -272,11 +273,11 @@ def hud_models():
     for slot in range(5):
         dial = "wizardclock%02d" % slot
         result.append((dial, dial + ".tqm", clock_tqm(dial, "wizard_clock_empty.tga", "a portrait panel's mana dial")))
-        for stem, texture in (("wizarddisco", "wizard_disco.tga"), ("wizardface", "wizard_face_life_a.tga")):
+        for stem, texture, size in (("wizarddisco", "wizard_disco.tga", 64), ("wizardface", "wizard_face_life_a.tga", 44)):
             name = "%s%02d" % (stem, slot)
-            result.append((name, name + ".tqm", fill_quad(name, texture).tqm("a portrait panel's health quad")))
+            result.append((name, name + ".tqm", fill_quad(name, texture, size).tqm("a portrait panel's health quad")))
     result.append((None, "wizard_mana_ring.tqm",
-                   kit.plate("wizard_mana_ring", TEXTURES + "wizard_mana_ring_a.tga", 136, 136).tqm(
+                   kit.plate("wizard_mana_ring", TEXTURES + "wizard_mana_ring_a.tga", 176, 176).tqm(
                        "the mana ring round a portrait panel's dial")))
     result.append(("wizard_mana_ring", "wizard_mana_ring.edf", kit.edf(
         "The mana ring: steady, and red for a second when the wizard is hurt.", "wizard_mana_ring.tqm",
@@ -323,8 +324,8 @@ def countdown_test():
 def portrait_items():
     return [kit.item("Wizard_Icon", None, [
                 "model wizardclock", "position 320 240", "depth 5", "scale 1 1 1",
-                "Mana_Ring_Model wizard_mana_ring", "Mana_Ring_Relative_Depth 0.2",
-                "Disco_Relative_Depth 0.4", "Portrait_Relative_Depth -0.2",
+                "Mana_Ring_Model wizard_mana_ring", "Mana_Ring_Relative_Depth -0.05",
+                "Disco_Relative_Depth -0.1", "Portrait_Relative_Depth -0.2",
                 "Selection_Rect_Model wizard_selection_rect", "Selection_Rect_Relative_Depth 0.6",
                 "Selection_Rect_Model_Scale 1 1 1",
                 "Not_Reciprocated_Model wizard_not_reciprocated", "Not_Reciprocated_Relative_Depth -0.4",
