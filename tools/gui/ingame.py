@@ -151,7 +151,7 @@ def preload_dialogs():
 
 
 def dialogs():
-    return "\n".join([overlay(), bank_test(), countdown_test(), portrait_test()])
+    return "\n".join([overlay(), bank_test(), countdown_test(), portrait_test(), inventory_test()])
 
 
 def widget_test():
@@ -160,7 +160,7 @@ def widget_test():
 
 def textures():
     return ([("ingame_%s_a.tga" % name, 32, 32, outlined(shape, rgb)) for name, shape, rgb in CURSOR_MODELS]
-            + hud_textures())
+            + hud_textures() + inventory_textures())
 
 
 def models():
@@ -170,7 +170,7 @@ def models():
         origin = (0, 1) if name == "mainmenucursor" else (0.5, 0.5)
         mesh = kit.plate(name, TEXTURES + "ingame_%s_a.tga" % name, 32, 32, origin=origin)
         result.append((name, name + ".tqm", mesh.tqm("the battle cursor's model " + name)))
-    return result + hud_models()
+    return result + hud_models() + inventory_models()
 
 
 def fonts(demo):
@@ -337,3 +337,121 @@ def portrait_items():
 def portrait_test():
     return ("// A wizard portrait panel over the test backdrop, for the panel's tests.\n"
             + kit.block("dialog Portrait_Test", hud_scaffold() + portrait_items()))
+
+
+# ---------------------------------------------------------------------------------------------
+# The inventory screen's pieces and the test dialog "Inventory_Test".
+#
+# - "inventory_ba.tga" (128 x 64, cells of 32) with its layout "inventory_ba.txw": the
+#   "placeholder" cell the object model is made on and the icons of data/handheld.dat,
+#   "apple_icon", "mana_icon", "crown_icon" and "wand_icon".
+# - "inventory_object" (inventory_object.cdf): a composite of a dark plate of 36 square and its
+#   link "picture", a plate of 32 square showing the atlas's placeholder cell.
+# - "inventory_shelf": a shelf row's placeholder, 200 x 36, the drop place of five slots;
+#   "inventory_bin" a plate of 64 square; "inventory_portrait" a character's portrait, 48 square.
+# Inventory_Test: the player's shelf on the left (rows from (60, 400) down, 40 apart, slots 40
+# apart), the party member's on the right from (380, 400), the bin at (320, 60) with its label,
+# two party members' portraits at (320, 200) and (320, 280), and the party member's
+# open and closed inventory button at (320, 440).
+
+INVENTORY_CELL = 32
+INVENTORY_ICONS = [("placeholder", (85, 85, 85)), ("apple_icon", (221, 34, 34)), ("mana_icon", (51, 153, 255)),
+                   ("crown_icon", (238, 204, 51)), ("wand_icon", (153, 85, 51))]
+INVENTORY_COLUMNS = 4
+
+
+def inventory_atlas(x, y):
+    index = (y // INVENTORY_CELL) * INVENTORY_COLUMNS + x // INVENTORY_CELL
+    if index >= len(INVENTORY_ICONS):
+        return (0, 0, 0, 0)
+    rgb = INVENTORY_ICONS[index][1]
+    cx, cy = x % INVENTORY_CELL, y % INVENTORY_CELL
+    edge = cx in (0, INVENTORY_CELL - 1) or cy in (0, INVENTORY_CELL - 1)
+    return (17, 17, 17, 255) if edge else rgb + (255,)
+
+
+def inventory_layout():
+    lines = ["TextureWelder", "{", "    Texture inventory_ba.tga", "    Size 128 64", "    Allocated", "    {"]
+    for index, (name, _) in enumerate(INVENTORY_ICONS):
+        x, y = INVENTORY_CELL * (index % INVENTORY_COLUMNS), INVENTORY_CELL * (index // INVENTORY_COLUMNS)
+        lines.append("        %s %d %d %d %d %d" % (name, x, y, INVENTORY_CELL, INVENTORY_CELL, INVENTORY_CELL))
+    lines += ["    }", "    FreeSpace", "    {", "    }", "}"]
+    return "\n".join(lines) + "\n"
+
+
+INVENTORY_COLOURS = {
+    "inventory_object_back.tga": (34, 34, 51),
+    "inventory_shelf.tga": (102, 85, 68),
+    "inventory_bin.tga": (68, 102, 68),
+    "inventory_portrait.tga": (170, 136, 187),
+    "inventory_open.tga": (102, 204, 102),
+    "inventory_closed.tga": (204, 102, 102),
+}
+
+
+def texture_files():
+    return [("inventory.txw", inventory_layout())]
+
+
+def inventory_textures():
+    made = [(name, 16, 16, lambda x, y, rgb=rgb: rgb + (255,)) for name, rgb in sorted(INVENTORY_COLOURS.items())]
+    made.append(("inventory_ba.tga", 128, 64, inventory_atlas))
+    return made
+
+
+def inventory_object_tqm():
+    back = kit.plate("inventory_object", TEXTURES + "inventory_object_back.tga", 36, 36).tqm("")
+    # The placeholder cell, at the atlas's top left: v runs down the image.
+    u1, v1 = INVENTORY_CELL / 128.0, INVENTORY_CELL / 64.0
+    picture = kit.plate("picture", TEXTURES + "inventory_ba.tga", 32, 32, uvs=(0, 0, u1, v1)).tqm("")
+    # The back plate's mesh, then the picture's as its child node, under one header; in front of
+    # the back (toward the camera is -x).
+    head, back_mesh = back.split('mesh "inventory_object" {', 1)
+    picture_mesh = picture.split('mesh "picture" {', 1)[1].replace("translation (0,0,0)", "translation (-0.1,0,0)")
+    head = head.replace("// \n", "// an inventory object: a dark plate and its picture, a link that shows an atlas cell\n")
+    return head + 'mesh "inventory_object" {' + back_mesh + 'mesh "picture" : "inventory_object" {' + picture_mesh
+
+
+def inventory_models():
+    result = [(None, "inventory_object.tqm", inventory_object_tqm()),
+              ("inventory_object", "inventory_object.cdf",
+               "// The inventory object's model: the plate and its \"picture\" link.\nMODEL inventory_object.tqm\n"
+               "DISTANCE 1000\n")]
+    for name, width, height in (("inventory_shelf", 200, 36), ("inventory_bin", 64, 64),
+                                ("inventory_portrait", 48, 48)):
+        result.append((name, name + ".tqm", kit.plate(name, TEXTURES + name + ".tga", width, height).tqm(
+            "an inventory screen's " + name[len("inventory_"):])))
+    return result
+
+
+def inventory_shelf_items(prefix, x, frame_x):
+    items = [kit.item("%s_Shelf_Frame_Art" % prefix, "frame", ["position %d 300" % frame_x, "Width 232",
+                                                                 "Height 256", "depth 8"])]
+    for row in range(6):
+        y = 400 - 40 * row
+        items.append(kit.item("%s_First_Inventory_Object_Shelf_%d" % (prefix, row), None, ["position %d %d" % (x, y)]))
+        items.append(kit.item("%s_Shelf_Placeholder_%d" % (prefix, row), None,
+                              ["model inventory_shelf", "position %d %d" % (x + 80, y), "depth 7"]))
+    return items
+
+
+def inventory_test():
+    items = [kit.item("Next_Inventory_Object", None, ["position 40 0"])]
+    items += inventory_shelf_items("Player", 60, 140) + inventory_shelf_items("Party_Member", 420, 500)
+    items += [
+        kit.item("Inventory_Bin", None, ["model inventory_bin", "position 320 60", "depth 7"]),
+        kit.item("Bin_Label", None, ["position 320 20", "depth 2", "font gui/fonts/caption_idle.fnt",
+                                     "halign centre", "DisplayString 10396"]),
+        kit.item("Member_Portrait_1", None, ["model inventory_portrait", "position 320 200", "depth 7"]),
+        kit.item("Member_Portrait_2", None, ["model inventory_portrait", "position 320 280", "depth 7"]),
+        kit.item("All_Inventory_Objects", None, [
+            "model inventory_object", "depth 5", "TXW_Placeholder_Texture inventory_ba.tga placeholder picture",
+            "Pickup_Sound select", "Drop_Sound click", "Discard_Sound discard", "Reject_Drop_Sound reject"]),
+        kit.item("Inventory_Object_Tooltip", "board", ["position 0 30", "depth 2", "font gui/fonts/caption_idle.fnt"]),
+        kit.item("Drag_Operations", None, ["depth 1.5"]),
+        kit.item("Party_Member_Inventory_Button", "button", [
+            "position 320 440", "Texture_Override_Key core_button", "Open_Texture_FileName inventory_open.tga",
+            "Closed_Texture_FileName inventory_closed.tga"]),
+    ]
+    return ("// The inventory screen's shelves, bin, portraits and objects, for their tests.\n"
+            + kit.block("dialog Inventory_Test", hud_scaffold() + items))
