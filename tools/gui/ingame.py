@@ -405,9 +405,9 @@ def inventory_object_tqm():
     u1, v1 = INVENTORY_CELL / 128.0, INVENTORY_CELL / 64.0
     picture = kit.plate("picture", TEXTURES + "inventory_ba.tga", 32, 32, uvs=(0, 0, u1, v1)).tqm("")
     # The back plate's mesh, then the picture's as its child node, under one header; in front of
-    # the back (toward the camera is -x).
+    # the back.
     head, back_mesh = back.split('mesh "inventory_object" {', 1)
-    picture_mesh = picture.split('mesh "picture" {', 1)[1].replace("translation (0,0,0)", "translation (-0.1,0,0)")
+    picture_mesh = picture.split('mesh "picture" {', 1)[1].replace("translation (0,0,0)", "translation (0.1,0,0)")
     head = head.replace("// \n", "// an inventory object: a dark plate and its picture, a link that shows an atlas cell\n")
     return head + 'mesh "inventory_object" {' + back_mesh + 'mesh "picture" : "inventory_object" {' + picture_mesh
 
@@ -440,7 +440,7 @@ def inventory_test():
     items += inventory_shelf_items("Player", 60, 140) + inventory_shelf_items("Party_Member", 420, 500)
     items += [
         kit.item("Inventory_Bin", None, ["model inventory_bin", "position 320 60", "depth 7"]),
-        kit.item("Bin_Label", None, ["position 320 20", "depth 2", "font gui/fonts/caption_idle.fnt",
+        kit.item("Bin_Label", None, ["position 320 20", "depth 2", "font gui/fonts/caption_execute.fnt",
                                      "halign centre", "DisplayString 10396"]),
         kit.item("Member_Portrait_1", None, ["model inventory_portrait", "position 320 200", "depth 7"]),
         kit.item("Member_Portrait_2", None, ["model inventory_portrait", "position 320 280", "depth 7"]),
