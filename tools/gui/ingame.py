@@ -213,8 +213,13 @@ HUD_COLOURS = {
 }
 
 
+def flat_textures(colours):
+    """Textures of 16 square in one colour each, by name."""
+    return [(name, 16, 16, lambda x, y, rgb=rgb: rgb + (255,)) for name, rgb in sorted(colours.items())]
+
+
 def hud_textures():
-    made = [(name, 16, 16, lambda x, y, rgb=rgb: rgb + (255,)) for name, rgb in sorted(HUD_COLOURS.items())]
+    made = flat_textures(HUD_COLOURS)
     made.append(("wizard_mana_ring_a.tga", 32, 32, outlined(ring, (85, 153, 255))))
     made.append(("wizard_mana_ring_hit_a.tga", 32, 32, outlined(ring, (255, 51, 51))))
     made.append(("wizard_selection_a.tga", 32, 32, outlined(frame, (255, 221, 51))))
@@ -394,9 +399,7 @@ def texture_files():
 
 
 def inventory_textures():
-    made = [(name, 16, 16, lambda x, y, rgb=rgb: rgb + (255,)) for name, rgb in sorted(INVENTORY_COLOURS.items())]
-    made.append(("inventory_ba.tga", 128, 64, inventory_atlas))
-    return made
+    return flat_textures(INVENTORY_COLOURS) + [("inventory_ba.tga", 128, 64, inventory_atlas)]
 
 
 def inventory_object_tqm():
@@ -441,7 +444,7 @@ def inventory_test():
     items += [
         kit.item("Inventory_Bin", None, ["model inventory_bin", "position 320 60", "depth 7"]),
         kit.item("Bin_Label", None, ["position 320 20", "depth 2", "font gui/fonts/caption_execute.fnt",
-                                     "halign centre", "DisplayString 10396"]),
+                                     "halign centre"]),
         kit.item("Member_Portrait_1", None, ["model inventory_portrait", "position 320 200", "depth 7"]),
         kit.item("Member_Portrait_2", None, ["model inventory_portrait", "position 320 280", "depth 7"]),
         kit.item("All_Inventory_Objects", None, [

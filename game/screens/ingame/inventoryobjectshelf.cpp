@@ -10,6 +10,7 @@
 #include "game/screens/core/dialogitemdata.hpp"
 #include "game/screens/core/dialogscaffold.hpp"
 #include "game/screens/core/keylistenercommandgroup.hpp"
+#include "game/screens/core/nearestfreeslot.hpp"
 #include "game/screens/core/scaffoldroot.hpp"
 
 #include "game/logic/actors/characterinventory.hpp"
@@ -151,24 +152,9 @@ const MexTransform2d& VLGuiInventoryObjectShelf::slotPlace(std::size_t index) co
 
 std::size_t VLGuiInventoryObjectShelf::nearestFreeSlot() const
 {
-    const MexPoint2d pointer = pImpl_->pScaffold->cursorPosition();
-    std::size_t nearest = N_SLOTS;
-    float nearestDistance = 0.0f;
-    for (std::size_t i = 0; i < N_SLOTS; ++i)
-    {
-        if (!pImpl_->logicShelf.isSlotEmpty(i))
-            continue;
-        const MexPoint2d at = pImpl_->slotPlaces[i].position();
-        const float dx = at.x() - pointer.x();
-        const float dy = at.y() - pointer.y();
-        const float distance = dx * dx + dy * dy;
-        if (nearest == N_SLOTS || distance < nearestDistance)
-        {
-            nearest = i;
-            nearestDistance = distance;
-        }
-    }
-    return nearest;
+    const VLLogInventoryObjectShelf& logicShelf = pImpl_->logicShelf;
+    return vlGuiNearestFreeSlot(pImpl_->slotPlaces, [&](std::size_t i) { return logicShelf.isSlotEmpty(i); },
+                                pImpl_->pScaffold->cursorPosition());
 }
 
 bool VLGuiInventoryObjectShelf::canAccept(const VLGuiInventoryDragSource&) const
