@@ -450,7 +450,7 @@ def inventory_test():
         kit.item("All_Inventory_Objects", None, [
             "model inventory_object", "depth 5", "TXW_Placeholder_Texture inventory_ba.tga placeholder picture",
             "Pickup_Sound select", "Drop_Sound click", "Discard_Sound discard", "Reject_Drop_Sound reject"]),
-        kit.item("Inventory_Object_Tooltip", "board", ["position 0 30", "depth 2", "font gui/fonts/caption_idle.fnt"]),
+        kit.item("Inventory_Object_Tooltip", "board", ["position 64 28", "depth 2", "font gui/fonts/caption_idle.fnt"]),
         kit.item("Drag_Operations", None, ["depth 1.5"]),
         kit.item("Party_Member_Inventory_Button", "button", [
             "position 320 440", "Texture_Override_Key core_button", "Open_Texture_FileName inventory_open.tga",

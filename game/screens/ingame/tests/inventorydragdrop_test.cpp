@@ -20,6 +20,7 @@
 #include "game/screens/core/scaffoldroot.hpp"
 #include "game/screens/core/tests/screenapp.hpp"
 #include "game/screens/core/tests/widgettestsupport.hpp"
+#include "game/screens/core/tooltip.hpp"
 
 #include "game/data/handheldobjectstore.hpp"
 #include "game/logic/actors/campaignartifact.hpp"
@@ -305,5 +306,28 @@ TEST(VLGuiOpenCloseButton, ShowsTheOpenAndClosedTexturesInTurn)
         app.frames(2);
         const rentest::Frame closed = screentest::picture("inventory_button_closed");
         EXPECT_TRUE(widgettest::within(closed.at(320, 40), 204, 102, 102, 12)) << widgettest::rgb(closed.at(320, 40));
+    });
+}
+
+TEST(VLGuiInventoryObject, ItsTooltipNamesTheObject)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        widgettest::TestClockInput input;
+        Screen screen;
+        screen.player.inventory().add(crown());
+        screen.pPlayerShelf->setCharacter(screen.player);
+        const MexPoint2d slot0 = screen.playerSlot(0).position();
+        app.moveMouse(windowX(slot0.x()), windowY(slot0.y()));
+        app.frames(2);
+        input.clock.now += 0.5;
+        app.frames(2);
+        screentest::picture("inventory_object_tooltip");
+        const VLGuiInventoryObjectVisual& visual = screen.pPlayerShelf->object(0).visual();
+        const VLGuiToolTip* pToolTip = nullptr;
+        for (const W4dEntity* pChild = visual.pFirstChild(); pChild; pChild = pChild->pNextSibling())
+            if (const auto* pFound = dynamic_cast<const VLGuiToolTip*>(pChild))
+                pToolTip = pFound;
+        ASSERT_NE(pToolTip, nullptr) << "a tooltip beside the object";
+        EXPECT_EQ(std::string(pToolTip->text().view()), "Crown of Velmora");
     });
 }
