@@ -107,7 +107,7 @@ TEST_F(RenTextureSetTest, TheGroupFileDefinesAndLoadsSets)
     EXPECT_EQ(groups.groupCount(), 4u);
     EXPECT_TRUE(groups.contains("Menu"));
     EXPECT_FALSE(groups.contains("menu"));
-    EXPECT_EQ(groups.undefinedDirectoryCount(), 9u);
+    EXPECT_EQ(groups.undefinedDirectoryCount(), 10u);
 
     Reporter reporter;
     setCurrentProgressReporter(&reporter);
@@ -141,9 +141,9 @@ TEST_F(RenTextureSetTest, TheGroupFileDefinesAndLoadsSets)
     EXPECT_EQ(inGame[34]->id(), menu[3]->id());
 
     // Groups load in name order: InGame's two folders, then Menu's three, then the GUI's permanent
-    // three, then the portmanteau's one; the atlas layouts of InGame's first and the portmanteau's
+    // four, then the portmanteau's one; the atlas layouts of InGame's first and the portmanteau's
     // are tokenised as they load (two messages more each).
-    ASSERT_EQ(reporter.messages.size(), 13u);
+    ASSERT_EQ(reporter.messages.size(), 14u);
     EXPECT_EQ(reporter.messages[4].first, "Finished preloading 3 textures from " +
                                               std::string(pMenu->entryPaths()[0].c_str()));
     EXPECT_EQ(reporter.messages[4].second, 4);
