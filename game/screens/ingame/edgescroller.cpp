@@ -1,6 +1,8 @@
 #include "game/screens/ingame/edgescroller.hpp"
 
 #include "game/screens/ingame/cursormanager.hpp"
+#include "game/screens/ingame/ingame.hpp"
+#include "game/screens/ingame/ingamescaffold.hpp"
 
 #include "game/logic/cameras/cameras.hpp"
 #include "game/logic/cameras/motioncontrol.hpp"
@@ -51,8 +53,10 @@ PhysTimer& wheelClock()
 } // namespace
 
 VLGuiEdgeScroller::VLGuiEdgeScroller(VLLogKeyboardMotionControl* pMotionControl, RenDevice* pDevice,
-                                     VLGuiCursorManager* pBattleCursor)
-    : pDevice_(pDevice), pMotionControl_(pMotionControl), pBattleCursor_(pBattleCursor)
+                                     VLGuiIngame* pIngame)
+    : pDevice_(pDevice),
+      pMotionControl_(pMotionControl),
+      pIngame_(pIngame)
 {
 }
 
@@ -60,21 +64,21 @@ VLGuiEdgeScroller::~VLGuiEdgeScroller() = default;
 
 bool VLGuiEdgeScroller::cursorShown() const
 {
-    return pBattleCursor_ ? pBattleCursor_->isShown() : !DevMouse::instance().cursorHidden();
+    return pIngame_ ? pIngame_->ingameScaffold().cursorManager().isShown() : !DevMouse::instance().cursorHidden();
 }
 
 void VLGuiEdgeScroller::hideCursor()
 {
-    if (pBattleCursor_)
-        pBattleCursor_->hide();
+    if (pIngame_)
+        pIngame_->ingameScaffold().cursorManager().hide();
     else
         DevMouse::instance().hideCursor();
 }
 
 void VLGuiEdgeScroller::showCursor()
 {
-    if (pBattleCursor_)
-        pBattleCursor_->show();
+    if (pIngame_)
+        pIngame_->ingameScaffold().cursorManager().show();
     else
         DevMouse::instance().showCursor();
 }

@@ -25,15 +25,15 @@
 #include <cstdint>
 
 class RenDevice;
-class VLGuiCursorManager;
+class VLGuiIngame;
 class VLLogKeyboardMotionControl;
 
 class VLGuiEdgeScroller : public GuiCursorListener
 {
 public:
-    // The battle cursor may be null (the realm map's scroller uses the system cursor); nothing is owned.
-    VLGuiEdgeScroller(VLLogKeyboardMotionControl* pMotionControl, RenDevice* pDevice,
-                      VLGuiCursorManager* pBattleCursor);
+    // The battle may be null (the realm map's scroller hides the system cursor, a battle's its
+    // cursor manager's); nothing is owned.
+    VLGuiEdgeScroller(VLLogKeyboardMotionControl* pMotionControl, RenDevice* pDevice, VLGuiIngame* pIngame);
     ~VLGuiEdgeScroller() override;
 
     void cursorUpdated(const GuiCursor& cursor) override;
@@ -53,5 +53,5 @@ private:
 
     RenDevice* pDevice_;
     VLLogKeyboardMotionControl* pMotionControl_;
-    VLGuiCursorManager* pBattleCursor_;
+    VLGuiIngame* pIngame_;
 };

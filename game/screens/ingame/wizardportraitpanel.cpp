@@ -1,9 +1,11 @@
 #include "game/screens/ingame/wizardportraitpanel.hpp"
 
+#include "game/screens/ingame/ingamescaffold.hpp"
 #include "game/screens/ingame/panelmeshes.hpp"
 
 #include "game/screens/core/dialogart.hpp"
 #include "game/screens/core/dialogitemdata.hpp"
+#include "game/screens/core/scaffoldroot.hpp"
 #include "game/screens/core/scaffoldrootbase.hpp"
 #include "game/screens/core/tooltip.hpp"
 #include "game/screens/core/widgetproperties.hpp"
@@ -140,6 +142,13 @@ public:
     // The five that picking and alpha reach.
     std::array<W4dEntity*, 5> pickable() const { return {pClockDial, pManaRing, pDisco, pFace, pSelectionRect}; }
 };
+
+VLGuiWizardPortraitPanel::VLGuiWizardPortraitPanel(const VLGuiDialogItemData& iconItem,
+                                                   const VLGuiDialogItemData& toolTipItem,
+                                                   const VLGuiIngameScaffold& scaffold)
+    : VLGuiWizardPortraitPanel(iconItem, toolTipItem, scaffold.root())
+{
+}
 
 VLGuiWizardPortraitPanel::VLGuiWizardPortraitPanel(const VLGuiDialogItemData& iconItem,
                                                    const VLGuiDialogItemData& toolTipItem,

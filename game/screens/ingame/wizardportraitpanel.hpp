@@ -26,6 +26,7 @@
 #include <string_view>
 
 class VLGuiDialogItemData;
+class VLGuiIngameScaffold;
 class VLGuiScaffoldRootBase;
 class VLGuiToolTip;
 class VLGuiWizardPortraitPanelImpl;
@@ -34,7 +35,10 @@ class W4dEntity;
 class VLGuiWizardPortraitPanel
 {
 public:
-    // The root is the in-game scaffold's heads-up root.
+    // On the in-game scaffold's heads-up root.
+    VLGuiWizardPortraitPanel(const VLGuiDialogItemData& iconItem, const VLGuiDialogItemData& toolTipItem,
+                             const VLGuiIngameScaffold& scaffold);
+    // On any dialog's root (the campaign screens' portraits).
     VLGuiWizardPortraitPanel(const VLGuiDialogItemData& iconItem, const VLGuiDialogItemData& toolTipItem,
                              const VLGuiScaffoldRootBase& root);
     // A tooltip out forgets its owner; the slot is emptied; the dial goes with its five children.
