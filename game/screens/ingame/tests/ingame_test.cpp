@@ -730,16 +730,24 @@ TEST(VLGuiEdgeScroller, TheBattlesScrollerMovesItsCameraAtAnEdgeAndHidesTheBattl
             return std::sqrt(dx * dx + dy * dy + dz * dz);
         };
 
-        // In the middle of the 640 x 480 window the camera stays.
+        // In the middle of the 640 x 480 window the camera comes to rest (the pointer started in
+        // a corner) and stays.
         app.moveMouse(320, 240);
-        app.frames(4);
+        int stillFrames = 0;
+        for (int i = 0; i < 600 && stillFrames < 5; ++i)
+        {
+            const MexPoint3d before = camera.globalTransform().position();
+            app.frame();
+            stillFrames = distance(camera.globalTransform().position(), before) < 1e-4f ? stillFrames + 1 : 0;
+        }
         const MexPoint3d still = camera.globalTransform().position();
         app.frames(4);
         EXPECT_LT(distance(camera.globalTransform().position(), still), 0.01f) << "no edge, no motion";
 
-        // At x = 10 the left edge moves it.
+        // At x = 10 the left edge moves it, as fast as the frames' real time lets it.
         app.moveMouse(10, 240);
-        app.frames(6);
+        for (int i = 0; i < 300 && distance(camera.globalTransform().position(), still) <= 0.1f; ++i)
+            app.frame();
         EXPECT_GT(distance(camera.globalTransform().position(), still), 0.1f) << "the left edge";
         screentest::picture("battle_scrolled_left");
 
