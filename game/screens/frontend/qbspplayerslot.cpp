@@ -7,6 +7,7 @@
 #include "game/screens/core/dialogtext.hpp"
 #include "game/screens/core/scaffoldroot.hpp"
 #include "game/screens/core/widgetproperties.hpp"
+#include "game/screens/frontend/keyedtexture.hpp"
 #include "game/screens/frontend/qbspplayerselectionbase.hpp"
 
 #include "game/data/classdata.hpp"
@@ -22,9 +23,6 @@
 #include "maths/point3d.hpp"
 #include "maths/sphere3d.hpp"
 #include "render/boundingvolume.hpp"
-#include "render/texmanager.hpp"
-#include "render/texture.hpp"
-#include "system/pathname.hpp"
 
 #include <array>
 #include <ostream>
@@ -224,19 +222,6 @@ void VLGuiQBSPPlayerSlot::widgetNotified(VLGuiNotifyingWidget* pWidget)
     redrawName();
 }
 
-void VLGuiQBSPPlayerSlot::showTexture(VLGuiAnimatedPushButton& button, string* pKey, std::string_view textureName)
-{
-    if (textureName.empty())
-        return;
-    const RenTexture texture = RenTexManager::instance().createTexture(textureName);
-    // A texture that does not load leaves the model as it is, so that the key still names it.
-    if (texture.isNull() || !button.replaceTexture(pKey->view(), texture))
-        return;
-    const string name = SysPathName(texture.fileName()).filename();
-    const std::size_t dot = name.find(".");
-    *pKey = dot == string::npos ? name : string(name.view().substr(0, dot));
-}
-
 void VLGuiQBSPPlayerSlot::redrawAll()
 {
     redrawPortrait();
@@ -256,7 +241,7 @@ void VLGuiQBSPPlayerSlot::redrawPortrait()
             pData && !pData->portraitTexture().empty())
             texture = pData->portraitTexture();
     }
-    showTexture(*pPortrait_, &portraitKey_, texture.view());
+    vlGuiShowKeyedTexture(*pPortrait_, &portraitKey_, texture.view());
 }
 
 void VLGuiQBSPPlayerSlot::redrawRing()
@@ -264,14 +249,14 @@ void VLGuiQBSPPlayerSlot::redrawRing()
     int race = 0;
     if (!model_.raceOf(slotIndex_, &race) || race < 1 || race > nRaces)
         race = 0;
-    showTexture(*pRing_, &ringKey_, sharedTextures().rings[static_cast<std::size_t>(race)].view());
+    vlGuiShowKeyedTexture(*pRing_, &ringKey_, sharedTextures().rings[static_cast<std::size_t>(race)].view());
 }
 
 void VLGuiQBSPPlayerSlot::redrawLock()
 {
     if (!pLock_)
         return;
-    showTexture(*pLock_, &lockKey_, (isLocked() ? sharedTextures().locked : sharedTextures().unlocked).view());
+    vlGuiShowKeyedTexture(*pLock_, &lockKey_, (isLocked() ? sharedTextures().locked : sharedTextures().unlocked).view());
 }
 
 void VLGuiQBSPPlayerSlot::redrawName()

@@ -78,8 +78,6 @@ private:
     void redrawRing();
     void redrawLock();
     void redrawName();
-    // The texture of the name on the button in place of the key's, the key following.
-    static void showTexture(VLGuiAnimatedPushButton& button, string* pKey, std::string_view textureName);
 
     const VLGuiDialogData& dialog_;
     VLGuiDialogScaffold& scaffold_;
