@@ -194,10 +194,10 @@ void GuiCheck::checkBank(const string& where, const VLGuiDialogData& dialog, con
         missing(where, "slot of", "the bank");
 }
 
-// An edit box names the items of its text and its frame.
+// An edit box names the items of its text and its frame, a radio button the item of its tooltip.
 void GuiCheck::checkItemTags(const string& where, const VLGuiDialogData& dialog, const VLGuiDialogItemData& item)
 {
-    for (const char* property : {"textitemtag", "frameitemtag"})
+    for (const char* property : {"textitemtag", "frameitemtag", "tooltip_data"})
         if (item.hasProperty(property) && !dialog.hasItem(item.property(property)[0].view()))
             missing(where, "item", item.property(property)[0].view());
 }
@@ -209,9 +209,15 @@ void GuiCheck::checkItem(const string& where, const VLGuiDialogItemData& item)
     if (!item.font().empty())
         checkFont(where, item.font().view());
     // Free properties name models ("Canvas_Model"), fonts ("Font_On_Focus") and texts (IDS_ names).
-    for (const char* property : {"canvas_model", "bevel_model", "edge_tile_model", "ringmodel", "portraitmodel"})
+    for (const char* property : {"canvas_model", "bevel_model", "edge_tile_model", "ringmodel", "portraitmodel",
+                                 "selectionmodel", "focusmodel"})
         if (item.hasProperty(property))
             checkModel(where, item.property(property)[0].view());
+    // Toggle buttons and radio buttons name the textures of their looks.
+    for (const char* property : {"tex_normal", "tex_cursor_over", "tex_pressed", "unselected_texture",
+                                 "selected_texture", "ghosted_texture"})
+        if (item.hasProperty(property))
+            checkTexture(where, item.property(property)[0].view());
     // A ring shows the races' textures.
     if (item.hasProperty("ringmodel"))
         for (int race = 0; race <= 8; ++race)

@@ -151,19 +151,11 @@ def needle_mesh():
 
 
 def fonts(demo):
-    """The caption fonts: the DejaVu atlas's font file in each state's colour; (path, bytes), since
-    font files name their characters in the 8-bit code page."""
-    with open(demo + "/gui/fonts/dejavu16.fnt", encoding="latin-1") as f:
-        lines = f.read().split("\n")
-    body = [line for line in lines if not line.startswith("//")]
-    texture_line = body.index("texture dejavu16_a.tga")
-    result = []
-    for state, rgb in CAPTION_FONTS:
-        text = ["// The %s caption: DejaVu Sans in cells of 16 pixels, made by tools/make-gui.py from" % state,
-                "// dejavu16.fnt."]
-        text += body[:texture_line + 1] + ["colour " + " ".join(kit.num(c) for c in rgb)] + body[texture_line + 1:]
-        result.append(("gui/fonts/caption_%s.fnt" % state, "\n".join(text).encode("latin-1")))
-    return result
+    """The caption fonts: the DejaVu atlas's font file in each state's colour; (path, bytes)."""
+    return [("gui/fonts/caption_%s.fnt" % state,
+             kit.tinted_font(demo, "The %s caption: DejaVu Sans in cells of 16 pixels, made by tools/make-gui.py from\n"
+                             "dejavu16.fnt." % state, rgb))
+            for state, rgb in CAPTION_FONTS]
 
 
 # Dialogs

@@ -268,12 +268,7 @@ void VLGuiAnimatedPushButton::removeListener(VLGuiWidgetListener* pListener)
 CtlCountedPtr<GuiToolTip> VLGuiAnimatedPushButton::toolTip()
 {
     VLGuiAnimatedPushButtonImpl& impl = *pImpl_;
-    if (!impl.pToolTip && VLGuiToolTipProvider::exists())
-        impl.pToolTip = VLGuiToolTipProvider::current().createToolTip(this, impl.pFrame);
-    if (!impl.pToolTip)
-        return GuiPushButton::toolTip();
-    impl.pToolTip->setOwner(this);
-    return CtlCountedPtr<GuiToolTip>(impl.pToolTip);
+    return vlGuiProvidedToolTip(impl.pToolTip, this, impl.pFrame, this);
 }
 
 void VLGuiAnimatedPushButton::toolTipDeleted()

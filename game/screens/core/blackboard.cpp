@@ -3,6 +3,7 @@
 #include "game/screens/core/dialogart.hpp"
 #include "game/screens/core/dialogitemdata.hpp"
 #include "game/screens/core/scaffoldrootbase.hpp"
+#include "game/screens/core/stretchedmesh.hpp"
 #include "game/screens/core/widgetproperties.hpp"
 
 #include "base/debugprint.hpp"
@@ -14,17 +15,8 @@
 #include "maths/transform2d.hpp"
 #include "maths/transform3d.hpp"
 #include "maths/vec3.hpp"
-#include "render/camera.hpp"
-#include "render/material.hpp"
-#include "render/materialvec.hpp"
 #include "render/mesh.hpp"
-#include "render/meshinstance.hpp"
-#include "render/texture.hpp"
-#include "render/viewportstate.hpp"
 #include "system/pathname.hpp"
-#include "world/camera.hpp"
-#include "world/meshobject.hpp"
-#include "world/scene.hpp"
 
 #include <map>
 #include <ostream>
@@ -49,27 +41,11 @@ std::map<const RenMesh*, MarginEntry>& marginCache()
     return *pCache;
 }
 
-// The scaffold size of one screen pixel: twice the camera's half-height over the viewport's
-// height in pixels; 0 without a camera or a viewport.
-double pixelSize(const W4dScene& scene)
-{
-    const W4dCamera* pCamera = scene.pCamera();
-    const int height = scene.viewportState().viewportHeight();
-    return pCamera && height > 0 ? 2.0 * pCamera->pRenCamera().viewExtent() / height : 0.0;
-}
-
 MexAlignedBox2d computeMargins(RenMesh& mesh, const W4dScene& scene)
 {
-    const double p = pixelSize(scene);
-    std::unique_ptr<RenMaterialVec> pMaterials;
-    mesh.materials(pMaterials);
+    const double p = vlGuiPixelSize(scene);
     double w = 0.0, h = 0.0;
-    if (!pMaterials->empty())
-    {
-        const RenTexture& texture = (*pMaterials)[0].texture();
-        w = texture.width();
-        h = texture.height();
-    }
+    vlGuiFirstTextureSize(mesh, &w, &h);
     const auto s = [&mesh](std::uint16_t n) { return double(mesh.vertex(n).uv().x()); };
     const auto t = [&mesh](std::uint16_t n) { return double(mesh.vertex(n).uv().y()); };
     const double left = ((s(3) - s(7)) * w - 0.25) * p;
@@ -112,18 +88,11 @@ VLGuiBlackBoard::VLGuiBlackBoard(const VLGuiDialogItemData& item, const MexTrans
     if (root.scene())
         pText_->setPixelScale(*root.scene(), 1.0);
 
-    W4dPhysicalObject* pObject = physicalObject();
-    if (pObject && pObject->kind() == W4dPhysicalObject::MESH_OBJECT && pObject->nLevels() > 0 &&
-        pObject->meshKind(0) == W4dPhysicalObject::FIXED_MESH &&
-        pObject->meshInstance(0).nVertices() >= PLATE_VERTICES)
-    {
-        const CtlConstCountedPtr<RenMesh> modelMesh =
-            static_cast<const RenFixedMeshInstance&>(pObject->meshInstance(0)).meshPtr();
-        pPlate_ = static_cast<W4dMeshObject*>(pObject)->useOwnMesh(0);
-        if (pPlate_ && root.scene())
-            margins_ = marginsOf(modelMesh, *pPlate_, *root.scene());
-    }
-    else if (pObject)
+    CtlConstCountedPtr<RenMesh> modelMesh;
+    pPlate_ = vlGuiOwnMesh(*this, PLATE_VERTICES, &modelMesh);
+    if (pPlate_ && root.scene())
+        margins_ = marginsOf(modelMesh, *pPlate_, *root.scene());
+    else if (!pPlate_ && hasPhysicalObject())
         vlGuiWarnAboutItem(item) << " names the model '" << item.model()
                                  << "', which has no plate of eight vertices: its board shows the text alone"
                                  << std::endl;
@@ -163,9 +132,8 @@ void VLGuiBlackBoard::layOut()
         float x, y;
     };
     const Corner corners[PLATE_VERTICES] = {
-        {3, outerLeft, outerBottom}, {5, outerRight, outerBottom}, {2, outerLeft, outerTop},
-        {1, outerRight, outerTop},   {7, textLeft, textBottom},    {6, textRight, textBottom},
-        {0, textLeft, textTop},      {4, textRight, textTop}};
+        {3, outerLeft, outerBottom}, {5, outerRight, outerBottom}, {2, outerLeft, outerTop}, {1, outerRight, outerTop},
+        {7, textLeft, textBottom},   {6, textRight, textBottom},   {0, textLeft, textTop},   {4, textRight, textTop}};
     // Dialog x runs along the board's -y, dialog y along its z; the depth stays.
     for (const Corner& corner : corners)
     {

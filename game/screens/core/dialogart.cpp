@@ -64,21 +64,31 @@ void vlGuiScaleArt(W4dEntity& art, const MexVec3& scale, const VLGuiScaffoldRoot
         art.updateBoundingVolume();
 }
 
-void vlGuiShowTexture(W4dEntity& entity, std::string_view texture)
+RenMaterial vlGuiTextureMaterial(std::string_view texture)
+{
+    RenMaterial material(RenColour::white());
+    material.setEmissive(RenColour::white());
+    if (!texture.empty())
+        material.setTexture(RenTexManager::instance().createTexture(texture));
+    return material;
+}
+
+void vlGuiShowMaterial(W4dEntity& entity, const RenMaterial& material)
 {
     W4dPhysicalObject* pObject = entity.physicalObject();
     if (!pObject || pObject->nLevels() == 0 || pObject->meshKind(0) == W4dPhysicalObject::NO_MESH)
         return;
-    // Self-lit as the GUI's models are, so that the texture shows as it is in any dialog's light.
-    RenMaterial material(RenColour::white());
-    material.setEmissive(RenColour::white());
-    material.setTexture(RenTexManager::instance().createTexture(texture));
     // The renderer takes override materials one for one, so the one material stands in for each.
     const std::size_t nOwn = pObject->materials(0)->size();
     CtlCountedPtr<RenMaterialVec> materials(new RenMaterialVec(nOwn));
     for (std::size_t i = 0; i < std::max<std::size_t>(nOwn, 1); ++i)
         materials->push_back(material);
     pObject->overrideMaterials(0, materials);
+}
+
+void vlGuiShowTexture(W4dEntity& entity, std::string_view texture)
+{
+    vlGuiShowMaterial(entity, vlGuiTextureMaterial(texture));
 }
 
 VLGuiDialogArt::VLGuiDialogArt(const VLGuiDialogItemData& item, const VLGuiScaffoldRootBase& root)

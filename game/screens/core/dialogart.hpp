@@ -12,6 +12,7 @@
 
 class MexTransform2d;
 class MexVec3;
+class RenMaterial;
 class VLGuiDialogItemData;
 class VLGuiScaffoldRootBase;
 
@@ -33,7 +34,11 @@ public:
 const W4dEntity& vlGuiArtPrototype(const string& model, const VLGuiDialogItemData* pItem);
 // Scales the copy of a prototype as the item's scale says and, for a composite, updates its volume.
 void vlGuiScaleArt(W4dEntity& art, const MexVec3& scale, const VLGuiScaffoldRootBase& root);
-// The entity's level-0 mesh drawn in a white, self-lit material of the named texture (from the
-// texture manager) in place of every material of its own, so that the texture shows as it is;
-// nothing for an entity without a mesh.
+// A white, self-lit material of the named texture (from the texture manager), so that the texture
+// shows as it is in any dialog's light; without a name, white and untextured.
+RenMaterial vlGuiTextureMaterial(std::string_view texture);
+// The entity's level-0 mesh drawn in the material in place of every material of its own; nothing
+// for an entity without a mesh.
+void vlGuiShowMaterial(W4dEntity& entity, const RenMaterial& material);
+// vlGuiShowMaterial of vlGuiTextureMaterial.
 void vlGuiShowTexture(W4dEntity& entity, std::string_view texture);

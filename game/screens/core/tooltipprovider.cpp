@@ -1,5 +1,7 @@
 #include "game/screens/core/tooltipprovider.hpp"
 
+#include "game/screens/core/tooltip.hpp"
+
 #include "base/debugprint.hpp"
 
 #include <cassert>
@@ -38,4 +40,15 @@ std::ostream& operator<<(std::ostream& out, const VLGuiToolTipProvider& provider
     out << "current " << (pCurrentProvider == &provider) << std::endl;
     baseWriteDebugEnd(out, "VLGuiToolTipProvider", &provider);
     return out;
+}
+
+CtlCountedPtr<GuiToolTip> vlGuiProvidedToolTip(VLGuiToolTip*& pToolTip, GuiCursorTarget* pWidget, W4dEntity* pEntity,
+                                               VLGuiToolTipOwner* pOwner)
+{
+    if (!pToolTip && pEntity && VLGuiToolTipProvider::exists())
+        pToolTip = VLGuiToolTipProvider::current().createToolTip(pWidget, pEntity);
+    if (!pToolTip)
+        return CtlCountedPtr<GuiToolTip>();
+    pToolTip->setOwner(pOwner);
+    return CtlCountedPtr<GuiToolTip>(pToolTip);
 }

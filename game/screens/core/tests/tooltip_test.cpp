@@ -33,44 +33,14 @@ const VLGuiDialogData& widgets()
     return VLGuiDialogDataRepository::instance().dialogData("Widget_Test");
 }
 
-struct Counts
-{
-    int made = 0;
-    int deleted = 0;
-};
-
-class CountedToolTip : public VLGuiToolTip
-{
-public:
-    CountedToolTip(W4dEntity* pOwner, const VLGuiScaffoldRootBase& root, Counts& counts)
-        : VLGuiToolTip(pOwner, root, widgets().itemData("Tooltip")), counts_(counts)
-    {
-        ++counts_.made;
-        setText("A tooltip");
-    }
-    ~CountedToolTip() override { ++counts_.deleted; }
-
-private:
-    Counts& counts_;
-};
-
 // Makes Widget_Test's "Tooltip" for the asking widget's entity.
-class Provider : public VLGuiToolTipProvider
+class Provider : public widgettest::ToolTipProvider
 {
 public:
-    explicit Provider(const VLGuiScaffoldRootBase& root) : root_(root) {}
-
-    VLGuiToolTip* createToolTip(GuiCursorTarget* pWidget, W4dEntity* pEntity) override
+    explicit Provider(const VLGuiScaffoldRootBase& root)
+        : widgettest::ToolTipProvider(root, widgets().itemData("Tooltip"), "A tooltip")
     {
-        pAsking = pWidget;
-        return new CountedToolTip(pEntity, root_, counts);
     }
-
-    Counts counts;
-    GuiCursorTarget* pAsking = nullptr;
-
-private:
-    const VLGuiScaffoldRootBase& root_;
 };
 
 // Widget_Test's backdrop and its button, the plate 128 x 32 about (320, 320) on the screen.

@@ -1,9 +1,12 @@
 #pragma once
 // What the widget tests share: the GUI sounds asked for, a listener that notes what it is told,
-// the game's input event manager on a test clock, and pixel tests for the demo's widget art.
+// the game's input event manager on a test clock, a tooltip provider that counts its tooltips,
+// and pixel tests for the demo's widget art.
 
 #include "game/screens/core/inputeventmanager.hpp"
 #include "game/screens/core/notifyingwidget.hpp"
+#include "game/screens/core/tooltip.hpp"
+#include "game/screens/core/tooltipprovider.hpp"
 #include "game/screens/core/widgetlistener.hpp"
 
 #include "base/progressreporter.hpp"
@@ -102,12 +105,78 @@ private:
     VLGuiInputEventManager* pManager_;
 };
 
+// What became of the tooltips a ToolTipProvider made: how many, how many were deleted, and how
+// many of those still had an owner to tell.
+struct ToolTipCounts
+{
+    int made = 0;
+    int deleted = 0;
+    int deletedWithOwner = 0;
+};
+
+class CountedToolTip : public VLGuiToolTip
+{
+public:
+    CountedToolTip(W4dEntity* pOwner, const VLGuiScaffoldRootBase& root, const VLGuiDialogItemData& item,
+                   const std::string& text, ToolTipCounts& counts)
+        : VLGuiToolTip(pOwner, root, item), counts_(counts)
+    {
+        ++counts_.made;
+        setText(text);
+    }
+    ~CountedToolTip() override
+    {
+        ++counts_.deleted;
+        counts_.deletedWithOwner += hasOwner() ? 1 : 0;
+    }
+
+private:
+    ToolTipCounts& counts_;
+};
+
+// Makes counted tooltips of the item and the text beside the asking widget's entity.
+class ToolTipProvider : public VLGuiToolTipProvider
+{
+public:
+    ToolTipProvider(const VLGuiScaffoldRootBase& root, const VLGuiDialogItemData& item, std::string text)
+        : root_(root), item_(item), text_(std::move(text))
+    {
+    }
+
+    VLGuiToolTip* createToolTip(GuiCursorTarget* pWidget, W4dEntity* pEntity) override
+    {
+        pAsking = pWidget;
+        pBeside = pEntity;
+        return new CountedToolTip(pEntity, root_, item_, text_, counts);
+    }
+
+    ToolTipCounts counts;
+    GuiCursorTarget* pAsking = nullptr;
+    W4dEntity* pBeside = nullptr;
+
+private:
+    const VLGuiScaffoldRootBase& root_;
+    const VLGuiDialogItemData& item_;
+    std::string text_;
+};
+
 // Each channel of the pixel within the tolerance: widget art goes through 16-bit textures and
 // the plates' texels vary by up to 6 around their colour.
 inline bool within(std::uint32_t pixel, int r, int g, int b, int tolerance)
 {
     const int pr = int(pixel >> 16 & 0xFF), pg = int(pixel >> 8 & 0xFF), pb = int(pixel & 0xFF);
     return std::abs(pr - r) <= tolerance && std::abs(pg - g) <= tolerance && std::abs(pb - b) <= tolerance;
+}
+
+struct Rgb
+{
+    int r, g, b;
+};
+
+// Within the tolerance of the art's 16-bit textures.
+inline bool within(std::uint32_t pixel, const Rgb& colour)
+{
+    return within(pixel, colour.r, colour.g, colour.b, 6);
 }
 
 inline std::string rgb(std::uint32_t pixel)
