@@ -23,13 +23,17 @@ Dialogs
 - "Quick_Battle_Options_Menu": the eight player slots in two rows of four, "PlayerSlot1" (the
   player, without a lock) to "PlayerSlot8", each naming its portrait, ring, lock, arrows and name
   line, and "PlayerSlotTextures" naming the textures that the slots share.
-- "Change_Map_Menu": the map button with its caption below it.
+- "Change_Map_Menu": the title, the maps' list in a frame on the left, the map button (the chosen
+  map's picture, its description below it) on the right, the four map options' sliders in rows
+  under the prompt, each with its caption on the left and its low (or zero) and high texts at its
+  ends, Cancel and Select (the default) at the bottom and the needle of the widgets as the head
+  that follows the pointer.
 
-Depths: the pointer at 1, texts at 2.5, buttons at 3 (the ring behind the portrait at 4) and the
-backdrop at 10.
+Depths: the pointer at 1, texts at 2.5, buttons at 3 (the ring behind the portrait at 4), the list
+and sliders at 4 to 5 and the backdrop at 10.
 """
 
-from gui import core, kit, widgets
+from gui import controls, core, kit, widgets
 
 FAMILY = "quickbattle"
 MODELS = "models/gui/quickbattle.lod"
@@ -168,8 +172,8 @@ def fonts(demo):
 # Dialogs
 
 
-def scaffold_lines():
-    return (core.scaffold_lines((0, 0, 640, 480), (core.MODELS, MODELS)) + ["texture_group " + GROUP]
+def scaffold_lines(models=(core.MODELS, MODELS)):
+    return (core.scaffold_lines((0, 0, 640, 480), models) + ["texture_group " + GROUP]
             + [kit.item("Cursor", "cursor"),
                kit.item("Background_Art", None, ["model qb_backdrop", "position 320 240", "depth 10"])])
 
@@ -220,14 +224,50 @@ def options_menu():
             + kit.block("dialog Quick_Battle_Options_Menu", lines))
 
 
+SLIDER_ROWS = [("Places_Of_Power", "Low", "IDS_PLACES_OF_POWER"), ("Food", "Zero", "IDS_FOOD"),
+               ("Enchanted_Items", "Zero", "IDS_ENCHANTED_ITEMS"), ("Mana_Sprites", "Zero", "IDS_MANA_SPRITES")]
+SLIDER_LEFT, SLIDER_RIGHT = 300, 440
+SLIDER_TOP, SLIDER_PITCH = 170, 34
+
+
+def text_item(tag, x, y, align="centre", font="gui/fonts/caption_idle.fnt"):
+    return kit.item(tag, None, ["position %d %d" % (x, y), "depth 2.5", "font " + font, "halign " + align])
+
+
 def change_map_menu():
-    lines = scaffold_lines() + [
+    lines = scaffold_lines((core.MODELS, widgets.MODELS, controls.MODELS, MODELS)) + [
+        text_item("Menu_Title", 320, 440, font="gui/fonts/caption_focus.fnt"),
+        text_item("List_Box_Prompt", 130, 400),
+        kit.item("Maps_List_Box", None, ["Frame_Data Maps_Frame", "Text_Data Maps_Text", "Selection_Sound select"]),
+        kit.item("Maps_Frame", "frame", ["position 130 330", "depth 4.8", "Width 200", "Height 100",
+                                         "Canvas_Model edit_canvas", "Canvas_Relative_Depth 0.5",
+                                         "Bevel_Relative_Depth -0.1", "Edge_Tile_Relative_Depth -0.1"]),
+        kit.item("Maps_Text", None, ["position 130 330", "depth 4", "font gui/fonts/caption_idle.fnt", "halign left",
+                                     "Font_Cursor_Over gui/fonts/caption_focus.fnt",
+                                     "Font_Selected gui/fonts/caption_execute.fnt"]),
         kit.item("Cycle_Map_Button", None, [
-            "model map_button", "position 460 300", "depth 3", "AttachedTextItemTag Cycle_Map_Caption",
+            "model map_button", "position 440 340", "depth 3", "AttachedTextItemTag Cycle_Map_Caption",
             "Preview_Texture_Override_Key qb_map_button_blank", "gain_focus_sound select",
             "Button_Press_Sound click"]),
-        kit.item("Cycle_Map_Caption", "caption", ["position 460 228"]),
+        kit.item("Cycle_Map_Caption", "caption", ["position 440 276"]),
+        text_item("Sliders_Prompt", 320, 206),
     ]
+    for index, (name, low, label) in enumerate(SLIDER_ROWS):
+        y = SLIDER_TOP - SLIDER_PITCH * index
+        lines += [
+            kit.item(name + "_Caption", None, ["position 40 %d" % (y + 8), "depth 2.5", "font gui/fonts/caption_idle.fnt",
+                                               "halign left", "LabelString " + label]),
+            text_item("%s_%s_Static_Text" % (low, name), SLIDER_LEFT - 24, y + 8, "right"),
+            kit.item(name + "_Slider", None, ["Min_Position %d %d" % (SLIDER_LEFT, y),
+                                              "Max_Position %d %d" % (SLIDER_RIGHT, y), "depth 5",
+                                              "AttachedTextItemTag %s_Caption" % name, "Trough_Hit_Action page",
+                                              "Non_Dragged_Move_Sound click"] + controls.SLIDER_PARTS),
+            text_item("High_%s_Static_Text" % name, SLIDER_RIGHT + 24, y + 8, "left"),
+        ]
+    lines += core.captioned_button("Cancel_Button", "Cancel_Caption", 240, 24, "IDS_CANCEL")
+    lines += core.captioned_button("Select_Button", "Select_Caption", 400, 24, "IDS_SELECT", True)
+    lines.append(kit.item("Watchful_Head", None, ["model needle", "position 600 440", "depth 5",
+                                                  "VirtualCursorDepth 1"]))
     return "// The change map menu: the maps, their picture and their options.\n" + kit.block(
         "dialog Change_Map_Menu", lines)
 
