@@ -55,7 +55,7 @@ public:
     void updateSessionList(const std::vector<string>& names);
 
     double refreshInterval() const { return interval_; }
-    const VLGuiListBox& listBox() const { return *pListBox_; }
+    VLGuiListBox& listBox() const { return *pListBox_; }
     // Null while none is open.
     const VLGuiQBMPCreateGamePopup* createGamePopup() const { return pCreatePopup_.get(); }
     const QBMPTCPIPParametersPopup* tcpipPopup() const { return pTcpipPopup_.get(); }
