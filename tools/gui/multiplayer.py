@@ -15,8 +15,8 @@ Dialogs
   "Quick_Battle_Multiplayer_TCPIP_Parameters_Popup": a bevelled frame in the middle of the screen
   with a label, an edit box and OK and Cancel; the address popup adds a line on what to type.
 
-Depths as in the front end: captions 2.5, buttons 3, labels and entries 5, frames 6, the backdrop
-900 under a far depth of 1000.
+Depths as in the front end: captions 2.5, buttons 3, labels and entries 5, frames 6, the popups'
+frames 9, the backdrop 900 under a far depth of 1000.
 """
 
 from gui import core, frontend, kit, widgets
@@ -68,7 +68,8 @@ def list_box(x, y, width, height):
 def popup_lines(frame_height):
     return core.scaffold_lines((0, 0, 640, 480), (core.MODELS, widgets.MODELS)) + [
         kit.item("Cursor", "cursor"),
-        kit.item("Frame_Art", "frame", ["position 320 240", "Width 400", "Height %d" % frame_height]),
+        # Behind the edit box's frame, so that the pointer picks the box.
+        kit.item("Frame_Art", "frame", ["position 320 240", "depth 9", "Width 400", "Height %d" % frame_height]),
     ]
 
 

@@ -282,6 +282,7 @@ TEST(VLGuiQBMPGameSelectMenu, RefreshesOnTheRegistryIntervalAlsoUnderAPopupWhose
         ASSERT_NE(menu.createGamePopup(), nullptr);
         EXPECT_EQ(menu.createGamePopup()->text().view(), "old") << "the store's game name to start with";
         typeInto(app, GAME_NAME_BOX, "new");
+        EXPECT_EQ(menu.createGamePopup()->text().view(), "new") << "the popup's box takes the keys";
         screentest::picture("create_game_popup");
         click(app, SELECTION_BACK);
         EXPECT_FALSE(menu.isFinished());
@@ -301,8 +302,9 @@ TEST(VLGuiQBMPGameSelectMenu, CancellingTheAddressOrTheMenuBeforeAConnectionChan
 {
     screentest::runScreen([](ScreenApp& app) {
         NetNetwork& network = NetNetwork::instance();
-        network.setConnectionOptions({string("far.example"), string("2350")});
         Flow flow(chooseConnection(app, "Hana").release(), app);
+        // After the data, which give the demo's port.
+        network.setConnectionOptions({string("far.example"), string("2350")});
         ASSERT_EQ(flow.current(), "VLGuiQBMPGameSelectMenuContext");
         const auto& menu = screenOf<VLGuiQBMPGameSelectMenu>(flow.sequencer().context());
         app.frames(2);
@@ -310,6 +312,7 @@ TEST(VLGuiQBMPGameSelectMenu, CancellingTheAddressOrTheMenuBeforeAConnectionChan
         ASSERT_NE(menu.tcpipPopup(), nullptr) << "TCP/IP asks for the host's address";
         EXPECT_EQ(menu.tcpipPopup()->text().view(), "far.example");
         typeInto(app, HOST_BOX, "127.0.0.9");
+        EXPECT_EQ(menu.tcpipPopup()->text().view(), "127.0.0.9");
         screentest::picture("tcpip_popup");
         click(app, HOST_CANCEL);
         EXPECT_EQ(menu.tcpipPopup(), nullptr);
@@ -327,11 +330,19 @@ namespace
 {
 constexpr const char* JOINER_ROLE = "VL2_QBMP_JOINER";
 
+// No port in place of the demo data's: the host takes the first free port of this program's
+// session range, the search asks every port of it.
+void useSessionPortRange()
+{
+    NetNetwork::instance().setConnectionOptions({string(""), string("")});
+}
+
 // The joiner's side: "Jo", the host's address, the game "demo" listed, Join.
 void joinAsJo(ScreenApp& app)
 {
     std::unique_ptr<GuiContext> pContext = chooseConnection(app, "Jo");
     ASSERT_NE(pContext, nullptr);
+    useSessionPortRange();
     const auto& menu = screenOf<VLGuiQBMPGameSelectMenu>(pContext.get());
     app.frames(2);
     click(app, LIST_GAMES);
@@ -375,12 +386,14 @@ TEST(VLGuiQBMPGameSelectMenu, AHostCreatesDemoAndAJoinerInAProcessOfItsOwnListsA
     screentest::runScreen([](ScreenApp& app) {
         std::unique_ptr<GuiContext> pContext = chooseConnection(app, "Hana");
         ASSERT_NE(pContext, nullptr);
+        useSessionPortRange();
         const auto& menu = screenOf<VLGuiQBMPGameSelectMenu>(pContext.get());
         auto* pSelection = static_cast<VLGuiQBMPGameSelectMenuContext*>(pContext.get());
         app.frames(2);
         click(app, CREATE);
         ASSERT_NE(menu.createGamePopup(), nullptr);
         typeInto(app, GAME_NAME_BOX, "demo");
+        screentest::picture("host_create_game_popup");
         click(app, CREATE_OK);
         ASSERT_TRUE(framesUntil(app, [&] { return pContext->isFinished(); }));
         EXPECT_EQ(menu.exitCode(), VLGuiQBMPGameSelectMenu::HOSTING);
