@@ -44,7 +44,7 @@ constexpr auto patience = 90s;
 constexpr Spot NAME_BOX{230, 136}, CONNECTION_OK{70, 410}, CONNECTION_BACK{330, 410};
 constexpr Spot LIST_GAMES{420, 180}, JOIN{420, 234}, CREATE{420, 288}, SELECTION_BACK{420, 396};
 constexpr Spot GAME_NAME_BOX{320, 234}, CREATE_OK{200, 290}, CREATE_CANCEL{340, 290};
-constexpr Spot HOST_BOX{320, 214}, HOST_OK{200, 308}, HOST_CANCEL{340, 308};
+constexpr Spot HOST_BOX{320, 214}, HOST_CANCEL{340, 308};
 // The OK button of a "Big_Message_Popup" (tools/gui/core.py).
 constexpr Spot MESSAGE_OK{290, 290};
 
@@ -348,7 +348,9 @@ void joinAsJo(ScreenApp& app)
     click(app, LIST_GAMES);
     ASSERT_NE(menu.tcpipPopup(), nullptr);
     typeInto(app, HOST_BOX, "127.0.0.1");
-    click(app, HOST_OK);
+    // Return in the box acts as OK.
+    app.tap(SDL_SCANCODE_RETURN);
+    app.frames(3);
     EXPECT_EQ(menu.tcpipPopup(), nullptr);
     EXPECT_TRUE(NetNetwork::instance().isConnectionInitialised());
     const auto start = std::chrono::steady_clock::now();
