@@ -4,7 +4,6 @@
 #include "game/screens/core/dialogdata.hpp"
 #include "game/screens/core/editbox.hpp"
 #include "game/screens/core/listbox.hpp"
-#include "game/screens/core/messagepopup.hpp"
 #include "game/screens/core/multiplayerdatastore.hpp"
 #include "game/screens/frontend/menucontext.hpp"
 
@@ -19,13 +18,6 @@ constexpr std::uint32_t NAME_LABEL = 10001;
 constexpr std::uint32_t NO_CONNECTION = 10002;
 constexpr std::uint32_t CONNECTION_REFUSED = 10003;
 constexpr std::uint32_t NO_NAME = 10604;
-
-// A message that deletes itself once its button closed it.
-void tellPlayer(std::uint32_t stringId)
-{
-    constexpr bool keep = false;
-    new VLGuiMessagePopup("Big_Message_Popup", GuiResourceString(stringId).text().view(), keep);
-}
 } // namespace
 
 VLGuiQBMPConnTypeMenu::VLGuiQBMPConnTypeMenu(VLGuiMultiplayerDataStore& store)

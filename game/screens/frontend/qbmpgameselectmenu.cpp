@@ -31,13 +31,6 @@ constexpr const char* INTERVAL_VALUE = "updateInterval (ms)";
 // One empty answer after a non-empty one is ignored, across every instance of the screen.
 bool emptyResultSeen = false;
 
-// A message that deletes itself once its button closed it.
-void tellPlayer(std::uint32_t stringId)
-{
-    constexpr bool keep = false;
-    new VLGuiMessagePopup("Big_Message_Popup", GuiResourceString(stringId).text().view(), keep);
-}
-
 bool isTcpip()
 {
     return NetNetwork::instance().protocol() == NetProtocol::TCPIP;

@@ -14,8 +14,8 @@
 #include "game/screens/core/editbox.hpp"
 #include "game/screens/core/listbox.hpp"
 #include "game/screens/core/multiplayerdatastore.hpp"
+#include "game/screens/core/tests/widgettestsupport.hpp"
 
-#include "devices/time.hpp"
 #include "network/network.hpp"
 #include "system/registry.hpp"
 #include "testsupport/child.hpp"
@@ -230,16 +230,6 @@ TEST(VLGuiQBMPGameSelectMenu, KeepsTheListAndItsSelectionUnlessTheNamesChangeAnd
     });
 }
 
-namespace
-{
-class TestClock : public DevTime
-{
-public:
-    double time() const override { return now; }
-    double now = 50.0;
-};
-} // namespace
-
 TEST(VLGuiQBMPGameSelectMenu, RefreshesOnTheRegistryIntervalAlsoUnderAPopupWhoseOwnerTakesNoClicks)
 {
     screentest::runScreen([](ScreenApp& app) {
@@ -258,7 +248,7 @@ TEST(VLGuiQBMPGameSelectMenu, RefreshesOnTheRegistryIntervalAlsoUnderAPopupWhose
             SCOPED_TRACE("interval " + std::to_string(c.stored));
             if (c.stored)
                 registry.setIntegerValue(key, value, c.stored, SysRegistry::CURRENT_USER);
-            TestClock clock;
+            widgettest::TestClock clock;
             VLGuiMultiplayerDataStore store;
             VLGuiQBMPGameSelectMenu menu(store, &clock);
             EXPECT_EQ(registry.queryIntegerValue(key, value, SysRegistry::CURRENT_USER), c.stored ? c.stored : 250u);
@@ -271,7 +261,7 @@ TEST(VLGuiQBMPGameSelectMenu, RefreshesOnTheRegistryIntervalAlsoUnderAPopupWhose
         }
 
         // A popup up: the menu's buttons take no clicks, the refresh goes on.
-        TestClock clock;
+        widgettest::TestClock clock;
         VLGuiMultiplayerDataStore store;
         store.setGameName(string("old"));
         VLGuiQBMPGameSelectMenu menu(store, &clock);
