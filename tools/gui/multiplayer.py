@@ -2,14 +2,15 @@
 its two popups (the name of a game to host, the address of a host to ask).
 
 They use the front end's art (models/gui/frontend.lod: the dusk backdrop, the menu buttons, the
-watchful head), the core's frames, captions and edit box canvas, and draw no art of their own.
+watchful head), the core's frames, captions and edit box canvas, the controls' slider, and draw no
+art of their own.
 
 Dialogs
 - "Quick_Battle_Multiplayer_Connection_Type_Menu": the title at the top, the player's name in an
   edit box under its label, the connection list below its label, OK and Back at the bottom, the
   watchful head on the right.
 - "Quick_Battle_Multiplayer_Game_Selection_Menu": the title, the list of the games on offer on the
-  left, the buttons List Games, Join, Create and Back in a column on the right, the head above
+  left with a slider that scrolls it when it is long, the buttons List Games, Join, Create and Back in a column on the right, the head above
   them.
 - "Quick_Battle_Multiplayer_Game_Selection_Create_Game_Popup" and
   "Quick_Battle_Multiplayer_TCPIP_Parameters_Popup": a bevelled frame in the middle of the screen
@@ -19,7 +20,7 @@ Depths as in the front end: captions 2.5, buttons 3, labels and entries 5, frame
 frames 9, the backdrop 900 under a far depth of 1000.
 """
 
-from gui import core, frontend, kit, widgets
+from gui import controls, core, frontend, kit, widgets
 
 FAMILY = "multiplayer"
 LABEL_FONT = "gui/fonts/caption_focus.fnt"
@@ -27,7 +28,8 @@ ENTRY_FONT = "gui/fonts/caption_idle.fnt"
 
 
 def menu_lines():
-    return frontend.scaffold_lines(["model_file " + widgets.MODELS, "camera_yon_clip 1000"]) + [
+    return frontend.scaffold_lines(["model_file " + widgets.MODELS, "model_file " + controls.MODELS,
+                                    "camera_yon_clip 1000"]) + [
         kit.item("Cursor", "cursor"),
         kit.item("Background_Art", None, ["model quick_backdrop", "position 320 240", "depth 900"]),
         kit.item("Menu_Title_Static_Text", None, ["position 320 436", "depth 2.5", "font " + frontend.font("focus"),
@@ -51,10 +53,19 @@ def edit_box(x, y, width, align="left"):
     ]
 
 
-def list_box(x, y, width, height):
-    """The items of "List_Box": its frame over the edit canvas, the tiles in front of the entries."""
+def list_box(x, y, width, height, slider=False):
+    """The items of "List_Box": its frame over the edit canvas, the tiles in front of the entries,
+    and a nudge slider down its right side that scrolls a long list."""
+    scroll = []
+    if slider:
+        right, top, bottom = x + width // 2 + 14, y + height // 2 - 10, y - height // 2 + 10
+        scroll = [kit.item("List_Slider", None, ["Min_Position %d %d" % (right, top),
+                                                 "Max_Position %d %d" % (right, bottom), "depth 5",
+                                                 "Trough_Hit_Action page", "Non_Dragged_Move_Sound click"]
+                           + controls.SLIDER_PARTS)]
     return [
-        kit.item("List_Box", None, ["Frame_Data List_Frame", "Text_Data List_Text", "Selection_Sound select"]),
+        kit.item("List_Box", None, ["Frame_Data List_Frame", "Text_Data List_Text", "Selection_Sound select"]
+                 + (["Slider_Data List_Slider"] if slider else [])),
         kit.item("List_Frame", "frame", ["position %d %d" % (x, y), "depth 4.8", "Width %d" % width,
                                          "Height %d" % height, "Canvas_Model edit_canvas",
                                          "Canvas_Relative_Depth 0.5", "Bevel_Relative_Depth -0.1",
@@ -62,7 +73,7 @@ def list_box(x, y, width, height):
         kit.item("List_Text", None, ["position %d %d" % (x, y), "depth 5", "font " + ENTRY_FONT, "halign left",
                                      "Font_Cursor_Over gui/fonts/caption_focus.fnt",
                                      "Font_Selected gui/fonts/caption_execute.fnt"]),
-    ]
+    ] + scroll
 
 
 def popup_lines(frame_height):
@@ -90,7 +101,7 @@ def dialogs():
                                          "VirtualCursorDepth 0"]),
     ])
     selection = kit.block("dialog Quick_Battle_Multiplayer_Game_Selection_Menu", menu_lines()
-                          + list_box(200, 250, 320, 260)
+                          + list_box(200, 250, 320, 260, slider=True)
                           + frontend.button("List_Games_Button", "List_Games_Caption", 500, 300, "IDS_MP_LIST_GAMES")
                           + frontend.button("Join_Button", "Join_Caption", 500, 246, "IDS_MP_JOIN")
                           + frontend.button("Create_Button", "Create_Caption", 500, 192, "IDS_MP_CREATE")

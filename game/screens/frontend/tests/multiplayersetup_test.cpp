@@ -14,6 +14,7 @@
 #include "game/screens/core/editbox.hpp"
 #include "game/screens/core/listbox.hpp"
 #include "game/screens/core/multiplayerdatastore.hpp"
+#include "game/screens/core/nudgeslider.hpp"
 #include "game/screens/core/tests/widgettestsupport.hpp"
 
 #include "network/network.hpp"
@@ -227,6 +228,17 @@ TEST(VLGuiQBMPGameSelectMenu, KeepsTheListAndItsSelectionUnlessTheNamesChangeAnd
         EXPECT_EQ(list.selectedIndex(), 0u);
         app.frames(2);
         screentest::picture("game_selection_listed");
+
+        // A long list scrolls.
+        ASSERT_NE(list.slider(), nullptr);
+        EXPECT_TRUE(list.slider()->isDisabled()) << "two entries fit";
+        std::vector<string> many;
+        for (int i = 0; i < 30; ++i)
+            many.emplace_back(std::string_view("Game " + std::to_string(i)));
+        menu.updateSessionList(many);
+        EXPECT_FALSE(list.slider()->isDisabled());
+        app.frames(2);
+        screentest::picture("game_selection_long_list");
     });
 }
 
