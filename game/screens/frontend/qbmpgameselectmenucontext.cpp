@@ -12,6 +12,15 @@ VLGuiQBMPGameSelectMenuContext::VLGuiQBMPGameSelectMenuContext(std::unique_ptr<V
 
 VLGuiQBMPGameSelectMenuContext::~VLGuiQBMPGameSelectMenuContext() = default;
 
+void VLGuiQBMPGameSelectMenuContext::update()
+{
+    // The options menu that joined and hosting games lead to is not part of the game yet.
+    const VLGuiMenuScreen* pScreen = screen();
+    if (pScreen && pScreen->isFinished() && pScreen->exitCode() != VLGuiQBMPGameSelectMenu::BACK)
+        return;
+    VLGuiMenuContext::update();
+}
+
 GuiContext* VLGuiQBMPGameSelectMenuContext::nextContext(int exitCode)
 {
     if (exitCode == VLGuiQBMPGameSelectMenu::BACK)

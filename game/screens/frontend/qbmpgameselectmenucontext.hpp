@@ -2,7 +2,8 @@
 // VLGuiQBMPGameSelectMenuContext: the context of the game selection menu, which owns the
 // multiplayer data store until it hands it on. Next, by the menu's exit code: 0 the connection
 // type menu with the store. Joined (1) and hosting (2) lead to the multiplayer options menu,
-// which is not part of the game yet: until then the context builds none and keeps the store.
+// which is not part of the game yet: until then the context does not finish on them and keeps
+// the store, and the finished screen stays up.
 
 #include "game/screens/frontend/menucontext.hpp"
 
@@ -21,6 +22,7 @@ public:
     ~VLGuiQBMPGameSelectMenuContext() override;
 
     string name() const override { return "VLGuiQBMPGameSelectMenuContext"; }
+    void update() override;
 
     // Null once handed on.
     VLGuiMultiplayerDataStore* dataStore() const { return pStore_.get(); }

@@ -357,17 +357,19 @@ void joinAsJo(ScreenApp& app)
     EXPECT_TRUE(NetNetwork::instance().isConnectionInitialised());
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(framesUntil(app, [&] { return listed(menu.listBox()) == "demo"; })) << listed(menu.listBox());
-    std::cout << "listed after " << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
-              << " s" << std::endl;
+    const double listedAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(menu.listBox().selectedIndex(), 0u);
     app.frames(2);
     screentest::picture("joiner_listed");
     click(app, JOIN);
-    ASSERT_TRUE(framesUntil(app, [&] { return pContext->isFinished(); }));
+    ASSERT_TRUE(framesUntil(app, [&] { return menu.isFinished(); }));
     EXPECT_EQ(menu.exitCode(), VLGuiQBMPGameSelectMenu::JOINED);
     EXPECT_TRUE(NetNetwork::instance().isSessionOpen());
     EXPECT_FALSE(NetNetwork::instance().isHost());
-    testsupport::signalMeeting("qbmp-joined");
+    // Written whole: the host reads it once the file is there.
+    const std::filesystem::path joined = testsupport::meetingFile("qbmp-joined");
+    testsupport::writeFile(joined.string() + ".part", std::to_string(listedAfter));
+    std::filesystem::rename(joined.string() + ".part", joined);
     // In the session until the host has seen it.
     const auto end = std::chrono::steady_clock::now() + patience;
     while (!testsupport::hasMeeting("qbmp-end") && std::chrono::steady_clock::now() < end)
@@ -399,7 +401,9 @@ TEST(VLGuiQBMPGameSelectMenu, AHostCreatesDemoAndAJoinerInAProcessOfItsOwnListsA
         typeInto(app, GAME_NAME_BOX, "demo");
         screentest::picture("host_create_game_popup");
         click(app, CREATE_OK);
-        ASSERT_TRUE(framesUntil(app, [&] { return pContext->isFinished(); }));
+        ASSERT_TRUE(framesUntil(app, [&] { return menu.isFinished(); }));
+        app.frames(2);
+        EXPECT_FALSE(pContext->isFinished()) << "the options menu that follows is not part of the game yet";
         EXPECT_EQ(menu.exitCode(), VLGuiQBMPGameSelectMenu::HOSTING);
         NetNetwork& network = NetNetwork::instance();
         EXPECT_TRUE(network.isSessionOpen());
@@ -436,6 +440,9 @@ TEST(VLGuiQBMPGameSelectMenu, AHostCreatesDemoAndAJoinerInAProcessOfItsOwnListsA
         {
         }
         EXPECT_TRUE(hasPlayers()) << "the host's player list holds both names";
+        if (testsupport::hasMeeting("qbmp-joined"))
+            std::cout << "the joiner listed the game " << testsupport::readFile(testsupport::meetingFile("qbmp-joined"))
+                      << " s after opening its connection" << std::endl;
         testsupport::signalMeeting("qbmp-end");
         const auto [code, output] = joiner.get();
         EXPECT_EQ(code, 0) << output;
