@@ -12,6 +12,7 @@
 
 #include "devices/time.hpp"
 #include "gui/resourcestring.hpp"
+#include "gui/w4dtext.hpp"
 #include "network/network.hpp"
 #include "system/registry.hpp"
 
@@ -129,9 +130,14 @@ void VLGuiQBMPGameSelectMenu::refresh()
         pListGamesButton_->setDisabled(true);
 }
 
-void VLGuiQBMPGameSelectMenu::updateSessionList(const std::vector<string>& names)
+void VLGuiQBMPGameSelectMenu::updateSessionList(const std::vector<string>& found)
 {
     VLGuiListBox& list = *pListBox_;
+    // Hosts name their sessions: the names show as plain text, never read as markup.
+    std::vector<string> names;
+    names.reserve(found.size());
+    for (const string& name : found)
+        names.push_back(GuiW4dText::plain(name.view()));
     if (names.empty() && !emptyResultSeen)
         emptyResultSeen = true;
     else

@@ -51,8 +51,8 @@ public:
     // The session list and the Join and List Games buttons brought up to date.
     void refresh();
     // The session list brought up to date with the network's answer: the names found, none when
-    // the search failed.
-    void updateSessionList(const std::vector<string>& names);
+    // the search failed. Entries hold the names as plain text (GuiW4dText::plain).
+    void updateSessionList(const std::vector<string>& found);
 
     double refreshInterval() const { return interval_; }
     VLGuiListBox& listBox() const { return *pListBox_; }

@@ -17,6 +17,7 @@
 #include "game/screens/core/nudgeslider.hpp"
 #include "game/screens/core/tests/widgettestsupport.hpp"
 
+#include "gui/w4dtext.hpp"
 #include "network/network.hpp"
 #include "system/registry.hpp"
 #include "testsupport/child.hpp"
@@ -91,11 +92,19 @@ std::size_t stackSize()
     return VLGuiDialogScaffoldStack::instance().size();
 }
 
+// The entries' names, each shown as plain text.
 std::string listed(const VLGuiListBox& list)
 {
     std::string names;
     for (std::size_t i = 0; i < list.size(); ++i)
-        names += (i ? "," : "") + std::string(list.itemText(i).view());
+    {
+        std::string_view text = list.itemText(i).view();
+        if (text.size() >= 2 && text.front() == GuiW4dText::PLAIN_BEGIN && text.back() == GuiW4dText::PLAIN_END)
+            text = text.substr(1, text.size() - 2);
+        else
+            ADD_FAILURE() << "entry " << i << " is not plain text";
+        names += (i ? "," : "") + std::string(text);
+    }
     return names;
 }
 
@@ -228,6 +237,10 @@ TEST(VLGuiQBMPGameSelectMenu, KeepsTheListAndItsSelectionUnlessTheNamesChangeAnd
         EXPECT_EQ(list.selectedIndex(), 0u);
         app.frames(2);
         screentest::picture("game_selection_listed");
+
+        // A host's markup shows as typed, control characters dropped.
+        menu.updateSessionList(names({"<colour:red>Red\x01"}));
+        EXPECT_EQ(listed(list), "<colour:red>Red");
 
         // A long list scrolls.
         ASSERT_NE(list.slider(), nullptr);
