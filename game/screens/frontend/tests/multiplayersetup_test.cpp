@@ -341,6 +341,36 @@ TEST(VLGuiQBMPGameSelectMenu, CancellingTheAddressOrTheMenuBeforeAConnectionChan
     });
 }
 
+TEST(VLGuiQBMPGameSelectMenu, AnAddressGivenAgainReopensTheConnectionOnTheChosenProvider)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        std::unique_ptr<GuiContext> pContext = chooseConnection(app, "Hana");
+        ASSERT_NE(pContext, nullptr);
+        NetNetwork& network = NetNetwork::instance();
+        network.setConnectionOptions({string(""), string("")});
+        const auto& menu = screenOf<VLGuiQBMPGameSelectMenu>(pContext.get());
+        app.frames(2);
+        // Twice: the second time the open connection is shut down, which forgets the provider.
+        for (int round = 0; round < 2; ++round)
+        {
+            SCOPED_TRACE("round " + std::to_string(round));
+            click(app, LIST_GAMES);
+            ASSERT_NE(menu.tcpipPopup(), nullptr);
+            typeInto(app, HOST_BOX, "127.0.0.1");
+            app.tap(SDL_SCANCODE_RETURN);
+            app.frames(3);
+            EXPECT_EQ(menu.tcpipPopup(), nullptr);
+            EXPECT_TRUE(network.isConnectionInitialised());
+            EXPECT_EQ(network.protocol(), NetProtocol::TCPIP);
+            EXPECT_EQ(network.connectionOptions().first.view(), "127.0.0.1");
+        }
+        EXPECT_EQ(listed(menu.listBox()), "") << "no host offers a game";
+        click(app, SELECTION_BACK);
+        EXPECT_TRUE(menu.isFinished());
+        EXPECT_FALSE(network.isConnectionInitialised()) << "Back leaves the connection";
+    });
+}
+
 namespace
 {
 constexpr const char* JOINER_ROLE = "VL2_QBMP_JOINER";
