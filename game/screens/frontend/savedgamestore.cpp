@@ -194,7 +194,8 @@ bool VLGuiSavedGameStore::deleteSave(const VLGuiTimePoint& timePoint)
 
 bool VLGuiSavedGameStore::quickSave(VLGuiCampaign& campaign)
 {
-    if (!pQuickSave_)
+    const bool first = !pQuickSave_;
+    if (first)
     {
         auto pDescriptor = std::make_unique<VLGuiCampaignDescriptor>();
         if (!pDescriptor->setName(quickSaveName(), numbersTaken(&campaign)))
@@ -202,6 +203,12 @@ bool VLGuiSavedGameStore::quickSave(VLGuiCampaign& campaign)
         pQuickSave_ = std::move(pDescriptor);
     }
     const bool written = writeSave(campaign, *pQuickSave_);
+    // A first quick save that failed leaves none: there is no file to load.
+    if (first && !written)
+    {
+        pQuickSave_.reset();
+        return false;
+    }
     writeQuickSaveDescriptor();
     return written;
 }

@@ -25,13 +25,13 @@ std::string readAll(const std::filesystem::path& file)
     return bytes.str();
 }
 
-// Every stored save path in the bytes renumbered.
+// Every stored save path in the bytes renumbered (either separator).
 std::string renumbered(std::string bytes, const char* number)
 {
-    for (std::size_t at = bytes.find("savedgames/sav"); at != std::string::npos;
-         at = bytes.find("savedgames/sav", at + 1))
-        if (at + 19 <= bytes.size())
-            bytes.replace(at + 14, 5, number);
+    for (const char* folder : {"savedgames/sav", "savedgames\\sav"})
+        for (std::size_t at = bytes.find(folder); at != std::string::npos; at = bytes.find(folder, at + 1))
+            if (at + 19 <= bytes.size())
+                bytes.replace(at + 14, 5, number);
     return bytes;
 }
 

@@ -315,14 +315,17 @@ TEST_F(SavedGames, AnOverwriteMovesToTheTopAndKeepsItsFile)
     EXPECT_EQ(describe(pLoaded->saveDescriptor()), describe(top));
 }
 
-TEST_F(SavedGames, AFailedOverwriteChangesNothing)
+TEST_F(SavedGames, AFailedSaveChangesNothing)
 {
     VLGuiSavedGameStore& store = VLGuiSavedGameStore::instance();
     VLGuiCampaign campaign;
-    ASSERT_TRUE(store.saveRetryPoint(campaign));
-    // A long name makes the save larger than the child may write.
+    // A long name makes every save of the campaign (its spare descriptor after the retry point)
+    // larger than the child may write.
     ASSERT_TRUE(store.newSave(campaign, string(std::string(6000, 'n'))));
     const VLGuiTimePoint saved = campaign.saveDescriptor().timePoint();
+    ASSERT_TRUE(store.saveRetryPoint(campaign));
+    ASSERT_TRUE(store.overwriteSave(campaign, saved));
+    const VLGuiTimePoint overwritten = campaign.saveDescriptor().timePoint();
     ASSERT_EQ(store.retrySaves().size(), 2u);
     const std::map<std::string, std::string> before = folderContents();
     const std::string campaignBefore = describe(campaign);
@@ -337,23 +340,25 @@ TEST_F(SavedGames, AFailedOverwriteChangesNothing)
         setrlimit(RLIMIT_FSIZE, &limit);
         std::signal(SIGXFSZ, SIG_IGN);
         int result = 0;
-        if (store.overwriteSave(campaign, saved))
+        if (store.overwriteSave(campaign, overwritten))
             result |= 1;
-        if (describe(campaign) != campaignBefore)
+        if (store.quickSave(campaign) || store.hasQuickSave())
             result |= 2;
-        if (describe(store.savedGames()) != savesBefore || describe(store.retrySaves()) != retriesBefore)
+        if (describe(campaign) != campaignBefore)
             result |= 4;
+        if (describe(store.savedGames()) != savesBefore || describe(store.retrySaves()) != retriesBefore)
+            result |= 8;
         _exit(result);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported success, 2: the campaign's descriptors changed, 4: the lists";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: the overwrite reported success, 2: the quick save, 4: the campaign's descriptors changed, 8: the lists";
     const std::map<std::string, std::string> after = folderContents();
     EXPECT_EQ(after.size(), before.size());
     for (const auto& [name, bytes] : before)
         EXPECT_TRUE(after.count(name) && after.at(name) == bytes) << name;
-
 }
 
 TEST_F(SavedGames, RetrySavesBelongToOneCampaignOrFileEach)
