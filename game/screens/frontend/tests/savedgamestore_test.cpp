@@ -26,6 +26,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -548,7 +549,26 @@ TEST_F(SavedGames, DamagedFilesGiveNoEntryAndNoCampaign)
     }
     EXPECT_TRUE(copy.fileExists());
     EXPECT_EQ(store.retrySaves().size(), 1u);
+    // Rebuilt from cut saves: an entry only where the own descriptor is whole.
+    std::size_t listedFrom = save.size();
+    for (std::size_t cut = 0; cut < save.size(); ++cut)
+    {
+        testsupport::writeFile(saveFile, save.substr(0, cut));
+        fs::remove(savesFolder() / "descrips.bin");
+        VLGuiSavedGameStore rebuilt;
+        ASSERT_LE(rebuilt.savedGames().size(), 1u);
+        if (!rebuilt.savedGames().empty())
+        {
+            EXPECT_EQ(describe(*rebuilt.savedGames().begin()->second), describe(whole)) << "cut at " << cut;
+            listedFrom = std::min(listedFrom, cut);
+        }
+        else
+            EXPECT_EQ(listedFrom, save.size()) << "cut at " << cut;
+    }
+    EXPECT_GT(listedFrom, 20u);
+    EXPECT_LT(listedFrom, save.size());
     testsupport::writeFile(saveFile, save);
+    testsupport::writeFile(savesFolder() / "descrips.bin", saves);
     EXPECT_TRUE(store.loadSave(whole));
 
     // Indexes cut anywhere, or counting 2^31 entries: no crash, and only whole entries are
