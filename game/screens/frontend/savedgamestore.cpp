@@ -11,6 +11,7 @@
 #include "gui/resourcestring.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <ostream>
@@ -384,7 +385,7 @@ std::unique_ptr<VLGuiCampaign> VLGuiSavedGameStore::loadSave(const VLGuiCampaign
             if (tracking.tracker())
                 tracking.tracker()->finishTask(secondsSince(start));
             if (!in.failed())
-                in >> pCampaign;
+                perReadOwnedPointer(in, pCampaign);
         }
         if (in.failed() || !pCampaign)
         {
