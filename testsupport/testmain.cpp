@@ -6,9 +6,11 @@
 
 #include <cstdlib>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <sys/file.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -52,6 +54,31 @@ std::string makeTestRoot()
         return {};
     return pattern;
 }
+
+// A port range of the session layer that no other test program on the machine holds: one of 400
+// ranges of 32 ports from 20000 (below the kernel's ephemeral ports), locked through a file named
+// after it until the process ends. A random one when no file can be locked.
+std::string reservePortBase()
+{
+    constexpr unsigned ranges = 400;
+    const unsigned first = std::random_device()() % ranges;
+    std::error_code error;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("vl2ports." + std::to_string(getuid()));
+    std::filesystem::create_directories(folder, error);
+    for (unsigned i = 0; i < ranges; ++i)
+    {
+        const std::string base = std::to_string(20000 + 32 * ((first + i) % ranges));
+        const int file = open((folder / base).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (file < 0)
+            break;
+        // Held open: the lock goes with the process.
+        if (flock(file, LOCK_EX | LOCK_NB) == 0)
+            return base;
+        close(file);
+    }
+    return std::to_string(20000 + 32 * first);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -90,8 +117,8 @@ int main(int argc, char** argv)
     // Network tests send to 127.0.0.1 only, whatever the caller set, each program (with the children
     // it starts) on a port range of its own.
     setenv("VELMORA2_NET_LOOPBACK", "1", 1);
-    const std::string portBase = std::to_string(20000 + 32 * (std::random_device()() % 400));
-    setenv("VELMORA2_NET_PORT_BASE", portBase.c_str(), 0);
+    if (!std::getenv("VELMORA2_NET_PORT_BASE"))
+        setenv("VELMORA2_NET_PORT_BASE", reservePortBase().c_str(), 1);
     if (chdir((rootPath / "work").c_str()) != 0)
         return 2;
 

@@ -15,7 +15,8 @@ Each family writes, under the game root:
   tools/make-entities.sh packs into models/gui/<set>.mesh_set_low.bin, the model set of the
   models path models/gui/<set>.lod that its dialogs name; the set is the family's MODEL_SET, by
   default its name;
-- its fonts into gui/fonts/.
+- its fonts into gui/fonts/;
+- the other files that its optional files() gives, (path, bytes) under the game root.
 Beside the families, previews.py writes the scenario preview pictures of data/db.dat into the
 planets' Preview/Texture32/ folders.
 
@@ -32,9 +33,9 @@ TOOLS = os.path.dirname(os.path.abspath(__file__))
 DEMO = os.path.normpath(os.path.join(TOOLS, "..", "demo"))
 sys.path.insert(0, TOOLS)
 
-from gui import core, ingame, kit, previews, widgets  # noqa: E402
+from gui import core, frontend, ingame, kit, previews, widgets  # noqa: E402
 
-FAMILIES = [core, ingame, widgets]
+FAMILIES = [core, ingame, widgets, frontend]
 
 PRELOAD_HEADER = """\
 // The dialogs read before the global preload (the loading screen), and the prototype items that
@@ -95,6 +96,9 @@ def files():
         for _, file_name, body in module.models():
             text("models/gui/%s/%s" % (model_set(module), file_name), body)
         made += module.fonts(DEMO)
+        # Files of a family's own beside its dialogs, art and fonts (an environment).
+        if hasattr(module, "files"):
+            made += module.files()
     made += previews.files(DEMO)
     return made
 

@@ -27,3 +27,8 @@ ff -f lavfi -i "color=c=0x601010:s=320x240:r=10:d=2,format=bgr0" \
    -f lavfi -i "sine=frequency=330:sample_rate=22050:duration=2" \
    -filter_complex "[1][2]amix=inputs=2,volume=0.5[a];[0]drawtext=fontfile=$font:text='VELMORA 2':fontsize=32:fontcolor=0xFFE080:x=(w-tw)/2:y=(h-th)/2[v]" \
    -map "[v]" -map "[a]" -c:v ffv1 -pix_fmt bgr0 -c:a pcm_s16le -ac 1 -f avi "$out/intro.4xm"
+
+# The photo of the main menu: the demo's tower on its hill at sunset, the sun sinking over 2 s.
+ff -f lavfi -i "color=c=black:s=320x240:r=10:d=2,format=rgb24" \
+   -vf "geq=r='if(lt(Y,170+8*sin(X/40)),200-0.5*Y+60*exp(-((X-230)^2+(Y-120-10*T)^2)/300),30+0.1*Y)':g='if(lt(Y,170+8*sin(X/40)),90-0.2*Y+60*exp(-((X-230)^2+(Y-120-10*T)^2)/300),60+0.1*Y)':b='if(lt(Y,170+8*sin(X/40)),110-0.3*Y+30*exp(-((X-230)^2+(Y-120-10*T)^2)/300),30)',drawbox=x=80:y=96:w=26:h=80:color=0x202030:t=fill,drawbox=x=74:y=86:w=38:h=12:color=0x202030:t=fill,drawbox=x=89:y=120:w=6:h=10:color=0xF0C060:t=fill,format=bgr0" \
+   -c:v ffv1 -pix_fmt bgr0 "$out/photo.avi"

@@ -2,9 +2,11 @@
 // across from them, on a flat planet of 8 x 8 greenvale grass tiles (80 x 80) with one walkers'
 // beacon graph, written into the benchmark's folder with the scenario that places them. One iteration is one frame at
 // 30 frames a second: the kernel's advance, the scenario's step (navigation, due events, scores) and the kernel's cycle
-// (every due actor update: the cycle's least budget is raised so that none is deferred). 1,800 frames, 60 s of battle;
-// counters: the median and 95th percentile in ms, and their ratios to the anchors (a frame's 33 ms, the navigation step
-// of 200 walkers alone 0.233 ms, 200 crossing a 160 x 160 patch 1.23 ms).
+// (every due actor update: the cycle's least budget is raised so that none is deferred). 1,800 frames, 60 s of battle.
+// Every repetition loads the battle anew at world time 0 (outside the timed loop) and tears it down after, so the
+// repetitions' figures are over like battles. Counters: the median and 95th percentile in ms, and their ratios to the
+// anchors (a frame's 33 ms, the navigation step of 200 walkers alone 0.233 ms, 200 crossing a 160 x 160 patch
+// 1.23 ms), the live actors at the end.
 #include "game/logic/actors/actormaker.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/orders/attackoperation.hpp"
@@ -52,6 +54,15 @@ namespace
 constexpr int PER_SIDE = 100;
 constexpr int FRAMES = 1800;
 
+// The world clock back at 0 before the battle loads.
+struct ClockAtZero
+{
+    ClockAtZero()
+    {
+        SimManager::instance().simTime().time(0.0);
+    }
+};
+
 struct Field
 {
     Field()
@@ -90,14 +101,23 @@ struct Field
                                                    0);
     }
 
+    ~Field()
+    {
+        SimManager::instance().deleteAll();
+        SimManager::instance().clearEvents();
+        VLLogScenarioImpl::instance().teardown();
+        VLPhysPersistence::instance().clear();
+        VLPhysPersistence::instance().setLevel(nullptr);
+    }
+
+    ClockAtZero clockAtZero;
     benchplanet::FieldWorld world;
     std::vector<VLLogActor*> sides[2];
 };
 
 void battleStep(benchmark::State& state)
 {
-    static Field* const pField = new Field;
-    (void)pField;
+    std::unique_ptr<Field> pField = std::make_unique<Field>();
     SimManager& kernel = SimManager::instance();
     VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
     std::vector<double> ms;
@@ -129,6 +149,7 @@ void battleStep(benchmark::State& state)
     for (VLLogActor* pActor : scenario.allActors())
         busy += !pActor->strategyQueue().isEmpty();
     state.counters["with_orders"] = busy;
+    pField.reset();
 }
 } // namespace
 

@@ -1,16 +1,19 @@
 // The AI of 8 computer wizards among 200 actors on the flat 80 x 80 planet: one wizard and 24
-// demo goblins for each of 8 races, every race the enemy of every other, the goblins in a block
-// around their wizard's corner or edge. One iteration is one simulated second: 30 frames, each
-// the wizards' AI step (the state machine's step and the army building, as a computer wizard's
-// update does) and then the battle's step (the kernel's advance, the scenario's step with the
-// navigation, the kernel's cycle with every due actor update; the races count as players there,
-// so the AI runs once per frame). Counters: the AI's ms per simulated second, the battle step's,
-// and their ratio (the anchor: the battle's logic and navigation step of the same world), and the
-// AI's µs per wizard and frame.
+// demo goblins for each of 8 computer races, every race the enemy of every other, the goblins in
+// a block around their wizard's corner or edge. The races are typed once, by the scenario file,
+// as the game types them, and the battle runs as the game runs it: one iteration is one simulated
+// second of 30 frames, each the kernel's advance, the scenario's step with the navigation, the
+// kernel's cycle with every due actor update (the wizards' AI among them) and the render. Each
+// wizard stands in a process of its own, so that the kernel's measure of that process is the
+// wizard's update: its AI step (the state machine's step and the army building) with its mana
+// and its own moves. Counters: the wizards' ms per simulated second, the rest of the battle
+// step's, and their ratio (the anchor: the battle's logic and navigation step of the same world),
+// and the µs per wizard update.
 #include "bench/logic/fieldworld.hpp"
 
 #include "game/logic/actors/actormaker.hpp"
 #include "game/logic/scenario/characterdata.hpp"
+#include "game/logic/scenario/process.hpp"
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
@@ -49,7 +52,7 @@ struct Wizards
                 {
                     scn << "races\n{\n";
                     for (int r = 1; r <= RACES; ++r)
-                        scn << "race r" << r << " pc\n";
+                        scn << "race r" << r << " ai\n";
                     scn << "}\ndispositions\n{\n";
                     for (int a = 1; a <= RACES; ++a)
                         for (int b = a + 1; b <= RACES; ++b)
@@ -57,7 +60,7 @@ struct Wizards
                     scn << "}\n";
                     for (int r = 0; r < RACES; ++r)
                     {
-                        scn << "race\n{\nname r" << r + 1 << "\n";
+                        scn << "race\n{\nname r" << r + 1 << "\nai_profile qb1\n";
                         for (int i = 0; i < GOBLINS; ++i)
                             scn << "actor goblin position " << spots[r][0] - 4.5f + 1.5f * static_cast<float>(i % 6)
                                 << ' ' << spots[r][1] + 2.0f + 1.5f * static_cast<float>(i / 6) << "\n";
@@ -72,11 +75,12 @@ struct Wizards
                 VLLogCharacterLabel(string(("w" + std::to_string(r)).c_str()), string("wizard_law")), "start"));
             VLLogWizard* pWizard = nullptr;
             const MexTransform3d at(MexPoint3d(spots[r - 1][0], spots[r - 1][1], 0.0f));
-            if (!VLLogActorMaker::createWizard(&scenario.raceProcess(r), "wizard_law", at, characters.back().get(),
+            // The simulation manager owns the process, as it owns the races'.
+            wizardProcesses.push_back(new VLLogProcess(r));
+            if (!VLLogActorMaker::createWizard(wizardProcesses.back(), "wizard_law", at, characters.back().get(),
                                                &pWizard))
                 std::abort();
             pWizard->setInitialAIState(string("quickbattle_default"));
-            scenario.race(r).setAIProfile(string("qb1"));
             wizardIds.push_back(pWizard->clientData());
         }
         if (scenario.allActors().size() != 200)
@@ -87,16 +91,11 @@ struct Wizards
         clock.resume();
     }
 
-    static void setRaceTypes(VLLogRaceType type)
-    {
-        for (int r = 1; r <= RACES; ++r)
-            VLLogScenarioImpl::instance().race(r).setType(type);
-    }
-
     benchplanet::FieldWorld world;
     std::vector<std::unique_ptr<VLLogCharacterData>> characters;
     // World ids: a wizard killed in the battle is deleted with the dead actors.
     std::vector<std::uint32_t> wizardIds;
+    std::vector<VLLogProcess*> wizardProcesses;
 };
 
 void wizardAI(benchmark::State& state)
@@ -112,33 +111,29 @@ void wizardAI(benchmark::State& state)
     {
         for (int frame = 0; frame < FRAMES_PER_SECOND; ++frame)
         {
-            Wizards::setRaceTypes(VLLogRaceType::AI);
             const auto begin = Clock::now();
-            for (const std::uint32_t id : pWizards->wizardIds)
-                if (scenario.hasActor(id) && !scenario.actor(id).isDead())
-                {
-                    auto& wizard = static_cast<VLLogWizard&>(scenario.actor(id));
-                    wizard.aiThink();
-                    wizard.aiBuildArmy();
-                    ++wizardSteps;
-                }
-            const auto thought = Clock::now();
-            Wizards::setRaceTypes(VLLogRaceType::PC);
             kernel.advanceTime();
             scenario.update();
             kernel.cycle();
             W4dManager::instance().render();
             const auto end = Clock::now();
-            aiMs += std::chrono::duration<double, std::milli>(thought - begin).count();
-            stepMs += std::chrono::duration<double, std::milli>(end - thought).count();
+            double wizardsMs = 0.0;
+            for (std::size_t i = 0; i < pWizards->wizardIds.size(); ++i)
+                if (scenario.hasActor(pWizards->wizardIds[i]))
+                {
+                    wizardsMs += 1000.0 * pWizards->wizardProcesses[i]->computationTime();
+                    ++wizardSteps;
+                }
+            aiMs += wizardsMs;
+            stepMs += std::chrono::duration<double, std::milli>(end - begin).count() - wizardsMs;
         }
     }
     const double seconds = static_cast<double>(state.iterations());
     state.counters["ai_ms_per_sim_s"] = aiMs / seconds;
     state.counters["step_ms_per_sim_s"] = stepMs / seconds;
     state.counters["ai_per_step"] = aiMs / stepMs;
-    // One wizard's AI step, the unit of the states' benchmark (wizardaistates_bench).
-    state.counters["us_per_wizard_ai_step"] = wizardSteps ? 1000.0 * aiMs / static_cast<double>(wizardSteps) : 0.0;
+    // One wizard's update, near the unit of the states' benchmark (wizardaistates_bench).
+    state.counters["us_per_wizard_update"] = wizardSteps ? 1000.0 * aiMs / static_cast<double>(wizardSteps) : 0.0;
     state.counters["wizards_at_end"] = static_cast<double>(std::count_if(
         pWizards->wizardIds.begin(), pWizards->wizardIds.end(), [&](std::uint32_t id) { return scenario.hasActor(id); }));
     state.counters["actors_at_end"] = static_cast<double>(scenario.allActors().size());

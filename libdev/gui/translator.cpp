@@ -23,6 +23,19 @@ bool contains(const ctl_vector<std::int32_t>& codes, std::int32_t code)
     return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
+// The event with the previous position the bindings speak of: PRESSED only for an auto-repeated
+// press; a first press, a release and a double-click have RELEASED (a release comes from a key
+// that was down, which the event's first-press flag carries).
+DevKeyEvent asBound(const DevKeyEvent& event)
+{
+    if (event.isFirstPress() || event.action() == DevButtonEvent::PRESS)
+        return event;
+    DevKeyEvent released(event.scanCode(), event.action(), true);
+    for (std::int32_t code : event.modifiers())
+        released.addModifier(code);
+    return released;
+}
+
 bool matches(const Binding& binding, const DevKeyEvent& event)
 {
     const DevKeyEvent& bound = binding.event;
@@ -86,8 +99,9 @@ std::size_t GuiTranslator::nBindings() const
     return pImpl_->bindings.size();
 }
 
-bool GuiTranslator::translate(const DevKeyEvent& event, std::int32_t* pCommandId) const
+bool GuiTranslator::translate(const DevKeyEvent& keyEvent, std::int32_t* pCommandId) const
 {
+    const DevKeyEvent event = asBound(keyEvent);
     for (const Binding& binding : pImpl_->bindings)
         if (matches(binding, event) && noNotKeyHeld(binding))
         {

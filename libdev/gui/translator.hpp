@@ -28,7 +28,9 @@ public:
     std::size_t nBindings() const;
 
     // True and the command id of the first binding that matches the event and none of whose not
-    // keys is held down now (the recorded keyboard state).
+    // keys is held down now (the recorded keyboard state). A binding's previous position is
+    // PRESSED for auto-repeated presses only: releases and double-clicks match RELEASED, as first
+    // presses do.
     bool translate(const DevKeyEvent& event, std::int32_t* pCommandId) const;
 
     friend std::ostream& operator<<(std::ostream& out, const GuiTranslator& translator);

@@ -14,6 +14,7 @@
 //             UniqueCommandId: <number>        -1 when missing, 0 when not a number
 //             Position: PRESSED | RELEASED | DOUBLECLICKED           any other word: PRESSED
 //             PreviousPosition: PRESSED | RELEASED | DOUBLECLICKED   RELEASED: first presses,
+//                                                                    releases, double-clicks;
 //                                                                    PRESSED: auto-repeats
 //             AdditionalKey: <key name>        a modifier that must be held (each adds one)
 //             NotKey: <key name>               a key that must not be held on the keyboard

@@ -94,6 +94,14 @@ public:
     void queryStamp(std::uint32_t stamp) { queryStamp_ = stamp; }
     std::uint32_t searchMark() const { return searchMark_; }
     void searchMark(std::uint32_t mark) { searchMark_ = mark; }
+    // A local planner's index of the body in the list it gathered under the stamp.
+    std::uint32_t gatherStamp() const { return gatherStamp_; }
+    std::uint32_t gatherSlot() const { return gatherSlot_; }
+    void gatherSlot(std::uint32_t stamp, std::uint32_t slot)
+    {
+        gatherStamp_ = stamp;
+        gatherSlot_ = slot;
+    }
     std::uint32_t plannerCount() const { return plannerCount_; }
     void addPlanner() { ++plannerCount_; }
     void removePlanner() { --plannerCount_; }
@@ -104,6 +112,8 @@ private:
     std::uint32_t queryStamp_ = 0;
     std::uint32_t searchMark_ = 0;
     std::uint32_t plannerCount_ = 0;
+    std::uint32_t gatherStamp_ = 0;
+    std::uint32_t gatherSlot_ = 0;
 };
 
 class NavObstacleBody : public NavSpaceBody

@@ -65,8 +65,13 @@ void perWrite(PerOstream& out, const SimAction& action)
 
 void perRead(PerIstream& in, SimAction& action)
 {
-    in >> action.name_ >> action.pCondition_ >> action.nextCallbackTime_ >> action.enabled_ >>
-        action.remainsEvenIfFired_ >> action.winCheatMode_;
+    in >> action.name_;
+    // A condition counts the users that the item reads for it (never one read later), so that
+    // it goes with the last of them whatever the file says or where a read stops.
+    perReadCountedPointer(in, action.pCondition_);
+    if (action.pCondition_)
+        action.pCondition_->addUser();
+    in >> action.nextCallbackTime_ >> action.enabled_ >> action.remainsEvenIfFired_ >> action.winCheatMode_;
     if (!action.pCondition_ && !in.failed())
         in.fail("an action without its condition");
 }

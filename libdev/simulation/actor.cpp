@@ -60,6 +60,7 @@ void perWrite(PerOstream& out, const SimActor& actor)
 
 void perRead(PerIstream& in, SimActor& actor)
 {
+    SimActor::ReadLog::note(&actor);
     in >> static_cast<W4dSubject&>(actor) >> static_cast<W4dObserver&>(actor) >> actor.reserved_ >>
         actor.nextUpdateTime_ >> actor.dead_ >> actor.background_ >> actor.pProcess_ >> actor.active_;
 }

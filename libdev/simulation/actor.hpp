@@ -6,6 +6,7 @@
 // observer. A dead actor is never called again and is deleted by the simulation manager.
 // Background actors are updated by the manager in every cycle instead.
 
+#include "simulation/impl/readlog.hpp"
 #include "utility/property.hpp"
 #include "world/observer.hpp"
 #include "world/subject.hpp"
@@ -41,6 +42,10 @@ public:
     // Stops observing.
     bool beNotified(W4dSubject* pSubject, std::int32_t event, std::int32_t data) override;
 
+    // While one lives, the actors read are noted in it (a reader that fails frees with their
+    // processes those that no process took).
+    using ReadLog = simimpl::ReadLog<SimActor>;
+
     SimProcess& process() const { return *pProcess_; }
     bool hasProcess() const { return pProcess_ != nullptr; }
     void changeProcess(SimProcess* pProcess);
@@ -63,6 +68,8 @@ public:
     const void* perMostDerivedAddress() const override { return this; }
     friend void perWrite(PerOstream& out, const SimActor& actor);
     friend void perRead(PerIstream& in, SimActor& actor);
+    // A process settles which actors a read gave it.
+    friend class SimProcess;
 
     friend std::ostream& operator<<(std::ostream& out, const SimActor& actor);
 

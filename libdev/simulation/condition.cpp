@@ -1,6 +1,7 @@
 #include "simulation/condition.hpp"
 #include "simulation/conditionoperator.hpp"
 
+#include "simulation/impl/modepvector.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
 
@@ -81,12 +82,16 @@ void perWrite(PerOstream& out, const SimCondition& condition)
 
 void perRead(PerIstream& in, SimCondition& condition)
 {
-    in >> condition.keyName_ >> condition.subconditions_;
+    // The users are those that the item reads (each counts itself in as it reads this condition),
+    // not the number the file gives; a subcondition left out is not listed.
+    condition.users_ = 0;
+    in >> condition.keyName_;
+    simimpl::readPvector(in, condition.subconditions_, PerPointerMode::COUNTED);
+    for (SimCondition* pSubcondition : condition.subconditions_)
+        pSubcondition->addUser();
     perReadRaw(in, condition.mode_);
-    in >> condition.users_ >> condition.lastEvaluationTime_ >> condition.lastResult_;
-    // A damaged file may leave a subcondition out.
-    for (auto it = condition.subconditions_.begin(); it != condition.subconditions_.end();)
-        it = *it ? it + 1 : condition.subconditions_.erase(it);
+    std::uint32_t savedUsers = 0;
+    in >> savedUsers >> condition.lastEvaluationTime_ >> condition.lastResult_;
 }
 
 SimConditionOperator::Code SimConditionOperator::parse(const string& token)

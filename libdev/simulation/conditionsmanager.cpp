@@ -1,7 +1,9 @@
 #include "simulation/conditionsmanager.hpp"
 
 #include "simulation/action.hpp"
+#include "simulation/impl/modepvector.hpp"
 #include "simulation/manager.hpp"
+#include "simulation/metavariable.hpp"
 #include "simulation/simtime.hpp"
 #include "simulation/variableholder.hpp"
 
@@ -36,14 +38,39 @@ public:
     }
     friend void perRead(PerIstream& in, SimConditionsManagerImpl& impl)
     {
-        in >> impl.actions_ >> impl.variables_ >> impl.nextCheckTime_;
-        for (auto it = impl.actions_.begin(); it != impl.actions_.end();)
-            it = *it ? it + 1 : impl.actions_.erase(it);
+        // Each action is the manager's own. A condition may bring a variable before the holder
+        // takes it: a read that fails in between would leave it with no one.
+        SimMetaVariable::ReadLog log;
+        simimpl::readOwnedPvector(in, impl.actions_);
+        in >> impl.variables_ >> impl.nextCheckTime_;
+        impl.readVariables_.assign(log.objects().begin(), log.objects().end());
+        Persistence::instance().atItemEnd(in, &SimConditionsManagerImpl::dropFailedRead, &impl);
+    }
+
+    // After the other steps at the end of the item (an action's own among them), when it failed:
+    // the actions read go, and with them the variables that no holder of the item took.
+    static void dropFailedRead(PerIstream& in, void* pContext)
+    {
+        auto& impl = *static_cast<SimConditionsManagerImpl*>(pContext);
+        if (in.failed())
+        {
+            while (!impl.actions_.empty())
+            {
+                delete impl.actions_.back();
+                impl.actions_.pop_back();
+            }
+            for (SimMetaVariable* pVariable : impl.readVariables_)
+                if (!pVariable->isHeld())
+                    delete pVariable;
+        }
+        impl.readVariables_.clear();
     }
 
     ctl_pvector<SimAction> actions_;
     SimVariableHolder variables_;
     double nextCheckTime_ = 0.0;
+    // The variables read, until the end of the item.
+    ctl_vector<SimMetaVariable*> readVariables_;
 };
 
 SimConditionsManager::SimConditionsManager() : pImpl_(new SimConditionsManagerImpl) {}

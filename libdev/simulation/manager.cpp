@@ -57,6 +57,27 @@ public:
         processes_.setPendingReserve(16);
     }
 
+    // Once a read's pointers are set: a damaged file may list a process twice, an actor in two
+    // processes, or an actor in a process other than the one its read named. Each process stays
+    // once, each actor with the first process that lists it, which becomes its process, so that
+    // deleting the processes deletes every listed actor once.
+    static void settleProcessesAfterRead(PerIstream&, void* pContext)
+    {
+        auto& impl = *static_cast<SimManagerImpl*>(pContext);
+        std::vector<const SimProcess*> kept;
+        impl.processes_.erase(std::remove_if(impl.processes_.begin(), impl.processes_.end(),
+                                             [&kept](const SimProcess* pProcess) {
+                                                 if (std::find(kept.begin(), kept.end(), pProcess) != kept.end())
+                                                     return true;
+                                                 kept.push_back(pProcess);
+                                                 return false;
+                                             }),
+                              impl.processes_.end());
+        std::vector<const SimActor*> listed;
+        for (SimProcess* pProcess : impl.processes_)
+            pProcess->settleAfterRead(listed);
+    }
+
     ctl_vector<SimProcess*> processes_;
     std::uint32_t processCursor_ = 0;
     double lastCycleTime_ = 0.0;
@@ -363,6 +384,7 @@ void perRead(PerIstream& in, SimManager& manager)
     if (!impl.pConditionsManager_)
         impl.pConditionsManager_ = new SimConditionsManager;
     impl.resetReserves();
+    persistence.atItemEnd(in, &SimManagerImpl::settleProcessesAfterRead, &impl);
 }
 
 std::ostream& operator<<(std::ostream& out, const SimManager& manager)

@@ -68,6 +68,7 @@ void perWrite(PerOstream& out, const SimMetaVariable& variable)
 
 void perRead(PerIstream& in, SimMetaVariable& variable)
 {
+    SimMetaVariable::ReadLog::note(&variable);
     in >> static_cast<UtlProperty<string>&>(variable) >> variable.value_ >> variable.text_;
 }
 

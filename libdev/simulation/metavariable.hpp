@@ -6,6 +6,7 @@
 
 #include "containers/string.hpp"
 #include "persistence/constructor.hpp"
+#include "simulation/impl/readlog.hpp"
 #include "utility/property.hpp"
 
 #include <cstdint>
@@ -31,6 +32,14 @@ public:
     // The same into *pValue; false when the digits give a number beyond 32 bits.
     static bool leadingInteger(const string& text, std::int32_t* pValue);
 
+    // While one lives, the variables read are noted in it (the rules' reader frees those that
+    // no holder took when its read fails).
+    using ReadLog = simimpl::ReadLog<SimMetaVariable>;
+
+    // Whether a holder took the variable (a holder's read or add marks it).
+    bool isHeld() const { return held_; }
+    void markHeld() { held_ = true; }
+
     static const char* perClassName() { return "SimMetaVariable"; }
     friend void perWrite(PerOstream& out, const SimMetaVariable& variable);
     friend void perRead(PerIstream& in, SimMetaVariable& variable);
@@ -41,4 +50,5 @@ public:
 private:
     std::int32_t value_ = 0;
     string text_;
+    bool held_ = false;
 };

@@ -54,7 +54,10 @@ void perWrite(PerOstream& out, const SimNotCondition& condition)
 
 void perRead(PerIstream& in, SimNotCondition& condition)
 {
-    in >> static_cast<SimCondition&>(condition) >> condition.pNegated_;
+    in >> static_cast<SimCondition&>(condition);
+    perReadCountedPointer(in, condition.pNegated_);
+    if (condition.pNegated_)
+        condition.pNegated_->addUser();
     // A damaged file may give no condition to negate: the condition then never holds.
     if (!condition.pNegated_ && !in.failed())
         in.fail("a 'not' condition without the condition it negates");

@@ -33,23 +33,45 @@ public:
             impl.consecutiveCalls_ >> impl.advance_;
         perReadRaw(in, impl.suspended_);
         in >> impl.lastComputationTime_;
-        // A damaged file may leave an entry without its actor, or list an actor twice (an actor
-        // leaves its process's list once when it goes): only the first entry of each stays.
-        std::vector<SimActor*> listed;
-        const auto dropped = [&listed](SimActor* pActor) {
+        Persistence::instance().atItemEnd(in, &SimProcessImpl::tidyAfterRead, &impl);
+    }
+
+    // Once the item's pointers are set (a damaged file may name an actor that comes later): a
+    // damaged file may leave an entry without its actor, or list an actor twice (an actor leaves
+    // its process's list once when it goes), so only the first entry of each stays.
+    static void tidyAfterRead(PerIstream&, void* pContext)
+    {
+        std::vector<const SimActor*> listed;
+        static_cast<SimProcessImpl*>(pContext)->keepFirstEntries(listed);
+    }
+
+    // Drops the entries without an actor and those of the actors already in listed, to which
+    // the others are added.
+    void keepFirstEntries(std::vector<const SimActor*>& listed)
+    {
+        const auto dropped = [&listed](const SimActor* pActor) {
             if (!pActor || std::find(listed.begin(), listed.end(), pActor) != listed.end())
                 return true;
             listed.push_back(pActor);
             return false;
         };
-        for (ctl_vector<SimActor*>* pList : {&impl.actors_, &impl.backgroundActors_})
-            pList->erase(std::remove_if(pList->begin(), pList->end(), dropped), pList->end());
-        if (impl.roundRobin_ >= impl.actors_.size())
-            impl.roundRobin_ = 0;
-        if (std::find(impl.actors_.begin(), impl.actors_.end(), impl.pCurrent_) == impl.actors_.end())
+        for (ctl_vector<SimActor*>* pList : {&actors_, &backgroundActors_})
         {
-            impl.pCurrent_ = nullptr;
-            impl.advance_ = true;
+            pList->erase(std::remove_if(pList->begin(), pList->end(), dropped), pList->end());
+            // A list left empty lets its storage go, as it is read back: it saves alike again.
+            if (pList->empty() && pList->capacity() > 0)
+            {
+                ctl_vector<SimActor*> empty;
+                empty.setPendingReserve(pList->pendingReserve());
+                swap(*pList, empty);
+            }
+        }
+        if (roundRobin_ >= actors_.size())
+            roundRobin_ = 0;
+        if (std::find(actors_.begin(), actors_.end(), pCurrent_) == actors_.end())
+        {
+            pCurrent_ = nullptr;
+            advance_ = true;
         }
     }
 
@@ -151,6 +173,26 @@ void SimProcess::remove(SimActor* pActor)
     }
     if (impl.roundRobin_ >= i && impl.roundRobin_ > 0)
         --impl.roundRobin_;
+}
+
+void SimProcess::settleAfterRead(std::vector<const SimActor*>& listed)
+{
+    if (!pImpl_)
+        return;
+    pImpl_->keepFirstEntries(listed);
+    for (const ctl_vector<SimActor*>* pList : {&pImpl_->actors_, &pImpl_->backgroundActors_})
+        for (SimActor* pActor : *pList)
+            pActor->pProcess_ = this;
+}
+
+bool SimProcess::holds(const SimActor* pActor) const
+{
+    if (!pImpl_)
+        return false;
+    for (const ctl_vector<SimActor*>* pList : {&pImpl_->actors_, &pImpl_->backgroundActors_})
+        if (std::find(pList->begin(), pList->end(), pActor) != pList->end())
+            return true;
+    return false;
 }
 
 void SimProcess::update(const double& budget)

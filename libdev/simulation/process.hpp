@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <vector>
 
 class PerIstream;
 class PerOstream;
@@ -32,6 +33,12 @@ public:
     // The actors join and leave themselves.
     void add(SimActor* pActor);
     void remove(SimActor* pActor);
+    // Whether the process lists the actor (a damaged file may name a process that does not).
+    bool holds(const SimActor* pActor) const;
+    // After a read of every process: an actor that an earlier process lists (in listed, to which
+    // this process adds its own) leaves this one's lists, and each actor listed here is this
+    // process's, whichever process its own read named.
+    void settleAfterRead(std::vector<const SimActor*>& listed);
 
     // One pass over the actors within the budget of real seconds.
     void update(const double& budget);

@@ -1,5 +1,6 @@
 #include "simulation/variableholder.hpp"
 
+#include "simulation/impl/modepvector.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/metavariable.hpp"
 
@@ -50,21 +51,11 @@ public:
     friend void perRead(PerIstream& in, SimVariableHolderImpl& impl)
     {
         impl.deleteVariables();
-        // Each variable is the holder's own: it comes with its pointer, so that no other holder
-        // of the item owns it too and no pointer waits for a later object. A damaged file may
-        // name no variable: that one is dropped.
-        using Variables = ctl_pvector<SimMetaVariable>;
-        Persistence& persistence = Persistence::instance();
-        persistence.readObjectPre(in, &impl.variables_, Variables::perClassName(), perTypeKey<Variables>());
-        const std::uint32_t count = perimpl::readElementCount<SimMetaVariable*>(in, "vector size");
-        for (std::uint32_t i = 0; i < count && !in.failed(); ++i)
-        {
-            SimMetaVariable* pVariable = nullptr;
-            perReadOwnedPointer(in, pVariable);
-            if (pVariable)
-                impl.variables_.push_back(pVariable);
-        }
-        persistence.readObjectPost(in, &impl.variables_, Variables::perClassName());
+        // Each variable is the holder's own: no other holder of the item owns it too. A damaged
+        // file may name no variable: that one is dropped.
+        simimpl::readOwnedPvector(in, impl.variables_);
+        for (SimMetaVariable* pVariable : impl.variables_)
+            pVariable->markHeld();
         impl.rebuildMap();
     }
 

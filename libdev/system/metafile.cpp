@@ -2,6 +2,7 @@
 
 #include "base/debugprint.hpp"
 
+#include "system/impl/metafilereader.hpp"
 #include "system/registry.hpp"
 
 #include <ostream>
@@ -31,6 +32,11 @@ SysMetaFile::SysMetaFile()
 const SysPathName& SysMetaFile::pathname() const
 {
     return pathname_;
+}
+
+bool SysMetaFile::hasEntry(const SysPathName& entry) const
+{
+    return SysMetaFileReader(pathname_, scrambleMode()).contains(entry);
 }
 
 bool SysMetaFile::useMetaFile()

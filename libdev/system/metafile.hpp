@@ -16,6 +16,9 @@ public:
     SysMetaFile();
 
     const SysPathName& pathname() const;
+    // Whether the archive lists the entry, asked without the report that opening a missing entry
+    // gives (a reader whose file may be absent asks first).
+    bool hasEntry(const SysPathName& entry) const;
 
     static bool useMetaFile();
     // Reads the registry value first, so that it cannot undo the setting later.

@@ -280,6 +280,11 @@ bool SysMetaFileReader::find(const SysPathName& path, Entry* pEntry) const
     return true;
 }
 
+bool SysMetaFileReader::contains(const SysPathName& path) const
+{
+    return isOpen_ && pDirectory_->entries.count(path) != 0;
+}
+
 std::ostream& operator<<(std::ostream& out, const SysMetaFileReader& reader)
 {
     baseWriteDebugStart(out, "SysMetaFileReader", &reader);

@@ -121,14 +121,14 @@ def plate(name, texture, width, height, uvs=(0, 0, 1, 1), origin=(0.5, 0.5)):
     return mesh
 
 
-def tinted_font(demo, comment, rgb):
-    """The demo's DejaVu atlas's font file (gui/fonts/dejavu16.fnt) with its glyphs in the colour
-    (0 to 1 each), under the comment's lines, as bytes: font files name their characters in the
-    8-bit code page."""
-    with open(demo + "/gui/fonts/dejavu16.fnt", encoding="latin-1") as f:
+def tinted_font(demo, comment, rgb, source="dejavu16"):
+    """A DejaVu atlas's font file of the demo (gui/fonts/<source>.fnt, by default the 16-pixel one)
+    with its glyphs in the colour (0 to 1 each), under the comment's lines, as bytes: font files
+    name their characters in the 8-bit code page."""
+    with open(demo + "/gui/fonts/%s.fnt" % source, encoding="latin-1") as f:
         lines = f.read().split("\n")
     body = [line for line in lines if not line.startswith("//")]
-    texture_line = body.index("texture dejavu16_a.tga")
+    texture_line = body.index("texture %s_a.tga" % source)
     text = ["// " + line for line in comment.split("\n")]
     text += body[:texture_line + 1] + ["colour " + " ".join(num(c) for c in rgb)] + body[texture_line + 1:]
     return "\n".join(text).encode("latin-1")

@@ -131,9 +131,9 @@ std::string programPath()
 // Frames run until the probe asks for the window to close; a bound keeps a broken build from hanging.
 constexpr double runBoundSeconds = 30.0;
 
-// The game ends once its preload is done, while no films follow it. A game launched by a lobby
-// whose start fails waits at the preload's popup instead (this root has no dialogs, so the popup
-// shows nothing), until the window closes: the launch file names a port no session can have.
+// The frames go on until the test closes the window: a game launched by a lobby whose start fails
+// waits at the preload's popup (this root has no dialogs, so the popup shows nothing) until the
+// window closes; the launch file names a port no session can have.
 void launchByAFailingLobby()
 {
     // The lobby's application file is read from the folder, not from an archive.

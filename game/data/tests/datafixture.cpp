@@ -1,6 +1,8 @@
 #include "game/data/tests/datafixture.hpp"
 
+#include "game/data/bodytypes.hpp"
 #include "game/data/dataparserimpl.hpp"
+#include "game/data/textvalues.hpp"
 #include "system/datafile.hpp"
 #include "system/metafile.hpp"
 #include "testsupport/testfolder.hpp"
@@ -31,9 +33,19 @@ std::optional<int> readParmData(VLPhysDataParserImpl& parser, const SysPathName&
     UtlLineTokeniser tokeniser(*pStream, path, UtlLineTokeniser::CONVERT_TO_LOWER_CASE);
     for (; !tokeniser.finished(); tokeniser.parseNextLine())
     {
-        // The class data's blocks belong to the whole parser: passed over here.
+        // The class data's blocks belong to the whole parser: passed over here, but for the body
+        // types, which the weapons' multipliers name.
         const string& first = tokeniser.tokens()[0];
-        if (first == "registered_classes" || first == "registered_body_types" || first == "class")
+        if (first == "registered_body_types")
+        {
+            for (tokeniser.parseNextLine(); !tokeniser.finished() && tokeniser.tokens()[0] != "}";
+                 tokeniser.parseNextLine())
+                if (const string name = vlPhysUpperCased(tokeniser.tokens()[0]);
+                    tokeniser.tokens()[0] != "{" && !isRegisteredBodyType(name))
+                    registerBodyType(name);
+            continue;
+        }
+        if (first == "registered_classes" || first == "class")
         {
             for (int depth = 0; !tokeniser.finished(); tokeniser.parseNextLine())
             {

@@ -398,9 +398,9 @@ bool VLLogActor::hasSpecialBodyType() const
 
 std::int32_t VLLogActor::specialBodyType() const
 {
-    if (hasEnchantment(VLLogEnchantmentCode::GORGON_STARE))
+    if (isSelectable() && hasEnchantment(VLLogEnchantmentCode::GORGON_STARE))
         return bodyTypeCode("TURNED_TO_STONE");
-    if (hasEnchantment(VLLogEnchantmentCode::IRON_SKIN))
+    if (isSelectable() && hasEnchantment(VLLogEnchantmentCode::IRON_SKIN))
         return bodyTypeCode("IRON_SKIN");
     return physicalData().bodyType();
 }

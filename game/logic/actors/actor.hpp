@@ -205,6 +205,8 @@ public:
     bool isAIWizard() const;
     // A session is open and this computer drives the actor's race.
     bool isNetworkDriver() const;
+    // A selectable actor turned to stone has the body type "TURNED_TO_STONE", one under iron skin
+    // "IRON_SKIN" (stone first); otherwise the class's own.
     bool hasSpecialBodyType() const;
     std::int32_t specialBodyType() const;
     std::int32_t experience() const;
@@ -341,7 +343,7 @@ public:
     double updateOrders();
     bool userOrderGivenWithin(double seconds) const;
     // Accepts orders and is not think-delayed; one of the local race also had no user order for
-    // 7 s, follows no order to the end and is not a wizard.
+    // 7 s, follows no order to the end, is not a wizard, and is idle when its class is a robot.
     bool isFreeToAutoAttack() const;
     void showOrderWaypoints();
     void hideOrderWaypoints();

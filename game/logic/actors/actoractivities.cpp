@@ -294,9 +294,9 @@ bool VLLogActor::isFreeToAutoAttack() const
         return false;
     if (!belongsToLocalRace())
         return true;
-    // The class property set that would also hold back a busy actor is not read from the data.
+    // A robot (property 8 of the class's set, its AI characteristics) keeps to its order.
     return !userOrderGivenWithin(USER_ORDER_RESPITE) && !pImpl_->pStrategyQueue_->isBusyUninterruptible() &&
-           !isWizard();
+           !isWizard() && !(!isIdle() && physicalData().hasAiCharacteristic(ROBOT));
 }
 
 void VLLogActor::showOrderWaypoints()

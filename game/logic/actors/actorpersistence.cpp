@@ -208,6 +208,22 @@ void perRead(PerIstream& in, VLLogActor& actor)
 {
     in >> static_cast<SimActor&>(actor);
     perReadOwnedPointer(in, actor.pImpl_);
+    // A failed item's master wizard and corpse are never observed: the actor forgets them, so
+    // that it lets go of neither when the read's objects are deleted; and an overhead weapon that
+    // names another wielder goes with its process, not with this actor.
+    if (actor.pImpl_)
+        Persistence::instance().atItemEnd(
+            in,
+            [](PerIstream& read, void* pContext) {
+                if (!read.failed())
+                    return;
+                VLLogActorImpl& impl = *static_cast<VLLogActorImpl*>(pContext);
+                impl.pMasterWizard_ = nullptr;
+                impl.pCorpse_ = nullptr;
+                if (impl.pOverheadWeapon_ && impl.pOverheadWeapon_->wielder() != impl.pOwner_)
+                    impl.pOverheadWeapon_ = nullptr;
+            },
+            actor.pImpl_);
     // A body that names another owner (or one not read yet) would leave its orders reaching that
     // actor after it is gone: the body, its orders and its enchantments are this actor's.
     if (actor.pImpl_ && actor.pImpl_->pOwner_ != &actor)

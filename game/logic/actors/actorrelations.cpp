@@ -269,7 +269,9 @@ void VLLogActor::leaveAllGroups()
 
 const ctl_pvector<VLLogSquad>& VLLogActor::squads() const
 {
-    return pImpl_->squads_;
+    // An actor whose read failed before its body is in no squad.
+    static const ctl_pvector<VLLogSquad> none;
+    return pImpl_ ? pImpl_->squads_ : none;
 }
 
 void VLLogActor::addFollower(VLLogActor* pFollower)

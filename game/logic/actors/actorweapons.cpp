@@ -195,7 +195,7 @@ std::int32_t VLLogActor::overheadWeaponKind() const
 
 VLLogOverheadWeapon* VLLogActor::overheadWeapon() const
 {
-    return pImpl_->pOverheadWeapon_;
+    return pImpl_ ? pImpl_->pOverheadWeapon_ : nullptr;
 }
 
 float VLLogActor::maxWeaponRange() const

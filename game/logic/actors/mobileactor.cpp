@@ -199,7 +199,8 @@ NavMobileActor& VLLogMobileActor::navActor() const
 
 bool VLLogMobileActor::hasNavActor() const
 {
-    return pImpl_->pNavActor_ != nullptr;
+    // A read that failed before the actor's own part leaves it without its implementation.
+    return pImpl_ && pImpl_->pNavActor_ != nullptr;
 }
 
 void VLLogMobileActor::ambleIfAmbler()

@@ -14,6 +14,7 @@
 #include "maths/vec3.hpp"
 #include "navigation/firingsolution.hpp"
 #include "navigation/target.hpp"
+#include "persistence/persistence.hpp"
 #include "world/entity.hpp"
 #include "world/animationtable.hpp"
 #include "world/entityplan.hpp"
@@ -354,6 +355,15 @@ void perRead(PerIstream& in, VLLogOverheadWeapon& weapon)
     perReadOwnedPointer(in, weapon.pWeapon_);
     if (!in.failed() && (!weapon.pWielder_ || !weapon.pWeapon_))
         in.fail("a saved overhead weapon has no wielder or no weapon");
+    // A failed item's wielder that does not hold this weapon may go first: the weapon forgets it.
+    Persistence::instance().atItemEnd(
+        in,
+        [](PerIstream& read, void* pContext) {
+            auto& overhead = *static_cast<VLLogOverheadWeapon*>(pContext);
+            if (read.failed() && overhead.pWielder_ && overhead.pWielder_->overheadWeapon() != &overhead)
+                overhead.pWielder_ = nullptr;
+        },
+        &weapon);
 }
 
 void perWrite(PerOstream& out, const VLLogOverheadWeaponExcalibur& weapon)

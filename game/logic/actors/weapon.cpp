@@ -201,7 +201,8 @@ VLLogActor* VLLogWeapon::target() const
 
 bool VLLogWeapon::hasTarget() const
 {
-    return pImpl_->pTarget_ != nullptr;
+    // A weapon whose read failed before its body aims at nothing.
+    return pImpl_ && pImpl_->pTarget_ != nullptr;
 }
 
 double VLLogWeapon::lastAttackTime() const

@@ -56,6 +56,7 @@ public:
     VLLogCorpse* corpse() const;
     // x and y of the corpse; false without one.
     bool corpsePosition(MexPoint2d* pPoint) const;
+    bool queuedDestination(MexPoint2d* pPoint) const override { return corpsePosition(pPoint); }
     bool isEating() const;
     float reach() const;
     VLLogMobileActor* eater() const;

@@ -2,12 +2,9 @@
 
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/actors/impl/ownedpvector.hpp"
-#include "game/logic/orders/eatcorpseoperation.hpp"
 #include "game/logic/orders/moveandturnoperation.hpp"
-#include "game/logic/orders/movetooperation.hpp"
 #include "game/logic/orders/operation.hpp"
 #include "game/logic/orders/operationwithtarget.hpp"
-#include "game/logic/orders/pickupobjectoperation.hpp"
 #include "game/logic/services/persistence.hpp"
 
 #include "maths/point2d.hpp"
@@ -23,34 +20,6 @@ namespace
 double simulationNow()
 {
     return SimManager::instance().simTime().time();
-}
-
-// The point a queued order walks to, for the position queries: a move-to's destination or a
-// move-and-turn's position. A use order reports the move-to type too, but gives none.
-bool moveDestinationOf(const VLLogOperation& operation, MexPoint2d* pPoint)
-{
-    if (const auto* pMove = dynamic_cast<const VLLogMoveToOperation*>(&operation))
-    {
-        pMove->destination(pPoint);
-        return true;
-    }
-    if (const auto* pTurn = dynamic_cast<const VLLogMoveAndTurnOperation*>(&operation))
-    {
-        pTurn->position(pPoint);
-        return true;
-    }
-    return false;
-}
-
-// The moves, and an eat-corpse order's corpse while it has one.
-bool queuedDestinationOf(const VLLogOperation& operation, MexPoint2d* pPoint)
-{
-    if (moveDestinationOf(operation, pPoint))
-        return true;
-    if (const auto* pEat = dynamic_cast<const VLLogEatCorpseOperation*>(&operation))
-        return pEat->corpsePosition(pPoint);
-    const auto* pPickUp = dynamic_cast<const VLLogPickUpObjectOperation*>(&operation);
-    return pPickUp && pPickUp->objectPosition(pPoint);
 }
 } // namespace
 
@@ -243,13 +212,13 @@ bool VLLogIStrategyQueue::isBusyUninterruptible() const
 
 bool VLLogIStrategyQueue::destination(MexPoint2d* pPoint) const
 {
-    return !operations_.empty() && moveDestinationOf(*operations_.front(), pPoint);
+    return !operations_.empty() && operations_.front()->moveDestination(pPoint);
 }
 
 bool VLLogIStrategyQueue::lastMoveDestination(MexPoint2d* pPoint) const
 {
     for (std::size_t i = operations_.size(); i-- > 0;)
-        if (moveDestinationOf(*operations_[i], pPoint))
+        if (operations_[i]->moveDestination(pPoint))
             return true;
     return false;
 }
@@ -259,7 +228,7 @@ bool VLLogIStrategyQueue::isDestinationQueued(const MexPoint2d& point) const
     for (std::size_t i = operations_.size(); i-- > 0;)
     {
         MexPoint2d queued;
-        if (queuedDestinationOf(*operations_[i], &queued) && std::fabs(queued.x() - point.x()) < 0.0001f &&
+        if (operations_[i]->queuedDestination(&queued) && std::fabs(queued.x() - point.x()) < 0.0001f &&
             std::fabs(queued.y() - point.y()) < 0.0001f)
             return true;
     }

@@ -70,6 +70,11 @@ public:
 
     // x and y of where it goes.
     void position(MexPoint2d* pPoint) const;
+    bool moveDestination(MexPoint2d* pPoint) const override
+    {
+        position(pPoint);
+        return true;
+    }
     const MexPoint3d& position() const;
     const MexPoint3d& facePoint() const;
     std::int32_t returnKind() const;

@@ -63,6 +63,11 @@ public:
     bool ontoPlaceOfPower() const;
     // x and y of the current destination.
     void destination(MexPoint2d* pPoint) const;
+    bool moveDestination(MexPoint2d* pPoint) const override
+    {
+        destination(pPoint);
+        return true;
+    }
     const MexPoint3d& destination() const;
     std::size_t pathSize() const;
     float tolerance() const;

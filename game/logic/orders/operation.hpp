@@ -26,6 +26,7 @@
 #include <iosfwd>
 #include <string_view>
 
+class MexPoint2d;
 class MexTransform3d;
 class VLLogOperationImpl;
 class W4dEntity;
@@ -55,6 +56,12 @@ public:
     virtual bool doIsFinished() = 0;
     virtual bool needsBroadcast() const = 0;
     virtual void broadcast(std::int32_t mode) = 0;
+    // The point the order walks to (a move-to's destination, a move-and-turn's position); false
+    // for the others.
+    virtual bool moveDestination(MexPoint2d*) const { return false; }
+    // That, or where an order goes for what lies there (an eaten corpse, an object to pick up)
+    // while it has one.
+    virtual bool queuedDestination(MexPoint2d* pPoint) const { return moveDestination(pPoint); }
 
     VLLogOperationType type() const;
     bool isStarted() const;

@@ -1,10 +1,12 @@
 #include "game/logic/orders/operationwithtarget.hpp"
 
 #include "game/logic/actors/actor.hpp"
+#include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/services/persistence.hpp"
 
 #include "game/data/actor.hpp"
 #include "maths/transform3d.hpp"
+#include "navigation/mobileactor.hpp"
 #include "render/boundingvolume.hpp"
 #include "world/entity.hpp"
 
@@ -21,6 +23,22 @@ VLLogOperationWithTarget::~VLLogOperationWithTarget()
 {
     if (pTarget_)
         pTarget_->detach(this);
+    if (NavMobileActor* pBody = orderedBody())
+        pBody->clearIgnoredSubject();
+}
+
+NavMobileActor* VLLogOperationWithTarget::orderedBody() const
+{
+    // While the ordered actor is being destroyed it is no longer mobile, and its body is gone.
+    auto* pMobile = dynamic_cast<VLLogMobileActor*>(pActor_);
+    return pMobile && pMobile->hasNavActor() ? &pMobile->navActor() : nullptr;
+}
+
+void VLLogOperationWithTarget::doStart()
+{
+    NavMobileActor* pBody = orderedBody();
+    if (pBody && pTarget_)
+        pBody->setIgnoredSubject(pTarget_->clientData());
 }
 
 bool VLLogOperationWithTarget::beNotified(W4dSubject* pSubject, std::int32_t event, std::int32_t data)
@@ -57,6 +75,8 @@ void VLLogOperationWithTarget::dropTarget()
 void VLLogOperationWithTarget::loseTarget()
 {
     onTargetLost();
+    if (NavMobileActor* pBody = orderedBody())
+        pBody->clearIgnoredSubject();
     pTarget_ = nullptr;
 }
 

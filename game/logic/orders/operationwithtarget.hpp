@@ -10,18 +10,19 @@
 #include "game/logic/orders/operation.hpp"
 
 class VLLogActor;
+class NavMobileActor;
 
 class VLLogOperationWithTarget : public VLLogOperation
 {
 public:
     using PerBase = VLLogOperation;
 
-    // Detaches from the target while it has one.
+    // Detaches from the target while it has one and clears the body's target mark.
     ~VLLogOperationWithTarget() override;
 
     bool beNotified(W4dSubject* pSubject, std::int32_t event, std::int32_t data) override;
-    // Nothing to set: navigation bodies keep no mark of the actor aimed at.
-    void doStart() override {}
+    // A mobile ordered actor's navigation body marks the target as the subject it aims at.
+    void doStart() override;
     // False while the target exists and the operation is a network copy or targetCheck fails.
     bool doIsFinished() override;
 
@@ -33,7 +34,8 @@ public:
 
     VLLogActor* target() const { return pTarget_; }
     bool hasTarget() const { return pTarget_ != nullptr; }
-    // Stops watching the target, onTargetLost, then the target is forgotten.
+    // Stops watching the target, onTargetLost, clears the body's target mark, then the target is
+    // forgotten.
     void dropTarget();
     VLLogActor* orderedActor() const { return pActor_; }
 
@@ -55,6 +57,8 @@ protected:
 
 private:
     void loseTarget();
+    // The ordered actor's navigation body, when it is a mobile actor that has one.
+    NavMobileActor* orderedBody() const;
 
     VLLogActor* pTarget_ = nullptr;
     VLLogActor* pActor_ = nullptr;

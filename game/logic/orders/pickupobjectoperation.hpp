@@ -60,6 +60,7 @@ public:
     VLLogHandHeldObject* object() const;
     // x and y of the object; false without one.
     bool objectPosition(MexPoint2d* pPoint) const;
+    bool queuedDestination(MexPoint2d* pPoint) const override { return objectPosition(pPoint); }
     VLLogMobileActor* picker() const;
 
     static const char* perClassName() { return "VLLogPickUpObjectOperation"; }

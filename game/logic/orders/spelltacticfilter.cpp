@@ -120,11 +120,22 @@ const VLPhysImmobileObjectData* immobileDataOf(const VLLogActor& actor)
 }
 } // namespace
 
+namespace
+{
+// Where C's conversions start reading: past a plus sign, which from_chars does not take ("+-5"
+// stays no number).
+const char* numberStart(const string& token)
+{
+    const char* pBegin = token.data();
+    return token.size() > 1 && pBegin[0] == '+' && pBegin[1] != '-' ? pBegin + 1 : pBegin;
+}
+} // namespace
+
 double vlLogLeadingDouble(const string& token)
 {
     double value = 0.0;
     const char* const pEnd = token.data() + token.size();
-    const auto result = std::from_chars(token.data(), pEnd, value);
+    const auto result = std::from_chars(numberStart(token), pEnd, value);
     if (result.ec != std::errc() || !std::isfinite(value))
         return 0.0;
     return value;
@@ -133,7 +144,7 @@ double vlLogLeadingDouble(const string& token)
 std::int32_t vlLogLeadingInt(const string& token)
 {
     std::int32_t value = 0;
-    const auto result = std::from_chars(token.data(), token.data() + token.size(), value);
+    const auto result = std::from_chars(numberStart(token), token.data() + token.size(), value);
     return result.ec == std::errc() ? value : 0;
 }
 

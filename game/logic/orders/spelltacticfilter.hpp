@@ -127,7 +127,7 @@ private:
     const VLLogSpell* pSpell_ = nullptr;
 };
 
-// The "C" conversions of the data files' numbers: the leading number of the token, else 0; a
-// value that is not finite reads 0.
+// The "C" conversions of the data files' numbers: the leading number of the token with its sign
+// ("+50" is 50), else 0; a value that is not finite reads 0.
 double vlLogLeadingDouble(const string& token);
 std::int32_t vlLogLeadingInt(const string& token);

@@ -5,6 +5,7 @@
 #include "game/logic/campaign/campaignstate.hpp"
 #include "game/logic/scenario/helpers.hpp"
 #include "game/logic/scenario/scenario.hpp"
+#include "game/logic/scenario/scenarioreading.hpp"
 #include "game/logic/services/persistence.hpp"
 
 #include "base/usererror.hpp"
@@ -113,7 +114,8 @@ bool VLLogEntryExitPortalImpl::read(UtlLineTokeniser& tokeniser, NavManager& nav
     parser.addCustom("sensitivity", this);
     parser.parse();
     // A distance that is no finite number would make a circle that no query can use.
-    if (!parser.allRequiredFound() || !std::isfinite(static_cast<float>(distance)))
+    if (!parser.allRequiredFound() || !std::isfinite(static_cast<float>(distance)) ||
+        !vlLogScenarioFiniteTransform(tokeniser, "the portal's transform", transform))
         return false;
     triggerDistance_ = std::fabs(static_cast<float>(distance));
     if (!repositoryHolds(model))

@@ -34,7 +34,7 @@ float sqrDistance2d(const MexPoint2d& centre, float x, float y)
 } // namespace
 
 VLLogActorDistance::VLLogActorDistance(VLLogActor* pActor, float sqrDistance, std::int32_t mode)
-    : pActor_(pActor), sqrDistance_(sqrDistance), mode_(mode)
+    : pActor_(pActor), sqrDistance_(sqrDistance), key_(mode == 1 ? travelTime() : sqrDistance)
 {
 }
 
@@ -49,9 +49,7 @@ float VLLogActorDistance::travelTime() const
 
 bool VLLogActorDistance::operator<(const VLLogActorDistance& other) const
 {
-    if (mode_ == 1)
-        return travelTime() < other.travelTime();
-    return sqrDistance_ < other.sqrDistance_;
+    return key_ < other.key_;
 }
 
 VLLogILocalActorsTracker::VLLogILocalActorsTracker(std::int32_t race, const MexPoint2d& centre, float radius,

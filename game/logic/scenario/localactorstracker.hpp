@@ -35,7 +35,8 @@ public:
 private:
     VLLogActor* pActor_;
     float sqrDistance_;
-    std::int32_t mode_;
+    // What the order compares, worked out once.
+    float key_;
 };
 
 class VLLogILocalActorsTracker : public W4dObserver

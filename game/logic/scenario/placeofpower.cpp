@@ -181,7 +181,7 @@ MexPoint2d VLLogPlaceOfPower::centre() const
     return MexPoint2d(position().x(), position().y());
 }
 
-VLLogPlaceOfPowerSpec VLLogPlaceOfPower::readSpec(const UtlLineTokeniser& tokeniser)
+std::optional<VLLogPlaceOfPowerSpec> VLLogPlaceOfPower::readSpec(const UtlLineTokeniser& tokeniser)
 {
     VLLogPlaceOfPowerSpec spec;
     const auto& tokens = tokeniser.tokens();
@@ -197,14 +197,11 @@ VLLogPlaceOfPowerSpec VLLogPlaceOfPower::readSpec(const UtlLineTokeniser& tokeni
                         << ": \"place_of_power\" line of another shape: a place at (0, 0) of strength 200" << std::endl;
         return spec;
     }
-    // A number past single precision reads 0 as one that is no number: an infinite place would
-    // reach the navigation grid.
-    auto coordinate = [](const string& token) {
-        const auto value = static_cast<float>(vlLogScenarioNumber(token));
-        return std::isfinite(value) ? value : 0.0f;
-    };
-    spec.x = coordinate(tokens[2]);
-    spec.y = coordinate(tokens[3]);
+    // An infinite place would reach the navigation grid.
+    float strength = 0.0f;
+    if (!vlLogScenarioFloat(tokeniser, tokens[2], spec.x) || !vlLogScenarioFloat(tokeniser, tokens[3], spec.y) ||
+        !vlLogScenarioFloat(tokeniser, tokens[5], strength))
+        return std::nullopt;
     spec.minimumStrength = vlLogScenarioNumber(tokens[5]);
     if (tokens.size() == 8)
         spec.floorType = tokens[7];
@@ -239,8 +236,9 @@ void VLLogPlaceOfPower::makeFloor(const string& floorType)
 }
 
 ctl_vector<VLLogPlaceOfPower*> VLLogPlaceOfPower::readRandomGroup(UtlLineTokeniser& tokeniser,
-                                                                  const VLLogGameData& gameData)
+                                                                  const VLLogGameData& gameData, bool& refused)
 {
+    refused = false;
     MexBasicRandom random;
     if (NetNetwork::instance().isSessionOpen())
         random = MexBasicRandom(gameData.randomSeed());
@@ -253,9 +251,15 @@ ctl_vector<VLLogPlaceOfPower*> VLLogPlaceOfPower::readRandomGroup(UtlLineTokenis
         const string& first = tokeniser.tokens()[0];
         if (first == "}")
             break;
-        if (first == "place_of_power")
-            candidates.push_back(readSpec(tokeniser));
+        if (first != "place_of_power")
+            continue;
+        const std::optional<VLLogPlaceOfPowerSpec> spec = readSpec(tokeniser);
+        if (spec)
+            candidates.push_back(*spec);
+        refused = refused || !spec;
     }
+    if (refused)
+        return {};
     return createShare(std::move(candidates), gameData.placesOfPower(), random);
 }
 

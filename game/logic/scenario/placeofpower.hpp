@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 
 class MexBasicRandom;
 class NavCircleObstacle;
@@ -73,12 +74,15 @@ public:
 
     // The current "place_of_power" line: 6 items, or 8 with "floor_type"; any other shape leaves
     // the defaults, without an error.
-    static VLLogPlaceOfPowerSpec readSpec(const UtlLineTokeniser& tokeniser);
+    // Empty, with the reader's message, when a number lies beyond a float's range.
+    static std::optional<VLLogPlaceOfPowerSpec> readSpec(const UtlLineTokeniser& tokeniser);
     // The place, its zone (not yet in the zones manager) and its floor.
     static VLLogPlaceOfPower* createFromSpec(const VLLogPlaceOfPowerSpec& spec);
     // From the "random_group" line to its "}": a share of the group's places, drawn with the
-    // shared seed in a session, else one of the clock.
-    static ctl_vector<VLLogPlaceOfPower*> readRandomGroup(UtlLineTokeniser& tokeniser, const VLLogGameData& gameData);
+    // shared seed in a session, else one of the clock. A line that readSpec refuses sets refused
+    // and makes no place of the group.
+    static ctl_vector<VLLogPlaceOfPower*> readRandomGroup(UtlLineTokeniser& tokeniser, const VLLogGameData& gameData,
+                                                         bool& refused);
     // The same draw from a list of candidates.
     static ctl_vector<VLLogPlaceOfPower*> createShare(ctl_vector<VLLogPlaceOfPowerSpec> candidates,
                                                      std::int32_t percentage, MexBasicRandom& random);

@@ -3,6 +3,7 @@
 #include "game/logic/actors/iracecallbackevent.hpp"
 
 #include "game/logic/actors/actor.hpp"
+#include "game/logic/actors/impl/ownedpvector.hpp"
 #include "game/logic/orders/racethreatresponder.hpp"
 #include "game/logic/scenario/controller.hpp"
 #include "game/logic/scenario/helpers.hpp"
@@ -75,6 +76,21 @@ ctl_vector<MexPoint2d>* makeAmblePoints()
     return pPoints;
 }
 
+// The squads' list through its pointer, the race owning the list and the list each squad: a
+// damaged file that lists one squad twice, or another holder's, is refused.
+void readSquads(PerIstream& in, ctl_pvector<VLLogSquad>*& pSquads)
+{
+    using Squads = ctl_pvector<VLLogSquad>;
+    Persistence& persistence = Persistence::instance();
+    in.setNextPointerMode(PerPointerMode::OWNED);
+    if (!persistence.readPointerPre(in, &pSquads, Squads::perClassName(), perTypeKey<Squads>()))
+    {
+        Squads* pRead = perNewForReading<Squads>();
+        vlLogReadOwnedPvector(in, *pRead, VLLogIRace::nSquads, "VLLogIRace: a squad is missing");
+    }
+    persistence.readPointerPost(in, &pSquads, Squads::perClassName(), perTypeKey<Squads>());
+}
+
 void reserveActorLists(ctl_vector<VLLogActor*>& all, ctl_pvector<VLLogActor>& mobile,
                        ctl_pvector<VLLogActor>& immobile, ctl_vector<VLLogActor*>& usable,
                        ctl_pvector<VLLogActor>& gooeyBlobs)
@@ -141,12 +157,26 @@ VLLogIRace::~VLLogIRace()
 
 void VLLogIRace::setType(VLLogRaceType type)
 {
-    pProcess_ = new VLLogProcess(number_);
+    // Another type for a race that has one keeps the process, which owns the race's actors, and
+    // replaces the controller, which hands its wizard on.
+    const bool thinking = pController_ && type_.value() == VLLogRaceType::AI;
+    if (!pProcess_)
+        pProcess_ = new VLLogProcess(number_);
+    VLLogController* pOld = pController_;
     pController_ = new VLLogController(pProcess_, type);
+    if (pOld)
+    {
+        if (VLLogActor* pWizard = pOld->wizard())
+        {
+            pOld->clearWizard();
+            pController_->setWizard(pWizard);
+        }
+        delete pOld;
+    }
     VLLogNetwork::instance().setLocalRace(number_,
                                           type != VLLogRaceType::PC_REMOTE && type != VLLogRaceType::AI_REMOTE);
     type_ = type;
-    if (type == VLLogRaceType::AI)
+    if (type == VLLogRaceType::AI && !thinking)
         scheduleThink(5.0);
 }
 
@@ -445,11 +475,9 @@ void perRead(PerIstream& in, VLLogIRace& race)
     in >> race.pController_ >> race.pProcess_ >> race.score_ >> race.pTrackedActor_;
     // Observed again once the whole saved game has been read.
     VLLogPersistence::instance().registerObserverLink(&race, &race.pTrackedActor_);
-    perReadOwnedPointer(in, race.pSquads_);
+    readSquads(in, race.pSquads_);
     if (!race.pSquads_)
         race.pSquads_ = makeSquads();
-    // A damaged read may leave places without a squad.
-    race.pSquads_->erase(std::remove(race.pSquads_->begin(), race.pSquads_->end(), nullptr), race.pSquads_->end());
     race.pSquads_->setPendingReserve(VLLogIRace::nSquads);
     in >> race.type_;
     if (!in.failed() && static_cast<std::uint32_t>(race.type()) > static_cast<std::uint32_t>(VLLogRaceType::AI_REMOTE))

@@ -61,7 +61,9 @@ public:
     VLLogIRace& operator=(const VLLogIRace&) = delete;
 
     // Once per race: makes the process and the controller, and tells the logic's network state
-    // whether this computer drives the race (not for PC_REMOTE and AI_REMOTE).
+    // whether this computer drives the race (not for PC_REMOTE and AI_REMOTE). A race that has a
+    // type keeps its process and gets a new controller (the old one goes, handing its wizard on);
+    // a think is scheduled when the race becomes AI.
     void setType(VLLogRaceType type);
     VLLogRaceType type() const { return type_.value(); }
     std::int32_t number() const { return number_; }

@@ -506,11 +506,22 @@ bool VLLogScenarioImpl::readPlacesBlock(UtlLineTokeniser& tokeniser)
     while (vlLogNextBlockLine(tokeniser, opened, failed))
     {
         const string& first = tokeniser.tokens()[0];
+        bool refused = false;
         if (first == "place_of_power")
-            take(VLLogPlaceOfPower::createFromSpec(VLLogPlaceOfPower::readSpec(tokeniser)));
+        {
+            const std::optional<VLLogPlaceOfPowerSpec> spec = VLLogPlaceOfPower::readSpec(tokeniser);
+            refused = !spec;
+            if (spec)
+                take(VLLogPlaceOfPower::createFromSpec(*spec));
+        }
         else if (first == "random_group")
-            for (VLLogPlaceOfPower* pPlace : VLLogPlaceOfPower::readRandomGroup(tokeniser, gameData_))
+            for (VLLogPlaceOfPower* pPlace : VLLogPlaceOfPower::readRandomGroup(tokeniser, gameData_, refused))
                 take(pPlace);
+        if (refused)
+        {
+            placesRead_ = true;
+            return true;
+        }
     }
     placesRead_ = true;
     return failed;
@@ -598,13 +609,14 @@ bool readNotUsedBy(const UtlLineTokeniser& tokeniser, const VLLogScenarioImpl& s
 }
 } // namespace
 
-double vlLogPositionalValue(const UtlLineTokeniser& tokeniser, std::size_t index, double fallback)
+bool vlLogPositionalValue(const UtlLineTokeniser& tokeniser, std::size_t index, float fallback, float& value)
 {
     const Tokens& tokens = tokeniser.tokens();
     if (index < tokens.size())
-        return vlLogScenarioNumber(tokens[index]);
+        return vlLogScenarioFloat(tokeniser, tokens[index], value);
     warnShortLine(tokeniser, "line is short: value " + std::to_string(index) + " takes " + std::to_string(fallback));
-    return fallback;
+    value = fallback;
+    return true;
 }
 
 string vlLogPositionalName(const UtlLineTokeniser& tokeniser, std::string_view prefix, double x, double y)
@@ -632,16 +644,15 @@ bool VLLogScenarioImpl::readAvoidanceAreasBlock(UtlLineTokeniser& tokeniser)
 
 bool VLLogScenarioImpl::readAvoidanceArea(UtlLineTokeniser& tokeniser)
 {
-    const double x = vlLogPositionalValue(tokeniser, 2, 100.0);
-    const double y = vlLogPositionalValue(tokeniser, 3, 100.0);
-    const auto radius = static_cast<float>(vlLogPositionalValue(tokeniser, 5, 5.0));
-    const auto height = static_cast<float>(vlLogPositionalValue(tokeniser, 7, 20.0));
-    const auto weight = static_cast<float>(vlLogPositionalValue(tokeniser, 9, 1.0));
+    float x = 0.0f, y = 0.0f, radius = 0.0f, height = 0.0f, weight = 0.0f;
+    if (!vlLogPositionalValue(tokeniser, 2, 100.0f, x) || !vlLogPositionalValue(tokeniser, 3, 100.0f, y) ||
+        !vlLogPositionalValue(tokeniser, 5, 5.0f, radius) || !vlLogPositionalValue(tokeniser, 7, 20.0f, height) ||
+        !vlLogPositionalValue(tokeniser, 9, 1.0f, weight))
+        return true;
     const string name = vlLogPositionalName(tokeniser, "avoidance_area", x, y);
     auto* pRaces = new VLLogAvoidanceAreaI::Races;
     const bool known = readNotUsedBy(tokeniser, *this, [pRaces](std::int32_t race) { pRaces->push_back(race); });
-    pAvoidanceAreaManager_->add(new VLLogAvoidanceAreaI(
-        name, MexPoint2d(static_cast<float>(x), static_cast<float>(y)), radius, height, weight, pRaces));
+    pAvoidanceAreaManager_->add(new VLLogAvoidanceAreaI(name, MexPoint2d(x, y), radius, height, weight, pRaces));
     return !known;
 }
 
@@ -658,13 +669,12 @@ bool VLLogScenarioImpl::readZonesBlock(UtlLineTokeniser& tokeniser)
 
 bool VLLogScenarioImpl::readRoundZone(UtlLineTokeniser& tokeniser)
 {
-    const double x = vlLogPositionalValue(tokeniser, 2, 100.0);
-    const double y = vlLogPositionalValue(tokeniser, 3, 100.0);
-    const auto radius = static_cast<float>(vlLogPositionalValue(tokeniser, 5, 5.0));
-    const auto strength = static_cast<float>(vlLogPositionalValue(tokeniser, 7, 200.0));
+    float x = 0.0f, y = 0.0f, radius = 0.0f, strength = 0.0f;
+    if (!vlLogPositionalValue(tokeniser, 2, 100.0f, x) || !vlLogPositionalValue(tokeniser, 3, 100.0f, y) ||
+        !vlLogPositionalValue(tokeniser, 5, 5.0f, radius) || !vlLogPositionalValue(tokeniser, 7, 200.0f, strength))
+        return true;
     const string name = vlLogPositionalName(tokeniser, "zone ", x, y);
-    auto* pZone = new VLLogIRoundStrategicZone(MexPoint2d(static_cast<float>(x), static_cast<float>(y)), radius,
-                                               strength, name);
+    auto* pZone = new VLLogIRoundStrategicZone(MexPoint2d(x, y), radius, strength, name);
     const bool known =
         readNotUsedBy(tokeniser, *this, [pZone](std::int32_t race) { pZone->setInactiveFor(race, true); });
     pZonesManager_->addZone(pZone);

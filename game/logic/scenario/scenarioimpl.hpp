@@ -441,6 +441,8 @@ public:
     const ctl_pvector<W4dEntity>& entities() const { return entities_; }
     const ctl_vector<SysPathName>& modelSetFiles() const { return modelSetFiles_; }
     const ctl_vector<string>& textureGroups() const { return textureGroups_; }
+    // Drops the groups appended after the first count (those of a load that failed).
+    void dropTextureGroupsAfter(std::size_t count);
     const ctl_vector<SysPathName>& soundCatalogues() const { return soundCatalogues_; }
     const ctl_vector<string>& musicChannels() const { return musicChannels_; }
     const ctl_vector<SysPathName>& volumetricFiles() const { return volumetricFiles_; }

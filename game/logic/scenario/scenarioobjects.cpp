@@ -48,8 +48,9 @@ bool isOwningWorld()
 }
 
 // One object line; false when it FAILED.
-bool readObjectLine(const UtlLineTokeniser::Tokens& tokens)
+bool readObjectLine(const UtlLineTokeniser& tokeniser)
 {
+    const UtlLineTokeniser::Tokens& tokens = tokeniser.tokens();
     const std::optional<VLLogHandHeldObjectType> kind = kindOfKeyword(tokens[0]);
     if (!kind)
         return false;
@@ -60,17 +61,24 @@ bool readObjectLine(const UtlLineTokeniser::Tokens& tokens)
     const std::string_view name = sprite ? std::string_view() : tokens[1].view();
     if (!vlLogIsHandHeldObjectType(*kind, name))
         return false;
+    float x = 0.0f;
+    float y = 0.0f;
+    if (!vlLogScenarioFloat(tokeniser, tokens[positionAt + 1], x) ||
+        !vlLogScenarioFloat(tokeniser, tokens[positionAt + 2], y))
+        return false;
     if (!isOwningWorld())
         return true;
 
     const VLLogRegenHandHeldObjectI record = VLLogRegenHandHeldObjectI::parse(tokens);
+    float radius = 0.0f;
+    if (!vlLogScenarioFitsFloat(tokeniser, "the regeneration radius", record.radius(), radius))
+        return false;
     if (std::find(tokens.begin(), tokens.end(), string("no_placement")) != tokens.end())
     {
         VLLogEventCreateObject::schedule(record.regenerationDelay(), record);
         return true;
     }
-    const MexPoint3d at(static_cast<float>(vlLogScenarioNumber(tokens[positionAt + 1])),
-                        static_cast<float>(vlLogScenarioNumber(tokens[positionAt + 2])), 0.0f);
+    const MexPoint3d at(x, y, 0.0f);
     if (VLLogHandHeldObject* pObject = vlLogCreateHandHeldObject(*kind, name, MexTransform3d(at)))
     {
         pObject->setRegenData(record);
@@ -85,7 +93,7 @@ bool VLLogScenarioImpl::readObjectsBlock(UtlLineTokeniser& tokeniser)
     bool opened = false;
     bool failed = false;
     while (vlLogNextBlockLine(tokeniser, opened, failed))
-        if (!readObjectLine(tokeniser.tokens()))
+        if (!readObjectLine(tokeniser))
             return true;
     return failed;
 }

@@ -122,19 +122,56 @@ struct RaceBlockState
 };
 } // namespace
 
-double vlLogScenarioNumber(const string& token)
+namespace
 {
-    // A number at the token's start, as decimal floating point text; anything else reads 0, and
-    // so does a value that is not finite.
+// The number at the token's start; 0 when the token holds none. Beyond is set when the number
+// lies outside a double's range or is not finite.
+double leadingNumber(const string& token, bool& beyond)
+{
     const char* pBegin = token.c_str();
     const char* pEnd = pBegin + token.length();
     if (pBegin != pEnd && *pBegin == '+')
         ++pBegin;
     double value = 0.0;
     const auto result = std::from_chars(pBegin, pEnd, value, std::chars_format::general);
-    if (result.ec != std::errc() || !std::isfinite(value))
-        return 0.0;
-    return value;
+    beyond = result.ec == std::errc::result_out_of_range || (result.ec == std::errc() && !std::isfinite(value));
+    return result.ec == std::errc() && !beyond ? value : 0.0;
+}
+} // namespace
+
+double vlLogScenarioNumber(const string& token)
+{
+    bool beyond = false;
+    return leadingNumber(token, beyond);
+}
+
+bool vlLogScenarioFloat(const UtlLineTokeniser& tokeniser, const string& token, float& value)
+{
+    bool beyond = false;
+    const double number = leadingNumber(token, beyond);
+    return vlLogScenarioFitsFloat(tokeniser, "\"" + std::string(token) + "\"", beyond ? HUGE_VAL : number, value);
+}
+
+bool vlLogScenarioFitsFloat(const UtlLineTokeniser& tokeniser, std::string_view what, double number, float& value)
+{
+    value = static_cast<float>(number);
+    if (std::isfinite(value))
+        return true;
+    vlLogScenarioLineError(tokeniser, std::string(what) + " lies beyond a float's range");
+    return false;
+}
+
+bool vlLogScenarioFiniteTransform(const UtlLineTokeniser& tokeniser, std::string_view what,
+                                  const MexTransform3d& transform)
+{
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 3; ++column)
+            if (!std::isfinite(transform.element(row, column)))
+            {
+                vlLogScenarioLineError(tokeniser, std::string(what) + " lies beyond a float's range");
+                return false;
+            }
+    return true;
 }
 
 void vlLogScenarioLineError(const UtlLineTokeniser& tokeniser, std::string_view text)
@@ -487,15 +524,19 @@ bool VLLogScenarioImpl::readCamera(UtlLineTokeniser& tokeniser)
     const UtlLineTokeniser::Tokens& tokens = tokeniser.tokens();
     if ((tokens.size() != 5 && tokens.size() != 7) || tokens[1] != "vl_zenith" || tokens[2] != "position")
         return true;
-    const auto x = static_cast<float>(vlLogScenarioNumber(tokens[3]));
-    const auto y = static_cast<float>(vlLogScenarioNumber(tokens[4]));
+    float x = 0.0f;
+    float y = 0.0f;
+    if (!vlLogScenarioFloat(tokeniser, tokens[3], x) || !vlLogScenarioFloat(tokeniser, tokens[4], y))
+        return true;
     for (std::size_t i = 3; i < tokens.size(); ++i)
         if (tokens[i] == "azimuth")
         {
             // "azimuth" without a value after it.
             if (i + 1 == tokens.size())
                 return true;
-            const double degrees = vlLogScenarioNumber(tokens[i + 1]);
+            float degrees = 0.0f;
+            if (!vlLogScenarioFloat(tokeniser, tokens[i + 1], degrees))
+                return true;
             const MexEulerAngles angles(MexRadians(static_cast<float>(degrees * std::numbers::pi / 180.0)),
                                         MexRadians(zenithElevation), MexRadians(0.0f));
             VLLogCameras::instance().addCamera(VLLogCameras::VL_ZENITH,
@@ -536,11 +577,12 @@ bool VLLogScenarioImpl::readActor(UtlLineTokeniser& tokeniser, std::int32_t numb
         else if (tokens[i] == "prevent_death")
             preventDeath = true;
     }
-    if (!isKnownClass(tokeniser, tokens[1]))
+    float x = 0.0f;
+    float y = 0.0f;
+    if (!isKnownClass(tokeniser, tokens[1]) || !vlLogScenarioFloat(tokeniser, tokens[3], x) ||
+        !vlLogScenarioFloat(tokeniser, tokens[4], y))
         return true;
-    const MexPoint3d position(static_cast<float>(vlLogScenarioNumber(tokens[3])),
-                              static_cast<float>(vlLogScenarioNumber(tokens[4])), 0.0f);
-    const MexTransform3d start(MexEulerAngles(), position);
+    const MexTransform3d start(MexEulerAngles(), MexPoint3d(x, y, 0.0f));
     createActorAtStart(number, tokens[1], start, spellTactics, hasSpellTactics, portmanteau, hasPortmanteau,
                        preventDeath);
     return false;
@@ -579,6 +621,8 @@ bool VLLogScenarioImpl::readActorEx(UtlLineTokeniser& tokeniser, std::int32_t nu
         errors.reportError(tokeniser);
         return true;
     }
+    if (!vlLogScenarioFiniteTransform(tokeniser, "the block's start_transform", start))
+        return true;
     VLLogActor* pActor = createActorAtStart(number, className, start, spellTactics, hasSpellTactics, portmanteau,
                                             hasPortmanteau, preventDeath);
     if (pActor && hasInstanceName)
@@ -626,9 +670,13 @@ bool VLLogScenarioImpl::readIncomingActor(UtlLineTokeniser& tokeniser, std::int3
         }
         else if (keyword == "start_transform" && tokens.size() == 8 && tokens[1] == gameData_.entryPortalName())
         {
-            const auto value = [&tokens](std::size_t i) { return static_cast<float>(vlLogScenarioNumber(tokens[i])); };
-            start = MexTransform3d(MexEulerAngles(MexRadians(value(5)), MexRadians(value(6)), MexRadians(value(7))),
-                                   MexPoint3d(value(2), value(3), value(4)));
+            float values[8] = {};
+            for (std::size_t i = 2; i < 8; ++i)
+                if (!vlLogScenarioFloat(tokeniser, tokens[i], values[i]))
+                    return true;
+            start = MexTransform3d(
+                MexEulerAngles(MexRadians(values[5]), MexRadians(values[6]), MexRadians(values[7])),
+                MexPoint3d(values[2], values[3], values[4]));
             matched = true;
         }
         else if (keyword == "prevent_death")
@@ -656,6 +704,11 @@ bool VLLogScenarioImpl::readAmblePoint(UtlLineTokeniser& tokeniser, std::int32_t
     MexPoint2d point;
     if (tokeniser.tokens().size() < 2 || !parser.parse2dCoordinate(tokeniser, 1, point))
         return true;
+    if (!std::isfinite(point.x()) || !std::isfinite(point.y()))
+    {
+        vlLogScenarioLineError(tokeniser, "the amble point lies beyond a float's range");
+        return true;
+    }
     race(number).addAmblePoint(point);
     return false;
 }

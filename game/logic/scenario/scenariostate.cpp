@@ -107,6 +107,12 @@ void VLLogScenarioImpl::restoreTextureGroups(const ctl_vector<string>& groups)
     lockTextureGroups();
 }
 
+void VLLogScenarioImpl::dropTextureGroupsAfter(std::size_t count)
+{
+    if (count < textureGroups_.size())
+        textureGroups_.erase(textureGroups_.begin() + static_cast<std::ptrdiff_t>(count), textureGroups_.end());
+}
+
 void VLLogScenarioImpl::copySoundCataloguesOut(ctl_vector<SysPathName>& catalogues) const
 {
     copyOut(soundCatalogues_, catalogues);

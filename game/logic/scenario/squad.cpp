@@ -68,6 +68,12 @@ void VLLogSquad::clear()
         remove(pImpl_->members.back());
 }
 
+void VLLogSquad::forgetMembers()
+{
+    if (pImpl_)
+        pImpl_->members.clear();
+}
+
 bool VLLogSquad::contains(const VLLogActor* pActor) const
 {
     const ctl_pvector<VLLogActor>& members = pImpl_->members;
@@ -94,6 +100,14 @@ void perRead(PerIstream& in, VLLogSquad& squad)
     perReadOwnedPointer(in, squad.pImpl_);
     if (!squad.pImpl_)
         squad.pImpl_ = new VLLogSquadImpl(&squad, 0);
+    // A body that names another squad (or one not read yet) would be saved again with that squad
+    // inside it, where a reader takes only a link: the body is this squad's.
+    else if (squad.pImpl_->pOwner != &squad)
+    {
+        squad.pImpl_->pOwner = &squad;
+        if (!in.failed())
+            in.fail("a saved squad's body names another squad");
+    }
 }
 
 std::ostream& operator<<(std::ostream& out, const VLLogSquad& squad)

@@ -33,6 +33,9 @@ public:
     void remove(VLLogActor* pActor);
     // Removes the last member until none is left.
     void clear();
+    // Empties the members without telling them, for members that went first (those of a failed
+    // read, which the squad's own list may not match).
+    void forgetMembers();
     bool contains(const VLLogActor* pActor) const;
     const ctl_pvector<VLLogActor>& members() const;
     std::uint32_t number() const;

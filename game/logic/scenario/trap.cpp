@@ -72,6 +72,14 @@ bool readFinite(UtlTokeniserParser& parser, const UtlLineTokeniser& tokeniser, s
     return parser.parseFloat(tokeniser, index, value) && std::isfinite(value);
 }
 
+// A number of the line that must also fit single precision.
+bool readFloat(UtlTokeniserParser& parser, const UtlLineTokeniser& tokeniser, std::size_t index, float& value)
+{
+    double number = 0.0;
+    return parser.parseFloat(tokeniser, index, number) &&
+           vlLogScenarioFitsFloat(tokeniser, "\"" + std::string(tokeniser.tokens()[index]) + "\"", number, value);
+}
+
 // One body line of the block; false when it fails the block.
 bool readTrapLine(UtlTokeniserParser& parser, const UtlLineTokeniser& tokeniser, TrapLines& lines)
 {
@@ -89,23 +97,23 @@ bool readTrapLine(UtlTokeniserParser& parser, const UtlLineTokeniser& tokeniser,
     }
     if (first == "position")
     {
-        double x = 0.0;
-        double y = 0.0;
-        double z = 0.0;
-        if (lines.hasPosition || !parser.checkItemCount(tokeniser, 4, 4) || !readFinite(parser, tokeniser, 1, x) ||
-            !readFinite(parser, tokeniser, 2, y) || !readFinite(parser, tokeniser, 3, z))
+        float x = 0.0f;
+        float y = 0.0f;
+        float z = 0.0f;
+        if (lines.hasPosition || !parser.checkItemCount(tokeniser, 4, 4) || !readFloat(parser, tokeniser, 1, x) ||
+            !readFloat(parser, tokeniser, 2, y) || !readFloat(parser, tokeniser, 3, z))
             return false;
-        lines.centre = MexPoint2d(static_cast<float>(x), static_cast<float>(y));
+        lines.centre = MexPoint2d(x, y);
         lines.hasPosition = true;
         return true;
     }
     if (first == "range")
     {
-        double r = 0.0;
-        if (lines.hasRange || !parser.checkItemCount(tokeniser, 2, 2) || !readFinite(parser, tokeniser, 1, r) ||
-            !(static_cast<float>(r) > 0.0f) || !std::isfinite(static_cast<float>(r)))
+        float r = 0.0f;
+        if (lines.hasRange || !parser.checkItemCount(tokeniser, 2, 2) || !readFloat(parser, tokeniser, 1, r) ||
+            !(r > 0.0f))
             return false;
-        lines.range = static_cast<float>(r);
+        lines.range = r;
         lines.hasRange = true;
         return true;
     }
@@ -151,13 +159,13 @@ bool readTrapLine(UtlTokeniserParser& parser, const UtlLineTokeniser& tokeniser,
             lines.target = VLLogTrap::TARGET_LOCATION;
             if (tokens.size() != 1)
             {
-                double x = 0.0;
-                double y = 0.0;
-                double z = 0.0;
-                if (!parser.checkItemCount(tokeniser, 4, 4) || !readFinite(parser, tokeniser, 1, x) ||
-                    !readFinite(parser, tokeniser, 2, y) || !readFinite(parser, tokeniser, 3, z))
+                float x = 0.0f;
+                float y = 0.0f;
+                float z = 0.0f;
+                if (!parser.checkItemCount(tokeniser, 4, 4) || !readFloat(parser, tokeniser, 1, x) ||
+                    !readFloat(parser, tokeniser, 2, y) || !readFloat(parser, tokeniser, 3, z))
                     return false;
-                lines.location = MexPoint3d(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+                lines.location = MexPoint3d(x, y, z);
                 lines.hasLocation = true;
             }
         }

@@ -121,7 +121,10 @@ void actionsAndConditionsRead(const SysPathName& path, VLGuiIngame* pIngame)
 {
     std::unique_ptr<std::istream> pStream;
     if (SysMetaFile::useMetaFile())
-        pStream = sysOpenDataFile(path);
+    {
+        if (SysMetaFile().hasEntry(path))
+            pStream = sysOpenDataFile(path);
+    }
     else if (path.existsAsFile())
         pStream = sysOpenDiskFile(path);
     if (!pStream)

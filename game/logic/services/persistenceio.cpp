@@ -2,7 +2,10 @@
 
 #include "game/logic/services/persistence.hpp"
 
+#include "game/logic/actors/actor.hpp"
 #include "game/logic/actors/actormaker.hpp"
+#include "game/logic/actors/impl/ownedpvector.hpp"
+#include "game/logic/actors/inventory.hpp"
 #include "game/logic/cameras/cameras.hpp"
 #include "game/logic/orders/commandid.hpp"
 #include "game/logic/scenario/entryexitportal.hpp"
@@ -10,10 +13,12 @@
 #include "game/logic/scenario/fogofwarvisualmemento.hpp"
 #include "game/logic/scenario/avoidanceareamanager.hpp"
 #include "game/logic/scenario/options.hpp"
+#include "game/logic/scenario/process.hpp"
 #include "game/logic/scenario/strategiczonesmanager.hpp"
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/racedata.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/logic/scenario/squad.hpp"
 #include "game/logic/services/impl/persistenceimpl.hpp"
 #include "game/logic/services/unheldforms.hpp"
 
@@ -23,13 +28,17 @@
 #include "persistence/vector.hpp"
 #include "simulation/action.hpp"
 #include "simulation/conditionsmanager.hpp"
+#include "simulation/actor.hpp"
 #include "simulation/manager.hpp"
+#include "simulation/process.hpp"
 #include "simulation/simtime.hpp"
 #include "utility/pooledstring.hpp"
 #include "utility/textutilities.hpp"
 #include "world/camera.hpp"
 #include "world/entity.hpp"
 
+#include <algorithm>
+#include <memory>
 #include <string>
 
 static_assert(sizeof(float) == 4, "a saved transform is twelve 4-byte floats");
@@ -60,6 +69,24 @@ void writeEntities(PerOstream& out, const ctl_pvector<W4dEntity>& entities)
         pEntity->globalTransform().perWriteData(out);
         writeRawU32(out, pEntity->clientData());
     }
+}
+
+void collectEntities(const W4dEntity& entity, std::unordered_set<const W4dEntity*>& entities)
+{
+    entities.insert(&entity);
+    for (const W4dEntity* pChild = entity.pFirstChild(); pChild; pChild = pChild->pNextSibling())
+        collectEntities(*pChild, entities);
+}
+
+// The entities below the one that are not among those: the topmost of each new branch.
+void collectAdded(W4dEntity& entity, const std::unordered_set<const W4dEntity*>& before,
+                  ctl_vector<W4dEntity*>& added)
+{
+    for (W4dEntity* pChild = entity.pFirstChild(); pChild; pChild = pChild->pNextSibling())
+        if (before.count(pChild) == 0)
+            added.push_back(pChild);
+        else
+            collectAdded(*pChild, before, added);
 }
 
 // False, with the stream failed, on a short or damaged list.
@@ -96,22 +123,115 @@ bool readEntities(PerIstream& in, ctl_pvector<W4dEntity>& entities)
 }
 } // namespace
 
-// Stops a read that went wrong: the registrations made so far go. The pointers of the observer
-// links read so far are let go: their observers were never attached, so no subject would tell
-// them it is gone, and the read objects that hold them are deleted with the rest at the teardown.
-// The portals read hold parts of the navigation space and item-end steps of their own, which run
-// after this: the scenario keeps them, to go at its teardown before its navigation space.
+// Stops a read that went wrong: the registrations made so far go (the actors and processes among
+// them are kept for discardFailedRead). The pointers of the observer links read so far are let go: their
+// observers were never attached, so no subject would tell them it is gone. The read objects that
+// hold them, the portals among them, have item-end steps of their own, which run after this:
+// discardFailedRead deletes them after those.
 void VLLogPersistenceImpl::abandonRead()
 {
+    readActors_.assign(actors_.begin(), actors_.end());
+    readProcesses_.assign(processes_.begin(), processes_.end());
     for (const ObserverLink& link : observerLinks_)
         link.clear(link.pLocation);
-    for (VLLogEntryExitPortal* pPortal : entryExitPortals_)
-        VLLogScenarioImpl::instance().addEntryExitPortal(pPortal);
-    entryExitPortals_.clear();
-    dropLoadedManagers();
     clearLoadRegistrations();
     VLPhysPersistence::instance().clear();
     logicPartRead_ = false;
+}
+
+void VLLogPersistenceImpl::discardFailedRead()
+{
+    // Before anything goes: the squads that read actors name and no read race holds (a damaged
+    // file may bring one with an actor and never list it in a race) go with the races.
+    std::vector<VLLogSquad*> strayedSquads;
+    const auto heldByARace = [this](const VLLogSquad* pSquad) {
+        if (racesRead_)
+            for (const VLLogIRace* pRace : savedRaces_)
+                for (std::uint32_t i = 0; pRace->hasSquad(i); ++i)
+                    if (&pRace->squad(i) == pSquad)
+                        return true;
+        return false;
+    };
+    for (SimActor* pActor : readSimActors_)
+        if (const auto* pLogActor = dynamic_cast<const VLLogActor*>(pActor))
+            for (VLLogSquad* pSquad : pLogActor->squads())
+                if (pSquad && std::find(strayedSquads.begin(), strayedSquads.end(), pSquad) == strayedSquads.end() &&
+                    !heldByARace(pSquad))
+                    strayedSquads.push_back(pSquad);
+    // The actors that no process came to list join one made for them, so that every actor goes
+    // as a process deletes its actors.
+    auto pStrays = std::make_unique<SimProcess>();
+    for (SimActor* pActor : readSimActors_)
+        if (!pActor->hasProcess() || !pActor->process().holds(pActor))
+            pActor->changeProcess(pStrays.get());
+    readSimActors_.clear();
+    // The portals first: each stops observing the actors it lists. The races' squads forget
+    // their members (a damaged file's squads and members need not agree): the actors leave the
+    // squads they know when they go, and the races go after them.
+    if (portalsRead_)
+        for (VLLogEntryExitPortal* pPortal : entryExitPortals_)
+            delete pPortal;
+    if (portalsRead_)
+        entryExitPortals_.clear();
+    if (racesRead_)
+        for (VLLogIRace* pRace : savedRaces_)
+            for (std::uint32_t i = 0; pRace->hasSquad(i); ++i)
+                pRace->squad(i).forgetMembers();
+    for (VLLogSquad* pSquad : strayedSquads)
+        pSquad->forgetMembers();
+    if (entitiesRead_)
+    {
+        for (W4dEntity* pEntity : entities_)
+            delete pEntity;
+        entities_.clear();
+    }
+    if (conversationActionsRead_)
+    {
+        for (SimAction* pAction : conversationActions_)
+            delete pAction;
+        conversationActions_.clear();
+    }
+    dropLoadedManagers();
+    delete pFogOfWarMemento_;
+    pFogOfWarMemento_ = nullptr;
+    // The kernel read replaced the fresh battle's (empty) lists: all it holds now is the read's.
+    // Every process read goes with its actors, also one that no list of the kernel took; as the
+    // scenario's teardown does, the objects the actors hold go before the actors.
+    SimManager& kernel = SimManager::instance();
+    if (kernelRead_)
+        kernel.clearEvents();
+    for (VLLogActor* pActor : readActors_)
+        pActor->inventory().clear();
+    readActors_.clear();
+    for (VLLogProcess* pProcess : readProcesses_)
+        delete pProcess;
+    readProcesses_.clear();
+    pStrays.reset();
+    if (kernelRead_)
+        kernel.deleteAll();
+    if (racesRead_)
+    {
+        for (VLLogIRace* pRace : savedRaces_)
+            delete pRace;
+        savedRaces_.clear();
+        races_.clear();
+    }
+    for (VLLogSquad* pSquad : strayedSquads)
+        delete pSquad;
+    kernelRead_ = racesRead_ = entitiesRead_ = conversationActionsRead_ = portalsRead_ = false;
+    if (textureGroupsAppended_)
+        VLLogScenarioImpl::instance().dropTextureGroupsAfter(textureGroupsBefore_);
+    textureGroupsAppended_ = false;
+    // The models of the actors and places read stay in the world when those go: the ones the
+    // read added go now, each with what hangs from it.
+    if (W4dEntity* pRoot = VLLogScenarioImpl::instance().gameData().sceneRoot())
+    {
+        ctl_vector<W4dEntity*> added;
+        collectAdded(*pRoot, entitiesBeforeRead_, added);
+        for (W4dEntity* pEntity : added)
+            delete pEntity;
+    }
+    entitiesBeforeRead_.clear();
 }
 
 void VLLogPersistence::prepareForSave()
@@ -216,6 +336,38 @@ void perRead(PerIstream& in, VLLogPersistence& persistence)
     impl.dropLoadedManagers();
     impl.pStrategicZonesManager_ = nullptr;
     impl.pAvoidanceAreaManager_ = nullptr;
+    impl.kernelRead_ = impl.racesRead_ = impl.entitiesRead_ = impl.conversationActionsRead_ = impl.portalsRead_ =
+        impl.textureGroupsAppended_ = false;
+    impl.entitiesBeforeRead_.clear();
+    if (const W4dEntity* pRoot = scenario.gameData().sceneRoot())
+        collectEntities(*pRoot, impl.entitiesBeforeRead_);
+    // On every way out, the last step at the item's end: registered after those of the objects
+    // read here, it frees what a failed read made once they have run.
+    struct DiscardAtItemEnd
+    {
+        PerIstream& in;
+        VLLogPersistenceImpl& impl;
+        ~DiscardAtItemEnd()
+        {
+            Persistence::instance().atItemEnd(
+                in,
+                [](PerIstream& item, void* pContext) {
+                    if (item.failed())
+                        static_cast<VLLogPersistenceImpl*>(pContext)->discardFailedRead();
+                },
+                &impl);
+        }
+    } discard{in, impl};
+    // Noted until the read ends (then handed to discardFailedRead), for a read that fails.
+    struct NoteActorsRead
+    {
+        VLLogPersistenceImpl& impl;
+        SimActor::ReadLog log;
+        ~NoteActorsRead()
+        {
+            impl.readSimActors_.assign(log.objects().begin(), log.objects().end());
+        }
+    } actorsRead{impl, {}};
     if (in.failed())
         return;
 
@@ -241,6 +393,8 @@ void perRead(PerIstream& in, VLLogPersistence& persistence)
     in >> impl.textureGroups_;
     if (failed())
         return;
+    impl.textureGroupsBefore_ = scenario.textureGroups().size();
+    impl.textureGroupsAppended_ = true;
     scenario.restoreTextureGroups(impl.textureGroups_);
     in >> impl.modelSetFiles_;
     if (failed())
@@ -248,6 +402,7 @@ void perRead(PerIstream& in, VLLogPersistence& persistence)
     scenario.restoreModelSetFiles(impl.modelSetFiles_);
 
     SimManager& kernel = SimManager::instance();
+    impl.kernelRead_ = true;
     in >> kernel;
     if (failed())
         return;
@@ -259,7 +414,11 @@ void perRead(PerIstream& in, VLLogPersistence& persistence)
     in >> impl.raceHasControllerFlags_;
     if (failed())
         return;
-    in >> impl.savedRaces_;
+    // Each race and each conversation action is this part's own: no other holder of the item
+    // may own one too (a failed read deletes them).
+    impl.racesRead_ = true;
+    impl.savedRaces_.clear();
+    vlLogReadOwnedPvector(in, impl.savedRaces_, N_RACE_SLOTS, "a saved logic part's race is missing");
     if (failed())
         return;
     if (impl.savedRaces_.size() != N_RACE_SLOTS)
@@ -278,6 +437,7 @@ void perRead(PerIstream& in, VLLogPersistence& persistence)
         perReadRaw(in, position);
         impl.races_.push_back(pRace);
     }
+    impl.entitiesRead_ = !in.failed();
     const bool entitiesRead = !in.failed() && readEntities(in, impl.entities_);
     registry.setRawMode(in, false);
     if (!entitiesRead)
@@ -294,14 +454,17 @@ void perRead(PerIstream& in, VLLogPersistence& persistence)
     in >> impl.commandIdCounter_;
     if (failed())
         return;
-    in >> impl.conversationActions_;
+    impl.conversationActionsRead_ = true;
+    impl.conversationActions_.clear();
+    vlLogReadOwnedPvector(in, impl.conversationActions_, 0, "a saved conversation action is missing");
     if (failed())
         return;
     in >> impl.raceData_;
     if (failed())
         return;
     scenario.setRaceNames(impl.raceData_);
-    in >> impl.entryExitPortals_;
+    impl.portalsRead_ = true;
+    vlLogReadOwnedPvector(in, impl.entryExitPortals_, 0, "a saved entry/exit portal is missing");
     if (failed())
         return;
     in >> impl.soundCatalogues_;

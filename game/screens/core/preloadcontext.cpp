@@ -7,6 +7,7 @@
 #include "game/screens/core/messagepopup.hpp"
 #include "game/screens/core/scaffoldroot.hpp"
 #include "game/screens/core/shutdowncontext.hpp"
+#include "game/screens/frontend/zarebrenwickidentcontext.hpp"
 
 #include "base/debugprint.hpp"
 #include "base/usererror.hpp"
@@ -76,7 +77,8 @@ void VLGuiPreloadContext::checkPopup()
 
 GuiContext* VLGuiPreloadContext::createNextContext()
 {
-    // The films come first in a game that plays; until they exist the game ends here.
+    if (result_ == PLAY_FILMS)
+        return new VLGuiZareBrenwickIdentContext();
     return new VLGuiShutdownContext();
 }
 

@@ -3,8 +3,8 @@
 // shows its dialog "Preload_Screen" with the loading bar at 0 at once, and runs the global preload
 // behind the bar; the screen goes when the constructor ends.
 //
-// What follows: shutdown, once the preload is done, for a game no lobby launched (the films that
-// lead to the main menu take that place when they exist). A game that a lobby launched completes
+// What follows, once the preload is done, for a game no lobby launched: the studio's ident, the
+// first of the films that lead to the main menu. A game that a lobby launched completes
 // its lobby start: when that failed, a popup of the dialog "Big_Message_Popup" says so (string
 // 10495) and the context finishes, for shutdown, when it closes; any other outcome also leads to
 // shutdown, with a warning, until the multiplayer options menu exists.

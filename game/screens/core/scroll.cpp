@@ -96,7 +96,6 @@ VLGuiScroll::Anchor anchorOf(const VLGuiDialogItemData& item)
 VLGuiScroll::VLGuiScroll(const VLGuiDialogItemData& item, const VLGuiScaffoldRootBase& root)
     : W4dEntity(vlGuiArtPrototype(item.model(), &item), root.rootEntity(),
                 root.itemTransform(item.position(), item.depth())),
-      pRoot_(&root),
       anchor_(anchorOf(item)),
       scale_(item.scale())
 {

@@ -73,7 +73,6 @@ public:
 
 private:
     std::unique_ptr<VLGuiMultiLineText> pText_;
-    const VLGuiScaffoldRootBase* pRoot_;
     Anchor anchor_ = STARTS_THERE;
     bool fitsText_ = true;
     bool repositions_ = false;

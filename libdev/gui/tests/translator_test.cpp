@@ -101,7 +101,8 @@ TEST_F(Translators, KeywordValuesAndTheirDefaults)
 {
     const auto pManager = read("Words\n{\n" +
                                binding("        MainKey: SPACE\n") +
-                               binding("        MainKey: KEY_R\n        UniqueCommandId: 2\n        Position: RELEASED\n"
+                               binding("        MainKey: KEY_R\n        UniqueCommandId: 2\n        Position: RELEASED\n") +
+                               binding("        MainKey: KEY_Q\n        UniqueCommandId: 6\n        Position: RELEASED\n"
                                        "        PreviousPosition: PRESSED\n") +
                                binding("        MainKey: KEY_H\n        UniqueCommandId: 3\n        PreviousPosition: PRESSED\n") +
                                binding("        MainKey: LEFT_MOUSE\n        UniqueCommandId: 4\n"
@@ -111,10 +112,15 @@ TEST_F(Translators, KeywordValuesAndTheirDefaults)
                                        "        Colour: red\n") +
                                "}\n");
     const GuiTranslator& words = *pManager->translator("words");
-    EXPECT_EQ(words.nBindings(), 6u);
+    EXPECT_EQ(words.nBindings(), 7u);
     EXPECT_EQ(commandOf(words, DevKeyEvent(DevKey::SPACE, PRESS, true)), -1) << "no command id";
+    // A release's previous position is RELEASED, whether the key event came from a key that was
+    // down (as the window's do) or not.
     EXPECT_EQ(commandOf(words, DevKeyEvent(DevKey::KEY_R, RELEASE, false)), 2);
-    EXPECT_EQ(commandOf(words, DevKeyEvent(DevKey::KEY_R, RELEASE, true)), -2);
+    EXPECT_EQ(commandOf(words, DevKeyEvent(DevKey::KEY_R, RELEASE, true)), 2);
+    EXPECT_EQ(commandOf(words, DevKeyEvent(DevKey::KEY_R, RELEASE, false, 42)), -2) << "Shift is not ignored";
+    EXPECT_EQ(commandOf(words, DevKeyEvent(DevKey::KEY_Q, RELEASE, false)), -2) << "no release was pressed before";
+    EXPECT_EQ(commandOf(words, DevKeyEvent(DevKey::KEY_Q, RELEASE, true)), -2);
     EXPECT_EQ(commandOf(words, DevKeyEvent(DevKey::KEY_H, PRESS, false)), 3) << "auto-repeats";
     EXPECT_EQ(commandOf(words, DevKeyEvent(DevKey::KEY_H, PRESS, true)), -2) << "not the first press";
     EXPECT_EQ(commandOf(words, DevKeyEvent(DevKey::LEFT_MOUSE, DevButtonEvent::DOUBLE_CLICK, true)), 4);

@@ -159,9 +159,16 @@ void NavGraphSearch::expand(NavGraphNode* pNode)
         removeOpen(pNode);
         pNode->state = NavGraphNode::CLOSED;
         if (pNode != pGoal_)
+        {
+            // The edges and their ends lie apart in memory: their loads are started together.
+            for (const NavGraphEdge* pEdge : pNode->edges)
+                __builtin_prefetch(pEdge);
+            for (const NavGraphEdge* pEdge : pNode->edges)
+                __builtin_prefetch(pEdge->pEnd1 == pNode ? pEdge->pEnd2 : pEdge->pEnd1);
             // Tangents made while relaxing join the list and are taken in the same pass.
             for (std::size_t i = 0; i < pNode->edges.size(); ++i)
                 relax(pNode->edges[i], pNode);
+        }
     }
     else if (pParent)
         recordBlocked(pParent, pParent->other(pNode));

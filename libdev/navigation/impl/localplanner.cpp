@@ -242,18 +242,25 @@ void NavLocalPlanner::gatherObstacles(float distance)
     const float ownSpeed = pOwner_->speed();
     horizon_ = std::min(space.lookaheadTime() * ownSpeed, pOwner_->clearance() * 8.0f + distance);
 
-    ctl_pvector<NavSpaceBody> obstacles;
-    ctl_pvector<NavMobileActorImpl> actors;
+    // Lists kept from call to call for their storage; the step never comes back in here.
+    thread_local ctl_pvector<NavSpaceBody> obstacles;
+    thread_local ctl_pvector<NavMobileActorImpl> actors;
+    thread_local ctl_pvector<NavAvoidanceAreaBody> areas;
+    thread_local ctl_vector<Approach> kept;
+    thread_local ctl_vector<bool> staticTaken;
+    thread_local ctl_vector<bool> movingTaken;
+    obstacles.clear();
+    actors.clear();
+    areas.clear();
+    kept.clear();
     pOwner_->neighbourhood(horizon_, false, obstacles, actors);
     const MexPoint2d here = ground(pOwner_->position());
-    ctl_pvector<NavAvoidanceAreaBody> areas;
     space.avoidanceAreasNear(here, horizon_, *pOwner_, areas);
     for (NavAvoidanceAreaBody* pArea : areas)
         if (pArea->weight() == 1.0f)
             obstacles.push_back(pArea);
 
     // The moving actors that come nearest soonest. An owner that cannot move meets none.
-    ctl_vector<Approach> kept;
     if (ownSpeed > 0.0f)
     {
         const float horizonTime = horizon_ / ownSpeed;
@@ -285,19 +292,50 @@ void NavLocalPlanner::gatherObstacles(float distance)
         }
     }
 
-    ctl_vector<bool> staticTaken(obstacles.size(), false);
-    ctl_vector<bool> movingTaken(kept.size(), false);
+    staticTaken.assign(obstacles.size(), false);
+    movingTaken.assign(kept.size(), false);
     const auto offsetOf = [](const Approach& approach) {
         const MexVec2& heading = approach.pActor->heading();
         const float reach = approach.pActor->state().speed * approach.time;
         return MexVec2(heading.x() * reach, heading.y() * reach);
     };
 
+    // Each gathered body keeps its index under a fresh stamp, so that an entry finds its body
+    // without walking the list; a body gathered twice leaves every entry to the walk, which takes
+    // the first untaken index.
+    const std::uint32_t stamp = space.nextQueryStamp();
+    bool repeated = false;
+    for (std::size_t j = 0; j < obstacles.size(); ++j)
+    {
+        if (obstacles[j]->gatherStamp() == stamp)
+            repeated = true;
+        else
+            obstacles[j]->gatherSlot(stamp, static_cast<std::uint32_t>(j));
+    }
+    // The entries lie apart in memory: their loads are started together.
+    for (const NavLocalObstacle* pEntry : localObstacles_)
+        __builtin_prefetch(pEntry);
+    for (const NavLocalObstacle* pEntry : localObstacles_)
+        __builtin_prefetch(pEntry->pBody);
+
     for (std::size_t i = localObstacles_.size(); i-- != 0;)
     {
         NavLocalObstacle& entry = *localObstacles_[i];
         bool matched = false;
-        for (std::size_t j = 0; j < obstacles.size() && !matched; ++j)
+        std::size_t j = 0;
+        std::size_t end = obstacles.size();
+        if (!repeated)
+        {
+            const std::size_t slot = entry.pBody->gatherStamp() == stamp ? entry.pBody->gatherSlot() : end;
+            if (slot < end && obstacles[slot] == entry.pBody)
+            {
+                j = slot;
+                end = slot + 1;
+            }
+            else
+                j = end;
+        }
+        for (; j < end && !matched; ++j)
         {
             if (staticTaken[j] || obstacles[j] != entry.pBody || obstacles[j]->serial() != entry.serial)
                 continue;

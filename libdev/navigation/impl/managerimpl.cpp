@@ -276,6 +276,9 @@ std::size_t NavManagerImpl::actorsInCircle(const MexCircle2d& circle, bool useIn
         const auto* pList = cells.cell()->actors();
         if (!pList)
             continue;
+        // The actors lie apart in memory: their loads are started together.
+        for (const NavMobileActorImpl* pBody : *pList)
+            __builtin_prefetch(pBody);
         for (NavMobileActorImpl* pBody : *pList)
         {
             NavMobileActor& actor = pBody->facade();

@@ -591,7 +591,9 @@ std::size_t NavMobileActorImpl::neighbourhood(float radius, bool includeAll, ctl
     actors.reserve(128);
     const bool skipIgnored = !includeAll && hasIgnoredSubject_;
     const MexCircle2d around(groundPoint(state_.position), radius);
-    ctl_pvector<NavObstacle> found;
+    // Kept from call to call for its storage.
+    thread_local ctl_pvector<NavObstacle> found;
+    found.clear();
     space()->obstaclesInCircle(around, filter.isSet() ? &*filter : nullptr, found);
     for (NavObstacle* pObstacle : found)
     {
@@ -601,7 +603,8 @@ std::size_t NavMobileActorImpl::neighbourhood(float radius, bool includeAll, ctl
         obstacles.push_back(pBody);
     }
 
-    ctl_pvector<NavMobileActor> near;
+    thread_local ctl_pvector<NavMobileActor> near;
+    near.clear();
     space()->actorsInCircle(around, true, nullptr, near);
     for (NavMobileActor* pActor : near)
     {

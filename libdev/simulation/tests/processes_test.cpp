@@ -309,6 +309,31 @@ public:
 };
 } // namespace
 
+namespace
+{
+// Writes the manager to a file of the test's folder, lets the live objects go (after the step
+// given, which may mend them first), and reads the file back into the manager; the read's error.
+std::string saveAndReload(const char* name, const std::function<void()>& beforeDelete = {})
+{
+    SimManager& manager = SimManager::instance();
+    const std::string file = (testsupport::workDir() / name).string();
+    {
+        std::ofstream out(file, std::ios::binary);
+        PerOstream stream(out);
+        stream << manager;
+    }
+    if (beforeDelete)
+        beforeDelete();
+    manager.deleteAll();
+    manager.clearEvents();
+    events.clear();
+    std::ifstream in(file, std::ios::binary);
+    PerIstream stream(in);
+    stream >> manager;
+    return stream.failed() ? std::string("failed: ") + stream.errorText() : std::string();
+}
+} // namespace
+
 TEST(SimManagerTest, AManagerWithProcessesAnEventAndAnActionSurvivesAWriteAndARead)
 {
     Persistence::instance().registerClass<Worker>();
@@ -329,21 +354,7 @@ TEST(SimManagerTest, AManagerWithProcessesAnEventAndAnActionSurvivesAWriteAndARe
     ASSERT_NE(pAction, nullptr);
     manager.addAction(pAction);
 
-    const std::string file = (testsupport::workDir() / "manager.bin").string();
-    {
-        std::ofstream out(file, std::ios::binary);
-        PerOstream stream(out);
-        stream << manager;
-    }
-    manager.deleteAll();
-    manager.clearEvents();
-    events.clear();
-    {
-        std::ifstream in(file, std::ios::binary);
-        PerIstream stream(in);
-        stream >> manager;
-        ASSERT_FALSE(stream.failed()) << stream.errorText();
-    }
+    ASSERT_EQ(saveAndReload("manager.bin"), "");
     EXPECT_EQ(manager.processCount(), 2u);
     EXPECT_EQ(manager.eventCount(), 1u);
     EXPECT_EQ(manager.pConditionsManager()->actionCount(), 1u);
@@ -365,4 +376,41 @@ TEST(SimManagerTest, AManagerWithProcessesAnEventAndAnActionSurvivesAWriteAndARe
               2);
     manager.deleteAll();
     EXPECT_EQ(std::count(events.begin(), events.end(), "delete three"), 1);
+}
+
+// A damaged file may list a process twice, an actor in two processes, or an actor in a process
+// other than the one it names: each process and each actor comes back once, and every actor is
+// run and deleted once, by the process that lists it first.
+TEST(SimManagerTest, ADamagedSaveThatListsProcessesAndActorsTwiceReadsEachOnce)
+{
+    Persistence::instance().registerClass<Worker>();
+    SimManager& manager = SimManager::instance();
+    simtest::at(20.0);
+    auto* pFirst = new SimProcess;
+    auto* pSecond = new SimProcess;
+    new Worker(pFirst, "one");
+    auto* pTwo = new Worker(pSecond, "two");
+    auto* pThree = new Worker(pSecond, "three");
+    pFirst->add(pTwo);
+    pFirst->add(pThree);
+    pSecond->remove(pThree);
+    manager.add(pFirst);
+    // What the damage did is undone before the live objects go.
+    ASSERT_EQ(saveAndReload("damaged.bin",
+                            [&] {
+                                manager.remove(pFirst);
+                                pFirst->remove(pTwo);
+                                pFirst->remove(pThree);
+                                pSecond->add(pThree);
+                            }),
+              "");
+    EXPECT_EQ(manager.processCount(), 2u);
+    simtest::at(26.0);
+    manager.updateProcesses(BIG);
+    manager.deleteAll();
+    for (const char* name : {"one", "two", "three"})
+    {
+        EXPECT_EQ(std::count(events.begin(), events.end(), std::string(name)), 1) << name;
+        EXPECT_EQ(std::count(events.begin(), events.end(), "delete " + std::string(name)), 1) << name;
+    }
 }

@@ -16,9 +16,14 @@
 
 #include "simulation/tests/scriptfixture.hpp"
 
+#include "persistence/persistence.hpp"
+#include "persistence/pvector.hpp"
+
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <sstream>
+#include <string>
 #include <vector>
 
 using simtest::at;
@@ -321,4 +326,99 @@ TEST(SimBuiltInsTest, NotNegatesAKnownConditionAndRefusesAnUnknownOne)
     SimCondition* pPast = SimTimerCondition::parse(negative.tokeniser());
     EXPECT_TRUE(pPast->isSatisfied());
     delete pPast;
+}
+
+// The rules saved as the simulation kernel saves them: a variable test comes before the holder
+// that owns its variable. A read cut anywhere is refused, and the rules it read go at the item's
+// end, with the variable that no holder took (the sanitizer build finds any left behind).
+TEST(SimConditionsManagerTest, ARulesReadCutAnywhereLeavesNoRuleOrVariable)
+{
+    at(0.0);
+    declare("gold", 5);
+    Script test("test rich\n{\nvariable gold\noperator =\nvalue 5\n}\n");
+    SimCondition* pRich = SimMetaVariableCondition::parse(test.tokeniser());
+    ASSERT_NE(pRich, nullptr);
+    Script modify("modify_variable x rich\n{\nvariable gold\noperator +=\nvalue 1\n}\n");
+    SimManager::instance().addAction(SimModifyMetaVariableAction::parse(pRich, true, modify.tokeniser()));
+    std::ostringstream target(std::ios::binary);
+    {
+        PerOstream out(target);
+        out << *SimManager::instance().pConditionsManager();
+    }
+    const std::string bytes = target.str();
+    SimManager::instance().pConditionsManager()->clear();
+
+    std::size_t refused = 0;
+    for (std::size_t cut = 1; cut < bytes.size(); ++cut)
+    {
+        SimConditionsManager read{PerConstructor{}};
+        std::istringstream source(bytes.substr(0, cut), std::ios::binary);
+        {
+            PerIstream in(source);
+            in >> read;
+            refused += in.failed() ? 1 : 0;
+        }
+        EXPECT_EQ(read.actionCount(), 0u) << "cut at " << cut;
+    }
+    EXPECT_EQ(refused, bytes.size() - 1);
+
+    SimConditionsManager whole{PerConstructor{}};
+    std::istringstream source(bytes, std::ios::binary);
+    PerIstream in(source);
+    in >> whole;
+    ASSERT_FALSE(in.failed()) << in.errorText();
+    EXPECT_EQ(whole.actionCount(), 1u);
+    EXPECT_NE(whole.variables().variable(string("gold")), nullptr);
+}
+
+// A read condition counts the users that the item reads for it, whatever the file says: with a
+// count too low it would go while an action still used it, with one too high it would stay
+// after the last (the sanitizer build finds either).
+TEST(SimConditionsManagerTest, AReadConditionCountsTheUsersTheItemGivesItNotTheSavedCount)
+{
+    at(0.0);
+    SimManager::instance();
+    auto* pYes = new SimTrueCondition("yes");
+    const SimConditionTable table{{"yes", pYes}};
+    Script negation("not no yes\n");
+    SimCondition* pNo = SimNotCondition::parse(negation.tokeniser(), table);
+    ASSERT_NE(pNo, nullptr);
+    ctl_pvector<SimAction> actions;
+    for (SimCondition* pGuard : {static_cast<SimCondition*>(pYes), static_cast<SimCondition*>(pYes), pNo})
+    {
+        Script enable("enable_action x guard other\n");
+        actions.push_back(SimEnableActionAction::parse(pGuard, true, enable.tokeniser()));
+    }
+    ASSERT_EQ(pYes->userCount(), 3u) << "two actions and the negation";
+    const auto setUsers = [pYes](std::uint32_t users) {
+        while (pYes->userCount() > users)
+            pYes->removeUser();
+        while (pYes->userCount() < users)
+            pYes->addUser();
+    };
+    for (const std::uint32_t saved : {1u, 7u})
+    {
+        setUsers(saved);
+        std::ostringstream target(std::ios::binary);
+        {
+            PerOstream out(target);
+            out << actions;
+        }
+        setUsers(3);
+        ctl_pvector<SimAction> read;
+        std::istringstream source(target.str(), std::ios::binary);
+        {
+            PerIstream in(source);
+            in >> read;
+            ASSERT_FALSE(in.failed()) << in.errorText();
+        }
+        ASSERT_EQ(read.size(), 3u);
+        EXPECT_EQ(read[0]->condition().userCount(), 3u) << "saved as " << saved;
+        EXPECT_EQ(read[2]->condition().userCount(), 1u);
+        // Each action lets go of its condition; the last takes the negation and the yes with it.
+        for (SimAction* pAction : read)
+            delete pAction;
+    }
+    for (SimAction* pAction : actions)
+        delete pAction;
 }

@@ -33,6 +33,8 @@ public:
     bool isOpen() const { return isOpen_; }
     // The entry of that path; false with a report when it is missing or lies beyond the archive.
     bool find(const SysPathName& path, Entry* pEntry) const;
+    // Whether the directory lists the path, without a report.
+    bool contains(const SysPathName& path) const;
     std::uint64_t dataBegin() const;
     // Reads n bytes of the archive at an absolute position; false when fewer could be read.
     bool read(std::uint64_t position, void* pBytes, std::size_t n) const;

@@ -61,6 +61,16 @@ TEST(SysMetaFile, ReadsAPlainArchiveAndTheFirstOfTwoEqualNames)
     EXPECT_EQ(readEntry("plain.met", "Data/A.txt"), "abc");
 }
 
+TEST(SysMetaFile, AnEntryIsLookedUpWithoutAMessage)
+{
+    writeFile("plain.met", plainArchive(1, entry("data\\a.txt", 0, 3), "abc"));
+    SysMetaFile::setMetaFileName(SysPathName("plain.met"));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(SysMetaFile().hasEntry(SysPathName("Data/A.txt")));
+    EXPECT_FALSE(SysMetaFile().hasEntry(SysPathName("data/b.txt")));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST(SysMetaFile, DamagedArchivesAndMissingEntriesReadEmptyWithAMessage)
 {
     const std::string good = entry("a.txt", 0, 3);

@@ -5,17 +5,22 @@
 #include "game/logic/actors/tests/mobilefixture.hpp"
 
 #include "game/logic/actors/actorevent.hpp"
+#include "game/logic/actors/actormaker.hpp"
 #include "game/logic/actors/enchantmentcollection.hpp"
 #include "game/logic/actors/enchantmentcontrol.hpp"
 #include "game/logic/actors/enchantmentkinds.hpp"
+#include "game/logic/actors/immobileactor.hpp"
 #include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/actors/weapon.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
 #include "game/logic/orders/movetooperation.hpp"
 #include "game/logic/orders/operation.hpp"
 #include "game/logic/scenario/helpers.hpp"
+#include "game/logic/scenario/scenario.hpp"
 #include "game/logic/services/network.hpp"
 #include "game/logic/services/persistence.hpp"
 
+#include "game/data/bodytypes.hpp"
 #include "game/data/dataparser.hpp"
 #include "game/data/key.hpp"
 #include "game/data/physpersistence.hpp"
@@ -42,6 +47,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -144,6 +150,63 @@ protected:
 
     static void setThrow(const char* name, std::int32_t base) { VLPhysSavingThrowTable::instance().set(name, base); }
 };
+
+// The demo's body types for stone and iron skin: the claw bites a selectable victim under either
+// with its multiplier, 0.2 and 0.5 of its damage 5, so that a blow takes at most 1 and 2 hit points
+// (1 + trunc((ratio - 1) (5 m - 1)) for a ratio of rolls up to 2); an immobile actor, which is not
+// selectable, keeps its class's body type under iron skin.
+TEST_F(ControlEnchantmentTest, StoneAndIronSkinTakeTheClawsMultipliersOfTheDemoData)
+{
+    setThrow("gorgon_stare", 0);
+    const struct
+    {
+        const char* what;
+        std::optional<VLLogEnchantmentCode> enchantment;
+        const char* bodyType;
+        float multiplier;
+        std::int32_t mostPerBlow;
+    } cases[] = {{"bare", std::nullopt, "HUMANOID", 1.0f, 5},
+                 {"under iron skin", VLLogEnchantmentCode::IRON_SKIN, "IRON_SKIN", 0.5f, 2},
+                 {"turned to stone", VLLogEnchantmentCode::GORGON_STARE, "TURNED_TO_STONE", 0.2f, 1}};
+    constexpr std::int32_t blows = 4;
+    double now = 1.0;
+    for (const auto& c : cases)
+    {
+        at(now);
+        VLLogMobileActor* pGoblin = makeMobile("goblin", 4.0f, 4.0f, RACE_1);
+        VLLogMobileActor* pVictim = makeMobile("goblin", 5.0f, 4.0f, RACE_2);
+        ASSERT_TRUE(pGoblin && pVictim);
+        if (c.enchantment == VLLogEnchantmentCode::IRON_SKIN)
+            pVictim->addEnchantment(new VLLogActorEnchantmentIronSkinI(spellIndex("iron_skin"), pVictim), false);
+        if (c.enchantment == VLLogEnchantmentCode::GORGON_STARE)
+            pVictim->addEnchantment(new VLLogActorEnchantmentGorgonStareI(spellIndex("gorgon_stare"), pVictim), false);
+        EXPECT_EQ(bodyTypeName(pVictim->specialBodyType()), c.bodyType) << c.what;
+        ASSERT_EQ(pGoblin->weaponCount(), 1u);
+        VLLogWeapon& claw = pGoblin->weapon(0);
+        EXPECT_FLOAT_EQ(claw.damageMultiplierAgainst(*pVictim), c.multiplier) << c.what;
+        for (std::int32_t blow = 1; blow <= blows; ++blow)
+        {
+            VLLogWeapon::FireTests fireTests;
+            claw.setTarget(pVictim, fireTests);
+            claw.attack(nullptr);
+            runEventsAt(now + 1.0);
+            now += 2.0;
+            at(now);
+            const std::int32_t lost = 100 - pVictim->hitPoints();
+            EXPECT_GE(lost, blow) << c.what << ": every blow lands";
+            EXPECT_LE(lost, blow * c.mostPerBlow) << c.what;
+        }
+        now += 10.0;
+    }
+
+    VLLogImmobileActor* pTower = nullptr;
+    ASSERT_TRUE(VLLogActorMaker::createImmobileActor(&VLLogScenario::instance().raceProcess(RACE_2), "tower",
+                                                     MexTransform3d(MexPoint3d(10.0f, 10.0f, groundAt(10.0f, 10.0f))),
+                                                     50, VLLogActor::ARTIFACT, &pTower));
+    pTower->addEnchantment(new VLLogActorEnchantmentIronSkinI(spellIndex("iron_skin"), pTower), false);
+    ASSERT_TRUE(pTower->hasEnchantment(VLLogEnchantmentCode::IRON_SKIN));
+    EXPECT_EQ(bodyTypeName(pTower->specialBodyType()), "BUILDING") << "not selectable";
+}
 
 // Gorgon stare.
 

@@ -6,6 +6,8 @@
 #include "game/logic/actors/immobilebehaviourdatastore.hpp"
 #include "game/logic/actors/tests/standingfixture.hpp"
 #include "game/logic/orders/immobilebehaviour.hpp"
+#include "game/logic/orders/spelltactictargeter.hpp"
+#include "game/logic/spells/spell.hpp"
 
 #include "game/data/actor.hpp"
 #include "game/data/objectdata.hpp"
@@ -261,6 +263,39 @@ TEST_F(ImmobileActorTest, ATowerAtNoHitPointsBecomesTheGateWithFullHitPointsAndI
     const float z = groundAt(5.0f, 5.0f) + 1.0f;
     float entry = 0.0f, exit = 0.0f;
     EXPECT_TRUE(pTower->lineQuery(MexLine3d(MexPoint3d(0.0f, 6.3f, z), MexPoint3d(10.0f, 6.3f, z)), entry, exit));
+}
+
+TEST_F(ImmobileActorTest, ATowerThatBecomesTheGateTradesItsSpellTacticsForTheGatesMadeAtThatTime)
+{
+    // The tower casts firebolts at enemies every 2 s, the gate heals friends every second.
+    {
+        std::ifstream in("data/parmdata.dat");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        for (const auto& [header, ability] :
+             {std::pair<std::string, std::string>{"class tower\n{\n", "    special_ability_opponent\n    {\n"
+                                                                     "        frequency 2\n"
+                                                                     "        spell_tactic firebolt_enemy\n    }\n"},
+              {"class gate\n{\n", "    special_ability_area\n    {\n        frequency 1\n"
+                                   "        spell_tactic heal_friends\n    }\n"}})
+            text.replace(text.find(header), header.size(), header + ability);
+        std::ofstream("data/parmdata.dat", std::ios::trunc) << text;
+        VLPhysDataParser::instance().reload();
+    }
+    at(10.0);
+    VLLogImmobileActor* pTower = makeImmobile("tower", RACE_1, 5.0f, 5.0f);
+    ASSERT_EQ(pTower->spellTacticCount(), 1u);
+    EXPECT_NE(dynamic_cast<OpponentSpellTacticTargeter*>(&pTower->spellTactic(0)), nullptr);
+    EXPECT_EQ(pTower->spellTactic(0).spell().name(), "firebolt");
+    EXPECT_DOUBLE_EQ(pTower->spellTactic(0).nextCheck(), 12.0);
+
+    at(30.0);
+    pTower->takeDamage(200, RACE_2, false);
+    ASSERT_EQ(std::string(pTower->physicalData().name().c_str()), "gate");
+    ASSERT_EQ(pTower->spellTacticCount(), 1u) << "the tower's targeter went";
+    EXPECT_NE(dynamic_cast<AreaSpellTacticTargeter*>(&pTower->spellTactic(0)), nullptr);
+    EXPECT_EQ(pTower->spellTactic(0).spell().name(), "heal");
+    EXPECT_DOUBLE_EQ(pTower->spellTactic(0).nextCheck(), 31.0) << "made at the time of the change";
 }
 
 TEST_F(ImmobileActorTest, AUsedShrinePlaysUseOnItsOldModelAndItsReplacementShowsAtTheEndWithTheVariable)

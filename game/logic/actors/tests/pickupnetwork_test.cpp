@@ -3,11 +3,15 @@
 // and orders the goblin to fetch the apple; a child of this program (PickUpBetweenComputers.
 // ChildRun) joins, drives race 2 and only handles messages. The child rebuilds the order at the
 // apple and has its goblin take the apple when the picked-up message comes, sending nothing back.
+// Then the host gives the bread that lies on both computers (world id 651) to the joiner's goblin
+// of race 2 (a wolf, world id 403): the gift's type 14 reaches the joiner, whose wolf takes the bread.
 // Every wait is bounded.
 
 #include "game/logic/services/tests/servicesfixture.hpp"
 
 #include "game/logic/actors/actormaker.hpp"
+#include "game/logic/actors/foodobject.hpp"
+#include "game/logic/actors/inventory.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/actors/tests/mobilefixture.hpp"
 #include "game/logic/actors/tests/testobject.hpp"
@@ -42,6 +46,8 @@ namespace
 {
 constexpr std::uint16_t goblinId = 402;
 constexpr std::uint32_t appleId = 650;
+constexpr std::uint16_t guestId = 403;
+constexpr std::uint32_t breadId = 651;
 
 // Counts the picked-up messages that arrive.
 class CountingBroker : public logictest::QuietBroker
@@ -72,6 +78,7 @@ protected:
 
     void TearDown() override
     {
+        pBread_.reset();
         pApple_.reset();
         MobileWorldTest::TearDown();
     }
@@ -85,6 +92,15 @@ protected:
         ASSERT_NE(pGoblin_, nullptr);
         pApple_ = std::make_unique<TestObject>(appleId, FOOD);
         pApple_->placeInWorld(MexTransform3d(MexPoint3d(15.0f, 5.0f, groundAt(15.0f, 5.0f))));
+        // A wolf, which collects nothing, and the bread out of the goblin's reach: nobody fetches it.
+        pGuest_ = dynamic_cast<VLLogMobileActor*>(VLLogActorMaker::createMobileActorFromNetwork(
+            guestId, RACE_2, "wolf", MexTransform3d(MexPoint3d(25.0f, 20.0f, groundAt(25.0f, 20.0f))), 24, 24,
+            VLLogActor::CREATURE));
+        ASSERT_NE(pGuest_, nullptr);
+        pBread_.reset(VLLogActorMaker::createFoodWithId(breadId, "bread",
+                                                         MexTransform3d(MexPoint3d(32.0f, 28.0f, groundAt(32.0f, 28.0f)))));
+        ASSERT_NE(pBread_, nullptr);
+        ASSERT_TRUE(pBread_->isInWorld());
     }
 
     // A frame of 0.05 s: navigation, the goblin's update when due (when asked), the messages.
@@ -108,7 +124,9 @@ protected:
     }
 
     VLLogMobileActor* pGoblin_ = nullptr;
+    VLLogMobileActor* pGuest_ = nullptr;
     std::unique_ptr<TestObject> pApple_;
+    std::unique_ptr<VLLogFoodObject> pBread_;
     double now_ = 10.0;
 };
 } // namespace
@@ -143,6 +161,12 @@ TEST_F(PickUpBetweenComputers, ChildRun)
                 pGoblin_->strategyQueue().currentOperationIs(VLLogOperationType::PICK_UP_OBJECT) ? 0 : 1);
     std::fflush(stdout);
     testsupport::signalMeeting("joiner done");
+
+    framesUntil(false, [&] { return !pBread_->isInWorld(); });
+    std::printf("G bread in the world %d held by the guest %d in its inventory %d\n", pBread_->isInWorld() ? 1 : 0,
+                pBread_->owner() == pGuest_ ? 1 : 0, pGuest_->inventory().containsUseable(pBread_.get()) ? 1 : 0);
+    std::fflush(stdout);
+    testsupport::signalMeeting("gift done");
     const auto end = std::chrono::steady_clock::now() + 20s;
     while (!testsupport::hasMeeting("end") && std::chrono::steady_clock::now() < end)
         frame(false);
@@ -168,6 +192,10 @@ TEST_F(PickUpBetweenComputers, TheOrderIsRebuiltAtTheObjectAndThePickUpRunsOnceO
     const bool done = pumpUntil([] { return testsupport::hasMeeting("joiner done"); }, 30s);
     for (int i = 0; i < 10; ++i)
         frame(true);
+    // The host gives the bread to the joiner's wolf.
+    pBread_->pickUp(*pGuest_, false);
+    EXPECT_EQ(pBread_->owner(), pGuest_);
+    const bool given = pumpUntil([] { return testsupport::hasMeeting("gift done"); }, 30s);
     testsupport::signalMeeting("end");
     const std::string out = nettest::wait(child);
     SCOPED_TRACE(out);
@@ -178,6 +206,9 @@ TEST_F(PickUpBetweenComputers, TheOrderIsRebuiltAtTheObjectAndThePickUpRunsOnceO
     EXPECT_NE(out.find("C order 1 at the apple 1"), std::string::npos) << "the order rebuilt at the apple";
     EXPECT_NE(out.find("C picked 1 by the goblin 1 order ended 1"), std::string::npos);
     EXPECT_EQ(broker.pickedUp, 0) << "the other computer sent no pick-up back";
+    ASSERT_TRUE(given);
+    EXPECT_NE(out.find("G bread in the world 0 held by the guest 1 in its inventory 1"), std::string::npos)
+        << "the host's gift of a bread that lies there";
     net.setMessageHandler(nullptr);
     net.closeSession();
 }

@@ -1,6 +1,6 @@
 // The attack operation on the demo level: closing in, striking and reloading, the ends of the
 // order (the target's death, a change of disposition), the lured kind, rebuilt weapons and the
-// markers while the target's body changes.
+// markers while the target's body changes, and the mark of the target on the attacker's body.
 
 #include "game/logic/orders/attackoperation.hpp"
 
@@ -14,6 +14,7 @@
 #include "game/data/actor.hpp"
 #include "maths/transform3d.hpp"
 #include "navigation/firingsolution.hpp"
+#include "navigation/impl/mobileactorimpl.hpp"
 #include "navigation/mobileactor.hpp"
 #include "navigation/weaponselector.hpp"
 #include "world/entity.hpp"
@@ -203,5 +204,53 @@ TEST_F(AttackTest, AnArcherShootsFromWhereItStandsAndBacksOffFromATargetInsideIt
         delete pArcher;
         delete pGoblin;
     }
+    VLLogNetwork::instance().setLocalRace(RACE_2, true);
+}
+
+TEST_F(AttackTest, TheAttackersBodyMarksItsTargetWhileTheOrderHoldsIt)
+{
+    VLLogMobileActor* pAttacker = mobile("goblin", 10.0f, 10.0f, RACE_1);
+    VLLogMobileActor* pTarget = mobile("goblin", 18.0f, 10.0f, RACE_2);
+    VLLogMobileActor* pOther = mobile("goblin", 10.0f, 18.0f, RACE_2);
+    ASSERT_TRUE(pAttacker && pTarget && pOther);
+    const NavMobileActorImpl& body = pAttacker->navActor().impl();
+    EXPECT_FALSE(body.hasIgnoredSubject());
+
+    pAttacker->giveOrder(new VLLogAttackOperation(pAttacker, pTarget), 0);
+    ASSERT_TRUE(body.hasIgnoredSubject()) << "marked when the order starts";
+    EXPECT_EQ(body.ignoredSubject(), pTarget->clientData());
+
+    // A replaced order clears its mark and the new one marks its own target.
+    pAttacker->giveOrder(new VLLogAttackOperation(pAttacker, pOther), 0);
+    ASSERT_TRUE(body.hasIgnoredSubject());
+    EXPECT_EQ(body.ignoredSubject(), pOther->clientData());
+
+    delete pOther;
+    EXPECT_FALSE(body.hasIgnoredSubject()) << "a target that goes takes the mark with it";
+    pAttacker->giveOrder(new VLLogAttackOperation(pAttacker, pTarget), 0);
+    pAttacker->strategyQueue().clear();
+    EXPECT_FALSE(body.hasIgnoredSubject()) << "a deleted order clears it";
+}
+
+TEST_F(AttackTest, AnArcherThatItsFasterTargetIsAttackingFightsInsteadOfBackingOff)
+{
+    // The goblin (2.0) is faster than the archer (2.2) can outrun at the escape factor 0.75. Its
+    // race is driven elsewhere: its copy of the order marks the archer on its body here.
+    VLLogNetwork::instance().setLocalRace(RACE_2, false);
+    VLLogMobileActor* pArcher = mobile("archer", 10.0f, 10.0f, RACE_1);
+    VLLogMobileActor* pGoblin = mobile("goblin", 11.0f, 10.0f, RACE_2);
+    ASSERT_TRUE(pArcher && pGoblin);
+    auto* pCopy = new VLLogAttackOperation(pGoblin, pArcher);
+    pCopy->setNetworkCopy(true);
+    VLLogIOperationsMinister::issue(pGoblin, pCopy, 0);
+    auto* pAttack = new VLLogAttackOperation(pArcher, pGoblin);
+    pArcher->giveOrder(pAttack, 0);
+    const MexPoint3d start = pArcher->globalTransform().position();
+    ASSERT_TRUE(runUntil(now_ + 10.0, [&] { return pAttack->state() == 3; }));
+    ASSERT_TRUE(pAttack->motionStrategy()->hasChosen());
+    EXPECT_EQ(pAttack->motionStrategy()->chosen().weaponIndex(), 1) << "the claw, not the bow";
+    EXPECT_LT(start.euclideanDistance(pArcher->globalTransform().position()), 0.5f);
+    pArcher->strategyQueue().clear();
+    pGoblin->strategyQueue().clear();
     VLLogNetwork::instance().setLocalRace(RACE_2, true);
 }

@@ -21,6 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 using ordtest::FightWorldTest;
 using ordtest::Watcher;
 
@@ -71,7 +75,15 @@ TEST_F(EngageTest, TwoHostileGoblinsEightApartFightByTheirOwnOrdersUntilOneDies)
     ASSERT_NE(counterattackOf(*pOne), nullptr);
     EXPECT_EQ(counterattackOf(*pOne)->kind(), VLLogCounterattackOperation::AUTO_ATTACK);
     ASSERT_TRUE(runUntil(now_ + 240.0, [&] { return !alive(one) || !alive(two); }));
-    EXPECT_NE(alive(one), alive(two)) << "one survives";
+    // Evenly matched, they come into reach together and trade blows in the same frames: one falls
+    // first, or both fall in one frame, a blow already struck landing though its wielder falls.
+    for (const auto& [pActor, id] : {std::pair{pOne, one}, std::pair{pTwo, two}})
+    {
+        if (alive(id))
+        {
+            EXPECT_LT(pActor->hitPoints(), pActor->maxHitPoints()) << "the survivor was hurt";
+        }
+    }
 }
 
 TEST_F(EngageTest, TheScanPassesOverAnEnemyItsRaceDoesNotSeeAndEngagesTheFirstSeen)
@@ -116,6 +128,42 @@ TEST_F(EngageTest, ALocalCreatureWaitsSevenSecondsAfterAUserOrderAndOneWithACall
     EXPECT_FALSE(pWatched->wantsToAttack(*pEnemy));
     pWatched->removeActorCallback(&watcher);
     EXPECT_TRUE(runUntil(now_ + 1.0, [&] { return pWatched->hasAggressionTarget(); }));
+}
+
+namespace
+{
+// The wolves of this world are robots (AI characteristic 8): a busy one keeps to its order.
+class RobotEngageTest : public EngageTest
+{
+protected:
+    void editData() override
+    {
+        std::ifstream in("data/parmdata.dat");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const std::string bite = "    weapon bite\n";
+        const std::size_t at = text.find(bite, text.find("\nclass wolf "));
+        ASSERT_NE(at, std::string::npos);
+        text.insert(at + bite.size(), "    ai_characteristics robot\n");
+        std::ofstream("data/parmdata.dat", std::ios::trunc) << text;
+    }
+};
+} // namespace
+
+TEST_F(RobotEngageTest, ABusyRobotOfTheLocalRaceIsNotFreeToAttackByItself)
+{
+    VLLogMobileActor* pWolf = mobile("wolf", 10.0f, 10.0f, RACE_1);
+    VLLogMobileActor* pGoblin = mobile("goblin", 10.0f, 12.0f, RACE_1);
+    VLLogMobileActor* pRemoteWolf = mobile("wolf", 4.0f, 4.0f, RACE_2);
+    ASSERT_TRUE(pWolf && pGoblin && pRemoteWolf);
+    ASSERT_TRUE(pWolf->physicalData().hasAiCharacteristic(ROBOT));
+    EXPECT_TRUE(pWolf->isFreeToAutoAttack()) << "idle";
+    for (VLLogMobileActor* pActor : {pWolf, pGoblin, pRemoteWolf})
+        pActor->giveOrder(new ordtest::ProbeOperation("busy", nullptr), 0);
+    ASSERT_FALSE(pWolf->isIdle());
+    EXPECT_FALSE(pWolf->isFreeToAutoAttack()) << "a busy robot of the local race";
+    EXPECT_TRUE(pGoblin->isFreeToAutoAttack()) << "no robot";
+    EXPECT_TRUE(pRemoteWolf->isFreeToAutoAttack()) << "race 2 is not the local player's";
 }
 
 TEST_F(EngageTest, TheTargetIsKeptForFourSecondsAndWhileItHurtTheActorWithinThreeAndAHalf)

@@ -189,6 +189,26 @@ TEST_F(SpellTacticsTest, ModifiersTestTheirTotalOnce)
     EXPECT_EQ(t.resultModifierTotal(), -4 + 1) << "an unknown scalar tests 0";
 }
 
+// The numbers of the file are read as C's conversions read them: a leading plus sign belongs to the
+// number.
+TEST_F(SpellTacticsTest, NumbersTakeTheirPlusSign)
+{
+    useFile(tactic("signed", "heal", {}, {"+50 : x > +2", "-3 : x < +-4", "7x : x = 12.9"}, " minimum_cast_time_gap +1.5"));
+    const VLLogSpellTacticI& t = *table().find("signed");
+    EXPECT_DOUBLE_EQ(t.minimumCastTimeGap(), 1.5);
+    ASSERT_EQ(t.resultModifiers().size(), 3u);
+    EXPECT_EQ(t.resultModifiers()[0].value, 50);
+    EXPECT_EQ(t.resultModifiers()[0].threshold, 2);
+    EXPECT_EQ(t.resultModifiers()[1].value, -3);
+    EXPECT_EQ(t.resultModifiers()[1].threshold, 0) << "a sign after the plus is no number";
+    EXPECT_EQ(t.resultModifiers()[2].value, 7) << "the leading digits";
+    EXPECT_EQ(t.resultModifiers()[2].threshold, 12);
+
+    auto pFilter = filterOf("f friends hp_ratio_less_than ( +0.25 ) no_behaviour_actors_within ( +8 pacifism ) hp");
+    EXPECT_FLOAT_EQ(pFilter->hitPointRatio(), 0.25f);
+    EXPECT_FLOAT_EQ(pFilter->behaviourCheckRadius(), 8.0f);
+}
+
 TEST_F(SpellTacticsTest, FilterLinesReadTheirArgumentsWithinTheLine)
 {
     auto pEnchanted = filterOf("e friends enchantments not_include_all ( haste iron_skin magic_eye ) hp");

@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
         for (const auto& [choice, entry] : options.choices(id))
             if (entry.values().empty())
                 __builtin_trap();
-        options.setChoice(id, current + 1);
+        // The next choice, wrapping round at the largest value a file may give.
+        options.setChoice(id, static_cast<std::int32_t>(static_cast<std::uint32_t>(current) + 1u));
         options.setChoice(id, current);
     }
     return 0;

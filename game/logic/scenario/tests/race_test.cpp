@@ -19,6 +19,7 @@
 #include "navigation/racerelations.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
+#include "testsupport/testfolder.hpp"
 #include "world/root.hpp"
 
 #include <fstream>
@@ -104,6 +105,34 @@ TEST_F(RaceTest, TheTypeMakesTheProcessAndControllerAndSaysWhetherTheRaceIsLocal
     EXPECT_FALSE(VLLogNetwork::instance().isLocalRace(6));
     remote.setType(VLLogRaceType::PC);
     EXPECT_TRUE(VLLogNetwork::instance().isLocalRace(6));
+}
+
+// Another type keeps the race's process with its actors and replaces the controller, which hands
+// the wizard on; a race that turns AI thinks once a second, not once more for each new type.
+TEST_F(RaceTest, ASecondTypeReplacesTheControllerAndKeepsTheProcess)
+{
+    VLLogIRace& race = scenario.race(3);
+    ASSERT_EQ(race.type(), VLLogRaceType::AI);
+    VLLogProcess* pProcess = &race.process();
+    TestActor* pWizard = makeActor("wizard_law", 3);
+    race.controller().setWizard(pWizard);
+    const std::size_t observers = pWizard->nObservers();
+    const std::size_t actors = pProcess->actorCount();
+    const std::size_t processes = SimManager::instance().processCount();
+    const std::size_t events = SimManager::instance().eventCount();
+
+    for (const VLLogRaceType type : {VLLogRaceType::AI, VLLogRaceType::PC, VLLogRaceType::AI})
+    {
+        race.setType(type);
+        EXPECT_EQ(&race.process(), pProcess);
+        EXPECT_EQ(pProcess->actorCount(), actors) << "the wizard and one controller";
+        EXPECT_EQ(race.controller().raceType(), type);
+        EXPECT_EQ(race.controller().wizard(), pWizard);
+        EXPECT_EQ(&race.controller().process(), static_cast<SimProcess*>(pProcess));
+    }
+    EXPECT_EQ(SimManager::instance().processCount(), processes);
+    EXPECT_EQ(pWizard->nObservers(), observers) << "observed by the last controller only";
+    EXPECT_EQ(SimManager::instance().eventCount(), events + 1) << "a think when it turned AI again only";
 }
 
 TEST_F(RaceTest, AchievementNamesAreComparedExactly)
@@ -346,6 +375,36 @@ TEST_F(RaceTest, ARaceWithItsProcessControllerAndSquadsSurvivesARoundTrip)
     delete &pRead->process();
     delete pRead;
     delete pRace;
+}
+
+// A damaged save that lists one squad twice in a race's squads (the logic_world harness's find)
+// is refused: deleting what was read frees each squad once.
+TEST_F(RaceTest, ASquadListedTwiceIsRefused)
+{
+    Persistence::instance().registerClass<VLLogProcess>();
+    Persistence::instance().registerClass<VLLogController>();
+    std::ifstream file(testsupport::sourceDir() / "game/logic/scenario/fuzz/worldcorpus/race-squad-use-after-free",
+                       std::ios::binary);
+    const std::string input((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_GT(input.size(), 1u);
+    VLLogIRace* pRead = nullptr;
+    const std::string error = scntest::load(scntest::Bytes(input.begin() + 1, input.end()), pRead);
+    EXPECT_NE(error.find("is given a second owner"), std::string::npos) << error;
+    ASSERT_NE(pRead, nullptr);
+    for (std::uint32_t i = 0; pRead->hasSquad(i); ++i)
+        for (std::uint32_t j = i + 1; pRead->hasSquad(j); ++j)
+            EXPECT_NE(&pRead->squad(i), &pRead->squad(j)) << i << " and " << j;
+    // A read process joins no manager; the controller leaves it before both go.
+    if (pRead->hasController())
+    {
+        VLLogController* pController = &pRead->controller();
+        if (pController->hasProcess())
+            pController->process().remove(pController);
+        delete pController;
+    }
+    if (pRead->hasProcess())
+        delete &pRead->process();
+    delete pRead;
 }
 
 TEST_F(RaceTest, APestilenceHandleIsMadeForTheRaceOnlyWhenTheSpellStoreHoldsTheSpell)

@@ -246,6 +246,71 @@ TEST_F(ScenarioReader, AnUnknownClassFailsAndAnUnknownKeywordIsSkippedNamingFile
     EXPECT_NE(log.str().find("scenario.scn line 9: \"unicorn\""), std::string::npos) << log.str();
 }
 
+// A number beyond a float's range would make an actor, a camera or a place at infinity or NaN: each
+// such line fails the load with the reader's message naming the file, the line and the value.
+TEST_F(ScenarioReader, NumbersBeyondAFloatsRangeAreRefusedNamingFileAndLine)
+{
+    const std::string hero = "race\n{\nname hero\n";
+    const std::string trap = "traps\n{\ntrap\n{\nassociated_spell heal\ntrigger_any\nfire_once\n";
+    const struct
+    {
+        const char* what;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"a creature", hero + "actor goblin position 1e39 5\n}\n", "line 9: \"1e39\" lies beyond"},
+        {"a wizard", hero + "actor wizard_law position 5 -1e39 portmanteau start\n}\n", "line 9: \"-1e39\" lies"},
+        {"past a double", hero + "actor goblin position 1e400 5\n}\n", "line 9: \"1e400\" lies beyond"},
+        {"infinity", hero + "actor goblin position 5 inf\n}\n", "line 9: \"inf\" lies beyond"},
+        {"an extended actor", hero + "actor_ex goblin\n{\nstart_transform 1e39 5 0 0 0 0\n}\n}\n",
+         "start_transform lies beyond"},
+        {"an incoming actor", hero + "incoming_actor wolf\n{\nstart_transform gate_south 2 2 1e39 0 0 0\n}\n}\n",
+         "line 11: \"1e39\" lies beyond"},
+        {"an amble point", hero + "amble_point ( 1e39 5 )\n}\n", "line 9: the amble point lies beyond"},
+        {"a camera", hero + "camera vl_zenith position 1e39 6\n}\n", "line 9: \"1e39\" lies beyond"},
+        {"a camera's azimuth", hero + "camera vl_zenith position 5 6 azimuth 1e39\n}\n", "line 9: \"1e39\""},
+        {"a place", "places\n{\nplace_of_power position 1e39 5 minimum_recommended_military_strength 200\n}\n",
+         "line 8: \"1e39\" lies beyond"},
+        {"a place's strength", "places\n{\nplace_of_power position 5 5 minimum_recommended_military_strength 1e39\n}\n",
+         "line 8: \"1e39\" lies beyond"},
+        {"a place of a random group",
+         "places\n{\nrandom_group\n{\nplace_of_power position 5 5 minimum_recommended_military_strength 1\n"
+         "place_of_power position 5 1e39 minimum_recommended_military_strength 1\n}\n}\n",
+         "line 11: \"1e39\" lies beyond"},
+        {"a zone", "independent_strategic_zones\n{\nround_zone centre 15 5 radius 1e39 strength 250\n}\n",
+         "line 8: \"1e39\" lies beyond"},
+        {"an avoidance area", "avoidance_areas\n{\navoidance_area centre 6 4 radius 3 height 1e39\n}\n",
+         "line 8: \"1e39\" lies beyond"},
+        {"a trap", trap + "position 1e39 4 0\nrange 3\ntarget_new_actors\n}\n}\n", "line 13: \"1e39\" lies beyond"},
+        {"a trap's range", trap + "position 6 4 0\nrange 1e39\ntarget_new_actors\n}\n}\n", "line 14: \"1e39\" lies beyond"},
+        {"a trap's target", trap + "position 6 4 0\nrange 3\ntarget_location 1 2 1e39\n}\n}\n",
+         "line 15: \"1e39\" lies beyond"},
+        {"an object", "objects\n{\nfood apple position 12 1e39 regen\n}\n", "line 8: \"1e39\" lies beyond"},
+        {"an object's regeneration radius", "objects\n{\nfood apple position 12 3 regen radius 1e39\n}\n",
+         "line 8: the regeneration radius lies beyond"},
+        {"a portal", "entry_exit_portals\n{\nentry_exit_portal gate\n{\nmodel portal\ntrigger_distance 2\n"
+                     "transform 15 1e39 0 0 0 0\n}\n}\n",
+         "the portal's transform lies beyond"},
+    };
+    BaseUserError& errors = BaseUserError::instance();
+    for (const auto& c : cases)
+    {
+        std::ostringstream log;
+        errors.setStream(&log);
+        EXPECT_FALSE(loadText(withRaces(c.text))) << c.what;
+        errors.setStream(nullptr);
+        EXPECT_NE(log.str().find("scenario.scn "), std::string::npos) << c.what << ": " << log.str();
+        EXPECT_NE(log.str().find(c.message), std::string::npos) << c.what << ": " << log.str();
+        EXPECT_TRUE(scenario().allActors().empty()) << c.what;
+        EXPECT_EQ(scenario().nPlacesOfPower(), 0u) << c.what;
+        scenario().teardown();
+    }
+    // Tiny numbers are 0 and texts that are no number read 0, as before.
+    ASSERT_TRUE(loadText(withRaces(hero + "actor goblin position 1e-50 x\n}\n")));
+    ASSERT_EQ(scenario().raceActors(1).size(), 1u);
+    EXPECT_NEAR(scenario().raceActors(1).front()->pEntity()->globalTransform().position().x(), 0.0f, 0.5f);
+}
+
 TEST_F(ScenarioReader, ActorLinesTakeTheirOptions)
 {
     ASSERT_TRUE(loadText(withRaces("race\n{\nname hero\n"

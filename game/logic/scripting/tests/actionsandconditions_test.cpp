@@ -166,6 +166,18 @@ TEST(ActionsAndConditionsFile, AMissingFileGivesNoRulesAndNoReports)
     actionsAndConditionsRead(SysPathName("missing.act"), nullptr);
     EXPECT_EQ(actionCount(), 0u);
     EXPECT_TRUE(reports.at(5).empty() && reports.at(6).empty() && reports.at(12).empty());
+
+    // Nor through the packed archive, which writes nothing about the entry it lacks.
+    SysMetaFile::setMetaFileName(SysPathName((testsupport::gameRootDir() / "VL2.met").string()));
+    SysMetaFile::setScrambleMode(1);
+    SysMetaFile::setUseMetaFile(true);
+    testing::internal::CaptureStderr();
+    actionsAndConditionsRead(SysPathName("data/scenarios/greenvale/missing.act"), nullptr);
+    const std::string written = testing::internal::GetCapturedStderr();
+    SysMetaFile::setUseMetaFile(false);
+    EXPECT_EQ(written, "");
+    EXPECT_EQ(actionCount(), 0u);
+    EXPECT_TRUE(reports.at(5).empty() && reports.at(6).empty() && reports.at(12).empty());
 }
 
 TEST(ActionsAndConditionsFile, TheDemoRulesAreReadThroughThePackedArchive)

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <unordered_set>
 #include <vector>
 
 class SimAction;
@@ -27,6 +28,7 @@ class VLLogIStrategicZonesManager;
 class VLLogIStrategyQueue;
 class VLLogMobileActorImpl;
 class VLLogProcess;
+class SimActor;
 class VLLogRaceData;
 class VLLogWeapon;
 class VLLogWizard;
@@ -80,8 +82,13 @@ public:
     void clearLoadRegistrations();
     // Deletes the managers a read made and finishLoad has not handed over yet.
     void dropLoadedManagers();
-    // A read that went wrong undone (persistenceio.cpp).
+    // A read that went wrong undone (persistenceio.cpp): its links let go of, its portals given to
+    // the scenario, its registrations cleared.
     void abandonRead();
+    // After every other step at the end of a failed item: what the read made goes (the races, the
+    // entities, the conversation actions, the managers, the memento, and the simulation kernel's
+    // processes with their actors, its events and rules once the kernel was read).
+    void discardFailedRead();
 
     // The logic part, as prepared or read.
     ctl_vector<bool> raceHasControllerFlags_;
@@ -106,6 +113,23 @@ public:
     bool logicPartRead_ = false;
     // The two managers were made by a read and belong here until finishLoad hands them over.
     bool ownsLoadedManagers_ = false;
+    // Which lists the current read has filled (the others may hold a save's borrowed pointers).
+    bool kernelRead_ = false;
+    bool racesRead_ = false;
+    bool entitiesRead_ = false;
+    bool conversationActionsRead_ = false;
+    bool portalsRead_ = false;
+    // The scenario's texture groups before the read appended its own.
+    std::size_t textureGroupsBefore_ = 0;
+    bool textureGroupsAppended_ = false;
+    // The actors and processes a failed read made (its registrations of them): the actors go
+    // first, also those that no process of the read came to list, then the processes with theirs.
+    std::vector<VLLogActor*> readActors_;
+    std::vector<VLLogProcess*> readProcesses_;
+    // Every simulation actor the read made: those that no process came to list go too.
+    std::vector<SimActor*> readSimActors_;
+    // The world's entities when the read began: those it adds go with a failed read.
+    std::unordered_set<const W4dEntity*> entitiesBeforeRead_;
     std::function<void(std::int32_t)> stepObserver_;
 
     // The load registrations.

@@ -27,6 +27,7 @@
 #include "game/logic/spells/gooeyblob.hpp"
 #include "game/logic/spells/wizard.hpp"
 
+#include "base/allocator.hpp"
 #include "base/progressreporter.hpp"
 #include "game/data/physpersistence.hpp"
 #include "game/data/savingthrowtable.hpp"
@@ -47,6 +48,7 @@
 #include "world/camera.hpp"
 #include "world/entity.hpp"
 #include "world/manager.hpp"
+#include "world/root.hpp"
 
 #include <gtest/gtest.h>
 
@@ -554,10 +556,12 @@ namespace
 TEST_F(LogicPersistence, ACreatureStuckInASavedMassStrugglesOnUntilItsBlobExpires)
 {
     startDemoBattle(2.0);
+    // At peace, the raiders neither hurt the goblin nor kill the wizard whose death ends the mass.
+    scenario().setMutualDisposition(1, 2, Disposition::NEUTRAL);
     VLPhysSavingThrowTable::instance().set("gooey_blob", 0);
     const VLPhysSpellData* pBlob = VLPhysSpellDataStore::instance().spellData("gooey_blob");
     ASSERT_NE(pBlob, nullptr);
-    // Behind the hero's lines, away from the raiders.
+    // Behind the hero's lines.
     const MexPoint3d place(1.5f, 1.5f, 0.0f);
     VLLogMobileActor* pGoblin = nullptr;
     ASSERT_TRUE(VLLogActorMaker::createMobileActor(&scenario().raceProcess(1), "goblin", MexTransform3d(place), 30,
@@ -566,9 +570,12 @@ TEST_F(LogicPersistence, ACreatureStuckInASavedMassStrugglesOnUntilItsBlobExpire
     VLLogGooeyBlobMassI* pMass = VLLogGooeyBlobMassI::create(place, *pBlob, 1);
     SimManager& kernel = SimManager::instance();
     SimTime& clock = kernel.simTime();
+    // Steps of 0.05 s whatever the frames cost. The clamp is set each time: a load reads the clock
+    // back without it.
     const auto run = [&](const std::function<bool()>& until)
     {
-        clock.rate(50.0);
+        clock.rate(1.0e6);
+        clock.maxFrameTime(0.05);
         for (int frames = 0; frames < 100000 && !until(); ++frames)
         {
             kernel.advanceTime();
@@ -600,10 +607,63 @@ TEST_F(LogicPersistence, ACreatureStuckInASavedMassStrugglesOnUntilItsBlobExpire
     EXPECT_EQ(pBack->activity(), VLLogActivityCode::SWALLOWED) << "still stuck before its blob expires";
     const std::int32_t hurt = pBack->hitPoints();
     EXPECT_LT(hurt, loaded) << "hurt by the read mass";
-    run([&] { return worldTimeNow() > expiry + 1.5; });
+    // The mass looks at its blobs once a second, later when the kernel's budget runs short.
+    run([&] { return pBack->activity() != VLLogActivityCode::SWALLOWED || worldTimeNow() > expiry + 10.0; });
     EXPECT_EQ(pBack->activity(), VLLogActivityCode::NONE) << "released with its blob";
+    EXPECT_GT(worldTimeNow(), expiry) << "not before";
+    const double released = worldTimeNow();
     const std::int32_t free = pBack->hitPoints();
-    run([&] { return worldTimeNow() > expiry + 3.5; });
+    run([&] { return worldTimeNow() > released + 2.5; });
     EXPECT_EQ(pBack->hitPoints(), free) << "no longer hurt";
+}
+} // namespace
+
+namespace
+{
+std::size_t entityCount(const W4dEntity& entity)
+{
+    std::size_t n = 1;
+    for (const W4dEntity* pChild = entity.pFirstChild(); pChild; pChild = pChild->pNextSibling())
+        n += entityCount(*pChild);
+    return n;
+}
+
+// A save cut at byte 15,000 (in the simulation kernel's actors) is refused again and again; each
+// failed load frees what it made: no process, event, actor or model stays, and a thousand loads
+// keep no more memory than the first few (counted in an allocation arena of the loads' own).
+TEST_F(LogicPersistence, AFailedLoadFreesWhatItMade)
+{
+    startDemoBattle(10.0);
+    const std::string saved = saveGame(*pCast_);
+    freshScenario();
+    ASSERT_GT(saved.size(), 15000u);
+    const std::string cut = saved.substr(0, 15000);
+    const std::size_t entities = entityCount(*pRoot_);
+    SimManager& kernel = SimManager::instance();
+    ASSERT_EQ(kernel.processCount(), 0u);
+    const std::size_t events = kernel.eventCount();
+
+    // A few outside the arena, for the sanitizer build's leak check; then the counted ones. The
+    // arena outlives the test: blocks the loads keep (caches) go back to it whenever they go.
+    for (int i = 0; i < 5; ++i)
+        ASSERT_NE(loadGame(cut, *pCast_), "");
+    static BaseAllocationArena* const pArena = new BaseAllocationArena(1 << 20, 1 << 20);
+    std::size_t blocksAfterFirst = 0;
+    for (int i = 0; i < 1000; ++i)
+    {
+        baseSetAllocationArena(pArena);
+        const std::string error = loadGame(cut, *pCast_);
+        baseSetAllocationArena(nullptr);
+        ASSERT_NE(error, "") << "load " << i;
+        if (i == 9)
+            blocksAfterFirst = pArena->blocksInUse();
+    }
+    EXPECT_LE(pArena->blocksInUse(), blocksAfterFirst + 16)
+        << "blocks kept after 10 loads and after 1,000; words in use " << pArena->wordsInUse();
+    EXPECT_EQ(kernel.processCount(), 0u);
+    EXPECT_EQ(kernel.eventCount(), events);
+    EXPECT_TRUE(scenario().allActors().empty());
+    EXPECT_EQ(entityCount(*pRoot_), entities) << "the read actors' and places' models went too";
+    EXPECT_EQ(VLLogPersistence::instance().nActors() + VLLogPersistence::instance().nObserverLinks(), 0u);
 }
 } // namespace

@@ -42,6 +42,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -186,6 +188,89 @@ TEST_F(GooeyBlobTest, TheMassGrowsToItsTargetBudsUntilItsEndAndDiesWithItsLastBl
     delete pMass;
     EXPECT_EQ(VLLogScenario::instance().race(RACE_1).gooeyBlobCount(), 0);
     EXPECT_EQ(VLLogGooeyBlobMassI::blobTotal(), 0);
+}
+
+// A blob at (15, 8) on the demo's slopes (the low row rising 0 to 3 along x, the high row falling)
+// whose buds lie 7 away and may not step up or down at all: the six directions round the clock
+// (the seventh is the first again) all climb or fall, so the bud goes north (the eighth
+// direction), or south (the ninth) when a tower stands north. With towers north and south too,
+// no bud is made and the blob keeps its bud time for the next pass.
+TEST_F(GooeyBlobTest, ABudTriesNineDirectionsWithinTheStairHeightAndKeepsItsTimeWhenAllFail)
+{
+    std::ofstream("data/spells.dat", std::ios::app) << R"(
+spell
+{
+Name stair_blob
+SpellClass gooey_blob
+Alignment chaos
+Aggressive? yes
+Cost 25
+TargetedAt location
+CreatedObjectDuration 40
+ExtraSpellData
+{
+int maxblobs 20
+double fixedbloblifetime 60
+double randombloblifetime 0
+double fixedprespawndelay 5
+double randomprespawndelay 0
+double blobseparationdistance 7
+double blobstairheight 0
+double damagepersecond 2
+double stickyrange 1.5
+}
+}
+)";
+    reloadSpells();
+    const VLPhysSpellData* pStair = VLPhysSpellDataStore::instance().spellData("stair_blob");
+    ASSERT_NE(pStair, nullptr);
+    for (const auto& [x, y] : {std::pair{15.0f, 8.0f}, std::pair{15.0f, 15.0f}, std::pair{15.0f, 1.0f}})
+        ASSERT_NEAR(groundAt(x, y), 1.5f, 0.1f) << "the slopes cross at x = 15";
+    const auto tower = [](float x, float y) {
+        VLLogImmobileActor* pTower = nullptr;
+        EXPECT_TRUE(VLLogActorMaker::createImmobileActor(&VLLogScenario::instance().raceProcess(RACE_2), "tower",
+                                                         MexTransform3d(MexPoint3d(x, y, groundAt(x, y))), 50,
+                                                         VLLogActor::ARTIFACT, &pTower));
+    };
+
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<float, float>> towers;
+        bool buds;
+        float budY;
+    } cases[] = {{"north", {}, true, 15.0f}, {"south", {{15.0f, 15.0f}}, true, 1.0f},
+                 {"nowhere", {{15.0f, 1.0f}}, false, 0.0f}};
+    double now = 10.0;
+    for (const auto& c : cases)
+    {
+        for (const auto& [x, y] : c.towers)
+            tower(x, y);
+        at(now);
+        VLLogGooeyBlobMassI* pMass = VLLogGooeyBlobMassI::create(MexPoint3d(15.0f, 8.0f, groundAt(15.0f, 8.0f)),
+                                                                 *pStair, 1);
+        ASSERT_EQ(pMass->liveCount(), 1) << c.what;
+        const VLLogGooeyBlobI& parent = *pMass->slots()[0];
+        EXPECT_DOUBLE_EQ(parent.budTime(), now + 5.0) << c.what;
+        for (const double pass : {5.5, 6.5})
+        {
+            updateAt(*pMass, now + pass);
+            ASSERT_EQ(pMass->liveCount(), c.buds ? 2 : 1) << c.what << " " << pass << " s after the cast";
+            if (!c.buds)
+            {
+                EXPECT_DOUBLE_EQ(parent.budTime(), now + 5.0) << "kept after nine failures";
+                continue;
+            }
+            EXPECT_DOUBLE_EQ(parent.budTime(), now + 10.5) << c.what << ": reset by the bud";
+            const VLLogGooeyBlobI* pBud = pMass->slots()[1];
+            ASSERT_NE(pBud, nullptr) << c.what;
+            EXPECT_NEAR(pBud->position().x(), 15.0f, 0.5f) << c.what;
+            EXPECT_NEAR(pBud->position().y(), c.budY, 0.5f) << c.what;
+        }
+        delete pMass;
+        SimManager::instance().deleteDeadActors();
+        now += 10.0;
+    }
 }
 
 TEST_F(GooeyBlobTest, TheRaceLimitStopsCastsAtOneFewerWhileAPassMayReachIt)

@@ -1,5 +1,6 @@
 // The game's start through its main loop: the start-up context, the preload screen with its bar,
-// the 19 steps of the global preload, then the shutdown context and the end of the application;
+// the 19 steps of the global preload, then the films (a key held skips them), the main menu, whose
+// quit question the player answers with Yes, the shutdown context and the end of the application;
 // and the next run, which takes the step timings the first one measured. Each run is a process of
 // its own.
 
@@ -141,6 +142,29 @@ std::vector<double> multipliers(const BaseProgressTaskSequence& sequence)
     return values;
 }
 
+// After the preload: Space held through the films, then Quit and Yes on the main menu (its
+// buttons in tools/gui/frontend.py, the popup's in tools/gui/core.py).
+void leaveAfterThePreload(ScreenApp& app, int frame)
+{
+    static bool held = false;
+    static int menuFrames = 0;
+    const std::string name = app.pSequencer->context()->name().c_str();
+    if (name.starts_with("VLGuiZare") && !held)
+        app.key(SDL_SCANCODE_SPACE, held = true);
+    if (name != "VLGuiMainMenuContext")
+        return;
+    if (held)
+        app.key(SDL_SCANCODE_SPACE, held = false);
+    ++menuFrames;
+    if (menuFrames == 3)
+        app.click(220, 396);
+    if (menuFrames == 6)
+        app.click(190, 292);
+    // A bound, should the menu not answer.
+    if (frame > 20000)
+        app.quit();
+}
+
 // The game from its start-up context to its end, under the watcher.
 void runTheGame(PreloadWatcher& watcher, ScreenApp& app, const std::function<void()>& afterStartUp)
 {
@@ -151,6 +175,7 @@ void runTheGame(PreloadWatcher& watcher, ScreenApp& app, const std::function<voi
         afterStartUp();
         return true;
     };
+    app.beforeFrame = [&app](int frame) { leaveAfterThePreload(app, frame); };
     EXPECT_EQ(app.run(), 0);
     EXPECT_TRUE(app.finished());
     ASSERT_NE(app.pSequencer, nullptr);

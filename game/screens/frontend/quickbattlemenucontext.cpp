@@ -1,0 +1,24 @@
+#include "game/screens/frontend/quickbattlemenucontext.hpp"
+
+#include "game/screens/frontend/mainmenucontext.hpp"
+#include "game/screens/frontend/quickbattlemenu.hpp"
+
+VLGuiQuickBattleMenuContext::VLGuiQuickBattleMenuContext()
+    : VLGuiMenuContext(std::make_unique<VLGuiQuickBattleMenu>())
+{
+}
+
+VLGuiQuickBattleMenuContext::~VLGuiQuickBattleMenuContext() = default;
+
+GuiContext* VLGuiQuickBattleMenuContext::nextContext(int exitCode)
+{
+    if (exitCode == VLGuiQuickBattleMenu::BACK)
+        return new VLGuiMainMenuContext();
+    return nullptr;
+}
+
+std::ostream& operator<<(std::ostream& out, const VLGuiQuickBattleMenuContext&)
+{
+    vlGuiWriteBareDebug(out, "VLGuiQuickBattleMenuContext");
+    return out;
+}
