@@ -1,5 +1,6 @@
 #include "game/screens/core/guimanager.hpp"
 
+#include "game/screens/core/campaign.hpp"
 #include "game/screens/core/database.hpp"
 #include "game/screens/core/guipersistence.hpp"
 #include "game/screens/core/framedumper.hpp"
@@ -165,6 +166,7 @@ void VLGuiManager::registerPersistentClasses()
     persistence.registerClass<VLGuiScenarioData>();
     persistence.registerClass<VLGuiScenarioDataImpl>();
     persistence.registerClass<VLGuiTimePoint>();
+    persistence.registerClass<VLGuiCampaign>();
 }
 
 void VLGuiManager::shutdown()

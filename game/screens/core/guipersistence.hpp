@@ -9,7 +9,7 @@
 // race slot 0 to 8 the wizard classes, lives and died flags (three "ctl_vector"s), the seed, the
 // sixteen settings words (0 to 2 signed, 3 unsigned, 4 to 7 raw, 8 to 15 signed), the two times,
 // the model-set files (a "ctl_vector") and the scripted music state. A game type or difficulty out
-// of range fails the read.
+// of range, or a per-race vector of other than nine entries, fails the read.
 
 #include "persistence/persistence.hpp"
 
