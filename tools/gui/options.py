@@ -11,12 +11,12 @@ depth 1000) with the watchful head at the top right:
 - the screen tab: the resolution list (260, 360) with its label; the brightness label, the picture
   (440, 260), the slider from (300, 200) to (560, 200) with "Dark" and "Light" under its ends, the
   reset button (440, 140); without gamma two texts at (420, 260) and (420, 230) instead;
-- the sound tab: three lists at (300, 370), (300, 290), (300, 220) with their labels left of
-  them; the music and sound effects sliders at y 160 and 100 with their end texts;
-- the model tab: the actor and visual effects lists at (400, 360) and (400, 250) with their
+- the sound tab: three lists at (460, 370), (460, 286), (460, 222) with their labels left of
+  them; the music and sound effects sliders at y 170 and 110 with their end texts;
+- the model tab: the actor and visual effects lists at (460, 350) and (460, 240) with their
   labels;
 - the game tab: the game speed, fog of war and lights sliders at y 380, 300 and 220, each with
-  its end texts under it and its reset button right of it; the particle list at (400, 140).
+  its end texts under it and its reset button right of it; the particle list at (460, 130).
 
 Depths: the pointer at 1, texts at 2.5, buttons at 3, list frames and sliders at 5, the picture
 at 8 and the backdrop at 900.
@@ -108,12 +108,10 @@ def frame_items():
         kit.item("Cursor", "cursor"),
         kit.item("Background_Art", None, ["model quick_backdrop", "position 320 240", "depth 900"]),
         label("Menu_Title_Static_Text", 320, 436, "centre", frontend.font("focus")),
-        kit.item("Watchful_Head", None, ["model watchful_head", "position 590 430", "depth 400",
+        kit.item("Watchful_Head", None, ["model watchful_head", "position 588 410", "depth 400",
                                          "VirtualCursorDepth 0"]),
-    ] + list_box("Navigation_List_Box", 100, 330, 150, 110) + [
-        button("Cancel_Button", 240, 40, "IDS_CANCEL"),
-        button("OK_Button", 400, 40, "IDS_OK"),
-    ]
+    ] + list_box("Navigation_List_Box", 100, 330, 150, 110) + button("Cancel_Button", 240, 40, "IDS_CANCEL") \
+        + button("OK_Button", 400, 40, "IDS_OK")
 
 
 def screen_items():
@@ -122,8 +120,8 @@ def screen_items():
     ] + list_box("Screen_Resolution_List_Box", 300, 340, 150, 80) + [
         label("Brightness_Static_Text", 200, 280),
         kit.item("Brightness_Preview_Piccy", None, ["model brightness_preview", "position 440 250", "depth 8"]),
-    ] + ended_slider("Brightness_Slider", "Dark_Static_Text", "Light_Static_Text", 320, 560, 200) + [
-        button("Reset_Brightness_Button", 440, 120, "IDS_RESET"),
+    ] + ended_slider("Brightness_Slider", "Dark_Static_Text", "Light_Static_Text", 320, 560, 200) \
+        + button("Reset_Brightness_Button", 440, 120, "IDS_RESET") + [
         label("Brightness_Adjustment_Not_Supported_Static_Text", 420, 260, "centre"),
         label("Brightness_Adjustment_Not_Supported_Explanation_Static_Text", 420, 230, "centre"),
     ]
@@ -131,9 +129,9 @@ def screen_items():
 
 def sound_items():
     items = []
-    for tag, y in (("Spatialisation", 380), ("Sound_Samples", 300), ("True3D", 230)):
-        items += [label(tag + "_List_Box_Static_Text", 200, y + 20)]
-        items += list_box(tag + "_List_Box", 460, y, 150, 60)
+    for tag, y, height in (("Spatialisation", 370, 80), ("Sound_Samples", 286, 44), ("True3D", 222, 44)):
+        items += [label(tag + "_List_Box_Static_Text", 200, y)]
+        items += list_box(tag + "_List_Box", 460, y, 150, height)
     items += ended_slider("Music_Volume_Slider", "Music_Volume_Off_Static_Text", "Music_Volume_Max_Static_Text",
                           320, 560, 170)
     items += ended_slider("SoundFX_Volume_Slider", "SoundFX_Volume_Off_Static_Text",
@@ -144,8 +142,8 @@ def sound_items():
 def model_items():
     items = []
     for tag, y in (("Actor_Model_Set", 350), ("VisualFX_Model_Set", 240)):
-        items += [label(tag + "_List_Box_Static_Text", 200, y + 20)]
-        items += list_box(tag + "_List_Box", 460, y, 150, 80)
+        items += [label(tag + "_List_Box_Static_Text", 200, y)]
+        items += list_box(tag + "_List_Box", 460, y, 150, 64)
     return items
 
 
@@ -159,9 +157,9 @@ def game_items():
             ("Max_Lights_Slider", "Low_Max_Lights_Static_Text", "High_Max_Lights_Static_Text",
              "Reset_Max_Lights_Button", 230)):
         items += ended_slider(tag, low, high, 220, 460, y)
-        items += [button(reset, 550, y - 12, "IDS_RESET")]
-    items += [label("Particle_Emissions_List_Box_Static_Text", 200, 150)]
-    items += list_box("Particle_Emissions_List_Box", 460, 130, 150, 60)
+        items += button(reset, 560, y - 12, "IDS_RESET")
+    items += [label("Particle_Emissions_List_Box_Static_Text", 200, 130)]
+    items += list_box("Particle_Emissions_List_Box", 460, 130, 150, 64)
     return items
 
 

@@ -222,7 +222,7 @@ VLGuiGameOptionsMenu::VLGuiGameOptionsMenu(VLGuiOptionsMenuNavigator::Record& re
     // The lights stop at the device's limit, when it has one.
     const std::int32_t maxLights = Navigator::withinLightLimit(rangeValue(Options::MAXIMUM_LIGHTS, 1));
     pLightsSlider_ = addSlider("Max_Lights_Slider", rangeValue(Options::MAXIMUM_LIGHTS, 0), maxLights,
-                               Navigator::withinLightLimit(record()[Options::MAXIMUM_LIGHTS]));
+                               Navigator::withinLightLimit(record[Options::MAXIMUM_LIGHTS]));
     addLabel("Low_Max_Lights_Static_Text", LOW);
     addLabel("High_Max_Lights_Static_Text", HIGH);
     pResetLights_ = addButton("Reset_Max_Lights_Button");
