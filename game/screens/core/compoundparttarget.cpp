@@ -34,7 +34,7 @@ void VLGuiCompoundPartTarget::cursorEntered()
 
 bool VLGuiCompoundPartTarget::doProcessCursorKeyEvent(const DevKeyEvent& event)
 {
-    return pOwner_->partKeyEvent(this, event);
+    return pOwner_->processPartKeyEvent(this, event);
 }
 
 std::ostream& operator<<(std::ostream& out, const VLGuiCompoundPartTarget& target)

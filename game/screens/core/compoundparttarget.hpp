@@ -2,7 +2,7 @@
 // VLGuiCompoundPartTarget: one pickable model of a compound control, a cursor target inside its
 // owner. When the pointer enters it, it gives the focus to its owner unless that has it already
 // (so nothing gaining the focus does happens twice); each cursor key event it receives goes to
-// the owner's partKeyEvent with this target, and is taken exactly when the owner takes it. Keys
+// the owner's processPartKeyEvent with this target, and is taken exactly when the owner takes it. Keys
 // that reach it through the focus it never takes.
 //
 // It picks its entity alone (not its descendants) in the command group's scenes while it lives.

@@ -107,7 +107,7 @@ TEST_F(RenTextureSetTest, TheGroupFileDefinesAndLoadsSets)
     EXPECT_EQ(groups.groupCount(), 4u);
     EXPECT_TRUE(groups.contains("Menu"));
     EXPECT_FALSE(groups.contains("menu"));
-    EXPECT_EQ(groups.undefinedDirectoryCount(), 9u);
+    EXPECT_EQ(groups.undefinedDirectoryCount(), 10u);
 
     Reporter reporter;
     setCurrentProgressReporter(&reporter);
@@ -141,9 +141,9 @@ TEST_F(RenTextureSetTest, TheGroupFileDefinesAndLoadsSets)
     EXPECT_EQ(inGame[14]->id(), menu[3]->id());
 
     // Groups load in name order: InGame's two folders, then Menu's three, then the GUI's permanent
-    // three, then the portmanteau's one, whose atlas layout is tokenised as it loads (two messages
+    // four, then the portmanteau's one, whose atlas layout is tokenised as it loads (two messages
     // more).
-    ASSERT_EQ(reporter.messages.size(), 11u);
+    ASSERT_EQ(reporter.messages.size(), 12u);
     EXPECT_EQ(reporter.messages[2].first, "Finished preloading 3 textures from " +
                                               std::string(pMenu->entryPaths()[0].c_str()));
     EXPECT_EQ(reporter.messages[2].second, 4);

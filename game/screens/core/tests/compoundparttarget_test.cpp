@@ -10,6 +10,7 @@
 #include "game/screens/core/dialogscaffold.hpp"
 #include "game/screens/core/scaffoldroot.hpp"
 #include "game/screens/core/tests/screenapp.hpp"
+#include "game/screens/core/tests/widgettestsupport.hpp"
 
 #include "devices/key.hpp"
 #include "devices/keyevent.hpp"
@@ -27,20 +28,6 @@ namespace
 {
 using Log = std::vector<std::string>;
 
-// Counts the events that nothing in the dialog took.
-class CountingGroup : public GuiW4dCommandGroup
-{
-public:
-    int unhandled = 0;
-
-protected:
-    bool unhandledKeyEvent(const DevKeyEvent&, bool&) override
-    {
-        ++unhandled;
-        return false;
-    }
-};
-
 // Logs its pieces' events and takes them when told to; hands the keys it gets through the focus
 // on to a piece and logs the piece's answer.
 class Spender : public VLGuiCompoundWidget
@@ -48,7 +35,7 @@ class Spender : public VLGuiCompoundWidget
 public:
     using VLGuiCompoundWidget::VLGuiCompoundWidget;
 
-    bool partKeyEvent(VLGuiCompoundPartTarget* pTarget, const DevKeyEvent& event) override
+    bool processPartKeyEvent(VLGuiCompoundPartTarget* pTarget, const DevKeyEvent& event) override
     {
         log.push_back(std::string(pTarget == pKnob ? "knob " : "groove ") +
                       (event.action() == DevButtonEvent::PRESS ? "press " : "release ") +
@@ -76,7 +63,7 @@ TEST(VLGuiCompoundPartTarget, FocusesItsControlOnceAndPassesClicksToIt)
 {
     screentest::runScreen([](ScreenApp& app) {
         const VLGuiDialogData& widgets = VLGuiDialogDataRepository::instance().dialogData("Widget_Test");
-        auto* pGroup = new CountingGroup;
+        auto* pGroup = new widgettest::CountingGroup;
         VLGuiDialogScaffold scaffold(widgets, pGroup, true);
         // The groove about screen (470, 230), 160 wide; the knob over its left part at (430, 230).
         auto* pGroove = new VLGuiDialogArt(widgets.itemData("Compound_Groove"), scaffold.root());

@@ -1,7 +1,7 @@
 #pragma once
 // What the widget tests share: the GUI sounds asked for, a listener that notes what it is told,
-// the game's input event manager on a test clock, a tooltip provider that counts its tooltips,
-// and pixel tests for the demo's widget art.
+// the game's input event manager on a test clock, a tooltip provider that counts its tooltips, a
+// command group that counts what nothing took, and pixel tests for the demo's widget art.
 
 #include "game/screens/core/inputeventmanager.hpp"
 #include "game/screens/core/notifyingwidget.hpp"
@@ -12,6 +12,7 @@
 #include "base/progressreporter.hpp"
 #include "devices/time.hpp"
 #include "gui/manager.hpp"
+#include "gui/w4dcommandgroup.hpp"
 
 #include <cstdint>
 #include <cstdlib>
@@ -158,6 +159,20 @@ private:
     const VLGuiScaffoldRootBase& root_;
     const VLGuiDialogItemData& item_;
     std::string text_;
+};
+
+// Counts the key events that nothing in the dialog took.
+class CountingGroup : public GuiW4dCommandGroup
+{
+public:
+    int unhandled = 0;
+
+protected:
+    bool unhandledKeyEvent(const DevKeyEvent&, bool&) override
+    {
+        ++unhandled;
+        return false;
+    }
 };
 
 // Each channel of the pixel within the tolerance: widget art goes through 16-bit textures and
