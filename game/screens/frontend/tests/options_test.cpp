@@ -12,6 +12,8 @@
 #include "game/screens/core/listbox.hpp"
 #include "game/screens/core/valueslider.hpp"
 
+#include "game/logic/scenario/options.hpp"
+
 #include "libdev/base/tests/recordingreporter.hpp"
 #include "music/player.hpp"
 #include "platform/gfx/faults.hpp"
@@ -37,6 +39,7 @@ using frontendtest::Flow;
 using frontendtest::Spot;
 using screentest::ScreenApp;
 namespace ft = frontendtest;
+namespace gfx = platform::gfx;
 
 namespace
 {
@@ -81,12 +84,15 @@ string storedText(const char* pName)
     return SysRegistry::instance().queryStringValue("options", pName, SysRegistry::CURRENT_USER);
 }
 
-std::string hiveText()
+// The section "options" of the settings file as it stands on disk.
+std::string storedOptions()
 {
     std::ifstream in(platform::registry::hiveFile(platform::registry::Hive::currentUser), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::ostringstream file;
+    file << in.rdbuf();
+    const std::string text = file.str();
+    const std::size_t start = text.find("\\Velmora 2\\options]");
+    return start == std::string::npos ? std::string() : text.substr(start, text.find("\n[", start) - start);
 }
 
 // The frame as the display shows it, through the gamma ramp: a screen capture read back.
@@ -144,7 +150,7 @@ TEST(VLGuiOptionsMenu, BrightnessActsAtOnceIsKeptAcrossTabsAndStoredOnOkAndTheTa
         clickAndWait(app, OK);
         ASSERT_TRUE(flow.runUntil("VLGuiMainMenuContext", 10)) << "nothing for the next start changed";
         EXPECT_EQ(storedInteger("brightness (gamma x 1000)"), brightness) << "the record kept it";
-        EXPECT_NE(hiveText().find("brightness (gamma x 1000)"), std::string::npos);
+        EXPECT_NE(storedOptions().find("\"brightness (gamma x 1000)\"=dword:"), std::string::npos);
 
         openOptions(app, flow, "VLGuiSoundOptionsMenuContext");
         const std::vector<std::string> expectedFlow{"VLGuiMainMenuContext", "VLGuiScreenOptionsMenuContext",
@@ -168,7 +174,7 @@ TEST(VLGuiOptionsMenu, TheVolumeSlidersActWhileTheyMoveAndCancelRestoresTheStore
         VLGuiOptionsMenuNavigator::instance().setTab(VLGuiOptionsMenuNavigator::SOUND_TAB);
         // The settings as they stand before the options open.
         SysRegistry::instance().setIntegerValue("options", "sound spatialisation quality", 2, SysRegistry::CURRENT_USER);
-        const std::string hive = hiveText();
+        const std::string stored = storedOptions();
 
         Flow flow(new VLGuiMainMenuContext(), app);
         openOptions(app, flow, "VLGuiSoundOptionsMenuContext");
@@ -190,7 +196,7 @@ TEST(VLGuiOptionsMenu, TheVolumeSlidersActWhileTheyMoveAndCancelRestoresTheStore
         ASSERT_TRUE(flow.runUntil("VLGuiMainMenuContext", 10));
         EXPECT_FLOAT_EQ(manager.musicPlayer()->musicVolume(), 0.8f) << "the stored volume";
         EXPECT_FLOAT_EQ(sound.masterVolume(), 1.0f);
-        EXPECT_EQ(hiveText(), hive) << "Cancel writes nothing";
+        EXPECT_EQ(storedOptions(), stored) << "Cancel writes nothing";
     });
 }
 
@@ -244,7 +250,7 @@ TEST(VLGuiOptionsMenu, TheGameTabActsAtOnceAndTheCancelKeyUndoesIt)
         ASSERT_NE(pGame, nullptr);
         screentest::picture("game_tab");
         SimTime& clock = SimManager::instance().simTime();
-        const std::string hive = hiveText();
+        const std::string stored = storedOptions();
 
         clickAndWait(app, troughAt(220, 460, 90, 250, 4000, 2000));
         EXPECT_NEAR(pGame->gameSpeedSlider().value(), 2000, 16);
@@ -272,6 +278,66 @@ TEST(VLGuiOptionsMenu, TheGameTabActsAtOnceAndTheCancelKeyUndoesIt)
         ASSERT_TRUE(flow.runUntil("VLGuiMainMenuContext", 10)) << "the cancel key";
         EXPECT_DOUBLE_EQ(clock.rate(), 1.0) << "the stored speed again";
         EXPECT_EQ(W4dPhysicalParticleEmitter::detailLevel(), 2);
-        EXPECT_EQ(hiveText(), hive) << "Cancel stored nothing";
+        EXPECT_EQ(storedOptions(), stored) << "Cancel stored nothing";
+    });
+}
+
+TEST(VLGuiOptionsMenu, ADeviceWithoutGammaShowsWhyAndFewerLightsBoundTheLightsSlider)
+{
+    // The device made at start-up: no gamma ramp, four lights.
+    gfx::Faults::instance().setCapsOverride([](gfx::Caps& caps) {
+        caps.caps2 &= ~gfx::caps2::fullScreenGamma;
+        caps.maxActiveLights = 4;
+    });
+    screentest::runScreen([](ScreenApp& app) {
+        ASSERT_FALSE(VLGuiOptionsMenuNavigator::supportsGamma());
+        VLGuiOptionsMenuNavigator::instance().setTab(VLGuiOptionsMenuNavigator::SCREEN_TAB);
+        Flow flow(new VLGuiMainMenuContext(), app);
+        openOptions(app, flow, "VLGuiScreenOptionsMenuContext");
+        const auto* pScreen = shown<VLGuiScreenOptionsMenu>(flow);
+        ASSERT_NE(pScreen, nullptr);
+        EXPECT_EQ(pScreen->brightnessSlider(), nullptr);
+        EXPECT_EQ(pScreen->resetButton(), nullptr);
+        screentest::picture("screen_tab_without_gamma");
+
+        clickAndWait(app, TAB_GAME);
+        ASSERT_TRUE(flow.runUntil("VLGuiGameOptionsMenuContext", 10));
+        const auto* pGame = shown<VLGuiGameOptionsMenu>(flow);
+        ASSERT_NE(pGame, nullptr);
+        EXPECT_EQ(pGame->lightsSlider().value(), 4) << "the stored 8, lowered to the device's limit";
+        // The slider's far end is the device's limit.
+        clickAndWait(app, {460, 480 - 230});
+        EXPECT_EQ(pGame->lightsSlider().value(), 4);
+        EXPECT_EQ(RenDevice::current()->maxLights(), 4u);
+        clickAndWait(app, troughAt(220, 460, 250, 0, 4, 1));
+        EXPECT_EQ(pGame->lightsSlider().value(), 1);
+        EXPECT_EQ(RenDevice::current()->maxLights(), 1u) << "at once";
+        clickAndWait(app, {560, 480 - 218});
+        EXPECT_EQ(pGame->lightsSlider().value(), 4) << "the reset: the default 8, lowered";
+        EXPECT_EQ(RenDevice::current()->maxLights(), 4u);
+        screentest::picture("game_tab_four_lights");
+
+        // The record holds the present brightness, which no control changes here.
+        const std::int32_t brightness = VLGuiOptionsMenuNavigator::presentValue(VLLogOptions::SCREEN_BRIGHTNESS);
+        EXPECT_EQ(VLGuiOptionsMenuNavigator::instance().record().at(VLLogOptions::SCREEN_BRIGHTNESS), brightness);
+        clickAndWait(app, OK);
+        ASSERT_TRUE(flow.runUntil("VLGuiMainMenuContext", 10));
+        EXPECT_EQ(storedInteger("brightness (gamma x 1000)"), brightness) << "the brightness stays as stored";
+        EXPECT_EQ(storedInteger("maximum lights"), 4);
+    });
+}
+
+TEST(VLGuiOptionsMenu, TheScreensDrawTheirModelsWithTheOtherModelSetHigh)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        // The value read at this start: the menus' model files are opened as their dialogs show.
+        VLLogOptions::instance().setChoice(VLLogOptions::OTHER_MODEL_SET, 2);
+        ASSERT_EQ(VLLogOptions::instance().stringValue(VLLogOptions::OTHER_MODEL_SET), 2);
+        Flow flow(new VLGuiMainMenuContext(), app);
+        openOptions(app, flow, "VLGuiScreenOptionsMenuContext");
+        const rentest::Frame frame = screentest::picture("screen_tab_other_models_high");
+        // The backdrop's sky and the OK button's plate.
+        EXPECT_GT(ft::brightness(frame.at(320, 20)), 60) << ft::rgb(frame.at(320, 20));
+        EXPECT_GT(ft::difference(frame.at(360, 440), frame.at(360, 470)), 20) << "the OK plate";
     });
 }
