@@ -23,6 +23,7 @@
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
 #include "sound/device.hpp"
+#include "sound/samplesource.hpp"
 #include "system/metafile.hpp"
 #include "system/pathname.hpp"
 #include "system/registry.hpp"
@@ -51,7 +52,7 @@ Spot entry(int x, int frameTop, int index)
 {
     return {x, frameTop + 13 + 16 * index};
 }
-constexpr int RESOLUTION_TOP = 100, ACTOR_TOP = 98, PARTICLE_TOP = 318;
+constexpr int RESOLUTION_TOP = 100, ACTOR_TOP = 98, PARTICLE_TOP = 318, TRUE3D_TOP = 236;
 // A point of a slider's trough (dialog x from 320 to 560 or, on the game tab, 220 to 460) for
 // the value, where a click snaps the thumb.
 Spot troughAt(int x0, int x1, int windowY, double minimum, double maximum, double value)
@@ -190,12 +191,18 @@ TEST(VLGuiOptionsMenu, TheVolumeSlidersActWhileTheyMoveAndCancelRestoresTheStore
         clickAndWait(app, troughAt(320, 560, 370, 0, 1000, 500));
         EXPECT_NEAR(pSound->soundFxSlider().value(), 500, 3);
         EXPECT_FLOAT_EQ(sound.masterVolume(), pSound->soundFxSlider().value() / 1000.0f);
+        // True 3D sound on: no other kind of sample stands in.
+        ASSERT_TRUE(sndFakePointFallback()) << "stored off";
+        clickAndWait(app, entry(398, TRUE3D_TOP, 1));
+        EXPECT_EQ(pSound->true3dList().selectedIndex(), 1u);
+        EXPECT_FALSE(sndFakePointFallback()) << "at once";
         screentest::picture("sound_tab_volumes_moved");
 
         clickAndWait(app, CANCEL);
         ASSERT_TRUE(flow.runUntil("VLGuiMainMenuContext", 10));
         EXPECT_FLOAT_EQ(manager.musicPlayer()->musicVolume(), 0.8f) << "the stored volume";
         EXPECT_FLOAT_EQ(sound.masterVolume(), 1.0f);
+        EXPECT_TRUE(sndFakePointFallback());
         EXPECT_EQ(storedOptions(), stored) << "Cancel writes nothing";
     });
 }
@@ -224,7 +231,7 @@ TEST(VLGuiOptionsMenu, ChangesForTheNextStartShowTheNoticeBeforeTheyAreStored)
         clickAndWait(app, TAB_MODELS);
         ASSERT_TRUE(flow.runUntil("VLGuiModelOptionsMenuContext", 10));
         app.frames(2);
-        clickAndWait(app, entry(420, ACTOR_TOP, 2));
+        clickAndWait(app, entry(398, ACTOR_TOP, 2));
         screentest::picture("model_tab_high_actors");
         clickAndWait(app, OK);
         ASSERT_NE(shown<VLGuiModelOptionsMenu>(flow), nullptr);
@@ -259,7 +266,7 @@ TEST(VLGuiOptionsMenu, TheGameTabActsAtOnceAndTheCancelKeyUndoesIt)
         clickAndWait(app, troughAt(220, 460, 170, 50, 1000, 800));
         const int fog = pGame->fogSlider().value();
         EXPECT_NEAR(fog, 800, 4);
-        clickAndWait(app, entry(420, PARTICLE_TOP, 0));
+        clickAndWait(app, entry(398, PARTICLE_TOP, 0));
         EXPECT_EQ(W4dPhysicalParticleEmitter::detailLevel(), 0) << "low";
         screentest::picture("game_tab_changed");
 
