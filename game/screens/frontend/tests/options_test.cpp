@@ -46,7 +46,7 @@ namespace
 {
 // Window positions of the dialog "Options_Menu" (tools/gui/options.py; window y runs down).
 constexpr Spot TAB_SCREEN{50, 108}, TAB_SOUND{50, 124}, TAB_MODELS{50, 140}, TAB_GAME{50, 156};
-constexpr Spot OK{400, 440}, CANCEL{240, 440}, NOTICE_OK{320, 290};
+constexpr Spot OK{400, 440}, CANCEL{240, 440}, NOTICE_OK{320, 290}, RESET_BRIGHTNESS{440, 360};
 // The entries of a list box whose frame's top edge is at the window row.
 Spot entry(int x, int frameTop, int index)
 {
@@ -143,6 +143,12 @@ TEST(VLGuiOptionsMenu, BrightnessActsAtOnceIsKeptAcrossTabsAndStoredOnOkAndTheTa
         }
         EXPECT_NEAR(ft::channel(shownGrey, 8), std::pow(128 / 255.0, 1 / 1.5) * 255, 2) << "about 161";
         screentest::picture("screen_tab_brightness_1500");
+        // Reset: the default brightness on the display and on the slider; then 1500 again.
+        clickAndWait(app, RESET_BRIGHTNESS);
+        EXPECT_EQ(pScreen->brightnessSlider()->value(), 1000);
+        EXPECT_LE(ft::difference(capturedPixel(MID_GREY), grey), 1);
+        clickAndWait(app, troughAt(320, 560, 280, 500, 2000, 1500));
+        EXPECT_EQ(pScreen->brightnessSlider()->value(), brightness);
 
         clickAndWait(app, TAB_SOUND);
         ASSERT_TRUE(flow.runUntil("VLGuiSoundOptionsMenuContext", 10));
