@@ -13,12 +13,12 @@
 #include "game/screens/core/startupcontext.hpp"
 #include "game/screens/frontend/progressdisplay.hpp"
 
+#include "bench/screens/gameroot.hpp"
+
 #include "app/win95app.hpp"
 #include "base/progressreporter.hpp"
 #include "gui/contextsequencer.hpp"
-#include "system/metafile.hpp"
 #include "system/pathname.hpp"
-#include "system/registry.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -162,25 +162,9 @@ private:
 
 void timeThePreload()
 {
-    namespace fs = std::filesystem;
-    char folder[] = "/tmp/vl2bench.XXXXXX";
-    if (!mkdtemp(folder))
+    const std::filesystem::path folder = benchscreens::enterGameRootCopy();
+    if (folder.empty())
         return;
-    const fs::path root = fs::path(folder) / "gameroot";
-    fs::copy(fs::path(VL2_BUILD_DIR) / "gameroot", root, fs::copy_options::recursive);
-    for (const char* name : {"config", "data", "cache"})
-        fs::create_directories(fs::path(folder) / name);
-    setenv("VELMORA2_CONFIG_DIR", (fs::path(folder) / "config").c_str(), 1);
-    setenv("VELMORA2_DATA_DIR", (fs::path(folder) / "data").c_str(), 1);
-    setenv("VELMORA2_CACHE_DIR", (fs::path(folder) / "cache").c_str(), 1);
-    fs::current_path(root);
-    SysMetaFile::setMetaFileName(SysPathName("VL2.met"));
-    SysMetaFile::setScrambleMode(1);
-    SysMetaFile::setUseMetaFile(true);
-    SysRegistry& registry = SysRegistry::instance();
-    registry.setCompanyName("Orvane");
-    registry.setProductName("Velmora 2");
-    registry.setIntegerValue("display", "windowed mode", 1, SysRegistry::CURRENT_USER);
 
     StepTimer timer;
     setCurrentProgressReporter(&timer);
@@ -200,9 +184,7 @@ void timeThePreload()
     std::printf("  %-45s %9.3f\n  %-45s %9.3f\n", "sum of the steps", sum * 1000.0,
                 "the whole run, start-up to shutdown", total * 1000.0);
     delete app.pSequencer;
-    fs::current_path(folder);
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
+    benchscreens::removeGameRootCopy(folder);
 }
 } // namespace
 

@@ -229,6 +229,16 @@ void W4dScene::viewCulling(bool on)
     pImpl_->viewCulling_ = on;
 }
 
+void W4dScene::lightingEnabled(bool on)
+{
+    pImpl_->lightingEnabled_ = on;
+}
+
+bool W4dScene::lightingEnabled() const
+{
+    return pImpl_->lightingEnabled_;
+}
+
 RenViewportState& W4dScene::viewportState() const
 {
     return pImpl_->viewportState_;

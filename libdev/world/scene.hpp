@@ -59,6 +59,9 @@ public:
     // Replaces any pending change; the scene owns it.
     void subViewport(W4dSubViewport* pChange);
     void viewCulling(bool on);
+    // The scene's lighting switch, on from construction.
+    void lightingEnabled(bool on);
+    bool lightingEnabled() const;
 
     RenViewportState& viewportState() const;
     W4dSceneImpl& impl() const { return *pImpl_; }

@@ -11,6 +11,8 @@
 #include "game/screens/core/scaffoldroot.hpp"
 #include "game/screens/core/widgetproperties.hpp"
 #include "game/screens/core/widgetstate.hpp"
+#include "game/screens/ingame/ingamecommandgroup.hpp"
+#include "game/screens/ingame/ingamescaffold.hpp"
 
 #include "base/debugprint.hpp"
 #include "gui/autotabnavigator.hpp"
@@ -89,6 +91,12 @@ std::ostream& operator<<(std::ostream& out, const VLGuiEditBoxImpl& impl)
 VLGuiEditBox::VLGuiEditBox(const VLGuiDialogData& dialog, const VLGuiDialogItemData& item,
                            VLGuiDialogScaffold& scaffold)
     : VLGuiEditBox(dialog, item, &scaffold.navigator(), scaffold.root(), &scaffold.commandGroup())
+{
+}
+
+VLGuiEditBox::VLGuiEditBox(const VLGuiDialogData& dialog, const VLGuiDialogItemData& item,
+                           VLGuiIngameScaffold& scaffold)
+    : VLGuiEditBox(dialog, item, &scaffold.commandGroup().navigator(), scaffold.root(), nullptr)
 {
 }
 

@@ -34,6 +34,7 @@ class VLGuiDialogData;
 class VLGuiDialogItemData;
 class VLGuiDialogScaffold;
 class VLGuiEditBoxImpl;
+class VLGuiIngameScaffold;
 class VLGuiScaffoldRootBase;
 
 class VLGuiEditBox : public GuiTextEdit, public VLGuiNotifyingWidget
@@ -41,6 +42,9 @@ class VLGuiEditBox : public GuiTextEdit, public VLGuiNotifyingWidget
 public:
     // On the scaffold's navigator, picked through its command group.
     VLGuiEditBox(const VLGuiDialogData& dialog, const VLGuiDialogItemData& item, VLGuiDialogScaffold& scaffold);
+    // The battle screen's form: on the in-game command group's navigator, under the heads-up root,
+    // never picked.
+    VLGuiEditBox(const VLGuiDialogData& dialog, const VLGuiDialogItemData& item, VLGuiIngameScaffold& scaffold);
     // The cursor target, the text, the view and the frame, then the listeners.
     ~VLGuiEditBox() override;
 

@@ -47,6 +47,8 @@ public:
     ctl_pvector<W4dRenderPass> passes_;
     std::unique_ptr<RenTimeAccumulator> statistics_[4];
     bool viewCulling_ = true;
+    // Read by the battle's diagnostics; nothing in the scene switches it.
+    bool lightingEnabled_ = true;
     // This frame's domain counts, as the first two statistics receive them.
     std::uint32_t domainsTraversed_ = 0;
     std::uint32_t domainsRendered_ = 0;

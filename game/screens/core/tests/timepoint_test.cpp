@@ -108,9 +108,15 @@ TEST(TimePoint, ANewOneIsNotSetAndNowIsTheLocalTime)
     // Read the local time around setToNow until both readings fall in one second.
     for (int attempt = 0; attempt < 5; ++attempt)
     {
-        const time_t before = time(nullptr);
+        // The clock setToNow reads: time() reads a coarser one, which can still be in the second before.
+        const auto seconds = [] {
+            struct timespec now = {};
+            clock_gettime(CLOCK_REALTIME, &now);
+            return now.tv_sec;
+        };
+        const time_t before = seconds();
         point.setToNow();
-        const time_t after = time(nullptr);
+        const time_t after = seconds();
         if (before != after)
             continue;
         struct tm local = {};

@@ -1,0 +1,169 @@
+// One frame of a battle as the player sees it: the battle's update (cameras, the kernel's clock,
+// the scenario, the kernel's cycle, the network bookkeeping, the camera's domain, the cursor, the
+// deletions) and the game GUI's frame that draws it, on a hidden 640 x 480 window (headless GL on
+// llvmpipe). Greenvale's skirmish with 200 goblins of law in a block of 20 by 10 on its south half
+// besides the two wizards (made after the load, as the scenario makes its creatures); no heads-up display yet. The anchor is the 16.7 ms of a frame at 60
+// frames per second.
+
+#include "bench/screens/gameroot.hpp"
+
+#include "game/screens/ingame/ingame.hpp"
+
+#include "game/screens/core/dialogdatarepository.hpp"
+#include "game/screens/core/guimanager.hpp"
+#include "game/screens/core/startupcontext.hpp"
+
+#include "game/logic/actors/actor.hpp"
+#include "game/logic/actors/actormaker.hpp"
+#include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/scenario/cast.hpp"
+#include "game/logic/scenario/gamedata.hpp"
+#include "game/logic/scenario/racedata.hpp"
+#include "game/logic/scenario/scenario.hpp"
+#include "game/logic/scenario/scoresheet.hpp"
+
+#include "app/win95app.hpp"
+#include "game/data/dataparser.hpp"
+#include "gui/updateresponder.hpp"
+#include "maths/point3d.hpp"
+#include "maths/transform3d.hpp"
+#include "simulation/manager.hpp"
+#include "simulation/simtime.hpp"
+#include "system/pathname.hpp"
+#include "world/entityrepository.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+constexpr double FRAME_MS = 1000.0 / 60.0;
+const char* const scenario = "data/scenarios/greenvale/skirmish.scn";
+
+// The goblins of law in their block, made as the scenario makes its creatures.
+void addGoblins()
+{
+    for (int row = 0; row < 10; ++row)
+        for (int column = 0; column < 20; ++column)
+        {
+            VLLogMobileActor* pGoblin = nullptr;
+            const MexPoint3d at(0.6f + 0.95f * float(column), 0.6f + 0.9f * float(row), 0.0f);
+            if (!VLLogActorMaker::createMobileActor(&VLLogScenario::instance().raceProcess(1), "goblin",
+                                                    MexTransform3d(at), 30, VLLogActor::CREATURE, &pGoblin))
+                std::abort();
+        }
+}
+
+VLLogGameData skirmish()
+{
+    VLLogGameData data;
+    data.setPlanetPath(SysPathName("models\\planets\\greenvale\\greenvale.psf"));
+    data.setEnvironmentPath(SysPathName("data/environments/greenvale.env"));
+    data.setScenarioPath(SysPathName(scenario));
+    data.setGameType(VLLogGameType::SKIRMISH_GAME);
+    data.magicItemsType_ = 2;
+    data.controlLimit_ = 250;
+    data.manaLevel_ = 100;
+    data.healthLevel_ = 100;
+    data.setRandomSeed(7);
+    data.setRaceWizardClass(1, "wizard_law");
+    data.setRaceWizardClass(2, "wizard_chaos");
+    data.setLives(1, 1);
+    data.setLives(2, 1);
+    return data;
+}
+
+class Responder : public GuiUpdateResponder
+{
+public:
+    explicit Responder(VLGuiIngame& battle) : battle_(battle) {}
+    void update() override { battle_.update(); }
+
+private:
+    VLGuiIngame& battle_;
+};
+
+void BM_BattleFrame(benchmark::State& state)
+{
+    VLLogCastOfCharacters cast;
+    VLLogScoreSheet sheet;
+    ctl_pvector<VLLogRaceData> races;
+    races.push_back(new VLLogRaceData(VLLogRaceType::PC, 1, string("law")));
+    races.push_back(new VLLogRaceData(VLLogRaceType::AI, 2, string("chaos")));
+    VLLogScenario::instance().setRaceNames(races);
+    {
+        VLGuiIngame battle(skirmish(), cast, sheet, false);
+        addGoblins();
+        battle.activateScaffold();
+        SimTime& clock = SimManager::instance().simTime();
+        clock.rate(1.0);
+        clock.maxFrameTime(1.0 / 30.0);
+        Responder responder(battle);
+        VLGuiManager& gui = VLGuiManager::instance();
+        for (int i = 0; i < 10; ++i)
+            gui.update();
+        for (auto _ : state)
+            gui.update();
+        state.counters["actors"] = double(VLLogScenario::instance().allActors().size());
+    }
+    VLLogScenario::instance().setRaceNames({});
+    VLLogScenario::instance().setCastOfCharacters(nullptr);
+    state.counters["anchor_ms"] = FRAME_MS;
+}
+BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMillisecond);
+
+class BattleApp : public AfxWin95App
+{
+protected:
+    void windowStyle(WindowStyle* pStyle) const override { *pStyle = OVERLAPPED_WINDOW; }
+    void windowRect(int* pX, int* pY, int* pWidth, int* pHeight) override
+    {
+        *pX = *pY = defaultPosition;
+        *pWidth = 640;
+        *pHeight = 480;
+    }
+    bool hiddenWindow() const override { return true; }
+    bool initialise() override
+    {
+        VLGuiStartupContext startup;
+        VLGuiManager::instance().setRenderEnabled(true);
+        VLGuiDialogDataRepository& dialogs = VLGuiDialogDataRepository::instance();
+        if (!VLGuiManager::instance().renderDevice() || !dialogs.load(SysPathName("Data/Dialog.dat")))
+        {
+            std::fprintf(stderr, "battleframe_bench: no display or dialogs\n");
+            return false;
+        }
+        for (const char* models : {"models/creatures.enf", "models/props.enf", "models/projectiles.enf",
+                                   "models/effects.enf", "models/waypoints.enf"})
+            W4dEntityRepository::instance().load(SysPathName(models), true);
+        VLPhysDataParser::instance().applyUseModels();
+        benchmark::RunSpecifiedBenchmarks();
+        return false;
+    }
+    void terminate() override {}
+    void paint() override {}
+    void loopCycle() override { quit(); }
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    const fs::path folder = benchscreens::enterGameRootCopy();
+    if (folder.empty())
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    BattleApp app;
+    app.run();
+    benchmark::Shutdown();
+    benchscreens::removeGameRootCopy(folder);
+    return 0;
+}

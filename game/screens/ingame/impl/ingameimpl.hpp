@@ -1,0 +1,86 @@
+#pragma once
+
+#include "game/logic/scenario/gamedata.hpp"
+#include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/logic/scenario/worldobjectsstore.hpp"
+
+#include "containers/countedptr.hpp"
+#include "simulation/discreteevent.hpp"
+#include "containers/vector.hpp"
+#include "system/pathname.hpp"
+
+#include <cstdint>
+#include <memory>
+
+class LevelInGame;
+class LevelTerrainQuery;
+class SndSourceManager;
+class VLGuiDialogData;
+class VLGuiIngame;
+class VLGuiIngameOverlay;
+class VLGuiIngameScaffold;
+class VLLogCastOfCharacters;
+class VLLogEntryExitPortal;
+class VLLogScoreSheet;
+class SimDiscreteEvent;
+class W4dSimpleEnvironment;
+
+class VLGuiIngameImpl : public VLLogScenarioActorObserver, public VLLogWorldObjectsStoreObserver
+{
+public:
+    VLGuiIngameImpl(VLGuiIngame& owner, const VLLogGameData& gameData, VLLogCastOfCharacters& cast,
+                    VLLogScoreSheet& sheet);
+    ~VLGuiIngameImpl() override;
+
+    // The actors' and objects' cursor targets come with their own classes; a portal that the
+    // local wizard leaves through ends the battle after its delay.
+    void actorAdded(VLLogActor* pActor) override;
+    void actorRemoved(VLLogActor* pActor) override;
+    void actorLeftViaPortal(VLLogEntryExitPortal* pPortal, VLLogActor* pActor, double seconds) override;
+    void objectAdded(VLLogHandHeldObject* pObject) override;
+    void objectRemoved(VLLogHandHeldObject* pObject) override;
+    void corpseAdded(VLLogCorpse* pCorpse) override;
+    void corpseRemoved(VLLogCorpse* pCorpse) override;
+
+    // The build's steps; false when the scenario did not load.
+    bool build(bool restoring);
+    void buildPlanet();
+    void buildEnvironment();
+    void setSimulationRate();
+    bool loadScenario();
+    void readConditions();
+    void diagnostics() const;
+    void placeCameraInItsDomain() const;
+    void followPause();
+
+    VLGuiIngame* pOwner;
+    std::unique_ptr<VLGuiIngameOverlay> pOverlay;
+    std::unique_ptr<VLGuiIngameScaffold> pScaffold;
+    std::unique_ptr<LevelInGame> pLevel;
+    std::unique_ptr<LevelTerrainQuery> pTerrainQuery;
+    W4dSimpleEnvironment* pEnvironment = nullptr;
+    VLLogGameData gameData;
+    VLLogCastOfCharacters* pCast;
+    VLLogScoreSheet* pSheet;
+    bool mainMenuRequest = false;
+    bool quickSaveRequest = false;
+    bool quickLoadRequest = false;
+    bool paused = false;
+    bool escapeMenuRequest = false;
+    bool diplomacyRequest = false;
+    bool chatRequest = false;
+    std::int32_t chatMode = 1;
+    bool localWizardDead = false;
+    const VLGuiDialogData* pOverlayDialog = nullptr;
+    ctl_vector<std::int32_t> respawns;
+    SysPathName scrollToDisplay;
+    bool scrollPending = false;
+    VLLogEntryExitPortal* pExitPortal = nullptr;
+    bool leftViaPortal = false;
+    bool portmanteauRequest = false;
+    bool sessionLost = false;
+    std::unique_ptr<SndSourceManager> pLevelSounds;
+    bool observing = false;
+    // Held to be forgotten at teardown.
+    CtlCountedPtr<SimDiscreteEvent> pPortalEvent;
+};

@@ -1,0 +1,121 @@
+#pragma once
+// VLGuiIngame: a running battle as the screens see it. It builds the scenario's logical world and
+// its scene on the in-game screen (VLGuiIngameScaffold), advances the simulation once a frame,
+// pauses and resumes it, takes the requests that keys, icons and scripts raise (the battle
+// contexts read and lower them; the battle never changes the screen itself), re-creates the
+// computer wizards that the rules bring back, and tears everything down when it goes.
+//
+// The build runs as seven steps for a new battle (scaffold, planet, environment, an empty step,
+// scenario, actions and conditions, overlay) and five for a restored one (the first four and the
+// scenario's finishing step), as the current progress tracker's tasks when there is one and
+// otherwise as ranges of the current progress reporter. A scenario that does not load stops the
+// build there: a recoverable user error is reported and the main-menu request raised, and no
+// rules, overlay or music are made.
+//
+// The frame, in order: the GUI manager's diagnostics (and the battle's read-out while they are
+// shown); the cameras; while the application is active, unless paused ("in game options" /
+// "override pause", read once a run, not 0 keeps it running): the kernel's clock, the scenario,
+// the kernel's cycle and the queued wizards; the logic's network bookkeeping, paused or not; then
+// the current camera under the domain of the tile below it; the battle cursor; the listener and
+// the level sounds; the timed deletions. Pausing works in single-player and skirmish battles only.
+
+#include "containers/string.hpp"
+#include "system/pathname.hpp"
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+
+class VLGuiIngameImpl;
+class VLGuiIngameOverlay;
+class VLGuiIngameScaffold;
+class VLLogCastOfCharacters;
+class VLLogEntryExitPortal;
+class VLLogGameData;
+class VLLogScoreSheet;
+class VLLogWizard;
+
+class VLGuiIngame
+{
+public:
+    // Copies the game data; builds a new battle, or rebuilds a saved one when restoring.
+    VLGuiIngame(const VLLogGameData& gameData, VLLogCastOfCharacters& cast, VLLogScoreSheet& sheet, bool restoring);
+    ~VLGuiIngame();
+    VLGuiIngame(const VLGuiIngame&) = delete;
+    VLGuiIngame& operator=(const VLGuiIngame&) = delete;
+
+    // Once a frame.
+    void update();
+
+    // The copy that fed the load, with the level, environment and battle scene recorded.
+    const VLLogGameData& gameData() const;
+    VLGuiIngameScaffold& ingameScaffold() const;
+    // Null after the local wizard's death until rebuilt.
+    VLGuiIngameOverlay* overlay() const;
+    void createOverlay();
+    // Lowers the local-wizard-dead flag and rebuilds the overlay.
+    void restoreOverlay();
+    // The battle scene drawn or not, the overlay told the same.
+    void setOverlayVisible(bool visible);
+
+    bool isScaffoldActive() const;
+    // Also makes the logic's network bookkeeping due at once.
+    void activateScaffold();
+
+    void togglePause();
+    bool isPaused() const;
+    void suspendResources();
+    void resumeResources();
+
+    // Requests: raised by one operation, lowered by whoever serves them.
+    void requestMainMenu();
+    bool mainMenuRequested() const;
+    // Raising the next three also stores the countdown.
+    void requestQuickSave(bool request);
+    bool quickSaveRequested() const;
+    void requestEscapeMenu(bool request);
+    bool escapeMenuRequested() const;
+    void requestPortmanteau(bool request);
+    bool portmanteauRequested() const;
+    void requestQuickLoad();
+    bool quickLoadRequested() const;
+    void requestDiplomacy(bool request);
+    bool diplomacyRequested() const;
+    // Chat modes 1, 2 and 3.
+    void requestChat(std::int32_t mode);
+    bool chatRequested() const;
+    bool chatModeIs1() const;
+    bool chatModeIs2() const;
+    bool chatModeIs3() const;
+    void clearChatRequest();
+    void setScrollToDisplay(const SysPathName& path);
+    bool scrollPending() const;
+    SysPathName takeScrollToDisplay();
+
+    // Wizard deaths, as the actors' cursor targets report them.
+    bool localWizardDead() const;
+    void localWizardDied(VLLogWizard& wizard);
+    void raceWizardDied(VLLogWizard& wizard);
+    // Races whose wizard the next simulation step makes again.
+    std::size_t respawnsPending() const;
+
+    // Whether, and through which portal, the local wizard left the level.
+    bool hasEnded() const;
+    VLLogEntryExitPortal* exitPortal() const;
+    void setLeftViaPortal(bool left);
+    bool leftViaPortal() const;
+    bool sessionLost() const;
+
+    // The overlay's countdown into the scenario's game data (0 and 0 without a timer).
+    void storeCountdown(const VLGuiIngameOverlay& overlay);
+    void addLevelMusicChannels();
+    void restartLevelSounds();
+    // The edge scroller is not built yet: nothing is made.
+    void createEdgeScroller();
+    bool lightingEnabled() const;
+
+    friend std::ostream& operator<<(std::ostream& out, const VLGuiIngame& battle);
+
+private:
+    std::unique_ptr<VLGuiIngameImpl> pImpl_;
+};
