@@ -122,7 +122,7 @@ TEST(VLGuiOptionsMenu, BrightnessActsAtOnceIsKeptAcrossTabsAndStoredOnOkAndTheTa
     screentest::runScreen([](ScreenApp& app) {
         Flow flow(new VLGuiMainMenuContext(), app);
         openOptions(app, flow, "VLGuiScreenOptionsMenuContext");
-        const auto* pScreen = shown<VLGuiScreenOptionsMenu>(flow);
+        const VLGuiScreenOptionsMenu* pScreen = shown<VLGuiScreenOptionsMenu>(flow);
         ASSERT_NE(pScreen, nullptr);
         ASSERT_NE(pScreen->brightnessSlider(), nullptr) << "Mesa's device takes a gamma ramp";
         EXPECT_EQ(pScreen->brightnessSlider()->value(), 1000) << "the default of data/Options.dat";
@@ -154,15 +154,25 @@ TEST(VLGuiOptionsMenu, BrightnessActsAtOnceIsKeptAcrossTabsAndStoredOnOkAndTheTa
         ASSERT_TRUE(flow.runUntil("VLGuiSoundOptionsMenuContext", 10));
         app.frames(2);
         screentest::picture("sound_tab");
+        // Back on the screen tab the slider shows the record's value, not the stored one.
+        clickAndWait(app, TAB_SCREEN);
+        ASSERT_TRUE(flow.runUntil("VLGuiScreenOptionsMenuContext", 10));
+        pScreen = shown<VLGuiScreenOptionsMenu>(flow);
+        ASSERT_NE(pScreen, nullptr);
+        EXPECT_EQ(pScreen->brightnessSlider()->value(), brightness);
+        clickAndWait(app, TAB_SOUND);
+        ASSERT_TRUE(flow.runUntil("VLGuiSoundOptionsMenuContext", 10));
+        app.frames(2);
         clickAndWait(app, OK);
         ASSERT_TRUE(flow.runUntil("VLGuiMainMenuContext", 10)) << "nothing for the next start changed";
         EXPECT_EQ(storedInteger("brightness (gamma x 1000)"), brightness) << "the record kept it";
         EXPECT_NE(storedOptions().find("\"brightness (gamma x 1000)\"=dword:"), std::string::npos);
 
         openOptions(app, flow, "VLGuiSoundOptionsMenuContext");
-        const std::vector<std::string> expectedFlow{"VLGuiMainMenuContext", "VLGuiScreenOptionsMenuContext",
-                                                    "VLGuiSoundOptionsMenuContext", "VLGuiMainMenuContext",
-                                                    "VLGuiSoundOptionsMenuContext"};
+        const std::vector<std::string> expectedFlow{
+            "VLGuiMainMenuContext",         "VLGuiScreenOptionsMenuContext", "VLGuiSoundOptionsMenuContext",
+            "VLGuiScreenOptionsMenuContext", "VLGuiSoundOptionsMenuContext", "VLGuiMainMenuContext",
+            "VLGuiSoundOptionsMenuContext"};
         EXPECT_EQ(flow.names, expectedFlow);
         EXPECT_EQ(flow.deepestStack, 1u);
     });
