@@ -24,6 +24,11 @@ RACE_COLOURS = [(200, 40, 40), (40, 80, 220), (230, 200, 40), (40, 180, 60)]
 # (planet, planet folder under the game root, the scenario file whose places are marked)
 PLANETS = [("greenvale", "models/planets/greenvale", "data/scenarios/greenvale/multiplayer.scn")]
 
+# Quick battle maps with a button picture of their own, "<map>_starts.tga" in the planet's Preview
+# folder: the planet's map with the scenario's race starts marked (a start shared by several races
+# shows the last). (map, planet, planet folder, scenario file)
+MAP_BUTTONS = [("greenvale_duel8", "greenvale", "models/planets/greenvale", "data/scenarios/greenvale/greenvale_duel8.scn")]
+
 
 def read_tiles(psf_text):
     """(columns, rows, tile size, tiles): each tile (quarter turns, height, is a ramp), row by row."""
@@ -120,5 +125,13 @@ def files(demo):
         target = folder + "/Preview/Texture32/"
         made.append((target + planet + "_map.tga", kit.tga(WIDTH, HEIGHT, map_picture(tiles, columns, rows, size, []))))
         made.append((target + planet + "_places.tga",
+                     kit.tga(WIDTH, HEIGHT, map_picture(tiles, columns, rows, size, marks))))
+    for name, planet, folder, scenario in MAP_BUTTONS:
+        with open(os.path.join(demo, folder, planet + ".psf")) as f:
+            columns, rows, size, tiles = read_tiles(f.read())
+        with open(os.path.join(demo, scenario)) as f:
+            starts, _ = read_places(f.read())
+        marks = [(RACE_COLOURS[i % len(RACE_COLOURS)], square(x, y, 5)) for i, (x, y) in reversed(list(enumerate(starts)))]
+        made.append((folder + "/Preview/Texture32/" + name + "_starts.tga",
                      kit.tga(WIDTH, HEIGHT, map_picture(tiles, columns, rows, size, marks))))
     return made

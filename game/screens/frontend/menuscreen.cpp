@@ -6,6 +6,7 @@
 #include "game/screens/core/dialogdatarepository.hpp"
 #include "game/screens/core/dialogscaffold.hpp"
 #include "game/screens/core/dialogtext.hpp"
+#include "game/screens/core/keylistenercommandgroup.hpp"
 #include "game/screens/core/messagepopup.hpp"
 #include "game/screens/core/scaffoldroot.hpp"
 #include "game/screens/core/virtualcursorart.hpp"
@@ -26,6 +27,15 @@ VLGuiMenuScreen::VLGuiMenuScreen(std::string_view dialogName)
 {
 }
 
+VLGuiMenuScreen::VLGuiMenuScreen(std::string_view dialogName, VLGuiKeyListener* pKeyListener)
+    : pDialog_(&VLGuiDialogDataRepository::instance().dialogData(dialogName)),
+      pKeyListener_(pKeyListener),
+      pKeyGroup_(new VLGuiKeyListenerCommandGroup()),
+      pScaffold_(std::make_unique<VLGuiDialogScaffold>(*pDialog_, pKeyGroup_, DRIVES_WORLD_CLOCK))
+{
+    pKeyGroup_->addListener(pKeyListener_);
+}
+
 VLGuiMenuScreen::~VLGuiMenuScreen()
 {
     pPopup_.reset();
@@ -33,6 +43,8 @@ VLGuiMenuScreen::~VLGuiMenuScreen()
                   [this](VLGuiNotifyingWidget* pWidget) { pWidget->removeListener(this); });
     // The buttons leave the scaffold's command group before the scaffold goes.
     buttons_.clear();
+    if (pKeyGroup_)
+        pKeyGroup_->removeListener(pKeyListener_);
     pScaffold_.reset();
 }
 

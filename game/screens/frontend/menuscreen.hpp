@@ -8,6 +8,9 @@
 // listener; while it is shown only the popup takes input. Once it has closed, the screen deletes
 // it and hears its result through popupAnswered.
 //
+// A screen with keys of its own builds its scaffold on a key listener command group: the screen's
+// key listener hears every key and character that no widget takes, until the screen goes.
+//
 // Destroying the screen deletes the popup, removes the screen as listener from every widget it
 // listens to (the last registered first), deletes its buttons and then the scaffold, whose root
 // takes the decorations with it.
@@ -25,6 +28,8 @@ class VLGuiAnimatedPushButton;
 class VLGuiDialogData;
 class VLGuiDialogScaffold;
 class VLGuiDialogText;
+class VLGuiKeyListener;
+class VLGuiKeyListenerCommandGroup;
 class VLGuiMessagePopup;
 class VLGuiNotifyingWidget;
 
@@ -44,6 +49,8 @@ public:
 
 protected:
     explicit VLGuiMenuScreen(std::string_view dialogName);
+    // The scaffold on a key listener command group that the listener hears.
+    VLGuiMenuScreen(std::string_view dialogName, VLGuiKeyListener* pKeyListener);
 
     const VLGuiDialogData& dialog() const { return *pDialog_; }
 
@@ -69,6 +76,9 @@ protected:
 
 private:
     const VLGuiDialogData* pDialog_;
+    // The scaffold owns the group; the listener leaves it before the scaffold goes.
+    VLGuiKeyListener* pKeyListener_ = nullptr;
+    VLGuiKeyListenerCommandGroup* pKeyGroup_ = nullptr;
     std::unique_ptr<VLGuiDialogScaffold> pScaffold_;
     std::vector<std::unique_ptr<VLGuiAnimatedPushButton>> buttons_;
     std::vector<VLGuiNotifyingWidget*> listenedTo_;

@@ -177,7 +177,7 @@ TEST_F(DataBase, TheDemoFileFillsEachListAndIsCachedInTheCacheFolder)
     EXPECT_EQ(warnings_.str(), "");
     EXPECT_EQ(parserErrors_.str(), "");
     ASSERT_EQ(dataBase.multiplayerScenarioCount(), 1u);
-    ASSERT_EQ(dataBase.skirmishScenarioCount(), 1u);
+    ASSERT_EQ(dataBase.skirmishScenarioCount(), 2u);
     ASSERT_EQ(dataBase.singlePlayerScenarioCount(), 1u);
 
     const VLGuiScenarioData& multiplayer = dataBase.multiplayerScenario(0);
@@ -196,6 +196,11 @@ TEST_F(DataBase, TheDemoFileFillsEachListAndIsCachedInTheCacheFolder)
     EXPECT_EQ(skirmish.name(), "greenvale");
     EXPECT_EQ(pathsOf(skirmish, false), std::vector<std::string>(4, "data/scenarios/greenvale/skirmish.scn"));
     EXPECT_EQ(skirmish.previewGroupName(), "Scenario_Preview_1");
+    const VLGuiScenarioData& skirmishForEight = dataBase.skirmishScenario(1);
+    EXPECT_EQ(skirmishForEight.name(), "greenvale_duel8");
+    EXPECT_EQ(pathsOf(skirmishForEight, true), std::vector<std::string>(4, "data/scenarios/greenvale/greenvale_duel8.act"));
+    EXPECT_EQ(skirmishForEight.buttonPreviewTexture(), "greenvale_duel8_starts.tga");
+    EXPECT_EQ(skirmishForEight.previewGroupName(), "Scenario_Preview_2");
 
     const VLGuiScenarioData& singlePlayer = dataBase.singlePlayerScenario(0);
     EXPECT_EQ(singlePlayer.name(), "sp_greenvale");
@@ -203,7 +208,7 @@ TEST_F(DataBase, TheDemoFileFillsEachListAndIsCachedInTheCacheFolder)
     EXPECT_EQ(pathsOf(singlePlayer, true), std::vector<std::string>(4, "data/scenarios/greenvale/reinforcements.act"));
     EXPECT_DOUBLE_EQ(singlePlayer.previewTexturesVramShare(), 0.05);
     EXPECT_EQ(singlePlayer.displayStringId(), idOf("IDS_SCN_SP_GREENVALE"));
-    EXPECT_EQ(singlePlayer.previewGroupName(), "Scenario_Preview_2");
+    EXPECT_EQ(singlePlayer.previewGroupName(), "Scenario_Preview_3");
 
     // The campaign screens find the single-player scenario of a region by its name.
     ASSERT_TRUE(dataBase.findSinglePlayerScenario("sp_greenvale"));
@@ -243,11 +248,13 @@ TEST_F(DataBase, AFreshProcessReadsTheCacheUntilItIsDeleted)
         const VLGuiDataBase dataBase;
         original = summaryOf(dataBase);
     }
-    // The demo planet's two pictures, in its Preview folder's texture set.
-    EXPECT_NE(original.find("Scenario_Preview_0 defined loaded greenvale_map.tga greenvale_places.tga"),
+    // The demo planet's three pictures, in its Preview folder's texture set.
+    EXPECT_NE(original.find("Scenario_Preview_0 defined loaded greenvale_duel8_starts.tga greenvale_map.tga "
+                            "greenvale_places.tga"),
               std::string::npos)
         << original;
-    EXPECT_NE(original.find("Scenario_Preview_2 defined loaded greenvale_map.tga greenvale_places.tga"),
+    EXPECT_NE(original.find("Scenario_Preview_3 defined loaded greenvale_duel8_starts.tga greenvale_map.tga "
+                            "greenvale_places.tga"),
               std::string::npos)
         << original;
     const std::string withoutChanges = "the same lists, counts, names, campaigns and preview sets";
@@ -466,7 +473,8 @@ TEST_F(DataBase, ValidScenariosTakeTheNextPreviewSetOfTheirPlanetsPreviewFolder)
     ASSERT_TRUE(sets.isLoaded("Scenario_Preview_0"));
     EXPECT_EQ(sets.set("Scenario_Preview_0")->fileCount(), 0u);
     ASSERT_TRUE(sets.isLoaded("Scenario_Preview_1"));
-    EXPECT_EQ(textureFilesOf("Scenario_Preview_1"), (std::vector<std::string>{"greenvale_map.tga", "greenvale_places.tga"}));
+    EXPECT_EQ(textureFilesOf("Scenario_Preview_1"),
+              (std::vector<std::string>{"greenvale_duel8_starts.tga", "greenvale_map.tga", "greenvale_places.tga"}));
     // The screens name the pictures by their file names.
     for (const char* name : {"greenvale_map.tga", "greenvale_places.tga"})
     {
