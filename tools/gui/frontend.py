@@ -310,7 +310,7 @@ def dialogs():
                                                   "halign centre", "not_solid"]),
     ] + button("Single_Player_Button", "Single_Player_Caption", 250, 300, "IDS_MENU_SINGLE_PLAYER")
       + button("Multiplayer_Button", "Multiplayer_Caption", 250, 246, "IDS_MENU_MULTIPLAYER")
-      # Back has the focus while the other two stay disabled.
+      # Back has the focus while Single Player stays disabled.
       + button("Cancel_Button", "Cancel_Caption", 250, 120, "IDS_MENU_BACK", ["Start_With_Focus"]) + [
         kit.item("Watchful_Head", None, ["model watchful_head", "position 500 272", "depth 400",
                                          "VirtualCursorDepth 0"]),

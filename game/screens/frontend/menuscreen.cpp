@@ -89,6 +89,12 @@ void VLGuiMenuScreen::askQuestion(std::uint32_t stringId)
                                                   this);
 }
 
+void VLGuiMenuScreen::tellPlayer(std::uint32_t stringId)
+{
+    constexpr bool keep = false;
+    new VLGuiMessagePopup("Big_Message_Popup", GuiResourceString(stringId).text().view(), keep);
+}
+
 bool VLGuiMenuScreen::checkPopup(VLGuiNotifyingWidget* pWidget)
 {
     if (!pPopup_ || pWidget != static_cast<VLGuiNotifyingWidget*>(pPopup_.get()))

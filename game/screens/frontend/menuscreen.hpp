@@ -68,6 +68,9 @@ protected:
 
     // Shows the localised question.
     void askQuestion(std::uint32_t stringId);
+    // Shows the localised message in a "Big_Message_Popup" that deletes itself once its button
+    // closed it; while it is up it has the input.
+    static void tellPlayer(std::uint32_t stringId);
     // For widgetNotified: true when the notifier is the popup. Once the popup has closed it is
     // deleted and its result handed to popupAnswered.
     bool checkPopup(VLGuiNotifyingWidget* pWidget);

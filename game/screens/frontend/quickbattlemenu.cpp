@@ -16,8 +16,7 @@ VLGuiQuickBattleMenu::VLGuiQuickBattleMenu() : VLGuiMenuScreen("Quick_Battle_Men
     pMultiplayerButton_ = addButton("Multiplayer_Button");
     pSinglePlayerButton_ = addButton("Single_Player_Button");
     pCancelButton_ = addButton("Cancel_Button");
-    // The quick battle set-up screens are not part of the game yet.
-    pMultiplayerButton_->setDisabled(true);
+    // The single-player set-up is not part of the game yet.
     pSinglePlayerButton_->setDisabled(true);
     addArt("Background_Art");
     addWatchfulHead("Watchful_Head");

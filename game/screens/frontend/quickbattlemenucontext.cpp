@@ -1,6 +1,7 @@
 #include "game/screens/frontend/quickbattlemenucontext.hpp"
 
 #include "game/screens/frontend/mainmenucontext.hpp"
+#include "game/screens/frontend/qbmpconntypemenucontext.hpp"
 #include "game/screens/frontend/quickbattlemenu.hpp"
 
 VLGuiQuickBattleMenuContext::VLGuiQuickBattleMenuContext()
@@ -12,9 +13,15 @@ VLGuiQuickBattleMenuContext::~VLGuiQuickBattleMenuContext() = default;
 
 GuiContext* VLGuiQuickBattleMenuContext::nextContext(int exitCode)
 {
-    if (exitCode == VLGuiQuickBattleMenu::BACK)
+    switch (exitCode)
+    {
+    case VLGuiQuickBattleMenu::MULTIPLAYER:
+        return new VLGuiQBMPConnTypeMenuContext();
+    case VLGuiQuickBattleMenu::BACK:
         return new VLGuiMainMenuContext();
-    return nullptr;
+    default:
+        return nullptr;
+    }
 }
 
 std::ostream& operator<<(std::ostream& out, const VLGuiQuickBattleMenuContext&)

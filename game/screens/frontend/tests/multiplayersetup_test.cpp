@@ -1,0 +1,494 @@
+// The multiplayer set-up's first screens driven through the window: the connection type menu's
+// checks and what it stores, the game selection menu's timed refresh, session list and popups, and
+// a host and a joiner, each a process of its own, meeting on 127.0.0.1.
+
+#include "game/screens/frontend/qbmpconntypemenu.hpp"
+#include "game/screens/frontend/qbmpconntypemenucontext.hpp"
+#include "game/screens/frontend/qbmpcreategamepopup.hpp"
+#include "game/screens/frontend/qbmpgameselectmenu.hpp"
+#include "game/screens/frontend/qbmpgameselectmenucontext.hpp"
+#include "game/screens/frontend/qbmptcpipparameterspopup.hpp"
+#include "game/screens/frontend/quickbattlemenucontext.hpp"
+#include "game/screens/frontend/tests/frontendtest.hpp"
+
+#include "game/screens/core/editbox.hpp"
+#include "game/screens/core/listbox.hpp"
+#include "game/screens/core/multiplayerdatastore.hpp"
+#include "game/screens/core/nudgeslider.hpp"
+#include "game/screens/core/tests/widgettestsupport.hpp"
+
+#include "gui/w4dtext.hpp"
+#include "network/network.hpp"
+#include "system/registry.hpp"
+#include "testsupport/child.hpp"
+#include "testsupport/testfolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+#include <thread>
+
+using frontendtest::Flow;
+using frontendtest::Spot;
+using screentest::ScreenApp;
+using namespace std::chrono_literals;
+
+namespace
+{
+// The longest any wait lasts: a loaded machine of two cores is slow, not stuck.
+constexpr auto patience = 90s;
+
+// Window points of the dialogs of tools/gui/multiplayer.py (a plate left of its caption).
+constexpr Spot NAME_BOX{230, 136}, CONNECTION_OK{70, 410}, CONNECTION_BACK{330, 410};
+constexpr Spot LIST_GAMES{420, 180}, JOIN{420, 234}, CREATE{420, 288}, SELECTION_BACK{420, 396};
+constexpr Spot GAME_NAME_BOX{320, 234}, CREATE_OK{200, 290}, CREATE_CANCEL{340, 290};
+constexpr Spot HOST_BOX{320, 214}, HOST_CANCEL{340, 308};
+// The OK button of a "Big_Message_Popup" (tools/gui/core.py).
+constexpr Spot MESSAGE_OK{290, 290};
+
+constexpr const char* PREFERENCES = "Multiplayer Preferences";
+
+void click(ScreenApp& app, Spot spot)
+{
+    app.click(spot.x, spot.y);
+    app.frames(3);
+}
+
+// The pointer onto the edit box, its text deleted and the text typed, a character a frame.
+void typeInto(ScreenApp& app, Spot box, const std::string& text)
+{
+    app.moveMouse(box.x, box.y);
+    app.frames(2);
+    app.tap(SDL_SCANCODE_END);
+    for (int i = 0; i < 40; ++i)
+        app.tap(SDL_SCANCODE_BACKSPACE);
+    app.frame();
+    for (const char c : text)
+    {
+        const char one[2] = {c, '\0'};
+        app.text(one);
+        app.frame();
+    }
+}
+
+// Frames until the condition holds, at most for the patience; whether it held.
+bool framesUntil(ScreenApp& app, const std::function<bool()>& condition)
+{
+    const auto end = std::chrono::steady_clock::now() + patience;
+    while (!condition() && std::chrono::steady_clock::now() < end)
+    {
+        app.frame();
+        std::this_thread::sleep_for(2ms);
+    }
+    return condition();
+}
+
+std::size_t stackSize()
+{
+    return VLGuiDialogScaffoldStack::instance().size();
+}
+
+// The entries' names, each shown as plain text.
+std::string listed(const VLGuiListBox& list)
+{
+    std::string names;
+    for (std::size_t i = 0; i < list.size(); ++i)
+    {
+        std::string_view text = list.itemText(i).view();
+        if (text.size() >= 2 && text.front() == GuiW4dText::PLAIN_BEGIN && text.back() == GuiW4dText::PLAIN_END)
+            text = text.substr(1, text.size() - 2);
+        else
+            ADD_FAILURE() << "entry " << i << " is not plain text";
+        names += (i ? "," : "") + std::string(text);
+    }
+    return names;
+}
+
+template <class Screen>
+const Screen& screenOf(const GuiContext* pContext)
+{
+    return static_cast<const Screen&>(*static_cast<const VLGuiMenuContext*>(pContext)->screen());
+}
+
+// The connection type menu's context, run until its screen finished; then the next context.
+std::unique_ptr<GuiContext> chooseConnection(ScreenApp& app, const std::string& player)
+{
+    auto pContext = std::make_unique<VLGuiQBMPConnTypeMenuContext>();
+    app.frames(2);
+    typeInto(app, NAME_BOX, player);
+    click(app, CONNECTION_OK);
+    EXPECT_TRUE(framesUntil(app, [&] { return pContext->isFinished(); }));
+    return std::unique_ptr<GuiContext>(pContext->createNextContext());
+}
+
+std::vector<string> names(std::initializer_list<const char*> texts)
+{
+    std::vector<string> result;
+    for (const char* pText : texts)
+        result.emplace_back(pText);
+    return result;
+}
+} // namespace
+
+TEST(VLGuiQBMPConnTypeMenu, SelectsTheStoredConnectionChecksTheNameAndStoresOnlyOnOk)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        SysRegistry& registry = SysRegistry::instance();
+        registry.setIntegerValue(PREFERENCES, "Connection", 1, SysRegistry::CURRENT_USER);
+        registry.setStringValue(PREFERENCES, "Player Name", "Hana", SysRegistry::CURRENT_USER);
+        ASSERT_EQ(NetNetwork::instance().connections().size(), 1u) << "the session layer offers TCP/IP alone";
+        {
+            Flow flow(new VLGuiQuickBattleMenuContext(), app);
+            app.frames(2);
+            app.click(frontendtest::MULTIPLAYER.x, frontendtest::MULTIPLAYER.y);
+            ASSERT_TRUE(flow.runUntil("VLGuiQBMPConnTypeMenuContext", 10)) << "Multiplayer leads to the set-up";
+            app.moveMouse(600, 20);
+            app.frames(3);
+            screentest::picture("connection_type_menu");
+            const auto& menu = screenOf<VLGuiQBMPConnTypeMenu>(flow.sequencer().context());
+            EXPECT_EQ(menu.editBox().text().view(), "Hana");
+            ASSERT_EQ(menu.listBox().size(), 1u);
+            EXPECT_EQ(menu.listBox().itemText(0).view(), "TCP/IP");
+            EXPECT_EQ(menu.listBox().selectedIndex(), 0u) << "index 1 beyond the list selects the first entry";
+
+            // An empty name: the message, nothing stored, the menu stays.
+            typeInto(app, NAME_BOX, "");
+            click(app, CONNECTION_OK);
+            EXPECT_EQ(stackSize(), 2u) << "the message is up";
+            screentest::picture("connection_type_no_name");
+            click(app, CONNECTION_BACK);
+            EXPECT_FALSE(menu.isFinished()) << "the menu takes no clicks under the message";
+            click(app, MESSAGE_OK);
+            EXPECT_EQ(stackSize(), 1u);
+            EXPECT_FALSE(menu.isFinished());
+
+            // Typed, then Back: nothing stored.
+            typeInto(app, NAME_BOX, "Zed");
+            screentest::picture("connection_type_typed");
+            click(app, CONNECTION_BACK);
+            ASSERT_TRUE(flow.runUntil("VLGuiQuickBattleMenuContext", 10));
+        }
+        EXPECT_EQ(registry.queryStringValue(PREFERENCES, "Player Name", SysRegistry::CURRENT_USER).view(), "Hana");
+        EXPECT_EQ(registry.queryIntegerValue(PREFERENCES, "Connection", SysRegistry::CURRENT_USER), 1u);
+
+        // Return in the name box acts as OK: the name and the connection are stored.
+        {
+            Flow flow(new VLGuiQBMPConnTypeMenuContext(), app);
+            app.frames(2);
+            typeInto(app, NAME_BOX, "Jo");
+            app.tap(SDL_SCANCODE_RETURN);
+            ASSERT_TRUE(flow.runUntil("VLGuiQBMPGameSelectMenuContext", 10));
+            const auto* pContext = static_cast<const VLGuiQBMPGameSelectMenuContext*>(flow.sequencer().context());
+            EXPECT_EQ(pContext->dataStore()->playerName().view(), "Jo");
+            EXPECT_EQ(pContext->dataStore()->connectionType(), 0);
+            EXPECT_EQ(NetNetwork::instance().protocol(), NetProtocol::TCPIP);
+        }
+        EXPECT_EQ(registry.queryStringValue(PREFERENCES, "Player Name", SysRegistry::CURRENT_USER).view(), "Jo");
+        EXPECT_EQ(registry.queryIntegerValue(PREFERENCES, "Connection", SysRegistry::CURRENT_USER), 0u);
+    });
+}
+
+TEST(VLGuiQBMPGameSelectMenu, KeepsTheListAndItsSelectionUnlessTheNamesChangeAndIgnoresOneEmptyAnswer)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        VLGuiMultiplayerDataStore store;
+        VLGuiQBMPGameSelectMenu menu(store);
+        app.frames(2);
+        VLGuiListBox& list = menu.listBox();
+        EXPECT_EQ(list.size(), 0u) << "nothing is listed before a connection";
+
+        struct Step
+        {
+            std::vector<string> answer;
+            std::string shown;
+            std::size_t selected; // the list's size: none
+        };
+        const std::vector<std::vector<Step>> runs = {
+            {{names({"A", "B"}), "A,B", 0}, {{}, "A,B", 0}, {{}, "", 0}},
+            {{names({"A", "B"}), "A,B", 0}, {{}, "A,B", 0}, {names({"A", "B"}), "A,B", 0}},
+        };
+        for (const auto& run : runs)
+            for (const Step& step : run)
+            {
+                menu.updateSessionList(step.answer);
+                SCOPED_TRACE("after an answer of " + std::to_string(step.answer.size()) + " names");
+                EXPECT_EQ(listed(list), step.shown);
+                EXPECT_EQ(list.selectedIndex(), step.shown.empty() ? 0u : step.selected);
+            }
+
+        // The list untouched: a selection of B holds through one empty answer and the same names.
+        list.select(1);
+        menu.updateSessionList({});
+        menu.updateSessionList(names({"A", "B"}));
+        EXPECT_EQ(list.selectedIndex(), 1u);
+
+        // The selected name stays selected where it moved; gone, the first entry is.
+        menu.updateSessionList(names({"A", "B", "C"}));
+        list.select(1);
+        menu.updateSessionList(names({"C", "B"}));
+        EXPECT_EQ(listed(list), "C,B");
+        EXPECT_EQ(list.selectedIndex(), 1u);
+        menu.updateSessionList(names({"A", "C"}));
+        EXPECT_EQ(listed(list), "A,C");
+        EXPECT_EQ(list.selectedIndex(), 0u);
+        app.frames(2);
+        screentest::picture("game_selection_listed");
+
+        // A host's markup shows as typed, control characters dropped.
+        menu.updateSessionList(names({"<colour:red>Red\x01"}));
+        EXPECT_EQ(listed(list), "<colour:red>Red");
+
+        // A long list scrolls.
+        ASSERT_NE(list.slider(), nullptr);
+        EXPECT_TRUE(list.slider()->isDisabled()) << "two entries fit";
+        std::vector<string> many;
+        for (int i = 0; i < 30; ++i)
+            many.emplace_back(std::string_view("Game " + std::to_string(i)));
+        menu.updateSessionList(many);
+        EXPECT_FALSE(list.slider()->isDisabled());
+        app.frames(2);
+        screentest::picture("game_selection_long_list");
+    });
+}
+
+TEST(VLGuiQBMPGameSelectMenu, RefreshesOnTheRegistryIntervalAlsoUnderAPopupWhoseOwnerTakesNoClicks)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        SysRegistry& registry = SysRegistry::instance();
+        constexpr const char* key = "GameSelectMenu";
+        constexpr const char* value = "updateInterval (ms)";
+        struct Case
+        {
+            std::uint32_t stored; // 0: missing (the first case, on a fresh registry)
+            double step;
+            int steps;
+            int refreshes;
+        };
+        for (const Case c : {Case{0, 0.25, 4, 4}, Case{1000, 0.5, 7, 3}})
+        {
+            SCOPED_TRACE("interval " + std::to_string(c.stored));
+            if (c.stored)
+                registry.setIntegerValue(key, value, c.stored, SysRegistry::CURRENT_USER);
+            widgettest::TestClock clock;
+            VLGuiMultiplayerDataStore store;
+            VLGuiQBMPGameSelectMenu menu(store, &clock);
+            EXPECT_EQ(registry.queryIntegerValue(key, value, SysRegistry::CURRENT_USER), c.stored ? c.stored : 250u);
+            for (int i = 0; i < c.steps; ++i)
+            {
+                clock.now += c.step;
+                app.frame();
+            }
+            EXPECT_EQ(menu.timedRefreshes(), c.refreshes);
+        }
+
+        // A popup up: the menu's buttons take no clicks, the refresh goes on.
+        widgettest::TestClock clock;
+        VLGuiMultiplayerDataStore store;
+        store.setGameName(string("old"));
+        VLGuiQBMPGameSelectMenu menu(store, &clock);
+        app.moveMouse(600, 20);
+        app.frames(2);
+        screentest::picture("game_selection_menu");
+        click(app, CREATE);
+        ASSERT_NE(menu.createGamePopup(), nullptr);
+        EXPECT_EQ(menu.createGamePopup()->text().view(), "old") << "the store's game name to start with";
+        typeInto(app, GAME_NAME_BOX, "new");
+        EXPECT_EQ(menu.createGamePopup()->text().view(), "new") << "the popup's box takes the keys";
+        screentest::picture("create_game_popup");
+        click(app, SELECTION_BACK);
+        EXPECT_FALSE(menu.isFinished());
+        const int before = menu.timedRefreshes();
+        clock.now += 1.0;
+        app.frames(2);
+        EXPECT_EQ(menu.timedRefreshes(), before + 1);
+        click(app, CREATE_CANCEL);
+        EXPECT_EQ(menu.createGamePopup(), nullptr);
+        EXPECT_EQ(store.gameName().view(), "old") << "the create popup cancelled changes nothing";
+        EXPECT_FALSE(NetNetwork::instance().isSessionOpen());
+        EXPECT_FALSE(menu.isFinished());
+    });
+}
+
+TEST(VLGuiQBMPGameSelectMenu, CancellingTheAddressOrTheMenuBeforeAConnectionChangesNothing)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        NetNetwork& network = NetNetwork::instance();
+        Flow flow(chooseConnection(app, "Hana").release(), app);
+        // After the data, which give the demo's port.
+        network.setConnectionOptions({string("far.example"), string("2350")});
+        ASSERT_EQ(flow.current(), "VLGuiQBMPGameSelectMenuContext");
+        const auto& menu = screenOf<VLGuiQBMPGameSelectMenu>(flow.sequencer().context());
+        app.frames(2);
+        click(app, LIST_GAMES);
+        ASSERT_NE(menu.tcpipPopup(), nullptr) << "TCP/IP asks for the host's address";
+        EXPECT_EQ(menu.tcpipPopup()->text().view(), "far.example");
+        typeInto(app, HOST_BOX, "127.0.0.9");
+        EXPECT_EQ(menu.tcpipPopup()->text().view(), "127.0.0.9");
+        screentest::picture("tcpip_popup");
+        click(app, HOST_CANCEL);
+        EXPECT_EQ(menu.tcpipPopup(), nullptr);
+        EXPECT_EQ(network.connectionOptions().first.view(), "far.example");
+        EXPECT_EQ(network.connectionOptions().second.view(), "2350");
+        EXPECT_FALSE(network.isConnectionInitialised());
+
+        click(app, SELECTION_BACK);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBMPConnTypeMenuContext", 10));
+        EXPECT_FALSE(network.isConnectionInitialised()) << "no connection was opened, none shut down";
+    });
+}
+
+TEST(VLGuiQBMPGameSelectMenu, AnAddressGivenAgainReopensTheConnectionOnTheChosenProvider)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        std::unique_ptr<GuiContext> pContext = chooseConnection(app, "Hana");
+        ASSERT_NE(pContext, nullptr);
+        NetNetwork& network = NetNetwork::instance();
+        network.setConnectionOptions({string(""), string("")});
+        const auto& menu = screenOf<VLGuiQBMPGameSelectMenu>(pContext.get());
+        app.frames(2);
+        // Twice: the second time the open connection is shut down, which forgets the provider.
+        for (int round = 0; round < 2; ++round)
+        {
+            SCOPED_TRACE("round " + std::to_string(round));
+            click(app, LIST_GAMES);
+            ASSERT_NE(menu.tcpipPopup(), nullptr);
+            typeInto(app, HOST_BOX, "127.0.0.1");
+            app.tap(SDL_SCANCODE_RETURN);
+            app.frames(3);
+            EXPECT_EQ(menu.tcpipPopup(), nullptr);
+            EXPECT_TRUE(network.isConnectionInitialised());
+            EXPECT_EQ(network.protocol(), NetProtocol::TCPIP);
+            EXPECT_EQ(network.connectionOptions().first.view(), "127.0.0.1");
+        }
+        EXPECT_EQ(listed(menu.listBox()), "") << "no host offers a game";
+        click(app, SELECTION_BACK);
+        EXPECT_TRUE(menu.isFinished());
+        EXPECT_FALSE(network.isConnectionInitialised()) << "Back leaves the connection";
+    });
+}
+
+namespace
+{
+constexpr const char* JOINER_ROLE = "VL2_QBMP_JOINER";
+
+// No port in place of the demo data's: the host takes the first free port of this program's
+// session range, the search asks every port of it.
+void useSessionPortRange()
+{
+    NetNetwork::instance().setConnectionOptions({string(""), string("")});
+}
+
+// The joiner's side: "Jo", the host's address, the game "demo" listed, Join.
+void joinAsJo(ScreenApp& app)
+{
+    std::unique_ptr<GuiContext> pContext = chooseConnection(app, "Jo");
+    ASSERT_NE(pContext, nullptr);
+    useSessionPortRange();
+    const auto& menu = screenOf<VLGuiQBMPGameSelectMenu>(pContext.get());
+    app.frames(2);
+    click(app, LIST_GAMES);
+    ASSERT_NE(menu.tcpipPopup(), nullptr);
+    typeInto(app, HOST_BOX, "127.0.0.1");
+    // Return in the box acts as OK.
+    app.tap(SDL_SCANCODE_RETURN);
+    app.frames(3);
+    EXPECT_EQ(menu.tcpipPopup(), nullptr);
+    EXPECT_TRUE(NetNetwork::instance().isConnectionInitialised());
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(framesUntil(app, [&] { return listed(menu.listBox()) == "demo"; })) << listed(menu.listBox());
+    const double listedAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(menu.listBox().selectedIndex(), 0u);
+    app.frames(2);
+    screentest::picture("joiner_listed");
+    click(app, JOIN);
+    ASSERT_TRUE(framesUntil(app, [&] { return menu.isFinished(); }));
+    EXPECT_EQ(menu.exitCode(), VLGuiQBMPGameSelectMenu::JOINED);
+    EXPECT_TRUE(NetNetwork::instance().isSessionOpen());
+    EXPECT_FALSE(NetNetwork::instance().isHost());
+    // Written whole: the host reads it once the file is there.
+    const std::filesystem::path joined = testsupport::meetingFile("qbmp-joined");
+    testsupport::writeFile(joined.string() + ".part", std::to_string(listedAfter));
+    std::filesystem::rename(joined.string() + ".part", joined);
+    // In the session until the host has seen it.
+    const auto end = std::chrono::steady_clock::now() + patience;
+    while (!testsupport::hasMeeting("qbmp-end") && std::chrono::steady_clock::now() < end)
+    {
+        NetNetwork::instance().processMessages();
+        std::this_thread::sleep_for(5ms);
+    }
+}
+} // namespace
+
+TEST(QBMPJoinerChild, Run)
+{
+    if (!std::getenv(JOINER_ROLE))
+        GTEST_SKIP() << "runs as the joiner of the host and join test";
+    screentest::runScreen(joinAsJo);
+}
+
+TEST(VLGuiQBMPGameSelectMenu, AHostCreatesDemoAndAJoinerInAProcessOfItsOwnListsAndJoinsIt)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        std::unique_ptr<GuiContext> pContext = chooseConnection(app, "Hana");
+        ASSERT_NE(pContext, nullptr);
+        useSessionPortRange();
+        const auto& menu = screenOf<VLGuiQBMPGameSelectMenu>(pContext.get());
+        auto* pSelection = static_cast<VLGuiQBMPGameSelectMenuContext*>(pContext.get());
+        app.frames(2);
+        click(app, CREATE);
+        ASSERT_NE(menu.createGamePopup(), nullptr);
+        typeInto(app, GAME_NAME_BOX, "demo");
+        screentest::picture("host_create_game_popup");
+        click(app, CREATE_OK);
+        ASSERT_TRUE(framesUntil(app, [&] { return menu.isFinished(); }));
+        app.frames(2);
+        EXPECT_FALSE(pContext->isFinished()) << "the options menu that follows is not part of the game yet";
+        EXPECT_EQ(menu.exitCode(), VLGuiQBMPGameSelectMenu::HOSTING);
+        NetNetwork& network = NetNetwork::instance();
+        EXPECT_TRUE(network.isSessionOpen());
+        EXPECT_TRUE(network.isHost());
+        EXPECT_EQ(pSelection->dataStore()->gameName().view(), "demo");
+
+        // The joiner: settings of its own, the same session port range.
+        const std::filesystem::path own = testsupport::testRoot() / "joiner";
+        for (const char* folder : {"config", "cache", "data"})
+            std::filesystem::create_directories(own / folder);
+        const std::vector<std::string> environment = {
+            std::string(JOINER_ROLE) + "=1", "VL2_TEST_CHILD=1", "VELMORA2_CONFIG_DIR=" + (own / "config").string(),
+            "VELMORA2_CACHE_DIR=" + (own / "cache").string(), "VELMORA2_DATA_DIR=" + (own / "data").string()};
+        auto joiner = std::async(std::launch::async, [environment] {
+            std::string out;
+            const int code =
+                testsupport::runProgram({"/proc/self/exe", "--gtest_filter=QBMPJoinerChild.Run"}, environment, &out);
+            return std::make_pair(code, out);
+        });
+        const auto hasPlayers = [&] {
+            network.processMessages();
+            network.enumeratePlayers();
+            bool hana = false, jo = false;
+            for (const NetPlayerInfo& player : network.players())
+            {
+                hana = hana || player.name().view() == "Hana";
+                jo = jo || player.name().view() == "Jo";
+            }
+            return hana && jo && testsupport::hasMeeting("qbmp-joined");
+        };
+        const auto end = std::chrono::steady_clock::now() + 2 * patience;
+        while (!hasPlayers() && std::chrono::steady_clock::now() < end &&
+               joiner.wait_for(5ms) != std::future_status::ready)
+        {
+        }
+        EXPECT_TRUE(hasPlayers()) << "the host's player list holds both names";
+        if (testsupport::hasMeeting("qbmp-joined"))
+            std::cout << "the joiner listed the game " << testsupport::readFile(testsupport::meetingFile("qbmp-joined"))
+                      << " s after opening its connection" << std::endl;
+        testsupport::signalMeeting("qbmp-end");
+        const auto [code, output] = joiner.get();
+        EXPECT_EQ(code, 0) << output;
+        pContext.reset();
+    });
+}
