@@ -32,7 +32,8 @@
 # enchantments; demo/models/waypoints.enf,
 # the markers of queued move and pick-up orders (boxes and an arrow); demo/models/portals.mesh_set_low.bin,
 # the model set of the models path models/portals.lod that greenvale's single-player scenario names,
-# with the entry/exit "portal" and its state loops and transitions; demo/models/gui/<set>.mesh_set_low.bin,
+# with the entry/exit "portal" and its state loops and transitions; demo/models/gui/<set>.mesh_set_low.bin (and
+# the same at the levels mesh_set_high, skinned_set_low and skinned_set_high),
 # the model set of the models path models/gui/<set>.lod of each screen family's dialogs (the
 # in-game family's is "cursors", the battle cursor's models), from the descriptions that
 # tools/make-gui.py writes (on a device, so that their textures keep their names);
@@ -76,8 +77,12 @@ for set in $(python3 ../tools/make-gui.py --model-sets); do
     entities=$(python3 ../tools/make-gui.py --entities "$set")
     # A family whose dialogs use only other families' models has no model set.
     [ -n "$entities" ] || continue
-    # shellcheck disable=SC2086
-    "$build/tools/entitywriter/entitywriter" --textures models/gui/"$set".mesh_set_low.bin $entities
+    # The same models at every model set level, so that the screens draw whichever set the
+    # "other model set" option picks.
+    for level in mesh_set_low mesh_set_high skinned_set_low skinned_set_high; do
+        # shellcheck disable=SC2086
+        "$build/tools/entitywriter/entitywriter" --textures models/gui/"$set".$level.bin $entities
+    done
 done
 # shellcheck disable=SC2046
 "$build/tools/entitywriter/entitywriter" --textures models/gui/portmanteau.mesh_set_low.bin \

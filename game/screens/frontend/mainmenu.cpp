@@ -21,9 +21,8 @@ VLGuiMainMenu::VLGuiMainMenu() : VLGuiMenuScreen("Main_Menu")
     pQuickBattleButton_ = addButton("Quick_Battle_Button");
     pQuitButton_ = addButton("Quit_Button");
     pOptionsButton_ = addButton("Options_Button");
-    // The load menu and the option menus are not part of the game yet.
+    // The load menu is not part of the game yet.
     pLoadGameButton_->setDisabled(true);
-    pOptionsButton_->setDisabled(true);
 
     addArt("Background_Art");
     addArt("Ornament_Art");

@@ -3,6 +3,7 @@
 #include "game/screens/core/guimanager.hpp"
 #include "game/screens/core/shutdowncontext.hpp"
 #include "game/screens/frontend/mainmenu.hpp"
+#include "game/screens/frontend/optionsmenunavigator.hpp"
 #include "game/screens/frontend/quickbattlemenucontext.hpp"
 #include "game/screens/frontend/zareteamphoto.hpp"
 
@@ -22,6 +23,8 @@ GuiContext* VLGuiMainMenuContext::nextContext(int exitCode)
     {
     case VLGuiMainMenu::SHUT_DOWN:
         return new VLGuiShutdownContext();
+    case VLGuiMainMenu::OPTIONS:
+        return VLGuiOptionsMenuNavigator::instance().openFromMainMenu();
     case VLGuiMainMenu::QUICK_BATTLE:
         return new VLGuiQuickBattleMenuContext();
     case VLGuiMainMenu::TEAM_PHOTO:

@@ -107,7 +107,7 @@ TEST_F(RenTextureSetTest, TheGroupFileDefinesAndLoadsSets)
     EXPECT_EQ(groups.groupCount(), 5u);
     EXPECT_TRUE(groups.contains("Menu"));
     EXPECT_FALSE(groups.contains("menu"));
-    EXPECT_EQ(groups.undefinedDirectoryCount(), 11u);
+    EXPECT_EQ(groups.undefinedDirectoryCount(), 12u);
 
     Reporter reporter;
     setCurrentProgressReporter(&reporter);
@@ -118,9 +118,9 @@ TEST_F(RenTextureSetTest, TheGroupFileDefinesAndLoadsSets)
     ASSERT_NE(pMenu, nullptr);
     ASSERT_NE(pInGame, nullptr);
     EXPECT_EQ(pInGame->entryPaths().size(), 2u);
-    EXPECT_EQ(pMenu->fileCount(), 13u);
+    EXPECT_EQ(pMenu->fileCount(), 14u);
     std::uint32_t bytes = 0;
-    for (const char* folder : {"gui/menu/Texture32", "gui/icons/Texture32", "gui/frontend/Texture32"})
+    for (const char* folder : {"gui/menu/Texture32", "gui/icons/Texture32", "gui/frontend/Texture32", "gui/options/Texture32"})
         for (const auto& file : fs::directory_iterator(folder))
             bytes += std::uint32_t(file.file_size());
     EXPECT_EQ(sets().setSize("Menu"), bytes);
@@ -132,7 +132,7 @@ TEST_F(RenTextureSetTest, TheGroupFileDefinesAndLoadsSets)
     EXPECT_TRUE(sets().isLoaded("InGame"));
     EXPECT_FALSE(sets().isLoadingSet());
     const std::vector<const RenTexture*> menu = texturesOf(*pMenu);
-    ASSERT_EQ(menu.size(), 13u);
+    ASSERT_EQ(menu.size(), 14u);
     for (const RenTexture* pTexture : menu)
         EXPECT_FALSE(pTexture->isNull()) << pTexture->fileName();
     // The icons are shared by both sets: one body per file name. InGame's own 34 come first.
@@ -140,10 +140,10 @@ TEST_F(RenTextureSetTest, TheGroupFileDefinesAndLoadsSets)
     ASSERT_EQ(inGame.size(), 36u);
     EXPECT_EQ(inGame[34]->id(), menu[3]->id());
 
-    // Groups load in name order: InGame's two folders, then Menu's three, the quick battle's one,
+    // Groups load in name order: InGame's two folders, then Menu's four, the quick battle's one,
     // the GUI's permanent four, then the portmanteau's one; the atlas layouts of InGame's first and
     // the portmanteau's are tokenised as they load (two messages more each).
-    ASSERT_EQ(reporter.messages.size(), 15u);
+    ASSERT_EQ(reporter.messages.size(), 16u);
     EXPECT_EQ(reporter.messages[4].first, "Finished preloading 3 textures from " +
                                               std::string(pMenu->entryPaths()[0].c_str()));
     EXPECT_EQ(reporter.messages[4].second, 4);

@@ -67,7 +67,7 @@ TEST(VLGuiMainMenu, ItsButtonsShowFocusPressedAndDisabledStatesAndLeadToTheQuick
 
         // Buttons whose screens are not part of the game do nothing; New Game without Shift, Ctrl
         // and Alt neither.
-        for (const Spot spot : {ft::LOAD_GAME, ft::OPTIONS, ft::NEW_GAME})
+        for (const Spot spot : {ft::LOAD_GAME, ft::NEW_GAME})
             clickAndWait(app, spot);
         EXPECT_EQ(flow.current(), "VLGuiMainMenuContext");
         EXPECT_FALSE(flow.sequencer().context()->isFinished());
