@@ -338,9 +338,8 @@ TEST(VLGuiIngame, BringsTheComputerWizardBackWhileItsRaceHasLives)
             std::vector<VLLogActor*> wizards = liveWizards(2);
             ASSERT_EQ(wizards.size(), 1u);
             VLLogActor& wizard = *wizards[0];
+            // Its cursor target reports the death to the battle.
             wizard.takeDamage(wizard.hitPoints(), VLPhysRace(1), true);
-            // As the wizard's cursor target reports its death.
-            battle.raceWizardDied(static_cast<VLLogWizard&>(wizard));
         };
 
         kill();

@@ -119,13 +119,14 @@ TEST(VLGuiCampaign, HoldsItsBattleAndScoreSheetAndItsVariablesWhileItLives)
         ASSERT_TRUE(pCampaign->hasIngame());
         ASSERT_TRUE(pCampaign->hasScoreSheet());
         EXPECT_EQ(VLLogScenario::instance().scoreSheet(), pCampaign->scoreSheet());
-        pCampaign->scoreSheet()->setOutcome(VLLogScoreSheet::DEFEAT);
 
-        // No exit portal: ending only deletes the battle; its score sheet stays.
+        // No exit portal: ending only deletes the battle; its score sheet stays. The actors'
+        // deletions at teardown are no deaths of the local wizard.
         pCampaign->endBattle();
         EXPECT_FALSE(pCampaign->hasIngame());
         ASSERT_TRUE(pCampaign->hasScoreSheet());
-        EXPECT_EQ(pCampaign->scoreSheet()->outcome(), VLLogScoreSheet::DEFEAT);
+        EXPECT_EQ(pCampaign->scoreSheet()->outcome(), VLLogScoreSheet::NOT_CONCLUDED);
+        pCampaign->scoreSheet()->setOutcome(VLLogScoreSheet::DEFEAT);
 
         pCampaign->startBattle();
         EXPECT_EQ(pCampaign->scoreSheet()->outcome(), VLLogScoreSheet::NOT_CONCLUDED) << "a new sheet";
@@ -202,12 +203,9 @@ TEST(VLGuiQBSPInGameContext, TheDefaultRuleEndsTheBattleWithVictoryWhenChaosIsGo
         const auto killChaos = [&] {
             for (VLLogActor* pActor : VLLogScenario::instance().raceActors(2))
                 if (!pActor->isDead() && pActor->isMobile())
-                {
                     pActor->takeDamage(pActor->hitPoints(), VLPhysRace(1), true);
-                    if (pActor->isWizard())
-                        battle.raceWizardDied(static_cast<VLLogWizard&>(*pActor));
-                }
         };
+        // The wizard's cursor target reports its death to the battle.
         killChaos();
         for (int i = 0; i < 200 && battle.respawnsPending() == 0 && !pContext->isFinished(); ++i)
             app.frame();
