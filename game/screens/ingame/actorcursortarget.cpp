@@ -112,17 +112,17 @@ bool VLGuiActorCursorTarget::doProcessCursorKeyEvent(const DevKeyEvent& event)
     return pTranslator && pTranslator->translate(event, &id) && processCommand(id);
 }
 
+// Event 0 comes from the actor's destructor, at every teardown too: the actor is half gone and
+// no death is reported.
 bool VLGuiActorCursorTarget::beNotified(W4dSubject*, std::int32_t event, std::int32_t data)
 {
-    const bool gone = event == 0 || (event == 1 && (data == 7 || data == 8));
-    if (!gone)
-        return true;
-    VLLogActor& actor = *pActor_;
-    if (accepts(actor, VLLogSelection::NOT_SELECTED))
-        actor.setSelectionState(VLLogSelection::NOT_SELECTED);
-    // Event 0 is the actor's deletion, which every teardown sends: no death.
-    if (event == 1 && data == 8)
+    if (event != 0)
     {
+        if (event != 1 || (data != 7 && data != 8))
+            return true;
+        VLLogActor& actor = *pActor_;
+        if (accepts(actor, VLLogSelection::NOT_SELECTED))
+            actor.setSelectionState(VLLogSelection::NOT_SELECTED);
         if (actor.isLocalPlayerWizard())
             pBattle_->localWizardDied(static_cast<VLLogWizard&>(actor));
         else if (actor.isAIWizard())

@@ -4,7 +4,7 @@
 // target the cursor-mode source; a right release orders onto the actor; every other key or button
 // event goes through the translator "ActorCursorTarget" to processCommand. The target deletes
 // itself when the actor is deleted (event 0), changes race (event 1, data 7) or dies (event 1,
-// data 8); only a death is reported to the battle as a wizard's, since every actor's deletion
+// data 8); only the last two report a wizard's loss to the battle, since every actor's deletion
 // at teardown also sends event 0.
 
 #include "game/screens/ingame/cursormodesource.hpp"
