@@ -10,7 +10,8 @@ Each family writes, under the game root:
 - its dialogs into data/Preload_Dialog.dat (the few read before the global preload) and
   data/Dialog.dat (the others), in the order of FAMILIES; the dialog "Widget_Test" is assembled
   from every family's lines (its model files) and items, one of each widget;
-- its textures, 32-bit TGA, into gui/<family>/Texture32/;
+- its textures, 32-bit TGA, into gui/<family>/Texture32/, with the atlas layouts (.txw) of its
+  texture_files() when it has them;
 - its model descriptions (.tqm, and .edf with their animations) into models/gui/<set>/, which
   tools/make-entities.sh packs into models/gui/<set>.mesh_set_low.bin, the model set of the
   models path models/gui/<set>.lod that its dialogs name; the set is the family's MODEL_SET, by
@@ -93,6 +94,8 @@ def files():
         for name, width, height, colour in module.textures():
             made.append(("gui/%s/Texture32/%s" % (module.FAMILY, name),
                          kit.tga(width, height, kit.image(width, height, colour))))
+        for name, body in getattr(module, "texture_files", lambda: [])():
+            text("gui/%s/Texture32/%s" % (module.FAMILY, name), body)
         for _, file_name, body in module.models():
             text("models/gui/%s/%s" % (model_set(module), file_name), body)
         made += module.fonts(DEMO)

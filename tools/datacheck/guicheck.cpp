@@ -204,18 +204,28 @@ void GuiCheck::checkItemTags(const string& where, const VLGuiDialogData& dialog,
 
 void GuiCheck::checkItem(const string& where, const VLGuiDialogItemData& item)
 {
-    if (!item.model().empty())
+    // A wizard portrait panel's model is the stem of its dials, one for each of its five slots,
+    // each with its backdrop and face.
+    if (item.hasProperty("mana_ring_model") && item.hasProperty("selection_rect_model") && !item.model().empty())
+        for (const char* slot : {"00", "01", "02", "03", "04"})
+            for (const std::string& stem : {std::string(item.model().view()), std::string("wizarddisco"),
+                                           std::string("wizardface")})
+                checkModel(where, stem + slot);
+    else if (!item.model().empty())
         checkModel(where, item.model().view());
     if (!item.font().empty())
         checkFont(where, item.font().view());
     // Free properties name models ("Canvas_Model"), fonts ("Font_On_Focus") and texts (IDS_ names).
     for (const char* property : {"canvas_model", "bevel_model", "edge_tile_model", "ringmodel", "portraitmodel",
-                                 "selectionmodel", "focusmodel"})
+                                 "selectionmodel", "focusmodel", "mana_ring_model", "selection_rect_model",
+                                 "not_reciprocated_model"})
         if (item.hasProperty(property))
             checkModel(where, item.property(property)[0].view());
     // Toggle buttons and radio buttons name the textures of their looks.
     for (const char* property : {"tex_normal", "tex_cursor_over", "tex_pressed", "unselected_texture",
-                                 "selected_texture", "ghosted_texture"})
+                                 "selected_texture", "ghosted_texture", "timeremainingtexturefilename",
+                                 "timeelapsedtexturefilename", "txw_placeholder_texture", "open_texture_filename",
+                                 "closed_texture_filename"})
         if (item.hasProperty(property))
             checkTexture(where, item.property(property)[0].view());
     // A ring shows the races' textures.

@@ -151,7 +151,7 @@ def preload_dialogs():
 
 
 def dialogs():
-    return "\n".join([overlay(), bank_test()])
+    return "\n".join([overlay(), bank_test(), countdown_test(), portrait_test(), inventory_test()])
 
 
 def widget_test():
@@ -159,7 +159,8 @@ def widget_test():
 
 
 def textures():
-    return [("ingame_%s_a.tga" % name, 32, 32, outlined(shape, rgb)) for name, shape, rgb in CURSOR_MODELS]
+    return ([("ingame_%s_a.tga" % name, 32, 32, outlined(shape, rgb)) for name, shape, rgb in CURSOR_MODELS]
+            + hud_textures() + inventory_textures())
 
 
 def models():
@@ -169,8 +170,291 @@ def models():
         origin = (0, 1) if name == "mainmenucursor" else (0.5, 0.5)
         mesh = kit.plate(name, TEXTURES + "ingame_%s_a.tga" % name, 32, 32, origin=origin)
         result.append((name, name + ".tqm", mesh.tqm("the battle cursor's model " + name)))
-    return result
+    return result + hud_models() + inventory_models()
 
 
 def fonts(demo):
     return []
+
+
+# ---------------------------------------------------------------------------------------------
+# Heads-up clocks and portraits: the countdown clock, the wizard portrait panel's models and the
+# test dialogs "Countdown_Test" and "Portrait_Test".
+#
+# Models (in the same model set)
+# - "portmanteauclock": the countdown clock, a fan of 24 wedges of radius 61.44 round its origin;
+#   rim vertex b (at b x 15 degrees clockwise from the top) is vertex CLOCK_RIM[b], vertex 0 the
+#   centre; material m covers the wedge from rim vertex (m - 18) mod 24 to the next, so that the
+#   wedges counted from material 18 run clockwise from the top. The texture coordinates are
+#   (0.5 + 0.48 sin a, 0.5 - 0.48 cos a). Its materials start "countdown_remaining.tga".
+# - "wizardclock00" to "wizardclock04": the portrait panel's mana dials, the same fan in
+#   "wizard_clock_empty.tga".
+# - "wizarddisco00" to "04" and "wizardface00" to "04": the panel's backdrop and face, squares of
+#   64 and 44 whose vertices 0 and 1 are the top corners, 2 and 3 the bottom ones and vertex 4 (in no
+#   triangle) the middle of the top edge: the health fill moves 0 and 1.
+# - "wizard_mana_ring": a ring plate with "On_Not_Under_Attack" (held) and "On_Under_Attack" (red,
+#   one second); "wizard_selection_rect" a yellow frame; "wizard_not_reciprocated" a red square.
+
+CLOCK_RIM = [19, 20, 21, 22, 23, 24, 2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18]
+CLOCK_RADIUS = 61.44
+CLOCK_TEXTURE_RADIUS = 0.48
+
+HUD_COLOURS = {
+    "countdown_remaining.tga": (68, 204, 68),
+    "countdown_elapsed.tga": (136, 34, 34),
+    "wizard_clock_full.tga": (51, 85, 238),
+    "wizard_clock_cost.tga": (255, 221, 51),
+    "wizard_clock_empty.tga": (68, 68, 68),
+    "wizard_disco.tga": (119, 51, 153),
+    "wizard_face_life_a.tga": (238, 187, 153),
+    "wizard_face_test_healthy.tga": (153, 238, 153),
+    "wizard_face_test_injured.tga": (238, 102, 102),
+    "wizard_not_reciprocated.tga": (221, 34, 34),
+}
+
+
+def flat_textures(colours):
+    """Textures of 16 square in one colour each, by name."""
+    return [(name, 16, 16, lambda x, y, rgb=rgb: rgb + (255,)) for name, rgb in sorted(colours.items())]
+
+
+def hud_textures():
+    made = flat_textures(HUD_COLOURS)
+    made.append(("wizard_mana_ring_a.tga", 32, 32, outlined(ring, (85, 153, 255))))
+    made.append(("wizard_mana_ring_hit_a.tga", 32, 32, outlined(ring, (255, 51, 51))))
+    made.append(("wizard_selection_a.tga", 32, 32, outlined(frame, (255, 221, 51))))
+    return made
+
+
+def clock_tqm(name, texture, comment):
+    """The fan of the countdown clock and the mana dials: 24 materials, one wedge each."""
+    import math
+    n = len(CLOCK_RIM)
+    vertices = [None] * (n + 1)
+    vertices[0] = ((0, 0, 0), 0.5, 0.5)
+    for b, index in enumerate(CLOCK_RIM):
+        a = math.radians(360.0 * b / n)
+        x, y = CLOCK_RADIUS * math.sin(a), CLOCK_RADIUS * math.cos(a)
+        vertices[index] = ((0, -x, y), 0.5 + CLOCK_TEXTURE_RADIUS * math.sin(a),
+                           0.5 - CLOCK_TEXTURE_RADIUS * math.cos(a))
+    text = (".tqm 1.0\n// %s\n" % comment
+            + 'header { copyright ("Velmora 2 demo"), author ("tools/make-gui.py"),\n'
+            + "  axis set { forward (+x), up (+z), <left_handed> } }\n"
+            + 'mesh "%s" {\n' % name
+            + "  transform { translation (0,0,0), rotation (0, (0,0,1)), scale (1,1,1) }\n  materials {\n")
+    for m in range(n):
+        text += ('  %d "%s_%02d", texture { "%s", <blend_bilinear>, <u_clamp>, <v_clamp> }, ambient (1,1,1), '
+                 "diffuse (1,1,1), specular (0,0,0), illum (1), opacity (1), fog (1), <double_sided>, "
+                 "<coplanar_not>, <sort_depth>;\n" % (m + 1, name, m, TEXTURES + texture))
+    text += "  }\n  normals {\n   1 (1,0,0);\n  }\n  vertices {\n"
+    for i, ((x, y, z), u, v) in enumerate(vertices):
+        text += ("   %d (%s,%s,%s), #1, uv (%s,%s), diffuse (1,1,1), specular (0,0,0), illum (1), opacity (1);\n"
+                 % (i + 1, kit.num(x), kit.num(y), kit.num(z), kit.num(u), kit.num(v)))
+    text += "  }\n  facets {\n"
+    for m in range(n):
+        j = (m - 18) % n
+        # Clockwise as the camera sees it: centre, rim j, rim j + 1 turn clockwise in the dialog plane.
+        text += "   %d #1, #%d, #%d;\n" % (m + 1, CLOCK_RIM[j] + 1, CLOCK_RIM[(j + 1) % n] + 1)
+    text += "  }\n  face groups {\n"
+    for m in range(n):
+        text += "   %d #%d, { #%d; };\n" % (m + 1, m + 1, m + 1)
+    return text + "  }\n}\n"
+
+
+def fill_quad(name, texture, size):
+    """A square quad: 0 top left, 1 top right, 2 bottom left, 3 bottom right, 4 top middle."""
+    mesh = kit.FlatMesh(name, TEXTURES + texture)
+    h = size / 2
+    for x, y, u, v in ((-h, h, 0, 0), (h, h, 1, 0), (-h, -h, 0, 1), (h, -h, 1, 1), (0, h, 0.5, 0)):
+        mesh.vertex(x, y, u, v)
+    mesh.triangle(2, 0, 1)
+    mesh.triangle(2, 1, 3)
+    return mesh
+
+
+def hud_models():
+    result = [("portmanteauclock", "portmanteauclock.tqm",
+               clock_tqm("portmanteauclock", "countdown_remaining.tga", "the countdown clock's face"))]
+    for slot in range(5):
+        dial = "wizardclock%02d" % slot
+        result.append((dial, dial + ".tqm", clock_tqm(dial, "wizard_clock_empty.tga", "a portrait panel's mana dial")))
+        for stem, texture, size in (("wizarddisco", "wizard_disco.tga", 64), ("wizardface", "wizard_face_life_a.tga", 44)):
+            name = "%s%02d" % (stem, slot)
+            result.append((name, name + ".tqm", fill_quad(name, texture, size).tqm("a portrait panel's health quad")))
+    result.append((None, "wizard_mana_ring.tqm",
+                   kit.plate("wizard_mana_ring", TEXTURES + "wizard_mana_ring_a.tga", 176, 176).tqm(
+                       "the mana ring round a portrait panel's dial")))
+    result.append(("wizard_mana_ring", "wizard_mana_ring.edf", kit.edf(
+        "The mana ring: steady, and red for a second when the wizard is hurt.", "wizard_mana_ring.tqm",
+        [("On_Not_Under_Attack", [kit.steady_scale(1)]),
+         ("On_Under_Attack", [kit.glow(TEXTURES + "wizard_mana_ring_hit_a.tga", (255, 255, 255))])])))
+    result.append(("wizard_selection_rect", "wizard_selection_rect.tqm",
+                   kit.plate("wizard_selection_rect", TEXTURES + "wizard_selection_a.tga", 144, 144).tqm(
+                       "the frame round a selected wizard's panel")))
+    result.append(("wizard_not_reciprocated", "wizard_not_reciprocated.tqm",
+                   kit.plate("wizard_not_reciprocated", TEXTURES + "wizard_not_reciprocated.tga", 16, 16).tqm(
+                       "the mark of an alliance not returned")))
+    return result
+
+
+def hud_scaffold():
+    return ["viewport_rect 0 0 640 480", "texture_group permanent", "texture_group " + GROUP,
+            "model_file " + core.MODELS, "model_file " + MODELS, "model_file models/gui/widgets.lod",
+            kit.item("Backdrop", None, ["model test_backdrop", "position 320 240", "depth 10"]),
+            kit.item("Cursor", "cursor")]
+
+
+COUNTDOWN_ICON = ["model portmanteauclock", "depth 5", "UpdateInterval 1",
+                  "TimeRemainingTextureFileName countdown_remaining.tga",
+                  "TimeElapsedTextureFileName countdown_elapsed.tga"]
+
+
+def countdown_items():
+    """The overlay's three countdown icons and their tooltip (also in Countdown_Test)."""
+    return [kit.item("Campaign_Countdown_Timer_Icon", None, ["position 580 420", "Countdown"] + COUNTDOWN_ICON),
+            kit.item("SP_Countdown_Timer_Icon", None, ["position 580 420", "Countdown"] + COUNTDOWN_ICON),
+            kit.item("MP_Countdown_Timer_Icon", None, ["position 580 420"] + COUNTDOWN_ICON),
+            kit.item("Countdown_Timer_Tooltip", "board", ["position -40 -80", "depth 2",
+                                                          "font gui/fonts/caption_idle.fnt"])]
+
+
+def countdown_test():
+    items = countdown_items()
+    # In the middle of the test screen, for the pictures.
+    items.append(kit.item("Middle_Countdown_Timer_Icon", None, ["position 320 240", "Countdown"] + COUNTDOWN_ICON))
+    return ("// The countdown clocks over the test backdrop, for the timer's tests.\n"
+            + kit.block("dialog Countdown_Test", hud_scaffold() + items))
+
+
+def portrait_items():
+    return [kit.item("Wizard_Icon", None, [
+                "model wizardclock", "position 320 240", "depth 5", "scale 1 1 1",
+                "Mana_Ring_Model wizard_mana_ring", "Mana_Ring_Relative_Depth -0.05",
+                "Disco_Relative_Depth -0.1", "Portrait_Relative_Depth -0.2",
+                "Selection_Rect_Model wizard_selection_rect", "Selection_Rect_Relative_Depth 0.6",
+                "Selection_Rect_Model_Scale 1 1 1",
+                "Not_Reciprocated_Model wizard_not_reciprocated", "Not_Reciprocated_Relative_Depth -0.4",
+                "Not_Reciprocated_Model_Scale 1.5 1.5 1"]),
+            kit.item("Wizard_Icon_Tooltip", "board", ["position 0 90", "depth 2",
+                                                      "font gui/fonts/caption_idle.fnt"])]
+
+
+def portrait_test():
+    return ("// A wizard portrait panel over the test backdrop, for the panel's tests.\n"
+            + kit.block("dialog Portrait_Test", hud_scaffold() + portrait_items()))
+
+
+# ---------------------------------------------------------------------------------------------
+# The inventory screen's pieces and the test dialog "Inventory_Test".
+#
+# - "inventory_ba.tga" (128 x 64, cells of 32) with its layout "inventory_ba.txw": the
+#   "placeholder" cell the object model is made on and the icons of data/handheld.dat,
+#   "apple_icon", "mana_icon", "crown_icon" and "wand_icon".
+# - "inventory_object" (inventory_object.cdf): a composite of a dark plate of 36 square and its
+#   link "picture", a plate of 32 square showing the atlas's placeholder cell.
+# - "inventory_shelf": a shelf row's placeholder, 200 x 36, the drop place of five slots;
+#   "inventory_bin" a plate of 64 square; "inventory_portrait" a character's portrait, 48 square.
+# Inventory_Test: the player's shelf on the left (rows from (60, 400) down, 40 apart, slots 40
+# apart), the party member's on the right from (380, 400), the bin at (320, 60) with its label,
+# two party members' portraits at (320, 200) and (320, 280), and the party member's
+# open and closed inventory button at (320, 440).
+
+INVENTORY_CELL = 32
+INVENTORY_ICONS = [("placeholder", (85, 85, 85)), ("apple_icon", (221, 34, 34)), ("mana_icon", (51, 153, 255)),
+                   ("crown_icon", (238, 204, 51)), ("wand_icon", (153, 85, 51))]
+INVENTORY_COLUMNS = 4
+
+
+def inventory_atlas(x, y):
+    index = (y // INVENTORY_CELL) * INVENTORY_COLUMNS + x // INVENTORY_CELL
+    if index >= len(INVENTORY_ICONS):
+        return (0, 0, 0, 0)
+    rgb = INVENTORY_ICONS[index][1]
+    cx, cy = x % INVENTORY_CELL, y % INVENTORY_CELL
+    edge = cx in (0, INVENTORY_CELL - 1) or cy in (0, INVENTORY_CELL - 1)
+    return (17, 17, 17, 255) if edge else rgb + (255,)
+
+
+def inventory_layout():
+    lines = ["TextureWelder", "{", "    Texture inventory_ba.tga", "    Size 128 64", "    Allocated", "    {"]
+    for index, (name, _) in enumerate(INVENTORY_ICONS):
+        x, y = INVENTORY_CELL * (index % INVENTORY_COLUMNS), INVENTORY_CELL * (index // INVENTORY_COLUMNS)
+        lines.append("        %s %d %d %d %d %d" % (name, x, y, INVENTORY_CELL, INVENTORY_CELL, INVENTORY_CELL))
+    lines += ["    }", "    FreeSpace", "    {", "    }", "}"]
+    return "\n".join(lines) + "\n"
+
+
+INVENTORY_COLOURS = {
+    "inventory_object_back.tga": (34, 34, 51),
+    "inventory_shelf.tga": (102, 85, 68),
+    "inventory_bin.tga": (68, 102, 68),
+    "inventory_portrait.tga": (170, 136, 187),
+    "inventory_open.tga": (102, 204, 102),
+    "inventory_closed.tga": (204, 102, 102),
+}
+
+
+def texture_files():
+    return [("inventory.txw", inventory_layout())]
+
+
+def inventory_textures():
+    return flat_textures(INVENTORY_COLOURS) + [("inventory_ba.tga", 128, 64, inventory_atlas)]
+
+
+def inventory_object_tqm():
+    back = kit.plate("inventory_object", TEXTURES + "inventory_object_back.tga", 36, 36).tqm("")
+    # The placeholder cell, at the atlas's top left: v runs down the image.
+    u1, v1 = INVENTORY_CELL / 128.0, INVENTORY_CELL / 64.0
+    picture = kit.plate("picture", TEXTURES + "inventory_ba.tga", 32, 32, uvs=(0, 0, u1, v1)).tqm("")
+    # The back plate's mesh, then the picture's as its child node, under one header; in front of
+    # the back.
+    head, back_mesh = back.split('mesh "inventory_object" {', 1)
+    picture_mesh = picture.split('mesh "picture" {', 1)[1].replace("translation (0,0,0)", "translation (0.1,0,0)")
+    head = head.replace("// \n", "// an inventory object: a dark plate and its picture, a link that shows an atlas cell\n")
+    return head + 'mesh "inventory_object" {' + back_mesh + 'mesh "picture" : "inventory_object" {' + picture_mesh
+
+
+def inventory_models():
+    result = [(None, "inventory_object.tqm", inventory_object_tqm()),
+              ("inventory_object", "inventory_object.cdf",
+               "// The inventory object's model: the plate and its \"picture\" link.\nMODEL inventory_object.tqm\n"
+               "DISTANCE 1000\n")]
+    for name, width, height in (("inventory_shelf", 200, 36), ("inventory_bin", 64, 64),
+                                ("inventory_portrait", 48, 48)):
+        result.append((name, name + ".tqm", kit.plate(name, TEXTURES + name + ".tga", width, height).tqm(
+            "an inventory screen's " + name[len("inventory_"):])))
+    return result
+
+
+def inventory_shelf_items(prefix, x, frame_x):
+    items = [kit.item("%s_Shelf_Frame_Art" % prefix, "frame", ["position %d 300" % frame_x, "Width 232",
+                                                                 "Height 256", "depth 8"])]
+    for row in range(6):
+        y = 400 - 40 * row
+        items.append(kit.item("%s_First_Inventory_Object_Shelf_%d" % (prefix, row), None, ["position %d %d" % (x, y)]))
+        items.append(kit.item("%s_Shelf_Placeholder_%d" % (prefix, row), None,
+                              ["model inventory_shelf", "position %d %d" % (x + 80, y), "depth 7"]))
+    return items
+
+
+def inventory_test():
+    items = [kit.item("Next_Inventory_Object", None, ["position 40 0"])]
+    items += inventory_shelf_items("Player", 60, 140) + inventory_shelf_items("Party_Member", 420, 500)
+    items += [
+        kit.item("Inventory_Bin", None, ["model inventory_bin", "position 320 60", "depth 7"]),
+        kit.item("Bin_Label", None, ["position 320 20", "depth 2", "font gui/fonts/caption_execute.fnt",
+                                     "halign centre"]),
+        kit.item("Member_Portrait_1", None, ["model inventory_portrait", "position 320 200", "depth 7"]),
+        kit.item("Member_Portrait_2", None, ["model inventory_portrait", "position 320 280", "depth 7"]),
+        kit.item("All_Inventory_Objects", None, [
+            "model inventory_object", "depth 5", "TXW_Placeholder_Texture inventory_ba.tga placeholder picture",
+            "Pickup_Sound select", "Drop_Sound click", "Discard_Sound discard", "Reject_Drop_Sound reject"]),
+        kit.item("Inventory_Object_Tooltip", "board", ["position 64 28", "depth 2", "font gui/fonts/caption_idle.fnt"]),
+        kit.item("Drag_Operations", None, ["depth 1.5"]),
+        kit.item("Party_Member_Inventory_Button", "button", [
+            "position 320 440", "Texture_Override_Key core_button", "Open_Texture_FileName inventory_open.tga",
+            "Closed_Texture_FileName inventory_closed.tga"]),
+    ]
+    return ("// The inventory screen's shelves, bin, portraits and objects, for their tests.\n"
+            + kit.block("dialog Inventory_Test", hud_scaffold() + items))

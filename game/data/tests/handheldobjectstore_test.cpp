@@ -27,7 +27,7 @@ TEST_F(DataTest, TheDemoHandHeldObjects)
     ASSERT_TRUE(store.isCampaignArtifact("crown"));
     EXPECT_FALSE(store.campaignArtifact("crown")->isUseable());
     ASSERT_TRUE(store.isTalisman("talisman_chaos"));
-    EXPECT_EQ(store.talisman("talisman_chaos")->displayStringId(), 1000);
+    EXPECT_EQ(store.talisman("talisman_chaos")->displayStringId(), 1010);
     const VLPhysEnchantedItemData& wand = *store.enchantedItem("fire_wand");
     EXPECT_EQ(wand.nCastRepetitions(), 2);
     EXPECT_TRUE(wand.affectsNonOwnerActors());

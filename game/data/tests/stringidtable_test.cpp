@@ -37,7 +37,7 @@ TEST_F(DataTest, DemoStringIdsLoadFromTheGameRoot)
     gdtest::InDemoRoot root;
     VLPhysStringIdTable& table = VLPhysStringIdTable::instance();
     EXPECT_TRUE(table.contains("ids_spell_description_none"));
-    EXPECT_EQ(table.id("ids_spell_description_none"), 1000);
+    EXPECT_EQ(table.id("ids_spell_description_none"), 1010);
     EXPECT_EQ(table.id("IDS_WIZARD_LAW"), 1100);
     EXPECT_EQ(&VLPhysStringIdTable::instance(), &table);
     EXPECT_GE(table.size(), 30u);

@@ -8,6 +8,7 @@
 #include "game/screens/core/dialogdata.hpp"
 #include "game/screens/core/dialogitemdata.hpp"
 #include "game/screens/core/dialogscaffold.hpp"
+#include "game/screens/core/nearestfreeslot.hpp"
 #include "game/screens/core/scaffoldroot.hpp"
 
 #include "game/logic/actors/ingredientshelf.hpp"
@@ -66,24 +67,8 @@ VLGuiIngredientShelf::~VLGuiIngredientShelf()
 
 std::size_t VLGuiIngredientShelf::nearestFreeSlot() const
 {
-    const MexPoint2d pointer = pScaffold_->cursorPosition();
-    std::size_t nearest = N_SLOTS;
-    float nearestDistance = 0.0f;
-    for (std::size_t i = 0; i < N_SLOTS; ++i)
-    {
-        if (!pLogicShelf_->isSlotEmpty(i))
-            continue;
-        const MexPoint2d at = slots_[i].position();
-        const float dx = at.x() - pointer.x();
-        const float dy = at.y() - pointer.y();
-        const float distance = dy * dy + dx * dx;
-        if (nearest == N_SLOTS || distance < nearestDistance)
-        {
-            nearest = i;
-            nearestDistance = distance;
-        }
-    }
-    return nearest;
+    return vlGuiNearestFreeSlot(slots_, [this](std::size_t i) { return pLogicShelf_->isSlotEmpty(i); },
+                                pScaffold_->cursorPosition());
 }
 
 bool VLGuiIngredientShelf::canAcceptIngredient(const VLGuiIngredientCarrier&) const

@@ -10,7 +10,12 @@
 
 VLGuiKeyListenerCommandGroup::VLGuiKeyListenerCommandGroup() : pFilter_(std::make_unique<VLGuiClientDataFilter>()) {}
 
-VLGuiKeyListenerCommandGroup::~VLGuiKeyListenerCommandGroup() = default;
+// The key handlers go while the group is whole, so that a handler's destructor may still ask for
+// the group's picking to be unrestricted (an object dragged when the screen closes).
+VLGuiKeyListenerCommandGroup::~VLGuiKeyListenerCommandGroup()
+{
+    deleteKeyHandlers();
+}
 
 void VLGuiKeyListenerCommandGroup::addListener(VLGuiKeyListener* pListener)
 {

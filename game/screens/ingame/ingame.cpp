@@ -5,6 +5,7 @@
 #include "game/screens/ingame/handheldcursortarget.hpp"
 
 #include "game/screens/ingame/cursormanager.hpp"
+#include "game/screens/ingame/edgescroller.hpp"
 #include "game/screens/ingame/impl/ingameimpl.hpp"
 #include "game/screens/ingame/ingamecommandgroup.hpp"
 #include "game/screens/ingame/ingameoverlay.hpp"
@@ -42,6 +43,7 @@
 #include "world/manager.hpp"
 #include "world/root.hpp"
 #include "world/scene.hpp"
+#include "world/scenemanager.hpp"
 #include "world/simpleenvironment.hpp"
 #include "world/soundmanager.hpp"
 #include "world/soundsourcemanager.hpp"
@@ -562,7 +564,14 @@ void VLGuiIngame::restartLevelSounds()
         readSoundSources(file, *impl.pLevelSounds);
 }
 
-void VLGuiIngame::createEdgeScroller() {}
+// The command group owns the scroller.
+void VLGuiIngame::createEdgeScroller()
+{
+    W4dSceneManager* pScenes = W4dManager::instance().sceneManager();
+    RenDevice* pDevice = pScenes ? pScenes->pDevice() : RenDevice::current();
+    pImpl_->pScaffold->commandGroup().addCursorListener(
+        new VLGuiEdgeScroller(&VLLogCameras::instance().currentMotionControl(), pDevice, this));
+}
 
 bool VLGuiIngame::lightingEnabled() const
 {

@@ -110,7 +110,7 @@ public:
     void storeCountdown(const VLGuiIngameOverlay& overlay);
     void addLevelMusicChannels();
     void restartLevelSounds();
-    // The edge scroller is not built yet: nothing is made.
+    // An edge scroller of the current camera's motion control on the in-game command group.
     void createEdgeScroller();
     bool lightingEnabled() const;
 

@@ -285,10 +285,17 @@ TEST(VLGuiDialogScaffold, DrivesTheWorldClockWhileActiveAndHandsItBackToTheSimul
         world.setTime(1000.0);
 
         auto* pMenu = new VLGuiDialogScaffold(dialog("Widget_Test"), true);
-        EXPECT_LT(world.time(), 0.1) << "its own clock from about 0";
+        EXPECT_LE(world.time(), pMenu->clockTime()) << "its own clock from 0";
         sleepFor(0.1);
-        app.frame();
-        EXPECT_NEAR(world.time(), pMenu->clockTime(), 0.05);
+        // Set from the scaffold's clock during the frame: between its readings around it.
+        const auto frameBetweenReadings = [&] {
+            const double before = pMenu->clockTime();
+            app.frame();
+            const double after = pMenu->clockTime();
+            EXPECT_GE(world.time(), before);
+            EXPECT_LE(world.time(), after);
+        };
+        frameBetweenReadings();
         EXPECT_GT(world.time(), 0.09);
 
         // The chat over a running battle leaves the world clock alone.
@@ -298,8 +305,7 @@ TEST(VLGuiDialogScaffold, DrivesTheWorldClockWhileActiveAndHandsItBackToTheSimul
         EXPECT_EQ(world.time(), 500.0);
         delete pChat;
         EXPECT_EQ(world.time(), 500.0);
-        app.frame();
-        EXPECT_NEAR(world.time(), pMenu->clockTime(), 0.05);
+        frameBetweenReadings();
 
         delete pMenu;
         EXPECT_EQ(world.time(), simulation.time()) << "the simulation's time again";

@@ -268,7 +268,7 @@ TEST(VLGuiManagerText, StartupInstallsTheStringTableAndShutdownRemovesItAndTheFo
         VLGuiManager& manager = VLGuiManager::instance();
         manager.Startup();
         ASSERT_NE(installedGuiStringTable(), nullptr);
-        EXPECT_EQ(GuiResourceString(1001).text(), "Quit");
+        EXPECT_EQ(GuiResourceString(1011).text(), "Quit");
         EXPECT_EQ(GuiResourceString(10562, ctl_vector<string>{"<colour:red>", "Bob", "hello"}).text(),
                   "<colour:red>Bob: hello");
         EXPECT_NE(GuiTranslatorManager::instance().translator("GuiButton"), nullptr) << "\"vl2.tra\" is read";
@@ -277,7 +277,7 @@ TEST(VLGuiManagerText, StartupInstallsTheStringTableAndShutdownRemovesItAndTheFo
 
         manager.shutdown();
         EXPECT_EQ(installedGuiStringTable(), nullptr);
-        EXPECT_EQ(GuiResourceString(1001).text(), "");
+        EXPECT_EQ(GuiResourceString(1011).text(), "");
         EXPECT_EQ(GuiFontManager::instance().nFonts(), 0u);
     };
     app.run();

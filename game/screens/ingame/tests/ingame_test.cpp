@@ -4,6 +4,7 @@
 // scenario that does not load, and the battle screen's edit box.
 
 #include "game/screens/ingame/actorresource.hpp"
+#include "game/screens/ingame/cursormanager.hpp"
 #include "game/screens/ingame/ingame.hpp"
 #include "game/screens/ingame/ingamecommandgroup.hpp"
 #include "game/screens/ingame/ingameoverlay.hpp"
@@ -66,6 +67,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <set>
@@ -682,5 +684,52 @@ TEST(VLGuiIngame, TheLocalWizardLeavingThroughAPortalEndsTheBattleAfterItsWalk)
             kernel.cycle();
         }
         scenario.setCastOfCharacters(nullptr);
+    });
+}
+
+TEST(VLGuiEdgeScroller, TheBattlesScrollerMovesItsCameraAtAnEdgeAndHidesTheBattleCursorWhileTurning)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        Skirmish skirmish;
+        VLGuiIngame& battle = skirmish.battle();
+        const OnScreen shown(battle, app);
+        W4dCamera& camera = VLLogCameras::instance().currentCamera();
+        const auto distance = [](const MexPoint3d& a, const MexPoint3d& b) {
+            const float dx = a.x() - b.x(), dy = a.y() - b.y(), dz = a.z() - b.z();
+            return std::sqrt(dx * dx + dy * dy + dz * dz);
+        };
+
+        // In the middle of the 640 x 480 window the camera comes to rest (the pointer started in
+        // a corner) and stays.
+        app.moveMouse(320, 240);
+        int stillFrames = 0;
+        for (int i = 0; i < 600 && stillFrames < 5; ++i)
+        {
+            const MexPoint3d before = camera.globalTransform().position();
+            app.frame();
+            stillFrames = distance(camera.globalTransform().position(), before) < 1e-4f ? stillFrames + 1 : 0;
+        }
+        const MexPoint3d still = camera.globalTransform().position();
+        app.frames(4);
+        EXPECT_LT(distance(camera.globalTransform().position(), still), 0.01f) << "no edge, no motion";
+
+        // At x = 10 the left edge moves it, as fast as the frames' real time lets it.
+        app.moveMouse(10, 240);
+        for (int i = 0; i < 300 && distance(camera.globalTransform().position(), still) <= 0.1f; ++i)
+            app.frame();
+        EXPECT_GT(distance(camera.globalTransform().position(), still), 0.1f) << "the left edge";
+        screentest::picture("battle_scrolled_left");
+
+        // The middle button hides the battle cursor while it is held, and only then.
+        app.moveMouse(320, 240);
+        app.frames(8);
+        VLGuiCursorManager& cursor = battle.ingameScaffold().cursorManager();
+        EXPECT_TRUE(cursor.isShown());
+        app.mouseButton(SDL_BUTTON_MIDDLE, true);
+        app.frames(2);
+        EXPECT_FALSE(cursor.isShown()) << "hidden while turning";
+        app.mouseButton(SDL_BUTTON_MIDDLE, false);
+        app.frames(2);
+        EXPECT_TRUE(cursor.isShown()) << "shown again";
     });
 }
