@@ -45,6 +45,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 using screentest::ScreenApp;
@@ -252,14 +253,22 @@ TEST(VLGuiTerrainCursorTarget, RightReleaseMovesTheSelectionAndAltLeftMovesTheCa
         app.frames(3);
         VLLogActor& goblin = *goblins(1)[0];
         battle.selection().select(goblin);
-        app.moveMouse(500, 400);
-        app.frames(2);
+        // The pointer on open ground, away from anyone.
+        const auto toGround = [&] {
+            for (const auto& [x, y] : {std::pair{500, 400}, {560, 300}, {120, 420}, {300, 450}, {600, 440}})
+            {
+                app.moveMouse(x, y);
+                app.frames(2);
+                if (dynamic_cast<VLGuiTerrainCursorTarget*>(battle.group().hoveredTarget()))
+                    return;
+            }
+        };
+        toGround();
         screentest::picture("ground");
 
         auto* pGround = dynamic_cast<VLGuiTerrainCursorTarget*>(battle.group().hoveredTarget());
         ASSERT_NE(pGround, nullptr) << (battle.group().hoveredTarget() ? battle.group().hoveredTarget()->name().c_str() : "none")
                                     << " had pick " << battle.group().terrainTrackerMapper().hadPick();
-        const MexPoint3d ground = pGround->point();
         EXPECT_EQ(battle.scaffold().cursorManager().currentMode(), VLGuiCursorMode::MOVE_TO);
         app.mouseButton(SDL_BUTTON_RIGHT, true);
         app.mouseButton(SDL_BUTTON_RIGHT, false);
@@ -269,6 +278,10 @@ TEST(VLGuiTerrainCursorTarget, RightReleaseMovesTheSelectionAndAltLeftMovesTheCa
         VLLogCameras& cameras = VLLogCameras::instance();
         cameras.follow(&goblin);
         app.frames(1);
+        toGround();
+        pGround = dynamic_cast<VLGuiTerrainCursorTarget*>(battle.group().hoveredTarget());
+        ASSERT_NE(pGround, nullptr);
+        const MexPoint3d clicked = pGround->point();
         const MexPoint3d before = cameras.currentCamera().globalTransform().position();
         app.key(SDL_SCANCODE_LALT, true);
         app.mouseButton(SDL_BUTTON_LEFT, true);
@@ -281,7 +294,7 @@ TEST(VLGuiTerrainCursorTarget, RightReleaseMovesTheSelectionAndAltLeftMovesTheCa
         EXPECT_NE(global.position(), before);
         MexVec3 facing(1, 0, 0);
         global.transform(facing);
-        const MexVec3 along(ground.x() - before.x(), ground.y() - before.y(), ground.z() - before.z());
+        const MexVec3 along(clicked.x() - before.x(), clicked.y() - before.y(), clicked.z() - before.z());
         EXPECT_GT(facing.x() * along.x() + facing.y() * along.y(), 0.0) << "it faces the clicked point";
         screentest::picture("camera_moved");
     });
