@@ -19,6 +19,8 @@ tone "$out/gui/select.wav" 22050 0.12 sine 660:990
 # The portmanteau's pieces picked up and put down.
 tone "$out/gui/pm_pickup.wav" 22050 0.08 sine 520:780
 tone "$out/gui/pm_drop.wav" 22050 0.08 sine 780:440
+# Nothing can be done where the player clicked.
+tone "$out/gui/warning.wav" 22050 0.15 square 200:160
 
 for set in high_quality_sfx:22050 low_quality_sfx:11025; do
     dir=$out/${set%%:*} rate=${set##*:}

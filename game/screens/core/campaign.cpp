@@ -1,24 +1,148 @@
 #include "game/screens/core/campaign.hpp"
 
+#include "game/screens/core/impl/campaignimpl.hpp"
 #include "game/screens/frontend/savedgamestore.hpp"
+
+#include "game/logic/scenario/entryexitportal.hpp"
 
 #include "base/debugprint.hpp"
 #include "base/tasks/progresstracker.hpp"
+#include "simulation/metavariable.hpp"
 
+#include <cassert>
 #include <chrono>
 #include <ostream>
 
-VLGuiCampaign::VLGuiCampaign()
+VLGuiCampaign::VLGuiCampaign() : pImpl_(std::make_unique<VLGuiCampaignImpl>())
 {
+    pImpl_->pGameData = std::make_unique<VLLogGameData>();
+    pImpl_->pCast = std::make_unique<VLLogCastOfCharacters>();
+    pImpl_->pExperiencePot = std::make_unique<VLLogExperiencePot>(0);
+    pImpl_->variables.add(new SimMetaVariable(releasedForSkirmishCharacterNameListVariable(), string()));
+    pImpl_->variables.add(new SimMetaVariable(wantsToSpendXpsVariable(), 0));
+    pImpl_->variables.add(new SimMetaVariable(wantsAutoSaveVariable(), 1));
     retryDescriptor_.setRetry(true);
 }
 
-VLGuiCampaign::VLGuiCampaign(PerConstructor) {}
+VLGuiCampaign::VLGuiCampaign(PerConstructor) : VLGuiCampaign()
+{
+    retryDescriptor_ = VLGuiCampaignDescriptor();
+}
 
 VLGuiCampaign::~VLGuiCampaign()
 {
     if (retryDescriptor_.timePoint().isSet() && retryDescriptor_.fileExists())
         VLGuiSavedGameStore::instance().deleteRetry(retryDescriptor_.timePoint());
+    // The battle first: it still uses the cast, the score sheet and the game data.
+    VLGuiCampaignImpl& impl = *pImpl_;
+    impl.pIngame.reset();
+    impl.pGameData.reset();
+    impl.pScoreSheet.reset();
+    impl.pCast.reset();
+    impl.pExperiencePot.reset();
+    impl.pCampaignState.reset();
+    impl.pRealms.reset();
+}
+
+void VLGuiCampaign::startBattle()
+{
+    VLGuiCampaignImpl& impl = *pImpl_;
+    assert(!impl.pIngame);
+    impl.pScoreSheet = std::make_unique<VLLogScoreSheet>();
+    impl.pIngame = std::make_unique<VLGuiIngame>(*impl.pGameData, *impl.pCast, *impl.pScoreSheet, false);
+}
+
+void VLGuiCampaign::endBattle()
+{
+    applyBattleExit();
+    pImpl_->pIngame.reset();
+}
+
+void VLGuiCampaign::applyBattleExit()
+{
+    const VLGuiCampaignImpl& impl = *pImpl_;
+    if (impl.pIngame && impl.pIngame->hasEnded() && impl.pCampaignState)
+        impl.pIngame->exitPortal()->applyDestinationTo(*impl.pCampaignState);
+}
+
+VLLogGameData& VLGuiCampaign::gameData() const
+{
+    return *pImpl_->pGameData;
+}
+
+void VLGuiCampaign::setGameData(const VLLogGameData& data)
+{
+    *pImpl_->pGameData = data;
+}
+
+VLLogCastOfCharacters& VLGuiCampaign::castOfCharacters() const
+{
+    return *pImpl_->pCast;
+}
+
+void VLGuiCampaign::setCastOfCharacters(VLLogCastOfCharacters* pCast)
+{
+    assert(pCast != nullptr);
+    pImpl_->pCast.reset(pCast);
+}
+
+bool VLGuiCampaign::hasScoreSheet() const
+{
+    return pImpl_->pScoreSheet != nullptr;
+}
+
+VLLogScoreSheet* VLGuiCampaign::scoreSheet() const
+{
+    return pImpl_->pScoreSheet.get();
+}
+
+VLLogExperiencePot& VLGuiCampaign::experiencePot() const
+{
+    return *pImpl_->pExperiencePot;
+}
+
+VLLogCampaignState* VLGuiCampaign::campaignState() const
+{
+    return pImpl_->pCampaignState.get();
+}
+
+VLLogWorldOfRealms* VLGuiCampaign::realms() const
+{
+    return pImpl_->pRealms.get();
+}
+
+VLLogRealmPortal& VLGuiCampaign::currentRealmPortal() const
+{
+    assert(pImpl_->pCampaignState && pImpl_->pRealms);
+    return pImpl_->pCampaignState->currentRealmPortal(*pImpl_->pRealms);
+}
+
+bool VLGuiCampaign::hasIngame() const
+{
+    return pImpl_->pIngame != nullptr;
+}
+
+VLGuiIngame* VLGuiCampaign::ingame() const
+{
+    return pImpl_->pIngame.get();
+}
+
+const string& VLGuiCampaign::releasedForSkirmishCharacterNameListVariable()
+{
+    static const string name("ReleasedForSkirmishCharacterNameList");
+    return name;
+}
+
+const string& VLGuiCampaign::wantsToSpendXpsVariable()
+{
+    static const string name("WantsToSpendXPS");
+    return name;
+}
+
+const string& VLGuiCampaign::wantsAutoSaveVariable()
+{
+    static const string name("WantsAutoSave");
+    return name;
 }
 
 VLGuiCampaignDescriptor& VLGuiCampaign::saveDescriptor()
@@ -58,11 +182,6 @@ VLGuiCampaignDescriptor VLGuiCampaign::descriptor()
     return taken;
 }
 
-bool VLGuiCampaign::hasIngame() const
-{
-    return false;
-}
-
 void perWrite(PerOstream& out, const VLGuiCampaign& campaign)
 {
     perWriteRaw(out, campaign.hasIngame());
@@ -86,9 +205,14 @@ void perRead(PerIstream& in, VLGuiCampaign&)
 
 std::ostream& operator<<(std::ostream& out, const VLGuiCampaign& campaign)
 {
-    baseWriteDebugStart(out, "VLGuiCampaign", &campaign);
+    const std::string stars(76, '*');
+    out << '\n' << stars << '\n' << "VLGuiCampaign...\n\n";
+    if (const VLLogCampaignState* pState = campaign.campaignState())
+        out << *pState << "\n\n" << std::string(76, '-') << "\n\n";
+    if (const VLLogWorldOfRealms* pRealms = campaign.realms())
+        out << *pRealms << "\n\n";
     out << "save " << campaign.saveDescriptor_ << "retry " << campaign.retryDescriptor_ << "spare "
         << campaign.spareDescriptor_;
-    baseWriteDebugEnd(out, "VLGuiCampaign", &campaign);
+    out << stars << '\n';
     return out;
 }

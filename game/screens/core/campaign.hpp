@@ -1,35 +1,76 @@
 #pragma once
-// VLGuiCampaign: what a single-player game carries from battle to battle, and the saved games that
-// belong to it: its save descriptor (the save it was loaded from or last written to), its retry
-// descriptor (the retry save taken before its battle; empty with the retry flag set at first) and
-// a spare descriptor (the save descriptor as it was when the last retry point was written).
+// VLGuiCampaign: what a single-player game carries from battle to battle: the set-up of the next
+// battle, the characters, the score sheet of the current or last battle, the experience pot, the
+// realms and the campaign's progress, its own variables (found through SimManager::variable while
+// the campaign lives) and the running battle. It owns all of them. A quick battle runs inside an
+// otherwise empty campaign.
 //
-// Destroying a campaign deletes the retry save its retry descriptor names, when that is set and its
-// file exists; `descriptor` takes the retry descriptor out first where the retry save must live on.
+// It also holds the saved games that belong to it: its save descriptor (the save it was loaded
+// from or last written to), its retry descriptor (the retry save taken before its battle; empty
+// with the retry flag set at first) and a spare descriptor (the save descriptor as it was when the
+// last retry point was written). Destroying a campaign deletes the retry save its retry descriptor
+// names, when that is set and its file exists; `descriptor` takes the retry descriptor out first
+// where the retry save must live on.
 //
-// So far the campaign holds the descriptors and no battle. Its records (game data, cast, score
-// sheet, experience pot, realms, campaign state, variables), its battle and their persistence join
-// it with the code that reads and writes them: its body then holds them before the battle flag.
-//
-// Persistent under "VLGuiCampaign" through a pointer; the body is the battle-in-progress flag (one
-// raw bool). The saved-game store writes the descriptors beside it, in the save file's header.
+// Persistent under "VLGuiCampaign" through a pointer; so far the body is the battle-in-progress flag
+// (one raw bool), and a saved battle is refused. The saved-game store writes the descriptors beside
+// it, in the save file's header.
 
 #include "game/screens/frontend/campaigndescriptor.hpp"
 
+#include "containers/string.hpp"
 #include "persistence/persistence.hpp"
 
 #include <iosfwd>
+#include <memory>
+
+class VLGuiCampaignImpl;
+class VLGuiIngame;
+class VLLogCampaignState;
+class VLLogCastOfCharacters;
+class VLLogExperiencePot;
+class VLLogGameData;
+class VLLogRealmPortal;
+class VLLogScoreSheet;
+class VLLogWorldOfRealms;
 
 class VLGuiCampaign
 {
 public:
+    // Empty game data and cast, a pot of 0 points, no score sheet, realms, state or battle; the
+    // three campaign variables.
     VLGuiCampaign();
-    // The descriptors alone; reading gives the rest.
+    // As the empty one, with empty descriptors; reading gives the rest.
     explicit VLGuiCampaign(PerConstructor);
     ~VLGuiCampaign();
-
     VLGuiCampaign(const VLGuiCampaign&) = delete;
     VLGuiCampaign& operator=(const VLGuiCampaign&) = delete;
+
+    // A new empty score sheet and a new battle of the game data and cast; no battle may exist.
+    void startBattle();
+    // applyBattleExit, then the battle is deleted.
+    void endBattle();
+    // A battle that ended through an exit portal copies the portal's destination into the
+    // campaign state; otherwise nothing.
+    void applyBattleExit();
+
+    VLLogGameData& gameData() const;
+    void setGameData(const VLLogGameData& data);
+    VLLogCastOfCharacters& castOfCharacters() const;
+    // Takes ownership, deleting the current cast.
+    void setCastOfCharacters(VLLogCastOfCharacters* pCast);
+    bool hasScoreSheet() const;
+    // Null without one.
+    VLLogScoreSheet* scoreSheet() const;
+    VLLogExperiencePot& experiencePot() const;
+    // Null until read.
+    VLLogCampaignState* campaignState() const;
+    VLLogWorldOfRealms* realms() const;
+    // Needs the state and the realms.
+    VLLogRealmPortal& currentRealmPortal() const;
+    bool hasIngame() const;
+    // Null between battles.
+    VLGuiIngame* ingame() const;
 
     VLGuiCampaignDescriptor& saveDescriptor();
     const VLGuiCampaignDescriptor& saveDescriptor() const;
@@ -37,21 +78,21 @@ public:
     const VLGuiCampaignDescriptor& retryDescriptor() const;
     VLGuiCampaignDescriptor& spareDescriptor();
     const VLGuiCampaignDescriptor& spareDescriptor() const;
-
     // Hands the retry descriptor over and leaves an empty one (flag clear) in its place, so that
     // destroying the campaign afterwards keeps that retry save.
     VLGuiCampaignDescriptor descriptor();
 
-    // Whether a battle exists; none does until the campaign holds its battle.
-    bool hasIngame() const;
+    static const string& releasedForSkirmishCharacterNameListVariable();
+    static const string& wantsToSpendXpsVariable();
+    static const string& wantsAutoSaveVariable();
 
     static const char* perClassName() { return "VLGuiCampaign"; }
     friend void perWrite(PerOstream& out, const VLGuiCampaign& campaign);
     friend void perRead(PerIstream& in, VLGuiCampaign& campaign);
-
     friend std::ostream& operator<<(std::ostream& out, const VLGuiCampaign& campaign);
 
 private:
+    std::unique_ptr<VLGuiCampaignImpl> pImpl_;
     VLGuiCampaignDescriptor saveDescriptor_;
     VLGuiCampaignDescriptor retryDescriptor_;
     VLGuiCampaignDescriptor spareDescriptor_;

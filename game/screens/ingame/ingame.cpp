@@ -1,5 +1,9 @@
 #include "game/screens/ingame/ingame.hpp"
 
+#include "game/screens/ingame/actorcursortarget.hpp"
+#include "game/screens/ingame/corpsecursortarget.hpp"
+#include "game/screens/ingame/handheldcursortarget.hpp"
+
 #include "game/screens/ingame/cursormanager.hpp"
 #include "game/screens/ingame/edgescroller.hpp"
 #include "game/screens/ingame/impl/ingameimpl.hpp"
@@ -79,7 +83,16 @@ VLGuiIngameImpl::VLGuiIngameImpl(VLGuiIngame& owner, const VLLogGameData& data, 
 
 VLGuiIngameImpl::~VLGuiIngameImpl() = default;
 
-void VLGuiIngameImpl::actorAdded(VLLogActor*) {}
+// The targets delete themselves when their objects go.
+void VLGuiIngameImpl::actorAdded(VLLogActor* pActor)
+{
+    const VLLogScenario& scenario = VLLogScenario::instance();
+    const bool local = scenario.localRaceHasController() && pActor->race() == scenario.localController().race();
+    if (local)
+        new VLGuiPCActorCursorTarget(*pScaffold, *pOwner, *pActor);
+    else
+        new VLGuiNonPCActorCursorTarget(*pScaffold, *pOwner, *pActor);
+}
 
 void VLGuiIngameImpl::actorRemoved(VLLogActor*) {}
 
@@ -93,11 +106,17 @@ void VLGuiIngameImpl::actorLeftViaPortal(VLLogEntryExitPortal* pPortal, VLLogAct
     SimManager::instance().add(pPortalEvent);
 }
 
-void VLGuiIngameImpl::objectAdded(VLLogHandHeldObject*) {}
+void VLGuiIngameImpl::objectAdded(VLLogHandHeldObject* pObject)
+{
+    new VLGuiHandHeldCursorTarget(*pScaffold, *pObject);
+}
 
 void VLGuiIngameImpl::objectRemoved(VLLogHandHeldObject*) {}
 
-void VLGuiIngameImpl::corpseAdded(VLLogCorpse*) {}
+void VLGuiIngameImpl::corpseAdded(VLLogCorpse* pCorpse)
+{
+    new VLGuiCorpseCursorTarget(*pScaffold, *pCorpse);
+}
 
 void VLGuiIngameImpl::corpseRemoved(VLLogCorpse*) {}
 

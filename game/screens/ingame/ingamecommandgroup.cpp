@@ -7,6 +7,7 @@
 #include "game/screens/ingame/ingameoverlay.hpp"
 #include "game/screens/ingame/ingamescaffold.hpp"
 #include "game/screens/ingame/resourcemanager.hpp"
+#include "game/screens/ingame/terraincursortarget.hpp"
 #include "game/screens/ingame/terraintrackermapper.hpp"
 
 #include "game/screens/core/scaffoldroot.hpp"
@@ -74,6 +75,8 @@ VLGuiIngameCommandGroup::VLGuiIngameCommandGroup(VLGuiIngame& battle, VLGuiCurso
     impl.pIdMapper = new GuiW4dBoundedIdMapper(VLLogScenario::instance().actorIdLimit());
     impl.pTrackerMapper = new VLGuiTerrainTrackerMapper(impl.pIdMapper);
     addPickHandler(&viewport, impl.pTrackerMapper);
+    // Owned by the group as its cursor target.
+    new VLGuiTerrainCursorTarget(*this, *impl.pTrackerMapper, *impl.pResourceManager, cursorManager);
 }
 
 // The resources go before the key handlers and layers that may still refer to them.

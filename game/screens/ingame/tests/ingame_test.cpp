@@ -18,6 +18,7 @@
 #include "game/screens/core/guimanager.hpp"
 #include "game/screens/core/scaffoldroot.hpp"
 #include "game/screens/core/tests/screenapp.hpp"
+#include "game/screens/ingame/tests/skirmish.hpp"
 
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/cameras/cameras.hpp"
@@ -77,7 +78,8 @@ using screentest::ScreenApp;
 
 namespace
 {
-const char* const skirmish = "data/scenarios/greenvale/skirmish.scn";
+using ingametest::readModels;
+using ingametest::skirmishData;
 constexpr double step = 1.0 / 30.0;
 
 // The information texts, each with the tracker's task at the time.
@@ -112,38 +114,6 @@ protected:
 private:
     BaseProgressReporter* pOld_;
 };
-
-void readModels()
-{
-    for (const char* models : {"models/creatures.enf", "models/props.enf", "models/projectiles.enf",
-                               "models/effects.enf", "models/waypoints.enf"})
-        W4dEntityRepository::instance().load(SysPathName(models), true);
-    VLPhysDataParser::instance().applyUseModels();
-}
-
-// Greenvale's skirmish as the quick-battle screen sets it up: law the player, chaos the computer
-// with two lives, the last wizard standing wins.
-VLLogGameData skirmishData(const char* pScenario = skirmish)
-{
-    VLLogGameData data;
-    data.setPlanetPath(SysPathName("models\\planets\\greenvale\\greenvale.psf"));
-    data.setEnvironmentPath(SysPathName("data/environments/greenvale.env"));
-    data.setScenarioPath(SysPathName(pScenario));
-    data.setGameType(VLLogGameType::SKIRMISH_GAME);
-    data.magicItemsType_ = 2;
-    data.winConditions_ = 0;
-    data.controlLimit_ = 10;
-    data.manaLevel_ = 100;
-    data.healthLevel_ = 100;
-    data.setRandomSeed(7);
-    data.setRaceWizardClass(1, "wizard_law");
-    data.setRaceWizardClass(2, "wizard_chaos");
-    for (int slot = 0; slot < VLLogGameData::nRaceSlots; ++slot)
-        data.setLives(slot, 0);
-    data.setLives(1, 2);
-    data.setLives(2, 2);
-    return data;
-}
 
 struct Skirmish
 {
@@ -370,9 +340,8 @@ TEST(VLGuiIngame, BringsTheComputerWizardBackWhileItsRaceHasLives)
             std::vector<VLLogActor*> wizards = liveWizards(2);
             ASSERT_EQ(wizards.size(), 1u);
             VLLogActor& wizard = *wizards[0];
+            // Its cursor target reports the death to the battle.
             wizard.takeDamage(wizard.hitPoints(), VLPhysRace(1), true);
-            // As the wizard's cursor target reports its death.
-            battle.raceWizardDied(static_cast<VLLogWizard&>(wizard));
         };
 
         kill();
@@ -607,7 +576,7 @@ TEST(VLGuiIngame, TheLevelsMusicChannelsComeWithTheRangedBuildAndGoWithTheBattle
         ASSERT_NE(pMusic, nullptr);
         SysMetaFile::setUseMetaFile(false);
         testsupport::writeFile("data/scenarios/greenvale/skirmish_music.scn",
-                               testsupport::readFile(skirmish) + "\nmusic_channels\n{\n    battle\n    calm\n}\n");
+                               testsupport::readFile(ingametest::skirmishScenario) + "\nmusic_channels\n{\n    battle\n    calm\n}\n");
         const VLLogGameData data = skirmishData("data/scenarios/greenvale/skirmish_music.scn");
         const auto levelChannels = [pMusic] {
             return int(pMusic->channel("battle") != nullptr) + int(pMusic->channel("calm") != nullptr);
