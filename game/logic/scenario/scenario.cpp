@@ -150,6 +150,8 @@ void VLLogScenario::setAvoidanceAreaManager(VLLogAvoidanceAreaManagerI* pManager
     pImpl_->setAvoidanceAreaManager(pManager);
 }
 VLLogCastOfCharacters* VLLogScenario::castOfCharacters() const { return pImpl_->castOfCharacters(); }
+const ctl_vector<SysPathName>& VLLogScenario::modelSetFiles() const { return pImpl_->modelSetFiles(); }
+void VLLogScenario::loadPersistedModels(const SysPathName& path) { pImpl_->loadPersistedModels(path); }
 void VLLogScenario::setCastOfCharacters(VLLogCastOfCharacters* pCast) { pImpl_->setCastOfCharacters(pCast); }
 VLLogScoreSheet* VLLogScenario::scoreSheet() const { return pImpl_->scoreSheet(); }
 void VLLogScenario::setScoreSheet(VLLogScoreSheet* pSheet) { pImpl_->setScoreSheet(pSheet); }

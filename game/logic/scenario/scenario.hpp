@@ -42,6 +42,7 @@ class VLLogScoreSheet;
 class VLLogSquad;
 class VLLogTrap;
 class VLLogWorldObjectsStore;
+class SysPathName;
 
 class VLLogScenario
 {
@@ -115,6 +116,10 @@ public:
     // Null when the id names no place.
     VLLogPlaceOfPower* placeOfPowerById(std::uint32_t id) const;
     VLLogCastOfCharacters* castOfCharacters() const;
+    // The model-set files the scenario loaded for its models, in order.
+    const ctl_vector<SysPathName>& modelSetFiles() const;
+    // Loads the model-set file of the path into the model repository and lists the path.
+    void loadPersistedModels(const SysPathName& path);
     // A free start position for an actor of the class in the race (scenarioimpl.hpp says how).
     MexPoint3d findPlacement(std::int32_t race, const string& className) const;
     // Makes the race's wizard (again) in a quick battle or multiplayer game.

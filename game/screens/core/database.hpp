@@ -34,7 +34,12 @@
 #include <iosfwd>
 #include <string_view>
 
+class PerIstream;
+class PerOstream;
 class SysPathName;
+class VLGuiIngame;
+class VLLogCastOfCharacters;
+class VLLogScoreSheet;
 class VLGuiDataBaseImpl;
 class VLGuiScenarioData;
 
@@ -65,6 +70,18 @@ public:
 
     std::size_t campaignDefinitionCount() const;
     const SysPathName& campaignDefinition(std::size_t index) const;
+
+    // The battle part of a saved game: the GUI state of the battle (VLGuiPersistence), then its
+    // logic world (VLLogPersistence). Reading restores the GUI state, builds the battle from it
+    // (handed out at once: the logic world's scripted actions link to it), reads the logic world,
+    // finishes the load, puts a zenith camera at the saved transform, and gives the battle its
+    // edge scroller, overlay and level sounds. Under a current progress tracker the read runs as
+    // three tasks timed on the real-time clock; without one, untimed. The simulation clock read
+    // back gets the "Max Frame Time (ms)" limit of the settings, as a new clock does. False when
+    // the stream failed: pBattle is left null and a battle built for the read is deleted (inside
+    // an item, at its end, once the logic has undone its read).
+    static bool writeGame(const VLGuiIngame& battle, PerOstream& out);
+    static bool readGame(VLGuiIngame*& pBattle, VLLogCastOfCharacters& cast, VLLogScoreSheet& sheet, PerIstream& in);
 
     // The cache file that is written: "db.bin" of the user's cache folder (empty without one).
     static std::filesystem::path cacheFile();

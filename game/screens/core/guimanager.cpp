@@ -1,6 +1,8 @@
 #include "game/screens/core/guimanager.hpp"
 
+#include "game/screens/core/campaign.hpp"
 #include "game/screens/core/database.hpp"
+#include "game/screens/core/guipersistence.hpp"
 #include "game/screens/core/framedumper.hpp"
 #include "game/screens/core/impl/guimanagerimpl.hpp"
 #include "game/screens/core/impl/databaseimpl.hpp"
@@ -157,12 +159,14 @@ void VLGuiManager::registerPersistentClasses()
     physRegisterPersistentClasses();
     VLPhysPersistence::instance();
     VLLogPersistence::instance();
+    VLGuiPersistence::instance();
     Persistence& persistence = Persistence::instance();
     persistence.registerClass<VLGuiDataBase>();
     persistence.registerClass<VLGuiDataBaseImpl>();
     persistence.registerClass<VLGuiScenarioData>();
     persistence.registerClass<VLGuiScenarioDataImpl>();
     persistence.registerClass<VLGuiTimePoint>();
+    persistence.registerClass<VLGuiCampaign>();
 }
 
 void VLGuiManager::shutdown()

@@ -1,0 +1,366 @@
+// A battle of greenvale's single-player scenario written into a saved game at 60 simulated seconds
+// and read back in fresh processes: the game data of the GUI state field by field, the model sets,
+// the actors, the camera and the overlay as saved; the read recorded and played back alike; the
+// version word not checked; a read under a progress tracker in three tasks, and without one; a
+// save cut short refused.
+
+#include "game/screens/core/database.hpp"
+#include "game/screens/core/guipersistence.hpp"
+#include "game/screens/core/impl/guipersistenceimpl.hpp"
+#include "game/screens/core/tests/screenapp.hpp"
+#include "game/screens/ingame/ingame.hpp"
+
+#include "game/logic/actors/actor.hpp"
+#include "game/logic/cameras/cameras.hpp"
+#include "game/logic/scenario/cast.hpp"
+#include "game/logic/scenario/gamedata.hpp"
+#include "game/logic/scenario/scenario.hpp"
+#include "game/logic/scenario/scoresheet.hpp"
+#include "game/logic/services/persistence.hpp"
+
+#include "base/tasks/progresstask.hpp"
+#include "base/tasks/progresstasksequence.hpp"
+#include "base/tasks/progresstracker.hpp"
+#include "base/tests/recordingreporter.hpp"
+#include "game/data/dataparser.hpp"
+#include "game/data/objectdata.hpp"
+#include "maths/transform3d.hpp"
+#include "persistence/persistence.hpp"
+#include "recorder/recorder.hpp"
+#include "simulation/manager.hpp"
+#include "simulation/simtime.hpp"
+#include "system/pathname.hpp"
+#include "system/registry.hpp"
+#include "world/camera.hpp"
+#include "world/entityrepository.hpp"
+
+#include "testsupport/child.hpp"
+#include "testsupport/testfolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace
+{
+const char* const phaseVariable = "VL2_SAVED_BATTLE_PHASE";
+
+std::filesystem::path file(const std::string& name)
+{
+    return testsupport::testRoot() / name;
+}
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The phase runs in a child of its own: the parent starts it, the child runs only its own phase,
+// with the recorder set up before anything reads a clock.
+void runPhase(const std::string& phase, const std::string& recording,
+              const std::function<void(screentest::ScreenApp&)>& body)
+{
+    if (!testsupport::inTestChild())
+    {
+        setenv(phaseVariable, phase.c_str(), 1);
+        screentest::runScreen(body);
+        unsetenv(phaseVariable);
+        return;
+    }
+    const char* current = std::getenv(phaseVariable);
+    if (!current || phase != current)
+        return;
+    const bool record = phase == "record";
+    if (!recording.empty())
+        RecRecorder::instance().configure(record ? "" : recording, record ? recording : "");
+    screentest::runScreen(body);
+    if (!recording.empty())
+    {
+        EXPECT_FALSE(RecRecorder::instance().playbackFailed());
+        RecRecorder::instance().flush();
+        RecRecorder::instance().configure("", "");
+    }
+}
+
+// Greenvale's single-player battle, the hero's law against the raiders, with every field of the
+// set-up that the GUI state carries made distinct.
+VLLogGameData battleData()
+{
+    VLLogGameData data;
+    data.setPlanetPath(SysPathName("models\\planets\\greenvale\\greenvale.psf"));
+    data.setEnvironmentPath(SysPathName("data/environments/greenvale.env"));
+    data.setScenarioPath(SysPathName("data/scenarios/greenvale/sp_greenvale.scn"));
+    data.setGameType(VLLogGameType::SINGLE_PLAYER_GAME);
+    data.setEntryPortalName("gate_south");
+    data.setPlacesOfPower(40);
+    data.setReservedFlag(true);
+    data.setRandomSeed(9);
+    for (int slot = 0; slot < VLLogGameData::nRaceSlots; ++slot)
+    {
+        data.setRaceWizardClass(slot, slot % 2 == 1 ? "wizard_law" : "wizard_chaos");
+        data.setLives(slot, slot + 1);
+    }
+    data.setWizardDied(3, true);
+    std::uint32_t* const words[] = {&data.food_,          &data.manaSprites_,        &data.enchantedItems_,
+                                    &data.reservedSetting_, &data.controlLimit_,      &data.manaLevel_,
+                                    &data.healthLevel_,   &data.experiencePoints_,   &data.noOfLawTalisman_,
+                                    &data.noOfNeutralTalisman_, &data.noOfChaosTalisman_, &data.magicItems_};
+    std::uint32_t value = 11;
+    for (std::uint32_t* pWord : words)
+        *pWord = value++;
+    data.difficulty_ = DIFFICULTY_ADEPT;
+    data.magicItemsType_ = 2;
+    data.statisticsAndTalisman_ = -3;
+    data.winConditions_ = 1;
+    return data;
+}
+
+// What the GUI state carries of the battle's game data.
+std::string describe(const VLLogGameData& data)
+{
+    std::ostringstream out;
+    out << data.planetPath().pathname() << ' ' << data.environmentPath().pathname() << ' '
+        << data.scenarioPath().pathname() << " places " << data.placesOfPower() << " reserved "
+        << data.reservedFlag() << " type " << int(data.gameType()) << " seed " << int(data.randomSeed()) << '\n';
+    for (int slot = 0; slot < VLLogGameData::nRaceSlots; ++slot)
+        out << "slot " << slot << ' ' << data.raceWizardClass(slot) << " lives " << data.lives(slot) << " died "
+            << data.wizardDied(slot) << '\n';
+    out << "words " << data.food_ << ' ' << data.manaSprites_ << ' ' << data.enchantedItems_ << ' '
+        << data.reservedSetting_ << ' ' << int(data.difficulty_.value()) << ' ' << data.magicItemsType_ << ' '
+        << data.statisticsAndTalisman_ << ' ' << data.winConditions_ << ' ' << data.controlLimit_ << ' '
+        << data.manaLevel_ << ' ' << data.healthLevel_ << ' ' << data.experiencePoints_ << ' '
+        << data.noOfLawTalisman_ << ' ' << data.noOfNeutralTalisman_ << ' ' << data.noOfChaosTalisman_ << ' '
+        << data.magicItems_ << " times " << data.timeLimit_ << ' ' << data.timeRemaining_ << '\n';
+    return out.str();
+}
+
+// The live actors by world id with class, race and hit points, and the current camera.
+std::string world()
+{
+    std::map<std::uint32_t, std::string> actors;
+    for (const VLLogActor* pActor : VLLogScenario::instance().allActors())
+        if (!pActor->isDead())
+        {
+            std::ostringstream line;
+            line << pActor->physicalData().name() << " race " << pActor->race() << " hp " << pActor->hitPoints();
+            actors[pActor->clientData()] = line.str();
+        }
+    std::ostringstream out;
+    for (const auto& [id, line] : actors)
+        out << "actor " << id << ' ' << line << '\n';
+    const MexPoint3d at = VLLogCameras::instance().currentCamera().globalTransform().position();
+    char camera[120];
+    std::snprintf(camera, sizeof camera, "camera %a %a %a\n", at.x(), at.y(), at.z());
+    return out.str() + camera;
+}
+
+// As the campaign's body holds it: the cast of characters, then the battle, in one item (the
+// wizards link to their characters).
+struct SavedBattle
+{
+    VLLogCastOfCharacters* pCast;
+    VLLogScoreSheet* pSheet;
+    const VLGuiIngame* pWritten = nullptr;
+    VLGuiIngame* pRead = nullptr;
+    bool done = false;
+    static const char* perClassName() { return "SavedBattle"; }
+    friend void perWrite(PerOstream& out, const SavedBattle& game)
+    {
+        out << *game.pCast;
+        const_cast<SavedBattle&>(game).done = VLGuiDataBase::writeGame(*game.pWritten, out);
+    }
+    friend void perRead(PerIstream& in, SavedBattle& game)
+    {
+        in >> *game.pCast;
+        if (!in.failed())
+            game.done = VLGuiDataBase::readGame(game.pRead, *game.pCast, *game.pSheet, in);
+    }
+};
+
+std::string saved(const VLGuiIngame& battle, VLLogCastOfCharacters& cast, VLLogScoreSheet& sheet)
+{
+    std::ostringstream target(std::ios::binary);
+    SavedBattle game{&cast, &sheet, &battle};
+    {
+        PerOstream out(target);
+        out << game;
+    }
+    EXPECT_TRUE(game.done);
+    return target.str();
+}
+
+void readModels()
+{
+    for (const char* models : {"models/creatures.enf", "models/props.enf", "models/projectiles.enf",
+                               "models/effects.enf", "models/waypoints.enf"})
+        W4dEntityRepository::instance().load(SysPathName(models), true);
+    VLPhysDataParser::instance().applyUseModels();
+}
+
+// The battle read from the bytes; null when the read failed.
+struct Loaded
+{
+    explicit Loaded(const std::string& bytes)
+    {
+        std::istringstream source(bytes, std::ios::binary);
+        PerIstream in(source);
+        SavedBattle game{&cast, &sheet};
+        in >> game;
+        read = game.done && !in.failed();
+        pBattle.reset(game.pRead);
+        error = in.failed() ? in.errorText() : "";
+    }
+    ~Loaded()
+    {
+        pBattle.reset();
+        VLLogScenario::instance().setCastOfCharacters(nullptr);
+    }
+    VLLogCastOfCharacters cast;
+    VLLogScoreSheet sheet;
+    std::unique_ptr<VLGuiIngame> pBattle;
+    bool read = false;
+    std::string error;
+};
+
+// The paths of the file name, written with either separator.
+std::size_t count(const ctl_vector<SysPathName>& paths, const std::string& name)
+{
+    return std::size_t(std::count_if(paths.begin(), paths.end(), [&](const SysPathName& path) {
+        const std::string text(path.c_str());
+        return text.size() > name.size() && text.compare(text.size() - name.size(), name.size(), name) == 0 &&
+               (text[text.size() - name.size() - 1] == '/' || text[text.size() - name.size() - 1] == '\\');
+    }));
+}
+
+// The version word: the first raw item, before the planet path.
+std::size_t versionOffset(const std::string& bytes)
+{
+    const std::size_t at = bytes.find(std::string("\x0b\x01\x00\x00", 4));
+    return at < bytes.find("greenvale") ? at : std::string::npos;
+}
+} // namespace
+
+TEST(VLGuiSavedBattle, ReadInFreshProcessesAsSavedAndPlayedBackAlike)
+{
+    const std::string recording = file("load.rec").string();
+
+    runPhase("save", "", [](screentest::ScreenApp&) {
+        readModels();
+        VLLogCastOfCharacters cast;
+        VLLogScoreSheet sheet;
+        const VLLogGameData data = battleData();
+        auto pBattle = std::make_unique<VLGuiIngame>(data, cast, sheet, false);
+        ASSERT_FALSE(pBattle->mainMenuRequested());
+        VLLogScenario& scenario = VLLogScenario::instance();
+        EXPECT_EQ(count(scenario.modelSetFiles(), "portals.lod"), 1u);
+        SimTime& clock = SimManager::instance().simTime();
+        clock.rate(1000.0);
+        clock.maxFrameTime(0.25);
+        for (long frames = 0; frames < 100000000 && clock.time() < 60.0; ++frames)
+            pBattle->update();
+        ASSERT_GE(clock.time(), 60.0);
+        scenario.gameData().timeLimit_ = 300.0;
+        scenario.gameData().timeRemaining_ = 240.5;
+
+        const std::string bytes = saved(*pBattle, cast, sheet);
+        const VLGuiPersistenceImpl& state = VLGuiPersistence::instance().impl();
+        EXPECT_TRUE(VLGuiPersistence::instance().restorable());
+        EXPECT_EQ(state.raceWizardClasses.size(), 9u) << "nine entries for a battle of two races";
+        EXPECT_EQ(state.raceLives.size(), 9u);
+        EXPECT_EQ(state.raceWizardDied.size(), 9u);
+        const std::size_t at = versionOffset(bytes);
+        EXPECT_LT(at, bytes.find("greenvale")) << "267, raw, first";
+
+        VLLogGameData expected = data;
+        expected.timeLimit_ = 300.0;
+        expected.timeRemaining_ = 240.5;
+        writeFile(file("save.bin"), bytes);
+        writeFile(file("saved.txt"), describe(expected) + world());
+        pBattle.reset();
+        scenario.setCastOfCharacters(nullptr);
+    });
+
+    // Read twice, recorded and then played back, each time under a tracker of three tasks.
+    for (const char* phase : {"record", "play"})
+        runPhase(phase, recording, [phase](screentest::ScreenApp&) {
+            readModels();
+            SysRegistry::instance().setIntegerValue("SimTime", "Max Frame Time (ms)", 50, SysRegistry::LOCAL_MACHINE);
+            BaseProgressTaskSequence sequence("Load_Saved_Battle", 1);
+            for (const char* task : {"Read_Gui_State", "Read_World", "Finish_Load"})
+                sequence.addTask(new BaseProgressTask(task, 0.1));
+            RecordingReporter reporter;
+            BaseProgressTracker tracker(sequence, reporter);
+            BaseProgressTracker::setCurrent(&tracker);
+            const Loaded loaded(readFile(file("save.bin")));
+            BaseProgressTracker::clearCurrent();
+            ASSERT_TRUE(loaded.read) << loaded.error;
+            EXPECT_EQ(tracker.taskIndex(), 3u);
+            VLGuiIngame& battle = *loaded.pBattle;
+            EXPECT_EQ(VLGuiPersistence::instance().ingame(), &battle);
+            EXPECT_TRUE(VLGuiPersistence::instance().impl().modelSetFiles.empty());
+            EXPECT_EQ(count(VLLogScenario::instance().modelSetFiles(), "portals.lod"), 1u);
+            EXPECT_NE(battle.overlay(), nullptr) << "law has its wizard";
+            VLLogPersistence& logic = VLLogPersistence::instance();
+            EXPECT_EQ(VLLogCameras::instance().currentCamera().globalTransform(), logic.savedCameraTransform());
+            EXPECT_DOUBLE_EQ(SimManager::instance().simTime().maxFrameTime(), 0.05) << "the clock read, limited";
+            writeFile(file(std::string("loaded-") + phase + ".txt"), describe(battle.gameData()) + world());
+            writeFile(file(std::string("resaved-") + phase + ".bin"), saved(battle, const_cast<VLLogCastOfCharacters&>(loaded.cast), const_cast<VLLogScoreSheet&>(loaded.sheet)));
+        });
+
+    // Without a tracker; a version word of 268; a save cut short.
+    runPhase("other", "", [](screentest::ScreenApp&) {
+        readModels();
+        std::string bytes = readFile(file("save.bin"));
+        const std::size_t at = versionOffset(bytes);
+        ASSERT_LT(at + 4, bytes.size());
+        VLGuiIngame* pFirst = nullptr;
+        {
+            ASSERT_FALSE(BaseProgressTracker::hasCurrent());
+            const Loaded loaded(bytes);
+            ASSERT_TRUE(loaded.read) << loaded.error;
+            pFirst = loaded.pBattle.get();
+            EXPECT_EQ(VLGuiPersistence::instance().ingame(), pFirst);
+        }
+        bytes[at] = '\x0c';
+        {
+            const Loaded loaded(bytes);
+            ASSERT_TRUE(loaded.read) << loaded.error;
+            EXPECT_EQ(VLGuiPersistence::instance().ingame(), loaded.pBattle.get());
+            writeFile(file("loaded-268.txt"), describe(loaded.pBattle->gameData()));
+        }
+        // In the GUI state, and in the world's last byte.
+        for (const std::size_t length : {at + 40, bytes.size() - 1})
+        {
+            const Loaded loaded(bytes.substr(0, length));
+            EXPECT_FALSE(loaded.read) << length;
+            EXPECT_EQ(loaded.pBattle, nullptr);
+            EXPECT_FALSE(loaded.error.empty());
+        }
+    });
+    if (testsupport::inTestChild())
+        return;
+
+    const std::string expected = readFile(file("saved.txt"));
+    ASSERT_FALSE(expected.empty());
+    const std::string recorded = readFile(file("loaded-record.txt"));
+    EXPECT_EQ(recorded, expected);
+    EXPECT_EQ(readFile(file("loaded-play.txt")), recorded);
+    const std::string resaved = readFile(file("resaved-record.bin"));
+    EXPECT_FALSE(resaved.empty());
+    EXPECT_EQ(readFile(file("resaved-play.bin")), resaved) << "the same world bytes";
+    EXPECT_EQ(readFile(file("loaded-268.txt")), expected.substr(0, expected.find("actor ")));
+}
