@@ -266,6 +266,8 @@ TEST(VLGuiIngame, PauseStopsTheSimulationOnlyWhileTheRestOfTheFrameGoesOn)
         Skirmish skirmish;
         VLGuiIngame& battle = skirmish.battle();
         const OnScreen shown(battle, app);
+        // The pointer in the middle, away from the edges that scroll the camera.
+        app.moveMouse(320, 240);
         double before = simulationTime();
         app.frames(60);
         EXPECT_NEAR(simulationTime() - before, 60 * step, 1e-6);
