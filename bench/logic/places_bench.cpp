@@ -95,7 +95,7 @@ void placesOverWalkingGoblins(benchmark::State& state)
     for (int i = 0; i != PLACES; ++i)
     {
         const MexPoint2d at = placeAt(i);
-        places.push_back(VLLogPlaceOfPower::createFromSpec(VLLogPlaceOfPowerSpec{at.x(), at.y(), 200.0, string()}));
+        places.push_back(VLLogPlaceOfPower::createFromLine(VLLogPlaceOfPowerLine{at.x(), at.y(), 200.0, string()}));
     }
     Clock clock;
     std::vector<double> due = spreadTurns(clock.now);

@@ -181,9 +181,9 @@ MexPoint2d VLLogPlaceOfPower::centre() const
     return MexPoint2d(position().x(), position().y());
 }
 
-std::optional<VLLogPlaceOfPowerSpec> VLLogPlaceOfPower::readSpec(const UtlLineTokeniser& tokeniser)
+std::optional<VLLogPlaceOfPowerLine> VLLogPlaceOfPower::readPlaceLine(const UtlLineTokeniser& tokeniser)
 {
-    VLLogPlaceOfPowerSpec spec;
+    VLLogPlaceOfPowerLine placeLine;
     const auto& tokens = tokeniser.tokens();
     const bool shape = (tokens.size() == 6 || (tokens.size() == 8 && tokens[6] == "floor_type")) &&
                        tokens[0] == "place_of_power" && tokens[1] == "position" &&
@@ -195,32 +195,32 @@ std::optional<VLLogPlaceOfPowerSpec> VLLogPlaceOfPower::readSpec(const UtlLineTo
         errors.setErrorType(BaseUserError::WARNING);
         errors.stream() << tokeniser.fileName() << " line " << tokeniser.lineNumber()
                         << ": \"place_of_power\" line of another shape: a place at (0, 0) of strength 200" << std::endl;
-        return spec;
+        return placeLine;
     }
     // An infinite place would reach the navigation grid.
     float strength = 0.0f;
-    if (!vlLogScenarioFloat(tokeniser, tokens[2], spec.x) || !vlLogScenarioFloat(tokeniser, tokens[3], spec.y) ||
+    if (!vlLogScenarioFloat(tokeniser, tokens[2], placeLine.x) || !vlLogScenarioFloat(tokeniser, tokens[3], placeLine.y) ||
         !vlLogScenarioFloat(tokeniser, tokens[5], strength))
         return std::nullopt;
-    spec.minimumStrength = vlLogScenarioNumber(tokens[5]);
+    placeLine.minimumStrength = vlLogScenarioNumber(tokens[5]);
     if (tokens.size() == 8)
-        spec.floorType = tokens[7];
-    return spec;
+        placeLine.floorType = tokens[7];
+    return placeLine;
 }
 
-VLLogPlaceOfPower* VLLogPlaceOfPower::createFromSpec(const VLLogPlaceOfPowerSpec& spec)
+VLLogPlaceOfPower* VLLogPlaceOfPower::createFromLine(const VLLogPlaceOfPowerLine& placeLine)
 {
-    auto* pPlace = VLLogActorMaker::createPlaceOfPower("placeofpower", MexTransform3d(MexPoint3d(spec.x, spec.y, 0.0f)));
+    auto* pPlace = VLLogActorMaker::createPlaceOfPower("placeofpower", MexTransform3d(MexPoint3d(placeLine.x, placeLine.y, 0.0f)));
     if (!pPlace)
         return nullptr;
     char name[96];
-    std::snprintf(name, sizeof name, "popzone(%.3g,%.3g)", static_cast<double>(spec.x), static_cast<double>(spec.y));
+    std::snprintf(name, sizeof name, "popzone(%.3g,%.3g)", static_cast<double>(placeLine.x), static_cast<double>(placeLine.y));
     utlReportInformation((string("Created POP Zone named: '") + name + "'\n").c_str());
-    auto* pZone = new VLLogIRoundStrategicZone(MexPoint2d(spec.x, spec.y), pPlace->radius_,
-                                               static_cast<float>(spec.minimumStrength), string(name));
+    auto* pZone = new VLLogIRoundStrategicZone(MexPoint2d(placeLine.x, placeLine.y), pPlace->radius_,
+                                               static_cast<float>(placeLine.minimumStrength), string(name));
     pZone->setPlaceOfPower(pPlace);
     pPlace->setZone(pZone);
-    pPlace->makeFloor(spec.floorType);
+    pPlace->makeFloor(placeLine.floorType);
     return pPlace;
 }
 
@@ -242,7 +242,7 @@ ctl_vector<VLLogPlaceOfPower*> VLLogPlaceOfPower::readRandomGroup(UtlLineTokenis
     MexBasicRandom random;
     if (NetNetwork::instance().isSessionOpen())
         random = MexBasicRandom(gameData.randomSeed());
-    ctl_vector<VLLogPlaceOfPowerSpec> candidates;
+    ctl_vector<VLLogPlaceOfPowerLine> candidates;
     while (!tokeniser.finished())
     {
         tokeniser.parseNextLine();
@@ -253,17 +253,17 @@ ctl_vector<VLLogPlaceOfPower*> VLLogPlaceOfPower::readRandomGroup(UtlLineTokenis
             break;
         if (first != "place_of_power")
             continue;
-        const std::optional<VLLogPlaceOfPowerSpec> spec = readSpec(tokeniser);
-        if (spec)
-            candidates.push_back(*spec);
-        refused = refused || !spec;
+        const std::optional<VLLogPlaceOfPowerLine> placeLine = readPlaceLine(tokeniser);
+        if (placeLine)
+            candidates.push_back(*placeLine);
+        refused = refused || !placeLine;
     }
     if (refused)
         return {};
     return createShare(std::move(candidates), gameData.placesOfPower(), random);
 }
 
-ctl_vector<VLLogPlaceOfPower*> VLLogPlaceOfPower::createShare(ctl_vector<VLLogPlaceOfPowerSpec> candidates,
+ctl_vector<VLLogPlaceOfPower*> VLLogPlaceOfPower::createShare(ctl_vector<VLLogPlaceOfPowerLine> candidates,
                                                              std::int32_t percentage, MexBasicRandom& random)
 {
     ctl_vector<VLLogPlaceOfPower*> made;
@@ -274,7 +274,7 @@ ctl_vector<VLLogPlaceOfPower*> VLLogPlaceOfPower::createShare(ctl_vector<VLLogPl
     {
         const auto index = static_cast<std::size_t>(static_cast<std::uint64_t>(candidates.size()) *
                                                     static_cast<std::uint64_t>(random.next()) / 32768u);
-        if (VLLogPlaceOfPower* pPlace = createFromSpec(candidates[index]))
+        if (VLLogPlaceOfPower* pPlace = createFromLine(candidates[index]))
             made.push_back(pPlace);
         candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(index));
         ++count;

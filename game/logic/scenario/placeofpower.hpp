@@ -40,7 +40,7 @@ class VLLogMobileActor;
 class W4dEntity;
 
 // What one "place_of_power" line describes.
-struct VLLogPlaceOfPowerSpec
+struct VLLogPlaceOfPowerLine
 {
     float x = 0.0f;
     float y = 0.0f;
@@ -75,16 +75,16 @@ public:
     // The current "place_of_power" line: 6 items, or 8 with "floor_type"; any other shape leaves
     // the defaults, without an error.
     // Empty, with the reader's message, when a number lies beyond a float's range.
-    static std::optional<VLLogPlaceOfPowerSpec> readSpec(const UtlLineTokeniser& tokeniser);
+    static std::optional<VLLogPlaceOfPowerLine> readPlaceLine(const UtlLineTokeniser& tokeniser);
     // The place, its zone (not yet in the zones manager) and its floor.
-    static VLLogPlaceOfPower* createFromSpec(const VLLogPlaceOfPowerSpec& spec);
+    static VLLogPlaceOfPower* createFromLine(const VLLogPlaceOfPowerLine& placeLine);
     // From the "random_group" line to its "}": a share of the group's places, drawn with the
-    // shared seed in a session, else one of the clock. A line that readSpec refuses sets refused
+    // shared seed in a session, else one of the clock. A line that readPlaceLine refuses sets refused
     // and makes no place of the group.
     static ctl_vector<VLLogPlaceOfPower*> readRandomGroup(UtlLineTokeniser& tokeniser, const VLLogGameData& gameData,
                                                          bool& refused);
     // The same draw from a list of candidates.
-    static ctl_vector<VLLogPlaceOfPower*> createShare(ctl_vector<VLLogPlaceOfPowerSpec> candidates,
+    static ctl_vector<VLLogPlaceOfPower*> createShare(ctl_vector<VLLogPlaceOfPowerLine> candidates,
                                                      std::int32_t percentage, MexBasicRandom& random);
 
     // Queries.

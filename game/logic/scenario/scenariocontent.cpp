@@ -509,10 +509,10 @@ bool VLLogScenarioImpl::readPlacesBlock(UtlLineTokeniser& tokeniser)
         bool refused = false;
         if (first == "place_of_power")
         {
-            const std::optional<VLLogPlaceOfPowerSpec> spec = VLLogPlaceOfPower::readSpec(tokeniser);
-            refused = !spec;
-            if (spec)
-                take(VLLogPlaceOfPower::createFromSpec(*spec));
+            const std::optional<VLLogPlaceOfPowerLine> placeLine = VLLogPlaceOfPower::readPlaceLine(tokeniser);
+            refused = !placeLine;
+            if (placeLine)
+                take(VLLogPlaceOfPower::createFromLine(*placeLine));
         }
         else if (first == "random_group")
             for (VLLogPlaceOfPower* pPlace : VLLogPlaceOfPower::readRandomGroup(tokeniser, gameData_, refused))

@@ -66,12 +66,12 @@ protected:
         wiztest::WizardWorldTest::TearDown();
     }
     static VLLogScenarioImpl& scenario() { return VLLogScenarioImpl::instance(); }
-    // The line's spec, read as the places block reads it.
-    static std::optional<VLLogPlaceOfPowerSpec> spec(const std::string& line)
+    // The line read as the places block reads it.
+    static std::optional<VLLogPlaceOfPowerLine> placeLine(const std::string& line)
     {
         std::istringstream stream(line + "\n");
         UtlLineTokeniser tokeniser(stream, SysPathName("places.scn"), UtlLineTokeniser::CONVERT_TO_LOWER_CASE);
-        return VLLogPlaceOfPower::readSpec(tokeniser);
+        return VLLogPlaceOfPower::readPlaceLine(tokeniser);
     }
     static bool readBlock(const std::string& lines)
     {
@@ -141,9 +141,9 @@ TEST_F(PlaceOfPowerTest, LinesOfTheTwoShapesAndAnyOtherShapeMakingADefaultPlace)
     for (const Case& c : cases)
     {
         reporter_.texts.clear();
-        const std::optional<VLLogPlaceOfPowerSpec> spec = PlaceOfPowerTest::spec(c.line);
-        ASSERT_TRUE(spec) << c.line;
-        const VLLogPlaceOfPowerSpec& read = *spec;
+        const std::optional<VLLogPlaceOfPowerLine> placeLine = PlaceOfPowerTest::placeLine(c.line);
+        ASSERT_TRUE(placeLine) << c.line;
+        const VLLogPlaceOfPowerLine& read = *placeLine;
         EXPECT_FLOAT_EQ(read.x, c.x) << c.line;
         EXPECT_FLOAT_EQ(read.y, c.y) << c.line;
         EXPECT_DOUBLE_EQ(read.minimumStrength, c.strength) << c.line;
@@ -192,9 +192,9 @@ TEST_F(PlaceOfPowerTest, APlaceGetsItsIdZoneFloorAndTrackerAndLaterBlocksGoOnWit
 
 TEST_F(PlaceOfPowerTest, ARandomGroupMakesItsShareAndTheSameSeedTheSamePlaces)
 {
-    ctl_vector<VLLogPlaceOfPowerSpec> five;
+    ctl_vector<VLLogPlaceOfPowerLine> five;
     for (int i = 0; i < 5; ++i)
-        five.push_back(VLLogPlaceOfPowerSpec{4.0f + 3.0f * static_cast<float>(i), 10.0f, 200.0, string()});
+        five.push_back(VLLogPlaceOfPowerLine{4.0f + 3.0f * static_cast<float>(i), 10.0f, 200.0, string()});
     auto xs = [](const ctl_vector<VLLogPlaceOfPower*>& made) {
         std::vector<float> out;
         for (const VLLogPlaceOfPower* pPlace : made)

@@ -43,7 +43,7 @@ protected:
         scenario.race(remoteRace).setType(VLLogRaceType::PC_REMOTE);
         pGoblin = VLLogActorMaker::createMobileActorFromNetwork(
             goblinId, RACE_1, "goblin", MexTransform3d(MexPoint3d(10.5f, 8, 0)), 10, 10, VLLogActor::CREATURE);
-        pPlace = VLLogPlaceOfPower::createFromSpec(VLLogPlaceOfPowerSpec{10.0f, 8.0f, 200.0, string()});
+        pPlace = VLLogPlaceOfPower::createFromLine(VLLogPlaceOfPowerLine{10.0f, 8.0f, 200.0, string()});
         scenario.registerPlaceOfPower(pPlace, 0);
     }
     // The place updated at t after the navigation, the messages handled.

@@ -257,7 +257,7 @@ protected:
         W4dEntity* pEntity = VLLogActorMaker::makeEntityOnGround("goblin", MexTransform3d(MexPoint3d(8, 14, 0)));
         pEntity->clientData(corpseId);
         pCorpse = new Corpse(new VLPhysMobileActor(pEntity, RACE_3), VLLogActor::CREATURE);
-        pPlace = VLLogPlaceOfPower::createFromSpec(VLLogPlaceOfPowerSpec{10.0f, 8.0f, 200.0, string()});
+        pPlace = VLLogPlaceOfPower::createFromLine(VLLogPlaceOfPowerLine{10.0f, 8.0f, 200.0, string()});
         scenario.registerPlaceOfPower(pPlace, 0);
         ASSERT_EQ(pPlace->clientData(), placeId);
         // Bread held by the client's goblin, an apple lying where it stands.
