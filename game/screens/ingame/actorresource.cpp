@@ -136,13 +136,17 @@ W4dVolumeSelector::Entities vlGuiEntitiesInside(const W4dScene& viewport, const 
     MexPoint3d points[4];
     for (int i = 0; i < 4; ++i)
         viewport.projectThroughCamera(points[i], corners[i], 0.0);
-    // The selector wants the corners turning so that its side planes face out; where the screen's
-    // left is the camera's +y (the left-handed drawing), the screen's order turns the other way.
+    // The selector wants the corners turning so that its side planes face away from the middle of
+    // the rectangle; where the screen's left is the camera's +y (the left-handed drawing), the
+    // screen's order turns the other way.
     const MexVec3 first(points[0].x(), points[0].y(), points[0].z());
     const MexVec3 second(points[1].x(), points[1].y(), points[1].z());
+    MexVec3 middle;
+    for (const MexPoint3d& p : points)
+        middle += MexVec3(p.x(), p.y(), p.z());
     MexVec3 side;
     MexVec3::crossProduct(first, second, side);
-    const bool reversed = side.x() > 0.0f;
+    const bool reversed = side.dotProduct(middle) > 0.0f;
     W4dVolumeSelector selector(*pCamera, reversed ? MexQuad3d(points[0], points[3], points[2], points[1])
                                                   : MexQuad3d(points[0], points[1], points[2], points[3]));
     return selector.select();

@@ -70,15 +70,12 @@ VLGuiRubberBand::VLGuiRubberBand(VLGuiIngameScaffold& scaffold, LevelInGame* pLe
     group().setRubberBand(this);
 }
 
+// Cancelled rather than only ended: the actors outlive the band, and none may keep its mark or
+// keep it as an observer.
 VLGuiRubberBand::~VLGuiRubberBand()
 {
-    if (state_ != IDLE)
-        end();
+    cancel();
     group().clearRubberBand(this);
-    // The actors outlive the band: none may keep it as an observer.
-    for (VLLogActor* pActor : inside_)
-        pActor->detach(this);
-    inside_.clear();
 }
 
 VLGuiIngameCommandGroup& VLGuiRubberBand::group() const

@@ -49,7 +49,7 @@ public:
     // Registers with the scaffold's command group; without a level the start point is always the
     // ray's far end.
     VLGuiRubberBand(VLGuiIngameScaffold& scaffold, LevelInGame* pLevel);
-    // Ends an active band and unregisters.
+    // Cancels an active band and unregisters.
     ~VLGuiRubberBand() override;
     VLGuiRubberBand(const VLGuiRubberBand&) = delete;
     VLGuiRubberBand& operator=(const VLGuiRubberBand&) = delete;
