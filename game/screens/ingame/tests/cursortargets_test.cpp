@@ -31,6 +31,8 @@
 #include "world/entity.hpp"
 #include "world/scene.hpp"
 
+#include "base/progressreporter.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -49,6 +51,26 @@ std::vector<VLLogActor*> goblins(std::int32_t race)
 {
     return Battle::goblins(race);
 }
+
+// The GUI sounds asked for while it lives: with no sound manager in the screen tests,
+// playGuiSound reports each name as information.
+struct GuiSoundsAskedFor : BaseProgressReporter
+{
+    GuiSoundsAskedFor() : pPrevious(hasErrorReporter() ? &errorReporter() : nullptr) { setErrorReporter(this); }
+    ~GuiSoundsAskedFor() override
+    {
+        if (pPrevious)
+            setErrorReporter(pPrevious);
+        else
+            clearErrorReporter();
+    }
+    void information(const char* pText, int) override { heard += pText; }
+    float doReport(float) override { return 1.0f; }
+    void doRefresh() override {}
+
+    BaseProgressReporter* pPrevious;
+    std::string heard;
+};
 
 // The second press and release of a double click, as SDL reports them.
 void secondClick(ScreenApp& app, const MexPoint2d& at)
@@ -113,10 +135,14 @@ TEST(VLGuiActorCursorTarget, HoverHighlightsAndClicksSelectThroughTheTranslator)
         EXPECT_NE(dynamic_cast<VLGuiTerrainCursorTarget*>(battle.group().hoveredTarget()), nullptr);
         EXPECT_TRUE(battle.group().terrainTrackerMapper().hadPick());
 
-        // Nothing selected: a right release on the ground is refused.
-        app.mouseButton(SDL_BUTTON_RIGHT, true);
-        app.mouseButton(SDL_BUTTON_RIGHT, false);
-        app.frames(2);
+        // Nothing selected: a right release on the ground is refused with the warning.
+        {
+            const GuiSoundsAskedFor sounds;
+            app.mouseButton(SDL_BUTTON_RIGHT, true);
+            app.mouseButton(SDL_BUTTON_RIGHT, false);
+            app.frames(2);
+            EXPECT_NE(sounds.heard.find("'warning'"), std::string::npos) << sounds.heard;
+        }
         EXPECT_TRUE(battle.selection().isEmpty());
 
         app.moveMouse(int(over->x()), int(over->y()));

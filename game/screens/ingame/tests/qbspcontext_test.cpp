@@ -2,9 +2,11 @@
 // context's exits through the window's keys and by the rules, its pause, and the last-race test.
 
 #include "game/screens/ingame/ingame.hpp"
+#include "game/screens/ingame/ingamecommandgroup.hpp"
 #include "game/screens/ingame/ingamescaffold.hpp"
 #include "game/screens/ingame/lastracestanding.hpp"
 #include "game/screens/ingame/qbspingamecontext.hpp"
+#include "game/screens/ingame/resourcemanager.hpp"
 #include "game/screens/ingame/tests/skirmish.hpp"
 
 #include "game/screens/core/campaign.hpp"
@@ -75,6 +77,11 @@ const SimMetaVariable* autoSave()
 bool clocksPaused()
 {
     return SimManager::instance().simTime().isPaused() && pausableRealTimeSource().isPaused();
+}
+
+bool resourcesSuspended(const VLGuiIngame& battle)
+{
+    return battle.ingameScaffold().commandGroup().resourceManager().isSuspended();
 }
 } // namespace
 
@@ -156,6 +163,7 @@ TEST(VLGuiQBSPInGameContext, EscapePausesForTheMenuAndCtrlQLeavesForTheMainMenu)
         ASSERT_TRUE(pContext->isFinished());
         EXPECT_EQ(pContext->exitCode(), VLGuiQBSPInGameContext::ESCAPE_MENU);
         EXPECT_TRUE(clocksPaused());
+        EXPECT_TRUE(resourcesSuspended(battle));
         const double paused = SimManager::instance().simTime().time();
         app.frames(5);
         EXPECT_EQ(SimManager::instance().simTime().time(), paused) << "finished: the battle no longer runs";
@@ -173,6 +181,7 @@ TEST(VLGuiQBSPInGameContext, EscapePausesForTheMenuAndCtrlQLeavesForTheMainMenu)
         EXPECT_FALSE(battle.escapeMenuRequested());
         EXPECT_FALSE(SimManager::instance().simTime().isPaused());
         EXPECT_FALSE(pausableRealTimeSource().isPaused());
+        EXPECT_FALSE(resourcesSuspended(battle));
         app.frames(3);
         EXPECT_FALSE(pContext->isFinished());
 
