@@ -12,6 +12,7 @@
 #include "game/screens/ingame/terraincursortarget.hpp"
 #include "game/screens/ingame/terraintrackermapper.hpp"
 #include "game/screens/ingame/tests/goblins.hpp"
+#include "game/screens/ingame/tests/informationcollector.hpp"
 
 #include "game/screens/core/tests/screenapp.hpp"
 
@@ -30,8 +31,6 @@
 #include "world/camera.hpp"
 #include "world/entity.hpp"
 #include "world/scene.hpp"
-
-#include "base/progressreporter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -52,26 +51,6 @@ std::vector<VLLogActor*> goblins(std::int32_t race)
     return Battle::goblins(race);
 }
 
-// The GUI sounds asked for while it lives: with no sound manager in the screen tests,
-// playGuiSound reports each name as information.
-struct GuiSoundsAskedFor : BaseProgressReporter
-{
-    GuiSoundsAskedFor() : pPrevious(hasErrorReporter() ? &errorReporter() : nullptr) { setErrorReporter(this); }
-    ~GuiSoundsAskedFor() override
-    {
-        if (pPrevious)
-            setErrorReporter(pPrevious);
-        else
-            clearErrorReporter();
-    }
-    void information(const char* pText, int) override { heard += pText; }
-    float doReport(float) override { return 1.0f; }
-    void doRefresh() override {}
-
-    BaseProgressReporter* pPrevious;
-    std::string heard;
-};
-
 // The second press and release of a double click, as SDL reports them.
 void secondClick(ScreenApp& app, const MexPoint2d& at)
 {
@@ -89,22 +68,6 @@ void secondClick(ScreenApp& app, const MexPoint2d& at)
     }
 }
 
-// A pixel over the actor: the pointer there hovers its target.
-std::optional<MexPoint2d> pointerOver(ScreenApp& app, const Battle& battle, VLLogActor& actor)
-{
-    const MexPoint2d centre = battle.screenOf(actor);
-    for (int dy : {0, -4, 4, -8, 8})
-        for (int dx : {0, -4, 4})
-        {
-            const MexPoint2d p(centre.x() + dx, centre.y() + dy);
-            app.moveMouse(int(p.x()), int(p.y()));
-            app.frames(2);
-            const auto* pTarget = dynamic_cast<const VLGuiActorCursorTarget*>(battle.group().hoveredTarget());
-            if (pTarget && pTarget->actor() == &actor)
-                return p;
-        }
-    return std::nullopt;
-}
 } // namespace
 
 TEST(VLGuiActorCursorTarget, HoverHighlightsAndClicksSelectThroughTheTranslator)
@@ -118,7 +81,7 @@ TEST(VLGuiActorCursorTarget, HoverHighlightsAndClicksSelectThroughTheTranslator)
         ASSERT_EQ(chaos.size(), 2u);
         VLLogActor& goblin = *law[0];
 
-        const std::optional<MexPoint2d> over = pointerOver(app, battle, goblin);
+        const std::optional<MexPoint2d> over = battle.pointerOver(app, goblin);
         ASSERT_TRUE(over) << "the pointer finds law's first goblin";
         EXPECT_EQ(goblin.selectionState(), VLLogSelection::TEMPORARY_SELECTED);
         EXPECT_EQ(battle.scaffold().cursorManager().currentMode(), VLGuiCursorMode::SELECT_ACTOR);
@@ -137,11 +100,11 @@ TEST(VLGuiActorCursorTarget, HoverHighlightsAndClicksSelectThroughTheTranslator)
 
         // Nothing selected: a right release on the ground is refused with the warning.
         {
-            const GuiSoundsAskedFor sounds;
+            const ingametest::InformationCollector sounds;
             app.mouseButton(SDL_BUTTON_RIGHT, true);
             app.mouseButton(SDL_BUTTON_RIGHT, false);
             app.frames(2);
-            EXPECT_NE(sounds.heard.find("'warning'"), std::string::npos) << sounds.heard;
+            EXPECT_TRUE(sounds.saw("'warning'"));
         }
         EXPECT_TRUE(battle.selection().isEmpty());
 
@@ -158,7 +121,7 @@ TEST(VLGuiActorCursorTarget, HoverHighlightsAndClicksSelectThroughTheTranslator)
         // A double click selects every law goblin on screen; its closing release is swallowed.
         VLGuiPCActorCursorTarget::setDoubleClickLatch(false);
         battle.selection().clearSelection();
-        const std::optional<MexPoint2d> again = pointerOver(app, battle, goblin);
+        const std::optional<MexPoint2d> again = battle.pointerOver(app, goblin);
         ASSERT_TRUE(again);
         app.click(int(again->x()), int(again->y()));
         app.frames(1);

@@ -1,5 +1,6 @@
 #include "game/screens/ingame/tests/goblins.hpp"
 
+#include "game/screens/ingame/actorcursortarget.hpp"
 #include "game/screens/ingame/ingame.hpp"
 #include "game/screens/ingame/ingamecommandgroup.hpp"
 #include "game/screens/ingame/ingamescaffold.hpp"
@@ -128,5 +129,20 @@ MexPoint2d GoblinBattle::screenOf(const VLLogActor& actor) const
     MexPoint3d at;
     actor.position(&at);
     return screenOf(MexPoint3d(at.x(), at.y(), at.z() + 0.3));
+}
+std::optional<MexPoint2d> GoblinBattle::pointerOver(screentest::ScreenApp& app, VLLogActor& actor) const
+{
+    const MexPoint2d centre = screenOf(actor);
+    for (int dy : {0, -4, 4, -8, 8})
+        for (int dx : {0, -4, 4})
+        {
+            const MexPoint2d p(centre.x() + dx, centre.y() + dy);
+            app.moveMouse(int(p.x()), int(p.y()));
+            app.frames(2);
+            const auto* pTarget = dynamic_cast<const VLGuiActorCursorTarget*>(group().hoveredTarget());
+            if (pTarget && pTarget->actor() == &actor)
+                return p;
+        }
+    return std::nullopt;
 }
 } // namespace ingametest

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class VLGuiActorResource;
@@ -44,6 +45,8 @@ public:
     MexPoint2d screenOf(const MexPoint3d& point) const;
     // The window pixel of the middle of the actor's body.
     MexPoint2d screenOf(const VLLogActor& actor) const;
+    // Moves the pointer about the actor until it hovers the actor's target; that pixel, or none.
+    std::optional<MexPoint2d> pointerOver(screentest::ScreenApp& app, VLLogActor& actor) const;
 
 private:
     VLLogCastOfCharacters cast_;

@@ -108,23 +108,6 @@ std::string greenEdges(const rentest::Frame& frame, const Rect& r)
     return edges;
 }
 
-// A pixel over the actor at which the pointer hovers its target.
-std::optional<MexPoint2d> pointerOver(ScreenApp& app, const GoblinBattle& battle, VLLogActor& actor)
-{
-    const MexPoint2d centre = battle.screenOf(actor);
-    for (int dy : {0, -4, 4, -8, 8})
-        for (int dx : {0, -4, 4})
-        {
-            const MexPoint2d p(centre.x() + dx, centre.y() + dy);
-            app.moveMouse(int(p.x()), int(p.y()));
-            app.frames(2);
-            const auto* pTarget = dynamic_cast<const VLGuiActorCursorTarget*>(battle.group().hoveredTarget());
-            if (pTarget && pTarget->actor() == &actor)
-                return p;
-        }
-    return std::nullopt;
-}
-
 VLGuiRubberBand& band(const GoblinBattle& battle)
 {
     VLGuiRubberBand* pBand = battle.group().rubberBand();
@@ -196,7 +179,7 @@ TEST(VLGuiRubberBand, ALoneChaosGoblinIsExaminedAndAPressWithinTenUnitsStaysACli
         // Pressed over law's goblin and moved less than 10 units: no drag, the selection stays,
         // and the release reaches the goblin's target, which selects it.
         VLLogActor& goblin = *GoblinBattle::goblins(1)[0];
-        const std::optional<MexPoint2d> over = pointerOver(app, battle, goblin);
+        const std::optional<MexPoint2d> over = battle.pointerOver(app, goblin);
         ASSERT_TRUE(over);
         app.mouseButton(SDL_BUTTON_LEFT, true);
         app.frames(2);
