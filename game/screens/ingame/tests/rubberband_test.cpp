@@ -199,12 +199,22 @@ TEST(VLGuiRubberBand, ALoneChaosGoblinIsExaminedAndAPressWithinTenUnitsStaysACli
     });
 }
 
-TEST(VLGuiRubberBand, EscapeCancelsTheDragAndStillAsksForTheEscapeMenu)
+TEST(VLGuiRubberBand, AFlatBandHoldsNobodyAndEscapeCancelsADragButStillAsksForTheEscapeMenu)
 {
     screentest::runScreen([](ScreenApp& app) {
         GoblinBattle battle;
         app.frames(3);
         const std::vector<VLLogActor*> law = GoblinBattle::goblins(1);
+
+        // Dragged straight across a goblin: a band less than a unit tall holds nobody.
+        const MexPoint2d at = battle.screenOf(*law[0]);
+        dragTo(app, MexPoint2d(at.x() - 30, at.y()), MexPoint2d(at.x() + 30, at.y()));
+        ASSERT_EQ(band(battle).state(), VLGuiRubberBand::DRAGGING);
+        EXPECT_TRUE(band(battle).insideActors().empty());
+        EXPECT_EQ(law[0]->selectionState(), VLLogSelection::NOT_SELECTED);
+        release(app);
+        EXPECT_TRUE(battle.selection().isEmpty());
+
         const Rect rect = around(battle, law, 30);
         dragTo(app, rect.low, rect.high);
         ASSERT_EQ(band(battle).state(), VLGuiRubberBand::DRAGGING);
