@@ -90,9 +90,9 @@ def game_over_menu():
         text_item("Score_Text", 170, 178),
         frame_item("Lives_Left_Frame_Art", 170, 136, 260, 26),
         text_item("Lives_Left_Text", 170, 144),
-        frame_item("Stats_Frame_Art", 480, 116, 300, 216),
-        text_item("Stats_Labels_Text", 340, 218, "left", core.TEXT_FONT, 2),
-        text_item("Stats_Values_Text", 620, 218, "right", core.TEXT_FONT, 2),
+        frame_item("Stats_Frame_Art", 480, 118, 300, 228),
+        text_item("Stats_Labels_Text", 340, 226, "left", core.TEXT_FONT, 2),
+        text_item("Stats_Values_Text", 620, 226, "right", core.TEXT_FONT, 2),
         kit.item("Countdown_Timer", None, ["position 250 88", "scale 0.4 0.4 1", "Countdown"]
                  + [line for line in ingame.COUNTDOWN_ICON]),
         kit.item("Countdown_Timer_Tooltip", "board", ["position -40 -60", "depth 2", "font " + CAPTION]),

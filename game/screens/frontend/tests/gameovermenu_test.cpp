@@ -21,6 +21,7 @@
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/actors/scoringoption.hpp"
 #include "game/logic/scenario/cast.hpp"
+#include "game/logic/scenario/characterdata.hpp"
 #include "game/logic/scenario/gamedata.hpp"
 #include "game/logic/scenario/racedata.hpp"
 #include "game/logic/scenario/scenario.hpp"
@@ -88,9 +89,14 @@ VLGuiCampaign* newQuickBattle(int races, int lives, double timeLimit = 0.0)
                                          raceShortName(VLPhysRace(race))));
     }
     VLLogScenario::instance().setRaceNames(list);
+    // The player's character, made by the set-up screens, is the cast's player character.
+    auto* pCast = new VLLogCastOfCharacters();
+    const VLLogCharacterLabel player(raceShortName(VLPhysRace(1)), string("wizard_law"));
+    pCast->add(new VLLogCharacterData(player));
+    pCast->setPcCharacter(player);
     auto* pCampaign = new VLGuiCampaign();
     pCampaign->setGameData(data);
-    pCampaign->setCastOfCharacters(new VLLogCastOfCharacters());
+    pCampaign->setCastOfCharacters(pCast);
     pCampaign->startBattle();
     if (timeLimit > 0.0)
         startSinglePlayerTimedGame(timeLimit);
@@ -454,7 +460,8 @@ TEST(VLGuiQBSPGameOverMenuContext, ATimedGameEndingWhileShownTurnsTheMenuFinalAn
     screentest::runScreen([](ScreenApp& app) {
         Flow flow(new VLGuiQBSPInGameContext(newQuickBattle(2, 1, 4.0)), app);
         app.frames(2);
-        kill(1, false);
+        // The outcome the fall of the player's wizard settles, the clock still running.
+        sheet().setOutcome(VLLogScoreSheet::DEFEAT);
         ASSERT_TRUE(flow.runUntil("VLGuiQBSPGameOverMenuContext", 300));
         const VLGuiGameOverMenu& menu = *shownMenu(flow);
         app.moveMouse(620, 300);
