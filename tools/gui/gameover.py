@@ -26,7 +26,7 @@ from gui import controls, core, ingame, kit, quickbattle, widgets
 FAMILY = "gameover"
 
 COLUMNS = [80, 240, 400, 560]
-ROWS = [414, 306]
+ROWS = [414, 310]
 LABEL_WIDTH = 140
 NAME_LIMIT = 128
 CAPTION = "gui/fonts/caption_idle.fnt"
@@ -76,7 +76,7 @@ def game_over_menu():
                                         ingame.MODELS))
     lines.insert(lines.index("texture_group " + quickbattle.GROUP) + 1, "texture_group " + ingame.GROUP)
     lines += [
-        kit.item("Watchful_Head", None, ["model needle", "position 40 96", "depth 5", "VirtualCursorDepth 1"]),
+        kit.item("Watchful_Head", None, ["model needle", "position 40 70", "depth 5", "VirtualCursorDepth 1"]),
         text_item("Menu_Title_Static_Text", 320, 470, font="gui/fonts/caption_focus.fnt"),
         kit.item("Portrait_Label_Text", None, ["MaxLengthBeforeTruncation %d" % NAME_LIMIT,
                                                "TruncatedStringEnd IDS_TRUNCATED_END"]),
@@ -90,9 +90,9 @@ def game_over_menu():
         text_item("Score_Text", 170, 178),
         frame_item("Lives_Left_Frame_Art", 170, 136, 260, 26),
         text_item("Lives_Left_Text", 170, 144),
-        frame_item("Stats_Frame_Art", 480, 118, 300, 228),
-        text_item("Stats_Labels_Text", 340, 226, "left", core.TEXT_FONT, 2),
-        text_item("Stats_Values_Text", 620, 226, "right", core.TEXT_FONT, 2),
+        frame_item("Stats_Frame_Art", 480, 115, 300, 222),
+        text_item("Stats_Labels_Text", 340, 220, "left", core.TEXT_FONT, 2),
+        text_item("Stats_Values_Text", 620, 220, "right", core.TEXT_FONT, 2),
         kit.item("Countdown_Timer", None, ["position 250 88", "scale 0.4 0.4 1", "Countdown"]
                  + [line for line in ingame.COUNTDOWN_ICON]),
         kit.item("Countdown_Timer_Tooltip", "board", ["position -40 -60", "depth 2", "font " + CAPTION]),

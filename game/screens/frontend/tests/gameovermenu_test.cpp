@@ -55,7 +55,7 @@ namespace
 constexpr double step = 1.0 / 30.0;
 // The menu's buttons and portraits in window pixels (the dialog's y runs up).
 constexpr Spot EXIT{90, 456}, RETURN{240, 456};
-constexpr Spot PORTRAIT[] = {{80, 66}, {240, 66}, {400, 66}, {560, 66}, {80, 174}, {240, 174}, {400, 174}, {560, 174}};
+constexpr Spot PORTRAIT[] = {{80, 66}, {240, 66}, {400, 66}, {560, 66}, {80, 170}, {240, 170}, {400, 170}, {560, 170}};
 
 std::string text(std::uint32_t id)
 {
@@ -212,6 +212,27 @@ TEST(VLGuiGameOverMenu, ShowsTheWizardsRankedWithTheirLivesOrTheTimeOfTheirLastD
             VLGuiGameOverMenu menu;
             EXPECT_EQ(menu.keys()[0], 2147483647) << "7 lives rank as 5";
         }
+
+        // Eleven characters for eight portrait groups: the last three are ranked, not shown. The
+        // player, out of lives since the start, ranks after the others that never had lives.
+        VLLogCastOfCharacters& cast = *VLLogScenario::instance().castOfCharacters();
+        for (int i = 1; i <= 7; ++i)
+            cast.add(new VLLogCharacterData(VLLogCharacterLabel(string("extra" + std::to_string(i)), string("wizard_chaos"))));
+        dieAt(1, 0.0);
+        {
+            VLGuiGameOverMenu menu;
+            app.frames(3);
+            screentest::picture("more_wizards_than_portraits");
+            ASSERT_EQ(menu.entries().size(), 11u);
+            for (std::size_t i = 0; i < 11; ++i)
+                EXPECT_EQ(menu.entries()[i]->isShown(), i < 8) << i;
+            ASSERT_NE(menu.selectedEntry(), nullptr);
+            EXPECT_EQ(menu.selectedEntry(), menu.entries()[10].get());
+            EXPECT_EQ(std::string(menu.wizardNameText().c_str()), text(1100)) << "its record is shown all the same";
+            EXPECT_EQ(std::string(menu.livesText().c_str()), text(10224, "0"));
+        }
+        for (int i = 1; i <= 7; ++i)
+            cast.remove(VLLogCharacterLabel(string("extra" + std::to_string(i)), string("wizard_chaos")));
 
         // Timed: equal totals keep the cast's order (r1 to r4); a higher total goes first.
         gameData().winConditions_ = 1;
