@@ -148,8 +148,15 @@ void dieAt(int race, double seconds)
     gameData().loseLife(race);
 }
 
-const VLGuiGameOverMenu* shownMenu(const Flow& flow)
+// Frames until the battle hands over to the game over menu, whose picture is taken; null when it
+// does not within the bound.
+const VLGuiGameOverMenu* reachMenu(Flow& flow, ScreenApp& app, int bound, const std::string& picture)
 {
+    if (!flow.runUntil("VLGuiQBSPGameOverMenuContext", bound))
+        return nullptr;
+    app.moveMouse(620, 300);
+    app.frames(3);
+    screentest::picture(picture);
     return static_cast<const VLGuiQBSPGameOverMenuContext*>(flow.sequencer().context())->menu();
 }
 
@@ -393,11 +400,9 @@ TEST(VLGuiQBSPGameOverMenuContext, AVictoryPlaysTheVictoryMusicAndExitLeavesAtOn
                 kill(2, true);
             app.frame();
         }
-        ASSERT_TRUE(flow.runUntil("VLGuiQBSPGameOverMenuContext", 5));
-        app.moveMouse(620, 300);
-        app.frames(3);
-        screentest::picture("victory");
-        const VLGuiGameOverMenu& menu = *shownMenu(flow);
+        const VLGuiGameOverMenu* pMenu = reachMenu(flow, app, 5, "victory");
+        ASSERT_NE(pMenu, nullptr);
+        const VLGuiGameOverMenu& menu = *pMenu;
         EXPECT_EQ(menu.titleString(), 10397u);
         EXPECT_EQ(VLGuiManager::instance().musicState(), VLGuiManager::VICTORY_MUSIC);
         EXPECT_FALSE(menu.battleGoesOn());
@@ -419,11 +424,9 @@ TEST(VLGuiQBSPGameOverMenuContext, OutOfLivesWithTwoOthersFightingExitAsksAndRet
         Flow flow(new VLGuiQBSPInGameContext(newQuickBattle(3, 1)), app);
         app.frames(2);
         kill(1, false);
-        ASSERT_TRUE(flow.runUntil("VLGuiQBSPGameOverMenuContext", 300));
-        app.moveMouse(620, 300);
-        app.frames(3);
-        screentest::picture("out_of_lives");
-        const VLGuiGameOverMenu& menu = *shownMenu(flow);
+        const VLGuiGameOverMenu* pMenu = reachMenu(flow, app, 300, "out_of_lives");
+        ASSERT_NE(pMenu, nullptr);
+        const VLGuiGameOverMenu& menu = *pMenu;
         EXPECT_EQ(menu.titleString(), 10214u);
         EXPECT_EQ(menu.returnString(), 10226u);
         EXPECT_TRUE(menu.battleGoesOn());
@@ -483,11 +486,9 @@ TEST(VLGuiQBSPGameOverMenuContext, ATimedGameEndingWhileShownTurnsTheMenuFinalAn
         app.frames(2);
         // The outcome the fall of the player's wizard settles, the clock still running.
         sheet().setOutcome(VLLogScoreSheet::DEFEAT);
-        ASSERT_TRUE(flow.runUntil("VLGuiQBSPGameOverMenuContext", 300));
-        const VLGuiGameOverMenu& menu = *shownMenu(flow);
-        app.moveMouse(620, 300);
-        app.frames(2);
-        screentest::picture("timed_time_left");
+        const VLGuiGameOverMenu* pMenu = reachMenu(flow, app, 300, "timed_time_left");
+        ASSERT_NE(pMenu, nullptr);
+        const VLGuiGameOverMenu& menu = *pMenu;
         ASSERT_EQ(menu.titleString(), 10479u) << "the clock still runs";
         ASSERT_NE(menu.countdownTimer(), nullptr);
 
