@@ -4,6 +4,7 @@
 
 #include "game/screens/frontend/gameoverentry.hpp"
 #include "game/screens/frontend/gameovermenu.hpp"
+#include "game/screens/frontend/qbspgameloadingcontext.hpp"
 #include "game/screens/frontend/qbspgameovermenucontext.hpp"
 #include "game/screens/frontend/qbspoptions.hpp"
 #include "game/screens/frontend/tests/frontendtest.hpp"
@@ -67,7 +68,8 @@ std::string text(std::uint32_t id, const std::string& argument)
     return GuiResourceString(id, string(argument)).text().c_str();
 }
 
-// As the quick battle's loader enters a battle of the duel for eight: the record's map and rules
+// The quick battle's load calls for a battle of the duel for eight, made here so that a test may
+// set the state or give a timed battle seconds rather than minutes: the record's map and rules
 // applied, the races of the first slots declared (the player's first, law and chaos by turns),
 // the campaign given the game data and a cast, the battle started and its rule added.
 VLGuiCampaign* newQuickBattle(int races, int lives, double timeLimit = 0.0)
@@ -106,6 +108,32 @@ VLGuiCampaign* newQuickBattle(int races, int lives, double timeLimit = 0.0)
     clock.rate(1000.0);
     clock.maxFrameTime(step);
     return pCampaign;
+}
+
+// The quick battle's loading context for the duel for eight: the first slots open (the player's
+// law, then chaos and law by turns), each race with the lives, the last wizard standing wins.
+GuiContext* loadingContext(int races, int lives)
+{
+    ingametest::readModels();
+    VLGuiQBSPOptions options;
+    options.whichScenario_ = 1;
+    options.winConditions_ = 0;
+    options.lives_ = lives;
+    for (int slot = 0; slot < VLGuiQBSPOptions::nSlots; ++slot)
+        options.slots_[std::size_t(slot)] = {slot >= races, slot % 2, slot + 1};
+    const VLLogCharacterLabel player(raceShortName(VLPhysRace(1)), string("wizard_law"));
+    return new VLGuiQBSPGameLoadingContext(std::make_unique<VLLogCharacterData>(player), options);
+}
+
+// Frames until the battle runs, at a raised rate.
+bool enterBattle(Flow& flow)
+{
+    if (!flow.runUntil("VLGuiQBSPInGameContext", 20))
+        return false;
+    SimTime& clock = SimManager::instance().simTime();
+    clock.rate(1000.0);
+    clock.maxFrameTime(step);
+    return true;
 }
 
 void forgetRaces()
@@ -391,8 +419,8 @@ TEST(VLGuiQBSPGameOverMenuContext, AVictoryPlaysTheVictoryMusicAndExitLeavesAtOn
         RecordingReporter started;
         VLGuiManager::instance().initSound(started);
         ASSERT_NE(VLGuiManager::instance().musicPlayer(), nullptr);
-        Flow flow(new VLGuiQBSPInGameContext(newQuickBattle(2, 1)), app);
-        app.frames(2);
+        Flow flow(loadingContext(2, 1), app);
+        ASSERT_TRUE(enterBattle(flow));
         // Chaos, its wizard and its army, falls: the default rule gives the victory.
         for (int i = 0; i < 900 && flow.current() == "VLGuiQBSPInGameContext"; ++i)
         {
@@ -411,8 +439,8 @@ TEST(VLGuiQBSPGameOverMenuContext, AVictoryPlaysTheVictoryMusicAndExitLeavesAtOn
         app.click(EXIT.x, EXIT.y);
         ASSERT_TRUE(flow.runUntil("VLGuiMainMenuContext", 5)) << "no question";
         EXPECT_FALSE(VLLogScenario::instance().hasLevel()) << "the battle is gone";
-        const std::vector<std::string> expected{"VLGuiQBSPInGameContext", "VLGuiQBSPGameOverMenuContext",
-                                                "VLGuiMainMenuContext"};
+        const std::vector<std::string> expected{"VLGuiQBSPGameLoadingContext", "VLGuiQBSPInGameContext",
+                                                "VLGuiQBSPGameOverMenuContext", "VLGuiMainMenuContext"};
         EXPECT_EQ(flow.names, expected);
         forgetRaces();
     });
@@ -421,8 +449,8 @@ TEST(VLGuiQBSPGameOverMenuContext, AVictoryPlaysTheVictoryMusicAndExitLeavesAtOn
 TEST(VLGuiQBSPGameOverMenuContext, OutOfLivesWithTwoOthersFightingExitAsksAndReturnWatchesTheWholeMap)
 {
     screentest::runScreen([](ScreenApp& app) {
-        Flow flow(new VLGuiQBSPInGameContext(newQuickBattle(3, 1)), app);
-        app.frames(2);
+        Flow flow(loadingContext(3, 1), app);
+        ASSERT_TRUE(enterBattle(flow));
         kill(1, false);
         const VLGuiGameOverMenu* pMenu = reachMenu(flow, app, 300, "out_of_lives");
         ASSERT_NE(pMenu, nullptr);
