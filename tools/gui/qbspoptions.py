@@ -37,7 +37,7 @@ SLIDER_COLUMNS = [
 ]
 
 # (list box stem, label y, frame centre y, frame height): three entries in the first.
-LISTS = [("Magic_Items", 186, 150, 52), ("Statistics_And_Talisman", 114, 86, 36), ("Win_Conditions", 52, 24, 36)]
+LISTS = [("Magic_Items", 186, 150, 52), ("Statistics_And_Talisman", 114, 86, 36), ("Win_Conditions", 54, 22, 34)]
 LIST_X, LIST_WIDTH, LABEL_X = 92, 156, 14
 
 

@@ -1,6 +1,7 @@
 #include "game/screens/frontend/qbspoptionsmenucontext.hpp"
 
 #include "game/screens/frontend/qbspchangemapmenucontext.hpp"
+#include "game/screens/frontend/qbspgameloadingcontext.hpp"
 #include "game/screens/frontend/qbspoptions.hpp"
 #include "game/screens/frontend/qbspoptionsmenu.hpp"
 #include "game/screens/frontend/quickbattlemenucontext.hpp"
@@ -27,8 +28,7 @@ constexpr std::int32_t inCharacter = 2;
 // The step after the set-up: the battle's loading with the record and the character.
 GuiContext* proceedContext(const VLGuiQBSPOptions& options, std::unique_ptr<VLLogCharacterData> pCharacter)
 {
-    pCharacter.reset();
-    return new VLGuiQBSPOptionsMenuContext(options);
+    return new VLGuiQBSPGameLoadingContext(std::move(pCharacter), options);
 }
 } // namespace
 
