@@ -8,6 +8,7 @@
 #include "game/screens/frontend/qbspoptionsmenu.hpp"
 #include "game/screens/frontend/qbspoptionsmenucontext.hpp"
 #include "game/screens/frontend/qbspplayerslot.hpp"
+#include "game/screens/frontend/tests/qbspoptionsvalues.hpp"
 #include "game/screens/frontend/tests/frontendtest.hpp"
 
 #include "game/screens/core/animatedpushbutton.hpp"
@@ -45,12 +46,15 @@ using frontendtest::Spot;
 using screentest::ScreenApp;
 namespace ft = frontendtest;
 
+using qbsptest::demoDefaults;
+using qbsptest::valuesOf;
+
 namespace
 {
 using Menu = VLGuiQBSPOptionsMenu;
 
 // The dialog's layout in window positions (tools/gui/qbspoptions.py, y turned down).
-constexpr Spot CHANGE_MAP{520, 120}, PROCEED{520, 218}, CANCEL{520, 258};
+constexpr Spot CHANGE_MAP{520, 120}, PROCEED{520, 218};
 // The entries of the three lists.
 constexpr Spot MAGIC_ITEMS_ENTRY[] = {{60, 318}, {60, 334}, {60, 350}};
 constexpr Spot STATISTICS_ENTRY[] = {{60, 390}, {60, 406}};
@@ -109,19 +113,6 @@ std::string disabledSliders(const Menu& menu)
         states += menu.slider(static_cast<Menu::Slider>(i)).isDisabled() ? "x" : ".";
     return states;
 }
-
-// The nineteen values in the order of the section.
-std::vector<std::int32_t> valuesOf(const VLGuiQBSPOptions& o)
-{
-    return {o.magicItemsType_,    o.statisticsAndTalisman_, o.winConditions_,     o.experiencePoints_,
-            o.magicItems_,        o.lives_,                 o.gameTime_,          o.selectionTime_,
-            o.noOfChaosTalisman_, o.noOfNeutralTalisman_,   o.noOfLawTalisman_,   o.manaLevel_,
-            o.healthLevel_,       o.controlLimit_,          o.whichScenario_,     o.placesOfPower_,
-            o.food_,              o.enchantedItems_,        o.manaSprites_};
-}
-
-// The demo's skirmish block.
-const std::vector<std::int32_t> demoDefaults = {1, 0, 0, 200, 3, 3, 20, 60, 2, 2, 2, 100, 100, 10, 0, 4, 4, 1, 4};
 
 // The pointer moves off afterwards, so that the pictures show no focus.
 void clickAndWait(ScreenApp& app, Spot spot)
@@ -362,6 +353,8 @@ TEST(VLGuiQBSPOptionsMenuContext, TheCharacterTakesFixedStatisticsOrTheFreeTalis
             {"configurable, random items", 1, 1, 6, true},
             {"configurable, in character", 2, 1, 0, false},
         };
+        EXPECT_EQ(VLLogCharacterData(VLLogCharacterLabel("r1", "wizard_law")).talismanCount(), 0)
+            << "the class's wizard before any step";
         for (const CharacterCase& c : cases)
         {
             SCOPED_TRACE(c.name);
