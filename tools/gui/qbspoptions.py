@@ -89,6 +89,6 @@ def items(slider_parts):
     for caption_x, x0, x1, top, pitch, rows in SLIDER_COLUMNS:
         for index, (stem, label, unit) in enumerate(rows):
             lines += slider(stem, label, unit, caption_x, x0, x1, top - pitch * index, slider_parts)
-    lines.append(kit.item("Watchful_Head", None, ["model needle", "position 612 300", "depth 5",
+    lines.append(kit.item("Watchful_Head", None, ["model needle", "position 615 456", "depth 5",
                                                   "VirtualCursorDepth 1"]))
     return lines

@@ -264,9 +264,14 @@ TEST(VLGuiQBSPOptionsMenu, TheChangeMapMenuEditsACopyThatOnlySelectHandsBackAndP
         clickAndWait(app, WIN_CONDITIONS_ENTRY[1]);
         clickAndWait(app, LIVES_UP);
         EXPECT_EQ(optionsScreen(flow).slider(Menu::LIVES).value(), 3);
-        screentest::picture("options_before_proceed");
+        app.moveMouse(PROCEED.x, PROCEED.y);
+        app.frames(3);
+        screentest::picture("options_proceed_focused");
+        app.mouseButton(SDL_BUTTON_LEFT, true);
+        app.frames(3);
+        screentest::picture("options_proceed_pressed");
         // The loading context is left before its first update would build the battle.
-        app.click(PROCEED.x, PROCEED.y);
+        app.mouseButton(SDL_BUTTON_LEFT, false);
         ASSERT_TRUE(flow.runUntil("VLGuiQBSPGameLoadingContext", 10));
         std::vector<std::int32_t> expected = demoDefaults;
         expected[2] = 1;  // win conditions
