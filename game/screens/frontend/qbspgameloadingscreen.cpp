@@ -97,7 +97,7 @@ void VLGuiQBSPGameLoadingScreen::load()
     BaseProgressTracker::setCurrent(pTracker.get());
 
     auto pGameData = std::make_unique<VLLogGameData>();
-    setUpGameData(*pGameData);
+    setUpGameData(options_, *pGameData);
     pCampaign_ = std::make_unique<VLGuiCampaign>();
     pCampaign_->setGameData(*pGameData);
     pCampaign_->setCastOfCharacters(pCast_.release());
@@ -114,17 +114,17 @@ void VLGuiQBSPGameLoadingScreen::load()
     pIndicator.reset();
 }
 
-void VLGuiQBSPGameLoadingScreen::setUpGameData(VLLogGameData& gameData) const
+void VLGuiQBSPGameLoadingScreen::setUpGameData(const VLGuiQBSPOptions& options, VLLogGameData& gameData)
 {
-    options_.applyToGameData(gameData);
+    options.applyToGameData(gameData);
     const VLPhysGeneralData& general = VLPhysDataParser::instance().generalData();
     ctl_pvector<VLLogRaceData> races;
     for (int slot = 0; slot < VLGuiQBSPOptions::nSlots; ++slot)
     {
-        const VLGuiQBSPSlotSelection& selection = options_.slots_[static_cast<std::size_t>(slot)];
+        const VLGuiQBSPSlotSelection& selection = options.slots_[static_cast<std::size_t>(slot)];
         if (selection.locked)
             continue;
-        gameData.setLives(selection.race, options_.lives_);
+        gameData.setLives(selection.race, options.lives_);
         races.push_back(new VLLogRaceData(slot == 0 ? VLLogRaceType::PC : VLLogRaceType::AI,
                                           static_cast<std::uint32_t>(selection.race),
                                           raceShortName(static_cast<VLPhysRace>(selection.race))));

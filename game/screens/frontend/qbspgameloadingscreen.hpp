@@ -46,10 +46,11 @@ public:
 
     // The sequence "Load_QBSP_Game" of the progress data, made and stored there when missing.
     static BaseProgressTaskSequence& loadSequence();
+    // Fills the game data from the record and gives the scenario the open slots' races.
+    static void setUpGameData(const VLGuiQBSPOptions& options, VLLogGameData& gameData);
 
 private:
     void load();
-    void setUpGameData(VLLogGameData& gameData) const;
 
     std::unique_ptr<VLGuiDialogScaffold> pScaffold_;
     bool done_ = false;
