@@ -3,15 +3,16 @@
 // loading progress indicator drawing the progress hoop at most once per 40 ms (the default), on a
 // hidden 640 x 480 window (headless GL on llvmpipe). The anchor is the same load under the same
 // steps with no indicator: a progress reporter that draws nothing. Each load's seven step times
-// are taken from the reports that end the steps; the summary gives the mean of each step, the
-// totals and the ratio of the two loads (the hoop's cost).
+// are taken from the reports that end the steps; the benchmarks give their means, and the summary
+// the medians of each step and of the whole loads over loads taken in turn, and the ratio of the
+// two (the hoop's cost).
 
+#include "bench/screens/battleapp.hpp"
 #include "bench/screens/gameroot.hpp"
 
 #include "game/screens/core/campaign.hpp"
-#include "game/screens/core/dialogdatarepository.hpp"
 #include "game/screens/core/guimanager.hpp"
-#include "game/screens/core/startupcontext.hpp"
+#include "game/screens/frontend/progresshoop.hpp"
 #include "game/screens/frontend/qbspgameloadingcontext.hpp"
 #include "game/screens/frontend/qbspgameloadingscreen.hpp"
 #include "game/screens/frontend/qbspoptions.hpp"
@@ -22,23 +23,22 @@
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scripting/victoryconditions.hpp"
 
-#include "app/win95app.hpp"
 #include "base/progressreporter.hpp"
 #include "base/tasks/progresstracker.hpp"
-#include "game/data/dataparser.hpp"
 #include "simulation/conditionsmanager.hpp"
 #include "simulation/manager.hpp"
-#include "system/pathname.hpp"
-#include "world/entityrepository.hpp"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -53,6 +53,8 @@ double now()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+using Sample = std::array<double, STEPS + 1>;
+
 // Told every report of the load (the indicator passes its reports on): a step ends with the last
 // report made while the tracker is at it, and the first report starts the load.
 class StepTimer : public BaseProgressReporter
@@ -61,13 +63,16 @@ public:
     void start() { last_ = now(); }
     // The loaders' information texts are not written out: both loads pay the same for them.
     void information(const char*, int) override {}
-    // Adds the load's step times (seconds) to the sums.
-    void finish(std::array<double, STEPS>& sums)
+    // The load's step times (seconds), then its whole time.
+    Sample finish(double seconds)
     {
+        Sample sample{};
         for (std::size_t i = 0; i < STEPS; ++i)
-            sums[i] += ends_[i] > 0 ? ends_[i] - (i == 0 ? start_ : ends_[i - 1]) : 0.0;
+            sample[i] = ends_[i] > 0 ? ends_[i] - (i == 0 ? start_ : ends_[i - 1]) : 0.0;
+        sample[STEPS] = seconds;
         ends_.fill(0.0);
         start_ = 0.0;
+        return sample;
     }
 
 protected:
@@ -93,13 +98,6 @@ private:
 };
 
 StepTimer* pTimer = nullptr;
-struct Totals
-{
-    std::array<double, STEPS> steps{};
-    double seconds = 0.0;
-    long loads = 0;
-};
-Totals withHoop, withoutIndicator;
 
 VLGuiQBSPOptions threeSlots()
 {
@@ -171,91 +169,110 @@ double loadWithoutIndicator()
 }
 
 template <double (*Load)()>
-void runLoads(benchmark::State& state, Totals& totals)
+Sample timedLoad()
 {
+    const double seconds = Load();
+    return pTimer->finish(seconds);
+}
+
+template <double (*Load)()>
+void runLoads(benchmark::State& state)
+{
+    Sample sums{};
     for (auto _ : state)
     {
-        const double seconds = Load();
-        state.SetIterationTime(seconds);
-        totals.seconds += seconds;
-        ++totals.loads;
-        pTimer->finish(totals.steps);
+        const Sample sample = timedLoad<Load>();
+        state.SetIterationTime(sample[STEPS]);
+        for (std::size_t i = 0; i <= STEPS; ++i)
+            sums[i] += sample[i];
     }
     for (std::size_t i = 0; i < STEPS; ++i)
-        state.counters[std::string("step") + char('1' + i) + "_ms"] =
-            totals.loads ? totals.steps[i] * 1000.0 / double(totals.loads) : 0.0;
+        state.counters[std::string("step") + char('1' + i) + "_ms"] = sums[i] * 1000.0 / double(state.iterations());
 }
 
 void BM_QuickBattleLoadWithTheHoop(benchmark::State& state)
 {
-    runLoads<loadWithHoop>(state, withHoop);
+    runLoads<loadWithHoop>(state);
 }
 BENCHMARK(BM_QuickBattleLoadWithTheHoop)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 void BM_QuickBattleLoadWithoutIndicator(benchmark::State& state)
 {
-    runLoads<loadWithoutIndicator>(state, withoutIndicator);
+    runLoads<loadWithoutIndicator>(state);
 }
 BENCHMARK(BM_QuickBattleLoadWithoutIndicator)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
-void printSummary()
+// What a longer load pays per drawing: the hoop set and one frame of the loading screen rendered,
+// as the indicator does at most once per 40 ms; its share of those 40 ms bounds the hoop's cost.
+// Without the frame: the hoop's own part, its material list rebuilt and its tip moved.
+void drawTheHoop(benchmark::State& state, bool render)
 {
-    if (!withHoop.loads || !withoutIndicator.loads)
-        return;
-    std::printf("\nQuick battle load, mean of %ld loads each, ms:\n", withHoop.loads);
-    std::printf("  %-32s %12s %12s\n", "step", "with hoop", "no indicator");
-    for (std::size_t i = 0; i < STEPS; ++i)
-        std::printf("  %-32s %12.3f %12.3f\n", STEP_NAMES[i], withHoop.steps[i] * 1000.0 / double(withHoop.loads),
-                    withoutIndicator.steps[i] * 1000.0 / double(withoutIndicator.loads));
-    const double hoop = withHoop.seconds * 1000.0 / double(withHoop.loads);
-    const double none = withoutIndicator.seconds * 1000.0 / double(withoutIndicator.loads);
-    std::printf("  %-32s %12.3f %12.3f\n", "whole load", hoop, none);
-    std::printf("  ratio with hoop / no indicator: %.3f (the hoop's cost %.1f %%, goal under 5 %%)\n", hoop / none,
-                (hoop / none - 1.0) * 100.0);
+    VLGuiQBSPGameLoadingContext context(newCharacter(), threeSlots());
+    VLGuiProgressHoop& hoop = *context.screen()->hoop();
+    float fraction = 0.0f;
+    const double start = now();
+    for (auto _ : state)
+    {
+        fraction = fraction < 1.0f ? fraction + 0.01f : 0.0f;
+        hoop.setProgress(fraction);
+        if (render)
+            VLGuiManager::instance().renderFrame();
+    }
+    const double each = (now() - start) / double(state.iterations());
+    state.counters["share_of_40ms_pct"] = each / 0.04 * 100.0;
 }
 
-class LoadApp : public AfxWin95App
+void BM_OneDrawingOfTheLoadingScreen(benchmark::State& state)
 {
-protected:
-    void windowStyle(WindowStyle* pStyle) const override { *pStyle = OVERLAPPED_WINDOW; }
-    void windowRect(int* pX, int* pY, int* pWidth, int* pHeight) override
+    drawTheHoop(state, true);
+}
+BENCHMARK(BM_OneDrawingOfTheLoadingScreen)->Unit(benchmark::kMillisecond);
+
+void BM_TheHoopsOwnPartOfADrawing(benchmark::State& state)
+{
+    drawTheHoop(state, false);
+}
+BENCHMARK(BM_TheHoopsOwnPartOfADrawing)->Unit(benchmark::kMicrosecond);
+
+double median(std::vector<Sample>& samples, std::size_t column)
+{
+    std::sort(samples.begin(), samples.end(), [column](const Sample& a, const Sample& b) { return a[column] < b[column]; });
+    return samples[samples.size() / 2][column] * 1000.0;
+}
+
+// The two loads taken in turn, so that the machine's load weighs on both alike; medians.
+void printSummary()
+{
+    constexpr int PAIRS = 200;
+    std::vector<Sample> hoop, none;
+    for (int i = 0; i < PAIRS; ++i)
     {
-        *pX = *pY = defaultPosition;
-        *pWidth = 640;
-        *pHeight = 480;
+        hoop.push_back(timedLoad<loadWithHoop>());
+        none.push_back(timedLoad<loadWithoutIndicator>());
     }
-    bool hiddenWindow() const override { return true; }
-    bool initialise() override
-    {
-        VLGuiStartupContext startup;
-        VLGuiManager::instance().setRenderEnabled(true);
-        VLGuiDialogDataRepository& dialogs = VLGuiDialogDataRepository::instance();
-        if (!VLGuiManager::instance().renderDevice() || !dialogs.load(SysPathName("Data/Preload_Dialog.dat")) ||
-            !dialogs.load(SysPathName("Data/Dialog.dat")))
-        {
-            std::fprintf(stderr, "qbspload_bench: no display or dialogs\n");
-            return false;
-        }
-        for (const char* models : {"models/creatures.enf", "models/props.enf", "models/projectiles.enf",
-                                   "models/effects.enf", "models/waypoints.enf"})
-            W4dEntityRepository::instance().load(SysPathName(models), true);
-        VLPhysDataParser::instance().applyUseModels();
-        StepTimer timer;
-        pTimer = &timer;
-        setCurrentProgressReporter(&timer);
-        // The first loads of the process read what later ones find cached.
-        loadWithHoop();
-        loadWithoutIndicator();
-        benchmark::RunSpecifiedBenchmarks();
-        printSummary();
-        clearCurrentProgressReporter();
-        pTimer = nullptr;
-        return false;
-    }
-    void terminate() override {}
-    void paint() override {}
-    void loopCycle() override { quit(); }
-};
+    std::printf("\nQuick battle load, %d loads of each taken in turn, medians in ms:\n", PAIRS);
+    std::printf("  %-32s %12s %12s\n", "step", "with hoop", "no indicator");
+    for (std::size_t i = 0; i <= STEPS; ++i)
+        std::printf("  %-32s %12.3f %12.3f\n", i < STEPS ? STEP_NAMES[i] : "whole load", median(hoop, i),
+                    median(none, i));
+    const double ratio = median(hoop, STEPS) / median(none, STEPS);
+    std::printf("  ratio with hoop / no indicator: %.3f (the hoop's cost %.1f %%, goal under 5 %%)\n", ratio,
+                (ratio - 1.0) * 100.0);
+}
+
+// The loads, after the process's first ones, which read what later ones find cached.
+void runTheLoads()
+{
+    StepTimer timer;
+    pTimer = &timer;
+    setCurrentProgressReporter(&timer);
+    loadWithHoop();
+    loadWithoutIndicator();
+    benchmark::RunSpecifiedBenchmarks();
+    printSummary();
+    clearCurrentProgressReporter();
+    pTimer = nullptr;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -267,7 +284,7 @@ int main(int argc, char** argv)
     if (folder.empty())
         return 1;
     benchmark::Initialize(&argc, argv);
-    LoadApp app;
+    benchscreens::BattleApp app("qbspload_bench", runTheLoads);
     app.run();
     benchmark::Shutdown();
     benchscreens::removeGameRootCopy(folder);

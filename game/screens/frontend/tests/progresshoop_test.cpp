@@ -127,60 +127,21 @@ const VLGuiDialogData& dialog(const char* name)
     return VLGuiDialogDataRepository::instance().dialogData(name);
 }
 
-// A hoop of the demo's models under a test dialog: other textures, or a ring of one material.
-const char* const TEST_DIALOGS = R"(dialog Hoop_Other_Textures
+// A dialog of a hoop over the demo's back, with its textures and its ring's model.
+std::string hoopDialog(const std::string& name, const std::string& ring, const std::string& lack,
+                       const std::string& frontModel)
 {
-    texture_group permanent
-    texture_group Loading
-    model_file models/gui/core.lod
-    model_file models/gui/loading.lod
-    item Progress_Hoop
-    {
-        Ring_Texture_FileName hoop_back.tga
-        Lack_Texture_FileName loading_head.tga
-        Progress_Hoop_Back_Data Back
-        Progress_Hoop_Front_Data Front
-    }
-    item Back
-    {
-        model hoop_back
-        position 320 270
-        depth 6
-    }
-    item Front
-    {
-        model hoop_ring
-        position 320 270
-        depth 5
-    }
+    const auto item = [](const std::string& tag, const std::string& model, int depth) {
+        return "    item " + tag + "\n    {\n        model " + model + "\n        position 320 270\n        depth " +
+               std::to_string(depth) + "\n    }\n";
+    };
+    return "dialog " + name +
+           "\n{\n    texture_group permanent\n    texture_group Loading\n    model_file models/gui/core.lod\n"
+           "    model_file models/gui/loading.lod\n    item Progress_Hoop\n    {\n        Ring_Texture_FileName " +
+           ring + "\n        Lack_Texture_FileName " + lack +
+           "\n        Progress_Hoop_Back_Data Back\n        Progress_Hoop_Front_Data Front\n    }\n" +
+           item("Back", "hoop_back", 6) + item("Front", frontModel, 5) + "}\n";
 }
-dialog Hoop_One_Segment
-{
-    texture_group permanent
-    texture_group Loading
-    model_file models/gui/core.lod
-    model_file models/gui/loading.lod
-    item Progress_Hoop
-    {
-        Ring_Texture_FileName hoop_lit.tga
-        Lack_Texture_FileName hoop_lack.tga
-        Progress_Hoop_Back_Data Back
-        Progress_Hoop_Front_Data Front
-    }
-    item Back
-    {
-        model hoop_back
-        position 320 270
-        depth 6
-    }
-    item Front
-    {
-        model loading_head
-        position 320 270
-        depth 5
-    }
-}
-)";
 
 class TestClock : public DevTime
 {
@@ -246,7 +207,8 @@ TEST(VLGuiProgressHoop, LightsTheArcFromSegment15AndEndsItAtTheSweepsAngle)
 TEST(VLGuiProgressHoop, EveryHoopShowsTheTexturesOfTheFirstAndARingOfOneSegmentShowsNoProgress)
 {
     screentest::runScreen([](ScreenApp& app) {
-        screentest::readDialogs(TEST_DIALOGS);
+        screentest::readDialogs(hoopDialog("Hoop_Other_Textures", "hoop_back.tga", "loading_head.tga", "hoop_ring") +
+                                hoopDialog("Hoop_One_Segment", "hoop_lit.tga", "hoop_lack.tga", "loading_head"));
         {
             VLGuiLoadingScreenParts first = vlGuiBuildLoadingScreen(vlGuiSavedGameLoadingDialog);
         }
