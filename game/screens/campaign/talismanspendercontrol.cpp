@@ -1,0 +1,163 @@
+#include "game/screens/campaign/talismanspendercontrol.hpp"
+
+#include "game/screens/campaign/spendercosttext.hpp"
+#include "game/screens/core/dialogart.hpp"
+#include "game/screens/core/dialogdata.hpp"
+#include "game/screens/core/dialogitemdata.hpp"
+#include "game/screens/core/dialogscaffold.hpp"
+#include "game/screens/core/scaffoldroot.hpp"
+#include "game/screens/core/widgetproperties.hpp"
+#include "game/screens/core/widgetstate.hpp"
+
+#include "game/data/entityidregistry.hpp"
+
+#include "maths/point2d.hpp"
+#include "maths/transform2d.hpp"
+#include "maths/vec3.hpp"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace
+{
+float number(const VLGuiDialogItemData& item, std::string_view property)
+{
+    float value = 0.0f;
+    vlGuiFirstNumber(item, property, &value);
+    return value;
+}
+
+int count(const VLGuiDialogItemData& item, std::string_view property)
+{
+    return std::max(0, static_cast<int>(number(item, property)));
+}
+
+std::unique_ptr<VLGuiDialogArt> slotArt(const VLGuiDialogItemData& item, const MexPoint2d& at,
+                                        const VLGuiScaffoldRootBase& root)
+{
+    return std::make_unique<VLGuiDialogArt>(item.model(), MexTransform2d(at), item.depth(), item.scale(), root);
+}
+
+// Shows the first n entities and hides the others, writing only changes.
+void showFirst(const std::vector<std::unique_ptr<VLGuiDialogArt>>& entities, int n)
+{
+    for (std::size_t i = 0; i < entities.size(); ++i)
+    {
+        const bool shown = static_cast<int>(i) < n;
+        if (entities[i]->visible() != shown)
+            entities[i]->visible(shown);
+    }
+}
+
+int countVisible(const std::vector<std::unique_ptr<VLGuiDialogArt>>& entities)
+{
+    return static_cast<int>(std::count_if(entities.begin(), entities.end(),
+                                          [](const std::unique_ptr<VLGuiDialogArt>& p) { return p->visible(); }));
+}
+} // namespace
+
+VLGuiTalismanSpenderItems::VLGuiTalismanSpenderItems() = default;
+VLGuiTalismanSpenderItems::~VLGuiTalismanSpenderItems() = default;
+
+string VLGuiTalismanSpenderControl::missingProperty(const VLGuiDialogData& dialog, const VLGuiDialogItemData& item)
+{
+    return VLGuiSpenderControl::missingProperty(dialog, item,
+                                                {"TalismanItemTag", "TalismanSpellItemTag", "TalismanBackgroundItemTag",
+                                                 "No_Of_Columns", "Column_Width", "No_Of_Rows", "Row_Height"});
+}
+
+VLGuiTalismanSpenderControl::VLGuiTalismanSpenderControl(const VLGuiDialogData& dialog,
+                                                         const VLGuiDialogItemData& item,
+                                                         VLGuiDialogScaffold& scaffold)
+    : VLGuiSpenderControl(dialog, item, scaffold)
+{
+    const VLGuiScaffoldRoot& root = scaffold.root();
+    const VLGuiDialogItemData& talismanItem = taggedItem("TalismanItemTag");
+    const VLGuiDialogItemData& spellItem = taggedItem("TalismanSpellItemTag");
+    const VLGuiDialogItemData& backgroundItem = taggedItem("TalismanBackgroundItemTag");
+    const int columns = count(item, "No_Of_Columns");
+    const int rows = count(item, "No_Of_Rows");
+    const float columnWidth = number(item, "Column_Width");
+    const float rowHeight = number(item, "Row_Height");
+    const MexPoint2d first = talismanItem.position().position();
+
+    grid_.talismans.reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
+    grid_.backgrounds.reserve(grid_.talismans.capacity());
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+        {
+            const MexPoint2d at(first.x() + float(c) * columnWidth, first.y() - float(r) * rowHeight);
+            std::unique_ptr<VLGuiDialogArt> pTalisman = slotArt(talismanItem, at, root);
+            VLPhysEntityIdRegistry::instance().assignGuiId(*pTalisman);
+            // The mark goes with its talisman.
+            VLGuiDialogArt* pMark = slotArt(spellItem, at, root).release();
+            VLPhysEntityIdRegistry::instance().assignGuiId(*pMark);
+            pMark->attachTo(pTalisman.get());
+            grid_.talismans.push_back(std::move(pTalisman));
+            grid_.backgrounds.push_back(slotArt(backgroundItem, at, root));
+        }
+    for (const std::unique_ptr<VLGuiDialogArt>& pTalisman : grid_.talismans)
+        addPart(pTalisman.get());
+    for (const std::unique_ptr<VLGuiDialogArt>& pBackground : grid_.backgrounds)
+        addPart(pBackground.get());
+}
+
+VLGuiTalismanSpenderControl::~VLGuiTalismanSpenderControl()
+{
+    removeParts();
+}
+
+int VLGuiTalismanSpenderControl::visibleTalismans() const
+{
+    return countVisible(grid_.talismans);
+}
+
+int VLGuiTalismanSpenderControl::visibleBackgrounds() const
+{
+    return countVisible(grid_.backgrounds);
+}
+
+void VLGuiTalismanSpenderControl::drawValue(int maximum, int value)
+{
+    // Both stop at the grid's own slots.
+    showFirst(grid_.backgrounds, maximum);
+    showFirst(grid_.talismans, value);
+}
+
+void VLGuiTalismanSpenderControl::showHighlight(bool on)
+{
+    for (const std::unique_ptr<VLGuiDialogArt>& pBackground : grid_.backgrounds)
+        playWidgetStateAnimation(pBackground.get(), on ? VLGuiWidgetState::ON_FOCUS : VLGuiWidgetState::ON_IDLE);
+}
+
+string VLGuiTalismanCostSpenderControl::missingProperty(const VLGuiDialogData& dialog, const VLGuiDialogItemData& item)
+{
+    return VLGuiSpenderControl::missingProperty(dialog, item,
+                                                {"TalismanItemTag", "TalismanSpellItemTag", "TalismanBackgroundItemTag",
+                                                 "No_Of_Columns", "Column_Width", "No_Of_Rows", "Row_Height",
+                                                 "CostTextItemTag"});
+}
+
+VLGuiTalismanCostSpenderControl::VLGuiTalismanCostSpenderControl(const VLGuiDialogData& dialog,
+                                                                 const VLGuiDialogItemData& item,
+                                                                 VLGuiDialogScaffold& scaffold,
+                                                                 const VLLogCharacterData& character)
+    : VLGuiTalismanSpenderControl(dialog, item, scaffold),
+      pCost_(std::make_unique<VLGuiSpenderCostText>(taggedItem("CostTextItemTag"), scaffold.root(), character,
+                                                    TALISMANS))
+{
+    pCost_->refresh();
+}
+
+VLGuiTalismanCostSpenderControl::~VLGuiTalismanCostSpenderControl() = default;
+
+void VLGuiTalismanCostSpenderControl::valueChanged(int minimum, int maximum, int value)
+{
+    VLGuiTalismanSpenderControl::valueChanged(minimum, maximum, value);
+    pCost_->refresh();
+}
+
+const string& VLGuiTalismanCostSpenderControl::costText() const
+{
+    return pCost_->text();
+}
