@@ -44,9 +44,10 @@ VLGuiAlignmentBoundaryEntity::VLGuiAlignmentBoundaryEntity(W4dEntity* pRootEntit
     RenTTFAdaptor triangle(points, 3, &triangleIndices());
     mesh(0).addTTF(triangle);
     // The mesh's own volume holds no screen polygon: the triangle's box, thin in depth, in the
-    // entity's frame (x toward the camera, y and z across the dialog plane).
+    // entity's frame (x toward the camera, y and z across the dialog plane), a unit wider all round
+    // so that the triangle's own test decides at its corners.
     auto* pVolume = new RenBasicBoundingVolume();
-    pVolume->setBox(MexAlignedBox3d(-0.5f, -w, -h, 0.5f, w, h));
+    pVolume->setBox(MexAlignedBox3d(-0.5f, -w - 1.0f, -h - 1.0f, 0.5f, w + 1.0f, h + 1.0f));
     physicalObject()->boundingVolume(pVolume);
 
     const MexPoint3d p = localTransform.position();

@@ -187,9 +187,13 @@ bool VLGuiAlignmentSlider::jump()
     if (isDisabled())
         return true;
     const MexPoint2d cursor = pScaffold_->cursorPosition();
-    const Weights w = weights(cursor);
-    if (w.law < 0.0f || w.chaos < 0.0f || w.neutral < 0.0f)
+    // A point on an edge or a corner reads weights a rounding below 0: those count as inside, at 0.
+    Weights w = weights(cursor);
+    if (w.law <= -INSIDE_TOLERANCE || w.chaos <= -INSIDE_TOLERANCE || w.neutral <= -INSIDE_TOLERANCE)
         return true;
+    w.law = std::max(w.law, 0.0f);
+    w.chaos = std::max(w.chaos, 0.0f);
+    w.neutral = std::max(w.neutral, 0.0f);
     setSplit(w);
     startDrag(cursor);
     knob_ = cursor;
