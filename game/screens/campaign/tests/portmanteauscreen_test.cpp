@@ -15,6 +15,7 @@
 
 #include "game/data/spelldata.hpp"
 
+#include "base/usererror.hpp"
 #include "gui/w4dcommandgroup.hpp"
 #include "system/metafile.hpp"
 #include "system/registry.hpp"
@@ -23,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <sstream>
 #include <string>
 
 using pmscreentest::text;
@@ -302,5 +305,86 @@ TEST(VLGuiPortmanteau, CountdownRunningOutDuringACarryPutsTheIngredientBack)
         app.mouseButton(SDL_BUTTON_LEFT, false);
         app.frames(2);
         EXPECT_EQ(pmtest::slotName(portmanteau.ingredientShelf(), 1), "mandrake");
+    });
+}
+
+TEST(VLGuiAlignmentSlider, WithAPropertyMissingOrAnEmptyBoxIsReportedAndBuiltDisabled)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        screentest::readDialogs(R"(dialog Broken_Sliders
+{
+    texture_group permanent
+    texture_group portmanteau
+    model_file models/gui/core.lod
+    model_file models/gui/portmanteau.lod
+    item Cursor : cursor
+    item No_Depth
+    {
+        BoundaryTopLeft 100 300
+        BoundaryBottomRight 300 200
+        KnobModel pm_knob
+        KnobDepth 4
+    }
+    item No_Width
+    {
+        BoundaryTopLeft 200 300
+        BoundaryBottomRight 200 200
+        BoundaryDepth 7
+        KnobModel pm_knob
+        KnobDepth 4
+    }
+    item No_Height
+    {
+        BoundaryTopLeft 100 250
+        BoundaryBottomRight 300 250
+        BoundaryDepth 7
+        KnobModel pm_knob
+        KnobDepth 4
+    }
+    item No_Knob
+    {
+        BoundaryTopLeft 100 300
+        BoundaryBottomRight 300 200
+        BoundaryDepth 7
+    }
+}
+)");
+        const VLGuiDialogData& dialog = pmtest::portmanteauDialog("Broken_Sliders");
+        VLGuiDialogScaffold scaffold(dialog, true);
+        VLLogPortmanteau portmanteau;
+        const struct
+        {
+            const char* pItem;
+            const char* pReported;
+        } cases[] = {{"No_Depth", "has no property 'BoundaryDepth'"},
+                     {"No_Width", "a boundary of width 0 and height 100"},
+                     {"No_Height", "a boundary of width 200 and height 0"},
+                     {"No_Knob", "has no property 'KnobModel'"}};
+        for (const auto& c : cases)
+        {
+            std::ostringstream warnings;
+            BaseUserError::instance().setStream(&warnings);
+            auto pSlider = std::make_unique<VLGuiAlignmentSlider>(scaffold, dialog, dialog.itemData(c.pItem),
+                                                                  portmanteau, true);
+            BaseUserError::instance().setStream(nullptr);
+            EXPECT_TRUE(pSlider->isDisabled()) << c.pItem;
+            EXPECT_EQ(pSlider->boundaryEntity(), nullptr) << c.pItem;
+            EXPECT_TRUE(std::isfinite(pSlider->knobPosition().x()) && std::isfinite(pSlider->knobPosition().y()))
+                << c.pItem;
+            std::string lower(c.pItem);
+            for (char& ch : lower)
+                ch = char(std::tolower(static_cast<unsigned char>(ch)));
+            EXPECT_NE(warnings.str().find("'" + lower + "'"), std::string::npos) << warnings.str();
+            EXPECT_NE(warnings.str().find(c.pReported), std::string::npos) << warnings.str();
+
+            // Nothing there to press.
+            const MexPoint2d knob = pSlider->knobPosition();
+            pmtest::pressAt(app, knob.x(), knob.y());
+            EXPECT_FALSE(scaffold.commandGroup().hasDragHandler()) << c.pItem;
+            app.mouseButton(SDL_BUTTON_LEFT, false);
+            app.frames(2);
+            EXPECT_EQ(portmanteau.lawShare(), portmanteau.chaosShare());
+        }
+        screentest::picture("broken_sliders");
     });
 }
