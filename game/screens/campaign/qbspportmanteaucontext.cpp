@@ -6,6 +6,7 @@
 
 #include "game/screens/core/campaign.hpp"
 #include "game/screens/frontend/menucontext.hpp"
+#include "game/screens/frontend/qbspgameloadingcontext.hpp"
 #include "game/screens/ingame/ingame.hpp"
 #include "game/screens/ingame/qbspingamecontext.hpp"
 
@@ -36,13 +37,6 @@ constexpr std::int32_t TIMED_WIN_CONDITION = 1;
 double selectionSeconds(const VLGuiQBSPOptions& options)
 {
     return options.selectionTime_ * 60.0;
-}
-
-// The quick battle's loading screen, with the character and the record. It comes with its own
-// work; until then nothing follows and the character goes.
-GuiContext* loadingContext(std::unique_ptr<VLLogCharacterData>, const VLGuiQBSPOptions&)
-{
-    return nullptr;
 }
 
 // The quick battle's options menu with the record. It comes with its own work; until then nothing
@@ -131,7 +125,7 @@ GuiContext* VLGuiQBSPPortmanteauContext::createNextContext()
     case VLGuiPortmanteau::COUNTDOWN_OVER:
     case VLGuiPortmanteau::PROCEED:
         if (pCharacter_)
-            return loadingContext(std::move(pCharacter_), options_);
+            return new VLGuiQBSPGameLoadingContext(std::move(pCharacter_), options_);
         if (pCampaign_ && pCampaign_->hasIngame())
             return backIntoBattle();
         return nullptr;

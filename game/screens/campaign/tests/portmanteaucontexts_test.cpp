@@ -171,15 +171,27 @@ TEST(VLGuiQBSPPortmanteauContext, FromTheOptionsMenuCountsDownTheSelectionTimeAn
         pContext.reset();
         app.frames(2);
 
-        // The countdown running out proceeds.
-        pContext = std::make_unique<VLGuiQBSPPortmanteauContext>(selectionOfTenMinutes(), pmscreentest::campaignHero(),
-                                                                 &clock);
-        clock.now += 600.0;
-        ASSERT_TRUE(finishes(app, *pContext));
-        pContext->createNextContext();
-        EXPECT_EQ(pContext->exitCode(), VLGuiPortmanteau::COUNTDOWN_OVER);
-        pContext.reset();
-        app.frames(2);
+        // The countdown running out leads to the loading screen, as Proceed does, with the character.
+        for (const bool proceed : {false, true})
+        {
+            pContext = std::make_unique<VLGuiQBSPPortmanteauContext>(selectionOfTenMinutes(),
+                                                                     pmscreentest::campaignHero(), &clock);
+            app.frames(2);
+            if (proceed)
+                pmscreentest::clickAt(app, PROCEED_X, PROCEED_Y);
+            else
+                clock.now += 600.0;
+            ASSERT_TRUE(finishes(app, *pContext));
+            std::unique_ptr<GuiContext> pNext(pContext->createNextContext());
+            EXPECT_EQ(pContext->exitCode(), proceed ? VLGuiPortmanteau::PROCEED : VLGuiPortmanteau::COUNTDOWN_OVER);
+            ASSERT_NE(pNext, nullptr);
+            EXPECT_EQ(pNext->name(), "VLGuiQBSPGameLoadingContext");
+            EXPECT_EQ(pContext->character(), nullptr) << "handed on";
+            // Gone before its first update, which would load the battle.
+            pNext.reset();
+            pContext.reset();
+            app.frames(2);
+        }
     });
 }
 
