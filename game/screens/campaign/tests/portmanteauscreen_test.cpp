@@ -17,7 +17,6 @@
 
 #include "base/usererror.hpp"
 #include "gui/w4dcommandgroup.hpp"
-#include "system/metafile.hpp"
 #include "system/registry.hpp"
 
 #include "libdev/render/tests/readback.hpp"
@@ -99,18 +98,6 @@ TEST(VLGuiPortmanteau, CampaignFormBetweenBattlesHasTheRealmMapButtonAndNothingS
 
 namespace
 {
-// The demo's general data with the potential spell cost change at 50%, read from disk.
-void useHalfCostChange()
-{
-    SysMetaFile::setUseMetaFile(false);
-    std::string file = testsupport::readFile("data/parmdata.dat");
-    const std::string line = "potential_spell_cost_change_percentage 25";
-    const std::size_t at = file.find(line);
-    ASSERT_NE(at, std::string::npos);
-    file.replace(at, line.size(), "potential_spell_cost_change_percentage 50");
-    testsupport::writeFile("data/parmdata.dat", file);
-}
-
 // Where the line from the corner through the point meets the edge from b to c.
 MexPoint2d throughCornerOntoEdge(const MexPoint2d& corner, const MexPoint2d& point, const MexPoint2d& b,
                                  const MexPoint2d& c)
@@ -149,7 +136,7 @@ void pointerTo(ScreenApp& app, float x, float y)
 TEST(VLGuiAlignmentSlider, KnobJumpsFollowsAndIsClampedIntoTheTriangle)
 {
     screentest::runScreen([](ScreenApp& app) {
-        useHalfCostChange();
+        pmtest::useHalfCostChange();
         std::unique_ptr<VLLogCharacterData> pHero = pmscreentest::campaignHero();
         VLLogPortmanteau& portmanteau = pHero->portmanteau();
         portmanteau.setAlignmentPricing(true);
