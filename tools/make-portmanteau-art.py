@@ -20,7 +20,8 @@ Under the game root it writes:
   backgrounds and the screen's backdrop; and the screen's own: "pm_toggle", a bank toggle's plate
   of 44 (with the law, chaos and neutral textures of its three looks), "pm_knob", the alignment
   slider's knob, a disc of radius 8, "pm_character_button", the character button's plate of 40
-  showing "pm_character_preview.tga" until the portrait replaces it, and the shadow, the top strip
+  showing "pm_character_preview.tga" until the portrait replaces it (its caption beside it shows
+  the button's focus and press), and the shadow, the top strip
   and the clock's disc. tools/make-entities.sh packs them into
   models/gui/portmanteau.mesh_set_low.bin, the model set of models/gui/portmanteau.lod.
 
@@ -370,9 +371,12 @@ def screen_items():
         item("Proceed_Caption", "caption", ["position 575 38", "DisplayString IDS_PM_PROCEED"]),
         item("Realm_Map_Button", "button", ["position 80 456", "AttachedTextItemTag Realm_Map_Caption"]),
         item("Realm_Map_Caption", "caption", ["position 80 464", "DisplayString IDS_PM_REALM_MAP"]),
+        # The portrait's caption beside it shows the button's focus and press in its fonts.
         item("Character_Button", None, ["model pm_character_button", "position 44 454", "depth 3",
                                         "gain_focus_sound select", "Button_Press_Sound click",
+                                        "AttachedTextItemTag Character_Caption",
                                         "Preview_Texture_Override_Key pm_character_preview"]),
+        item("Character_Caption", "caption", ["position 114 462", "DisplayString IDS_PM_CHARACTER"]),
         item("Cancel_Button", "button", ["position 80 456", "AttachedTextItemTag Cancel_Caption"]),
         item("Cancel_Caption", "caption", ["position 80 464", "DisplayString IDS_CANCEL"]),
     ]

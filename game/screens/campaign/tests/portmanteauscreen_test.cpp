@@ -96,6 +96,32 @@ TEST(VLGuiPortmanteau, CampaignFormBetweenBattlesHasTheRealmMapButtonAndNothingS
     });
 }
 
+TEST(VLGuiPortmanteau, TheReturnButtonIsTheFirstOfRealmMapCharacterAndCancelThatTheOptionsName)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        std::unique_ptr<VLLogCharacterData> pHero = pmscreentest::campaignHero();
+        const struct
+        {
+            int options;
+            int exitCode;
+            float x, y;
+        } cases[] = {{16 + 32 + 64, VLGuiPortmanteau::REALM_MAP, RETURN_X, RETURN_Y},
+                     {32 + 64, VLGuiPortmanteau::CHARACTER, 44, 454},
+                     {64, VLGuiPortmanteau::CANCEL, RETURN_X, RETURN_Y},
+                     {0, -1, RETURN_X, RETURN_Y}};
+        for (const auto& c : cases)
+        {
+            auto pScreen = std::make_unique<VLGuiPortmanteau>(pHero->maxMana(), pHero->portmanteau(), c.options);
+            EXPECT_EQ(pScreen->returnButton() != nullptr, c.exitCode >= 0) << "options " << c.options;
+            pmscreentest::clickAt(app, c.x, c.y);
+            EXPECT_EQ(pScreen->isFinished() ? pScreen->exitCode() : -1, c.exitCode) << "options " << c.options;
+            screentest::picture("return_button_" + std::to_string(c.options));
+            pScreen.reset();
+            app.frames(2);
+        }
+    });
+}
+
 namespace
 {
 // Where the line from the corner through the point meets the edge from b to c.
