@@ -7,6 +7,7 @@
 #include "game/screens/core/campaign.hpp"
 #include "game/screens/frontend/menucontext.hpp"
 #include "game/screens/frontend/qbspgameloadingcontext.hpp"
+#include "game/screens/frontend/qbspoptionsmenucontext.hpp"
 #include "game/screens/ingame/ingame.hpp"
 #include "game/screens/ingame/qbspingamecontext.hpp"
 
@@ -37,13 +38,6 @@ constexpr std::int32_t TIMED_WIN_CONDITION = 1;
 double selectionSeconds(const VLGuiQBSPOptions& options)
 {
     return options.selectionTime_ * 60.0;
-}
-
-// The quick battle's options menu with the record. It comes with its own work; until then nothing
-// follows.
-GuiContext* optionsMenuContext(const VLGuiQBSPOptions&)
-{
-    return nullptr;
 }
 } // namespace
 
@@ -134,7 +128,7 @@ GuiContext* VLGuiQBSPPortmanteauContext::createNextContext()
         return nullptr;
     case VLGuiPortmanteau::CANCEL:
         pCharacter_.reset();
-        return optionsMenuContext(options_);
+        return new VLGuiQBSPOptionsMenuContext(options_);
     default:
         return nullptr;
     }

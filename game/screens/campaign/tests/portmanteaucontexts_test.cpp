@@ -165,7 +165,11 @@ TEST(VLGuiQBSPPortmanteauContext, FromTheOptionsMenuCountsDownTheSelectionTimeAn
 
         pmscreentest::clickAt(app, RETURN_X, RETURN_Y);
         ASSERT_TRUE(finishes(app, *pContext));
-        EXPECT_EQ(pContext->createNextContext(), nullptr);
+        {
+            const std::unique_ptr<GuiContext> pNext(pContext->createNextContext());
+            ASSERT_NE(pNext, nullptr);
+            EXPECT_EQ(pNext->name(), "VLGuiQBSPOptionsMenuContext");
+        }
         EXPECT_EQ(pContext->exitCode(), VLGuiPortmanteau::CANCEL);
         EXPECT_EQ(pContext->character(), nullptr);
         pContext.reset();
