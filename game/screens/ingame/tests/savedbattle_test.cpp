@@ -261,3 +261,61 @@ TEST(VLGuiSavedBattle, ReadInFreshProcessesAsSavedAndPlayedBackAlike)
     EXPECT_EQ(readFile(file("resaved-play.bin")), resaved) << "the same world bytes";
     EXPECT_EQ(readFile(file("loaded-268.txt")), expected.substr(0, expected.find("actor ")));
 }
+
+TEST(VLGuiSavedBattle, RestoreLoadsTheModelSetsOfTheGuiStateAgain)
+{
+    // The GUI states of greenvale's single-player battle, whose scenario loads the portals' model
+    // set, and of its skirmish, which loads none.
+    const struct
+    {
+        const char* file;
+        const char* scenario;
+        std::size_t portals;
+    } cases[] = {{"with-models.bin", "data/scenarios/greenvale/sp_greenvale.scn", 1},
+                 {"without-models.bin", ingametest::skirmishScenario, 0}};
+    for (const auto& c : cases)
+        runPhase(c.file, "", [&c](screentest::ScreenApp&) {
+            ingametest::readModels();
+            VLLogGameData data = ingametest::savedBattleData();
+            data.setScenarioPath(SysPathName(c.scenario));
+            VLLogCastOfCharacters cast;
+            VLLogScoreSheet sheet;
+            auto pBattle = std::make_unique<VLGuiIngame>(data, cast, sheet, false);
+            EXPECT_EQ(count(VLLogScenario::instance().modelSetFiles(), "portals.lod"), c.portals);
+            VLGuiPersistence& gui = VLGuiPersistence::instance();
+            gui.capture(*pBattle);
+            std::ostringstream bytes(std::ios::binary);
+            {
+                PerOstream out(bytes);
+                out << gui;
+            }
+            writeFile(file(c.file), bytes.str());
+            pBattle.reset();
+            VLLogScenario::instance().setCastOfCharacters(nullptr);
+        });
+
+    // Restored one after the other in a fresh process.
+    runPhase("restore", "", [&cases](screentest::ScreenApp&) {
+        ingametest::readModels();
+        VLGuiPersistence& gui = VLGuiPersistence::instance();
+        VLGuiIngame* pEarlier = nullptr;
+        for (const auto& c : cases)
+        {
+            std::istringstream source(readFile(file(c.file)), std::ios::binary);
+            PerIstream in(source);
+            in >> gui;
+            ASSERT_FALSE(in.failed()) << c.file << ": " << in.errorText();
+            EXPECT_EQ(gui.ingame(), pEarlier) << "until the next restore";
+            VLLogCastOfCharacters cast;
+            VLLogScoreSheet sheet;
+            std::unique_ptr<VLGuiIngame> pBattle(gui.restore(cast, sheet));
+            EXPECT_EQ(gui.ingame(), pBattle.get());
+            EXPECT_EQ(count(VLLogScenario::instance().modelSetFiles(), "portals.lod"), c.portals) << c.file;
+            EXPECT_TRUE(gui.impl().modelSetFiles.empty()) << c.file;
+            pEarlier = pBattle.get();
+            pBattle.reset();
+            VLLogScenario::instance().setCastOfCharacters(nullptr);
+        }
+        gui.forgetIngame();
+    });
+}
