@@ -3,6 +3,7 @@
 #include "game/screens/core/guipersistence.hpp"
 #include "game/screens/core/impl/timedloadstep.hpp"
 #include "game/screens/ingame/ingame.hpp"
+#include "game/screens/ingame/ingamescaffold.hpp"
 
 #include "game/logic/cameras/cameras.hpp"
 #include "game/logic/cameras/zenithconstraint.hpp"
@@ -14,6 +15,7 @@
 #include "simulation/simtime.hpp"
 #include "system/registry.hpp"
 #include "world/camera.hpp"
+#include "world/scene.hpp"
 
 #include <cstdint>
 
@@ -39,6 +41,8 @@ void finishGameRead(VLGuiIngame& battle)
     const MexTransform3d& at = logic.savedCameraTransform();
     cameras.addCamera(VLLogCameras::VL_ZENITH, at);
     cameras.currentCamera().globalTransform(at);
+    // The battle's scene is not listed while it is inactive, so the new camera did not find it.
+    battle.ingameScaffold().viewport().camera(&cameras.currentCamera());
     if (auto* pConstraint = dynamic_cast<VLLogVLZenithMotionConstraint*>(cameras.currentMotionConstraint()))
         pConstraint->initialiseFromCamera();
     battle.createEdgeScroller();

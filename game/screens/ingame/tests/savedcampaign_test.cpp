@@ -8,6 +8,7 @@
 #include "game/screens/frontend/savedgamefiles.hpp"
 #include "game/screens/frontend/savedgamestore.hpp"
 #include "game/screens/ingame/ingame.hpp"
+#include "game/screens/ingame/ingamescaffold.hpp"
 #include "game/screens/ingame/tests/savedworld.hpp"
 #include "game/screens/ingame/tests/skirmish.hpp"
 
@@ -218,7 +219,7 @@ TEST(VLGuiCampaignSave, BodiesWithoutABattleWithOneLeftAndWithOneInProgressReadB
         endCampaign(pCampaign);
     });
 
-    runPhase("load", "", [](screentest::ScreenApp&) {
+    runPhase("load", "", [](screentest::ScreenApp& app) {
         ingametest::readModels();
         VLGuiSavedGameStore& store = VLGuiSavedGameStore::instance();
         ASSERT_EQ(store.savedGames().size(), 3u);
@@ -240,6 +241,20 @@ TEST(VLGuiCampaignSave, BodiesWithoutABattleWithOneLeftAndWithOneInProgressReadB
         EXPECT_EQ(VLGuiPersistence::instance().ingame(), pLoaded->ingame());
         EXPECT_FALSE(pLoaded->ingame()->hasEnded());
         EXPECT_EQ(describeWithBattle(*pLoaded), testsupport::readFile(file("in-progress.txt")));
+        // The battle goes on on screen, seen through the restored camera.
+        VLGuiIngame& battle = *pLoaded->ingame();
+        battle.activateScaffold();
+        {
+            const screentest::FrameResponder running([&battle] { battle.update(); });
+            app.frames(3);
+            const rentest::Frame frame = screentest::picture("restored_battle");
+            const std::uint32_t corner = frame.at(5, 5);
+            int differing = 0;
+            for (int y = 0; y < 480; y += 16)
+                for (int x = 0; x < 640; x += 16)
+                    differing += frame.at(x, y) != corner;
+            EXPECT_GT(differing, 40) << "the level drawn, not one colour";
+        }
         endCampaign(pLoaded);
     });
 }
