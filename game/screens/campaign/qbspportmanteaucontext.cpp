@@ -1,6 +1,7 @@
 #include "game/screens/campaign/qbspportmanteaucontext.hpp"
 
 #include "game/screens/campaign/portmanteau.hpp"
+#include "game/screens/campaign/qbspcharactermenucontext.hpp"
 #include "game/screens/campaign/spportmanteaucontext.hpp"
 #include "game/screens/campaign/talismancount.hpp"
 
@@ -124,8 +125,9 @@ GuiContext* VLGuiQBSPPortmanteauContext::createNextContext()
             return backIntoBattle();
         return nullptr;
     case VLGuiPortmanteau::CHARACTER:
-        // The character menu comes with its own work.
-        return nullptr;
+        if (!pCharacter_)
+            return nullptr;
+        return new VLGuiQBSPCharacterMenuContext(options_, std::move(pCharacter_), secondsLeft_);
     case VLGuiPortmanteau::CANCEL:
         pCharacter_.reset();
         return new VLGuiQBSPOptionsMenuContext(options_);
