@@ -36,7 +36,7 @@ BAR_LEFT, BAR_WIDTH, BAR_HEIGHT = 350, 200, 14
 BAR_ROWS = [("Health_Stat_Bar", "Health", "IDS_CM_HEALTH", 390),
             ("Mana_Stat_Bar", "Mana", "IDS_CM_MANA", 330),
             ("Control_Limit_Stat_Bar", "Control_Limit", "IDS_CM_CONTROL_LIMIT", 270)]
-LABEL_X, DEC_X, INC_X, COST_X = 200, 325, 575, 615
+LABEL_X, DEC_X, INC_X, COST_X = 215, 325, 575, 615
 TALISMAN_FIRST = (365, 205)
 TALISMAN_COLUMNS, TALISMAN_ROWS, TALISMAN_PITCH = 6, 3, 34
 CAPTION = "gui/fonts/caption_idle.fnt"
@@ -48,9 +48,11 @@ def textures():
 
 # Models
 
-BUTTON_STATES = [("On_Idle", [kit.steady_scale(1)]), ("On_Focus", [kit.steady_scale(1.2)]),
-                 ("On_Execute", [kit.steady_scale(0.85)]),
-                 ("On_Disable", [kit.fade(controls.texture("controls_trough_disable"), (255, 255, 255), 0.5)])]
+def button_states(arrow):
+    """Larger while focused, smaller while pressed, grey and half clear while disabled."""
+    return [("On_Idle", [kit.steady_scale(1)]), ("On_Focus", [kit.steady_scale(1.2)]),
+            ("On_Execute", [kit.steady_scale(0.85)]),
+            ("On_Disable", [kit.fade(quickbattle.texture(arrow), (110, 110, 110), 0.5)])]
 
 
 def lit(mesh_file, comment):
@@ -86,8 +88,10 @@ def models():
         ("stat_bar_back", "stat_bar_back.edf", lit("stat_bar_back_plate.tqm", "A bar's trough.")),
         ("talisman_slot_back", "talisman_slot_back.edf",
          lit("talisman_slot_back_plate.tqm", "A talisman slot's background.")),
-        ("spender_dec", "spender_dec.edf", kit.edf("A spender's step down.", "spender_dec_plate.tqm", BUTTON_STATES)),
-        ("spender_inc", "spender_inc.edf", kit.edf("A spender's step up.", "spender_inc_plate.tqm", BUTTON_STATES)),
+        ("spender_dec", "spender_dec.edf",
+         kit.edf("A spender's step down.", "spender_dec_plate.tqm", button_states("qb_arrow_left"))),
+        ("spender_inc", "spender_inc.edf",
+         kit.edf("A spender's step up.", "spender_inc_plate.tqm", button_states("qb_arrow_right"))),
     ]
     return result
 
