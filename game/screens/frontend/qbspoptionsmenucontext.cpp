@@ -99,6 +99,8 @@ std::unique_ptr<VLLogCharacterData> VLGuiQBSPOptionsMenuContext::createCharacter
             // A step beyond the statistic's maximum would overfill the talisman banks.
             for (std::int32_t i = 0; i < steps && pCharacter->canBuyUpgrade(TALISMANS, funds); ++i)
                 pCharacter->buyUpgrade(TALISMANS, funds);
+            // The free steps cost the player nothing: none may be given back into the pot.
+            pCharacter->commitStatistics();
             pCharacter->setUpgradeLimit(TALISMANS, std::max(steps, options.magicItems_));
         }
         pCharacter->experiencePot().setPoints(options.experiencePoints_);

@@ -14,6 +14,8 @@
 #include "game/screens/core/tests/screenapp.hpp"
 #include "game/screens/core/tests/widgettestsupport.hpp"
 #include "game/screens/frontend/qbspoptions.hpp"
+#include "game/screens/frontend/qbspoptionsmenucontext.hpp"
+#include "game/screens/frontend/tests/frontendtest.hpp"
 #include "game/screens/ingame/countdowntimer.hpp"
 #include "base/tests/recordingreporter.hpp"
 
@@ -517,5 +519,44 @@ TEST(VLGuiQBSPCharacterMenuContext, LeadsToTheSetUpThePortmanteauWithTheTimeLeft
         pNext.reset();
         pContext.reset();
         app.frames(2);
+    });
+}
+
+TEST(VLGuiQBSPCharacterMenuContext, ConfigurableStatisticsLeadFromTheSetUpToTheMenuAndCancelComesBack)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        VLGuiQBSPOptions options = configurable();
+        options.experiencePoints_ = 300;
+        frontendtest::Flow flow(new VLGuiQBSPOptionsMenuContext(options), app);
+        app.frames(2);
+        // The set-up's Proceed, in window pixels.
+        app.moveMouse(520, 218);
+        app.frames(3);
+        app.mouseButton(SDL_BUTTON_LEFT, true);
+        app.frames(2);
+        app.mouseButton(SDL_BUTTON_LEFT, false);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPCharacterMenuContext", 10));
+        const auto& context = static_cast<const VLGuiQBSPCharacterMenuContext&>(*flow.sequencer().context());
+        ASSERT_NE(context.character(), nullptr);
+        EXPECT_EQ(context.character()->experiencePot().points(), 300);
+        EXPECT_EQ(context.screen()->experienceText(), text(10178, "300"));
+        // Real time runs from the whole selection time.
+        EXPECT_DOUBLE_EQ(context.screen()->countdown().total(), 600.0);
+        EXPECT_GT(context.screen()->timeRemaining(), 500.0);
+        app.moveMouse(20, 20);
+        app.frames(2);
+        screentest::picture("character_menu_from_the_set_up");
+        // The free talismans of the set-up are the character's own: none goes back for points.
+        const VLGuiStatisticSpenderValue& talismans = *context.screen()->talismans();
+        EXPECT_EQ(talismans.value(), 6);
+        EXPECT_FALSE(talismans.canDecrease());
+        EXPECT_TRUE(box(&talismans).decrementButton().isDisabled());
+
+        clickAt(app, CANCEL);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPOptionsMenuContext", 10));
+        const std::vector<std::string> expected{"VLGuiQBSPOptionsMenuContext", "VLGuiQBSPCharacterMenuContext",
+                                                "VLGuiQBSPOptionsMenuContext"};
+        EXPECT_EQ(flow.names, expected);
+        EXPECT_EQ(flow.deepestStack, 1u);
     });
 }
