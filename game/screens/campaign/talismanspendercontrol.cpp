@@ -27,9 +27,11 @@ float number(const VLGuiDialogItemData& item, std::string_view property)
     return value;
 }
 
+// Whole slots, 0 for none or nonsense; held far below the integers' limit.
 int count(const VLGuiDialogItemData& item, std::string_view property)
 {
-    return std::max(0, static_cast<int>(number(item, property)));
+    const float value = number(item, property);
+    return value >= 1.0f ? static_cast<int>(std::min(value, 1.0e6f)) : 0;
 }
 
 std::unique_ptr<VLGuiDialogArt> slotArt(const VLGuiDialogItemData& item, const MexPoint2d& at,
@@ -59,11 +61,22 @@ int countVisible(const std::vector<std::unique_ptr<VLGuiDialogArt>>& entities)
 VLGuiTalismanSpenderItems::VLGuiTalismanSpenderItems() = default;
 VLGuiTalismanSpenderItems::~VLGuiTalismanSpenderItems() = default;
 
+// A dialog's grid is built slot by slot: one of more slots than this is refused.
+constexpr double maxSlots = 1024;
+
 string VLGuiTalismanSpenderControl::missingProperty(const VLGuiDialogData& dialog, const VLGuiDialogItemData& item)
 {
-    return VLGuiSpenderControl::missingProperty(dialog, item,
-                                                {"TalismanItemTag", "TalismanSpellItemTag", "TalismanBackgroundItemTag",
-                                                 "No_Of_Columns", "Column_Width", "No_Of_Rows", "Row_Height"});
+    string missing = VLGuiSpenderControl::missingProperty(dialog, item,
+                                                          {"TalismanItemTag", "TalismanSpellItemTag",
+                                                           "TalismanBackgroundItemTag", "No_Of_Columns", "Column_Width",
+                                                           "No_Of_Rows", "Row_Height"});
+    if (missing.empty() && double(count(item, "No_Of_Columns")) * double(count(item, "No_Of_Rows")) > maxSlots)
+    {
+        vlGuiWarnAboutItem(item) << " asks for a talisman grid of more than " << maxSlots
+                                 << " slots: the spender control is not built" << std::endl;
+        missing = "No_Of_Rows";
+    }
+    return missing;
 }
 
 VLGuiTalismanSpenderControl::VLGuiTalismanSpenderControl(const VLGuiDialogData& dialog,
@@ -132,10 +145,10 @@ void VLGuiTalismanSpenderControl::showHighlight(bool on)
 
 string VLGuiTalismanCostSpenderControl::missingProperty(const VLGuiDialogData& dialog, const VLGuiDialogItemData& item)
 {
-    return VLGuiSpenderControl::missingProperty(dialog, item,
-                                                {"TalismanItemTag", "TalismanSpellItemTag", "TalismanBackgroundItemTag",
-                                                 "No_Of_Columns", "Column_Width", "No_Of_Rows", "Row_Height",
-                                                 "CostTextItemTag"});
+    string missing = VLGuiTalismanSpenderControl::missingProperty(dialog, item);
+    if (missing.empty())
+        missing = VLGuiSpenderControl::missingProperty(dialog, item, {"CostTextItemTag"});
+    return missing;
 }
 
 VLGuiTalismanCostSpenderControl::VLGuiTalismanCostSpenderControl(const VLGuiDialogData& dialog,

@@ -428,6 +428,23 @@ TEST(VLGuiQuickBattleCharacterMenu, AControlWithAMissingItemOrPropertyIsReported
     {
         LabelString IDS_CM_HEALTH
     }
+    item Talisman_Box
+    {
+        LabelItemTag Health_Label
+        DecButtonItemTag Health_Dec
+        IncButtonItemTag Health_Inc
+        ValueTextItemTag Health_Value
+        CostTextItemTag Health_Cost
+        Button_Press_Sound spender_press
+        GainFocusSound spender_focus
+        TalismanItemTag Health_Back
+        TalismanSpellItemTag Health_Back
+        TalismanBackgroundItemTag Health_Back
+        No_Of_Columns 100000
+        Column_Width 10
+        No_Of_Rows 1e30
+        Row_Height 10
+    }
     item Health_Dec
     item Health_Inc
     item Health_Value
@@ -454,6 +471,10 @@ TEST(VLGuiQuickBattleCharacterMenu, AControlWithAMissingItemOrPropertyIsReported
         EXPECT_NE(said.find("names in 'LabelItemTag' the item 'nowhere', which the dialog lacks"), std::string::npos)
             << said;
         EXPECT_NE(said.find("The dialog 'broken_character_menu' has no item 'Control_Limit_Stat_Bar' for its spender"),
+                  std::string::npos)
+            << said;
+        EXPECT_NE(said.find("'talisman_box' of the dialog 'broken_character_menu' asks for a talisman grid of more "
+                            "than 1024 slots"),
                   std::string::npos)
             << said;
         // The screen goes on.
