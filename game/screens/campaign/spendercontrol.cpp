@@ -9,6 +9,7 @@
 #include "game/screens/core/dialogtext.hpp"
 #include "game/screens/core/scaffoldroot.hpp"
 #include "game/screens/core/widgetproperties.hpp"
+#include "game/screens/frontend/menucontext.hpp"
 
 #include "gui/autotabnavigator.hpp"
 
@@ -234,4 +235,10 @@ void VLGuiSpenderControl::compoundGainedFocus()
 void VLGuiSpenderControl::compoundLostFocus()
 {
     updateHighlight();
+}
+
+std::ostream& operator<<(std::ostream& out, const VLGuiSpenderControl& control)
+{
+    vlGuiWriteBareDebug(out, control.name().view());
+    return out;
 }

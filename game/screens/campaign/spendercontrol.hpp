@@ -80,6 +80,9 @@ public:
     const string& labelText() const;
     bool isHighlighted() const { return highlighted_; }
 
+    // The kind's name with " start", then with " end".
+    friend std::ostream& operator<<(std::ostream& out, const VLGuiSpenderControl& control);
+
 protected:
     VLGuiSpenderControl(const VLGuiDialogData& dialog, const VLGuiDialogItemData& item, VLGuiDialogScaffold& scaffold);
 

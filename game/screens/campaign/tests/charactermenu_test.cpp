@@ -231,6 +231,22 @@ TEST(VLGuiQuickBattleCharacterMenu, ACeilingOfTheCharacterIsTheMaximumAndThePric
         EXPECT_NEAR(barPixels(frame, CONTROL_Y), BAR_WIDTH, 2.0);
         pMenu.reset();
         app.frames(2);
+
+        // A ceiling of 0 hides the bar instead of dividing by it; a talisman ceiling beyond the
+        // grid shows the grid's own slots.
+        pWizard->setUpgradeLimit(MAX_MANA, 0);
+        pWizard->setUpgradeLimit(TALISMANS, 30);
+        pMenu = menuOver(*pWizard, options, clock);
+        EXPECT_EQ(bar(pMenu->mana()).valueText(), "100/0");
+        EXPECT_FALSE(bar(pMenu->mana()).clipWindow().isVisible());
+        EXPECT_EQ(box(pMenu->talismans()).valueText(), "6/30");
+        EXPECT_EQ(box(pMenu->talismans()).visibleBackgrounds(), 18);
+        EXPECT_EQ(box(pMenu->talismans()).visibleTalismans(), 6);
+        app.moveMouse(20, 20);
+        app.frames(2);
+        EXPECT_EQ(barPixels(screentest::picture("character_menu_mana_ceiling_0"), MANA_Y), 0);
+        pMenu.reset();
+        app.frames(2);
     });
 }
 
