@@ -124,7 +124,7 @@ std::string summary()
     }
     for (const auto& [id, line] : actors)
         out << id << ' ' << line << '\n';
-    out << "counter " << VLLogCommandId::counter() << " mode " << scenario().immobileDisplayMode() << '\n';
+    out << "counter " << VLLogCommandId::counter() << " mode " << scenario().immobileActorsMode() << '\n';
     for (const VLLogEntryExitPortal* pPortal : scenario().entryExitPortals())
     {
         const VLLogEntryExitPortalImpl& portal = pPortal->impl();
@@ -331,7 +331,7 @@ namespace
 TEST_F(LogicPersistence, FinishLoadRunsItsStepsInOrderUnderTheSimulationTime)
 {
     startDemoBattle(2.0);
-    scenario().setImmobileDisplayMode(3);
+    scenario().setImmobileActorsMode(3);
     // Scenery whose entity has no name is saved with a name length of 0.
     ctl_pvector<W4dEntity> entities = scenario().entities();
     entities.push_back(VLLogActorMaker::makeEntityOnGround("", MexTransform3d(MexPoint3d(6.0f, 9.0f, 0.0f))));
@@ -339,7 +339,7 @@ TEST_F(LogicPersistence, FinishLoadRunsItsStepsInOrderUnderTheSimulationTime)
     const std::size_t nEntities = entities.size();
     const std::string saved = saveGame(*pCast_);
     freshScenario();
-    scenario().setImmobileDisplayMode(3);
+    scenario().setImmobileActorsMode(3);
 
     std::vector<std::int32_t> steps;
     std::vector<bool> underSimTime;
@@ -360,7 +360,7 @@ TEST_F(LogicPersistence, FinishLoadRunsItsStepsInOrderUnderTheSimulationTime)
     for (std::size_t i = 1; i + 1 < underSimTime.size() && i < 20; ++i)
         EXPECT_TRUE(underSimTime[i]) << "step " << steps[i];
     EXPECT_DOUBLE_EQ(W4dManager::instance().time(), 1234.5) << "the earlier world time is put back";
-    EXPECT_EQ(scenario().immobileDisplayMode(), 3);
+    EXPECT_EQ(scenario().immobileActorsMode(), 3);
     ASSERT_EQ(scenario().entities().size(), nEntities);
     EXPECT_EQ(scenario().entities().back()->name().text(), "");
     EXPECT_FLOAT_EQ(scenario().entities().back()->globalTransform().position().y(), 9.0f);
