@@ -136,8 +136,9 @@ def overlay():
              + bank("Player_Alert_Resource_Bank", (0, -44), "Player_Alert_Row", [((600, 400), 5), ((556, 400), 5)],
                     ["Expiry_Time 7.0"]))
     # The spell pictures come from the portmanteau's atlas, the spotted wizards' portraits from the
-    # quick battle's art; the pause board and the tooltips are core's boards.
-    scaffold = ["viewport_rect 0 0 640 480", "texture_group " + GROUP, "texture_group portmanteau",
+    # quick battle's art; the pause board and the tooltips are core's boards in its fonts.
+    scaffold = ["viewport_rect 0 0 640 480", "texture_group permanent", "texture_group " + GROUP,
+                "texture_group portmanteau",
                 "texture_group QuickBattle", "model_file " + core.MODELS, "model_file " + MODELS,
                 kit.item("Cursor", None, ["depth 1"])]
     return ("// The heads-up overlay over the battle: the battle cursor's depth, its resource banks and its\n"
@@ -484,7 +485,7 @@ def inventory_test():
 #   the square, from the top anticlockwise back from the full turn (slice 24 shows nothing).
 # - "remove_top_icon" (remove_top_icon.cdf): a dark plate of 36 square with its link "hut", a
 #   plate of 32 square showing the cell "spell_huton_ba" of "spells_ba.tga" (with its layout
-#   spells_ba.txw: "spell_huton_ba" a hut with its roof, "spell_hutoff_ba" without it).
+#   spells.txw: "spell_huton_ba" a hut with its roof, "spell_hutoff_ba" without it).
 # - "diplomacy_icon": two joined rings on a plate of 36 square; "wizard_spotted_icon": a plate
 #   of 36 square in "wizard_spotted_face_a.tga", which the spotted wizard's portrait replaces.
 # - "Pause_Icon" is core's board, in the middle of the screen.
@@ -545,7 +546,7 @@ def icon_textures():
 
 
 def icon_texture_files():
-    return [("spells_ba.txw", hut_layout())]
+    return [("spells.txw", hut_layout())]
 
 
 def slice_mesh(i):
