@@ -50,6 +50,8 @@
 #include "world/manager.hpp"
 #include "world/root.hpp"
 
+#include "game/data/immobileactor.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -392,6 +394,46 @@ using Zones = VLLogIStrategicZonesManager::Zones;
 
 // The demo battle's "pond" and a zone on the hill come back into the fresh scenario's new managers;
 // the pond keeps out the raiders again once finishLoad has restored it.
+TEST_F(LogicPersistence, TheTopsOfBuildingsComeOffAndAreStillOffAfterALoad)
+{
+    startDemoBattle(1.0);
+    const auto tower = [this]() -> VLPhysImmobileActor& {
+        for (VLLogActor* pActor : scenario().allActors())
+            if (pActor->physicalData().name().view() == "tower")
+                return dynamic_cast<VLPhysImmobileActor&>(pActor->physicalActor());
+        ADD_FAILURE() << "no tower";
+        std::abort();
+    };
+    ASSERT_TRUE(tower().hasToplessEntity());
+    EXPECT_EQ(scenario().immobileActorsMode(), 0);
+
+    scenario().setImmobileActorsMode(1);
+    EXPECT_EQ(tower().toplessMode(), 1);
+    EXPECT_TRUE(tower().toplessEntity().visible());
+    EXPECT_FALSE(tower().entity().visible());
+    EXPECT_EQ(tower().toplessEntity().intersectingDomains().size(), tower().entity().intersectingDomains().size())
+        << "among the domains under its footprint, as the tower's own entity";
+    // The same mode again passes nothing on: a tower shown whole by hand stays whole.
+    tower().setToplessMode(0);
+    scenario().setImmobileActorsMode(1);
+    EXPECT_EQ(tower().toplessMode(), 0);
+    tower().setToplessMode(1);
+
+    const std::string saved = saveGame(*pCast_);
+    freshScenario();
+    // Left at 1 from the battle before: the load still hands its mode to the towers it reads.
+    ASSERT_EQ(scenario().immobileActorsMode(), 1);
+    loadWhole(saved);
+    EXPECT_EQ(scenario().immobileActorsMode(), 1);
+    EXPECT_EQ(tower().toplessMode(), 1) << "the loaded mode reaches the towers read";
+    EXPECT_TRUE(tower().toplessEntity().visible());
+
+    scenario().setImmobileActorsMode(0);
+    EXPECT_EQ(tower().toplessMode(), 0);
+    EXPECT_TRUE(tower().entity().visible());
+    EXPECT_FALSE(tower().toplessEntity().visible());
+}
+
 TEST_F(LogicPersistence, ZonesAndAvoidanceAreasComeBackIntoNewManagers)
 {
     startDemoBattle(3.0);

@@ -591,10 +591,17 @@ TEST(VLGuiIRemoveTopIcon, RTakesTheTopsOffAndPauseAndDiplomacyAnswerTheirKeys)
         EXPECT_TRUE(battle.pBattle->isPaused());
         ASSERT_TRUE(overlay.pauseIcon()->visible());
         EXPECT_EQ(overlay.pauseIcon()->board().text().view(), "Paused");
-        screentest::picture("paused");
+        // The white text under the board's place, (320, 260).
+        const auto whiteUnderTheBoard = [](const rentest::Frame& frame) {
+            return frame.count(290, 218, 351, 241, [](std::uint32_t pixel) {
+                return (pixel >> 16 & 0xFF) > 220 && (pixel >> 8 & 0xFF) > 220 && (pixel & 0xFF) > 220;
+            });
+        };
+        EXPECT_GT(whiteUnderTheBoard(screentest::picture("paused")), 20);
         app.tap(SDL_SCANCODE_P);
         app.frames(2);
         EXPECT_FALSE(overlay.pauseIcon()->visible());
+        EXPECT_EQ(whiteUnderTheBoard(screentest::picture("resumed")), 0);
 
         // The diplomacy icon, as a multiplayer battle makes it: D or a click raise the request.
         overlay.createDiplomacyIcon(*battle.pBattle);
