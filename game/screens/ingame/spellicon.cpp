@@ -43,6 +43,7 @@
 #include "world/uvplans.hpp"
 
 #include <array>
+#include <functional>
 #include <numbers>
 #include <ostream>
 #include <string>
@@ -259,11 +260,9 @@ VLGuiSpellIcon::~VLGuiSpellIcon()
     pState_.reset();
 }
 
-std::int32_t VLGuiSpellIcon::cursorOfResult(bool hasSpell, std::int32_t result)
+std::int32_t VLGuiSpellIcon::cursorOfResult(VLLogCastResult result)
 {
-    if (!hasSpell)
-        return DEFAULT_CURSOR;
-    switch (static_cast<VLLogCastResult>(result))
+    switch (result)
     {
     case VLLogCastResult::SUCCEEDED:
         return CAST_SPELL;
@@ -324,11 +323,9 @@ std::int32_t VLGuiSpellIcon::defaultCursor() const
 
 std::int32_t VLGuiSpellIcon::cursorForPoint(const MexPoint3d& point) const
 {
-    const VLLogSpell* pSpell = pState_->pSpell_;
-    VLLogCastResult result = VLLogCastResult::SUCCEEDED;
-    if (pSpell)
-        pSpell->canCastAtLocation(point, &result);
-    return cursorOfResult(pSpell != nullptr, static_cast<std::int32_t>(result));
+    return cursorOfTest([&point](const VLLogSpell& spell, VLLogCastResult* pResult) {
+        spell.canCastAtLocation(point, pResult);
+    });
 }
 
 std::int32_t VLGuiSpellIcon::cursorForHandHeld(const VLLogHandHeldObject& object) const
@@ -338,20 +335,27 @@ std::int32_t VLGuiSpellIcon::cursorForHandHeld(const VLLogHandHeldObject& object
 
 std::int32_t VLGuiSpellIcon::cursorForCorpse(const VLLogCorpse& corpse) const
 {
-    const VLLogSpell* pSpell = pState_->pSpell_;
-    VLLogCastResult result = VLLogCastResult::SUCCEEDED;
-    if (pSpell)
-        pSpell->canCastAtCorpse(corpse, &result);
-    return cursorOfResult(pSpell != nullptr, static_cast<std::int32_t>(result));
+    return cursorOfTest([&corpse](const VLLogSpell& spell, VLLogCastResult* pResult) {
+        spell.canCastAtCorpse(corpse, pResult);
+    });
 }
 
 std::int32_t VLGuiSpellIcon::cursorForActor(const VLLogActor& actor) const
 {
+    return cursorOfTest([&actor](const VLLogSpell& spell, VLLogCastResult* pResult) {
+        spell.canCastAtActor(actor, pResult);
+    });
+}
+
+std::int32_t VLGuiSpellIcon::cursorOfTest(
+    const std::function<void(const VLLogSpell&, VLLogCastResult*)>& canCast) const
+{
     const VLLogSpell* pSpell = pState_->pSpell_;
+    if (!pSpell)
+        return DEFAULT_CURSOR;
     VLLogCastResult result = VLLogCastResult::SUCCEEDED;
-    if (pSpell)
-        pSpell->canCastAtActor(actor, &result);
-    return cursorOfResult(pSpell != nullptr, static_cast<std::int32_t>(result));
+    canCast(*pSpell, &result);
+    return cursorOfResult(result);
 }
 
 void VLGuiSpellIcon::activate()

@@ -23,11 +23,13 @@
 
 #include "game/screens/core/tooltipowner.hpp"
 
+#include "game/logic/scenario/enumerations.hpp"
 #include "game/logic/spells/spellobserver.hpp"
 
 #include "gui/pushbutton.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 
@@ -108,8 +110,9 @@ protected:
     void cursorTargetDisabledStateChanged(bool disabled) override;
 
 private:
-    // The cursor mode of a can-cast test's result.
-    static std::int32_t cursorOfResult(bool hasSpell, std::int32_t result);
+    // The cursor mode of a can-cast test's result; DEFAULT_CURSOR without a spell.
+    static std::int32_t cursorOfResult(VLLogCastResult result);
+    std::int32_t cursorOfTest(const std::function<void(const VLLogSpell&, VLLogCastResult*)>& canCast) const;
     void remembered();
 
     GuiW4dBoundedIdMapper* pIdMapper_;
