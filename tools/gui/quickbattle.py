@@ -20,9 +20,10 @@ On_Focus larger, On_Execute smaller (its texture is the slot's, so no state chan
 - "qb_backdrop": a 640 x 480 backdrop.
 
 Dialogs
-- "Quick_Battle_Options_Menu": the eight player slots in two rows of four, "PlayerSlot1" (the
-  player, without a lock) to "PlayerSlot8", each naming its portrait, ring, lock, arrows and name
-  line, and "PlayerSlotTextures" naming the textures that the slots share.
+- "Quick_Battle_Options_Menu": the eight player slots in two rows of four in the upper left,
+  "PlayerSlot1" (the player, without a lock) to "PlayerSlot8", each naming its portrait, ring,
+  lock, arrows and name line, and "PlayerSlotTextures" naming the textures that the slots share;
+  the rest of the screen is qbspoptions.py's.
 - "Change_Map_Menu": the title, the maps' list in a frame on the left, the map button (the chosen
   map's picture, its description below it) on the right, the four map options' sliders in rows
   under the prompt, each with its caption on the left and its low (or zero) and high texts at its
@@ -33,16 +34,16 @@ Depths: the pointer at 1, texts at 2.5, buttons at 3 (the ring behind the portra
 and sliders at 4 to 5 and the backdrop at 10.
 """
 
-from gui import controls, core, kit, widgets
+from gui import controls, core, kit, qbspoptions, widgets
 
 FAMILY = "quickbattle"
 MODELS = "models/gui/quickbattle.lod"
 TEXTURES = "gui/quickbattle/Texture32/"
 GROUP = "QuickBattle"
 
-# Slot layout: four columns of 160 pixels, two rows.
-SLOT_COLUMNS = [80, 240, 400, 560]
-SLOT_ROWS = [330, 150]
+# Slot layout: four columns of 100 pixels, two rows, in the upper left.
+SLOT_COLUMNS = [50, 150, 250, 350]
+SLOT_ROWS = [425, 290]
 PORTRAIT_SIZE = 40
 NAME_WIDTH = 80
 
@@ -216,11 +217,13 @@ def slot_textures():
 
 
 def options_menu():
-    lines = scaffold_lines()
+    lines = scaffold_lines((core.MODELS, widgets.MODELS, controls.MODELS, MODELS))
     for number in range(1, 9):
         lines += slot_items(number)
     lines.append(slot_textures())
-    return ("// The quick battle's options: the eight player slots, the player's first.\n"
+    lines += qbspoptions.items(controls.SLIDER_PARTS)
+    return ("// The quick battle's options: the eight player slots, the player's first, the rules, their\n"
+            "// quantities and the map.\n"
             + kit.block("dialog Quick_Battle_Options_Menu", lines))
 
 

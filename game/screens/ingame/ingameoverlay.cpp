@@ -10,6 +10,7 @@
 #include "game/screens/ingame/resourcebank.hpp"
 #include "game/screens/ingame/resourcebankentry.hpp"
 #include "game/screens/ingame/resourcemanager.hpp"
+#include "game/screens/ingame/rubberband.hpp"
 #include "game/screens/ingame/spellicon.hpp"
 
 #include "game/screens/core/dialogdata.hpp"
@@ -74,7 +75,7 @@ public:
     // The dialog has every item, or a warning says which it lacks and what is not built.
     bool hasItems(std::initializer_list<std::string_view> tags, std::string_view what) const;
     void buildWizardItems(VLLogWizard& wizard);
-    void buildCommonItems();
+    void buildCommonItems(LevelInGame* pLevel);
     void stopCountdownTimer();
     // The timer's expiry.
     void widgetNotified(VLGuiNotifyingWidget* pWidget) override;
@@ -89,6 +90,7 @@ public:
     std::unique_ptr<VLGuiIRemoveTopIcon> pRemoveTopIcon_;
     std::unique_ptr<VLGuiDiplomacySetupIcon> pDiplomacyIcon_;
     VLGuiPauseIcon* pPauseIcon_ = nullptr;
+    std::unique_ptr<VLGuiRubberBand> pRubberBand_;
     std::unique_ptr<VLGuiCountdownTimer> pCountdownTimer_;
     VLGuiSpellIcon* pLastSpellIcon_ = nullptr;
     std::unique_ptr<VLGuiPlayerAlertBank> pPlayerAlertBank_;
@@ -125,7 +127,7 @@ void VLGuiIngameOverlayImpl::buildWizardItems(VLLogWizard& wizard)
         pPlayerAlertBank_ = std::make_unique<VLGuiPlayerAlertBank>(*pIdMapper_, *pDialogData_, *pScaffold_);
 }
 
-void VLGuiIngameOverlayImpl::buildCommonItems()
+void VLGuiIngameOverlayImpl::buildCommonItems(LevelInGame* pLevel)
 {
     if (hasItems({"Remove_Top_Icon", "Remove_Top_Icon_Tooltip"}, "remove-top icon"))
         pRemoveTopIcon_ = std::make_unique<VLGuiIRemoveTopIcon>(*pIdMapper_, *pDialogData_, *pScaffold_, commandGroup());
@@ -135,6 +137,8 @@ void VLGuiIngameOverlayImpl::buildCommonItems()
         pPauseIcon_ = new VLGuiPauseIcon(pScaffold_->root(), pDialogData_->itemData("Pause_Icon"));
         pPauseIcon_->visible(false);
     }
+
+    pRubberBand_ = std::make_unique<VLGuiRubberBand>(*pScaffold_, pLevel);
 }
 
 void VLGuiIngameOverlayImpl::stopCountdownTimer()
@@ -151,20 +155,21 @@ void VLGuiIngameOverlayImpl::widgetNotified(VLGuiNotifyingWidget* pWidget)
         stopCountdownTimer();
 }
 
-VLGuiIngameOverlay::VLGuiIngameOverlay(const VLGuiDialogData& dialog, VLGuiIngameScaffold& scaffold, LevelInGame*,
-                                       VLLogWizard& wizard)
+VLGuiIngameOverlay::VLGuiIngameOverlay(const VLGuiDialogData& dialog, VLGuiIngameScaffold& scaffold,
+                                       LevelInGame* pLevel, VLLogWizard& wizard)
     : pImpl_(std::make_unique<VLGuiIngameOverlayImpl>(dialog, scaffold))
 {
     pImpl_->pOwner_ = this;
     pImpl_->buildWizardItems(wizard);
-    pImpl_->buildCommonItems();
+    pImpl_->buildCommonItems(pLevel);
 }
 
-VLGuiIngameOverlay::VLGuiIngameOverlay(const VLGuiDialogData& dialog, VLGuiIngameScaffold& scaffold, LevelInGame*)
+VLGuiIngameOverlay::VLGuiIngameOverlay(const VLGuiDialogData& dialog, VLGuiIngameScaffold& scaffold,
+                                       LevelInGame* pLevel)
     : pImpl_(std::make_unique<VLGuiIngameOverlayImpl>(dialog, scaffold))
 {
     pImpl_->pOwner_ = this;
-    pImpl_->buildCommonItems();
+    pImpl_->buildCommonItems(pLevel);
 }
 
 VLGuiIngameOverlay::~VLGuiIngameOverlay()
@@ -173,6 +178,7 @@ VLGuiIngameOverlay::~VLGuiIngameOverlay()
     if (GuiInputEventManager* pManager = GuiManager::instance().inputEventManager())
         pManager->hideToolTip();
     impl.stopCountdownTimer();
+    impl.pRubberBand_.reset();
     impl.pPlayerAlertBank_.reset();
     delete impl.pPauseIcon_;
     impl.pPauseIcon_ = nullptr;

@@ -5,8 +5,8 @@
 // found.
 //
 // Always built: the inventory bank ("Inventory_Resource_Bank", the spell icons' slots), the
-// conversation bank ("Conversation_Resource_Bank"), the remove-top icon and the pause icon
-// (hidden). With the local player's wizard also: one spell icon per spell of its book, in the
+// conversation bank ("Conversation_Resource_Bank"), the remove-top icon, the pause icon (hidden)
+// and the rubber band. With the local player's wizard also: one spell icon per spell of its book, in the
 // book's order, and the player alert bank. The battle object adds the diplomacy icon of a
 // multiplayer game and the countdown timer. An item that the overlay dialog lacks is reported
 // once as a warning and not built. Operations on an item that is not there do nothing.
