@@ -306,7 +306,8 @@ def hud_models():
 
 
 def hud_scaffold():
-    return ["viewport_rect 0 0 640 480", "texture_group permanent", "texture_group " + GROUP,
+    # The portmanteau's group holds the spell icon's atlas, a texture of this model set.
+    return ["viewport_rect 0 0 640 480", "texture_group permanent", "texture_group " + GROUP, "texture_group portmanteau",
             "model_file " + core.MODELS, "model_file " + MODELS, "model_file models/gui/widgets.lod",
             kit.item("Backdrop", None, ["model test_backdrop", "position 320 240", "depth 10"]),
             kit.item("Cursor", "cursor")]
@@ -540,7 +541,7 @@ def icon_textures():
     return [("spell_highlight_a.tga", 32, 32, highlight),
             ("spell_slice_a.tga", 16, 16, lambda x, y: (0, 0, 0, 170)),
             ("spells_ba.tga", HUT_CELL * len(HUT_CELLS), HUT_CELL, hut_atlas),
-            ("remove_top_back.tga", 16, 16, lambda x, y: (34, 34, 51, 255)),
+            ("remove_top_back_a.tga", 16, 16, lambda x, y: (34, 34, 51, 255)),
             ("diplomacy_icon_a.tga", 32, 32, diplomacy),
             ("wizard_spotted_face_a.tga", 16, 16, lambda x, y: (136, 136, 136, 255))]
 
@@ -586,7 +587,7 @@ def icon_models():
     for i in range(SLICES + 1):
         mesh = slice_mesh(i)
         result.append((mesh.name, mesh.name + ".tqm", mesh.tqm("a spell icon's recharge shade, slice %d" % i)))
-    back = kit.plate("remove_top_icon", TEXTURES + "remove_top_back.tga", 36, 36)
+    back = kit.plate("remove_top_icon", TEXTURES + "remove_top_back_a.tga", 36, 36)
     hut = kit.plate("hut", TEXTURES + "spells_ba.tga", 32, 32, uvs=(0, 0, 0.5, 1))
     result.append((None, "remove_top_icon.tqm",
                    with_link(back, hut, "the remove-top icon: a dark plate and its \"hut\", a cell of spells_ba.tga")))
