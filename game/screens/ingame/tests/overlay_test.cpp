@@ -21,7 +21,7 @@
 #include "game/screens/ingame/resourcesuspender.hpp"
 #include "game/screens/ingame/spellicon.hpp"
 #include "game/screens/ingame/terraincursortarget.hpp"
-#include "game/screens/ingame/tests/skirmish.hpp"
+#include "game/screens/ingame/tests/goblins.hpp"
 #include "game/screens/ingame/wizardspottedicon.hpp"
 
 #include "game/screens/core/blackboard.hpp"
@@ -51,11 +51,9 @@
 #include "maths/transform3d.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
-#include "system/metafile.hpp"
 #include "world/camera.hpp"
 #include "world/entity.hpp"
 
-#include "testsupport/testfolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -118,35 +116,9 @@ VLLogWizard& wizard(std::int32_t race)
     std::abort();
 }
 
-struct Battle
+struct Battle : ingametest::GoblinBattle
 {
-    Battle()
-    {
-        SysMetaFile::setUseMetaFile(false);
-        testsupport::writeFile(scenario, overlayScenario);
-        ingametest::readModels();
-        VLLogGameData data = ingametest::skirmishData(scenario);
-        data.setGameType(VLLogGameType::SINGLE_PLAYER_GAME);
-        data.setLives(1, 1);
-        data.setLives(2, 1);
-        ctl_pvector<VLLogRaceData> races;
-        races.push_back(new VLLogRaceData(VLLogRaceType::PC, 1, string("law")));
-        races.push_back(new VLLogRaceData(VLLogRaceType::AI, 2, string("chaos")));
-        VLLogScenario::instance().setRaceNames(races);
-        pBattle = std::make_unique<VLGuiIngame>(data, cast, sheet, false);
-        // Slow, so that nobody walks far while the pointer looks for them.
-        SimManager::instance().simTime().rate(0.05);
-        EXPECT_FALSE(pBattle->mainMenuRequested()) << "the scenario loads";
-        pBattle->activateScaffold();
-    }
-    ~Battle()
-    {
-        pBattle.reset();
-        VLLogScenario::instance().setRaceNames({});
-        VLLogScenario::instance().setCastOfCharacters(nullptr);
-    }
-    VLGuiIngameScaffold& scaffold() const { return pBattle->ingameScaffold(); }
-    VLGuiIngameCommandGroup& group() const { return scaffold().commandGroup(); }
+    Battle() : GoblinBattle(scenario, overlayScenario), pBattle(&battle()) {}
     VLGuiIngameOverlay& overlay() const { return *pBattle->overlay(); }
     VLGuiSpellIcon& spellIcon(std::size_t i) const
     {
@@ -167,10 +139,7 @@ struct Battle
         return dynamic_cast<VLGuiResourceSuspender&>(group().resourceManager().resource()).current();
     }
 
-    VLLogCastOfCharacters cast;
-    VLLogScoreSheet sheet;
-    std::unique_ptr<VLGuiIngame> pBattle;
-    screentest::FrameResponder running{[this] { pBattle->update(); }};
+    VLGuiIngame* pBattle;
 };
 
 std::vector<VLLogActor*> actorsOf(std::int32_t race, std::string_view className)
