@@ -18,6 +18,14 @@ Dialogs
 
 Depths as in the front end: captions 2.5, buttons 3, labels and entries 5, frames 6, the popups'
 frames 9, the backdrop 900 under a far depth of 1000.
+
+The lobby's items of "Quick_Battle_Options_Menu" (lobby_items, beside the slots of
+quickbattle.py): the title at the top, the eleven settings' sliders in three rows of four under
+it, each with its caption on the left; the three lists in the band between the two rows of
+slots, each under its label; at the bottom the messages with the chat line under them on the
+left, Cancel above Proceed in the middle and the change map button (the map's picture at half
+size) with the chosen map's name on the right. "Change_Map_Menu" gets its messages at the top
+left and the chat line at the bottom right (change_map_messages).
 """
 
 from gui import controls, core, frontend, kit, widgets
@@ -123,6 +131,85 @@ def dialogs():
         "// The name of the game to host.\n" + create,
         "// The address of the host whose games to list.\n" + address,
     ])
+
+
+# The lobby.
+
+SETTING_SLIDERS = [("Experience_Points", "IDS_MP_XPS"), ("Magic_Items", "IDS_MP_ITEMS"), ("Lives", "IDS_MP_LIVES"),
+                   ("Game_Time", "IDS_MP_TIME"), ("Selection_Time", "IDS_MP_SELECT"),
+                   ("No_Of_Chaos_Talisman", "IDS_MP_CHAOS"), ("No_Of_Neutral_Talisman", "IDS_MP_NEUTRAL"),
+                   ("No_Of_Law_Talisman", "IDS_MP_LAW"), ("Mana_Level", "IDS_MP_MANA"),
+                   ("Health_Level", "IDS_MP_HEALTH"), ("Control_Limit", "IDS_MP_CONTROL")]
+SETTING_COLUMNS = [10, 170, 330, 490]
+SETTING_ROWS = [440, 414, 388]
+SETTING_CAPTION, SETTING_LENGTH = 50, 80
+LISTS = [("Magic_Items", 100), ("Statistics_And_Talisman", 320), ("Win_Conditions", 540)]
+SMALL_FONT = "gui/fonts/caption_idle.fnt"
+
+
+def small_text(tag, x, y, align="left", extra=()):
+    return kit.item(tag, None, ["position %d %d" % (x, y), "depth 2.5", "font " + SMALL_FONT, "halign " + align]
+                    + list(extra))
+
+
+def messages(x, y, width, lines, prompt, edit_box_centre, edit_width):
+    """The "Messages" display: its text growing down from (x, y), the chat prompt at prompt and
+    the chat's edit box of the width centred at edit_box_centre."""
+    ex, ey = edit_box_centre
+    return [
+        kit.item("Messages", None, ["MessageDisplayItemTag Messages_Text", "ChatPromptItemTag Chat_Prompt",
+                                    "ChatEditBoxItemTag Chat_Edit_Box"]),
+        small_text("Messages_Text", x, y, extra=["Width %d" % width, "MaxLines %d" % lines, "MessageDuration 30",
+                                                 "UpdateInterval 1", "WidthBorder 4"]),
+        small_text("Chat_Prompt", prompt[0], prompt[1]),
+        kit.item("Chat_Edit_Box", None, ["TextItemTag Chat_Edit_Text", "FrameItemTag Chat_Edit_Frame",
+                                         "Key_Stroke_Sound click", "Enter_Text_Sound select"]),
+        kit.item("Chat_Edit_Frame", "frame", ["position %d %d" % (ex, ey), "Width %d" % edit_width, "Height 22",
+                                              "Canvas_Model edit_canvas"]),
+        small_text("Chat_Edit_Text", ex, ey, extra=["Width %d" % edit_width, "Height 22"]),
+    ]
+
+
+def lobby_items():
+    items = [small_text("Menu_Title_Static_Text", 320, 468, "centre")]
+    for index, (name, label) in enumerate(SETTING_SLIDERS):
+        x = SETTING_COLUMNS[index % 4]
+        y = SETTING_ROWS[index // 4]
+        left = x + SETTING_CAPTION
+        items += [
+            small_text(name + "_Caption", x, y + 6, extra=["LabelString " + label]),
+            kit.item(name + "_Slider", None, ["Min_Position %d %d" % (left, y),
+                                              "Max_Position %d %d" % (left + SETTING_LENGTH, y), "depth 5",
+                                              "AttachedTextItemTag %s_Caption" % name, "Trough_Hit_Action page",
+                                              "Non_Dragged_Move_Sound click"] + controls.SLIDER_PARTS),
+        ]
+    for name, x in LISTS:
+        tag = name + "_List_Box"
+        items += [
+            small_text(tag + "_Static_Text", x - 70, 240),
+            kit.item(tag, None, ["Frame_Data %s_Frame" % tag, "Text_Data %s_Text" % tag, "Selection_Sound select"]),
+            kit.item(tag + "_Frame", "frame", ["position %d 210" % x, "depth 4.8", "Width 150", "Height 38",
+                                               "Canvas_Model edit_canvas", "Canvas_Relative_Depth 0.5",
+                                               "Bevel_Relative_Depth -0.1", "Edge_Tile_Relative_Depth -0.1"]),
+            kit.item(tag + "_Text", None, ["position %d 210" % x, "depth 4", "font " + SMALL_FONT, "halign left",
+                                           "Font_Cursor_Over gui/fonts/caption_focus.fnt",
+                                           "Font_Selected gui/fonts/caption_execute.fnt"]),
+        ]
+    items += messages(10, 62, 270, 3, (10, 16), (190, 12), 170)
+    items += core.captioned_button("Cancel_Button", "Cancel_Lobby_Caption", 360, 52, "IDS_CANCEL")
+    items += core.captioned_button("Proceed_Button", "Proceed_Caption", 360, 16, "IDS_OK", True)
+    items += [
+        kit.item("Change_Map_Button", None, ["model map_button", "position 500 40", "depth 3", "scale 0.5 0.5 1",
+                                             "Preview_Texture_Override_Key qb_map_button_blank",
+                                             "gain_focus_sound select", "Button_Press_Sound click"]),
+        small_text("Change_Map_Current_Selection_Text", 500, 6, "centre"),
+        kit.item("Watchful_Head", None, ["model needle", "position 620 466", "depth 5", "VirtualCursorDepth 1"]),
+    ]
+    return items
+
+
+def change_map_messages():
+    return messages(10, 470, 180, 2, (480, 64), (580, 60), 100)
 
 
 def preload_dialogs():

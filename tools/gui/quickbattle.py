@@ -33,7 +33,7 @@ Depths: the pointer at 1, texts at 2.5, buttons at 3 (the ring behind the portra
 and sliders at 4 to 5 and the backdrop at 10.
 """
 
-from gui import controls, core, kit, widgets
+from gui import controls, core, kit, multiplayer, widgets
 
 FAMILY = "quickbattle"
 MODELS = "models/gui/quickbattle.lod"
@@ -216,10 +216,11 @@ def slot_textures():
 
 
 def options_menu():
-    lines = scaffold_lines()
+    lines = scaffold_lines((core.MODELS, widgets.MODELS, controls.MODELS, MODELS))
     for number in range(1, 9):
         lines += slot_items(number)
     lines.append(slot_textures())
+    lines += multiplayer.lobby_items()
     return ("// The quick battle's options: the eight player slots, the player's first.\n"
             + kit.block("dialog Quick_Battle_Options_Menu", lines))
 
@@ -268,6 +269,7 @@ def change_map_menu():
     lines += core.captioned_button("Select_Button", "Select_Caption", 400, 24, "IDS_SELECT", True)
     lines.append(kit.item("Watchful_Head", None, ["model needle", "position 600 440", "depth 5",
                                                   "VirtualCursorDepth 1"]))
+    lines += multiplayer.change_map_messages()
     return "// The change map menu: the maps, their picture and their options.\n" + kit.block(
         "dialog Change_Map_Menu", lines)
 
