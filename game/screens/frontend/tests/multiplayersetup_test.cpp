@@ -7,12 +7,17 @@
 #include "game/screens/frontend/qbmpcreategamepopup.hpp"
 #include "game/screens/frontend/qbmpgameselectmenu.hpp"
 #include "game/screens/frontend/qbmpgameselectmenucontext.hpp"
+#include "game/screens/frontend/qbmpoptionsmenu.hpp"
+#include "game/screens/frontend/qbmpoptionsmenucontext.hpp"
+#include "game/screens/frontend/qbmpplayerslot.hpp"
 #include "game/screens/frontend/qbmptcpipparameterspopup.hpp"
 #include "game/screens/frontend/quickbattlemenucontext.hpp"
 #include "game/screens/frontend/tests/frontendtest.hpp"
 
 #include "game/screens/core/editbox.hpp"
+#include "game/screens/core/animatedpushbutton.hpp"
 #include "game/screens/core/listbox.hpp"
+#include "game/screens/core/messagedisplay.hpp"
 #include "game/screens/core/multiplayerdatastore.hpp"
 #include "game/screens/core/nudgeslider.hpp"
 #include "game/screens/core/tests/widgettestsupport.hpp"
@@ -446,7 +451,7 @@ TEST(VLGuiQBMPGameSelectMenu, AHostCreatesDemoAndAJoinerInAProcessOfItsOwnListsA
         click(app, CREATE_OK);
         ASSERT_TRUE(framesUntil(app, [&] { return menu.isFinished(); }));
         app.frames(2);
-        EXPECT_FALSE(pContext->isFinished()) << "the options menu that follows is not part of the game yet";
+        EXPECT_TRUE(pContext->isFinished()) << "the options menu follows";
         EXPECT_EQ(menu.exitCode(), VLGuiQBMPGameSelectMenu::HOSTING);
         NetNetwork& network = NetNetwork::instance();
         EXPECT_TRUE(network.isSessionOpen());
@@ -490,5 +495,242 @@ TEST(VLGuiQBMPGameSelectMenu, AHostCreatesDemoAndAJoinerInAProcessOfItsOwnListsA
         const auto [code, output] = joiner.get();
         EXPECT_EQ(code, 0) << output;
         pContext.reset();
+    });
+}
+
+// The lobby: the options menu of the host and of a client.
+namespace
+{
+constexpr const char* LOBBY_CLIENT_ROLE = "VL2_QBMP_LOBBY_CLIENT";
+constexpr int SLOT_COLUMNS[] = {80, 240, 400, 560};
+constexpr int SLOT_ROWS[] = {330, 150};
+constexpr Spot LOBBY_CANCEL{320, 428}, LOBBY_PROCEED{320, 464};
+
+Spot portraitOf(int slot)
+{
+    return {SLOT_COLUMNS[slot % 4], 480 - SLOT_ROWS[slot / 4]};
+}
+
+Spot lockOf(int slot)
+{
+    return {SLOT_COLUMNS[slot % 4] + 46, 480 - (SLOT_ROWS[slot / 4] + 34)};
+}
+
+const VLGuiQBMPOptionsMenu& lobbyOf(const Flow& flow)
+{
+    return screenOf<VLGuiQBMPOptionsMenu>(flow.sequencer().context());
+}
+
+VLGuiMultiplayerDataStore& storeOf(const Flow& flow)
+{
+    return *static_cast<const VLGuiQBMPOptionsMenuContext*>(flow.sequencer().context())->dataStore();
+}
+
+const VLGuiMultiplayerPlayerData* recordInSlot(const VLGuiMultiplayerDataStore& store, std::uint32_t slot)
+{
+    for (const auto& [id, record] : store.players())
+        if (record.playerSlotDesignation == slot)
+            return &record;
+    return nullptr;
+}
+
+bool contains(const string& text, std::string_view part)
+{
+    return text.view().find(part) != std::string_view::npos;
+}
+
+// From the connection type menu to hosting "demo": the flow stands on the host's options menu.
+void hostDemo(ScreenApp& app, Flow& flow)
+{
+    ASSERT_EQ(flow.current(), "VLGuiQBMPGameSelectMenuContext");
+    useSessionPortRange();
+    const auto& menu = screenOf<VLGuiQBMPGameSelectMenu>(flow.sequencer().context());
+    app.frames(2);
+    click(app, CREATE);
+    ASSERT_NE(menu.createGamePopup(), nullptr);
+    typeInto(app, GAME_NAME_BOX, "demo");
+    click(app, CREATE_OK);
+    ASSERT_TRUE(flow.runUntil("VLGuiQBMPOptionsMenuContext", 600));
+    app.moveMouse(630, 240);
+    app.frames(3);
+}
+} // namespace
+
+TEST(VLGuiQBMPOptionsMenu, AHostAloneAddsAndRemovesComputerPlayersCannotStartAndLeavesOnYes)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        Flow flow(chooseConnection(app, "Hana").release(), app);
+        hostDemo(app, flow);
+        ASSERT_EQ(flow.current(), "VLGuiQBMPOptionsMenuContext");
+        const VLGuiQBMPOptionsMenu& lobby = lobbyOf(flow);
+        VLGuiMultiplayerDataStore& store = storeOf(flow);
+        EXPECT_TRUE(lobby.isHost());
+        ASSERT_EQ(store.players().size(), 1u) << "the host's own record arrived while the screen was built";
+        EXPECT_EQ(store.players().begin()->second.preplayStatus, 1u) << "the host counts as ready";
+        const string& hostName = lobby.slot(0).nameText();
+        EXPECT_TRUE(contains(hostName, "<colour:green>")) << hostName;
+        EXPECT_TRUE(contains(hostName, "Hana")) << hostName;
+        EXPECT_TRUE(lobby.proceedButton().isDisabled());
+        EXPECT_EQ(lobby.proceedText(), 10252u);
+        EXPECT_EQ(lobby.currentMapText().view(), "Greenvale Crossing");
+        EXPECT_TRUE(contains(lobby.messageDisplay().shownText(), "Welcome")) << lobby.messageDisplay().shownText();
+        screentest::picture("lobby_host_alone");
+
+        // An empty open slot: a computer player, ready; still nobody to start with.
+        click(app, portraitOf(2));
+        const VLGuiMultiplayerPlayerData* pComputer = recordInSlot(store, 2);
+        ASSERT_NE(pComputer, nullptr);
+        EXPECT_EQ(pComputer->isAI, 1u);
+        EXPECT_EQ(pComputer->preplayStatus, 1u);
+        EXPECT_NE(lobby.slot(2).player(), nullptr);
+        EXPECT_TRUE(contains(lobby.slot(2).nameText(), "(CPU)")) << lobby.slot(2).nameText();
+        EXPECT_TRUE(lobby.proceedButton().isDisabled()) << "computer players alone cannot start a game";
+
+        // An empty slot's lock only toggles it; a click on a locked slot unlocks it with a player.
+        click(app, lockOf(3));
+        EXPECT_EQ(store.slotState(3), VLGuiMultiplayerDataStore::SLOT_CLOSED);
+        EXPECT_EQ(recordInSlot(store, 3), nullptr);
+        EXPECT_EQ(lobby.slot(3).lockKey().view(), "qb_lock_locked");
+        click(app, portraitOf(3));
+        EXPECT_EQ(store.slotState(3), VLGuiMultiplayerDataStore::SLOT_OPEN);
+        ASSERT_NE(recordInSlot(store, 3), nullptr);
+        EXPECT_EQ(recordInSlot(store, 3)->isAI, 1u);
+        screentest::picture("lobby_host_computer_players");
+
+        // The lock of a computer player's slot removes it and locks the slot.
+        click(app, lockOf(2));
+        EXPECT_EQ(recordInSlot(store, 2), nullptr);
+        EXPECT_EQ(store.slotState(2), VLGuiMultiplayerDataStore::SLOT_CLOSED);
+        EXPECT_EQ(lobby.slot(2).player(), nullptr);
+
+        // Escape asks; Yes leaves for the game selection with the computer players gone.
+        app.tap(SDL_SCANCODE_ESCAPE);
+        app.frames(3);
+        ASSERT_NE(lobby.popup(), nullptr);
+        EXPECT_FALSE(lobby.isFinished());
+        screentest::picture("lobby_host_leave_question");
+        click(app, frontendtest::YES);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBMPGameSelectMenuContext", 60));
+        EXPECT_FALSE(NetNetwork::instance().isConnectionInitialised()) << "the network is shut down";
+        const auto* pSelection = static_cast<const VLGuiQBMPGameSelectMenuContext*>(flow.sequencer().context());
+        for (const auto& [id, record] : pSelection->dataStore()->players())
+            EXPECT_EQ(record.isAI, 0u) << "computer player " << id << " stayed";
+    });
+}
+
+namespace
+{
+// The client's side: "Jo" joins "demo"; in its options menu it marks itself ready, and once the
+// host has removed it, its message closes by itself and the game selection follows.
+void lobbyClient(ScreenApp& app)
+{
+    std::unique_ptr<GuiContext> pContext = chooseConnection(app, "Jo");
+    ASSERT_NE(pContext, nullptr);
+    useSessionPortRange();
+    Flow flow(pContext.release(), app);
+    const auto& menu = screenOf<VLGuiQBMPGameSelectMenu>(flow.sequencer().context());
+    app.frames(2);
+    click(app, LIST_GAMES);
+    ASSERT_NE(menu.tcpipPopup(), nullptr);
+    typeInto(app, HOST_BOX, "127.0.0.1");
+    app.tap(SDL_SCANCODE_RETURN);
+    app.frames(3);
+    ASSERT_TRUE(framesUntil(app, [&] { return listed(menu.listBox()) == "demo"; }));
+    click(app, JOIN);
+    ASSERT_TRUE(flow.runUntil("VLGuiQBMPOptionsMenuContext", 3000));
+    const VLGuiQBMPOptionsMenu& lobby = lobbyOf(flow);
+    EXPECT_FALSE(lobby.isHost());
+    ASSERT_TRUE(framesUntil(app, [&] { return lobby.slot(0).player() && lobby.slot(1).player(); }));
+    app.moveMouse(630, 240);
+    app.frames(3);
+    EXPECT_TRUE(contains(lobby.slot(0).nameText(), "<colour:green>")) << lobby.slot(0).nameText();
+    EXPECT_TRUE(contains(lobby.slot(0).nameText(), "Hana")) << lobby.slot(0).nameText();
+    EXPECT_TRUE(contains(lobby.slot(1).nameText(), "<colour:red>")) << lobby.slot(1).nameText();
+    EXPECT_EQ(lobby.proceedText(), 10560u);
+    EXPECT_FALSE(lobby.proceedButton().isDisabled());
+    EXPECT_TRUE(lobby.list(VLGuiQBMPOptionsMenu::MAGIC_ITEMS_LIST).isDisabled());
+    EXPECT_TRUE(lobby.slot(0).portraitButton().isDisabled()) << "the host's slot is not the client's to change";
+    EXPECT_FALSE(lobby.slot(1).portraitButton().isDisabled()) << "its own slot is";
+    EXPECT_TRUE(lobby.slot(2).portraitButton().isDisabled()) << "an empty slot";
+    screentest::picture("lobby_client_not_ready");
+
+    click(app, LOBBY_PROCEED);
+    ASSERT_TRUE(framesUntil(app, [&] { return lobby.proceedText() == 10249u; }));
+    EXPECT_TRUE(contains(lobby.slot(1).nameText(), "<colour:green>")) << lobby.slot(1).nameText();
+    app.frames(2);
+    screentest::picture("lobby_client_ready");
+    testsupport::signalMeeting("lobby-client-ready");
+
+    // Removed by the host: the message, closing by itself, then the game selection.
+    ASSERT_TRUE(framesUntil(app, [&] { return lobby.errorPopup() != nullptr; }));
+    app.frames(2);
+    screentest::picture("lobby_client_removed");
+    ASSERT_TRUE(flow.runUntil("VLGuiQBMPGameSelectMenuContext", 3000));
+    EXPECT_FALSE(NetNetwork::instance().isConnectionInitialised());
+    testsupport::signalMeeting("lobby-client-left");
+}
+} // namespace
+
+TEST(QBMPLobbyClientChild, Run)
+{
+    if (!std::getenv(LOBBY_CLIENT_ROLE))
+        GTEST_SKIP() << "runs as the client of the lobby test";
+    screentest::runScreen(lobbyClient);
+}
+
+TEST(VLGuiQBMPOptionsMenu, AClientInAProcessOfItsOwnMarksItselfReadyAndTheHostMayThenStartOrRemoveIt)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        Flow flow(chooseConnection(app, "Hana").release(), app);
+        hostDemo(app, flow);
+        ASSERT_EQ(flow.current(), "VLGuiQBMPOptionsMenuContext");
+        const VLGuiQBMPOptionsMenu& lobby = lobbyOf(flow);
+        VLGuiMultiplayerDataStore& store = storeOf(flow);
+
+        const std::filesystem::path own = testsupport::testRoot() / "client";
+        for (const char* folder : {"config", "cache", "data"})
+            std::filesystem::create_directories(own / folder);
+        const std::vector<std::string> environment = {
+            std::string(LOBBY_CLIENT_ROLE) + "=1", "VL2_TEST_CHILD=1", "VELMORA2_CONFIG_DIR=" + (own / "config").string(),
+            "VELMORA2_CACHE_DIR=" + (own / "cache").string(), "VELMORA2_DATA_DIR=" + (own / "data").string()};
+        auto client = std::async(std::launch::async, [environment] {
+            std::string out;
+            const int code = testsupport::runProgram({"/proc/self/exe", "--gtest_filter=QBMPLobbyClientChild.Run"},
+                                                     environment, &out);
+            return std::make_pair(code, out);
+        });
+        const auto waitFor = [&](const std::function<bool()>& condition) {
+            const auto end = std::chrono::steady_clock::now() + 3 * patience;
+            while (!condition() && std::chrono::steady_clock::now() < end &&
+                   client.wait_for(2ms) != std::future_status::ready)
+                app.frame();
+            return condition();
+        };
+
+        ASSERT_TRUE(waitFor([&] { return lobby.slot(1).player() != nullptr; })) << "the client's record";
+        EXPECT_TRUE(contains(lobby.slot(1).nameText(), "<colour:red>")) << lobby.slot(1).nameText();
+        EXPECT_TRUE(contains(lobby.slot(1).nameText(), "Jo")) << lobby.slot(1).nameText();
+        EXPECT_TRUE(lobby.proceedButton().isDisabled());
+        EXPECT_EQ(lobby.proceedText(), 10252u);
+        EXPECT_TRUE(lobby.slot(1).portraitButton().isDisabled()) << "the client's wizard is the client's";
+        app.frames(2);
+        screentest::picture("lobby_host_client_not_ready");
+
+        // The client's ready record enables Proceed at the notification that follows it.
+        EXPECT_TRUE(waitFor([&] { return !lobby.proceedButton().isDisabled(); }));
+        EXPECT_EQ(lobby.proceedText(), 10248u);
+        EXPECT_TRUE(waitFor([] { return testsupport::hasMeeting("lobby-client-ready"); }));
+        app.frames(2);
+        screentest::picture("lobby_host_client_ready");
+
+        // The lock on the client's slot removes the client.
+        const std::uint32_t clientId = lobby.slot(1).player()->id;
+        click(app, lockOf(1));
+        EXPECT_TRUE(waitFor([&] { return store.players().count(clientId) == 0; }));
+        EXPECT_EQ(store.slotState(1), VLGuiMultiplayerDataStore::SLOT_CLOSED);
+        EXPECT_TRUE(waitFor([&] { return lobby.proceedButton().isDisabled(); }));
+        EXPECT_TRUE(waitFor([] { return testsupport::hasMeeting("lobby-client-left"); }));
+        const auto [code, output] = client.get();
+        EXPECT_EQ(code, 0) << output;
     });
 }
