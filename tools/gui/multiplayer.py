@@ -24,7 +24,8 @@ quickbattle.py): the title at the top, the eleven settings' sliders in three row
 it, each with its caption on the left; the three lists in the band between the two rows of
 slots, each under its label; at the bottom the messages with the chat line under them on the
 left, Cancel above Proceed in the middle and the change map button (the map's picture at half
-size) with the chosen map's name on the right. "Change_Map_Menu" gets its messages at the top
+size, quickbattle.py's "map_button_small") with its caption and the chosen map's name on the
+right. "Change_Map_Menu" gets its messages at the top
 left and the chat line at the bottom right (change_map_messages).
 """
 
@@ -142,7 +143,7 @@ SETTING_SLIDERS = [("Experience_Points", "IDS_MP_XPS"), ("Magic_Items", "IDS_MP_
                    ("Health_Level", "IDS_MP_HEALTH"), ("Control_Limit", "IDS_MP_CONTROL")]
 SETTING_COLUMNS = [10, 170, 330, 490]
 SETTING_ROWS = [440, 414, 388]
-SETTING_CAPTION, SETTING_LENGTH = 50, 80
+SETTING_CAPTION, SETTING_LENGTH = 82, 56
 LISTS = [("Magic_Items", 100), ("Statistics_And_Talisman", 320), ("Win_Conditions", 540)]
 SMALL_FONT = "gui/fonts/caption_idle.fnt"
 
@@ -188,10 +189,10 @@ def lobby_items():
         items += [
             small_text(tag + "_Static_Text", x - 70, 240),
             kit.item(tag, None, ["Frame_Data %s_Frame" % tag, "Text_Data %s_Text" % tag, "Selection_Sound select"]),
-            kit.item(tag + "_Frame", "frame", ["position %d 210" % x, "depth 4.8", "Width 150", "Height 38",
+            kit.item(tag + "_Frame", "frame", ["position %d 198" % x, "depth 4.8", "Width 150", "Height 50",
                                                "Canvas_Model edit_canvas", "Canvas_Relative_Depth 0.5",
                                                "Bevel_Relative_Depth -0.1", "Edge_Tile_Relative_Depth -0.1"]),
-            kit.item(tag + "_Text", None, ["position %d 210" % x, "depth 4", "font " + SMALL_FONT, "halign left",
+            kit.item(tag + "_Text", None, ["position %d 198" % x, "depth 4", "font " + SMALL_FONT, "halign left",
                                            "Font_Cursor_Over gui/fonts/caption_focus.fnt",
                                            "Font_Selected gui/fonts/caption_execute.fnt"]),
         ]
@@ -199,10 +200,12 @@ def lobby_items():
     items += core.captioned_button("Cancel_Button", "Cancel_Lobby_Caption", 360, 52, "IDS_CANCEL")
     items += core.captioned_button("Proceed_Button", "Proceed_Caption", 360, 16, "IDS_OK", True)
     items += [
-        kit.item("Change_Map_Button", None, ["model map_button", "position 500 40", "depth 3", "scale 0.5 0.5 1",
+        kit.item("Change_Map_Button", None, ["model map_button_small", "position 480 42", "depth 3",
+                                             "AttachedTextItemTag Change_Map_Caption",
                                              "Preview_Texture_Override_Key qb_map_button_blank",
                                              "gain_focus_sound select", "Button_Press_Sound click"]),
-        small_text("Change_Map_Current_Selection_Text", 500, 6, "centre"),
+        kit.item("Change_Map_Caption", "caption", ["position 578 52"]),
+        small_text("Change_Map_Current_Selection_Text", 562, 28, "centre"),
         kit.item("Watchful_Head", None, ["model needle", "position 620 466", "depth 5", "VirtualCursorDepth 1"]),
     ]
     return items

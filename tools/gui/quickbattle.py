@@ -16,7 +16,8 @@ On_Focus larger, On_Execute smaller (its texture is the slot's, so no state chan
 - "slot_portrait": a portrait of 40 x 40 about its centre; "slot_ring": the wizard ring of the
   widgets (radii 32 and 22) in the grey of no race; "slot_lock": a lock of 20 x 24;
   "slot_previous", "slot_next": arrows of 20 x 20.
-- "map_button": the change map button, a picture of 128 x 96.
+- "map_button": the change map button, a picture of 128 x 96; "map_button_small", the lobby's, of
+  64 x 48.
 - "qb_backdrop": a 640 x 480 backdrop.
 
 Dialogs
@@ -150,6 +151,8 @@ def models():
          kit.plate("slot_next_plate", texture("qb_arrow_right.tga"), 20, 20)),
         ("map_button_plate", "the change map button's picture, 128 x 96",
          kit.plate("map_button_plate", texture("qb_map_button_blank.tga"), 128, 96)),
+        ("map_button_small_plate", "the lobby's change map button's picture, 64 x 48",
+         kit.plate("map_button_small_plate", texture("qb_map_button_blank.tga"), 64, 48)),
     ]
     result = [(None, name + ".tqm", mesh.tqm(comment)) for name, comment, mesh in meshes]
     result += [
@@ -159,6 +162,7 @@ def models():
         button("slot_previous", "slot_previous_plate.tqm", "A slot's previous wizard button."),
         button("slot_next", "slot_next_plate.tqm", "A slot's next wizard button."),
         button("map_button", "map_button_plate.tqm", "The change map button."),
+        button("map_button_small", "map_button_small_plate.tqm", "The lobby's change map button."),
         ("qb_backdrop", "qb_backdrop.tqm",
          kit.plate("qb_backdrop", texture("qb_backdrop.tga"), 640, 480).tqm("the quick battle screens' backdrop")),
     ]

@@ -285,7 +285,8 @@ void VLGuiChangeMapMenu::widgetNotified(VLGuiNotifyingWidget* pWidget)
     }
     else if (pMessages_ && pWidget == static_cast<VLGuiNotifyingWidget*>(pMessages_->chatLine()))
     {
-        if (!pMessages_->chatLine()->hasText())
+        // Only a closed line hands the focus back: an empty line just opened keeps it.
+        if (!pMessages_->chatLine()->hasText() && !pMessages_->chatLine()->isOpen())
             pCancelButton_->gainFocus();
     }
     else

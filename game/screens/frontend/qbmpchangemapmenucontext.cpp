@@ -14,7 +14,11 @@ VLGuiQBMPChangeMapMenuContext::VLGuiQBMPChangeMapMenuContext(std::unique_ptr<VLG
 {
 }
 
-VLGuiQBMPChangeMapMenuContext::~VLGuiQBMPChangeMapMenuContext() = default;
+VLGuiQBMPChangeMapMenuContext::~VLGuiQBMPChangeMapMenuContext()
+{
+    // The screen listens to the store.
+    deleteScreen();
+}
 
 void VLGuiQBMPChangeMapMenuContext::update()
 {

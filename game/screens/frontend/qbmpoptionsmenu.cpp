@@ -411,7 +411,8 @@ void VLGuiQBMPOptionsMenu::widgetNotified(VLGuiNotifyingWidget* pWidget)
     VLGuiChatLine* pChat = pMessages_->chatLine();
     if (pWidget == static_cast<VLGuiNotifyingWidget*>(pChat))
     {
-        if (!pChat->hasText())
+        // Only a closed line hands the focus back: an empty line just opened keeps it.
+        if (!pChat->hasText() && !pChat->isOpen())
             (pProceed_->isDisabled() ? pCancel_ : pProceed_)->gainFocus();
         return;
     }

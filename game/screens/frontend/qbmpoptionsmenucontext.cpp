@@ -17,7 +17,11 @@ VLGuiQBMPOptionsMenuContext::VLGuiQBMPOptionsMenuContext(std::unique_ptr<VLGuiMu
 {
 }
 
-VLGuiQBMPOptionsMenuContext::~VLGuiQBMPOptionsMenuContext() = default;
+VLGuiQBMPOptionsMenuContext::~VLGuiQBMPOptionsMenuContext()
+{
+    // The screen listens to the store.
+    deleteScreen();
+}
 
 void VLGuiQBMPOptionsMenuContext::update()
 {

@@ -14,7 +14,11 @@ VLGuiQBMPViewMapsMenuContext::VLGuiQBMPViewMapsMenuContext(std::unique_ptr<VLGui
 {
 }
 
-VLGuiQBMPViewMapsMenuContext::~VLGuiQBMPViewMapsMenuContext() = default;
+VLGuiQBMPViewMapsMenuContext::~VLGuiQBMPViewMapsMenuContext()
+{
+    // The screen listens to the store.
+    deleteScreen();
+}
 
 void VLGuiQBMPViewMapsMenuContext::update()
 {

@@ -2,6 +2,8 @@
 // checks and what it stores, the game selection menu's timed refresh, session list and popups, and
 // a host and a joiner, each a process of its own, meeting on 127.0.0.1.
 
+#include "game/screens/frontend/changemapmenu.hpp"
+#include "game/screens/frontend/qbmpchangemapmenucontext.hpp"
 #include "game/screens/frontend/qbmpconntypemenu.hpp"
 #include "game/screens/frontend/qbmpconntypemenucontext.hpp"
 #include "game/screens/frontend/qbmpcreategamepopup.hpp"
@@ -17,7 +19,9 @@
 #include "game/screens/core/editbox.hpp"
 #include "game/screens/core/animatedpushbutton.hpp"
 #include "game/screens/core/listbox.hpp"
+#include "game/screens/core/chatline.hpp"
 #include "game/screens/core/messagedisplay.hpp"
+#include "game/screens/core/valueslider.hpp"
 #include "game/screens/core/multiplayerdatastore.hpp"
 #include "game/screens/core/nudgeslider.hpp"
 #include "game/screens/core/tests/widgettestsupport.hpp"
@@ -732,5 +736,103 @@ TEST(VLGuiQBMPOptionsMenu, AClientInAProcessOfItsOwnMarksItselfReadyAndTheHostMa
         EXPECT_TRUE(waitFor([] { return testsupport::hasMeeting("lobby-client-left"); }));
         const auto [code, output] = client.get();
         EXPECT_EQ(code, 0) << output;
+    });
+}
+
+namespace
+{
+constexpr Spot MAGIC_ITEMS_LIST{100, 282}, LOBBY_CHANGE_MAP{480, 438};
+constexpr Spot MAP_CYCLE{440, 140}, MAP_SELECT{400, 456}, MAP_CANCEL{240, 456}, PLACES_OF_POWER_HIGH_END{432, 310};
+
+const VLGuiChangeMapMenu& mapMenuOf(const Flow& flow)
+{
+    return screenOf<VLGuiChangeMapMenu>(flow.sequencer().context());
+}
+} // namespace
+
+TEST(VLGuiQBMPOptionsMenu, AHostsSettingsTakeEffectAtOnceTheChatKeepsEscapeAndTheMapScreenSendsOnlyChanges)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        Flow flow(chooseConnection(app, "Hana").release(), app);
+        hostDemo(app, flow);
+        ASSERT_EQ(flow.current(), "VLGuiQBMPOptionsMenuContext");
+        {
+            const VLGuiQBMPOptionsMenu& lobby = lobbyOf(flow);
+            VLGuiMultiplayerDataStore& store = storeOf(flow);
+            using Menu = VLGuiQBMPOptionsMenu;
+
+            // No items: the magic items slider and the three talisman sliders go off.
+            EXPECT_EQ(store.magicItemsType(), 1u);
+            EXPECT_FALSE(lobby.slider(Menu::MAGIC_ITEMS).isDisabled());
+            EXPECT_FALSE(lobby.slider(Menu::LAW_TALISMANS).isDisabled());
+            const std::uint32_t seed = store.randomSeed();
+            app.moveMouse(MAGIC_ITEMS_LIST.x, MAGIC_ITEMS_LIST.y);
+            app.frames(2);
+            app.tap(SDL_SCANCODE_DOWN);
+            app.frames(2);
+            EXPECT_EQ(store.magicItemsType(), 2u);
+            EXPECT_NE(store.randomSeed(), seed) << "the change went to everybody";
+            for (const Menu::Slider off : {Menu::MAGIC_ITEMS, Menu::CHAOS_TALISMANS, Menu::NEUTRAL_TALISMANS,
+                                           Menu::LAW_TALISMANS})
+                EXPECT_TRUE(lobby.slider(off).isDisabled()) << off;
+            EXPECT_FALSE(lobby.slider(Menu::MANA_LEVEL).isDisabled()) << "fixed statistics keep their sliders";
+            app.moveMouse(630, 240);
+            app.frames(2);
+            screentest::picture("lobby_host_no_items");
+
+            // Escape with the chat line focused closes the line only.
+            app.tap(SDL_SCANCODE_F4);
+            app.frames(1);
+            app.moveMouse(630, 230);
+            app.frames(2);
+            EXPECT_TRUE(lobby.messageDisplay().chatLine()->isOpen());
+            ASSERT_TRUE(lobby.messageDisplay().chatLine()->hasFocus());
+            screentest::picture("lobby_host_chat_open");
+            app.tap(SDL_SCANCODE_ESCAPE);
+            app.frames(2);
+            EXPECT_FALSE(lobby.messageDisplay().chatLine()->isOpen());
+            EXPECT_EQ(lobby.popup(), nullptr) << "no question while the chat line had the focus";
+            EXPECT_FALSE(lobby.isFinished());
+        }
+
+        // Change Map: a slider move is in the store and sent at once; Select without another map
+        // sends nothing more.
+        click(app, LOBBY_CHANGE_MAP);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBMPChangeMapMenuContext", 60));
+        VLGuiMultiplayerDataStore& store =
+            *static_cast<const VLGuiQBMPChangeMapMenuContext*>(flow.sequencer().context())->dataStore();
+        {
+            const VLGuiChangeMapMenu& maps = mapMenuOf(flow);
+            EXPECT_EQ(maps.mode(), VLGuiChangeMapMenu::MULTIPLAYER_HOST);
+            EXPECT_EQ(maps.mapsList().size(), 2u) << "the multiplayer maps";
+            EXPECT_FALSE(maps.selectButton().isDisabled());
+            const std::uint32_t places = store.placesOfPower();
+            const std::uint32_t seed = store.randomSeed();
+            click(app, PLACES_OF_POWER_HIGH_END);
+            EXPECT_GT(store.placesOfPower(), places);
+            EXPECT_NE(store.randomSeed(), seed) << "sent at once";
+            app.moveMouse(630, 240);
+            app.frames(2);
+            screentest::picture("change_map_host");
+            const std::uint32_t sentSeed = store.randomSeed();
+            click(app, MAP_SELECT);
+            ASSERT_TRUE(flow.runUntil("VLGuiQBMPOptionsMenuContext", 60));
+            EXPECT_EQ(store.randomSeed(), sentSeed) << "Select without another map sends nothing";
+        }
+
+        // Another map: sent on Select, and the options show it.
+        click(app, LOBBY_CHANGE_MAP);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBMPChangeMapMenuContext", 60));
+        click(app, MAP_CYCLE);
+        EXPECT_EQ(mapMenuOf(flow).mapIndex(), 1);
+        const std::uint32_t seed = store.randomSeed();
+        click(app, MAP_SELECT);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBMPOptionsMenuContext", 60));
+        EXPECT_EQ(store.scenarioIndex(), 1u);
+        EXPECT_NE(store.randomSeed(), seed);
+        EXPECT_EQ(lobbyOf(flow).currentMapText().view(), "Greenvale Ford");
+        app.moveMouse(630, 240);
+        app.frames(2);
+        screentest::picture("lobby_host_second_map");
     });
 }
