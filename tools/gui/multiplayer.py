@@ -144,7 +144,8 @@ SETTING_SLIDERS = [("Experience_Points", "IDS_MP_XPS"), ("Magic_Items", "IDS_MP_
 SETTING_COLUMNS = [10, 170, 330, 490]
 SETTING_ROWS = [440, 414, 388]
 SETTING_CAPTION, SETTING_LENGTH = 82, 56
-LISTS = [("Magic_Items", 100), ("Statistics_And_Talisman", 320), ("Win_Conditions", 540)]
+# Between the locks of the lower row of slots.
+LISTS = [("Magic_Items", 206), ("Statistics_And_Talisman", 366), ("Win_Conditions", 526)]
 SMALL_FONT = "gui/fonts/caption_idle.fnt"
 
 
@@ -187,9 +188,9 @@ def lobby_items():
     for name, x in LISTS:
         tag = name + "_List_Box"
         items += [
-            small_text(tag + "_Static_Text", x - 70, 240),
+            small_text(tag + "_Static_Text", x - 65, 244),
             kit.item(tag, None, ["Frame_Data %s_Frame" % tag, "Text_Data %s_Text" % tag, "Selection_Sound select"]),
-            kit.item(tag + "_Frame", "frame", ["position %d 198" % x, "depth 4.8", "Width 150", "Height 50",
+            kit.item(tag + "_Frame", "frame", ["position %d 198" % x, "depth 4.8", "Width 140", "Height 50",
                                                "Canvas_Model edit_canvas", "Canvas_Relative_Depth 0.5",
                                                "Bevel_Relative_Depth -0.1", "Edge_Tile_Relative_Depth -0.1"]),
             kit.item(tag + "_Text", None, ["position %d 198" % x, "depth 4", "font " + SMALL_FONT, "halign left",

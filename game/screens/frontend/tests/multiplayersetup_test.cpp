@@ -626,12 +626,10 @@ namespace
 {
 // The client's side: "Jo" joins "demo"; in its options menu it marks itself ready, and once the
 // host has removed it, its message closes by itself and the game selection follows.
-void lobbyClient(ScreenApp& app)
+// From the game selection to the client's options menu of "demo", both slots shown.
+void joinDemo(ScreenApp& app, Flow& flow)
 {
-    std::unique_ptr<GuiContext> pContext = chooseConnection(app, "Jo");
-    ASSERT_NE(pContext, nullptr);
     useSessionPortRange();
-    Flow flow(pContext.release(), app);
     const auto& menu = screenOf<VLGuiQBMPGameSelectMenu>(flow.sequencer().context());
     app.frames(2);
     click(app, LIST_GAMES);
@@ -643,8 +641,17 @@ void lobbyClient(ScreenApp& app)
     click(app, JOIN);
     ASSERT_TRUE(flow.runUntil("VLGuiQBMPOptionsMenuContext", 3000));
     const VLGuiQBMPOptionsMenu& lobby = lobbyOf(flow);
-    EXPECT_FALSE(lobby.isHost());
     ASSERT_TRUE(framesUntil(app, [&] { return lobby.slot(0).player() && lobby.slot(1).player(); }));
+}
+
+void lobbyClient(ScreenApp& app)
+{
+    Flow flow(chooseConnection(app, "Jo").release(), app);
+    joinDemo(app, flow);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const VLGuiQBMPOptionsMenu& lobby = lobbyOf(flow);
+    EXPECT_FALSE(lobby.isHost());
     app.moveMouse(630, 240);
     app.frames(3);
     EXPECT_TRUE(contains(lobby.slot(0).nameText(), "<colour:green>")) << lobby.slot(0).nameText();
@@ -673,6 +680,33 @@ void lobbyClient(ScreenApp& app)
     EXPECT_FALSE(NetNetwork::instance().isConnectionInitialised());
     testsupport::signalMeeting("lobby-client-left");
 }
+
+using ChildRun = std::future<std::pair<int, std::string>>;
+
+// The other process of a lobby test, with settings of its own and the same session port range.
+ChildRun startLobbyChild(const char* role, const std::string& test)
+{
+    const std::filesystem::path own = testsupport::testRoot() / role;
+    for (const char* folder : {"config", "cache", "data"})
+        std::filesystem::create_directories(own / folder);
+    const std::vector<std::string> environment = {
+        std::string(role) + "=1", "VL2_TEST_CHILD=1", "VELMORA2_CONFIG_DIR=" + (own / "config").string(),
+        "VELMORA2_CACHE_DIR=" + (own / "cache").string(), "VELMORA2_DATA_DIR=" + (own / "data").string()};
+    return std::async(std::launch::async, [environment, test] {
+        std::string out;
+        const int code = testsupport::runProgram({"/proc/self/exe", "--gtest_filter=" + test}, environment, &out);
+        return std::make_pair(code, out);
+    });
+}
+
+// Frames until the condition holds, the other process ends or a generous bound passes.
+bool framesWhile(ScreenApp& app, ChildRun& child, const std::function<bool()>& condition)
+{
+    const auto end = std::chrono::steady_clock::now() + 3 * patience;
+    while (!condition() && std::chrono::steady_clock::now() < end && child.wait_for(2ms) != std::future_status::ready)
+        app.frame();
+    return condition();
+}
 } // namespace
 
 TEST(QBMPLobbyClientChild, Run)
@@ -691,25 +725,8 @@ TEST(VLGuiQBMPOptionsMenu, AClientInAProcessOfItsOwnMarksItselfReadyAndTheHostMa
         const VLGuiQBMPOptionsMenu& lobby = lobbyOf(flow);
         VLGuiMultiplayerDataStore& store = storeOf(flow);
 
-        const std::filesystem::path own = testsupport::testRoot() / "client";
-        for (const char* folder : {"config", "cache", "data"})
-            std::filesystem::create_directories(own / folder);
-        const std::vector<std::string> environment = {
-            std::string(LOBBY_CLIENT_ROLE) + "=1", "VL2_TEST_CHILD=1", "VELMORA2_CONFIG_DIR=" + (own / "config").string(),
-            "VELMORA2_CACHE_DIR=" + (own / "cache").string(), "VELMORA2_DATA_DIR=" + (own / "data").string()};
-        auto client = std::async(std::launch::async, [environment] {
-            std::string out;
-            const int code = testsupport::runProgram({"/proc/self/exe", "--gtest_filter=QBMPLobbyClientChild.Run"},
-                                                     environment, &out);
-            return std::make_pair(code, out);
-        });
-        const auto waitFor = [&](const std::function<bool()>& condition) {
-            const auto end = std::chrono::steady_clock::now() + 3 * patience;
-            while (!condition() && std::chrono::steady_clock::now() < end &&
-                   client.wait_for(2ms) != std::future_status::ready)
-                app.frame();
-            return condition();
-        };
+        auto client = startLobbyChild(LOBBY_CLIENT_ROLE, "QBMPLobbyClientChild.Run");
+        const auto waitFor = [&](const std::function<bool()>& condition) { return framesWhile(app, client, condition); };
 
         ASSERT_TRUE(waitFor([&] { return lobby.slot(1).player() != nullptr; })) << "the client's record";
         EXPECT_TRUE(contains(lobby.slot(1).nameText(), "<colour:red>")) << lobby.slot(1).nameText();
@@ -741,7 +758,7 @@ TEST(VLGuiQBMPOptionsMenu, AClientInAProcessOfItsOwnMarksItselfReadyAndTheHostMa
 
 namespace
 {
-constexpr Spot MAGIC_ITEMS_LIST{100, 282}, LOBBY_CHANGE_MAP{480, 438};
+constexpr Spot MAGIC_ITEMS_LIST{206, 282}, LOBBY_CHANGE_MAP{480, 438};
 constexpr Spot MAP_CYCLE{440, 140}, MAP_SELECT{400, 456}, MAP_CANCEL{240, 456}, PLACES_OF_POWER_HIGH_END{432, 310};
 
 const VLGuiChangeMapMenu& mapMenuOf(const Flow& flow)
@@ -834,5 +851,181 @@ TEST(VLGuiQBMPOptionsMenu, AHostsSettingsTakeEffectAtOnceTheChatKeepsEscapeAndTh
         app.moveMouse(630, 240);
         app.frames(2);
         screentest::picture("lobby_host_second_map");
+    });
+}
+
+namespace
+{
+constexpr const char* VIEW_CLIENT_ROLE = "VL2_QBMP_VIEW_CLIENT";
+constexpr const char* DYING_HOST_ROLE = "VL2_QBMP_DYING_HOST";
+// The high ends of the lives slider's trough (third of the first row).
+constexpr Spot LIVES_HIGH_END{462, 40}, LIVES_LOW_END{416, 40};
+
+// The client of the host's changes: it sees a host's slider move, views the maps while the host
+// picks another, marks itself ready and asks to leave, which the host's start overtakes.
+void viewingClient(ScreenApp& app)
+{
+    Flow flow(chooseConnection(app, "Jo").release(), app);
+    joinDemo(app, flow);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    using Menu = VLGuiQBMPOptionsMenu;
+    {
+        const Menu& lobby = lobbyOf(flow);
+        const VLGuiMultiplayerDataStore& store = storeOf(flow);
+        const std::uint32_t lives = store.lives();
+        testsupport::signalMeeting("view-joined");
+        // The host's move shows in the frame that brings its message.
+        bool shownAtOnce = true;
+        ASSERT_TRUE(framesUntil(app, [&] {
+            if (store.lives() == lives)
+                return false;
+            shownAtOnce = lobby.slider(Menu::LIVES).value() == static_cast<int>(store.lives());
+            return true;
+        }));
+        EXPECT_TRUE(shownAtOnce) << "lives " << store.lives() << " shown as " << lobby.slider(Menu::LIVES).value();
+        EXPECT_TRUE(lobby.slider(Menu::LIVES).isDisabled());
+        app.moveMouse(630, 240);
+        app.frames(2);
+        screentest::picture("lobby_client_host_moved_lives");
+    }
+
+    click(app, LOBBY_CHANGE_MAP);
+    ASSERT_TRUE(flow.runUntil("VLGuiQBMPViewMapsMenuContext", 60));
+    {
+        const VLGuiChangeMapMenu& maps = mapMenuOf(flow);
+        EXPECT_EQ(maps.mode(), VLGuiChangeMapMenu::MULTIPLAYER_VIEW);
+        EXPECT_TRUE(maps.selectButton().isDisabled());
+        for (std::size_t i = 0; i < VLGuiChangeMapMenu::nLevels; ++i)
+            EXPECT_TRUE(maps.slider(i).isDisabled()) << i;
+        EXPECT_EQ(maps.mapIndex(), 0);
+        app.moveMouse(630, 240);
+        app.frames(2);
+        screentest::picture("view_maps_client");
+        testsupport::signalMeeting("view-open");
+        ASSERT_TRUE(framesUntil(app, [&] { return maps.mapIndex() == 1; })) << "the host's new map";
+        EXPECT_EQ(maps.mapsList().selectedIndex(), 1u);
+        app.frames(2);
+        screentest::picture("view_maps_client_host_changed");
+    }
+    app.tap(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(flow.runUntil("VLGuiQBMPOptionsMenuContext", 60));
+    const Menu& lobby = lobbyOf(flow);
+    EXPECT_EQ(lobby.currentMapText().view(), "Greenvale Ford");
+    app.frames(2);
+    screentest::picture("lobby_client_back_from_maps");
+    click(app, LOBBY_PROCEED);
+    ASSERT_TRUE(framesUntil(app, [&] { return lobby.proceedText() == 10249u; }))
+        << lobby.proceedText() << " disabled " << lobby.proceedButton().isDisabled() << " status "
+        << storeOf(flow).players().at(NetNetwork::instance().localPlayerId()).preplayStatus;
+    app.moveMouse(630, 240);
+    app.frames(2);
+    app.tap(SDL_SCANCODE_ESCAPE);
+    app.frames(2);
+    ASSERT_NE(lobby.popup(), nullptr) << "the leave question";
+    screentest::picture("lobby_client_leave_question");
+    testsupport::signalMeeting("view-asking");
+    ASSERT_TRUE(framesUntil(app, [&] { return lobby.isFinished(); }));
+    EXPECT_EQ(lobby.exitCode(), Menu::START) << "the start overtakes the question";
+    testsupport::signalMeeting("view-started");
+    // In the session until the host has seen it.
+    const auto end = std::chrono::steady_clock::now() + patience;
+    while (!testsupport::hasMeeting("view-end") && std::chrono::steady_clock::now() < end)
+        app.frame();
+}
+
+// A host that ends without a word once the client has joined.
+void dyingHost(ScreenApp& app)
+{
+    Flow flow(chooseConnection(app, "Hana").release(), app);
+    hostDemo(app, flow);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const VLGuiQBMPOptionsMenu& lobby = lobbyOf(flow);
+    ASSERT_TRUE(framesUntil(app, [&] { return lobby.slot(1).player() != nullptr; }));
+    const auto end = std::chrono::steady_clock::now() + patience;
+    while (!testsupport::hasMeeting("host-may-die") && std::chrono::steady_clock::now() < end)
+        app.frame();
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+} // namespace
+
+TEST(QBMPViewClientChild, Run)
+{
+    if (!std::getenv(VIEW_CLIENT_ROLE))
+        GTEST_SKIP() << "runs as the client of the map view test";
+    screentest::runScreen(viewingClient);
+}
+
+TEST(QBMPDyingHostChild, Run)
+{
+    if (!std::getenv(DYING_HOST_ROLE))
+        GTEST_SKIP() << "runs as the host of the lost host test";
+    screentest::runScreen(dyingHost);
+}
+
+TEST(VLGuiQBMPOptionsMenu, TheHostsChangesReachAClientViewingTheMapsAndTheStartOvertakesItsLeaveQuestion)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        Flow flow(chooseConnection(app, "Hana").release(), app);
+        hostDemo(app, flow);
+        ASSERT_EQ(flow.current(), "VLGuiQBMPOptionsMenuContext");
+        auto client = startLobbyChild(VIEW_CLIENT_ROLE, "QBMPViewClientChild.Run");
+        const auto waitFor = [&](const std::function<bool()>& condition) { return framesWhile(app, client, condition); };
+        VLGuiMultiplayerDataStore& store = storeOf(flow);
+        {
+            const VLGuiQBMPOptionsMenu& lobby = lobbyOf(flow);
+            ASSERT_TRUE(waitFor([&] { return lobby.slot(1).player() && testsupport::hasMeeting("view-joined"); }));
+            const std::uint32_t lives = store.lives();
+            click(app, lives < 5 ? LIVES_HIGH_END : LIVES_LOW_END);
+            EXPECT_NE(store.lives(), lives);
+            ASSERT_TRUE(waitFor([] { return testsupport::hasMeeting("view-open"); }));
+        }
+        click(app, LOBBY_CHANGE_MAP);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBMPChangeMapMenuContext", 60));
+        click(app, MAP_CYCLE);
+        click(app, MAP_SELECT);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBMPOptionsMenuContext", 60));
+        EXPECT_EQ(store.scenarioIndex(), 1u);
+        const VLGuiQBMPOptionsMenu& lobby = lobbyOf(flow);
+        if (!waitFor([&] { return testsupport::hasMeeting("view-asking") && !lobby.proceedButton().isDisabled(); }))
+        {
+            testsupport::signalMeeting("view-end");
+            ADD_FAILURE() << "the client asking, ready: " << client.get().second;
+            return;
+        }
+        EXPECT_EQ(lobby.proceedText(), 10248u);
+        click(app, LOBBY_PROCEED);
+        EXPECT_TRUE(lobby.isFinished());
+        EXPECT_EQ(lobby.exitCode(), VLGuiQBMPOptionsMenu::START);
+        EXPECT_EQ(flow.current(), "VLGuiQBMPOptionsMenuContext") << "the set-up screens are not part of the game yet";
+        EXPECT_TRUE(waitFor([] { return testsupport::hasMeeting("view-started"); }));
+        testsupport::signalMeeting("view-end");
+        const auto [code, output] = client.get();
+        EXPECT_EQ(code, 0) << output;
+    });
+}
+
+TEST(VLGuiQBMPOptionsMenu, AHostThatEndsLeavesTheClientWithAMessageThatClosesByItselfThenTheGameSelection)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        auto host = startLobbyChild(DYING_HOST_ROLE, "QBMPDyingHostChild.Run");
+        Flow flow(chooseConnection(app, "Jo").release(), app);
+        // The host's game is listed once it is up.
+        joinDemo(app, flow);
+        ASSERT_EQ(flow.current(), "VLGuiQBMPOptionsMenuContext");
+        const VLGuiQBMPOptionsMenu& lobby = lobbyOf(flow);
+        testsupport::signalMeeting("host-may-die");
+        const auto end = std::chrono::steady_clock::now() + 3 * patience;
+        while (!lobby.errorPopup() && std::chrono::steady_clock::now() < end)
+            app.frame();
+        ASSERT_NE(lobby.errorPopup(), nullptr) << "the session lost";
+        app.frames(2);
+        screentest::picture("lobby_client_host_gone");
+        EXPECT_TRUE(flow.runUntil("VLGuiQBMPGameSelectMenuContext", 3000)) << "the message closed by itself";
+        EXPECT_FALSE(NetNetwork::instance().isConnectionInitialised());
+        const auto [code, output] = host.get();
+        EXPECT_EQ(code, 0) << output;
     });
 }
