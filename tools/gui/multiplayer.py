@@ -26,7 +26,7 @@ slots, each under its label; at the bottom the messages with the chat line under
 left, Cancel above Proceed in the middle and the change map button (the map's picture at half
 size, quickbattle.py's "map_button_small") with its caption and the chosen map's name on the
 right. "Change_Map_Menu" gets its messages at the top
-left and the chat line at the bottom right (change_map_messages).
+left with the chat line under them (change_map_messages).
 """
 
 from gui import controls, core, frontend, kit, widgets
@@ -213,7 +213,7 @@ def lobby_items():
 
 
 def change_map_messages():
-    return messages(10, 470, 180, 2, (480, 64), (580, 60), 100)
+    return messages(10, 470, 180, 2, (10, 428), (190, 424), 140)
 
 
 def preload_dialogs():

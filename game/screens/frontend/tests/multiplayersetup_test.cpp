@@ -20,11 +20,15 @@
 #include "game/screens/core/animatedpushbutton.hpp"
 #include "game/screens/core/listbox.hpp"
 #include "game/screens/core/chatline.hpp"
+#include "game/screens/core/messagebroker.hpp"
 #include "game/screens/core/messagedisplay.hpp"
 #include "game/screens/core/valueslider.hpp"
 #include "game/screens/core/multiplayerdatastore.hpp"
 #include "game/screens/core/nudgeslider.hpp"
 #include "game/screens/core/tests/widgettestsupport.hpp"
+
+#include "game/data/dataparser.hpp"
+#include "game/data/generaldata.hpp"
 
 #include "gui/w4dtext.hpp"
 #include "network/network.hpp"
@@ -992,7 +996,9 @@ TEST(VLGuiQBMPOptionsMenu, TheHostsChangesReachAClientViewingTheMapsAndTheStartO
         if (!waitFor([&] { return testsupport::hasMeeting("view-asking") && !lobby.proceedButton().isDisabled(); }))
         {
             testsupport::signalMeeting("view-end");
-            ADD_FAILURE() << "the client asking, ready: " << client.get().second;
+            const VLGuiMultiplayerPlayerData* pClient = recordInSlot(store, 1);
+            ADD_FAILURE() << "the client asking, ready; its status here " << (pClient ? pClient->preplayStatus : 99)
+                          << ", dropped " << store.messageBroker().droppedCount() << ": " << client.get().second;
             return;
         }
         EXPECT_EQ(lobby.proceedText(), 10248u);
@@ -1027,5 +1033,78 @@ TEST(VLGuiQBMPOptionsMenu, AHostThatEndsLeavesTheClientWithAMessageThatClosesByI
         EXPECT_FALSE(NetNetwork::instance().isConnectionInitialised());
         const auto [code, output] = host.get();
         EXPECT_EQ(code, 0) << output;
+    });
+}
+
+TEST(VLGuiQBMPOptionsMenu, WhatTheStoreHoldsOutOfBoundsShowsAsAnEmptySlotOrAQuestionMarkAndNamesArePlainAndCut)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        // A long name with markup in it.
+        const std::string typed = "<colour:red>Hana of the far green hills";
+        Flow flow(chooseConnection(app, typed).release(), app);
+        hostDemo(app, flow);
+        ASSERT_EQ(flow.current(), "VLGuiQBMPOptionsMenuContext");
+        const VLGuiQBMPOptionsMenu& lobby = lobbyOf(flow);
+        VLGuiMultiplayerDataStore& store = storeOf(flow);
+        const std::string name(lobby.slot(0).nameText().view());
+        const std::size_t begin = name.find(GuiW4dText::PLAIN_BEGIN);
+        const std::size_t end = name.find(GuiW4dText::PLAIN_END);
+        ASSERT_NE(begin, std::string::npos) << "the peer's name is plain text: " << name;
+        ASSERT_NE(end, std::string::npos) << name;
+        const std::string shown = name.substr(begin + 1, end - begin - 1);
+        EXPECT_TRUE(shown.starts_with("<colour:")) << "the markup as typed: " << shown;
+        EXPECT_LT(shown.size(), typed.size()) << "cut to the slot's width";
+        EXPECT_TRUE(shown.ends_with("...")) << shown;
+        EXPECT_TRUE(name.ends_with("<colour:off> (Player)")) << "the line's own markup after the name: " << name;
+        app.frames(2);
+        screentest::picture("lobby_host_long_name");
+
+        // Records the broker would never let in, put into the store by hand.
+        const std::size_t wizards = VLPhysDataParser::instance().generalData().nWizardNames();
+        struct Case
+        {
+            const char* what;
+            std::uint32_t race, status, slot;
+            std::size_t wizard;
+            bool shown;
+        };
+        const Case cases[] = {
+            {"within bounds", 8, 5, 4, wizards - 1, true},
+            {"race 9", 9, 1, 4, 0, false},
+            {"a wizard the data lack", 3, 1, 4, wizards, false},
+            {"status 6", 3, 6, 4, 0, false},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.what);
+            VLGuiMultiplayerPlayerData record(40);
+            record.isAI = 1;
+            record.race = c.race;
+            record.preplayStatus = c.status;
+            record.playerSlotDesignation = c.slot;
+            record.wizardMesh = static_cast<std::uint8_t>(c.wizard);
+            store.setPlayer(record);
+            store.notifyChanged();
+            EXPECT_EQ(lobby.slot(4).player() != nullptr, c.shown);
+            EXPECT_EQ(lobby.slot(4).nameText().empty(), !c.shown);
+            EXPECT_EQ(lobby.slot(4).portraitKey().view() == "qb_blank_portrait", !c.shown)
+                << lobby.slot(4).portraitKey();
+        }
+        store.removePlayer(40);
+        store.notifyChanged();
+
+        // A map beyond the list: "?" on the options of a client and on its map view.
+        store.setScenarioIndex(7);
+        {
+            VLGuiQBMPOptionsMenu client(store, false);
+            EXPECT_EQ(client.currentMapText().view(), "?");
+        }
+        {
+            VLGuiChangeMapMenu view(VLGuiChangeMapMenu::MULTIPLAYER_VIEW, store);
+            EXPECT_EQ(view.mapIndex(), 7);
+            EXPECT_FALSE(view.mapsList().hasSelection());
+            app.frames(2);
+            screentest::picture("view_maps_unknown_map");
+        }
     });
 }
