@@ -3,11 +3,17 @@
 #include "game/screens/core/animatedpushbutton.hpp"
 #include "game/screens/core/dialogdata.hpp"
 #include "game/screens/core/dialogitemdata.hpp"
+#include "game/screens/core/dialogscaffold.hpp"
+#include "game/screens/core/dialogtext.hpp"
+#include "game/screens/core/scaffoldroot.hpp"
 #include "game/screens/core/widgetproperties.hpp"
 
 #include "game/data/classdata.hpp"
 #include "game/data/dataparser.hpp"
 #include "game/data/generaldata.hpp"
+#include "game/data/stringidtable.hpp"
+
+#include "gui/resourcestring.hpp"
 
 #include "maths/alignedbox3d.hpp"
 #include "maths/sphere3d.hpp"
@@ -64,6 +70,20 @@ std::unique_ptr<VLGuiAnimatedPushButton> vlGuiMakeSlotButton(const VLGuiDialogDa
         pButton->setBoundingVolume(pVolume);
     }
     return pButton;
+}
+
+VLGuiDialogText* vlGuiMakeSlotNameText(const VLGuiDialogData& dialog, const VLGuiDialogItemData& slotItem,
+                                       VLGuiDialogScaffold& scaffold, double* pMaxWidth, string* pSuffix)
+{
+    const VLGuiDialogItemData& nameItem = dialog.itemData(vlGuiFirstValue(slotItem, "NameTextItemTag").view());
+    auto* pText = new VLGuiDialogText(nameItem, scaffold.root(), "");
+    float width = 0.0f;
+    vlGuiFirstNumber(nameItem, "MaxLengthBeforeTruncation", &width);
+    *pMaxWidth = width;
+    const std::int32_t endId = VLPhysStringIdTable::instance().id(vlGuiFirstValue(nameItem, "TruncatedStringEnd").view());
+    if (endId != VLPhysStringIdTable::undefinedId)
+        *pSuffix = GuiResourceString(static_cast<std::uint32_t>(endId)).text();
+    return pText;
 }
 
 string vlGuiWizardPortrait(std::size_t wizard, const string& blank)

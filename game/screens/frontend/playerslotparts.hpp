@@ -12,7 +12,9 @@
 
 class VLGuiAnimatedPushButton;
 class VLGuiDialogData;
+class VLGuiDialogItemData;
 class VLGuiDialogScaffold;
+class VLGuiDialogText;
 class VLGuiWidgetListener;
 
 struct VLGuiPlayerSlotTextures
@@ -33,6 +35,12 @@ const VLGuiPlayerSlotTextures& vlGuiPlayerSlotTextures();
 std::unique_ptr<VLGuiAnimatedPushButton> vlGuiMakeSlotButton(const VLGuiDialogData& dialog, std::string_view tag,
                                                              VLGuiDialogScaffold& scaffold,
                                                              VLGuiWidgetListener* pListener, string* pKey);
+
+// The slot's name line, empty, from the item that the slot item's "NameTextItemTag" names, under
+// the scaffold's root (which owns it); its "MaxLengthBeforeTruncation" and the text of the string
+// its "TruncatedStringEnd" names, which ends a name cut to that width.
+VLGuiDialogText* vlGuiMakeSlotNameText(const VLGuiDialogData& dialog, const VLGuiDialogItemData& slotItem,
+                                       VLGuiDialogScaffold& scaffold, double* pMaxWidth, string* pSuffix);
 
 // The texture of the wizard class's portrait, or the blank one.
 string vlGuiWizardPortrait(std::size_t wizard, const string& blank);

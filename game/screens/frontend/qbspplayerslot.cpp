@@ -15,7 +15,6 @@
 #include "game/data/dataparser.hpp"
 #include "game/data/generaldata.hpp"
 #include "game/data/objectdata.hpp"
-#include "game/data/stringidtable.hpp"
 
 #include "containers/vector.hpp"
 #include "devices/keyboard.hpp"
@@ -54,14 +53,7 @@ VLGuiQBSPPlayerSlot::VLGuiQBSPPlayerSlot(const VLGuiDialogItemData& item, const 
     pPrevious_->setExecuteOnPress(true);
     pNext_->setExecuteOnPress(true);
 
-    const VLGuiDialogItemData& nameItem = dialog_.itemData(vlGuiFirstValue(item, "NameTextItemTag").view());
-    pNameText_ = new VLGuiDialogText(nameItem, scaffold_.root(), "");
-    float width = 0.0f;
-    vlGuiFirstNumber(nameItem, "MaxLengthBeforeTruncation", &width);
-    maxNameWidth_ = width;
-    const std::int32_t endId = VLPhysStringIdTable::instance().id(vlGuiFirstValue(nameItem, "TruncatedStringEnd").view());
-    if (endId != VLPhysStringIdTable::undefinedId)
-        nameEnd_ = GuiResourceString(static_cast<std::uint32_t>(endId)).text();
+    pNameText_ = vlGuiMakeSlotNameText(dialog_, item, scaffold_, &maxNameWidth_, &nameEnd_);
 
     vlGuiLoadPlayerSlotTextures(dialog_);
     redrawAll();
