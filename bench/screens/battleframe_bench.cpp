@@ -5,13 +5,12 @@
 // besides the two wizards (made after the load, as the scenario makes its creatures); no heads-up display yet. The anchor is the 16.7 ms of a frame at 60
 // frames per second.
 
+#include "bench/screens/battleapp.hpp"
 #include "bench/screens/gameroot.hpp"
 
 #include "game/screens/ingame/ingame.hpp"
 
-#include "game/screens/core/dialogdatarepository.hpp"
 #include "game/screens/core/guimanager.hpp"
-#include "game/screens/core/startupcontext.hpp"
 
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/actors/actormaker.hpp"
@@ -22,15 +21,12 @@
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/scoresheet.hpp"
 
-#include "app/win95app.hpp"
-#include "game/data/dataparser.hpp"
 #include "gui/updateresponder.hpp"
 #include "maths/point3d.hpp"
 #include "maths/transform3d.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
 #include "system/pathname.hpp"
-#include "world/entityrepository.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -118,38 +114,6 @@ void BM_BattleFrame(benchmark::State& state)
 }
 BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMillisecond);
 
-class BattleApp : public AfxWin95App
-{
-protected:
-    void windowStyle(WindowStyle* pStyle) const override { *pStyle = OVERLAPPED_WINDOW; }
-    void windowRect(int* pX, int* pY, int* pWidth, int* pHeight) override
-    {
-        *pX = *pY = defaultPosition;
-        *pWidth = 640;
-        *pHeight = 480;
-    }
-    bool hiddenWindow() const override { return true; }
-    bool initialise() override
-    {
-        VLGuiStartupContext startup;
-        VLGuiManager::instance().setRenderEnabled(true);
-        VLGuiDialogDataRepository& dialogs = VLGuiDialogDataRepository::instance();
-        if (!VLGuiManager::instance().renderDevice() || !dialogs.load(SysPathName("Data/Dialog.dat")))
-        {
-            std::fprintf(stderr, "battleframe_bench: no display or dialogs\n");
-            return false;
-        }
-        for (const char* models : {"models/creatures.enf", "models/props.enf", "models/projectiles.enf",
-                                   "models/effects.enf", "models/waypoints.enf"})
-            W4dEntityRepository::instance().load(SysPathName(models), true);
-        VLPhysDataParser::instance().applyUseModels();
-        benchmark::RunSpecifiedBenchmarks();
-        return false;
-    }
-    void terminate() override {}
-    void paint() override {}
-    void loopCycle() override { quit(); }
-};
 } // namespace
 
 int main(int argc, char** argv)
@@ -161,7 +125,7 @@ int main(int argc, char** argv)
     if (folder.empty())
         return 1;
     benchmark::Initialize(&argc, argv);
-    BattleApp app;
+    benchscreens::BattleApp app("battleframe_bench", [] { benchmark::RunSpecifiedBenchmarks(); });
     app.run();
     benchmark::Shutdown();
     benchscreens::removeGameRootCopy(folder);

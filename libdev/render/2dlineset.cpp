@@ -30,6 +30,12 @@ void Ren2dLineSet::insertLine(std::size_t index, const Ren2dLine& line)
     lines_.insert(lines_.begin() + std::ptrdiff_t(index), line);
 }
 
+void Ren2dLineSet::setLine(std::size_t index, const Ren2dLine& line)
+{
+    if (index < lines_.size())
+        lines_[index] = line;
+}
+
 void Ren2dLineSet::render(const MexTransform2d& placement, double depth, double scale,
                           const RenUVTransform* pUVTransform)
 {

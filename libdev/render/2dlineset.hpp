@@ -41,6 +41,8 @@ public:
 
     // Before the index (at most the number of lines). A set of maxLines lines takes no more.
     void insertLine(std::size_t index, const Ren2dLine& line);
+    // Replaces the line of the index; nothing past the last line.
+    void setLine(std::size_t index, const Ren2dLine& line);
     void setMaterial(const RenMaterial& material) { material_ = material; }
     const RenMaterial& material() const { return material_; }
     std::size_t nLines() const { return lines_.size(); }

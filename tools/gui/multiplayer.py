@@ -19,14 +19,10 @@ Dialogs
 Depths as in the front end: captions 2.5, buttons 3, labels and entries 5, frames 6, the popups'
 frames 9, the backdrop 900 under a far depth of 1000.
 
-The lobby's items of "Quick_Battle_Options_Menu" (lobby_items, beside the slots of
-quickbattle.py): the title at the top, the eleven settings' sliders in three rows of four under
-it, each with its caption on the left; the three lists in the band between the two rows of
-slots, each under its label; at the bottom the messages with the chat line under them on the
-left, Cancel above Proceed in the middle and the change map button (the map's picture at half
-size, quickbattle.py's "map_button_small") with its caption and the chosen map's name on the
-right. "Change_Map_Menu" gets its messages at the top
-left with the chat line under them (change_map_messages).
+The lobby's own items of "Quick_Battle_Options_Menu" (lobby_items, beside the slots of
+quickbattle.py and the rules of qbspoptions.py): the messages with the chat line under them.
+"Change_Map_Menu" gets its messages at the top left with the chat line under them
+(change_map_messages).
 """
 
 from gui import controls, core, frontend, kit, widgets
@@ -136,16 +132,6 @@ def dialogs():
 
 # The lobby.
 
-SETTING_SLIDERS = [("Experience_Points", "IDS_MP_XPS"), ("Magic_Items", "IDS_MP_ITEMS"), ("Lives", "IDS_MP_LIVES"),
-                   ("Game_Time", "IDS_MP_TIME"), ("Selection_Time", "IDS_MP_SELECT"),
-                   ("No_Of_Chaos_Talisman", "IDS_MP_CHAOS"), ("No_Of_Neutral_Talisman", "IDS_MP_NEUTRAL"),
-                   ("No_Of_Law_Talisman", "IDS_MP_LAW"), ("Mana_Level", "IDS_MP_MANA"),
-                   ("Health_Level", "IDS_MP_HEALTH"), ("Control_Limit", "IDS_MP_CONTROL")]
-SETTING_COLUMNS = [10, 170, 330, 490]
-SETTING_ROWS = [440, 414, 388]
-SETTING_CAPTION, SETTING_LENGTH = 82, 56
-# Between the locks of the lower row of slots.
-LISTS = [("Magic_Items", 206), ("Statistics_And_Talisman", 366), ("Win_Conditions", 526)]
 SMALL_FONT = "gui/fonts/caption_idle.fnt"
 
 
@@ -173,43 +159,8 @@ def messages(x, y, width, lines, prompt, edit_box_centre, edit_width):
 
 
 def lobby_items():
-    items = [small_text("Menu_Title_Static_Text", 320, 468, "centre")]
-    for index, (name, label) in enumerate(SETTING_SLIDERS):
-        x = SETTING_COLUMNS[index % 4]
-        y = SETTING_ROWS[index // 4]
-        left = x + SETTING_CAPTION
-        items += [
-            small_text(name + "_Caption", x, y + 6, extra=["LabelString " + label]),
-            kit.item(name + "_Slider", None, ["Min_Position %d %d" % (left, y),
-                                              "Max_Position %d %d" % (left + SETTING_LENGTH, y), "depth 5",
-                                              "AttachedTextItemTag %s_Caption" % name, "Trough_Hit_Action page",
-                                              "Non_Dragged_Move_Sound click"] + controls.SLIDER_PARTS),
-        ]
-    for name, x in LISTS:
-        tag = name + "_List_Box"
-        items += [
-            small_text(tag + "_Static_Text", x - 65, 244),
-            kit.item(tag, None, ["Frame_Data %s_Frame" % tag, "Text_Data %s_Text" % tag, "Selection_Sound select"]),
-            kit.item(tag + "_Frame", "frame", ["position %d 198" % x, "depth 4.8", "Width 140", "Height 50",
-                                               "Canvas_Model edit_canvas", "Canvas_Relative_Depth 0.5",
-                                               "Bevel_Relative_Depth -0.1", "Edge_Tile_Relative_Depth -0.1"]),
-            kit.item(tag + "_Text", None, ["position %d 198" % x, "depth 4", "font " + SMALL_FONT, "halign left",
-                                           "Font_Cursor_Over gui/fonts/caption_focus.fnt",
-                                           "Font_Selected gui/fonts/caption_execute.fnt"]),
-        ]
-    items += messages(10, 62, 270, 3, (10, 16), (190, 12), 170)
-    items += core.captioned_button("Cancel_Button", "Cancel_Lobby_Caption", 360, 52, "IDS_CANCEL")
-    items += core.captioned_button("Proceed_Button", "Proceed_Caption", 360, 16, "IDS_OK", True)
-    items += [
-        kit.item("Change_Map_Button", None, ["model map_button_small", "position 480 42", "depth 3",
-                                             "AttachedTextItemTag Change_Map_Caption",
-                                             "Preview_Texture_Override_Key qb_map_button_blank",
-                                             "gain_focus_sound select", "Button_Press_Sound click"]),
-        kit.item("Change_Map_Caption", "caption", ["position 578 52"]),
-        small_text("Change_Map_Current_Selection_Text", 562, 28, "centre"),
-        kit.item("Watchful_Head", None, ["model needle", "position 620 466", "depth 5", "VirtualCursorDepth 1"]),
-    ]
-    return items
+    """The lobby's own items of "Quick_Battle_Options_Menu": the messages and the chat line."""
+    return messages(420, 206, 210, 2, (420, 196), (560, 192), 150)
 
 
 def change_map_messages():

@@ -16,14 +16,14 @@ On_Focus larger, On_Execute smaller (its texture is the slot's, so no state chan
 - "slot_portrait": a portrait of 40 x 40 about its centre; "slot_ring": the wizard ring of the
   widgets (radii 32 and 22) in the grey of no race; "slot_lock": a lock of 20 x 24;
   "slot_previous", "slot_next": arrows of 20 x 20.
-- "map_button": the change map button, a picture of 128 x 96; "map_button_small", the lobby's, of
-  64 x 48.
+- "map_button": the change map button, a picture of 128 x 96.
 - "qb_backdrop": a 640 x 480 backdrop.
 
 Dialogs
-- "Quick_Battle_Options_Menu": the eight player slots in two rows of four, "PlayerSlot1" (the
-  player, without a lock) to "PlayerSlot8", each naming its portrait, ring, lock, arrows and name
-  line, and "PlayerSlotTextures" naming the textures that the slots share.
+- "Quick_Battle_Options_Menu": the eight player slots in two rows of four in the upper left,
+  "PlayerSlot1" (the player, without a lock) to "PlayerSlot8", each naming its portrait, ring,
+  lock, arrows and name line, and "PlayerSlotTextures" naming the textures that the slots share;
+  the rest of the screen is qbspoptions.py's.
 - "Change_Map_Menu": the title, the maps' list in a frame on the left, the map button (the chosen
   map's picture, its description below it) on the right, the four map options' sliders in rows
   under the prompt, each with its caption on the left and its low (or zero) and high texts at its
@@ -34,16 +34,16 @@ Depths: the pointer at 1, texts at 2.5, buttons at 3 (the ring behind the portra
 and sliders at 4 to 5 and the backdrop at 10.
 """
 
-from gui import controls, core, kit, multiplayer, widgets
+from gui import controls, core, kit, multiplayer, qbspoptions, widgets
 
 FAMILY = "quickbattle"
 MODELS = "models/gui/quickbattle.lod"
 TEXTURES = "gui/quickbattle/Texture32/"
 GROUP = "QuickBattle"
 
-# Slot layout: four columns of 160 pixels, two rows.
-SLOT_COLUMNS = [80, 240, 400, 560]
-SLOT_ROWS = [330, 150]
+# Slot layout: four columns of 100 pixels, two rows, in the upper left.
+SLOT_COLUMNS = [50, 150, 250, 350]
+SLOT_ROWS = [425, 290]
 PORTRAIT_SIZE = 40
 NAME_WIDTH = 80
 
@@ -151,8 +151,6 @@ def models():
          kit.plate("slot_next_plate", texture("qb_arrow_right.tga"), 20, 20)),
         ("map_button_plate", "the change map button's picture, 128 x 96",
          kit.plate("map_button_plate", texture("qb_map_button_blank.tga"), 128, 96)),
-        ("map_button_small_plate", "the lobby's change map button's picture, 64 x 48",
-         kit.plate("map_button_small_plate", texture("qb_map_button_blank.tga"), 64, 48)),
     ]
     result = [(None, name + ".tqm", mesh.tqm(comment)) for name, comment, mesh in meshes]
     result += [
@@ -162,7 +160,6 @@ def models():
         button("slot_previous", "slot_previous_plate.tqm", "A slot's previous wizard button."),
         button("slot_next", "slot_next_plate.tqm", "A slot's next wizard button."),
         button("map_button", "map_button_plate.tqm", "The change map button."),
-        button("map_button_small", "map_button_small_plate.tqm", "The lobby's change map button."),
         ("qb_backdrop", "qb_backdrop.tqm",
          kit.plate("qb_backdrop", texture("qb_backdrop.tga"), 640, 480).tqm("the quick battle screens' backdrop")),
     ]
@@ -224,8 +221,10 @@ def options_menu():
     for number in range(1, 9):
         lines += slot_items(number)
     lines.append(slot_textures())
+    lines += qbspoptions.items(controls.SLIDER_PARTS)
     lines += multiplayer.lobby_items()
-    return ("// The quick battle's options: the eight player slots, the player's first.\n"
+    return ("// The quick battle's options: the eight player slots, the player's first, the rules, their\n"
+            "// quantities and the map.\n"
             + kit.block("dialog Quick_Battle_Options_Menu", lines))
 
 

@@ -24,6 +24,7 @@ GuiContext* VLGuiMenuContext::createNextContext()
     if (!pScreen_)
         return nullptr;
     const int exitCode = pScreen_->exitCode();
+    takeFromScreen(*pScreen_);
     pScreen_.reset();
     return nextContext(exitCode);
 }

@@ -1,9 +1,9 @@
 #pragma once
 // VLGuiMenuContext: the screen context of a menu screen, which it owns. Its update asks the screen
 // whether it has finished until it answers true, and then never again: the finished flag stays
-// set. createNextContext reads the screen's exit code, deletes the screen (its scaffold leaves the
-// scaffold stack before the next screen builds its own) and builds the next context of the
-// screen's table; an exit code the table lacks gives none.
+// set. createNextContext reads the screen's exit code and what the context keeps of the screen,
+// deletes the screen (its scaffold leaves the scaffold stack before the next screen builds its
+// own) and builds the next context of the screen's table; an exit code the table lacks gives none.
 
 #include "gui/context.hpp"
 #include "gui/updateresponder.hpp"
@@ -30,6 +30,8 @@ public:
 protected:
     explicit VLGuiMenuContext(std::unique_ptr<VLGuiMenuScreen> pScreen);
 
+    // What the context keeps of the finished screen, taken just before the screen is deleted.
+    virtual void takeFromScreen(const VLGuiMenuScreen& /*screen*/) {}
     // The next context by the screen's exit code; the caller owns it. Null for a code the table
     // lacks.
     virtual GuiContext* nextContext(int exitCode) = 0;

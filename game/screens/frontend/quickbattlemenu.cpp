@@ -16,8 +16,6 @@ VLGuiQuickBattleMenu::VLGuiQuickBattleMenu() : VLGuiMenuScreen("Quick_Battle_Men
     pMultiplayerButton_ = addButton("Multiplayer_Button");
     pSinglePlayerButton_ = addButton("Single_Player_Button");
     pCancelButton_ = addButton("Cancel_Button");
-    // The single-player set-up is not part of the game yet.
-    pSinglePlayerButton_->setDisabled(true);
     addArt("Background_Art");
     addWatchfulHead("Watchful_Head");
     listenTo(pCancelButton_);

@@ -1,8 +1,7 @@
 #pragma once
 // VLGuiQuickBattleMenu: the choice between a quick battle on this machine (exit code 0) and one
 // over the network (1), or back to the main menu (Cancel, 2), on the dialog "Quick_Battle_Menu"
-// under its title (string 10533) beside the watchful head. Single Player stays disabled while
-// its screens are not part of the game.
+// under its title (string 10533) beside the watchful head.
 
 #include "game/screens/frontend/menuscreen.hpp"
 

@@ -2,6 +2,7 @@
 
 #include "game/screens/frontend/mainmenucontext.hpp"
 #include "game/screens/frontend/qbmpconntypemenucontext.hpp"
+#include "game/screens/frontend/qbspoptionsmenucontext.hpp"
 #include "game/screens/frontend/quickbattlemenu.hpp"
 
 VLGuiQuickBattleMenuContext::VLGuiQuickBattleMenuContext()
@@ -15,6 +16,8 @@ GuiContext* VLGuiQuickBattleMenuContext::nextContext(int exitCode)
 {
     switch (exitCode)
     {
+    case VLGuiQuickBattleMenu::SINGLE_PLAYER:
+        return new VLGuiQBSPOptionsMenuContext();
     case VLGuiQuickBattleMenu::MULTIPLAYER:
         return new VLGuiQBMPConnTypeMenuContext();
     case VLGuiQuickBattleMenu::BACK:

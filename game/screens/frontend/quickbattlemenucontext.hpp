@@ -1,6 +1,7 @@
 #pragma once
 // VLGuiQuickBattleMenuContext: the context of the quick battle menu. Next, by the menu's exit
-// code: 1 the multiplayer set-up's connection type menu, 2 the main menu.
+// code: 0 the set-up of a quick battle on this machine, 1 the multiplayer set-up's connection type
+// menu, 2 the main menu.
 
 #include "game/screens/frontend/menucontext.hpp"
 

@@ -70,29 +70,10 @@ bool sameKind(const VLLogActor& a, const VLLogActor& b)
 // The entities with client data that the viewport's camera sees through the whole viewport.
 W4dVolumeSelector::Entities entitiesOnScreen(const W4dScene& viewport)
 {
-    W4dCamera* pCamera = viewport.pCamera();
-    if (!pCamera)
-        return {};
     const RenViewportState& state = viewport.viewportState();
-    const float width = float(state.viewportWidth());
-    const float height = float(state.viewportHeight());
-    const MexPoint2d corners[4] = {MexPoint2d(0, 0), MexPoint2d(width, 0), MexPoint2d(width, height),
-                                   MexPoint2d(0, height)};
-    MexPoint3d points[4];
-    for (int i = 0; i < 4; ++i)
-        viewport.projectThroughCamera(points[i], MexPoint2d(state.viewportX() + corners[i].x(),
-                                                            state.viewportY() + corners[i].y()),
-                                      0.0);
-    // The selector wants the corners turning so that its side planes face out; where the screen's
-    // left is the camera's +y (the left-handed drawing), the screen's order turns the other way.
-    const MexVec3 first(points[0].x(), points[0].y(), points[0].z());
-    const MexVec3 second(points[1].x(), points[1].y(), points[1].z());
-    MexVec3 side;
-    MexVec3::crossProduct(first, second, side);
-    const bool reversed = side.x() > 0.0f;
-    W4dVolumeSelector selector(*pCamera, reversed ? MexQuad3d(points[0], points[3], points[2], points[1])
-                                                  : MexQuad3d(points[0], points[1], points[2], points[3]));
-    return selector.select();
+    const MexPoint2d low(float(state.viewportX()), float(state.viewportY()));
+    const MexPoint2d high(low.x() + float(state.viewportWidth()), low.y() + float(state.viewportHeight()));
+    return vlGuiEntitiesInside(viewport, low, high);
 }
 
 std::set<std::uint32_t> idsOnScreen(const W4dScene& viewport)
@@ -145,6 +126,31 @@ const W4dAnimationTable* animationsOf(const VLLogActor& actor)
     return &**pTable;
 }
 } // namespace
+
+W4dVolumeSelector::Entities vlGuiEntitiesInside(const W4dScene& viewport, const MexPoint2d& low, const MexPoint2d& high)
+{
+    W4dCamera* pCamera = viewport.pCamera();
+    if (!pCamera)
+        return {};
+    const MexPoint2d corners[4] = {low, MexPoint2d(high.x(), low.y()), high, MexPoint2d(low.x(), high.y())};
+    MexPoint3d points[4];
+    for (int i = 0; i < 4; ++i)
+        viewport.projectThroughCamera(points[i], corners[i], 0.0);
+    // The selector wants the corners turning so that its side planes face away from the middle of
+    // the rectangle; where the screen's left is the camera's +y (the left-handed drawing), the
+    // screen's order turns the other way.
+    const MexVec3 first(points[0].x(), points[0].y(), points[0].z());
+    const MexVec3 second(points[1].x(), points[1].y(), points[1].z());
+    MexVec3 middle;
+    for (const MexPoint3d& p : points)
+        middle += MexVec3(p.x(), p.y(), p.z());
+    MexVec3 side;
+    MexVec3::crossProduct(first, second, side);
+    const bool reversed = side.dotProduct(middle) > 0.0f;
+    W4dVolumeSelector selector(*pCamera, reversed ? MexQuad3d(points[0], points[3], points[2], points[1])
+                                                  : MexQuad3d(points[0], points[1], points[2], points[3]));
+    return selector.select();
+}
 
 bool vlGuiIsUsable(const VLLogActor& actor)
 {

@@ -7,6 +7,7 @@
 #include "game/screens/ingame/ingameoverlay.hpp"
 #include "game/screens/ingame/ingamescaffold.hpp"
 #include "game/screens/ingame/resourcemanager.hpp"
+#include "game/screens/ingame/rubberband.hpp"
 #include "game/screens/ingame/terraincursortarget.hpp"
 #include "game/screens/ingame/terraintrackermapper.hpp"
 
@@ -110,6 +111,28 @@ VLGuiActorResource& VLGuiIngameCommandGroup::actorResource() const
     return *pImpl_->pActorResource;
 }
 
+void VLGuiIngameCommandGroup::setRubberBand(VLGuiRubberBand* pBand)
+{
+    pImpl_->pRubberBand = pBand;
+}
+
+void VLGuiIngameCommandGroup::clearRubberBand(VLGuiRubberBand* pBand)
+{
+    if (pImpl_->pRubberBand == pBand)
+        pImpl_->pRubberBand = nullptr;
+}
+
+VLGuiRubberBand* VLGuiIngameCommandGroup::rubberBand() const
+{
+    return pImpl_->pRubberBand;
+}
+
+void VLGuiIngameCommandGroup::cancelRubberBand()
+{
+    if (VLGuiRubberBand* pBand = pImpl_->pRubberBand; pBand && pBand->state() != VLGuiRubberBand::IDLE)
+        pBand->cancel();
+}
+
 void VLGuiIngameCommandGroup::activated()
 {
     pImpl_->pCursorManager->show();
@@ -118,6 +141,7 @@ void VLGuiIngameCommandGroup::activated()
 void VLGuiIngameCommandGroup::deactivated()
 {
     pImpl_->pCursorManager->hide();
+    cancelRubberBand();
 }
 
 bool VLGuiIngameCommandGroup::unhandledKeyEvent(const DevKeyEvent& event, bool& playSound)
@@ -179,8 +203,10 @@ bool VLGuiIngameCommandGroup::doCommand(std::int32_t id)
         battle.requestMainMenu();
         break;
     case RUBBER_BAND:
+        if (VLGuiRubberBand* pBand = pImpl_->pRubberBand)
+            pBand->begin(held(42, 54));
+        break;
     case NOTHING:
-        // No rubber band registers yet: consumed, nothing to start.
         break;
     case HURT_SELECTION:
         resource.hurtSelection();

@@ -10,6 +10,9 @@
 // centre, Shift adds, Alt selects and centres, none selects); then the translator
 // "GlobalCommands" names the battle's command. A command outside the battle's table is not
 // consumed, whatever the digit did.
+//
+// The battle's rubber band registers itself while it lives; command 2 begins it (adding to the
+// selection while Shift is held), and leaving the battle screen cancels it.
 
 #include "gui/w4dflexicommandgroup.hpp"
 
@@ -24,6 +27,7 @@ class VLGuiCursorManager;
 class VLGuiIngame;
 class VLGuiIngameCommandGroupImpl;
 class VLGuiResourceManager;
+class VLGuiRubberBand;
 class VLGuiTerrainTrackerMapper;
 
 class VLGuiIngameCommandGroup : public GuiW4dFlexiCommandGroup
@@ -74,10 +78,19 @@ public:
     VLGuiResourceManager& resourceManager() const;
     VLGuiActorResource& actorResource() const;
 
+    void setRubberBand(VLGuiRubberBand* pBand);
+    // Only the band registered.
+    void clearRubberBand(VLGuiRubberBand* pBand);
+    // Null when none is registered.
+    VLGuiRubberBand* rubberBand() const;
+    // A registered band that is pressed or dragging is cancelled.
+    void cancelRubberBand();
+
     friend std::ostream& operator<<(std::ostream& out, const VLGuiIngameCommandGroup& group);
 
 protected:
-    // The battle cursor shown while the group is active, hidden while not.
+    // The battle cursor shown while the group is active, hidden while not; an active rubber band
+    // is cancelled when the group is left.
     void activated() override;
     void deactivated() override;
     bool unhandledKeyEvent(const DevKeyEvent& event, bool& playSound) override;

@@ -2,6 +2,7 @@
 
 #include "game/screens/ingame/ingamecommandgroup.hpp"
 #include "game/screens/ingame/ingamescaffold.hpp"
+#include "game/screens/ingame/rubberband.hpp"
 
 #include "game/screens/core/scaffoldroot.hpp"
 
@@ -21,27 +22,29 @@ constexpr std::uint32_t headsUpIds = 500;
 class VLGuiIngameOverlayImpl
 {
 public:
-    explicit VLGuiIngameOverlayImpl(VLGuiIngameScaffold& scaffold)
+    VLGuiIngameOverlayImpl(VLGuiIngameScaffold& scaffold, LevelInGame* pLevel)
         : pScaffold(&scaffold), pIdMapper(new GuiW4dBoundedIdMapper(headsUpIds))
     {
         // The command group owns the mapper from here on.
         scaffold.commandGroup().addPickHandler(scene(), pIdMapper);
+        pRubberBand = std::make_unique<VLGuiRubberBand>(scaffold, pLevel);
     }
 
     W4dScene* scene() const { return pScaffold->root().scene(); }
 
     VLGuiIngameScaffold* pScaffold;
     GuiW4dBoundedIdMapper* pIdMapper;
+    std::unique_ptr<VLGuiRubberBand> pRubberBand;
 };
 
-VLGuiIngameOverlay::VLGuiIngameOverlay(const VLGuiDialogData&, VLGuiIngameScaffold& scaffold, LevelInGame*,
+VLGuiIngameOverlay::VLGuiIngameOverlay(const VLGuiDialogData&, VLGuiIngameScaffold& scaffold, LevelInGame* pLevel,
                                        VLLogWizard&)
-    : pImpl_(std::make_unique<VLGuiIngameOverlayImpl>(scaffold))
+    : pImpl_(std::make_unique<VLGuiIngameOverlayImpl>(scaffold, pLevel))
 {
 }
 
-VLGuiIngameOverlay::VLGuiIngameOverlay(const VLGuiDialogData&, VLGuiIngameScaffold& scaffold, LevelInGame*)
-    : pImpl_(std::make_unique<VLGuiIngameOverlayImpl>(scaffold))
+VLGuiIngameOverlay::VLGuiIngameOverlay(const VLGuiDialogData&, VLGuiIngameScaffold& scaffold, LevelInGame* pLevel)
+    : pImpl_(std::make_unique<VLGuiIngameOverlayImpl>(scaffold, pLevel))
 {
 }
 
@@ -49,6 +52,7 @@ VLGuiIngameOverlay::~VLGuiIngameOverlay()
 {
     if (GuiInputEventManager* pManager = GuiManager::instance().inputEventManager())
         pManager->hideToolTip();
+    pImpl_->pRubberBand.reset();
     pImpl_->pScaffold->commandGroup().removePickHandler(pImpl_->scene());
 }
 

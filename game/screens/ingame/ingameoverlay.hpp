@@ -2,8 +2,8 @@
 // VLGuiIngameOverlay: the battle's heads-up display over the in-game scaffold. It gives the
 // heads-up scene its pick ids: a 500-id mapper registered with the in-game command group for the
 // scaffold root's scene while the overlay lives, through which every pickable heads-up model is
-// found. The heads-up items themselves are not built yet: the operations on them find no item and
-// do nothing.
+// found. Of the heads-up items only the battle's rubber band is built yet: the operations on the
+// others find no item and do nothing.
 
 #include <cstdint>
 #include <iosfwd>

@@ -5,11 +5,13 @@
 
 #include "game/screens/core/campaign.hpp"
 #include "game/screens/core/guimanager.hpp"
+#include "game/screens/frontend/gameloadingcontext.hpp"
 #include "game/screens/frontend/gamesavingcontext.hpp"
 #include "game/screens/frontend/mainmenucontext.hpp"
 #include "game/screens/frontend/menucontext.hpp"
 #include "game/screens/frontend/qbspescapemenucontext.hpp"
 #include "game/screens/frontend/qbspgameovermenucontext.hpp"
+#include "game/screens/frontend/savedgamestore.hpp"
 
 #include "game/logic/actors/scoringoption.hpp"
 #include "game/logic/scenario/gamedata.hpp"
@@ -91,6 +93,8 @@ void VLGuiQBSPInGameContext::update()
         finish(QUICK_SAVE);
         setPaused(true);
     }
+    else if (battle.quickLoadRequested() && VLGuiSavedGameStore::instance().hasQuickSave())
+        finish(QUICK_LOAD);
     else if (pSheet && pSheet->outcome() != VLLogScoreSheet::NOT_CONCLUDED)
         finish(GAME_OVER);
     else if (VLLogScenario::instance().gameData().winConditions_ == 0 && lastRaceStanding())
@@ -112,6 +116,9 @@ GuiContext* VLGuiQBSPInGameContext::createNextContext()
         return new VLGuiQBSPGameOverMenuContext(pCampaign_.release());
     case QUICK_SAVE:
         return new VLGuiGameSavingContext(pCampaign_.release());
+    case QUICK_LOAD:
+        // An unset time point: the quick save. The campaign stays until the load has succeeded.
+        return new VLGuiGameLoadingContext(VLGuiTimePoint(), pCampaign_.release());
     default:
         return nullptr;
     }

@@ -6,6 +6,9 @@
 //   main-menu request: exit 0 (the campaign is deleted, the main menu follows);
 //   escape-menu request: exit 1, paused (the escape menu);
 //   quick-save request: exit 5, paused (the saving screen);
+//   quick-load request while the saved-game store holds a quick save: exit 4 (the loading
+//   screen, handed the campaign, which it deletes only once the quick save has loaded; without
+//   a quick save the request stays raised);
 //   the score sheet's outcome settled: exit 3 (the game-over menu);
 //   last wizard standing (win condition 0) and at most one race left: exit 3.
 // Pausing stops the simulation clock, the pausable real-time source and the battle's resources.
@@ -26,6 +29,7 @@ public:
         MAIN_MENU = 0,
         ESCAPE_MENU = 1,
         GAME_OVER = 3,
+        QUICK_LOAD = 4,
         QUICK_SAVE = 5
     };
 

@@ -104,10 +104,10 @@ TEST_F(RenTextureSetTest, TheGroupFileDefinesAndLoadsSets)
     const std::unique_ptr<std::istream> pIn = sysOpenDataFile(SysPathName("Data/TextureGroups.dat"));
     UtlLineTokeniser tokeniser(*pIn, SysPathName("Data/TextureGroups.dat"));
     ASSERT_TRUE(groups.read(tokeniser));
-    EXPECT_EQ(groups.groupCount(), 5u);
+    EXPECT_EQ(groups.groupCount(), 6u);
     EXPECT_TRUE(groups.contains("Menu"));
     EXPECT_FALSE(groups.contains("menu"));
-    EXPECT_EQ(groups.undefinedDirectoryCount(), 12u);
+    EXPECT_EQ(groups.undefinedDirectoryCount(), 13u);
 
     Reporter reporter;
     setCurrentProgressReporter(&reporter);
@@ -140,13 +140,14 @@ TEST_F(RenTextureSetTest, TheGroupFileDefinesAndLoadsSets)
     ASSERT_EQ(inGame.size(), 36u);
     EXPECT_EQ(inGame[34]->id(), menu[3]->id());
 
-    // Groups load in name order: InGame's two folders, then Menu's four, the quick battle's one,
-    // the GUI's permanent four, then the portmanteau's one; the atlas layouts of InGame's first and
-    // the portmanteau's are tokenised as they load (two messages more each).
-    ASSERT_EQ(reporter.messages.size(), 16u);
-    EXPECT_EQ(reporter.messages[4].first, "Finished preloading 3 textures from " +
+    // Groups load in name order: InGame's two folders, the loading screens' one, then Menu's four,
+    // the quick battle's one, the GUI's permanent four, then the portmanteau's one; the atlas
+    // layouts of InGame's first and the portmanteau's are tokenised as they load (two messages more
+    // each).
+    ASSERT_EQ(reporter.messages.size(), 17u);
+    EXPECT_EQ(reporter.messages[5].first, "Finished preloading 3 textures from " +
                                               std::string(pMenu->entryPaths()[0].c_str()));
-    EXPECT_EQ(reporter.messages[4].second, 4);
+    EXPECT_EQ(reporter.messages[5].second, 4);
     ASSERT_FALSE(reporter.positions.empty());
     EXPECT_FLOAT_EQ(reporter.positions.back(), 1.0f);
 }

@@ -96,9 +96,6 @@ TEST(VLGuiMainMenu, ItsButtonsShowFocusPressedAndDisabledStatesAndLeadToTheQuick
         const rentest::Frame right = screentest::picture("quick_battle_menu_head_turned");
         EXPECT_GT(changedPixels(left, right, 440, 140, 560, 280), 1000) << "the watchful head turned";
 
-        // Single Player's screens are not part of the game yet.
-        clickAndWait(app, ft::SINGLE_PLAYER);
-        EXPECT_EQ(flow.current(), "VLGuiQuickBattleMenuContext");
         app.click(ft::CANCEL.x, ft::CANCEL.y);
         ASSERT_TRUE(flow.runUntil("VLGuiMainMenuContext", 10));
         app.frames(2);

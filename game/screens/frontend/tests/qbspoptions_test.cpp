@@ -3,6 +3,7 @@
 // back, and the record turned into a game's set-up.
 
 #include "game/screens/frontend/qbspoptions.hpp"
+#include "game/screens/frontend/tests/qbspoptionsvalues.hpp"
 
 #include "game/screens/core/database.hpp"
 #include "game/screens/core/scenariodata.hpp"
@@ -23,6 +24,9 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+using qbsptest::demoDefaults;
+using qbsptest::valuesOf;
 
 namespace
 {
@@ -63,18 +67,6 @@ Slots defaultSlots()
     return slots;
 }
 
-// The nineteen values in the order of the section.
-std::vector<std::int32_t> valuesOf(const VLGuiQBSPOptions& o)
-{
-    return {o.magicItemsType_,    o.statisticsAndTalisman_, o.winConditions_,     o.experiencePoints_,
-            o.magicItems_,        o.lives_,                 o.gameTime_,          o.selectionTime_,
-            o.noOfChaosTalisman_, o.noOfNeutralTalisman_,   o.noOfLawTalisman_,   o.manaLevel_,
-            o.healthLevel_,       o.controlLimit_,          o.whichScenario_,     o.placesOfPower_,
-            o.food_,              o.enchantedItems_,        o.manaSprites_};
-}
-
-// The demo's skirmish block.
-const std::vector<std::int32_t> demoDefaults = {1, 0, 0, 200, 3, 3, 20, 60, 2, 2, 2, 100, 100, 10, 0, 4, 4, 1, 4};
 } // namespace
 
 TEST(VLGuiQBSPOptions, TheSectionIsReadValueByValueAndTheSelectionsFallBackTogether)

@@ -27,8 +27,8 @@
 namespace
 {
 // The dialog's layout: slot n (1 to 8) about (column, row), y up from the bottom.
-const int columns[] = {80, 240, 400, 560};
-const int rows[] = {330, 150};
+const int columns[] = {50, 150, 250, 350};
+const int rows[] = {425, 290};
 
 struct Place
 {
@@ -118,7 +118,7 @@ TEST(VLGuiQBSPPlayerSlot, ThePlayerStepsWizardsAndRacesAndOpensAndClosesSlotsWit
         // The name is cut to its width with the end text; the label follows it.
         const std::string name = slots[0]->nameText().c_str();
         EXPECT_EQ(name.rfind("Wizard", 0), 0u) << name;
-        EXPECT_NE(name.find(text(2010) + " (" + text(10167) + ")"), std::string::npos) << name;
+        EXPECT_NE(name.find(text(2010) + "\n(" + text(10167) + ")"), std::string::npos) << name;
         EXPECT_LT(name.size(), text(1100).size() + text(10167).size() + 3) << name;
 
         // A click on the player's portrait steps on to chaos's wizard, taking it from slot 1,

@@ -4,16 +4,20 @@
 
 #include "game/logic/scenario/enumerations.hpp"
 
+#include "containers/pvector.hpp"
 #include "maths/point3d.hpp"
 
 #include <cstdint>
 #include <map>
 
+class MexPoint2d;
 class VLGuiResourceManager;
 class VLLogActor;
 class VLLogHandHeldObject;
 class VLLogMobileActor;
 class VLLogPlaceOfPower;
+class W4dEntity;
+class W4dScene;
 class W4dSubject;
 
 class VLGuiActorResourceImpl
@@ -54,3 +58,6 @@ bool vlGuiIsUsable(const VLLogActor& actor);
 MexPoint3d vlGuiPositionOf(const W4dSubject& subject);
 // The actor takes the selection state.
 bool vlGuiAcceptsSelectionState(const VLLogActor& actor, VLLogSelection state);
+// The entities with client data that the scene's current camera sees through the rectangle of
+// window pixels from low to high; none without a camera.
+ctl_pvector<W4dEntity> vlGuiEntitiesInside(const W4dScene& viewport, const MexPoint2d& low, const MexPoint2d& high);

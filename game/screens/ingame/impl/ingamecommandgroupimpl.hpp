@@ -10,6 +10,7 @@ class VLGuiActorResource;
 class VLGuiCursorManager;
 class VLGuiIngame;
 class VLGuiResourceManager;
+class VLGuiRubberBand;
 class VLGuiTerrainTrackerMapper;
 class W4dScene;
 
@@ -29,6 +30,8 @@ public:
     GuiW4dBoundedIdMapper* pIdMapper = nullptr;
     std::unique_ptr<VLGuiResourceManager> pResourceManager;
     std::unique_ptr<VLGuiActorResource> pActorResource;
+    // Registered by the band itself.
+    VLGuiRubberBand* pRubberBand = nullptr;
     // Looked up on the first key that reaches it.
     const GuiTranslator* pTranslator = nullptr;
     bool translatorLookedUp = false;

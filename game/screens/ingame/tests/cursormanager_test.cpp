@@ -5,12 +5,12 @@
 #include "game/screens/ingame/cursormanager.hpp"
 #include "game/screens/ingame/cursormode.hpp"
 #include "game/screens/ingame/cursormodesource.hpp"
+#include "game/screens/ingame/tests/informationcollector.hpp"
 
 #include "game/screens/core/dialogdatarepository.hpp"
 #include "game/screens/core/scaffoldroot.hpp"
 #include "game/screens/core/tests/screenapp.hpp"
 
-#include "base/progressreporter.hpp"
 #include "containers/countedptr.hpp"
 #include "devices/mouse.hpp"
 #include "maths/point2d.hpp"
@@ -50,28 +50,7 @@ public:
     std::int32_t mode;
 };
 
-// The information texts reported while it lives.
-class InformationCollector : public BaseProgressReporter
-{
-public:
-    InformationCollector() : pOld_(hasErrorReporter() ? &errorReporter() : nullptr) { setErrorReporter(this); }
-    ~InformationCollector() override
-    {
-        if (pOld_)
-            setErrorReporter(pOld_);
-        else
-            clearErrorReporter();
-    }
-    void information(const char* pText, int) override { texts.emplace_back(pText); }
-    std::vector<std::string> texts;
-
-protected:
-    float doReport(float) override { return 0; }
-    void doRefresh() override {}
-
-private:
-    BaseProgressReporter* pOld_;
-};
+using ingametest::InformationCollector;
 
 const char* const noHardwareCursors = "Device does not support 32-bit textures - HW cursors not enabled\n";
 

@@ -11,7 +11,8 @@
 #include "game/screens/ingame/ingamescaffold.hpp"
 #include "game/screens/ingame/terraincursortarget.hpp"
 #include "game/screens/ingame/terraintrackermapper.hpp"
-#include "game/screens/ingame/tests/skirmish.hpp"
+#include "game/screens/ingame/tests/goblins.hpp"
+#include "game/screens/ingame/tests/informationcollector.hpp"
 
 #include "game/screens/core/tests/screenapp.hpp"
 
@@ -20,25 +21,16 @@
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/actors/handheldobject.hpp"
 #include "game/logic/cameras/cameras.hpp"
-#include "game/logic/scenario/cast.hpp"
-#include "game/logic/scenario/racedata.hpp"
 #include "game/logic/scenario/scenario.hpp"
-#include "game/logic/scenario/scoresheet.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
 #include "game/logic/scenario/worldobjectsstore.hpp"
 
 #include "maths/point2d.hpp"
 #include "maths/transform3d.hpp"
 #include "maths/vec3.hpp"
-#include "render/camera.hpp"
-#include "simulation/manager.hpp"
-#include "simulation/simtime.hpp"
-#include "system/metafile.hpp"
 #include "world/camera.hpp"
 #include "world/entity.hpp"
 #include "world/scene.hpp"
-
-#include "testsupport/testfolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -52,98 +44,11 @@ using screentest::ScreenApp;
 
 namespace
 {
-const char* const scenario = "data/scenarios/greenvale/skirmish_goblins.scn";
-
-// Law's goblins about its wizard, chaos's close by, an apple on open grass.
-const char* const goblinsScenario = R"(races
-{
-    race law pc
-    race chaos ai
-}
-
-dispositions
-{
-    enemies law chaos
-}
-
-race
-{
-    name law
-    camera vl_zenith position 5 5
-    actor wizard_law position 4 4
-    actor goblin position 6 4
-    actor goblin position 7 5.5
-    actor goblin position 5 6.5
-}
-
-race
-{
-    name chaos
-    ai_profile qb1
-    actor wizard_chaos position 15 6 spell_tactics wander
-    actor goblin position 8 7
-    actor goblin position 3 7
-}
-
-objects
-{
-    food apple position 9 3
-}
-)";
-
-struct Battle
-{
-    Battle()
-    {
-        SysMetaFile::setUseMetaFile(false);
-        testsupport::writeFile(scenario, goblinsScenario);
-        ingametest::readModels();
-        VLLogGameData data = ingametest::skirmishData(scenario);
-        data.setGameType(VLLogGameType::SINGLE_PLAYER_GAME);
-        data.setLives(1, 1);
-        data.setLives(2, 1);
-        ctl_pvector<VLLogRaceData> races;
-        races.push_back(new VLLogRaceData(VLLogRaceType::PC, 1, string("law")));
-        races.push_back(new VLLogRaceData(VLLogRaceType::AI, 2, string("chaos")));
-        VLLogScenario::instance().setRaceNames(races);
-        pBattle = std::make_unique<VLGuiIngame>(data, cast, sheet, false);
-        // Slow, so that nobody walks far while the pointer looks for them.
-        SimManager::instance().simTime().rate(0.05);
-        EXPECT_FALSE(pBattle->mainMenuRequested()) << "the scenario loads";
-        pBattle->activateScaffold();
-    }
-    ~Battle()
-    {
-        pBattle.reset();
-        VLLogScenario::instance().setRaceNames({});
-        VLLogScenario::instance().setCastOfCharacters(nullptr);
-    }
-    VLGuiIngameScaffold& scaffold() const { return pBattle->ingameScaffold(); }
-    VLGuiIngameCommandGroup& group() const { return scaffold().commandGroup(); }
-    VLGuiActorResource& selection() const { return group().actorResource(); }
-
-    VLLogCastOfCharacters cast;
-    VLLogScoreSheet sheet;
-    std::unique_ptr<VLGuiIngame> pBattle;
-    screentest::FrameResponder running{[this] { pBattle->update(); }};
-};
+using Battle = ingametest::GoblinBattle;
 
 std::vector<VLLogActor*> goblins(std::int32_t race)
 {
-    std::vector<VLLogActor*> found;
-    for (VLLogActor* pActor : VLLogScenario::instance().raceActors(race))
-        if (pActor->physicalData().name().view() == "goblin")
-            found.push_back(pActor);
-    return found;
-}
-
-// The window pixel of a world point through the battle's camera.
-MexPoint2d screenOf(const Battle& battle, const MexPoint3d& point)
-{
-    const W4dCamera& camera = *battle.scaffold().viewport().pCamera();
-    MexPoint3d inCamera = point;
-    camera.globalTransform().transformInverse(inCamera);
-    return camera.pRenCamera().project(inCamera, RenRect{0, 0, 640, 480});
+    return Battle::goblins(race);
 }
 
 // The second press and release of a double click, as SDL reports them.
@@ -163,24 +68,6 @@ void secondClick(ScreenApp& app, const MexPoint2d& at)
     }
 }
 
-// A pixel over the actor: the pointer there hovers its target.
-std::optional<MexPoint2d> pointerOver(ScreenApp& app, const Battle& battle, VLLogActor& actor)
-{
-    MexPoint3d at;
-    actor.position(&at);
-    const MexPoint2d centre = screenOf(battle, MexPoint3d(at.x(), at.y(), at.z() + 0.3));
-    for (int dy : {0, -4, 4, -8, 8})
-        for (int dx : {0, -4, 4})
-        {
-            const MexPoint2d p(centre.x() + dx, centre.y() + dy);
-            app.moveMouse(int(p.x()), int(p.y()));
-            app.frames(2);
-            const auto* pTarget = dynamic_cast<const VLGuiActorCursorTarget*>(battle.group().hoveredTarget());
-            if (pTarget && pTarget->actor() == &actor)
-                return p;
-        }
-    return std::nullopt;
-}
 } // namespace
 
 TEST(VLGuiActorCursorTarget, HoverHighlightsAndClicksSelectThroughTheTranslator)
@@ -194,7 +81,7 @@ TEST(VLGuiActorCursorTarget, HoverHighlightsAndClicksSelectThroughTheTranslator)
         ASSERT_EQ(chaos.size(), 2u);
         VLLogActor& goblin = *law[0];
 
-        const std::optional<MexPoint2d> over = pointerOver(app, battle, goblin);
+        const std::optional<MexPoint2d> over = battle.pointerOver(app, goblin);
         ASSERT_TRUE(over) << "the pointer finds law's first goblin";
         EXPECT_EQ(goblin.selectionState(), VLLogSelection::TEMPORARY_SELECTED);
         EXPECT_EQ(battle.scaffold().cursorManager().currentMode(), VLGuiCursorMode::SELECT_ACTOR);
@@ -211,10 +98,14 @@ TEST(VLGuiActorCursorTarget, HoverHighlightsAndClicksSelectThroughTheTranslator)
         EXPECT_NE(dynamic_cast<VLGuiTerrainCursorTarget*>(battle.group().hoveredTarget()), nullptr);
         EXPECT_TRUE(battle.group().terrainTrackerMapper().hadPick());
 
-        // Nothing selected: a right release on the ground is refused.
-        app.mouseButton(SDL_BUTTON_RIGHT, true);
-        app.mouseButton(SDL_BUTTON_RIGHT, false);
-        app.frames(2);
+        // Nothing selected: a right release on the ground is refused with the warning.
+        {
+            const ingametest::InformationCollector sounds;
+            app.mouseButton(SDL_BUTTON_RIGHT, true);
+            app.mouseButton(SDL_BUTTON_RIGHT, false);
+            app.frames(2);
+            EXPECT_TRUE(sounds.saw("'warning'"));
+        }
         EXPECT_TRUE(battle.selection().isEmpty());
 
         app.moveMouse(int(over->x()), int(over->y()));
@@ -230,7 +121,7 @@ TEST(VLGuiActorCursorTarget, HoverHighlightsAndClicksSelectThroughTheTranslator)
         // A double click selects every law goblin on screen; its closing release is swallowed.
         VLGuiPCActorCursorTarget::setDoubleClickLatch(false);
         battle.selection().clearSelection();
-        const std::optional<MexPoint2d> again = pointerOver(app, battle, goblin);
+        const std::optional<MexPoint2d> again = battle.pointerOver(app, goblin);
         ASSERT_TRUE(again);
         app.click(int(again->x()), int(again->y()));
         app.frames(1);

@@ -9,6 +9,7 @@
 #include "game/screens/ingame/ingamecommandgroup.hpp"
 #include "game/screens/ingame/ingameoverlay.hpp"
 #include "game/screens/ingame/ingamescaffold.hpp"
+#include "game/screens/ingame/rubberband.hpp"
 #include "game/screens/ingame/resourcemanager.hpp"
 
 #include "game/screens/core/clipview.hpp"
@@ -486,15 +487,12 @@ TEST(VLGuiIngame, AScenarioThatDoesNotLoadBuildsNoBattleAndAsksForTheMainMenu)
 TEST(VLGuiIngame, KeysBoundOutsideTheTableAreNotConsumedAndABandlessBandCommandIs)
 {
     screentest::runScreen([](ScreenApp& app) {
-        // A copy of the translator file read from disk: the digit 5's release bound to 99, the left
-        // button's press to the rubber band's command 2.
+        // A copy of the translator file read from disk: the digit 5's release bound to 99.
         SysMetaFile::setUseMetaFile(false);
         std::string text = testsupport::readFile("vl2.tra");
         const std::size_t digit = text.find("Digit5Up");
         ASSERT_NE(digit, std::string::npos);
         text.replace(text.find("UniqueCommandId: 20", digit), 19, "UniqueCommandId: 99");
-        const std::size_t end = text.find("\n}\n", text.find("GlobalCommands\n{"));
-        text.insert(end, "\n    RubberBand\n    {\n        MainKey: LEFT_MOUSE\n        UniqueCommandId: 2\n    }");
         testsupport::writeFile("vl2.tra", text);
 
         Skirmish skirmish;
@@ -509,7 +507,21 @@ TEST(VLGuiIngame, KeysBoundOutsideTheTableAreNotConsumedAndABandlessBandCommandI
         EXPECT_FALSE(group.processKeyEvent(DevKeyEvent(6, DevButtonEvent::RELEASE, false)));
         EXPECT_TRUE(selection.isEmpty()) << "the digit still selected its empty group";
         EXPECT_TRUE(group.processKeyEvent(DevKeyEvent(6, DevButtonEvent::PRESS, true))) << "bound to 20";
+
+        // The left press (2) begins the overlay's band; without an overlay there is none to begin.
+        ASSERT_NE(group.rubberBand(), nullptr);
+        EXPECT_TRUE(group.processKeyEvent(DevKeyEvent(256, DevButtonEvent::PRESS, true)));
+        EXPECT_EQ(group.rubberBand()->state(), VLGuiRubberBand::PRESSED);
+        EXPECT_FALSE(group.processKeyEvent(DevKeyEvent(256, DevButtonEvent::RELEASE, false)))
+            << "a band's release before any drag is left to the target below";
+        EXPECT_EQ(group.rubberBand()->state(), VLGuiRubberBand::IDLE);
+        const std::vector<VLLogActor*> wizards = liveWizards(1);
+        ASSERT_EQ(wizards.size(), 1u);
+        battle.localWizardDied(static_cast<VLLogWizard&>(*wizards[0]));
+        ASSERT_EQ(battle.overlay(), nullptr);
+        EXPECT_EQ(group.rubberBand(), nullptr);
         EXPECT_TRUE(group.processKeyEvent(DevKeyEvent(256, DevButtonEvent::PRESS, true))) << "2 without a band";
+        EXPECT_FALSE(group.hasDragHandler());
     });
 }
 

@@ -2,14 +2,18 @@
 // context's exits through the window's keys and by the rules, its pause, and the last-race test.
 
 #include "game/screens/ingame/ingame.hpp"
+#include "game/screens/ingame/ingamecommandgroup.hpp"
 #include "game/screens/ingame/ingamescaffold.hpp"
 #include "game/screens/ingame/lastracestanding.hpp"
 #include "game/screens/ingame/qbspingamecontext.hpp"
+#include "game/screens/ingame/resourcemanager.hpp"
 #include "game/screens/ingame/tests/skirmish.hpp"
 
 #include "game/screens/core/campaign.hpp"
 #include "game/screens/core/tests/screenapp.hpp"
+#include "game/screens/frontend/gameloadingcontext.hpp"
 #include "game/screens/frontend/qbspescapemenucontext.hpp"
+#include "game/screens/frontend/savedgamestore.hpp"
 
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/scenario/cast.hpp"
@@ -73,6 +77,11 @@ const SimMetaVariable* autoSave()
 bool clocksPaused()
 {
     return SimManager::instance().simTime().isPaused() && pausableRealTimeSource().isPaused();
+}
+
+bool resourcesSuspended(const VLGuiIngame& battle)
+{
+    return battle.ingameScaffold().commandGroup().resourceManager().isSuspended();
 }
 } // namespace
 
@@ -154,6 +163,7 @@ TEST(VLGuiQBSPInGameContext, EscapePausesForTheMenuAndCtrlQLeavesForTheMainMenu)
         ASSERT_TRUE(pContext->isFinished());
         EXPECT_EQ(pContext->exitCode(), VLGuiQBSPInGameContext::ESCAPE_MENU);
         EXPECT_TRUE(clocksPaused());
+        EXPECT_TRUE(resourcesSuspended(battle));
         const double paused = SimManager::instance().simTime().time();
         app.frames(5);
         EXPECT_EQ(SimManager::instance().simTime().time(), paused) << "finished: the battle no longer runs";
@@ -171,6 +181,7 @@ TEST(VLGuiQBSPInGameContext, EscapePausesForTheMenuAndCtrlQLeavesForTheMainMenu)
         EXPECT_FALSE(battle.escapeMenuRequested());
         EXPECT_FALSE(SimManager::instance().simTime().isPaused());
         EXPECT_FALSE(pausableRealTimeSource().isPaused());
+        EXPECT_FALSE(resourcesSuspended(battle));
         app.frames(3);
         EXPECT_FALSE(pContext->isFinished());
 
@@ -187,6 +198,46 @@ TEST(VLGuiQBSPInGameContext, EscapePausesForTheMenuAndCtrlQLeavesForTheMainMenu)
         EXPECT_EQ(std::string(pNext->name().c_str()), "VLGuiMainMenuContext");
         pNext.reset();
         pContext.reset();
+        forgetRaces();
+    });
+}
+
+TEST(VLGuiQBSPInGameContext, QuickLoadWaitsForAQuickSaveAndHandsTheCampaignToTheLoadingScreen)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        VLGuiCampaign* pCampaign = newQuickBattle();
+        VLGuiIngame& battle = *pCampaign->ingame();
+        auto pContext = std::make_unique<VLGuiQBSPInGameContext>(pCampaign);
+        VLGuiSavedGameStore& store = VLGuiSavedGameStore::instance();
+        ASSERT_FALSE(store.hasQuickSave());
+        app.frames(2);
+
+        // Without a quick save the request stays raised and the battle goes on.
+        app.tap(SDL_SCANCODE_F6);
+        app.frames(2);
+        EXPECT_TRUE(battle.quickLoadRequested());
+        const double before = SimManager::instance().simTime().time();
+        app.frames(3);
+        EXPECT_FALSE(pContext->isFinished());
+        EXPECT_GT(SimManager::instance().simTime().time(), before);
+        screentest::picture("qbsp_quick_load_waits");
+
+        ASSERT_TRUE(store.quickSave(*pCampaign));
+        app.frames(2);
+        ASSERT_TRUE(pContext->isFinished());
+        EXPECT_EQ(pContext->exitCode(), VLGuiQBSPInGameContext::QUICK_LOAD);
+        EXPECT_FALSE(clocksPaused()) << "a quick load does not pause";
+        std::unique_ptr<GuiContext> pNext(pContext->createNextContext());
+        ASSERT_EQ(std::string(pNext->name().c_str()), "VLGuiGameLoadingContext");
+        const auto& loading = static_cast<const VLGuiGameLoadingContext&>(*pNext);
+        EXPECT_EQ(loading.campaign(), pCampaign) << "the same campaign, kept until the load succeeds";
+        EXPECT_EQ(loading.campaign()->ingame(), &battle);
+        EXPECT_FALSE(loading.timePoint().isSet()) << "the quick save";
+        EXPECT_EQ(pContext->campaign(), nullptr);
+        pContext.reset();
+        EXPECT_NE(autoSave(), nullptr) << "the campaign lives on";
+        pNext.reset();
+        EXPECT_EQ(autoSave(), nullptr);
         forgetRaces();
     });
 }
