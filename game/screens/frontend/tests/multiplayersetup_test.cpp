@@ -510,9 +510,9 @@ TEST(VLGuiQBMPGameSelectMenu, AHostCreatesDemoAndAJoinerInAProcessOfItsOwnListsA
 namespace
 {
 constexpr const char* LOBBY_CLIENT_ROLE = "VL2_QBMP_LOBBY_CLIENT";
-constexpr int SLOT_COLUMNS[] = {80, 240, 400, 560};
-constexpr int SLOT_ROWS[] = {330, 150};
-constexpr Spot LOBBY_CANCEL{320, 428}, LOBBY_PROCEED{320, 464};
+constexpr int SLOT_COLUMNS[] = {50, 150, 250, 350};
+constexpr int SLOT_ROWS[] = {425, 290};
+constexpr Spot LOBBY_CANCEL{470, 258}, LOBBY_PROCEED{470, 218};
 
 Spot portraitOf(int slot)
 {
@@ -762,7 +762,8 @@ TEST(VLGuiQBMPOptionsMenu, AClientInAProcessOfItsOwnMarksItselfReadyAndTheHostMa
 
 namespace
 {
-constexpr Spot MAGIC_ITEMS_LIST{206, 282}, LOBBY_CHANGE_MAP{480, 438};
+// The third entry of the magic items list.
+constexpr Spot NO_ITEMS_ENTRY{60, 350}, LOBBY_CHANGE_MAP{520, 120};
 constexpr Spot MAP_CYCLE{440, 140}, MAP_SELECT{400, 456}, MAP_CANCEL{240, 456}, PLACES_OF_POWER_HIGH_END{432, 310};
 
 const VLGuiChangeMapMenu& mapMenuOf(const Flow& flow)
@@ -787,10 +788,7 @@ TEST(VLGuiQBMPOptionsMenu, AHostsSettingsTakeEffectAtOnceTheChatKeepsEscapeAndTh
             EXPECT_FALSE(lobby.slider(Menu::MAGIC_ITEMS).isDisabled());
             EXPECT_FALSE(lobby.slider(Menu::LAW_TALISMANS).isDisabled());
             const std::uint32_t seed = store.randomSeed();
-            app.moveMouse(MAGIC_ITEMS_LIST.x, MAGIC_ITEMS_LIST.y);
-            app.frames(2);
-            app.tap(SDL_SCANCODE_DOWN);
-            app.frames(2);
+            click(app, NO_ITEMS_ENTRY);
             EXPECT_EQ(store.magicItemsType(), 2u);
             EXPECT_NE(store.randomSeed(), seed) << "the change went to everybody";
             for (const Menu::Slider off : {Menu::MAGIC_ITEMS, Menu::CHAOS_TALISMANS, Menu::NEUTRAL_TALISMANS,
@@ -862,8 +860,8 @@ namespace
 {
 constexpr const char* VIEW_CLIENT_ROLE = "VL2_QBMP_VIEW_CLIENT";
 constexpr const char* DYING_HOST_ROLE = "VL2_QBMP_DYING_HOST";
-// The high ends of the lives slider's trough (third of the first row).
-constexpr Spot LIVES_HIGH_END{462, 40}, LIVES_LOW_END{416, 40};
+// The two ends of the lives slider's trough (third of the first column).
+constexpr Spot LIVES_HIGH_END{384, 380}, LIVES_LOW_END{246, 380};
 
 // The client of the host's changes: it sees a host's slider move, views the maps while the host
 // picks another, marks itself ready and asks to leave, which the host's start overtakes.
@@ -1055,7 +1053,7 @@ TEST(VLGuiQBMPOptionsMenu, WhatTheStoreHoldsOutOfBoundsShowsAsAnEmptySlotOrAQues
         EXPECT_TRUE(shown.starts_with("<colour:")) << "the markup as typed: " << shown;
         EXPECT_LT(shown.size(), typed.size()) << "cut to the slot's width";
         EXPECT_TRUE(shown.ends_with("...")) << shown;
-        EXPECT_TRUE(name.ends_with("<colour:off> (Player)")) << "the line's own markup after the name: " << name;
+        EXPECT_TRUE(name.ends_with("<colour:off>\n(Player)")) << "the line's own markup after the name: " << name;
         app.frames(2);
         screentest::picture("lobby_host_long_name");
 
