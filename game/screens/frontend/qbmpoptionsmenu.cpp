@@ -175,7 +175,9 @@ VLGuiQBMPOptionsMenu::VLGuiQBMPOptionsMenu(VLGuiMultiplayerDataStore& store, boo
     else
     {
         addText("Menu_Title_Static_Text", text(clientTitle).view());
-        pChangeMap_->setText(text(viewMapsText).view());
+        // A button without a caption item shows no text.
+        if (pChangeMap_->hasText())
+            pChangeMap_->setText(text(viewMapsText).view());
         for (const auto& pList : lists_)
             pList->setDisabled(true);
         for (const auto& pSlider : sliders_)
@@ -294,7 +296,8 @@ void VLGuiQBMPOptionsMenu::updateSlots()
 void VLGuiQBMPOptionsMenu::setProceedText(std::uint32_t id)
 {
     proceedText_ = id;
-    pProceed_->setText(text(id).view());
+    if (pProceed_->hasText())
+        pProceed_->setText(text(id).view());
 }
 
 void VLGuiQBMPOptionsMenu::updateProceed()
