@@ -62,13 +62,10 @@ TEST(VLGuiMainMenu, ItsButtonsShowFocusPressedAndDisabledStatesAndLeadToTheQuick
         app.moveMouse(600, 460);
         app.frames(3);
         const rentest::Frame idle = screentest::picture("main_menu");
-        EXPECT_LT(brightnessAt(idle, plate(ft::LOAD_GAME)), brightnessAt(idle, plate(ft::QUICK_BATTLE)) + 200)
-            << "a disabled plate shows";
 
-        // Buttons whose screens are not part of the game do nothing; New Game without Shift, Ctrl
-        // and Alt neither.
-        for (const Spot spot : {ft::LOAD_GAME, ft::NEW_GAME})
-            clickAndWait(app, spot);
+        // New Game without Shift, Ctrl and Alt does nothing while its screens are not part of the
+        // game.
+        clickAndWait(app, ft::NEW_GAME);
         EXPECT_EQ(flow.current(), "VLGuiMainMenuContext");
         EXPECT_FALSE(flow.sequencer().context()->isFinished());
 
