@@ -1,0 +1,399 @@
+// The save and load menus, the loading and saving screens and the single-player escape menus,
+// driven through the window over a quick battle of greenvale's duel for eight and over campaigns
+// of the saved-game store.
+
+#include "game/screens/frontend/campaignescapemenu.hpp"
+#include "game/screens/frontend/campaignescapemenucontext.hpp"
+#include "game/screens/frontend/gameloadingcontext.hpp"
+#include "game/screens/frontend/gamesavingcontext.hpp"
+#include "game/screens/frontend/loadsavedgamemenu.hpp"
+#include "game/screens/frontend/loadsavedgamemenucontext.hpp"
+#include "game/screens/frontend/optionsmenunavigator.hpp"
+#include "game/screens/frontend/qbspescapemenucontext.hpp"
+#include "game/screens/frontend/qbspgameloadingcontext.hpp"
+#include "game/screens/frontend/qbspoptions.hpp"
+#include "game/screens/frontend/savedgamefiles.hpp"
+#include "game/screens/frontend/savedgamerow.hpp"
+#include "game/screens/frontend/savedgamestore.hpp"
+#include "game/screens/frontend/savegamemenu.hpp"
+#include "game/screens/frontend/savegamemenucontext.hpp"
+#include "game/screens/frontend/tests/frontendtest.hpp"
+
+#include "game/screens/core/animatedpushbutton.hpp"
+#include "game/screens/core/campaign.hpp"
+#include "game/screens/core/editbox.hpp"
+#include "game/screens/core/listbox.hpp"
+#include "game/screens/core/messagepopup.hpp"
+#include "game/screens/ingame/ingame.hpp"
+#include "game/screens/ingame/qbspingamecontext.hpp"
+#include "game/screens/ingame/tests/skirmish.hpp"
+
+#include "game/logic/scenario/characterdata.hpp"
+#include "game/logic/scenario/characterlabel.hpp"
+#include "game/logic/scenario/gamedata.hpp"
+#include "game/logic/scenario/scenario.hpp"
+
+#include "gui/resourcestring.hpp"
+#include "simulation/manager.hpp"
+#include "simulation/simtime.hpp"
+
+#include "testsupport/testfolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using frontendtest::Flow;
+using frontendtest::Spot;
+using screentest::ScreenApp;
+
+namespace
+{
+// Buttons in window pixels, on the plates beside their captions (the dialogs' y runs up).
+constexpr Spot QB_LOAD{160, 90}, QB_RETURN{160, 148}, QB_SAVE{160, 206}, QB_OPTIONS{160, 264}, QB_QUIT{160, 322};
+constexpr Spot CP_LOAD{160, 90}, CP_RETRY{160, 148}, CP_QUIT{160, 380};
+constexpr Spot SAVE{400, 234}, DELETE{400, 288}, SAVE_CANCEL{400, 396}, EDIT{210, 370};
+constexpr Spot LOAD_OK{60, 410}, LOAD_CANCEL{320, 410};
+constexpr Spot POPUP_OK{270, 292};
+// The options' Cancel (tools/gui/options.py).
+constexpr Spot OPTIONS_CANCEL{240, 440};
+
+std::string rowText(const VLGuiListBox& list, std::size_t row)
+{
+    return list.itemText(row).c_str();
+}
+
+// The quick battle of the duel for eight with the player and one computer race, as the set-up
+// hands it to its loading screen.
+VLGuiQBSPGameLoadingContext* newQuickBattleLoad()
+{
+    ingametest::readModels();
+    VLGuiQBSPOptions options;
+    for (VLGuiQBSPSlotSelection& slot : options.slots_)
+        slot = VLGuiQBSPSlotSelection();
+    options.slots_[0] = {false, 0, 1};
+    options.slots_[1] = {false, 1, 2};
+    options.whichScenario_ = 1;
+    options.statisticsAndTalisman_ = 0;
+    options.winConditions_ = 0;
+    options.lives_ = 3;
+    return new VLGuiQBSPGameLoadingContext(
+        std::make_unique<VLLogCharacterData>(VLLogCharacterLabel("r1", "wizard_law")), options);
+}
+
+template <class Context>
+const Context& current(const Flow& flow)
+{
+    return static_cast<const Context&>(*flow.sequencer().context());
+}
+
+double simulationTime()
+{
+    return SimManager::instance().simTime().time();
+}
+
+void clickAndWait(ScreenApp& app, Spot spot, int frames = 3)
+{
+    app.click(spot.x, spot.y);
+    app.frames(frames);
+}
+
+std::vector<std::string> savedNames()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : VLGuiSavedGameStore::instance().savedGames())
+        names.push_back(entry.second->name().c_str());
+    return names;
+}
+
+void forgetRaces()
+{
+    VLLogScenario::instance().setRaceNames({});
+    VLLogScenario::instance().setCastOfCharacters(nullptr);
+}
+} // namespace
+
+TEST(VLGuiSavedGameRows, ShowTheStoredCalendarTimeAndTheName)
+{
+    const struct
+    {
+        std::uint64_t ticks;
+        const char* name;
+        const char* expected;
+    } cases[] = {{134120900960000000ull, "A", "Mon, Jan 05 12:34:56   A"},
+                 {134120900969990000ull, "", "Mon, Jan 05 12:34:56   "},
+                 {133800000000000000ull, "Before the siege", "Mon, Dec 30 02:40:00   Before the siege"}};
+    for (const auto& c : cases)
+    {
+        VLGuiCampaignDescriptor descriptor;
+        VLGuiTimePoint point;
+        point.setFileTime({std::uint32_t(c.ticks), std::uint32_t(c.ticks >> 32)});
+        descriptor.setTimePoint(point);
+        descriptor.setName(c.name);
+        EXPECT_EQ(std::string(vlGuiSavedGameRowText(descriptor).c_str()), c.expected) << c.ticks;
+    }
+}
+
+TEST(VLGuiLoadSavedGameMenu, PreselectsTheLatestOrdinarySaveAndOkNeedsARow)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        VLGuiSavedGameStore& store = VLGuiSavedGameStore::instance();
+        VLGuiCampaign campaign;
+        {
+            // Nothing saved: OK disabled, only Cancel works.
+            Flow flow(new VLGuiLoadSavedGameMenuContext(VLGuiLoadSavedGameMenuContext::MAIN_MENU), app);
+            app.frames(2);
+            const VLGuiLoadSavedGameMenu& menu = *current<VLGuiLoadSavedGameMenuContext>(flow).menu();
+            EXPECT_EQ(menu.listBox().size(), 0u);
+            EXPECT_TRUE(menu.okButton().isDisabled());
+            screentest::picture("load_menu_empty");
+            clickAndWait(app, LOAD_OK);
+            EXPECT_EQ(flow.current(), "VLGuiLoadSavedGameMenuContext");
+            clickAndWait(app, LOAD_CANCEL);
+            ASSERT_TRUE(flow.runUntil("VLGuiMainMenuContext", 10));
+        }
+
+        ASSERT_TRUE(store.quickSave(campaign));
+        {
+            // The quick save alone is preselected; OK loads it (a campaign between battles: no
+            // screen of ours continues it yet).
+            Flow flow(new VLGuiLoadSavedGameMenuContext(VLGuiLoadSavedGameMenuContext::MAIN_MENU), app);
+            app.frames(2);
+            const VLGuiLoadSavedGameMenu& menu = *current<VLGuiLoadSavedGameMenuContext>(flow).menu();
+            ASSERT_EQ(menu.listBox().size(), 1u);
+            EXPECT_EQ(menu.listBox().selectedIndex(), 0u);
+            EXPECT_EQ(rowText(menu.listBox(), 0), std::string(vlGuiSavedGameRowText(*store.quickSaveDescriptor()).c_str()));
+            screentest::picture("load_menu_quick_save");
+            bool loaded = false;
+            flow.onFrame = [&] {
+                if (flow.current() == "VLGuiGameLoadingContext")
+                    loaded = current<VLGuiGameLoadingContext>(flow).loaded();
+            };
+            clickAndWait(app, LOAD_OK);
+            EXPECT_TRUE(loaded) << "the quick save loaded";
+        }
+
+        ASSERT_TRUE(store.newSave(campaign, "A"));
+        ASSERT_TRUE(store.newSave(campaign, "B"));
+        {
+            Flow flow(new VLGuiLoadSavedGameMenuContext(VLGuiLoadSavedGameMenuContext::MAIN_MENU), app);
+            app.frames(2);
+            const VLGuiLoadSavedGameMenu& menu = *current<VLGuiLoadSavedGameMenuContext>(flow).menu();
+            ASSERT_EQ(menu.listBox().size(), 3u);
+            EXPECT_EQ(menu.listBox().selectedIndex(), 1u) << "the latest ordinary save";
+            EXPECT_NE(rowText(menu.listBox(), 0).find("   Quick Save"), std::string::npos);
+            EXPECT_NE(rowText(menu.listBox(), 1).find("   B"), std::string::npos);
+            EXPECT_NE(rowText(menu.listBox(), 2).find("   A"), std::string::npos);
+            screentest::picture("load_menu_three_rows");
+
+            // OK with no row selected does nothing.
+            const_cast<VLGuiListBox&>(menu.listBox()).clearSelection();
+            clickAndWait(app, LOAD_OK);
+            EXPECT_EQ(flow.current(), "VLGuiLoadSavedGameMenuContext");
+            EXPECT_FALSE(flow.sequencer().context()->isFinished());
+        }
+    });
+}
+
+TEST(VLGuiQBSPEscapeMenu, SavesOverwritesAndDeletesOverThePausedBattleAndAnUnreadableSaveChangesNothing)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        Flow flow(newQuickBattleLoad(), app);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPInGameContext", 50));
+        VLGuiCampaign* pCampaign = current<VLGuiQBSPInGameContext>(flow).campaign();
+        VLGuiIngame* pBattle = pCampaign->ingame();
+        app.frames(5);
+
+        app.tap(SDL_SCANCODE_ESCAPE);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPEscapeMenuContext", 10));
+        EXPECT_EQ(current<VLGuiQBSPEscapeMenuContext>(flow).campaign(), pCampaign);
+        const double paused = simulationTime();
+        app.moveMouse(QB_RETURN.x, QB_RETURN.y);
+        app.frames(5);
+        EXPECT_EQ(simulationTime(), paused) << "the battle stands still";
+        screentest::picture("qbsp_escape_menu");
+
+        // A new save under the typed name.
+        clickAndWait(app, QB_SAVE);
+        ASSERT_TRUE(flow.runUntil("VLGuiSaveGameMenuContext", 10));
+        {
+            const VLGuiSaveGameMenu& menu = *current<VLGuiSaveGameMenuContext>(flow).menu();
+            EXPECT_EQ(menu.listBox().size(), 0u);
+            EXPECT_TRUE(menu.deleteButton().isDisabled());
+            EXPECT_EQ(std::string(menu.editBox().text().c_str()), "");
+        }
+        clickAndWait(app, EDIT);
+        app.text("A");
+        app.frames(2);
+        screentest::picture("save_menu_typed");
+        app.tap(SDL_SCANCODE_RETURN);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPEscapeMenuContext", 10));
+        EXPECT_EQ(savedNames(), std::vector<std::string>{"A"});
+        const VLGuiTimePoint first = VLGuiSavedGameStore::instance().savedGames().begin()->first;
+
+        // Again: "A" selected and in the edit box; Save overwrites it, at the top.
+        clickAndWait(app, QB_SAVE);
+        ASSERT_TRUE(flow.runUntil("VLGuiSaveGameMenuContext", 10));
+        {
+            const VLGuiSaveGameMenu& menu = *current<VLGuiSaveGameMenuContext>(flow).menu();
+            ASSERT_EQ(menu.listBox().size(), 1u);
+            EXPECT_EQ(menu.listBox().selectedIndex(), 0u);
+            EXPECT_EQ(std::string(menu.editBox().text().c_str()), "A");
+            EXPECT_FALSE(menu.deleteButton().isDisabled());
+            EXPECT_EQ(rowText(menu.listBox(), 0),
+                      std::string(vlGuiSavedGameRowText(*VLGuiSavedGameStore::instance().savedGames().begin()->second).c_str()));
+            app.frames(2);
+            screentest::picture("save_menu_selected");
+        }
+        clickAndWait(app, SAVE);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPEscapeMenuContext", 10));
+        ASSERT_EQ(savedNames(), std::vector<std::string>{"A"});
+        EXPECT_TRUE(first < VLGuiSavedGameStore::instance().savedGames().begin()->first) << "moved to the top";
+
+        // "B" typed over the selected name: a new save, "A" kept.
+        clickAndWait(app, QB_SAVE);
+        ASSERT_TRUE(flow.runUntil("VLGuiSaveGameMenuContext", 10));
+        clickAndWait(app, EDIT);
+        app.tap(SDL_SCANCODE_BACKSPACE);
+        app.text("B");
+        app.frames(2);
+        clickAndWait(app, SAVE);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPEscapeMenuContext", 10));
+        EXPECT_EQ(savedNames(), (std::vector<std::string>{"B", "A"}));
+
+        // Delete, No: nothing deleted; Delete, Yes: the selected save ("B", the last written) goes.
+        clickAndWait(app, QB_SAVE);
+        ASSERT_TRUE(flow.runUntil("VLGuiSaveGameMenuContext", 10));
+        const fs::path fileOfB = VLGuiSavedGameFiles::fileOf(pCampaign->saveDescriptor().path());
+        ASSERT_TRUE(fs::exists(fileOfB));
+        clickAndWait(app, DELETE);
+        screentest::picture("save_menu_delete_question");
+        clickAndWait(app, frontendtest::NO);
+        EXPECT_EQ(savedNames(), (std::vector<std::string>{"B", "A"}));
+        clickAndWait(app, DELETE);
+        clickAndWait(app, frontendtest::YES);
+        EXPECT_EQ(savedNames(), std::vector<std::string>{"A"});
+        EXPECT_FALSE(fs::exists(fileOfB));
+        {
+            const VLGuiSaveGameMenu& menu = *current<VLGuiSaveGameMenuContext>(flow).menu();
+            EXPECT_EQ(menu.listBox().size(), 1u);
+            EXPECT_TRUE(menu.deleteButton().isDisabled());
+        }
+        screentest::picture("save_menu_after_delete");
+        clickAndWait(app, SAVE_CANCEL);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPEscapeMenuContext", 10));
+
+        // "A" cut in half: the message, then the escape menu over the same battle, nothing changed.
+        const VLGuiCampaignDescriptor& a = *VLGuiSavedGameStore::instance().savedGames().begin()->second;
+        const fs::path fileOfA = VLGuiSavedGameFiles::fileOf(a.path());
+        std::string bytes = testsupport::readFile(fileOfA);
+        testsupport::writeFile(fileOfA, bytes.substr(0, bytes.size() / 2));
+        const std::string cut = testsupport::readFile(fileOfA);
+        clickAndWait(app, QB_LOAD);
+        ASSERT_TRUE(flow.runUntil("VLGuiLoadSavedGameMenuContext", 10));
+        screentest::picture("load_menu_over_battle");
+        clickAndWait(app, LOAD_OK, 2);
+        ASSERT_TRUE(flow.runUntil("VLGuiGameLoadingContext", 10));
+        {
+            const VLGuiGameLoadingContext& loading = current<VLGuiGameLoadingContext>(flow);
+            EXPECT_FALSE(loading.loaded());
+            EXPECT_EQ(loading.campaign(), pCampaign);
+            ASSERT_NE(loading.popup(), nullptr);
+        }
+        app.frames(2);
+        screentest::picture("load_failed_message");
+        EXPECT_EQ(simulationTime(), paused);
+        clickAndWait(app, POPUP_OK);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPEscapeMenuContext", 10));
+        EXPECT_EQ(current<VLGuiQBSPEscapeMenuContext>(flow).campaign(), pCampaign);
+        EXPECT_EQ(pCampaign->ingame(), pBattle);
+        EXPECT_EQ(simulationTime(), paused);
+        EXPECT_EQ(testsupport::readFile(fileOfA), cut);
+        EXPECT_EQ(savedNames(), std::vector<std::string>{"A"});
+
+        // Options over the paused battle come back to this menu with the campaign.
+        clickAndWait(app, QB_OPTIONS);
+        ASSERT_TRUE(flow.runUntil("VLGuiScreenOptionsMenuContext", 10));
+        EXPECT_EQ(VLGuiOptionsMenuNavigator::instance().campaign(), pCampaign);
+        app.frames(2);
+        EXPECT_EQ(simulationTime(), paused);
+        clickAndWait(app, OPTIONS_CANCEL);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPEscapeMenuContext", 10));
+        EXPECT_EQ(current<VLGuiQBSPEscapeMenuContext>(flow).campaign(), pCampaign);
+        EXPECT_EQ(VLGuiOptionsMenuNavigator::instance().campaign(), nullptr);
+
+        // Return resumes the battle; Quit, No: the menu, paused; Yes: the main menu.
+        clickAndWait(app, QB_RETURN);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPInGameContext", 10));
+        app.frames(5);
+        EXPECT_GT(simulationTime(), paused);
+        app.tap(SDL_SCANCODE_ESCAPE);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPEscapeMenuContext", 10));
+        clickAndWait(app, QB_QUIT);
+        screentest::picture("qbsp_quit_question");
+        clickAndWait(app, frontendtest::NO);
+        EXPECT_EQ(flow.current(), "VLGuiQBSPEscapeMenuContext");
+        const double stood = simulationTime();
+        app.frames(3);
+        EXPECT_EQ(simulationTime(), stood);
+        clickAndWait(app, QB_QUIT);
+        clickAndWait(app, frontendtest::YES);
+        ASSERT_TRUE(flow.runUntil("VLGuiMainMenuContext", 10));
+        forgetRaces();
+    });
+}
+
+TEST(VLGuiGameSavingContext, QuickSaveShowsItsNoticeWritesTheQuickSaveAndAFailedQuickLoadGoesBackToTheBattle)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        Flow flow(newQuickBattleLoad(), app);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPInGameContext", 50));
+        VLGuiCampaign* pCampaign = current<VLGuiQBSPInGameContext>(flow).campaign();
+        VLGuiIngame* pBattle = pCampaign->ingame();
+        app.frames(3);
+        const fs::path index = VLGuiSavedGameFiles::folder() / "kwikdesc.bin";
+        ASSERT_FALSE(fs::exists(index));
+
+        bool pictured = false;
+        flow.onFrame = [&] {
+            if (!pictured && flow.current() == "VLGuiGameSavingContext")
+            {
+                pictured = true;
+                screentest::picture("game_saving_screen");
+            }
+        };
+        app.tap(SDL_SCANCODE_F5);
+        for (int i = 0; i < 10 && !pictured; ++i)
+            app.frame();
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPInGameContext", 10));
+        EXPECT_NE(std::find(flow.names.begin(), flow.names.end(), "VLGuiGameSavingContext"), flow.names.end());
+        EXPECT_TRUE(fs::exists(index));
+        ASSERT_TRUE(VLGuiSavedGameStore::instance().hasQuickSave());
+        EXPECT_EQ(current<VLGuiQBSPInGameContext>(flow).campaign(), pCampaign);
+        EXPECT_FALSE(pBattle->quickSaveRequested());
+        flow.onFrame = nullptr;
+        app.frames(3);
+
+        // A quick save that cannot be read: the message, then the same battle, its request lowered.
+        const fs::path quick = VLGuiSavedGameFiles::fileOf(VLGuiSavedGameStore::instance().quickSaveDescriptor()->path());
+        const std::string bytes = testsupport::readFile(quick);
+        testsupport::writeFile(quick, bytes.substr(0, bytes.size() / 2));
+        app.tap(SDL_SCANCODE_F6);
+        ASSERT_TRUE(flow.runUntil("VLGuiGameLoadingContext", 10));
+        EXPECT_FALSE(current<VLGuiGameLoadingContext>(flow).loaded());
+        EXPECT_FALSE(pBattle->quickLoadRequested());
+        app.frames(2);
+        screentest::picture("quick_load_failed_message");
+        clickAndWait(app, POPUP_OK);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPInGameContext", 10));
+        EXPECT_EQ(current<VLGuiQBSPInGameContext>(flow).campaign(), pCampaign);
+        EXPECT_EQ(pCampaign->ingame(), pBattle);
+        app.frames(5);
+        EXPECT_EQ(flow.current(), "VLGuiQBSPInGameContext") << "the context does not take the quick load again";
+        screentest::picture("battle_after_failed_quick_load");
+        forgetRaces();
+    });
+}
