@@ -58,6 +58,8 @@ constexpr Spot CP_LOAD{160, 90}, CP_RETRY{160, 148}, CP_QUIT{160, 380};
 constexpr Spot SAVE{400, 234}, DELETE{400, 288}, SAVE_CANCEL{400, 396}, EDIT{210, 370};
 constexpr Spot LOAD_OK{60, 410}, LOAD_CANCEL{320, 410};
 constexpr Spot POPUP_OK{270, 292};
+// A save cut this short ends inside its header's descriptors.
+constexpr std::size_t HEADER_CUT = 40;
 // The options' Cancel (tools/gui/options.py).
 constexpr Spot OPTIONS_CANCEL{240, 440};
 
@@ -286,11 +288,12 @@ TEST(VLGuiQBSPEscapeMenu, SavesOverwritesAndDeletesOverThePausedBattleAndAnUnrea
         clickAndWait(app, SAVE_CANCEL);
         ASSERT_TRUE(flow.runUntil("VLGuiQBSPEscapeMenuContext", 10));
 
-        // "A" cut in half: the message, then the escape menu over the same battle, nothing changed.
+        // "A" cut inside its header: the message, then the escape menu over the same battle,
+        // nothing changed.
         const VLGuiCampaignDescriptor& a = *VLGuiSavedGameStore::instance().savedGames().begin()->second;
         const fs::path fileOfA = VLGuiSavedGameFiles::fileOf(a.path());
         std::string bytes = testsupport::readFile(fileOfA);
-        testsupport::writeFile(fileOfA, bytes.substr(0, bytes.size() / 2));
+        testsupport::writeFile(fileOfA, bytes.substr(0, HEADER_CUT));
         const std::string cut = testsupport::readFile(fileOfA);
         clickAndWait(app, QB_LOAD);
         ASSERT_TRUE(flow.runUntil("VLGuiLoadSavedGameMenuContext", 10));
@@ -380,7 +383,7 @@ TEST(VLGuiGameSavingContext, QuickSaveShowsItsNoticeWritesTheQuickSaveAndAFailed
         // A quick save that cannot be read: the message, then the same battle, its request lowered.
         const fs::path quick = VLGuiSavedGameFiles::fileOf(VLGuiSavedGameStore::instance().quickSaveDescriptor()->path());
         const std::string bytes = testsupport::readFile(quick);
-        testsupport::writeFile(quick, bytes.substr(0, bytes.size() / 2));
+        testsupport::writeFile(quick, bytes.substr(0, HEADER_CUT));
         app.tap(SDL_SCANCODE_F6);
         ASSERT_TRUE(flow.runUntil("VLGuiGameLoadingContext", 10));
         EXPECT_FALSE(current<VLGuiGameLoadingContext>(flow).loaded());
