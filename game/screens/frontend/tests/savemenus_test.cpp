@@ -400,3 +400,35 @@ TEST(VLGuiGameSavingContext, QuickSaveShowsItsNoticeWritesTheQuickSaveAndAFailed
         forgetRaces();
     });
 }
+
+TEST(VLGuiCampaignEscapeMenu, ARetryWithoutATimePointFailsLikeAnUnreadableSaveAndQuitAsksFirst)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        // A quick save that would load: the retry must not fall back on it.
+        VLGuiCampaign saved;
+        ASSERT_TRUE(VLGuiSavedGameStore::instance().quickSave(saved));
+        auto* pCampaign = new VLGuiCampaign();
+        auto* pLoading = new VLGuiGameLoadingContext(VLGuiCampaignDescriptor(), pCampaign);
+        EXPECT_FALSE(pLoading->loaded());
+        EXPECT_EQ(pLoading->campaign(), pCampaign);
+        Flow flow(pLoading, app);
+        app.frames(2);
+        screentest::picture("retry_failed_message");
+        clickAndWait(app, POPUP_OK);
+        ASSERT_TRUE(flow.runUntil("VLGuiCampaignEscapeMenuContext", 10));
+        const auto& escape = current<VLGuiCampaignEscapeMenuContext>(flow);
+        EXPECT_EQ(escape.campaign(), pCampaign);
+        // Between battles: the menu without Retry; Return waits for the realm map.
+        EXPECT_EQ(escape.menu()->retryButton(), nullptr);
+        EXPECT_TRUE(escape.menu()->returnButton().isDisabled());
+        app.frames(2);
+        screentest::picture("campaign_options_menu");
+
+        clickAndWait(app, QB_QUIT);
+        clickAndWait(app, frontendtest::NO);
+        EXPECT_EQ(flow.current(), "VLGuiCampaignEscapeMenuContext");
+        clickAndWait(app, QB_QUIT);
+        clickAndWait(app, frontendtest::YES);
+        ASSERT_TRUE(flow.runUntil("VLGuiMainMenuContext", 10));
+    });
+}
