@@ -8,6 +8,7 @@
 #include "game/screens/frontend/campaignescapemenucontext.hpp"
 #include "game/screens/frontend/loadingscreen.hpp"
 #include "game/screens/frontend/loadsavedgamemenucontext.hpp"
+#include "game/screens/frontend/mainmenucontext.hpp"
 #include "game/screens/frontend/menucontext.hpp"
 #include "game/screens/frontend/progresshoop.hpp"
 #include "game/screens/frontend/qbspescapemenucontext.hpp"
@@ -53,14 +54,20 @@ VLGuiGameLoadingContext::~VLGuiGameLoadingContext()
     pScaffold_.reset();
 }
 
-std::unique_ptr<VLGuiCampaign> VLGuiGameLoadingContext::read(const VLGuiTimePoint& timePoint) const
+std::unique_ptr<VLGuiCampaign> VLGuiGameLoadingContext::read(const VLGuiTimePoint& timePoint)
 {
     VLGuiSavedGameStore& store = VLGuiSavedGameStore::instance();
-    if (origin_ == RETRY)
-        return timePoint.isSet() ? store.loadRetryGame(timePoint) : nullptr;
-    if (!timePoint.isSet())
-        return store.hasQuickSave() ? store.loadQuickSave() : nullptr;
-    return store.loadSavedGame(timePoint);
+    if (origin_ == RETRY && !timePoint.isSet())
+        return nullptr;
+    const VLGuiCampaignDescriptor* pSave = store.saveToLoad(timePoint, origin_ == RETRY);
+    bool battleInProgress = false;
+    if (!pSave || !store.readsHeader(*pSave, &battleInProgress))
+        return nullptr;
+    const VLGuiCampaignDescriptor save = *pSave;
+    // The logic world holds one battle: a running one goes before a saved one is read into it.
+    if (battleInProgress && pCampaign_ && pCampaign_->hasIngame())
+        pCampaign_.reset();
+    return store.loadSave(save);
 }
 
 void VLGuiGameLoadingContext::load(const VLGuiTimePoint& timePoint)
@@ -123,6 +130,9 @@ GuiContext* VLGuiGameLoadingContext::createNextContext()
 
 GuiContext* VLGuiGameLoadingContext::returnContext()
 {
+    // A battle that made way for the saved one is gone: the player starts again from the menu.
+    if (!pCampaign_ && origin_ != MAIN_MENU)
+        return origin_ == BATTLE_LOST_MENU ? nullptr : new VLGuiMainMenuContext();
     switch (origin_)
     {
     case MAIN_MENU:

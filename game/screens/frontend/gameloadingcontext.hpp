@@ -5,11 +5,13 @@
 // campaign between battles have no context yet: their screens bring them).
 //
 // It is handed the campaign that the player leaves (none from the main menu) and where the load
-// was asked for. That campaign is deleted only once the load has succeeded. A save that cannot be
-// read leaves everything as it was: the message "Big_Message_Popup" (string 10134) is shown and,
-// once closed, the campaign goes back where it came from: the escape menu of the load menu's
-// origin, the load menu itself from the main menu, the battle of a quick load (its request
-// lowered), the campaign escape menu of a retry with the retry descriptor put back.
+// was asked for. That campaign is deleted once the load has succeeded, or just before the read
+// when both it and the save hold a battle (the logic world holds one): a save that is missing or
+// whose header cannot be read never costs the running battle. A save that cannot be read shows
+// the message "Big_Message_Popup" (string 10134) and, once closed, the campaign goes back where it
+// came from: the escape menu of the load menu's origin, the load menu itself from the main menu,
+// the battle of a quick load (its request lowered), the campaign escape menu of a retry with the
+// retry descriptor put back; a battle that made way goes to the main menu instead.
 //
 // A retry loads the retry save of the descriptor; one with no time point set fails as an
 // unreadable save does, rather than loading the quick save. A retry that loaded deletes that
@@ -72,7 +74,7 @@ public:
 private:
     // The load behind the loading screen, then the success's or the failure's consequences.
     void load(const VLGuiTimePoint& timePoint);
-    std::unique_ptr<VLGuiCampaign> read(const VLGuiTimePoint& timePoint) const;
+    std::unique_ptr<VLGuiCampaign> read(const VLGuiTimePoint& timePoint);
     GuiContext* returnContext();
 
     Origin origin_;

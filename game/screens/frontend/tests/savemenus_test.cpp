@@ -28,12 +28,15 @@
 #include "game/screens/ingame/qbspingamecontext.hpp"
 #include "game/screens/ingame/tests/skirmish.hpp"
 
+#include "game/logic/actors/actor.hpp"
 #include "game/logic/scenario/characterdata.hpp"
 #include "game/logic/scenario/characterlabel.hpp"
 #include "game/logic/scenario/gamedata.hpp"
 #include "game/logic/scenario/scenario.hpp"
 
+#include "game/data/objectdata.hpp"
 #include "gui/resourcestring.hpp"
+#include "maths/transform3d.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
 
@@ -41,7 +44,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -109,6 +114,25 @@ std::vector<std::string> savedNames()
     for (const auto& entry : VLGuiSavedGameStore::instance().savedGames())
         names.push_back(entry.second->name().c_str());
     return names;
+}
+
+// The live actors by world id: class, race, hit points and the position to a centimetre.
+std::string liveActors()
+{
+    std::map<std::uint32_t, std::string> actors;
+    for (const VLLogActor* pActor : VLLogScenario::instance().allActors())
+        if (!pActor->isDead())
+        {
+            const MexPoint3d at = pActor->globalTransform().position();
+            char line[200];
+            std::snprintf(line, sizeof line, "%s race %d hp %g at %.2f %.2f %.2f", pActor->physicalData().name().c_str(),
+                          int(pActor->race()), double(pActor->hitPoints()), at.x(), at.y(), at.z());
+            actors[pActor->clientData()] = line;
+        }
+    std::string text;
+    for (const auto& [id, line] : actors)
+        text += std::to_string(id) + ' ' + line + '\n';
+    return text;
 }
 
 void forgetRaces()
@@ -430,5 +454,34 @@ TEST(VLGuiCampaignEscapeMenu, ARetryWithoutATimePointFailsLikeAnUnreadableSaveAn
         clickAndWait(app, QB_QUIT);
         clickAndWait(app, frontendtest::YES);
         ASSERT_TRUE(flow.runUntil("VLGuiMainMenuContext", 10));
+    });
+}
+
+TEST(VLGuiGameLoadingContext, AQuickLoadBringsTheSavedBattleBackAndTheSavedStepsAreKept)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        Flow flow(newQuickBattleLoad(), app);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPInGameContext", 50));
+        app.frames(10);
+        app.tap(SDL_SCANCODE_F5);
+        app.frames(3);
+        ASSERT_TRUE(VLGuiSavedGameStore::instance().hasQuickSave());
+        ASSERT_EQ(flow.current(), "VLGuiQBSPInGameContext");
+        // The actors as saved: the save ran between two frames of the battle.
+        const std::string saved = liveActors();
+        ASSERT_FALSE(saved.empty());
+        app.frames(20);
+        EXPECT_NE(liveActors(), saved) << "the battle went on";
+
+        app.tap(SDL_SCANCODE_F6);
+        ASSERT_TRUE(flow.runUntil("VLGuiGameLoadingContext", 10));
+        const VLGuiGameLoadingContext& loading = current<VLGuiGameLoadingContext>(flow);
+        ASSERT_TRUE(loading.loaded());
+        EXPECT_EQ(loading.campaign(), nullptr) << "the battle left behind is gone";
+        EXPECT_EQ(liveActors(), saved);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPInGameContext", 10));
+        app.frames(3);
+        screentest::picture("battle_after_quick_load");
+        forgetRaces();
     });
 }
