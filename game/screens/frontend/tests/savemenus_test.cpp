@@ -21,6 +21,7 @@
 
 #include "game/screens/core/animatedpushbutton.hpp"
 #include "game/screens/core/campaign.hpp"
+#include "game/screens/core/guimanager.hpp"
 #include "game/screens/core/editbox.hpp"
 #include "game/screens/core/listbox.hpp"
 #include "game/screens/core/messagepopup.hpp"
@@ -35,6 +36,10 @@
 #include "game/logic/scenario/scenario.hpp"
 
 #include "game/data/objectdata.hpp"
+#include "base/tasks/progresstaskrepository.hpp"
+#include "base/tasks/progresstasksequence.hpp"
+#include "persistence/persistence.hpp"
+#include "platform/system/userfolders.hpp"
 #include "gui/resourcestring.hpp"
 #include "maths/transform3d.hpp"
 #include "simulation/manager.hpp"
@@ -46,6 +51,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -59,7 +65,7 @@ namespace
 {
 // Buttons in window pixels, on the plates beside their captions (the dialogs' y runs up).
 constexpr Spot QB_LOAD{160, 90}, QB_RETURN{160, 148}, QB_SAVE{160, 206}, QB_OPTIONS{160, 264}, QB_QUIT{160, 322};
-constexpr Spot CP_LOAD{160, 90}, CP_RETRY{160, 148}, CP_QUIT{160, 380};
+constexpr Spot CP_RETRY{160, 148}, CP_SAVE{160, 264}, CP_QUIT{160, 380};
 constexpr Spot SAVE{400, 234}, DELETE{400, 288}, SAVE_CANCEL{400, 396}, EDIT{210, 370};
 constexpr Spot LOAD_OK{60, 410}, LOAD_CANCEL{320, 410};
 constexpr Spot POPUP_OK{270, 292};
@@ -482,6 +488,179 @@ TEST(VLGuiGameLoadingContext, AQuickLoadBringsTheSavedBattleBackAndTheSavedSteps
         ASSERT_TRUE(flow.runUntil("VLGuiQBSPInGameContext", 10));
         app.frames(3);
         screentest::picture("battle_after_quick_load");
+        forgetRaces();
+    });
+}
+
+TEST(VLGuiQBSPEscapeMenu, LoadingASaveBringsItsBattleBackAndOneCutInHalfEndsAtTheMainMenu)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        Flow flow(newQuickBattleLoad(), app);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPInGameContext", 50));
+        app.frames(10);
+        app.tap(SDL_SCANCODE_ESCAPE);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPEscapeMenuContext", 10));
+        clickAndWait(app, QB_SAVE);
+        ASSERT_TRUE(flow.runUntil("VLGuiSaveGameMenuContext", 10));
+        clickAndWait(app, EDIT);
+        app.text("A");
+        app.tap(SDL_SCANCODE_RETURN);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPEscapeMenuContext", 10));
+        const std::string saved = liveActors();
+
+        clickAndWait(app, QB_RETURN);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPInGameContext", 10));
+        app.frames(20);
+        EXPECT_NE(liveActors(), saved) << "the battle went on";
+        app.tap(SDL_SCANCODE_ESCAPE);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPEscapeMenuContext", 10));
+        clickAndWait(app, QB_LOAD);
+        ASSERT_TRUE(flow.runUntil("VLGuiLoadSavedGameMenuContext", 10));
+        EXPECT_EQ(current<VLGuiLoadSavedGameMenuContext>(flow).menu()->listBox().selectedIndex(), 0u);
+        clickAndWait(app, LOAD_OK, 1);
+        ASSERT_TRUE(flow.runUntil("VLGuiGameLoadingContext", 10));
+        {
+            const VLGuiGameLoadingContext& loading = current<VLGuiGameLoadingContext>(flow);
+            ASSERT_TRUE(loading.loaded());
+            EXPECT_EQ(loading.campaign(), nullptr) << "the campaign left behind is deleted";
+        }
+        EXPECT_EQ(liveActors(), saved) << "the same actors as at the save";
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPInGameContext", 10));
+        app.frames(3);
+        screentest::picture("battle_loaded_from_a");
+
+        // The loaded campaign opens the save menu on its save.
+        app.tap(SDL_SCANCODE_ESCAPE);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPEscapeMenuContext", 10));
+        clickAndWait(app, QB_SAVE);
+        ASSERT_TRUE(flow.runUntil("VLGuiSaveGameMenuContext", 10));
+        {
+            const VLGuiSaveGameMenu& menu = *current<VLGuiSaveGameMenuContext>(flow).menu();
+            ASSERT_EQ(menu.listBox().size(), 1u);
+            EXPECT_EQ(menu.listBox().selectedIndex(), 0u);
+            EXPECT_EQ(std::string(menu.editBox().text().c_str()), "A");
+        }
+        clickAndWait(app, SAVE_CANCEL);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPEscapeMenuContext", 10));
+
+        // Cut in half, past its header: the running battle made way for the read, so after the
+        // message the player is at the main menu.
+        const fs::path fileOfA =
+            VLGuiSavedGameFiles::fileOf(VLGuiSavedGameStore::instance().savedGames().begin()->second->path());
+        const std::string bytes = testsupport::readFile(fileOfA);
+        testsupport::writeFile(fileOfA, bytes.substr(0, bytes.size() / 2));
+        clickAndWait(app, QB_LOAD);
+        ASSERT_TRUE(flow.runUntil("VLGuiLoadSavedGameMenuContext", 10));
+        clickAndWait(app, LOAD_OK, 1);
+        ASSERT_TRUE(flow.runUntil("VLGuiGameLoadingContext", 10));
+        EXPECT_FALSE(current<VLGuiGameLoadingContext>(flow).loaded());
+        app.frames(2);
+        screentest::picture("cut_save_message");
+        clickAndWait(app, POPUP_OK);
+        ASSERT_TRUE(flow.runUntil("VLGuiMainMenuContext", 10));
+        forgetRaces();
+
+        // A save without a battle, loaded behind the loading screen: its own two steps.
+        VLGuiCampaign between;
+        ASSERT_TRUE(VLGuiSavedGameStore::instance().newSave(between, "between"));
+        {
+            const VLGuiGameLoadingContext loading(between.saveDescriptor().timePoint(), nullptr,
+                                                  VLGuiGameLoadingContext::MAIN_MENU);
+            EXPECT_TRUE(loading.loaded());
+        }
+
+        // The shutdown's write keeps both sequences' step times for the next run.
+        VLGuiManager::instance().writeProgressData();
+        const fs::path timings = platform::system::cacheFolder() / "PData" / "ProgressData.ppd";
+        std::ifstream file(timings, std::ios::binary);
+        PerIstream in(file);
+        BaseProgressTaskRepository* pRead = nullptr;
+        in >> pRead;
+        ASSERT_FALSE(in.failed()) << in.errorText();
+        ASSERT_NE(pRead, nullptr);
+        std::unique_ptr<BaseProgressTaskRepository> read(pRead);
+        ASSERT_TRUE(read->hasSequence("Load_Saved_Campaign_With_Ingame", 2));
+        EXPECT_EQ(read->sequence("Load_Saved_Campaign_With_Ingame", 2)->taskCount(), 10u);
+        ASSERT_TRUE(read->hasSequence("Load_Saved_Campaign", 2));
+        EXPECT_EQ(read->sequence("Load_Saved_Campaign", 2)->taskCount(), 2u);
+    });
+}
+
+TEST(VLGuiCampaignEscapeMenu, RetryLoadsTheRetrySaveOverThePausedBattleAndItsFileDecidesTheButton)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        // The quick battle's campaign, taken from its escape menu's context.
+        std::unique_ptr<VLGuiQBSPGameLoadingContext> pLoad(newQuickBattleLoad());
+        for (int i = 0; i < 50 && !pLoad->isFinished(); ++i)
+            app.frame();
+        ASSERT_TRUE(pLoad->isFinished());
+        std::unique_ptr<GuiContext> pBattleContext(pLoad->createNextContext());
+        pLoad.reset();
+        app.frames(10);
+        app.tap(SDL_SCANCODE_ESCAPE);
+        app.frames(2);
+        ASSERT_TRUE(pBattleContext->isFinished());
+        std::unique_ptr<GuiContext> pEscape(pBattleContext->createNextContext());
+        pBattleContext.reset();
+        VLGuiCampaign* pCampaign = static_cast<VLGuiQBSPEscapeMenuContext&>(*pEscape).takeCampaign();
+        pEscape.reset();
+
+        VLGuiSavedGameStore& store = VLGuiSavedGameStore::instance();
+        ASSERT_TRUE(store.saveRetryPoint(*pCampaign));
+        const VLGuiCampaignDescriptor retry = pCampaign->retryDescriptor();
+        const fs::path retryFile = VLGuiSavedGameFiles::fileOf(retry.path());
+        ASSERT_TRUE(fs::exists(retryFile));
+        const std::string atRetryPoint = liveActors();
+
+        // Its file gone: Retry disabled.
+        const std::string retryBytes = testsupport::readFile(retryFile);
+        fs::remove(retryFile);
+        Flow flow(new VLGuiCampaignEscapeMenuContext(pCampaign), app);
+        app.frames(2);
+        ASSERT_NE(current<VLGuiCampaignEscapeMenuContext>(flow).menu()->retryButton(), nullptr);
+        EXPECT_TRUE(current<VLGuiCampaignEscapeMenuContext>(flow).menu()->retryButton()->isDisabled());
+        screentest::picture("campaign_escape_menu_no_retry");
+
+        // Back again through the save menu, the file restored: Retry enabled.
+        testsupport::writeFile(retryFile, retryBytes);
+        clickAndWait(app, CP_SAVE);
+        ASSERT_TRUE(flow.runUntil("VLGuiSaveGameMenuContext", 10));
+        clickAndWait(app, SAVE_CANCEL);
+        ASSERT_TRUE(flow.runUntil("VLGuiCampaignEscapeMenuContext", 10));
+        EXPECT_FALSE(current<VLGuiCampaignEscapeMenuContext>(flow).menu()->retryButton()->isDisabled());
+        app.frames(2);
+        screentest::picture("campaign_escape_menu");
+
+        // Quit, No: the menu over the paused battle.
+        const double paused = simulationTime();
+        clickAndWait(app, CP_QUIT);
+        clickAndWait(app, frontendtest::NO);
+        EXPECT_EQ(flow.current(), "VLGuiCampaignEscapeMenuContext");
+        app.frames(3);
+        EXPECT_EQ(simulationTime(), paused);
+
+        // Retry: the retry save loaded, gone from the list and the disk, a new one written.
+        clickAndWait(app, CP_RETRY, 1);
+        ASSERT_TRUE(flow.runUntil("VLGuiGameLoadingContext", 10));
+        const VLGuiGameLoadingContext& loading = current<VLGuiGameLoadingContext>(flow);
+        ASSERT_TRUE(loading.loaded());
+        EXPECT_EQ(liveActors(), atRetryPoint);
+        EXPECT_FALSE(fs::exists(retryFile));
+        EXPECT_EQ(store.retrySaves().count(retry.timePoint()), 0u);
+        const VLGuiCampaignDescriptor fresh = loading.loadedCampaign()->retryDescriptor();
+        EXPECT_TRUE(fresh.fileExists());
+        EXPECT_EQ(store.retrySaves().count(fresh.timePoint()), 1u);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPInGameContext", 10));
+        app.frames(3);
+        screentest::picture("battle_after_retry");
+
+        // Quitting deletes the campaign and with it its retry save.
+        app.tap(SDL_SCANCODE_ESCAPE);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPEscapeMenuContext", 10));
+        clickAndWait(app, QB_QUIT);
+        clickAndWait(app, frontendtest::YES);
+        ASSERT_TRUE(flow.runUntil("VLGuiMainMenuContext", 10));
+        EXPECT_FALSE(fresh.fileExists());
         forgetRaces();
     });
 }
