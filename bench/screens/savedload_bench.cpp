@@ -4,8 +4,9 @@
 // indicator draws at most once per 40 ms (the default), on a hidden 640 x 480 window (headless GL
 // on llvmpipe). The anchor is the same read of the same save with no indicator: a progress
 // reporter that draws nothing. Each load's ten step times are taken from the reports that end the
-// steps; the benchmarks give their means, and the summary the medians of each step and of the
-// whole loads over loads taken in turn, and the ratio of the two (the loading screen's cost).
+// steps, the time before the first step (with the screen: its build and first drawing) apart; the
+// benchmarks give their means, and the summary the medians of each step and of the whole loads
+// over loads taken in turn, and the ratio of the two (the loading screen's cost).
 
 #include "bench/screens/battleapp.hpp"
 #include "bench/screens/gameroot.hpp"
@@ -50,20 +51,24 @@ double now()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-using Sample = std::array<double, STEPS + 1>;
+// The step times, the whole load and the time before the first step.
+using Sample = std::array<double, STEPS + 2>;
 
-// Told every report of the load (the indicator passes its reports on): a step ends with the last
+// Told every report of the load (the indicator passes its reports on): the steps start with the
+// first report made under the tracker (the first step's start), and a step ends with the last
 // report made while the tracker is at it.
 class StepTimer : public BaseProgressReporter
 {
 public:
-    void start() { start_ = now(); }
+    void start() { start_ = stepsStart_ = now(); }
     void information(const char*, int) override {}
+    // What passed before the first step: the loading screen built and drawn once.
+    double beforeSteps() const { return stepsStart_ - start_; }
     // The load's step times (seconds), then its whole time.
     Sample finish(double seconds)
     {
         Sample sample{};
-        double previous = start_;
+        double previous = stepsStart_;
         for (std::size_t i = 0; i < STEPS; ++i)
             if (ends_[i] > 0)
             {
@@ -72,6 +77,7 @@ public:
             }
         sample[STEPS] = seconds;
         ends_.fill(0.0);
+        inSteps_ = false;
         return sample;
     }
 
@@ -80,6 +86,11 @@ protected:
     {
         if (BaseProgressTracker::hasCurrent())
         {
+            if (!inSteps_)
+            {
+                inSteps_ = true;
+                stepsStart_ = now();
+            }
             const std::size_t index = BaseProgressTracker::current().taskIndex();
             if (index < STEPS)
                 ends_[index] = now();
@@ -90,6 +101,8 @@ protected:
 
 private:
     double start_ = 0.0;
+    double stepsStart_ = 0.0;
+    bool inSteps_ = false;
     std::array<double, STEPS> ends_{};
 };
 
@@ -158,7 +171,10 @@ template <double (*Load)()>
 Sample timedLoad()
 {
     const double seconds = Load();
-    return pTimer->finish(seconds);
+    const double before = pTimer->beforeSteps();
+    Sample sample = pTimer->finish(seconds);
+    sample[STEPS + 1] = before;
+    return sample;
 }
 
 template <double (*Load)()>
@@ -206,6 +222,7 @@ void printSummary()
     }
     std::printf("\nSaved battle load, %d loads of each taken in turn, medians in ms:\n", PAIRS);
     std::printf("  %-34s %12s %12s\n", "step", "with screen", "no indicator");
+    std::printf("  %-34s %12.3f %12.3f\n", "before the steps", median(screen, STEPS + 1), median(none, STEPS + 1));
     for (std::size_t i = 0; i <= STEPS; ++i)
         std::printf("  %-34s %12.3f %12.3f\n", i < STEPS ? STEP_NAMES[i] : "whole load", median(screen, i),
                     median(none, i));
