@@ -206,7 +206,8 @@ BENCHMARK(BM_SavedBattleLoadWithoutIndicator)->UseManualTime()->Unit(benchmark::
 
 double median(std::vector<Sample>& samples, std::size_t column)
 {
-    std::sort(samples.begin(), samples.end(), [column](const Sample& a, const Sample& b) { return a[column] < b[column]; });
+    std::sort(samples.begin(), samples.end(),
+              [column](const Sample& a, const Sample& b) { return a[column] < b[column]; });
     return samples[samples.size() / 2][column] * 1000.0;
 }
 

@@ -108,7 +108,8 @@ void VLGuiGameLoadingContext::load(const VLGuiTimePoint& timePoint)
             pCampaign_->ingame()->requestQuickLoad(false);
     }
     constexpr bool keep = true;
-    pPopup_ = std::make_unique<VLGuiMessagePopup>("Big_Message_Popup", GuiResourceString(UNREADABLE).text().view(), keep);
+    pPopup_ = std::make_unique<VLGuiMessagePopup>("Big_Message_Popup", GuiResourceString(UNREADABLE).text().view(),
+                                                  keep);
 }
 
 void VLGuiGameLoadingContext::update()

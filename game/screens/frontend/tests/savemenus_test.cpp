@@ -131,8 +131,9 @@ std::string liveActors()
         {
             const MexPoint3d at = pActor->globalTransform().position();
             char line[200];
-            std::snprintf(line, sizeof line, "%s race %d hp %g at %.2f %.2f %.2f", pActor->physicalData().name().c_str(),
-                          int(pActor->race()), double(pActor->hitPoints()), at.x(), at.y(), at.z());
+            std::snprintf(line, sizeof line, "%s race %d hp %g at %.2f %.2f %.2f",
+                          pActor->physicalData().name().c_str(), int(pActor->race()), double(pActor->hitPoints()),
+                          at.x(), at.y(), at.z());
             actors[pActor->clientData()] = line;
         }
     std::string text;
@@ -197,7 +198,8 @@ TEST(VLGuiLoadSavedGameMenu, PreselectsTheLatestOrdinarySaveAndOkNeedsARow)
             const VLGuiLoadSavedGameMenu& menu = *current<VLGuiLoadSavedGameMenuContext>(flow).menu();
             ASSERT_EQ(menu.listBox().size(), 1u);
             EXPECT_EQ(menu.listBox().selectedIndex(), 0u);
-            EXPECT_EQ(rowText(menu.listBox(), 0), std::string(vlGuiSavedGameRowText(*store.quickSaveDescriptor()).c_str()));
+            EXPECT_EQ(rowText(menu.listBox(), 0),
+                      std::string(vlGuiSavedGameRowText(*store.quickSaveDescriptor()).c_str()));
             screentest::picture("load_menu_quick_save");
             bool loaded = false;
             flow.onFrame = [&] {
@@ -226,6 +228,19 @@ TEST(VLGuiLoadSavedGameMenu, PreselectsTheLatestOrdinarySaveAndOkNeedsARow)
             clickAndWait(app, LOAD_OK);
             EXPECT_EQ(flow.current(), "VLGuiLoadSavedGameMenuContext");
             EXPECT_FALSE(flow.sequencer().context()->isFinished());
+        }
+        {
+            // "B" unreadable: the message, then the load menu again.
+            const VLGuiCampaignDescriptor& b = *store.savedGames().begin()->second;
+            testsupport::writeFile(VLGuiSavedGameFiles::fileOf(b.path()), "");
+            Flow flow(new VLGuiLoadSavedGameMenuContext(VLGuiLoadSavedGameMenuContext::MAIN_MENU), app);
+            app.frames(2);
+            clickAndWait(app, LOAD_OK, 1);
+            ASSERT_TRUE(flow.runUntil("VLGuiGameLoadingContext", 10));
+            EXPECT_FALSE(current<VLGuiGameLoadingContext>(flow).loaded());
+            clickAndWait(app, POPUP_OK);
+            ASSERT_TRUE(flow.runUntil("VLGuiLoadSavedGameMenuContext", 10));
+            EXPECT_EQ(savedNames(), (std::vector<std::string>{"B", "A"}));
         }
     });
 }
@@ -275,8 +290,8 @@ TEST(VLGuiQBSPEscapeMenu, SavesOverwritesAndDeletesOverThePausedBattleAndAnUnrea
             EXPECT_EQ(menu.listBox().selectedIndex(), 0u);
             EXPECT_EQ(std::string(menu.editBox().text().c_str()), "A");
             EXPECT_FALSE(menu.deleteButton().isDisabled());
-            EXPECT_EQ(rowText(menu.listBox(), 0),
-                      std::string(vlGuiSavedGameRowText(*VLGuiSavedGameStore::instance().savedGames().begin()->second).c_str()));
+            const VLGuiCampaignDescriptor& top = *VLGuiSavedGameStore::instance().savedGames().begin()->second;
+            EXPECT_EQ(rowText(menu.listBox(), 0), std::string(vlGuiSavedGameRowText(top).c_str()));
             app.frames(2);
             screentest::picture("save_menu_selected");
         }
@@ -411,7 +426,8 @@ TEST(VLGuiGameSavingContext, QuickSaveShowsItsNoticeWritesTheQuickSaveAndAFailed
         app.frames(3);
 
         // A quick save that cannot be read: the message, then the same battle, its request lowered.
-        const fs::path quick = VLGuiSavedGameFiles::fileOf(VLGuiSavedGameStore::instance().quickSaveDescriptor()->path());
+        const VLGuiCampaignDescriptor& quickSave = *VLGuiSavedGameStore::instance().quickSaveDescriptor();
+        const fs::path quick = VLGuiSavedGameFiles::fileOf(quickSave.path());
         const std::string bytes = testsupport::readFile(quick);
         testsupport::writeFile(quick, bytes.substr(0, HEADER_CUT));
         app.tap(SDL_SCANCODE_F6);
