@@ -8,7 +8,6 @@
 namespace
 {
 constexpr std::uint32_t QUIT_QUESTION = 10545;
-constexpr int YES = 2;
 
 std::string_view dialogOf(const VLGuiCampaign& campaign)
 {
@@ -17,54 +16,24 @@ std::string_view dialogOf(const VLGuiCampaign& campaign)
 } // namespace
 
 VLGuiCampaignEscapeMenu::VLGuiCampaignEscapeMenu(const VLGuiCampaign& campaign)
-    : VLGuiMenuScreen(dialogOf(campaign))
+    : VLGuiEscapeMenuScreen(dialogOf(campaign))
 {
-    pLoadButton_ = addButton("Load_Game_Button");
+    addRow("Load_Game_Button", LOAD_GAME);
     if (dialog().hasItem("Retry_Button"))
     {
-        pRetryButton_ = addButton("Retry_Button");
+        pRetryButton_ = addRow("Retry_Button", RETRY);
         const VLGuiCampaignDescriptor& retry = campaign.retryDescriptor();
         pRetryButton_->setDisabled(!retry.timePoint().isSet() || !retry.fileExists());
     }
-    pReturnButton_ = addButton("Return_Button");
+    pReturnButton_ = addRow("Return_Button", RETURN);
     pReturnButton_->setDisabled(true);
-    pQuitButton_ = addButton("Quit_Game_Button");
-    pSaveButton_ = addButton("Save_Game_Button");
-    pOptionsButton_ = addButton("Options_Button");
-    listenTo(pLoadButton_);
-    if (pRetryButton_)
-        listenTo(pRetryButton_);
-    for (VLGuiAnimatedPushButton* pButton : {pReturnButton_, pQuitButton_, pSaveButton_, pOptionsButton_})
-        listenTo(pButton);
-    addWatchfulHead("Watchful_Head");
-    addArt("Background_Art");
+    addQuitRow("Quit_Game_Button", QUIT_QUESTION, QUIT);
+    addRow("Save_Game_Button", SAVE_GAME);
+    addRow("Options_Button", OPTIONS);
+    addDecorations();
 }
 
 VLGuiCampaignEscapeMenu::~VLGuiCampaignEscapeMenu() = default;
-
-void VLGuiCampaignEscapeMenu::widgetNotified(VLGuiNotifyingWidget* pWidget)
-{
-    if (checkPopup(pWidget) || isFinished())
-        return;
-    if (pWidget == pLoadButton_)
-        finish(LOAD_GAME);
-    else if (pRetryButton_ && pWidget == pRetryButton_)
-        finish(RETRY);
-    else if (pWidget == pReturnButton_)
-        finish(RETURN);
-    else if (pWidget == pQuitButton_)
-        askQuestion(QUIT_QUESTION);
-    else if (pWidget == pSaveButton_)
-        finish(SAVE_GAME);
-    else if (pWidget == pOptionsButton_)
-        finish(OPTIONS);
-}
-
-void VLGuiCampaignEscapeMenu::popupAnswered(int result)
-{
-    if (result == YES)
-        finish(QUIT);
-}
 
 std::ostream& operator<<(std::ostream& out, const VLGuiCampaignEscapeMenu&)
 {

@@ -6,13 +6,13 @@
 // campaign's retry descriptor has a time point and names an existing file. Return stays disabled
 // while the campaign's battle and realm map screens are not part of the game.
 
-#include "game/screens/frontend/menuscreen.hpp"
+#include "game/screens/frontend/escapemenuscreen.hpp"
 
 #include <iosfwd>
 
 class VLGuiCampaign;
 
-class VLGuiCampaignEscapeMenu : public VLGuiMenuScreen
+class VLGuiCampaignEscapeMenu : public VLGuiEscapeMenuScreen
 {
 public:
     enum ExitCode
@@ -29,22 +29,13 @@ public:
     explicit VLGuiCampaignEscapeMenu(const VLGuiCampaign& campaign);
     ~VLGuiCampaignEscapeMenu() override;
 
-    void widgetNotified(VLGuiNotifyingWidget* pWidget) override;
-
     // Null when the dialog has none.
     const VLGuiAnimatedPushButton* retryButton() const { return pRetryButton_; }
     const VLGuiAnimatedPushButton& returnButton() const { return *pReturnButton_; }
 
     friend std::ostream& operator<<(std::ostream& out, const VLGuiCampaignEscapeMenu& menu);
 
-protected:
-    void popupAnswered(int result) override;
-
 private:
-    VLGuiAnimatedPushButton* pLoadButton_;
     VLGuiAnimatedPushButton* pRetryButton_ = nullptr;
     VLGuiAnimatedPushButton* pReturnButton_;
-    VLGuiAnimatedPushButton* pQuitButton_;
-    VLGuiAnimatedPushButton* pSaveButton_;
-    VLGuiAnimatedPushButton* pOptionsButton_;
 };

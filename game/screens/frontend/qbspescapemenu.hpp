@@ -3,11 +3,11 @@
 // Load Game 0, Return 1, Save Game 3, Options 4; Quit Game asks (string 10547) and finishes with 2
 // on Yes, any other answer leaving the menu as it was.
 
-#include "game/screens/frontend/menuscreen.hpp"
+#include "game/screens/frontend/escapemenuscreen.hpp"
 
 #include <iosfwd>
 
-class VLGuiQBSPEscapeMenu : public VLGuiMenuScreen
+class VLGuiQBSPEscapeMenu : public VLGuiEscapeMenuScreen
 {
 public:
     enum ExitCode
@@ -22,17 +22,5 @@ public:
     VLGuiQBSPEscapeMenu();
     ~VLGuiQBSPEscapeMenu() override;
 
-    void widgetNotified(VLGuiNotifyingWidget* pWidget) override;
-
     friend std::ostream& operator<<(std::ostream& out, const VLGuiQBSPEscapeMenu& menu);
-
-protected:
-    void popupAnswered(int result) override;
-
-private:
-    VLGuiAnimatedPushButton* pLoadButton_;
-    VLGuiAnimatedPushButton* pReturnButton_;
-    VLGuiAnimatedPushButton* pQuitButton_;
-    VLGuiAnimatedPushButton* pSaveButton_;
-    VLGuiAnimatedPushButton* pOptionsButton_;
 };
