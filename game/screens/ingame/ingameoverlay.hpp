@@ -4,6 +4,11 @@
 // scaffold root's scene while the overlay lives, through which every pickable heads-up model is
 // found. Of the heads-up items only the battle's rubber band is built yet: the operations on the
 // others find no item and do nothing.
+//
+// With the wizard also the creature count icon ("Creature_Count_Icon"); always, unless "in game
+// options"/"suppress scanner map" reads non-zero, the scanner map ("Scanner_Map"). The battle
+// object adds the league table of a skirmish ("League_Table"), which "GlobalCommands" 66 shows
+// and hides. An item that the dialog lacks is not built, with one warning.
 
 #include <cstdint>
 #include <iosfwd>
@@ -15,6 +20,9 @@ class VLGuiDialogData;
 class VLGuiIngame;
 class VLGuiIngameOverlayImpl;
 class VLGuiIngameScaffold;
+class VLGuiCreatureCountIcon;
+class VLGuiLeagueTable;
+class VLGuiScannerMap;
 class VLLogWizard;
 
 class VLGuiIngameOverlay
@@ -48,6 +56,11 @@ public:
     // The timer's total and what is left of it; 0 without a timer.
     double countdownTotal() const;
     double countdownRemaining() const;
+
+    // Null where not built.
+    VLGuiCreatureCountIcon* creatureCountIcon() const;
+    VLGuiScannerMap* scannerMap() const;
+    VLGuiLeagueTable* leagueTable() const;
 
     friend std::ostream& operator<<(std::ostream& out, const VLGuiIngameOverlay& overlay);
 
