@@ -42,7 +42,6 @@
 #include "render/colour.hpp"
 #include "render/device.hpp"
 #include "render/material.hpp"
-#include "render/mtalternatives.hpp"
 #include "render/multitexture.hpp"
 #include "render/texture.hpp"
 #include "render/uvrectmapper.hpp"
@@ -100,8 +99,7 @@ RenMaterial greyMultiTextured(float grey, const string& file)
     const SysPathName path(file.view());
     if (!path.existsAsFile())
         return material;
-    RenIMTAlternatives alternatives(path);
-    const CtlCountedPtr<RenMultiTexture> pEffect = alternatives.choose(RenDevice::current());
+    const CtlCountedPtr<RenMultiTexture> pEffect = RenMultiTexture::fromFile(path, RenDevice::current());
     if (pEffect.isSet())
     {
         material.makeUnique();
