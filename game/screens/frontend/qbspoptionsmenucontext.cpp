@@ -1,5 +1,6 @@
 #include "game/screens/frontend/qbspoptionsmenucontext.hpp"
 
+#include "game/screens/campaign/qbspportmanteaucontext.hpp"
 #include "game/screens/frontend/qbspchangemapmenucontext.hpp"
 #include "game/screens/frontend/qbspgameloadingcontext.hpp"
 #include "game/screens/frontend/qbspoptions.hpp"
@@ -25,9 +26,12 @@ constexpr std::int32_t freeStepsFunds = 99'999'999;
 constexpr std::int32_t configurable = 1;
 constexpr std::int32_t inCharacter = 2;
 
-// The step after the set-up: the battle's loading with the record and the character.
+// The step after the set-up, with the record and the character: with fixed statistics the
+// portmanteau, else the battle's loading.
 GuiContext* proceedContext(const VLGuiQBSPOptions& options, std::unique_ptr<VLLogCharacterData> pCharacter)
 {
+    if (options.statisticsAndTalisman_ != configurable)
+        return new VLGuiQBSPPortmanteauContext(options, std::move(pCharacter));
     return new VLGuiQBSPGameLoadingContext(std::move(pCharacter), options);
 }
 } // namespace
