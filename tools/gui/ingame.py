@@ -548,7 +548,8 @@ def _mtd(comment, first):
     return ("// %s\nglobaltexturecompatible false\n\nmultitexture\n{\n    quality 1\n"
             "    stage\n    {\n        texture %s\n        colourop modulate\n    }\n"
             "    stage\n    {\n        texture scanner_fog_a.tga\n        colourop modulate\n"
-            "        colourarg2 current\n    }\n}\n" % (comment, first))
+            "        colourarg2 current\n        alphaop selectarg2\n        alphaarg2 current\n    }\n}\n"
+            % (comment, first))
 
 
 def scanner_texture_files():

@@ -230,14 +230,16 @@ void VLGuiLeagueTable::refresh()
         if (row.computer)
             limit -= computerSuffixWidth_;
         string name;
-        double nameWidth = pNames_->setTextTruncated(row.name.view(), &name, limit, truncationEnd_.view());
+        pNames_->setTextTruncated(row.name.view(), &name, limit, truncationEnd_.view());
         if (row.computer)
-        {
             name += computerSuffix_;
-            nameWidth += computerSuffixWidth_;
-        }
-        widest = std::max(widest, nameWidth + nameToScoreGap_ + valueWidth);
-        names += text(NAME_ROW, raceShortName(static_cast<VLPhysRace>(row.race)), name);
+        // The row is as wide as its line with the race code before the name: the value starts
+        // past it, so that neither overlaps the other.
+        const string line = text(NAME_ROW, raceShortName(static_cast<VLPhysRace>(row.race)), name);
+        float lineWidth = 0.0f, lineHeight = 0.0f;
+        pNames_->measure(line.view(), &lineWidth, &lineHeight);
+        widest = std::max(widest, lineWidth + nameToScoreGap_ + valueWidth);
+        names += line;
     }
     pNames_->setText(names.view());
     pScores_->setText(scores.view());
