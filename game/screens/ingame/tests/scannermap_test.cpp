@@ -174,7 +174,9 @@ TEST(VLGuiScannerMap, BlipsAClickOnTheMapAndTheCreatureCountThroughTheWindow)
         EXPECT_EQ(map.blipCount(VLGuiScannerMap::WIZARDS) + map.blipCount(VLGuiScannerMap::FLASHING_WIZARDS), wizards);
         EXPECT_EQ(map.blipCount(VLGuiScannerMap::CREATURES) + map.blipCount(VLGuiScannerMap::FLASHING_CREATURES),
                   creatures);
-        EXPECT_EQ(map.blipCount(VLGuiScannerMap::PLACES_OF_POWER), 0u) << "no fog, no places of power";
+        EXPECT_EQ(map.blipCount(VLGuiScannerMap::PLACES_OF_POWER), 0u) << "the level has no place of power";
+        EXPECT_EQ(map.fogOnMapStages(), VLLogScenario::instance().fogOfWarEnabled())
+            << "the fog lies on the map picture's second stage";
         screentest::picture("scanner_and_count");
 
         // The map's centre in window pixels: dialog y runs up.
