@@ -59,35 +59,6 @@ void addGoblins()
         }
 }
 
-VLLogGameData skirmish()
-{
-    VLLogGameData data;
-    data.setPlanetPath(SysPathName("models\\planets\\greenvale\\greenvale.psf"));
-    data.setEnvironmentPath(SysPathName("data/environments/greenvale.env"));
-    data.setScenarioPath(SysPathName(scenario));
-    data.setGameType(VLLogGameType::SKIRMISH_GAME);
-    data.magicItemsType_ = 2;
-    data.controlLimit_ = 250;
-    data.manaLevel_ = 100;
-    data.healthLevel_ = 100;
-    data.setRandomSeed(7);
-    data.setRaceWizardClass(1, "wizard_law");
-    data.setRaceWizardClass(2, "wizard_chaos");
-    data.setLives(1, 1);
-    data.setLives(2, 1);
-    return data;
-}
-
-class Responder : public GuiUpdateResponder
-{
-public:
-    explicit Responder(VLGuiIngame& battle) : battle_(battle) {}
-    void update() override { battle_.update(); }
-
-private:
-    VLGuiIngame& battle_;
-};
-
 void BM_BattleFrame(benchmark::State& state)
 {
     VLLogCastOfCharacters cast;
@@ -97,7 +68,7 @@ void BM_BattleFrame(benchmark::State& state)
     races.push_back(new VLLogRaceData(VLLogRaceType::AI, 2, string("chaos")));
     VLLogScenario::instance().setRaceNames(races);
     {
-        VLGuiIngame battle(skirmish(), cast, sheet, false);
+        VLGuiIngame battle(benchscreens::greenvaleSkirmish(scenario, 2), cast, sheet, false);
         addGoblins();
         battle.activateScaffold();
         const bool withOverlay = state.range(0) != 0;
@@ -107,7 +78,7 @@ void BM_BattleFrame(benchmark::State& state)
         SimTime& clock = SimManager::instance().simTime();
         clock.rate(1.0);
         clock.maxFrameTime(1.0 / 30.0);
-        Responder responder(battle);
+        benchscreens::BattleResponder responder(battle);
         VLGuiManager& gui = VLGuiManager::instance();
         for (int i = 0; i < 10; ++i)
             gui.update();

@@ -64,36 +64,6 @@ void addGoblins()
         }
 }
 
-VLLogGameData skirmish()
-{
-    VLLogGameData data;
-    data.setPlanetPath(SysPathName("models\\planets\\greenvale\\greenvale.psf"));
-    data.setEnvironmentPath(SysPathName("data/environments/greenvale.env"));
-    data.setScenarioPath(SysPathName(scenario));
-    data.setGameType(VLLogGameType::SKIRMISH_GAME);
-    data.magicItemsType_ = 2;
-    data.controlLimit_ = 250;
-    data.manaLevel_ = 100;
-    data.healthLevel_ = 100;
-    data.setRandomSeed(7);
-    for (int race = 1; race <= RACES; ++race)
-    {
-        data.setRaceWizardClass(race, race % 2 == 1 ? "wizard_law" : "wizard_chaos");
-        data.setLives(race, 1);
-    }
-    return data;
-}
-
-class Responder : public GuiUpdateResponder
-{
-public:
-    explicit Responder(VLGuiIngame& battle) : battle_(battle) {}
-    void update() override { battle_.update(); }
-
-private:
-    VLGuiIngame& battle_;
-};
-
 void frames(benchmark::State& state, bool withScanner)
 {
     SysRegistry::instance().setIntegerValue("in game options", "suppress scanner map", withScanner ? 0 : 1,
@@ -106,7 +76,7 @@ void frames(benchmark::State& state, bool withScanner)
                                           static_cast<std::uint32_t>(race), string(("r" + std::to_string(race)).c_str())));
     VLLogScenario::instance().setRaceNames(races);
     {
-        VLGuiIngame battle(skirmish(), cast, sheet, false);
+        VLGuiIngame battle(benchscreens::greenvaleSkirmish(scenario, RACES), cast, sheet, false);
         addGoblins();
         battle.activateScaffold();
         battle.ingameScaffold().viewport().renderEnabled(false);
@@ -118,7 +88,7 @@ void frames(benchmark::State& state, bool withScanner)
         clock.rate(1.0);
         clock.maxFrameTime(1.0 / 30.0);
         clock.pause();
-        Responder responder(battle);
+        benchscreens::BattleResponder responder(battle);
         VLGuiManager& gui = VLGuiManager::instance();
         for (int i = 0; i < 10; ++i)
             gui.update();
