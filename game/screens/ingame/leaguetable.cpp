@@ -20,6 +20,7 @@
 #include "game/logic/scenario/score.hpp"
 
 #include "base/debugprint.hpp"
+#include "base/usererror.hpp"
 #include "gui/resourcestring.hpp"
 #include "maths/transform2d.hpp"
 #include "maths/transform3d.hpp"
@@ -35,6 +36,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -71,13 +73,16 @@ string text(std::uint32_t id, const string& first, const string& second)
     return GuiResourceString(id, arguments).text();
 }
 
-// A whole number property; the field keeps its value when the first token is no number.
-void readNumber(const VLGuiDialogItemData& item, std::string_view name, double* pField)
+// A whole number property; the field keeps its value when the first token is no number, and
+// answers false.
+bool readNumber(const VLGuiDialogItemData& item, std::string_view name, double* pField)
 {
     const string value = vlGuiFirstValue(item, name);
     double number = 0.0;
-    if (!value.empty() && utlStringToDouble(value.view(), &number))
-        *pField = number;
+    if (value.empty() || !utlStringToDouble(value.view(), &number))
+        return false;
+    *pField = number;
+    return true;
 }
 
 // The seconds of a time, truncated, kept within what a key can add.
@@ -161,9 +166,20 @@ VLGuiLeagueTable::VLGuiLeagueTable(const VLGuiDialogData& dialog, const VLGuiDia
     namesX_ = namesItem.position().position().x();
     namesY_ = namesItem.position().position().y();
 
-    readNumber(item, "WidthBorder", &borderWidth_);
-    readNumber(item, "TableMaxWidth", &maxRowWidth_);
-    readNumber(item, "NameToScoreGap", &nameToScoreGap_);
+    // The three sizes have no default: one missing reads 0, and one warning names them all.
+    string missing;
+    for (const auto& [name, pField] : {std::pair<std::string_view, double*>{"WidthBorder", &borderWidth_},
+                                       {"TableMaxWidth", &maxRowWidth_},
+                                       {"NameToScoreGap", &nameToScoreGap_}})
+        if (!readNumber(item, name, pField))
+            missing += string(missing.empty() ? "'" : ", '") + string(name) + "'";
+    if (!missing.empty())
+    {
+        BaseUserError& errors = BaseUserError::instance();
+        errors.setErrorType(BaseUserError::WARNING);
+        errors.stream() << "The league table has no number for " << missing
+                        << ": 0 is used" << std::endl;
+    }
     const std::int32_t endId = VLPhysStringIdTable::instance().id(vlGuiFirstValue(item, "TruncatedNameEnd").view());
     if (endId != VLPhysStringIdTable::undefinedId)
         truncationEnd_ = text(static_cast<std::uint32_t>(endId));

@@ -6,6 +6,7 @@
 #include "game/screens/ingame/creaturecounticon.hpp"
 #include "game/screens/ingame/ingame.hpp"
 #include "game/screens/ingame/ingamecommandgroup.hpp"
+#include "game/screens/ingame/ingamescaffold.hpp"
 #include "game/screens/ingame/ingameoverlay.hpp"
 #include "game/screens/ingame/leaguetable.hpp"
 #include "game/screens/ingame/scannermap.hpp"
@@ -13,6 +14,9 @@
 
 #include "game/screens/core/blackboard.hpp"
 #include "game/screens/core/dialogart.hpp"
+#include "game/screens/core/dialogdata.hpp"
+#include "game/screens/core/dialogdatarepository.hpp"
+#include "game/screens/core/scaffoldroot.hpp"
 #include "game/screens/core/dialogtext.hpp"
 #include "game/screens/core/tests/screenapp.hpp"
 
@@ -31,6 +35,7 @@
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/spells/wizard.hpp"
 
+#include "base/usererror.hpp"
 #include "maths/transform2d.hpp"
 #include "maths/transform3d.hpp"
 #include "maths/vec2.hpp"
@@ -480,5 +485,32 @@ TEST(VLGuiLeagueTable, RowsRankByLivesRefreshOnceARealSecondPausedOrNot)
         EXPECT_EQ(firstRow(), "r" + std::to_string(3 - firstOfCast));
         SimManager::instance().simTime().resume();
         screentest::picture("league_ranked");
+    });
+}
+
+TEST(VLGuiLeagueTable, SizesMissingFromTheItemReadNaughtWithOneWarning)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        GoblinBattle battle;
+        app.frames(2);
+        screentest::readDialogs("dialog League_Bare\n{\n    viewport_rect 0 0 640 480\n    texture_group permanent\n"
+                                "    item League_Table\n    {\n        BackgroundItemTag Back\n"
+                                "        NamesTextItemTag Names\n        ScoresTextItemTag Scores\n"
+                                "        TableMaxWidth wide\n    }\n"
+                                "    item Back\n    {\n        model league_table_back\n        position 70 470\n"
+                                "        depth 3\n    }\n"
+                                "    item Names\n    {\n        position 70 470\n        depth 2\n"
+                                "        font gui/fonts/caption_idle.fnt\n        halign left\n    }\n"
+                                "    item Scores\n    {\n        position 250 470\n        depth 2\n"
+                                "        font gui/fonts/caption_idle.fnt\n        halign right\n    }\n}\n");
+        const VLGuiDialogData& dialog = VLGuiDialogDataRepository::instance().dialogData("League_Bare");
+        BaseUserError& errors = BaseUserError::instance();
+        const std::uint32_t warnings = errors.warningCount();
+        VLGuiLeagueTable table(dialog, dialog.itemData("League_Table"), battle.scaffold().root());
+        EXPECT_EQ(errors.warningCount(), warnings + 1);
+        // Every name is cut to its end alone: nothing fits in a row of width 0.
+        const std::string names(table.namesText().text().view());
+        EXPECT_NE(names.find("r1 "), std::string::npos) << names;
+        EXPECT_EQ(names.find("Wizard"), std::string::npos) << names;
     });
 }
