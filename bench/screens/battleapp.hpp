@@ -4,6 +4,8 @@
 // models read (in the game root copy of gameroot.hpp). Their battles are skirmishes on greenvale
 // updated every GUI frame.
 
+#include "bench/screens/gameroot.hpp"
+
 #include "game/screens/ingame/ingame.hpp"
 
 #include "game/screens/core/dialogdatarepository.hpp"
@@ -17,7 +19,10 @@
 #include "system/pathname.hpp"
 #include "world/entityrepository.hpp"
 
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <utility>
 
@@ -96,4 +101,22 @@ private:
     const char* pName_;
     std::function<void()> body_;
 };
+
+// A benchmark program's main: headless video, sound and audio drivers, the game root copy, then
+// the benchmarks inside the battle application.
+inline int runBattleBenchmarks(const char* pName, int argc, char** argv)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    const std::filesystem::path folder = enterGameRootCopy();
+    if (folder.empty())
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    BattleApp app(pName, [] { benchmark::RunSpecifiedBenchmarks(); });
+    app.run();
+    benchmark::Shutdown();
+    removeGameRootCopy(folder);
+    return 0;
+}
 } // namespace benchscreens

@@ -40,7 +40,6 @@
 
 namespace
 {
-namespace fs = std::filesystem;
 
 constexpr double FRAME_MS = 1000.0 / 60.0;
 const char* const scenario = "data/scenarios/greenvale/skirmish.scn";
@@ -96,16 +95,5 @@ BENCHMARK(BM_BattleFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    setenv("ALSOFT_DRIVERS", "null", 0);
-    const fs::path folder = benchscreens::enterGameRootCopy();
-    if (folder.empty())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchscreens::BattleApp app("battleframe_bench", [] { benchmark::RunSpecifiedBenchmarks(); });
-    app.run();
-    benchmark::Shutdown();
-    benchscreens::removeGameRootCopy(folder);
-    return 0;
+    return benchscreens::runBattleBenchmarks("battleframe_bench", argc, argv);
 }

@@ -43,7 +43,6 @@
 
 namespace
 {
-namespace fs = std::filesystem;
 
 constexpr double FRAME_MS = 1000.0 / 60.0;
 constexpr double OVERLAY_MS = 2.5;
@@ -126,16 +125,5 @@ BENCHMARK(BM_FrameWithoutScanner)->Unit(benchmark::kMillisecond)->MinTime(2.0)->
 
 int main(int argc, char** argv)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    setenv("ALSOFT_DRIVERS", "null", 0);
-    const fs::path folder = benchscreens::enterGameRootCopy();
-    if (folder.empty())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchscreens::BattleApp app("scanner_bench", [] { benchmark::RunSpecifiedBenchmarks(); });
-    app.run();
-    benchmark::Shutdown();
-    benchscreens::removeGameRootCopy(folder);
-    return 0;
+    return benchscreens::runBattleBenchmarks("scanner_bench", argc, argv);
 }
