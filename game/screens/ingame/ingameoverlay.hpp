@@ -2,8 +2,11 @@
 // VLGuiIngameOverlay: the battle's heads-up display over the in-game scaffold. It gives the
 // heads-up scene its pick ids: a 500-id mapper registered with the in-game command group for the
 // scaffold root's scene while the overlay lives, through which every pickable heads-up model is
-// found. Of the heads-up items only the battle's rubber band is built yet: the operations on the
-// others find no item and do nothing.
+// found. Always built: the inventory bank ("Inventory_Resource_Bank") and the rubber band. With
+// the local player's wizard also: the wizard icon bank, the wizard's own icon (its portrait wearing
+// the class's faces) and the view of the wizard's inventory in the inventory bank. An item that the
+// overlay dialog lacks is reported once as a warning and not built. The operations on the other
+// heads-up items find no item and do nothing.
 
 #include <cstdint>
 #include <iosfwd>
@@ -15,6 +18,10 @@ class VLGuiDialogData;
 class VLGuiIngame;
 class VLGuiIngameOverlayImpl;
 class VLGuiIngameScaffold;
+class VLGuiInventoryView;
+class VLGuiResourceBank;
+class VLGuiWizardIcon;
+class VLGuiWizardIconBank;
 class VLLogWizard;
 
 class VLGuiIngameOverlay
@@ -48,6 +55,12 @@ public:
     // The timer's total and what is left of it; 0 without a timer.
     double countdownTotal() const;
     double countdownRemaining() const;
+
+    VLGuiResourceBank& inventoryBank() const;
+    // Null without the wizard's items.
+    VLGuiWizardIconBank* wizardIconBank() const;
+    VLGuiWizardIcon* wizardIcon() const;
+    VLGuiInventoryView* inventoryView() const;
 
     friend std::ostream& operator<<(std::ostream& out, const VLGuiIngameOverlay& overlay);
 
