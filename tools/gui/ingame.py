@@ -20,6 +20,7 @@ Dialogs
     (40, 30), 44 pixels apart.
   - "Conversation_Resource_Bank": the conversation icons, one column of 4 down the left edge from
     (30, 400), 48 pixels apart.
+  - The wizard icons and the inventory's object icons (see "Wizard icons" below).
   - "Player_Alert_Resource_Bank": the wizard-spotted icons of the ten alert slots, two columns of 5
     on the right from (600, 400) and (556, 400), 44 pixels apart; alerts expire after 7 s.
 - "Bank_Test": a resource bank for the banks' tests, on Widget_Test's flat backdrop: "Bank" with two
@@ -129,6 +130,7 @@ def bank(tag, step, stem, rows, extra=()):
 
 def overlay():
     lines = (bank("Inventory_Resource_Bank", (44, 0), "Inventory_Row", [((40, 30), 12)])
+             + wizard_icon_items()
              + bank("Conversation_Resource_Bank", (0, -48), "Conversation_Row", [((30, 400), 4)])
              + bank("Player_Alert_Resource_Bank", (0, -44), "Player_Alert_Row", [((600, 400), 5), ((556, 400), 5)],
                     ["Expiry_Time 7.0"]))
@@ -160,7 +162,8 @@ def widget_test():
 
 def textures():
     return ([("ingame_%s_a.tga" % name, 32, 32, outlined(shape, rgb)) for name, shape, rgb in CURSOR_MODELS]
-            + hud_textures() + inventory_textures())
+            + hud_textures() + inventory_textures()
+            + wizard_icon_textures())
 
 
 def models():
@@ -170,7 +173,8 @@ def models():
         origin = (0, 1) if name == "mainmenucursor" else (0.5, 0.5)
         mesh = kit.plate(name, TEXTURES + "ingame_%s_a.tga" % name, 32, 32, origin=origin)
         result.append((name, name + ".tqm", mesh.tqm("the battle cursor's model " + name)))
-    return result + hud_models() + inventory_models()
+    return (result + hud_models() + inventory_models()
+            + wizard_icon_models())
 
 
 def fonts(demo):
@@ -326,16 +330,16 @@ def countdown_test():
             + kit.block("dialog Countdown_Test", hud_scaffold() + items))
 
 
-def portrait_items():
+def portrait_items(at=(320, 240), scale=1, tooltip_at=(0, 90)):
     return [kit.item("Wizard_Icon", None, [
-                "model wizardclock", "position 320 240", "depth 5", "scale 1 1 1",
+                "model wizardclock", "position %d %d" % at, "depth 5", "scale %s %s 1" % (kit.num(scale), kit.num(scale)),
                 "Mana_Ring_Model wizard_mana_ring", "Mana_Ring_Relative_Depth -0.05",
                 "Disco_Relative_Depth -0.1", "Portrait_Relative_Depth -0.2",
                 "Selection_Rect_Model wizard_selection_rect", "Selection_Rect_Relative_Depth 0.6",
                 "Selection_Rect_Model_Scale 1 1 1",
                 "Not_Reciprocated_Model wizard_not_reciprocated", "Not_Reciprocated_Relative_Depth -0.4",
                 "Not_Reciprocated_Model_Scale 1.5 1.5 1"]),
-            kit.item("Wizard_Icon_Tooltip", "board", ["position 0 90", "depth 2",
+            kit.item("Wizard_Icon_Tooltip", "board", ["position %d %d" % tooltip_at, "depth 2",
                                                       "font gui/fonts/caption_idle.fnt"])]
 
 
@@ -458,3 +462,69 @@ def inventory_test():
     ]
     return ("// The inventory screen's shelves, bin, portraits and objects, for their tests.\n"
             + kit.block("dialog Inventory_Test", hud_scaffold() + items))
+
+
+# ---------------------------------------------------------------------------------------------
+# Wizard icons and inventory object icons of "Ingame_Gui_Overlay".
+#
+# - "Wizard_Icon": the player's own portrait panel (dial "wizardclock", ring, selection rectangle,
+#   not-reciprocated mark) at the bottom left (64, 112), at half size; its tooltip to the right.
+# - "Party_Member_Wizard_Icon_Bank": the other wizards' icons, "Row0" of 3 slots from (80, 444),
+#   64 apart, at 0.4; "Ally_Wizard_Icon_Bank" scales allies to 0.35 (no "SafeMeshAlpha": 0.5).
+# - "Party_Member_Inventory_Resource_Bank0": a party member's inventory, 6 slots from (80, 390);
+#   "Party_Member_Inventory_Button" where an allied icon's inventory button stands.
+# - "inventory_object_icon": the model of every kind of data/handheld.dat, "inventory_object",
+#   whose link "picture" shows the kind's cell of "inventory_ba.tga"; the icons glide at 110
+#   units a second, in 0.5 s at least; a refused use sounds "warning".
+#   "Inventory_Object_Icon_Numbering" the count at the icon's lower right,
+#   "Inventory_Object_Icon_Tooltip" the kind's name above it.
+# - The cursor models "apple_cursor", "mana_cursor", "crown_cursor" and "wand_cursor": plates of
+#   32 showing the kind's atlas cell; textures "ally_inventory_open_a.tga" and
+#   "ally_inventory_closed_a.tga"; the classes' faces "wizard_law_healthy.tga",
+#   "wizard_law_injured.tga", "wizard_chaos_healthy.tga", "wizard_chaos_injured.tga".
+
+WIZARD_ICON_COLOURS = {
+    "ally_inventory_open_a.tga": (102, 204, 102),
+    "ally_inventory_closed_a.tga": (204, 102, 102),
+    "wizard_law_healthy.tga": (136, 187, 255),
+    "wizard_law_injured.tga": (85, 51, 153),
+    "wizard_chaos_healthy.tga": (255, 136, 68),
+    "wizard_chaos_injured.tga": (153, 34, 17),
+}
+
+CURSOR_CELLS = [("apple_cursor", "apple_icon"), ("mana_cursor", "mana_icon"), ("crown_cursor", "crown_icon"),
+                ("wand_cursor", "wand_icon")]
+
+
+def wizard_icon_textures():
+    return flat_textures(WIZARD_ICON_COLOURS)
+
+
+def wizard_icon_models():
+    cells = [name for name, _ in INVENTORY_ICONS]
+    result = []
+    for name, cell in CURSOR_CELLS:
+        index = cells.index(cell)
+        col, row = index % INVENTORY_COLUMNS, index // INVENTORY_COLUMNS
+        uvs = (col / 4.0, row / 2.0, (col + 1) / 4.0, (row + 1) / 2.0)
+        result.append((name, name + ".tqm", kit.plate(name, TEXTURES + "inventory_ba.tga", 32, 32, uvs=uvs).tqm(
+            "the cursor of an inventory object taken from its icon: " + cell)))
+    return result
+
+
+def wizard_icon_items():
+    tooltip = ["depth 2", "font gui/fonts/caption_idle.fnt"]
+    items = portrait_items((64, 112), 0.5, (70, 40))
+    items.append(kit.item("Ally_Wizard_Icon_Bank", None, ["scale 0.35 0.35 1"]))
+    items += bank("Party_Member_Wizard_Icon_Bank", (64, 0), "Row", [((80, 444), 3)], ["scale 0.4 0.4 1"])
+    items += bank("Party_Member_Inventory_Resource_Bank0", (40, 0), "Party_Member_Inventory_Row", [((80, 390), 6)])
+    items += [
+        kit.item("Party_Member_Inventory_Button", None, ["position 24 -24", "depth 4"]),
+        kit.item("inventory_object_icon", None, [
+            "model inventory_object", "depth 5", "TXW_Placeholder_Texture inventory_ba.tga placeholder picture",
+            "Min_Flit_Time 0.5", "Max_Flit_Speed 110", "cannot_use_sound warning"]),
+        kit.item("Inventory_Object_Icon_Numbering", None, ["position 10 -12", "depth -0.5",
+                                                           "font gui/fonts/caption_execute.fnt", "halign centre"]),
+        kit.item("Inventory_Object_Icon_Tooltip", "board", ["position 0 40"] + tooltip),
+    ]
+    return items
