@@ -134,7 +134,8 @@ def overlay():
              + bank("Conversation_Resource_Bank", (0, -48), "Conversation_Row", [((30, 400), 4)])
              + bank("Player_Alert_Resource_Bank", (0, -44), "Player_Alert_Row", [((600, 400), 5), ((556, 400), 5)],
                     ["Expiry_Time 7.0"]))
-    scaffold = ["viewport_rect 0 0 640 480", "texture_group " + GROUP, "model_file " + MODELS,
+    # The fonts' pictures are in the permanent group.
+    scaffold = ["viewport_rect 0 0 640 480", "texture_group permanent", "texture_group " + GROUP, "model_file " + MODELS,
                 kit.item("Cursor", None, ["depth 1"])]
     return ("// The heads-up overlay over the battle: the battle cursor's depth and its resource banks.\n"
             + kit.block("dialog Ingame_Gui_Overlay", scaffold + lines))
@@ -468,15 +469,15 @@ def inventory_test():
 # Wizard icons and inventory object icons of "Ingame_Gui_Overlay".
 #
 # - "Wizard_Icon": the player's own portrait panel (dial "wizardclock", ring, selection rectangle,
-#   not-reciprocated mark) at the bottom left (64, 112), at half size; its tooltip to the right.
-# - "Party_Member_Wizard_Icon_Bank": the other wizards' icons, "Row0" of 3 slots from (80, 444),
-#   64 apart, at 0.4; "Ally_Wizard_Icon_Bank" scales allies to 0.35 (no "SafeMeshAlpha": 0.5).
-# - "Party_Member_Inventory_Resource_Bank0": a party member's inventory, 6 slots from (80, 390);
+#   not-reciprocated mark) at the bottom left (70, 130), at 0.35; its tooltip to the right.
+# - "Party_Member_Wizard_Icon_Bank": the other wizards' icons, "Row0" of 3 slots from (60, 420),
+#   70 apart, at 0.25; "Ally_Wizard_Icon_Bank" scales allies to 0.2 (no "SafeMeshAlpha": 0.5).
+# - "Party_Member_Inventory_Resource_Bank0": a party member's inventory, 6 slots from (60, 370);
 #   "Party_Member_Inventory_Button" where an allied icon's inventory button stands.
 # - "inventory_object_icon": the model of every kind of data/handheld.dat, "inventory_object",
 #   whose link "picture" shows the kind's cell of "inventory_ba.tga"; the icons glide at 110
 #   units a second, in 0.5 s at least; a refused use sounds "warning".
-#   "Inventory_Object_Icon_Numbering" the count at the icon's lower right,
+#   "Inventory_Object_Icon_Numbering" the count at the icon's right,
 #   "Inventory_Object_Icon_Tooltip" the kind's name above it.
 # - The cursor models "apple_cursor", "mana_cursor", "crown_cursor" and "wand_cursor": plates of
 #   32 showing the kind's atlas cell; textures "ally_inventory_open_a.tga" and
@@ -514,16 +515,16 @@ def wizard_icon_models():
 
 def wizard_icon_items():
     tooltip = ["depth 2", "font gui/fonts/caption_idle.fnt"]
-    items = portrait_items((64, 112), 0.5, (70, 40))
-    items.append(kit.item("Ally_Wizard_Icon_Bank", None, ["scale 0.35 0.35 1"]))
-    items += bank("Party_Member_Wizard_Icon_Bank", (64, 0), "Row", [((80, 444), 3)], ["scale 0.4 0.4 1"])
-    items += bank("Party_Member_Inventory_Resource_Bank0", (40, 0), "Party_Member_Inventory_Row", [((80, 390), 6)])
+    items = portrait_items((70, 130), 0.35, (60, 30))
+    items.append(kit.item("Ally_Wizard_Icon_Bank", None, ["scale 0.2 0.2 1"]))
+    items += bank("Party_Member_Wizard_Icon_Bank", (70, 0), "Row", [((60, 420), 3)], ["scale 0.25 0.25 1"])
+    items += bank("Party_Member_Inventory_Resource_Bank0", (40, 0), "Party_Member_Inventory_Row", [((60, 370), 6)])
     items += [
         kit.item("Party_Member_Inventory_Button", None, ["position 24 -24", "depth 4"]),
         kit.item("inventory_object_icon", None, [
             "model inventory_object", "depth 5", "TXW_Placeholder_Texture inventory_ba.tga placeholder picture",
             "Min_Flit_Time 0.5", "Max_Flit_Speed 110", "cannot_use_sound warning"]),
-        kit.item("Inventory_Object_Icon_Numbering", None, ["position 10 -12", "depth -0.5",
+        kit.item("Inventory_Object_Icon_Numbering", None, ["position 10 6", "depth -0.5",
                                                            "font gui/fonts/caption_execute.fnt", "halign centre"]),
         kit.item("Inventory_Object_Icon_Tooltip", "board", ["position 0 40"] + tooltip),
     ]
