@@ -17,7 +17,12 @@ Under the game root it writes:
   wedges between radius 22 and 28, links "segment00" (from the top) to "segment24" clockwise;
   "pm_spell", a disc of radius 14 showing the atlas's placeholder cell; "pm_pouch", the
   ingredients' rounded plate of 32; the banks' and shelf rows' placeholders, the previews'
-  backgrounds and the screen's backdrop. tools/make-entities.sh packs them into
+  backgrounds and the screen's backdrop; and the screen's own: "pm_toggle", a bank toggle's plate
+  of 44 (with the law, chaos and neutral textures of its three looks), "pm_knob", the alignment
+  slider's knob, a disc of radius 8, "pm_character_button", the character button's plate of 40
+  showing "pm_character_preview.tga" until the portrait replaces it (its caption beside it shows
+  the button's focus and press), and the shadow, the top strip
+  and the clock's disc. tools/make-entities.sh packs them into
   models/gui/portmanteau.mesh_set_low.bin, the model set of models/gui/portmanteau.lod.
 
 Flat colours are multiples of 17 in each channel, which 32-bit and 4-bit-a-channel textures keep
@@ -162,7 +167,7 @@ def textures():
     for name in ingredients():
         rgb = INGREDIENT_COLOURS.get(name, (170, 170, 170))
         made.append(("pm_ing_%s.tga" % name, 16, 16, kit.image(16, 16, flat(rgb))))
-    return made
+    return made + screen_textures()
 
 
 def disc(name, texture, radius, uv_box=(0, 0, 1, 1), sides=24):
@@ -232,7 +237,7 @@ def models():
          "// The mana ring: a composite of 25 wedges, links segment00 to segment24.\n"
          "MODEL pm_mana_ring.tqm\nDISTANCE 1000\n"),
     ]
-    return made
+    return made + screen_models()
 
 
 # The dialog's layout: banks are rows of six places 60 apart, the left bank (0) on top; the shelf's
@@ -248,8 +253,9 @@ PREVIEW_X = 540
 def dialog():
     item = kit.item
     lines = ["viewport_rect 0 0 640 480", "texture_group permanent", "texture_group portmanteau",
+             "texture_group InGame", "texture_group QuickBattle",
              "model_file models/gui/core.lod", "model_file models/gui/widgets.lod",
-             "model_file models/gui/portmanteau.lod",
+             "model_file models/gui/portmanteau.lod", "model_file models/gui/cursors.lod",
              item("Cursor", "cursor"),
              item("Back_Art", None, ["model pm_backdrop", "position 320 240", "depth 10"]),
              item("Drag_Operations", None, ["depth 1.5"]),
@@ -277,9 +283,129 @@ def dialog():
         lines.append(item(tag, None, ["position %d %d" % (PREVIEW_X, y), "depth 5"]))
         lines.append(item(tag + "_Background", None, [
             "model pm_preview_back", "position %d %d" % (PREVIEW_X, y), "depth 8"]))
+    lines += screen_items()
     return ("// The portmanteau: three banks of talismans, the ingredient shelf and the spell previews.\n"
             "// Made by tools/make-portmanteau-art.py: edit it and run it again.\n"
             + kit.block("dialog Portmanteau", lines))
+
+
+
+# The screen around the pieces: its buttons, the bank toggles, the alignment slider, the countdown
+# and the front, back, shadow and clock art. Buttons use the core's "button" and "caption"
+# prototypes; the countdown is the in-game family's clock, scaled down, in its textures.
+# Normal looks in colours that R5G6B5 keeps, so that tests read them back.
+TOGGLE_COLOURS = {"law": (33, 97, 198), "chaos": (198, 32, 33), "neutral": (33, 162, 66)}
+KNOB = (255, 221, 0)
+SHADOW = (17, 34, 68)
+FRONT = (102, 68, 34)
+CLOCK_BACK = (51, 34, 17)
+CHARACTER_PREVIEW = (136, 136, 136)
+TOGGLE_SIZE = 44
+KNOB_RADIUS = 8
+CHARACTER_SIZE = 40
+
+# The triangle's box, right of the shelf and left of the previews: top-left and bottom-right.
+SLIDER_BOX = (330, 170, 490, 40)
+TOGGLE_X = 440
+CLOCK_AT = (606, 448)
+CLOCK_SCALE = 0.45
+
+
+def toggle_state_colour(rgb, state):
+    """The toggle's look per state: as it is, lighter under the pointer, darker pressed."""
+    if state == "over":
+        return tuple(min(255, c + 51) for c in rgb)
+    if state == "pressed":
+        return tuple(c // 2 // 17 * 17 for c in rgb)
+    return rgb
+
+
+def screen_textures():
+    made = [("pm_knob.tga", 16, 16, kit.image(16, 16, flat(KNOB))),
+            ("pm_shadow.tga", 16, 16, kit.image(16, 16, flat(SHADOW))),
+            ("pm_front.tga", 16, 16, kit.image(16, 16, flat(FRONT))),
+            ("pm_clock_back.tga", 16, 16, kit.image(16, 16, flat(CLOCK_BACK))),
+            ("pm_character_preview.tga", 16, 16, kit.image(16, 16, flat(CHARACTER_PREVIEW)))]
+    for alignment, rgb in TOGGLE_COLOURS.items():
+        for state in ("normal", "over", "pressed"):
+            made.append(("pm_%s_%s.tga" % (alignment, state), 16, 16,
+                         kit.image(16, 16, flat(toggle_state_colour(rgb, state)))))
+    return made
+
+
+def screen_models():
+    character = kit.edf(
+        "The character button: a plate showing the character's portrait, which the screen puts on\n"
+        "in place of pm_character_preview.tga; larger while focused, sunk while pressed.",
+        "pm_character_plate.tqm",
+        [("On_Idle", [kit.steady_scale(1)]), ("On_Focus", [kit.steady_scale(1.15)]),
+         ("On_Disable", [kit.steady_scale(0.8)]), ("On_Execute", [kit.steady_scale(0.9)])])
+    return [
+        ("pm_toggle", "pm_toggle.tqm",
+         kit.plate("pm_toggle", TEXTURES + "pm_law_normal.tga", TOGGLE_SIZE, TOGGLE_SIZE).tqm(
+             "a bank toggle's plate; the screen gives it its alignment's textures")),
+        ("pm_knob", "pm_knob.tqm",
+         disc("pm_knob", TEXTURES + "pm_knob.tga", KNOB_RADIUS).tqm("the alignment slider's knob")),
+        ("pm_shadow", "pm_shadow.tqm",
+         kit.plate("pm_shadow", TEXTURES + "pm_shadow.tga", 400, 250).tqm(
+             "the shadow behind the banks, which shifts away from the pointer")),
+        ("pm_front", "pm_front.tqm",
+         kit.plate("pm_front", TEXTURES + "pm_front.tga", 300, 20).tqm("the strip along the top")),
+        ("pm_clock_back", "pm_clock_back.tqm",
+         disc("pm_clock_back", TEXTURES + "pm_clock_back.tga", 32).tqm("the disc behind the countdown's clock")),
+        (None, "pm_character_plate.tqm",
+         kit.plate("pm_character_plate", TEXTURES + "pm_character_preview.tga", CHARACTER_SIZE,
+                   CHARACTER_SIZE).tqm("the character button's plate")),
+        ("pm_character_button", "pm_character_button.edf", character),
+    ]
+
+
+def screen_items():
+    item = kit.item
+    x1, y1, x2, y2 = SLIDER_BOX
+    lines = [
+        item("Front_Art", None, ["model pm_front", "position 360 462", "depth 9"]),
+        item("Shadow_Art", None, ["model pm_shadow", "position 215 318", "depth 9.6"]),
+        item("Back_Art_Clock_Background", None, ["model pm_clock_back", "position %d %d" % CLOCK_AT, "depth 6"]),
+        item("Proceed_Button", "button", ["position 575 30", "AttachedTextItemTag Proceed_Caption"]),
+        item("Proceed_Caption", "caption", ["position 575 38", "DisplayString IDS_PM_PROCEED"]),
+        item("Realm_Map_Button", "button", ["position 80 456", "AttachedTextItemTag Realm_Map_Caption"]),
+        item("Realm_Map_Caption", "caption", ["position 80 464", "DisplayString IDS_PM_REALM_MAP"]),
+        # The portrait's caption beside it shows the button's focus and press in its fonts.
+        item("Character_Button", None, ["model pm_character_button", "position 44 454", "depth 3",
+                                        "gain_focus_sound select", "Button_Press_Sound click",
+                                        "AttachedTextItemTag Character_Caption",
+                                        "Preview_Texture_Override_Key pm_character_preview"]),
+        item("Character_Caption", "caption", ["position 114 462", "DisplayString IDS_PM_CHARACTER"]),
+        item("Cancel_Button", "button", ["position 80 456", "AttachedTextItemTag Cancel_Caption"]),
+        item("Cancel_Caption", "caption", ["position 80 464", "DisplayString IDS_CANCEL"]),
+    ]
+    for bank, y in BANK_ROWS.items():
+        tag = "Central" if bank == "Centre" else bank
+        lines.append(item("Toggle_%s_Bank_Button_Placeholder" % tag, None,
+                          ["position %d %d" % (TOGGLE_X, y), "depth 4"]))
+    for alignment in TOGGLE_COLOURS:
+        lines.append(item("%s_Button" % alignment.capitalize(), None, [
+            "model pm_toggle", "Tex_Normal pm_%s_normal.tga" % alignment,
+            "Tex_Cursor_Over pm_%s_over.tga" % alignment, "Tex_Pressed pm_%s_pressed.tga" % alignment]))
+    lines += [
+        item("Alignment_Slider", None, ["BoundaryTopLeft %d %d" % (x1, y1), "BoundaryBottomRight %d %d" % (x2, y2),
+                                        "BoundaryDepth 7", "KnobModel pm_knob", "KnobDepth 4"]),
+        item("Countdown_Timer", None, ["model portmanteauclock", "position %d %d" % CLOCK_AT, "depth 5",
+                                       "scale %s %s 1" % (kit.num(CLOCK_SCALE), kit.num(CLOCK_SCALE)),
+                                       "Countdown", "UpdateInterval 1",
+                                       "TimeRemainingTextureFileName countdown_remaining.tga",
+                                       "TimeElapsedTextureFileName countdown_elapsed.tga"]),
+        # The tooltips stand beside their owners, on screen.
+        item("Countdown_Timer_Tooltip", "board", ["position -90 -50", "depth 1.8"]),
+        item("Proceed_Button_Tooltip", "board", ["position -60 50", "depth 1.8"]),
+        item("Return_Button_Tooltip", "board", ["position 120 -40", "depth 1.8"]),
+        item("Alignment_Slider_Tooltip", "board", ["position 0 40", "depth 1.8"]),
+        item("Chaos_Button_Tooltip", "board", ["position -100 -40", "depth 1.8"]),
+        item("Neutral_Button_Tooltip", "board", ["position -100 -40", "depth 1.8"]),
+        item("Law_Button_Tooltip", "board", ["position -100 -40", "depth 1.8"]),
+    ]
+    return lines
 
 
 def files():

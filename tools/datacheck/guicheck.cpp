@@ -218,7 +218,7 @@ void GuiCheck::checkItem(const string& where, const VLGuiDialogItemData& item)
     // Free properties name models ("Canvas_Model"), fonts ("Font_On_Focus") and texts (IDS_ names).
     for (const char* property : {"canvas_model", "bevel_model", "edge_tile_model", "ringmodel", "portraitmodel",
                                  "selectionmodel", "focusmodel", "mana_ring_model", "selection_rect_model",
-                                 "not_reciprocated_model"})
+                                 "not_reciprocated_model", "knobmodel"})
         if (item.hasProperty(property))
             checkModel(where, item.property(property)[0].view());
     // Toggle buttons and radio buttons name the textures of their looks.

@@ -158,6 +158,13 @@ void VLLogPersistenceImpl::discardFailedRead()
                 if (pSquad && std::find(strayedSquads.begin(), strayedSquads.end(), pSquad) == strayedSquads.end() &&
                     !heldByARace(pSquad))
                     strayedSquads.push_back(pSquad);
+    // Every logic actor read, also one that the read never came to register: its inventory
+    // lists objects that a process may delete before the actor goes.
+    std::vector<VLLogActor*> logicActors(readActors_.begin(), readActors_.end());
+    for (SimActor* pActor : readSimActors_)
+        if (auto* pLogActor = dynamic_cast<VLLogActor*>(pActor))
+            if (std::find(logicActors.begin(), logicActors.end(), pLogActor) == logicActors.end())
+                logicActors.push_back(pLogActor);
     // The actors that no process came to list join one made for them, so that every actor goes
     // as a process deletes its actors.
     auto pStrays = std::make_unique<SimProcess>();
@@ -200,8 +207,9 @@ void VLLogPersistenceImpl::discardFailedRead()
     SimManager& kernel = SimManager::instance();
     if (kernelRead_)
         kernel.clearEvents();
-    for (VLLogActor* pActor : readActors_)
-        pActor->inventory().clear();
+    for (VLLogActor* pActor : logicActors)
+        if (pActor->hasInventory())
+            pActor->inventory().clear();
     readActors_.clear();
     for (VLLogProcess* pProcess : readProcesses_)
         delete pProcess;
@@ -297,7 +305,7 @@ void perWrite(PerOstream& out, const VLLogPersistence& persistence)
     out << static_cast<const VLLogAvoidanceAreaManagerI*>(impl.pAvoidanceAreaManager_);
 
     registry.setRawMode(out, true);
-    perWriteRaw(out, scenario.immobileDisplayMode());
+    perWriteRaw(out, scenario.immobileActorsMode());
     registry.setRawMode(out, false);
 
     VLLogCameras& cameras = VLLogCameras::instance();

@@ -1,16 +1,16 @@
 #include "game/screens/core/campaign.hpp"
 
+#include "game/screens/core/database.hpp"
 #include "game/screens/core/impl/campaignimpl.hpp"
+#include "game/screens/core/impl/timedloadstep.hpp"
 #include "game/screens/frontend/savedgamestore.hpp"
 
 #include "game/logic/scenario/entryexitportal.hpp"
 
 #include "base/debugprint.hpp"
-#include "base/tasks/progresstracker.hpp"
 #include "simulation/metavariable.hpp"
 
 #include <cassert>
-#include <chrono>
 #include <ostream>
 
 VLGuiCampaign::VLGuiCampaign() : pImpl_(std::make_unique<VLGuiCampaignImpl>())
@@ -24,10 +24,7 @@ VLGuiCampaign::VLGuiCampaign() : pImpl_(std::make_unique<VLGuiCampaignImpl>())
     retryDescriptor_.setRetry(true);
 }
 
-VLGuiCampaign::VLGuiCampaign(PerConstructor) : VLGuiCampaign()
-{
-    retryDescriptor_ = VLGuiCampaignDescriptor();
-}
+VLGuiCampaign::VLGuiCampaign(PerConstructor) : pImpl_(std::make_unique<VLGuiCampaignImpl>()) {}
 
 VLGuiCampaign::~VLGuiCampaign()
 {
@@ -182,25 +179,85 @@ VLGuiCampaignDescriptor VLGuiCampaign::descriptor()
     return taken;
 }
 
-void perWrite(PerOstream& out, const VLGuiCampaign& campaign)
+namespace
 {
-    perWriteRaw(out, campaign.hasIngame());
+template <class T>
+void readOwned(PerIstream& in, std::unique_ptr<T>& owned)
+{
+    T* pRead = nullptr;
+    perReadOwnedPointer(in, pRead);
+    owned.reset(pRead);
+}
+} // namespace
+
+void VLGuiCampaign::writeBody(PerOstream& out) const
+{
+    const VLGuiCampaignImpl& impl = *pImpl_;
+    out << static_cast<const VLLogGameData*>(impl.pGameData.get());
+    out << static_cast<const VLLogCastOfCharacters*>(impl.pCast.get());
+    out << static_cast<const VLLogScoreSheet*>(impl.pScoreSheet.get());
+    out << static_cast<const VLLogExperiencePot*>(impl.pExperiencePot.get());
+    out << static_cast<const VLLogWorldOfRealms*>(impl.pRealms.get());
+    out << static_cast<const VLLogCampaignState*>(impl.pCampaignState.get());
+    out << impl.variables;
+    const bool battleInProgress = impl.pIngame && !impl.pIngame->hasEnded();
+    perWriteRaw(out, battleInProgress);
+    if (battleInProgress)
+        VLGuiDataBase::writeGame(*impl.pIngame, out);
 }
 
-void perRead(PerIstream& in, VLGuiCampaign&)
+void VLGuiCampaign::readBody(PerIstream& in)
 {
-    // The body up to the battle flag is one step of the load in progress, when one is tracked.
-    const bool tracked = BaseProgressTracker::hasCurrent();
-    if (tracked)
-        BaseProgressTracker::current().startTask();
-    const auto start = std::chrono::steady_clock::now();
+    VLGuiCampaignImpl& impl = *pImpl_;
     bool battleInProgress = false;
-    perReadRaw(in, battleInProgress);
-    if (tracked)
-        BaseProgressTracker::current().finishTask(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    if (!in.failed() && battleInProgress)
-        in.fail("campaign: a saved battle cannot be read back by this campaign");
+    {
+        const VLGuiTimedLoadStep step;
+        readOwned(in, impl.pGameData);
+        readOwned(in, impl.pCast);
+        readOwned(in, impl.pScoreSheet);
+        readOwned(in, impl.pExperiencePot);
+        readOwned(in, impl.pRealms);
+        readOwned(in, impl.pCampaignState);
+        in >> impl.variables;
+        perReadRaw(in, battleInProgress);
+    }
+    if (in.failed())
+        return;
+    if (!impl.pGameData || !impl.pCast || !impl.pExperiencePot)
+    {
+        in.fail("VLGuiCampaign: no game data, cast of characters or experience pot");
+        return;
+    }
+    if (!battleInProgress)
+        return;
+    // The battle keeps its score on the campaign's sheet: a battle always has one.
+    if (!impl.pScoreSheet)
+    {
+        in.fail("VLGuiCampaign: a battle without a score sheet");
+        return;
+    }
+    VLGuiIngame* pBattle = nullptr;
+    if (!VLGuiDataBase::readGame(pBattle, *impl.pCast, *impl.pScoreSheet, in))
+        return;
+    impl.pIngame.reset(pBattle);
+    // A save that fails after the battle: its read deletes the battle at the item's end.
+    Persistence::instance().atItemEnd(
+        in,
+        [](PerIstream& item, void* pContext) {
+            if (item.failed())
+                (void)static_cast<VLGuiCampaignImpl*>(pContext)->pIngame.release();
+        },
+        &impl);
+}
+
+void perWrite(PerOstream& out, const VLGuiCampaign& campaign)
+{
+    campaign.writeBody(out);
+}
+
+void perRead(PerIstream& in, VLGuiCampaign& campaign)
+{
+    campaign.readBody(in);
 }
 
 std::ostream& operator<<(std::ostream& out, const VLGuiCampaign& campaign)

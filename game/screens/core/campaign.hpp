@@ -12,9 +12,12 @@
 // names, when that is set and its file exists; `descriptor` takes the retry descriptor out first
 // where the retry save must live on.
 //
-// Persistent under "VLGuiCampaign" through a pointer; so far the body is the battle-in-progress flag
-// (one raw bool), and a saved battle is refused. The saved-game store writes the descriptors beside
-// it, in the save file's header.
+// Persistent under "VLGuiCampaign" through a pointer. The body: the game data, the cast, the score
+// sheet, the pot, the realms and the state (each a pointer; score sheet, realms and state may be
+// none), the variables, the battle-in-progress flag (one raw bool: a battle exists and has not
+// ended) and, when it is set, the battle through VLGuiDataBase::writeGame. A body without the game
+// data, the cast or the pot fails the read. The saved-game store writes the descriptors beside it,
+// in the save file's header.
 
 #include "game/screens/frontend/campaigndescriptor.hpp"
 
@@ -40,7 +43,7 @@ public:
     // Empty game data and cast, a pot of 0 points, no score sheet, realms, state or battle; the
     // three campaign variables.
     VLGuiCampaign();
-    // As the empty one, with empty descriptors; reading gives the rest.
+    // Empty descriptors and variables, no objects: reading gives the rest.
     explicit VLGuiCampaign(PerConstructor);
     ~VLGuiCampaign();
     VLGuiCampaign(const VLGuiCampaign&) = delete;
@@ -85,6 +88,10 @@ public:
     static const string& releasedForSkirmishCharacterNameListVariable();
     static const string& wantsToSpendXpsVariable();
     static const string& wantsAutoSaveVariable();
+
+    void writeBody(PerOstream& out) const;
+    // Up to the battle flag one step of the current progress tracker; the battle's steps follow.
+    void readBody(PerIstream& in);
 
     static const char* perClassName() { return "VLGuiCampaign"; }
     friend void perWrite(PerOstream& out, const VLGuiCampaign& campaign);

@@ -73,13 +73,14 @@ public:
 
     // The battle part of a saved game: the GUI state of the battle (VLGuiPersistence), then its
     // logic world (VLLogPersistence). Reading restores the GUI state, builds the battle from it
-    // (handed out at once: the logic world's scripted actions link to it), reads the logic world,
-    // finishes the load, puts a zenith camera at the saved transform, and gives the battle its
-    // edge scroller, overlay and level sounds. Under a current progress tracker the read runs as
-    // three tasks timed on the real-time clock; without one, untimed. The simulation clock read
-    // back gets the "Max Frame Time (ms)" limit of the settings, as a new clock does. False when
-    // the stream failed: pBattle is left null and a battle built for the read is deleted (inside
-    // an item, at its end, once the logic has undone its read).
+    // (handed out at once: the logic world's scripted actions link to it) and reads the logic
+    // world. At the end of the item that holds it (at once outside one) a battle whose item was
+    // read whole finishes its load, gets a zenith camera at the saved transform (its scene's
+    // camera) and its edge scroller, overlay and level sounds; one whose item failed is deleted,
+    // after the logic has undone its read, and its holder lets go of it. Under a current progress
+    // tracker the read runs as three tasks timed on the real-time clock; without one, untimed. The
+    // simulation clock read back gets the "Max Frame Time (ms)" limit of the settings, as a new
+    // clock does. False when the stream failed here: pBattle is left null.
     static bool writeGame(const VLGuiIngame& battle, PerOstream& out);
     static bool readGame(VLGuiIngame*& pBattle, VLLogCastOfCharacters& cast, VLLogScoreSheet& sheet, PerIstream& in);
 

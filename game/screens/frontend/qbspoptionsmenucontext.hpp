@@ -2,8 +2,9 @@
 // VLGuiQBSPOptionsMenuContext: the context of the quick battle set-up on this machine. Built
 // without a record when the quick battle menu opens it (the record is read from the registry),
 // with one on every way back (a copy is shown as it was last edited). Next, by the screen's exit
-// code: 0 the player's character is made from the record and the battle is loaded, 1 the change
-// map menu with the record, 2 the quick battle menu.
+// code: 0 the player's character is made from the record and, with fixed statistics, its
+// portmanteau shown, else the battle loaded; 1 the change map menu with the record, 2 the quick
+// battle menu.
 
 #include "game/screens/frontend/menucontext.hpp"
 

@@ -3,6 +3,7 @@
 #include "game/screens/core/campaign.hpp"
 #include "game/screens/frontend/savedcampaignloadsequence.hpp"
 #include "game/screens/frontend/savedgamefiles.hpp"
+#include "game/screens/ingame/ingame.hpp"
 
 #include "base/debugprint.hpp"
 #include "base/progressreporter.hpp"
@@ -290,6 +291,10 @@ bool VLGuiSavedGameStore::writeSave(VLGuiCampaign& campaign, VLGuiCampaignDescri
     const std::filesystem::path target = VLGuiSavedGameFiles::fileOf(descriptor.path());
     if (target.empty())
         return false;
+    // A battle that has ended leaves its results in the campaign and is not saved as in progress.
+    const bool battleInProgress = campaign.hasIngame() && !campaign.ingame()->hasEnded();
+    if (campaign.hasIngame() && !battleInProgress)
+        campaign.applyBattleExit();
 
     // An overwrite: the old file's retry copy goes once the new save is in place.
     VLGuiTimePoint oldRetry;
@@ -312,7 +317,7 @@ bool VLGuiSavedGameStore::writeSave(VLGuiCampaign& campaign, VLGuiCampaignDescri
     std::ostringstream bytes;
     {
         PerOstream out(bytes);
-        perWriteRaw(out, campaign.hasIngame());
+        perWriteRaw(out, battleInProgress);
         out << own << retry << campaign.spareDescriptor();
         out << &campaign;
         if (out.failed())

@@ -5,9 +5,10 @@
 // beside them list the saves ("descrips.bin"), the retry saves ("retrys.bin") and the quick save
 // ("kwikdesc.bin"). An index that is missing or damaged is rebuilt by reading the saves' headers.
 //
-// Save file: the battle flag (1 raw byte), the save's own, retry and spare descriptors, then the
-// campaign through a pointer. Saves and retry index: a raw 4-byte count, then that many
-// descriptors, latest first. Quick-save index: one descriptor.
+// Save file: the battle flag (1 raw byte: the campaign holds a battle that has not ended; one that
+// has ended leaves its results in the campaign first), the save's own, retry and spare
+// descriptors, then the campaign through a pointer. Saves and retry index: a raw 4-byte count,
+// then that many descriptors, latest first. Quick-save index: one descriptor.
 //
 // Every save file owns its own copy of the retry save of the campaign it holds; a loaded campaign
 // gets its own copy too, and destroying a campaign deletes the retry save it owns. A copy's own

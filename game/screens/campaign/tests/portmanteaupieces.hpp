@@ -33,6 +33,9 @@
 #include "maths/point3d.hpp"
 #include "maths/transform3d.hpp"
 
+#include "system/metafile.hpp"
+#include "testsupport/testfolder.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -118,6 +121,18 @@ struct Pieces
     VLGuiIngredientShelf* pShelf = nullptr;
     VLGuiTalismanBank* pBanks[3] = {nullptr, nullptr, nullptr};
 };
+
+// The demo's general data with the potential spell cost change at 50%, read from disk.
+inline void useHalfCostChange()
+{
+    SysMetaFile::setUseMetaFile(false);
+    std::string text = testsupport::readFile("data/parmdata.dat");
+    const std::string line = "potential_spell_cost_change_percentage 25";
+    const std::size_t at = text.find(line);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, line.size(), "potential_spell_cost_change_percentage 50");
+    testsupport::writeFile("data/parmdata.dat", text);
+}
 
 // The window pixel of a dialog point.
 inline int windowX(float x) { return int(std::lround(x)); }

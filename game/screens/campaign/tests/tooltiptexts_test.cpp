@@ -12,8 +12,6 @@
 #include "gui/inputeventmanager.hpp"
 #include "gui/manager.hpp"
 #include "gui/w4dcommandgroup.hpp"
-#include "system/metafile.hpp"
-#include "testsupport/testfolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -45,24 +43,12 @@ std::string toolTipAt(ScreenApp& app, const Pieces& pieces, float x, float y)
             return pToolTip->visible() ? std::string(pToolTip->text().view()) : "a hidden tooltip";
     return "no tooltip";
 }
-
-// The demo's general data with the potential spell cost change at 50%, read from disk.
-void useHalfCostChange()
-{
-    SysMetaFile::setUseMetaFile(false);
-    std::string text = testsupport::readFile("data/parmdata.dat");
-    const std::string line = "potential_spell_cost_change_percentage 25";
-    const std::size_t at = text.find(line);
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, line.size(), "potential_spell_cost_change_percentage 50");
-    testsupport::writeFile("data/parmdata.dat", text);
-}
 } // namespace
 
 TEST(VLGuiPortmanteauPieces, TooltipsShowTheSpellsAndTheirCosts)
 {
     screentest::runScreen([](ScreenApp& app) {
-        useHalfCostChange();
+        pmtest::useHalfCostChange();
         auto pPortmanteau = pmtest::startPortmanteau();
         VLLogTalismanBank& chaos = pPortmanteau->talismanBank(0);
         if (chaos.at(0).isEmpty())

@@ -260,7 +260,8 @@ TEST(VLGuiQBSPOptionsMenu, TheChangeMapMenuEditsACopyThatOnlySelectHandsBackAndP
         EXPECT_EQ(hiveText(), hiveBefore);
 
         // A timed score, one life more on the slider (disabled, so the pointer cannot move it),
-        // then Proceed: the set-up is stored with one life and the battle loads.
+        // then Proceed: the set-up is stored with one life and, the statistics being fixed, the
+        // character's portmanteau follows, whose Cancel leads back.
         clickAndWait(app, WIN_CONDITIONS_ENTRY[1]);
         clickAndWait(app, LIVES_UP);
         EXPECT_EQ(optionsScreen(flow).slider(Menu::LIVES).value(), 3);
@@ -270,9 +271,13 @@ TEST(VLGuiQBSPOptionsMenu, TheChangeMapMenuEditsACopyThatOnlySelectHandsBackAndP
         app.mouseButton(SDL_BUTTON_LEFT, true);
         app.frames(3);
         screentest::picture("options_proceed_pressed");
-        // The loading context is left before its first update would build the battle.
         app.mouseButton(SDL_BUTTON_LEFT, false);
-        ASSERT_TRUE(flow.runUntil("VLGuiQBSPGameLoadingContext", 10));
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPPortmanteauContext", 10));
+        app.frames(2);
+        screentest::picture("options_proceed_portmanteau");
+        // The portmanteau's Cancel comes back to the set-up.
+        app.click(80, 480 - 456);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPOptionsMenuContext", 10));
         std::vector<std::int32_t> expected = demoDefaults;
         expected[2] = 1;  // win conditions
         expected[5] = 1;  // lives
@@ -286,7 +291,7 @@ TEST(VLGuiQBSPOptionsMenu, TheChangeMapMenuEditsACopyThatOnlySelectHandsBackAndP
         const std::vector<std::string> expectedFlow{
             "VLGuiMainMenuContext",        "VLGuiQuickBattleMenuContext",   "VLGuiQBSPOptionsMenuContext",
             "VLGuiQBSPChangeMapMenuContext", "VLGuiQBSPOptionsMenuContext", "VLGuiQBSPChangeMapMenuContext",
-            "VLGuiQBSPOptionsMenuContext", "VLGuiQBSPGameLoadingContext"};
+            "VLGuiQBSPOptionsMenuContext", "VLGuiQBSPPortmanteauContext",   "VLGuiQBSPOptionsMenuContext"};
         EXPECT_EQ(flow.names, expectedFlow);
     });
 }

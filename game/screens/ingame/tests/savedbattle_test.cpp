@@ -9,6 +9,8 @@
 #include "game/screens/core/impl/guipersistenceimpl.hpp"
 #include "game/screens/core/tests/screenapp.hpp"
 #include "game/screens/ingame/ingame.hpp"
+#include "game/screens/ingame/tests/savedworld.hpp"
+#include "game/screens/ingame/tests/skirmish.hpp"
 
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/cameras/cameras.hpp"
@@ -51,7 +53,8 @@
 
 namespace
 {
-const char* const phaseVariable = "VL2_SAVED_BATTLE_PHASE";
+using ingametest::describe;
+using ingametest::runPhase;
 
 std::filesystem::path file(const std::string& name)
 {
@@ -60,112 +63,12 @@ std::filesystem::path file(const std::string& name)
 
 std::string readFile(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return testsupport::readFile(path);
 }
 
 void writeFile(const std::filesystem::path& path, const std::string& bytes)
 {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// The phase runs in a child of its own: the parent starts it, the child runs only its own phase,
-// with the recorder set up before anything reads a clock.
-void runPhase(const std::string& phase, const std::string& recording,
-              const std::function<void(screentest::ScreenApp&)>& body)
-{
-    if (!testsupport::inTestChild())
-    {
-        setenv(phaseVariable, phase.c_str(), 1);
-        screentest::runScreen(body);
-        unsetenv(phaseVariable);
-        return;
-    }
-    const char* current = std::getenv(phaseVariable);
-    if (!current || phase != current)
-        return;
-    const bool record = phase == "record";
-    if (!recording.empty())
-        RecRecorder::instance().configure(record ? "" : recording, record ? recording : "");
-    screentest::runScreen(body);
-    if (!recording.empty())
-    {
-        EXPECT_FALSE(RecRecorder::instance().playbackFailed());
-        RecRecorder::instance().flush();
-        RecRecorder::instance().configure("", "");
-    }
-}
-
-// Greenvale's single-player battle, the hero's law against the raiders, with every field of the
-// set-up that the GUI state carries made distinct.
-VLLogGameData battleData()
-{
-    VLLogGameData data;
-    data.setPlanetPath(SysPathName("models\\planets\\greenvale\\greenvale.psf"));
-    data.setEnvironmentPath(SysPathName("data/environments/greenvale.env"));
-    data.setScenarioPath(SysPathName("data/scenarios/greenvale/sp_greenvale.scn"));
-    data.setGameType(VLLogGameType::SINGLE_PLAYER_GAME);
-    data.setEntryPortalName("gate_south");
-    data.setPlacesOfPower(40);
-    data.setReservedFlag(true);
-    data.setRandomSeed(9);
-    for (int slot = 0; slot < VLLogGameData::nRaceSlots; ++slot)
-    {
-        data.setRaceWizardClass(slot, slot % 2 == 1 ? "wizard_law" : "wizard_chaos");
-        data.setLives(slot, slot + 1);
-    }
-    data.setWizardDied(3, true);
-    std::uint32_t* const words[] = {&data.food_,          &data.manaSprites_,        &data.enchantedItems_,
-                                    &data.reservedSetting_, &data.controlLimit_,      &data.manaLevel_,
-                                    &data.healthLevel_,   &data.experiencePoints_,   &data.noOfLawTalisman_,
-                                    &data.noOfNeutralTalisman_, &data.noOfChaosTalisman_, &data.magicItems_};
-    std::uint32_t value = 11;
-    for (std::uint32_t* pWord : words)
-        *pWord = value++;
-    data.difficulty_ = DIFFICULTY_ADEPT;
-    data.magicItemsType_ = 2;
-    data.statisticsAndTalisman_ = -3;
-    data.winConditions_ = 1;
-    return data;
-}
-
-// What the GUI state carries of the battle's game data.
-std::string describe(const VLLogGameData& data)
-{
-    std::ostringstream out;
-    out << data.planetPath().pathname() << ' ' << data.environmentPath().pathname() << ' '
-        << data.scenarioPath().pathname() << " places " << data.placesOfPower() << " reserved "
-        << data.reservedFlag() << " type " << int(data.gameType()) << " seed " << int(data.randomSeed()) << '\n';
-    for (int slot = 0; slot < VLLogGameData::nRaceSlots; ++slot)
-        out << "slot " << slot << ' ' << data.raceWizardClass(slot) << " lives " << data.lives(slot) << " died "
-            << data.wizardDied(slot) << '\n';
-    out << "words " << data.food_ << ' ' << data.manaSprites_ << ' ' << data.enchantedItems_ << ' '
-        << data.reservedSetting_ << ' ' << int(data.difficulty_.value()) << ' ' << data.magicItemsType_ << ' '
-        << data.statisticsAndTalisman_ << ' ' << data.winConditions_ << ' ' << data.controlLimit_ << ' '
-        << data.manaLevel_ << ' ' << data.healthLevel_ << ' ' << data.experiencePoints_ << ' '
-        << data.noOfLawTalisman_ << ' ' << data.noOfNeutralTalisman_ << ' ' << data.noOfChaosTalisman_ << ' '
-        << data.magicItems_ << " times " << data.timeLimit_ << ' ' << data.timeRemaining_ << '\n';
-    return out.str();
-}
-
-// The live actors by world id with class, race and hit points, and the current camera.
-std::string world()
-{
-    std::map<std::uint32_t, std::string> actors;
-    for (const VLLogActor* pActor : VLLogScenario::instance().allActors())
-        if (!pActor->isDead())
-        {
-            std::ostringstream line;
-            line << pActor->physicalData().name() << " race " << pActor->race() << " hp " << pActor->hitPoints();
-            actors[pActor->clientData()] = line.str();
-        }
-    std::ostringstream out;
-    for (const auto& [id, line] : actors)
-        out << "actor " << id << ' ' << line << '\n';
-    const MexPoint3d at = VLLogCameras::instance().currentCamera().globalTransform().position();
-    char camera[120];
-    std::snprintf(camera, sizeof camera, "camera %a %a %a\n", at.x(), at.y(), at.z());
-    return out.str() + camera;
+    testsupport::writeFile(path, bytes);
 }
 
 // As the campaign's body holds it: the cast of characters, then the battle, in one item (the
@@ -203,14 +106,6 @@ std::string saved(const VLGuiIngame& battle, VLLogCastOfCharacters& cast, VLLogS
     return target.str();
 }
 
-void readModels()
-{
-    for (const char* models : {"models/creatures.enf", "models/props.enf", "models/projectiles.enf",
-                               "models/effects.enf", "models/waypoints.enf"})
-        W4dEntityRepository::instance().load(SysPathName(models), true);
-    VLPhysDataParser::instance().applyUseModels();
-}
-
 // The battle read from the bytes; null when the read failed.
 struct Loaded
 {
@@ -221,7 +116,9 @@ struct Loaded
         SavedBattle game{&cast, &sheet};
         in >> game;
         read = game.done && !in.failed();
-        pBattle.reset(game.pRead);
+        // A battle whose item failed is gone with it.
+        if (read)
+            pBattle.reset(game.pRead);
         error = in.failed() ? in.errorText() : "";
     }
     ~Loaded()
@@ -259,10 +156,10 @@ TEST(VLGuiSavedBattle, ReadInFreshProcessesAsSavedAndPlayedBackAlike)
     const std::string recording = file("load.rec").string();
 
     runPhase("save", "", [](screentest::ScreenApp&) {
-        readModels();
+        ingametest::readModels();
         VLLogCastOfCharacters cast;
         VLLogScoreSheet sheet;
-        const VLLogGameData data = battleData();
+        const VLLogGameData data = ingametest::savedBattleData();
         auto pBattle = std::make_unique<VLGuiIngame>(data, cast, sheet, false);
         ASSERT_FALSE(pBattle->mainMenuRequested());
         VLLogScenario& scenario = VLLogScenario::instance();
@@ -289,7 +186,7 @@ TEST(VLGuiSavedBattle, ReadInFreshProcessesAsSavedAndPlayedBackAlike)
         expected.timeLimit_ = 300.0;
         expected.timeRemaining_ = 240.5;
         writeFile(file("save.bin"), bytes);
-        writeFile(file("saved.txt"), describe(expected) + world());
+        writeFile(file("saved.txt"), describe(expected) + ingametest::describeWorld());
         pBattle.reset();
         scenario.setCastOfCharacters(nullptr);
     });
@@ -297,7 +194,7 @@ TEST(VLGuiSavedBattle, ReadInFreshProcessesAsSavedAndPlayedBackAlike)
     // Read twice, recorded and then played back, each time under a tracker of three tasks.
     for (const char* phase : {"record", "play"})
         runPhase(phase, recording, [phase](screentest::ScreenApp&) {
-            readModels();
+            ingametest::readModels();
             SysRegistry::instance().setIntegerValue("SimTime", "Max Frame Time (ms)", 50, SysRegistry::LOCAL_MACHINE);
             BaseProgressTaskSequence sequence("Load_Saved_Battle", 1);
             for (const char* task : {"Read_Gui_State", "Read_World", "Finish_Load"})
@@ -317,13 +214,13 @@ TEST(VLGuiSavedBattle, ReadInFreshProcessesAsSavedAndPlayedBackAlike)
             VLLogPersistence& logic = VLLogPersistence::instance();
             EXPECT_EQ(VLLogCameras::instance().currentCamera().globalTransform(), logic.savedCameraTransform());
             EXPECT_DOUBLE_EQ(SimManager::instance().simTime().maxFrameTime(), 0.05) << "the clock read, limited";
-            writeFile(file(std::string("loaded-") + phase + ".txt"), describe(battle.gameData()) + world());
+            writeFile(file(std::string("loaded-") + phase + ".txt"), describe(battle.gameData()) + ingametest::describeWorld());
             writeFile(file(std::string("resaved-") + phase + ".bin"), saved(battle, const_cast<VLLogCastOfCharacters&>(loaded.cast), const_cast<VLLogScoreSheet&>(loaded.sheet)));
         });
 
     // Without a tracker; a version word of 268; a save cut short.
     runPhase("other", "", [](screentest::ScreenApp&) {
-        readModels();
+        ingametest::readModels();
         std::string bytes = readFile(file("save.bin"));
         const std::size_t at = versionOffset(bytes);
         ASSERT_LT(at + 4, bytes.size());
@@ -363,4 +260,62 @@ TEST(VLGuiSavedBattle, ReadInFreshProcessesAsSavedAndPlayedBackAlike)
     EXPECT_FALSE(resaved.empty());
     EXPECT_EQ(readFile(file("resaved-play.bin")), resaved) << "the same world bytes";
     EXPECT_EQ(readFile(file("loaded-268.txt")), expected.substr(0, expected.find("actor ")));
+}
+
+TEST(VLGuiSavedBattle, RestoreLoadsTheModelSetsOfTheGuiStateAgain)
+{
+    // The GUI states of greenvale's single-player battle, whose scenario loads the portals' model
+    // set, and of its skirmish, which loads none.
+    const struct
+    {
+        const char* file;
+        const char* scenario;
+        std::size_t portals;
+    } cases[] = {{"with-models.bin", "data/scenarios/greenvale/sp_greenvale.scn", 1},
+                 {"without-models.bin", ingametest::skirmishScenario, 0}};
+    for (const auto& c : cases)
+        runPhase(c.file, "", [&c](screentest::ScreenApp&) {
+            ingametest::readModels();
+            VLLogGameData data = ingametest::savedBattleData();
+            data.setScenarioPath(SysPathName(c.scenario));
+            VLLogCastOfCharacters cast;
+            VLLogScoreSheet sheet;
+            auto pBattle = std::make_unique<VLGuiIngame>(data, cast, sheet, false);
+            EXPECT_EQ(count(VLLogScenario::instance().modelSetFiles(), "portals.lod"), c.portals);
+            VLGuiPersistence& gui = VLGuiPersistence::instance();
+            gui.capture(*pBattle);
+            std::ostringstream bytes(std::ios::binary);
+            {
+                PerOstream out(bytes);
+                out << gui;
+            }
+            writeFile(file(c.file), bytes.str());
+            pBattle.reset();
+            VLLogScenario::instance().setCastOfCharacters(nullptr);
+        });
+
+    // Restored one after the other in a fresh process.
+    runPhase("restore", "", [&cases](screentest::ScreenApp&) {
+        ingametest::readModels();
+        VLGuiPersistence& gui = VLGuiPersistence::instance();
+        VLGuiIngame* pEarlier = nullptr;
+        for (const auto& c : cases)
+        {
+            std::istringstream source(readFile(file(c.file)), std::ios::binary);
+            PerIstream in(source);
+            in >> gui;
+            ASSERT_FALSE(in.failed()) << c.file << ": " << in.errorText();
+            EXPECT_EQ(gui.ingame(), pEarlier) << "until the next restore";
+            VLLogCastOfCharacters cast;
+            VLLogScoreSheet sheet;
+            std::unique_ptr<VLGuiIngame> pBattle(gui.restore(cast, sheet));
+            EXPECT_EQ(gui.ingame(), pBattle.get());
+            EXPECT_EQ(count(VLLogScenario::instance().modelSetFiles(), "portals.lod"), c.portals) << c.file;
+            EXPECT_TRUE(gui.impl().modelSetFiles.empty()) << c.file;
+            pEarlier = pBattle.get();
+            pBattle.reset();
+            VLLogScenario::instance().setCastOfCharacters(nullptr);
+        }
+        gui.forgetIngame();
+    });
 }

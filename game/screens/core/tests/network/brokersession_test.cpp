@@ -51,6 +51,20 @@ State markedState(VLGuiMultiplayerDataStore& store, Joiner& joiner, const std::s
     return joiner.run("waitchat " + mark);
 }
 
+// The joiner's state once its store holds what the host's does. A joiner's request for all the data
+// may reach the host after a mark: the answer draws a new seed, so the next mark carries it.
+State agreedState(VLGuiMultiplayerDataStore& store, Joiner& joiner, const std::string& mark)
+{
+    State seen;
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        seen = markedState(store, joiner, mark + "." + std::to_string(attempt));
+        if (seen["store"] == storeBytes(store))
+            break;
+    }
+    return seen;
+}
+
 class GuiSession : public testing::Test
 {
 protected:
@@ -103,7 +117,7 @@ TEST_F(GuiSession, JoinersTakeTheFreeRacesAndSlotsAndEveryStoreHoldsTheHostsData
     EXPECT_EQ(record(ann.id()).playerSlotDesignation, 1u);
     EXPECT_EQ(record(ann.id()).wizardMesh, 1u) << "the first wizard no one holds";
     EXPECT_EQ(record(ann.id()).livesRemaining, 3u);
-    State seen = markedState(*pStore_, ann, "mark 1");
+    State seen = agreedState(*pStore_, ann, "mark 1");
     EXPECT_EQ(seen["store"], storeBytes(*pStore_)) << "the same records and settings, the seed the host drew included";
     EXPECT_LE(pStore_->randomSeed(), 254u);
 
@@ -130,9 +144,8 @@ TEST_F(GuiSession, JoinersTakeTheFreeRacesAndSlotsAndEveryStoreHoldsTheHostsData
     bo.run("race 8");
     ASSERT_TRUE(raceBecomes(bo.id(), 2));
 
-    const std::string host = storeBytes(*pStore_);
-    EXPECT_EQ(markedState(*pStore_, ann, "mark 2")["store"], host);
-    EXPECT_EQ(markedState(*pStore_, bo, "mark 3")["store"], host);
+    EXPECT_EQ(agreedState(*pStore_, ann, "mark 2")["store"], storeBytes(*pStore_));
+    EXPECT_EQ(agreedState(*pStore_, bo, "mark 3")["store"], storeBytes(*pStore_));
     EXPECT_EQ(broker().droppedCount(), 0u);
 }
 
@@ -142,8 +155,8 @@ TEST_F(GuiSession, WhatAJoinerForgesIsDroppedAndCountedAndOnlyItsOwnLostLifeIsTa
     ASSERT_TRUE(forger.ready());
     Joiner bo("bo", "bo");
     ASSERT_TRUE(bo.ready());
-    markedState(*pStore_, forger, "settled");
-    markedState(*pStore_, bo, "settled");
+    agreedState(*pStore_, forger, "settled");
+    agreedState(*pStore_, bo, "settled");
 
     Record hosts = record(hostId_);
     hosts.race = 7;
