@@ -540,3 +540,42 @@ TEST(VLGuiInventoryView, AFullInventoryShowsAtOnceAndTheLastObjectDroppedUnderTh
         screentest::picture("inventory_last_dropped");
     });
 }
+
+TEST(VLGuiAlliedWizardIcon, AnAllyTurnedPartyMemberGetsOneWhoseInventoryOpensOnTheNearestBankAndCloses)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        Battle battle;
+        app.frames(2);
+        VLGuiWizardIconBank& bank = battle.bank();
+        VLLogWizard& ally = wizard(3);
+        (new VLLogManaSprite)->attach(ally);
+        (new VLLogFoodObject("apple"))->attach(ally);
+        EXPECT_EQ(bank.partyInventoryBankCount(), 1u);
+
+        VLLogScenario::instance().setMutualDisposition(3, 1, Disposition::PARTY_MEMBER);
+        app.frames(2);
+        auto* pMember = dynamic_cast<VLGuiAlliedWizardIcon*>(battle.iconOf(ally));
+        ASSERT_NE(pMember, nullptr) << "the ally's icon replaced by a party member's";
+        EXPECT_EQ(pMember->inventoryButtonTexture().view(), "ally_inventory_closed_a");
+
+        pMember->toggleInventory();
+        ASSERT_NE(bank.partyInventoryView(), nullptr);
+        EXPECT_TRUE(bank.isPartyInventoryOwner(pMember));
+        EXPECT_EQ(pMember->inventoryButtonTexture().view(), "ally_inventory_open_a");
+        EXPECT_EQ(bank.partyInventoryView()->icons().size(), 2u);
+        EXPECT_EQ(bank.openPartyInventoryBank()->entryCount(), 2u);
+        app.frames(1);
+        screentest::picture("party_inventory_open");
+        pMember->toggleInventory();
+        EXPECT_EQ(bank.partyInventoryView(), nullptr);
+        EXPECT_EQ(pMember->inventoryButtonTexture().view(), "ally_inventory_closed_a");
+
+        // Open again, then the wizard goes: the view closes with it.
+        pMember->toggleInventory();
+        ASSERT_NE(bank.partyInventoryView(), nullptr);
+        delete &ally;
+        EXPECT_EQ(bank.partyInventoryView(), nullptr);
+        EXPECT_FALSE(bank.isPartyInventoryOwner(pMember));
+        app.frames(2);
+    });
+}
