@@ -16,7 +16,7 @@
 #include "game/screens/ingame/resourcemanager.hpp"
 #include "game/screens/ingame/resourcesuspender.hpp"
 #include "game/screens/ingame/terraincursortarget.hpp"
-#include "game/screens/ingame/tests/skirmish.hpp"
+#include "game/screens/ingame/tests/goblins.hpp"
 #include "game/screens/ingame/wizardicon.hpp"
 #include "game/screens/ingame/wizardiconbank.hpp"
 #include "game/screens/ingame/wizardportraitpanel.hpp"
@@ -121,59 +121,28 @@ race
 
 VLLogWizard& wizard(std::int32_t race)
 {
-    for (VLLogActor* pActor : VLLogScenario::instance().raceActors(race))
-        if (pActor->isWizard())
-            return static_cast<VLLogWizard&>(*pActor);
-    ADD_FAILURE() << "race " << race << " has no wizard";
-    std::abort();
+    return ingametest::GoblinBattle::wizard(race);
 }
 
 VLLogActor& goblin(std::int32_t race)
 {
-    for (VLLogActor* pActor : VLLogScenario::instance().raceActors(race))
-        if (pActor->physicalData().name().view() == "goblin")
-            return *pActor;
-    ADD_FAILURE() << "race " << race << " has no goblin";
-    std::abort();
+    return *ingametest::GoblinBattle::goblins(race).front();
 }
 
-struct Battle
+struct Battle : ingametest::GoblinBattle
 {
-    explicit Battle(const char* pInterval = nullptr)
+    explicit Battle(const char* pInterval = nullptr) : GoblinBattle(withInterval(pInterval), iconsScenario, {"ally", "friend"})
     {
-        SysMetaFile::setUseMetaFile(false);
+    }
+    // The registry value set before the battle builds its icons.
+    static const char* withInterval(const char* pInterval)
+    {
         if (pInterval)
             SysRegistry::instance().setIntegerValue("WizardIcon", "updateInterval (ms)", std::stoul(pInterval),
                                                     SysRegistry::CURRENT_USER);
-        testsupport::writeFile(scenario, iconsScenario);
-        ingametest::readModels();
-        VLLogGameData data = ingametest::skirmishData(scenario);
-        data.setGameType(VLLogGameType::SINGLE_PLAYER_GAME);
-        for (int race = 1; race <= 4; ++race)
-            data.setLives(race, 1);
-        data.setRaceWizardClass(3, "wizard_law");
-        data.setRaceWizardClass(4, "wizard_law");
-        ctl_pvector<VLLogRaceData> races;
-        races.push_back(new VLLogRaceData(VLLogRaceType::PC, 1, string("law")));
-        races.push_back(new VLLogRaceData(VLLogRaceType::AI, 2, string("chaos")));
-        races.push_back(new VLLogRaceData(VLLogRaceType::AI, 3, string("ally")));
-        races.push_back(new VLLogRaceData(VLLogRaceType::AI, 4, string("friend")));
-        VLLogScenario::instance().setRaceNames(races);
-        pBattle = std::make_unique<VLGuiIngame>(data, cast, sheet, false);
-        // Slow, so that nobody walks far while the pointer looks for them.
-        SimManager::instance().simTime().rate(0.05);
-        EXPECT_FALSE(pBattle->mainMenuRequested()) << "the scenario loads";
-        pBattle->activateScaffold();
+        return scenario;
     }
-    ~Battle()
-    {
-        pBattle.reset();
-        VLLogScenario::instance().setRaceNames({});
-        VLLogScenario::instance().setCastOfCharacters(nullptr);
-    }
-    VLGuiIngameScaffold& scaffold() const { return pBattle->ingameScaffold(); }
-    VLGuiIngameCommandGroup& group() const { return scaffold().commandGroup(); }
-    VLGuiIngameOverlay& overlay() const { return *pBattle->overlay(); }
+    VLGuiIngameOverlay& overlay() const { return *battle().overlay(); }
     VLGuiWizardIcon& ownIcon() const { return *overlay().wizardIcon(); }
     VLGuiWizardIconBank& bank() const { return *overlay().wizardIconBank(); }
     VLGuiInventoryView& view() const { return *overlay().inventoryView(); }
@@ -189,11 +158,6 @@ struct Battle
     {
         return dynamic_cast<VLGuiResourceSuspender&>(group().resourceManager().resource()).current();
     }
-
-    VLLogCastOfCharacters cast;
-    VLLogScoreSheet sheet;
-    std::unique_ptr<VLGuiIngame> pBattle;
-    screentest::FrameResponder running{[this] { pBattle->update(); }};
 };
 
 // The window pixel of a dialog point of the heads-up display (y up).
