@@ -48,6 +48,7 @@
 #include "world/soundmanager.hpp"
 #include "world/soundsourcemanager.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <ostream>
@@ -180,6 +181,8 @@ VLGuiIngame::~VLGuiIngame()
 {
     VLGuiIngameImpl& impl = *pImpl_;
     VLLogScenario& scenario = VLLogScenario::instance();
+    impl.offeredConversations.clear();
+    impl.pPendingConversation.reset();
     impl.pOverlay.reset();
     impl.pLevelSounds.reset();
     if (W4dSoundManager::exists())
@@ -462,6 +465,44 @@ SysPathName VLGuiIngame::takeScrollToDisplay()
 {
     pImpl_->scrollPending = false;
     return pImpl_->scrollToDisplay;
+}
+
+void VLGuiIngame::setPendingConversation(VLGuiConversationDescriptorI* pConversation)
+{
+    pImpl_->pPendingConversation.reset(pConversation);
+    pImpl_->conversationPending = true;
+}
+
+bool VLGuiIngame::conversationPending() const
+{
+    return pImpl_->conversationPending;
+}
+
+VLGuiConversationDescriptorI* VLGuiIngame::takePendingConversation()
+{
+    pImpl_->conversationPending = false;
+    return pImpl_->pPendingConversation.release();
+}
+
+void VLGuiIngame::addConversationIcon(VLGuiConversationDescriptorI* pConversation)
+{
+    std::unique_ptr<VLGuiConversationDescriptorI> pOffered(pConversation);
+    if (pImpl_->pOverlay && pOffered)
+        pImpl_->offeredConversations.push_back(std::move(pOffered));
+}
+
+void VLGuiIngame::removeConversationIcon(std::string_view name)
+{
+    auto& offers = pImpl_->offeredConversations;
+    const auto it = std::find_if(offers.begin(), offers.end(),
+                                 [name](const auto& pOffer) { return pOffer->fileName().view() == name; });
+    if (it != offers.end())
+        offers.erase(it);
+}
+
+std::size_t VLGuiIngame::conversationOffers() const
+{
+    return pImpl_->offeredConversations.size();
 }
 
 bool VLGuiIngame::localWizardDead() const

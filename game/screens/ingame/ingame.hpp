@@ -25,7 +25,9 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <string_view>
 
+class VLGuiConversationDescriptorI;
 class VLGuiIngameImpl;
 class VLGuiIngameOverlay;
 class VLGuiIngameScaffold;
@@ -91,6 +93,18 @@ public:
     void setScrollToDisplay(const SysPathName& path);
     bool scrollPending() const;
     SysPathName takeScrollToDisplay();
+
+    // Conversations, from the scripts and the conversation icons. Setting deletes the one
+    // pending and keeps the new one; taking lowers the request and hands it to the caller.
+    void setPendingConversation(VLGuiConversationDescriptorI* pConversation);
+    bool conversationPending() const;
+    VLGuiConversationDescriptorI* takePendingConversation();
+    // Offers the conversation (taken over) until it is removed by name or the battle goes;
+    // without an overlay it is deleted.
+    void addConversationIcon(VLGuiConversationDescriptorI* pConversation);
+    // The first offer of that name goes; nothing when none has it.
+    void removeConversationIcon(std::string_view name);
+    std::size_t conversationOffers() const;
 
     // Wizard deaths, as the actors' cursor targets report them.
     bool localWizardDead() const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/screens/ingame/conversationdescriptor.hpp"
+
 #include "game/logic/scenario/gamedata.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/worldobjectsstore.hpp"
@@ -11,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class LevelInGame;
 class LevelTerrainQuery;
@@ -83,4 +86,8 @@ public:
     bool observing = false;
     // Held to be forgotten at teardown.
     CtlCountedPtr<SimDiscreteEvent> pPortalEvent;
+    // Conversations: the one to play next, and those offered.
+    std::unique_ptr<VLGuiConversationDescriptorI> pPendingConversation;
+    bool conversationPending = false;
+    std::vector<std::unique_ptr<VLGuiConversationDescriptorI>> offeredConversations;
 };
