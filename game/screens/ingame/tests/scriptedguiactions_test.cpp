@@ -5,6 +5,10 @@
 // the wizard replacement's overlay rebuild.
 
 #include "game/screens/core/campaign.hpp"
+#include "game/screens/core/database.hpp"
+#include "game/screens/core/guimanager.hpp"
+#include "game/screens/core/guipersistence.hpp"
+#include "game/screens/core/scriptedmusic.hpp"
 #include "game/screens/core/tests/screenapp.hpp"
 #include "game/screens/ingame/conversationactions.hpp"
 #include "game/screens/ingame/conversationdescriptor.hpp"
@@ -16,11 +20,18 @@
 
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/scenario/cast.hpp"
+#include "game/logic/scenario/controller.hpp"
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/scoresheet.hpp"
 #include "game/logic/scripting/actionregistry.hpp"
+#include "game/logic/spells/wizard.hpp"
 
+#include "base/tests/recordingreporter.hpp"
 #include "base/usererror.hpp"
+#include "music/channel.hpp"
+#include "music/player.hpp"
+#include "persistence/istream.hpp"
+#include "persistence/ostream.hpp"
 #include "game/data/objectdata.hpp"
 #include "simulation/conditionsmanager.hpp"
 #include "simulation/manager.hpp"
@@ -30,6 +41,7 @@
 #include "simulation/variableholder.hpp"
 #include "system/metafile.hpp"
 #include "system/pathname.hpp"
+#include "system/registry.hpp"
 #include "utility/linetokeniser.hpp"
 
 #include "testsupport/testfolder.hpp"
@@ -98,12 +110,13 @@ struct Battle
         VLLogScenario::instance().setCastOfCharacters(nullptr);
         SysMetaFile::setUseMetaFile(true);
     }
+    void runTo(double seconds) { runBattleTo(*pBattle, seconds); }
     // Frames until the simulation clock has passed the time.
-    void runTo(double seconds)
+    static void runBattleTo(VLGuiIngame& ingame, double seconds)
     {
         SimTime& clock = SimManager::instance().simTime();
         for (long frames = 0; frames < 1000000 && clock.time() < seconds; ++frames)
-            pBattle->update();
+            ingame.update();
         ASSERT_GE(clock.time(), seconds);
     }
     static std::size_t actions() { return SimManager::instance().pConditionsManager()->actionCount(); }
@@ -311,6 +324,16 @@ TEST(VLGuiScriptedActions, ConversationRequestsFillTheirSlotsAndStayWithTheirLiv
         VLGuiConversationDescriptorI offered;
         offered.setProtagonists(pRequest->protagonists());
         offered.setPrimeActor(&wolf);
+        // Those deleted before the wolf no longer watch it.
+        {
+            const Read gone(block("request_conversation", "conversation prime.cnv\n" + wizardSlot + wolfPrime));
+            ASSERT_NE(gone.pFirst, nullptr);
+            const Read started(block("start_conversation", "conversation m.cnv\n" + reference("protagonist1", "wolf", "raiders")));
+            ASSERT_NE(started.pFirst, nullptr);
+            VLGuiConversationDescriptorI forgotten;
+            forgotten.setProtagonists(pRequest->protagonists());
+            forgotten.setPrimeActor(&wolf);
+        }
         killAndDelete(battle, wolfSeen, wolf);
         EXPECT_EQ(pRequest->primeActor(), nullptr);
         EXPECT_FALSE(pRequest->cancelled()) << "the prime actor is no protagonist";
@@ -342,5 +365,123 @@ TEST(VLGuiScriptedActions, ConversationRequestsFillTheirSlotsAndStayWithTheirLiv
         battle.runTo(151.0);
         EXPECT_FALSE(ingame.conversationPending()) << "a start whose protagonist died does nothing";
 
+    });
+}
+
+namespace
+{
+VLLogWizard& localWizard()
+{
+    return static_cast<VLLogWizard&>(*VLLogScenario::instance().localController().wizard());
+}
+
+// As a campaign's body holds a battle: the cast of characters, then the battle, in one item.
+struct SavedBattle
+{
+    VLLogCastOfCharacters* pCast;
+    VLLogScoreSheet* pSheet;
+    const VLGuiIngame* pWritten = nullptr;
+    VLGuiIngame* pRead = nullptr;
+    bool done = false;
+    static const char* perClassName() { return "SavedBattle"; }
+    friend void perWrite(PerOstream& out, const SavedBattle& game)
+    {
+        out << *game.pCast;
+        const_cast<SavedBattle&>(game).done = VLGuiDataBase::writeGame(*game.pWritten, out);
+    }
+    friend void perRead(PerIstream& in, SavedBattle& game)
+    {
+        in >> *game.pCast;
+        if (!in.failed())
+            game.done = VLGuiDataBase::readGame(game.pRead, *game.pCast, *game.pSheet, in);
+    }
+};
+} // namespace
+
+TEST(VLGuiScriptedActions, ReplacingTheLocalWizardRebuildsTheOverlayAComputersLeavesItAlone)
+{
+    screentest::runScreen([](screentest::ScreenApp&) {
+        Battle battle(block("replace_race_wizard", "race hero\nget_wizard_from_race raiders\n", "local") +
+                          block("replace_race_wizard", "race raiders\nget_wizard_from_race hero\n", "computer"),
+                      "timer local 3\ntimer computer 9\n");
+        VLGuiIngame& ingame = *battle.pBattle;
+        VLLogWizard& raiders = static_cast<VLLogWizard&>(actor(2, "wizard_chaos"));
+        // A dead local wizard leaves the battle without an overlay until it is rebuilt.
+        ingame.localWizardDied(localWizard());
+        ASSERT_EQ(ingame.overlay(), nullptr);
+        battle.runTo(6.0);
+        EXPECT_EQ(&localWizard(), &raiders) << "the raiders' wizard took over";
+        EXPECT_NE(ingame.overlay(), nullptr) << "rebuilt";
+        EXPECT_FALSE(ingame.localWizardDead());
+
+        ingame.localWizardDied(localWizard());
+        battle.runTo(12.0);
+        EXPECT_EQ(ingame.overlay(), nullptr) << "the computer's race had no wizard of the local player";
+    });
+}
+
+TEST(VLGuiScriptedActions, ASavedBattleRestartsItsScriptedMusicAndItsActionsActOnTheRestoredBattle)
+{
+    screentest::runScreen([](screentest::ScreenApp&) {
+        SysRegistry::instance().setIntegerValue("options", "sound spatialisation quality", 2, SysRegistry::CURRENT_USER);
+        RecordingReporter reporter;
+        VLGuiManager::instance().initSound(reporter);
+        ASSERT_NE(VLGuiManager::instance().musicPlayer(), nullptr);
+        // The data base, made by the preload, registers the screen actions' classes.
+        VLGuiDataBase::instance();
+        std::string bytes;
+        {
+            Battle battle(block("play_music", "channel main\ntrack_list sounds/music/tracklists/menu.tracklist\n", "now") +
+                              "show_portmanteau p later\n" +
+                              block("replace_race_wizard", "race hero\nget_wizard_from_race raiders\n", "later"),
+                          "true now\ntimer later 6\n");
+            battle.runTo(3.0);
+            MusicChannel* pMain = VLGuiManager::instance().musicPlayer()->channel("main");
+            ASSERT_TRUE(scriptedMusicTrackList().isSet());
+            EXPECT_EQ(pMain->trackList().holder(), scriptedMusicTrackList().holder());
+            EXPECT_EQ(std::string(scriptedMusicChannelName().c_str()), "main");
+            EXPECT_EQ(Battle::actions(), 2u);
+
+            std::ostringstream target(std::ios::binary);
+            SavedBattle game{&battle.cast, &battle.sheet, battle.pBattle.get()};
+            {
+                PerOstream out(target);
+                out << game;
+            }
+            ASSERT_TRUE(game.done);
+            bytes = target.str();
+        }
+        VLGuiManager::instance().stopMusic();
+        clearScriptedMusicState();
+
+        VLLogCastOfCharacters cast;
+        VLLogScoreSheet sheet;
+        std::istringstream source(bytes, std::ios::binary);
+        SavedBattle game{&cast, &sheet};
+        {
+            PerIstream in(source);
+            in >> game;
+            ASSERT_FALSE(in.failed()) << in.errorText();
+        }
+        ASSERT_TRUE(game.done);
+        std::unique_ptr<VLGuiIngame> pRestored(game.pRead);
+        EXPECT_EQ(VLGuiPersistence::instance().ingame(), pRestored.get());
+        ASSERT_TRUE(scriptedMusicTrackList().isSet()) << "the list was playing when saved";
+        MusicChannel* pMain = VLGuiManager::instance().musicPlayer()->channel("main");
+        EXPECT_EQ(pMain->trackList().holder(), scriptedMusicTrackList().holder()) << "started again on load";
+        EXPECT_EQ(pMain->trackIndex(), 0u);
+        EXPECT_EQ(Battle::actions(), 2u);
+
+        SimTime& clock = SimManager::instance().simTime();
+        clock.rate(1000.0);
+        clock.maxFrameTime(0.25);
+        pRestored->localWizardDied(localWizard());
+        ASSERT_EQ(pRestored->overlay(), nullptr);
+        Battle::runBattleTo(*pRestored, 7.0);
+        EXPECT_TRUE(pRestored->portmanteauRequested()) << "the read action's battle is the restored one";
+        EXPECT_NE(pRestored->overlay(), nullptr) << "the read replacement rebuilt the restored battle's overlay";
+        pRestored.reset();
+        VLLogScenario::instance().setCastOfCharacters(nullptr);
+        SysMetaFile::setUseMetaFile(true);
     });
 }
