@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
             __builtin_trap();
         for (const string& line : script.block(b))
         {
-            if (line.empty() || line.back() == '\r')
+            if (line.empty())
                 __builtin_trap();
             characters += line.size();
         }

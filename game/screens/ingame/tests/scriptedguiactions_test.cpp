@@ -358,7 +358,16 @@ TEST(VLGuiScriptedActions, ConversationRequestsFillTheirSlotsAndStayWithTheirLiv
         EXPECT_FALSE(ingame.conversationPending());
 
         // The goblin of the start that is not yet due dies; the started conversation is cut short.
+        VLGuiConversationDescriptorI both;
+        both.setProtagonists(ctl_pvector<VLLogActor>{&hero, &wizard, nullptr, nullptr, nullptr});
+        both.setPrimeActor(&hero);
+        EXPECT_TRUE(both.beNotified(&hero, 3, 0)) << "other events change nothing";
+        EXPECT_EQ(both.primeActor(), &hero);
+        EXPECT_FALSE(both.terminating());
         killAndDelete(battle, heroSeen, hero);
+        EXPECT_EQ(both.protagonist(1), nullptr);
+        EXPECT_EQ(both.primeActor(), nullptr);
+        EXPECT_TRUE(both.terminating());
         EXPECT_EQ(pStarted->protagonist(3), nullptr);
         EXPECT_TRUE(pStarted->terminating());
         EXPECT_EQ(pStarted->protagonist(1), &wizard);
