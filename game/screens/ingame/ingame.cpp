@@ -48,7 +48,6 @@
 #include "world/soundmanager.hpp"
 #include "world/soundsourcemanager.hpp"
 
-#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <ostream>
@@ -181,7 +180,6 @@ VLGuiIngame::~VLGuiIngame()
 {
     VLGuiIngameImpl& impl = *pImpl_;
     VLLogScenario& scenario = VLLogScenario::instance();
-    impl.offeredConversations.clear();
     impl.pPendingConversation.reset();
     impl.pOverlay.reset();
     impl.pLevelSounds.reset();
@@ -486,23 +484,16 @@ VLGuiConversationDescriptorI* VLGuiIngame::takePendingConversation()
 
 void VLGuiIngame::addConversationIcon(VLGuiConversationDescriptorI* pConversation)
 {
-    std::unique_ptr<VLGuiConversationDescriptorI> pOffered(pConversation);
-    if (pImpl_->pOverlay && pOffered)
-        pImpl_->offeredConversations.push_back(std::move(pOffered));
+    if (pImpl_->pOverlay)
+        pImpl_->pOverlay->addConversationIcon(pConversation, *this);
+    else
+        delete pConversation;
 }
 
 void VLGuiIngame::removeConversationIcon(std::string_view name)
 {
-    auto& offers = pImpl_->offeredConversations;
-    const auto it = std::find_if(offers.begin(), offers.end(),
-                                 [name](const auto& pOffer) { return pOffer->fileName().view() == name; });
-    if (it != offers.end())
-        offers.erase(it);
-}
-
-std::size_t VLGuiIngame::conversationOffers() const
-{
-    return pImpl_->offeredConversations.size();
+    if (pImpl_->pOverlay)
+        pImpl_->pOverlay->removeConversationIcon(name);
 }
 
 bool VLGuiIngame::localWizardDead() const

@@ -99,12 +99,10 @@ public:
     void setPendingConversation(VLGuiConversationDescriptorI* pConversation);
     bool conversationPending() const;
     VLGuiConversationDescriptorI* takePendingConversation();
-    // Offers the conversation (taken over) until it is removed by name or the battle goes;
-    // without an overlay it is deleted.
+    // Forwarded to the overlay's conversation icons; without an overlay the conversation (taken
+    // over) is deleted and nothing is removed.
     void addConversationIcon(VLGuiConversationDescriptorI* pConversation);
-    // The first offer of that name goes; nothing when none has it.
     void removeConversationIcon(std::string_view name);
-    std::size_t conversationOffers() const;
 
     // Wizard deaths, as the actors' cursor targets report them.
     bool localWizardDead() const;

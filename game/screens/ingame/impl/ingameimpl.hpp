@@ -13,7 +13,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 class LevelInGame;
 class LevelTerrainQuery;
@@ -86,8 +85,7 @@ public:
     bool observing = false;
     // Held to be forgotten at teardown.
     CtlCountedPtr<SimDiscreteEvent> pPortalEvent;
-    // Conversations: the one to play next, and those offered.
+    // The conversation to play next.
     std::unique_ptr<VLGuiConversationDescriptorI> pPendingConversation;
     bool conversationPending = false;
-    std::vector<std::unique_ptr<VLGuiConversationDescriptorI>> offeredConversations;
 };

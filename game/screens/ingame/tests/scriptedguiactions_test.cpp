@@ -14,6 +14,7 @@
 #include "game/screens/ingame/conversationdescriptor.hpp"
 #include "game/screens/ingame/ingame.hpp"
 #include "game/screens/ingame/ingameoverlay.hpp"
+#include "game/screens/ingame/resourcebank.hpp"
 #include "game/screens/ingame/scriptedguiactions.hpp"
 #include "game/screens/ingame/tests/savedworld.hpp"
 #include "game/screens/ingame/tests/skirmish.hpp"
@@ -351,10 +352,10 @@ TEST(VLGuiScriptedActions, ConversationRequestsFillTheirSlotsAndStayWithTheirLiv
         std::ostringstream print;
         print << *pStarted;
         EXPECT_EQ(print.str(), "VLGuiConversationDescriptorI meeting.cnv 0 wizard_law 2 goblin ");
-        const std::size_t offers = ingame.conversationOffers();
+        const std::size_t offers = ingame.overlay()->conversationBank().entryCount();
         EXPECT_GE(offers, 1u);
         battle.runTo(SimManager::instance().simTime().time() + 4.5);
-        EXPECT_GT(ingame.conversationOffers(), offers) << "a kept request offers again at every check";
+        EXPECT_GT(ingame.overlay()->conversationBank().entryCount(), offers) << "a kept request offers again at every check";
         EXPECT_FALSE(ingame.conversationPending());
 
         // The goblin of the start that is not yet due dies; the started conversation is cut short.
