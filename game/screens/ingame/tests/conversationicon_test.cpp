@@ -52,14 +52,10 @@ struct OnScreen
     OnScreen(screentest::ScreenApp& app, const std::string& actions, const std::string& conditions)
         : app(app), responder([this] { pBattle->update(); })
     {
-        testsupport::writeFile(std::filesystem::current_path() / "icon.act",
-                               "actions_and_conditions\n{\nconditions\n{\n" + conditions + "}\nactions\n{\n" + actions +
-                                   "}\n}\n");
         SysMetaFile::setUseMetaFile(false);
         ingametest::readModels();
-        VLLogGameData data = ingametest::savedBattleData();
-        data.setConditionsPath(SysPathName("icon.act"));
-        pBattle = std::make_unique<VLGuiIngame>(data, cast, sheet, false);
+        pBattle = std::make_unique<VLGuiIngame>(ingametest::scriptedBattleData("icon.act", conditions, actions), cast,
+                                                sheet, false);
         SimTime& clock = SimManager::instance().simTime();
         clock.rate(20.0);
         clock.maxFrameTime(0.25);

@@ -93,14 +93,10 @@ struct Battle
 {
     explicit Battle(const std::string& actions, const std::string& conditions = "true now\n")
     {
-        testsupport::writeFile(std::filesystem::current_path() / "scripted.act",
-                               "actions_and_conditions\n{\nconditions\n{\n" + conditions + "}\nactions\n{\n" + actions +
-                                   "}\n}\n");
         SysMetaFile::setUseMetaFile(false);
         ingametest::readModels();
-        VLLogGameData data = ingametest::savedBattleData();
-        data.setConditionsPath(SysPathName("scripted.act"));
-        pBattle = std::make_unique<VLGuiIngame>(data, cast, sheet, false);
+        pBattle = std::make_unique<VLGuiIngame>(ingametest::scriptedBattleData("scripted.act", conditions, actions), cast,
+                                                sheet, false);
         SimTime& clock = SimManager::instance().simTime();
         clock.rate(1000.0);
         clock.maxFrameTime(0.25);
@@ -385,27 +381,7 @@ VLLogWizard& localWizard()
     return static_cast<VLLogWizard&>(*VLLogScenario::instance().localController().wizard());
 }
 
-// As a campaign's body holds a battle: the cast of characters, then the battle, in one item.
-struct SavedBattle
-{
-    VLLogCastOfCharacters* pCast;
-    VLLogScoreSheet* pSheet;
-    const VLGuiIngame* pWritten = nullptr;
-    VLGuiIngame* pRead = nullptr;
-    bool done = false;
-    static const char* perClassName() { return "SavedBattle"; }
-    friend void perWrite(PerOstream& out, const SavedBattle& game)
-    {
-        out << *game.pCast;
-        const_cast<SavedBattle&>(game).done = VLGuiDataBase::writeGame(*game.pWritten, out);
-    }
-    friend void perRead(PerIstream& in, SavedBattle& game)
-    {
-        in >> *game.pCast;
-        if (!in.failed())
-            game.done = VLGuiDataBase::readGame(game.pRead, *game.pCast, *game.pSheet, in);
-    }
-};
+using ingametest::SavedBattle;
 } // namespace
 
 TEST(VLGuiScriptedActions, ReplacingTheLocalWizardRebuildsTheOverlayAComputersLeavesItAlone)
