@@ -46,7 +46,6 @@ const std::vector<KeyName>& keyNames()
         t.push_back({"PERIOD", 52});
         t.push_back({"LEFT_MOUSE", 256});
         t.push_back({"RIGHT_MOUSE", 257});
-        t.push_back({"MIDDLE_MOUSE", 258});
         t.push_back({"LEFT_ALT", 56});
         t.push_back({"RIGHT_ALT", 184});
         for (int joystick = 1; joystick <= 4; ++joystick)

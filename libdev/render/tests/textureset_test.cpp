@@ -135,10 +135,10 @@ TEST_F(RenTextureSetTest, TheGroupFileDefinesAndLoadsSets)
     ASSERT_EQ(menu.size(), 14u);
     for (const RenTexture* pTexture : menu)
         EXPECT_FALSE(pTexture->isNull()) << pTexture->fileName();
-    // The icons are shared by both sets: one body per file name. InGame's own 40 come first.
+    // The icons are shared by both sets: one body per file name. InGame's own 43 come first.
     const std::vector<const RenTexture*> inGame = texturesOf(*pInGame);
-    ASSERT_EQ(inGame.size(), 42u);
-    EXPECT_EQ(inGame[40]->id(), menu[3]->id());
+    ASSERT_EQ(inGame.size(), 45u);
+    EXPECT_EQ(inGame[43]->id(), menu[3]->id());
 
     // Groups load in name order: InGame's two folders, the loading screens' one, then Menu's four,
     // the quick battle's one, the GUI's permanent four, then the portmanteau's one; the two atlas
