@@ -197,11 +197,12 @@ TEST(VLGuiScriptedActions, PerformedOnTheBattleTheyRaiseItsRequestsAndTheRelease
 {
     screentest::runScreen([](screentest::ScreenApp&) {
         const std::string release = block("show_release_for_quick_battle", "character_name hero\n", "now");
-        Battle battle("show_portmanteau p now\n" + block("display_scroll", "scroll_text data/db.dat\n", "now") +
-                      release + release + "remove_timer_icon r now\n");
+        Battle battle("remove_timer_icon r now\nshow_portmanteau p now\n" +
+                      block("display_scroll", "scroll_text data/db.dat\n", "now") + release + release +
+                      block("show_timer_icon", "time 30\n", "now"));
         VLGuiIngame& ingame = *battle.pBattle;
         ASSERT_NE(ingame.overlay(), nullptr);
-        EXPECT_EQ(Battle::actions(), 5u);
+        EXPECT_EQ(Battle::actions(), 6u);
         const string& released = VLGuiCampaign::releasedForSkirmishCharacterNameListVariable();
         SimManager::instance().pConditionsManager()->variables().add(new SimMetaVariable(released, string()));
         battle.runTo(3.0);
@@ -210,7 +211,9 @@ TEST(VLGuiScriptedActions, PerformedOnTheBattleTheyRaiseItsRequestsAndTheRelease
         ASSERT_TRUE(ingame.scrollPending());
         EXPECT_EQ(ingame.takeScrollToDisplay(), SysPathName("data/db.dat"));
         EXPECT_EQ(std::string(SimManager::instance().variable(released)->stringValue().c_str()), "hero,hero");
-        EXPECT_FALSE(ingame.overlay()->hasCountdownTimer()) << "removing no timer does nothing";
+        // Removing no timer did nothing; the campaign countdown shows 30 seconds.
+        ASSERT_TRUE(ingame.overlay()->hasCountdownTimer());
+        EXPECT_DOUBLE_EQ(ingame.overlay()->countdownTotal(), 30.0);
     });
 }
 
