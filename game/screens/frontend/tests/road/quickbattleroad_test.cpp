@@ -177,6 +177,7 @@ public:
     Road(char run, const fs::path& folder) : pushes_(run == 'A'), folder_(folder) {}
 
     void update() override;
+    std::string contexts() const { return contexts_.str(); }
 
     // What the run found, written into its folder by the steps.
     std::vector<std::string> failures;
@@ -365,11 +366,16 @@ void Road::plan()
             const VLGuiValueSlider& slider = optionsMenu(context()).slider(which);
             const double from = slider.nudgeSlider().slider().value();
             const double to = double(target - range.minimum) / double(range.maximum - range.minimum);
+            std::fprintf(stderr, "drag %s from %f to %f range %d %d at %d %d\n", pTag, from, to, range.minimum, range.maximum, sliderSpot(options, pTag, from).x, sliderSpot(options, pTag, from).y);
             std::vector<Step> inserted;
             std::swap(inserted, steps_);
             moveTo([=] { return sliderSpot(options, pTag, from); });
             waitFrames(2);
             button(SDL_BUTTON_LEFT, true);
+            check("grabbed", [this, which, pTag] {
+                if (!optionsMenu(context()).slider(which).nudgeSlider().slider().isDragging())
+                    failures.push_back(std::string(pTag) + "'s thumb was not grabbed");
+            });
             moveTo([=] { return sliderSpot(options, pTag, (from + to) / 2.0); });
             moveTo([=] { return sliderSpot(options, pTag, to); });
             waitFrames(1);
@@ -414,13 +420,13 @@ void Road::plan()
                       }});
     waitFrames(10);
     picture("battle");
-    check("drawing off", [] { VLGuiManager::instance().setRenderEnabled(false); });
     steps_.push_back({"outcome", [this] {
                           if (waitStart_ < 0)
                               waitStart_ = frame;
                           if (frame - waitStart_ > battleFrameBound)
                           {
-                              failures.push_back("no game over menu within the battle's bound");
+                              failures.push_back("no game over menu within the battle's bound; simulated " +
+                                                 std::to_string(SimManager::instance().simTime().time()) + " s");
                               GameApp::instance().quit();
                           }
                           if (current() != "VLGuiQBSPGameOverMenuContext")
@@ -429,7 +435,6 @@ void Road::plan()
                           return true;
                       },
                       [this] { writeOutcome(); }});
-    check("drawing on", [] { VLGuiManager::instance().setRenderEnabled(true); });
     waitFrames(8);
     picture("game_over");
     click([=] { return itemSpot("Game_Over_Menu", "Exit_Button"); });
@@ -538,7 +543,9 @@ void runGame(char run)
     const auto start = std::chrono::steady_clock::now();
     const int status = app.run();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("run %c: %d frames in %.1f s\n", run, road.frame, seconds);
+    std::printf("run %c in %s: %d frames in %.1f s\n", run, folder.c_str(), road.frame, seconds);
+    if (!road.failures.empty())
+        std::printf("contexts:\n%s", road.contexts().c_str());
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(road.reachedEnd);
     for (const std::string& failure : road.failures)
