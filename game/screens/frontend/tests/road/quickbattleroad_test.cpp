@@ -155,13 +155,13 @@ Spot listEntrySpot(const char* pDialog, const char* pFrameTag, int entry)
 }
 
 // The point of a slider's line at the fraction.
-Spot sliderSpot(const char* pDialog, const char* pTag, double fraction)
+Spot sliderSpot(const char* pDialog, const char* pTag, double fraction, float dy = 0.0f)
 {
     const VLGuiDialogItemData& slider = item(pDialog, pTag);
     const float x0 = number(slider, "Min_Position", 0), y0 = number(slider, "Min_Position", 1);
     const float x1 = number(slider, "Max_Position", 0), y1 = number(slider, "Max_Position", 1);
     const float f = float(fraction);
-    return windowSpot(x0 + (x1 - x0) * f, y0 + (y1 - y0) * f);
+    return windowSpot(x0 + (x1 - x0) * f, y0 + (y1 - y0) * f + dy);
 }
 
 std::string text(const string& s)
@@ -366,10 +366,10 @@ void Road::plan()
             const VLGuiValueSlider& slider = optionsMenu(context()).slider(which);
             const double from = slider.nudgeSlider().slider().value();
             const double to = double(target - range.minimum) / double(range.maximum - range.minimum);
-            std::fprintf(stderr, "drag %s from %f to %f range %d %d at %d %d\n", pTag, from, to, range.minimum, range.maximum, sliderSpot(options, pTag, from).x, sliderSpot(options, pTag, from).y);
             std::vector<Step> inserted;
             std::swap(inserted, steps_);
-            moveTo([=] { return sliderSpot(options, pTag, from); });
+            // The thumb's lower half: its caption above reaches its top.
+            moveTo([=] { return sliderSpot(options, pTag, from, -3.0f); });
             waitFrames(2);
             button(SDL_BUTTON_LEFT, true);
             check("grabbed", [this, which, pTag] {
@@ -392,8 +392,8 @@ void Road::plan()
         });
     };
     const VLPhysGeneralData& general = VLPhysDataParser::instance().generalData();
-    drag("Lives_Slider", VLGuiQBSPOptionsMenu::LIVES, general.livesSetting(), 1);
     drag("Health_Level_Slider", VLGuiQBSPOptionsMenu::HEALTH_LEVEL, general.healthLevelSetting(), 50);
+    drag("Lives_Slider", VLGuiQBSPOptionsMenu::LIVES, general.livesSetting(), 1);
     check("magic items", [this] {
         const std::size_t chosen = optionsMenu(context()).magicItemsList().selectedIndex();
         if (chosen != 2)
@@ -579,7 +579,7 @@ TEST(QuickBattleRoad, ARecordedBattleAloneFromStartUpToShutdownPlaysBackTheSame)
     {
         const int status = testsupport::runProgram({"/proc/self/exe", "--gtest_filter=QuickBattleRoadRun.OneRun"},
                                                    {"VL2_TEST_CHILD=1", std::string(runVariable) + "=" + pRun});
-        ASSERT_EQ(status, 0) << "run " << pRun;
+        EXPECT_EQ(status, 0) << "run " << pRun;
     }
     const std::string battle = contentsOf('A', "battle.bin");
     EXPECT_GT(battle.size(), 1000u);
