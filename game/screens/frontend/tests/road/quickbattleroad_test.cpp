@@ -24,7 +24,16 @@
 #include "game/screens/frontend/menucontext.hpp"
 #include "game/screens/frontend/qbspgameovermenucontext.hpp"
 #include "game/screens/frontend/qbspoptionsmenu.hpp"
+#include "game/screens/ingame/actorresource.hpp"
 #include "game/screens/ingame/ingame.hpp"
+#include "game/screens/ingame/ingamecommandgroup.hpp"
+#include "game/screens/ingame/ingamescaffold.hpp"
+#include "game/screens/ingame/qbspingamecontext.hpp"
+#include "game/screens/ingame/terraincursortarget.hpp"
+
+#include "game/logic/actors/actor.hpp"
+#include "game/logic/orders/istrategyqueue.hpp"
+#include "game/logic/orders/movetooperation.hpp"
 
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/scoresheet.hpp"
@@ -32,9 +41,18 @@
 #include "game/data/dataparser.hpp"
 #include "game/data/generaldata.hpp"
 
+#include "base/tasks/progresstask.hpp"
+#include "base/tasks/progresstasksequence.hpp"
+#include "base/tasks/progresstaskrepository.hpp"
 #include "gui/context.hpp"
 #include "gui/updateresponder.hpp"
 #include "maths/point2d.hpp"
+#include "maths/point3d.hpp"
+#include "navigation/manager.hpp"
+#include "navigation/terrain.hpp"
+#include "render/camera.hpp"
+#include "world/camera.hpp"
+#include "world/scene.hpp"
 #include "maths/transform2d.hpp"
 #include "persistence/persistence.hpp"
 #include "recorder/recorder.hpp"
@@ -164,6 +182,21 @@ Spot sliderSpot(const char* pDialog, const char* pTag, double fraction, float dy
     return windowSpot(x0 + (x1 - x0) * f, y0 + (y1 - y0) * f + dy);
 }
 
+VLLogActor* wizardOf(std::int32_t race)
+{
+    for (VLLogActor* pActor : VLLogScenario::instance().raceActors(race))
+        if (pActor->isWizard() && !pActor->isDead())
+            return pActor;
+    return nullptr;
+}
+
+MexPoint3d positionOf(const VLLogActor& actor)
+{
+    MexPoint3d at;
+    actor.position(&at);
+    return at;
+}
+
 std::string text(const string& s)
 {
     return s.c_str();
@@ -197,6 +230,10 @@ private:
     const GuiContext* context() const { return sequencer() ? sequencer()->context() : nullptr; }
 
     void plan();
+    // The player's wizard banded, then sent over open ground towards the other wizard.
+    void battleOrders();
+    VLGuiIngame& battle() const;
+    Spot screenOf(const MexPoint3d& point) const;
     // Waits for the context, then for frames more; a picture of the screen then.
     void waitFor(const std::string& name, int settle = 8);
     void waitFrames(int frames);
@@ -209,6 +246,8 @@ private:
     void check(const std::string& label, std::function<void()> body);
     void picture(const std::string& label);
     void writeOutcome();
+    void reportLoadSteps() const;
+    void timeFrame();
 
     bool pushes_;
     fs::path folder_;
@@ -219,9 +258,57 @@ private:
     int pictures_ = 0;
     Spot pointer_{0, 0};
     std::string lastContext_;
+    MexPoint3d picked_;
+    bool overGround_ = false;
     std::ostringstream contexts_;
     bool planned_ = false;
+    std::chrono::steady_clock::time_point lastFrame_{};
+    // Wall seconds and frames, of the menus and of the battle.
+    double menuSeconds_ = 0.0, battleSeconds_ = 0.0;
+    int menuFrames_ = 0, battleFrames_ = 0;
+
+public:
+    void reportFrameTimes() const
+    {
+        std::printf("mean frame time: menus %.2f ms over %d frames, battle (drawn) %.2f ms over %d frames\n",
+                    menuFrames_ ? 1000.0 * menuSeconds_ / menuFrames_ : 0.0, menuFrames_,
+                    battleFrames_ ? 1000.0 * battleSeconds_ / battleFrames_ : 0.0, battleFrames_);
+    }
 };
+
+// Reported only: the wall time between two frames, by the kind of screen.
+void Road::timeFrame()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (lastFrame_ != std::chrono::steady_clock::time_point{})
+    {
+        const double seconds = std::chrono::duration<double>(now - lastFrame_).count();
+        const std::string name = current();
+        if (name == "VLGuiQBSPInGameContext")
+        {
+            battleSeconds_ += seconds;
+            ++battleFrames_;
+        }
+        else if (name.find("Menu") != std::string::npos)
+        {
+            menuSeconds_ += seconds;
+            ++menuFrames_;
+        }
+    }
+    lastFrame_ = now;
+}
+
+void Road::reportLoadSteps() const
+{
+    BaseProgressTaskRepository& repository = VLGuiManager::instance().progressData();
+    if (!repository.hasSequence("Load_QBSP_Game", 1))
+        return;
+    const BaseProgressTaskSequence* pSequence = repository.sequence("Load_QBSP_Game", 1);
+    std::ostringstream out;
+    for (std::size_t i = 0; i < pSequence->taskCount(); ++i)
+        out << *pSequence->task(i);
+    std::printf("load steps:\n%s", out.str().c_str());
+}
 
 void Road::push(const std::string& label, std::function<void(std::uint32_t window)> event)
 {
@@ -311,7 +398,8 @@ void Road::waitFor(const std::string& name, int settle)
                           return true;
                       },
                       [] {}});
-    waitFrames(settle);
+    if (settle > 0)
+        waitFrames(settle);
     picture(name);
 }
 
@@ -411,15 +499,18 @@ void Road::plan()
     click([=] { return itemSpot(options, "Proceed_Button"); });
     waitFor("VLGuiQBSPPortmanteauContext", 20);
     click([=] { return itemSpot("Portmanteau", "Proceed_Button"); });
-    waitFor("VLGuiQBSPGameLoadingContext", 2);
+    // The hoop, in the load's second frame.
+    waitFor("VLGuiQBSPGameLoadingContext", 0);
     // The battle's first frame: the kernel clock as a battle test runs it.
-    steps_.push_back({"context VLGuiQBSPInGameContext", [this] { return current() == "VLGuiQBSPInGameContext"; }, [] {
+    steps_.push_back({"context VLGuiQBSPInGameContext", [this] { return current() == "VLGuiQBSPInGameContext"; }, [this] {
                           SimTime& clock = SimManager::instance().simTime();
                           clock.rate(1000.0);
                           clock.maxFrameTime(frameStep);
+                          reportLoadSteps();
                       }});
     waitFrames(10);
     picture("battle");
+    battleOrders();
     steps_.push_back({"outcome", [this] {
                           if (waitStart_ < 0)
                               waitStart_ = frame;
@@ -438,7 +529,12 @@ void Road::plan()
     waitFrames(8);
     picture("game_over");
     click([=] { return itemSpot("Game_Over_Menu", "Exit_Button"); });
-    waitFor("VLGuiMainMenuContext");
+    waitFor("VLGuiMainMenuContext", 1);
+    check("no level", [this] {
+        if (VLLogScenario::instance().hasLevel())
+            failures.push_back("a level is still loaded at the main menu");
+    });
+    waitFrames(6);
     click([=] { return itemSpot("Main_Menu", "Quit_Button", -100.0f); });
     waitFrames(6);
     picture("quit_question");
@@ -446,9 +542,107 @@ void Road::plan()
     check("end", [this] { reachedEnd = true; });
 }
 
+VLGuiIngame& Road::battle() const
+{
+    return *static_cast<const VLGuiQBSPInGameContext*>(context())->campaign()->ingame();
+}
+
+Spot Road::screenOf(const MexPoint3d& point) const
+{
+    const W4dCamera& camera = *battle().ingameScaffold().viewport().pCamera();
+    MexPoint3d inCamera = point;
+    camera.globalTransform().transformInverse(inCamera);
+    const MexPoint2d at = camera.pRenCamera().project(inCamera, RenRect{0, 0, 640, 480});
+    return {int(std::lround(at.x())), int(std::lround(at.y()))};
+}
+
+void Road::battleOrders()
+{
+    // Planned in the battle: where the wizards stand, as the camera shows them.
+    check("band", [this] {
+        const VLLogActor* pLaw = wizardOf(1);
+        const VLLogActor* pChaos = wizardOf(2);
+        if (!pLaw || !pChaos)
+        {
+            failures.push_back("a wizard is missing");
+            return;
+        }
+        const MexPoint3d law = positionOf(*pLaw);
+        const MexPoint3d chaos = positionOf(*pChaos);
+        const Spot centre = screenOf(MexPoint3d(law.x(), law.y(), law.z() + 0.3));
+        const auto clamp = [](int v, int lo, int hi) { return std::max(lo, std::min(hi, v)); };
+        // Wide enough for the wizard's own steps while the band is drawn.
+        const Spot from{clamp(centre.x - 60, 40, 600), clamp(centre.y - 60, 40, 440)};
+        const Spot to{clamp(centre.x + 60, 40, 600), clamp(centre.y + 60, 40, 440)};
+        // Open ground a third of the way to the other wizard.
+        const float tx = law.x() + (chaos.x() - law.x()) / 3.0f, ty = law.y() + (chaos.y() - law.y()) / 3.0f;
+        const MexPoint3d ground(tx, ty, VLLogScenario::instance().navigation().terrain().height(tx, ty));
+        const VLLogActor* pWizard = pLaw;
+        std::vector<Step> inserted;
+        std::swap(inserted, steps_);
+        moveTo([from] { return from; });
+        waitFrames(2);
+        button(SDL_BUTTON_LEFT, true);
+        waitFrames(2);
+        for (int step = 1; step <= 4; ++step)
+            moveTo([from, to, step] {
+                return Spot{from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4};
+            });
+        waitFrames(2);
+        picture("rubber_band");
+        button(SDL_BUTTON_LEFT, false);
+        waitFrames(2);
+        check("selected", [this, pWizard] {
+            const VLGuiActorResource& selection = battle().ingameScaffold().commandGroup().actorResource();
+
+            // Reported: the wizards' start is drawn anew in each recorded run.
+            std::printf("the band selected %zu actors, the wizard %s\n", selection.selectionSize(),
+                        selection.isSelected(*pWizard) ? "among them" : "not");
+        });
+        moveTo([this, ground] { return screenOf(ground); });
+        waitFrames(2);
+        // The ground point under the pointer, as the terrain picks it: the aimed point unless a
+        // rise in front of it takes the ray first.
+        check("aimed", [this, ground] {
+            const auto* pTarget = dynamic_cast<const VLGuiTerrainCursorTarget*>(
+                battle().ingameScaffold().commandGroup().hoveredTarget());
+            overGround_ = pTarget != nullptr;
+            if (!overGround_)
+            {
+                std::printf("the aim at the ground is covered: no order\n");
+                return;
+            }
+            picked_ = pTarget->point();
+            std::printf("the ground under the pointer lies %.2f from the aim\n",
+                        double(std::hypot(picked_.x() - ground.x(), picked_.y() - ground.y())));
+        });
+        button(SDL_BUTTON_RIGHT, true);
+        button(SDL_BUTTON_RIGHT, false);
+        waitFrames(2);
+        check("moving", [this, pWizard] {
+            if (!overGround_)
+                return;
+            const VLLogIStrategyQueue& queue = pWizard->strategyQueue();
+            const auto* pMove = dynamic_cast<const VLLogMoveToOperation*>(queue.front());
+            if (!pMove || !queue.currentIsUserOrder())
+            {
+                std::printf("the wizard has no move of the player's\n");
+                return;
+            }
+            const MexPoint3d d = pMove->destination();
+            std::printf("the wizard goes %.2f from the ground point picked\n",
+                        double(std::hypot(d.x() - picked_.x(), d.y() - picked_.y())));
+        });
+        picture("ordered");
+        std::swap(inserted, steps_);
+        steps_.insert(steps_.begin() + std::ptrdiff_t(next_ + 1), inserted.begin(), inserted.end());
+    });
+}
+
 void Road::update()
 {
     ++frame;
+    timeFrame();
     if (!planned_)
     {
         planned_ = true;
@@ -550,7 +744,9 @@ void runGame(char run)
     EXPECT_TRUE(road.reachedEnd);
     for (const std::string& failure : road.failures)
         ADD_FAILURE() << "run " << run << ": " << failure;
+    road.reportFrameTimes();
     testsupport::writeFile(folder / "qbspoptions.txt", registrySection());
+    testsupport::writeFile(folder / "all_contexts.txt", road.contexts());
     RecRecorder& recorder = RecRecorder::instance();
     if (run == 'A')
         recorder.flush();
@@ -584,8 +780,25 @@ TEST(QuickBattleRoad, ARecordedBattleAloneFromStartUpToShutdownPlaysBackTheSame)
     const std::string battle = contentsOf('A', "battle.bin");
     EXPECT_GT(battle.size(), 1000u);
     EXPECT_TRUE(battle == contentsOf('B', "battle.bin")) << "the battles differ";
-    for (const char* pName : {"contexts.txt", "menu.txt", "qbspoptions.txt"})
+    for (const char* pName : {"contexts.txt", "all_contexts.txt", "menu.txt", "qbspoptions.txt"})
         EXPECT_EQ(contentsOf('A', pName), contentsOf('B', pName)) << pName;
+    // The contexts in their order, without their frame numbers.
+    std::istringstream log(contentsOf('A', "all_contexts.txt"));
+    std::vector<std::string> names;
+    for (std::string line; std::getline(log, line);)
+        names.push_back(line.substr(line.find(' ') + 1));
+    const std::vector<std::string> expected{
+        "VLGuiStartupContext", "VLGuiPreloadContext", "VLGuiZareBrenwickIdentContext", "VLGuiZareOrvaneContext",
+        "VLGuiZareContext", "VLGuiMainMenuContext", "VLGuiQuickBattleMenuContext", "VLGuiQBSPOptionsMenuContext",
+        "VLGuiQBSPChangeMapMenuContext", "VLGuiQBSPOptionsMenuContext", "VLGuiQBSPPortmanteauContext",
+        "VLGuiQBSPGameLoadingContext", "VLGuiQBSPInGameContext", "VLGuiQBSPGameOverMenuContext",
+        "VLGuiMainMenuContext", "VLGuiShutdownContext"};
+    EXPECT_EQ(names, expected);
+    // Victory or defeat, final: no Return.
+    const std::string menu = contentsOf('A', "menu.txt");
+    EXPECT_TRUE(menu.find("titleString 10397 returnString 0\n") != std::string::npos ||
+                menu.find("titleString 10214 returnString 0\n") != std::string::npos)
+        << menu;
     const std::string options = contentsOf('A', "qbspoptions.txt");
     EXPECT_EQ(options, "magicItemsType 2\nlives 1\nhealthLevel 50\nwhichScenario 0\nwizardSelections 0,1\n"
                        "raceSelections 1,2\n");
