@@ -1,7 +1,8 @@
 #!/bin/sh
 # Makes the demo's persisted entity files with the entitywriter tool of a build (cmake --build
 # build --target entitywriter): demo/models/props.enf, the crate "box" over cube.tqm, the arrow
-# "tower" with its turning "aim" and its "muzzle" (tower.edf, with tower.nav), the gate (a box with
+# "tower" with its turning "aim" and its "muzzle" (tower.edf, with tower.nav) and its roofless
+# "tower_topless" (tower_topless.tqm), the gate (a box with
 # gate.nav), the burning's "flame_small" (a box), the "shrine" with its turning "aim" and its
 # "use", "idle", "prepare_to_cast" and "cast" animations (shrine.edf) and the "shrine_used" (the
 # block alone), each with the obstacles of its ".nav" file, the
@@ -44,7 +45,7 @@
 set -eu
 build=$(cd "${1:-build}" && pwd)
 cd demo
-"$build/tools/entitywriter/entitywriter" models/props.enf box=models/cube.tqm shrine=models/shrine.edf shrine_used=models/shrine.tqm tower=models/tower.edf gate=models/cube.tqm flame_small=models/cube.tqm \
+"$build/tools/entitywriter/entitywriter" models/props.enf box=models/cube.tqm shrine=models/shrine.edf shrine_used=models/shrine.tqm tower=models/tower.edf tower_topless=models/tower_topless.tqm gate=models/cube.tqm flame_small=models/cube.tqm \
     apple=models/apple.edf bread=models/apple.edf crown=models/cube.tqm manasprite=models/apple.edf \
     talisman_law=models/cube.tqm talisman_chaos=models/cube.tqm toadstool=models/cube.tqm \
     fire_wand=models/cube.tqm heal_charm=models/cube.tqm frost_orb=models/cube.tqm raise_staff=models/cube.tqm \

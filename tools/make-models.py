@@ -37,6 +37,8 @@
 - tower.tqm: the arrow tower, a stone block 2 x 2 x 3 standing on the ground, with the "aim" link
   on its top centre (a small wooden box that turns toward its target; its bolts leave from its
   origin) and under it the "muzzle" in front of it, the link its weapon names.
+- tower_topless.tqm: the tower with its top taken off, as the battle shows it while the tops of
+  buildings are removed: the stone block cut down to 1 high, open to the view from above.
 
 The files are written left-handed with forwards along -y and up along +z (the shrine right-handed,
 its x mirrored); a model's front looks along -y. The corners of each triangle turn about its
@@ -189,6 +191,8 @@ def tower():
         mesh("tower", None, (0, 0, 0), stone, box((2, 2, 3), (0, 0, 1.5))),
         mesh("aim", "tower", (0, 0, 3), wood, box((0.6, 0.6, 0.4), (0, 0, 0.2))),
         mesh("muzzle", "aim", (0, -0.4, 0.2), wood, box((0.1, 0.2, 0.1)))])
+    write("tower_topless.tqm", "the arrow tower without its top: the stone block cut down", [
+        mesh("tower_topless", None, (0, 0, 0), stone, box((2, 2, 1), (0, 0, 0.5)))])
 
 
 def main():

@@ -2,13 +2,16 @@
 // the scenario, the kernel's cycle, the network bookkeeping, the camera's domain, the cursor, the
 // deletions) and the game GUI's frame that draws it, on a hidden 640 x 480 window (headless GL on
 // llvmpipe). Greenvale's skirmish with 200 goblins of law in a block of 20 by 10 on its south half
-// besides the two wizards (made after the load, as the scenario makes its creatures); no heads-up display yet. The anchor is the 16.7 ms of a frame at 60
-// frames per second.
+// besides the two wizards (made after the load, as the scenario makes its creatures). Argument 1
+// draws the heads-up overlay (law's spell icons, the remove-top icon, the cursor); argument 0 is
+// the same battle with the overlay's scene not drawn (its icons still updated), the figure beside
+// which the overlay's share is read. The anchor is the 16.7 ms of a frame at 60 frames per second.
 
 #include "bench/screens/battleapp.hpp"
 #include "bench/screens/gameroot.hpp"
 
 #include "game/screens/ingame/ingame.hpp"
+#include "game/screens/ingame/ingameoverlay.hpp"
 
 #include "game/screens/core/guimanager.hpp"
 
@@ -97,6 +100,10 @@ void BM_BattleFrame(benchmark::State& state)
         VLGuiIngame battle(skirmish(), cast, sheet, false);
         addGoblins();
         battle.activateScaffold();
+        const bool withOverlay = state.range(0) != 0;
+        if (!battle.overlay())
+            std::abort();
+        battle.overlay()->setVisible(withOverlay);
         SimTime& clock = SimManager::instance().simTime();
         clock.rate(1.0);
         clock.maxFrameTime(1.0 / 30.0);
@@ -112,7 +119,7 @@ void BM_BattleFrame(benchmark::State& state)
     VLLogScenario::instance().setCastOfCharacters(nullptr);
     state.counters["anchor_ms"] = FRAME_MS;
 }
-BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BattleFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

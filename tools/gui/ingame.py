@@ -22,6 +22,9 @@ Dialogs
     (30, 400), 48 pixels apart.
   - "Player_Alert_Resource_Bank": the wizard-spotted icons of the ten alert slots, two columns of 5
     on the right from (600, 400) and (556, 400), 44 pixels apart; alerts expire after 7 s.
+  The icons of the overlay (see "Heads-up icons" below): "Spell_Icon", "Wizard_Spotted_Icon",
+  "Remove_Top_Icon" (600, 30), "Diplomacy_Setup_Icon" (556, 30), "Pause_Icon" in the middle, each
+  with its tooltip item, and the countdown clocks at the top middle (320, 410).
 - "Bank_Test": a resource bank for the banks' tests, on Widget_Test's flat backdrop: "Bank" with two
   rows, "Row0" of 3 slots from (100, 200) and "Row1" of 2 from (100, 150), 10 pixels apart; "Entry"
   is the orange caption text that the tests stand on the slots.
@@ -128,13 +131,18 @@ def bank(tag, step, stem, rows, extra=()):
 
 
 def overlay():
-    lines = (bank("Inventory_Resource_Bank", (44, 0), "Inventory_Row", [((40, 30), 12)])
+    lines = icon_items() + countdown_items((320, 410)) + (bank("Inventory_Resource_Bank", (44, 0), "Inventory_Row", [((40, 30), 12)])
              + bank("Conversation_Resource_Bank", (0, -48), "Conversation_Row", [((30, 400), 4)])
              + bank("Player_Alert_Resource_Bank", (0, -44), "Player_Alert_Row", [((600, 400), 5), ((556, 400), 5)],
                     ["Expiry_Time 7.0"]))
-    scaffold = ["viewport_rect 0 0 640 480", "texture_group " + GROUP, "model_file " + MODELS,
+    # The spell pictures come from the portmanteau's atlas, the spotted wizards' portraits from the
+    # quick battle's art; the pause board and the tooltips are core's boards in its fonts.
+    scaffold = ["viewport_rect 0 0 640 480", "texture_group permanent", "texture_group " + GROUP,
+                "texture_group portmanteau",
+                "texture_group QuickBattle", "model_file " + core.MODELS, "model_file " + MODELS,
                 kit.item("Cursor", None, ["depth 1"])]
-    return ("// The heads-up overlay over the battle: the battle cursor's depth and its resource banks.\n"
+    return ("// The heads-up overlay over the battle: the battle cursor's depth, its resource banks and its\n"
+            "// icons.\n"
             + kit.block("dialog Ingame_Gui_Overlay", scaffold + lines))
 
 
@@ -160,7 +168,7 @@ def widget_test():
 
 def textures():
     return ([("ingame_%s_a.tga" % name, 32, 32, outlined(shape, rgb)) for name, shape, rgb in CURSOR_MODELS]
-            + hud_textures() + inventory_textures())
+            + hud_textures() + inventory_textures() + icon_textures())
 
 
 def models():
@@ -170,7 +178,7 @@ def models():
         origin = (0, 1) if name == "mainmenucursor" else (0.5, 0.5)
         mesh = kit.plate(name, TEXTURES + "ingame_%s_a.tga" % name, 32, 32, origin=origin)
         result.append((name, name + ".tqm", mesh.tqm("the battle cursor's model " + name)))
-    return result + hud_models() + inventory_models()
+    return result + hud_models() + inventory_models() + icon_models()
 
 
 def fonts(demo):
@@ -298,7 +306,8 @@ def hud_models():
 
 
 def hud_scaffold():
-    return ["viewport_rect 0 0 640 480", "texture_group permanent", "texture_group " + GROUP,
+    # The portmanteau's group holds the spell icon's atlas, a texture of this model set.
+    return ["viewport_rect 0 0 640 480", "texture_group permanent", "texture_group " + GROUP, "texture_group portmanteau",
             "model_file " + core.MODELS, "model_file " + MODELS, "model_file models/gui/widgets.lod",
             kit.item("Backdrop", None, ["model test_backdrop", "position 320 240", "depth 10"]),
             kit.item("Cursor", "cursor")]
@@ -309,11 +318,12 @@ COUNTDOWN_ICON = ["model portmanteauclock", "depth 5", "UpdateInterval 1",
                   "TimeElapsedTextureFileName countdown_elapsed.tga"]
 
 
-def countdown_items():
+def countdown_items(at=(580, 420)):
     """The overlay's three countdown icons and their tooltip (also in Countdown_Test)."""
-    return [kit.item("Campaign_Countdown_Timer_Icon", None, ["position 580 420", "Countdown"] + COUNTDOWN_ICON),
-            kit.item("SP_Countdown_Timer_Icon", None, ["position 580 420", "Countdown"] + COUNTDOWN_ICON),
-            kit.item("MP_Countdown_Timer_Icon", None, ["position 580 420"] + COUNTDOWN_ICON),
+    where = "position %d %d" % at
+    return [kit.item("Campaign_Countdown_Timer_Icon", None, [where, "Countdown"] + COUNTDOWN_ICON),
+            kit.item("SP_Countdown_Timer_Icon", None, [where, "Countdown"] + COUNTDOWN_ICON),
+            kit.item("MP_Countdown_Timer_Icon", None, [where] + COUNTDOWN_ICON),
             kit.item("Countdown_Timer_Tooltip", "board", ["position -40 -80", "depth 2",
                                                           "font gui/fonts/caption_idle.fnt"])]
 
@@ -395,7 +405,7 @@ INVENTORY_COLOURS = {
 
 
 def texture_files():
-    return [("inventory.txw", inventory_layout())]
+    return [("inventory.txw", inventory_layout())] + icon_texture_files()
 
 
 def inventory_textures():
@@ -403,16 +413,21 @@ def inventory_textures():
 
 
 def inventory_object_tqm():
-    back = kit.plate("inventory_object", TEXTURES + "inventory_object_back.tga", 36, 36).tqm("")
+    back = kit.plate("inventory_object", TEXTURES + "inventory_object_back.tga", 36, 36)
     # The placeholder cell, at the atlas's top left: v runs down the image.
     u1, v1 = INVENTORY_CELL / 128.0, INVENTORY_CELL / 64.0
-    picture = kit.plate("picture", TEXTURES + "inventory_ba.tga", 32, 32, uvs=(0, 0, u1, v1)).tqm("")
-    # The back plate's mesh, then the picture's as its child node, under one header; in front of
-    # the back.
-    head, back_mesh = back.split('mesh "inventory_object" {', 1)
-    picture_mesh = picture.split('mesh "picture" {', 1)[1].replace("translation (0,0,0)", "translation (0.1,0,0)")
-    head = head.replace("// \n", "// an inventory object: a dark plate and its picture, a link that shows an atlas cell\n")
-    return head + 'mesh "inventory_object" {' + back_mesh + 'mesh "picture" : "inventory_object" {' + picture_mesh
+    picture = kit.plate("picture", TEXTURES + "inventory_ba.tga", 32, 32, uvs=(0, 0, u1, v1))
+    return with_link(back, picture, "an inventory object: a dark plate and its picture, a link that shows an atlas cell")
+
+
+def with_link(back, link, comment):
+    """The back plate's mesh, then the link's as its child node, under one header; the link a little
+    in front of the back."""
+    head, back_mesh = back.tqm("").split('mesh "%s" {' % back.name, 1)
+    link_mesh = link.tqm("").split('mesh "%s" {' % link.name, 1)[1].replace("translation (0,0,0)",
+                                                                           "translation (0.1,0,0)")
+    head = head.replace("// \n", "// %s\n" % comment)
+    return head + 'mesh "%s" {' % back.name + back_mesh + 'mesh "%s" : "%s" {' % (link.name, back.name) + link_mesh
 
 
 def inventory_models():
@@ -458,3 +473,147 @@ def inventory_test():
     ]
     return ("// The inventory screen's shelves, bin, portraits and objects, for their tests.\n"
             + kit.block("dialog Inventory_Test", hud_scaffold() + items))
+
+
+# ---------------------------------------------------------------------------------------------
+# Heads-up icons: the spell icons, the wizard-spotted icon, the remove-top, diplomacy and pause
+# icons of "Ingame_Gui_Overlay".
+#
+# - "spell_icon": a plate of 40 square showing the placeholder cell of the portmanteau's spell
+#   atlas "pm_spells_a.tga" (the icon moves it to the spell's own picture); "spell_highlight" a
+#   ring of 48 square, bright on one side, that spins while the spell is chosen; "spellslice00" to
+#   "spellslice24": the recharge shade over the icon, slice i a dark wedge over (24 - i) / 24 of
+#   the square, from the top anticlockwise back from the full turn (slice 24 shows nothing).
+# - "remove_top_icon" (remove_top_icon.cdf): a dark plate of 36 square with its link "hut", a
+#   plate of 32 square showing the cell "spell_huton_ba" of "spells_ba.tga" (with its layout
+#   spells.txw: "spell_huton_ba" a hut with its roof, "spell_hutoff_ba" without it).
+# - "diplomacy_icon": two joined rings on a plate of 36 square; "wizard_spotted_icon": a plate
+#   of 36 square in "wizard_spotted_face_a.tga", which the spotted wizard's portrait replaces.
+# - "Pause_Icon" is core's board, in the middle of the screen.
+
+SPELL_ICON_SIZE = 40
+SLICES = 24
+HUT_CELL = 32
+HUT_CELLS = [("spell_huton_ba", True), ("spell_hutoff_ba", False)]
+
+
+def highlight(x, y):
+    """A ring that brightens towards its right side, so that its turn shows."""
+    import math
+    if not 12 ** 2 <= _r2(x, y) <= 15 ** 2:
+        return (0, 0, 0, 0)
+    bright = 0.5 + 0.5 * math.cos(math.atan2(y - 15.5, x - 15.5))
+    return (255, 17 * round(8 + 7 * bright), 51, 255)
+
+
+def hut_atlas(x, y):
+    cell, cx, cy = x // HUT_CELL, x % HUT_CELL, y % HUT_CELL
+    roof = HUT_CELLS[cell][1]
+    if cx in (0, HUT_CELL - 1) or cy in (0, HUT_CELL - 1):
+        return (17, 17, 17, 255)
+    if 8 <= cx <= 23 and 16 <= cy <= 27:
+        return (153, 102, 51, 255)
+    if roof and 4 <= cy < 16 and abs(cx - 15.5) <= (cy - 4) + 1:
+        return (204, 51, 34, 255)
+    return (68, 85, 68, 255)
+
+
+def hut_layout():
+    lines = ["TextureWelder", "{", "    Texture spells_ba.tga", "    Size %d %d" % (HUT_CELL * len(HUT_CELLS), HUT_CELL),
+             "    Allocated", "    {"]
+    for index, (name, _) in enumerate(HUT_CELLS):
+        lines.append("        %s %d 0 %d %d %d" % (name, HUT_CELL * index, HUT_CELL, HUT_CELL, HUT_CELL))
+    lines += ["    }", "    FreeSpace", "    {", "    }", "}"]
+    return "\n".join(lines) + "\n"
+
+
+def diplomacy(x, y):
+    left = 7 ** 2 <= (x - 11) ** 2 + (y - 15.5) ** 2 <= 10 ** 2
+    right = 7 ** 2 <= (x - 20) ** 2 + (y - 15.5) ** 2 <= 10 ** 2
+    if left:
+        return (68, 153, 255, 255)
+    if right:
+        return (68, 221, 119, 255)
+    return (34, 34, 51, 255)
+
+
+def icon_textures():
+    return [("spell_highlight_a.tga", 32, 32, highlight),
+            ("spell_slice_a.tga", 16, 16, lambda x, y: (0, 0, 0, 170)),
+            ("spells_ba.tga", HUT_CELL * len(HUT_CELLS), HUT_CELL, hut_atlas),
+            ("remove_top_back_a.tga", 16, 16, lambda x, y: (34, 34, 51, 255)),
+            ("diplomacy_icon_a.tga", 32, 32, diplomacy),
+            ("wizard_spotted_face_a.tga", 16, 16, lambda x, y: (136, 136, 136, 255))]
+
+
+def icon_texture_files():
+    return [("spells.txw", hut_layout())]
+
+
+def slice_mesh(i):
+    """The dark wedge over (SLICES - i) / SLICES of the icon's square: a fan from its centre to
+    points of its edge 15 degrees apart (the corners among them)."""
+    import math
+    name = "spellslice%02d" % i
+    mesh = kit.FlatMesh(name, TEXTURES + "spell_slice_a.tga")
+    h = SPELL_ICON_SIZE / 2
+    centre = mesh.vertex(0, 0, 0.5, 0.5)
+    dark = SLICES - i
+    if dark == 0:
+        # Nothing dark: one triangle of no size.
+        mesh.triangle(centre, mesh.vertex(0, 0, 0.5, 0.5), mesh.vertex(0, 0, 0.5, 0.5))
+        return mesh
+
+    def edge(step):
+        a = math.radians(360.0 * step / SLICES)
+        dx, dy = math.sin(a), math.cos(a)
+        k = h / max(abs(dx), abs(dy))
+        return mesh.vertex(round(dx * k, 4), round(dy * k, 4), 0.5, 0.5)
+    # Recharged from the top clockwise: the dark part runs on from step i to the full turn.
+    points = [edge(step) for step in range(i, SLICES + 1)]
+    for a, b in zip(points, points[1:]):
+        mesh.triangle(centre, a, b)
+    return mesh
+
+
+def icon_models():
+    u1, v1 = 32 / 128.0, 32 / 256.0
+    result = [("spell_icon", "spell_icon.tqm",
+               kit.plate("spell_icon", "gui/portmanteau/Texture32/pm_spells_a.tga", SPELL_ICON_SIZE, SPELL_ICON_SIZE,
+                         uvs=(0, 0, u1, v1)).tqm("a spell icon: the spell atlas's placeholder cell")),
+              ("spell_highlight", "spell_highlight.tqm",
+               kit.plate("spell_highlight", TEXTURES + "spell_highlight_a.tga", 48, 48).tqm(
+                   "the ring that spins round the chosen spell's icon"))]
+    for i in range(SLICES + 1):
+        mesh = slice_mesh(i)
+        result.append((mesh.name, mesh.name + ".tqm", mesh.tqm("a spell icon's recharge shade, slice %d" % i)))
+    back = kit.plate("remove_top_icon", TEXTURES + "remove_top_back_a.tga", 36, 36)
+    hut = kit.plate("hut", TEXTURES + "spells_ba.tga", 32, 32, uvs=(0, 0, 0.5, 1))
+    result.append((None, "remove_top_icon.tqm",
+                   with_link(back, hut, "the remove-top icon: a dark plate and its \"hut\", a cell of spells_ba.tga")))
+    result.append(("remove_top_icon", "remove_top_icon.cdf",
+                   "// The remove-top icon's model: the plate and its \"hut\" link.\nMODEL remove_top_icon.tqm\n"
+                   "DISTANCE 1000\n"))
+    result.append(("diplomacy_icon", "diplomacy_icon.tqm",
+                   kit.plate("diplomacy_icon", TEXTURES + "diplomacy_icon_a.tga", 36, 36).tqm(
+                       "the diplomacy set-up icon: two joined rings")))
+    result.append(("wizard_spotted_icon", "wizard_spotted_icon.tqm",
+                   kit.plate("wizard_spotted_icon", TEXTURES + "wizard_spotted_face_a.tga", 36, 36).tqm(
+                       "a spotted wizard's icon: a face that the wizard's portrait replaces")))
+    return result
+
+
+def icon_items():
+    tooltip = ["depth 2", "font gui/fonts/caption_idle.fnt"]
+    return [kit.item("Spell_Icon", None, [
+                "model spell_icon", "depth 5", "scale 1 1 1",
+                "TXW_Placeholder_Texture pm_spells_a.tga placeholder", "Grad_Model spell_highlight",
+                "Grad_Relative_Depth -0.1", "Slices_Model_Root spellslice", "Slices_Relative_Depth -0.2"]),
+            kit.item("Spell_Icon_Tooltip", "board", ["position 0 56"] + tooltip),
+            kit.item("Wizard_Spotted_Icon", None, ["model wizard_spotted_icon", "depth 5",
+                                                   "Texture_Override_Key wizard_spotted_face"]),
+            kit.item("Wizard_Spotted_Icon_Tooltip", "board", ["position -80 10"] + tooltip),
+            kit.item("Remove_Top_Icon", None, ["model remove_top_icon", "position 600 30", "depth 5"]),
+            kit.item("Remove_Top_Icon_Tooltip", "board", ["position -130 56"] + tooltip),
+            kit.item("Diplomacy_Setup_Icon", None, ["model diplomacy_icon", "position 556 30", "depth 5"]),
+            kit.item("Pause_Icon", "board", ["position 320 260", "depth 3"])]

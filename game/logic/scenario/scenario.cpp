@@ -83,6 +83,16 @@ const ctl_pvector<VLLogActor>& VLLogScenario::raceImmobileActors(std::int32_t ra
 {
     return pImpl_->raceImmobileActors(race);
 }
+
+std::int32_t VLLogScenario::immobileActorsMode() const
+{
+    return pImpl_->immobileActorsMode();
+}
+
+void VLLogScenario::setImmobileActorsMode(std::int32_t mode)
+{
+    pImpl_->setImmobileActorsMode(mode);
+}
 void VLLogScenario::addActorObserver(VLLogScenarioActorObserver* pObserver) { pImpl_->addActorObserver(pObserver); }
 void VLLogScenario::removeActorObserver(VLLogScenarioActorObserver* pObserver)
 {

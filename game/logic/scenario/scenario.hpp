@@ -72,6 +72,9 @@ public:
     const ctl_vector<VLLogActor*>& raceActors(std::int32_t race) const;
     const ctl_pvector<VLLogActor>& raceMobileActors(std::int32_t race) const;
     const ctl_pvector<VLLogActor>& raceImmobileActors(std::int32_t race) const;
+    // The immobile actors' display mode: 0 their tops shown, 1 removed.
+    std::int32_t immobileActorsMode() const;
+    void setImmobileActorsMode(std::int32_t mode);
     void addActorObserver(VLLogScenarioActorObserver* pObserver);
     void removeActorObserver(VLLogScenarioActorObserver* pObserver);
     void notifyActorLeftViaPortal(VLLogEntryExitPortal* pPortal, VLLogActor* pActor, double seconds);

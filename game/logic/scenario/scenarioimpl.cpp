@@ -28,6 +28,7 @@
 #include "base/usererror.hpp"
 #include "game/data/entityidregistry.hpp"
 #include "game/data/generaldata.hpp"
+#include "game/data/immobileactor.hpp"
 #include "game/data/objectdata.hpp"
 #include "maths/alignedbox3d.hpp"
 #include "maths/point2d.hpp"
@@ -325,6 +326,23 @@ void VLLogScenarioImpl::revealMapToLocalRace()
     }
     if (pFogOfWarMemento_)
         pFogOfWarMemento_->setRevealAll(true);
+}
+
+void VLLogScenarioImpl::setImmobileActorsMode(std::int32_t mode)
+{
+    if (mode == immobileDisplayMode_)
+        return;
+    immobileDisplayMode_ = mode;
+    for (VLLogActor* pActor : immobileActors_)
+    {
+        auto* pPhysical = dynamic_cast<VLPhysImmobileActor*>(&pActor->physicalActor());
+        if (!pPhysical)
+            continue;
+        pPhysical->setToplessMode(mode);
+        // The topless model was made hidden, beside the actor's entity that the domains know.
+        if (mode == 1 && pPhysical->hasToplessEntity())
+            registerEntityDomains(pPhysical->toplessEntity());
+    }
 }
 
 void VLLogScenarioImpl::registerEntityDomains(W4dEntity& entity) const

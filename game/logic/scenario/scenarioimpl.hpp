@@ -134,9 +134,11 @@ public:
     // The scanner map shows race i's actors as race scannerOverride (i)'s; empty (and i shown as
     // i) until a scanner overrides block is read.
     std::int32_t scannerOverride(std::int32_t race) const;
-    // Set to 0 by every load; the immobile actors' display switches read it.
-    std::int32_t immobileDisplayMode() const { return immobileDisplayMode_; }
-    void setImmobileDisplayMode(std::int32_t mode) { immobileDisplayMode_ = mode; }
+    // The immobile actors' display mode: 0 their tops shown, 1 removed. Set to 0 by every load.
+    std::int32_t immobileActorsMode() const { return immobileDisplayMode_; }
+    // Nothing when the mode is the current one; else every immobile actor's physical actor takes
+    // it, and with mode 1 the topless models shown intersect the domains their footprints cover.
+    void setImmobileActorsMode(std::int32_t mode);
     // A skirmish or multiplayer race's wizard at a free start position, with the character of
     // the quick-battle settings (startplacement.cpp).
     void createQuickBattleWizard(std::int32_t race, VLLogRaceType type);

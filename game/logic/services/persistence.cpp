@@ -284,8 +284,8 @@ void VLLogPersistence::finishLoad()
     {
         step(19);
         // Through 0, so that the loaded mode always reaches the immobile actors.
-        scenario.setImmobileDisplayMode(0);
-        scenario.setImmobileDisplayMode(impl.immobileActorsMode_);
+        scenario.setImmobileActorsMode(0);
+        scenario.setImmobileActorsMode(impl.immobileActorsMode_);
         step(20);
         scenario.registerSoundCatalogues();
         scenario.avoidanceAreaManager().restoreAll();

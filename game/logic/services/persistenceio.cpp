@@ -305,7 +305,7 @@ void perWrite(PerOstream& out, const VLLogPersistence& persistence)
     out << static_cast<const VLLogAvoidanceAreaManagerI*>(impl.pAvoidanceAreaManager_);
 
     registry.setRawMode(out, true);
-    perWriteRaw(out, scenario.immobileDisplayMode());
+    perWriteRaw(out, scenario.immobileActorsMode());
     registry.setRawMode(out, false);
 
     VLLogCameras& cameras = VLLogCameras::instance();

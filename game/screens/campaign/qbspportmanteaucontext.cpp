@@ -1,6 +1,7 @@
 #include "game/screens/campaign/qbspportmanteaucontext.hpp"
 
 #include "game/screens/campaign/portmanteau.hpp"
+#include "game/screens/campaign/qbspcharactermenucontext.hpp"
 #include "game/screens/campaign/spportmanteaucontext.hpp"
 #include "game/screens/campaign/talismancount.hpp"
 
@@ -44,7 +45,7 @@ double selectionSeconds(const VLGuiQBSPOptions& options)
 VLGuiQBSPPortmanteauContext::VLGuiQBSPPortmanteauContext(const VLGuiQBSPOptions& options,
                                                          std::unique_ptr<VLLogCharacterData> pCharacter,
                                                          const DevTime* pTestClock)
-    : options_(options), pCharacter_(std::move(pCharacter))
+    : options_(options), pCharacter_(std::move(pCharacter)), pTestClock_(pTestClock)
 {
     const double seconds = selectionSeconds(options_);
     pScreen_ = std::make_unique<VLGuiPortmanteau>(pCharacter_->maxMana(), pCharacter_->portmanteau(),
@@ -54,7 +55,7 @@ VLGuiQBSPPortmanteauContext::VLGuiQBSPPortmanteauContext(const VLGuiQBSPOptions&
 VLGuiQBSPPortmanteauContext::VLGuiQBSPPortmanteauContext(const VLGuiQBSPOptions& options,
                                                          std::unique_ptr<VLLogCharacterData> pCharacter,
                                                          double secondsLeft, const DevTime* pTestClock)
-    : options_(options), pCharacter_(std::move(pCharacter))
+    : options_(options), pCharacter_(std::move(pCharacter)), pTestClock_(pTestClock)
 {
     if (options_.magicItemsType_ != MAGIC_ITEMS_IN_CHARACTER)
     {
@@ -124,8 +125,9 @@ GuiContext* VLGuiQBSPPortmanteauContext::createNextContext()
             return backIntoBattle();
         return nullptr;
     case VLGuiPortmanteau::CHARACTER:
-        // The character menu comes with its own work.
-        return nullptr;
+        if (!pCharacter_)
+            return nullptr;
+        return new VLGuiQBSPCharacterMenuContext(options_, std::move(pCharacter_), secondsLeft_, pTestClock_);
     case VLGuiPortmanteau::CANCEL:
         pCharacter_.reset();
         return new VLGuiQBSPOptionsMenuContext(options_);

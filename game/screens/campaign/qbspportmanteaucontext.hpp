@@ -71,4 +71,6 @@ private:
     std::unique_ptr<VLGuiCampaign> pCampaign_;
     int exitCode_ = -1;
     double secondsLeft_ = 0.0;
+    // Handed on to the character menu.
+    const DevTime* pTestClock_ = nullptr;
 };

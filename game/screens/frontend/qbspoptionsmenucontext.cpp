@@ -1,6 +1,7 @@
 #include "game/screens/frontend/qbspoptionsmenucontext.hpp"
 
 #include "game/screens/campaign/qbspportmanteaucontext.hpp"
+#include "game/screens/campaign/qbspcharactermenucontext.hpp"
 #include "game/screens/frontend/qbspchangemapmenucontext.hpp"
 #include "game/screens/frontend/qbspgameloadingcontext.hpp"
 #include "game/screens/frontend/qbspoptions.hpp"
@@ -32,7 +33,7 @@ GuiContext* proceedContext(const VLGuiQBSPOptions& options, std::unique_ptr<VLLo
 {
     if (options.statisticsAndTalisman_ != configurable)
         return new VLGuiQBSPPortmanteauContext(options, std::move(pCharacter));
-    return new VLGuiQBSPGameLoadingContext(std::move(pCharacter), options);
+    return new VLGuiQBSPCharacterMenuContext(options, std::move(pCharacter));
 }
 } // namespace
 
@@ -98,6 +99,8 @@ std::unique_ptr<VLLogCharacterData> VLGuiQBSPOptionsMenuContext::createCharacter
             // A step beyond the statistic's maximum would overfill the talisman banks.
             for (std::int32_t i = 0; i < steps && pCharacter->canBuyUpgrade(TALISMANS, funds); ++i)
                 pCharacter->buyUpgrade(TALISMANS, funds);
+            // The free steps cost the player nothing: none may be given back into the pot.
+            pCharacter->commitStatistics();
             pCharacter->setUpgradeLimit(TALISMANS, std::max(steps, options.magicItems_));
         }
         pCharacter->experiencePot().setPoints(options.experiencePoints_);

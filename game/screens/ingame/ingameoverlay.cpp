@@ -1,69 +1,204 @@
 #include "game/screens/ingame/ingameoverlay.hpp"
 
+#include "game/screens/ingame/countdowntimer.hpp"
+#include "game/screens/ingame/diplomacysetupicon.hpp"
 #include "game/screens/ingame/ingamecommandgroup.hpp"
 #include "game/screens/ingame/ingamescaffold.hpp"
+#include "game/screens/ingame/pauseicon.hpp"
+#include "game/screens/ingame/playeralertbank.hpp"
+#include "game/screens/ingame/removetopicon.hpp"
+#include "game/screens/ingame/resourcebank.hpp"
+#include "game/screens/ingame/resourcebankentry.hpp"
+#include "game/screens/ingame/resourcemanager.hpp"
 #include "game/screens/ingame/rubberband.hpp"
+#include "game/screens/ingame/spellicon.hpp"
 
+#include "game/screens/core/dialogdata.hpp"
 #include "game/screens/core/scaffoldroot.hpp"
+#include "game/screens/core/widgetlistener.hpp"
+
+#include "game/logic/spells/wizard.hpp"
 
 #include "base/debugprint.hpp"
+#include "base/usererror.hpp"
 #include "gui/inputeventmanager.hpp"
 #include "gui/manager.hpp"
 #include "gui/w4dboundedidmapper.hpp"
 #include "world/scene.hpp"
 
+#include <initializer_list>
 #include <ostream>
 
 namespace
 {
 constexpr std::uint32_t headsUpIds = 500;
-} // namespace
 
-class VLGuiIngameOverlayImpl
+// The countdown's icon item and clock by game type.
+struct CountdownKind
 {
-public:
-    VLGuiIngameOverlayImpl(VLGuiIngameScaffold& scaffold, LevelInGame* pLevel)
-        : pScaffold(&scaffold), pIdMapper(new GuiW4dBoundedIdMapper(headsUpIds))
-    {
-        // The command group owns the mapper from here on.
-        scaffold.commandGroup().addPickHandler(scene(), pIdMapper);
-        pRubberBand = std::make_unique<VLGuiRubberBand>(scaffold, pLevel);
-    }
-
-    W4dScene* scene() const { return pScaffold->root().scene(); }
-
-    VLGuiIngameScaffold* pScaffold;
-    GuiW4dBoundedIdMapper* pIdMapper;
-    std::unique_ptr<VLGuiRubberBand> pRubberBand;
+    const char* pIconItem;
+    std::int32_t clock;
 };
 
-VLGuiIngameOverlay::VLGuiIngameOverlay(const VLGuiDialogData&, VLGuiIngameScaffold& scaffold, LevelInGame* pLevel,
-                                       VLLogWizard&)
-    : pImpl_(std::make_unique<VLGuiIngameOverlayImpl>(scaffold, pLevel))
+CountdownKind countdownKind(std::int32_t type)
 {
+    switch (type)
+    {
+    case 0:
+        return {"Campaign_Countdown_Timer_Icon", 1};
+    case 1:
+        return {"SP_Countdown_Timer_Icon", 2};
+    default:
+        return {"MP_Countdown_Timer_Icon", 3};
+    }
+}
+} // namespace
+
+class VLGuiIngameOverlayImpl : public VLGuiWidgetListener
+{
+public:
+    VLGuiIngameOverlayImpl(const VLGuiDialogData& dialog, VLGuiIngameScaffold& scaffold)
+        : inventoryBank_(dialog, "Inventory_Resource_Bank"),
+          conversationBank_(dialog, "Conversation_Resource_Bank"),
+          pScaffold_(&scaffold),
+          pDialogData_(&dialog),
+          pIdMapper_(new GuiW4dBoundedIdMapper(headsUpIds))
+    {
+        // The command group owns the mapper from here on.
+        scaffold.commandGroup().addPickHandler(scene(), pIdMapper_);
+    }
+    ~VLGuiIngameOverlayImpl() override;
+
+    W4dScene* scene() const { return pScaffold_->root().scene(); }
+    VLGuiIngameCommandGroup& commandGroup() const { return pScaffold_->commandGroup(); }
+
+    // The dialog has every item, or a warning says which it lacks and what is not built.
+    bool hasItems(std::initializer_list<std::string_view> tags, std::string_view what) const;
+    void buildWizardItems(VLLogWizard& wizard);
+    void buildCommonItems(LevelInGame* pLevel);
+    void stopCountdownTimer();
+    // The timer's expiry.
+    void widgetNotified(VLGuiNotifyingWidget* pWidget) override;
+
+    // Declared before the items, so that it outlives them.
+    VLGuiResourceBank inventoryBank_;
+    VLGuiResourceBank conversationBank_;
+    VLGuiIngameScaffold* pScaffold_;
+    const VLGuiDialogData* pDialogData_;
+    GuiW4dBoundedIdMapper* pIdMapper_;
+    VLGuiIngameOverlay* pOwner_ = nullptr;
+    std::unique_ptr<VLGuiIRemoveTopIcon> pRemoveTopIcon_;
+    std::unique_ptr<VLGuiDiplomacySetupIcon> pDiplomacyIcon_;
+    VLGuiPauseIcon* pPauseIcon_ = nullptr;
+    std::unique_ptr<VLGuiRubberBand> pRubberBand_;
+    std::unique_ptr<VLGuiCountdownTimer> pCountdownTimer_;
+    VLGuiSpellIcon* pLastSpellIcon_ = nullptr;
+    std::unique_ptr<VLGuiPlayerAlertBank> pPlayerAlertBank_;
+};
+
+VLGuiIngameOverlayImpl::~VLGuiIngameOverlayImpl() = default;
+
+bool VLGuiIngameOverlayImpl::hasItems(std::initializer_list<std::string_view> tags, std::string_view what) const
+{
+    bool all = true;
+    for (std::string_view tag : tags)
+    {
+        if (pDialogData_->hasItem(tag))
+            continue;
+        BaseUserError& errors = BaseUserError::instance();
+        errors.setErrorType(BaseUserError::WARNING);
+        errors.stream() << "The dialog '" << pDialogData_->name() << "' has no item '" << tag << "': the " << what
+                        << " is not built" << std::endl;
+        all = false;
+    }
+    return all;
 }
 
-VLGuiIngameOverlay::VLGuiIngameOverlay(const VLGuiDialogData&, VLGuiIngameScaffold& scaffold, LevelInGame* pLevel)
-    : pImpl_(std::make_unique<VLGuiIngameOverlayImpl>(scaffold, pLevel))
+void VLGuiIngameOverlayImpl::buildWizardItems(VLLogWizard& wizard)
 {
+    // One spell icon per spell, in the book's order; each places itself in the inventory bank.
+    if (hasItems({"Spell_Icon", "Spell_Icon_Tooltip"}, "spell icon"))
+        for (VLLogSpell* pSpell : wizard.spellBook())
+            new VLGuiSpellIcon(*pSpell, *pIdMapper_, inventoryBank_, *pDialogData_, *pScaffold_, commandGroup(),
+                               *pOwner_);
+
+    if (hasItems({"Player_Alert_Resource_Bank", "Wizard_Spotted_Icon", "Wizard_Spotted_Icon_Tooltip"},
+                 "player alert bank"))
+        pPlayerAlertBank_ = std::make_unique<VLGuiPlayerAlertBank>(*pIdMapper_, *pDialogData_, *pScaffold_);
+}
+
+void VLGuiIngameOverlayImpl::buildCommonItems(LevelInGame* pLevel)
+{
+    if (hasItems({"Remove_Top_Icon", "Remove_Top_Icon_Tooltip"}, "remove-top icon"))
+        pRemoveTopIcon_ = std::make_unique<VLGuiIRemoveTopIcon>(*pIdMapper_, *pDialogData_, *pScaffold_, commandGroup());
+
+    if (hasItems({"Pause_Icon"}, "pause icon"))
+    {
+        pPauseIcon_ = new VLGuiPauseIcon(pScaffold_->root(), pDialogData_->itemData("Pause_Icon"));
+        pPauseIcon_->visible(false);
+    }
+
+    pRubberBand_ = std::make_unique<VLGuiRubberBand>(*pScaffold_, pLevel);
+}
+
+void VLGuiIngameOverlayImpl::stopCountdownTimer()
+{
+    if (!pCountdownTimer_)
+        return;
+    pCountdownTimer_->removeListener(this);
+    pCountdownTimer_.reset();
+}
+
+void VLGuiIngameOverlayImpl::widgetNotified(VLGuiNotifyingWidget* pWidget)
+{
+    if (pCountdownTimer_ && pWidget == static_cast<VLGuiNotifyingWidget*>(pCountdownTimer_.get()))
+        stopCountdownTimer();
+}
+
+VLGuiIngameOverlay::VLGuiIngameOverlay(const VLGuiDialogData& dialog, VLGuiIngameScaffold& scaffold,
+                                       LevelInGame* pLevel, VLLogWizard& wizard)
+    : pImpl_(std::make_unique<VLGuiIngameOverlayImpl>(dialog, scaffold))
+{
+    pImpl_->pOwner_ = this;
+    pImpl_->buildWizardItems(wizard);
+    pImpl_->buildCommonItems(pLevel);
+}
+
+VLGuiIngameOverlay::VLGuiIngameOverlay(const VLGuiDialogData& dialog, VLGuiIngameScaffold& scaffold,
+                                       LevelInGame* pLevel)
+    : pImpl_(std::make_unique<VLGuiIngameOverlayImpl>(dialog, scaffold))
+{
+    pImpl_->pOwner_ = this;
+    pImpl_->buildCommonItems(pLevel);
 }
 
 VLGuiIngameOverlay::~VLGuiIngameOverlay()
 {
+    VLGuiIngameOverlayImpl& impl = *pImpl_;
     if (GuiInputEventManager* pManager = GuiManager::instance().inputEventManager())
         pManager->hideToolTip();
-    pImpl_->pRubberBand.reset();
-    pImpl_->pScaffold->commandGroup().removePickHandler(pImpl_->scene());
+    impl.stopCountdownTimer();
+    impl.pRubberBand_.reset();
+    impl.pPlayerAlertBank_.reset();
+    delete impl.pPauseIcon_;
+    impl.pPauseIcon_ = nullptr;
+    impl.pRemoveTopIcon_.reset();
+    impl.pDiplomacyIcon_.reset();
+    // The spell icons and conversation icons go with their banks' entries.
+    impl.pLastSpellIcon_ = nullptr;
+    impl.inventoryBank_.deleteAllEntries();
+    impl.conversationBank_.deleteAllEntries();
+    impl.commandGroup().removePickHandler(impl.scene());
 }
 
 VLGuiIngameScaffold& VLGuiIngameOverlay::scaffold() const
 {
-    return *pImpl_->pScaffold;
+    return *pImpl_->pScaffold_;
 }
 
 GuiW4dBoundedIdMapper& VLGuiIngameOverlay::idMapper() const
 {
-    return *pImpl_->pIdMapper;
+    return *pImpl_->pIdMapper_;
 }
 
 void VLGuiIngameOverlay::setVisible(bool visible)
@@ -71,35 +206,128 @@ void VLGuiIngameOverlay::setVisible(bool visible)
     pImpl_->scene()->renderEnabled(visible);
 }
 
-void VLGuiIngameOverlay::showPauseIcon() {}
+void VLGuiIngameOverlay::showPauseIcon()
+{
+    if (pImpl_->pPauseIcon_)
+        pImpl_->pPauseIcon_->visible(true);
+}
 
-void VLGuiIngameOverlay::hidePauseIcon() {}
+void VLGuiIngameOverlay::hidePauseIcon()
+{
+    if (pImpl_->pPauseIcon_)
+        pImpl_->pPauseIcon_->visible(false);
+}
 
-void VLGuiIngameOverlay::createDiplomacyIcon(VLGuiIngame&) {}
+void VLGuiIngameOverlay::createDiplomacyIcon(VLGuiIngame& battle)
+{
+    VLGuiIngameOverlayImpl& impl = *pImpl_;
+    if (impl.pDiplomacyIcon_ || !impl.hasItems({"Diplomacy_Setup_Icon", "Remove_Top_Icon_Tooltip"}, "diplomacy icon"))
+        return;
+    impl.pDiplomacyIcon_ = std::make_unique<VLGuiDiplomacySetupIcon>(impl.commandGroup(), *impl.pIdMapper_,
+                                                                     *impl.pDialogData_, *impl.pScaffold_, battle);
+}
 
 void VLGuiIngameOverlay::createLeagueTable() {}
 
 void VLGuiIngameOverlay::toggleLeagueTable() {}
 
-void VLGuiIngameOverlay::reselectLastSpellIcon() {}
+void VLGuiIngameOverlay::setLastSpellIcon(VLGuiSpellIcon* pIcon)
+{
+    pImpl_->pLastSpellIcon_ = pIcon;
+}
 
-void VLGuiIngameOverlay::startCountdownTimer(std::int32_t, double, double) {}
+void VLGuiIngameOverlay::reselectLastSpellIcon()
+{
+    if (VLGuiSpellIcon* pIcon = pImpl_->pLastSpellIcon_)
+        pImpl_->commandGroup().resourceManager().setResource(pIcon);
+}
 
-void VLGuiIngameOverlay::stopCountdownTimer() {}
+void VLGuiIngameOverlay::removeConversationIcon(std::string_view entryName)
+{
+    VLGuiResourceBank& bank = pImpl_->conversationBank_;
+    for (std::size_t i = 0; i < bank.entryCount(); ++i)
+    {
+        VLGuiResourceBankEntry& entry = bank.entry(i);
+        if (entry.entryName().view() != entryName)
+            continue;
+        // The entry leaves the bank from its destructor.
+        delete &entry;
+        return;
+    }
+}
+
+void VLGuiIngameOverlay::startCountdownTimer(std::int32_t type, double limit, double total)
+{
+    VLGuiIngameOverlayImpl& impl = *pImpl_;
+    const CountdownKind kind = countdownKind(type);
+    impl.stopCountdownTimer();
+    if (!impl.hasItems({kind.pIconItem, "Countdown_Timer_Tooltip"}, "countdown timer"))
+        return;
+    const VLGuiDialogData& dialog = *impl.pDialogData_;
+    impl.pCountdownTimer_ = std::make_unique<VLGuiCountdownTimer>(
+        dialog.itemData(kind.pIconItem), dialog.itemData("Countdown_Timer_Tooltip"), impl.pScaffold_->root(), limit,
+        total, kind.clock, impl.commandGroup(), *impl.pIdMapper_);
+    impl.pCountdownTimer_->addListener(&impl);
+}
+
+void VLGuiIngameOverlay::stopCountdownTimer()
+{
+    pImpl_->stopCountdownTimer();
+}
 
 bool VLGuiIngameOverlay::hasCountdownTimer() const
 {
-    return false;
+    return pImpl_->pCountdownTimer_ != nullptr;
+}
+
+VLGuiCountdownTimer* VLGuiIngameOverlay::countdownTimer() const
+{
+    return pImpl_->pCountdownTimer_.get();
 }
 
 double VLGuiIngameOverlay::countdownTotal() const
 {
-    return 0.0;
+    return pImpl_->pCountdownTimer_ ? pImpl_->pCountdownTimer_->total() : 0.0;
 }
 
 double VLGuiIngameOverlay::countdownRemaining() const
 {
-    return 0.0;
+    return pImpl_->pCountdownTimer_ ? pImpl_->pCountdownTimer_->remainingTime() : 0.0;
+}
+
+VLGuiResourceBank& VLGuiIngameOverlay::inventoryBank() const
+{
+    return pImpl_->inventoryBank_;
+}
+
+VLGuiResourceBank& VLGuiIngameOverlay::conversationBank() const
+{
+    return pImpl_->conversationBank_;
+}
+
+VLGuiSpellIcon* VLGuiIngameOverlay::lastSpellIcon() const
+{
+    return pImpl_->pLastSpellIcon_;
+}
+
+VLGuiPlayerAlertBank* VLGuiIngameOverlay::playerAlertBank() const
+{
+    return pImpl_->pPlayerAlertBank_.get();
+}
+
+VLGuiIRemoveTopIcon* VLGuiIngameOverlay::removeTopIcon() const
+{
+    return pImpl_->pRemoveTopIcon_.get();
+}
+
+VLGuiPauseIcon* VLGuiIngameOverlay::pauseIcon() const
+{
+    return pImpl_->pPauseIcon_;
+}
+
+VLGuiDiplomacySetupIcon* VLGuiIngameOverlay::diplomacyIcon() const
+{
+    return pImpl_->pDiplomacyIcon_.get();
 }
 
 std::ostream& operator<<(std::ostream& out, const VLGuiIngameOverlay& overlay)

@@ -2,19 +2,40 @@
 // VLGuiIngameOverlay: the battle's heads-up display over the in-game scaffold. It gives the
 // heads-up scene its pick ids: a 500-id mapper registered with the in-game command group for the
 // scaffold root's scene while the overlay lives, through which every pickable heads-up model is
-// found. Of the heads-up items only the battle's rubber band is built yet: the operations on the
-// others find no item and do nothing.
+// found.
+//
+// Always built: the inventory bank ("Inventory_Resource_Bank", the spell icons' slots), the
+// conversation bank ("Conversation_Resource_Bank"), the remove-top icon, the pause icon (hidden)
+// and the rubber band. With the local player's wizard also: one spell icon per spell of its book, in the
+// book's order, and the player alert bank. The battle object adds the diplomacy icon of a
+// multiplayer game and the countdown timer. An item that the overlay dialog lacks is reported
+// once as a warning and not built. Operations on an item that is not there do nothing.
+//
+// The countdown: at most one timer; the game type picks its item and clock (0 campaign,
+// "Campaign_Countdown_Timer_Icon" on simulation time; 1 skirmish, "SP_Countdown_Timer_Icon" on the
+// pausable real time; 2 multiplayer, "MP_Countdown_Timer_Icon" on real time), its tooltip is
+// "Countdown_Timer_Tooltip". Starting one stops the one shown; at expiry the timer goes.
+
+#include "containers/string.hpp"
 
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <string_view>
 
 class GuiW4dBoundedIdMapper;
 class LevelInGame;
+class VLGuiCountdownTimer;
 class VLGuiDialogData;
+class VLGuiDiplomacySetupIcon;
 class VLGuiIngame;
 class VLGuiIngameOverlayImpl;
 class VLGuiIngameScaffold;
+class VLGuiIRemoveTopIcon;
+class VLGuiPauseIcon;
+class VLGuiPlayerAlertBank;
+class VLGuiResourceBank;
+class VLGuiSpellIcon;
 class VLLogWizard;
 
 class VLGuiIngameOverlay
@@ -24,7 +45,8 @@ public:
     VLGuiIngameOverlay(const VLGuiDialogData& dialog, VLGuiIngameScaffold& scaffold, LevelInGame* pLevel,
                        VLLogWizard& wizard);
     VLGuiIngameOverlay(const VLGuiDialogData& dialog, VLGuiIngameScaffold& scaffold, LevelInGame* pLevel);
-    // Hides the tooltip shown and takes the id mapper off the command group.
+    // Hides the tooltip shown, stops the timer, deletes the items and takes the id mapper off the
+    // command group.
     ~VLGuiIngameOverlay();
     VLGuiIngameOverlay(const VLGuiIngameOverlay&) = delete;
     VLGuiIngameOverlay& operator=(const VLGuiIngameOverlay&) = delete;
@@ -39,15 +61,31 @@ public:
     void createDiplomacyIcon(VLGuiIngame& battle);
     void createLeagueTable();
     void toggleLeagueTable();
+
+    // The icon through which a spell was last cast; it becomes the current resource again.
+    void setLastSpellIcon(VLGuiSpellIcon* pIcon);
     void reselectLastSpellIcon();
+    // Deletes the first entry of the conversation bank of that name.
+    void removeConversationIcon(std::string_view entryName);
 
     // Game type 0 campaign, 1 skirmish, 2 multiplayer; seconds.
     void startCountdownTimer(std::int32_t type, double limit, double total);
     void stopCountdownTimer();
     bool hasCountdownTimer() const;
+    // Null without one.
+    VLGuiCountdownTimer* countdownTimer() const;
     // The timer's total and what is left of it; 0 without a timer.
     double countdownTotal() const;
     double countdownRemaining() const;
+
+    // The items, null (or empty) where not built.
+    VLGuiResourceBank& inventoryBank() const;
+    VLGuiResourceBank& conversationBank() const;
+    VLGuiSpellIcon* lastSpellIcon() const;
+    VLGuiPlayerAlertBank* playerAlertBank() const;
+    VLGuiIRemoveTopIcon* removeTopIcon() const;
+    VLGuiPauseIcon* pauseIcon() const;
+    VLGuiDiplomacySetupIcon* diplomacyIcon() const;
 
     friend std::ostream& operator<<(std::ostream& out, const VLGuiIngameOverlay& overlay);
 

@@ -135,19 +135,19 @@ TEST_F(RenTextureSetTest, TheGroupFileDefinesAndLoadsSets)
     ASSERT_EQ(menu.size(), 14u);
     for (const RenTexture* pTexture : menu)
         EXPECT_FALSE(pTexture->isNull()) << pTexture->fileName();
-    // The icons are shared by both sets: one body per file name. InGame's own 34 come first.
+    // The icons are shared by both sets: one body per file name. InGame's own 40 come first.
     const std::vector<const RenTexture*> inGame = texturesOf(*pInGame);
-    ASSERT_EQ(inGame.size(), 36u);
-    EXPECT_EQ(inGame[34]->id(), menu[3]->id());
+    ASSERT_EQ(inGame.size(), 42u);
+    EXPECT_EQ(inGame[40]->id(), menu[3]->id());
 
     // Groups load in name order: InGame's two folders, the loading screens' one, then Menu's four,
-    // the quick battle's one, the GUI's permanent four, then the portmanteau's one; the atlas
+    // the quick battle's one, the GUI's permanent four, then the portmanteau's one; the two atlas
     // layouts of InGame's first and the portmanteau's are tokenised as they load (two messages more
     // each).
-    ASSERT_EQ(reporter.messages.size(), 17u);
-    EXPECT_EQ(reporter.messages[5].first, "Finished preloading 3 textures from " +
+    ASSERT_EQ(reporter.messages.size(), 19u);
+    EXPECT_EQ(reporter.messages[7].first, "Finished preloading 3 textures from " +
                                               std::string(pMenu->entryPaths()[0].c_str()));
-    EXPECT_EQ(reporter.messages[5].second, 4);
+    EXPECT_EQ(reporter.messages[7].second, 4);
     ASSERT_FALSE(reporter.positions.empty());
     EXPECT_FLOAT_EQ(reporter.positions.back(), 1.0f);
 }

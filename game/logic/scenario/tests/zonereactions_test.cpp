@@ -324,8 +324,13 @@ TEST_F(ZoneReactionTest, WithoutIntelligenceOnlyAWizardScoutsAndTheNextUpdateTim
     pWizard->clearAIState();
     pWizard->aiThink();
     const std::int32_t mana = pWizard->mana();
-    at(102.0);
-    pHill->update(0.01, 0);
+    // The scouting point is drawn at random in the hill, and a point the cast refuses (in an
+    // obstacle, say) sends nobody: an update soon after draws another.
+    for (int attempt = 0; attempt < 20 && pWizard->activity() != VLLogActivityCode::TELEPORTING; ++attempt)
+    {
+        at(102.0 + attempt);
+        pHill->update(0.01, 0);
+    }
     EXPECT_EQ(pWizard->activity(), VLLogActivityCode::TELEPORTING);
     EXPECT_LT(pWizard->mana(), mana);
     for (const std::int32_t race : {2, 3})

@@ -50,6 +50,8 @@
 #include "world/manager.hpp"
 #include "world/root.hpp"
 
+#include "game/data/immobileactor.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -124,7 +126,7 @@ std::string summary()
     }
     for (const auto& [id, line] : actors)
         out << id << ' ' << line << '\n';
-    out << "counter " << VLLogCommandId::counter() << " mode " << scenario().immobileDisplayMode() << '\n';
+    out << "counter " << VLLogCommandId::counter() << " mode " << scenario().immobileActorsMode() << '\n';
     for (const VLLogEntryExitPortal* pPortal : scenario().entryExitPortals())
     {
         const VLLogEntryExitPortalImpl& portal = pPortal->impl();
@@ -331,7 +333,7 @@ namespace
 TEST_F(LogicPersistence, FinishLoadRunsItsStepsInOrderUnderTheSimulationTime)
 {
     startDemoBattle(2.0);
-    scenario().setImmobileDisplayMode(3);
+    scenario().setImmobileActorsMode(3);
     // Scenery whose entity has no name is saved with a name length of 0.
     ctl_pvector<W4dEntity> entities = scenario().entities();
     entities.push_back(VLLogActorMaker::makeEntityOnGround("", MexTransform3d(MexPoint3d(6.0f, 9.0f, 0.0f))));
@@ -339,7 +341,7 @@ TEST_F(LogicPersistence, FinishLoadRunsItsStepsInOrderUnderTheSimulationTime)
     const std::size_t nEntities = entities.size();
     const std::string saved = saveGame(*pCast_);
     freshScenario();
-    scenario().setImmobileDisplayMode(3);
+    scenario().setImmobileActorsMode(3);
 
     std::vector<std::int32_t> steps;
     std::vector<bool> underSimTime;
@@ -360,7 +362,7 @@ TEST_F(LogicPersistence, FinishLoadRunsItsStepsInOrderUnderTheSimulationTime)
     for (std::size_t i = 1; i + 1 < underSimTime.size() && i < 20; ++i)
         EXPECT_TRUE(underSimTime[i]) << "step " << steps[i];
     EXPECT_DOUBLE_EQ(W4dManager::instance().time(), 1234.5) << "the earlier world time is put back";
-    EXPECT_EQ(scenario().immobileDisplayMode(), 3);
+    EXPECT_EQ(scenario().immobileActorsMode(), 3);
     ASSERT_EQ(scenario().entities().size(), nEntities);
     EXPECT_EQ(scenario().entities().back()->name().text(), "");
     EXPECT_FLOAT_EQ(scenario().entities().back()->globalTransform().position().y(), 9.0f);
@@ -392,6 +394,46 @@ using Zones = VLLogIStrategicZonesManager::Zones;
 
 // The demo battle's "pond" and a zone on the hill come back into the fresh scenario's new managers;
 // the pond keeps out the raiders again once finishLoad has restored it.
+TEST_F(LogicPersistence, TheTopsOfBuildingsComeOffAndAreStillOffAfterALoad)
+{
+    startDemoBattle(1.0);
+    const auto tower = [this]() -> VLPhysImmobileActor& {
+        for (VLLogActor* pActor : scenario().allActors())
+            if (pActor->physicalData().name().view() == "tower")
+                return dynamic_cast<VLPhysImmobileActor&>(pActor->physicalActor());
+        ADD_FAILURE() << "no tower";
+        std::abort();
+    };
+    ASSERT_TRUE(tower().hasToplessEntity());
+    EXPECT_EQ(scenario().immobileActorsMode(), 0);
+
+    scenario().setImmobileActorsMode(1);
+    EXPECT_EQ(tower().toplessMode(), 1);
+    EXPECT_TRUE(tower().toplessEntity().visible());
+    EXPECT_FALSE(tower().entity().visible());
+    EXPECT_EQ(tower().toplessEntity().intersectingDomains().size(), tower().entity().intersectingDomains().size())
+        << "among the domains under its footprint, as the tower's own entity";
+    // The same mode again passes nothing on: a tower shown whole by hand stays whole.
+    tower().setToplessMode(0);
+    scenario().setImmobileActorsMode(1);
+    EXPECT_EQ(tower().toplessMode(), 0);
+    tower().setToplessMode(1);
+
+    const std::string saved = saveGame(*pCast_);
+    freshScenario();
+    // Left at 1 from the battle before: the load still hands its mode to the towers it reads.
+    ASSERT_EQ(scenario().immobileActorsMode(), 1);
+    loadWhole(saved);
+    EXPECT_EQ(scenario().immobileActorsMode(), 1);
+    EXPECT_EQ(tower().toplessMode(), 1) << "the loaded mode reaches the towers read";
+    EXPECT_TRUE(tower().toplessEntity().visible());
+
+    scenario().setImmobileActorsMode(0);
+    EXPECT_EQ(tower().toplessMode(), 0);
+    EXPECT_TRUE(tower().entity().visible());
+    EXPECT_FALSE(tower().toplessEntity().visible());
+}
+
 TEST_F(LogicPersistence, ZonesAndAvoidanceAreasComeBackIntoNewManagers)
 {
     startDemoBattle(3.0);

@@ -6,7 +6,9 @@
 
 #include "game/screens/campaign/alignmentslider.hpp"
 #include "game/screens/campaign/portmanteau.hpp"
+#include "game/screens/campaign/qbspcharactermenucontext.hpp"
 #include "game/screens/campaign/qbspportmanteaucontext.hpp"
+#include "game/screens/campaign/quickbattlecharactermenu.hpp"
 #include "game/screens/campaign/spportmanteaucontext.hpp"
 
 #include "game/screens/core/animatedpushbutton.hpp"
@@ -229,9 +231,16 @@ TEST(VLGuiQBSPPortmanteauContext, FromTheCharacterMenuFitsTheTalismansAndWearsTh
         clock.now += 5.0;
         pmscreentest::clickAt(app, CHARACTER_X, CHARACTER_Y);
         ASSERT_TRUE(finishes(app, *pContext));
-        EXPECT_EQ(pContext->createNextContext(), nullptr);
+        // Back to the character menu with the character and the time left.
+        std::unique_ptr<GuiContext> pBack(pContext->createNextContext());
         EXPECT_EQ(pContext->exitCode(), VLGuiPortmanteau::CHARACTER);
         EXPECT_DOUBLE_EQ(pContext->secondsLeft(), 25.0);
+        ASSERT_NE(pBack, nullptr);
+        ASSERT_EQ(pBack->name(), "VLGuiQBSPCharacterMenuContext");
+        const auto& characterMenu = static_cast<const VLGuiQBSPCharacterMenuContext&>(*pBack);
+        EXPECT_EQ(&characterMenu.character()->portmanteau(), &portmanteau);
+        EXPECT_DOUBLE_EQ(characterMenu.screen()->timeRemaining(), 25.0);
+        pBack.reset();
         pContext.reset();
         app.frames(2);
 

@@ -66,12 +66,15 @@ objects
 )";
 } // namespace
 
-GoblinBattle::GoblinBattle() : running_([this] { pBattle_->update(); })
+GoblinBattle::GoblinBattle() : GoblinBattle(scenario, goblinsScenario) {}
+
+GoblinBattle::GoblinBattle(const char* pScenarioFile, const char* pScenarioText)
+    : running_([this] { pBattle_->update(); })
 {
     SysMetaFile::setUseMetaFile(false);
-    testsupport::writeFile(scenario, goblinsScenario);
+    testsupport::writeFile(pScenarioFile, pScenarioText);
     readModels();
-    VLLogGameData data = skirmishData(scenario);
+    VLLogGameData data = skirmishData(pScenarioFile);
     data.setGameType(VLLogGameType::SINGLE_PLAYER_GAME);
     data.setLives(1, 1);
     data.setLives(2, 1);

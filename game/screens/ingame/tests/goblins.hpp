@@ -30,6 +30,8 @@ class GoblinBattle
 {
 public:
     GoblinBattle();
+    // The same set-up over another scenario of the two races, written to the file first.
+    GoblinBattle(const char* pScenarioFile, const char* pScenarioText);
     ~GoblinBattle();
     GoblinBattle(const GoblinBattle&) = delete;
     GoblinBattle& operator=(const GoblinBattle&) = delete;
