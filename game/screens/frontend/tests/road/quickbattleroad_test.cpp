@@ -27,6 +27,12 @@
 #include "game/screens/ingame/actorresource.hpp"
 #include "game/screens/ingame/ingame.hpp"
 #include "game/screens/ingame/ingamecommandgroup.hpp"
+#include "game/screens/ingame/ingameoverlay.hpp"
+#include "game/screens/ingame/resourcebank.hpp"
+#include "game/screens/ingame/resourcebankentry.hpp"
+#include "game/screens/ingame/resourcemanager.hpp"
+#include "game/screens/ingame/resourcesuspender.hpp"
+#include "game/screens/ingame/spellicon.hpp"
 #include "game/screens/ingame/ingamescaffold.hpp"
 #include "game/screens/ingame/qbspingamecontext.hpp"
 #include "game/screens/ingame/terraincursortarget.hpp"
@@ -34,6 +40,8 @@
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
 #include "game/logic/orders/movetooperation.hpp"
+#include "game/logic/spells/spell.hpp"
+#include "game/logic/spells/wizard.hpp"
 
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/scoresheet.hpp"
@@ -190,6 +198,15 @@ VLLogActor* wizardOf(std::int32_t race)
     return nullptr;
 }
 
+std::vector<VLLogActor*> actorsOf(std::int32_t race, std::string_view className)
+{
+    std::vector<VLLogActor*> found;
+    for (VLLogActor* pActor : VLLogScenario::instance().raceActors(race))
+        if (pActor->physicalData().name().view() == className && !pActor->isDead())
+            found.push_back(pActor);
+    return found;
+}
+
 MexPoint3d positionOf(const VLLogActor& actor)
 {
     MexPoint3d at;
@@ -232,6 +249,8 @@ private:
     void plan();
     // The player's wizard banded, then sent over open ground towards the other wizard.
     void battleOrders();
+    void bandAndSend(const MexPoint3d& ground);
+    VLGuiSpellIcon* spellIcon(std::string_view name) const;
     VLGuiIngame& battle() const;
     Spot screenOf(const MexPoint3d& point) const;
     // Waits for the context, then for frames more; a picture of the screen then.
@@ -260,6 +279,10 @@ private:
     std::string lastContext_;
     MexPoint3d picked_;
     bool overGround_ = false;
+    std::int32_t mana_ = 0;
+    std::size_t goblins_ = 0;
+    VLLogActor* pGoblin_ = nullptr;
+    Spot bandFrom_{0, 0}, bandTo_{0, 0};
     std::ostringstream contexts_;
     bool planned_ = false;
     std::chrono::steady_clock::time_point lastFrame_{};
@@ -556,87 +579,169 @@ Spot Road::screenOf(const MexPoint3d& point) const
     return {int(std::lround(at.x())), int(std::lround(at.y()))};
 }
 
+// The icon of the spell in the overlay's bank; null without one.
+VLGuiSpellIcon* Road::spellIcon(std::string_view name) const
+{
+    VLGuiIngameOverlay* pOverlay = battle().overlay();
+    if (!pOverlay)
+        return nullptr;
+    for (std::size_t i = 0; i < pOverlay->inventoryBank().entryCount(); ++i)
+        if (auto* pIcon = dynamic_cast<VLGuiSpellIcon*>(&pOverlay->inventoryBank().entry(i));
+            pIcon && pIcon->entryName().view() == name)
+            return pIcon;
+    return nullptr;
+}
+
 void Road::battleOrders()
 {
     // Planned in the battle: where the wizards stand, as the camera shows them.
-    check("band", [this] {
-        const VLLogActor* pLaw = wizardOf(1);
+    check("summon", [this] {
+        VLLogActor* pLaw = wizardOf(1);
         const VLLogActor* pChaos = wizardOf(2);
-        if (!pLaw || !pChaos)
+        VLGuiSpellIcon* pIcon = spellIcon("summon_goblin");
+        if (!pLaw || !pChaos || !pIcon)
         {
-            failures.push_back("a wizard is missing");
+            failures.push_back("a wizard or the summoning spell's icon is missing");
             return;
         }
-        const MexPoint3d law = positionOf(*pLaw);
+        std::size_t slot = 0;
+        while (&battle().overlay()->inventoryBank().entry(slot) != static_cast<VLGuiResourceBankEntry*>(pIcon))
+            ++slot;
+        auto& wizard = static_cast<VLLogWizard&>(*pLaw);
+        const MexPoint3d law = positionOf(wizard);
         const MexPoint3d chaos = positionOf(*pChaos);
-        const Spot centre = screenOf(MexPoint3d(law.x(), law.y(), law.z() + 0.3));
-        const auto clamp = [](int v, int lo, int hi) { return std::max(lo, std::min(hi, v)); };
-        // Wide enough for the wizard's own steps while the band is drawn.
-        const Spot from{clamp(centre.x - 60, 40, 600), clamp(centre.y - 60, 40, 440)};
-        const Spot to{clamp(centre.x + 60, 40, 600), clamp(centre.y + 60, 40, 440)};
-        // Open ground a third of the way to the other wizard.
-        const float tx = law.x() + (chaos.x() - law.x()) / 3.0f, ty = law.y() + (chaos.y() - law.y()) / 3.0f;
-        const MexPoint3d ground(tx, ty, VLLogScenario::instance().navigation().terrain().height(tx, ty));
-        const VLLogActor* pWizard = pLaw;
+        const auto groundAt = [&](float fraction) {
+            const float x = law.x() + (chaos.x() - law.x()) * fraction, y = law.y() + (chaos.y() - law.y()) * fraction;
+            return MexPoint3d(x, y, VLLogScenario::instance().navigation().terrain().height(x, y));
+        };
+        // The goblin comes a sixth of the way over, then goes on to a third.
+        const MexPoint3d summonPoint = groundAt(1.0f / 6.0f);
+        const MexPoint3d movePoint = groundAt(1.0f / 3.0f);
         std::vector<Step> inserted;
         std::swap(inserted, steps_);
-        moveTo([from] { return from; });
+        // The bank's icons stand 44 apart from x 40, y 30 of the heads-up display.
+        moveTo([slot] { return windowSpot(40.0f + 44.0f * float(slot), 30.0f); });
         waitFrames(2);
         button(SDL_BUTTON_LEFT, true);
-        waitFrames(2);
-        for (int step = 1; step <= 4; ++step)
-            moveTo([from, to, step] {
-                return Spot{from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4};
-            });
-        waitFrames(2);
-        picture("rubber_band");
         button(SDL_BUTTON_LEFT, false);
         waitFrames(2);
-        check("selected", [this, pWizard] {
-            const VLGuiActorResource& selection = battle().ingameScaffold().commandGroup().actorResource();
-
-            // Reported: the wizards' start is drawn anew in each recorded run.
-            std::printf("the band selected %zu actors, the wizard %s\n", selection.selectionSize(),
-                        selection.isSelected(*pWizard) ? "among them" : "not");
+        check("chosen", [this, pIcon, &wizard] {
+            auto& suspender = dynamic_cast<VLGuiResourceSuspender&>(
+                battle().ingameScaffold().commandGroup().resourceManager().resource());
+            if (&suspender.current() != static_cast<VLGuiResource*>(pIcon))
+                failures.push_back("the summoning spell was not chosen");
+            mana_ = wizard.mana();
+            goblins_ = actorsOf(1, "goblin").size();
         });
-        moveTo([this, ground] { return screenOf(ground); });
+        picture("spell_chosen");
+        moveTo([this, summonPoint] { return screenOf(summonPoint); });
         waitFrames(2);
-        // The ground point under the pointer, as the terrain picks it: the aimed point unless a
-        // rise in front of it takes the ray first.
-        check("aimed", [this, ground] {
-            const auto* pTarget = dynamic_cast<const VLGuiTerrainCursorTarget*>(
-                battle().ingameScaffold().commandGroup().hoveredTarget());
-            overGround_ = pTarget != nullptr;
-            if (!overGround_)
-            {
-                std::printf("the aim at the ground is covered: no order\n");
-                return;
-            }
-            picked_ = pTarget->point();
-            std::printf("the ground under the pointer lies %.2f from the aim\n",
-                        double(std::hypot(picked_.x() - ground.x(), picked_.y() - ground.y())));
-        });
         button(SDL_BUTTON_RIGHT, true);
         button(SDL_BUTTON_RIGHT, false);
         waitFrames(2);
-        check("moving", [this, pWizard] {
-            if (!overGround_)
-                return;
-            const VLLogIStrategyQueue& queue = pWizard->strategyQueue();
-            const auto* pMove = dynamic_cast<const VLLogMoveToOperation*>(queue.front());
-            if (!pMove || !queue.currentIsUserOrder())
-            {
-                std::printf("the wizard has no move of the player's\n");
-                return;
-            }
-            const MexPoint3d d = pMove->destination();
-            std::printf("the wizard goes %.2f from the ground point picked\n",
-                        double(std::hypot(d.x() - picked_.x(), d.y() - picked_.y())));
+        check("paid", [this, pIcon, &wizard] {
+            const std::int32_t cost = pIcon->spell()->cost();
+            if (wizard.mana() != mana_ - cost)
+                failures.push_back("mana " + std::to_string(wizard.mana()) + " after the cast, not " +
+                                   std::to_string(mana_ - cost));
         });
-        picture("ordered");
+        steps_.push_back({"goblin", [this] {
+                              if (waitStart_ < 0)
+                                  waitStart_ = frame;
+                              if (actorsOf(1, "goblin").size() > goblins_)
+                              {
+                                  waitStart_ = -1;
+                                  return true;
+                              }
+                              if (frame - waitStart_ > 600)
+                              {
+                                  failures.push_back("no goblin came");
+                                  waitStart_ = -1;
+                                  return true;
+                              }
+                              return false;
+                          },
+                          [this, summonPoint] {
+                              const std::vector<VLLogActor*> goblins = actorsOf(1, "goblin");
+                              pGoblin_ = goblins.size() > goblins_ ? goblins.back() : nullptr;
+                              if (pGoblin_)
+                              {
+                                  const MexPoint3d at = positionOf(*pGoblin_);
+                                  std::printf("the goblin came %.2f from the point of the cast\n",
+                                              double(std::hypot(at.x() - summonPoint.x(), at.y() - summonPoint.y())));
+                              }
+                          }});
+        waitFrames(4);
+        picture("goblin_summoned");
+        bandAndSend(movePoint);
         std::swap(inserted, steps_);
         steps_.insert(steps_.begin() + std::ptrdiff_t(next_ + 1), inserted.begin(), inserted.end());
     });
+}
+
+// A band around the goblin, then a right click on the ground point.
+void Road::bandAndSend(const MexPoint3d& ground)
+{
+    // The band's corners where the goblin stands when the band starts.
+    const auto corner = [this](int side) {
+        if (!pGoblin_)
+            return Spot{320, 240};
+        const MexPoint3d at = positionOf(*pGoblin_);
+        const Spot centre = screenOf(MexPoint3d(at.x(), at.y(), at.z() + 0.3));
+        const auto clamp = [](int v, int lo, int hi) { return std::max(lo, std::min(hi, v)); };
+        return Spot{clamp(centre.x + 40 * side, 40, 600), clamp(centre.y + 40 * side, 40, 440)};
+    };
+    check("band corners", [this, corner] {
+        bandFrom_ = corner(-1);
+        bandTo_ = corner(1);
+    });
+    moveTo([this] { return bandFrom_; });
+    waitFrames(2);
+    button(SDL_BUTTON_LEFT, true);
+    waitFrames(2);
+    for (int step = 1; step <= 4; ++step)
+        moveTo([this, step] {
+            return Spot{bandFrom_.x + (bandTo_.x - bandFrom_.x) * step / 4, bandFrom_.y + (bandTo_.y - bandFrom_.y) * step / 4};
+        });
+    waitFrames(2);
+    picture("rubber_band");
+    button(SDL_BUTTON_LEFT, false);
+    waitFrames(2);
+    check("selected", [this] {
+        const VLGuiActorResource& selection = battle().ingameScaffold().commandGroup().actorResource();
+        // Reported: the start is drawn anew in each recorded run, and with it what the band takes.
+        std::printf("the band selected %zu actors, the goblin %s\n", selection.selectionSize(),
+                    pGoblin_ && selection.isSelected(*pGoblin_) ? "among them" : "not");
+    });
+    moveTo([this, ground] { return screenOf(ground); });
+    waitFrames(2);
+    check("aimed", [this] {
+        const auto* pTarget = dynamic_cast<const VLGuiTerrainCursorTarget*>(
+            battle().ingameScaffold().commandGroup().hoveredTarget());
+        overGround_ = pTarget != nullptr;
+        if (overGround_)
+            picked_ = pTarget->point();
+        else
+            std::printf("the aim at the ground is covered: no order\n");
+    });
+    button(SDL_BUTTON_RIGHT, true);
+    button(SDL_BUTTON_RIGHT, false);
+    waitFrames(2);
+    check("moving", [this, ground] {
+        if (!overGround_ || !pGoblin_)
+            return;
+        const VLLogIStrategyQueue& queue = pGoblin_->strategyQueue();
+        MexPoint2d destination;
+        if (!queue.currentIsUserOrder() || !queue.destination(&destination))
+        {
+            std::printf("the goblin has no move of the player's\n");
+            return;
+        }
+        const float distance = std::hypot(destination.x() - picked_.x(), destination.y() - picked_.y());
+        std::printf("the goblin goes %.2f from the ground point picked, which lies %.2f from the aim\n",
+                    double(distance), double(std::hypot(picked_.x() - ground.x(), picked_.y() - ground.y())));
+    });
+    picture("ordered");
 }
 
 void Road::update()
