@@ -1,5 +1,8 @@
 #include "game/screens/campaign/portmanteau.hpp"
 
+#include "game/screens/core/multiplayerdatastore.hpp"
+#include "game/screens/core/sessionpopup.hpp"
+
 #include "game/screens/campaign/alignmentslider.hpp"
 #include "game/screens/campaign/ingredientshelf.hpp"
 #include "game/screens/campaign/pmspellpreviewer.hpp"
@@ -77,6 +80,13 @@ VLGuiPortmanteau::VLGuiPortmanteau(int maximumMana, VLLogPortmanteau& portmantea
     : VLGuiPortmanteau(Common(), maximumMana, portmanteau, options)
 {
     buildCountdown(timeLimit, fullTime, pTestClock);
+}
+
+VLGuiPortmanteau::VLGuiPortmanteau(int maximumMana, VLLogPortmanteau& portmanteau, int options, double timeLimit,
+                                   double fullTime, VLGuiMultiplayerDataStore& store, const DevTime* pTestClock)
+    : VLGuiPortmanteau(maximumMana, portmanteau, options, timeLimit, fullTime, pTestClock)
+{
+    pSession_ = std::make_unique<VLGuiSessionPopup>(store.messageBroker(), [this] { finish(NETWORK_POPUP_CLOSED); });
 }
 
 VLGuiPortmanteau::VLGuiPortmanteau(Common, int maximumMana, VLLogPortmanteau& portmanteau, int options)
@@ -169,6 +179,7 @@ VLGuiPortmanteau::~VLGuiPortmanteau()
 {
     if (GuiInputEventManager* pManager = GuiManager::instance().inputEventManager())
         pManager->hideToolTip();
+    pSession_.reset();
     pProceed_->removeListener(this);
     if (pReturn_)
         pReturn_->removeListener(this);
