@@ -86,7 +86,8 @@ VLGuiPortmanteau::VLGuiPortmanteau(int maximumMana, VLLogPortmanteau& portmantea
                                    double fullTime, VLGuiMultiplayerDataStore& store, const DevTime* pTestClock)
     : VLGuiPortmanteau(maximumMana, portmanteau, options, timeLimit, fullTime, pTestClock)
 {
-    pSession_ = std::make_unique<VLGuiSessionPopup>(store.messageBroker(), [this] { finish(NETWORK_POPUP_CLOSED); });
+    pSession_ = std::make_unique<VLGuiSessionPopup>(
+        store.messageBroker(), [this] { finish(NETWORK_POPUP_CLOSED); }, VLGuiSessionPopup::Left{}, pTestClock);
 }
 
 VLGuiPortmanteau::VLGuiPortmanteau(Common, int maximumMana, VLLogPortmanteau& portmanteau, int options)

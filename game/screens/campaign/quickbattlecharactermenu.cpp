@@ -96,10 +96,13 @@ VLGuiQuickBattleCharacterMenu::VLGuiQuickBattleCharacterMenu(std::string_view di
     : VLGuiQuickBattleCharacterMenu(dialogName, character, timeLeft, wholeTime, store.magicItemsType(), &store,
                                     pTestClock)
 {
-    pSession_ = std::make_unique<VLGuiSessionPopup>(store.messageBroker(), [this] {
-        if (!isFinished())
-            finish(NETWORK_POPUP_CLOSED);
-    });
+    pSession_ = std::make_unique<VLGuiSessionPopup>(
+        store.messageBroker(),
+        [this] {
+            if (!isFinished())
+                finish(NETWORK_POPUP_CLOSED);
+        },
+        VLGuiSessionPopup::Left{}, pTestClock);
 }
 
 VLGuiQuickBattleCharacterMenu::VLGuiQuickBattleCharacterMenu(std::string_view dialogName,
