@@ -91,8 +91,9 @@ void VLGuiLoadingScreenPlayerSlot::show(const VLGuiMultiplayerPlayerData& record
     if (!build())
         return;
     const string code = raceCode(record.race);
-    if (record.id != playerId_)
+    if (!showing_ || record.id != playerId_)
     {
+        showing_ = true;
         playerId_ = record.id;
         ctl_vector<string> arguments{code, NetNetwork::instance().playerName(record.id)};
         pName_->setText(GuiResourceString(nameLine, arguments).text().view());
@@ -115,6 +116,7 @@ void VLGuiLoadingScreenPlayerSlot::show(const VLGuiMultiplayerPlayerData& record
 
 void VLGuiLoadingScreenPlayerSlot::clear()
 {
+    showing_ = false;
     playerId_ = 0;
     if (!pName_)
         return;

@@ -31,6 +31,7 @@ public:
     // Texts empty, portrait and ring hidden.
     void clear();
 
+    bool isShowing() const { return showing_; }
     // 0 when none is shown.
     std::uint32_t playerId() const { return playerId_; }
     bool isBuilt() const { return pName_ != nullptr; }
@@ -47,6 +48,7 @@ private:
     VLGuiDialogScaffold* pScaffold_;
     int index_;
     bool failed_ = false;
+    bool showing_ = false;
     std::uint32_t playerId_ = 0;
     VLGuiDialogText* pName_ = nullptr;
     VLGuiDialogText* pStatus_ = nullptr;

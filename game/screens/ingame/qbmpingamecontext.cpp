@@ -13,6 +13,8 @@ VLGuiQBMPInGameContext::VLGuiQBMPInGameContext(std::unique_ptr<VLGuiIngame> pIng
                                                std::unique_ptr<VLGuiMultiplayerDataStore> pStore)
     : pStore_(std::move(pStore)), pIngame_(std::move(pIngame))
 {
+    if (!pIngame_->isScaffoldActive())
+        pIngame_->activateScaffold();
 }
 
 VLGuiQBMPInGameContext::~VLGuiQBMPInGameContext()

@@ -1,6 +1,7 @@
 #pragma once
 // VLGuiQBMPInGameContext: the battle of a multiplayer quick battle. It owns the session's data
-// store and the battle and runs the battle each frame, the network's messages dispatched first.
+// store and the battle, activates the battle's scaffold and runs the battle each frame, the
+// network's messages dispatched first.
 // It does not finish yet: its ways out are not part of the game.
 
 #include "gui/context.hpp"
