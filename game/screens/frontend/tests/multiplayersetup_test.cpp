@@ -865,6 +865,13 @@ constexpr Spot LIVES_HIGH_END{384, 380}, LIVES_LOW_END{246, 380};
 
 // The client of the host's changes: it sees a host's slider move, views the maps while the host
 // picks another, marks itself ready and asks to leave, which the host's start overtakes.
+// The character menu or the portmanteau that the start of the set-up leads to.
+bool inSetUp(const Flow& flow)
+{
+    const std::string current = flow.current();
+    return current == "VLGuiQBMPCharacterMenuContext" || current == "VLGuiQBMPPortmanteauContext";
+}
+
 void viewingClient(ScreenApp& app)
 {
     Flow flow(chooseConnection(app, "Jo").release(), app);
@@ -927,8 +934,10 @@ void viewingClient(ScreenApp& app)
     ASSERT_NE(lobby.popup(), nullptr) << "the leave question";
     screentest::picture("lobby_client_leave_question");
     testsupport::signalMeeting("view-asking");
-    ASSERT_TRUE(framesUntil(app, [&] { return lobby.isFinished(); }));
-    EXPECT_EQ(lobby.exitCode(), Menu::START) << "the start overtakes the question";
+    // The start overtakes the question: the set-up follows.
+    ASSERT_TRUE(framesUntil(app, [&] { return inSetUp(flow); })) << flow.current();
+    app.frames(2);
+    screentest::picture("setup_client");
     testsupport::signalMeeting("view-started");
     // In the session until the host has seen it.
     const auto end = std::chrono::steady_clock::now() + patience;
@@ -1001,9 +1010,9 @@ TEST(VLGuiQBMPOptionsMenu, TheHostsChangesReachAClientViewingTheMapsAndTheStartO
         }
         EXPECT_EQ(lobby.proceedText(), 10248u);
         click(app, LOBBY_PROCEED);
-        EXPECT_TRUE(lobby.isFinished());
-        EXPECT_EQ(lobby.exitCode(), VLGuiQBMPOptionsMenu::START);
-        EXPECT_EQ(flow.current(), "VLGuiQBMPOptionsMenuContext") << "the set-up screens are not part of the game yet";
+        EXPECT_TRUE(waitFor([&] { return inSetUp(flow); })) << flow.current();
+        app.frames(2);
+        screentest::picture("setup_host");
         EXPECT_TRUE(waitFor([] { return testsupport::hasMeeting("view-started"); }));
         testsupport::signalMeeting("view-end");
         const auto [code, output] = client.get();
