@@ -8,10 +8,11 @@ loading.py (hoop, head, "Loading_Text", backdrop) with eight player slots
 "_Even": two columns of four, the left column's texts left-aligned right of the portraits, the
 right column's right-aligned left of them; slots 0, 2, 4, 6 on the left and 1, 3, 5, 7 on the
 right, from the top. "_Odd": slot 0 under the hoop, the others in the columns as in "_Even" by
-slot number less one. Depths: texts 2.5, portraits 3, rings 4.
+slot number less one. Along the bottom the "Messages" display over its chat line (multiplayer.py).
+Depths: texts 2.5, portraits 3, rings 4.
 """
 
-from gui import ingame, kit, loading, quickbattle, widgets
+from gui import ingame, kit, loading, multiplayer, quickbattle, widgets
 
 FAMILY = "qbmploading"
 FONT = "gui/fonts/caption_idle.fnt"
@@ -52,15 +53,17 @@ def even_slots():
 
 
 def odd_slots():
-    lines = slot_items(0, 280, 100, "left", 320)
+    lines = slot_items(0, 280, 120, "left", 320)
     for i in range(1, 8):
         lines += column_slot(i, i - 1)
     return lines
 
 
 def dialog(suffix, slots, comment):
+    # The session's chat along the bottom while the screen waits.
+    chat = multiplayer.messages(120, 70, 400, 2, (120, 26), (360, 22), 300, 18)
     return loading.loading_dialog("Quick_Battle_Multiplayer_Game_Loading_Screen_" + suffix, comment,
-                                  (widgets.MODELS,), (quickbattle.GROUP, ingame.GROUP), slots)
+                                  (widgets.MODELS,), (quickbattle.GROUP, ingame.GROUP), slots + chat)
 
 
 def preload_dialogs():

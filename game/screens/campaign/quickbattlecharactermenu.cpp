@@ -13,6 +13,7 @@
 #include "game/screens/core/scaffoldroot.hpp"
 #include "game/screens/frontend/menucontext.hpp"
 #include "game/screens/core/multiplayerdatastore.hpp"
+#include "game/screens/core/sessionchat.hpp"
 #include "game/screens/core/sessionpopup.hpp"
 #include "game/screens/frontend/qbspoptions.hpp"
 #include "game/screens/ingame/countdowntimer.hpp"
@@ -96,13 +97,15 @@ VLGuiQuickBattleCharacterMenu::VLGuiQuickBattleCharacterMenu(std::string_view di
     : VLGuiQuickBattleCharacterMenu(dialogName, character, timeLeft, wholeTime, store.magicItemsType(), &store,
                                     pTestClock)
 {
+    pChat_ = std::make_unique<VLGuiSessionChat>(dialog(), scaffold(), *keyGroup(), store);
     pSession_ = std::make_unique<VLGuiSessionPopup>(
         store.messageBroker(),
         [this] {
             if (!isFinished())
                 finish(NETWORK_POPUP_CLOSED);
         },
-        VLGuiSessionPopup::Left{}, pTestClock);
+        [this](const NetPlayerInfo& player, std::uint32_t reason, bool flag) { pChat_->playerLeft(player, reason, flag); },
+        pTestClock);
 }
 
 VLGuiQuickBattleCharacterMenu::VLGuiQuickBattleCharacterMenu(std::string_view dialogName,
@@ -159,6 +162,7 @@ VLGuiQuickBattleCharacterMenu::VLGuiQuickBattleCharacterMenu(std::string_view di
 VLGuiQuickBattleCharacterMenu::~VLGuiQuickBattleCharacterMenu()
 {
     pSession_.reset();
+    pChat_.reset();
     pCountdown_->removeListener(this);
     pCountdown_.reset();
     for (std::unique_ptr<VLGuiStatisticSpenderValue>* pModel : {&pHealth_, &pMana_, &pControlLimit_, &pTalismans_})
@@ -284,6 +288,11 @@ bool VLGuiQuickBattleCharacterMenu::processKeyEvent(const DevKeyEvent& event, bo
     std::int32_t command = 0;
     if (!pShortcuts_ || !pShortcuts_->translate(event, &command) || command != cancelCommand)
         return false;
+    if (pChat_)
+    {
+        pChat_->clearFocusedLine();
+        return true;
+    }
     cancel();
     return true;
 }

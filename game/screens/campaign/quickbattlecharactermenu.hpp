@@ -9,7 +9,8 @@
 // Exits: 0 "Portmanteau_Button"; 1 "Cancel_Button" or command 1 of "MenuShortcuts", after every
 // step bought on the three statistics has been given back into the pot; 2 the countdown ran out;
 // 3 (multiplayer) the popup of a lost session or a migrated host closed, the network shut down.
-// The multiplayer form has no cancel button, and command 1 leaves nothing there.
+// The multiplayer form has no cancel button, and command 1 only clears a focused chat line there;
+// it shows the session's chat.
 // A control whose item or tagged items are incomplete is reported and left out.
 //
 // A test may give the countdown a clock of its own.
@@ -31,6 +32,7 @@ class VLGuiPortraitModel;
 class VLGuiQBSPOptions;
 class VLGuiMultiplayerDataStore;
 class VLGuiRingModel;
+class VLGuiSessionChat;
 class VLGuiSessionPopup;
 class VLGuiStatisticSpenderValue;
 class VLLogCharacterData;
@@ -76,6 +78,7 @@ public:
     VLGuiAnimatedPushButton* cancelButton() const { return pCancelButton_; }
     // Null in single player.
     VLGuiSessionPopup* sessionPopup() const { return pSession_.get(); }
+    VLGuiSessionChat* chat() const { return pChat_.get(); }
     VLGuiCountdownTimer& countdown() const { return *pCountdown_; }
     VLGuiPortraitModel& portrait() const { return *pPortrait_; }
     VLGuiRingModel& ring() const { return *pRing_; }
@@ -97,6 +100,7 @@ private:
 
     VLLogCharacterData* pCharacter_;
     VLGuiMultiplayerDataStore* pStore_;
+    std::unique_ptr<VLGuiSessionChat> pChat_;
     std::unique_ptr<VLGuiSessionPopup> pSession_;
     VLGuiAnimatedPushButton* pPortmanteauButton_ = nullptr;
     VLGuiAnimatedPushButton* pCancelButton_ = nullptr;

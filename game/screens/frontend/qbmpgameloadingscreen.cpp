@@ -8,6 +8,7 @@
 #include "game/screens/core/loadingprogressindicator.hpp"
 #include "game/screens/core/messagebroker.hpp"
 #include "game/screens/core/multiplayerdatastore.hpp"
+#include "game/screens/core/sessionchat.hpp"
 #include "game/screens/core/sessionpopup.hpp"
 #include "game/screens/frontend/loadingscreen.hpp"
 #include "game/screens/frontend/loadingscreenplayerslot.hpp"
@@ -70,7 +71,12 @@ VLGuiQBMPGameLoadingScreen::VLGuiQBMPGameLoadingScreen(VLGuiMultiplayerDataStore
     network.processMessages();
 
     pSession_ = std::make_unique<VLGuiSessionPopup>(
-        broker, [this] { finish(ABANDONED); }, VLGuiSessionPopup::Left{}, pClock);
+        broker, [this] { finish(ABANDONED); },
+        [this](const NetPlayerInfo& player, std::uint32_t reason, bool flag) {
+            if (pChat_)
+                pChat_->playerLeft(player, reason, flag);
+        },
+        pClock);
     if (allHumansLoaded())
     {
         finish(ALL_LOADED);
@@ -79,6 +85,7 @@ VLGuiQBMPGameLoadingScreen::VLGuiQBMPGameLoadingScreen(VLGuiMultiplayerDataStore
     waited_ = true;
     for (std::size_t i = 0; i < nSlots; ++i)
         slots_[i] = std::make_unique<VLGuiLoadingScreenPlayerSlot>(*pDialog_, *pScaffold_, int(i));
+    pChat_ = std::make_unique<VLGuiSessionChat>(*pDialog_, *pScaffold_, *pCommandGroup_, *pStore_);
     pLoadingText_->setText("");
     checkAllLoaded();
     pStore_->addListener(this);
@@ -90,6 +97,7 @@ VLGuiQBMPGameLoadingScreen::~VLGuiQBMPGameLoadingScreen()
     pSession_.reset();
     if (listening_)
         pStore_->removeListener(this);
+    pChat_.reset();
     pIndicator_.reset();
     if (pPreviousReporter_)
         setCurrentProgressReporter(pPreviousReporter_);
@@ -204,7 +212,11 @@ bool VLGuiQBMPGameLoadingScreen::processKeyEvent(const DevKeyEvent& event, bool&
         shortcutsTaken_ = true;
     }
     std::int32_t command = 0;
-    return pShortcuts_ && pShortcuts_->translate(event, &command) && command == cancelCommand;
+    if (!pShortcuts_ || !pShortcuts_->translate(event, &command) || command != cancelCommand)
+        return false;
+    if (pChat_)
+        pChat_->clearFocusedLine();
+    return true;
 }
 
 std::ostream& operator<<(std::ostream& out, const VLGuiQBMPGameLoadingScreen&)

@@ -10,8 +10,9 @@
 // Then it waits until every human player's status in the store (which only the host's records
 // set) is loaded: one slot per human player in id order, the others cleared. The wait has no time
 // limit; a player who leaves the session stops counting once the broker has removed his record.
-// Exit 0 everybody loaded; exit 1 the popup of a lost session or a migrated host closed, the
-// network shut down. Command 1 of "MenuShortcuts" is taken and leaves nothing.
+// While it waits it shows the session's chat, with a line for each player who leaves. Exit 0
+// everybody loaded; exit 1 the popup of a lost session or a migrated host closed, the network
+// shut down. Command 1 of "MenuShortcuts" is taken and only clears a focused chat line.
 
 #include "game/screens/core/keylistener.hpp"
 #include "game/screens/core/widgetlistener.hpp"
@@ -34,6 +35,7 @@ class VLGuiKeyListenerCommandGroup;
 class VLGuiLoadingProgressIndicator;
 class VLGuiLoadingScreenPlayerSlot;
 class VLGuiMultiplayerDataStore;
+class VLGuiSessionChat;
 class VLGuiSessionPopup;
 
 class VLGuiQBMPGameLoadingScreen : public VLGuiWidgetListener, public VLGuiKeyListener
@@ -74,6 +76,8 @@ public:
     VLGuiLoadingScreenPlayerSlot& slot(std::size_t i) const { return *slots_[i]; }
     const VLGuiDialogText& loadingText() const { return *pLoadingText_; }
     VLGuiSessionPopup& sessionPopup() const { return *pSession_; }
+    // Null unless it waited.
+    VLGuiSessionChat* chat() const { return pChat_.get(); }
     VLGuiIngame* ingame() const { return pIngame_.get(); }
 
     friend std::ostream& operator<<(std::ostream& out, const VLGuiQBMPGameLoadingScreen& screen);
@@ -91,6 +95,7 @@ private:
     std::unique_ptr<VLGuiLoadingProgressIndicator> pIndicator_;
     BaseProgressReporter* pPreviousReporter_ = nullptr;
     std::unique_ptr<VLGuiIngame> pIngame_;
+    std::unique_ptr<VLGuiSessionChat> pChat_;
     std::unique_ptr<VLGuiSessionPopup> pSession_;
     std::array<std::unique_ptr<VLGuiLoadingScreenPlayerSlot>, nSlots> slots_;
     bool waited_ = false;
