@@ -251,8 +251,8 @@ PREVIEW_X = 540
 
 
 def chat_items():
-    """The multiplayer form's chat, "Messages" over its chat line, across the top; the other forms
-    leave it out. The same items as the lobby's (gui/multiplayer.py)."""
+    """The multiplayer form's chat: "Messages" above the proceed button, the chat line under the
+    alignment slider; the other forms leave it out. The same items as the lobby's (gui/multiplayer.py)."""
     small = "gui/fonts/caption_idle.fnt"
 
     def text(tag, x, y, extra=()):
@@ -262,14 +262,14 @@ def chat_items():
     return [
         kit.item("Messages", None, ["MessageDisplayItemTag Messages_Text", "ChatPromptItemTag Chat_Prompt",
                                     "ChatEditBoxItemTag Chat_Edit_Box"]),
-        text("Messages_Text", 20, 476, ["Width 180", "MaxLines 1", "MessageDuration 30", "UpdateInterval 1",
+        text("Messages_Text", 484, 84, ["Width 150", "MaxLines 2", "MessageDuration 30", "UpdateInterval 1",
                                         "WidthBorder 4"]),
-        text("Chat_Prompt", 330, 306),
+        text("Chat_Prompt", 316, 18),
         kit.item("Chat_Edit_Box", None, ["TextItemTag Chat_Edit_Text", "FrameItemTag Chat_Edit_Frame",
                                          "Key_Stroke_Sound click", "Enter_Text_Sound select"]),
-        kit.item("Chat_Edit_Frame", "frame", ["position 400 302", "Width 140", "Height 18",
+        kit.item("Chat_Edit_Frame", "frame", ["position 410 14", "Width 140", "Height 18",
                                               "Canvas_Model edit_canvas"]),
-        text("Chat_Edit_Text", 400, 302, ["Width 140", "Height 18"]),
+        text("Chat_Edit_Text", 410, 14, ["Width 140", "Height 18"]),
     ]
 
 
