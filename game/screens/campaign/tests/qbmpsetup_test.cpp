@@ -164,6 +164,16 @@ TEST(VLGuiQBMPSetUp, BoughtStatisticsLeadToTheCharacterMenuAndTheTimeGoesBackAnd
                                         VLGuiPortmanteau::PORTMANTEAU_CHARACTER_BUTTON);
         app.frames(3);
         screentest::picture("qbmp_portmanteau_from_character_menu");
+
+        // "Character_Button": back to the character menu with the time then left.
+        app.click(45, 25);
+        ASSERT_TRUE(runUntilFinished(app, *pPortmanteauContext, *pPortmanteauContext));
+        EXPECT_EQ(pPortmanteauContext->exitCode(), VLGuiPortmanteau::CHARACTER);
+        const double portmanteauLeft = screen.timeRemaining();
+        auto pBack = as<VLGuiQBMPCharacterMenuContext>(pPortmanteauContext->createNextContext());
+        ASSERT_TRUE(pBack);
+        EXPECT_LE(pBack->screen()->timeRemaining(), portmanteauLeft);
+        EXPECT_GT(pBack->screen()->timeRemaining(), portmanteauLeft - 5.0);
     });
 }
 
