@@ -20,6 +20,7 @@ Dialogs
     (40, 30), 44 pixels apart.
   - "Conversation_Resource_Bank": the conversation icons, one column of 4 down the left edge from
     (30, 400), 48 pixels apart.
+  - The wizard icons and the inventory's object icons (see "Wizard icons" below).
   - "Player_Alert_Resource_Bank": the wizard-spotted icons of the ten alert slots, two columns of 5
     on the right from (600, 400) and (556, 400), 44 pixels apart; alerts expire after 7 s.
   The icons of the overlay (see "Heads-up icons" below): "Spell_Icon", "Wizard_Spotted_Icon",
@@ -131,7 +132,8 @@ def bank(tag, step, stem, rows, extra=()):
 
 
 def overlay():
-    lines = icon_items() + countdown_items((320, 410)) + (bank("Inventory_Resource_Bank", (44, 0), "Inventory_Row", [((40, 30), 12)])
+    lines = icon_items() + countdown_items((320, 410)) + scanner_league_count_items() + (bank("Inventory_Resource_Bank", (44, 0), "Inventory_Row", [((40, 30), 12)])
+             + wizard_icon_items()
              + bank("Conversation_Resource_Bank", (0, -48), "Conversation_Row", [((30, 400), 4)])
              + bank("Player_Alert_Resource_Bank", (0, -44), "Player_Alert_Row", [((600, 400), 5), ((556, 400), 5)],
                     ["Expiry_Time 7.0"]))
@@ -168,7 +170,8 @@ def widget_test():
 
 def textures():
     return ([("ingame_%s_a.tga" % name, 32, 32, outlined(shape, rgb)) for name, shape, rgb in CURSOR_MODELS]
-            + hud_textures() + inventory_textures() + icon_textures())
+            + hud_textures() + inventory_textures() + icon_textures() + scanner_textures()
+            + wizard_icon_textures())
 
 
 def models():
@@ -178,7 +181,8 @@ def models():
         origin = (0, 1) if name == "mainmenucursor" else (0.5, 0.5)
         mesh = kit.plate(name, TEXTURES + "ingame_%s_a.tga" % name, 32, 32, origin=origin)
         result.append((name, name + ".tqm", mesh.tqm("the battle cursor's model " + name)))
-    return result + hud_models() + inventory_models() + icon_models()
+    return (result + hud_models() + inventory_models() + icon_models() + league_models()
+            + wizard_icon_models())
 
 
 def fonts(demo):
@@ -336,16 +340,16 @@ def countdown_test():
             + kit.block("dialog Countdown_Test", hud_scaffold() + items))
 
 
-def portrait_items():
+def portrait_items(at=(320, 240), scale=1, tooltip_at=(0, 90)):
     return [kit.item("Wizard_Icon", None, [
-                "model wizardclock", "position 320 240", "depth 5", "scale 1 1 1",
+                "model wizardclock", "position %d %d" % at, "depth 5", "scale %s %s 1" % (kit.num(scale), kit.num(scale)),
                 "Mana_Ring_Model wizard_mana_ring", "Mana_Ring_Relative_Depth -0.05",
                 "Disco_Relative_Depth -0.1", "Portrait_Relative_Depth -0.2",
                 "Selection_Rect_Model wizard_selection_rect", "Selection_Rect_Relative_Depth 0.6",
                 "Selection_Rect_Model_Scale 1 1 1",
                 "Not_Reciprocated_Model wizard_not_reciprocated", "Not_Reciprocated_Relative_Depth -0.4",
                 "Not_Reciprocated_Model_Scale 1.5 1.5 1"]),
-            kit.item("Wizard_Icon_Tooltip", "board", ["position 0 90", "depth 2",
+            kit.item("Wizard_Icon_Tooltip", "board", ["position %d %d" % tooltip_at, "depth 2",
                                                       "font gui/fonts/caption_idle.fnt"])]
 
 
@@ -405,7 +409,7 @@ INVENTORY_COLOURS = {
 
 
 def texture_files():
-    return [("inventory.txw", inventory_layout())] + icon_texture_files()
+    return [("inventory.txw", inventory_layout())] + icon_texture_files() + scanner_texture_files()
 
 
 def inventory_textures():
@@ -617,3 +621,166 @@ def icon_items():
             kit.item("Remove_Top_Icon_Tooltip", "board", ["position -130 56"] + tooltip),
             kit.item("Diplomacy_Setup_Icon", None, ["model diplomacy_icon", "position 556 30", "depth 5"]),
             kit.item("Pause_Icon", "board", ["position 320 260", "depth 3"])]
+
+
+# ---------------------------------------------------------------------------------------------
+# The scanner map, the league table and the creature count icon of "Ingame_Gui_Overlay".
+#
+# - "Scanner_Map" at (460, 410): a disc of radius 50 ("scanner_map.mtd": the green map picture
+#   and, on its second stage, the fog of war) in a gold ring of 56; dots of 3, crosses of 4,
+#   flashing 0.25 s of every 0.5 s for 5 s after a hit; a compass arrow on an orbit of 53, a
+#   view indicator frame, places of power (a yellow diamond, "scanner_pop.mtd") and portals (a
+#   cyan ring pulsing 1 s of every 2 s).
+# - "League_Table": the names from (70, 470) down, on a dark plate of 1 x 1 stretched round them,
+#   rows at most 180 wide, 10 between a name and its value, a border of 6; names cut end "...".
+# - "Creature_Count_Icon" at (600, 80): core's board; its tooltip below it.
+
+def scanner_league_count_items():
+    scanner = ["position 460 410", "depth 4",
+               "Map_Texture " + TEXTURES + "scanner_map.mtd", "Map_Radius 50",
+               "Border_Texture scanner_ring_a.tga", "Border_Radius 56",
+               "Dot_Size 3", "Cross_Radius 4",
+               "POP_Radius 4", "POP_Texture " + TEXTURES + "scanner_pop.mtd",
+               "EEP_Radius 5", "EEP_Texture scanner_portal_a.tga",
+               "Map_Brightness 1",
+               "View_Indicator_Texture scanner_view_a.tga", "View_Indicator_Scale 1",
+               "View_Indicator_Bearing_Correction 0",
+               "FoW_Radius 50", "FoW_Edge_Count 24",
+               "Compass_Orbit_Radius 53", "Compass_Texture scanner_compass_a.tga", "Compass_Radius 5",
+               "Flash_On_Time 0.25", "Flash_Cycle_Time 0.5",
+               "EEP_On_Time 1", "EEP_Cycle_Time 2",
+               "Under_Attack_Expiry_Time 5"]
+    league = ["BackgroundItemTag League_Table_Background", "NamesTextItemTag League_Table_Names",
+              "ScoresTextItemTag League_Table_Scores", "WidthBorder 6", "TableMaxWidth 180",
+              "NameToScoreGap 10", "TruncatedNameEnd IDS_TRUNCATED_NAME_END", "UpdateInterval 1"]
+    font = "font gui/fonts/caption_idle.fnt"
+    return [kit.item("Scanner_Map", None, scanner),
+            kit.item("League_Table", None, league),
+            kit.item("League_Table_Background", None, ["model league_table_back", "position 70 470", "depth 3",
+                                                       "SafeMeshAlpha 0.75"]),
+            kit.item("League_Table_Names", None, ["position 70 470", "depth 2", font, "halign left", "not_solid"]),
+            kit.item("League_Table_Scores", None, ["position 250 470", "depth 2", font, "halign right",
+                                                   "not_solid"]),
+            kit.item("Creature_Count_Icon", "board", ["position 600 80", "depth 2", font]),
+            kit.item("Creature_Count_Icon_Tooltip", "board", ["position 560 50", "depth 1", font])]
+
+
+def _scanner_disc(x, y):
+    """The map picture: a round field of grass with a darker grid every 8 texels, a track across."""
+    if _r2(x * 0.5, y * 0.5) > 16 ** 2:
+        return (0, 0, 0, 0)
+    if x % 8 == 0 or y % 8 == 0:
+        return (34, 102, 34, 255)
+    if abs(x - y) <= 1:
+        return (136, 119, 68, 255)
+    return (51, 136, 51, 255)
+
+
+def _scanner_ring(x, y):
+    r2 = _r2(x * 0.5, y * 0.5)
+    return (221, 187, 68, 255) if 13.4 ** 2 <= r2 <= 16 ** 2 else (0, 0, 0, 0)
+
+
+def _scanner_compass(x, y):
+    """An arrow pointing up."""
+    return (255, 255, 255, 255) if y >= 4 and abs(x - 15.5) <= (y - 4) * 0.5 + 0.5 else (0, 0, 0, 0)
+
+
+def _scanner_view(x, y):
+    edge = x in (0, 1, 30, 31) or y in (0, 1, 30, 31)
+    return (255, 255, 255, 255) if edge else (0, 0, 0, 0)
+
+
+def _scanner_pop(x, y):
+    return (255, 221, 0, 255) if abs(x - 15.5) + abs(y - 15.5) <= 14 else (0, 0, 0, 0)
+
+
+def _scanner_portal(x, y):
+    return (68, 221, 255, 255) if 9 ** 2 <= _r2(x, y) <= 15 ** 2 else (0, 0, 0, 0)
+
+
+def scanner_textures():
+    return [("scanner_disc_a.tga", 64, 64, _scanner_disc), ("scanner_ring_a.tga", 64, 64, _scanner_ring),
+            ("scanner_compass_a.tga", 32, 32, _scanner_compass), ("scanner_view_a.tga", 32, 32, _scanner_view),
+            ("scanner_pop_a.tga", 32, 32, _scanner_pop), ("scanner_portal_a.tga", 32, 32, _scanner_portal),
+            ("scanner_fog_a.tga", 16, 16, lambda x, y: (255, 255, 255, 255)),
+            ("league_table_back.tga", 16, 16, lambda x, y: (17, 17, 34, 255))]
+
+
+def _mtd(comment, first):
+    return ("// %s\nglobaltexturecompatible false\n\nmultitexture\n{\n    quality 1\n"
+            "    stage\n    {\n        texture %s\n        colourop modulate\n    }\n"
+            "    stage\n    {\n        texture scanner_fog_a.tga\n        colourop modulate\n"
+            "        colourarg2 current\n        alphaop selectarg2\n        alphaarg2 current\n    }\n}\n"
+            % (comment, first))
+
+
+def scanner_texture_files():
+    return [("scanner_map.mtd", _mtd("The scanner's map picture, the fog of war on its second stage.",
+                                     "scanner_disc_a.tga")),
+            ("scanner_pop.mtd", _mtd("A place of power on the scanner, under the fog of war.", "scanner_pop_a.tga"))]
+
+
+def league_models():
+    return [("league_table_back", "league_table_back.tqm",
+             kit.plate("league_table_back", TEXTURES + "league_table_back.tga", 1, 1).tqm(
+                 "the league table's plate, stretched round its text"))]
+
+# Wizard icons and inventory object icons of "Ingame_Gui_Overlay".
+#
+# - "Wizard_Icon": the player's own portrait panel (dial "wizardclock", ring, selection rectangle,
+#   not-reciprocated mark) at the bottom left (70, 130), at 0.35; its tooltip to the right.
+# - "Party_Member_Wizard_Icon_Bank": the other wizards' icons, "Row0" of 3 slots from (60, 420),
+#   70 apart, at 0.25; "Ally_Wizard_Icon_Bank" scales allies to 0.2 (no "SafeMeshAlpha": 0.5).
+# - "Party_Member_Inventory_Resource_Bank0": a party member's inventory, 6 slots from (60, 370);
+#   "Party_Member_Inventory_Button" where an allied icon's inventory button stands.
+# - "inventory_object_icon": the model of every kind of data/handheld.dat, "inventory_object",
+#   whose link "picture" shows the kind's cell of "inventory_ba.tga"; the icons glide at 110
+#   units a second, in 0.5 s at least; a refused use sounds "warning".
+#   "Inventory_Object_Icon_Numbering" the count at the icon's right,
+#   "Inventory_Object_Icon_Tooltip" the kind's name above it.
+# - The cursor models "apple_cursor", "mana_cursor", "crown_cursor" and "wand_cursor": plates of
+#   32 showing the kind's atlas cell; textures "ally_inventory_open_a.tga" and
+#   "ally_inventory_closed_a.tga". The panels wear the classes' faces of the quick battle's art.
+
+WIZARD_ICON_COLOURS = {
+    "ally_inventory_open_a.tga": (102, 204, 102),
+    "ally_inventory_closed_a.tga": (204, 102, 102),
+}
+
+CURSOR_CELLS = [("apple_cursor", "apple_icon"), ("mana_cursor", "mana_icon"), ("crown_cursor", "crown_icon"),
+                ("wand_cursor", "wand_icon")]
+
+
+def wizard_icon_textures():
+    return flat_textures(WIZARD_ICON_COLOURS)
+
+
+def wizard_icon_models():
+    cells = [name for name, _ in INVENTORY_ICONS]
+    result = []
+    for name, cell in CURSOR_CELLS:
+        index = cells.index(cell)
+        col, row = index % INVENTORY_COLUMNS, index // INVENTORY_COLUMNS
+        uvs = (col / 4.0, row / 2.0, (col + 1) / 4.0, (row + 1) / 2.0)
+        result.append((name, name + ".tqm", kit.plate(name, TEXTURES + "inventory_ba.tga", 32, 32, uvs=uvs).tqm(
+            "the cursor of an inventory object taken from its icon: " + cell)))
+    return result
+
+
+def wizard_icon_items():
+    tooltip = ["depth 2", "font gui/fonts/caption_idle.fnt"]
+    items = portrait_items((70, 130), 0.35, (60, 30))
+    items.append(kit.item("Ally_Wizard_Icon_Bank", None, ["scale 0.2 0.2 1"]))
+    items += bank("Party_Member_Wizard_Icon_Bank", (70, 0), "Row", [((60, 420), 3)], ["scale 0.25 0.25 1"])
+    items += bank("Party_Member_Inventory_Resource_Bank0", (40, 0), "Party_Member_Inventory_Row", [((60, 370), 6)])
+    items += [
+        kit.item("Party_Member_Inventory_Button", None, ["position 24 -24", "depth 4"]),
+        kit.item("inventory_object_icon", None, [
+            "model inventory_object", "depth 5", "TXW_Placeholder_Texture inventory_ba.tga placeholder picture",
+            "Min_Flit_Time 0.5", "Max_Flit_Speed 110", "cannot_use_sound warning"]),
+        kit.item("Inventory_Object_Icon_Numbering", None, ["position 10 6", "depth -0.5",
+                                                           "font gui/fonts/caption_execute.fnt", "halign centre"]),
+        kit.item("Inventory_Object_Icon_Tooltip", "board", ["position 0 40"] + tooltip),
+    ]
+    return items

@@ -1,9 +1,12 @@
 #include "game/screens/ingame/ingameoverlay.hpp"
 
 #include "game/screens/ingame/countdowntimer.hpp"
+#include "game/screens/ingame/creaturecounticon.hpp"
 #include "game/screens/ingame/diplomacysetupicon.hpp"
 #include "game/screens/ingame/ingamecommandgroup.hpp"
 #include "game/screens/ingame/ingamescaffold.hpp"
+#include "game/screens/ingame/inventoryview.hpp"
+#include "game/screens/ingame/leaguetable.hpp"
 #include "game/screens/ingame/pauseicon.hpp"
 #include "game/screens/ingame/playeralertbank.hpp"
 #include "game/screens/ingame/removetopicon.hpp"
@@ -11,12 +14,18 @@
 #include "game/screens/ingame/resourcebankentry.hpp"
 #include "game/screens/ingame/resourcemanager.hpp"
 #include "game/screens/ingame/rubberband.hpp"
+#include "game/screens/ingame/scannermap.hpp"
 #include "game/screens/ingame/spellicon.hpp"
+#include "game/screens/ingame/wizardicon.hpp"
+#include "game/screens/ingame/wizardiconbank.hpp"
+#include "game/screens/ingame/wizardportraitpanel.hpp"
 
 #include "game/screens/core/dialogdata.hpp"
 #include "game/screens/core/scaffoldroot.hpp"
 #include "game/screens/core/widgetlistener.hpp"
 
+#include "game/data/classdata.hpp"
+#include "game/data/dataparser.hpp"
 #include "game/logic/spells/wizard.hpp"
 
 #include "base/debugprint.hpp"
@@ -24,6 +33,7 @@
 #include "gui/inputeventmanager.hpp"
 #include "gui/manager.hpp"
 #include "gui/w4dboundedidmapper.hpp"
+#include "system/registry.hpp"
 #include "world/scene.hpp"
 
 #include <initializer_list>
@@ -76,6 +86,7 @@ public:
     bool hasItems(std::initializer_list<std::string_view> tags, std::string_view what) const;
     void buildWizardItems(VLLogWizard& wizard);
     void buildCommonItems(LevelInGame* pLevel);
+    void buildScannerMap(LevelInGame* pLevel);
     void stopCountdownTimer();
     // The timer's expiry.
     void widgetNotified(VLGuiNotifyingWidget* pWidget) override;
@@ -94,6 +105,13 @@ public:
     std::unique_ptr<VLGuiCountdownTimer> pCountdownTimer_;
     VLGuiSpellIcon* pLastSpellIcon_ = nullptr;
     std::unique_ptr<VLGuiPlayerAlertBank> pPlayerAlertBank_;
+    std::unique_ptr<VLGuiCreatureCountIcon> pCreatureCountIcon_;
+    std::unique_ptr<VLGuiScannerMap> pScannerMap_;
+    std::unique_ptr<VLGuiLeagueTable> pLeagueTable_;
+    // The wizard's icons and inventory.
+    std::unique_ptr<VLGuiWizardIconBank> pWizardIconBank_;
+    std::unique_ptr<VLGuiWizardIcon> pWizardIcon_;
+    std::unique_ptr<VLGuiInventoryView> pInventoryView_;
 };
 
 VLGuiIngameOverlayImpl::~VLGuiIngameOverlayImpl() = default;
@@ -116,15 +134,39 @@ bool VLGuiIngameOverlayImpl::hasItems(std::initializer_list<std::string_view> ta
 
 void VLGuiIngameOverlayImpl::buildWizardItems(VLLogWizard& wizard)
 {
+    // The wizard icon bank, the portrait with the class's faces and the wizard's own icon.
+    if (hasItems({"Wizard_Icon", "Wizard_Icon_Tooltip", "Ally_Wizard_Icon_Bank", "Party_Member_Wizard_Icon_Bank"},
+                 "wizard icon"))
+    {
+        pWizardIconBank_ = std::make_unique<VLGuiWizardIconBank>(*pIdMapper_, *pDialogData_, *pScaffold_);
+        auto pPanel = std::make_unique<VLGuiWizardPortraitPanel>(
+            pDialogData_->itemData("Wizard_Icon"), pDialogData_->itemData("Wizard_Icon_Tooltip"), *pScaffold_);
+        if (const VLPhysWizardObjectData* pData =
+                VLPhysDataParser::instance().wizardObjectData(wizard.physicalClassName().view()))
+            pPanel->setFaceTextures(pData->healthyTexture().view(), pData->injuredTexture().view());
+        pPanel->setSelected(false);
+        pWizardIcon_ = std::make_unique<VLGuiWizardIcon>(wizard, *pWizardIconBank_, pPanel.release(), *pIdMapper_,
+                                                         *pScaffold_, commandGroup());
+    }
+
     // One spell icon per spell, in the book's order; each places itself in the inventory bank.
     if (hasItems({"Spell_Icon", "Spell_Icon_Tooltip"}, "spell icon"))
         for (VLLogSpell* pSpell : wizard.spellBook())
             new VLGuiSpellIcon(*pSpell, *pIdMapper_, inventoryBank_, *pDialogData_, *pScaffold_, commandGroup(),
                                *pOwner_);
 
+    // The view of the wizard's inventory, in the inventory bank after the spells.
+    if (hasItems({"Inventory_Object_Icon_Numbering", "Inventory_Object_Icon_Tooltip"}, "inventory view"))
+        pInventoryView_ = std::make_unique<VLGuiInventoryView>(wizard.inventory(), inventoryBank_, *pIdMapper_,
+                                                               *pDialogData_, *pScaffold_);
+
     if (hasItems({"Player_Alert_Resource_Bank", "Wizard_Spotted_Icon", "Wizard_Spotted_Icon_Tooltip"},
                  "player alert bank"))
         pPlayerAlertBank_ = std::make_unique<VLGuiPlayerAlertBank>(*pIdMapper_, *pDialogData_, *pScaffold_);
+
+    if (hasItems({"Creature_Count_Icon", "Creature_Count_Icon_Tooltip"}, "creature count icon"))
+        pCreatureCountIcon_ = std::make_unique<VLGuiCreatureCountIcon>(wizard, *pIdMapper_, *pDialogData_,
+                                                                       pScaffold_->root(), commandGroup());
 }
 
 void VLGuiIngameOverlayImpl::buildCommonItems(LevelInGame* pLevel)
@@ -139,6 +181,16 @@ void VLGuiIngameOverlayImpl::buildCommonItems(LevelInGame* pLevel)
     }
 
     pRubberBand_ = std::make_unique<VLGuiRubberBand>(*pScaffold_, pLevel);
+}
+
+void VLGuiIngameOverlayImpl::buildScannerMap(LevelInGame* pLevel)
+{
+    const bool suppressed = SysRegistry::instance().queryIntegerValue("in game options", "suppress scanner map",
+                                                                      SysRegistry::CURRENT_USER) != 0;
+    if (suppressed || !pLevel || !hasItems({"Scanner_Map"}, "scanner map"))
+        return;
+    pScannerMap_ = std::make_unique<VLGuiScannerMap>(commandGroup(), *pLevel, pDialogData_->itemData("Scanner_Map"),
+                                                     *pScaffold_);
 }
 
 void VLGuiIngameOverlayImpl::stopCountdownTimer()
@@ -162,6 +214,7 @@ VLGuiIngameOverlay::VLGuiIngameOverlay(const VLGuiDialogData& dialog, VLGuiIngam
     pImpl_->pOwner_ = this;
     pImpl_->buildWizardItems(wizard);
     pImpl_->buildCommonItems(pLevel);
+    pImpl_->buildScannerMap(pLevel);
 }
 
 VLGuiIngameOverlay::VLGuiIngameOverlay(const VLGuiDialogData& dialog, VLGuiIngameScaffold& scaffold,
@@ -170,6 +223,7 @@ VLGuiIngameOverlay::VLGuiIngameOverlay(const VLGuiDialogData& dialog, VLGuiIngam
 {
     pImpl_->pOwner_ = this;
     pImpl_->buildCommonItems(pLevel);
+    pImpl_->buildScannerMap(pLevel);
 }
 
 VLGuiIngameOverlay::~VLGuiIngameOverlay()
@@ -178,8 +232,12 @@ VLGuiIngameOverlay::~VLGuiIngameOverlay()
     if (GuiInputEventManager* pManager = GuiManager::instance().inputEventManager())
         pManager->hideToolTip();
     impl.stopCountdownTimer();
+    impl.pLeagueTable_.reset();
+    impl.pScannerMap_.reset();
+    impl.pCreatureCountIcon_.reset();
     impl.pRubberBand_.reset();
     impl.pPlayerAlertBank_.reset();
+    impl.pInventoryView_.reset();
     delete impl.pPauseIcon_;
     impl.pPauseIcon_ = nullptr;
     impl.pRemoveTopIcon_.reset();
@@ -188,6 +246,9 @@ VLGuiIngameOverlay::~VLGuiIngameOverlay()
     impl.pLastSpellIcon_ = nullptr;
     impl.inventoryBank_.deleteAllEntries();
     impl.conversationBank_.deleteAllEntries();
+    // The wizard's icon, then the bank of the others.
+    impl.pWizardIcon_.reset();
+    impl.pWizardIconBank_.reset();
     impl.commandGroup().removePickHandler(impl.scene());
 }
 
@@ -227,9 +288,20 @@ void VLGuiIngameOverlay::createDiplomacyIcon(VLGuiIngame& battle)
                                                                      *impl.pDialogData_, *impl.pScaffold_, battle);
 }
 
-void VLGuiIngameOverlay::createLeagueTable() {}
+void VLGuiIngameOverlay::createLeagueTable()
+{
+    VLGuiIngameOverlayImpl& impl = *pImpl_;
+    if (impl.pLeagueTable_ || !impl.hasItems({"League_Table"}, "league table"))
+        return;
+    impl.pLeagueTable_ = std::make_unique<VLGuiLeagueTable>(*impl.pDialogData_, impl.pDialogData_->itemData("League_Table"),
+                                                            impl.pScaffold_->root());
+}
 
-void VLGuiIngameOverlay::toggleLeagueTable() {}
+void VLGuiIngameOverlay::toggleLeagueTable()
+{
+    if (pImpl_->pLeagueTable_)
+        pImpl_->pLeagueTable_->toggle();
+}
 
 void VLGuiIngameOverlay::setLastSpellIcon(VLGuiSpellIcon* pIcon)
 {
@@ -295,6 +367,21 @@ double VLGuiIngameOverlay::countdownRemaining() const
     return pImpl_->pCountdownTimer_ ? pImpl_->pCountdownTimer_->remainingTime() : 0.0;
 }
 
+VLGuiWizardIconBank* VLGuiIngameOverlay::wizardIconBank() const
+{
+    return pImpl_->pWizardIconBank_.get();
+}
+
+VLGuiWizardIcon* VLGuiIngameOverlay::wizardIcon() const
+{
+    return pImpl_->pWizardIcon_.get();
+}
+
+VLGuiInventoryView* VLGuiIngameOverlay::inventoryView() const
+{
+    return pImpl_->pInventoryView_.get();
+}
+
 VLGuiResourceBank& VLGuiIngameOverlay::inventoryBank() const
 {
     return pImpl_->inventoryBank_;
@@ -328,6 +415,21 @@ VLGuiPauseIcon* VLGuiIngameOverlay::pauseIcon() const
 VLGuiDiplomacySetupIcon* VLGuiIngameOverlay::diplomacyIcon() const
 {
     return pImpl_->pDiplomacyIcon_.get();
+}
+
+VLGuiCreatureCountIcon* VLGuiIngameOverlay::creatureCountIcon() const
+{
+    return pImpl_->pCreatureCountIcon_.get();
+}
+
+VLGuiScannerMap* VLGuiIngameOverlay::scannerMap() const
+{
+    return pImpl_->pScannerMap_.get();
+}
+
+VLGuiLeagueTable* VLGuiIngameOverlay::leagueTable() const
+{
+    return pImpl_->pLeagueTable_.get();
 }
 
 std::ostream& operator<<(std::ostream& out, const VLGuiIngameOverlay& overlay)

@@ -6,10 +6,16 @@
 //
 // Always built: the inventory bank ("Inventory_Resource_Bank", the spell icons' slots), the
 // conversation bank ("Conversation_Resource_Bank"), the remove-top icon, the pause icon (hidden)
-// and the rubber band. With the local player's wizard also: one spell icon per spell of its book, in the
-// book's order, and the player alert bank. The battle object adds the diplomacy icon of a
+// and the rubber band. With the local player's wizard also: the wizard icon bank, the wizard's own
+// icon (its portrait wearing the class's faces), one spell icon per spell of its book, in the
+// book's order, the view of its inventory in the inventory bank and the player alert bank. The battle object adds the diplomacy icon of a
 // multiplayer game and the countdown timer. An item that the overlay dialog lacks is reported
 // once as a warning and not built. Operations on an item that is not there do nothing.
+//
+// With the wizard also the creature count icon ("Creature_Count_Icon"); always, unless "in game
+// options"/"suppress scanner map" reads non-zero, the scanner map ("Scanner_Map"). The battle
+// object adds the league table of a skirmish ("League_Table"), which "GlobalCommands" 66 shows
+// and hides.
 //
 // The countdown: at most one timer; the game type picks its item and clock (0 campaign,
 // "Campaign_Countdown_Timer_Icon" on simulation time; 1 skirmish, "SP_Countdown_Timer_Icon" on the
@@ -31,11 +37,17 @@ class VLGuiDiplomacySetupIcon;
 class VLGuiIngame;
 class VLGuiIngameOverlayImpl;
 class VLGuiIngameScaffold;
+class VLGuiCreatureCountIcon;
+class VLGuiLeagueTable;
+class VLGuiScannerMap;
+class VLGuiInventoryView;
 class VLGuiIRemoveTopIcon;
 class VLGuiPauseIcon;
 class VLGuiPlayerAlertBank;
 class VLGuiResourceBank;
 class VLGuiSpellIcon;
+class VLGuiWizardIcon;
+class VLGuiWizardIconBank;
 class VLLogWizard;
 
 class VLGuiIngameOverlay
@@ -79,6 +91,10 @@ public:
     double countdownRemaining() const;
 
     // The items, null (or empty) where not built.
+    // Null without the wizard's items.
+    VLGuiWizardIconBank* wizardIconBank() const;
+    VLGuiWizardIcon* wizardIcon() const;
+    VLGuiInventoryView* inventoryView() const;
     VLGuiResourceBank& inventoryBank() const;
     VLGuiResourceBank& conversationBank() const;
     VLGuiSpellIcon* lastSpellIcon() const;
@@ -86,6 +102,10 @@ public:
     VLGuiIRemoveTopIcon* removeTopIcon() const;
     VLGuiPauseIcon* pauseIcon() const;
     VLGuiDiplomacySetupIcon* diplomacyIcon() const;
+    // Null where not built.
+    VLGuiCreatureCountIcon* creatureCountIcon() const;
+    VLGuiScannerMap* scannerMap() const;
+    VLGuiLeagueTable* leagueTable() const;
 
     friend std::ostream& operator<<(std::ostream& out, const VLGuiIngameOverlay& overlay);
 
