@@ -1,0 +1,233 @@
+// The campaign battle's context on the demo campaign's meadow (greenvale's single-player
+// scenario): the portmanteau and escape requests and the way back, the local wizard's death, a
+// completed campaign and a battle won by a rule.
+
+#include "game/screens/campaign/spportmanteaucontext.hpp"
+#include "game/screens/campaign/tests/portmanteauscreens.hpp"
+#include "game/screens/core/campaign.hpp"
+#include "game/screens/core/tests/screenapp.hpp"
+#include "game/screens/ingame/ingame.hpp"
+#include "game/screens/ingame/ingamecommandgroup.hpp"
+#include "game/screens/ingame/ingamecontext.hpp"
+#include "game/screens/ingame/ingameoverlay.hpp"
+#include "game/screens/ingame/ingamescaffold.hpp"
+#include "game/screens/ingame/pauseicon.hpp"
+#include "game/screens/ingame/resourcemanager.hpp"
+#include "game/screens/ingame/tests/skirmish.hpp"
+
+#include "game/logic/actors/actor.hpp"
+#include "game/logic/scenario/controller.hpp"
+#include "game/logic/scenario/scenario.hpp"
+#include "game/logic/scenario/scoresheet.hpp"
+#include "game/logic/scripting/actionsandconditions.hpp"
+#include "game/logic/spells/wizard.hpp"
+
+#include "simulation/manager.hpp"
+#include "simulation/metavariable.hpp"
+#include "simulation/simtime.hpp"
+#include "system/metafile.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+using screentest::ScreenApp;
+
+namespace
+{
+constexpr double step = 1.0 / 30.0;
+
+// The demo campaign's first battle, as the region's entry starts it.
+VLGuiCampaign* newCampaignBattle()
+{
+    ingametest::readModels();
+    VLGuiCampaign* pCampaign = VLGuiCampaign::newCampaign();
+    EXPECT_TRUE(pCampaign->prepareRegionGameData(1));
+    pCampaign->startBattle();
+    SimTime& clock = SimManager::instance().simTime();
+    clock.rate(1000.0);
+    clock.maxFrameTime(step);
+    return pCampaign;
+}
+
+void forgetRaces()
+{
+    VLLogScenario::instance().setRaceNames({});
+    VLLogScenario::instance().setCastOfCharacters(nullptr);
+}
+
+SimMetaVariable& variable(const string& name)
+{
+    SimMetaVariable* pVariable = SimManager::instance().variable(name);
+    if (!pVariable)
+        throw std::runtime_error("no variable " + std::string(name.view()));
+    return *pVariable;
+}
+
+VLLogWizard& localWizard()
+{
+    return *static_cast<VLLogWizard*>(VLLogScenario::instance().localController().wizard());
+}
+
+bool suspended(const VLGuiIngame& battle)
+{
+    return battle.ingameScaffold().commandGroup().resourceManager().isSuspended();
+}
+
+std::string nameOf(const GuiContext& context)
+{
+    return std::string(context.name().view());
+}
+
+// Frames until the context has finished, at most the given number.
+bool finishes(ScreenApp& app, const VLGuiInGameContext& context, int frames = 600)
+{
+    for (int i = 0; i < frames && !context.isFinished(); ++i)
+        app.frame();
+    return context.isFinished();
+}
+
+// The local wizard killed by the raiders.
+void killLocalWizard()
+{
+    VLLogActor& wizard = *VLLogScenario::instance().localController().wizard();
+    wizard.takeDamage(wizard.hitPoints(), VLPhysRace(2), true);
+}
+} // namespace
+
+TEST(VLGuiInGameContext, ThePortmanteauPausesAndItsReturnRebuildsTheOverlayAndClearsTheAI)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        VLGuiCampaign* pCampaign = newCampaignBattle();
+        VLGuiIngame& battle = *pCampaign->ingame();
+        auto pContext = std::make_unique<VLGuiInGameContext>(pCampaign);
+        EXPECT_TRUE(battle.isScaffoldActive());
+        const double before = SimManager::instance().simTime().time();
+        app.frames(10);
+        EXPECT_GT(SimManager::instance().simTime().time(), before) << "the battle runs";
+        screentest::picture("campaign_battle_running");
+
+        localWizard().aiThink();
+        ASSERT_NE(localWizard().aiStateMachine(), nullptr);
+        // A mark on the overlay that a new one does not have.
+        ASSERT_NE(battle.overlay(), nullptr);
+        ASSERT_NE(battle.overlay()->pauseIcon(), nullptr);
+        battle.overlay()->showPauseIcon();
+
+        // The portmanteau: exit 6, paused, its screen over the battle; Proceed comes back.
+        battle.requestPortmanteau(true);
+        app.frames(2);
+        ASSERT_TRUE(pContext->isFinished());
+        EXPECT_EQ(pContext->exitCode(), VLGuiInGameContext::PORTMANTEAU);
+        EXPECT_TRUE(SimManager::instance().simTime().isPaused());
+        std::unique_ptr<GuiContext> pNext(pContext->createNextContext());
+        EXPECT_EQ(pContext->campaign(), nullptr);
+        ASSERT_EQ(nameOf(*pNext), "VLGuiSPPortmanteauContext");
+        pContext.reset();
+        app.frames(2);
+        screentest::picture("campaign_portmanteau_over_the_battle");
+        auto& portmanteau = static_cast<VLGuiSPPortmanteauContext&>(*pNext);
+        // Proceed, at the screen's top right.
+        pmscreentest::clickAt(app, 575, 30);
+        for (int i = 0; i < 30 && !portmanteau.isFinished(); ++i)
+            app.frame();
+        ASSERT_TRUE(portmanteau.isFinished());
+        std::unique_ptr<GuiContext> pBack(portmanteau.createNextContext());
+        pNext.reset();
+        ASSERT_EQ(nameOf(*pBack), "VLGuiInGameContext");
+        EXPECT_FALSE(battle.portmanteauRequested());
+        EXPECT_FALSE(SimManager::instance().simTime().isPaused());
+        EXPECT_EQ(localWizard().aiStateMachine(), nullptr) << "the AI state cleared";
+        ASSERT_NE(battle.overlay(), nullptr);
+        EXPECT_FALSE(battle.overlay()->pauseIcon()->visible()) << "the overlay rebuilt";
+        app.frames(3);
+        screentest::picture("campaign_battle_after_the_portmanteau");
+        auto& again = static_cast<VLGuiInGameContext&>(*pBack);
+        EXPECT_FALSE(again.isFinished());
+
+        // The escape key: exit 1, paused.
+        app.tap(SDL_SCANCODE_ESCAPE);
+        app.frames(2);
+        ASSERT_TRUE(again.isFinished());
+        EXPECT_EQ(again.exitCode(), VLGuiInGameContext::ESCAPE_MENU);
+        EXPECT_TRUE(SimManager::instance().simTime().isPaused());
+        EXPECT_TRUE(suspended(battle));
+        pBack.reset();
+        forgetRaces();
+    });
+}
+
+TEST(VLGuiInGameContext, TheLocalWizardsDeathEndsTheBattleInTheBattleLostMenu)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        VLGuiCampaign* pCampaign = newCampaignBattle();
+        auto pContext = std::make_unique<VLGuiInGameContext>(pCampaign);
+        app.frames(3);
+        killLocalWizard();
+        ASSERT_TRUE(finishes(app, *pContext));
+        EXPECT_EQ(pContext->exitCode(), VLGuiInGameContext::BATTLE_OVER);
+        EXPECT_FALSE(SimManager::instance().simTime().isPaused()) << "the battle's end does not pause";
+        screentest::picture("campaign_wizard_dead");
+        std::unique_ptr<GuiContext> pNext(pContext->createNextContext());
+        EXPECT_FALSE(pCampaign->hasIngame()) << "the battle ended";
+        EXPECT_EQ(pCampaign->scoreSheet()->outcome(), VLLogScoreSheet::DEFEAT);
+        EXPECT_EQ(nameOf(*pNext), "VLGuiCampaignBattleLostMenuContext");
+        pContext.reset();
+        pNext.reset();
+        forgetRaces();
+    });
+}
+
+TEST(VLGuiInGameContext, ACompletedCampaignEndsInTheOutro)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        VLGuiCampaign* pCampaign = newCampaignBattle();
+        auto pContext = std::make_unique<VLGuiInGameContext>(pCampaign);
+        app.frames(3);
+        variable(string("campaign_complete")).value(1);
+        killLocalWizard();
+        ASSERT_TRUE(finishes(app, *pContext));
+        EXPECT_EQ(pContext->exitCode(), VLGuiInGameContext::BATTLE_OVER);
+        std::unique_ptr<GuiContext> pNext(pContext->createNextContext());
+        EXPECT_EQ(nameOf(*pNext), "VLGuiCampaignOutroContext");
+        pContext.reset();
+        pNext.reset();
+        forgetRaces();
+    });
+}
+
+TEST(VLGuiInGameContext, TheLocalRacesAchievementSetByARuleWinsTheBattle)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        VLGuiCampaign* pCampaign = newCampaignBattle();
+        VLGuiIngame& battle = *pCampaign->ingame();
+        auto pContext = std::make_unique<VLGuiInGameContext>(pCampaign);
+        variable(VLGuiCampaign::wantsAutoSaveVariable()).value(0);
+        app.frames(3);
+        ASSERT_FALSE(pContext->isFinished());
+
+        // A rule records the hero's race's achievement; then the wizard goes through a portal,
+        // and the battle's end reads the achievement as a victory.
+        SysMetaFile::setUseMetaFile(false);
+        std::ofstream("won.act") << "actions_and_conditions\n{\nconditions\n{\ntrue now\n}\nactions\n{\n"
+                                    "update_race_achievement achieved now\n{\nrace hero\nachievement succeeded\n}\n"
+                                    "}\n}\n";
+        actionsAndConditionsRead(SysPathName("won.act"), &battle);
+        SysMetaFile::setUseMetaFile(true);
+        app.frames(3);
+        ASSERT_FALSE(pContext->isFinished());
+        battle.setLeftViaPortal(true);
+        ASSERT_TRUE(finishes(app, *pContext));
+        EXPECT_EQ(pContext->exitCode(), VLGuiInGameContext::BATTLE_OVER);
+        std::unique_ptr<GuiContext> pNext(pContext->createNextContext());
+        EXPECT_EQ(pCampaign->scoreSheet()->outcome(), VLLogScoreSheet::VICTORY);
+        EXPECT_EQ(nameOf(*pNext), "VLGuiCampaignBattleWonMenuContext");
+        EXPECT_EQ(variable(VLGuiCampaign::wantsAutoSaveVariable()).value(), 1);
+        EXPECT_EQ(variable(VLGuiCampaign::wantsToSpendXpsVariable()).value(), 0) << "an empty pot";
+        pContext.reset();
+        pNext.reset();
+        forgetRaces();
+    });
+}
