@@ -2,10 +2,13 @@
 // scenario): the portmanteau and escape requests and the way back, the local wizard's death, a
 // completed campaign and a battle won by a rule.
 
+#include "game/screens/campaign/ingamescrolldisplaycontext.hpp"
 #include "game/screens/campaign/spportmanteaucontext.hpp"
 #include "game/screens/campaign/tests/portmanteauscreens.hpp"
 #include "game/screens/core/campaign.hpp"
 #include "game/screens/core/tests/screenapp.hpp"
+#include "game/screens/frontend/gameloadingcontext.hpp"
+#include "game/screens/frontend/savedgamestore.hpp"
 #include "game/screens/ingame/ingame.hpp"
 #include "game/screens/ingame/ingamecommandgroup.hpp"
 #include "game/screens/ingame/ingamecontext.hpp"
@@ -226,6 +229,56 @@ TEST(VLGuiInGameContext, TheLocalRacesAchievementSetByARuleWinsTheBattle)
         EXPECT_EQ(nameOf(*pNext), "VLGuiCampaignBattleWonMenuContext");
         EXPECT_EQ(variable(VLGuiCampaign::wantsAutoSaveVariable()).value(), 1);
         EXPECT_EQ(variable(VLGuiCampaign::wantsToSpendXpsVariable()).value(), 0) << "an empty pot";
+        pContext.reset();
+        pNext.reset();
+        forgetRaces();
+    });
+}
+
+TEST(VLGuiInGameContext, QuickLoadHandsTheCampaignToTheLoadingScreenAndAScrollPausesForItsScreen)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        VLGuiCampaign* pCampaign = newCampaignBattle();
+        VLGuiIngame& battle = *pCampaign->ingame();
+        auto pContext = std::make_unique<VLGuiInGameContext>(pCampaign);
+        VLGuiSavedGameStore& store = VLGuiSavedGameStore::instance();
+        ASSERT_FALSE(store.hasQuickSave());
+        app.frames(2);
+
+        // Without a quick save the request stays raised and the battle goes on.
+        app.tap(SDL_SCANCODE_F6);
+        app.frames(2);
+        EXPECT_TRUE(battle.quickLoadRequested());
+        app.frames(3);
+        EXPECT_FALSE(pContext->isFinished());
+
+        ASSERT_TRUE(store.quickSave(*pCampaign));
+        app.frames(2);
+        ASSERT_TRUE(pContext->isFinished());
+        EXPECT_EQ(pContext->exitCode(), VLGuiInGameContext::QUICK_LOAD);
+        EXPECT_FALSE(SimManager::instance().simTime().isPaused()) << "a quick load does not pause";
+        std::unique_ptr<GuiContext> pNext(pContext->createNextContext());
+        ASSERT_EQ(nameOf(*pNext), "VLGuiGameLoadingContext");
+        const auto& loading = static_cast<const VLGuiGameLoadingContext&>(*pNext);
+        EXPECT_EQ(loading.campaign(), pCampaign) << "the same campaign, kept until the load succeeds";
+        EXPECT_EQ(loading.campaign()->ingame(), &battle);
+        EXPECT_FALSE(loading.timePoint().isSet()) << "the quick save";
+        pContext.reset();
+        pNext.reset();
+
+        // A scroll to show: exit 3, paused, its screen holding the campaign.
+        pCampaign = newCampaignBattle();
+        pContext = std::make_unique<VLGuiInGameContext>(pCampaign);
+        app.frames(2);
+        pCampaign->ingame()->setScrollToDisplay(SysPathName("data/scrolls/welcome.txt"));
+        app.frames(2);
+        ASSERT_TRUE(pContext->isFinished());
+        EXPECT_EQ(pContext->exitCode(), VLGuiInGameContext::SCROLL);
+        EXPECT_TRUE(SimManager::instance().simTime().isPaused());
+        EXPECT_TRUE(suspended(*pCampaign->ingame()));
+        pNext.reset(pContext->createNextContext());
+        ASSERT_EQ(nameOf(*pNext), "VLGuiIngameScrollDisplayContext");
+        EXPECT_EQ(&static_cast<VLGuiIngameScrollDisplayContext&>(*pNext).campaign(), pCampaign);
         pContext.reset();
         pNext.reset();
         forgetRaces();
