@@ -221,8 +221,8 @@ def popup(name, comment, buttons, extra=()):
 def dialogs():
     return "\n".join([
         prototypes(),
-        popup("Big_Message_Popup", "A message with an OK button.",
-              [("OK_Button", "OK_Caption", 320, 190, "IDS_OK", True)]),
+        popup("Big_Message_Popup", "A message with an OK button; closed after 4 s when its owner asks.",
+              [("OK_Button", "OK_Caption", 320, 190, "IDS_OK", True)], ["timeout 4"]),
         popup("Big_Message_Popup_Yes_Or_No", "A question with a Yes and a No button.",
               [("Yes_Button", "Yes_Caption", 240, 190, "IDS_YES", True),
                ("No_Button", "No_Caption", 400, 190, "IDS_NO")]),

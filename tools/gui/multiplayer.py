@@ -18,6 +18,12 @@ Dialogs
 
 Depths as in the front end: captions 2.5, buttons 3, labels and entries 5, frames 6, the popups'
 frames 9, the backdrop 900 under a far depth of 1000.
+
+The lobby's own items of "Quick_Battle_Options_Menu" (lobby_items, beside the slots of
+quickbattle.py and the rules of qbspoptions.py): the messages under the slots and the chat line
+under Cancel.
+"Change_Map_Menu" gets its messages at the top left with the chat line under them
+(change_map_messages).
 """
 
 from gui import controls, core, frontend, kit, widgets
@@ -123,6 +129,43 @@ def dialogs():
         "// The name of the game to host.\n" + create,
         "// The address of the host whose games to list.\n" + address,
     ])
+
+
+# The lobby.
+
+SMALL_FONT = "gui/fonts/caption_idle.fnt"
+
+
+def small_text(tag, x, y, align="left", extra=()):
+    return kit.item(tag, None, ["position %d %d" % (x, y), "depth 2.5", "font " + SMALL_FONT, "halign " + align]
+                    + list(extra))
+
+
+def messages(x, y, width, lines, prompt, edit_box_centre, edit_width, edit_height=22):
+    """The "Messages" display: its text growing down from (x, y), the chat prompt at prompt and
+    the chat's edit box of the width centred at edit_box_centre."""
+    ex, ey = edit_box_centre
+    return [
+        kit.item("Messages", None, ["MessageDisplayItemTag Messages_Text", "ChatPromptItemTag Chat_Prompt",
+                                    "ChatEditBoxItemTag Chat_Edit_Box"]),
+        small_text("Messages_Text", x, y, extra=["Width %d" % width, "MaxLines %d" % lines, "MessageDuration 30",
+                                                 "UpdateInterval 1", "WidthBorder 4"]),
+        small_text("Chat_Prompt", prompt[0], prompt[1]),
+        kit.item("Chat_Edit_Box", None, ["TextItemTag Chat_Edit_Text", "FrameItemTag Chat_Edit_Frame",
+                                         "Key_Stroke_Sound click", "Enter_Text_Sound select"]),
+        kit.item("Chat_Edit_Frame", "frame", ["position %d %d" % (ex, ey), "Width %d" % edit_width,
+                                              "Height %d" % edit_height, "Canvas_Model edit_canvas"]),
+        small_text("Chat_Edit_Text", ex, ey, extra=["Width %d" % edit_width, "Height %d" % edit_height]),
+    ]
+
+
+def lobby_items():
+    """The lobby's own items of "Quick_Battle_Options_Menu": the messages and the chat line."""
+    return messages(10, 228, 390, 2, (424, 200), (566, 196), 130, 18)
+
+
+def change_map_messages():
+    return messages(10, 470, 180, 2, (10, 428), (190, 424), 140)
 
 
 def preload_dialogs():

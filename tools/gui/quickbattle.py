@@ -34,7 +34,7 @@ Depths: the pointer at 1, texts at 2.5, buttons at 3 (the ring behind the portra
 and sliders at 4 to 5 and the backdrop at 10.
 """
 
-from gui import controls, core, kit, qbspoptions, widgets
+from gui import controls, core, kit, multiplayer, qbspoptions, widgets
 
 FAMILY = "quickbattle"
 MODELS = "models/gui/quickbattle.lod"
@@ -222,6 +222,7 @@ def options_menu():
         lines += slot_items(number)
     lines.append(slot_textures())
     lines += qbspoptions.items(controls.SLIDER_PARTS)
+    lines += multiplayer.lobby_items()
     return ("// The quick battle's options: the eight player slots, the player's first, the rules, their\n"
             "// quantities and the map.\n"
             + kit.block("dialog Quick_Battle_Options_Menu", lines))
@@ -271,6 +272,7 @@ def change_map_menu():
     lines += core.captioned_button("Select_Button", "Select_Caption", 400, 24, "IDS_SELECT", True)
     lines.append(kit.item("Watchful_Head", None, ["model needle", "position 600 440", "depth 5",
                                                   "VirtualCursorDepth 1"]))
+    lines += multiplayer.change_map_messages()
     return "// The change map menu: the maps, their picture and their options.\n" + kit.block(
         "dialog Change_Map_Menu", lines)
 

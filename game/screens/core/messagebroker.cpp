@@ -427,6 +427,11 @@ void VLGuiMessageBroker::checkLocalWizardAvailable()
     const auto held = players.find(localId);
     if (held == players.end() || isWizardAvailable(held->second.wizardMesh))
         return;
+    // With no other wizard to move to, nothing is asked: the host's answer would ask again.
+    const std::size_t wizard = vlGuiSearch::freeWizard(players, localId, held->second.wizardMesh, nWizardNames(),
+                                                       pImpl_->wizardDirection_, true, &isWizardAvailable);
+    if (wizard == held->second.wizardMesh)
+        return;
     selectWizard(localId, pImpl_->wizardDirection_);
 }
 

@@ -5,12 +5,13 @@
 #include "game/screens/core/guimanager.hpp"
 #include "game/screens/core/loadingbar.hpp"
 #include "game/screens/core/messagepopup.hpp"
+#include "game/screens/core/multiplayerdatastore.hpp"
 #include "game/screens/core/scaffoldroot.hpp"
 #include "game/screens/core/shutdowncontext.hpp"
+#include "game/screens/frontend/qbmpoptionsmenucontext.hpp"
 #include "game/screens/frontend/zarebrenwickidentcontext.hpp"
 
 #include "base/debugprint.hpp"
-#include "base/usererror.hpp"
 #include "gui/resourcestring.hpp"
 #include "network/network.hpp"
 #include "system/pathname.hpp"
@@ -35,6 +36,9 @@ void VLGuiPreloadContext::runPreload(VLGuiProgressDisplay* pBar)
 {
     NetNetwork& network = NetNetwork::instance();
     const bool lobbied = network.isLobbiedGame();
+    // A lobby's game goes straight to the set-up, which takes the store.
+    if (lobbied)
+        pStore_ = std::make_unique<VLGuiMultiplayerDataStore>();
     globalPreload(pBar);
     if (!lobbied)
     {
@@ -50,12 +54,7 @@ void VLGuiPreloadContext::runPreload(VLGuiProgressDisplay* pBar)
                                                                   GuiResourceString(10495).text(), this);
         return;
     }
-    BaseUserError& errors = BaseUserError::instance();
-    errors.setErrorType(BaseUserError::WARNING);
-    errors.stream() << "The lobby start ended " << static_cast<int>(start)
-                    << ": the multiplayer options menu is not part of the game yet, so the game shuts down"
-                    << std::endl;
-    result_ = SHUT_DOWN;
+    result_ = MULTIPLAYER_OPTIONS;
     finished_ = true;
 }
 
@@ -79,6 +78,9 @@ GuiContext* VLGuiPreloadContext::createNextContext()
 {
     if (result_ == PLAY_FILMS)
         return new VLGuiZareBrenwickIdentContext();
+    if (result_ == MULTIPLAYER_OPTIONS && pStore_)
+        return new VLGuiQBMPOptionsMenuContext(std::move(pStore_), NetNetwork::instance().isHost());
+    pStore_.reset();
     return new VLGuiShutdownContext();
 }
 

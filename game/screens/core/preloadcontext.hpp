@@ -4,10 +4,11 @@
 // behind the bar; the screen goes when the constructor ends.
 //
 // What follows, once the preload is done, for a game no lobby launched: the studio's ident, the
-// first of the films that lead to the main menu. A game that a lobby launched completes
-// its lobby start: when that failed, a popup of the dialog "Big_Message_Popup" says so (string
-// 10495) and the context finishes, for shutdown, when it closes; any other outcome also leads to
-// shutdown, with a warning, until the multiplayer options menu exists.
+// first of the films that lead to the main menu. A game that a lobby launched gets a multiplayer
+// data store and completes its lobby start: when that failed, a popup of the dialog
+// "Big_Message_Popup" says so (string 10495) and the context finishes, for shutdown (the store
+// deleted), when it closes; otherwise the multiplayer options menu follows with the store, as
+// host or client as the network says.
 
 #include "game/screens/core/widgetlistener.hpp"
 
@@ -17,6 +18,7 @@
 #include <memory>
 
 class VLGuiMessagePopup;
+class VLGuiMultiplayerDataStore;
 class VLGuiProgressDisplay;
 
 class VLGuiPreloadContext : public GuiContext, public VLGuiWidgetListener
@@ -50,6 +52,7 @@ public:
     friend std::ostream& operator<<(std::ostream& out, const VLGuiPreloadContext& context);
 
 private:
+    std::unique_ptr<VLGuiMultiplayerDataStore> pStore_;
     bool finished_ = false;
     Result result_ = PLAY_FILMS;
     std::unique_ptr<VLGuiMessagePopup> pLobbyFailurePopup_;

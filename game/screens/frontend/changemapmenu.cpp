@@ -3,7 +3,12 @@
 #include "game/screens/core/animatedpushbutton.hpp"
 #include "game/screens/core/database.hpp"
 #include "game/screens/core/dialogdata.hpp"
+#include "game/screens/core/chatline.hpp"
 #include "game/screens/core/listbox.hpp"
+#include "game/screens/core/messagebroker.hpp"
+#include "game/screens/core/messagedisplay.hpp"
+#include "game/screens/core/messagepopup.hpp"
+#include "game/screens/core/multiplayerdatastore.hpp"
 #include "game/screens/core/scenariodata.hpp"
 #include "game/screens/core/valueslider.hpp"
 #include "game/screens/core/widgetproperties.hpp"
@@ -16,8 +21,13 @@
 #include "gui/resourcestring.hpp"
 #include "gui/translator.hpp"
 #include "gui/translatormanager.hpp"
+#include "network/network.hpp"
 #include "render/texmanager.hpp"
 #include "render/texturesetmanager.hpp"
+
+#include <climits>
+#include <cstdint>
+#include <string>
 
 namespace
 {
@@ -29,6 +39,14 @@ constexpr std::uint32_t lowText = 10485;
 constexpr std::uint32_t highText = 10486;
 constexpr std::uint32_t zeroText = 10599;
 constexpr std::int32_t cancelCommand = 1;
+constexpr std::uint32_t sessionLostText = 10015;
+constexpr std::uint32_t hostGoneText = 10491;
+
+// A store's value as the screen's index: one too large for it shows as no map ("?").
+std::int32_t clampedIndex(std::uint32_t value)
+{
+    return value > static_cast<std::uint32_t>(INT32_MAX) ? -1 : static_cast<std::int32_t>(value);
+}
 
 string text(std::uint32_t id)
 {
@@ -64,23 +82,58 @@ VLGuiChangeMapMenu::VLGuiChangeMapMenu(Mode mode, std::int32_t mapIndex, std::in
       levels_{placesOfPower, food, enchantedItems, manaSprites},
       pShortcuts_(GuiTranslatorManager::instance().translator("MenuShortcuts"))
 {
+    build();
+}
+
+VLGuiChangeMapMenu::VLGuiChangeMapMenu(Mode mode, VLGuiMultiplayerDataStore& store)
+    : VLGuiMenuScreen("Change_Map_Menu", this),
+      mode_(mode),
+      pStore_(&store),
+      mapIndex_(clampedIndex(store.scenarioIndex())),
+      levels_{clampedIndex(store.placesOfPower()), clampedIndex(store.food()), clampedIndex(store.enchantedItems()),
+              clampedIndex(store.manaSprites())},
+      pShortcuts_(GuiTranslatorManager::instance().translator("MenuShortcuts"))
+{
+    build();
+}
+
+void VLGuiChangeMapMenu::build()
+{
+    if (pStore_)
+    {
+        pMessages_ = std::make_unique<VLGuiMessageDisplay>(dialog(), dialog().itemData("Messages"), scaffold());
+        pMessages_->refresh();
+        pMessages_->attachChatHistory(*pStore_);
+        pMessages_->createChatLine(*keyGroup(), *pStore_);
+        pMessages_->chatLine()->restoreState(2, false);
+        pMessages_->chatLine()->addListener(this);
+    }
     pMapsList_ = std::make_unique<VLGuiListBox>(dialog().itemData("Maps_List_Box"), dialog(), scaffold());
     pCycleButton_ = addButton("Cycle_Map_Button");
 
+    // A viewer's labels show grey.
+    const auto label = [this](std::uint32_t id) {
+        return mode_ == MULTIPLAYER_VIEW ? "<colour:grey0.2>" + std::string(text(id).view()) + "<colour:off> "
+                                         : std::string(text(id).view());
+    };
     const VLPhysGeneralData& data = VLPhysDataParser::instance().generalData();
     for (std::size_t i = 0; i < nLevels; ++i)
     {
         const LevelItems& items = levelItems[i];
-        addText(items.lowTag, text(items.lowString).view());
+        addText(items.lowTag, label(items.lowString));
         const VLPhysOptionSetting& setting = (data.*items.setting)();
         sliders_[i] = std::make_unique<VLGuiValueSlider>(dialog().itemData(items.sliderTag), dialog(), scaffold(),
                                                          setting.minimum, setting.maximum);
         sliders_[i]->setShowValue(false);
-        addText(items.highTag, text(highText).view());
+        addText(items.highTag, label(highText));
+        if (mode_ == MULTIPLAYER_VIEW)
+            sliders_[i]->setDisabled(true);
     }
 
     pCancelButton_ = addButton("Cancel_Button");
     pSelectButton_ = addButton("Select_Button");
+    if (mode_ == MULTIPLAYER_VIEW)
+        pSelectButton_->setDisabled(true);
     addText("Menu_Title", text(titleText).view());
     addText("List_Box_Prompt", text(listPrompt).view());
     addText("Sliders_Prompt", text(slidersPrompt).view());
@@ -91,12 +144,17 @@ VLGuiChangeMapMenu::VLGuiChangeMapMenu(Mode mode, std::int32_t mapIndex, std::in
     listenTo(pSelectButton_);
     listenTo(pCycleButton_);
     pMapsList_->addListener(this);
-    for (const auto& pSlider : sliders_)
-        pSlider->addListener(this);
+    if (pStore_)
+    {
+        listenTo(pStore_);
+        pStore_->messageBroker().addListener(this);
+    }
+    if (mode_ != MULTIPLAYER_VIEW)
+        for (const auto& pSlider : sliders_)
+            pSlider->addListener(this);
 
-    const VLGuiDataBase& dataBase = VLGuiDataBase::instance();
     for (std::size_t i = 0; i < mapCount(); ++i)
-        pMapsList_->addItem(pMapsList_->size(), text(dataBase.skirmishScenario(i).displayStringId()).view());
+        pMapsList_->addItem(pMapsList_->size(), text(map(i).displayStringId()).view());
     for (std::size_t i = 0; i < nLevels; ++i)
         sliders_[i]->setValue(levels_[i]);
 
@@ -106,9 +164,19 @@ VLGuiChangeMapMenu::VLGuiChangeMapMenu(Mode mode, std::int32_t mapIndex, std::in
 
 VLGuiChangeMapMenu::~VLGuiChangeMapMenu()
 {
+    if (pMessages_)
+    {
+        pMessages_->chatLine()->saveState();
+        pMessages_->chatLine()->removeListener(this);
+    }
+    pMessages_.reset();
+    pErrorPopup_.reset();
     unlockPreviewGroup();
-    for (const auto& pSlider : sliders_)
-        pSlider->removeListener(this);
+    if (mode_ != MULTIPLAYER_VIEW)
+        for (const auto& pSlider : sliders_)
+            pSlider->removeListener(this);
+    if (pStore_)
+        pStore_->messageBroker().removeListener(this);
     pMapsList_->removeListener(this);
     for (auto& pSlider : sliders_)
         pSlider.reset();
@@ -117,7 +185,14 @@ VLGuiChangeMapMenu::~VLGuiChangeMapMenu()
 
 std::size_t VLGuiChangeMapMenu::mapCount() const
 {
-    return VLGuiDataBase::instance().skirmishScenarioCount();
+    const VLGuiDataBase& dataBase = VLGuiDataBase::instance();
+    return mode_ == SKIRMISH ? dataBase.skirmishScenarioCount() : dataBase.multiplayerScenarioCount();
+}
+
+const VLGuiScenarioData& VLGuiChangeMapMenu::map(std::size_t index) const
+{
+    const VLGuiDataBase& dataBase = VLGuiDataBase::instance();
+    return mode_ == SKIRMISH ? dataBase.skirmishScenario(index) : dataBase.multiplayerScenario(index);
 }
 
 void VLGuiChangeMapMenu::showChosenMap()
@@ -132,11 +207,11 @@ void VLGuiChangeMapMenu::showChosenMap()
     const auto index = static_cast<std::size_t>(mapIndex_);
     if (!pMapsList_->hasSelection() || pMapsList_->selectedIndex() != index)
         pMapsList_->select(index);
-    const VLGuiScenarioData& map = VLGuiDataBase::instance().skirmishScenario(index);
-    pCycleButton_->setText(GuiResourceString(mapButtonText, text(map.descriptionStringId())).text().view());
-    lockPreviewGroup(map.previewGroupName());
+    const VLGuiScenarioData& chosen = map(index);
+    pCycleButton_->setText(GuiResourceString(mapButtonText, text(chosen.descriptionStringId())).text().view());
+    lockPreviewGroup(chosen.previewGroupName());
 
-    vlGuiShowKeyedTexture(*pCycleButton_, &previewKey_, map.buttonPreviewTexture().view());
+    vlGuiShowKeyedTexture(*pCycleButton_, &previewKey_, chosen.buttonPreviewTexture().view());
 }
 
 void VLGuiChangeMapMenu::lockPreviewGroup(const string& group)
@@ -168,7 +243,14 @@ void VLGuiChangeMapMenu::widgetNotified(VLGuiNotifyingWidget* pWidget)
     if (pWidget == pCancelButton_)
         finish(CANCEL);
     else if (pWidget == pSelectButton_)
+    {
+        if (pStore_ && mapIndex_ >= 0 && pStore_->scenarioIndex() != static_cast<std::uint32_t>(mapIndex_))
+        {
+            pStore_->setScenarioIndex(static_cast<std::uint32_t>(mapIndex_));
+            pStore_->messageBroker().sendAllMultiplayerData();
+        }
         finish(SELECT);
+    }
     else if (pWidget == pCycleButton_)
     {
         // Nothing to step through without maps.
@@ -180,15 +262,70 @@ void VLGuiChangeMapMenu::widgetNotified(VLGuiNotifyingWidget* pWidget)
     }
     else if (pWidget == pMapsList_.get())
     {
-        if (!pMapsList_->hasSelection())
+        if (!pMapsList_->hasSelection() || showingStore_)
             return;
         mapIndex_ = static_cast<std::int32_t>(pMapsList_->selectedIndex());
         showChosenMap();
     }
+    else if (pStore_ && pWidget == static_cast<VLGuiNotifyingWidget*>(pStore_))
+    {
+        if (mode_ == MULTIPLAYER_VIEW)
+            showStoreValues();
+    }
+    else if (pErrorPopup_ && pWidget == static_cast<VLGuiNotifyingWidget*>(pErrorPopup_.get()))
+    {
+        if (!pErrorPopup_->isClosed())
+            return;
+        // The popup may be deleted while it tells its listeners.
+        pErrorPopup_.reset();
+        finish(SESSION_LOST);
+        NetNetwork& network = NetNetwork::instance();
+        if (network.isConnectionInitialised())
+            network.shutdown();
+    }
+    else if (pMessages_ && pWidget == static_cast<VLGuiNotifyingWidget*>(pMessages_->chatLine()))
+    {
+        // Only a closed line hands the focus back: an empty line just opened keeps it.
+        if (!pMessages_->chatLine()->hasText() && !pMessages_->chatLine()->isOpen())
+            pCancelButton_->gainFocus();
+    }
     else
         for (std::size_t i = 0; i < nLevels; ++i)
             if (pWidget == sliders_[i].get())
+            {
                 levels_[i] = sliders_[i]->value();
+                if (!pStore_)
+                    return;
+                const auto value = static_cast<std::uint32_t>(levels_[i]);
+                switch (i)
+                {
+                case PLACES_OF_POWER:
+                    pStore_->setPlacesOfPower(value);
+                    break;
+                case FOOD:
+                    pStore_->setFood(value);
+                    break;
+                case ENCHANTED_ITEMS:
+                    pStore_->setEnchantedItems(value);
+                    break;
+                default:
+                    pStore_->setManaSprites(value);
+                    break;
+                }
+                pStore_->messageBroker().sendAllMultiplayerData();
+            }
+}
+
+void VLGuiChangeMapMenu::showStoreValues()
+{
+    mapIndex_ = clampedIndex(pStore_->scenarioIndex());
+    levels_ = {clampedIndex(pStore_->placesOfPower()), clampedIndex(pStore_->food()),
+               clampedIndex(pStore_->enchantedItems()), clampedIndex(pStore_->manaSprites())};
+    showingStore_ = true;
+    showChosenMap();
+    for (std::size_t i = 0; i < nLevels; ++i)
+        sliders_[i]->setValue(levels_[i]);
+    showingStore_ = false;
 }
 
 bool VLGuiChangeMapMenu::processKeyEvent(const DevKeyEvent& event, bool&)
@@ -196,13 +333,45 @@ bool VLGuiChangeMapMenu::processKeyEvent(const DevKeyEvent& event, bool&)
     std::int32_t command = 0;
     if (!pShortcuts_ || !pShortcuts_->translate(event, &command) || command != cancelCommand)
         return false;
-    finish(CANCEL);
+    if (pMessages_ && pMessages_->chatLine()->hasFocus())
+        pMessages_->chatLine()->clear();
+    else
+        finish(CANCEL);
     return true;
 }
 
 bool VLGuiChangeMapMenu::processCharEvent(const DevCharEvent&, bool&)
 {
     return false;
+}
+
+void VLGuiChangeMapMenu::playerLeft(const NetPlayerInfo& player, std::uint32_t reason, bool flag)
+{
+    string notice;
+    if (pMessages_ && VLGuiMessageDisplay::makePlayerLeftNotice(player, reason, flag, &notice))
+        pMessages_->addMessage(notice.view());
+}
+
+void VLGuiChangeMapMenu::sessionLost()
+{
+    showError(sessionLostText);
+}
+
+void VLGuiChangeMapMenu::hostMigrated()
+{
+    showError(hostGoneText);
+}
+
+void VLGuiChangeMapMenu::gameStarting()
+{
+    finish(GAME_STARTING);
+}
+
+void VLGuiChangeMapMenu::showError(std::uint32_t stringId)
+{
+    pErrorPopup_.reset();
+    pErrorPopup_ = std::make_unique<VLGuiMessagePopup>("Big_Message_Popup", text(stringId).view(), this);
+    pErrorPopup_->closeAfterTimeout(VLGuiMessagePopup::OK);
 }
 
 std::ostream& operator<<(std::ostream& out, const VLGuiChangeMapMenu&)

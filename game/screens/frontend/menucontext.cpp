@@ -8,6 +8,11 @@ VLGuiMenuContext::VLGuiMenuContext(std::unique_ptr<VLGuiMenuScreen> pScreen) : p
 
 VLGuiMenuContext::~VLGuiMenuContext() = default;
 
+void VLGuiMenuContext::deleteScreen()
+{
+    pScreen_.reset();
+}
+
 void VLGuiMenuContext::update()
 {
     if (!finished_ && pScreen_ && pScreen_->isFinished())

@@ -35,6 +35,8 @@ protected:
     // The next context by the screen's exit code; the caller owns it. Null for a code the table
     // lacks.
     virtual GuiContext* nextContext(int exitCode) = 0;
+    // For a context whose screen uses what the context owns: the screen goes first.
+    void deleteScreen();
 
 private:
     std::unique_ptr<VLGuiMenuScreen> pScreen_;

@@ -107,3 +107,8 @@ bool VLGuiMenuScreen::checkPopup(VLGuiNotifyingWidget* pWidget)
     popupAnswered(result);
     return true;
 }
+
+void VLGuiMenuScreen::dropQuestion()
+{
+    pPopup_.reset();
+}

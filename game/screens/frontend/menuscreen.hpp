@@ -68,6 +68,10 @@ protected:
 
     // Shows the localised question.
     void askQuestion(std::uint32_t stringId);
+    // Deletes the question on show, unanswered.
+    void dropQuestion();
+    // The command group of a screen made with a key listener; null otherwise.
+    VLGuiKeyListenerCommandGroup* keyGroup() const { return pKeyGroup_; }
     // Shows the localised message in a "Big_Message_Popup" that deletes itself once its button
     // closed it; while it is up it has the input.
     static void tellPlayer(std::uint32_t stringId);

@@ -3,6 +3,16 @@
 #include "game/screens/core/multiplayerdatastore.hpp"
 #include "game/screens/frontend/qbmpconntypemenucontext.hpp"
 #include "game/screens/frontend/qbmpgameselectmenu.hpp"
+#include "game/screens/frontend/qbmpoptionsmenucontext.hpp"
+
+#include "game/screens/core/messagedisplay.hpp"
+
+#include "gui/resourcestring.hpp"
+
+namespace
+{
+constexpr std::uint32_t welcomeText = 10506;
+} // namespace
 
 VLGuiQBMPGameSelectMenuContext::VLGuiQBMPGameSelectMenuContext(std::unique_ptr<VLGuiMultiplayerDataStore> pStore,
                                                                const DevTime* pClock)
@@ -12,20 +22,26 @@ VLGuiQBMPGameSelectMenuContext::VLGuiQBMPGameSelectMenuContext(std::unique_ptr<V
 
 VLGuiQBMPGameSelectMenuContext::~VLGuiQBMPGameSelectMenuContext() = default;
 
-void VLGuiQBMPGameSelectMenuContext::update()
-{
-    // The options menu that joined and hosting games lead to is not part of the game yet.
-    const VLGuiMenuScreen* pScreen = screen();
-    if (pScreen && pScreen->isFinished() && pScreen->exitCode() != VLGuiQBMPGameSelectMenu::BACK)
-        return;
-    VLGuiMenuContext::update();
-}
-
 GuiContext* VLGuiQBMPGameSelectMenuContext::nextContext(int exitCode)
 {
-    if (exitCode == VLGuiQBMPGameSelectMenu::BACK)
+    switch (exitCode)
+    {
+    case VLGuiQBMPGameSelectMenu::BACK:
         return new VLGuiQBMPConnTypeMenuContext(std::move(pStore_));
-    return nullptr;
+    case VLGuiQBMPGameSelectMenu::JOINED:
+    case VLGuiQBMPGameSelectMenu::HOSTING:
+    {
+        // The welcome is the first line of the options menu's display.
+        VLGuiMessageDisplay::clearMessageLog();
+        auto* pNext =
+            new VLGuiQBMPOptionsMenuContext(std::move(pStore_), exitCode == VLGuiQBMPGameSelectMenu::HOSTING);
+        if (VLGuiMessageDisplay* pDisplay = VLGuiMessageDisplay::topDisplay())
+            pDisplay->addMessage(GuiResourceString(welcomeText).text().view());
+        return pNext;
+    }
+    default:
+        return nullptr;
+    }
 }
 
 std::ostream& operator<<(std::ostream& out, const VLGuiQBMPGameSelectMenuContext&)

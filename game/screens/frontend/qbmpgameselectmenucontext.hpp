@@ -1,9 +1,8 @@
 #pragma once
 // VLGuiQBMPGameSelectMenuContext: the context of the game selection menu, which owns the
 // multiplayer data store until it hands it on. Next, by the menu's exit code: 0 the connection
-// type menu with the store. Joined (1) and hosting (2) lead to the multiplayer options menu,
-// which is not part of the game yet: until then the context does not finish on them and keeps
-// the store, and the finished screen stays up.
+// type menu with the store; joined (1) and hosting (2) the multiplayer options menu as client or
+// host, whose display starts with the welcome line (string 10506).
 
 #include "game/screens/frontend/menucontext.hpp"
 
@@ -22,8 +21,6 @@ public:
     ~VLGuiQBMPGameSelectMenuContext() override;
 
     string name() const override { return "VLGuiQBMPGameSelectMenuContext"; }
-    void update() override;
-
     // Null once handed on.
     VLGuiMultiplayerDataStore* dataStore() const { return pStore_.get(); }
 

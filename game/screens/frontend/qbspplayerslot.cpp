@@ -8,60 +8,28 @@
 #include "game/screens/core/scaffoldroot.hpp"
 #include "game/screens/core/widgetproperties.hpp"
 #include "game/screens/frontend/keyedtexture.hpp"
+#include "game/screens/frontend/playerslotparts.hpp"
 #include "game/screens/frontend/qbspplayerselectionbase.hpp"
 
 #include "game/data/classdata.hpp"
 #include "game/data/dataparser.hpp"
 #include "game/data/generaldata.hpp"
 #include "game/data/objectdata.hpp"
-#include "game/data/stringidtable.hpp"
 
 #include "containers/vector.hpp"
 #include "devices/keyboard.hpp"
 #include "gui/resourcestring.hpp"
-#include "maths/alignedbox3d.hpp"
-#include "maths/point3d.hpp"
-#include "maths/sphere3d.hpp"
-#include "render/boundingvolume.hpp"
 
-#include <array>
 #include <ostream>
 
 namespace
 {
 constexpr std::uint32_t nameLine = 10507;
-constexpr int nRaces = 8;
+constexpr int nRaces = VLGuiPlayerSlotTextures::nRaces;
 
-// The textures every slot shows, read once per run from the first dialog that builds a slot.
-struct SharedTextures
+const VLGuiPlayerSlotTextures& sharedTextures()
 {
-    string blankPortrait;
-    std::array<string, nRaces + 1> rings; // 0: no race
-    string locked;
-    string unlocked;
-    bool loaded = false;
-};
-
-SharedTextures& sharedTextures()
-{
-    static SharedTextures textures;
-    return textures;
-}
-
-void loadSharedTextures(const VLGuiDialogData& dialog)
-{
-    SharedTextures& textures = sharedTextures();
-    if (textures.loaded || !dialog.hasItem("PlayerSlotTextures"))
-        return;
-    const VLGuiDialogItemData& item = dialog.itemData("PlayerSlotTextures");
-    textures.blankPortrait = vlGuiFirstValue(item, "BlankPortraitTexture");
-    textures.rings[0] = vlGuiFirstValue(item, "NoRaceRingTexture");
-    for (int race = 1; race <= nRaces; ++race)
-        textures.rings[static_cast<std::size_t>(race)] =
-            vlGuiFirstValue(item, "Race" + std::to_string(race) + "RingTexture");
-    textures.locked = vlGuiFirstValue(item, "LockLockedTexture");
-    textures.unlocked = vlGuiFirstValue(item, "LockUnlockedTexture");
-    textures.loaded = true;
+    return vlGuiPlayerSlotTextures();
 }
 
 const VLPhysGeneralData& generalData()
@@ -85,16 +53,9 @@ VLGuiQBSPPlayerSlot::VLGuiQBSPPlayerSlot(const VLGuiDialogItemData& item, const 
     pPrevious_->setExecuteOnPress(true);
     pNext_->setExecuteOnPress(true);
 
-    const VLGuiDialogItemData& nameItem = dialog_.itemData(vlGuiFirstValue(item, "NameTextItemTag").view());
-    pNameText_ = new VLGuiDialogText(nameItem, scaffold_.root(), "");
-    float width = 0.0f;
-    vlGuiFirstNumber(nameItem, "MaxLengthBeforeTruncation", &width);
-    maxNameWidth_ = width;
-    const std::int32_t endId = VLPhysStringIdTable::instance().id(vlGuiFirstValue(nameItem, "TruncatedStringEnd").view());
-    if (endId != VLPhysStringIdTable::undefinedId)
-        nameEnd_ = GuiResourceString(static_cast<std::uint32_t>(endId)).text();
+    pNameText_ = vlGuiMakeSlotNameText(dialog_, item, scaffold_, &maxNameWidth_, &nameEnd_);
 
-    loadSharedTextures(dialog_);
+    vlGuiLoadPlayerSlotTextures(dialog_);
     redrawAll();
     model_.addListener(this);
 }
@@ -114,21 +75,7 @@ VLGuiQBSPPlayerSlot::~VLGuiQBSPPlayerSlot()
 
 std::unique_ptr<VLGuiAnimatedPushButton> VLGuiQBSPPlayerSlot::makeButton(std::string_view tag, string* pKey)
 {
-    auto pButton = std::make_unique<VLGuiAnimatedPushButton>(dialog_, tag, scaffold_);
-    pButton->addListener(this);
-    const VLGuiDialogItemData& buttonItem = dialog_.itemData(tag);
-    *pKey = vlGuiFirstValue(buttonItem, "TextureOverrideKey");
-    float side = 0.0f;
-    if (vlGuiFirstNumber(buttonItem, "Box3DSideLength", &side) && side > 0.0f)
-    {
-        const float half = side / 2.0f;
-        auto* pVolume = new RenBasicBoundingVolume();
-        const MexAlignedBox3d cube(-half, -half, -half, half, half, half);
-        pVolume->setBox(cube);
-        pVolume->setSphere(MexSphere3d(cube));
-        pButton->setBoundingVolume(pVolume);
-    }
-    return pButton;
+    return vlGuiMakeSlotButton(dialog_, tag, scaffold_, this, pKey);
 }
 
 void VLGuiQBSPPlayerSlot::setLabel(std::uint32_t stringId)
@@ -234,13 +181,8 @@ void VLGuiQBSPPlayerSlot::redrawPortrait()
 {
     string texture = sharedTextures().blankPortrait;
     int wizard = 0;
-    if (model_.wizardOf(slotIndex_, &wizard) && static_cast<std::size_t>(wizard) < generalData().nWizardNames())
-    {
-        const string& className = generalData().wizardName(static_cast<std::size_t>(wizard)).name();
-        if (const VLPhysWizardObjectData* pData = VLPhysDataParser::instance().wizardObjectData(className.view());
-            pData && !pData->portraitTexture().empty())
-            texture = pData->portraitTexture();
-    }
+    if (model_.wizardOf(slotIndex_, &wizard) && wizard >= 0)
+        texture = vlGuiWizardPortrait(static_cast<std::size_t>(wizard), texture);
     vlGuiShowKeyedTexture(*pPortrait_, &portraitKey_, texture.view());
 }
 

@@ -176,7 +176,7 @@ TEST_F(DataBase, TheDemoFileFillsEachListAndIsCachedInTheCacheFolder)
     const VLGuiDataBase dataBase;
     EXPECT_EQ(warnings_.str(), "");
     EXPECT_EQ(parserErrors_.str(), "");
-    ASSERT_EQ(dataBase.multiplayerScenarioCount(), 1u);
+    ASSERT_EQ(dataBase.multiplayerScenarioCount(), 2u);
     ASSERT_EQ(dataBase.skirmishScenarioCount(), 2u);
     ASSERT_EQ(dataBase.singlePlayerScenarioCount(), 1u);
 
@@ -191,16 +191,21 @@ TEST_F(DataBase, TheDemoFileFillsEachListAndIsCachedInTheCacheFolder)
     EXPECT_EQ(multiplayer.displayStringId(), idOf("IDS_SCN_GREENVALE_MP"));
     EXPECT_EQ(multiplayer.descriptionStringId(), idOf("IDS_SCN_GREENVALE_MP_D"));
     EXPECT_EQ(multiplayer.previewGroupName(), "Scenario_Preview_0");
+    const VLGuiScenarioData& secondMultiplayer = dataBase.multiplayerScenario(1);
+    EXPECT_EQ(secondMultiplayer.name(), "greenvale_mp2");
+    EXPECT_EQ(secondMultiplayer.displayStringId(), idOf("IDS_SCN_GREENVALE_MP2"));
+    EXPECT_EQ(secondMultiplayer.buttonPreviewTexture(), "greenvale_map.tga");
+    EXPECT_EQ(secondMultiplayer.previewGroupName(), "Scenario_Preview_1");
 
     const VLGuiScenarioData& skirmish = dataBase.skirmishScenario(0);
     EXPECT_EQ(skirmish.name(), "greenvale");
     EXPECT_EQ(pathsOf(skirmish, false), std::vector<std::string>(4, "data/scenarios/greenvale/skirmish.scn"));
-    EXPECT_EQ(skirmish.previewGroupName(), "Scenario_Preview_1");
+    EXPECT_EQ(skirmish.previewGroupName(), "Scenario_Preview_2");
     const VLGuiScenarioData& skirmishForEight = dataBase.skirmishScenario(1);
     EXPECT_EQ(skirmishForEight.name(), "greenvale_duel8");
     EXPECT_EQ(pathsOf(skirmishForEight, true), std::vector<std::string>(4, "data/scenarios/greenvale/greenvale_duel8.act"));
     EXPECT_EQ(skirmishForEight.buttonPreviewTexture(), "greenvale_duel8_starts.tga");
-    EXPECT_EQ(skirmishForEight.previewGroupName(), "Scenario_Preview_2");
+    EXPECT_EQ(skirmishForEight.previewGroupName(), "Scenario_Preview_3");
 
     const VLGuiScenarioData& singlePlayer = dataBase.singlePlayerScenario(0);
     EXPECT_EQ(singlePlayer.name(), "sp_greenvale");
@@ -208,7 +213,7 @@ TEST_F(DataBase, TheDemoFileFillsEachListAndIsCachedInTheCacheFolder)
     EXPECT_EQ(pathsOf(singlePlayer, true), std::vector<std::string>(4, "data/scenarios/greenvale/reinforcements.act"));
     EXPECT_DOUBLE_EQ(singlePlayer.previewTexturesVramShare(), 0.05);
     EXPECT_EQ(singlePlayer.displayStringId(), idOf("IDS_SCN_SP_GREENVALE"));
-    EXPECT_EQ(singlePlayer.previewGroupName(), "Scenario_Preview_3");
+    EXPECT_EQ(singlePlayer.previewGroupName(), "Scenario_Preview_4");
 
     // The campaign screens find the single-player scenario of a region by its name.
     ASSERT_TRUE(dataBase.findSinglePlayerScenario("sp_greenvale"));
@@ -253,7 +258,7 @@ TEST_F(DataBase, AFreshProcessReadsTheCacheUntilItIsDeleted)
                             "greenvale_places.tga"),
               std::string::npos)
         << original;
-    EXPECT_NE(original.find("Scenario_Preview_3 defined loaded greenvale_duel8_starts.tga greenvale_map.tga "
+    EXPECT_NE(original.find("Scenario_Preview_4 defined loaded greenvale_duel8_starts.tga greenvale_map.tga "
                             "greenvale_places.tga"),
               std::string::npos)
         << original;
@@ -284,7 +289,7 @@ TEST_F(DataBase, TheShippedCacheServesWithoutTheUsersAndACacheThatDoesNotReadGiv
     testsupport::writeFile("data/db.dat", "");
     {
         const VLGuiDataBase dataBase;
-        EXPECT_EQ(dataBase.multiplayerScenarioCount(), 1u);
+        EXPECT_EQ(dataBase.multiplayerScenarioCount(), 2u);
         EXPECT_EQ(dataBase.campaignDefinitionCount(), 1u);
     }
     EXPECT_FALSE(fs::exists(VLGuiDataBase::cacheFile())) << "a cache that reads is not written again";

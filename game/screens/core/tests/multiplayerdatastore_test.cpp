@@ -199,7 +199,7 @@ TEST_F(MultiplayerDataStore, ARegistryValueIsTakenOnlyWithinItsRange)
         std::uint32_t kept;
     };
     const std::vector<Case> cases = {
-        {Settings::SCENARIO_INDEX, 1, 5, 0}, // the demo has one multiplayer scenario
+        {Settings::SCENARIO_INDEX, 2, 5, 1}, // the demo has two multiplayer scenarios
         {Settings::MAGIC_ITEMS_TYPE, 3, 1, 2},
         {Settings::STATISTICS_AND_TALISMAN, 2, 0, 1},
         {Settings::WIN_CONDITIONS, 2, 0, 1},

@@ -2,20 +2,33 @@
 // checks and what it stores, the game selection menu's timed refresh, session list and popups, and
 // a host and a joiner, each a process of its own, meeting on 127.0.0.1.
 
+#include "game/screens/frontend/changemapmenu.hpp"
+#include "game/screens/frontend/qbmpchangemapmenucontext.hpp"
 #include "game/screens/frontend/qbmpconntypemenu.hpp"
 #include "game/screens/frontend/qbmpconntypemenucontext.hpp"
 #include "game/screens/frontend/qbmpcreategamepopup.hpp"
 #include "game/screens/frontend/qbmpgameselectmenu.hpp"
 #include "game/screens/frontend/qbmpgameselectmenucontext.hpp"
+#include "game/screens/frontend/qbmpoptionsmenu.hpp"
+#include "game/screens/frontend/qbmpoptionsmenucontext.hpp"
+#include "game/screens/frontend/qbmpplayerslot.hpp"
 #include "game/screens/frontend/qbmptcpipparameterspopup.hpp"
 #include "game/screens/frontend/quickbattlemenucontext.hpp"
 #include "game/screens/frontend/tests/frontendtest.hpp"
 
 #include "game/screens/core/editbox.hpp"
+#include "game/screens/core/animatedpushbutton.hpp"
 #include "game/screens/core/listbox.hpp"
+#include "game/screens/core/chatline.hpp"
+#include "game/screens/core/messagebroker.hpp"
+#include "game/screens/core/messagedisplay.hpp"
+#include "game/screens/core/valueslider.hpp"
 #include "game/screens/core/multiplayerdatastore.hpp"
 #include "game/screens/core/nudgeslider.hpp"
 #include "game/screens/core/tests/widgettestsupport.hpp"
+
+#include "game/data/dataparser.hpp"
+#include "game/data/generaldata.hpp"
 
 #include "gui/w4dtext.hpp"
 #include "network/network.hpp"
@@ -446,7 +459,7 @@ TEST(VLGuiQBMPGameSelectMenu, AHostCreatesDemoAndAJoinerInAProcessOfItsOwnListsA
         click(app, CREATE_OK);
         ASSERT_TRUE(framesUntil(app, [&] { return menu.isFinished(); }));
         app.frames(2);
-        EXPECT_FALSE(pContext->isFinished()) << "the options menu that follows is not part of the game yet";
+        EXPECT_TRUE(pContext->isFinished()) << "the options menu follows";
         EXPECT_EQ(menu.exitCode(), VLGuiQBMPGameSelectMenu::HOSTING);
         NetNetwork& network = NetNetwork::instance();
         EXPECT_TRUE(network.isSessionOpen());
@@ -490,5 +503,606 @@ TEST(VLGuiQBMPGameSelectMenu, AHostCreatesDemoAndAJoinerInAProcessOfItsOwnListsA
         const auto [code, output] = joiner.get();
         EXPECT_EQ(code, 0) << output;
         pContext.reset();
+    });
+}
+
+// The lobby: the options menu of the host and of a client.
+namespace
+{
+constexpr const char* LOBBY_CLIENT_ROLE = "VL2_QBMP_LOBBY_CLIENT";
+constexpr int SLOT_COLUMNS[] = {50, 150, 250, 350};
+constexpr int SLOT_ROWS[] = {425, 290};
+constexpr Spot LOBBY_CANCEL{470, 258}, LOBBY_PROCEED{470, 218};
+
+Spot portraitOf(int slot)
+{
+    return {SLOT_COLUMNS[slot % 4], 480 - SLOT_ROWS[slot / 4]};
+}
+
+Spot lockOf(int slot)
+{
+    return {SLOT_COLUMNS[slot % 4] + 46, 480 - (SLOT_ROWS[slot / 4] + 34)};
+}
+
+const VLGuiQBMPOptionsMenu& lobbyOf(const Flow& flow)
+{
+    return screenOf<VLGuiQBMPOptionsMenu>(flow.sequencer().context());
+}
+
+VLGuiMultiplayerDataStore& storeOf(const Flow& flow)
+{
+    return *static_cast<const VLGuiQBMPOptionsMenuContext*>(flow.sequencer().context())->dataStore();
+}
+
+const VLGuiMultiplayerPlayerData* recordInSlot(const VLGuiMultiplayerDataStore& store, std::uint32_t slot)
+{
+    for (const auto& [id, record] : store.players())
+        if (record.playerSlotDesignation == slot)
+            return &record;
+    return nullptr;
+}
+
+bool contains(const string& text, std::string_view part)
+{
+    return text.view().find(part) != std::string_view::npos;
+}
+
+// From the connection type menu to hosting "demo": the flow stands on the host's options menu.
+void hostDemo(ScreenApp& app, Flow& flow)
+{
+    ASSERT_EQ(flow.current(), "VLGuiQBMPGameSelectMenuContext");
+    useSessionPortRange();
+    const auto& menu = screenOf<VLGuiQBMPGameSelectMenu>(flow.sequencer().context());
+    app.frames(2);
+    click(app, CREATE);
+    ASSERT_NE(menu.createGamePopup(), nullptr);
+    typeInto(app, GAME_NAME_BOX, "demo");
+    click(app, CREATE_OK);
+    ASSERT_TRUE(flow.runUntil("VLGuiQBMPOptionsMenuContext", 600));
+    app.moveMouse(630, 240);
+    app.frames(3);
+}
+} // namespace
+
+TEST(VLGuiQBMPOptionsMenu, AHostAloneAddsAndRemovesComputerPlayersCannotStartAndLeavesOnYes)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        Flow flow(chooseConnection(app, "Hana").release(), app);
+        hostDemo(app, flow);
+        ASSERT_EQ(flow.current(), "VLGuiQBMPOptionsMenuContext");
+        const VLGuiQBMPOptionsMenu& lobby = lobbyOf(flow);
+        VLGuiMultiplayerDataStore& store = storeOf(flow);
+        EXPECT_TRUE(lobby.isHost());
+        ASSERT_EQ(store.players().size(), 1u) << "the host's own record arrived while the screen was built";
+        EXPECT_EQ(store.players().begin()->second.preplayStatus, 1u) << "the host counts as ready";
+        const string& hostName = lobby.slot(0).nameText();
+        EXPECT_TRUE(contains(hostName, "<colour:green>")) << hostName;
+        EXPECT_TRUE(contains(hostName, "Hana")) << hostName;
+        EXPECT_TRUE(lobby.proceedButton().isDisabled());
+        EXPECT_EQ(lobby.proceedText(), 10252u);
+        EXPECT_EQ(lobby.currentMapText().view(), "Greenvale Crossing");
+        EXPECT_TRUE(contains(lobby.messageDisplay().shownText(), "Welcome")) << lobby.messageDisplay().shownText();
+        screentest::picture("lobby_host_alone");
+
+        // An empty open slot: a computer player, ready; still nobody to start with.
+        click(app, portraitOf(2));
+        const VLGuiMultiplayerPlayerData* pComputer = recordInSlot(store, 2);
+        ASSERT_NE(pComputer, nullptr);
+        EXPECT_EQ(pComputer->isAI, 1u);
+        EXPECT_EQ(pComputer->preplayStatus, 1u);
+        EXPECT_NE(lobby.slot(2).player(), nullptr);
+        EXPECT_TRUE(contains(lobby.slot(2).nameText(), "(CPU)")) << lobby.slot(2).nameText();
+        EXPECT_TRUE(lobby.proceedButton().isDisabled()) << "computer players alone cannot start a game";
+
+        // An empty slot's lock only toggles it; a click on a locked slot unlocks it with a player.
+        click(app, lockOf(3));
+        EXPECT_EQ(store.slotState(3), VLGuiMultiplayerDataStore::SLOT_CLOSED);
+        EXPECT_EQ(recordInSlot(store, 3), nullptr);
+        EXPECT_EQ(lobby.slot(3).lockKey().view(), "qb_lock_locked");
+        click(app, portraitOf(3));
+        EXPECT_EQ(store.slotState(3), VLGuiMultiplayerDataStore::SLOT_OPEN);
+        ASSERT_NE(recordInSlot(store, 3), nullptr);
+        EXPECT_EQ(recordInSlot(store, 3)->isAI, 1u);
+        screentest::picture("lobby_host_computer_players");
+
+        // The lock of a computer player's slot removes it and locks the slot.
+        click(app, lockOf(2));
+        EXPECT_EQ(recordInSlot(store, 2), nullptr);
+        EXPECT_EQ(store.slotState(2), VLGuiMultiplayerDataStore::SLOT_CLOSED);
+        EXPECT_EQ(lobby.slot(2).player(), nullptr);
+
+        // Escape asks; Yes leaves for the game selection with the computer players gone.
+        app.tap(SDL_SCANCODE_ESCAPE);
+        app.frames(3);
+        ASSERT_NE(lobby.popup(), nullptr);
+        EXPECT_FALSE(lobby.isFinished());
+        screentest::picture("lobby_host_leave_question");
+        click(app, frontendtest::YES);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBMPGameSelectMenuContext", 60));
+        EXPECT_FALSE(NetNetwork::instance().isConnectionInitialised()) << "the network is shut down";
+        const auto* pSelection = static_cast<const VLGuiQBMPGameSelectMenuContext*>(flow.sequencer().context());
+        for (const auto& [id, record] : pSelection->dataStore()->players())
+            EXPECT_EQ(record.isAI, 0u) << "computer player " << id << " stayed";
+    });
+}
+
+namespace
+{
+// The client's side: "Jo" joins "demo"; in its options menu it marks itself ready, and once the
+// host has removed it, its message closes by itself and the game selection follows.
+// From the game selection to the client's options menu of "demo", both slots shown.
+void joinDemo(ScreenApp& app, Flow& flow)
+{
+    useSessionPortRange();
+    const auto& menu = screenOf<VLGuiQBMPGameSelectMenu>(flow.sequencer().context());
+    app.frames(2);
+    click(app, LIST_GAMES);
+    ASSERT_NE(menu.tcpipPopup(), nullptr);
+    typeInto(app, HOST_BOX, "127.0.0.1");
+    app.tap(SDL_SCANCODE_RETURN);
+    app.frames(3);
+    ASSERT_TRUE(framesUntil(app, [&] { return listed(menu.listBox()) == "demo"; }));
+    click(app, JOIN);
+    ASSERT_TRUE(flow.runUntil("VLGuiQBMPOptionsMenuContext", 3000));
+    const VLGuiQBMPOptionsMenu& lobby = lobbyOf(flow);
+    ASSERT_TRUE(framesUntil(app, [&] { return lobby.slot(0).player() && lobby.slot(1).player(); }));
+}
+
+void lobbyClient(ScreenApp& app)
+{
+    Flow flow(chooseConnection(app, "Jo").release(), app);
+    joinDemo(app, flow);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const VLGuiQBMPOptionsMenu& lobby = lobbyOf(flow);
+    EXPECT_FALSE(lobby.isHost());
+    app.moveMouse(630, 240);
+    app.frames(3);
+    EXPECT_TRUE(contains(lobby.slot(0).nameText(), "<colour:green>")) << lobby.slot(0).nameText();
+    EXPECT_TRUE(contains(lobby.slot(0).nameText(), "Hana")) << lobby.slot(0).nameText();
+    EXPECT_TRUE(contains(lobby.slot(1).nameText(), "<colour:red>")) << lobby.slot(1).nameText();
+    EXPECT_EQ(lobby.proceedText(), 10560u);
+    EXPECT_FALSE(lobby.proceedButton().isDisabled());
+    EXPECT_TRUE(lobby.list(VLGuiQBMPOptionsMenu::MAGIC_ITEMS_LIST).isDisabled());
+    EXPECT_TRUE(lobby.slot(0).portraitButton().isDisabled()) << "the host's slot is not the client's to change";
+    EXPECT_FALSE(lobby.slot(1).portraitButton().isDisabled()) << "its own slot is";
+    EXPECT_TRUE(lobby.slot(2).portraitButton().isDisabled()) << "an empty slot";
+    screentest::picture("lobby_client_not_ready");
+
+    click(app, LOBBY_PROCEED);
+    ASSERT_TRUE(framesUntil(app, [&] { return lobby.proceedText() == 10249u; }));
+    EXPECT_TRUE(contains(lobby.slot(1).nameText(), "<colour:green>")) << lobby.slot(1).nameText();
+    app.frames(2);
+    screentest::picture("lobby_client_ready");
+    testsupport::signalMeeting("lobby-client-ready");
+
+    // Removed by the host: the message, closing by itself, then the game selection.
+    ASSERT_TRUE(framesUntil(app, [&] { return lobby.errorPopup() != nullptr; }));
+    app.frames(2);
+    screentest::picture("lobby_client_removed");
+    ASSERT_TRUE(flow.runUntil("VLGuiQBMPGameSelectMenuContext", 3000));
+    EXPECT_FALSE(NetNetwork::instance().isConnectionInitialised());
+    testsupport::signalMeeting("lobby-client-left");
+}
+
+using ChildRun = std::future<std::pair<int, std::string>>;
+
+// The other process of a lobby test, with settings of its own and the same session port range.
+ChildRun startLobbyChild(const char* role, const std::string& test)
+{
+    const std::filesystem::path own = testsupport::testRoot() / role;
+    for (const char* folder : {"config", "cache", "data"})
+        std::filesystem::create_directories(own / folder);
+    const std::vector<std::string> environment = {
+        std::string(role) + "=1", "VL2_TEST_CHILD=1", "VELMORA2_CONFIG_DIR=" + (own / "config").string(),
+        "VELMORA2_CACHE_DIR=" + (own / "cache").string(), "VELMORA2_DATA_DIR=" + (own / "data").string()};
+    return std::async(std::launch::async, [environment, test] {
+        std::string out;
+        const int code = testsupport::runProgram({"/proc/self/exe", "--gtest_filter=" + test}, environment, &out);
+        return std::make_pair(code, out);
+    });
+}
+
+// Frames until the condition holds, the other process ends or a generous bound passes.
+bool framesWhile(ScreenApp& app, ChildRun& child, const std::function<bool()>& condition)
+{
+    const auto end = std::chrono::steady_clock::now() + 3 * patience;
+    while (!condition() && std::chrono::steady_clock::now() < end && child.wait_for(2ms) != std::future_status::ready)
+        app.frame();
+    return condition();
+}
+} // namespace
+
+TEST(QBMPLobbyClientChild, Run)
+{
+    if (!std::getenv(LOBBY_CLIENT_ROLE))
+        GTEST_SKIP() << "runs as the client of the lobby test";
+    screentest::runScreen(lobbyClient);
+}
+
+TEST(VLGuiQBMPOptionsMenu, AClientInAProcessOfItsOwnMarksItselfReadyAndTheHostMayThenStartOrRemoveIt)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        Flow flow(chooseConnection(app, "Hana").release(), app);
+        hostDemo(app, flow);
+        ASSERT_EQ(flow.current(), "VLGuiQBMPOptionsMenuContext");
+        const VLGuiQBMPOptionsMenu& lobby = lobbyOf(flow);
+        VLGuiMultiplayerDataStore& store = storeOf(flow);
+
+        auto client = startLobbyChild(LOBBY_CLIENT_ROLE, "QBMPLobbyClientChild.Run");
+        const auto waitFor = [&](const std::function<bool()>& condition) { return framesWhile(app, client, condition); };
+
+        ASSERT_TRUE(waitFor([&] { return lobby.slot(1).player() != nullptr; })) << "the client's record";
+        EXPECT_TRUE(contains(lobby.slot(1).nameText(), "<colour:red>")) << lobby.slot(1).nameText();
+        EXPECT_TRUE(contains(lobby.slot(1).nameText(), "Jo")) << lobby.slot(1).nameText();
+        EXPECT_TRUE(lobby.proceedButton().isDisabled());
+        EXPECT_EQ(lobby.proceedText(), 10252u);
+        EXPECT_TRUE(lobby.slot(1).portraitButton().isDisabled()) << "the client's wizard is the client's";
+        app.frames(2);
+        screentest::picture("lobby_host_client_not_ready");
+
+        // The client's ready record enables Proceed at the notification that follows it.
+        EXPECT_TRUE(waitFor([&] { return !lobby.proceedButton().isDisabled(); }));
+        EXPECT_EQ(lobby.proceedText(), 10248u);
+        EXPECT_TRUE(waitFor([] { return testsupport::hasMeeting("lobby-client-ready"); }));
+        app.frames(2);
+        screentest::picture("lobby_host_client_ready");
+
+        // The lock on the client's slot removes the client.
+        const std::uint32_t clientId = lobby.slot(1).player()->id;
+        click(app, lockOf(1));
+        EXPECT_TRUE(waitFor([&] { return store.players().count(clientId) == 0; }));
+        EXPECT_EQ(store.slotState(1), VLGuiMultiplayerDataStore::SLOT_CLOSED);
+        EXPECT_TRUE(waitFor([&] { return lobby.proceedButton().isDisabled(); }));
+        EXPECT_TRUE(waitFor([] { return testsupport::hasMeeting("lobby-client-left"); }));
+        const auto [code, output] = client.get();
+        EXPECT_EQ(code, 0) << output;
+    });
+}
+
+namespace
+{
+// The third entry of the magic items list.
+constexpr Spot NO_ITEMS_ENTRY{60, 350}, LOBBY_CHANGE_MAP{520, 120};
+constexpr Spot MAP_CYCLE{440, 140}, MAP_SELECT{400, 456}, MAP_CANCEL{240, 456}, PLACES_OF_POWER_HIGH_END{432, 310};
+
+const VLGuiChangeMapMenu& mapMenuOf(const Flow& flow)
+{
+    return screenOf<VLGuiChangeMapMenu>(flow.sequencer().context());
+}
+} // namespace
+
+TEST(VLGuiQBMPOptionsMenu, AHostsSettingsTakeEffectAtOnceTheChatKeepsEscapeAndTheMapScreenSendsOnlyChanges)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        Flow flow(chooseConnection(app, "Hana").release(), app);
+        hostDemo(app, flow);
+        ASSERT_EQ(flow.current(), "VLGuiQBMPOptionsMenuContext");
+        {
+            const VLGuiQBMPOptionsMenu& lobby = lobbyOf(flow);
+            VLGuiMultiplayerDataStore& store = storeOf(flow);
+            using Menu = VLGuiQBMPOptionsMenu;
+
+            // No items: the magic items slider and the three talisman sliders go off.
+            EXPECT_EQ(store.magicItemsType(), 1u);
+            EXPECT_FALSE(lobby.slider(Menu::MAGIC_ITEMS).isDisabled());
+            EXPECT_FALSE(lobby.slider(Menu::LAW_TALISMANS).isDisabled());
+            const std::uint32_t seed = store.randomSeed();
+            click(app, NO_ITEMS_ENTRY);
+            EXPECT_EQ(store.magicItemsType(), 2u);
+            EXPECT_NE(store.randomSeed(), seed) << "the change went to everybody";
+            for (const Menu::Slider off : {Menu::MAGIC_ITEMS, Menu::CHAOS_TALISMANS, Menu::NEUTRAL_TALISMANS,
+                                           Menu::LAW_TALISMANS})
+                EXPECT_TRUE(lobby.slider(off).isDisabled()) << off;
+            EXPECT_FALSE(lobby.slider(Menu::MANA_LEVEL).isDisabled()) << "fixed statistics keep their sliders";
+            app.moveMouse(630, 240);
+            app.frames(2);
+            screentest::picture("lobby_host_no_items");
+
+            // Escape with the chat line focused closes the line only.
+            app.tap(SDL_SCANCODE_F4);
+            app.frames(1);
+            app.moveMouse(630, 230);
+            app.frames(2);
+            EXPECT_TRUE(lobby.messageDisplay().chatLine()->isOpen());
+            ASSERT_TRUE(lobby.messageDisplay().chatLine()->hasFocus());
+            screentest::picture("lobby_host_chat_open");
+            app.tap(SDL_SCANCODE_ESCAPE);
+            app.frames(2);
+            EXPECT_FALSE(lobby.messageDisplay().chatLine()->isOpen());
+            EXPECT_EQ(lobby.popup(), nullptr) << "no question while the chat line had the focus";
+            EXPECT_FALSE(lobby.isFinished());
+        }
+
+        // Change Map: a slider move is in the store and sent at once; Select without another map
+        // sends nothing more.
+        click(app, LOBBY_CHANGE_MAP);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBMPChangeMapMenuContext", 60));
+        VLGuiMultiplayerDataStore& store =
+            *static_cast<const VLGuiQBMPChangeMapMenuContext*>(flow.sequencer().context())->dataStore();
+        {
+            const VLGuiChangeMapMenu& maps = mapMenuOf(flow);
+            EXPECT_EQ(maps.mode(), VLGuiChangeMapMenu::MULTIPLAYER_HOST);
+            EXPECT_EQ(maps.mapsList().size(), 2u) << "the multiplayer maps";
+            EXPECT_FALSE(maps.selectButton().isDisabled());
+            const std::uint32_t places = store.placesOfPower();
+            const std::uint32_t seed = store.randomSeed();
+            click(app, PLACES_OF_POWER_HIGH_END);
+            EXPECT_GT(store.placesOfPower(), places);
+            EXPECT_NE(store.randomSeed(), seed) << "sent at once";
+            app.moveMouse(630, 240);
+            app.frames(2);
+            screentest::picture("change_map_host");
+            const std::uint32_t sentSeed = store.randomSeed();
+            click(app, MAP_SELECT);
+            ASSERT_TRUE(flow.runUntil("VLGuiQBMPOptionsMenuContext", 60));
+            EXPECT_EQ(store.randomSeed(), sentSeed) << "Select without another map sends nothing";
+        }
+
+        // Another map: sent on Select, and the options show it.
+        click(app, LOBBY_CHANGE_MAP);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBMPChangeMapMenuContext", 60));
+        click(app, MAP_CYCLE);
+        EXPECT_EQ(mapMenuOf(flow).mapIndex(), 1);
+        const std::uint32_t seed = store.randomSeed();
+        click(app, MAP_SELECT);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBMPOptionsMenuContext", 60));
+        EXPECT_EQ(store.scenarioIndex(), 1u);
+        EXPECT_NE(store.randomSeed(), seed);
+        EXPECT_EQ(lobbyOf(flow).currentMapText().view(), "Greenvale Ford");
+        app.moveMouse(630, 240);
+        app.frames(2);
+        screentest::picture("lobby_host_second_map");
+    });
+}
+
+namespace
+{
+constexpr const char* VIEW_CLIENT_ROLE = "VL2_QBMP_VIEW_CLIENT";
+constexpr const char* DYING_HOST_ROLE = "VL2_QBMP_DYING_HOST";
+// The two ends of the lives slider's trough (third of the first column).
+constexpr Spot LIVES_HIGH_END{384, 380}, LIVES_LOW_END{246, 380};
+
+// The client of the host's changes: it sees a host's slider move, views the maps while the host
+// picks another, marks itself ready and asks to leave, which the host's start overtakes.
+void viewingClient(ScreenApp& app)
+{
+    Flow flow(chooseConnection(app, "Jo").release(), app);
+    joinDemo(app, flow);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    using Menu = VLGuiQBMPOptionsMenu;
+    {
+        const Menu& lobby = lobbyOf(flow);
+        const VLGuiMultiplayerDataStore& store = storeOf(flow);
+        const std::uint32_t lives = store.lives();
+        testsupport::signalMeeting("view-joined");
+        // The host's move shows in the frame that brings its message.
+        bool shownAtOnce = true;
+        ASSERT_TRUE(framesUntil(app, [&] {
+            if (store.lives() == lives)
+                return false;
+            shownAtOnce = lobby.slider(Menu::LIVES).value() == static_cast<int>(store.lives());
+            return true;
+        }));
+        EXPECT_TRUE(shownAtOnce) << "lives " << store.lives() << " shown as " << lobby.slider(Menu::LIVES).value();
+        EXPECT_TRUE(lobby.slider(Menu::LIVES).isDisabled());
+        app.moveMouse(630, 240);
+        app.frames(2);
+        screentest::picture("lobby_client_host_moved_lives");
+    }
+
+    click(app, LOBBY_CHANGE_MAP);
+    ASSERT_TRUE(flow.runUntil("VLGuiQBMPViewMapsMenuContext", 60));
+    {
+        const VLGuiChangeMapMenu& maps = mapMenuOf(flow);
+        EXPECT_EQ(maps.mode(), VLGuiChangeMapMenu::MULTIPLAYER_VIEW);
+        EXPECT_TRUE(maps.selectButton().isDisabled());
+        for (std::size_t i = 0; i < VLGuiChangeMapMenu::nLevels; ++i)
+            EXPECT_TRUE(maps.slider(i).isDisabled()) << i;
+        EXPECT_EQ(maps.mapIndex(), 0);
+        app.moveMouse(630, 240);
+        app.frames(2);
+        screentest::picture("view_maps_client");
+        testsupport::signalMeeting("view-open");
+        ASSERT_TRUE(framesUntil(app, [&] { return maps.mapIndex() == 1; })) << "the host's new map";
+        EXPECT_EQ(maps.mapsList().selectedIndex(), 1u);
+        app.frames(2);
+        screentest::picture("view_maps_client_host_changed");
+    }
+    app.tap(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(flow.runUntil("VLGuiQBMPOptionsMenuContext", 60));
+    const Menu& lobby = lobbyOf(flow);
+    EXPECT_EQ(lobby.currentMapText().view(), "Greenvale Ford");
+    app.frames(2);
+    screentest::picture("lobby_client_back_from_maps");
+    click(app, LOBBY_PROCEED);
+    ASSERT_TRUE(framesUntil(app, [&] { return lobby.proceedText() == 10249u; }))
+        << lobby.proceedText() << " disabled " << lobby.proceedButton().isDisabled() << " status "
+        << storeOf(flow).players().at(NetNetwork::instance().localPlayerId()).preplayStatus;
+    app.moveMouse(630, 240);
+    app.frames(2);
+    app.tap(SDL_SCANCODE_ESCAPE);
+    app.frames(2);
+    ASSERT_NE(lobby.popup(), nullptr) << "the leave question";
+    screentest::picture("lobby_client_leave_question");
+    testsupport::signalMeeting("view-asking");
+    ASSERT_TRUE(framesUntil(app, [&] { return lobby.isFinished(); }));
+    EXPECT_EQ(lobby.exitCode(), Menu::START) << "the start overtakes the question";
+    testsupport::signalMeeting("view-started");
+    // In the session until the host has seen it.
+    const auto end = std::chrono::steady_clock::now() + patience;
+    while (!testsupport::hasMeeting("view-end") && std::chrono::steady_clock::now() < end)
+        app.frame();
+}
+
+// A host that ends without a word once the client has joined.
+void dyingHost(ScreenApp& app)
+{
+    Flow flow(chooseConnection(app, "Hana").release(), app);
+    hostDemo(app, flow);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const VLGuiQBMPOptionsMenu& lobby = lobbyOf(flow);
+    ASSERT_TRUE(framesUntil(app, [&] { return lobby.slot(1).player() != nullptr; }));
+    const auto end = std::chrono::steady_clock::now() + patience;
+    while (!testsupport::hasMeeting("host-may-die") && std::chrono::steady_clock::now() < end)
+        app.frame();
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+} // namespace
+
+TEST(QBMPViewClientChild, Run)
+{
+    if (!std::getenv(VIEW_CLIENT_ROLE))
+        GTEST_SKIP() << "runs as the client of the map view test";
+    screentest::runScreen(viewingClient);
+}
+
+TEST(QBMPDyingHostChild, Run)
+{
+    if (!std::getenv(DYING_HOST_ROLE))
+        GTEST_SKIP() << "runs as the host of the lost host test";
+    screentest::runScreen(dyingHost);
+}
+
+TEST(VLGuiQBMPOptionsMenu, TheHostsChangesReachAClientViewingTheMapsAndTheStartOvertakesItsLeaveQuestion)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        Flow flow(chooseConnection(app, "Hana").release(), app);
+        hostDemo(app, flow);
+        ASSERT_EQ(flow.current(), "VLGuiQBMPOptionsMenuContext");
+        auto client = startLobbyChild(VIEW_CLIENT_ROLE, "QBMPViewClientChild.Run");
+        const auto waitFor = [&](const std::function<bool()>& condition) { return framesWhile(app, client, condition); };
+        VLGuiMultiplayerDataStore& store = storeOf(flow);
+        {
+            const VLGuiQBMPOptionsMenu& lobby = lobbyOf(flow);
+            ASSERT_TRUE(waitFor([&] { return lobby.slot(1).player() && testsupport::hasMeeting("view-joined"); }));
+            const std::uint32_t lives = store.lives();
+            click(app, lives < 5 ? LIVES_HIGH_END : LIVES_LOW_END);
+            EXPECT_NE(store.lives(), lives);
+            ASSERT_TRUE(waitFor([] { return testsupport::hasMeeting("view-open"); }));
+        }
+        click(app, LOBBY_CHANGE_MAP);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBMPChangeMapMenuContext", 60));
+        click(app, MAP_CYCLE);
+        click(app, MAP_SELECT);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBMPOptionsMenuContext", 60));
+        EXPECT_EQ(store.scenarioIndex(), 1u);
+        const VLGuiQBMPOptionsMenu& lobby = lobbyOf(flow);
+        if (!waitFor([&] { return testsupport::hasMeeting("view-asking") && !lobby.proceedButton().isDisabled(); }))
+        {
+            testsupport::signalMeeting("view-end");
+            const VLGuiMultiplayerPlayerData* pClient = recordInSlot(store, 1);
+            ADD_FAILURE() << "the client asking, ready; its status here " << (pClient ? pClient->preplayStatus : 99)
+                          << ", dropped " << store.messageBroker().droppedCount() << ": " << client.get().second;
+            return;
+        }
+        EXPECT_EQ(lobby.proceedText(), 10248u);
+        click(app, LOBBY_PROCEED);
+        EXPECT_TRUE(lobby.isFinished());
+        EXPECT_EQ(lobby.exitCode(), VLGuiQBMPOptionsMenu::START);
+        EXPECT_EQ(flow.current(), "VLGuiQBMPOptionsMenuContext") << "the set-up screens are not part of the game yet";
+        EXPECT_TRUE(waitFor([] { return testsupport::hasMeeting("view-started"); }));
+        testsupport::signalMeeting("view-end");
+        const auto [code, output] = client.get();
+        EXPECT_EQ(code, 0) << output;
+    });
+}
+
+TEST(VLGuiQBMPOptionsMenu, AHostThatEndsLeavesTheClientWithAMessageThatClosesByItselfThenTheGameSelection)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        auto host = startLobbyChild(DYING_HOST_ROLE, "QBMPDyingHostChild.Run");
+        Flow flow(chooseConnection(app, "Jo").release(), app);
+        // The host's game is listed once it is up.
+        joinDemo(app, flow);
+        ASSERT_EQ(flow.current(), "VLGuiQBMPOptionsMenuContext");
+        const VLGuiQBMPOptionsMenu& lobby = lobbyOf(flow);
+        testsupport::signalMeeting("host-may-die");
+        const auto end = std::chrono::steady_clock::now() + 3 * patience;
+        while (!lobby.errorPopup() && std::chrono::steady_clock::now() < end)
+            app.frame();
+        ASSERT_NE(lobby.errorPopup(), nullptr) << "the session lost";
+        app.frames(2);
+        screentest::picture("lobby_client_host_gone");
+        EXPECT_TRUE(flow.runUntil("VLGuiQBMPGameSelectMenuContext", 3000)) << "the message closed by itself";
+        EXPECT_FALSE(NetNetwork::instance().isConnectionInitialised());
+        const auto [code, output] = host.get();
+        EXPECT_EQ(code, 0) << output;
+    });
+}
+
+TEST(VLGuiQBMPOptionsMenu, WhatTheStoreHoldsOutOfBoundsShowsAsAnEmptySlotOrAQuestionMarkAndNamesArePlainAndCut)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        // A long name with markup in it.
+        const std::string typed = "<colour:red>Hana of the far green hills";
+        Flow flow(chooseConnection(app, typed).release(), app);
+        hostDemo(app, flow);
+        ASSERT_EQ(flow.current(), "VLGuiQBMPOptionsMenuContext");
+        const VLGuiQBMPOptionsMenu& lobby = lobbyOf(flow);
+        VLGuiMultiplayerDataStore& store = storeOf(flow);
+        const std::string name(lobby.slot(0).nameText().view());
+        const std::size_t begin = name.find(GuiW4dText::PLAIN_BEGIN);
+        const std::size_t end = name.find(GuiW4dText::PLAIN_END);
+        ASSERT_NE(begin, std::string::npos) << "the peer's name is plain text: " << name;
+        ASSERT_NE(end, std::string::npos) << name;
+        const std::string shown = name.substr(begin + 1, end - begin - 1);
+        EXPECT_TRUE(shown.starts_with("<colour:")) << "the markup as typed: " << shown;
+        EXPECT_LT(shown.size(), typed.size()) << "cut to the slot's width";
+        EXPECT_TRUE(shown.ends_with("...")) << shown;
+        EXPECT_TRUE(name.ends_with("<colour:off>\n(Player)")) << "the line's own markup after the name: " << name;
+        app.frames(2);
+        screentest::picture("lobby_host_long_name");
+
+        // Records the broker would never let in, put into the store by hand.
+        const std::size_t wizards = VLPhysDataParser::instance().generalData().nWizardNames();
+        struct Case
+        {
+            const char* what;
+            std::uint32_t race, status, slot;
+            std::size_t wizard;
+            bool shown;
+        };
+        const Case cases[] = {
+            {"within bounds", 8, 5, 4, wizards - 1, true},
+            {"race 9", 9, 1, 4, 0, false},
+            {"a wizard the data lack", 3, 1, 4, wizards, false},
+            {"status 6", 3, 6, 4, 0, false},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.what);
+            VLGuiMultiplayerPlayerData record(40);
+            record.isAI = 1;
+            record.race = c.race;
+            record.preplayStatus = c.status;
+            record.playerSlotDesignation = c.slot;
+            record.wizardMesh = static_cast<std::uint8_t>(c.wizard);
+            store.setPlayer(record);
+            store.notifyChanged();
+            EXPECT_EQ(lobby.slot(4).player() != nullptr, c.shown);
+            EXPECT_EQ(lobby.slot(4).nameText().empty(), !c.shown);
+            EXPECT_EQ(lobby.slot(4).portraitKey().view() == "qb_blank_portrait", !c.shown)
+                << lobby.slot(4).portraitKey();
+        }
+        store.removePlayer(40);
+        store.notifyChanged();
+
+        // A map beyond the list: "?" on the options of a client and on its map view.
+        store.setScenarioIndex(7);
+        {
+            VLGuiQBMPOptionsMenu client(store, false);
+            EXPECT_EQ(client.currentMapText().view(), "?");
+        }
+        {
+            VLGuiChangeMapMenu view(VLGuiChangeMapMenu::MULTIPLAYER_VIEW, store);
+            EXPECT_EQ(view.mapIndex(), 7);
+            EXPECT_FALSE(view.mapsList().hasSelection());
+            app.frames(2);
+            screentest::picture("view_maps_unknown_map");
+        }
     });
 }

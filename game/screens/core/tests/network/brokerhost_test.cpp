@@ -285,8 +285,12 @@ TEST_F(GuiBrokerHost, SearchesEndWhenEveryRaceOrWizardIsHeldKeepingTheValueTheyS
     setWizardsAvailable(0);
     const std::uint8_t own = record(host_).wizardMesh;
     broker().selectNextWizard(host_);
+    // Nowhere to move: nothing is changed, sent or told (a joiner's request would be answered,
+    // and the answer checked again, without end).
+    notes_.count = 0;
     broker().checkLocalWizardAvailable();
     EXPECT_EQ(record(host_).wizardMesh, own);
+    EXPECT_EQ(notes_.count, 0);
 }
 
 TEST_F(GuiBrokerHost, WizardsMoveToAnAvailableOneInTheDirectionLastUsed)

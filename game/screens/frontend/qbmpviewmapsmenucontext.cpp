@@ -1,0 +1,52 @@
+#include "game/screens/frontend/qbmpviewmapsmenucontext.hpp"
+
+#include "game/screens/core/multiplayerdatastore.hpp"
+#include "game/screens/core/shutdowncontext.hpp"
+#include "game/screens/frontend/changemapmenu.hpp"
+#include "game/screens/frontend/qbmpconntypemenucontext.hpp"
+#include "game/screens/frontend/qbmpoptionsmenucontext.hpp"
+
+#include "network/network.hpp"
+
+VLGuiQBMPViewMapsMenuContext::VLGuiQBMPViewMapsMenuContext(std::unique_ptr<VLGuiMultiplayerDataStore> pStore)
+    : VLGuiMenuContext(std::make_unique<VLGuiChangeMapMenu>(VLGuiChangeMapMenu::MULTIPLAYER_VIEW, *pStore)),
+      pStore_(std::move(pStore))
+{
+}
+
+VLGuiQBMPViewMapsMenuContext::~VLGuiQBMPViewMapsMenuContext()
+{
+    // The screen listens to the store.
+    deleteScreen();
+}
+
+void VLGuiQBMPViewMapsMenuContext::update()
+{
+    NetNetwork::instance().processMessages();
+    // The set-up screens that the start leads to are not part of the game yet.
+    const VLGuiMenuScreen* pScreen = screen();
+    if (pScreen && pScreen->isFinished() && pScreen->exitCode() == VLGuiChangeMapMenu::GAME_STARTING)
+        return;
+    VLGuiMenuContext::update();
+}
+
+GuiContext* VLGuiQBMPViewMapsMenuContext::nextContext(int exitCode)
+{
+    switch (exitCode)
+    {
+    case VLGuiChangeMapMenu::CANCEL:
+        return new VLGuiQBMPOptionsMenuContext(std::move(pStore_), false);
+    case VLGuiChangeMapMenu::SESSION_LOST:
+        if (NetNetwork::instance().isLobbiedGame())
+            return new VLGuiShutdownContext();
+        return new VLGuiQBMPConnTypeMenuContext(std::move(pStore_));
+    default:
+        return nullptr;
+    }
+}
+
+std::ostream& operator<<(std::ostream& out, const VLGuiQBMPViewMapsMenuContext&)
+{
+    vlGuiWriteBareDebug(out, "VLGuiQBMPViewMapsMenuContext");
+    return out;
+}
