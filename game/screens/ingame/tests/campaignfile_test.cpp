@@ -93,13 +93,13 @@ TEST(VLGuiCampaign, ANewCampaignReadsTheDemoCampaignFileAndPreparesTheMeadowsBat
         EXPECT_EQ(data.gameType(), VLLogGameType::SINGLE_PLAYER_GAME);
         EXPECT_EQ(data.entryPortalName(), string("gate_south"));
 
-        std::ostringstream print;
+        std::ostringstream print, state, realms;
         print << campaign;
-        const std::string text = print.str();
+        state << *campaign.campaignState();
+        realms << *campaign.realms();
         const std::string stars(76, '*');
-        EXPECT_EQ(text.rfind("\n" + stars + "\nVLGuiCampaign...\n\nVLLogCampaignState...", 0), 0u) << text;
-        EXPECT_NE(text.find("\n\n" + std::string(76, '-') + "\n\nVLLogWorldOfRealms..."), std::string::npos) << text;
-        EXPECT_EQ(text.substr(text.size() - 77), stars + "\n");
+        EXPECT_EQ(print.str(), "\n" + stars + "\nVLGuiCampaign...\n\n" + state.str() + "\n\n" + std::string(76, '-') +
+                                   "\n\n" + realms.str() + "\n\n" + stars + "\n");
     });
 }
 
@@ -155,6 +155,11 @@ TEST(VLGuiCampaign, ACampaignFileOnDiskOutsideTheArchive)
         EXPECT_FALSE(pCampaign->castOfCharacters().hasPcCharacter());
         EXPECT_FALSE(pCampaign->hasScoreSheet());
         EXPECT_EQ(pCampaign->campaignState(), nullptr);
+        // Its print: without state and realms only the frame.
+        std::ostringstream print;
+        print << *pCampaign;
+        const std::string stars(76, '*');
+        EXPECT_EQ(print.str(), "\n" + stars + "\nVLGuiCampaign...\n\n" + stars + "\n");
 
         // A region whose scenario the data base does not hold sets up no battle.
         std::ofstream("elsewhere.dat")
