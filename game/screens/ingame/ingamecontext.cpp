@@ -1,5 +1,6 @@
 #include "game/screens/ingame/ingamecontext.hpp"
 
+#include "game/screens/ingame/battlepause.hpp"
 #include "game/screens/ingame/ingame.hpp"
 
 #include "game/screens/campaign/campaignbattlelostmenucontext.hpp"
@@ -26,7 +27,6 @@
 
 #include "simulation/manager.hpp"
 #include "simulation/metavariable.hpp"
-#include "simulation/simtime.hpp"
 
 #include <cassert>
 
@@ -95,23 +95,7 @@ VLGuiInGameContext::~VLGuiInGameContext() = default;
 
 void VLGuiInGameContext::setPaused(bool paused)
 {
-    SimTime& clock = SimManager::instance().simTime();
-    VLGuiIngame& battle = *pCampaign_->ingame();
-    if (paused)
-    {
-        if (!clock.isPaused())
-            clock.pause();
-        battle.suspendResources();
-    }
-    else
-    {
-        if (clock.isPaused())
-        {
-            clock.resume();
-            SimManager::instance().advanceTime();
-        }
-        battle.resumeResources();
-    }
+    vlGuiPauseBattle(*pCampaign_->ingame(), paused);
 }
 
 void VLGuiInGameContext::finish(ExitCode code)
