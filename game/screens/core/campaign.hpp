@@ -63,8 +63,9 @@ public:
 
     // The game data of the battle in the current region: its single-player scenario's planet and
     // environment, the scenario and conditions files of the variant index, a single-player game
-    // entered at the current region portal. Needs the state and the realms; false, with a user
-    // error and the game data unchanged, when the data base has no such scenario.
+    // entered at the current region portal. False, with a user error and the game data
+    // unchanged, without state and realms, when the state stands in no region of the realms or
+    // when the data base has no such scenario.
     bool prepareRegionGameData(std::size_t variantIndex);
 
     // A new empty score sheet and a new battle of the game data and cast; no battle may exist.

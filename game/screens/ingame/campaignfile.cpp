@@ -144,6 +144,13 @@ bool VLGuiCampaign::prepareRegionGameData(std::size_t variantIndex)
     const VLGuiCampaignImpl& impl = *pImpl_;
     if (!impl.pCampaignState || !impl.pRealms)
         return false;
+    if (!impl.pCampaignState->isValid(*impl.pRealms) || !impl.pCampaignState->isInRegion(*impl.pRealms))
+    {
+        BaseUserError& errors = BaseUserError::instance();
+        errors.setErrorType(BaseUserError::WARNING);
+        errors.stream() << "The campaign does not stand in a region of its realms" << std::endl;
+        return false;
+    }
     const string& scenarioName = impl.pCampaignState->currentRegion(*impl.pRealms).scenario();
     const VLGuiDataBase& dataBase = VLGuiDataBase::instance();
     if (!dataBase.findSinglePlayerScenario(scenarioName.view()))

@@ -184,6 +184,15 @@ TEST(VLGuiCampaign, ACampaignFileOnDiskOutsideTheArchive)
         BaseUserError::instance().setStream(nullptr);
         EXPECT_NE(errors.str().find("sp_nowhere"), std::string::npos) << errors.str();
         EXPECT_EQ(pCampaign->gameData().entryPortalName(), string("untouched"));
+
+        // Nor does a state that stands in no region of the realms.
+        pCampaign->campaignState()->currentRealmPortalOrRegion(string("nowhere"));
+        errors.str("");
+        BaseUserError::instance().setStream(&errors);
+        EXPECT_FALSE(pCampaign->prepareRegionGameData(1));
+        BaseUserError::instance().setStream(nullptr);
+        EXPECT_NE(errors.str().find("in a region"), std::string::npos) << errors.str();
+        EXPECT_EQ(pCampaign->gameData().entryPortalName(), string("untouched"));
         SysMetaFile::setUseMetaFile(true);
     });
 }
