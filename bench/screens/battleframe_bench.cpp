@@ -40,7 +40,6 @@
 
 namespace
 {
-namespace fs = std::filesystem;
 
 constexpr double FRAME_MS = 1000.0 / 60.0;
 const char* const scenario = "data/scenarios/greenvale/skirmish.scn";
@@ -59,35 +58,6 @@ void addGoblins()
         }
 }
 
-VLLogGameData skirmish()
-{
-    VLLogGameData data;
-    data.setPlanetPath(SysPathName("models\\planets\\greenvale\\greenvale.psf"));
-    data.setEnvironmentPath(SysPathName("data/environments/greenvale.env"));
-    data.setScenarioPath(SysPathName(scenario));
-    data.setGameType(VLLogGameType::SKIRMISH_GAME);
-    data.magicItemsType_ = 2;
-    data.controlLimit_ = 250;
-    data.manaLevel_ = 100;
-    data.healthLevel_ = 100;
-    data.setRandomSeed(7);
-    data.setRaceWizardClass(1, "wizard_law");
-    data.setRaceWizardClass(2, "wizard_chaos");
-    data.setLives(1, 1);
-    data.setLives(2, 1);
-    return data;
-}
-
-class Responder : public GuiUpdateResponder
-{
-public:
-    explicit Responder(VLGuiIngame& battle) : battle_(battle) {}
-    void update() override { battle_.update(); }
-
-private:
-    VLGuiIngame& battle_;
-};
-
 void BM_BattleFrame(benchmark::State& state)
 {
     VLLogCastOfCharacters cast;
@@ -97,7 +67,7 @@ void BM_BattleFrame(benchmark::State& state)
     races.push_back(new VLLogRaceData(VLLogRaceType::AI, 2, string("chaos")));
     VLLogScenario::instance().setRaceNames(races);
     {
-        VLGuiIngame battle(skirmish(), cast, sheet, false);
+        VLGuiIngame battle(benchscreens::greenvaleSkirmish(scenario, 2), cast, sheet, false);
         addGoblins();
         battle.activateScaffold();
         const bool withOverlay = state.range(0) != 0;
@@ -107,7 +77,7 @@ void BM_BattleFrame(benchmark::State& state)
         SimTime& clock = SimManager::instance().simTime();
         clock.rate(1.0);
         clock.maxFrameTime(1.0 / 30.0);
-        Responder responder(battle);
+        benchscreens::BattleResponder responder(battle);
         VLGuiManager& gui = VLGuiManager::instance();
         for (int i = 0; i < 10; ++i)
             gui.update();
@@ -125,16 +95,5 @@ BENCHMARK(BM_BattleFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    setenv("ALSOFT_DRIVERS", "null", 0);
-    const fs::path folder = benchscreens::enterGameRootCopy();
-    if (folder.empty())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchscreens::BattleApp app("battleframe_bench", [] { benchmark::RunSpecifiedBenchmarks(); });
-    app.run();
-    benchmark::Shutdown();
-    benchscreens::removeGameRootCopy(folder);
-    return 0;
+    return benchscreens::runBattleBenchmarks("battleframe_bench", argc, argv);
 }

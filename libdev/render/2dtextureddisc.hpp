@@ -19,6 +19,8 @@ public:
     Ren2dTexturedDisc(const Ren2dTexturedDisc&) = delete;
     Ren2dTexturedDisc& operator=(const Ren2dTexturedDisc&) = delete;
 
+    const RenMaterial& material() const { return material_; }
+    void setMaterial(const RenMaterial& material) { material_ = material; }
     std::uint32_t nSegments() const { return nSegments_; }
     float radius() const { return radius_; }
 

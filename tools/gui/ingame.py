@@ -131,7 +131,7 @@ def bank(tag, step, stem, rows, extra=()):
 
 
 def overlay():
-    lines = icon_items() + countdown_items((320, 410)) + (bank("Inventory_Resource_Bank", (44, 0), "Inventory_Row", [((40, 30), 12)])
+    lines = icon_items() + countdown_items((320, 410)) + scanner_league_count_items() + (bank("Inventory_Resource_Bank", (44, 0), "Inventory_Row", [((40, 30), 12)])
              + bank("Conversation_Resource_Bank", (0, -48), "Conversation_Row", [((30, 400), 4)])
              + bank("Player_Alert_Resource_Bank", (0, -44), "Player_Alert_Row", [((600, 400), 5), ((556, 400), 5)],
                     ["Expiry_Time 7.0"]))
@@ -168,7 +168,7 @@ def widget_test():
 
 def textures():
     return ([("ingame_%s_a.tga" % name, 32, 32, outlined(shape, rgb)) for name, shape, rgb in CURSOR_MODELS]
-            + hud_textures() + inventory_textures() + icon_textures())
+            + hud_textures() + inventory_textures() + icon_textures() + scanner_textures())
 
 
 def models():
@@ -178,7 +178,7 @@ def models():
         origin = (0, 1) if name == "mainmenucursor" else (0.5, 0.5)
         mesh = kit.plate(name, TEXTURES + "ingame_%s_a.tga" % name, 32, 32, origin=origin)
         result.append((name, name + ".tqm", mesh.tqm("the battle cursor's model " + name)))
-    return result + hud_models() + inventory_models() + icon_models()
+    return result + hud_models() + inventory_models() + icon_models() + league_models()
 
 
 def fonts(demo):
@@ -405,7 +405,7 @@ INVENTORY_COLOURS = {
 
 
 def texture_files():
-    return [("inventory.txw", inventory_layout())] + icon_texture_files()
+    return [("inventory.txw", inventory_layout())] + icon_texture_files() + scanner_texture_files()
 
 
 def inventory_textures():
@@ -617,3 +617,107 @@ def icon_items():
             kit.item("Remove_Top_Icon_Tooltip", "board", ["position -130 56"] + tooltip),
             kit.item("Diplomacy_Setup_Icon", None, ["model diplomacy_icon", "position 556 30", "depth 5"]),
             kit.item("Pause_Icon", "board", ["position 320 260", "depth 3"])]
+
+
+# ---------------------------------------------------------------------------------------------
+# The scanner map, the league table and the creature count icon of "Ingame_Gui_Overlay".
+#
+# - "Scanner_Map" at (460, 410): a disc of radius 50 ("scanner_map.mtd": the green map picture
+#   and, on its second stage, the fog of war) in a gold ring of 56; dots of 3, crosses of 4,
+#   flashing 0.25 s of every 0.5 s for 5 s after a hit; a compass arrow on an orbit of 53, a
+#   view indicator frame, places of power (a yellow diamond, "scanner_pop.mtd") and portals (a
+#   cyan ring pulsing 1 s of every 2 s).
+# - "League_Table": the names from (70, 470) down, on a dark plate of 1 x 1 stretched round them,
+#   rows at most 180 wide, 10 between a name and its value, a border of 6; names cut end "...".
+# - "Creature_Count_Icon" at (600, 80): core's board; its tooltip below it.
+
+def scanner_league_count_items():
+    scanner = ["position 460 410", "depth 4",
+               "Map_Texture " + TEXTURES + "scanner_map.mtd", "Map_Radius 50",
+               "Border_Texture scanner_ring_a.tga", "Border_Radius 56",
+               "Dot_Size 3", "Cross_Radius 4",
+               "POP_Radius 4", "POP_Texture " + TEXTURES + "scanner_pop.mtd",
+               "EEP_Radius 5", "EEP_Texture scanner_portal_a.tga",
+               "Map_Brightness 1",
+               "View_Indicator_Texture scanner_view_a.tga", "View_Indicator_Scale 1",
+               "View_Indicator_Bearing_Correction 0",
+               "FoW_Radius 50", "FoW_Edge_Count 24",
+               "Compass_Orbit_Radius 53", "Compass_Texture scanner_compass_a.tga", "Compass_Radius 5",
+               "Flash_On_Time 0.25", "Flash_Cycle_Time 0.5",
+               "EEP_On_Time 1", "EEP_Cycle_Time 2",
+               "Under_Attack_Expiry_Time 5"]
+    league = ["BackgroundItemTag League_Table_Background", "NamesTextItemTag League_Table_Names",
+              "ScoresTextItemTag League_Table_Scores", "WidthBorder 6", "TableMaxWidth 180",
+              "NameToScoreGap 10", "TruncatedNameEnd IDS_TRUNCATED_NAME_END", "UpdateInterval 1"]
+    font = "font gui/fonts/caption_idle.fnt"
+    return [kit.item("Scanner_Map", None, scanner),
+            kit.item("League_Table", None, league),
+            kit.item("League_Table_Background", None, ["model league_table_back", "position 70 470", "depth 3",
+                                                       "SafeMeshAlpha 0.75"]),
+            kit.item("League_Table_Names", None, ["position 70 470", "depth 2", font, "halign left", "not_solid"]),
+            kit.item("League_Table_Scores", None, ["position 250 470", "depth 2", font, "halign right",
+                                                   "not_solid"]),
+            kit.item("Creature_Count_Icon", "board", ["position 600 80", "depth 2", font]),
+            kit.item("Creature_Count_Icon_Tooltip", "board", ["position 560 50", "depth 1", font])]
+
+
+def _scanner_disc(x, y):
+    """The map picture: a round field of grass with a darker grid every 8 texels, a track across."""
+    if _r2(x * 0.5, y * 0.5) > 16 ** 2:
+        return (0, 0, 0, 0)
+    if x % 8 == 0 or y % 8 == 0:
+        return (34, 102, 34, 255)
+    if abs(x - y) <= 1:
+        return (136, 119, 68, 255)
+    return (51, 136, 51, 255)
+
+
+def _scanner_ring(x, y):
+    r2 = _r2(x * 0.5, y * 0.5)
+    return (221, 187, 68, 255) if 13.4 ** 2 <= r2 <= 16 ** 2 else (0, 0, 0, 0)
+
+
+def _scanner_compass(x, y):
+    """An arrow pointing up."""
+    return (255, 255, 255, 255) if y >= 4 and abs(x - 15.5) <= (y - 4) * 0.5 + 0.5 else (0, 0, 0, 0)
+
+
+def _scanner_view(x, y):
+    edge = x in (0, 1, 30, 31) or y in (0, 1, 30, 31)
+    return (255, 255, 255, 255) if edge else (0, 0, 0, 0)
+
+
+def _scanner_pop(x, y):
+    return (255, 221, 0, 255) if abs(x - 15.5) + abs(y - 15.5) <= 14 else (0, 0, 0, 0)
+
+
+def _scanner_portal(x, y):
+    return (68, 221, 255, 255) if 9 ** 2 <= _r2(x, y) <= 15 ** 2 else (0, 0, 0, 0)
+
+
+def scanner_textures():
+    return [("scanner_disc_a.tga", 64, 64, _scanner_disc), ("scanner_ring_a.tga", 64, 64, _scanner_ring),
+            ("scanner_compass_a.tga", 32, 32, _scanner_compass), ("scanner_view_a.tga", 32, 32, _scanner_view),
+            ("scanner_pop_a.tga", 32, 32, _scanner_pop), ("scanner_portal_a.tga", 32, 32, _scanner_portal),
+            ("scanner_fog_a.tga", 16, 16, lambda x, y: (255, 255, 255, 255)),
+            ("league_table_back.tga", 16, 16, lambda x, y: (17, 17, 34, 255))]
+
+
+def _mtd(comment, first):
+    return ("// %s\nglobaltexturecompatible false\n\nmultitexture\n{\n    quality 1\n"
+            "    stage\n    {\n        texture %s\n        colourop modulate\n    }\n"
+            "    stage\n    {\n        texture scanner_fog_a.tga\n        colourop modulate\n"
+            "        colourarg2 current\n        alphaop selectarg2\n        alphaarg2 current\n    }\n}\n"
+            % (comment, first))
+
+
+def scanner_texture_files():
+    return [("scanner_map.mtd", _mtd("The scanner's map picture, the fog of war on its second stage.",
+                                     "scanner_disc_a.tga")),
+            ("scanner_pop.mtd", _mtd("A place of power on the scanner, under the fog of war.", "scanner_pop_a.tga"))]
+
+
+def league_models():
+    return [("league_table_back", "league_table_back.tqm",
+             kit.plate("league_table_back", TEXTURES + "league_table_back.tga", 1, 1).tqm(
+                 "the league table's plate, stretched round its text"))]

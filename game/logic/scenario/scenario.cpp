@@ -173,6 +173,8 @@ void VLLogScenario::revealMapToLocalRace() { pImpl_->revealMapToLocalRace(); }
 bool VLLogScenario::fogOfWarEnabled() const { return pImpl_->fogOfWarEnabled(); }
 VLLogFogOfWarVisual& VLLogScenario::fogOfWarMemento() { return pImpl_->fogOfWarMemento(); }
 const VLLogFogOfWarVisual& VLLogScenario::fogOfWarMemento() const { return pImpl_->fogOfWarMemento(); }
+bool VLLogScenario::hasScannerOverride(std::int32_t race) const { return pImpl_->scannerOverride(race) != race; }
+std::int32_t VLLogScenario::scannerDisplayRace(std::int32_t race) const { return pImpl_->scannerOverride(race); }
 bool VLLogScenario::isFrozen() const { return pImpl_->isFrozen(); }
 void VLLogScenario::setFrozen(bool frozen) { pImpl_->setFrozen(frozen); }
 

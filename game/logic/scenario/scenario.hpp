@@ -119,6 +119,9 @@ public:
     // Null when the id names no place.
     VLLogPlaceOfPower* placeOfPowerById(std::uint32_t id) const;
     VLLogCastOfCharacters* castOfCharacters() const;
+    // The race whose scanner colours race i's actors show, where the scenario overrides i's.
+    bool hasScannerOverride(std::int32_t race) const;
+    std::int32_t scannerDisplayRace(std::int32_t race) const;
     // The model-set files the scenario loaded for its models, in order.
     const ctl_vector<SysPathName>& modelSetFiles() const;
     // Loads the model-set file of the path into the model repository and lists the path.

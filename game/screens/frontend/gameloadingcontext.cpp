@@ -1,14 +1,157 @@
 #include "game/screens/frontend/gameloadingcontext.hpp"
 
 #include "game/screens/core/campaign.hpp"
+#include "game/screens/core/dialogscaffold.hpp"
+#include "game/screens/core/guimanager.hpp"
+#include "game/screens/core/loadingprogressindicator.hpp"
+#include "game/screens/core/messagepopup.hpp"
+#include "game/screens/frontend/campaignescapemenucontext.hpp"
+#include "game/screens/frontend/loadingscreen.hpp"
+#include "game/screens/frontend/loadsavedgamemenucontext.hpp"
+#include "game/screens/frontend/mainmenucontext.hpp"
 #include "game/screens/frontend/menucontext.hpp"
+#include "game/screens/frontend/progresshoop.hpp"
+#include "game/screens/frontend/qbspescapemenucontext.hpp"
+#include "game/screens/frontend/savedgamestore.hpp"
+#include "game/screens/ingame/ingame.hpp"
+#include "game/screens/ingame/qbspingamecontext.hpp"
 
-VLGuiGameLoadingContext::VLGuiGameLoadingContext(const VLGuiTimePoint& timePoint, VLGuiCampaign* pCampaign)
-    : timePoint_(timePoint), pCampaign_(pCampaign)
+#include "game/logic/scenario/gamedata.hpp"
+
+#include "gui/resourcestring.hpp"
+
+namespace
 {
+constexpr std::uint32_t UNREADABLE = 10134;
+
+// The context that continues a campaign: a quick battle's battle context; the campaign's own
+// battle and realm map screens bring theirs.
+GuiContext* continuation(VLGuiCampaign* pCampaign)
+{
+    if (pCampaign->hasIngame() && pCampaign->gameData().gameType() != VLLogGameType::SINGLE_PLAYER_GAME)
+        return new VLGuiQBSPInGameContext(pCampaign);
+    delete pCampaign;
+    return nullptr;
+}
+} // namespace
+
+VLGuiGameLoadingContext::VLGuiGameLoadingContext(const VLGuiTimePoint& timePoint, VLGuiCampaign* pCampaign,
+                                                 Origin origin)
+    : origin_(origin), pCampaign_(pCampaign)
+{
+    load(timePoint);
 }
 
-VLGuiGameLoadingContext::~VLGuiGameLoadingContext() = default;
+VLGuiGameLoadingContext::VLGuiGameLoadingContext(const VLGuiCampaignDescriptor& retry, VLGuiCampaign* pCampaign)
+    : origin_(RETRY), retry_(retry), pCampaign_(pCampaign)
+{
+    load(retry.timePoint());
+}
+
+VLGuiGameLoadingContext::~VLGuiGameLoadingContext()
+{
+    pPopup_.reset();
+    pScaffold_.reset();
+}
+
+std::unique_ptr<VLGuiCampaign> VLGuiGameLoadingContext::read(const VLGuiTimePoint& timePoint)
+{
+    VLGuiSavedGameStore& store = VLGuiSavedGameStore::instance();
+    if (origin_ == RETRY && !timePoint.isSet())
+        return nullptr;
+    const VLGuiCampaignDescriptor* pSave = store.saveToLoad(timePoint, origin_ == RETRY);
+    bool battleInProgress = false;
+    if (!pSave || !store.readsHeader(*pSave, &battleInProgress))
+        return nullptr;
+    const VLGuiCampaignDescriptor save = *pSave;
+    // The logic world holds one battle: a running one goes before a saved one is read into it.
+    if (battleInProgress && pCampaign_ && pCampaign_->hasIngame())
+        pCampaign_.reset();
+    return store.loadSave(save);
+}
+
+void VLGuiGameLoadingContext::load(const VLGuiTimePoint& timePoint)
+{
+    VLGuiLoadingScreenParts parts = vlGuiBuildLoadingScreen(vlGuiSavedGameLoadingDialog);
+    pScaffold_ = std::move(parts.pScaffold);
+    {
+        // The indicator takes the hoop; it reports without polling the window's messages.
+        constexpr bool noPolling = true;
+        VLGuiLoadingProgressIndicator indicator(parts.pHoop.release(), noPolling);
+        indicator.pushLimits(0.0f, 1.0f);
+        indicator.report(0.0f, 1.0f);
+        VLGuiManager::instance().renderFrame();
+        pLoaded_ = read(timePoint);
+        indicator.popLimits();
+    }
+
+    if (pLoaded_)
+    {
+        // The campaign left behind goes only now: a failed load keeps it.
+        pCampaign_.reset();
+        if (origin_ == RETRY)
+        {
+            VLGuiSavedGameStore& store = VLGuiSavedGameStore::instance();
+            store.deleteRetry(timePoint);
+            store.saveRetryPoint(*pLoaded_);
+        }
+        finished_ = true;
+        return;
+    }
+
+    pScaffold_.reset();
+    if (pCampaign_)
+    {
+        if (origin_ == RETRY)
+            pCampaign_->retryDescriptor() = retry_;
+        if (origin_ == QUICK_LOAD && pCampaign_->hasIngame())
+            pCampaign_->ingame()->requestQuickLoad(false);
+    }
+    constexpr bool keep = true;
+    pPopup_ = std::make_unique<VLGuiMessagePopup>("Big_Message_Popup", GuiResourceString(UNREADABLE).text().view(),
+                                                  keep);
+}
+
+void VLGuiGameLoadingContext::update()
+{
+    if (!finished_ && pPopup_ && pPopup_->isClosed())
+    {
+        pPopup_.reset();
+        finished_ = true;
+    }
+}
+
+GuiContext* VLGuiGameLoadingContext::createNextContext()
+{
+    pScaffold_.reset();
+    if (pLoaded_)
+        return continuation(pLoaded_.release());
+    return returnContext();
+}
+
+GuiContext* VLGuiGameLoadingContext::returnContext()
+{
+    // A battle that made way for the saved one is gone: the player starts again from the menu.
+    if (!pCampaign_ && origin_ != MAIN_MENU)
+        return origin_ == BATTLE_LOST_MENU ? nullptr : new VLGuiMainMenuContext();
+    switch (origin_)
+    {
+    case MAIN_MENU:
+        return new VLGuiLoadSavedGameMenuContext(VLGuiLoadSavedGameMenuContext::MAIN_MENU);
+    case CAMPAIGN_ESCAPE_MENU:
+    case RETRY:
+        return new VLGuiCampaignEscapeMenuContext(pCampaign_.release());
+    case QBSP_ESCAPE_MENU:
+        return new VLGuiQBSPEscapeMenuContext(pCampaign_.release());
+    case QUICK_LOAD:
+        if (pCampaign_)
+            return continuation(pCampaign_.release());
+        return nullptr;
+    default:
+        // The battle lost menu comes with the campaign's screens.
+        return nullptr;
+    }
+}
 
 std::ostream& operator<<(std::ostream& out, const VLGuiGameLoadingContext&)
 {

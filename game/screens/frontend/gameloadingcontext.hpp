@@ -1,38 +1,87 @@
 #pragma once
-// VLGuiGameLoadingContext: the screen that loads a saved game (the save of a time point; an unset
-// time point loads the quick save) and continues it. A load that fails must leave the player
-// where they were, so it is also handed the campaign it came from (none from the front end),
-// which is deleted only once the load has succeeded. For now it holds the time point and the
-// campaign and stays current; its screen and the load come with it.
+// VLGuiGameLoadingContext: the loading screen of a saved game. It loads the save in its
+// constructor, behind the hoop of "Level_Load", and hands the loaded campaign to the context that
+// continues it: a quick battle to the quick battle's battle context (a campaign's battle and a
+// campaign between battles have no context yet: their screens bring them).
+//
+// It is handed the campaign that the player leaves (none from the main menu) and where the load
+// was asked for. That campaign is deleted once the load has succeeded, or just before the read
+// when both it and the save hold a battle (the logic world holds one): a save that is missing or
+// whose header cannot be read never costs the running battle. A save that cannot be read shows
+// the message "Big_Message_Popup" (string 10134) and, once closed, the campaign goes back where it
+// came from: the escape menu of the load menu's origin, the load menu itself from the main menu,
+// the battle of a quick load (its request lowered), the campaign escape menu of a retry with the
+// retry descriptor put back; a battle that made way goes to the main menu instead.
+//
+// A retry loads the retry save of the descriptor; one with no time point set fails as an
+// unreadable save does, rather than loading the quick save. A retry that loaded deletes that
+// retry save and writes a fresh retry point of the loaded campaign.
+
+#include "game/screens/frontend/campaigndescriptor.hpp"
 
 #include "game/screens/core/timepoint.hpp"
 
 #include "gui/context.hpp"
+#include "gui/updateresponder.hpp"
 
 #include <iosfwd>
 #include <memory>
 
 class VLGuiCampaign;
+class VLGuiDialogScaffold;
+class VLGuiMessagePopup;
 
-class VLGuiGameLoadingContext : public GuiContext
+class VLGuiGameLoadingContext : public GuiContext, public GuiUpdateResponder
 {
 public:
-    // Takes ownership of the campaign, which may be null.
-    VLGuiGameLoadingContext(const VLGuiTimePoint& timePoint, VLGuiCampaign* pCampaign);
+    // Where the load was asked for: the load menu's origins, a battle's quick load, a retry.
+    enum Origin
+    {
+        MAIN_MENU = 0,
+        CAMPAIGN_ESCAPE_MENU = 1,
+        QBSP_ESCAPE_MENU = 2,
+        BATTLE_LOST_MENU = 3,
+        QUICK_LOAD = 4,
+        RETRY = 5
+    };
+
+    // The save of the time point; an unset one loads the quick save. Takes ownership of the
+    // campaign, which may be null.
+    VLGuiGameLoadingContext(const VLGuiTimePoint& timePoint, VLGuiCampaign* pCampaign, Origin origin = QUICK_LOAD);
+    // The retry save that the descriptor, taken out of the campaign, names. Takes ownership of the
+    // campaign.
+    VLGuiGameLoadingContext(const VLGuiCampaignDescriptor& retry, VLGuiCampaign* pCampaign);
     ~VLGuiGameLoadingContext() override;
 
-    bool isFinished() const override { return false; }
+    // From the start once loaded; after a failure once the message has closed.
+    bool isFinished() const override { return finished_; }
     bool isTerminal() const override { return false; }
-    GuiContext* createNextContext() override { return nullptr; }
+    GuiContext* createNextContext() override;
     string name() const override { return "VLGuiGameLoadingContext"; }
+    void update() override;
 
-    const VLGuiTimePoint& timePoint() const { return timePoint_; }
-    // Null when it came from no campaign.
+    Origin origin() const { return origin_; }
+    bool loaded() const { return pLoaded_ != nullptr; }
+    // The campaign that was left: null when there was none or once the load succeeded.
     VLGuiCampaign* campaign() const { return pCampaign_.get(); }
+    // Null until loaded, and once handed on.
+    VLGuiCampaign* loadedCampaign() const { return pLoaded_.get(); }
+    // The failure's message while it is shown.
+    const VLGuiMessagePopup* popup() const { return pPopup_.get(); }
 
     friend std::ostream& operator<<(std::ostream& out, const VLGuiGameLoadingContext& context);
 
 private:
-    VLGuiTimePoint timePoint_;
+    // The load behind the loading screen, then the success's or the failure's consequences.
+    void load(const VLGuiTimePoint& timePoint);
+    std::unique_ptr<VLGuiCampaign> read(const VLGuiTimePoint& timePoint);
+    GuiContext* returnContext();
+
+    Origin origin_;
+    VLGuiCampaignDescriptor retry_;
     std::unique_ptr<VLGuiCampaign> pCampaign_;
+    std::unique_ptr<VLGuiCampaign> pLoaded_;
+    std::unique_ptr<VLGuiDialogScaffold> pScaffold_;
+    std::unique_ptr<VLGuiMessagePopup> pPopup_;
+    bool finished_ = false;
 };

@@ -1,6 +1,9 @@
 #pragma once
-// VLGuiGameSavingContext: the screen that saves the campaign it is handed (a quick save from a battle).
-// For now it holds the campaign it is handed and stays current; its screen comes with it.
+// VLGuiGameSavingContext: the quick save of a single-player battle. Made, it shows the dialog
+// "Game_Saving_Screen" (its item "Message" with string 10550, no pointer) and draws one frame;
+// finished from the start, it writes the campaign to the quick save when the sequencer asks it
+// for its successor (a failure is not reported: the battle goes on from where it was) and hands
+// the campaign back to the quick battle's battle context (a campaign's battle brings its own).
 
 #include "gui/context.hpp"
 
@@ -8,6 +11,7 @@
 #include <memory>
 
 class VLGuiCampaign;
+class VLGuiDialogScaffold;
 
 class VLGuiGameSavingContext : public GuiContext
 {
@@ -16,15 +20,17 @@ public:
     explicit VLGuiGameSavingContext(VLGuiCampaign* pCampaign);
     ~VLGuiGameSavingContext() override;
 
-    bool isFinished() const override { return false; }
+    bool isFinished() const override { return true; }
     bool isTerminal() const override { return false; }
-    GuiContext* createNextContext() override { return nullptr; }
+    GuiContext* createNextContext() override;
     string name() const override { return "VLGuiGameSavingContext"; }
 
-    VLGuiCampaign& campaign() const { return *pCampaign_; }
+    // Null once handed on.
+    VLGuiCampaign* campaign() const { return pCampaign_.get(); }
 
     friend std::ostream& operator<<(std::ostream& out, const VLGuiGameSavingContext& context);
 
 private:
     std::unique_ptr<VLGuiCampaign> pCampaign_;
+    std::unique_ptr<VLGuiDialogScaffold> pScaffold_;
 };

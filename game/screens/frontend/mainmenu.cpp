@@ -21,8 +21,6 @@ VLGuiMainMenu::VLGuiMainMenu() : VLGuiMenuScreen("Main_Menu")
     pQuickBattleButton_ = addButton("Quick_Battle_Button");
     pQuitButton_ = addButton("Quit_Button");
     pOptionsButton_ = addButton("Options_Button");
-    // The load menu is not part of the game yet.
-    pLoadGameButton_->setDisabled(true);
 
     addArt("Background_Art");
     addArt("Ornament_Art");

@@ -1,9 +1,8 @@
 #pragma once
 // VLGuiMainMenu: the hub of the front end, the dialog "Main_Menu". Its buttons finish it with an
 // exit code: Quick Battle 3; New Game 6 when Shift, Ctrl and Alt are all held at the click (the
-// photo film), else nothing yet; Options 4; Load Game 5, which stays disabled while its screen is
-// not part of the game. Quit asks (string 10551) and finishes with 2 on Yes; any other
-// answer leaves the menu waiting, without the popup. The version line, string 10270 with the
+// photo film), else nothing yet; Options 4; Load Game 5. Quit asks (string 10551) and finishes
+// with 2 on Yes; any other answer leaves the menu waiting, without the popup. The version line, string 10270 with the
 // local machine's product value "version", is shown only when that value is not empty.
 
 #include "game/screens/frontend/menuscreen.hpp"

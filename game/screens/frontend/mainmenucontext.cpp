@@ -2,6 +2,7 @@
 
 #include "game/screens/core/guimanager.hpp"
 #include "game/screens/core/shutdowncontext.hpp"
+#include "game/screens/frontend/loadsavedgamemenucontext.hpp"
 #include "game/screens/frontend/mainmenu.hpp"
 #include "game/screens/frontend/optionsmenunavigator.hpp"
 #include "game/screens/frontend/quickbattlemenucontext.hpp"
@@ -27,6 +28,8 @@ GuiContext* VLGuiMainMenuContext::nextContext(int exitCode)
         return VLGuiOptionsMenuNavigator::instance().openFromMainMenu();
     case VLGuiMainMenu::QUICK_BATTLE:
         return new VLGuiQuickBattleMenuContext();
+    case VLGuiMainMenu::LOAD_GAME:
+        return new VLGuiLoadSavedGameMenuContext(VLGuiLoadSavedGameMenuContext::MAIN_MENU);
     case VLGuiMainMenu::TEAM_PHOTO:
         return new VLGuiZareTeamPhoto();
     default:

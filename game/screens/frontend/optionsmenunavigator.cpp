@@ -1,9 +1,13 @@
 #include "game/screens/frontend/optionsmenunavigator.hpp"
 
+#include "game/screens/core/campaign.hpp"
 #include "game/screens/core/guimanager.hpp"
+#include "game/screens/frontend/campaignescapemenucontext.hpp"
 #include "game/screens/frontend/mainmenucontext.hpp"
+#include "game/screens/frontend/qbspescapemenucontext.hpp"
 #include "game/screens/frontend/optionsmenucontexts.hpp"
 
+#include "game/logic/scenario/gamedata.hpp"
 #include "game/logic/scenario/options.hpp"
 #include "game/logic/scenario/scenario.hpp"
 
@@ -28,8 +32,19 @@ VLGuiOptionsMenuNavigator& VLGuiOptionsMenuNavigator::instance()
     return navigator;
 }
 
+VLGuiOptionsMenuNavigator::VLGuiOptionsMenuNavigator() = default;
+
+VLGuiOptionsMenuNavigator::~VLGuiOptionsMenuNavigator() = default;
+
 GuiContext* VLGuiOptionsMenuNavigator::openFromMainMenu()
 {
+    record_.clear();
+    return createTabContext();
+}
+
+GuiContext* VLGuiOptionsMenuNavigator::openFromSinglePlayerGame(VLGuiCampaign* pCampaign)
+{
+    pCampaign_.reset(pCampaign);
     record_.clear();
     return createTabContext();
 }
@@ -151,7 +166,11 @@ void VLGuiOptionsMenuNavigator::applyOptions()
 
 GuiContext* VLGuiOptionsMenuNavigator::createReturnContext()
 {
-    return new VLGuiMainMenuContext();
+    if (!pCampaign_)
+        return new VLGuiMainMenuContext();
+    if (pCampaign_->gameData().gameType() != VLLogGameType::SINGLE_PLAYER_GAME)
+        return new VLGuiQBSPEscapeMenuContext(pCampaign_.release());
+    return new VLGuiCampaignEscapeMenuContext(pCampaign_.release());
 }
 
 RenDevice* VLGuiOptionsMenuNavigator::renderDevice()

@@ -12,11 +12,16 @@
 // Effects that apply at once go to the render device of the world's scene manager, else the
 // current one; the music player of the GUI manager; the world's sound device; the simulation
 // clock; the running scenario's fog-of-war handler; the particle detail level.
+//
+// Opened over a single-player game, it holds the campaign (and with it the paused battle) while
+// the option screens are shown, and hands it to the escape menu that they return to.
 
 #include <cstdint>
 #include <map>
+#include <memory>
 
 class GuiContext;
+class VLGuiCampaign;
 class RenDevice;
 class VLGuiListBox;
 
@@ -41,6 +46,10 @@ public:
 
     // Empties the record; the context of the remembered tab, which the caller owns.
     GuiContext* openFromMainMenu();
+    // Takes ownership of the campaign; empties the record; the context of the remembered tab.
+    GuiContext* openFromSinglePlayerGame(VLGuiCampaign* pCampaign);
+    // Null while no single-player game is held.
+    VLGuiCampaign* campaign() const { return pCampaign_.get(); }
 
     int tab() const { return tab_; }
     // Tabs outside 0 to 3 are ignored.
@@ -57,7 +66,8 @@ public:
     void writeOptions();
     // Every option of the record that takes effect at once gets its present value again.
     void applyOptions();
-    // The main menu while no game is held.
+    // The main menu while no game is held; with a campaign, the escape menu of its kind (the quick
+    // battle's unless it is a campaign's game), which takes the campaign.
     GuiContext* createReturnContext();
 
     // The four tabs, ids 0 to 3.
@@ -87,8 +97,10 @@ public:
     static void applyParticles(std::int32_t level);
 
 private:
-    VLGuiOptionsMenuNavigator() = default;
+    VLGuiOptionsMenuNavigator();
+    ~VLGuiOptionsMenuNavigator();
 
+    std::unique_ptr<VLGuiCampaign> pCampaign_;
     Record record_;
     int tab_ = SCREEN_TAB;
 };

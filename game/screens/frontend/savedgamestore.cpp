@@ -473,6 +473,30 @@ bool VLGuiSavedGameStore::writeRetryCopy(const std::filesystem::path& source, co
     return VLGuiSavedGameFiles::writeFile(VLGuiSavedGameFiles::fileOf(copy.path()), written.str() + bytes.substr(rest));
 }
 
+const VLGuiCampaignDescriptor* VLGuiSavedGameStore::saveToLoad(const VLGuiTimePoint& timePoint, bool retry) const
+{
+    if (retry)
+    {
+        const auto found = retries_.find(timePoint);
+        return found == retries_.end() ? nullptr : found->second.get();
+    }
+    if (pQuickSave_ && (!timePoint.isSet() || pQuickSave_->timePoint() == timePoint))
+        return pQuickSave_.get();
+    if (!timePoint.isSet())
+        return nullptr;
+    const auto found = saves_.find(timePoint);
+    return found == saves_.end() ? nullptr : found->second.get();
+}
+
+bool VLGuiSavedGameStore::readsHeader(const VLGuiCampaignDescriptor& descriptor, bool* pBattleInProgress) const
+{
+    Header header;
+    if (!readSaveHeader(VLGuiSavedGameFiles::fileOf(descriptor.path()), &header, true))
+        return false;
+    *pBattleInProgress = header.battleInProgress;
+    return true;
+}
+
 bool VLGuiSavedGameStore::readSaveHeader(const std::filesystem::path& file, Header* pHeader, bool whole) const
 {
     std::ifstream source(file, std::ios::binary);

@@ -79,6 +79,12 @@ public:
     // The campaign of the descriptor's file; null when it cannot be read.
     std::unique_ptr<VLGuiCampaign> loadSave(const VLGuiCampaignDescriptor& descriptor);
 
+    // The save that the loads by time point would read: the quick save for an unset time point
+    // or its own, else the listed save, or with retry the listed retry save; null when none is.
+    const VLGuiCampaignDescriptor* saveToLoad(const VLGuiTimePoint& timePoint, bool retry) const;
+    // Whether the descriptor's file begins with a whole header, and its battle flag.
+    bool readsHeader(const VLGuiCampaignDescriptor& descriptor, bool* pBattleInProgress) const;
+
     friend std::ostream& operator<<(std::ostream& out, const VLGuiSavedGameStore& store);
 
 private:

@@ -396,9 +396,9 @@ bool VLGuiIngame::portmanteauRequested() const
     return pImpl_->portmanteauRequest;
 }
 
-void VLGuiIngame::requestQuickLoad()
+void VLGuiIngame::requestQuickLoad(bool request)
 {
-    pImpl_->quickLoadRequest = true;
+    pImpl_->quickLoadRequest = request;
 }
 
 bool VLGuiIngame::quickLoadRequested() const

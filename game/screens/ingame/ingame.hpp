@@ -77,7 +77,7 @@ public:
     bool escapeMenuRequested() const;
     void requestPortmanteau(bool request);
     bool portmanteauRequested() const;
-    void requestQuickLoad();
+    void requestQuickLoad(bool request = true);
     bool quickLoadRequested() const;
     void requestDiplomacy(bool request);
     bool diplomacyRequested() const;

@@ -8,6 +8,7 @@
 #include "game/screens/ingame/ingamescaffold.hpp"
 #include "game/screens/ingame/resourcemanager.hpp"
 #include "game/screens/ingame/rubberband.hpp"
+#include "game/screens/ingame/scannermap.hpp"
 #include "game/screens/ingame/terraincursortarget.hpp"
 #include "game/screens/ingame/terraintrackermapper.hpp"
 
@@ -125,6 +126,22 @@ void VLGuiIngameCommandGroup::clearRubberBand(VLGuiRubberBand* pBand)
 VLGuiRubberBand* VLGuiIngameCommandGroup::rubberBand() const
 {
     return pImpl_->pRubberBand;
+}
+
+void VLGuiIngameCommandGroup::setScannerMap(VLGuiScannerMap* pMap)
+{
+    pImpl_->pScannerMap = pMap;
+}
+
+void VLGuiIngameCommandGroup::clearScannerMap(VLGuiScannerMap* pMap)
+{
+    if (pImpl_->pScannerMap == pMap)
+        pImpl_->pScannerMap = nullptr;
+}
+
+VLGuiScannerMap* VLGuiIngameCommandGroup::scannerMap() const
+{
+    return pImpl_->pScannerMap;
 }
 
 void VLGuiIngameCommandGroup::cancelRubberBand()
@@ -289,6 +306,10 @@ bool VLGuiIngameCommandGroup::doCommand(std::int32_t id)
     case SWITCH_CAMERA:
         pImpl_->pViewport->switchCamera();
         break;
+    case TOGGLE_LEAGUE_TABLE:
+        if (pOverlay)
+            pOverlay->toggleLeagueTable();
+        break;
     default:
         return false;
     }
@@ -298,6 +319,8 @@ bool VLGuiIngameCommandGroup::doCommand(std::int32_t id)
 bool VLGuiIngameCommandGroup::findCursorTarget(GuiCursorTarget*& pTarget, const GuiCursor& cursor)
 {
     pImpl_->pTrackerMapper->setHadPick(false);
+    if (pImpl_->pScannerMap && pImpl_->pScannerMap->findCursorTarget(pTarget))
+        return true;
     return GuiW4dFlexiCommandGroup::findCursorTarget(pTarget, cursor);
 }
 

@@ -11,7 +11,8 @@
 // "GlobalCommands" names the battle's command. A command outside the battle's table is not
 // consumed, whatever the digit did.
 //
-// The battle's rubber band registers itself while it lives; command 2 begins it (adding to the
+// The scanner map, while registered, is asked for the pointer first. The battle's rubber band
+// registers itself while it lives; command 2 begins it (adding to the
 // selection while Shift is held), and leaving the battle screen cancels it.
 
 #include "gui/w4dflexicommandgroup.hpp"
@@ -28,6 +29,7 @@ class VLGuiIngame;
 class VLGuiIngameCommandGroupImpl;
 class VLGuiResourceManager;
 class VLGuiRubberBand;
+class VLGuiScannerMap;
 class VLGuiTerrainTrackerMapper;
 
 class VLGuiIngameCommandGroup : public GuiW4dFlexiCommandGroup
@@ -63,7 +65,8 @@ public:
         CHAT_3 = 53,
         PREVIOUS_PLACE_OF_POWER = 54,
         NEXT_CAMERA = 56,
-        SWITCH_CAMERA = 65
+        SWITCH_CAMERA = 65,
+        TOGGLE_LEAGUE_TABLE = 66
     };
 
     VLGuiIngameCommandGroup(VLGuiIngame& battle, VLGuiCursorManager& cursorManager, W4dScene& viewport);
@@ -85,6 +88,12 @@ public:
     VLGuiRubberBand* rubberBand() const;
     // A registered band that is pressed or dragging is cancelled.
     void cancelRubberBand();
+
+    // Asked for the pointer before any picking while registered.
+    void setScannerMap(VLGuiScannerMap* pMap);
+    // Only the map registered.
+    void clearScannerMap(VLGuiScannerMap* pMap);
+    VLGuiScannerMap* scannerMap() const;
 
     friend std::ostream& operator<<(std::ostream& out, const VLGuiIngameCommandGroup& group);
 

@@ -4,6 +4,8 @@
 #include "game/screens/ingame/diplomacysetupicon.hpp"
 #include "game/screens/ingame/ingamecommandgroup.hpp"
 #include "game/screens/ingame/ingamescaffold.hpp"
+#include "game/screens/ingame/creaturecounticon.hpp"
+#include "game/screens/ingame/leaguetable.hpp"
 #include "game/screens/ingame/pauseicon.hpp"
 #include "game/screens/ingame/playeralertbank.hpp"
 #include "game/screens/ingame/removetopicon.hpp"
@@ -11,6 +13,7 @@
 #include "game/screens/ingame/resourcebankentry.hpp"
 #include "game/screens/ingame/resourcemanager.hpp"
 #include "game/screens/ingame/rubberband.hpp"
+#include "game/screens/ingame/scannermap.hpp"
 #include "game/screens/ingame/spellicon.hpp"
 
 #include "game/screens/core/dialogdata.hpp"
@@ -24,6 +27,7 @@
 #include "gui/inputeventmanager.hpp"
 #include "gui/manager.hpp"
 #include "gui/w4dboundedidmapper.hpp"
+#include "system/registry.hpp"
 #include "world/scene.hpp"
 
 #include <initializer_list>
@@ -76,6 +80,7 @@ public:
     bool hasItems(std::initializer_list<std::string_view> tags, std::string_view what) const;
     void buildWizardItems(VLLogWizard& wizard);
     void buildCommonItems(LevelInGame* pLevel);
+    void buildScannerMap(LevelInGame* pLevel);
     void stopCountdownTimer();
     // The timer's expiry.
     void widgetNotified(VLGuiNotifyingWidget* pWidget) override;
@@ -94,6 +99,9 @@ public:
     std::unique_ptr<VLGuiCountdownTimer> pCountdownTimer_;
     VLGuiSpellIcon* pLastSpellIcon_ = nullptr;
     std::unique_ptr<VLGuiPlayerAlertBank> pPlayerAlertBank_;
+    std::unique_ptr<VLGuiCreatureCountIcon> pCreatureCountIcon_;
+    std::unique_ptr<VLGuiScannerMap> pScannerMap_;
+    std::unique_ptr<VLGuiLeagueTable> pLeagueTable_;
 };
 
 VLGuiIngameOverlayImpl::~VLGuiIngameOverlayImpl() = default;
@@ -125,6 +133,10 @@ void VLGuiIngameOverlayImpl::buildWizardItems(VLLogWizard& wizard)
     if (hasItems({"Player_Alert_Resource_Bank", "Wizard_Spotted_Icon", "Wizard_Spotted_Icon_Tooltip"},
                  "player alert bank"))
         pPlayerAlertBank_ = std::make_unique<VLGuiPlayerAlertBank>(*pIdMapper_, *pDialogData_, *pScaffold_);
+
+    if (hasItems({"Creature_Count_Icon", "Creature_Count_Icon_Tooltip"}, "creature count icon"))
+        pCreatureCountIcon_ = std::make_unique<VLGuiCreatureCountIcon>(wizard, *pIdMapper_, *pDialogData_,
+                                                                       pScaffold_->root(), commandGroup());
 }
 
 void VLGuiIngameOverlayImpl::buildCommonItems(LevelInGame* pLevel)
@@ -139,6 +151,16 @@ void VLGuiIngameOverlayImpl::buildCommonItems(LevelInGame* pLevel)
     }
 
     pRubberBand_ = std::make_unique<VLGuiRubberBand>(*pScaffold_, pLevel);
+}
+
+void VLGuiIngameOverlayImpl::buildScannerMap(LevelInGame* pLevel)
+{
+    const bool suppressed = SysRegistry::instance().queryIntegerValue("in game options", "suppress scanner map",
+                                                                      SysRegistry::CURRENT_USER) != 0;
+    if (suppressed || !pLevel || !hasItems({"Scanner_Map"}, "scanner map"))
+        return;
+    pScannerMap_ = std::make_unique<VLGuiScannerMap>(commandGroup(), *pLevel, pDialogData_->itemData("Scanner_Map"),
+                                                     *pScaffold_);
 }
 
 void VLGuiIngameOverlayImpl::stopCountdownTimer()
@@ -162,6 +184,7 @@ VLGuiIngameOverlay::VLGuiIngameOverlay(const VLGuiDialogData& dialog, VLGuiIngam
     pImpl_->pOwner_ = this;
     pImpl_->buildWizardItems(wizard);
     pImpl_->buildCommonItems(pLevel);
+    pImpl_->buildScannerMap(pLevel);
 }
 
 VLGuiIngameOverlay::VLGuiIngameOverlay(const VLGuiDialogData& dialog, VLGuiIngameScaffold& scaffold,
@@ -170,6 +193,7 @@ VLGuiIngameOverlay::VLGuiIngameOverlay(const VLGuiDialogData& dialog, VLGuiIngam
 {
     pImpl_->pOwner_ = this;
     pImpl_->buildCommonItems(pLevel);
+    pImpl_->buildScannerMap(pLevel);
 }
 
 VLGuiIngameOverlay::~VLGuiIngameOverlay()
@@ -178,6 +202,9 @@ VLGuiIngameOverlay::~VLGuiIngameOverlay()
     if (GuiInputEventManager* pManager = GuiManager::instance().inputEventManager())
         pManager->hideToolTip();
     impl.stopCountdownTimer();
+    impl.pLeagueTable_.reset();
+    impl.pScannerMap_.reset();
+    impl.pCreatureCountIcon_.reset();
     impl.pRubberBand_.reset();
     impl.pPlayerAlertBank_.reset();
     delete impl.pPauseIcon_;
@@ -227,9 +254,20 @@ void VLGuiIngameOverlay::createDiplomacyIcon(VLGuiIngame& battle)
                                                                      *impl.pDialogData_, *impl.pScaffold_, battle);
 }
 
-void VLGuiIngameOverlay::createLeagueTable() {}
+void VLGuiIngameOverlay::createLeagueTable()
+{
+    VLGuiIngameOverlayImpl& impl = *pImpl_;
+    if (impl.pLeagueTable_ || !impl.hasItems({"League_Table"}, "league table"))
+        return;
+    impl.pLeagueTable_ = std::make_unique<VLGuiLeagueTable>(*impl.pDialogData_, impl.pDialogData_->itemData("League_Table"),
+                                                            impl.pScaffold_->root());
+}
 
-void VLGuiIngameOverlay::toggleLeagueTable() {}
+void VLGuiIngameOverlay::toggleLeagueTable()
+{
+    if (pImpl_->pLeagueTable_)
+        pImpl_->pLeagueTable_->toggle();
+}
 
 void VLGuiIngameOverlay::setLastSpellIcon(VLGuiSpellIcon* pIcon)
 {
@@ -328,6 +366,21 @@ VLGuiPauseIcon* VLGuiIngameOverlay::pauseIcon() const
 VLGuiDiplomacySetupIcon* VLGuiIngameOverlay::diplomacyIcon() const
 {
     return pImpl_->pDiplomacyIcon_.get();
+}
+
+VLGuiCreatureCountIcon* VLGuiIngameOverlay::creatureCountIcon() const
+{
+    return pImpl_->pCreatureCountIcon_.get();
+}
+
+VLGuiScannerMap* VLGuiIngameOverlay::scannerMap() const
+{
+    return pImpl_->pScannerMap_.get();
+}
+
+VLGuiLeagueTable* VLGuiIngameOverlay::leagueTable() const
+{
+    return pImpl_->pLeagueTable_.get();
 }
 
 std::ostream& operator<<(std::ostream& out, const VLGuiIngameOverlay& overlay)

@@ -11,6 +11,11 @@
 // multiplayer game and the countdown timer. An item that the overlay dialog lacks is reported
 // once as a warning and not built. Operations on an item that is not there do nothing.
 //
+// With the wizard also the creature count icon ("Creature_Count_Icon"); always, unless "in game
+// options"/"suppress scanner map" reads non-zero, the scanner map ("Scanner_Map"). The battle
+// object adds the league table of a skirmish ("League_Table"), which "GlobalCommands" 66 shows
+// and hides.
+//
 // The countdown: at most one timer; the game type picks its item and clock (0 campaign,
 // "Campaign_Countdown_Timer_Icon" on simulation time; 1 skirmish, "SP_Countdown_Timer_Icon" on the
 // pausable real time; 2 multiplayer, "MP_Countdown_Timer_Icon" on real time), its tooltip is
@@ -31,6 +36,9 @@ class VLGuiDiplomacySetupIcon;
 class VLGuiIngame;
 class VLGuiIngameOverlayImpl;
 class VLGuiIngameScaffold;
+class VLGuiCreatureCountIcon;
+class VLGuiLeagueTable;
+class VLGuiScannerMap;
 class VLGuiIRemoveTopIcon;
 class VLGuiPauseIcon;
 class VLGuiPlayerAlertBank;
@@ -86,6 +94,10 @@ public:
     VLGuiIRemoveTopIcon* removeTopIcon() const;
     VLGuiPauseIcon* pauseIcon() const;
     VLGuiDiplomacySetupIcon* diplomacyIcon() const;
+    // Null where not built.
+    VLGuiCreatureCountIcon* creatureCountIcon() const;
+    VLGuiScannerMap* scannerMap() const;
+    VLGuiLeagueTable* leagueTable() const;
 
     friend std::ostream& operator<<(std::ostream& out, const VLGuiIngameOverlay& overlay);
 

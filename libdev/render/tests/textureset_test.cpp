@@ -135,10 +135,14 @@ TEST_F(RenTextureSetTest, TheGroupFileDefinesAndLoadsSets)
     ASSERT_EQ(menu.size(), 14u);
     for (const RenTexture* pTexture : menu)
         EXPECT_FALSE(pTexture->isNull()) << pTexture->fileName();
-    // The icons are shared by both sets: one body per file name. InGame's own 40 come first.
+    // The icons are shared by both sets: one body per file name. InGame's own pictures (every
+    // picture of its folder) come first.
+    std::size_t own = 0;
+    for (const auto& file : fs::directory_iterator("gui/ingame/Texture32"))
+        own += file.path().extension() == ".tga";
     const std::vector<const RenTexture*> inGame = texturesOf(*pInGame);
-    ASSERT_EQ(inGame.size(), 42u);
-    EXPECT_EQ(inGame[40]->id(), menu[3]->id());
+    ASSERT_EQ(inGame.size(), own + 2);
+    EXPECT_EQ(inGame[own]->id(), menu[3]->id());
 
     // Groups load in name order: InGame's two folders, the loading screens' one, then Menu's four,
     // the quick battle's one, the GUI's permanent four, then the portmanteau's one; the two atlas

@@ -1943,7 +1943,8 @@ Result DeviceImpl::draw(PrimitiveType type, std::uint32_t primitiveCount, bool i
         if (pStream->locked_)
             return err::invalidCall;
     }
-    if (pIndices && (std::uint64_t(startIndex) + count) * indexBytes > pIndices->data_.size())
+    // Only an indexed draw reads the index buffer: the one left set by an earlier draw is no bound.
+    if (indexed && pIndices && (std::uint64_t(startIndex) + count) * indexBytes > pIndices->data_.size())
         return err::invalidCall;
 
     const bool pretransformed = (fvf_ & fvf::positionMask) == fvf::xyzRhw;

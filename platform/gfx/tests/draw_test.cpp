@@ -229,6 +229,15 @@ TEST_F(DrawTest, BuffersDrawThroughLocksAndIndices)
     ASSERT_EQ(device_->drawPrimitive(PrimitiveType::triangleStrip, 4, 2), ok);
     readBack();
     EXPECT_EQ(count(red), 100);
+
+    // A draw without indices ignores the index buffer still set, however short it is.
+    Ref<IndexBuffer> pair;
+    ASSERT_EQ(device_->createIndexBuffer(4, 0, Format::index16, Pool::managed, pair.address()), ok);
+    device_->setIndices(pair.get(), 0);
+    device_->clear(0, nullptr, clear::target, argb(255, 0, 0, 0), 1.0f, 0);
+    EXPECT_EQ(device_->drawPrimitive(PrimitiveType::triangleStrip, 4, 2), ok);
+    readBack();
+    EXPECT_EQ(count(red), 100);
 }
 
 TEST_F(DrawTest, UserPointerIndexedDrawAndLines)

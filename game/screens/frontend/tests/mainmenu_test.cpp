@@ -62,13 +62,10 @@ TEST(VLGuiMainMenu, ItsButtonsShowFocusPressedAndDisabledStatesAndLeadToTheQuick
         app.moveMouse(600, 460);
         app.frames(3);
         const rentest::Frame idle = screentest::picture("main_menu");
-        EXPECT_LT(brightnessAt(idle, plate(ft::LOAD_GAME)), brightnessAt(idle, plate(ft::QUICK_BATTLE)) + 200)
-            << "a disabled plate shows";
 
-        // Buttons whose screens are not part of the game do nothing; New Game without Shift, Ctrl
-        // and Alt neither.
-        for (const Spot spot : {ft::LOAD_GAME, ft::NEW_GAME})
-            clickAndWait(app, spot);
+        // New Game without Shift, Ctrl and Alt does nothing while its screens are not part of the
+        // game.
+        clickAndWait(app, ft::NEW_GAME);
         EXPECT_EQ(flow.current(), "VLGuiMainMenuContext");
         EXPECT_FALSE(flow.sequencer().context()->isFinished());
 
@@ -263,10 +260,14 @@ TEST(VLGuiMainMenu, TheKeyboardMovesTheFocusPastDisabledButtonsAndPressesTheFocu
         const rentest::Frame start = screentest::picture("keyboard_new_game_focused");
         app.tap(SDL_SCANCODE_TAB);
         app.frames(3);
+        const rentest::Frame load = screentest::picture("keyboard_load_game_focused");
+        app.tap(SDL_SCANCODE_TAB);
+        app.frames(3);
         const rentest::Frame tabbed = screentest::picture("keyboard_quick_battle_focused");
-        const Spot newGame = plate(ft::NEW_GAME), quick = plate(ft::QUICK_BATTLE);
+        const Spot newGame = plate(ft::NEW_GAME), loadGame = plate(ft::LOAD_GAME), quick = plate(ft::QUICK_BATTLE);
         EXPECT_GT(brightnessAt(start, newGame), brightnessAt(tabbed, newGame) + 40) << "New Game starts with the focus";
-        EXPECT_GT(brightnessAt(tabbed, quick), brightnessAt(start, quick) + 40) << "Tab skips Load Game";
+        EXPECT_GT(brightnessAt(load, loadGame), brightnessAt(start, loadGame) + 40) << "Tab moves to Load Game";
+        EXPECT_GT(brightnessAt(tabbed, quick), brightnessAt(start, quick) + 40) << "and on to Quick Battle";
         app.tap(SDL_SCANCODE_RETURN);
         ASSERT_TRUE(flow.runUntil("VLGuiQuickBattleMenuContext", 10));
         app.frames(2);

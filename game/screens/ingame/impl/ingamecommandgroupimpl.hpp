@@ -11,6 +11,7 @@ class VLGuiCursorManager;
 class VLGuiIngame;
 class VLGuiResourceManager;
 class VLGuiRubberBand;
+class VLGuiScannerMap;
 class VLGuiTerrainTrackerMapper;
 class W4dScene;
 
@@ -32,6 +33,7 @@ public:
     std::unique_ptr<VLGuiActorResource> pActorResource;
     // Registered by the band itself.
     VLGuiRubberBand* pRubberBand = nullptr;
+    VLGuiScannerMap* pScannerMap = nullptr;
     // Looked up on the first key that reaches it.
     const GuiTranslator* pTranslator = nullptr;
     bool translatorLookedUp = false;

@@ -61,6 +61,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -188,13 +189,16 @@ void secondClick(ScreenApp& app, int x, int y)
 }
 
 // The pointer on open ground: the terrain is hovered.
-bool pointerOnGround(ScreenApp& app, const Battle& battle)
+// With a cursor mode asked for, the ground point must also show it: the computer's creatures walk
+// meanwhile and can stand between the caster and a point.
+bool pointerOnGround(ScreenApp& app, Battle& battle, std::optional<std::int32_t> mode = std::nullopt)
 {
     for (const auto& [x, y] : {std::pair{320, 330}, {360, 300}, {280, 360}, {400, 350}, {250, 300}})
     {
         app.moveMouse(x, y);
         app.frames(2);
-        if (dynamic_cast<VLGuiTerrainCursorTarget*>(battle.group().hoveredTarget()))
+        if (dynamic_cast<VLGuiTerrainCursorTarget*>(battle.group().hoveredTarget()) &&
+            (!mode || battle.scaffold().cursorManager().currentMode() == *mode))
             return true;
     }
     return false;
@@ -363,8 +367,7 @@ TEST(VLGuiSpellIcon, RechargesIsChosenAndCastsThroughThePointer)
         law.setMana(100);
 
         // A right release on the ground summons there.
-        ASSERT_TRUE(pointerOnGround(app, battle));
-        EXPECT_EQ(battle.scaffold().cursorManager().currentMode(), VLGuiCursorMode::CAST_SPELL);
+        ASSERT_TRUE(pointerOnGround(app, battle, VLGuiCursorMode::CAST_SPELL));
         const std::size_t goblins = actorsOf(1, "goblin").size();
         app.mouseButton(SDL_BUTTON_RIGHT, true);
         app.mouseButton(SDL_BUTTON_RIGHT, false);

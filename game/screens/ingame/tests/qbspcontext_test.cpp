@@ -13,6 +13,7 @@
 #include "game/screens/core/tests/screenapp.hpp"
 #include "game/screens/frontend/gameloadingcontext.hpp"
 #include "game/screens/frontend/qbspescapemenucontext.hpp"
+#include "game/screens/frontend/savedgamefiles.hpp"
 #include "game/screens/frontend/savedgamestore.hpp"
 
 #include "game/logic/actors/actor.hpp"
@@ -33,8 +34,11 @@
 #include "simulation/pausablerealtimesource.hpp"
 #include "simulation/simtime.hpp"
 
+#include "testsupport/testfolder.hpp"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 using screentest::ScreenApp;
@@ -172,7 +176,7 @@ TEST(VLGuiQBSPInGameContext, EscapePausesForTheMenuAndCtrlQLeavesForTheMainMenu)
         pContext.reset();
         ASSERT_EQ(std::string(pNext->name().c_str()), "VLGuiQBSPEscapeMenuContext");
         auto& escape = static_cast<VLGuiQBSPEscapeMenuContext&>(*pNext);
-        EXPECT_EQ(&escape.campaign(), pCampaign);
+        EXPECT_EQ(escape.campaign(), pCampaign);
         EXPECT_TRUE(battle.escapeMenuRequested());
 
         // Back to the battle: the request lowered, the clocks running.
@@ -223,6 +227,9 @@ TEST(VLGuiQBSPInGameContext, QuickLoadWaitsForAQuickSaveAndHandsTheCampaignToThe
         screentest::picture("qbsp_quick_load_waits");
 
         ASSERT_TRUE(store.quickSave(*pCampaign));
+        // A quick save that cannot be read, so that the battle stays.
+        const std::filesystem::path quick = VLGuiSavedGameFiles::fileOf(store.quickSaveDescriptor()->path());
+        testsupport::writeFile(quick, "");
         app.frames(2);
         ASSERT_TRUE(pContext->isFinished());
         EXPECT_EQ(pContext->exitCode(), VLGuiQBSPInGameContext::QUICK_LOAD);
@@ -232,7 +239,8 @@ TEST(VLGuiQBSPInGameContext, QuickLoadWaitsForAQuickSaveAndHandsTheCampaignToThe
         const auto& loading = static_cast<const VLGuiGameLoadingContext&>(*pNext);
         EXPECT_EQ(loading.campaign(), pCampaign) << "the same campaign, kept until the load succeeds";
         EXPECT_EQ(loading.campaign()->ingame(), &battle);
-        EXPECT_FALSE(loading.timePoint().isSet()) << "the quick save";
+        EXPECT_EQ(loading.origin(), VLGuiGameLoadingContext::QUICK_LOAD);
+        EXPECT_FALSE(loading.loaded());
         EXPECT_EQ(pContext->campaign(), nullptr);
         pContext.reset();
         EXPECT_NE(autoSave(), nullptr) << "the campaign lives on";
