@@ -10,6 +10,7 @@
 #include "game/screens/campaign/spportmanteaucontext.hpp"
 #include "game/screens/core/campaign.hpp"
 #include "game/screens/core/guimanager.hpp"
+#include "game/screens/frontend/campaignescapemenucontext.hpp"
 #include "game/screens/frontend/gameloadingcontext.hpp"
 #include "game/screens/frontend/gamesavingcontext.hpp"
 #include "game/screens/frontend/mainmenucontext.hpp"
@@ -149,6 +150,8 @@ GuiContext* VLGuiInGameContext::createNextContext()
     case MAIN_MENU:
         pCampaign_.reset();
         return new VLGuiMainMenuContext();
+    case ESCAPE_MENU:
+        return new VLGuiCampaignEscapeMenuContext(pCampaign_.release());
     case SCROLL:
         return new VLGuiIngameScrollDisplayContext(pCampaign_.release());
     case BATTLE_OVER:

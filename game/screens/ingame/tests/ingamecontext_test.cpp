@@ -6,8 +6,12 @@
 #include "game/screens/campaign/spportmanteaucontext.hpp"
 #include "game/screens/campaign/tests/portmanteauscreens.hpp"
 #include "game/screens/core/campaign.hpp"
+#include "game/screens/core/animatedpushbutton.hpp"
 #include "game/screens/core/tests/screenapp.hpp"
+#include "game/screens/frontend/campaignescapemenu.hpp"
+#include "game/screens/frontend/campaignescapemenucontext.hpp"
 #include "game/screens/frontend/gameloadingcontext.hpp"
+#include "game/screens/frontend/savedgamefiles.hpp"
 #include "game/screens/frontend/savedgamestore.hpp"
 #include "game/screens/ingame/ingame.hpp"
 #include "game/screens/ingame/ingamecommandgroup.hpp"
@@ -30,8 +34,11 @@
 #include "simulation/simtime.hpp"
 #include "system/metafile.hpp"
 
+#include "testsupport/testfolder.hpp"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -100,7 +107,7 @@ void killLocalWizard()
 }
 } // namespace
 
-TEST(VLGuiInGameContext, ThePortmanteauPausesAndItsReturnRebuildsTheOverlayAndClearsTheAI)
+TEST(VLGuiInGameContext, ThePortmanteausReturnRebuildsTheOverlayAndClearsTheAIButTheEscapeMenusDoesNot)
 {
     screentest::runScreen([](ScreenApp& app) {
         VLGuiCampaign* pCampaign = newCampaignBattle();
@@ -150,13 +157,38 @@ TEST(VLGuiInGameContext, ThePortmanteauPausesAndItsReturnRebuildsTheOverlayAndCl
         auto& again = static_cast<VLGuiInGameContext&>(*pBack);
         EXPECT_FALSE(again.isFinished());
 
-        // The escape key: exit 1, paused.
+        // The escape key: exit 1, paused, the campaign's escape menu; its Return comes back with
+        // the overlay and the AI state as they were.
+        localWizard().aiThink();
+        ASSERT_NE(localWizard().aiStateMachine(), nullptr);
+        battle.overlay()->showPauseIcon();
         app.tap(SDL_SCANCODE_ESCAPE);
         app.frames(2);
         ASSERT_TRUE(again.isFinished());
         EXPECT_EQ(again.exitCode(), VLGuiInGameContext::ESCAPE_MENU);
         EXPECT_TRUE(SimManager::instance().simTime().isPaused());
         EXPECT_TRUE(suspended(battle));
+        pNext.reset(again.createNextContext());
+        pBack.reset();
+        ASSERT_EQ(nameOf(*pNext), "VLGuiCampaignEscapeMenuContext");
+        auto& escape = static_cast<VLGuiCampaignEscapeMenuContext&>(*pNext);
+        EXPECT_FALSE(escape.menu()->returnButton().isDisabled());
+        app.frames(2);
+        screentest::picture("campaign_escape_menu");
+        app.moveMouse(160, 206);
+        app.frames(1);
+        app.click(160, 206);
+        for (int i = 0; i < 30 && !escape.isFinished(); ++i)
+            app.frame();
+        ASSERT_TRUE(escape.isFinished());
+        pBack.reset(escape.createNextContext());
+        pNext.reset();
+        ASSERT_EQ(nameOf(*pBack), "VLGuiInGameContext");
+        EXPECT_FALSE(SimManager::instance().simTime().isPaused());
+        EXPECT_FALSE(suspended(battle));
+        EXPECT_NE(localWizard().aiStateMachine(), nullptr) << "the AI state kept";
+        ASSERT_NE(battle.overlay(), nullptr);
+        EXPECT_TRUE(battle.overlay()->pauseIcon()->visible()) << "the overlay kept";
         pBack.reset();
         forgetRaces();
     });
@@ -235,7 +267,7 @@ TEST(VLGuiInGameContext, TheLocalRacesAchievementSetByARuleWinsTheBattle)
     });
 }
 
-TEST(VLGuiInGameContext, QuickLoadHandsTheCampaignToTheLoadingScreenAndAScrollPausesForItsScreen)
+TEST(VLGuiInGameContext, QuickLoadKeepsTheCampaignUntilTheSaveHasLoadedAndAScrollPausesForItsScreen)
 {
     screentest::runScreen([](ScreenApp& app) {
         VLGuiCampaign* pCampaign = newCampaignBattle();
@@ -252,19 +284,43 @@ TEST(VLGuiInGameContext, QuickLoadHandsTheCampaignToTheLoadingScreenAndAScrollPa
         app.frames(3);
         EXPECT_FALSE(pContext->isFinished());
 
+        // A quick save that cannot be read: the loading screen keeps the campaign and its battle.
         ASSERT_TRUE(store.quickSave(*pCampaign));
+        const std::filesystem::path quick = VLGuiSavedGameFiles::fileOf(store.quickSaveDescriptor()->path());
+        const std::string saved = testsupport::readFile(quick);
+        testsupport::writeFile(quick, "");
         app.frames(2);
         ASSERT_TRUE(pContext->isFinished());
         EXPECT_EQ(pContext->exitCode(), VLGuiInGameContext::QUICK_LOAD);
         EXPECT_FALSE(SimManager::instance().simTime().isPaused()) << "a quick load does not pause";
         std::unique_ptr<GuiContext> pNext(pContext->createNextContext());
         ASSERT_EQ(nameOf(*pNext), "VLGuiGameLoadingContext");
-        const auto& loading = static_cast<const VLGuiGameLoadingContext&>(*pNext);
-        EXPECT_EQ(loading.campaign(), pCampaign) << "the same campaign, kept until the load succeeds";
-        EXPECT_EQ(loading.campaign()->ingame(), &battle);
-        EXPECT_FALSE(loading.timePoint().isSet()) << "the quick save";
+        const auto& failed = static_cast<const VLGuiGameLoadingContext&>(*pNext);
+        EXPECT_FALSE(failed.loaded());
+        EXPECT_EQ(failed.campaign(), pCampaign) << "the same campaign, kept until a load succeeds";
+        EXPECT_EQ(failed.campaign()->ingame(), &battle);
         pContext.reset();
         pNext.reset();
+
+        // The quick save whole: the loaded campaign's battle goes on in a campaign battle context.
+        pCampaign = newCampaignBattle();
+        pContext = std::make_unique<VLGuiInGameContext>(pCampaign);
+        app.frames(2);
+        testsupport::writeFile(quick, saved);
+        pCampaign->ingame()->requestQuickLoad();
+        app.frames(2);
+        ASSERT_TRUE(pContext->isFinished());
+        pNext.reset(pContext->createNextContext());
+        pContext.reset();
+        auto& loading = static_cast<VLGuiGameLoadingContext&>(*pNext);
+        ASSERT_TRUE(loading.loaded());
+        ASSERT_TRUE(loading.loadedCampaign()->hasIngame());
+        std::unique_ptr<GuiContext> pBattle(loading.createNextContext());
+        pNext.reset();
+        ASSERT_EQ(nameOf(*pBattle), "VLGuiInGameContext");
+        app.frames(3);
+        screentest::picture("campaign_battle_quick_loaded");
+        pBattle.reset();
 
         // A scroll to show: exit 3, paused, its screen holding the campaign.
         pCampaign = newCampaignBattle();
