@@ -20,6 +20,7 @@ Dialogs
     (40, 30), 44 pixels apart.
   - "Conversation_Resource_Bank": the conversation icons, one column of 4 down the left edge from
     (30, 400), 48 pixels apart.
+  - The wizard icons and the inventory's object icons (see "Wizard icons" below).
   - "Player_Alert_Resource_Bank": the wizard-spotted icons of the ten alert slots, two columns of 5
     on the right from (600, 400) and (556, 400), 44 pixels apart; alerts expire after 7 s.
   The icons of the overlay (see "Heads-up icons" below): "Spell_Icon", "Wizard_Spotted_Icon",
@@ -132,6 +133,7 @@ def bank(tag, step, stem, rows, extra=()):
 
 def overlay():
     lines = icon_items() + countdown_items((320, 410)) + scanner_league_count_items() + (bank("Inventory_Resource_Bank", (44, 0), "Inventory_Row", [((40, 30), 12)])
+             + wizard_icon_items()
              + bank("Conversation_Resource_Bank", (0, -48), "Conversation_Row", [((30, 400), 4)])
              + bank("Player_Alert_Resource_Bank", (0, -44), "Player_Alert_Row", [((600, 400), 5), ((556, 400), 5)],
                     ["Expiry_Time 7.0"]))
@@ -168,7 +170,8 @@ def widget_test():
 
 def textures():
     return ([("ingame_%s_a.tga" % name, 32, 32, outlined(shape, rgb)) for name, shape, rgb in CURSOR_MODELS]
-            + hud_textures() + inventory_textures() + icon_textures() + scanner_textures())
+            + hud_textures() + inventory_textures() + icon_textures() + scanner_textures()
+            + wizard_icon_textures())
 
 
 def models():
@@ -178,7 +181,8 @@ def models():
         origin = (0, 1) if name == "mainmenucursor" else (0.5, 0.5)
         mesh = kit.plate(name, TEXTURES + "ingame_%s_a.tga" % name, 32, 32, origin=origin)
         result.append((name, name + ".tqm", mesh.tqm("the battle cursor's model " + name)))
-    return result + hud_models() + inventory_models() + icon_models() + league_models()
+    return (result + hud_models() + inventory_models() + icon_models() + league_models()
+            + wizard_icon_models())
 
 
 def fonts(demo):
@@ -336,16 +340,16 @@ def countdown_test():
             + kit.block("dialog Countdown_Test", hud_scaffold() + items))
 
 
-def portrait_items():
+def portrait_items(at=(320, 240), scale=1, tooltip_at=(0, 90)):
     return [kit.item("Wizard_Icon", None, [
-                "model wizardclock", "position 320 240", "depth 5", "scale 1 1 1",
+                "model wizardclock", "position %d %d" % at, "depth 5", "scale %s %s 1" % (kit.num(scale), kit.num(scale)),
                 "Mana_Ring_Model wizard_mana_ring", "Mana_Ring_Relative_Depth -0.05",
                 "Disco_Relative_Depth -0.1", "Portrait_Relative_Depth -0.2",
                 "Selection_Rect_Model wizard_selection_rect", "Selection_Rect_Relative_Depth 0.6",
                 "Selection_Rect_Model_Scale 1 1 1",
                 "Not_Reciprocated_Model wizard_not_reciprocated", "Not_Reciprocated_Relative_Depth -0.4",
                 "Not_Reciprocated_Model_Scale 1.5 1.5 1"]),
-            kit.item("Wizard_Icon_Tooltip", "board", ["position 0 90", "depth 2",
+            kit.item("Wizard_Icon_Tooltip", "board", ["position %d %d" % tooltip_at, "depth 2",
                                                       "font gui/fonts/caption_idle.fnt"])]
 
 
@@ -721,3 +725,62 @@ def league_models():
     return [("league_table_back", "league_table_back.tqm",
              kit.plate("league_table_back", TEXTURES + "league_table_back.tga", 1, 1).tqm(
                  "the league table's plate, stretched round its text"))]
+
+# Wizard icons and inventory object icons of "Ingame_Gui_Overlay".
+#
+# - "Wizard_Icon": the player's own portrait panel (dial "wizardclock", ring, selection rectangle,
+#   not-reciprocated mark) at the bottom left (70, 130), at 0.35; its tooltip to the right.
+# - "Party_Member_Wizard_Icon_Bank": the other wizards' icons, "Row0" of 3 slots from (60, 420),
+#   70 apart, at 0.25; "Ally_Wizard_Icon_Bank" scales allies to 0.2 (no "SafeMeshAlpha": 0.5).
+# - "Party_Member_Inventory_Resource_Bank0": a party member's inventory, 6 slots from (60, 370);
+#   "Party_Member_Inventory_Button" where an allied icon's inventory button stands.
+# - "inventory_object_icon": the model of every kind of data/handheld.dat, "inventory_object",
+#   whose link "picture" shows the kind's cell of "inventory_ba.tga"; the icons glide at 110
+#   units a second, in 0.5 s at least; a refused use sounds "warning".
+#   "Inventory_Object_Icon_Numbering" the count at the icon's right,
+#   "Inventory_Object_Icon_Tooltip" the kind's name above it.
+# - The cursor models "apple_cursor", "mana_cursor", "crown_cursor" and "wand_cursor": plates of
+#   32 showing the kind's atlas cell; textures "ally_inventory_open_a.tga" and
+#   "ally_inventory_closed_a.tga". The panels wear the classes' faces of the quick battle's art.
+
+WIZARD_ICON_COLOURS = {
+    "ally_inventory_open_a.tga": (102, 204, 102),
+    "ally_inventory_closed_a.tga": (204, 102, 102),
+}
+
+CURSOR_CELLS = [("apple_cursor", "apple_icon"), ("mana_cursor", "mana_icon"), ("crown_cursor", "crown_icon"),
+                ("wand_cursor", "wand_icon")]
+
+
+def wizard_icon_textures():
+    return flat_textures(WIZARD_ICON_COLOURS)
+
+
+def wizard_icon_models():
+    cells = [name for name, _ in INVENTORY_ICONS]
+    result = []
+    for name, cell in CURSOR_CELLS:
+        index = cells.index(cell)
+        col, row = index % INVENTORY_COLUMNS, index // INVENTORY_COLUMNS
+        uvs = (col / 4.0, row / 2.0, (col + 1) / 4.0, (row + 1) / 2.0)
+        result.append((name, name + ".tqm", kit.plate(name, TEXTURES + "inventory_ba.tga", 32, 32, uvs=uvs).tqm(
+            "the cursor of an inventory object taken from its icon: " + cell)))
+    return result
+
+
+def wizard_icon_items():
+    tooltip = ["depth 2", "font gui/fonts/caption_idle.fnt"]
+    items = portrait_items((70, 130), 0.35, (60, 30))
+    items.append(kit.item("Ally_Wizard_Icon_Bank", None, ["scale 0.2 0.2 1"]))
+    items += bank("Party_Member_Wizard_Icon_Bank", (70, 0), "Row", [((60, 420), 3)], ["scale 0.25 0.25 1"])
+    items += bank("Party_Member_Inventory_Resource_Bank0", (40, 0), "Party_Member_Inventory_Row", [((60, 370), 6)])
+    items += [
+        kit.item("Party_Member_Inventory_Button", None, ["position 24 -24", "depth 4"]),
+        kit.item("inventory_object_icon", None, [
+            "model inventory_object", "depth 5", "TXW_Placeholder_Texture inventory_ba.tga placeholder picture",
+            "Min_Flit_Time 0.5", "Max_Flit_Speed 110", "cannot_use_sound warning"]),
+        kit.item("Inventory_Object_Icon_Numbering", None, ["position 10 6", "depth -0.5",
+                                                           "font gui/fonts/caption_execute.fnt", "halign centre"]),
+        kit.item("Inventory_Object_Icon_Tooltip", "board", ["position 0 40"] + tooltip),
+    ]
+    return items

@@ -123,6 +123,11 @@ void VLLogInventoryObject::giveTo(VLLogActor& newOwner)
         ownerChanged(*pOwner_);
 }
 
+bool VLLogInventoryObject::canBeGivenTo(const VLLogActor&) const
+{
+    return true;
+}
+
 bool VLLogInventoryObject::isInTransfer() const
 {
     return worldTimeNow() < transferEndTime_;

@@ -61,6 +61,8 @@ public:
     using VLLogHandHeldObject::detach;
     // Needs an owner; message 46 when the owner's race is driven here in a session.
     void giveTo(VLLogActor& newOwner);
+    // Whether the actor may receive the object as a gift: any actor.
+    virtual bool canBeGivenTo(const VLLogActor& actor) const;
     // Before the end of the transfer, in world time.
     bool isInTransfer() const;
     void startTransfer(double seconds);

@@ -50,6 +50,11 @@ bool VLLogManaSprite::isCollectableBy(const VLLogActor& actor) const
     return actor.isWizard();
 }
 
+bool VLLogManaSprite::canBeGivenTo(const VLLogActor& actor) const
+{
+    return actor.isWizard();
+}
+
 VLLogCharacterInventoryEntry* VLLogManaSprite::makeCharacterInventoryEntry() const
 {
     return new VLLogManaSpriteEntry(usesLeft());

@@ -28,6 +28,8 @@ public:
 
     double update(const double& maxCPUTime, std::uint32_t) override;
     bool isCollectableBy(const VLLogActor& actor) const override;
+    // Wizards only.
+    bool canBeGivenTo(const VLLogActor& actor) const override;
     VLLogHandHeldObjectType objectType() const override { return MANA_SPRITE; }
     VLLogCharacterInventoryEntry* makeCharacterInventoryEntry() const override;
     const VLPhysInventoryObjectData& objectData() const override;

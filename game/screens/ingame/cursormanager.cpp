@@ -110,6 +110,8 @@ public:
     // The mode's hardware cursor in the device's list, -1 for none.
     static int hardwareIndex(std::int32_t mode);
     void deleteModel();
+    // Nothing shown: the next update shows the source's mode afresh.
+    void clearShown();
     void showMode(std::int32_t mode);
 
     float depth = 0.0f;
@@ -187,6 +189,19 @@ void VLGuiCursorManagerImpl::deleteModel()
 {
     delete pModel;
     pModel = nullptr;
+}
+
+void VLGuiCursorManagerImpl::clearShown()
+{
+    if (hardwareCursorShown && hardwareCursorsOn)
+    {
+        if (RenDevice* pDevice = RenDevice::current())
+            hideHardwareCursor(*pDevice->mouseCursor());
+        hideSystemCursor();
+    }
+    deleteModel();
+    hardwareCursorShown = false;
+    mode = -1;
 }
 
 void VLGuiCursorManagerImpl::showMode(std::int32_t wanted)
@@ -277,15 +292,7 @@ void VLGuiCursorManager::clearCursorModeSource(VLGuiCursorModeSource* pSource)
     if (pSource != impl.pSource)
         return;
     impl.pSource = nullptr;
-    if (impl.hardwareCursorShown && impl.hardwareCursorsOn)
-    {
-        if (RenDevice* pDevice = RenDevice::current())
-            hideHardwareCursor(*pDevice->mouseCursor());
-        hideSystemCursor();
-    }
-    impl.deleteModel();
-    impl.hardwareCursorShown = false;
-    impl.mode = -1;
+    impl.clearShown();
 }
 
 bool VLGuiCursorManager::isShown() const
@@ -332,6 +339,9 @@ void VLGuiCursorManager::removeCursor(std::uint32_t mode)
     const auto found = impl.cursors.find(mode);
     if (found == impl.cursors.end())
         return;
+    // The shown model is a copy of this one: it goes first, the source stays.
+    if (impl.mode == std::int32_t(mode))
+        impl.clearShown();
     delete found->second.pModel;
     impl.cursors.erase(found);
 }

@@ -61,7 +61,8 @@ public:
     bool hasCursorMode(std::uint32_t mode) const;
     // A copy of the prototype with the scale becomes a new mode.
     std::uint32_t addCursor(const W4dEntity& prototype, const RenScale& scale);
-    // Only modes that the caller added and that are not shown.
+    // Only modes that the caller added. The shown mode is cleared first (as the source's
+    // withdrawal clears it), so the next update shows the source's mode again.
     void removeCursor(std::uint32_t mode);
 
     // The mode shown, -1 for none.

@@ -1,10 +1,11 @@
 #include "game/screens/ingame/ingameoverlay.hpp"
 
 #include "game/screens/ingame/countdowntimer.hpp"
+#include "game/screens/ingame/creaturecounticon.hpp"
 #include "game/screens/ingame/diplomacysetupicon.hpp"
 #include "game/screens/ingame/ingamecommandgroup.hpp"
 #include "game/screens/ingame/ingamescaffold.hpp"
-#include "game/screens/ingame/creaturecounticon.hpp"
+#include "game/screens/ingame/inventoryview.hpp"
 #include "game/screens/ingame/leaguetable.hpp"
 #include "game/screens/ingame/pauseicon.hpp"
 #include "game/screens/ingame/playeralertbank.hpp"
@@ -15,11 +16,16 @@
 #include "game/screens/ingame/rubberband.hpp"
 #include "game/screens/ingame/scannermap.hpp"
 #include "game/screens/ingame/spellicon.hpp"
+#include "game/screens/ingame/wizardicon.hpp"
+#include "game/screens/ingame/wizardiconbank.hpp"
+#include "game/screens/ingame/wizardportraitpanel.hpp"
 
 #include "game/screens/core/dialogdata.hpp"
 #include "game/screens/core/scaffoldroot.hpp"
 #include "game/screens/core/widgetlistener.hpp"
 
+#include "game/data/classdata.hpp"
+#include "game/data/dataparser.hpp"
 #include "game/logic/spells/wizard.hpp"
 
 #include "base/debugprint.hpp"
@@ -102,6 +108,10 @@ public:
     std::unique_ptr<VLGuiCreatureCountIcon> pCreatureCountIcon_;
     std::unique_ptr<VLGuiScannerMap> pScannerMap_;
     std::unique_ptr<VLGuiLeagueTable> pLeagueTable_;
+    // The wizard's icons and inventory.
+    std::unique_ptr<VLGuiWizardIconBank> pWizardIconBank_;
+    std::unique_ptr<VLGuiWizardIcon> pWizardIcon_;
+    std::unique_ptr<VLGuiInventoryView> pInventoryView_;
 };
 
 VLGuiIngameOverlayImpl::~VLGuiIngameOverlayImpl() = default;
@@ -124,11 +134,31 @@ bool VLGuiIngameOverlayImpl::hasItems(std::initializer_list<std::string_view> ta
 
 void VLGuiIngameOverlayImpl::buildWizardItems(VLLogWizard& wizard)
 {
+    // The wizard icon bank, the portrait with the class's faces and the wizard's own icon.
+    if (hasItems({"Wizard_Icon", "Wizard_Icon_Tooltip", "Ally_Wizard_Icon_Bank", "Party_Member_Wizard_Icon_Bank"},
+                 "wizard icon"))
+    {
+        pWizardIconBank_ = std::make_unique<VLGuiWizardIconBank>(*pIdMapper_, *pDialogData_, *pScaffold_);
+        auto pPanel = std::make_unique<VLGuiWizardPortraitPanel>(
+            pDialogData_->itemData("Wizard_Icon"), pDialogData_->itemData("Wizard_Icon_Tooltip"), *pScaffold_);
+        if (const VLPhysWizardObjectData* pData =
+                VLPhysDataParser::instance().wizardObjectData(wizard.physicalClassName().view()))
+            pPanel->setFaceTextures(pData->healthyTexture().view(), pData->injuredTexture().view());
+        pPanel->setSelected(false);
+        pWizardIcon_ = std::make_unique<VLGuiWizardIcon>(wizard, *pWizardIconBank_, pPanel.release(), *pIdMapper_,
+                                                         *pScaffold_, commandGroup());
+    }
+
     // One spell icon per spell, in the book's order; each places itself in the inventory bank.
     if (hasItems({"Spell_Icon", "Spell_Icon_Tooltip"}, "spell icon"))
         for (VLLogSpell* pSpell : wizard.spellBook())
             new VLGuiSpellIcon(*pSpell, *pIdMapper_, inventoryBank_, *pDialogData_, *pScaffold_, commandGroup(),
                                *pOwner_);
+
+    // The view of the wizard's inventory, in the inventory bank after the spells.
+    if (hasItems({"Inventory_Object_Icon_Numbering", "Inventory_Object_Icon_Tooltip"}, "inventory view"))
+        pInventoryView_ = std::make_unique<VLGuiInventoryView>(wizard.inventory(), inventoryBank_, *pIdMapper_,
+                                                               *pDialogData_, *pScaffold_);
 
     if (hasItems({"Player_Alert_Resource_Bank", "Wizard_Spotted_Icon", "Wizard_Spotted_Icon_Tooltip"},
                  "player alert bank"))
@@ -207,6 +237,7 @@ VLGuiIngameOverlay::~VLGuiIngameOverlay()
     impl.pCreatureCountIcon_.reset();
     impl.pRubberBand_.reset();
     impl.pPlayerAlertBank_.reset();
+    impl.pInventoryView_.reset();
     delete impl.pPauseIcon_;
     impl.pPauseIcon_ = nullptr;
     impl.pRemoveTopIcon_.reset();
@@ -215,6 +246,9 @@ VLGuiIngameOverlay::~VLGuiIngameOverlay()
     impl.pLastSpellIcon_ = nullptr;
     impl.inventoryBank_.deleteAllEntries();
     impl.conversationBank_.deleteAllEntries();
+    // The wizard's icon, then the bank of the others.
+    impl.pWizardIcon_.reset();
+    impl.pWizardIconBank_.reset();
     impl.commandGroup().removePickHandler(impl.scene());
 }
 
@@ -331,6 +365,21 @@ double VLGuiIngameOverlay::countdownTotal() const
 double VLGuiIngameOverlay::countdownRemaining() const
 {
     return pImpl_->pCountdownTimer_ ? pImpl_->pCountdownTimer_->remainingTime() : 0.0;
+}
+
+VLGuiWizardIconBank* VLGuiIngameOverlay::wizardIconBank() const
+{
+    return pImpl_->pWizardIconBank_.get();
+}
+
+VLGuiWizardIcon* VLGuiIngameOverlay::wizardIcon() const
+{
+    return pImpl_->pWizardIcon_.get();
+}
+
+VLGuiInventoryView* VLGuiIngameOverlay::inventoryView() const
+{
+    return pImpl_->pInventoryView_.get();
 }
 
 VLGuiResourceBank& VLGuiIngameOverlay::inventoryBank() const

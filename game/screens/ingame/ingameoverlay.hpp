@@ -6,8 +6,9 @@
 //
 // Always built: the inventory bank ("Inventory_Resource_Bank", the spell icons' slots), the
 // conversation bank ("Conversation_Resource_Bank"), the remove-top icon, the pause icon (hidden)
-// and the rubber band. With the local player's wizard also: one spell icon per spell of its book, in the
-// book's order, and the player alert bank. The battle object adds the diplomacy icon of a
+// and the rubber band. With the local player's wizard also: the wizard icon bank, the wizard's own
+// icon (its portrait wearing the class's faces), one spell icon per spell of its book, in the
+// book's order, the view of its inventory in the inventory bank and the player alert bank. The battle object adds the diplomacy icon of a
 // multiplayer game and the countdown timer. An item that the overlay dialog lacks is reported
 // once as a warning and not built. Operations on an item that is not there do nothing.
 //
@@ -39,11 +40,14 @@ class VLGuiIngameScaffold;
 class VLGuiCreatureCountIcon;
 class VLGuiLeagueTable;
 class VLGuiScannerMap;
+class VLGuiInventoryView;
 class VLGuiIRemoveTopIcon;
 class VLGuiPauseIcon;
 class VLGuiPlayerAlertBank;
 class VLGuiResourceBank;
 class VLGuiSpellIcon;
+class VLGuiWizardIcon;
+class VLGuiWizardIconBank;
 class VLLogWizard;
 
 class VLGuiIngameOverlay
@@ -87,6 +91,10 @@ public:
     double countdownRemaining() const;
 
     // The items, null (or empty) where not built.
+    // Null without the wizard's items.
+    VLGuiWizardIconBank* wizardIconBank() const;
+    VLGuiWizardIcon* wizardIcon() const;
+    VLGuiInventoryView* inventoryView() const;
     VLGuiResourceBank& inventoryBank() const;
     VLGuiResourceBank& conversationBank() const;
     VLGuiSpellIcon* lastSpellIcon() const;

@@ -3,6 +3,7 @@
 
 #include "game/logic/spells/tests/wizardfixture.hpp"
 
+#include "game/logic/actors/foodobject.hpp"
 #include "game/logic/actors/inventory.hpp"
 #include "game/logic/actors/manasprite.hpp"
 #include "game/logic/actors/mobileactor.hpp"
@@ -121,6 +122,11 @@ TEST_F(ManaSpriteTest, OnlyAWizardBelowItsMaximumUsesOneAndNoCreatureTakesIt)
     EXPECT_FALSE(sprite.canBeUsedOn(*pGoblin));
     EXPECT_FALSE(sprite.isCollectableBy(*pGoblin));
     EXPECT_TRUE(sprite.isCollectableBy(*pWizard));
+    EXPECT_FALSE(sprite.canBeGivenTo(*pGoblin)) << "a gift for wizards only";
+    EXPECT_TRUE(sprite.canBeGivenTo(*pWizard));
+    const VLLogFoodObject apple("apple");
+    EXPECT_TRUE(apple.canBeGivenTo(*pGoblin)) << "other kinds go to anyone";
+    EXPECT_TRUE(apple.canBeGivenTo(*pWizard));
     auto* pLying = new VLLogManaSprite;
     pLying->placeInWorld(onGround(15.0f, 5.0f));
     EXPECT_DOUBLE_EQ(pLying->update(0.0, 0), 9999999.0) << "never due for the automatic pick-up";

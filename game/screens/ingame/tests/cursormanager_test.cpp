@@ -312,5 +312,21 @@ TEST(VLGuiCursorManager, AddedModesTakeValuesFromTheLastOneGivenAndShowTheirMode
         manager.clearCursorModeSource(&icon);
         manager.removeCursor(big);
         EXPECT_FALSE(manager.hasCursorMode(big));
+
+        // The shown mode removed under its source: nothing of it stays, and the source's next
+        // answer shows.
+        const std::uint32_t shown = manager.addCursor(*guard, doubled);
+        icon.mode = std::int32_t(shown);
+        manager.setCursorModeSource(&icon);
+        app.frames(2);
+        ASSERT_EQ(manager.currentMode(), std::int32_t(shown));
+        manager.removeCursor(shown);
+        EXPECT_EQ(manager.currentMode(), -1);
+        EXPECT_FALSE(manager.hasCursorMode(shown));
+        icon.mode = DEFAULT_CURSOR;
+        app.frames(2);
+        EXPECT_EQ(manager.currentMode(), DEFAULT_CURSOR);
+        EXPECT_FALSE(isGuardDisc(screentest::picture("cursor_removed_mode").at(320 + 20, 240)));
+        manager.clearCursorModeSource(&icon);
     });
 }

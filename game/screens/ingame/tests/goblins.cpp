@@ -10,6 +10,7 @@
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/scenario/racedata.hpp"
 #include "game/logic/scenario/scenario.hpp"
+#include "game/logic/spells/wizard.hpp"
 
 #include "render/camera.hpp"
 #include "simulation/manager.hpp"
@@ -21,6 +22,8 @@
 #include "testsupport/testfolder.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace ingametest
 {
@@ -68,7 +71,8 @@ objects
 
 GoblinBattle::GoblinBattle() : GoblinBattle(scenario, goblinsScenario) {}
 
-GoblinBattle::GoblinBattle(const char* pScenarioFile, const char* pScenarioText)
+GoblinBattle::GoblinBattle(const char* pScenarioFile, const char* pScenarioText,
+                           const std::vector<const char*>& moreRaces)
     : running_([this] { pBattle_->update(); })
 {
     SysMetaFile::setUseMetaFile(false);
@@ -81,6 +85,13 @@ GoblinBattle::GoblinBattle(const char* pScenarioFile, const char* pScenarioText)
     ctl_pvector<VLLogRaceData> races;
     races.push_back(new VLLogRaceData(VLLogRaceType::PC, 1, string("law")));
     races.push_back(new VLLogRaceData(VLLogRaceType::AI, 2, string("chaos")));
+    for (std::size_t i = 0; i < moreRaces.size(); ++i)
+    {
+        const auto race = std::int32_t(3 + i);
+        data.setLives(race, 1);
+        data.setRaceWizardClass(race, "wizard_law");
+        races.push_back(new VLLogRaceData(VLLogRaceType::AI, std::uint32_t(race), string(moreRaces[i])));
+    }
     VLLogScenario::instance().setRaceNames(races);
     pBattle_ = std::make_unique<VLGuiIngame>(data, cast_, sheet_, false);
     SimManager::instance().simTime().rate(0.05);
@@ -117,6 +128,15 @@ std::vector<VLLogActor*> GoblinBattle::goblins(std::int32_t race)
         if (pActor->physicalData().name().view() == "goblin")
             found.push_back(pActor);
     return found;
+}
+
+VLLogWizard& GoblinBattle::wizard(std::int32_t race)
+{
+    for (VLLogActor* pActor : VLLogScenario::instance().raceActors(race))
+        if (pActor->isWizard())
+            return static_cast<VLLogWizard&>(*pActor);
+    ADD_FAILURE() << "race " << race << " has no wizard";
+    std::abort();
 }
 
 MexPoint2d GoblinBattle::screenOf(const MexPoint3d& point) const

@@ -23,6 +23,7 @@ class VLGuiIngame;
 class VLGuiIngameCommandGroup;
 class VLGuiIngameScaffold;
 class VLLogActor;
+class VLLogWizard;
 
 namespace ingametest
 {
@@ -30,8 +31,9 @@ class GoblinBattle
 {
 public:
     GoblinBattle();
-    // The same set-up over another scenario of the two races, written to the file first.
-    GoblinBattle(const char* pScenarioFile, const char* pScenarioText);
+    // The same set-up over another scenario of the two races, written to the file first; the
+    // scenario may name more computer races after them, of law's wizard class, one life each.
+    GoblinBattle(const char* pScenarioFile, const char* pScenarioText, const std::vector<const char*>& moreRaces = {});
     ~GoblinBattle();
     GoblinBattle(const GoblinBattle&) = delete;
     GoblinBattle& operator=(const GoblinBattle&) = delete;
@@ -43,6 +45,8 @@ public:
 
     // The race's goblins, in the race's order.
     static std::vector<VLLogActor*> goblins(std::int32_t race);
+    // The race's wizard; the test fails without one.
+    static VLLogWizard& wizard(std::int32_t race);
     // The window pixel of a world point through the battle's camera.
     MexPoint2d screenOf(const MexPoint3d& point) const;
     // The window pixel of the middle of the actor's body.
