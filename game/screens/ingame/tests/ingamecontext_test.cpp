@@ -267,7 +267,7 @@ TEST(VLGuiInGameContext, TheLocalRacesAchievementSetByARuleWinsTheBattle)
     });
 }
 
-TEST(VLGuiInGameContext, QuickLoadKeepsTheCampaignUntilTheSaveHasLoadedAndAScrollPausesForItsScreen)
+TEST(VLGuiInGameContext, QuickLoadKeepsTheCampaignUntilTheSaveHasLoadedQuickSaveComesBackAndAScrollPauses)
 {
     screentest::runScreen([](ScreenApp& app) {
         VLGuiCampaign* pCampaign = newCampaignBattle();
@@ -322,10 +322,30 @@ TEST(VLGuiInGameContext, QuickLoadKeepsTheCampaignUntilTheSaveHasLoadedAndAScrol
         screentest::picture("campaign_battle_quick_loaded");
         pBattle.reset();
 
-        // A scroll to show: exit 3, paused, its screen holding the campaign.
+        // A quick save: exit 8, paused; the saving screen writes it and hands the battle back.
         pCampaign = newCampaignBattle();
         pContext = std::make_unique<VLGuiInGameContext>(pCampaign);
         app.frames(2);
+        pCampaign->ingame()->requestQuickSave(true);
+        app.frames(2);
+        ASSERT_TRUE(pContext->isFinished());
+        EXPECT_EQ(pContext->exitCode(), VLGuiInGameContext::QUICK_SAVE);
+        EXPECT_TRUE(SimManager::instance().simTime().isPaused());
+        pNext.reset(pContext->createNextContext());
+        pContext.reset();
+        ASSERT_EQ(nameOf(*pNext), "VLGuiGameSavingContext");
+        testsupport::writeFile(quick, "");
+        std::unique_ptr<GuiContext> pResumed(pNext->createNextContext());
+        pNext.reset();
+        EXPECT_NE(testsupport::readFile(quick), "") << "the quick save written";
+        ASSERT_EQ(nameOf(*pResumed), "VLGuiInGameContext");
+        pContext.reset(static_cast<VLGuiInGameContext*>(pResumed.release()));
+        EXPECT_FALSE(pCampaign->ingame()->quickSaveRequested());
+        EXPECT_FALSE(SimManager::instance().simTime().isPaused());
+        app.frames(2);
+        EXPECT_FALSE(pContext->isFinished());
+
+        // A scroll to show: exit 3, paused, its screen holding the campaign.
         pCampaign->ingame()->setScrollToDisplay(SysPathName("data/scrolls/welcome.txt"));
         app.frames(2);
         ASSERT_TRUE(pContext->isFinished());
