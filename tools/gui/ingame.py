@@ -31,7 +31,7 @@ Dialogs
   is the orange caption text that the tests stand on the slots.
 """
 
-from gui import core, kit
+from gui import conversation, core, kit
 
 FAMILY = "ingame"
 MODEL_SET = "cursors"
@@ -171,7 +171,7 @@ def widget_test():
 def textures():
     return ([("ingame_%s_a.tga" % name, 32, 32, outlined(shape, rgb)) for name, shape, rgb in CURSOR_MODELS]
             + hud_textures() + inventory_textures() + icon_textures() + scanner_textures()
-            + wizard_icon_textures())
+            + wizard_icon_textures() + conversation.icon_textures())
 
 
 def models():
@@ -182,7 +182,7 @@ def models():
         mesh = kit.plate(name, TEXTURES + "ingame_%s_a.tga" % name, 32, 32, origin=origin)
         result.append((name, name + ".tqm", mesh.tqm("the battle cursor's model " + name)))
     return (result + hud_models() + inventory_models() + icon_models() + league_models()
-            + wizard_icon_models())
+            + wizard_icon_models() + conversation.icon_models(TEXTURES))
 
 
 def fonts(demo):
@@ -620,7 +620,7 @@ def icon_items():
             kit.item("Remove_Top_Icon", None, ["model remove_top_icon", "position 600 30", "depth 5"]),
             kit.item("Remove_Top_Icon_Tooltip", "board", ["position -130 56"] + tooltip),
             kit.item("Diplomacy_Setup_Icon", None, ["model diplomacy_icon", "position 556 30", "depth 5"]),
-            kit.item("Pause_Icon", "board", ["position 320 260", "depth 3"])]
+            kit.item("Pause_Icon", "board", ["position 320 260", "depth 3"])] + conversation.icon_items(tooltip)
 
 
 # ---------------------------------------------------------------------------------------------

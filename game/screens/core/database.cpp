@@ -2,6 +2,7 @@
 
 #include "game/screens/core/impl/databaseimpl.hpp"
 #include "game/screens/core/scenariodata.hpp"
+#include "game/screens/ingame/scriptedguiactions.hpp"
 
 #include "base/debugprint.hpp"
 #include "base/progressreporter.hpp"
@@ -49,6 +50,7 @@ VLGuiDataBase& VLGuiDataBase::instance()
 
 VLGuiDataBase::VLGuiDataBase() : pImpl_(nullptr)
 {
+    registerGuiScriptedActionClasses();
     if (const std::filesystem::path cache = cacheToRead(); !cache.empty() && readCache(cache))
         return;
     pImpl_ = new VLGuiDataBaseImpl();
@@ -58,6 +60,7 @@ VLGuiDataBase::VLGuiDataBase() : pImpl_(nullptr)
 
 VLGuiDataBase::VLGuiDataBase(const SysPathName& textFile) : pImpl_(new VLGuiDataBaseImpl())
 {
+    registerGuiScriptedActionClasses();
     pImpl_->readTextFile(textFile);
 }
 

@@ -10,6 +10,7 @@
 #include "game/screens/core/inputeventmanager.hpp"
 #include "game/screens/core/scenariodata.hpp"
 #include "game/screens/core/timepoint.hpp"
+#include "game/screens/ingame/scriptedguiactions.hpp"
 
 #include "game/data/dataparser.hpp"
 #include "game/data/physpersistence.hpp"
@@ -136,6 +137,8 @@ void VLGuiManager::Startup()
     installGuiStringTable(impl.stringTable);
 
     registerPersistentClasses();
+    // The screens' script keywords, before any script is read.
+    installScriptedGuiActions();
 
     // Read when a translator is first asked for.
     setTranslatorFileName("vl2.tra");

@@ -180,6 +180,7 @@ VLGuiIngame::~VLGuiIngame()
 {
     VLGuiIngameImpl& impl = *pImpl_;
     VLLogScenario& scenario = VLLogScenario::instance();
+    impl.pPendingConversation.reset();
     impl.pOverlay.reset();
     impl.pLevelSounds.reset();
     if (W4dSoundManager::exists())
@@ -462,6 +463,37 @@ SysPathName VLGuiIngame::takeScrollToDisplay()
 {
     pImpl_->scrollPending = false;
     return pImpl_->scrollToDisplay;
+}
+
+void VLGuiIngame::setPendingConversation(VLGuiConversationDescriptorI* pConversation)
+{
+    pImpl_->pPendingConversation.reset(pConversation);
+    pImpl_->conversationPending = true;
+}
+
+bool VLGuiIngame::conversationPending() const
+{
+    return pImpl_->conversationPending;
+}
+
+VLGuiConversationDescriptorI* VLGuiIngame::takePendingConversation()
+{
+    pImpl_->conversationPending = false;
+    return pImpl_->pPendingConversation.release();
+}
+
+void VLGuiIngame::addConversationIcon(VLGuiConversationDescriptorI* pConversation)
+{
+    if (pImpl_->pOverlay)
+        pImpl_->pOverlay->addConversationIcon(pConversation, *this);
+    else
+        delete pConversation;
+}
+
+void VLGuiIngame::removeConversationIcon(std::string_view name)
+{
+    if (pImpl_->pOverlay)
+        pImpl_->pOverlay->removeConversationIcon(name);
 }
 
 bool VLGuiIngame::localWizardDead() const

@@ -25,7 +25,9 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <string_view>
 
+class VLGuiConversationDescriptorI;
 class VLGuiIngameImpl;
 class VLGuiIngameOverlay;
 class VLGuiIngameScaffold;
@@ -91,6 +93,16 @@ public:
     void setScrollToDisplay(const SysPathName& path);
     bool scrollPending() const;
     SysPathName takeScrollToDisplay();
+
+    // Conversations, from the scripts and the conversation icons. Setting deletes the one
+    // pending and keeps the new one; taking lowers the request and hands it to the caller.
+    void setPendingConversation(VLGuiConversationDescriptorI* pConversation);
+    bool conversationPending() const;
+    VLGuiConversationDescriptorI* takePendingConversation();
+    // Forwarded to the overlay's conversation icons; without an overlay the conversation (taken
+    // over) is deleted and nothing is removed.
+    void addConversationIcon(VLGuiConversationDescriptorI* pConversation);
+    void removeConversationIcon(std::string_view name);
 
     // Wizard deaths, as the actors' cursor targets report them.
     bool localWizardDead() const;

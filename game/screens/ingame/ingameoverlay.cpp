@@ -1,5 +1,7 @@
 #include "game/screens/ingame/ingameoverlay.hpp"
 
+#include "game/screens/ingame/conversationdescriptor.hpp"
+#include "game/screens/ingame/conversationicon.hpp"
 #include "game/screens/ingame/countdowntimer.hpp"
 #include "game/screens/ingame/creaturecounticon.hpp"
 #include "game/screens/ingame/diplomacysetupicon.hpp"
@@ -326,6 +328,17 @@ void VLGuiIngameOverlay::removeConversationIcon(std::string_view entryName)
         delete &entry;
         return;
     }
+}
+
+void VLGuiIngameOverlay::addConversationIcon(VLGuiConversationDescriptorI* pConversation, VLGuiIngame& battle)
+{
+    VLGuiIngameOverlayImpl& impl = *pImpl_;
+    std::unique_ptr<VLGuiConversationDescriptorI> pOffered(pConversation);
+    if (!pOffered || !impl.hasItems({"Conversation_Icon", "Conversation_Icon_Tooltip"}, "conversation icon"))
+        return;
+    // The icon belongs to the bank's entries from here on.
+    new VLGuiConversationIconI(pOffered.release(), *impl.pIdMapper_, impl.conversationBank_, *impl.pDialogData_,
+                               *impl.pScaffold_, impl.commandGroup(), battle);
 }
 
 void VLGuiIngameOverlay::startCountdownTimer(std::int32_t type, double limit, double total)

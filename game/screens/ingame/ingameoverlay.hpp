@@ -31,6 +31,7 @@
 
 class GuiW4dBoundedIdMapper;
 class LevelInGame;
+class VLGuiConversationDescriptorI;
 class VLGuiCountdownTimer;
 class VLGuiDialogData;
 class VLGuiDiplomacySetupIcon;
@@ -79,6 +80,11 @@ public:
     void reselectLastSpellIcon();
     // Deletes the first entry of the conversation bank of that name.
     void removeConversationIcon(std::string_view entryName);
+
+    // Conversation icons: a new icon in the conversation bank takes the conversation over and
+    // hands it to the battle when the player starts it. Without the icon's items the conversation
+    // is deleted, with a warning.
+    void addConversationIcon(VLGuiConversationDescriptorI* pConversation, VLGuiIngame& battle);
 
     // Game type 0 campaign, 1 skirmish, 2 multiplayer; seconds.
     void startCountdownTimer(std::int32_t type, double limit, double total);

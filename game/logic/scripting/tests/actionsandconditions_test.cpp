@@ -50,7 +50,11 @@ std::string withPhaseDeclared()
 const std::vector<std::string> demoSectionReports{
     "6 actions_and_conditions section detected line 1\n", "6 conditions section detected line 7\n",
     "5 end of conditions section detected line 17\n",    "6 actions section detected line 18\n",
-    "5 end of actions section detected line 26\n",       "5 end of actions_and_conditions section detected line 27\n"};
+    "5 end of actions section detected line 41\n",       "5 end of actions_and_conditions section detected line 42\n"};
+
+// The demo's conversation request is the screens' to build: without them it is skipped.
+const std::string skippedRequest = "reinforcements.act line 27: 'request_conversation' actions cannot be built yet; "
+                                   "the line is skipped\n";
 
 std::vector<std::string> sectionReports(const Reports& reports)
 {
@@ -125,7 +129,8 @@ TEST(ActionsAndConditionsFile, TheDemoRulesReportTheirSectionsAndEnableTheAction
         EXPECT_NE(std::find(information.begin(), information.end(),
                             "0 Added: 'All' condition detected. subconditions t_start enough_reinforcements \n"),
                   information.end());
-        EXPECT_EQ(reports.warningCount(), 0u) << reports.warnings();
+        EXPECT_EQ(reports.warningCount(), 1u) << reports.warnings();
+        EXPECT_TRUE(reports.warnings().ends_with(skippedRequest)) << reports.warnings();
         ASSERT_EQ(actionCount(), 2u);
         const std::int32_t drawn = variable("reinforcements").value();
         EXPECT_TRUE(drawn >= 2 && drawn <= 4) << drawn;
@@ -151,8 +156,10 @@ TEST(ActionsAndConditionsFile, AScreenActionWithoutItsFactoryIsSkippedWithItsBlo
     at(0.0);
     Reports reports;
     readRules(withPlayMusic());
-    EXPECT_EQ(reports.warnings(), "test.act line 20: 'play_music' actions cannot be built yet; the line is skipped\n");
-    EXPECT_EQ(reports.warningCount(), 1u);
+    EXPECT_EQ(reports.warnings(), "test.act line 20: 'play_music' actions cannot be built yet; the line is skipped\n"
+                                  "test.act line 27: 'request_conversation' actions cannot be built yet; the line is "
+                                  "skipped\n");
+    EXPECT_EQ(reports.warningCount(), 2u);
     EXPECT_EQ(sectionReports(reports), demoSectionReports);
     EXPECT_EQ(actionCount(), 1u) << "the enabling action";
     checkAt(30.0);
@@ -191,7 +198,8 @@ TEST(ActionsAndConditionsFile, TheDemoRulesAreReadThroughThePackedArchive)
     SysMetaFile::setUseMetaFile(false);
     EXPECT_EQ(sectionReports(reports), demoSectionReports);
     EXPECT_EQ(actionCount(), 1u) << "the enabling action: the archive's process has no \"phase\"";
-    EXPECT_EQ(reports.warningCount(), 0u) << reports.warnings();
+    EXPECT_EQ(reports.warningCount(), 1u) << reports.warnings();
+    EXPECT_TRUE(reports.warnings().ends_with(skippedRequest)) << reports.warnings();
 }
 
 TEST(ActionsAndConditionsFile, VariablesTakeTheirValuesFromOneTwoOrThreeTokens)

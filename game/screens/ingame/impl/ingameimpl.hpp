@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/screens/ingame/conversationdescriptor.hpp"
+
 #include "game/logic/scenario/gamedata.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/worldobjectsstore.hpp"
@@ -83,4 +85,7 @@ public:
     bool observing = false;
     // Held to be forgotten at teardown.
     CtlCountedPtr<SimDiscreteEvent> pPortalEvent;
+    // The conversation to play next.
+    std::unique_ptr<VLGuiConversationDescriptorI> pPendingConversation;
+    bool conversationPending = false;
 };

@@ -54,6 +54,7 @@
 namespace
 {
 using ingametest::describe;
+using ingametest::SavedBattle;
 using ingametest::runPhase;
 
 std::filesystem::path file(const std::string& name)
@@ -70,29 +71,6 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes)
 {
     testsupport::writeFile(path, bytes);
 }
-
-// As the campaign's body holds it: the cast of characters, then the battle, in one item (the
-// wizards link to their characters).
-struct SavedBattle
-{
-    VLLogCastOfCharacters* pCast;
-    VLLogScoreSheet* pSheet;
-    const VLGuiIngame* pWritten = nullptr;
-    VLGuiIngame* pRead = nullptr;
-    bool done = false;
-    static const char* perClassName() { return "SavedBattle"; }
-    friend void perWrite(PerOstream& out, const SavedBattle& game)
-    {
-        out << *game.pCast;
-        const_cast<SavedBattle&>(game).done = VLGuiDataBase::writeGame(*game.pWritten, out);
-    }
-    friend void perRead(PerIstream& in, SavedBattle& game)
-    {
-        in >> *game.pCast;
-        if (!in.failed())
-            game.done = VLGuiDataBase::readGame(game.pRead, *game.pCast, *game.pSheet, in);
-    }
-};
 
 std::string saved(const VLGuiIngame& battle, VLLogCastOfCharacters& cast, VLLogScoreSheet& sheet)
 {

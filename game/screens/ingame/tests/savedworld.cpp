@@ -1,18 +1,23 @@
 #include "game/screens/ingame/tests/savedworld.hpp"
 
+#include "game/screens/core/database.hpp"
 #include "game/screens/core/tests/screenapp.hpp"
 
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/cameras/cameras.hpp"
+#include "game/logic/scenario/cast.hpp"
 #include "game/logic/scenario/scenario.hpp"
 
 #include "game/data/objectdata.hpp"
 #include "maths/transform3d.hpp"
+#include "persistence/istream.hpp"
+#include "persistence/ostream.hpp"
 #include "recorder/recorder.hpp"
 #include "system/pathname.hpp"
 #include "world/camera.hpp"
 
 #include "testsupport/child.hpp"
+#include "testsupport/testfolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +87,29 @@ VLLogGameData savedBattleData()
     data.statisticsAndTalisman_ = -3;
     data.winConditions_ = 1;
     return data;
+}
+
+VLLogGameData scriptedBattleData(const std::string& name, const std::string& conditions, const std::string& actions)
+{
+    testsupport::writeFile(std::filesystem::current_path() / name, "actions_and_conditions\n{\nconditions\n{\n" +
+                                                                        conditions + "}\nactions\n{\n" + actions +
+                                                                        "}\n}\n");
+    VLLogGameData data = savedBattleData();
+    data.setConditionsPath(SysPathName(name));
+    return data;
+}
+
+void perWrite(PerOstream& out, const SavedBattle& game)
+{
+    out << *game.pCast;
+    const_cast<SavedBattle&>(game).done = VLGuiDataBase::writeGame(*game.pWritten, out);
+}
+
+void perRead(PerIstream& in, SavedBattle& game)
+{
+    in >> *game.pCast;
+    if (!in.failed())
+        game.done = VLGuiDataBase::readGame(game.pRead, *game.pCast, *game.pSheet, in);
 }
 
 std::string describe(const VLLogGameData& data)
