@@ -2,6 +2,9 @@
 
 #include "game/screens/ingame/battlepause.hpp"
 #include "game/screens/ingame/ingame.hpp"
+#include "game/screens/ingame/ingamecommandgroup.hpp"
+#include "game/screens/ingame/ingameconversationcontext.hpp"
+#include "game/screens/ingame/ingamescaffold.hpp"
 
 #include "game/screens/campaign/campaignbattlelostmenucontext.hpp"
 #include "game/screens/campaign/campaignbattlewonmenucontext.hpp"
@@ -130,6 +133,12 @@ void VLGuiInGameContext::update()
     }
     else if (battle.quickLoadRequested() && VLGuiSavedGameStore::instance().hasQuickSave())
         finish(QUICK_LOAD);
+    else if (battle.conversationPending())
+    {
+        // A drag in progress ends before the conversation takes the screen.
+        battle.ingameScaffold().commandGroup().cancelRubberBand();
+        finish(CONVERSATION);
+    }
     else if (battle.scrollPending())
     {
         finish(SCROLL);
@@ -152,6 +161,8 @@ GuiContext* VLGuiInGameContext::createNextContext()
         return new VLGuiMainMenuContext();
     case ESCAPE_MENU:
         return new VLGuiCampaignEscapeMenuContext(pCampaign_.release());
+    case CONVERSATION:
+        return new VLGuiIngameConversationContext(pCampaign_.release());
     case SCROLL:
         return new VLGuiIngameScrollDisplayContext(pCampaign_.release());
     case BATTLE_OVER:

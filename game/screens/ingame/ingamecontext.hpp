@@ -10,6 +10,7 @@
 //   quick-load request while the saved-game store holds a quick save: exit 7 (the loading
 //   screen, handed the campaign, which it deletes only once the quick save has loaded; without
 //   a quick save the request stays raised);
+//   a conversation pending: a drag in progress cancelled, exit 2 (the conversation);
 //   a scroll to show: exit 3, paused (the scroll);
 //   the local wizard dead or gone through a portal, or the score sheet's outcome settled: exit 5.
 // Exit 5 ends the battle (a portal's destination goes into the campaign state) and leads to the

@@ -13,13 +13,16 @@
 #include "game/screens/frontend/gameloadingcontext.hpp"
 #include "game/screens/frontend/savedgamefiles.hpp"
 #include "game/screens/frontend/savedgamestore.hpp"
+#include "game/screens/ingame/conversationdescriptor.hpp"
 #include "game/screens/ingame/ingame.hpp"
 #include "game/screens/ingame/ingamecommandgroup.hpp"
+#include "game/screens/ingame/ingameconversationcontext.hpp"
 #include "game/screens/ingame/ingamecontext.hpp"
 #include "game/screens/ingame/ingameoverlay.hpp"
 #include "game/screens/ingame/ingamescaffold.hpp"
 #include "game/screens/ingame/pauseicon.hpp"
 #include "game/screens/ingame/resourcemanager.hpp"
+#include "game/screens/ingame/rubberband.hpp"
 #include "game/screens/ingame/tests/skirmish.hpp"
 
 #include "game/logic/actors/actor.hpp"
@@ -356,6 +359,49 @@ TEST(VLGuiInGameContext, QuickLoadKeepsTheCampaignUntilTheSaveHasLoadedQuickSave
         ASSERT_EQ(nameOf(*pNext), "VLGuiIngameScrollDisplayContext");
         EXPECT_EQ(&static_cast<VLGuiIngameScrollDisplayContext&>(*pNext).campaign(), pCampaign);
         pContext.reset();
+        pNext.reset();
+        forgetRaces();
+    });
+}
+
+TEST(VLGuiInGameContext, AConversationPendingDuringADragEndsTheBandAndLeavesForTheConversation)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        VLGuiCampaign* pCampaign = newCampaignBattle();
+        VLGuiIngame& battle = *pCampaign->ingame();
+        auto pContext = std::make_unique<VLGuiInGameContext>(pCampaign);
+        app.frames(3);
+        // A band dragged over open ground, the button still down.
+        app.moveMouse(200, 330);
+        app.frames(2);
+        app.mouseButton(SDL_BUTTON_LEFT, true);
+        app.frames(2);
+        for (int step = 1; step <= 4; ++step)
+        {
+            app.moveMouse(200 + 40 * step, 330 + 15 * step);
+            app.frames(1);
+        }
+        VLGuiRubberBand* pBand = battle.ingameScaffold().commandGroup().rubberBand();
+        ASSERT_NE(pBand, nullptr);
+        ASSERT_EQ(pBand->state(), VLGuiRubberBand::DRAGGING);
+        screentest::picture("campaign_band_dragging");
+
+        auto* pConversation = new VLGuiConversationDescriptorI();
+        pConversation->setFileName(string("data/scenarios/greenvale/meeting.cnv"));
+        battle.setPendingConversation(pConversation);
+        app.frames(2);
+        ASSERT_TRUE(pContext->isFinished());
+        EXPECT_EQ(pContext->exitCode(), VLGuiInGameContext::CONVERSATION);
+        EXPECT_EQ(pBand->state(), VLGuiRubberBand::IDLE) << "the band ended";
+        EXPECT_FALSE(SimManager::instance().simTime().isPaused()) << "a conversation does not pause";
+        app.mouseButton(SDL_BUTTON_LEFT, false);
+        std::unique_ptr<GuiContext> pNext(pContext->createNextContext());
+        pContext.reset();
+        ASSERT_EQ(nameOf(*pNext), "VLGuiIngameConversationContext");
+        const auto& conversation = static_cast<const VLGuiIngameConversationContext&>(*pNext);
+        EXPECT_EQ(&conversation.conversation(), pConversation) << "taken from the battle";
+        EXPECT_FALSE(battle.conversationPending());
+        EXPECT_EQ(&conversation.campaign(), pCampaign);
         pNext.reset();
         forgetRaces();
     });
