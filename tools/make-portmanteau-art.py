@@ -250,6 +250,29 @@ PREVIEWS = [("Ingredient_Preview", 400), ("Chaos_Preview", 310), ("Neutral_Previ
 PREVIEW_X = 540
 
 
+def chat_items():
+    """The multiplayer form's chat: "Messages" above the proceed button, the chat line under the
+    alignment slider; the other forms leave it out. The same items as the lobby's (gui/multiplayer.py)."""
+    small = "gui/fonts/caption_idle.fnt"
+
+    def text(tag, x, y, extra=()):
+        return kit.item(tag, None, ["position %d %d" % (x, y), "depth 2.5", "font " + small, "halign left"]
+                        + list(extra))
+
+    return [
+        kit.item("Messages", None, ["MessageDisplayItemTag Messages_Text", "ChatPromptItemTag Chat_Prompt",
+                                    "ChatEditBoxItemTag Chat_Edit_Box"]),
+        text("Messages_Text", 484, 84, ["Width 150", "MaxLines 2", "MessageDuration 30", "UpdateInterval 1",
+                                        "WidthBorder 4"]),
+        text("Chat_Prompt", 316, 18),
+        kit.item("Chat_Edit_Box", None, ["TextItemTag Chat_Edit_Text", "FrameItemTag Chat_Edit_Frame",
+                                         "Key_Stroke_Sound click", "Enter_Text_Sound select"]),
+        kit.item("Chat_Edit_Frame", "frame", ["position 410 14", "Width 140", "Height 18",
+                                              "Canvas_Model edit_canvas"]),
+        text("Chat_Edit_Text", 410, 14, ["Width 140", "Height 18"]),
+    ]
+
+
 def dialog():
     item = kit.item
     lines = ["viewport_rect 0 0 640 480", "texture_group permanent", "texture_group portmanteau",
@@ -284,6 +307,7 @@ def dialog():
         lines.append(item(tag + "_Background", None, [
             "model pm_preview_back", "position %d %d" % (PREVIEW_X, y), "depth 8"]))
     lines += screen_items()
+    lines += chat_items()
     return ("// The portmanteau: three banks of talismans, the ingredient shelf and the spell previews.\n"
             "// Made by tools/make-portmanteau-art.py: edit it and run it again.\n"
             + kit.block("dialog Portmanteau", lines))

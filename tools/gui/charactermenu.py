@@ -27,7 +27,7 @@ Depths: the pointer at 1, texts at 2 to 2.5, buttons and bars at 3, the bars' tr
 slots' backgrounds at 4, frames at 6 and the backdrop at 10.
 """
 
-from gui import controls, core, ingame, kit, quickbattle, widgets
+from gui import controls, core, ingame, kit, multiplayer, quickbattle, widgets
 
 FAMILY = "charactermenu"
 MODELS = "models/gui/charactermenu.lod"
@@ -199,6 +199,9 @@ def character_menu():
     lines += core.captioned_button("Cancel_Button", "Cancel_Caption", 100, 30, "IDS_CANCEL")
     lines += core.captioned_button("Portmanteau_Button", "Portmanteau_Caption", 540, 30, "IDS_CM_PORTMANTEAU",
                                    default=True)
+    # The multiplayer form's chat (it has no cancel button): the messages over the chat line at the
+    # bottom left.
+    lines += multiplayer.messages(10, 70, 400, 2, (10, 26), (250, 22), 300, 18)
     return ("// The quick battle's character menu: the wizard, its experience and the statistics it buys.\n"
             + kit.block("dialog Quick_Battle_Character_Menu", lines))
 

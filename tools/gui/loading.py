@@ -145,9 +145,11 @@ def fonts(demo):
 # Dialogs
 
 
-def loading_dialog(name, comment):
+def loading_dialog(name, comment, models=(), groups=(), extra=()):
+    """The loading screen's dialog; the multiplayer one adds model sets, texture groups and items."""
     x, y = HOOP_CENTRE
-    lines = core.scaffold_lines((0, 0, 640, 480), (core.MODELS, MODELS)) + ["texture_group " + GROUP] + [
+    lines = core.scaffold_lines((0, 0, 640, 480), (core.MODELS, MODELS) + tuple(models)) + [
+        "texture_group " + g for g in (GROUP,) + tuple(groups)] + [
         kit.item("Cursor", "cursor"),
         kit.item("Progress_Hoop", None, ["Ring_Texture_FileName hoop_lit.tga", "Lack_Texture_FileName hoop_lack.tga",
                                          "Progress_Hoop_Back_Data Hoop_Back", "Progress_Hoop_Front_Data Hoop_Front"]),
@@ -157,7 +159,7 @@ def loading_dialog(name, comment):
         kit.item("Loading_Text", None, ["position 320 140", "depth 2.5", "font gui/fonts/caption_idle.fnt",
                                         "halign centre"]),
         kit.item("Background_Art", None, ["model loading_backdrop", "position 320 240", "depth 10"]),
-    ]
+    ] + list(extra)
     return comment + kit.block("dialog " + name, lines)
 
 

@@ -1,5 +1,9 @@
 #include "game/screens/campaign/portmanteau.hpp"
 
+#include "game/screens/core/multiplayerdatastore.hpp"
+#include "game/screens/core/sessionchat.hpp"
+#include "game/screens/core/sessionpopup.hpp"
+
 #include "game/screens/campaign/alignmentslider.hpp"
 #include "game/screens/campaign/ingredientshelf.hpp"
 #include "game/screens/campaign/pmspellpreviewer.hpp"
@@ -77,6 +81,17 @@ VLGuiPortmanteau::VLGuiPortmanteau(int maximumMana, VLLogPortmanteau& portmantea
     : VLGuiPortmanteau(Common(), maximumMana, portmanteau, options)
 {
     buildCountdown(timeLimit, fullTime, pTestClock);
+}
+
+VLGuiPortmanteau::VLGuiPortmanteau(int maximumMana, VLLogPortmanteau& portmanteau, int options, double timeLimit,
+                                   double fullTime, VLGuiMultiplayerDataStore& store, const DevTime* pTestClock)
+    : VLGuiPortmanteau(maximumMana, portmanteau, options, timeLimit, fullTime, pTestClock)
+{
+    pChat_ = std::make_unique<VLGuiSessionChat>(*pDialog_, *pScaffold_, *pCommandGroup_, store);
+    pSession_ = std::make_unique<VLGuiSessionPopup>(
+        store.messageBroker(), [this] { finish(NETWORK_POPUP_CLOSED); },
+        [this](const NetPlayerInfo& player, std::uint32_t reason, bool flag) { pChat_->playerLeft(player, reason, flag); },
+        pTestClock);
 }
 
 VLGuiPortmanteau::VLGuiPortmanteau(Common, int maximumMana, VLLogPortmanteau& portmanteau, int options)
@@ -169,6 +184,8 @@ VLGuiPortmanteau::~VLGuiPortmanteau()
 {
     if (GuiInputEventManager* pManager = GuiManager::instance().inputEventManager())
         pManager->hideToolTip();
+    pSession_.reset();
+    pChat_.reset();
     pProceed_->removeListener(this);
     if (pReturn_)
         pReturn_->removeListener(this);
@@ -281,7 +298,11 @@ bool VLGuiPortmanteau::processKeyEvent(const DevKeyEvent& event, bool&)
 {
     std::int32_t command = 0;
     // The cancel key is taken, and the screen has no key that leaves it.
-    return pShortcuts_ && pShortcuts_->translate(event, &command) && command == CANCEL_COMMAND;
+    if (!pShortcuts_ || !pShortcuts_->translate(event, &command) || command != CANCEL_COMMAND)
+        return false;
+    if (pChat_)
+        pChat_->clearFocusedLine();
+    return true;
 }
 
 void VLGuiPortmanteau::update()

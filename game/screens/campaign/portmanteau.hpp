@@ -41,7 +41,10 @@ class VLGuiCountdownTimer;
 class VLGuiDialogData;
 class VLGuiDialogScaffold;
 class VLGuiKeyListenerCommandGroup;
+class VLGuiMultiplayerDataStore;
 class VLGuiPMSpellPreviewer;
+class VLGuiSessionChat;
+class VLGuiSessionPopup;
 class VLGuiPortmanteauArtData;
 class VLGuiPortmanteauDropCoordinator;
 class VLGuiTalismanBank;
@@ -83,6 +86,11 @@ public:
     // (seconds).
     VLGuiPortmanteau(int maximumMana, VLLogPortmanteau& portmanteau, int options, double timeLimit, double fullTime,
                      const DevTime* pTestClock = nullptr);
+    // The multiplayer form: the quick-battle form with the session's chat that also ends (exit 1)
+    // once the popup of a lost session or a migrated host has closed, the network shut down; the
+    // cancel key clears a focused chat line. The store is not owned.
+    VLGuiPortmanteau(int maximumMana, VLLogPortmanteau& portmanteau, int options, double timeLimit, double fullTime,
+                     VLGuiMultiplayerDataStore& store, const DevTime* pTestClock = nullptr);
     ~VLGuiPortmanteau() override;
     VLGuiPortmanteau(const VLGuiPortmanteau&) = delete;
     VLGuiPortmanteau& operator=(const VLGuiPortmanteau&) = delete;
@@ -119,6 +127,9 @@ public:
     // Null without one.
     VLGuiAnimatedPushButton* returnButton() const { return pReturn_; }
     VLGuiCountdownTimer* countdown() const { return pCountdown_.get(); }
+    // Null but in the multiplayer form.
+    VLGuiSessionPopup* sessionPopup() const { return pSession_.get(); }
+    VLGuiSessionChat* chat() const { return pChat_.get(); }
     W4dEntity& shadow() const { return *pShadow_; }
     const MexTransform3d& shadowRestingTransform() const { return shadowTransform_; }
     double shadowScale() const { return shadowScale_; }
@@ -164,4 +175,6 @@ private:
     double shadowScale_ = 40.0;
     std::unique_ptr<VLGuiCountdownTimer> pCountdown_;
     const GuiTranslator* pShortcuts_ = nullptr;
+    std::unique_ptr<VLGuiSessionChat> pChat_;
+    std::unique_ptr<VLGuiSessionPopup> pSession_;
 };

@@ -12,6 +12,9 @@
 #include "game/screens/core/ringmodel.hpp"
 #include "game/screens/core/scaffoldroot.hpp"
 #include "game/screens/frontend/menucontext.hpp"
+#include "game/screens/core/multiplayerdatastore.hpp"
+#include "game/screens/core/sessionchat.hpp"
+#include "game/screens/core/sessionpopup.hpp"
 #include "game/screens/frontend/qbspoptions.hpp"
 #include "game/screens/ingame/countdowntimer.hpp"
 
@@ -40,7 +43,7 @@ constexpr std::uint32_t costLabelText = 10185;
 constexpr std::uint32_t talismansInCharacterText = 10559;
 
 constexpr std::int32_t cancelCommand = 1;
-constexpr std::int32_t inCharacter = 2;
+constexpr std::uint32_t inCharacter = 2;
 // The set-up's countdown runs on real time.
 constexpr std::int32_t realTimeCountdown = 0;
 
@@ -82,15 +85,46 @@ VLGuiQuickBattleCharacterMenu::VLGuiQuickBattleCharacterMenu(std::string_view di
                                                              VLLogCharacterData& character, double timeLeft,
                                                              double wholeTime, const VLGuiQBSPOptions& options,
                                                              const DevTime* pTestClock)
-    : VLGuiMenuScreen(dialogName, this), pCharacter_(&character), pOptions_(&options)
+    : VLGuiQuickBattleCharacterMenu(dialogName, character, timeLeft, wholeTime,
+                                    static_cast<std::uint32_t>(options.magicItemsType_), nullptr, pTestClock)
+{
+}
+
+VLGuiQuickBattleCharacterMenu::VLGuiQuickBattleCharacterMenu(std::string_view dialogName,
+                                                             VLLogCharacterData& character, double timeLeft,
+                                                             double wholeTime, VLGuiMultiplayerDataStore& store,
+                                                             const DevTime* pTestClock)
+    : VLGuiQuickBattleCharacterMenu(dialogName, character, timeLeft, wholeTime, store.magicItemsType(), &store,
+                                    pTestClock)
+{
+    pChat_ = std::make_unique<VLGuiSessionChat>(dialog(), scaffold(), *keyGroup(), store);
+    pSession_ = std::make_unique<VLGuiSessionPopup>(
+        store.messageBroker(),
+        [this] {
+            if (!isFinished())
+                finish(NETWORK_POPUP_CLOSED);
+        },
+        [this](const NetPlayerInfo& player, std::uint32_t reason, bool flag) { pChat_->playerLeft(player, reason, flag); },
+        pTestClock);
+}
+
+VLGuiQuickBattleCharacterMenu::VLGuiQuickBattleCharacterMenu(std::string_view dialogName,
+                                                             VLLogCharacterData& character, double timeLeft,
+                                                             double wholeTime, std::uint32_t magicItemsType,
+                                                             VLGuiMultiplayerDataStore* pStore,
+                                                             const DevTime* pTestClock)
+    : VLGuiMenuScreen(dialogName, this), pCharacter_(&character), pStore_(pStore)
 {
     const VLGuiDialogData& items = dialog();
     const VLGuiScaffoldRoot& root = scaffold().root();
     addText("Menu_Title_Static_Text", text(titleText).view());
 
-    pCancelButton_ = addButton("Cancel_Button");
+    if (!pStore_)
+    {
+        pCancelButton_ = addButton("Cancel_Button");
+        listenTo(pCancelButton_);
+    }
     pPortmanteauButton_ = addButton("Portmanteau_Button");
-    listenTo(pCancelButton_);
     listenTo(pPortmanteauButton_);
 
     buildPortrait();
@@ -110,7 +144,7 @@ VLGuiQuickBattleCharacterMenu::VLGuiQuickBattleCharacterMenu(std::string_view di
     pControlLimit_ = makeBar("Control_Limit_Stat_Bar", CONTROL_LIMIT);
     pTalismans_ = makeTalismanBox();
 
-    if (options.magicItemsType_ == inCharacter)
+    if (magicItemsType == inCharacter)
     {
         if (pTalismans_)
             pTalismans_->setDisabled(true);
@@ -127,6 +161,8 @@ VLGuiQuickBattleCharacterMenu::VLGuiQuickBattleCharacterMenu(std::string_view di
 
 VLGuiQuickBattleCharacterMenu::~VLGuiQuickBattleCharacterMenu()
 {
+    pSession_.reset();
+    pChat_.reset();
     pCountdown_->removeListener(this);
     pCountdown_.reset();
     for (std::unique_ptr<VLGuiStatisticSpenderValue>* pModel : {&pHealth_, &pMana_, &pControlLimit_, &pTalismans_})
@@ -216,7 +252,7 @@ double VLGuiQuickBattleCharacterMenu::timeRemaining() const
 
 void VLGuiQuickBattleCharacterMenu::cancel()
 {
-    if (isFinished())
+    if (isFinished() || !pCancelButton_)
         return;
     finish(CANCEL);
     pCharacter_->refundAllUpgrades(pCharacter_->experiencePot());
@@ -252,6 +288,11 @@ bool VLGuiQuickBattleCharacterMenu::processKeyEvent(const DevKeyEvent& event, bo
     std::int32_t command = 0;
     if (!pShortcuts_ || !pShortcuts_->translate(event, &command) || command != cancelCommand)
         return false;
+    if (pChat_)
+    {
+        pChat_->clearFocusedLine();
+        return true;
+    }
     cancel();
     return true;
 }

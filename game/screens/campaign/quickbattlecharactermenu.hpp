@@ -7,7 +7,10 @@
 // character the talismans cannot be changed and a notice says so.
 //
 // Exits: 0 "Portmanteau_Button"; 1 "Cancel_Button" or command 1 of "MenuShortcuts", after every
-// step bought on the three statistics has been given back into the pot; 2 the countdown ran out.
+// step bought on the three statistics has been given back into the pot; 2 the countdown ran out;
+// 3 (multiplayer) the popup of a lost session or a migrated host closed, the network shut down.
+// The multiplayer form has no cancel button, and command 1 only clears a focused chat line there;
+// it shows the session's chat.
 // A control whose item or tagged items are incomplete is reported and left out.
 //
 // A test may give the countdown a clock of its own.
@@ -17,6 +20,7 @@
 
 #include "containers/string.hpp"
 
+#include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <string_view>
@@ -26,7 +30,10 @@ class GuiTranslator;
 class VLGuiCountdownTimer;
 class VLGuiPortraitModel;
 class VLGuiQBSPOptions;
+class VLGuiMultiplayerDataStore;
 class VLGuiRingModel;
+class VLGuiSessionChat;
+class VLGuiSessionPopup;
 class VLGuiStatisticSpenderValue;
 class VLLogCharacterData;
 
@@ -37,12 +44,17 @@ public:
     {
         PORTMANTEAU = 0,
         CANCEL = 1,
-        TIME_OUT = 2
+        TIME_OUT = 2,
+        NETWORK_POPUP_CLOSED = 3
     };
 
     // Single player: the character is not owned; the times are seconds.
     VLGuiQuickBattleCharacterMenu(std::string_view dialogName, VLLogCharacterData& character, double timeLeft,
                                   double wholeTime, const VLGuiQBSPOptions& options,
+                                  const DevTime* pTestClock = nullptr);
+    // Multiplayer: the magic items type is the store's; the store is not owned.
+    VLGuiQuickBattleCharacterMenu(std::string_view dialogName, VLLogCharacterData& character, double timeLeft,
+                                  double wholeTime, VLGuiMultiplayerDataStore& store,
                                   const DevTime* pTestClock = nullptr);
     ~VLGuiQuickBattleCharacterMenu() override;
 
@@ -62,7 +74,11 @@ public:
     const string& experienceText() const;
     const string& wizardNameText() const;
     VLGuiAnimatedPushButton& portmanteauButton() const { return *pPortmanteauButton_; }
-    VLGuiAnimatedPushButton& cancelButton() const { return *pCancelButton_; }
+    // Null in multiplayer.
+    VLGuiAnimatedPushButton* cancelButton() const { return pCancelButton_; }
+    // Null in single player.
+    VLGuiSessionPopup* sessionPopup() const { return pSession_.get(); }
+    VLGuiSessionChat* chat() const { return pChat_.get(); }
     VLGuiCountdownTimer& countdown() const { return *pCountdown_; }
     VLGuiPortraitModel& portrait() const { return *pPortrait_; }
     VLGuiRingModel& ring() const { return *pRing_; }
@@ -72,6 +88,9 @@ public:
     friend std::ostream& operator<<(std::ostream& out, const VLGuiQuickBattleCharacterMenu& menu);
 
 private:
+    VLGuiQuickBattleCharacterMenu(std::string_view dialogName, VLLogCharacterData& character, double timeLeft,
+                                  double wholeTime, std::uint32_t magicItemsType, VLGuiMultiplayerDataStore* pStore,
+                                  const DevTime* pTestClock);
     void buildPortrait();
     std::unique_ptr<VLGuiStatisticSpenderValue> makeBar(std::string_view tag, int statistic);
     std::unique_ptr<VLGuiStatisticSpenderValue> makeTalismanBox();
@@ -80,7 +99,9 @@ private:
     bool isModel(const VLGuiNotifyingWidget* pWidget) const;
 
     VLLogCharacterData* pCharacter_;
-    const VLGuiQBSPOptions* pOptions_;
+    VLGuiMultiplayerDataStore* pStore_;
+    std::unique_ptr<VLGuiSessionChat> pChat_;
+    std::unique_ptr<VLGuiSessionPopup> pSession_;
     VLGuiAnimatedPushButton* pPortmanteauButton_ = nullptr;
     VLGuiAnimatedPushButton* pCancelButton_ = nullptr;
     VLGuiDialogText* pExperience_ = nullptr;

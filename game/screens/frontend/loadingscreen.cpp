@@ -26,17 +26,19 @@ VLGuiLoadingScreenParts::~VLGuiLoadingScreenParts()
     pScaffold.reset();
 }
 
-VLGuiLoadingScreenParts vlGuiBuildLoadingScreen(std::string_view dialogName)
+VLGuiLoadingScreenParts vlGuiBuildLoadingScreen(std::string_view dialogName, GuiW4dCommandGroup* pCommandGroup)
 {
     const VLGuiDialogData& dialog = VLGuiDialogDataRepository::instance().dialogData(dialogName);
     VLGuiLoadingScreenParts parts;
-    parts.pScaffold = std::make_unique<VLGuiDialogScaffold>(dialog, DRIVES_WORLD_CLOCK);
+    parts.pScaffold = pCommandGroup ? std::make_unique<VLGuiDialogScaffold>(dialog, pCommandGroup, DRIVES_WORLD_CLOCK)
+                                    : std::make_unique<VLGuiDialogScaffold>(dialog, DRIVES_WORLD_CLOCK);
     parts.pScaffold->hide();
     const VLGuiScaffoldRoot& root = parts.pScaffold->root();
     parts.pHoop = std::make_unique<VLGuiProgressHoop>(dialog.itemData("Progress_Hoop"), dialog, root);
     parts.pHoop->setProgress(0.0f);
     new VLGuiDialogArt(dialog.itemData("Head_Art"), root);
-    new VLGuiDialogText(dialog.itemData("Loading_Text"), root, GuiResourceString(LOADING_TEXT).text().view());
+    parts.pLoadingText =
+        new VLGuiDialogText(dialog.itemData("Loading_Text"), root, GuiResourceString(LOADING_TEXT).text().view());
     new VLGuiDialogArt(dialog.itemData("Background_Art"), root);
     return parts;
 }

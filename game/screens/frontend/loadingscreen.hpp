@@ -11,7 +11,9 @@
 #include <memory>
 #include <string_view>
 
+class GuiW4dCommandGroup;
 class VLGuiDialogScaffold;
+class VLGuiDialogText;
 class VLGuiProgressHoop;
 
 inline constexpr std::string_view vlGuiSavedGameLoadingDialog = "Level_Load";
@@ -26,6 +28,10 @@ struct VLGuiLoadingScreenParts
 
     std::unique_ptr<VLGuiDialogScaffold> pScaffold;
     std::unique_ptr<VLGuiProgressHoop> pHoop;
+    // The root's.
+    VLGuiDialogText* pLoadingText = nullptr;
 };
 
-VLGuiLoadingScreenParts vlGuiBuildLoadingScreen(std::string_view dialogName);
+// The scaffold is made on the command group when one is given (it then owns the group).
+VLGuiLoadingScreenParts vlGuiBuildLoadingScreen(std::string_view dialogName,
+                                                GuiW4dCommandGroup* pCommandGroup = nullptr);

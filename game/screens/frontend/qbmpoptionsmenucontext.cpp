@@ -5,6 +5,7 @@
 #include "game/screens/frontend/qbmpchangemapmenucontext.hpp"
 #include "game/screens/frontend/qbmpgameselectmenucontext.hpp"
 #include "game/screens/frontend/qbmpoptionsmenu.hpp"
+#include "game/screens/frontend/qbmpsetup.hpp"
 #include "game/screens/frontend/qbmpviewmapsmenucontext.hpp"
 
 #include "network/network.hpp"
@@ -26,10 +27,6 @@ VLGuiQBMPOptionsMenuContext::~VLGuiQBMPOptionsMenuContext()
 void VLGuiQBMPOptionsMenuContext::update()
 {
     NetNetwork::instance().processMessages();
-    // The set-up screens that the start leads to are not part of the game yet.
-    const VLGuiMenuScreen* pScreen = screen();
-    if (pScreen && pScreen->isFinished() && pScreen->exitCode() == VLGuiQBMPOptionsMenu::START)
-        return;
     VLGuiMenuContext::update();
 }
 
@@ -37,6 +34,8 @@ GuiContext* VLGuiQBMPOptionsMenuContext::nextContext(int exitCode)
 {
     switch (exitCode)
     {
+    case VLGuiQBMPOptionsMenu::START:
+        return vlGuiStartMultiplayerSetUp(std::move(pStore_));
     case VLGuiQBMPOptionsMenu::SESSION_ENDED:
     case VLGuiQBMPOptionsMenu::LEFT:
     {

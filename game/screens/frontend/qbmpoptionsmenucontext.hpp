@@ -4,8 +4,7 @@
 // looks at its screen. Next, by the screen's exit code: leaving (0, 1) shuts the network down and
 // ends a lobby-launched game (the shutdown context), otherwise the computer players go and the
 // game selection follows; 3 the host's change map context, 4 the client's map view. The start
-// of the game (2) leads to the set-up screens, which are not part of the game yet: until then the
-// context does not finish on it and the finished screen stays up.
+// of the game (2) starts the set-up (vlGuiStartMultiplayerSetUp).
 
 #include "game/screens/frontend/menucontext.hpp"
 

@@ -5,6 +5,7 @@
 #include "game/screens/frontend/changemapmenu.hpp"
 #include "game/screens/frontend/qbmpconntypemenucontext.hpp"
 #include "game/screens/frontend/qbmpoptionsmenucontext.hpp"
+#include "game/screens/frontend/qbmpsetup.hpp"
 
 #include "network/network.hpp"
 
@@ -23,10 +24,6 @@ VLGuiQBMPViewMapsMenuContext::~VLGuiQBMPViewMapsMenuContext()
 void VLGuiQBMPViewMapsMenuContext::update()
 {
     NetNetwork::instance().processMessages();
-    // The set-up screens that the start leads to are not part of the game yet.
-    const VLGuiMenuScreen* pScreen = screen();
-    if (pScreen && pScreen->isFinished() && pScreen->exitCode() == VLGuiChangeMapMenu::GAME_STARTING)
-        return;
     VLGuiMenuContext::update();
 }
 
@@ -34,6 +31,8 @@ GuiContext* VLGuiQBMPViewMapsMenuContext::nextContext(int exitCode)
 {
     switch (exitCode)
     {
+    case VLGuiChangeMapMenu::GAME_STARTING:
+        return vlGuiStartMultiplayerSetUp(std::move(pStore_));
     case VLGuiChangeMapMenu::CANCEL:
         return new VLGuiQBMPOptionsMenuContext(std::move(pStore_), false);
     case VLGuiChangeMapMenu::SESSION_LOST:

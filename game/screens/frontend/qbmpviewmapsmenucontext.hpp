@@ -3,8 +3,8 @@
 // over the data store, which it owns until it hands it on. Every frame it has the network's
 // messages dispatched before it looks at its screen. Cancel leads back to the client's options
 // menu; a lost session (3; the screen shut the network down) to the connection type menu, or in
-// a lobby-launched game to the end. The host starting the game (2) leads to the set-up screens,
-// which are not part of the game yet: until then the context does not finish on it.
+// a lobby-launched game to the end. The host starting the game (2) starts the set-up
+// (vlGuiStartMultiplayerSetUp).
 
 #include "game/screens/frontend/menucontext.hpp"
 

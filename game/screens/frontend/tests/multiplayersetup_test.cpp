@@ -8,6 +8,9 @@
 #include "game/screens/frontend/qbmpconntypemenucontext.hpp"
 #include "game/screens/frontend/qbmpcreategamepopup.hpp"
 #include "game/screens/frontend/qbmpgameselectmenu.hpp"
+#include "game/screens/frontend/loadingscreenplayerslot.hpp"
+#include "game/screens/frontend/qbmpgameloadingcontext.hpp"
+#include "game/screens/frontend/qbmpgameloadingscreen.hpp"
 #include "game/screens/frontend/qbmpgameselectmenucontext.hpp"
 #include "game/screens/frontend/qbmpoptionsmenu.hpp"
 #include "game/screens/frontend/qbmpoptionsmenucontext.hpp"
@@ -865,6 +868,16 @@ constexpr Spot LIVES_HIGH_END{384, 380}, LIVES_LOW_END{246, 380};
 
 // The client of the host's changes: it sees a host's slider move, views the maps while the host
 // picks another, marks itself ready and asks to leave, which the host's start overtakes.
+// The portmanteau's "Proceed_Button" (tools/make-portmanteau-art.py).
+constexpr Spot PORTMANTEAU_PROCEED{575, 450};
+
+// The character menu or the portmanteau that the start of the set-up leads to.
+bool inSetUp(const Flow& flow)
+{
+    const std::string current = flow.current();
+    return current == "VLGuiQBMPCharacterMenuContext" || current == "VLGuiQBMPPortmanteauContext";
+}
+
 void viewingClient(ScreenApp& app)
 {
     Flow flow(chooseConnection(app, "Jo").release(), app);
@@ -927,9 +940,18 @@ void viewingClient(ScreenApp& app)
     ASSERT_NE(lobby.popup(), nullptr) << "the leave question";
     screentest::picture("lobby_client_leave_question");
     testsupport::signalMeeting("view-asking");
-    ASSERT_TRUE(framesUntil(app, [&] { return lobby.isFinished(); }));
-    EXPECT_EQ(lobby.exitCode(), Menu::START) << "the start overtakes the question";
+    // The start overtakes the question: the set-up follows.
+    ASSERT_TRUE(framesUntil(app, [&] { return inSetUp(flow); })) << flow.current();
+    app.frames(2);
+    screentest::picture("setup_client");
     testsupport::signalMeeting("view-started");
+    // The host proceeds first and waits; then this side proceeds, and both enter the battle.
+    ASSERT_TRUE(framesUntil(app, [] { return testsupport::hasMeeting("host-waiting"); }));
+    click(app, PORTMANTEAU_PROCEED);
+    ASSERT_TRUE(framesUntil(app, [&] { return flow.current() == "VLGuiQBMPInGameContext"; })) << flow.current();
+    app.frames(2);
+    screentest::picture("battle_client");
+    testsupport::signalMeeting("client-in-battle");
     // In the session until the host has seen it.
     const auto end = std::chrono::steady_clock::now() + patience;
     while (!testsupport::hasMeeting("view-end") && std::chrono::steady_clock::now() < end)
@@ -1001,10 +1023,36 @@ TEST(VLGuiQBMPOptionsMenu, TheHostsChangesReachAClientViewingTheMapsAndTheStartO
         }
         EXPECT_EQ(lobby.proceedText(), 10248u);
         click(app, LOBBY_PROCEED);
-        EXPECT_TRUE(lobby.isFinished());
-        EXPECT_EQ(lobby.exitCode(), VLGuiQBMPOptionsMenu::START);
-        EXPECT_EQ(flow.current(), "VLGuiQBMPOptionsMenuContext") << "the set-up screens are not part of the game yet";
+        EXPECT_TRUE(waitFor([&] { return inSetUp(flow); })) << flow.current();
+        app.frames(2);
+        screentest::picture("setup_host");
         EXPECT_TRUE(waitFor([] { return testsupport::hasMeeting("view-started"); }));
+        // Both in the portmanteau, as the host's records say.
+        EXPECT_TRUE(waitFor([&] {
+            for (const auto& [id, record] : store.players())
+                if (record.isAI == 0 && record.preplayStatus != 3)
+                    return false;
+            return store.players().size() >= 2;
+        }));
+        click(app, PORTMANTEAU_PROCEED);
+        ASSERT_TRUE(waitFor([&] { return flow.current() == "VLGuiQBMPGameLoadingContext"; })) << flow.current();
+        {
+            const VLGuiQBMPGameLoadingScreen& loading =
+                *static_cast<const VLGuiQBMPGameLoadingContext*>(flow.sequencer().context())->screen();
+            EXPECT_TRUE(loading.waited()) << "the client is still in its portmanteau";
+            EXPECT_EQ(std::string(loading.dialogName().c_str()), "Quick_Battle_Multiplayer_Game_Loading_Screen_Even");
+            EXPECT_TRUE(loading.slot(0).isShowing());
+            EXPECT_TRUE(loading.slot(1).isShowing());
+            EXPECT_TRUE(loading.slot(0).portraitVisible()) << "the host has loaded";
+            EXPECT_FALSE(loading.slot(1).portraitVisible()) << "the client has not";
+            app.frames(2);
+            screentest::picture("loading_host_waiting");
+        }
+        testsupport::signalMeeting("host-waiting");
+        EXPECT_TRUE(waitFor([&] { return flow.current() == "VLGuiQBMPInGameContext"; })) << flow.current();
+        app.frames(2);
+        screentest::picture("battle_host");
+        EXPECT_TRUE(waitFor([] { return testsupport::hasMeeting("client-in-battle"); }));
         testsupport::signalMeeting("view-end");
         const auto [code, output] = client.get();
         EXPECT_EQ(code, 0) << output;

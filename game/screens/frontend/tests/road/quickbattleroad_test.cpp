@@ -1,0 +1,910 @@
+// A quick battle alone on the game's own application and frame loop, from the start-up films to
+// the battle's outcome and back to the shutdown, driven through the window as a player drives it
+// (run A, recorded), then played back from the recording (run B), which pushes no input. Both runs
+// write what the game over menu's first frame holds (the battle as a saved game writes it, the
+// contexts with their frame numbers, the menu's texts) and the set-up's registry section; the test
+// compares them. Pictures: <test folder>/run-a/NN_<step>.png and run-b/.
+
+#include "game/app/gameapp.hpp"
+
+#include "game/screens/core/contextsequencer.hpp"
+#include "game/screens/core/database.hpp"
+#include "game/screens/core/dialogdata.hpp"
+#include "game/screens/core/dialogdatarepository.hpp"
+#include "game/screens/core/dialogitemdata.hpp"
+#include "game/screens/core/dialogtext.hpp"
+#include "game/screens/core/campaign.hpp"
+#include "game/screens/core/guimanager.hpp"
+#include "game/screens/core/listbox.hpp"
+#include "game/screens/core/nudgeslider.hpp"
+#include "game/screens/core/slider.hpp"
+#include "game/screens/core/valueslider.hpp"
+#include "game/screens/frontend/gameoverentry.hpp"
+#include "game/screens/frontend/gameovermenu.hpp"
+#include "game/screens/frontend/menucontext.hpp"
+#include "game/screens/frontend/qbspgameovermenucontext.hpp"
+#include "game/screens/frontend/qbspoptionsmenu.hpp"
+#include "game/screens/ingame/actorresource.hpp"
+#include "game/screens/ingame/ingame.hpp"
+#include "game/screens/ingame/ingamecommandgroup.hpp"
+#include "game/screens/ingame/ingameoverlay.hpp"
+#include "game/screens/ingame/resourcebank.hpp"
+#include "game/screens/ingame/resourcebankentry.hpp"
+#include "game/screens/ingame/resourcemanager.hpp"
+#include "game/screens/ingame/resourcesuspender.hpp"
+#include "game/screens/ingame/spellicon.hpp"
+#include "game/screens/ingame/ingamescaffold.hpp"
+#include "game/screens/ingame/qbspingamecontext.hpp"
+#include "game/screens/ingame/terraincursortarget.hpp"
+
+#include "game/logic/actors/actor.hpp"
+#include "game/logic/orders/istrategyqueue.hpp"
+#include "game/logic/orders/movetooperation.hpp"
+#include "game/logic/spells/spell.hpp"
+#include "game/logic/spells/wizard.hpp"
+
+#include "game/logic/scenario/scenario.hpp"
+#include "game/logic/scenario/scoresheet.hpp"
+
+#include "game/data/dataparser.hpp"
+#include "game/data/generaldata.hpp"
+
+#include "base/tasks/progresstask.hpp"
+#include "base/tasks/progresstasksequence.hpp"
+#include "base/tasks/progresstaskrepository.hpp"
+#include "gui/context.hpp"
+#include "gui/updateresponder.hpp"
+#include "maths/point2d.hpp"
+#include "maths/point3d.hpp"
+#include "navigation/manager.hpp"
+#include "navigation/terrain.hpp"
+#include "render/camera.hpp"
+#include "world/camera.hpp"
+#include "world/scene.hpp"
+#include "maths/transform2d.hpp"
+#include "persistence/persistence.hpp"
+#include "recorder/recorder.hpp"
+#include "simulation/manager.hpp"
+#include "simulation/simtime.hpp"
+#include "system/registry.hpp"
+
+#include "libdev/render/tests/readback.hpp"
+#include "platform/gfx/pngfile.hpp"
+
+#include "testsupport/child.hpp"
+#include "testsupport/testfolder.hpp"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr const char* runVariable = "VL2_ROAD_RUN";
+constexpr double frameStep = 1.0 / 30.0;
+// Three simulated minutes at one clamped step a frame, and the menus and loads before them.
+constexpr int battleFrameBound = 5400;
+constexpr int contextFrameBound = 3000;
+
+// The short rules of the test's greenvale: victory once 150 s have passed.
+constexpr const char* rulesFile = "data/scenarios/greenvale/road.act";
+constexpr const char* rulesText = "// Victory at 150 s.\n"
+                                  "actions_and_conditions\n{\n  conditions\n  {\n    timer t150 150\n  }\n"
+                                  "  actions\n  {\n    scenario_outcome won t150\n    {\n      outcome victory\n"
+                                  "    }\n  }\n}\n";
+
+fs::path runFolder(char run)
+{
+    return testsupport::testRoot() / (std::string("run-") + char(std::tolower(run)));
+}
+
+fs::path recordingPath()
+{
+    return testsupport::testRoot() / "road.rec";
+}
+
+// The demo with the greenvale skirmish entry naming the short rules, packed into the game root's
+// archive; the loose files get the same change.
+void makeGameRoot(const fs::path& folder)
+{
+    const fs::path pack = folder / "pack";
+    const fs::path root = folder / "gameroot";
+    fs::copy(testsupport::demoDir(), pack, fs::copy_options::recursive);
+    fs::copy(testsupport::gameRootDir(), root, fs::copy_options::recursive);
+    std::string db = testsupport::readFile(pack / "data/db.dat");
+    const std::string anchor = "scn_file data/scenarios/greenvale/skirmish.scn\n";
+    const std::size_t at = db.find(anchor);
+    ASSERT_NE(at, std::string::npos);
+    db.insert(at + anchor.size(), std::string("        conditions ") + rulesFile + "\n");
+    for (const fs::path& base : {pack, root})
+    {
+        fs::permissions(base / "data/db.dat", fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+        testsupport::writeFile(base / "data/db.dat", db);
+        testsupport::writeFile(base / rulesFile, rulesText);
+    }
+    const std::string metapack = (testsupport::buildDir() / "tools/metapack/metapack").string();
+    ASSERT_EQ(testsupport::runProgram({metapack, "-m", "1", pack.string(), (root / "VL2.met").string()}), 0);
+}
+
+std::string contextName(const VLGuiContextSequencer* pSequencer)
+{
+    return pSequencer && pSequencer->hasContext() ? std::string(pSequencer->context()->name().c_str()) : "";
+}
+
+struct Spot
+{
+    int x, y;
+};
+
+// A window pixel of a dialog point (the dialog's y runs up from its viewport's foot).
+Spot windowSpot(float x, float y)
+{
+    return {int(std::lround(x)), int(std::lround(480.0f - y))};
+}
+
+const VLGuiDialogItemData& item(const char* pDialog, const char* pTag)
+{
+    return VLGuiDialogDataRepository::instance().dialogData(pDialog).itemData(pTag);
+}
+
+// An item's own position, moved by the offset in dialog units.
+Spot itemSpot(const char* pDialog, const char* pTag, float dx = 0.0f, float dy = 0.0f)
+{
+    const MexPoint2d p = item(pDialog, pTag).position().position();
+    return windowSpot(p.x() + dx, p.y() + dy);
+}
+
+float number(const VLGuiDialogItemData& data, const char* pName, std::size_t index)
+{
+    return std::stof(data.property(pName).at(index).c_str());
+}
+
+// The entry of a list box: its frame's top less the first line's height, a line of 16 each.
+Spot listEntrySpot(const char* pDialog, const char* pFrameTag, int entry)
+{
+    const VLGuiDialogItemData& frame = item(pDialog, pFrameTag);
+    const MexPoint2d centre = frame.position().position();
+    const float width = number(frame, "Width", 0), height = number(frame, "Height", 0);
+    return windowSpot(centre.x() - width / 2.0f + 46.0f, centre.y() + height / 2.0f - 14.0f - 16.0f * float(entry));
+}
+
+// The point of a slider's line at the fraction.
+Spot sliderSpot(const char* pDialog, const char* pTag, double fraction, float dy = 0.0f)
+{
+    const VLGuiDialogItemData& slider = item(pDialog, pTag);
+    const float x0 = number(slider, "Min_Position", 0), y0 = number(slider, "Min_Position", 1);
+    const float x1 = number(slider, "Max_Position", 0), y1 = number(slider, "Max_Position", 1);
+    const float f = float(fraction);
+    return windowSpot(x0 + (x1 - x0) * f, y0 + (y1 - y0) * f + dy);
+}
+
+VLLogActor* wizardOf(std::int32_t race)
+{
+    for (VLLogActor* pActor : VLLogScenario::instance().raceActors(race))
+        if (pActor->isWizard() && !pActor->isDead())
+            return pActor;
+    return nullptr;
+}
+
+std::vector<VLLogActor*> actorsOf(std::int32_t race, std::string_view className)
+{
+    std::vector<VLLogActor*> found;
+    for (VLLogActor* pActor : VLLogScenario::instance().raceActors(race))
+        if (pActor->physicalData().name().view() == className && !pActor->isDead())
+            found.push_back(pActor);
+    return found;
+}
+
+MexPoint3d positionOf(const VLLogActor& actor)
+{
+    MexPoint3d at;
+    actor.position(&at);
+    return at;
+}
+
+std::string text(const string& s)
+{
+    return s.c_str();
+}
+
+// One run of the game: the script's steps, one at most a frame, each when its wait is over;
+// the recorded run pushes the input, the played-back one only watches.
+class Road : public GuiUpdateResponder
+{
+public:
+    Road(char run, const fs::path& folder) : pushes_(run == 'A'), folder_(folder) {}
+
+    void update() override;
+    std::string contexts() const { return contexts_.str(); }
+
+    // What the run found, written into its folder by the steps.
+    std::vector<std::string> failures;
+    int frame = 0;
+    bool reachedEnd = false;
+
+private:
+    struct Step
+    {
+        std::string label;
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+
+    const VLGuiContextSequencer* sequencer() const { return GameApp::instance().sequencer(); }
+    std::string current() const { return contextName(sequencer()); }
+    const GuiContext* context() const { return sequencer() ? sequencer()->context() : nullptr; }
+
+    void plan();
+    // The player's wizard banded, then sent over open ground towards the other wizard.
+    void battleOrders();
+    void bandAndSend(const MexPoint3d& ground);
+    VLGuiSpellIcon* spellIcon(std::string_view name) const;
+    VLGuiIngame& battle() const;
+    Spot screenOf(const MexPoint3d& point) const;
+    // Waits for the context, then for frames more; a picture of the screen then.
+    void waitFor(const std::string& name, int settle = 8);
+    void waitFrames(int frames);
+    void push(const std::string& label, std::function<void(std::uint32_t window)> event);
+    using Place = std::function<Spot()>;
+    void moveTo(Place place);
+    void button(int which, bool down);
+    void key(SDL_Scancode code);
+    void click(Place place);
+    void check(const std::string& label, std::function<void()> body);
+    void picture(const std::string& label);
+    void writeOutcome();
+    void reportLoadSteps() const;
+    void timeFrame();
+
+    bool pushes_;
+    fs::path folder_;
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    int lastActed_ = -1;
+    int waitStart_ = -1;
+    int pictures_ = 0;
+    Spot pointer_{0, 0};
+    std::string lastContext_;
+    MexPoint3d picked_;
+    bool overGround_ = false;
+    std::int32_t mana_ = 0;
+    std::size_t goblins_ = 0;
+    VLLogActor* pGoblin_ = nullptr;
+    Spot bandFrom_{0, 0}, bandTo_{0, 0};
+    std::ostringstream contexts_;
+    bool planned_ = false;
+    std::chrono::steady_clock::time_point lastFrame_{};
+    // Wall seconds and frames, of the menus and of the battle.
+    double menuSeconds_ = 0.0, battleSeconds_ = 0.0;
+    int menuFrames_ = 0, battleFrames_ = 0;
+
+public:
+    void reportFrameTimes() const
+    {
+        std::printf("mean frame time: menus %.2f ms over %d frames, battle (drawn) %.2f ms over %d frames\n",
+                    menuFrames_ ? 1000.0 * menuSeconds_ / menuFrames_ : 0.0, menuFrames_,
+                    battleFrames_ ? 1000.0 * battleSeconds_ / battleFrames_ : 0.0, battleFrames_);
+    }
+};
+
+// Reported only: the wall time between two frames, by the kind of screen.
+void Road::timeFrame()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (lastFrame_ != std::chrono::steady_clock::time_point{})
+    {
+        const double seconds = std::chrono::duration<double>(now - lastFrame_).count();
+        const std::string name = current();
+        if (name == "VLGuiQBSPInGameContext")
+        {
+            battleSeconds_ += seconds;
+            ++battleFrames_;
+        }
+        else if (name.find("Menu") != std::string::npos)
+        {
+            menuSeconds_ += seconds;
+            ++menuFrames_;
+        }
+    }
+    lastFrame_ = now;
+}
+
+void Road::reportLoadSteps() const
+{
+    BaseProgressTaskRepository& repository = VLGuiManager::instance().progressData();
+    if (!repository.hasSequence("Load_QBSP_Game", 1))
+        return;
+    const BaseProgressTaskSequence* pSequence = repository.sequence("Load_QBSP_Game", 1);
+    std::ostringstream out;
+    for (std::size_t i = 0; i < pSequence->taskCount(); ++i)
+        out << *pSequence->task(i);
+    std::printf("load steps:\n%s", out.str().c_str());
+}
+
+void Road::push(const std::string& label, std::function<void(std::uint32_t window)> event)
+{
+    steps_.push_back({label, [] { return true; }, [this, event] {
+                          if (pushes_)
+                              event(GameApp::instance().window().id());
+                      }});
+}
+
+// Where the pointer goes is found when the step acts: the screen's dialogs exist then.
+void Road::moveTo(Place place)
+{
+    push("move", [this, place](std::uint32_t window) {
+        const Spot spot = place();
+        pointer_ = spot;
+        SDL_Event event{};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.windowID = window;
+        event.motion.x = spot.x;
+        event.motion.y = spot.y;
+        SDL_PushEvent(&event);
+    });
+}
+
+void Road::button(int which, bool down)
+{
+    push("button", [this, which, down](std::uint32_t window) {
+        SDL_Event event{};
+        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.windowID = window;
+        event.button.button = std::uint8_t(which);
+        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = pointer_.x;
+        event.button.y = pointer_.y;
+        SDL_PushEvent(&event);
+    });
+}
+
+void Road::key(SDL_Scancode code)
+{
+    for (const bool down : {true, false})
+        push("key", [code, down](std::uint32_t window) {
+            SDL_Event event{};
+            event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+            event.key.windowID = window;
+            event.key.keysym.scancode = code;
+            SDL_PushEvent(&event);
+        });
+}
+
+// The pointer there, two frames for its target to be picked, then a press and a release.
+void Road::click(Place place)
+{
+    moveTo(std::move(place));
+    waitFrames(2);
+    button(SDL_BUTTON_LEFT, true);
+    button(SDL_BUTTON_LEFT, false);
+}
+
+void Road::waitFrames(int frames)
+{
+    steps_.push_back({"frames", [this, frames] {
+                          if (waitStart_ < 0)
+                              waitStart_ = frame;
+                          if (frame - waitStart_ < frames)
+                              return false;
+                          waitStart_ = -1;
+                          return true;
+                      },
+                      [] {}});
+}
+
+void Road::waitFor(const std::string& name, int settle)
+{
+    steps_.push_back({"context " + name, [this, name] {
+                          if (waitStart_ < 0)
+                              waitStart_ = frame;
+                          if (current() != name && frame - waitStart_ > contextFrameBound)
+                          {
+                              failures.push_back("no " + name + " within the bound, at " + current());
+                              GameApp::instance().quit();
+                          }
+                          if (current() != name)
+                              return false;
+                          waitStart_ = -1;
+                          return true;
+                      },
+                      [] {}});
+    if (settle > 0)
+        waitFrames(settle);
+    picture(name);
+}
+
+void Road::check(const std::string& label, std::function<void()> body)
+{
+    steps_.push_back({label, [] { return true; }, std::move(body)});
+}
+
+void Road::picture(const std::string& label)
+{
+    check("picture", [this, label] {
+        if (!VLGuiManager::instance().renderEnabled())
+            return;
+        char name[16];
+        std::snprintf(name, sizeof name, "%02d_", ++pictures_);
+        const rentest::Frame shot = rentest::readBack();
+        const std::string path = (folder_ / (name + label + ".png")).string();
+        if (!platform::gfx::writePngFile(path, shot.width, shot.height, shot.pixels, false))
+            failures.push_back("no picture " + path);
+    });
+}
+
+const VLGuiQBSPOptionsMenu& optionsMenu(const GuiContext* pContext)
+{
+    return *static_cast<const VLGuiQBSPOptionsMenu*>(static_cast<const VLGuiMenuContext*>(pContext)->screen());
+}
+
+void Road::plan()
+{
+    const char* const options = "Quick_Battle_Options_Menu";
+    // The start-up: Space ends the ident, a click the publisher's film, Return the intro.
+    waitFor("VLGuiZareBrenwickIdentContext", 20);
+    key(SDL_SCANCODE_SPACE);
+    waitFor("VLGuiZareOrvaneContext", 20);
+    moveTo([] { return Spot{320, 240}; });
+    button(SDL_BUTTON_LEFT, true);
+    button(SDL_BUTTON_LEFT, false);
+    waitFor("VLGuiZareContext", 20);
+    key(SDL_SCANCODE_RETURN);
+    waitFor("VLGuiMainMenuContext");
+    click([=] { return itemSpot("Main_Menu", "Quick_Battle_Button", -100.0f); });
+    waitFor("VLGuiQuickBattleMenuContext");
+    click([=] { return itemSpot("Quick_Battle_Menu", "Single_Player_Button", -100.0f); });
+    waitFor("VLGuiQBSPOptionsMenuContext");
+    // Magic items in character, then the lives and the health dragged by their thumbs.
+    click([=] { return listEntrySpot(options, "Magic_Items_List_Box_Frame", 2); });
+    waitFrames(2);
+    const auto drag = [this, options](const char* pTag, VLGuiQBSPOptionsMenu::Slider which, const VLPhysOptionSetting& range,
+                                      int target) {
+        // Planned when the screen exists: the thumb where the value stands, the target's point.
+        check("drag", [this, pTag, which, &range, target, options] {
+            const VLGuiValueSlider& slider = optionsMenu(context()).slider(which);
+            const double from = slider.nudgeSlider().slider().value();
+            const double to = double(target - range.minimum) / double(range.maximum - range.minimum);
+            std::vector<Step> inserted;
+            std::swap(inserted, steps_);
+            // The thumb's lower half: its caption above reaches its top.
+            moveTo([=] { return sliderSpot(options, pTag, from, -3.0f); });
+            waitFrames(2);
+            button(SDL_BUTTON_LEFT, true);
+            check("grabbed", [this, which, pTag] {
+                if (!optionsMenu(context()).slider(which).nudgeSlider().slider().isDragging())
+                    failures.push_back(std::string(pTag) + "'s thumb was not grabbed");
+            });
+            moveTo([=] { return sliderSpot(options, pTag, (from + to) / 2.0); });
+            moveTo([=] { return sliderSpot(options, pTag, to); });
+            waitFrames(1);
+            button(SDL_BUTTON_LEFT, false);
+            waitFrames(2);
+            check("value", [this, which, target, pTag] {
+                const int value = optionsMenu(context()).slider(which).value();
+                if (value != target)
+                    failures.push_back(std::string(pTag) + " reads " + std::to_string(value) + ", not " +
+                                       std::to_string(target));
+            });
+            std::swap(inserted, steps_);
+            steps_.insert(steps_.begin() + std::ptrdiff_t(next_ + 1), inserted.begin(), inserted.end());
+        });
+    };
+    const VLPhysGeneralData& general = VLPhysDataParser::instance().generalData();
+    drag("Health_Level_Slider", VLGuiQBSPOptionsMenu::HEALTH_LEVEL, general.healthLevelSetting(), 50);
+    drag("Lives_Slider", VLGuiQBSPOptionsMenu::LIVES, general.livesSetting(), 1);
+    check("magic items", [this] {
+        const std::size_t chosen = optionsMenu(context()).magicItemsList().selectedIndex();
+        if (chosen != 2)
+            failures.push_back("magic items entry " + std::to_string(chosen));
+    });
+    picture("options_set");
+    // The map: greenvale's row, Select.
+    click([=] { return itemSpot(options, "Change_Map_Button"); });
+    waitFor("VLGuiQBSPChangeMapMenuContext");
+    click([=] { return listEntrySpot("Change_Map_Menu", "Maps_Frame", 0); });
+    waitFrames(2);
+    picture("greenvale_chosen");
+    click([=] { return itemSpot("Change_Map_Menu", "Select_Button"); });
+    waitFor("VLGuiQBSPOptionsMenuContext");
+    click([=] { return itemSpot(options, "Proceed_Button"); });
+    waitFor("VLGuiQBSPPortmanteauContext", 20);
+    click([=] { return itemSpot("Portmanteau", "Proceed_Button"); });
+    // The hoop, in the load's second frame.
+    waitFor("VLGuiQBSPGameLoadingContext", 0);
+    // The battle's first frame: the kernel clock as a battle test runs it.
+    steps_.push_back({"context VLGuiQBSPInGameContext", [this] { return current() == "VLGuiQBSPInGameContext"; }, [this] {
+                          SimTime& clock = SimManager::instance().simTime();
+                          clock.rate(1000.0);
+                          clock.maxFrameTime(frameStep);
+                          reportLoadSteps();
+                      }});
+    waitFrames(10);
+    picture("battle");
+    battleOrders();
+    steps_.push_back({"outcome", [this] {
+                          if (waitStart_ < 0)
+                              waitStart_ = frame;
+                          if (frame - waitStart_ > battleFrameBound)
+                          {
+                              failures.push_back("no game over menu within the battle's bound; simulated " +
+                                                 std::to_string(SimManager::instance().simTime().time()) + " s");
+                              GameApp::instance().quit();
+                          }
+                          if (current() != "VLGuiQBSPGameOverMenuContext")
+                              return false;
+                          waitStart_ = -1;
+                          return true;
+                      },
+                      [this] { writeOutcome(); }});
+    waitFrames(8);
+    picture("game_over");
+    click([=] { return itemSpot("Game_Over_Menu", "Exit_Button"); });
+    waitFor("VLGuiMainMenuContext", 1);
+    check("no level", [this] {
+        if (VLLogScenario::instance().hasLevel())
+            failures.push_back("a level is still loaded at the main menu");
+    });
+    waitFrames(6);
+    click([=] { return itemSpot("Main_Menu", "Quit_Button", -100.0f); });
+    waitFrames(6);
+    picture("quit_question");
+    click([=] { return itemSpot("Big_Message_Popup_Yes_Or_No", "Yes_Button", -50.0f); });
+    check("end", [this] { reachedEnd = true; });
+}
+
+VLGuiIngame& Road::battle() const
+{
+    return *static_cast<const VLGuiQBSPInGameContext*>(context())->campaign()->ingame();
+}
+
+Spot Road::screenOf(const MexPoint3d& point) const
+{
+    const W4dCamera& camera = *battle().ingameScaffold().viewport().pCamera();
+    MexPoint3d inCamera = point;
+    camera.globalTransform().transformInverse(inCamera);
+    const MexPoint2d at = camera.pRenCamera().project(inCamera, RenRect{0, 0, 640, 480});
+    return {int(std::lround(at.x())), int(std::lround(at.y()))};
+}
+
+// The icon of the spell in the overlay's bank; null without one.
+VLGuiSpellIcon* Road::spellIcon(std::string_view name) const
+{
+    VLGuiIngameOverlay* pOverlay = battle().overlay();
+    if (!pOverlay)
+        return nullptr;
+    for (std::size_t i = 0; i < pOverlay->inventoryBank().entryCount(); ++i)
+        if (auto* pIcon = dynamic_cast<VLGuiSpellIcon*>(&pOverlay->inventoryBank().entry(i));
+            pIcon && pIcon->entryName().view() == name)
+            return pIcon;
+    return nullptr;
+}
+
+void Road::battleOrders()
+{
+    // Planned in the battle: where the wizards stand, as the camera shows them.
+    check("summon", [this] {
+        VLLogActor* pLaw = wizardOf(1);
+        const VLLogActor* pChaos = wizardOf(2);
+        VLGuiSpellIcon* pIcon = spellIcon("summon_goblin");
+        if (!pLaw || !pChaos || !pIcon)
+        {
+            failures.push_back("a wizard or the summoning spell's icon is missing");
+            return;
+        }
+        std::size_t slot = 0;
+        while (&battle().overlay()->inventoryBank().entry(slot) != static_cast<VLGuiResourceBankEntry*>(pIcon))
+            ++slot;
+        auto& wizard = static_cast<VLLogWizard&>(*pLaw);
+        const MexPoint3d law = positionOf(wizard);
+        const MexPoint3d chaos = positionOf(*pChaos);
+        const auto groundAt = [&](float fraction) {
+            const float x = law.x() + (chaos.x() - law.x()) * fraction, y = law.y() + (chaos.y() - law.y()) * fraction;
+            return MexPoint3d(x, y, VLLogScenario::instance().navigation().terrain().height(x, y));
+        };
+        // The goblin comes a sixth of the way over, then goes on to a third.
+        const MexPoint3d summonPoint = groundAt(1.0f / 6.0f);
+        const MexPoint3d movePoint = groundAt(1.0f / 3.0f);
+        std::vector<Step> inserted;
+        std::swap(inserted, steps_);
+        // The bank's icons stand 44 apart from x 40, y 30 of the heads-up display.
+        moveTo([slot] { return windowSpot(40.0f + 44.0f * float(slot), 30.0f); });
+        waitFrames(2);
+        button(SDL_BUTTON_LEFT, true);
+        button(SDL_BUTTON_LEFT, false);
+        waitFrames(2);
+        check("chosen", [this, pIcon, &wizard] {
+            auto& suspender = dynamic_cast<VLGuiResourceSuspender&>(
+                battle().ingameScaffold().commandGroup().resourceManager().resource());
+            if (&suspender.current() != static_cast<VLGuiResource*>(pIcon))
+                failures.push_back("the summoning spell was not chosen");
+            mana_ = wizard.mana();
+            goblins_ = actorsOf(1, "goblin").size();
+        });
+        picture("spell_chosen");
+        moveTo([this, summonPoint] { return screenOf(summonPoint); });
+        waitFrames(2);
+        button(SDL_BUTTON_RIGHT, true);
+        button(SDL_BUTTON_RIGHT, false);
+        waitFrames(2);
+        check("paid", [this, pIcon, &wizard] {
+            const std::int32_t cost = pIcon->spell()->cost();
+            if (wizard.mana() != mana_ - cost)
+                failures.push_back("mana " + std::to_string(wizard.mana()) + " after the cast, not " +
+                                   std::to_string(mana_ - cost));
+        });
+        steps_.push_back({"goblin", [this] {
+                              if (waitStart_ < 0)
+                                  waitStart_ = frame;
+                              if (actorsOf(1, "goblin").size() > goblins_)
+                              {
+                                  waitStart_ = -1;
+                                  return true;
+                              }
+                              if (frame - waitStart_ > 600)
+                              {
+                                  failures.push_back("no goblin came");
+                                  waitStart_ = -1;
+                                  return true;
+                              }
+                              return false;
+                          },
+                          [this, summonPoint] {
+                              const std::vector<VLLogActor*> goblins = actorsOf(1, "goblin");
+                              pGoblin_ = goblins.size() > goblins_ ? goblins.back() : nullptr;
+                              if (pGoblin_)
+                              {
+                                  const MexPoint3d at = positionOf(*pGoblin_);
+                                  std::printf("the goblin came %.2f from the point of the cast\n",
+                                              double(std::hypot(at.x() - summonPoint.x(), at.y() - summonPoint.y())));
+                              }
+                          }});
+        waitFrames(4);
+        picture("goblin_summoned");
+        bandAndSend(movePoint);
+        std::swap(inserted, steps_);
+        steps_.insert(steps_.begin() + std::ptrdiff_t(next_ + 1), inserted.begin(), inserted.end());
+    });
+}
+
+// A band around the goblin, then a right click on the ground point.
+void Road::bandAndSend(const MexPoint3d& ground)
+{
+    // The band's corners where the goblin stands when the band starts.
+    const auto corner = [this](int side) {
+        if (!pGoblin_)
+            return Spot{320, 240};
+        const MexPoint3d at = positionOf(*pGoblin_);
+        const Spot centre = screenOf(MexPoint3d(at.x(), at.y(), at.z() + 0.3));
+        const auto clamp = [](int v, int lo, int hi) { return std::max(lo, std::min(hi, v)); };
+        return Spot{clamp(centre.x + 40 * side, 40, 600), clamp(centre.y + 40 * side, 40, 440)};
+    };
+    check("band corners", [this, corner] {
+        bandFrom_ = corner(-1);
+        bandTo_ = corner(1);
+    });
+    moveTo([this] { return bandFrom_; });
+    waitFrames(2);
+    button(SDL_BUTTON_LEFT, true);
+    waitFrames(2);
+    for (int step = 1; step <= 4; ++step)
+        moveTo([this, step] {
+            return Spot{bandFrom_.x + (bandTo_.x - bandFrom_.x) * step / 4, bandFrom_.y + (bandTo_.y - bandFrom_.y) * step / 4};
+        });
+    waitFrames(2);
+    picture("rubber_band");
+    button(SDL_BUTTON_LEFT, false);
+    waitFrames(2);
+    check("selected", [this] {
+        const VLGuiActorResource& selection = battle().ingameScaffold().commandGroup().actorResource();
+        // Reported: the start is drawn anew in each recorded run, and with it what the band takes.
+        std::printf("the band selected %zu actors, the goblin %s\n", selection.selectionSize(),
+                    pGoblin_ && selection.isSelected(*pGoblin_) ? "among them" : "not");
+    });
+    moveTo([this, ground] { return screenOf(ground); });
+    waitFrames(2);
+    check("aimed", [this] {
+        const auto* pTarget = dynamic_cast<const VLGuiTerrainCursorTarget*>(
+            battle().ingameScaffold().commandGroup().hoveredTarget());
+        overGround_ = pTarget != nullptr;
+        if (overGround_)
+            picked_ = pTarget->point();
+        else
+            std::printf("the aim at the ground is covered: no order\n");
+    });
+    button(SDL_BUTTON_RIGHT, true);
+    button(SDL_BUTTON_RIGHT, false);
+    waitFrames(2);
+    check("moving", [this, ground] {
+        if (!overGround_ || !pGoblin_)
+            return;
+        const VLLogIStrategyQueue& queue = pGoblin_->strategyQueue();
+        MexPoint2d destination;
+        if (!queue.currentIsUserOrder() || !queue.destination(&destination))
+        {
+            std::printf("the goblin has no move of the player's\n");
+            return;
+        }
+        const float distance = std::hypot(destination.x() - picked_.x(), destination.y() - picked_.y());
+        std::printf("the goblin goes %.2f from the ground point picked, which lies %.2f from the aim\n",
+                    double(distance), double(std::hypot(picked_.x() - ground.x(), picked_.y() - ground.y())));
+    });
+    picture("ordered");
+}
+
+void Road::update()
+{
+    ++frame;
+    timeFrame();
+    if (!planned_)
+    {
+        planned_ = true;
+        plan();
+    }
+    const std::string name = current();
+    if (name != lastContext_)
+    {
+        contexts_ << frame << ' ' << name << '\n';
+        lastContext_ = name;
+    }
+    if (next_ < steps_.size() && frame > lastActed_ && steps_[next_].ready())
+    {
+        lastActed_ = frame;
+        const std::function<void()> act = steps_[next_].act;
+        act();
+        ++next_;
+    }
+}
+
+void Road::writeOutcome()
+{
+    const auto* pContext = static_cast<const VLGuiQBSPGameOverMenuContext*>(context());
+    const VLGuiGameOverMenu* pMenu = pContext->menu();
+    std::ostringstream menu;
+    if (pMenu)
+    {
+        menu << "title " << text(pMenu->titleText()) << '\n';
+        for (const auto& pEntry : pMenu->entries())
+            menu << "entry " << text(pEntry->name()) << " | "
+                 << (pEntry->scoreText() ? text(pEntry->scoreText()->text()) : std::string()) << '\n';
+        menu << "wizard " << text(pMenu->wizardNameText()) << '\n'
+             << "score " << text(pMenu->scoreText()) << '\n'
+             << "labels " << text(pMenu->statisticsLabelsText()) << '\n'
+             << "values " << text(pMenu->statisticsValuesText()) << '\n'
+             << "lives " << text(pMenu->livesText()) << '\n'
+             << "titleString " << pMenu->titleString() << " returnString " << pMenu->returnString() << '\n';
+    }
+    else
+        failures.push_back("the game over context has no menu");
+    testsupport::writeFile(folder_ / "menu.txt", menu.str());
+    testsupport::writeFile(folder_ / "contexts.txt", contexts_.str());
+    const VLGuiCampaign* pCampaign = pContext->campaign();
+    if (!pCampaign || !pCampaign->ingame())
+    {
+        failures.push_back("no battle behind the game over menu");
+        return;
+    }
+    std::ofstream out(folder_ / "battle.bin", std::ios::binary);
+    PerOstream stream(out);
+    if (!VLGuiDataBase::writeGame(*pCampaign->ingame(), stream))
+        failures.push_back("the battle could not be written");
+}
+
+std::string registrySection()
+{
+    SysRegistry& registry = SysRegistry::instance();
+    std::ostringstream out;
+    for (const char* pName : {"magicItemsType", "lives", "healthLevel", "whichScenario"})
+        out << pName << ' ' << registry.queryIntegerValue("QBSPOptions", pName, SysRegistry::CURRENT_USER) << '\n';
+    for (const char* pName : {"wizardSelections", "raceSelections"})
+        out << pName << ' ' << registry.queryStringValue("QBSPOptions", pName, SysRegistry::CURRENT_USER).c_str()
+            << '\n';
+    return out.str();
+}
+
+// One run in this process: fresh folders, the recorder, the game root, then the game.
+void runGame(char run)
+{
+    const fs::path folder = runFolder(run);
+    fs::create_directories(folder);
+    for (const char* pName : {"config", "data", "cache"})
+        fs::create_directories(folder / pName);
+    setenv("VELMORA2_CONFIG_DIR", (folder / "config").c_str(), 1);
+    setenv("VELMORA2_DATA_DIR", (folder / "data").c_str(), 1);
+    setenv("VELMORA2_CACHE_DIR", (folder / "cache").c_str(), 1);
+    // Before anything reads a clock or takes a seed.
+    if (run == 'A')
+        RecRecorder::instance().configure("", recordingPath().string());
+    else
+        RecRecorder::instance().configure(recordingPath().string(), "");
+    makeGameRoot(folder);
+    fs::current_path(folder / "gameroot");
+    SysRegistry& registry = SysRegistry::instance();
+    registry.setCompanyName("Orvane");
+    registry.setProductName("Velmora 2");
+    registry.setIntegerValue("display", "windowed mode", 1, SysRegistry::CURRENT_USER);
+
+    Road road(run, folder);
+    GameApp& app = GameApp::instance();
+    app.runApplication("");
+    const auto start = std::chrono::steady_clock::now();
+    const int status = app.run();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("run %c in %s: %d frames in %.1f s\n", run, folder.c_str(), road.frame, seconds);
+    if (!road.failures.empty())
+        std::printf("contexts:\n%s", road.contexts().c_str());
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(road.reachedEnd);
+    for (const std::string& failure : road.failures)
+        ADD_FAILURE() << "run " << run << ": " << failure;
+    road.reportFrameTimes();
+    testsupport::writeFile(folder / "qbspoptions.txt", registrySection());
+    testsupport::writeFile(folder / "all_contexts.txt", road.contexts());
+    RecRecorder& recorder = RecRecorder::instance();
+    if (run == 'A')
+        recorder.flush();
+    else
+        EXPECT_FALSE(recorder.playbackFailed());
+}
+
+std::string contentsOf(char run, const char* pName)
+{
+    const fs::path path = runFolder(run) / pName;
+    return fs::exists(path) ? testsupport::readFile(path) : std::string("(missing)");
+}
+} // namespace
+
+TEST(QuickBattleRoadRun, OneRun)
+{
+    const char* pRun = std::getenv(runVariable);
+    if (!testsupport::inTestChild() || !pRun)
+        GTEST_SKIP() << "a run of the quick battle road test";
+    runGame(pRun[0]);
+}
+
+TEST(QuickBattleRoad, ARecordedBattleAloneFromStartUpToShutdownPlaysBackTheSame)
+{
+    for (const char* pRun : {"A", "B"})
+    {
+        const int status = testsupport::runProgram({"/proc/self/exe", "--gtest_filter=QuickBattleRoadRun.OneRun"},
+                                                   {"VL2_TEST_CHILD=1", std::string(runVariable) + "=" + pRun});
+        EXPECT_EQ(status, 0) << "run " << pRun;
+    }
+    const std::string battle = contentsOf('A', "battle.bin");
+    EXPECT_GT(battle.size(), 1000u);
+    EXPECT_TRUE(battle == contentsOf('B', "battle.bin")) << "the battles differ";
+    for (const char* pName : {"contexts.txt", "all_contexts.txt", "menu.txt", "qbspoptions.txt"})
+        EXPECT_EQ(contentsOf('A', pName), contentsOf('B', pName)) << pName;
+    // The contexts in their order, without their frame numbers.
+    std::istringstream log(contentsOf('A', "all_contexts.txt"));
+    std::vector<std::string> names;
+    for (std::string line; std::getline(log, line);)
+        names.push_back(line.substr(line.find(' ') + 1));
+    const std::vector<std::string> expected{
+        "VLGuiStartupContext", "VLGuiPreloadContext", "VLGuiZareBrenwickIdentContext", "VLGuiZareOrvaneContext",
+        "VLGuiZareContext", "VLGuiMainMenuContext", "VLGuiQuickBattleMenuContext", "VLGuiQBSPOptionsMenuContext",
+        "VLGuiQBSPChangeMapMenuContext", "VLGuiQBSPOptionsMenuContext", "VLGuiQBSPPortmanteauContext",
+        "VLGuiQBSPGameLoadingContext", "VLGuiQBSPInGameContext", "VLGuiQBSPGameOverMenuContext",
+        "VLGuiMainMenuContext", "VLGuiShutdownContext"};
+    EXPECT_EQ(names, expected);
+    // Victory or defeat, final: no Return.
+    const std::string menu = contentsOf('A', "menu.txt");
+    EXPECT_TRUE(menu.find("titleString 10397 returnString 0\n") != std::string::npos ||
+                menu.find("titleString 10214 returnString 0\n") != std::string::npos)
+        << menu;
+    const std::string options = contentsOf('A', "qbspoptions.txt");
+    EXPECT_EQ(options, "magicItemsType 2\nlives 1\nhealthLevel 50\nwhichScenario 0\nwizardSelections 0,1\n"
+                       "raceSelections 1,2\n");
+}
