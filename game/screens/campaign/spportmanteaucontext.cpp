@@ -5,6 +5,7 @@
 #include "game/screens/core/campaign.hpp"
 #include "game/screens/frontend/menucontext.hpp"
 #include "game/screens/ingame/ingame.hpp"
+#include "game/screens/ingame/ingamecontext.hpp"
 #include "game/screens/ingame/ingamescaffold.hpp"
 
 #include "game/logic/scenario/cast.hpp"
@@ -50,9 +51,12 @@ GuiContext* VLGuiSPPortmanteauContext::createNextContext()
     exitCode_ = pScreen_->exitCode();
     pScreen_.reset();
     if (exitCode_ == VLGuiPortmanteau::PROCEED && pCampaign_->hasIngame())
+    {
         vlGuiShowBattle(*pCampaign_, true);
-    // The realm map (exit 2), the region screen and the campaign's battle context (exit 5) come
-    // with their own work.
+        return new VLGuiInGameContext(pCampaign_.release());
+    }
+    // The realm map (exit 2) and the region screen (exit 5 between battles) come with their own
+    // work.
     return nullptr;
 }
 

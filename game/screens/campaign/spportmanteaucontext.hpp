@@ -5,9 +5,9 @@
 // the battle stands still meanwhile: its scene is not drawn, its overlay hidden and its frame not
 // run. It holds the campaign and hands it on.
 //
-// The realm map, the region screen and the campaign's battle context come with their own work;
-// until then createNextContext builds none of them (the campaign goes with this context) and, on
-// the way back into a battle, only makes the battle visible again.
+// Back into a battle the battle is made visible again and the campaign goes to the battle's
+// context. The realm map and the region screen come with their own work; until then
+// createNextContext builds neither (the campaign goes with this context).
 
 #include "gui/context.hpp"
 #include "gui/updateresponder.hpp"

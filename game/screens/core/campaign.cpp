@@ -268,8 +268,6 @@ std::ostream& operator<<(std::ostream& out, const VLGuiCampaign& campaign)
         out << *pState << "\n\n" << std::string(76, '-') << "\n\n";
     if (const VLLogWorldOfRealms* pRealms = campaign.realms())
         out << *pRealms << "\n\n";
-    out << "save " << campaign.saveDescriptor_ << "retry " << campaign.retryDescriptor_ << "spare "
-        << campaign.spareDescriptor_;
     out << stars << '\n';
     return out;
 }

@@ -23,10 +23,13 @@
 
 #include "containers/string.hpp"
 #include "persistence/persistence.hpp"
+#include "system/pathname.hpp"
 
+#include <cstddef>
 #include <iosfwd>
 #include <memory>
 
+class UtlLineTokeniser;
 class VLGuiCampaignImpl;
 class VLGuiIngame;
 class VLLogCampaignState;
@@ -43,11 +46,27 @@ public:
     // Empty game data and cast, a pot of 0 points, no score sheet, realms, state or battle; the
     // three campaign variables.
     VLGuiCampaign();
+    // The same, then the campaign file read: its player character and party (the cast, their
+    // races and party dispositions on a new score sheet), experience, variables block (the
+    // campaign state) and realms block. Bad lines are reported with the file and line and
+    // skipped. Without the packed archive a missing file leaves the campaign empty.
+    explicit VLGuiCampaign(const SysPathName& campaignFile);
     // Empty descriptors and variables, no objects: reading gives the rest.
     explicit VLGuiCampaign(PerConstructor);
     ~VLGuiCampaign();
     VLGuiCampaign(const VLGuiCampaign&) = delete;
     VLGuiCampaign& operator=(const VLGuiCampaign&) = delete;
+
+    // A new campaign of "Data/Campaign.dat"; of the given campaign file. The caller owns it.
+    static VLGuiCampaign* newCampaign();
+    static VLGuiCampaign* fromFile(const SysPathName& campaignFile);
+
+    // The game data of the battle in the current region: its single-player scenario's planet and
+    // environment, the scenario and conditions files of the variant index, a single-player game
+    // entered at the current region portal. False, with a user error and the game data
+    // unchanged, without state and realms, when the state stands in no region of the realms or
+    // when the data base has no such scenario.
+    bool prepareRegionGameData(std::size_t variantIndex);
 
     // A new empty score sheet and a new battle of the game data and cast; no battle may exist.
     void startBattle();
@@ -99,6 +118,9 @@ public:
     friend std::ostream& operator<<(std::ostream& out, const VLGuiCampaign& campaign);
 
 private:
+    void readCampaignFile(const SysPathName& campaignFile);
+    void readCharacter(UtlLineTokeniser& tokeniser, bool playerCharacter);
+
     std::unique_ptr<VLGuiCampaignImpl> pImpl_;
     VLGuiCampaignDescriptor saveDescriptor_;
     VLGuiCampaignDescriptor retryDescriptor_;

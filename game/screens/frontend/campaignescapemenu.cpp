@@ -26,7 +26,8 @@ VLGuiCampaignEscapeMenu::VLGuiCampaignEscapeMenu(const VLGuiCampaign& campaign)
         pRetryButton_->setDisabled(!retry.timePoint().isSet() || !retry.fileExists());
     }
     pReturnButton_ = addRow("Return_Button", RETURN);
-    pReturnButton_->setDisabled(true);
+    // Between battles Return leads to the realm map, which comes with its own work.
+    pReturnButton_->setDisabled(!campaign.hasIngame());
     addQuitRow("Quit_Game_Button", QUIT_QUESTION, QUIT);
     addRow("Save_Game_Button", SAVE_GAME);
     addRow("Options_Button", OPTIONS);

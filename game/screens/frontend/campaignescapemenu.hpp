@@ -3,8 +3,8 @@
 // or "Campaign_Options_Menu" between battles. Load Game 0, Retry 1, Return 2, Save Game 4,
 // Options 5; Quit Game asks (string 10545) and finishes with 3 on Yes, any other answer leaving
 // the menu as it was. Retry is there only when the dialog has it, and disabled unless the
-// campaign's retry descriptor has a time point and names an existing file. Return stays disabled
-// while the campaign's battle and realm map screens are not part of the game.
+// campaign's retry descriptor has a time point and names an existing file. Return goes back into
+// the battle; between battles it stays disabled while the realm map is not part of the game.
 
 #include "game/screens/frontend/escapemenuscreen.hpp"
 

@@ -7,6 +7,7 @@
 #include "game/screens/frontend/mainmenucontext.hpp"
 #include "game/screens/frontend/optionsmenunavigator.hpp"
 #include "game/screens/frontend/savegamemenucontext.hpp"
+#include "game/screens/ingame/ingamecontext.hpp"
 
 #include <cassert>
 
@@ -35,6 +36,8 @@ GuiContext* VLGuiCampaignEscapeMenuContext::nextContext(int exitCode)
         const VLGuiCampaignDescriptor retry = pCampaign_->descriptor();
         return new VLGuiGameLoadingContext(retry, pCampaign_.release());
     }
+    case VLGuiCampaignEscapeMenu::RETURN:
+        return new VLGuiInGameContext(pCampaign_.release());
     case VLGuiCampaignEscapeMenu::QUIT:
         pCampaign_.reset();
         return new VLGuiMainMenuContext();

@@ -14,6 +14,7 @@
 #include "game/screens/frontend/qbspescapemenucontext.hpp"
 #include "game/screens/frontend/savedgamestore.hpp"
 #include "game/screens/ingame/ingame.hpp"
+#include "game/screens/ingame/ingamecontext.hpp"
 #include "game/screens/ingame/qbspingamecontext.hpp"
 
 #include "game/logic/scenario/gamedata.hpp"
@@ -24,12 +25,16 @@ namespace
 {
 constexpr std::uint32_t UNREADABLE = 10134;
 
-// The context that continues a campaign: a quick battle's battle context; the campaign's own
-// battle and realm map screens bring theirs.
+// The context that continues a campaign: the battle context of a campaign's battle or of a quick
+// battle; the realm map between battles brings its own.
 GuiContext* continuation(VLGuiCampaign* pCampaign)
 {
-    if (pCampaign->hasIngame() && pCampaign->gameData().gameType() != VLLogGameType::SINGLE_PLAYER_GAME)
+    if (pCampaign->hasIngame())
+    {
+        if (pCampaign->gameData().gameType() == VLLogGameType::SINGLE_PLAYER_GAME)
+            return new VLGuiInGameContext(pCampaign);
         return new VLGuiQBSPInGameContext(pCampaign);
+    }
     delete pCampaign;
     return nullptr;
 }

@@ -9,6 +9,7 @@
 #include "game/screens/core/scaffoldroot.hpp"
 #include "game/screens/frontend/menucontext.hpp"
 #include "game/screens/frontend/savedgamestore.hpp"
+#include "game/screens/ingame/ingamecontext.hpp"
 #include "game/screens/ingame/qbspingamecontext.hpp"
 
 #include "game/logic/scenario/gamedata.hpp"
@@ -39,10 +40,10 @@ GuiContext* VLGuiGameSavingContext::createNextContext()
 {
     VLGuiSavedGameStore::instance().quickSave(*pCampaign_);
     pScaffold_.reset();
-    if (pCampaign_->hasIngame() && pCampaign_->gameData().gameType() != VLLogGameType::SINGLE_PLAYER_GAME)
-        return new VLGuiQBSPInGameContext(pCampaign_.release());
-    // The campaign's battle context comes with the campaign's screens.
-    return nullptr;
+    assert(pCampaign_->hasIngame());
+    if (pCampaign_->gameData().gameType() == VLLogGameType::SINGLE_PLAYER_GAME)
+        return new VLGuiInGameContext(pCampaign_.release());
+    return new VLGuiQBSPInGameContext(pCampaign_.release());
 }
 
 std::ostream& operator<<(std::ostream& out, const VLGuiGameSavingContext&)

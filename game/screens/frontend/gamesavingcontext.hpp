@@ -3,7 +3,8 @@
 // "Game_Saving_Screen" (its item "Message" with string 10550, no pointer) and draws one frame;
 // finished from the start, it writes the campaign to the quick save when the sequencer asks it
 // for its successor (a failure is not reported: the battle goes on from where it was) and hands
-// the campaign back to the quick battle's battle context (a campaign's battle brings its own).
+// the campaign back to the battle's context: the campaign's for a single-player game, else the
+// quick battle's.
 
 #include "gui/context.hpp"
 

@@ -1,5 +1,6 @@
 #include "game/screens/ingame/qbspingamecontext.hpp"
 
+#include "game/screens/ingame/battlepause.hpp"
 #include "game/screens/ingame/ingame.hpp"
 #include "game/screens/ingame/lastracestanding.hpp"
 
@@ -20,7 +21,6 @@
 
 #include "simulation/manager.hpp"
 #include "simulation/pausablerealtimesource.hpp"
-#include "simulation/simtime.hpp"
 
 #include <cassert>
 
@@ -45,28 +45,7 @@ VLGuiQBSPInGameContext::~VLGuiQBSPInGameContext() = default;
 
 void VLGuiQBSPInGameContext::setPaused(bool paused)
 {
-    SimTime& clock = SimManager::instance().simTime();
-    PhysPausableRealTimeSource& realTime = pausableRealTimeSource();
-    VLGuiIngame& battle = *pCampaign_->ingame();
-    if (paused)
-    {
-        if (!clock.isPaused())
-            clock.pause();
-        if (!realTime.isPaused())
-            realTime.pause();
-        battle.suspendResources();
-    }
-    else
-    {
-        if (clock.isPaused())
-        {
-            clock.resume();
-            SimManager::instance().advanceTime();
-        }
-        if (realTime.isPaused())
-            realTime.resume();
-        battle.resumeResources();
-    }
+    vlGuiPauseBattle(*pCampaign_->ingame(), paused, &pausableRealTimeSource());
 }
 
 void VLGuiQBSPInGameContext::finish(ExitCode code)

@@ -15,6 +15,7 @@
 #include "game/screens/core/tests/widgettestsupport.hpp"
 #include "game/screens/ingame/countdowntimer.hpp"
 #include "game/screens/ingame/ingame.hpp"
+#include "game/screens/ingame/ingamecontext.hpp"
 #include "game/screens/ingame/ingamescaffold.hpp"
 #include "game/screens/ingame/tests/skirmish.hpp"
 
@@ -141,10 +142,16 @@ TEST(VLGuiSPPortmanteauContext, DuringABattleTheBattleStandsStillUnseenUntilProc
 
         pmscreentest::clickAt(app, PROCEED_X, PROCEED_Y);
         ASSERT_TRUE(finishes(app, *pContext));
-        EXPECT_EQ(pContext->createNextContext(), nullptr);
+        // Back into the battle, whose context takes the campaign.
+        std::unique_ptr<GuiContext> pNext(pContext->createNextContext());
+        auto* pBattleContext = dynamic_cast<VLGuiInGameContext*>(pNext.get());
+        ASSERT_NE(pBattleContext, nullptr);
+        EXPECT_EQ(pBattleContext->campaign(), pCampaign);
+        EXPECT_EQ(pContext->campaign(), nullptr);
         EXPECT_EQ(pContext->exitCode(), VLGuiPortmanteau::PROCEED);
         EXPECT_TRUE(battleShown(*pCampaign));
         pContext.reset();
+        pNext.reset();
         forgetRaces();
         app.frames(2);
     });
