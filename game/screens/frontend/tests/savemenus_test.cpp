@@ -142,6 +142,19 @@ std::string liveActors()
     return text;
 }
 
+// Frames until the actors differ from what was saved: how soon the computer's creatures set off
+// depends on the frames' lengths, which a loaded machine stretches.
+bool battleGoesOnFrom(ScreenApp& app, const std::string& saved)
+{
+    for (int frame = 0; frame < 600; ++frame)
+    {
+        app.frames(1);
+        if (liveActors() != saved)
+            return true;
+    }
+    return false;
+}
+
 void forgetRaces()
 {
     VLLogScenario::instance().setRaceNames({});
@@ -492,8 +505,7 @@ TEST(VLGuiGameLoadingContext, AQuickLoadBringsTheSavedBattleBackAndTheSavedSteps
         // The actors as saved: the save ran between two frames of the battle.
         const std::string saved = liveActors();
         ASSERT_FALSE(saved.empty());
-        app.frames(20);
-        EXPECT_NE(liveActors(), saved) << "the battle went on";
+        EXPECT_TRUE(battleGoesOnFrom(app, saved)) << "the battle went on";
 
         app.tap(SDL_SCANCODE_F6);
         ASSERT_TRUE(flow.runUntil("VLGuiGameLoadingContext", 10));
@@ -526,8 +538,7 @@ TEST(VLGuiQBSPEscapeMenu, LoadingASaveBringsItsBattleBackAndOneCutInHalfEndsAtTh
 
         clickAndWait(app, QB_RETURN);
         ASSERT_TRUE(flow.runUntil("VLGuiQBSPInGameContext", 10));
-        app.frames(20);
-        EXPECT_NE(liveActors(), saved) << "the battle went on";
+        EXPECT_TRUE(battleGoesOnFrom(app, saved)) << "the battle went on";
         app.tap(SDL_SCANCODE_ESCAPE);
         ASSERT_TRUE(flow.runUntil("VLGuiQBSPEscapeMenuContext", 10));
         clickAndWait(app, QB_LOAD);
