@@ -1,8 +1,9 @@
 // The conversation icon on greenvale's battle, driven through the window: offered by a request,
 // it shows the prime actor's speech picture in the overlay's conversation bank and keeps a request
-// action saved with the world; the right button's release starts the conversation when the two
-// protagonists stand close, else sends the second walking; an icon deleted while that walk runs is
-// never called back by it.
+// action saved with the world, and its tooltip; a click centres the camera on the first
+// protagonist; the right button's release starts the conversation when the two protagonists stand
+// close, else sends the second walking and starts it on arrival; a walker that dies on the way
+// takes the icon with it, and an icon deleted while that walk runs is never called back by it.
 
 #include "game/screens/core/tests/screenapp.hpp"
 #include "game/screens/core/tooltip.hpp"
@@ -161,7 +162,9 @@ TEST(VLGuiConversationIcon, ShownWithTheSpeechPictureAndStartedAtOnceWhenTheProt
         const rentest::Frame frame = screentest::picture("conversation_icon");
         EXPECT_GT(frame.count(12, 62, 48, 98, blue), 100) << "the wizard of law's speech picture in the first slot";
 
-        // Hovered, it names the conversation by its prime actor's class (no title was given).
+        // Hovered, it names the conversation by its prime actor's class (no title was given). The
+        // clock runs at its own rate meanwhile, so that the goblin stays about the wizard.
+        SimManager::instance().simTime().rate(1.0);
         app.moveMouse(30, 80);
         ASSERT_TRUE(screen.framesUntil([&] { return icon.openToolTip() != nullptr; })) << "the tooltip opens";
         EXPECT_EQ(icon.openToolTip()->text().view(), "Talk: Wizard of Law");
@@ -180,7 +183,8 @@ TEST(VLGuiConversationIcon, ShownWithTheSpeechPictureAndStartedAtOnceWhenTheProt
         EXPECT_TRUE(cameraOver(4, 4)) << "the camera looks at the wizard";
         EXPECT_EQ(screen.bank().entryCount(), 1u) << "a click only looks";
 
-        // The goblin stands 2 from the wizard, inside the distance of 10.
+        // The goblin stands about 2 from the wizard, inside the distance of 10.
+        ASSERT_LT(sqrDistance(actor(1, "goblin"), actor(1, "wizard_law")), 100.0f);
         screen.initiate();
         EXPECT_EQ(screen.bank().entryCount(), 0u)
             << "gone once started; the goblin stands " << sqrDistance(actor(1, "goblin"), actor(1, "wizard_law"));
