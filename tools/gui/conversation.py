@@ -48,7 +48,8 @@ def fonts(demo):
 # set and texture folder take in (gui/ingame/Texture32/):
 # - "Conversation_Icon": the model "conversation_icon", a 36 x 36 plate in "speech_placeholder_a.tga",
 #   whose texture the speech picture of the conversation's prime actor replaces
-#   ("Placeholder_Texture_Key speech_placeholder"); "Conversation_Icon_Tooltip" over it.
+#   ("Placeholder_Texture_Key speech_placeholder"); "Conversation_Icon_Tooltip" to its right, clear
+#   of the window's left edge.
 # - The speech pictures "speech_wizard_law_a.tga" (blue) and "speech_wizard_chaos_a.tga" (red): a
 #   speech bubble with a tail, one-bit alpha; the placeholder's bubble is grey.
 
@@ -75,4 +76,4 @@ def icon_models(textures):
 def icon_items(tooltip):
     return [kit.item("Conversation_Icon", None, ["model conversation_icon", "depth 5",
                                                  "Placeholder_Texture_Key speech_placeholder"]),
-            kit.item("Conversation_Icon_Tooltip", "board", ["position 0 44"] + tooltip)]
+            kit.item("Conversation_Icon_Tooltip", "board", ["position 110 8"] + tooltip)]

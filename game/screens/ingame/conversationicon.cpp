@@ -164,8 +164,12 @@ string VLGuiConversationIconI::toolTipText() const
 void VLGuiConversationIconI::centreCamera() const
 {
     VLLogActor* pFirst = protagonists_.empty() ? nullptr : protagonists_[0];
-    if (pFirst && VLLogCameras::instance().currentCameraIndex() >= 0)
-        VLLogCameras::instance().currentMotionControl().moveTo(positionOf(*pFirst));
+    if (!pFirst || VLLogCameras::instance().currentCameraIndex() < 0)
+        return;
+    VLLogKeyboardMotionControl& control = VLLogCameras::instance().currentMotionControl();
+    control.moveTo(positionOf(*pFirst));
+    // Keys tapped in the same frame would move it off again.
+    control.resetCommands();
 }
 
 void VLGuiConversationIconI::initiate()
