@@ -18,6 +18,8 @@
 #include "game/screens/frontend/qbmptcpipparameterspopup.hpp"
 #include "game/screens/frontend/quickbattlemenucontext.hpp"
 #include "game/screens/frontend/tests/frontendtest.hpp"
+#include "game/screens/ingame/ingame.hpp"
+#include "game/screens/ingame/qbmpingamecontext.hpp"
 
 #include "game/screens/core/editbox.hpp"
 #include "game/screens/core/animatedpushbutton.hpp"
@@ -32,6 +34,9 @@
 
 #include "game/data/dataparser.hpp"
 #include "game/data/generaldata.hpp"
+#include "game/logic/scenario/gamedata.hpp"
+#include "game/logic/scenario/racedata.hpp"
+#include "game/logic/scenario/scenarioimpl.hpp"
 
 #include "gui/w4dtext.hpp"
 #include "network/network.hpp"
@@ -878,6 +883,41 @@ bool inSetUp(const Flow& flow)
     return current == "VLGuiQBMPCharacterMenuContext" || current == "VLGuiQBMPPortmanteauContext";
 }
 
+// In the battle, the races of the host's computer player, the local human and the other human:
+// the host runs the computer player with its class, a client only mirrors it, without one.
+void expectRaces(const Flow& flow, bool host)
+{
+    const VLLogGameData& game =
+        static_cast<const VLGuiQBMPInGameContext*>(flow.sequencer().context())->ingame().gameData();
+    int pc = 0, pcRemote = 0, ai = 0, aiRemote = 0;
+    for (const VLLogRaceData* pRace : VLLogScenarioImpl::instance().logicalRaces())
+    {
+        const std::string className(game.raceWizardClass(int(pRace->raceNumber())).view());
+        switch (pRace->raceType())
+        {
+        case VLLogRaceType::PC:
+            ++pc;
+            EXPECT_FALSE(className.empty()) << "the local human's class";
+            break;
+        case VLLogRaceType::PC_REMOTE:
+            ++pcRemote;
+            break;
+        case VLLogRaceType::AI:
+            ++ai;
+            EXPECT_FALSE(className.empty()) << "the computer player's class on the host";
+            break;
+        case VLLogRaceType::AI_REMOTE:
+            ++aiRemote;
+            EXPECT_TRUE(className.empty()) << "no class for a mirrored computer player: " << className;
+            break;
+        }
+    }
+    EXPECT_EQ(pc, 1);
+    EXPECT_EQ(pcRemote, 1);
+    EXPECT_EQ(ai, host ? 1 : 0);
+    EXPECT_EQ(aiRemote, host ? 0 : 1);
+}
+
 void viewingClient(ScreenApp& app)
 {
     Flow flow(chooseConnection(app, "Jo").release(), app);
@@ -951,6 +991,7 @@ void viewingClient(ScreenApp& app)
     ASSERT_TRUE(framesUntil(app, [&] { return flow.current() == "VLGuiQBMPInGameContext"; })) << flow.current();
     app.frames(2);
     screentest::picture("battle_client");
+    expectRaces(flow, false);
     testsupport::signalMeeting("client-in-battle");
     // In the session until the host has seen it.
     const auto end = std::chrono::steady_clock::now() + patience;
@@ -995,6 +1036,9 @@ TEST(VLGuiQBMPOptionsMenu, TheHostsChangesReachAClientViewingTheMapsAndTheStartO
         Flow flow(chooseConnection(app, "Hana").release(), app);
         hostDemo(app, flow);
         ASSERT_EQ(flow.current(), "VLGuiQBMPOptionsMenuContext");
+        // A computer player of the host's, in slot 2; the client takes slot 1.
+        click(app, portraitOf(2));
+        ASSERT_NE(recordInSlot(storeOf(flow), 2), nullptr);
         auto client = startLobbyChild(VIEW_CLIENT_ROLE, "QBMPViewClientChild.Run");
         const auto waitFor = [&](const std::function<bool()>& condition) { return framesWhile(app, client, condition); };
         VLGuiMultiplayerDataStore& store = storeOf(flow);
@@ -1052,6 +1096,7 @@ TEST(VLGuiQBMPOptionsMenu, TheHostsChangesReachAClientViewingTheMapsAndTheStartO
         EXPECT_TRUE(waitFor([&] { return flow.current() == "VLGuiQBMPInGameContext"; })) << flow.current();
         app.frames(2);
         screentest::picture("battle_host");
+        expectRaces(flow, true);
         EXPECT_TRUE(waitFor([] { return testsupport::hasMeeting("client-in-battle"); }));
         testsupport::signalMeeting("view-end");
         const auto [code, output] = client.get();
