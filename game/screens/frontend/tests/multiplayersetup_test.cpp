@@ -27,6 +27,7 @@
 #include "game/screens/core/chatline.hpp"
 #include "game/screens/core/messagebroker.hpp"
 #include "game/screens/core/messagedisplay.hpp"
+#include "game/screens/core/sessionchat.hpp"
 #include "game/screens/core/valueslider.hpp"
 #include "game/screens/core/multiplayerdatastore.hpp"
 #include "game/screens/core/nudgeslider.hpp"
@@ -47,6 +48,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -1124,6 +1126,95 @@ TEST(VLGuiQBMPOptionsMenu, AHostThatEndsLeavesTheClientWithAMessageThatClosesByI
         EXPECT_FALSE(NetNetwork::instance().isConnectionInitialised());
         const auto [code, output] = host.get();
         EXPECT_EQ(code, 0) << output;
+    });
+}
+
+namespace
+{
+constexpr const char* KILLED_CLIENT_ROLE = "VL2_QBMP_KILLED_CLIENT";
+
+// A client that is killed in its portmanteau while the host waits for it on the loading screen.
+void killedClient(ScreenApp& app)
+{
+    Flow flow(chooseConnection(app, "Jo").release(), app);
+    joinDemo(app, flow);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const VLGuiQBMPOptionsMenu& lobby = lobbyOf(flow);
+    click(app, LOBBY_PROCEED);
+    ASSERT_TRUE(framesUntil(app, [&] { return lobby.proceedText() == 10249u; }));
+    ASSERT_TRUE(framesUntil(app, [&] { return inSetUp(flow); })) << flow.current();
+    ASSERT_TRUE(framesUntil(app, [] { return testsupport::hasMeeting("host-waiting"); }));
+    app.frames(2);
+    screentest::picture("setup_client_before_kill");
+    std::fflush(nullptr);
+    std::raise(SIGKILL);
+}
+} // namespace
+
+TEST(QBMPKilledClientChild, Run)
+{
+    if (!std::getenv(KILLED_CLIENT_ROLE))
+        GTEST_SKIP() << "runs as the client killed in the loading test";
+    screentest::runScreen(killedClient);
+}
+
+TEST(VLGuiQBMPGameLoading, AClientKilledWhileTheHostWaitsLeavesAMessageLineItsSlotClearsAndTheHostEntersTheBattle)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        Flow flow(chooseConnection(app, "Hana").release(), app);
+        hostDemo(app, flow);
+        ASSERT_EQ(flow.current(), "VLGuiQBMPOptionsMenuContext");
+        auto client = startLobbyChild(KILLED_CLIENT_ROLE, "QBMPKilledClientChild.Run");
+        const auto waitFor = [&](const std::function<bool()>& condition) { return framesWhile(app, client, condition); };
+        VLGuiMultiplayerDataStore& store = storeOf(flow);
+        const VLGuiQBMPOptionsMenu& lobby = lobbyOf(flow);
+        if (!waitFor([&] { return lobby.slot(1).player() && !lobby.proceedButton().isDisabled(); }))
+        {
+            testsupport::signalMeeting("host-waiting");
+            ADD_FAILURE() << "the client ready: " << client.get().second;
+            return;
+        }
+        const std::uint32_t clientId = lobby.slot(1).player()->id;
+        click(app, LOBBY_PROCEED);
+        ASSERT_TRUE(waitFor([&] { return inSetUp(flow); })) << flow.current();
+        EXPECT_TRUE(waitFor([&] {
+            for (const auto& [id, record] : store.players())
+                if (record.preplayStatus != 3)
+                    return false;
+            return store.players().size() == 2;
+        })) << "both in the portmanteau";
+        click(app, PORTMANTEAU_PROCEED);
+        ASSERT_TRUE(waitFor([&] { return flow.current() == "VLGuiQBMPGameLoadingContext"; })) << flow.current();
+        const VLGuiQBMPGameLoadingScreen& loading =
+            *static_cast<const VLGuiQBMPGameLoadingContext*>(flow.sequencer().context())->screen();
+        ASSERT_TRUE(loading.waited());
+        ASSERT_NE(loading.chat(), nullptr);
+        EXPECT_EQ(loading.slot(1).playerId(), clientId);
+        app.frames(2);
+        screentest::picture("loading_host_before_kill");
+        testsupport::signalMeeting("host-waiting");
+        const auto [code, output] = client.get();
+        EXPECT_EQ(code, -1) << "killed: " << output;
+
+        // The lost link ends the client's part: the loading screen clears its slot and says so
+        // in a message line, then the battle follows.
+        bool cleared = false;
+        std::string notice;
+        EXPECT_TRUE(framesUntil(app, [&] {
+            if (flow.current() == "VLGuiQBMPGameLoadingContext")
+            {
+                cleared = !loading.slot(1).isShowing();
+                notice = std::string(loading.chat()->display()->shownText().view());
+            }
+            return flow.current() == "VLGuiQBMPInGameContext";
+        })) << flow.current();
+        EXPECT_TRUE(cleared) << "the client's slot";
+        EXPECT_NE(notice.find("Jo"), std::string::npos) << notice;
+        const auto& battle = *static_cast<const VLGuiQBMPInGameContext*>(flow.sequencer().context());
+        EXPECT_EQ(battle.dataStore().players().count(clientId), 0u);
+        app.frames(2);
+        screentest::picture("battle_host_client_killed");
     });
 }
 
