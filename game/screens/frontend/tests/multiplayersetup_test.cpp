@@ -2,6 +2,8 @@
 // checks and what it stores, the game selection menu's timed refresh, session list and popups, and
 // a host and a joiner, each a process of its own, meeting on 127.0.0.1.
 
+#include "game/screens/campaign/qbmpcharactermenucontext.hpp"
+#include "game/screens/campaign/quickbattlecharactermenu.hpp"
 #include "game/screens/frontend/changemapmenu.hpp"
 #include "game/screens/frontend/qbmpchangemapmenucontext.hpp"
 #include "game/screens/frontend/qbmpconntypemenu.hpp"
@@ -28,6 +30,7 @@
 #include "game/screens/core/messagebroker.hpp"
 #include "game/screens/core/messagedisplay.hpp"
 #include "game/screens/core/sessionchat.hpp"
+#include "game/screens/core/sessionpopup.hpp"
 #include "game/screens/core/valueslider.hpp"
 #include "game/screens/core/multiplayerdatastore.hpp"
 #include "game/screens/core/nudgeslider.hpp"
@@ -1215,6 +1218,107 @@ TEST(VLGuiQBMPGameLoading, AClientKilledWhileTheHostWaitsLeavesAMessageLineItsSl
         EXPECT_EQ(battle.dataStore().players().count(clientId), 0u);
         app.frames(2);
         screentest::picture("battle_host_client_killed");
+    });
+}
+
+namespace
+{
+constexpr const char* CHARACTER_HOST_ROLE = "VL2_QBMP_CHARACTER_HOST";
+// The second entry of the statistics list: statistics bought in the character menu.
+constexpr Spot BOUGHT_STATISTICS_ENTRY{60, 403};
+
+// A host of bought statistics: once both are in the character menu, as its records say, it is
+// killed.
+void characterHost(ScreenApp& app)
+{
+    Flow flow(chooseConnection(app, "Hana").release(), app);
+    hostDemo(app, flow);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    VLGuiMultiplayerDataStore& store = storeOf(flow);
+    const VLGuiQBMPOptionsMenu& lobby = lobbyOf(flow);
+    click(app, BOUGHT_STATISTICS_ENTRY);
+    ASSERT_EQ(store.statisticsAndTalisman(), 1u);
+    ASSERT_TRUE(framesUntil(app, [&] { return lobby.slot(1).player() && !lobby.proceedButton().isDisabled(); }));
+    click(app, LOBBY_PROCEED);
+    ASSERT_TRUE(framesUntil(app, [&] { return flow.current() == "VLGuiQBMPCharacterMenuContext"; }))
+        << flow.current();
+    ASSERT_TRUE(framesUntil(app, [&] {
+        for (const auto& [id, record] : store.players())
+            if (record.preplayStatus != 2)
+                return false;
+        return store.players().size() == 2;
+    })) << "both in the character menu";
+    app.moveMouse(630, 240);
+    app.frames(2);
+    screentest::picture("character_menu_host");
+    if (::testing::Test::HasFailure())
+        return;
+    testsupport::signalMeeting("host-saw-character-menus");
+    ASSERT_TRUE(framesUntil(app, [] { return testsupport::hasMeeting("host-may-die"); }));
+    std::fflush(nullptr);
+    std::raise(SIGKILL);
+}
+} // namespace
+
+TEST(QBMPCharacterHostChild, Run)
+{
+    if (!std::getenv(CHARACTER_HOST_ROLE))
+        GTEST_SKIP() << "runs as the host killed in the character menu test";
+    screentest::runScreen(characterHost);
+}
+
+TEST(VLGuiQBMPCharacterMenu, BoughtStatisticsTakeBothToTheCharacterMenuAndAKilledHostsPopupClosesByItselfAndEndsTheSession)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        auto host = startLobbyChild(CHARACTER_HOST_ROLE, "QBMPCharacterHostChild.Run");
+        Flow flow(chooseConnection(app, "Jo").release(), app);
+        joinDemo(app, flow);
+        ASSERT_EQ(flow.current(), "VLGuiQBMPOptionsMenuContext");
+        {
+            const VLGuiQBMPOptionsMenu& lobby = lobbyOf(flow);
+            ASSERT_TRUE(framesWhile(app, host, [&] { return storeOf(flow).statisticsAndTalisman() == 1; }));
+            click(app, LOBBY_PROCEED);
+            ASSERT_TRUE(framesWhile(app, host, [&] { return lobby.proceedText() == 10249u; }));
+        }
+        ASSERT_TRUE(framesWhile(app, host, [&] { return flow.current() == "VLGuiQBMPCharacterMenuContext"; }))
+            << flow.current();
+        const auto& menuContext = *static_cast<const VLGuiQBMPCharacterMenuContext*>(flow.sequencer().context());
+        EXPECT_NEAR(menuContext.screen()->timeRemaining(), menuContext.dataStore()->selectionTime() * 60.0, 10.0)
+            << "the full selection time";
+        if (!framesWhile(app, host, [] { return testsupport::hasMeeting("host-saw-character-menus"); }))
+        {
+            testsupport::signalMeeting("host-may-die");
+            ADD_FAILURE() << "the host's records: " << host.get().second;
+            return;
+        }
+        app.moveMouse(630, 240);
+        app.frames(2);
+        screentest::picture("character_menu_client");
+        testsupport::signalMeeting("host-may-die");
+        const auto [code, output] = host.get();
+        EXPECT_EQ(code, -1) << "killed: " << output;
+
+        // The lost host's popup; it closes by itself, the network goes and the game selection follows.
+        VLGuiSessionPopup& session = *menuContext.screen()->sessionPopup();
+        ASSERT_TRUE(framesUntil(app, [&] { return session.popup() != nullptr; })) << "the session's popup";
+        const std::uint32_t shown = session.shownStringId();
+        EXPECT_TRUE(shown == 10015u || shown == 10491u) << shown;
+        app.frames(2);
+        screentest::picture("character_menu_client_host_gone");
+        int exitCode = -1;
+        EXPECT_TRUE(framesUntil(app, [&] {
+            if (flow.current() == "VLGuiQBMPCharacterMenuContext" && menuContext.screen()->isFinished())
+                exitCode = menuContext.screen()->exitCode();
+            return flow.current() == "VLGuiQBMPGameSelectMenuContext";
+        })) << flow.current();
+        if (exitCode != -1)
+        {
+            EXPECT_EQ(exitCode, VLGuiQuickBattleCharacterMenu::NETWORK_POPUP_CLOSED);
+        }
+        EXPECT_FALSE(NetNetwork::instance().isConnectionInitialised()) << "the network is shut down";
+        app.frames(2);
+        screentest::picture("game_selection_client_after_host_gone");
     });
 }
 
