@@ -1312,10 +1312,7 @@ TEST(VLGuiQBMPCharacterMenu, BoughtStatisticsTakeBothToTheCharacterMenuAndAKille
                 exitCode = menuContext.screen()->exitCode();
             return flow.current() == "VLGuiQBMPGameSelectMenuContext";
         })) << flow.current();
-        if (exitCode != -1)
-        {
-            EXPECT_EQ(exitCode, VLGuiQuickBattleCharacterMenu::NETWORK_POPUP_CLOSED);
-        }
+        EXPECT_EQ(exitCode, VLGuiQuickBattleCharacterMenu::NETWORK_POPUP_CLOSED);
         EXPECT_FALSE(NetNetwork::instance().isConnectionInitialised()) << "the network is shut down";
         app.frames(2);
         screentest::picture("game_selection_client_after_host_gone");
