@@ -888,6 +888,28 @@ bool inSetUp(const Flow& flow)
     return current == "VLGuiQBMPCharacterMenuContext" || current == "VLGuiQBMPPortmanteauContext";
 }
 
+// Whether the store holds the count of human records, each with the status.
+bool humansAt(const VLGuiMultiplayerDataStore& store, std::uint32_t status, std::size_t count)
+{
+    std::size_t humans = 0;
+    for (const auto& [id, record] : store.players())
+        if (record.isAI == 0)
+        {
+            if (record.preplayStatus != status)
+                return false;
+            ++humans;
+        }
+    return humans == count;
+}
+
+// Ends this process as a kill would, without a word to the session.
+[[noreturn]] void killSelf()
+{
+    std::fflush(nullptr);
+    std::raise(SIGKILL);
+    std::_Exit(1);
+}
+
 // In the battle, the races of the host's computer player, the local human and the other human:
 // the host runs the computer player with its class, a client only mirrors it, without one.
 void expectRaces(const Flow& flow, bool host)
@@ -1077,12 +1099,7 @@ TEST(VLGuiQBMPOptionsMenu, TheHostsChangesReachAClientViewingTheMapsAndTheStartO
         screentest::picture("setup_host");
         EXPECT_TRUE(waitFor([] { return testsupport::hasMeeting("view-started"); }));
         // Both in the portmanteau, as the host's records say.
-        EXPECT_TRUE(waitFor([&] {
-            for (const auto& [id, record] : store.players())
-                if (record.isAI == 0 && record.preplayStatus != 3)
-                    return false;
-            return store.players().size() >= 2;
-        }));
+        EXPECT_TRUE(waitFor([&] { return humansAt(store, 3, 2); }));
         click(app, PORTMANTEAU_PROCEED);
         ASSERT_TRUE(waitFor([&] { return flow.current() == "VLGuiQBMPGameLoadingContext"; })) << flow.current();
         {
@@ -1150,8 +1167,7 @@ void killedClient(ScreenApp& app)
     ASSERT_TRUE(framesUntil(app, [] { return testsupport::hasMeeting("host-waiting"); }));
     app.frames(2);
     screentest::picture("setup_client_before_kill");
-    std::fflush(nullptr);
-    std::raise(SIGKILL);
+    killSelf();
 }
 } // namespace
 
@@ -1181,12 +1197,7 @@ TEST(VLGuiQBMPGameLoading, AClientKilledWhileTheHostWaitsLeavesAMessageLineItsSl
         const std::uint32_t clientId = lobby.slot(1).player()->id;
         click(app, LOBBY_PROCEED);
         ASSERT_TRUE(waitFor([&] { return inSetUp(flow); })) << flow.current();
-        EXPECT_TRUE(waitFor([&] {
-            for (const auto& [id, record] : store.players())
-                if (record.preplayStatus != 3)
-                    return false;
-            return store.players().size() == 2;
-        })) << "both in the portmanteau";
+        EXPECT_TRUE(waitFor([&] { return humansAt(store, 3, 2); })) << "both in the portmanteau";
         click(app, PORTMANTEAU_PROCEED);
         ASSERT_TRUE(waitFor([&] { return flow.current() == "VLGuiQBMPGameLoadingContext"; })) << flow.current();
         const VLGuiQBMPGameLoadingScreen& loading =
@@ -1243,12 +1254,7 @@ void characterHost(ScreenApp& app)
     click(app, LOBBY_PROCEED);
     ASSERT_TRUE(framesUntil(app, [&] { return flow.current() == "VLGuiQBMPCharacterMenuContext"; }))
         << flow.current();
-    ASSERT_TRUE(framesUntil(app, [&] {
-        for (const auto& [id, record] : store.players())
-            if (record.preplayStatus != 2)
-                return false;
-        return store.players().size() == 2;
-    })) << "both in the character menu";
+    ASSERT_TRUE(framesUntil(app, [&] { return humansAt(store, 2, 2); })) << "both in the character menu";
     app.moveMouse(630, 240);
     app.frames(2);
     screentest::picture("character_menu_host");
@@ -1256,8 +1262,7 @@ void characterHost(ScreenApp& app)
         return;
     testsupport::signalMeeting("host-saw-character-menus");
     ASSERT_TRUE(framesUntil(app, [] { return testsupport::hasMeeting("host-may-die"); }));
-    std::fflush(nullptr);
-    std::raise(SIGKILL);
+    killSelf();
 }
 } // namespace
 
