@@ -20,7 +20,9 @@
 #include "game/screens/frontend/qbmptcpipparameterspopup.hpp"
 #include "game/screens/frontend/quickbattlemenucontext.hpp"
 #include "game/screens/frontend/tests/frontendtest.hpp"
+#include "game/screens/ingame/countdowntimer.hpp"
 #include "game/screens/ingame/ingame.hpp"
+#include "game/screens/ingame/ingameoverlay.hpp"
 #include "game/screens/ingame/qbmpingamecontext.hpp"
 
 #include "game/screens/core/editbox.hpp"
@@ -41,9 +43,13 @@
 #include "game/logic/scenario/gamedata.hpp"
 #include "game/logic/scenario/racedata.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/logic/scenario/scoresheet.hpp"
+#include "simulation/conditionsmanager.hpp"
+#include "simulation/manager.hpp"
 
 #include "gui/w4dtext.hpp"
 #include "network/network.hpp"
+#include "system/metafile.hpp"
 #include "system/registry.hpp"
 #include "testsupport/child.hpp"
 #include "testsupport/testfolder.hpp"
@@ -53,9 +59,11 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 using frontendtest::Flow;
@@ -1321,6 +1329,129 @@ TEST(VLGuiQBMPCharacterMenu, BoughtStatisticsTakeBothToTheCharacterMenuAndAKille
         EXPECT_FALSE(NetNetwork::instance().isConnectionInitialised()) << "the network is shut down";
         app.frames(2);
         screentest::picture("game_selection_client_after_host_gone");
+    });
+}
+
+namespace
+{
+constexpr const char* TIMED_CLIENT_ROLE = "VL2_QBMP_TIMED_CLIENT";
+// The second entry of the win conditions list: a timed game.
+constexpr Spot TIMED_GAME_ENTRY{60, 466};
+
+// The shared game folder's settings with a game time of one minute at the least and by default.
+void useOneMinuteGames()
+{
+    const std::filesystem::path file = std::filesystem::current_path() / "data" / "parmdata.dat";
+    std::ifstream in(file);
+    std::string text, line;
+    while (std::getline(in, line))
+        text += (line.starts_with("game_time ") ? std::string("game_time 1 60 1") : line) + "\n";
+    in.close();
+    std::ofstream(file, std::ios::trunc) << text;
+    // The loose copy, not the archive's.
+    SysMetaFile::setUseMetaFile(false);
+    VLPhysDataParser::instance().reload();
+    SysMetaFile::setUseMetaFile(true);
+    ASSERT_EQ(VLPhysDataParser::instance().generalData().gameTimeSetting().defaultValue, 1);
+}
+
+// The battle of a timed game: its countdown from 60 s and its end rule.
+void expectTimedBattle(const Flow& flow)
+{
+    const auto& battle = *static_cast<const VLGuiQBMPInGameContext*>(flow.sequencer().context());
+    VLGuiIngameOverlay* pOverlay = battle.ingame().overlay();
+    ASSERT_NE(pOverlay, nullptr);
+    ASSERT_NE(pOverlay->countdownTimer(), nullptr);
+    EXPECT_NEAR(pOverlay->countdownTimer()->remainingTime(), 60.0, 10.0);
+    std::ostringstream rules;
+    rules << *SimManager::instance().pConditionsManager();
+    EXPECT_NE(rules.str().find("MP_Timed_Game"), std::string::npos);
+}
+
+// Ended by scores: no time left and an outcome on the score sheet.
+bool endedByScores()
+{
+    VLLogScenarioImpl& world = VLLogScenarioImpl::instance();
+    return world.gameData().timeRemaining_ == 0.0 && world.scoreSheet() &&
+           world.scoreSheet()->outcome() != VLLogScoreSheet::NOT_CONCLUDED;
+}
+
+// The client of a timed game: into the battle, then it waits for the host to end it.
+void timedClient(ScreenApp& app)
+{
+    useOneMinuteGames();
+    Flow flow(chooseConnection(app, "Jo").release(), app);
+    joinDemo(app, flow);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const VLGuiQBMPOptionsMenu& lobby = lobbyOf(flow);
+    ASSERT_TRUE(framesUntil(app, [&] { return storeOf(flow).winConditions() == 1; }));
+    EXPECT_EQ(storeOf(flow).gameTime(), 1u);
+    click(app, LOBBY_PROCEED);
+    ASSERT_TRUE(framesUntil(app, [&] { return lobby.proceedText() == 10249u; }));
+    ASSERT_TRUE(framesUntil(app, [&] { return flow.current() == "VLGuiQBMPPortmanteauContext"; })) << flow.current();
+    click(app, PORTMANTEAU_PROCEED);
+    ASSERT_TRUE(framesUntil(app, [&] { return flow.current() == "VLGuiQBMPInGameContext"; })) << flow.current();
+    expectTimedBattle(flow);
+    app.frames(2);
+    screentest::picture("timed_battle_client");
+    testsupport::signalMeeting("timed-client-in-battle");
+    const auto end = std::chrono::steady_clock::now() + 3 * patience;
+    while (!endedByScores() && std::chrono::steady_clock::now() < end)
+        app.frame();
+    ASSERT_TRUE(endedByScores()) << "the host's end of the game";
+    app.frames(2);
+    screentest::picture("timed_battle_client_ended");
+    testsupport::signalMeeting("timed-client-ended");
+    ASSERT_TRUE(framesUntil(app, [] { return testsupport::hasMeeting("timed-end"); }));
+}
+} // namespace
+
+TEST(QBMPTimedClientChild, Run)
+{
+    if (!std::getenv(TIMED_CLIENT_ROLE))
+        GTEST_SKIP() << "runs as the client of the timed game test";
+    screentest::runScreen(timedClient);
+}
+
+TEST(VLGuiQBMPGameLoading, ATimedGameOfAMinuteStartsBothBattlesWithItsCountdownAndTheHostEndsItByScoresOnBoth)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        useOneMinuteGames();
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        Flow flow(chooseConnection(app, "Hana").release(), app);
+        hostDemo(app, flow);
+        ASSERT_EQ(flow.current(), "VLGuiQBMPOptionsMenuContext");
+        VLGuiMultiplayerDataStore& store = storeOf(flow);
+        click(app, TIMED_GAME_ENTRY);
+        ASSERT_EQ(store.winConditions(), 1u);
+        ASSERT_EQ(store.gameTime(), 1u) << "the game time's default";
+        auto client = startLobbyChild(TIMED_CLIENT_ROLE, "QBMPTimedClientChild.Run");
+        const auto waitFor = [&](const std::function<bool()>& condition) { return framesWhile(app, client, condition); };
+        const VLGuiQBMPOptionsMenu& lobby = lobbyOf(flow);
+        if (!waitFor([&] { return lobby.slot(1).player() && !lobby.proceedButton().isDisabled(); }))
+        {
+            ADD_FAILURE() << "the client ready: " << client.get().second;
+            return;
+        }
+        click(app, LOBBY_PROCEED);
+        ASSERT_TRUE(waitFor([&] { return flow.current() == "VLGuiQBMPPortmanteauContext"; })) << flow.current();
+        EXPECT_TRUE(waitFor([&] { return humansAt(store, 3, 2); })) << "both in the portmanteau";
+        click(app, PORTMANTEAU_PROCEED);
+        ASSERT_TRUE(waitFor([&] { return flow.current() == "VLGuiQBMPInGameContext"; })) << flow.current();
+        expectTimedBattle(flow);
+        app.frames(2);
+        screentest::picture("timed_battle_host");
+        EXPECT_TRUE(waitFor([] { return testsupport::hasMeeting("timed-client-in-battle"); }));
+
+        // At its due time the host's rule ends the game, here and on the client.
+        EXPECT_TRUE(waitFor([] { return endedByScores(); })) << "the end by scores";
+        app.frames(2);
+        screentest::picture("timed_battle_host_ended");
+        EXPECT_TRUE(waitFor([] { return testsupport::hasMeeting("timed-client-ended"); }));
+        testsupport::signalMeeting("timed-end");
+        const auto [code, output] = client.get();
+        EXPECT_EQ(code, 0) << output;
     });
 }
 
