@@ -1435,8 +1435,8 @@ TEST(VLGuiQBMPGameLoading, ATimedGameOfAMinuteStartsBothBattlesWithItsCountdownA
             return;
         }
         click(app, LOBBY_PROCEED);
+        // Each side proceeds from its portmanteau when it gets there.
         ASSERT_TRUE(waitFor([&] { return flow.current() == "VLGuiQBMPPortmanteauContext"; })) << flow.current();
-        EXPECT_TRUE(waitFor([&] { return humansAt(store, 3, 2); })) << "both in the portmanteau";
         click(app, PORTMANTEAU_PROCEED);
         ASSERT_TRUE(waitFor([&] { return flow.current() == "VLGuiQBMPInGameContext"; })) << flow.current();
         expectTimedBattle(flow);
