@@ -2,6 +2,8 @@
 // checks and what it stores, the game selection menu's timed refresh, session list and popups, and
 // a host and a joiner, each a process of its own, meeting on 127.0.0.1.
 
+#include "game/screens/campaign/qbmpcharactermenucontext.hpp"
+#include "game/screens/campaign/quickbattlecharactermenu.hpp"
 #include "game/screens/frontend/changemapmenu.hpp"
 #include "game/screens/frontend/qbmpchangemapmenucontext.hpp"
 #include "game/screens/frontend/qbmpconntypemenu.hpp"
@@ -18,6 +20,10 @@
 #include "game/screens/frontend/qbmptcpipparameterspopup.hpp"
 #include "game/screens/frontend/quickbattlemenucontext.hpp"
 #include "game/screens/frontend/tests/frontendtest.hpp"
+#include "game/screens/ingame/countdowntimer.hpp"
+#include "game/screens/ingame/ingame.hpp"
+#include "game/screens/ingame/ingameoverlay.hpp"
+#include "game/screens/ingame/qbmpingamecontext.hpp"
 
 #include "game/screens/core/editbox.hpp"
 #include "game/screens/core/animatedpushbutton.hpp"
@@ -25,6 +31,8 @@
 #include "game/screens/core/chatline.hpp"
 #include "game/screens/core/messagebroker.hpp"
 #include "game/screens/core/messagedisplay.hpp"
+#include "game/screens/core/sessionchat.hpp"
+#include "game/screens/core/sessionpopup.hpp"
 #include "game/screens/core/valueslider.hpp"
 #include "game/screens/core/multiplayerdatastore.hpp"
 #include "game/screens/core/nudgeslider.hpp"
@@ -32,9 +40,16 @@
 
 #include "game/data/dataparser.hpp"
 #include "game/data/generaldata.hpp"
+#include "game/logic/scenario/gamedata.hpp"
+#include "game/logic/scenario/racedata.hpp"
+#include "game/logic/scenario/scenarioimpl.hpp"
+#include "game/logic/scenario/scoresheet.hpp"
+#include "simulation/conditionsmanager.hpp"
+#include "simulation/manager.hpp"
 
 #include "gui/w4dtext.hpp"
 #include "network/network.hpp"
+#include "system/metafile.hpp"
 #include "system/registry.hpp"
 #include "testsupport/child.hpp"
 #include "testsupport/testfolder.hpp"
@@ -42,10 +57,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 using frontendtest::Flow;
@@ -878,6 +896,63 @@ bool inSetUp(const Flow& flow)
     return current == "VLGuiQBMPCharacterMenuContext" || current == "VLGuiQBMPPortmanteauContext";
 }
 
+// Whether the store holds the count of human records, each with the status.
+bool humansAt(const VLGuiMultiplayerDataStore& store, std::uint32_t status, std::size_t count)
+{
+    std::size_t humans = 0;
+    for (const auto& [id, record] : store.players())
+        if (record.isAI == 0)
+        {
+            if (record.preplayStatus != status)
+                return false;
+            ++humans;
+        }
+    return humans == count;
+}
+
+// Ends this process as a kill would, without a word to the session.
+[[noreturn]] void killSelf()
+{
+    std::fflush(nullptr);
+    std::raise(SIGKILL);
+    std::_Exit(1);
+}
+
+// In the battle, the races of the host's computer player, the local human and the other human:
+// the host runs the computer player with its class, a client only mirrors it, without one.
+void expectRaces(const Flow& flow, bool host)
+{
+    const VLLogGameData& game =
+        static_cast<const VLGuiQBMPInGameContext*>(flow.sequencer().context())->ingame().gameData();
+    int pc = 0, pcRemote = 0, ai = 0, aiRemote = 0;
+    for (const VLLogRaceData* pRace : VLLogScenarioImpl::instance().logicalRaces())
+    {
+        const std::string className(game.raceWizardClass(int(pRace->raceNumber())).view());
+        switch (pRace->raceType())
+        {
+        case VLLogRaceType::PC:
+            ++pc;
+            EXPECT_FALSE(className.empty()) << "the local human's class";
+            break;
+        case VLLogRaceType::PC_REMOTE:
+            ++pcRemote;
+            break;
+        case VLLogRaceType::AI:
+            ++ai;
+            EXPECT_FALSE(className.empty()) << "the computer player's class on the host";
+            break;
+        case VLLogRaceType::AI_REMOTE:
+            ++aiRemote;
+            EXPECT_TRUE(className.empty()) << "no class for a mirrored computer player: " << className;
+            break;
+        }
+    }
+    EXPECT_EQ(pc, 1);
+    EXPECT_EQ(pcRemote, 1);
+    EXPECT_EQ(ai, host ? 1 : 0);
+    EXPECT_EQ(aiRemote, host ? 0 : 1);
+}
+
 void viewingClient(ScreenApp& app)
 {
     Flow flow(chooseConnection(app, "Jo").release(), app);
@@ -951,6 +1026,7 @@ void viewingClient(ScreenApp& app)
     ASSERT_TRUE(framesUntil(app, [&] { return flow.current() == "VLGuiQBMPInGameContext"; })) << flow.current();
     app.frames(2);
     screentest::picture("battle_client");
+    expectRaces(flow, false);
     testsupport::signalMeeting("client-in-battle");
     // In the session until the host has seen it.
     const auto end = std::chrono::steady_clock::now() + patience;
@@ -995,6 +1071,9 @@ TEST(VLGuiQBMPOptionsMenu, TheHostsChangesReachAClientViewingTheMapsAndTheStartO
         Flow flow(chooseConnection(app, "Hana").release(), app);
         hostDemo(app, flow);
         ASSERT_EQ(flow.current(), "VLGuiQBMPOptionsMenuContext");
+        // A computer player of the host's, in slot 2; the client takes slot 1.
+        click(app, portraitOf(2));
+        ASSERT_NE(recordInSlot(storeOf(flow), 2), nullptr);
         auto client = startLobbyChild(VIEW_CLIENT_ROLE, "QBMPViewClientChild.Run");
         const auto waitFor = [&](const std::function<bool()>& condition) { return framesWhile(app, client, condition); };
         VLGuiMultiplayerDataStore& store = storeOf(flow);
@@ -1028,12 +1107,7 @@ TEST(VLGuiQBMPOptionsMenu, TheHostsChangesReachAClientViewingTheMapsAndTheStartO
         screentest::picture("setup_host");
         EXPECT_TRUE(waitFor([] { return testsupport::hasMeeting("view-started"); }));
         // Both in the portmanteau, as the host's records say.
-        EXPECT_TRUE(waitFor([&] {
-            for (const auto& [id, record] : store.players())
-                if (record.isAI == 0 && record.preplayStatus != 3)
-                    return false;
-            return store.players().size() >= 2;
-        }));
+        EXPECT_TRUE(waitFor([&] { return humansAt(store, 3, 2); }));
         click(app, PORTMANTEAU_PROCEED);
         ASSERT_TRUE(waitFor([&] { return flow.current() == "VLGuiQBMPGameLoadingContext"; })) << flow.current();
         {
@@ -1052,6 +1126,7 @@ TEST(VLGuiQBMPOptionsMenu, TheHostsChangesReachAClientViewingTheMapsAndTheStartO
         EXPECT_TRUE(waitFor([&] { return flow.current() == "VLGuiQBMPInGameContext"; })) << flow.current();
         app.frames(2);
         screentest::picture("battle_host");
+        expectRaces(flow, true);
         EXPECT_TRUE(waitFor([] { return testsupport::hasMeeting("client-in-battle"); }));
         testsupport::signalMeeting("view-end");
         const auto [code, output] = client.get();
@@ -1078,6 +1153,304 @@ TEST(VLGuiQBMPOptionsMenu, AHostThatEndsLeavesTheClientWithAMessageThatClosesByI
         EXPECT_TRUE(flow.runUntil("VLGuiQBMPGameSelectMenuContext", 3000)) << "the message closed by itself";
         EXPECT_FALSE(NetNetwork::instance().isConnectionInitialised());
         const auto [code, output] = host.get();
+        EXPECT_EQ(code, 0) << output;
+    });
+}
+
+namespace
+{
+constexpr const char* KILLED_CLIENT_ROLE = "VL2_QBMP_KILLED_CLIENT";
+
+// A client that is killed in its portmanteau while the host waits for it on the loading screen.
+void killedClient(ScreenApp& app)
+{
+    Flow flow(chooseConnection(app, "Jo").release(), app);
+    joinDemo(app, flow);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const VLGuiQBMPOptionsMenu& lobby = lobbyOf(flow);
+    click(app, LOBBY_PROCEED);
+    ASSERT_TRUE(framesUntil(app, [&] { return lobby.proceedText() == 10249u; }));
+    ASSERT_TRUE(framesUntil(app, [&] { return inSetUp(flow); })) << flow.current();
+    ASSERT_TRUE(framesUntil(app, [] { return testsupport::hasMeeting("host-waiting"); }));
+    app.frames(2);
+    screentest::picture("setup_client_before_kill");
+    killSelf();
+}
+} // namespace
+
+TEST(QBMPKilledClientChild, Run)
+{
+    if (!std::getenv(KILLED_CLIENT_ROLE))
+        GTEST_SKIP() << "runs as the client killed in the loading test";
+    screentest::runScreen(killedClient);
+}
+
+TEST(VLGuiQBMPGameLoading, AClientKilledWhileTheHostWaitsLeavesAMessageLineItsSlotClearsAndTheHostEntersTheBattle)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        Flow flow(chooseConnection(app, "Hana").release(), app);
+        hostDemo(app, flow);
+        ASSERT_EQ(flow.current(), "VLGuiQBMPOptionsMenuContext");
+        auto client = startLobbyChild(KILLED_CLIENT_ROLE, "QBMPKilledClientChild.Run");
+        const auto waitFor = [&](const std::function<bool()>& condition) { return framesWhile(app, client, condition); };
+        VLGuiMultiplayerDataStore& store = storeOf(flow);
+        const VLGuiQBMPOptionsMenu& lobby = lobbyOf(flow);
+        if (!waitFor([&] { return lobby.slot(1).player() && !lobby.proceedButton().isDisabled(); }))
+        {
+            testsupport::signalMeeting("host-waiting");
+            ADD_FAILURE() << "the client ready: " << client.get().second;
+            return;
+        }
+        const std::uint32_t clientId = lobby.slot(1).player()->id;
+        click(app, LOBBY_PROCEED);
+        ASSERT_TRUE(waitFor([&] { return inSetUp(flow); })) << flow.current();
+        EXPECT_TRUE(waitFor([&] { return humansAt(store, 3, 2); })) << "both in the portmanteau";
+        click(app, PORTMANTEAU_PROCEED);
+        ASSERT_TRUE(waitFor([&] { return flow.current() == "VLGuiQBMPGameLoadingContext"; })) << flow.current();
+        const VLGuiQBMPGameLoadingScreen& loading =
+            *static_cast<const VLGuiQBMPGameLoadingContext*>(flow.sequencer().context())->screen();
+        ASSERT_TRUE(loading.waited());
+        ASSERT_NE(loading.chat(), nullptr);
+        EXPECT_EQ(loading.slot(1).playerId(), clientId);
+        app.frames(2);
+        screentest::picture("loading_host_before_kill");
+        testsupport::signalMeeting("host-waiting");
+        const auto [code, output] = client.get();
+        EXPECT_EQ(code, -1) << "killed: " << output;
+
+        // The lost link ends the client's part: the loading screen clears its slot and says so
+        // in a message line, then the battle follows.
+        bool cleared = false;
+        std::string notice;
+        EXPECT_TRUE(framesUntil(app, [&] {
+            if (flow.current() == "VLGuiQBMPGameLoadingContext")
+            {
+                cleared = !loading.slot(1).isShowing();
+                notice = std::string(loading.chat()->display()->shownText().view());
+            }
+            return flow.current() == "VLGuiQBMPInGameContext";
+        })) << flow.current();
+        EXPECT_TRUE(cleared) << "the client's slot";
+        EXPECT_NE(notice.find("Jo"), std::string::npos) << notice;
+        const auto& battle = *static_cast<const VLGuiQBMPInGameContext*>(flow.sequencer().context());
+        EXPECT_EQ(battle.dataStore().players().count(clientId), 0u);
+        app.frames(2);
+        screentest::picture("battle_host_client_killed");
+    });
+}
+
+namespace
+{
+constexpr const char* CHARACTER_HOST_ROLE = "VL2_QBMP_CHARACTER_HOST";
+// The second entry of the statistics list: statistics bought in the character menu.
+constexpr Spot BOUGHT_STATISTICS_ENTRY{60, 403};
+
+// A host of bought statistics: once both are in the character menu, as its records say, it is
+// killed.
+void characterHost(ScreenApp& app)
+{
+    Flow flow(chooseConnection(app, "Hana").release(), app);
+    hostDemo(app, flow);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    VLGuiMultiplayerDataStore& store = storeOf(flow);
+    const VLGuiQBMPOptionsMenu& lobby = lobbyOf(flow);
+    click(app, BOUGHT_STATISTICS_ENTRY);
+    ASSERT_EQ(store.statisticsAndTalisman(), 1u);
+    ASSERT_TRUE(framesUntil(app, [&] { return lobby.slot(1).player() && !lobby.proceedButton().isDisabled(); }));
+    click(app, LOBBY_PROCEED);
+    ASSERT_TRUE(framesUntil(app, [&] { return flow.current() == "VLGuiQBMPCharacterMenuContext"; }))
+        << flow.current();
+    ASSERT_TRUE(framesUntil(app, [&] { return humansAt(store, 2, 2); })) << "both in the character menu";
+    app.moveMouse(630, 240);
+    app.frames(2);
+    screentest::picture("character_menu_host");
+    if (::testing::Test::HasFailure())
+        return;
+    testsupport::signalMeeting("host-saw-character-menus");
+    ASSERT_TRUE(framesUntil(app, [] { return testsupport::hasMeeting("host-may-die"); }));
+    killSelf();
+}
+} // namespace
+
+TEST(QBMPCharacterHostChild, Run)
+{
+    if (!std::getenv(CHARACTER_HOST_ROLE))
+        GTEST_SKIP() << "runs as the host killed in the character menu test";
+    screentest::runScreen(characterHost);
+}
+
+TEST(VLGuiQBMPCharacterMenu, BoughtStatisticsTakeBothToTheCharacterMenuAndAKilledHostsPopupClosesByItselfAndEndsTheSession)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        auto host = startLobbyChild(CHARACTER_HOST_ROLE, "QBMPCharacterHostChild.Run");
+        Flow flow(chooseConnection(app, "Jo").release(), app);
+        joinDemo(app, flow);
+        ASSERT_EQ(flow.current(), "VLGuiQBMPOptionsMenuContext");
+        {
+            const VLGuiQBMPOptionsMenu& lobby = lobbyOf(flow);
+            ASSERT_TRUE(framesWhile(app, host, [&] { return storeOf(flow).statisticsAndTalisman() == 1; }));
+            click(app, LOBBY_PROCEED);
+            ASSERT_TRUE(framesWhile(app, host, [&] { return lobby.proceedText() == 10249u; }));
+        }
+        ASSERT_TRUE(framesWhile(app, host, [&] { return flow.current() == "VLGuiQBMPCharacterMenuContext"; }))
+            << flow.current();
+        const auto& menuContext = *static_cast<const VLGuiQBMPCharacterMenuContext*>(flow.sequencer().context());
+        EXPECT_NEAR(menuContext.screen()->timeRemaining(), menuContext.dataStore()->selectionTime() * 60.0, 10.0)
+            << "the full selection time";
+        if (!framesWhile(app, host, [] { return testsupport::hasMeeting("host-saw-character-menus"); }))
+        {
+            testsupport::signalMeeting("host-may-die");
+            ADD_FAILURE() << "the host's records: " << host.get().second;
+            return;
+        }
+        app.moveMouse(630, 240);
+        app.frames(2);
+        screentest::picture("character_menu_client");
+        testsupport::signalMeeting("host-may-die");
+        const auto [code, output] = host.get();
+        EXPECT_EQ(code, -1) << "killed: " << output;
+
+        // The lost host's popup; it closes by itself, the network goes and the game selection follows.
+        VLGuiSessionPopup& session = *menuContext.screen()->sessionPopup();
+        ASSERT_TRUE(framesUntil(app, [&] { return session.popup() != nullptr; })) << "the session's popup";
+        const std::uint32_t shown = session.shownStringId();
+        EXPECT_TRUE(shown == 10015u || shown == 10491u) << shown;
+        app.frames(2);
+        screentest::picture("character_menu_client_host_gone");
+        int exitCode = -1;
+        EXPECT_TRUE(framesUntil(app, [&] {
+            if (flow.current() == "VLGuiQBMPCharacterMenuContext" && menuContext.screen()->isFinished())
+                exitCode = menuContext.screen()->exitCode();
+            return flow.current() == "VLGuiQBMPGameSelectMenuContext";
+        })) << flow.current();
+        EXPECT_EQ(exitCode, VLGuiQuickBattleCharacterMenu::NETWORK_POPUP_CLOSED);
+        EXPECT_FALSE(NetNetwork::instance().isConnectionInitialised()) << "the network is shut down";
+        app.frames(2);
+        screentest::picture("game_selection_client_after_host_gone");
+    });
+}
+
+namespace
+{
+constexpr const char* TIMED_CLIENT_ROLE = "VL2_QBMP_TIMED_CLIENT";
+// The second entry of the win conditions list: a timed game.
+constexpr Spot TIMED_GAME_ENTRY{60, 466};
+
+// The shared game folder's settings with a game time of one minute at the least and by default.
+void useOneMinuteGames()
+{
+    const std::filesystem::path file = std::filesystem::current_path() / "data" / "parmdata.dat";
+    std::ifstream in(file);
+    std::string text, line;
+    while (std::getline(in, line))
+        text += (line.starts_with("game_time ") ? std::string("game_time 1 60 1") : line) + "\n";
+    in.close();
+    std::ofstream(file, std::ios::trunc) << text;
+    // The loose copy, not the archive's.
+    SysMetaFile::setUseMetaFile(false);
+    VLPhysDataParser::instance().reload();
+    SysMetaFile::setUseMetaFile(true);
+    ASSERT_EQ(VLPhysDataParser::instance().generalData().gameTimeSetting().defaultValue, 1);
+}
+
+// The battle of a timed game: its countdown from 60 s and its end rule.
+void expectTimedBattle(const Flow& flow)
+{
+    const auto& battle = *static_cast<const VLGuiQBMPInGameContext*>(flow.sequencer().context());
+    VLGuiIngameOverlay* pOverlay = battle.ingame().overlay();
+    ASSERT_NE(pOverlay, nullptr);
+    ASSERT_NE(pOverlay->countdownTimer(), nullptr);
+    EXPECT_NEAR(pOverlay->countdownTimer()->remainingTime(), 60.0, 10.0);
+    std::ostringstream rules;
+    rules << *SimManager::instance().pConditionsManager();
+    EXPECT_NE(rules.str().find("MP_Timed_Game"), std::string::npos);
+}
+
+// Ended by scores: no time left and an outcome on the score sheet.
+bool endedByScores()
+{
+    VLLogScenarioImpl& world = VLLogScenarioImpl::instance();
+    return world.gameData().timeRemaining_ == 0.0 && world.scoreSheet() &&
+           world.scoreSheet()->outcome() != VLLogScoreSheet::NOT_CONCLUDED;
+}
+
+// The client of a timed game: into the battle, then it waits for the host to end it.
+void timedClient(ScreenApp& app)
+{
+    useOneMinuteGames();
+    Flow flow(chooseConnection(app, "Jo").release(), app);
+    joinDemo(app, flow);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const VLGuiQBMPOptionsMenu& lobby = lobbyOf(flow);
+    ASSERT_TRUE(framesUntil(app, [&] { return storeOf(flow).winConditions() == 1; }));
+    EXPECT_EQ(storeOf(flow).gameTime(), 1u);
+    click(app, LOBBY_PROCEED);
+    ASSERT_TRUE(framesUntil(app, [&] { return lobby.proceedText() == 10249u; }));
+    ASSERT_TRUE(framesUntil(app, [&] { return flow.current() == "VLGuiQBMPPortmanteauContext"; })) << flow.current();
+    click(app, PORTMANTEAU_PROCEED);
+    ASSERT_TRUE(framesUntil(app, [&] { return flow.current() == "VLGuiQBMPInGameContext"; })) << flow.current();
+    expectTimedBattle(flow);
+    app.frames(2);
+    screentest::picture("timed_battle_client");
+    testsupport::signalMeeting("timed-client-in-battle");
+    const auto end = std::chrono::steady_clock::now() + 3 * patience;
+    while (!endedByScores() && std::chrono::steady_clock::now() < end)
+        app.frame();
+    ASSERT_TRUE(endedByScores()) << "the host's end of the game";
+    app.frames(2);
+    screentest::picture("timed_battle_client_ended");
+    testsupport::signalMeeting("timed-client-ended");
+    ASSERT_TRUE(framesUntil(app, [] { return testsupport::hasMeeting("timed-end"); }));
+}
+} // namespace
+
+TEST(QBMPTimedClientChild, Run)
+{
+    if (!std::getenv(TIMED_CLIENT_ROLE))
+        GTEST_SKIP() << "runs as the client of the timed game test";
+    screentest::runScreen(timedClient);
+}
+
+TEST(VLGuiQBMPGameLoading, ATimedGameOfAMinuteStartsBothBattlesWithItsCountdownAndTheHostEndsItByScoresOnBoth)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        useOneMinuteGames();
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        Flow flow(chooseConnection(app, "Hana").release(), app);
+        hostDemo(app, flow);
+        ASSERT_EQ(flow.current(), "VLGuiQBMPOptionsMenuContext");
+        VLGuiMultiplayerDataStore& store = storeOf(flow);
+        click(app, TIMED_GAME_ENTRY);
+        ASSERT_EQ(store.winConditions(), 1u);
+        ASSERT_EQ(store.gameTime(), 1u) << "the game time's default";
+        auto client = startLobbyChild(TIMED_CLIENT_ROLE, "QBMPTimedClientChild.Run");
+        const auto waitFor = [&](const std::function<bool()>& condition) { return framesWhile(app, client, condition); };
+        const VLGuiQBMPOptionsMenu& lobby = lobbyOf(flow);
+        if (!waitFor([&] { return lobby.slot(1).player() && !lobby.proceedButton().isDisabled(); }))
+        {
+            ADD_FAILURE() << "the client ready: " << client.get().second;
+            return;
+        }
+        click(app, LOBBY_PROCEED);
+        // Each side proceeds from its portmanteau when it gets there.
+        ASSERT_TRUE(waitFor([&] { return flow.current() == "VLGuiQBMPPortmanteauContext"; })) << flow.current();
+        click(app, PORTMANTEAU_PROCEED);
+        ASSERT_TRUE(waitFor([&] { return flow.current() == "VLGuiQBMPInGameContext"; })) << flow.current();
+        expectTimedBattle(flow);
+        app.frames(2);
+        screentest::picture("timed_battle_host");
+        EXPECT_TRUE(waitFor([] { return testsupport::hasMeeting("timed-client-in-battle"); }));
+
+        // At its due time the host's rule ends the game, here and on the client.
+        EXPECT_TRUE(waitFor([] { return endedByScores(); })) << "the end by scores";
+        app.frames(2);
+        screentest::picture("timed_battle_host_ended");
+        EXPECT_TRUE(waitFor([] { return testsupport::hasMeeting("timed-client-ended"); }));
+        testsupport::signalMeeting("timed-end");
+        const auto [code, output] = client.get();
         EXPECT_EQ(code, 0) << output;
     });
 }
