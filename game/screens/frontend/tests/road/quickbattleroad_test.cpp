@@ -26,6 +26,8 @@
 #include "game/screens/frontend/qbspoptionsmenu.hpp"
 #include "game/screens/ingame/actorresource.hpp"
 #include "game/screens/ingame/ingame.hpp"
+#include "game/screens/ingame/cursormanager.hpp"
+#include "game/screens/ingame/cursormode.hpp"
 #include "game/screens/ingame/ingamecommandgroup.hpp"
 #include "game/screens/ingame/ingameoverlay.hpp"
 #include "game/screens/ingame/resourcebank.hpp"
@@ -84,6 +86,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -610,13 +615,15 @@ void Road::battleOrders()
         auto& wizard = static_cast<VLLogWizard&>(*pLaw);
         const MexPoint3d law = positionOf(wizard);
         const MexPoint3d chaos = positionOf(*pChaos);
-        const auto groundAt = [&](float fraction) {
+        // The goblin comes a little way over: the first of a few points between the wizards at which
+        // the pointer shows the cast cursor, since a creature, the tower or a cliff can stand in the
+        // way of any one of them.
+        const auto pointAt = [law, chaos](float fraction) {
             const float x = law.x() + (chaos.x() - law.x()) * fraction, y = law.y() + (chaos.y() - law.y()) * fraction;
             return MexPoint3d(x, y, VLLogScenario::instance().navigation().terrain().height(x, y));
         };
-        // The goblin comes a sixth of the way over, then goes on to a third.
-        const MexPoint3d summonPoint = groundAt(1.0f / 6.0f);
-        const MexPoint3d movePoint = groundAt(1.0f / 3.0f);
+        const auto pSummon = std::make_shared<MexPoint3d>(pointAt(1.0f / 6.0f));
+        const MexPoint3d movePoint = pointAt(1.0f / 3.0f);
         std::vector<Step> inserted;
         std::swap(inserted, steps_);
         // The bank's icons stand 44 apart from x 40, y 30 of the heads-up display.
@@ -634,8 +641,38 @@ void Road::battleOrders()
             goblins_ = actorsOf(1, "goblin").size();
         });
         picture("spell_chosen");
-        moveTo([this, summonPoint] { return screenOf(summonPoint); });
-        waitFrames(2);
+        const auto pTry = std::make_shared<int>(-1);
+        const auto pSince = std::make_shared<int>(0);
+        steps_.push_back({"aim",
+                          [this, pointAt, pSummon, pTry, pSince] {
+                              static constexpr float fractions[] = {1.0f / 6.0f, 1.0f / 8.0f, 1.0f / 5.0f,
+                                                                    1.0f / 10.0f, 1.0f / 4.0f, 1.0f / 12.0f};
+                              if (*pTry >= 0 && frame - *pSince < 2)
+                                  return false;
+                              if (*pTry >= 0 && battle().ingameScaffold().cursorManager().currentMode() ==
+                                                    VLGuiCursorMode::CAST_SPELL)
+                                  return true;
+                              if (++*pTry >= int(std::size(fractions)))
+                              {
+                                  failures.push_back("no point between the wizards shows the cast cursor");
+                                  return true;
+                              }
+                              *pSummon = pointAt(fractions[*pTry]);
+                              const Spot spot = screenOf(*pSummon);
+                              pointer_ = spot;
+                              if (pushes_)
+                              {
+                                  SDL_Event event{};
+                                  event.type = SDL_MOUSEMOTION;
+                                  event.motion.windowID = GameApp::instance().window().id();
+                                  event.motion.x = spot.x;
+                                  event.motion.y = spot.y;
+                                  SDL_PushEvent(&event);
+                              }
+                              *pSince = frame;
+                              return false;
+                          },
+                          [] {}});
         button(SDL_BUTTON_RIGHT, true);
         button(SDL_BUTTON_RIGHT, false);
         waitFrames(2);
@@ -661,7 +698,8 @@ void Road::battleOrders()
                               }
                               return false;
                           },
-                          [this, summonPoint] {
+                          [this, pSummon] {
+                              const MexPoint3d& summonPoint = *pSummon;
                               const std::vector<VLLogActor*> goblins = actorsOf(1, "goblin");
                               pGoblin_ = goblins.size() > goblins_ ? goblins.back() : nullptr;
                               if (pGoblin_)
