@@ -264,6 +264,8 @@ private:
     void push(const std::string& label, std::function<void(std::uint32_t window)> event);
     using Place = std::function<Spot()>;
     void moveTo(Place place);
+    // The pointer to a spot now: pushed in the recorded run, replayed from the recording in the other.
+    void movePointer(const Spot& spot);
     void button(int which, bool down);
     void key(SDL_Scancode code);
     void click(Place place);
@@ -349,16 +351,23 @@ void Road::push(const std::string& label, std::function<void(std::uint32_t windo
 // Where the pointer goes is found when the step acts: the screen's dialogs exist then.
 void Road::moveTo(Place place)
 {
-    push("move", [this, place](std::uint32_t window) {
-        const Spot spot = place();
-        pointer_ = spot;
-        SDL_Event event{};
-        event.type = SDL_MOUSEMOTION;
-        event.motion.windowID = window;
-        event.motion.x = spot.x;
-        event.motion.y = spot.y;
-        SDL_PushEvent(&event);
-    });
+    steps_.push_back({"move", [] { return true; }, [this, place] {
+                          if (pushes_)
+                              movePointer(place());
+                      }});
+}
+
+void Road::movePointer(const Spot& spot)
+{
+    pointer_ = spot;
+    if (!pushes_)
+        return;
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = GameApp::instance().window().id();
+    event.motion.x = spot.x;
+    event.motion.y = spot.y;
+    SDL_PushEvent(&event);
 }
 
 void Road::button(int which, bool down)
@@ -658,17 +667,7 @@ void Road::battleOrders()
                                   return true;
                               }
                               *pSummon = pointAt(fractions[*pTry]);
-                              const Spot spot = screenOf(*pSummon);
-                              pointer_ = spot;
-                              if (pushes_)
-                              {
-                                  SDL_Event event{};
-                                  event.type = SDL_MOUSEMOTION;
-                                  event.motion.windowID = GameApp::instance().window().id();
-                                  event.motion.x = spot.x;
-                                  event.motion.y = spot.y;
-                                  SDL_PushEvent(&event);
-                              }
+                              movePointer(screenOf(*pSummon));
                               *pSince = frame;
                               return false;
                           },
