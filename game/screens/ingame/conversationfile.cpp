@@ -49,7 +49,8 @@ void report(UtlLineTokeniser& tokeniser, const std::string& text)
 
 void inform(const std::string& text, int level)
 {
-    currentProgressReporter().information(text.c_str(), level);
+    if (hasCurrentProgressReporter())
+        currentProgressReporter().information(text.c_str(), level);
 }
 
 void readCameraArguments(UtlLineTokeniser& tokeniser, VLGuiConversationElement& element, std::int32_t kind)
