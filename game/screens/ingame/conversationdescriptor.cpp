@@ -149,7 +149,9 @@ void VLGuiConversationDescriptorI::start(VLGuiIngame& ingame)
             if (pActor)
             {
                 pActor->setConversationControl(true);
-                scenario.setWizardInConversation(static_cast<std::int32_t>(pActor->race()), true);
+                const auto race = static_cast<std::int32_t>(pActor->race());
+                scenario.setWizardInConversation(race, true);
+                racesHeld_.push_back(race);
             }
         if (W4dSoundManager::exists())
             W4dSoundManager::instance().useEarModel(false);
@@ -177,10 +179,11 @@ void VLGuiConversationDescriptorI::restoreBattle()
     VLLogScenario& scenario = VLLogScenario::instance();
     for (VLLogActor* pActor : protagonists_)
         if (pActor)
-        {
             pActor->setConversationControl(false);
-            scenario.setWizardInConversation(static_cast<std::int32_t>(pActor->race()), false);
-        }
+    // Every race held at start, also one whose protagonist has been deleted meanwhile.
+    for (const std::int32_t race : racesHeld_)
+        scenario.setWizardInConversation(race, false);
+    racesHeld_.clear();
     simClock().rate(savedRate_);
     scenario.setFrozen(false);
     battleTaken_ = false;
@@ -269,7 +272,11 @@ bool VLGuiConversationDescriptorI::beNotified(W4dSubject* pSubject, std::int32_t
             wasProtagonist = true;
         }
     if (wasProtagonist)
+    {
         terminating_ = true;
+        for (VLGuiConversationElement* pElement : elements_)
+            pElement->participantGone(static_cast<VLLogActor*>(pSubject));
+    }
     if (pPrimeActor_ && static_cast<W4dSubject*>(pPrimeActor_) == pSubject)
     {
         pPrimeActor_ = nullptr;

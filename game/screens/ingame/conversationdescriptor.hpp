@@ -18,6 +18,7 @@
 
 #include "containers/pvector.hpp"
 #include "containers/string.hpp"
+#include "containers/vector.hpp"
 
 #include "render/colour.hpp"
 #include "world/subviewport.hpp"
@@ -128,6 +129,8 @@ private:
     std::unique_ptr<W4dScene> pBackdropScene_;
     std::unique_ptr<W4dRoot> pBackdropRoot_;
     VLGuiIngame* pIngame_ = nullptr;
+    // The races whose wizards start held in conversation.
+    ctl_vector<std::int32_t> racesHeld_;
     // The battle viewport as start found it.
     W4dSubViewport::Rectangle viewport_;
     // Start's steps still to be undone: the overlay scene and cursor, and the cut-scene set-up.
