@@ -58,14 +58,8 @@ VLGuiConversationDescriptorI::~VLGuiConversationDescriptorI()
     {
         restoreBattle();
         // Nor is the view left narrowed by a widescreen band that was never widened again.
-        const RenViewportState& viewport = pBattleScene_->viewportState();
-        if (viewport.viewportY() != viewport_.y || viewport.viewportX() != viewport_.x ||
-            viewport.viewportWidth() != viewport_.width || viewport.viewportHeight() != viewport_.height)
-        {
-            const W4dSubViewport::Bounds bounds{viewport_.x, viewport_.y, viewport_.width, viewport_.height};
-            pBattleScene_->subViewport(
-                new W4dSubViewport(pBattleScene_, W4dManager::instance().time(), 0.0, viewport_, bounds));
-        }
+        pBattleScene_->subViewport(nullptr);
+        pBattleScene_->viewportState().setViewport(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
     }
     else if (screenTaken_)
     {
