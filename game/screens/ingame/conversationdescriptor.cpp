@@ -114,11 +114,12 @@ void VLGuiConversationDescriptorI::start(VLGuiIngame& ingame)
         finished_ = true;
     else
     {
+        // The colour is taken before the subtitles' overlay is made, whose scene sets one of its own.
+        savedBackground_ = sceneManager().backgroundColour();
+        backgroundSaved_ = true;
         createBackdropScene();
         createSubtitles();
-        savedBackground_ = sceneManager().backgroundColour();
         sceneManager().backgroundColour(RenColour(0.0f, 0.0f, 0.0f, 1.0f));
-        backgroundSaved_ = true;
 
         VLLogCameras& cameras = VLLogCameras::instance();
         W4dCamera* pCamera = cameras.cloneCurrentCamera();

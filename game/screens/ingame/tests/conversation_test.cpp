@@ -380,6 +380,8 @@ TEST(VLGuiConversationDescriptor, StartTakesTheBattleAndTheEndOfTheLastElementGi
     screentest::runScreen([](ScreenApp& app) {
         Battle on(app);
         W4dSceneManager& scenes = *W4dManager::instance().sceneManager();
+        const RenColour grey(0.25f, 0.5f, 0.75f, 1.0f);
+        scenes.backgroundColour(grey);
         SimManager::instance().simTime().rate(3.0);
         VLLogActor& wizard = *on.protagonists[0];
         VLLogActor& goblin = *on.protagonists[1];
@@ -420,9 +422,8 @@ TEST(VLGuiConversationDescriptor, StartTakesTheBattleAndTheEndOfTheLastElementGi
         EXPECT_EQ(wizard.activity(), VLLogActivityCode::NONE);
         EXPECT_EQ(raider.activity(), VLLogActivityCode::NONE);
         pConversation.reset();
-        // The colour put back is the one found after the subtitles' overlay was made.
-        EXPECT_NE(text(scenes.backgroundColour()), text(RenColour(0.0f, 0.0f, 0.0f, 1.0f)));
-        const RenColour after = scenes.backgroundColour();
+        // The colour of before, not the one that the subtitles' overlay set.
+        EXPECT_EQ(text(scenes.backgroundColour()), text(grey));
         app.frame();
         screentest::picture("conversation_given_back");
 
@@ -435,7 +436,7 @@ TEST(VLGuiConversationDescriptor, StartTakesTheBattleAndTheEndOfTheLastElementGi
         EXPECT_TRUE(pMissing->finished());
         EXPECT_FALSE(VLLogScenario::instance().isFrozen());
         EXPECT_EQ(on.scene().pCamera(), &on.gameCamera());
-        EXPECT_EQ(text(scenes.backgroundColour()), text(after));
+        EXPECT_EQ(text(scenes.backgroundColour()), text(grey));
         EXPECT_EQ(pMissing->subtitles(), nullptr);
         EXPECT_FALSE(on.overlayScene()->renderEnabled());
         EXPECT_FALSE(on.cursor().isShown());
