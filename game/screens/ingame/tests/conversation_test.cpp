@@ -538,3 +538,36 @@ TEST(VLGuiConversationDescriptor, DeletedMidwayTheNextFrameDrawsTheGameCameraOve
         EXPECT_LT(frame.count(0, 0, 640, 80, black), 640 * 80 / 2) << "no bar left";
     });
 }
+
+TEST(VLGuiConversationDescriptor, AProtagonistDeletedWhilePlayingStillHasItsRacesWizardReleasedAtTheEnd)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        Battle on(app);
+        VLLogActor& wolf = actor(2, "wolf");
+        VLLogActor& raider = actor(2, "wizard_chaos");
+        on.protagonists[1] = &wolf;
+        // At the battle's own time, which its updates go on from.
+        auto pConversation = on.start("{\ntime 0\n{\nprocess_on_early_termination\n}\ntime 0\n{\ncut_to p2\n}\n}\n",
+                                      W4dManager::instance().runningTime());
+        ASSERT_EQ(raider.activity(), VLLogActivityCode::CONVERSATION);
+        // The battle runs on at a raised rate while the conversation waits in its first element.
+        SimTime& clock = SimManager::instance().simTime();
+        clock.rate(20.0);
+        clock.maxFrameTime(0.25);
+        screentest::FrameResponder responder([&] { on.battle().update(); });
+        wolf.takeDamage(wolf.hitPoints(), VLPhysRace::RACE_1, false);
+        for (int i = 0; i < 4000 && pConversation->protagonist(2); ++i)
+            app.frame();
+        ASSERT_EQ(pConversation->protagonist(2), nullptr);
+        EXPECT_TRUE(pConversation->terminating());
+        for (int i = 0; i < 20 && !pConversation->finished(); ++i)
+        {
+            pConversation->update();
+            app.frame();
+        }
+        ASSERT_TRUE(pConversation->finished());
+        EXPECT_EQ(raider.activity(), VLLogActivityCode::NONE) << "the raiders' wizard released";
+        EXPECT_EQ(on.protagonists[0]->activity(), VLLogActivityCode::NONE);
+    });
+}
+
