@@ -8,7 +8,8 @@ from (40, 440) downward in the idle caption font, 400 wide, at most 5 lines, eac
 checked every second, on the plate "Chat_Messages_Back" (three quarters opaque) with a border of
 6 all round; its chat line is the prompt "Chat_Prompt" and the edit box "Chat_Edit_Box", whose
 text item "Chat_Edit_Text" gives the line's width (400) and the box's height. The line's items
-stand anywhere: the display places the open line under its lines.
+stand anywhere: the display places the open line under its lines. "Name_Box", an edit box in the
+frame "Name_Frame" (200 x 26 at (140, 40)), takes the focus from the line when the pointer enters it.
 """
 
 from gui import core, ingame, kit, widgets
@@ -18,8 +19,8 @@ FONT = "font gui/fonts/caption_idle.fnt"
 
 
 def chat_test():
-    lines = core.scaffold_lines((0, 0, 640, 480), (core.MODELS, widgets.MODELS, ingame.MODELS)) + [
-        "texture_group InGame",
+    lines = ["viewport_rect 0 0 640 480", "texture_group " + core.GROUP, "texture_group " + ingame.GROUP] + [
+        "model_file " + m for m in (core.MODELS, widgets.MODELS, ingame.MODELS)] + [
         kit.item("Cursor", "cursor"),
         kit.item("Backdrop", None, ["model test_backdrop", "position 320 240", "depth 10"]),
         kit.item("Messages", None, ["MessageDisplayItemTag Chat_Messages_Text",
@@ -35,6 +36,9 @@ def chat_test():
                                          "Enter_Text_Sound select"]),
         kit.item("Chat_Edit_Text", None, ["position 240 100", "depth 2.5", FONT, "halign left", "Width 400",
                                           "Height 20"]),
+        kit.item("Name_Box", None, ["TextItemTag Name_Text", "FrameItemTag Name_Frame"]),
+        kit.item("Name_Frame", "frame", ["position 140 40", "Width 200", "Height 26", "Canvas_Model edit_canvas"]),
+        kit.item("Name_Text", None, ["position 140 40", "depth 5", FONT, "halign left"]),
     ]
     return ("// The chat line and the message display alone, for their tests.\n"
             + kit.block("dialog Chat_Test", lines))
