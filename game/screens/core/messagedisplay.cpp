@@ -271,11 +271,16 @@ void VLGuiMessageDisplay::update()
 void VLGuiMessageDisplay::layout()
 {
     string text;
+    bool coloured = false;
     for (const VLGuiDisplayMessage& message : messages_)
     {
+        // A line's colour ends with it: the next one starts in the font's own.
+        if (coloured)
+            text += "<colour:off>";
         if (!text.empty())
             text.push_back('\n');
         text += message.displayText();
+        coloured = message.displayText().view().find("<colour:") != std::string_view::npos;
     }
     shown_ = text;
     pText_->setText(shown_.view());
