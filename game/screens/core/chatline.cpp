@@ -26,6 +26,7 @@
 #include "network/network.hpp"
 #include "network/playerinfo.hpp"
 
+#include <iterator>
 #include <ostream>
 
 namespace

@@ -1,6 +1,7 @@
-// The set-up screens' message display and chat line on the change map menu's dialog: the lines
-// that give way, the shared log, the chat history's newest entry, the notices of players who
-// left, and a chat line opened by its command, sent by Enter and closed.
+// The message display on the change map menu's dialog and on "Chat_Test" (on a test clock): the
+// lines that give way by their line counts, their expiry at the update after it, the shared log,
+// the chat history's newest entry shown as typed, the notices of players who left, the panel round
+// the lines and the open chat line (read back), and the defaults of missing numbers.
 
 #include "game/screens/core/chatline.hpp"
 #include "game/screens/core/dialogart.hpp"
