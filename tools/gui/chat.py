@@ -19,7 +19,9 @@ FONT = "font gui/fonts/caption_idle.fnt"
 
 
 def chat_test():
-    lines = ["viewport_rect 0 0 640 480", "texture_group " + core.GROUP, "texture_group " + ingame.GROUP] + [
+    # The overlay's model set takes textures of the overlay's groups.
+    lines = ["viewport_rect 0 0 640 480", "texture_group " + core.GROUP, "texture_group " + ingame.GROUP,
+             "texture_group portmanteau", "texture_group QuickBattle"] + [
         "model_file " + m for m in (core.MODELS, widgets.MODELS, ingame.MODELS)] + [
         kit.item("Cursor", "cursor"),
         kit.item("Backdrop", None, ["model test_backdrop", "position 320 240", "depth 10"]),
