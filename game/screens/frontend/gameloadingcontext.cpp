@@ -1,5 +1,6 @@
 #include "game/screens/frontend/gameloadingcontext.hpp"
 
+#include "game/screens/campaign/campaignbattlelostmenucontext.hpp"
 #include "game/screens/core/campaign.hpp"
 #include "game/screens/core/dialogscaffold.hpp"
 #include "game/screens/core/guimanager.hpp"
@@ -144,7 +145,11 @@ GuiContext* VLGuiGameLoadingContext::returnContext()
     case MAIN_MENU:
         return new VLGuiLoadSavedGameMenuContext(VLGuiLoadSavedGameMenuContext::MAIN_MENU);
     case CAMPAIGN_ESCAPE_MENU:
+        return new VLGuiCampaignEscapeMenuContext(pCampaign_.release());
     case RETRY:
+        // A retry from the battle lost menu has no battle to go back to.
+        if (!pCampaign_->hasIngame())
+            return new VLGuiCampaignBattleLostMenuContext(pCampaign_.release());
         return new VLGuiCampaignEscapeMenuContext(pCampaign_.release());
     case QBSP_ESCAPE_MENU:
         return new VLGuiQBSPEscapeMenuContext(pCampaign_.release());
@@ -152,8 +157,9 @@ GuiContext* VLGuiGameLoadingContext::returnContext()
         if (pCampaign_)
             return continuation(pCampaign_.release());
         return nullptr;
+    case BATTLE_LOST_MENU:
+        return new VLGuiCampaignBattleLostMenuContext(pCampaign_.release());
     default:
-        // The battle lost menu comes with the campaign's screens.
         return nullptr;
     }
 }
