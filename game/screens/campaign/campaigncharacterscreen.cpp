@@ -43,7 +43,7 @@ void warn(const std::string& what)
 {
     BaseUserError& errors = BaseUserError::instance();
     errors.setErrorType(BaseUserError::WARNING);
-    errors.stream() << "Campaign_Character_Screen: " << what << ": the experience shows at once" << std::endl;
+    errors.stream() << "The character screen's experience transfer: " << what << ": the experience shows at once" << std::endl;
 }
 } // namespace
 
@@ -57,8 +57,9 @@ void VLGuiCampaignCharacterScreen::setTransferPending(bool pending)
     transferIsPending = pending;
 }
 
-VLGuiCampaignCharacterScreen::VLGuiCampaignCharacterScreen(VLGuiCampaign& campaign, VLLogCharacterData* pPartyMember)
-    : VLGuiMenuScreen("Campaign_Character_Screen"), pCampaign_(&campaign), pPartyMember_(pPartyMember),
+VLGuiCampaignCharacterScreen::VLGuiCampaignCharacterScreen(VLGuiCampaign& campaign, VLLogCharacterData* pPartyMember,
+                                                           std::string_view dialogName)
+    : VLGuiMenuScreen(dialogName), pCampaign_(&campaign), pPartyMember_(pPartyMember),
       timer_(&physRealTimeSource())
 {
     addText("Menu_Title_Static_Text", text(titleText).view());
@@ -112,34 +113,38 @@ void VLGuiCampaignCharacterScreen::readTransfer()
         return;
     }
     const VLGuiDialogItemData& item = dialog().itemData(transferItem);
+    bool usable = true;
     const auto value = [&](std::string_view property) -> string {
-        return item.hasProperty(property) ? vlGuiFirstValue(item, property) : string();
+        if (item.hasProperty(property) && !item.property(property).empty())
+            return vlGuiFirstValue(item, property);
+        warn("no '" + std::string(property) + "'");
+        usable = false;
+        return string();
     };
-    bool usable = utlStringToDouble(value("UpdateInterval").view(), &updateInterval_);
-    if (!usable)
-        warn("no readable 'UpdateInterval'");
-    if (!utlStringToLong(value("XPSTransferredPerInterval").view(), &pointsPerInterval_, 0))
+    const string interval = value("UpdateInterval");
+    const string points = value("XPSTransferredPerInterval");
+    const string intervals = value("IntervalsPerTransferSound");
+    transferSound_ = value("TransferSound");
+    if (!interval.empty() && !utlStringToDouble(interval.view(), &updateInterval_))
     {
-        warn("no readable 'XPSTransferredPerInterval'");
+        warn("'UpdateInterval' " + std::string(interval.view()) + " is no number");
         usable = false;
     }
-    else if (pointsPerInterval_ <= 0)
+    if (!points.empty() && !utlStringToLong(points.view(), &pointsPerInterval_, 0))
+    {
+        warn("'XPSTransferredPerInterval' " + std::string(points.view()) + " is no integer");
+        usable = false;
+    }
+    else if (!points.empty() && pointsPerInterval_ <= 0)
     {
         warn("'XPSTransferredPerInterval' " + std::to_string(pointsPerInterval_) + " never ends the counting");
         usable = false;
     }
-    if (!utlStringToLong(value("IntervalsPerTransferSound").view(), &intervalsPerSound_, 0))
+    if (!intervals.empty() && !utlStringToLong(intervals.view(), &intervalsPerSound_, 0))
     {
-        warn("no readable 'IntervalsPerTransferSound'");
+        warn("'IntervalsPerTransferSound' " + std::string(intervals.view()) + " is no integer");
         usable = false;
     }
-    if (!item.hasProperty("TransferSound"))
-    {
-        warn("no 'TransferSound'");
-        usable = false;
-    }
-    else
-        transferSound_ = vlGuiFirstValue(item, "TransferSound");
     transferUsable_ = usable;
 }
 

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <string_view>
 
 class VLGuiCampaign;
 class VLGuiStatisticSpenderValue;
@@ -42,8 +43,12 @@ public:
         INVENTORY = 1
     };
 
-    // Neither is owned; the party member is remembered for the inventory screen.
-    explicit VLGuiCampaignCharacterScreen(VLGuiCampaign& campaign, VLLogCharacterData* pPartyMember = nullptr);
+    static constexpr std::string_view DIALOG = "Campaign_Character_Screen";
+
+    // Neither is owned; the party member is remembered for the inventory screen. A test may name
+    // a dialog of its own.
+    explicit VLGuiCampaignCharacterScreen(VLGuiCampaign& campaign, VLLogCharacterData* pPartyMember = nullptr,
+                                          std::string_view dialogName = DIALOG);
     ~VLGuiCampaignCharacterScreen() override;
 
     static bool transferPending();
@@ -56,6 +61,8 @@ public:
     // Null when none was handed in.
     VLLogCharacterData* rememberedPartyMember() const { return pPartyMember_; }
     int pointsShown() const { return pointsShown_; }
+    // The counting's stopwatch, started when the screen was built.
+    const PhysTimer& timer() const { return timer_; }
     const string& experienceText() const;
     const string& wizardNameText() const;
     VLGuiAnimatedPushButton& realmButton() const { return *pRealm_; }
