@@ -38,7 +38,7 @@ TEXTURES = "gui/campaignscreens/Texture32/"
 GROUP = "Campaign"
 CAPTION = "gui/fonts/caption_idle.fnt"
 TITLE = "gui/fonts/caption_focus.fnt"
-NAME_LIMIT = 96
+NAME_LIMIT = 124
 
 BACKDROPS = [
     ("cs_lost_backdrop", (44, 20, 24)),
@@ -114,7 +114,7 @@ def truncation():
 
 def label_items(portrait, x, y):
     """A portrait's framed class name under it."""
-    return [frame_item(portrait + "_Label_Frame_Art", x, y - 52, 118, 24),
+    return [frame_item(portrait + "_Label_Frame_Art", x, y - 52, 132, 24),
             text_item(portrait + "_Label_Text", x, y - 46)]
 
 
@@ -127,9 +127,9 @@ LOST_ROW = 290
 def lost_slot(number, x):
     portrait = "Portrait_%d" % number
     return ([portrait_item(portrait, x, LOST_ROW),
-             frame_item("Portrait_Label_%d_Frame_Art" % number, x, LOST_ROW - 52, 118, 24),
+             frame_item("Portrait_Label_%d_Frame_Art" % number, x, LOST_ROW - 52, 132, 24),
              text_item("Portrait_Label_%d_Text" % number, x, LOST_ROW - 46)]
-            + [frame_item("Status_%d_Frame_Art" % number, x, LOST_ROW - 84, 118, 24),
+            + [frame_item("Status_%d_Frame_Art" % number, x, LOST_ROW - 84, 132, 24),
                text_item("Status_%d_Text" % number, x, LOST_ROW - 78)])
 
 
@@ -143,9 +143,9 @@ def lost_menu():
         lines += lost_slot(number, x)
     x, y = 320, 140
     lines += [portrait_item("No_Party_Portrait", x, y),
-              frame_item("No_Party_Portrait_Label_Frame_Art", x, y - 52, 118, 24),
+              frame_item("No_Party_Portrait_Label_Frame_Art", x, y - 52, 132, 24),
               text_item("No_Party_Portrait_Label_Text", x, y - 46),
-              frame_item("No_Party_Status_Frame_Art", x, y - 84, 118, 24),
+              frame_item("No_Party_Status_Frame_Art", x, y - 84, 132, 24),
               text_item("No_Party_Status_Text", x, y - 78)]
     lines += core.captioned_button("Main_Menu_Button", "Main_Menu_Caption", 110, 24, "IDS_CS_MAIN_MENU")
     lines += core.captioned_button("Load_Game_Button", "Load_Game_Caption", 320, 24, "IDS_LOAD")
@@ -157,8 +157,8 @@ def lost_menu():
 # The battle won menu
 
 WON_ROW = 350
-WON_OF_3 = [200, 320, 440]
-WON_OF_4 = [140, 260, 380, 500]
+WON_OF_3 = [180, 320, 460]
+WON_OF_4 = [110, 250, 390, 530]
 
 
 def won_menu():
