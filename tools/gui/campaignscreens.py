@@ -89,14 +89,14 @@ def frame_item(tag, x, y, width, height):
                                    "Height %d" % height])
 
 
-def scaffold_lines(backdrop_model, models=(), groups=()):
+def scaffold_lines(backdrop_model, models=(), groups=(), head=(30, 450)):
     lines = core.scaffold_lines((0, 0, 640, 480), (core.MODELS, widgets.MODELS) + tuple(models) + (MODELS,))
     lines += ["texture_group " + quickbattle.GROUP] + ["texture_group " + g for g in groups]
     lines += ["texture_group " + GROUP]
     return lines + [
         kit.item("Cursor", "cursor"),
         kit.item("Background_Art", None, ["model " + backdrop_model, "position 320 240", "depth 10"]),
-        kit.item("Watchful_Head", None, ["model needle", "position 30 450", "depth 5", "VirtualCursorDepth 1"]),
+        kit.item("Watchful_Head", None, ["model needle", "position %d %d" % head, "depth 5", "VirtualCursorDepth 1"]),
     ]
 
 
@@ -230,7 +230,9 @@ def shelf_items(prefix, x, frame_x):
 
 
 def inventory_lines(backdrop_model):
-    lines = scaffold_lines(backdrop_model, (quickbattle.MODELS, ingame.MODELS), (ingame.GROUP, "portmanteau"))
+    # The head stands between the shelves, clear of the objects it would hide from the pointer.
+    lines = scaffold_lines(backdrop_model, (quickbattle.MODELS, ingame.MODELS), (ingame.GROUP, "portmanteau"),
+                           head=(320, 330))
     lines += [
         text_item("Menu_Title_Static_Text", 320, 462, font=TITLE),
         kit.item("Next_Inventory_Object", None, ["position 40 0"]),
