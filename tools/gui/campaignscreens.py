@@ -9,7 +9,9 @@ in-game).
 Models (the model set models/gui/campaignscreens.lod)
 - "cs_lost_backdrop", "cs_won_backdrop", "cs_character_backdrop", "cs_inventory_backdrop",
   "cs_party_inventory_backdrop": 640 x 480 plates about the screen's centre;
-- "cs_name_placeholder": a name's drop place on the inventory screens, 120 x 26.
+- "cs_name_placeholder": a name's drop place on the inventory screens, 136 x 26;
+- "cs_inventory_button": a party member's inventory button, 40 x 22 in the core button's texture
+  (which its open and closed textures replace).
 
 Dialogs (y runs up; the pointer at depth 1, texts 2 to 2.5, buttons and portraits 3, rings 4,
 frames 6, shelves and drop places 7 to 8, the backdrop 10)
@@ -26,8 +28,9 @@ frames 6, shelves and drop places 7 to 8, the backdrop 10)
 - "Campaign_Inventory_Screen" and "Campaign_Inventory_With_Party_Screen": the player's shelf
   (six rows of five) on the left, the party member's on the right (the second only), the hero's
   portrait and name at the bottom left over their drop places, the navigation list under them,
-  the bin and Realm in the middle, and three party slots at the bottom right (portrait button
-  and ring, name list, inventory button; a lone member's portrait is "Party_Portrait").
+  the bin and Realm in the middle, and three party slots in rows at the bottom right, slot 3 on
+  top (portrait button and ring, name list, inventory button; a lone member's portrait is
+  "Party_Portrait").
 """
 
 from gui import charactermenu, controls, core, ingame, kit, quickbattle, widgets
@@ -64,12 +67,22 @@ def textures():
     return result
 
 
+# A party member's inventory button: larger while focused, smaller while pressed or disabled (it
+# keeps the open or closed texture it shows).
+BUTTON_STATES = [("On_Idle", [kit.steady_scale(1)]), ("On_Focus", [kit.steady_scale(1.15)]),
+                 ("On_Execute", [kit.steady_scale(0.9)]), ("On_Disable", [kit.steady_scale(0.8)])]
+
+
 def models():
     """(model name or None for a mesh that only a description uses, file name, text)."""
-    result = [(name, name + ".tqm", kit.plate(name, texture(name + ".tga"), 640, 480).tqm(
+    result = [(None, "cs_inventory_button_plate.tqm", kit.plate(
+        "cs_inventory_button_plate", core.texture("core_button.tga"), 40, 22).tqm("a party member's inventory button")),
+        ("cs_inventory_button", "cs_inventory_button.edf",
+         kit.edf("A party member's inventory button.", "cs_inventory_button_plate.tqm", BUTTON_STATES))]
+    result += [(name, name + ".tqm", kit.plate(name, texture(name + ".tga"), 640, 480).tqm(
         "a campaign screen's backdrop")) for name, _ in BACKDROPS]
     result.append(("cs_name_placeholder", "cs_name_placeholder.tqm", kit.plate(
-        "cs_name_placeholder", texture("cs_name_placeholder.tga"), 120, 26).tqm("a name's drop place")))
+        "cs_name_placeholder", texture("cs_name_placeholder.tga"), 136, 26).tqm("a name's drop place")))
     return result
 
 
@@ -215,7 +228,9 @@ def character_screen():
 # The inventory screens
 
 SHELF_TOP = 420
-SLOT_XS = [430, 510, 590]
+# The party's slots in rows at the bottom right, slot 3 (the first member's) on top.
+SLOT_ROWS = [55, 110, 165]
+SLOT_PORTRAIT_X, SLOT_NAME_X, SLOT_BUTTON_X = 410, 508, 610
 
 
 def shelf_items(prefix, x, frame_x):
@@ -243,7 +258,7 @@ def inventory_lines(backdrop_model):
         kit.item("Drag_Operations", None, ["depth 1.5"]),
         portrait_item("Portrait", 50, 140),
         kit.item("Portrait_Placeholder", None, ["model inventory_portrait", "position 50 140", "depth 7"]),
-        frame_item("Wizard_Name_Frame_Art", 165, 140, 130, 26),
+        frame_item("Wizard_Name_Frame_Art", 165, 140, 136, 26),
         text_item("Wizard_Name_Text", 165, 148, font=TITLE),
         kit.item("Wizard_Name_Placeholder", None, ["model cs_name_placeholder", "position 165 140", "depth 7.5"]),
         kit.item("Inventory_Bin", None, ["model inventory_bin", "position 320 130", "depth 7"]),
@@ -268,30 +283,29 @@ def navigation_list(x, y):
     ]
 
 
-def party_slot(number, x, portrait_tag=None):
+def party_slot(number, portrait_tag=None):
     n = str(number)
     portrait = portrait_tag or "Party_Portrait_" + n
     name = "Party_Wizard_%s_Name" % n
-    y = 150
+    y = SLOT_ROWS[number - 1]
     return [
         kit.item(portrait, None, [
-            "model slot_portrait", "position %d %d" % (x, y), "depth 3", "TextureOverrideKey qb_blank_portrait",
-            "RingModel ring", "RingPosition %d %d" % (x, y), "RingScale 0.9 0.9 1", "RingDepth 4",
-            "gain_focus_sound select", "Button_Press_Sound click"]),
-        kit.item("Party_Portrait_Placeholder_" + n, None, ["model inventory_portrait", "position %d %d" % (x, y),
-                                                           "depth 7"]),
+            "model slot_portrait", "position %d %d" % (SLOT_PORTRAIT_X, y), "depth 3",
+            "TextureOverrideKey qb_blank_portrait", "RingModel ring", "RingPosition %d %d" % (SLOT_PORTRAIT_X, y),
+            "RingScale 0.75 0.75 1", "RingDepth 4", "gain_focus_sound select", "Button_Press_Sound click"]),
+        kit.item("Party_Portrait_Placeholder_" + n, None, ["model inventory_portrait",
+                                                           "position %d %d" % (SLOT_PORTRAIT_X, y), "depth 7"]),
         kit.item(name, None, ["Frame_Data %s_Frame" % name, "Text_Data %s_Text" % name, "Selection_Sound select"]),
-        kit.item(name + "_Frame", "frame", ["position %d %d" % (x, y - 44), "depth 5", "Width 76", "Height 24",
+        kit.item(name + "_Frame", "frame", ["position %d %d" % (SLOT_NAME_X, y), "depth 5", "Width 136", "Height 26",
                                             "Canvas_Model edit_canvas", "Canvas_Relative_Depth 0.5",
                                             "Bevel_Relative_Depth -0.1", "Edge_Tile_Relative_Depth -0.1"]),
-        kit.item(name + "_Text", None, ["position %d %d" % (x, y - 44), "depth 4.9", "font " + CAPTION,
+        kit.item(name + "_Text", None, ["position %d %d" % (SLOT_NAME_X, y), "depth 4.9", "font " + CAPTION,
                                         "halign centre", "Font_Cursor_Over " + TITLE,
                                         "Font_Selected gui/fonts/caption_execute.fnt"]),
         kit.item("Party_Wizard_Name_Placeholder_" + n, None, ["model cs_name_placeholder",
-                                                              "position %d %d" % (x, y - 44), "depth 7.5",
-                                                              "scale 0.6 1 1"]),
+                                                              "position %d %d" % (SLOT_NAME_X, y), "depth 7.5"]),
         kit.item("Party_Wizard_%s_Inventory_Button" % n, "button", [
-            "position %d %d" % (x, y - 84), "scale 0.55 0.8 1", "Texture_Override_Key core_button",
+            "model cs_inventory_button", "position %d %d" % (SLOT_BUTTON_X, y), "Texture_Override_Key core_button",
             "Open_Texture_FileName inventory_open.tga", "Closed_Texture_FileName inventory_closed.tga"]),
     ]
 
@@ -303,10 +317,10 @@ def inventory_screen():
 
 def party_inventory_screen():
     lines = inventory_lines("cs_party_inventory_backdrop") + shelf_items("Party_Member", 420, 500)
-    for number, x in enumerate(SLOT_XS, 1):
-        lines += party_slot(number, x)
+    for number in (1, 2, 3):
+        lines += party_slot(number)
     # A lone member stands on slot 3's place under its own name.
-    lines += party_slot(3, SLOT_XS[2], "Party_Portrait")[:1]
+    lines += party_slot(3, "Party_Portrait")[:1]
     return ("// The campaign's inventory screen with a party: the hero's shelf, the selected member's, and the\n"
             "// members' slots.\n" + kit.block("dialog Campaign_Inventory_With_Party_Screen", lines))
 

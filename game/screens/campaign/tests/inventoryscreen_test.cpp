@@ -40,8 +40,9 @@ using screentest::ScreenApp;
 namespace
 {
 // Dialog points of the demo's dialogs (tools/gui/campaignscreens.py), y up.
-constexpr float SLOT_X[3] = {430, 510, 590};
-constexpr float PORTRAIT_Y = 150, NAME_Y = 106;
+// Slot n's row; its portrait and its name.
+constexpr float SLOT_Y[3] = {55, 110, 165};
+constexpr float PORTRAIT_X = 410, NAME_X = 508;
 constexpr float REALM_X = 320, REALM_Y = 30;
 constexpr float CHARACTER_ENTRY_X = 110, CHARACTER_ENTRY_Y = 72;
 constexpr float INVENTORY_BUTTON_X = 100, INVENTORY_BUTTON_Y = 30;
@@ -177,7 +178,7 @@ TEST(VLGuiCampaignInventoryScreen, ALoneMemberCannotBeSwitchedAwayFromAndTakesWh
         screentest::picture("inventory_one_member_after_the_drop");
 
         // Its disabled portrait and inventory button change nothing.
-        clickAt(app, SLOT_X[2], PORTRAIT_Y);
+        clickAt(app, PORTRAIT_X, SLOT_Y[2]);
         EXPECT_EQ(screen.selectedPartyMember(), &ranger);
         EXPECT_FALSE(pContext->isFinished());
 
@@ -218,7 +219,7 @@ TEST(VLGuiCampaignInventoryScreen, SwitchingMembersWritesTheShelfBackAndTheChara
         screentest::picture("inventory_two_members");
 
         // The outrider's portrait: the ranger's shelf goes back to him first.
-        clickAt(app, SLOT_X[2], PORTRAIT_Y);
+        clickAt(app, PORTRAIT_X, SLOT_Y[2]);
         EXPECT_EQ(pScreen->selectedPartyMember(), &outrider);
         EXPECT_EQ(inventoryOf(ranger), "2 3");
         EXPECT_EQ(shelfOf(*pScreen->partyShelf()), "1");
@@ -227,16 +228,16 @@ TEST(VLGuiCampaignInventoryScreen, SwitchingMembersWritesTheShelfBackAndTheChara
         EXPECT_TRUE(pScreen->slot(3).pName->hasSelection());
         EXPECT_TRUE(isOpen(*pScreen->slot(3).pInventory));
         // Again: nothing changes.
-        clickAt(app, SLOT_X[2], PORTRAIT_Y);
+        clickAt(app, PORTRAIT_X, SLOT_Y[2]);
         EXPECT_EQ(pScreen->selectedPartyMember(), &outrider);
         EXPECT_EQ(shelfOf(*pScreen->partyShelf()), "1");
         EXPECT_EQ(outrider.inventory().size(), 0u);
         // The ranger's name: back to him.
-        clickAt(app, SLOT_X[1], NAME_Y);
+        clickAt(app, NAME_X, SLOT_Y[1]);
         EXPECT_EQ(pScreen->selectedPartyMember(), &ranger);
         EXPECT_EQ(inventoryOf(outrider), "1");
         EXPECT_EQ(shelfOf(*pScreen->partyShelf()), "2 3");
-        clickAt(app, SLOT_X[2], PORTRAIT_Y);
+        clickAt(app, PORTRAIT_X, SLOT_Y[2]);
         app.moveMouse(320, 240);
         app.frames(2);
         screentest::picture("inventory_outrider_selected");
