@@ -205,7 +205,8 @@ def won_menu():
 # The character screen
 
 def character_screen():
-    lines = scaffold_lines("cs_character_backdrop", (controls.MODELS, quickbattle.MODELS, charactermenu.MODELS))
+    lines = scaffold_lines("cs_character_backdrop", (controls.MODELS, quickbattle.MODELS, charactermenu.MODELS),
+                           (ingame.GROUP, "portmanteau"))
     lines += [
         text_item("Menu_Title_Static_Text", 320, 465, font=TITLE),
         portrait_item("Portrait", 110, 370, 1.5),
