@@ -145,11 +145,7 @@ GuiContext* VLGuiGameLoadingContext::returnContext()
     case MAIN_MENU:
         return new VLGuiLoadSavedGameMenuContext(VLGuiLoadSavedGameMenuContext::MAIN_MENU);
     case CAMPAIGN_ESCAPE_MENU:
-        return new VLGuiCampaignEscapeMenuContext(pCampaign_.release());
     case RETRY:
-        // A retry from the battle lost menu has no battle to go back to.
-        if (!pCampaign_->hasIngame())
-            return new VLGuiCampaignBattleLostMenuContext(pCampaign_.release());
         return new VLGuiCampaignEscapeMenuContext(pCampaign_.release());
     case QBSP_ESCAPE_MENU:
         return new VLGuiQBSPEscapeMenuContext(pCampaign_.release());

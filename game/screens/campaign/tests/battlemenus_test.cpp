@@ -16,6 +16,7 @@
 #include "game/screens/core/portraitmodel.hpp"
 #include "game/screens/core/scaffoldroot.hpp"
 #include "game/screens/core/dialogscaffold.hpp"
+#include "game/screens/frontend/campaignescapemenucontext.hpp"
 #include "game/screens/frontend/gameloadingcontext.hpp"
 #include "game/screens/frontend/loadsavedgamemenucontext.hpp"
 #include "game/screens/frontend/savedgamefiles.hpp"
@@ -275,7 +276,7 @@ TEST(VLGuiCampaignBattleLostMenu, OffersTheLoadMenuWhileSavesAreListedAndTheRetr
     });
 }
 
-TEST(VLGuiCampaignBattleLostMenu, ARetrySaveThatCannotBeReadBringsTheMenuBackWithItsRetry)
+TEST(VLGuiCampaignBattleLostMenu, ARetrySaveThatCannotBeReadLeavesTheCampaignWithItsRetryForTheEscapeMenu)
 {
     screentest::runScreen([](ScreenApp& app) {
         VLGuiSavedGameStore& store = VLGuiSavedGameStore::instance();
@@ -300,10 +301,11 @@ TEST(VLGuiCampaignBattleLostMenu, ARetrySaveThatCannotBeReadBringsTheMenuBackWit
         ASSERT_TRUE(finishes(app, loading));
         std::unique_ptr<GuiContext> pBack(loading.createNextContext());
         pNext.reset();
-        ASSERT_EQ(nameOf(*pBack), "VLGuiCampaignBattleLostMenuContext") << "no battle to go back to";
-        auto& again = static_cast<VLGuiCampaignBattleLostMenuContext&>(*pBack);
-        EXPECT_EQ(again.campaign(), pKept);
-        EXPECT_EQ(again.campaign()->retryDescriptor().timePoint(), retry.timePoint()) << "the retry put back";
+        // The escape menu between battles, as after any failed retry.
+        ASSERT_EQ(nameOf(*pBack), "VLGuiCampaignEscapeMenuContext");
+        auto& escape = static_cast<VLGuiCampaignEscapeMenuContext&>(*pBack);
+        EXPECT_EQ(escape.campaign(), pKept);
+        EXPECT_EQ(escape.campaign()->retryDescriptor().timePoint(), retry.timePoint()) << "the retry put back";
         pBack.reset();
     });
 }

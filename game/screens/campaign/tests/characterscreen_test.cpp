@@ -204,6 +204,7 @@ TEST(VLGuiCampaignCharacterScreen, AStepBoughtWhileCountingLowersItsEndAndOneGiv
                         if (t == 0.0)
                         {
                             EXPECT_EQ(screen.mana().value(), 120);
+                            EXPECT_EQ(bar(screen.mana()).costText(), "75");
                             screen.mana().stepUp();
                         }
                     });
