@@ -120,7 +120,7 @@ void NavLocalPlanner::deleteLocalObstacle(std::size_t index)
 {
     NavLocalObstacle* pEntry = localObstacles_[index];
     localObstacles_.erase(localObstacles_.begin() + static_cast<std::ptrdiff_t>(index));
-    delete pEntry;
+    obstacleSlots_.destroy(pEntry);
 }
 
 void NavLocalPlanner::forgetObstacle(const NavSpaceBody* pBody)
@@ -409,7 +409,7 @@ void NavLocalPlanner::gatherObstacles(float distance)
     }
 
     const auto addEntry = [this](NavSpaceBody* pBody) {
-        auto* pEntry = new NavLocalObstacle(pBody, iteration_);
+        NavLocalObstacle* pEntry = obstacleSlots_.make(pBody, iteration_);
         NavMobileActorImpl* pActor = pEntry->actor();
         pEntry->moving = pActor && pActor->hasMotion();
         pEntry->detourPenalty = pEntry->moving

@@ -7,6 +7,7 @@
 
 #include "navigation/impl/graphsearch.hpp"
 #include "navigation/impl/localgraph.hpp"
+#include "navigation/impl/slotpool.hpp"
 
 #include "containers/pvector.hpp"
 #include "containers/vector.hpp"
@@ -146,6 +147,8 @@ private:
     void deleteLocalObstacle(std::size_t index);
     bool budgetLeft() const { return intersectionCount_ < intersectionBudget_; }
 
+    // Declared first: the entries live in it until the planner is gone.
+    NavSlotPool<NavLocalObstacle> obstacleSlots_;
     float horizon_ = initialHorizon;
     NavMobileActorImpl* pOwner_;
     std::unique_ptr<NavGraphNode> pStart_;

@@ -1,0 +1,61 @@
+#pragma once
+// NavSlotPool: storage for the small objects one planner makes and drops step after step, kept
+// side by side in blocks that live as long as the pool, so that a planner's own objects share
+// cache lines and their making and dropping takes no call to the heap. A freed slot is the next
+// one handed out. Objects keep their address until destroyed; the pool must outlive them.
+
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+template <typename T, std::size_t SlotsPerBlock = 32>
+class NavSlotPool
+{
+public:
+    NavSlotPool() = default;
+    NavSlotPool(const NavSlotPool&) = delete;
+    NavSlotPool& operator=(const NavSlotPool&) = delete;
+
+    template <typename... Args>
+    T* make(Args&&... args)
+    {
+        void* pSlot = nullptr;
+        if (!free_.empty())
+        {
+            pSlot = free_.back();
+            free_.pop_back();
+        }
+        else
+        {
+            if (blocks_.empty() || used_ == SlotsPerBlock)
+            {
+                blocks_.push_back(std::make_unique<Block>());
+                used_ = 0;
+            }
+            pSlot = &blocks_.back()->slots[used_++];
+        }
+        return ::new (pSlot) T(std::forward<Args>(args)...);
+    }
+
+    void destroy(T* pObject)
+    {
+        pObject->~T();
+        free_.push_back(pObject);
+    }
+
+private:
+    struct alignas(alignof(T)) Slot
+    {
+        std::byte bytes[sizeof(T)];
+    };
+    struct Block
+    {
+        Slot slots[SlotsPerBlock];
+    };
+
+    std::vector<std::unique_ptr<Block>> blocks_;
+    std::size_t used_ = 0;
+    std::vector<void*> free_;
+};
