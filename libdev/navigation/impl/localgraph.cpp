@@ -133,6 +133,17 @@ NavGraphNode::NavGraphNode(NavLocalPlanner* planner, const MexPoint2d& at, NavOb
     edges.reserve(2);
 }
 
+void* NavGraphNode::operator new(std::size_t, NavLocalPlanner& planner) { return planner.nodeSlots().allocate(); }
+
+void NavGraphNode::operator delete(void* pSlot, NavLocalPlanner& planner) { planner.nodeSlots().release(pSlot); }
+
+void NavGraphNode::operator delete(NavGraphNode* pNode, std::destroying_delete_t)
+{
+    NavLocalPlanner& planner = *pNode->pPlanner;
+    pNode->~NavGraphNode();
+    planner.nodeSlots().release(pNode);
+}
+
 NavGraphNode::~NavGraphNode()
 {
     while (!edges.empty())
@@ -167,6 +178,17 @@ NavGraphEdge::NavGraphEdge(NavGraphNode* end1, std::int32_t k1, NavGraphNode* en
             pEnd2->pHull->bitangents.push_back(this);
     }
     planner().newEdges().push_back(this);
+}
+
+void* NavGraphEdge::operator new(std::size_t, NavLocalPlanner& planner) { return planner.edgeSlots().allocate(); }
+
+void NavGraphEdge::operator delete(void* pSlot, NavLocalPlanner& planner) { planner.edgeSlots().release(pSlot); }
+
+void NavGraphEdge::operator delete(NavGraphEdge* pEdge, std::destroying_delete_t)
+{
+    NavLocalPlanner& owner = pEdge->planner();
+    pEdge->~NavGraphEdge();
+    owner.edgeSlots().release(pEdge);
 }
 
 NavGraphEdge::~NavGraphEdge()
@@ -286,14 +308,14 @@ NavObstacleHull::NavObstacleHull(NavLocalObstacle* obstacle, NavLocalPlanner* pP
     const float dy = obstacle->hasPrediction ? obstacle->predictionOffset.y() : 0.0f;
     nodes.reserve(outline.size());
     for (const MexPoint2d& point : outline)
-        nodes.push_back(new NavGraphNode(pPlanner, MexPoint2d(point.x() + dx, point.y() + dy), this));
+        nodes.push_back(new (*pPlanner) NavGraphNode(pPlanner, MexPoint2d(point.x() + dx, point.y() + dy), this));
     if (nodes.size() < 2)
         return;
     ringEdges.reserve(nodes.size());
     NavGraphNode* pPrevious = nodes.back();
     for (NavGraphNode* pNode : nodes)
     {
-        auto* pEdge = new NavGraphEdge(pPrevious, RING_END, pNode, RING_END);
+        auto* pEdge = new (*pPlanner) NavGraphEdge(pPrevious, RING_END, pNode, RING_END);
         pEdge->pRingHull = this;
         ringEdges.push_back(pEdge);
         pPrevious = pNode;
@@ -427,7 +449,7 @@ namespace
 {
 NavGraphEdge* oneWay(NavGraphNode* pEnd1, std::int32_t kind1, NavGraphNode* pEnd2, std::int32_t kind2)
 {
-    auto* pEdge = new NavGraphEdge(pEnd1, kind1, pEnd2, kind2);
+    auto* pEdge = new (*pEnd1->pPlanner) NavGraphEdge(pEnd1, kind1, pEnd2, kind2);
     pEdge->bidirectional = false;
     return pEdge;
 }

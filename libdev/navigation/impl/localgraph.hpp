@@ -14,8 +14,10 @@
 #include "maths/point2d.hpp"
 #include "maths/vec2.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 class NavGraphEdge;
 class NavLocalObstacle;
@@ -50,6 +52,12 @@ public:
     NavGraphNode(const NavGraphNode&) = delete;
     NavGraphNode& operator=(const NavGraphNode&) = delete;
 
+    // Made on the heap only in the planner's own storage: new (planner) NavGraphNode(&planner, ...).
+    static void* operator new(std::size_t size, NavLocalPlanner& planner);
+    static void operator delete(void* pSlot, NavLocalPlanner& planner);
+    static void operator delete(NavGraphNode* pNode, std::destroying_delete_t);
+    static void* operator new(std::size_t) = delete;
+
     // Every attached edge gets its new length, counts as untested and is queued for relinking.
     void moveTo(const MexPoint2d& position);
 
@@ -81,6 +89,12 @@ public:
 
     NavGraphEdge(const NavGraphEdge&) = delete;
     NavGraphEdge& operator=(const NavGraphEdge&) = delete;
+
+    // Made in the storage of its ends' planner: new (planner) NavGraphEdge(...).
+    static void* operator new(std::size_t size, NavLocalPlanner& planner);
+    static void operator delete(void* pSlot, NavLocalPlanner& planner);
+    static void operator delete(NavGraphEdge* pEdge, std::destroying_delete_t);
+    static void* operator new(std::size_t) = delete;
 
     // Move one end to another node: new length, untested.
     void setEnd1(NavGraphNode* pNode);

@@ -202,7 +202,7 @@ void NavLocalPlanner::updateEndPoints(const MexVec2& direction, float distance)
     const MexPoint2d p = ground(pOwner_->position());
     if (!pStart_)
     {
-        pStart_ = std::make_unique<NavGraphNode>(this, p, nullptr);
+        pStart_.reset(new (*this) NavGraphNode(this, p, nullptr));
         pOwner_->squeeze(0.0f);
     }
     else if (movedApart(pStart_->position, p))
@@ -212,12 +212,12 @@ void NavLocalPlanner::updateEndPoints(const MexVec2& direction, float distance)
     }
     const MexPoint2d g(p.x() + direction.x() * distance, p.y() + direction.y() * distance);
     if (!pGoal_)
-        pGoal_ = std::make_unique<NavGraphNode>(this, g, nullptr);
+        pGoal_.reset(new (*this) NavGraphNode(this, g, nullptr));
     else if (movedApart(pGoal_->position, g))
         pGoal_->moveTo(g);
     if (!pDirectEdge_)
     {
-        pDirectEdge_ = new NavGraphEdge(pStart_.get(), SOURCE_END, pGoal_.get(), TARGET_END);
+        pDirectEdge_ = new (*this) NavGraphEdge(pStart_.get(), SOURCE_END, pGoal_.get(), TARGET_END);
         pDirectEdge_->bidirectional = false;
     }
 }

@@ -126,6 +126,9 @@ public:
     // The effective clearance of edge tests: the clearance less the squeeze.
     float effectiveClearance() const;
     float hullMargin() const;
+    // The storage of the planner's graph.
+    NavSlotPool<NavGraphNode>& nodeSlots() { return nodeSlots_; }
+    NavSlotPool<NavGraphEdge>& edgeSlots() { return edgeSlots_; }
 
 private:
     void updateEndPoints(const MexVec2& direction, float distance);
@@ -147,8 +150,10 @@ private:
     void deleteLocalObstacle(std::size_t index);
     bool budgetLeft() const { return intersectionCount_ < intersectionBudget_; }
 
-    // Declared first: the entries live in it until the planner is gone.
+    // Declared first: the entries and the graph live in them until the planner is gone.
     NavSlotPool<NavLocalObstacle> obstacleSlots_;
+    NavSlotPool<NavGraphNode> nodeSlots_;
+    NavSlotPool<NavGraphEdge> edgeSlots_;
     float horizon_ = initialHorizon;
     NavMobileActorImpl* pOwner_;
     std::unique_ptr<NavGraphNode> pStart_;

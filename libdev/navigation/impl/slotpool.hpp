@@ -18,31 +18,44 @@ public:
     NavSlotPool(const NavSlotPool&) = delete;
     NavSlotPool& operator=(const NavSlotPool&) = delete;
 
+    // Raw room for one T.
+    void* allocate()
+    {
+        if (!free_.empty())
+        {
+            void* pSlot = free_.back();
+            free_.pop_back();
+            return pSlot;
+        }
+        if (blocks_.empty() || used_ == SlotsPerBlock)
+        {
+            blocks_.push_back(std::make_unique<Block>());
+            used_ = 0;
+        }
+        return &blocks_.back()->slots[used_++];
+    }
+
+    void release(void* pSlot) { free_.push_back(pSlot); }
+
     template <typename... Args>
     T* make(Args&&... args)
     {
-        void* pSlot = nullptr;
-        if (!free_.empty())
+        void* pSlot = allocate();
+        try
         {
-            pSlot = free_.back();
-            free_.pop_back();
+            return ::new (pSlot) T(std::forward<Args>(args)...);
         }
-        else
+        catch (...)
         {
-            if (blocks_.empty() || used_ == SlotsPerBlock)
-            {
-                blocks_.push_back(std::make_unique<Block>());
-                used_ = 0;
-            }
-            pSlot = &blocks_.back()->slots[used_++];
+            release(pSlot);
+            throw;
         }
-        return ::new (pSlot) T(std::forward<Args>(args)...);
     }
 
     void destroy(T* pObject)
     {
         pObject->~T();
-        free_.push_back(pObject);
+        release(pObject);
     }
 
 private:
