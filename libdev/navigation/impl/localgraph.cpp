@@ -158,10 +158,7 @@ void NavGraphNode::moveTo(const MexPoint2d& to)
         pEdge->refreshLength();
         pEdge->markUntested();
         if (!pEdge->relinkPending)
-        {
-            pEdge->relinkPending = true;
-            pPlanner->relinkEdges().push_back(pEdge);
-        }
+            pPlanner->queueRelink(pEdge);
     }
 }
 
@@ -203,7 +200,8 @@ NavGraphEdge::~NavGraphEdge()
     leaveBlocker();
     NavLocalPlanner& owner = planner();
     // Lists that only refer to edges never keep one that is gone.
-    detach(owner.relinkEdges(), this);
+    if (queuedForRelink)
+        owner.dropRelink(this);
     detach(owner.newEdges(), this);
     owner.search().forgetEdge(this);
     detach(pEnd1->edges, this);

@@ -132,6 +132,8 @@ public:
     std::int32_t kind2;
     bool bidirectional = true;
     bool relinkPending = false;
+    // In the planner's relink list, not yet taken from it.
+    bool queuedForRelink = false;
     bool tangentBlocked = false;
     bool softBlocked = false;
 

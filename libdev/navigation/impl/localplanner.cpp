@@ -113,6 +113,7 @@ void NavLocalPlanner::clear()
     pStart_.reset();
     pGoal_.reset();
     relinkEdges_.clear();
+    relinkNext_ = 0;
     newEdges_.clear();
 }
 
@@ -431,13 +432,27 @@ void NavLocalPlanner::gatherObstacles(float distance)
         }
 }
 
+void NavLocalPlanner::queueRelink(NavGraphEdge* pEdge)
+{
+    pEdge->relinkPending = true;
+    pEdge->queuedForRelink = true;
+    relinkEdges_.push_back(pEdge);
+}
+
+void NavLocalPlanner::dropRelink(const NavGraphEdge* pEdge)
+{
+    const auto at = std::find(relinkEdges_.begin() + static_cast<std::ptrdiff_t>(relinkNext_), relinkEdges_.end(), pEdge);
+    if (at != relinkEdges_.end())
+        relinkEdges_.erase(at);
+}
+
 void NavLocalPlanner::relinkMovedEdges()
 {
-    // Relinking may delete a crossing twin, which leaves this list itself.
-    while (!relinkEdges_.empty())
+    // Relinking may delete a crossing twin, which leaves the untaken part of this list itself.
+    while (relinkNext_ < relinkEdges_.size())
     {
-        NavGraphEdge* pEdge = relinkEdges_.front();
-        relinkEdges_.erase(relinkEdges_.begin());
+        NavGraphEdge* pEdge = relinkEdges_[relinkNext_++];
+        pEdge->queuedForRelink = false;
         if (!pEdge->relinkPending)
             continue;
         pEdge->relinkPending = false;
@@ -456,6 +471,8 @@ void NavLocalPlanner::relinkMovedEdges()
         else if (pEdge->isBitangent())
             navRelinkBitangent(pEdge, pTwin);
     }
+    relinkEdges_.clear();
+    relinkNext_ = 0;
 }
 
 bool NavLocalPlanner::testOne(const NavLocalObstacle& obstacle, const NavSweptDisc& sweep, float& distance)

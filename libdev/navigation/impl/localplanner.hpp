@@ -122,7 +122,10 @@ public:
     NavGraphSearch& search() const { return *pSearch_; }
     const ctl_pvector<NavLocalObstacle>& localObstacles() const { return localObstacles_; }
     ctl_pvector<NavGraphEdge>& newEdges() { return newEdges_; }
-    ctl_pvector<NavGraphEdge>& relinkEdges() { return relinkEdges_; }
+    // The edge's ends are worked out again before the next search.
+    void queueRelink(NavGraphEdge* pEdge);
+    // A queued edge being deleted leaves the list.
+    void dropRelink(const NavGraphEdge* pEdge);
     // The effective clearance of edge tests: the clearance less the squeeze.
     float effectiveClearance() const;
     float hullMargin() const;
@@ -164,6 +167,8 @@ private:
     NavMobileActorImpl* pBlamedActor_ = nullptr;
     ctl_pvector<NavGraphEdge> newEdges_;
     ctl_pvector<NavGraphEdge> relinkEdges_;
+    // The edges before it are taken already.
+    std::size_t relinkNext_ = 0;
     std::uint32_t iteration_ = 1;
     std::uint32_t lastChangeIteration_ = 0;
     std::uint32_t intersectionBudget_ = 0;
