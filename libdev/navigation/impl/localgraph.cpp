@@ -392,7 +392,8 @@ bool navTangentVertices(const MexPoint2d& point, const NavObstacleHull& hull, Na
         const MexPoint2d& b = edge.pEnd2->position;
         const float dx = b.x() - a.x();
         const float dy = b.y() - a.y();
-        const float length = std::sqrt(dx * dx + dy * dy);
+        // The same root of the same sum: a ring edge's length follows its ends' every move.
+        const float length = edge.length;
         if (length <= 0.0f)
             return 0.0f;
         return ((point.x() - a.x()) * dy - (point.y() - a.y()) * dx) / length;
