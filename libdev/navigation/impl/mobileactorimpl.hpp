@@ -299,6 +299,11 @@ private:
     float height_ = 0.0f;
     float squeeze_ = 0.0f;
     NavBodyState state_;
+    // Beside the state: what the space's queries read of every actor they meet.
+    std::int32_t race_;
+    NavMobileActor* pFacade_;
+    W4dEntity* pEntity_;
+    mutable MexPoint2d anchor_;
     double lastStepTime_;
     double lastFreeTime_ = 0.0;
     double resumeTime_ = 0.0;
@@ -309,11 +314,9 @@ private:
     float turnRate_;
     float turnAcceleration_;
     float turnSpeed_ = 0.0f;
-    NavMobileActor* pFacade_;
     NavLocomotionAnimator* pGroundAnimator_;
     NavLocomotionAnimator* pFlyingAnimator_ = nullptr;
     NavLocomotionAnimator* pCurrentAnimator_;
-    W4dEntity* pEntity_;
     NavGridCell* pCell_ = nullptr;
     Watch watch_;
     std::unique_ptr<NavModeTransition> pTransition_;
@@ -327,7 +330,6 @@ private:
     std::unique_ptr<NavMotionSync> pMotionSync_;
     std::uint32_t passAttributes_ = 0;
     std::uint32_t attributes_ = 0;
-    std::int32_t race_;
     NavLogicObject ignoredSubject_ = 0;
     std::int32_t coverState_ = COVER_UNKNOWN;
     std::int32_t walkStyle_ = 0;
@@ -338,7 +340,6 @@ private:
     bool walksAcrossFluids_ = false;
     bool pushing_ = false;
     std::uint8_t regionMark_ = 0;
-    mutable MexPoint2d anchor_;
 };
 
 std::ostream& operator<<(std::ostream& out, const NavMobileActorImpl& body);
