@@ -128,7 +128,7 @@ bool commonTangent(const NavObstacleHull& a, const NavObstacleHull& b, std::int3
 } // namespace
 
 NavGraphNode::NavGraphNode(NavLocalPlanner* planner, const MexPoint2d& at, NavObstacleHull* hull)
-    : position(at), pPlanner(planner), pHull(hull)
+    : position(at), pHull(hull), pPlanner(planner)
 {
     edges.reserve(2);
 }

@@ -63,20 +63,21 @@ public:
 
     float f() const { return cost + estimate; }
 
+    // What the search reads of every node it meets comes first, within one cache line.
     MexPoint2d position;
     float estimate = 0.0f;
     float cost = 0.0f;
     NavGraphEdge* pParentEdge = nullptr;
-    NavGraphEdge* pNextEdge = nullptr;
-    NavLocalPlanner* pPlanner;
     NavObstacleHull* pHull;
-    std::uint32_t searchId = 0;
-    ctl_pvector<NavGraphEdge> edges;
-    std::int32_t state = UNREACHED;
-    bool acceptable = false;
     // Links of the search's open list.
     NavGraphNode* pPrevOpen = nullptr;
     NavGraphNode* pNextOpen = nullptr;
+    std::uint32_t searchId = 0;
+    std::int32_t state = UNREACHED;
+    bool acceptable = false;
+    NavGraphEdge* pNextEdge = nullptr;
+    NavLocalPlanner* pPlanner;
+    ctl_pvector<NavGraphEdge> edges;
 };
 
 class NavGraphEdge

@@ -63,7 +63,8 @@ private:
     {
         std::byte bytes[sizeof(T)];
     };
-    struct Block
+    // On a cache line's start: objects of a line's multiple in size never straddle one more.
+    struct alignas(64) Block
     {
         Slot slots[SlotsPerBlock];
     };
