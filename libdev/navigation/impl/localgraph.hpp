@@ -118,25 +118,26 @@ public:
     std::int32_t kindArriving(const NavGraphNode* pNode) const;
     NavLocalPlanner& planner() const { return *pEnd1->pPlanner; }
 
+    // What the search and the step's moves read come first.
     float length = 0.0f;
-    float contactDistance = 0.0f;
     float penalty = 0.0f;
     NavGraphNode* pEnd1;
     NavGraphNode* pEnd2;
-    NavObstacleHull* pRingHull = nullptr;
     NavObstacleHull* pBlocker = nullptr;
-    NavGraphEdge* pTwin = nullptr;
     std::uint32_t lastTestIteration = 0;
     std::uint32_t lastFullTestIteration = 0;
-    std::int32_t testedFromEnd2 = 0;
     std::int32_t kind1;
     std::int32_t kind2;
     bool bidirectional = true;
+    bool softBlocked = false;
     bool relinkPending = false;
     // In the planner's relink list, not yet taken from it.
     bool queuedForRelink = false;
     bool tangentBlocked = false;
-    bool softBlocked = false;
+    float contactDistance = 0.0f;
+    std::int32_t testedFromEnd2 = 0;
+    NavObstacleHull* pRingHull = nullptr;
+    NavGraphEdge* pTwin = nullptr;
 
 private:
     void leaveBlocker();
