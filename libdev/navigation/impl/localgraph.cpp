@@ -385,15 +385,14 @@ bool navTangentVertices(const MexPoint2d& point, const NavObstacleHull& hull, Na
         pFirst = pSecond = hull.nodes.empty() ? nullptr : hull.nodes.front();
         return false;
     }
-    // s >= 0: the point lies outside the edge's line, so the edge faces it.
+    // s >= 0: the point lies outside the edge's line, so the edge faces it. Ring edge i runs
+    // from node i - 1 to node i: the positions are read from the nodes, without the edges.
     const auto facingDistance = [&](std::size_t i) {
-        const NavGraphEdge& edge = *hull.ringEdges[i];
-        const MexPoint2d& a = edge.pEnd1->position;
-        const MexPoint2d& b = edge.pEnd2->position;
+        const MexPoint2d& a = hull.nodes[i == 0 ? n - 1 : i - 1]->position;
+        const MexPoint2d& b = hull.nodes[i]->position;
         const float dx = b.x() - a.x();
         const float dy = b.y() - a.y();
-        // The same root of the same sum: a ring edge's length follows its ends' every move.
-        const float length = edge.length;
+        const float length = std::sqrt(dx * dx + dy * dy);
         if (length <= 0.0f)
             return 0.0f;
         return ((point.x() - a.x()) * dy - (point.y() - a.y()) * dx) / length;
