@@ -54,6 +54,7 @@ bool navActorHasUnfinishedDestination(const NavMobileActorImpl& actor)
 NavLocalObstacle::NavLocalObstacle(NavSpaceBody* body, std::uint32_t iteration)
     : pBody(body), changeIteration(iteration), serial(body->serial()), lastPosition(body->anchor())
 {
+    pBody->asMobileActor(pActor_);
     pBody->addPlanner();
 }
 
@@ -61,12 +62,6 @@ NavLocalObstacle::~NavLocalObstacle()
 {
     pHull.reset();
     pBody->removePlanner();
-}
-
-NavMobileActorImpl* NavLocalObstacle::actor() const
-{
-    NavMobileActorImpl* pActor = nullptr;
-    return pBody->asMobileActor(pActor) ? pActor : nullptr;
 }
 
 NavLocalPlanner::NavLocalPlanner(NavMobileActorImpl* pOwner)

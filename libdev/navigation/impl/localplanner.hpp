@@ -37,7 +37,8 @@ public:
     NavLocalObstacle(const NavLocalObstacle&) = delete;
     NavLocalObstacle& operator=(const NavLocalObstacle&) = delete;
 
-    NavMobileActorImpl* actor() const;
+    // The body when it is a mobile actor, else none.
+    NavMobileActorImpl* actor() const { return pActor_; }
 
     // Extra path cost for passing a moving actor; 0 for anything else.
     float detourPenalty = 0.0f;
@@ -52,6 +53,10 @@ public:
     bool moving = false;
     // The hull has its tangent edges from the start and to the goal.
     bool connected = false;
+
+private:
+    // A body is a mobile actor or not for its whole life.
+    NavMobileActorImpl* pActor_ = nullptr;
 };
 
 class NavLocalPlanner
