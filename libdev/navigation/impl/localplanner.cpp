@@ -288,8 +288,11 @@ void NavLocalPlanner::gatherObstacles(float distance)
         }
     }
 
-    staticTaken.assign(obstacles.size(), false);
-    movingTaken.assign(kept.size(), false);
+    // Cleared and grown in place: an assignment would build its copy on the heap each call.
+    staticTaken.clear();
+    staticTaken.resize(obstacles.size(), false);
+    movingTaken.clear();
+    movingTaken.resize(kept.size(), false);
     const auto offsetOf = [](const Approach& approach) {
         const MexVec2& heading = approach.pActor->heading();
         const float reach = approach.pActor->state().speed * approach.time;
