@@ -386,9 +386,10 @@ bool navTangentVertices(const MexPoint2d& point, const NavObstacleHull& hull, Na
         return false;
     }
     // s >= 0: the point lies outside the edge's line, so the edge faces it. Ring edge i runs
-    // from node i - 1 to node i: the positions are read from the nodes, without the edges.
+    // from node i - 1 to node i: its ends are read from the nodes, without the edges.
+    const auto startOf = [&](std::size_t i) { return hull.nodes[i == 0 ? n - 1 : i - 1]; };
     const auto facingDistance = [&](std::size_t i) {
-        const MexPoint2d& a = hull.nodes[i == 0 ? n - 1 : i - 1]->position;
+        const MexPoint2d& a = startOf(i)->position;
         const MexPoint2d& b = hull.nodes[i]->position;
         const float dx = b.x() - a.x();
         const float dy = b.y() - a.y();
@@ -420,14 +421,14 @@ bool navTangentVertices(const MexPoint2d& point, const NavObstacleHull& hull, Na
     }
     if (facingCount == 0)
     {
-        pFirst = hull.ringEdges[best]->pEnd1;
-        pSecond = hull.ringEdges[best]->pEnd2;
+        pFirst = startOf(best);
+        pSecond = hull.nodes[best];
         return false;
     }
     if (runStart == n)
     {
-        pFirst = hull.ringEdges.front()->pEnd1;
-        pSecond = hull.ringEdges.back()->pEnd2;
+        pFirst = startOf(0);
+        pSecond = hull.nodes[n - 1];
         return true;
     }
     std::size_t last = runStart;
@@ -438,8 +439,8 @@ bool navTangentVertices(const MexPoint2d& point, const NavObstacleHull& hull, Na
             break;
         last = i;
     }
-    pFirst = hull.ringEdges[runStart]->pEnd1;
-    pSecond = hull.ringEdges[last]->pEnd2;
+    pFirst = startOf(runStart);
+    pSecond = hull.nodes[last];
     return true;
 }
 
