@@ -300,7 +300,9 @@ NavObstacleHull::NavObstacleHull(NavLocalObstacle* obstacle, NavLocalPlanner* pP
     : pObstacle(obstacle)
 {
     bitangents.reserve(4);
-    ctl_vector<MexPoint2d> outline;
+    // Kept from hull to hull for its storage.
+    thread_local ctl_vector<MexPoint2d> outline;
+    outline.clear();
     obstacle->pBody->appendOutline(clearance, hullMargin, outline);
     const float dx = obstacle->hasPrediction ? obstacle->predictionOffset.x() : 0.0f;
     const float dy = obstacle->hasPrediction ? obstacle->predictionOffset.y() : 0.0f;
