@@ -40,6 +40,8 @@ class VLGuiIngameOverlayImpl;
 class VLGuiIngameScaffold;
 class VLGuiCreatureCountIcon;
 class VLGuiLeagueTable;
+class VLGuiMessageDisplay;
+class VLGuiMultiplayerDataStore;
 class VLGuiScannerMap;
 class VLGuiInventoryView;
 class VLGuiIRemoveTopIcon;
@@ -73,7 +75,14 @@ public:
     void hidePauseIcon();
     void createDiplomacyIcon(VLGuiIngame& battle);
     void createLeagueTable();
+    // The multiplayer form, its rows from the store's records.
+    void createLeagueTable(const VLGuiMultiplayerDataStore& store);
     void toggleLeagueTable();
+
+    // The message display's lines: a text added, and the store's chat history shown as it grows.
+    // Nothing without the display.
+    void addMessage(std::string_view text);
+    void attachChatHistory(VLGuiMultiplayerDataStore& store);
 
     // The icon through which a spell was last cast; it becomes the current resource again.
     void setLastSpellIcon(VLGuiSpellIcon* pIcon);
@@ -112,6 +121,7 @@ public:
     VLGuiCreatureCountIcon* creatureCountIcon() const;
     VLGuiScannerMap* scannerMap() const;
     VLGuiLeagueTable* leagueTable() const;
+    VLGuiMessageDisplay* messageDisplay() const;
 
     friend std::ostream& operator<<(std::ostream& out, const VLGuiIngameOverlay& overlay);
 
