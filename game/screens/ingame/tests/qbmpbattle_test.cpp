@@ -223,7 +223,8 @@ void livesJoiner(ScreenApp& app)
     ASSERT_TRUE(meets(app, "kill-joiner"));
     const std::int32_t race = VLLogScenario::instance().localRace();
     ASSERT_TRUE(framesUntil(app, [&] { return wizardOf(race) != nullptr; }))
-        << "race " << race << " controller " << VLLogScenario::instance().raceHasController(race);
+        << "race " << race << " controller " << VLLogScenario::instance().raceHasController(race) << " dropped "
+        << battleOf(flow).dataStore().messageBroker().droppedCount();
     kill(*wizardOf(race));
     EXPECT_TRUE(framesUntil(app, [&] { return VLLogScenario::instance().gameData().lives(race) == 2; }));
     testsupport::signalMeeting("joiner-killed");
@@ -287,6 +288,8 @@ TEST(VLGuiQBMPInGameContext, LivesGoThroughTheSessionTheComputerWizardReturnsOnc
                 joinerId = id;
         }
         ASSERT_NE(computerRace, 0);
+        const std::int32_t joinerRace = std::int32_t(store.players().at(joinerId).race);
+        EXPECT_TRUE(framesUntil(app, [&] { return wizardOf(joinerRace) != nullptr; })) << "the joiner's wizard here too";
         const VLLogGameData& data = VLLogScenario::instance().gameData();
         ASSERT_EQ(data.lives(computerRace), 2);
         ASSERT_TRUE(framesUntil(app, [&] { return wizardOf(computerRace) != nullptr; }));
@@ -307,7 +310,6 @@ TEST(VLGuiQBMPInGameContext, LivesGoThroughTheSessionTheComputerWizardReturnsOnc
 
         // The joiner's death, on its own computer, reaches this one as a life less.
         testsupport::signalMeeting("kill-joiner");
-        const std::int32_t joinerRace = std::int32_t(store.players().at(joinerId).race);
         const auto joinerLives = [&] {
             const auto found = store.players().find(joinerId);
             return found == store.players().end() ? 99u : found->second.livesRemaining;
@@ -319,12 +321,10 @@ TEST(VLGuiQBMPInGameContext, LivesGoThroughTheSessionTheComputerWizardReturnsOnc
         screentest::picture("battle_host_lives");
 
         // Command 51 of the global commands.
+        ASSERT_EQ(flow.current(), "VLGuiQBMPInGameContext");
         app.tap(SDL_SCANCODE_F2);
         EXPECT_TRUE(framesUntil(app, [&] { return flow.current() == "VLGuiQBMPChatEditingScreenContext"; }))
             << flow.current();
-        const auto names = flow.names;
-        ASSERT_GE(names.size(), 2u);
-        EXPECT_EQ(names[names.size() - 2], "VLGuiQBMPInGameContext");
         app.frames(3);
         screentest::picture("battle_host_chat_requested");
         testsupport::signalMeeting("lives-end");
