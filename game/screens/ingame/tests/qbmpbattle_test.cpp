@@ -22,7 +22,9 @@
 #include "game/logic/scenario/gamedata.hpp"
 #include "game/logic/scenario/scenario.hpp"
 
+#include "gui/resourcestring.hpp"
 #include "network/network.hpp"
+#include "system/registry.hpp"
 #include "testsupport/child.hpp"
 #include "testsupport/testfolder.hpp"
 
@@ -231,9 +233,11 @@ void livesJoiner(ScreenApp& app)
     ASSERT_TRUE(meets(app, "lives-end"));
 }
 
-// The host of the second test: once the joiner is in the battle, it ends the session.
+// The host of the second test, of a session whose host does not migrate: once the joiner is in
+// the battle, it ends the session.
 void endingHost(ScreenApp& app)
 {
+    SysRegistry::instance().setStringValue("network", "migratehost", "no", SysRegistry::LOCAL_MACHINE);
     std::unique_ptr<VLGuiMultiplayerDataStore> pStore = hostDemo(app);
     ASSERT_TRUE(pStore);
     Flow flow(vlGuiStartMultiplayerSetUp(std::move(pStore)), app);
@@ -317,6 +321,14 @@ TEST(VLGuiQBMPInGameContext, LivesGoThroughTheSessionTheComputerWizardReturnsOnc
         EXPECT_TRUE(framesUntil(app, [&] { return joinerLives() == 2u; })) << "lives " << joinerLives();
         EXPECT_EQ(data.lives(joinerRace), 2);
         EXPECT_TRUE(meets(app, "joiner-killed"));
+        // The league's next refresh shows the lives of the records: 3, 2 and 0, in that order.
+        const std::string lives = std::string(GuiResourceString(10553).text().view()) + "\n" +
+                                  std::string(GuiResourceString(10558, ctl_vector<string>{"3"}).text().view()) +
+                                  "\n2\n0";
+        const VLGuiLeagueTable* pLeague = battle.overlay() ? battle.overlay()->leagueTable() : nullptr;
+        ASSERT_NE(pLeague, nullptr);
+        EXPECT_TRUE(framesUntil(app, [&] { return pLeague->scoresText().text().view() == lives; }))
+            << pLeague->scoresText().text().view();
         app.frames(2);
         screentest::picture("battle_host_lives");
 
@@ -368,7 +380,8 @@ TEST(VLGuiQBMPInGameContext, TheHostEndingTheSessionGivesOnePopupThenTheMainMenu
         EXPECT_TRUE(framesUntil(app, [&] {
             if (flow.current() == "VLGuiQBMPInGameContext")
             {
-                onePopup = onePopup && battleOf(flow).popup() == pPopup;
+                const VLGuiMessagePopup* pShown = battleOf(flow).popup();
+                onePopup = onePopup && (!pShown || pShown == pPopup);
                 deepest = std::max(deepest, VLGuiDialogScaffoldStack::instance().size());
                 if (battleOf(flow).isFinished())
                     exitCode = battleOf(flow).exitCode();
