@@ -14,14 +14,18 @@
 #include "game/screens/ingame/qbmpingamecontext.hpp"
 #include "game/screens/ingame/tests/skirmish.hpp"
 
+#include "game/logic/actors/actormaker.hpp"
+#include "game/logic/actors/immobileactor.hpp"
 #include "game/logic/scenario/cast.hpp"
 #include "game/logic/scenario/characterdata.hpp"
 #include "game/logic/scenario/characterlabel.hpp"
 #include "game/logic/scenario/gamedata.hpp"
+#include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/scoresheet.hpp"
 
 #include "gui/resourcestring.hpp"
+#include "maths/transform3d.hpp"
 #include "gui/w4dtext.hpp"
 #include "network/network.hpp"
 #include "simulation/manager.hpp"
@@ -214,6 +218,33 @@ TEST(VLGuiQBMPInGameContext, ALostSessionStopsTheBattleUnderOnePopupWhoseClosing
         EXPECT_EQ(std::string(pNext->name().c_str()), "VLGuiMainMenuContext");
         pContext.reset();
         pNext.reset();
+        forgetBattle();
+    });
+}
+
+// A new session host starts without the gooey blobs of the old one: the battle hears of the
+// migration through the broker and every race's blobs go.
+TEST(VLGuiQBMPInGameContext, AMigratedHostDestroysTheGooeyBlobsOfEveryRace)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        ingametest::readModels();
+        std::unique_ptr<VLGuiQBMPInGameContext> pContext = battle(app);
+        ASSERT_TRUE(pContext);
+        VLLogScenario& scenario = VLLogScenario::instance();
+        for (const std::int32_t race : {1, 3})
+        {
+            VLLogImmobileActor* pBlob = nullptr;
+            ASSERT_TRUE(VLLogActorMaker::createImmobileActor(&scenario.raceProcess(race), "gooey_blob",
+                                                             MexTransform3d(MexPoint3d(5.0f + race, 5.0f, 0.0f)), 12,
+                                                             VLLogActor::ARTIFACT, &pBlob));
+            ASSERT_EQ(scenario.race(race).gooeyBlobs().size(), 1u) << race;
+        }
+        pContext->dataStore().messageBroker().hostMigrated();
+        EXPECT_TRUE(scenario.race(1).gooeyBlobs().empty());
+        EXPECT_TRUE(scenario.race(3).gooeyBlobs().empty());
+        pContext->update();
+        EXPECT_FALSE(pContext->isFinished()) << "the battle goes on";
+        pContext.reset();
         forgetBattle();
     });
 }
