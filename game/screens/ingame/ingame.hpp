@@ -18,6 +18,10 @@
 // the kernel's cycle and the queued wizards; the logic's network bookkeeping, paused or not; then
 // the current camera under the domain of the tile below it; the battle cursor; the listener and
 // the level sounds; the timed deletions. Pausing works in single-player and skirmish battles only.
+//
+// A multiplayer battle listens to the store's broker: a player who left is told in the overlay's
+// messages, a lost session raises sessionLost, and a migrated host takes every gooey blob of races
+// 1 to 8 away. Its overlay shows the store's chat history and the league of the store's records.
 
 #include "containers/string.hpp"
 #include "system/pathname.hpp"

@@ -14,8 +14,8 @@
 //
 // With the wizard also the creature count icon ("Creature_Count_Icon"); always, unless "in game
 // options"/"suppress scanner map" reads non-zero, the scanner map ("Scanner_Map"). The battle
-// object adds the league table of a skirmish ("League_Table"), which "GlobalCommands" 66 shows
-// and hides.
+// object adds the league table of a skirmish or, with the store's records, of a multiplayer game
+// ("League_Table"), which "GlobalCommands" 66 shows and hides.
 //
 // The countdown: at most one timer; the game type picks its item and clock (0 campaign,
 // "Campaign_Countdown_Timer_Icon" on simulation time; 1 skirmish, "SP_Countdown_Timer_Icon" on the
