@@ -185,6 +185,14 @@ void VLGuiIngameOverlayImpl::buildCommonItems(LevelInGame* pLevel)
     }
 
     pRubberBand_ = std::make_unique<VLGuiRubberBand>(*pScaffold_, pLevel);
+
+    // The lines of the screen before come back.
+    if (hasItems({"Messages"}, "message display"))
+    {
+        pMessageDisplay_ = std::make_unique<VLGuiMessageDisplay>(*pDialogData_, pDialogData_->itemData("Messages"),
+                                                                 pScaffold_->root());
+        pMessageDisplay_->refresh();
+    }
 }
 
 void VLGuiIngameOverlayImpl::buildScannerMap(LevelInGame* pLevel)

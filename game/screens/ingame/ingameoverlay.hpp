@@ -5,8 +5,9 @@
 // found.
 //
 // Always built: the inventory bank ("Inventory_Resource_Bank", the spell icons' slots), the
-// conversation bank ("Conversation_Resource_Bank"), the remove-top icon, the pause icon (hidden)
-// and the rubber band. With the local player's wizard also: the wizard icon bank, the wizard's own
+// conversation bank ("Conversation_Resource_Bank"), the remove-top icon, the pause icon (hidden),
+// the rubber band and the message display ("Messages", refreshed with the lines of the screen
+// before). With the local player's wizard also: the wizard icon bank, the wizard's own
 // icon (its portrait wearing the class's faces), one spell icon per spell of its book, in the
 // book's order, the view of its inventory in the inventory bank and the player alert bank. The battle object adds the diplomacy icon of a
 // multiplayer game and the countdown timer. An item that the overlay dialog lacks is reported

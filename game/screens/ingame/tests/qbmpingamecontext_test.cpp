@@ -4,6 +4,7 @@
 
 #include "game/screens/core/dialogtext.hpp"
 #include "game/screens/core/messagebroker.hpp"
+#include "game/screens/core/messagedisplay.hpp"
 #include "game/screens/core/messagepopup.hpp"
 #include "game/screens/core/multiplayerdatastore.hpp"
 #include "game/screens/core/tests/screenapp.hpp"
@@ -28,11 +29,13 @@
 #include "maths/transform3d.hpp"
 #include "gui/w4dtext.hpp"
 #include "network/network.hpp"
+#include "network/playerinfo.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -244,6 +247,52 @@ TEST(VLGuiQBMPInGameContext, AMigratedHostDestroysTheGooeyBlobsOfEveryRace)
         EXPECT_TRUE(scenario.race(3).gooeyBlobs().empty());
         pContext->update();
         EXPECT_FALSE(pContext->isFinished()) << "the battle goes on";
+        pContext.reset();
+        forgetBattle();
+    });
+}
+
+// The overlay's messages: a player who lost the connection gets the notice 10487 inside 10024,
+// and the store's chat history its newest entry as a line (10562), the names shown as typed.
+TEST(VLGuiIngameOverlay, AMultiplayerOverlayShowsTheNoticeOfAPlayerWhoLeftAndTheChatHistory)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        ingametest::readModels();
+        std::unique_ptr<VLGuiQBMPInGameContext> pContext = battle(app);
+        ASSERT_TRUE(pContext);
+        VLGuiIngameOverlay* pOverlay = pContext->ingame().overlay();
+        ASSERT_NE(pOverlay, nullptr);
+        ASSERT_NE(pOverlay->messageDisplay(), nullptr);
+        const VLGuiMessageDisplay& display = *pOverlay->messageDisplay();
+        EXPECT_TRUE(display.hasChatHistory());
+        VLGuiMultiplayerDataStore& store = pContext->dataStore();
+
+        const NetPlayerInfo gone("Jo<colour:red>", localId() + 100, 0.0, false, false);
+        store.messageBroker().playerRemoved(gone, 1, false);
+        const string name = GuiW4dText::plain("Jo<colour:red>");
+        const string notice = GuiResourceString(
+            10024, ctl_vector<string>{GuiResourceString(10490).text(), GuiResourceString(10487, ctl_vector<string>{name}).text()})
+                                  .text();
+        // Wrapped to the display's width.
+        std::string noticeShown(display.shownText().view());
+        std::replace(noticeShown.begin(), noticeShown.end(), '\n', ' ');
+        EXPECT_EQ(noticeShown, std::string(notice.view()));
+        EXPECT_EQ(store.players().count(localId() + 100), 0u);
+
+        store.addChatText("Hana", "first");
+        store.addChatText("Hana", "hi <all>");
+        store.notifyChanged();
+        std::string shown(display.shownText().view());
+        std::replace(shown.begin(), shown.end(), '\n', ' ');
+        EXPECT_NE(shown.find(std::string(GuiW4dText::plain("hi <all>").view())), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("first"), std::string::npos) << "only the newest entry";
+        EXPECT_TRUE(display.isBackgroundShown());
+        for (int i = 0; i < 3; ++i)
+        {
+            app.frame();
+            pContext->update();
+        }
+        screentest::picture("qbmp_battle_messages");
         pContext.reset();
         forgetBattle();
     });
