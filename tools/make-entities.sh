@@ -74,6 +74,9 @@ cd demo
     waypointmovearrow=models/arrow.tqm waypointmovecircle=models/cube.tqm \
     waypointpickupcircle=models/cube.tqm waypointnextpickupcircle=models/cube.tqm waypointpickuparrow=models/arrow.tqm
 "$build/tools/entitywriter/entitywriter" models/portals.mesh_set_low.bin portal=models/portal.edf
+r=models/realms/greenvale_map
+"$build/tools/entitywriter/entitywriter" models/realms/greenvale_map.mesh_set_low.bin meadow=$r/meadow.edf \
+    ridge=$r/ridge.edf pass=$r/pass.edf tree=$r/tree.tqm rock=$r/rock.tqm road=$r/road.tqm
 for set in $(python3 ../tools/make-gui.py --model-sets); do
     entities=$(python3 ../tools/make-gui.py --entities "$set")
     # A family whose dialogs use only other families' models has no model set.
