@@ -34,6 +34,11 @@ VLGuiRealmMapContext::VLGuiRealmMapContext(VLGuiCampaign* pCampaign) : pCampaign
 
 VLGuiRealmMapContext::~VLGuiRealmMapContext() = default;
 
+bool VLGuiRealmMapContext::canShow(const VLGuiCampaign& campaign)
+{
+    return campaign.campaignState() && campaign.realms();
+}
+
 void VLGuiRealmMapContext::autoSave()
 {
     SimMetaVariable* pWanted = SimManager::instance().variable(VLGuiCampaign::wantsAutoSaveVariable());

@@ -29,6 +29,9 @@ public:
     string name() const override { return "VLGuiRealmMapContext"; }
     void update() override;
 
+    // A campaign with its state and realms has a realm map; an empty one has none.
+    static bool canShow(const VLGuiCampaign& campaign);
+
     // Null once createNextContext has deleted it.
     VLGuiRealmMap* screen() const { return pScreen_.get(); }
     // Null once handed on.
