@@ -5,19 +5,20 @@ Under demo/models/planets/greenvale_map/:
 - greenvale_map.psf: 3 x 3 tiles of 10 units (30 x 30). Row 0 and row 1 are grass but for the
   hill in the north-east corner; the north-west tile holds a lake in a shallow basin;
 - tiles/hill.tqm (a mound rising to 3 in the middle of its tile, its edges at 0) and
-  tiles/shore.tqm (a basin falling to -0.8 around a pool of water at -0.3), beside the flat grass
-  tile tiles/flat.lod over the demo's ground model; texture32/ground.tga is greenvale's grass;
+  tiles/shore.tqm (a basin falling to -0.8 around a pool of water at -0.3) and the flat grass
+  tile tiles/flat.tqm, each with its .edf; texture32/ground.tga is greenvale's grass;
 - greenvale_map.env: the light of the realm map, a clear sky;
 - greenvale_map.nav: the crag in the middle of the map and the lake, with a small beacon graph;
 - greenvale_map.eif: the regions "meadow" (8, 8) and "ridge" (22, 21), the realm portal "pass"
-  (27, 5), trees, rocks and a flat "road".
+  (27, 5), the arch "gate" (14, 27), the portal of a realm that shares the landscape, trees, rocks
+  and a flat "road".
 
 Under demo/models/realms/greenvale_map/ the descriptions of the models that the realm's model set
 models/realms/greenvale_map.mesh_set_low.bin holds (packed by tools/make-entities.sh):
 - meadow: a ring of standing stones with the links "gate_south" and "gate_north" (where the party
   stands to enter the region) and a "flag" on a pole;
 - ridge: a watchtower with the link "gate_ridge" and a flag;
-- pass: a stone arch with a flag;
+- pass: a stone arch with a flag, and gate, the same arch under another name;
 - tree, rock and road (a flat strip on the ground).
 The three locators' animations: "hide" (shrunk to nothing), "reveal" (growing back over 1 s),
 "show_incomplete_locked" and "show_complete_locked" (sunk to 0.8), "show_complete_unlocked"
@@ -95,10 +96,9 @@ def tiles():
         [models.mesh("shore", None, (0, 0, 0), GRASS, models.geometry(grid_quads(basin))),
          models.mesh("water", "shore", (0, 0, 0), models.material(1, "water", (0.2, 0.4, 0.8)),
                      models.geometry(water))])
-    write(os.path.join(PLANET, "tiles", "flat.lod"),
-          "// A flat grass tile: the ground model shared with the rest of the demo, one level of detail.\n"
-          "MESH ..\\..\\..\\ground.tqm ground\nDISTANCE 1000\nEMPTY_MESH\n")
-    for name in ("hill", "shore"):
+    tqm(os.path.join(PLANET, "tiles", "flat.tqm"), "a flat grass tile",
+        [models.mesh("flat", None, (0, 0, 0), GRASS, models.geometry(grid_quads(lambda x, y: 0.0)))])
+    for name in ("flat", "hill", "shore"):
         write(os.path.join(PLANET, "tiles", name + ".edf"), "// The %s tile.\nmesh %s.tqm %s\ndistance 1000\n"
               % (name, name, name))
     with open(os.path.join(DEMO, "models", "planets", "greenvale", "texture32", "ground.tga"), "rb") as f:
@@ -109,9 +109,9 @@ def tiles():
 
 
 # Rows from y 0 up, columns from x 0 along.
-LAYOUT = [["flat.lod", "flat.lod", "flat.lod"],
-          ["flat.lod", "flat.lod", "flat.lod"],
-          ["shore.edf", "flat.lod", "hill.edf"]]
+LAYOUT = [["flat.edf", "flat.edf", "flat.edf"],
+          ["flat.edf", "flat.edf", "flat.edf"],
+          ["shore.edf", "flat.edf", "hill.edf"]]
 
 
 def planet():
@@ -172,7 +172,7 @@ beacongraph ground
     arc 2 5
 }
 """)
-    places = [("meadow", 8, 8, 0), ("ridge", 22, 21, 0), ("pass", 27, 5, 90),
+    places = [("meadow", 8, 8, 0), ("ridge", 22, 21, 0), ("pass", 27, 5, 90), ("gate", 14, 27, 0),
               ("tree", 3, 14, 0), ("tree", 12, 4, 30), ("tree", 18, 26, 60), ("tree", 27, 14, 0),
               ("rock", 14, 13, 0), ("rock", 16.5, 16, 40), ("rock", 13.5, 16.5, 80),
               ("road", 16, 7, 0), ("road", 24, 12, 90)]
@@ -210,12 +210,12 @@ def realm_models():
     ring = []
     for k in range(8):
         a = 2 * math.pi * k / 8
-        ring += box_quads((0.5, 0.5, 1.4), (round(2.2 * math.cos(a), 4), round(2.2 * math.sin(a), 4), 0.7))
+        ring += box_quads((0.5, 0.5, 1.4), (round(2.8 * math.cos(a), 4), round(2.8 * math.sin(a), 4), 0.7))
     gate = models.geometry(box_quads((0.8, 0.8, 0.05), (0, 0, 0.03)))
     tqm(os.path.join(REALM, "meadow.tqm"), "the meadow: a ring of standing stones, its two gates and a flag",
         [models.mesh("meadow", None, (0, 0, 0), stone, models.geometry(ring)),
-         models.mesh("gate_south", "meadow", (0, -3.2, 0), marker, gate),
-         models.mesh("gate_north", "meadow", (0, 3.2, 0), marker, gate)] + flag("meadow", 2.2))
+         models.mesh("gate_south", "meadow", (0, -2, 0), marker, gate),
+         models.mesh("gate_north", "meadow", (0, 2, 0), marker, gate)] + flag("meadow", 2.2))
     tqm(os.path.join(REALM, "ridge.tqm"), "the ridge: a watchtower, its gate and a flag",
         [models.mesh("ridge", None, (0, 0, 0), stone, models.geometry(box_quads((1.6, 1.6, 3.5), (0, 0, 1.75)))),
          models.mesh("gate_ridge", "ridge", (0, -2, 0), marker, gate)] + flag("ridge", 4.5))
@@ -236,7 +236,8 @@ def realm_models():
     for name, what in (("meadow", "The meadow's stone circle"), ("ridge", "The ridge's watchtower"),
                        ("pass", "The pass's arch")):
         write(os.path.join(REALM, name + ".edf"),
-              "// %s on the realm map, with the locator's animations.\nmodel %s.tqm\ndistance 400\n%s"
+              "// %s on the realm map, solid so that the pointer picks it, with the locator's animations.\n"
+              "model %s.tqm\ndistance 400\nattributes\n{\n    solid true\n}\n%s"
               % (what, name, state_animations()))
 
 

@@ -113,11 +113,14 @@ protected:
         repository.prototypeEntity(&prototype, name);
         if (!prototype.isSet())
             return;
-        auto* pModel = new W4dEntity(*prototype, level.domainAt(at.x(), at.y()), MexTransform3d());
+        // In the one domain of the landscape, which the scene draws from its camera's.
+        auto* pModel = new W4dEntity(*prototype, screen_.pGathering, MexTransform3d());
         pModel->name(name.view());
         MexTransform3d placed = transform;
         placed.setPosition(at);
         pModel->globalTransform(placed);
+        // A copy's volume is worked out from its meshes, so that it can be picked.
+        pModel->updateBoundingVolume();
         screen_.makeLocator(pModel);
     }
 
@@ -192,7 +195,7 @@ void VLGuiRealmMapImpl::buildLandscape()
 
 void VLGuiRealmMapImpl::buildNavigation()
 {
-    pNavWorld = new VLGuiRealmMapNavWorld(*pLevel);
+    pNavWorld = new VLGuiRealmMapNavWorld(*pLevel, pGathering);
     pNavigation = std::make_unique<NavManager>(pNavWorld, new VLGuiRealmMapRaceRelations, 1.0f, false);
     if (pRealm)
         NavObstacleFileReader().read(sibling(pRealm->planetFile(), "nav"), *pNavigation);
@@ -216,7 +219,8 @@ void VLGuiRealmMapImpl::placeModels()
 void VLGuiRealmMapImpl::makeLocator(W4dEntity* pModel)
 {
     const RenBoundingVolume& volume = pModel->boundingVolume();
-    if (volume.box().maxCorner().z() - volume.box().minCorner().z() <= 0.0001f)
+    // Only a composite holds a volume of its own; a single mesh keeps its mesh's.
+    if (pModel->isComposite() && volume.box().maxCorner().z() - volume.box().minCorner().z() <= 0.0001f)
         pModel->compositeBoundingVolume(new RaisedVolume(volume));
 
     const string& name = pModel->name().text();
@@ -286,15 +290,17 @@ MexTransform3d VLGuiRealmMapImpl::lookAt(const MexPoint3d& position, const MexPo
     MexVec3 xAxis(position, target);
     if (xAxis.length() <= 0.0f)
         fallback.xBasis(xAxis);
-    xAxis.normalise();
-    MexVec3 yAxis(-xAxis.y(), xAxis.x(), 0.0f);
-    if (yAxis.length() < 1e-6f)
+    MexTransform3d result;
+    // Straight above or below, the horizontal perpendicular has no length: the y axis stays.
+    if (std::hypot(xAxis.x(), xAxis.y()) < 1e-6f * xAxis.length())
+    {
+        MexVec3 yAxis;
         fallback.yBasis(yAxis);
-    yAxis.normalise();
-    MexVec3 zAxis;
-    MexVec3::crossProduct(xAxis, yAxis, zAxis);
-    zAxis.normalise();
-    return MexTransform3d(xAxis, yAxis, zAxis, position);
+        result.setFromAxes(MexTransform3d::X_XY, xAxis, yAxis, position);
+    }
+    else
+        result.setFromAxes(MexTransform3d::X_XZ, xAxis, MexVec3(0.0f, 0.0f, 1.0f), position);
+    return result;
 }
 
 double VLGuiRealmMapImpl::cameraMove(const MexTransform3d& from, const MexTransform3d& to, double startTime)

@@ -7,16 +7,16 @@
 #include "terrain/levelingame.hpp"
 #include "world/entity.hpp"
 
-VLGuiRealmMapNavWorld::VLGuiRealmMapNavWorld(const LevelInGame& level)
-    : extent_(0.0f, 0.0f, float(level.xLength()), float(level.yLength())), level_(level)
+VLGuiRealmMapNavWorld::VLGuiRealmMapNavWorld(const LevelInGame& level, W4dDomain* pLandscape)
+    : extent_(0.0f, 0.0f, float(level.xLength()), float(level.yLength())), level_(level), pLandscape_(pLandscape)
 {
 }
 
 VLGuiRealmMapNavWorld::~VLGuiRealmMapNavWorld() = default;
 
-W4dDomain* VLGuiRealmMapNavWorld::domainAt(const MexPoint3d& point) const
+W4dDomain* VLGuiRealmMapNavWorld::domainAt(const MexPoint3d&) const
 {
-    return level_.domainAt(point.x(), point.y());
+    return pLandscape_;
 }
 
 bool VLGuiRealmMapNavWorld::intersectGround(const MexLine3d& line, float& distance) const

@@ -1,6 +1,7 @@
 #pragma once
 // VLGuiRealmMapNavWorld: the realm map's level as its navigation space sees it: the extent from
-// (0, 0) to the level's lengths, the level's domains, ground and heights, and the bodies of the
+// (0, 0) to the level's lengths, the level's ground and heights, the one domain that gathers the
+// whole landscape (the figures walk in it, which the scene draws), and the bodies of the
 // party attached to it, found by the client data of their figures' entities (the figure numbers,
 // which the navigation space takes in 16 bits). The space owns it; the level outlives it.
 //
@@ -12,12 +13,14 @@
 #include "maths/alignedbox2d.hpp"
 
 class LevelInGame;
+class W4dDomain;
 class VLGuiRealmMapParty;
 
 class VLGuiRealmMapNavWorld : public NavTerrain
 {
 public:
-    explicit VLGuiRealmMapNavWorld(const LevelInGame& level);
+    // Neither is owned.
+    VLGuiRealmMapNavWorld(const LevelInGame& level, W4dDomain* pLandscape);
     ~VLGuiRealmMapNavWorld() override;
 
     MexAlignedBox2d extent() const override { return extent_; }
@@ -35,6 +38,7 @@ public:
 private:
     MexAlignedBox2d extent_;
     const LevelInGame& level_;
+    W4dDomain* pLandscape_;
     VLGuiRealmMapParty* pParty_ = nullptr;
 };
 

@@ -126,7 +126,7 @@ std::unique_ptr<VLGuiRealmMapParty::Figure> VLGuiRealmMapParty::makeFigure(const
                                                                            const MexPoint3d& at, int value)
 {
     auto pFigure = std::make_unique<Figure>();
-    W4dDomain* pDomain = level_.domainAt(at.x(), at.y());
+    W4dDomain* pDomain = world_.domainAt(at);
     W4dEntityRepository& repository = W4dEntityRepository::instance();
     repository.ensureLoaded(className);
     CtlCountedPtr<W4dEntity> prototype;
@@ -138,6 +138,8 @@ std::unique_ptr<VLGuiRealmMapParty::Figure> VLGuiRealmMapParty::makeFigure(const
     pFigure->pEntity->globalTransform(
         MexTransform3d(MexEulerAngles(MexRadians(float(quarterTurn)), MexRadians(0.0f), MexRadians(0.0f)), at));
     pFigure->pEntity->clientData(takeFigureNumber());
+    // The copy's volume from its meshes, for its height and its picking.
+    pFigure->pEntity->updateBoundingVolume();
     pFigure->pActor = std::make_unique<VLPhysMobileActor>(pFigure->pEntity, static_cast<VLPhysRace>(value));
     VLPhysEntityIdRegistry::instance().assignActorId(*pFigure->pActor);
     return pFigure;

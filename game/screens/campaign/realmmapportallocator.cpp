@@ -62,6 +62,8 @@ bool VLGuiRealmMapPortalLocator::isNewlyRevealed() const
 
 void VLGuiRealmMapPortalLocator::revealAt(double startTime, double* pEndTime)
 {
+    // The reveal takes the place of the endless "hide", which would shrink the model again.
+    model().clearAnimation(STATE);
     *pEndTime = vlGuiPlayLocatorAnimation(model(), STATE, "reveal", startTime, 1);
     portal_.becomeVisible();
 }

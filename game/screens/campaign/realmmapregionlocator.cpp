@@ -39,7 +39,7 @@ VLGuiRealmMapRegionLocator::VLGuiRealmMapRegionLocator(NavManager& space, VLLogR
         markers_.push_back(std::make_unique<Marker>(region.regionPortal(linkName), MexPoint2d(at.x(), at.y()), space));
         markers_.back()->zone.addListener(this);
     }
-    if (region.isLocked() || (!region.isVisible() && !region.isVisibleNow()))
+    if (!region.isVisible() && !region.isVisibleNow())
         setDisabled(true);
 
     if (!region.isVisible())
@@ -92,6 +92,8 @@ bool VLGuiRealmMapRegionLocator::isNewlyRevealed() const
 
 void VLGuiRealmMapRegionLocator::revealAt(double startTime, double* pEndTime)
 {
+    // The reveal takes the place of the endless "hide", which would shrink the model again.
+    model().clearAnimation(STATE);
     *pEndTime = vlGuiPlayLocatorAnimation(model(), STATE, "reveal", startTime, 1);
     region_.becomeVisible();
 }
@@ -117,6 +119,11 @@ void VLGuiRealmMapRegionLocator::applyToCampaignState(VLLogCampaignState& state)
 {
     state.currentRealmPortalOrRegion(region_.name());
     state.currentRegionPortal(pLastReached_ ? pLastReached_->name() : string());
+}
+
+bool VLGuiRealmMapRegionLocator::takesClicks() const
+{
+    return !region_.isLocked();
 }
 
 string VLGuiRealmMapRegionLocator::toolTipText() const

@@ -5,7 +5,8 @@
 // leader; the first zone the leader reaches becomes the region portal last reached and enters
 // the region.
 //
-// A region locked, or neither flagged visible nor visible by its variable, cannot be pointed at.
+// A region neither flagged visible nor visible by its variable cannot be pointed at; a locked one
+// shows its tooltip but takes no click.
 // Its state visual is decided once: not flagged visible "hide"; locked "show_incomplete_locked" or
 // "show_complete_locked"; complete "show_complete_unlocked"; otherwise the model as built.
 //
@@ -54,6 +55,7 @@ public:
 
 protected:
     string toolTipText() const override;
+    bool takesClicks() const override;
 
 private:
     struct Marker;
