@@ -223,10 +223,11 @@ def realm_models():
         + box_quads((3.7, 0.7, 0.6), (0, 0, 3.3))
     tqm(os.path.join(REALM, "pass.tqm"), "the pass: a stone arch with a flag",
         [models.mesh("pass", None, (0, 0, 0), stone, models.geometry(arch))] + flag("pass", 4.2))
-    leaves = models.material(1, "leaves", (0.2, 0.5, 0.2))
+    leaves = models.material(2, "leaves", (0.2, 0.5, 0.2))
+    # One mesh of two materials: a mesh file's first mesh is all that a plain model keeps.
+    tree = box_quads((0.3, 0.3, 1.5), (0, 0, 0.75)) + box_quads((1.4, 1.4, 1.4), (0, 0, 2.2))
     tqm(os.path.join(REALM, "tree.tqm"), "a tree: a trunk and a crown of leaves",
-        [models.mesh("tree", None, (0, 0, 0), wood, models.geometry(box_quads((0.3, 0.3, 1.5), (0, 0, 0.75)))),
-         models.mesh("crown", "tree", (0, 0, 1.5), leaves, models.geometry(box_quads((1.4, 1.4, 1.4), (0, 0, 0.7))))])
+        [models.mesh("tree", None, (0, 0, 0), wood + leaves, models.geometry(tree, groups=[1] * 6 + [2] * 6))])
     tqm(os.path.join(REALM, "rock.tqm"), "a rock",
         [models.mesh("rock", None, (0, 0, 0), models.material(1, "rock", (0.45, 0.42, 0.4)),
                      models.geometry(box_quads((1.6, 1.2, 1.1), (0, 0, 0.5))))])

@@ -9,7 +9,8 @@ Dialog "Realm_Map" (y runs up)
   texture "pm_character_preview" dressed with the wizard's portrait) and "Wizard_Portrait_Button"
   (the slot portrait "qb_blank_portrait", dressed the same) at the bottom left; each with its
   tooltip board above it;
-- "Region_Tooltip" and "Realm_Portal_Tooltip": boards 40 pixels above the locator's point;
+- "Region_Tooltip" and "Realm_Portal_Tooltip": boards 50 pixels below the locator's ground point,
+  clear of the model that the pointer rests on (a board under the pointer would take the picking);
 - "landscape_camera": the camera's values: it starts 20 above the middle of the level looking
   down at 50 degrees, 45 degrees of field of view, between 8 and 30 high; the tour waits 1 s, the
   camera turns at up to 90 degrees a second and flies at 1.745 units a second ("linear_speed"
@@ -63,8 +64,8 @@ def realm_map():
                                                   "gain_focus_sound select", "Button_Press_Sound click",
                                                   "Portrait_Texture_Override_Key qb_blank_portrait"]),
         tooltip("Wizard_Portrait_Button_Tooltip", 60, 40),
-        tooltip("Region_Tooltip", 0, 40),
-        tooltip("Realm_Portal_Tooltip", 0, 40),
+        tooltip("Region_Tooltip", 0, -50),
+        tooltip("Realm_Portal_Tooltip", 0, -50),
     ])
 
 

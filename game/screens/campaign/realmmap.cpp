@@ -155,6 +155,8 @@ void VLGuiRealmMapImpl::activate()
     GuiW4dCommandGroup& group = pScaffold->commandGroup();
     group.enableCursorTracking();
     group.addScene(pScene.get());
+    // The tour is over: its flights leave the camera to the player.
+    pCamera->clearAnimation(0);
     pMotionControl->resume();
     pMotionControl->activate();
     group.addCursorListener(
@@ -179,11 +181,12 @@ void VLGuiRealmMapImpl::dressPortraits()
         VLPhysDataParser::instance().wizardObjectData(campaign.castOfCharacters().pcCharacter().label().className.view());
     if (!pWizard || pWizard->portraitTexture().empty())
         return;
-    const RenTexture portrait = RenTexManager::instance().createTexture(pWizard->portraitTexture().view());
-    const auto dress = [this, &portrait](VLGuiAnimatedPushButton& button, const char* tag, const char* key) {
+    // Kept while the screen lives: the buttons' materials draw it.
+    pPortrait = std::make_unique<RenTexture>(RenTexManager::instance().createTexture(pWizard->portraitTexture().view()));
+    const auto dress = [this](VLGuiAnimatedPushButton& button, const char* tag, const char* key) {
         const VLGuiDialogItemData& item = dialog.itemData(tag);
         if (item.hasProperty(key))
-            button.replaceTexture(vlGuiFirstValue(item, key).view(), portrait);
+            button.replaceTexture(vlGuiFirstValue(item, key).view(), *pPortrait);
     };
     dress(*pCharacterButton, "Character_Button", "Preview_Texture_Override_Key");
     dress(*pPortraitButton, "Wizard_Portrait_Button", "Portrait_Texture_Override_Key");

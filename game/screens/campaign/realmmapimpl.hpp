@@ -17,6 +17,7 @@ class MexPoint2d;
 class LevelInGameTerrainQuery;
 class NavManager;
 class NavObstacleHolder;
+class RenTexture;
 class VLGuiAnimatedPushButton;
 class VLGuiCampaign;
 class VLGuiDialogData;
@@ -81,6 +82,8 @@ public:
     std::unique_ptr<VLGuiAnimatedPushButton> pCharacterButton;
     std::unique_ptr<VLGuiAnimatedPushButton> pPortraitButton;
     VLGuiScroll* pTitle = nullptr;
+    // The wizard's portrait on the character and portrait buttons.
+    std::unique_ptr<RenTexture> pPortrait;
 
     // The landscape.
     std::unique_ptr<W4dRoot> pRoot;

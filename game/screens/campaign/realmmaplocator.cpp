@@ -100,10 +100,17 @@ CtlCountedPtr<GuiToolTip> VLGuiRealmMapLocator::toolTip()
 
 void VLGuiRealmMapLocator::placeAnchor()
 {
+    MexPoint2d point;
+    if (dialogPoint(position(), &point))
+        pAnchor_->localTransform(root_.itemTransform(MexTransform2d(point), 0.0f));
+}
+
+bool VLGuiRealmMapLocator::dialogPoint(const MexPoint3d& world, MexPoint2d* pPoint) const
+{
     const W4dCamera* pCamera = scene_.pCamera();
     if (!pCamera)
-        return;
-    MexPoint3d inCamera = position();
+        return false;
+    MexPoint3d inCamera = world;
     pCamera->globalTransform().transformInverse(inCamera);
     const RenViewportState& viewport = scene_.viewportState();
     RenRect rectangle;
@@ -112,10 +119,9 @@ void VLGuiRealmMapLocator::placeAnchor()
     rectangle.width = float(viewport.viewportWidth());
     rectangle.height = float(viewport.viewportHeight());
     if (rectangle.width <= 0 || rectangle.height <= 0)
-        return;
-    const MexPoint2d screen = pCamera->pRenCamera().project(inCamera, rectangle);
-    const MexPoint2d point = root_.screenToScaffold(screen);
-    pAnchor_->localTransform(root_.itemTransform(MexTransform2d(point), 0.0f));
+        return false;
+    *pPoint = root_.screenToScaffold(pCamera->pRenCamera().project(inCamera, rectangle));
+    return true;
 }
 
 void VLGuiRealmMapLocator::notify(ClickKind kind)

@@ -99,6 +99,9 @@ public:
     W4dEntity& anchor() const { return *pAnchor_; }
     // The anchor to the dialog point over the model, as the scene's camera shows it.
     void placeAnchor();
+    // The dialog point (y up) at which the scene's camera shows the world point; false without a
+    // camera or a viewport.
+    bool dialogPoint(const MexPoint3d& world, MexPoint2d* pPoint) const;
 
     friend std::ostream& operator<<(std::ostream& out, const VLGuiRealmMapLocator& locator);
 

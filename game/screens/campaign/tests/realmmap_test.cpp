@@ -133,10 +133,13 @@ Locator& locatorNamed(const VLGuiRealmMapImpl& screen, const char* name)
     return dynamic_cast<Locator&>(*screen.locators.front());
 }
 
-// The dialog point of the locator's anchor, over its model.
-MexPoint2d dialogPointOf(const VLGuiRealmMapImpl& screen, const VLGuiRealmMapLocator& locator)
+// The dialog point over the locator's model, raised from its ground point into its body.
+MexPoint2d dialogPointOf(const VLGuiRealmMapImpl&, const VLGuiRealmMapLocator& locator, float raised = 1.0f)
 {
-    return screen.pScaffold->root().scaffoldPoint(locator.anchor().localTransform().position());
+    const MexPoint3d at = locator.position();
+    MexPoint2d point;
+    EXPECT_TRUE(locator.dialogPoint(MexPoint3d(at.x(), at.y(), at.z() + raised), &point));
+    return point;
 }
 
 bool interactive(const VLGuiRealmMapImpl& screen)
@@ -257,31 +260,6 @@ std::string restAt(ScreenApp& app, const VLGuiRealmMapImpl& screen, const MexPoi
     return pmscreentest::toolTipUnder(*screen.pScaffold->root().rootEntity());
 }
 
-// The arrow keys held, as a player steers, until the locator's model is well inside the window.
-bool steerIntoView(ScreenApp& app, const VLGuiRealmMapImpl& screen, const VLGuiRealmMapLocator& locator)
-{
-    for (int step = 0; step < 60; ++step)
-    {
-        const MexPoint2d at = dialogPointOf(screen, locator);
-        SDL_Scancode key = SDL_SCANCODE_UNKNOWN;
-        if (at.y() > 400)
-            key = SDL_SCANCODE_UP;
-        else if (at.y() < 100)
-            key = SDL_SCANCODE_DOWN;
-        else if (at.x() > 560)
-            key = SDL_SCANCODE_LEFT;
-        else if (at.x() < 80)
-            key = SDL_SCANCODE_RIGHT;
-        else
-            return true;
-        app.key(key, true);
-        app.frames(6);
-        app.key(key, false);
-        app.frames(4);
-    }
-    return false;
-}
-
 std::string regionToolTip(std::uint32_t name, std::uint32_t description, std::uint32_t status)
 {
     ctl_vector<string> arguments;
@@ -302,8 +280,6 @@ TEST(VLGuiRealmMap, AClickOnTheMeadowWhereTheLeaderStandsEntersItAfterTheFlight)
 
         // The locked ridge, revealed by the tour: its tooltip, but no click.
         EXPECT_EQ(ridge.stateVisual(), "hide") << "decided before the tour";
-        app.moveMouse(320, 240);
-        ASSERT_TRUE(steerIntoView(app, screen, ridge));
         EXPECT_EQ(restAt(app, screen, dialogPointOf(screen, ridge)), regionToolTip(1703, 1704, 10212));
         EXPECT_EQ(ridge.cursorAnimation(), VLGuiRealmMapLocator::ON_CURSOR_ENTER);
         screentest::picture("ridge_tooltip");
@@ -410,8 +386,6 @@ TEST(VLGuiRealmMap, APortalLeadsToTheMapOfItsRealmUnlessTheRealmIsMissing)
 
             // The party walks from the pass to the meadow and enters it at the first gate it reaches.
             auto& meadow = locatorNamed<VLGuiRealmMapRegionLocator>(screen, "meadow");
-            app.moveMouse(320, 240);
-            ASSERT_TRUE(steerIntoView(app, screen, meadow));
             pmscreentest::clickAt(app, dialogPointOf(screen, meadow).x(), dialogPointOf(screen, meadow).y());
             ASSERT_EQ(screen.pSelected, &meadow);
             EXPECT_TRUE(screen.pParty->leaderBody().isMoving());
@@ -420,8 +394,12 @@ TEST(VLGuiRealmMap, APortalLeadsToTheMapOfItsRealmUnlessTheRealmIsMissing)
             screentest::picture("walk");
             ASSERT_TRUE(framesUntil(app, [&] { return screen.state == VLGuiRealmMapImpl::ZOOMING; }));
             EXPECT_EQ(state.currentRealmPortalOrRegion(), "meadow");
-            EXPECT_NE(meadow.lastReached(), nullptr);
-            EXPECT_LT(distance2d(screen.pParty->leaderPosition(), MexPoint2d(8, 8)), 3.0f);
+            ASSERT_NE(meadow.lastReached(), nullptr);
+            for (std::size_t i = 0; i < meadow.markerCount(); ++i)
+                if (&meadow.markerPortal(i) == meadow.lastReached())
+                    EXPECT_LT(distance2d(screen.pParty->leaderPosition(), meadow.markerZone(i).circle().centre()),
+                              meadow.lastReached()->triggerDistance() + 1.0f)
+                        << "stopped at the gate it reached";
         }
 
         // A copy with frostmark beyond the pass, on the same landscape, its portal the gate.
