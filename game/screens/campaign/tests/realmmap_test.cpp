@@ -396,10 +396,14 @@ TEST(VLGuiRealmMap, APortalLeadsToTheMapOfItsRealmUnlessTheRealmIsMissing)
             EXPECT_EQ(state.currentRealmPortalOrRegion(), "meadow");
             ASSERT_NE(meadow.lastReached(), nullptr);
             for (std::size_t i = 0; i < meadow.markerCount(); ++i)
+            {
                 if (&meadow.markerPortal(i) == meadow.lastReached())
+                {
                     EXPECT_LT(distance2d(screen.pParty->leaderPosition(), meadow.markerZone(i).circle().centre()),
                               meadow.lastReached()->triggerDistance() + 1.0f)
                         << "stopped at the gate it reached";
+                }
+            }
         }
 
         // A copy with frostmark beyond the pass, on the same landscape, its portal the gate.
