@@ -62,6 +62,10 @@ public:
     double verticalFieldOfView() const;
     // "zoom_factor", 1 when not above 0.
     double zoomFactor() const;
+    // The same of given values: a field of view of 0 or less would divide by tan 0, a zoom factor
+    // of 0 by 0.
+    static double fieldOfViewOf(double degrees);
+    static double zoomFactorOf(double factor);
     // The camera at P looking at T along its x axis, its y axis horizontal; straight above or
     // below, the fallback's y axis stays.
     static MexTransform3d lookAt(const MexPoint3d& position, const MexPoint3d& target, const MexTransform3d& fallback);

@@ -146,16 +146,24 @@ double VLGuiRealmMapImpl::cameraValue(std::string_view property) const
     return std::strtod(values.front().c_str(), nullptr);
 }
 
+double VLGuiRealmMapImpl::fieldOfViewOf(double degrees)
+{
+    return radians(degrees > 0.0 ? degrees : 45.0);
+}
+
+double VLGuiRealmMapImpl::zoomFactorOf(double factor)
+{
+    return factor > 0.0 ? factor : 1.0;
+}
+
 double VLGuiRealmMapImpl::verticalFieldOfView() const
 {
-    const double degrees = cameraValue("vertical_fov");
-    return radians(degrees > 0.0 ? degrees : 45.0);
+    return fieldOfViewOf(cameraValue("vertical_fov"));
 }
 
 double VLGuiRealmMapImpl::zoomFactor() const
 {
-    const double factor = cameraValue("zoom_factor");
-    return factor > 0.0 ? factor : 1.0;
+    return zoomFactorOf(cameraValue("zoom_factor"));
 }
 
 void VLGuiRealmMapImpl::buildLandscape()

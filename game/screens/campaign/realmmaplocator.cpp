@@ -149,7 +149,7 @@ bool VLGuiRealmMapLocator::doProcessCursorKeyEvent(const DevKeyEvent& event)
 {
     std::int32_t command = 0;
     const GuiTranslator* pTranslator = clickTranslator();
-    if (!pTranslator || !pTranslator->translate(event, &command) || command != 1 || !takesClicks())
+    if (!pTranslator || !pTranslator->translate(event, &command) || command != 1)
         return false;
     notify(SELECT);
     return true;

@@ -111,8 +111,6 @@ protected:
                          const VLGuiDialogItemData& toolTipItem);
 
     void notify(ClickKind kind);
-    // A locator that can be pointed at but whose clicks do nothing (a locked region) answers false.
-    virtual bool takesClicks() const { return true; }
     // The locator's tooltip text; empty gives none.
     virtual string toolTipText() const = 0;
 

@@ -39,7 +39,7 @@ VLGuiRealmMapRegionLocator::VLGuiRealmMapRegionLocator(NavManager& space, VLLogR
         markers_.push_back(std::make_unique<Marker>(region.regionPortal(linkName), MexPoint2d(at.x(), at.y()), space));
         markers_.back()->zone.addListener(this);
     }
-    if (!region.isVisible() && !region.isVisibleNow())
+    if (region.isLocked() || (!region.isVisible() && !region.isVisibleNow()))
         setDisabled(true);
 
     if (!region.isVisible())
@@ -119,11 +119,6 @@ void VLGuiRealmMapRegionLocator::applyToCampaignState(VLLogCampaignState& state)
 {
     state.currentRealmPortalOrRegion(region_.name());
     state.currentRegionPortal(pLastReached_ ? pLastReached_->name() : string());
-}
-
-bool VLGuiRealmMapRegionLocator::takesClicks() const
-{
-    return !region_.isLocked();
 }
 
 string VLGuiRealmMapRegionLocator::toolTipText() const

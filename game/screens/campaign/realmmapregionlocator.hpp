@@ -5,8 +5,8 @@
 // leader; the first zone the leader reaches becomes the region portal last reached and enters
 // the region.
 //
-// A region neither flagged visible nor visible by its variable cannot be pointed at; a locked one
-// shows its tooltip but takes no click.
+// A region locked, or neither flagged visible nor visible by its variable, is disabled: it takes no
+// click, and the pointer resting on it shows its tooltip all the same.
 // Its state visual is decided once: not flagged visible "hide"; locked "show_incomplete_locked" or
 // "show_complete_locked"; complete "show_complete_unlocked"; otherwise the model as built.
 //
@@ -55,7 +55,6 @@ public:
 
 protected:
     string toolTipText() const override;
-    bool takesClicks() const override;
 
 private:
     struct Marker;

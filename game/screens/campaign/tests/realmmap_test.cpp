@@ -31,7 +31,10 @@
 #include "game/logic/cameras/motioncontrol.hpp"
 
 #include "maths/point2d.hpp"
+#include "maths/eulerangles.hpp"
 #include "maths/point3d.hpp"
+#include "maths/transform3d.hpp"
+#include "maths/vec3.hpp"
 #include "navigation/mobileactor.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/metavariable.hpp"
@@ -277,11 +280,14 @@ TEST(VLGuiRealmMap, AClickOnTheMeadowWhereTheLeaderStandsEntersItAfterTheFlight)
         ASSERT_TRUE(untilInteractive(app, *pContext));
         auto& meadow = locatorNamed<VLGuiRealmMapRegionLocator>(screen, "meadow");
         auto& ridge = locatorNamed<VLGuiRealmMapRegionLocator>(screen, "ridge");
+        EXPECT_TRUE(screen.pParty->standPlayer(0).isPlaying()) << "the leader stands";
+        EXPECT_EQ(screen.pParty->memberCount(), 0u) << "the hero has no party";
 
         // The locked ridge, revealed by the tour: its tooltip, but no click.
         EXPECT_EQ(ridge.stateVisual(), "hide") << "decided before the tour";
+        EXPECT_TRUE(ridge.isDisabled());
         EXPECT_EQ(restAt(app, screen, dialogPointOf(screen, ridge)), regionToolTip(1703, 1704, 10212));
-        EXPECT_EQ(ridge.cursorAnimation(), VLGuiRealmMapLocator::ON_CURSOR_ENTER);
+        EXPECT_FALSE(ridge.isCursorOver()) << "a disabled target is not entered";
         screentest::picture("ridge_tooltip");
         pmscreentest::clickAt(app, dialogPointOf(screen, ridge).x(), dialogPointOf(screen, ridge).y());
         EXPECT_EQ(screen.pSelected, nullptr);
@@ -433,4 +439,37 @@ TEST(VLGuiRealmMap, APortalLeadsToTheMapOfItsRealmUnlessTheRealmIsMissing)
         app.frames(3);
         screentest::picture("frostmark");
     });
+}
+
+TEST(VLGuiRealmMapImpl, ALookStraightDownKeepsTheYAxisAndALookAsideIsLevel)
+{
+    const MexTransform3d current(MexEulerAngles(MexRadians(0.5f), MexRadians(0.2f), MexRadians(0.0f)),
+                                 MexPoint3d(5, 5, 20));
+    MexVec3 before;
+    current.yBasis(before);
+    const MexTransform3d down = VLGuiRealmMapImpl::lookAt(MexPoint3d(5, 5, 20), MexPoint3d(5, 5, 0), current);
+    MexVec3 x, y;
+    down.xBasis(x);
+    down.yBasis(y);
+    EXPECT_NEAR(x.z(), -1.0f, 1e-5f) << "it looks down";
+    EXPECT_NEAR(y.dotProduct(before), 1.0f, 1e-4f) << "the y axis stays";
+    EXPECT_TRUE(std::isfinite(x.x()) && std::isfinite(y.x()));
+
+    const MexTransform3d aside = VLGuiRealmMapImpl::lookAt(MexPoint3d(0, 0, 10), MexPoint3d(10, 0, 0), current);
+    aside.yBasis(y);
+    EXPECT_NEAR(y.z(), 0.0f, 1e-5f) << "the y axis is horizontal";
+}
+
+TEST(VLGuiRealmMapImpl, AFieldOfViewOrZoomFactorOfNothingFallsBack)
+{
+    const double degree = 3.141592653589793 / 180.0;
+    const struct
+    {
+        double given, fieldOfView, zoomFactor;
+    } cases[] = {{0.0, 45 * degree, 1.0}, {-10.0, 45 * degree, 1.0}, {60.0, 60 * degree, 60.0}, {0.5, 0.5 * degree, 0.5}};
+    for (const auto& c : cases)
+    {
+        EXPECT_NEAR(VLGuiRealmMapImpl::fieldOfViewOf(c.given), c.fieldOfView, 1e-12) << c.given;
+        EXPECT_NEAR(VLGuiRealmMapImpl::zoomFactorOf(c.given), c.zoomFactor, 1e-12) << c.given;
+    }
 }
