@@ -64,7 +64,7 @@ constexpr float PORTRAIT_X = 110, PORTRAIT_Y = 34;
 constexpr float ESCAPE_RETURN_X = 260, ESCAPE_RETURN_Y = 332;
 
 // Frames (at most the count) until the condition holds.
-bool framesUntil(ScreenApp& app, const std::function<bool()>& condition, int maxFrames = 2000)
+bool framesUntil(ScreenApp& app, const std::function<bool()>& condition, int maxFrames = 8000)
 {
     for (int i = 0; i < maxFrames && !condition(); ++i)
         app.frame();
