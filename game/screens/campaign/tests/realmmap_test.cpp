@@ -263,6 +263,38 @@ std::string restAt(ScreenApp& app, const VLGuiRealmMapImpl& screen, const MexPoi
     return pmscreentest::toolTipUnder(*screen.pScaffold->root().rootEntity());
 }
 
+// The arrow keys held, as a player steers, until the locator's model is well inside the window
+// and the camera has come to rest.
+bool steerIntoView(ScreenApp& app, const VLGuiRealmMapImpl& screen, const VLGuiRealmMapLocator& locator)
+{
+    for (int step = 0; step < 80; ++step)
+    {
+        const MexPoint2d at = dialogPointOf(screen, locator);
+        SDL_Scancode key = SDL_SCANCODE_UNKNOWN;
+        if (at.y() > 380)
+            key = SDL_SCANCODE_UP;
+        else if (at.y() < 120)
+            key = SDL_SCANCODE_DOWN;
+        else if (at.x() > 540)
+            key = SDL_SCANCODE_LEFT;
+        else if (at.x() < 100)
+            key = SDL_SCANCODE_RIGHT;
+        else
+        {
+            app.frames(30);
+            const MexPoint2d rest = dialogPointOf(screen, locator);
+            if (at.x() == rest.x() && at.y() == rest.y())
+                return true;
+            continue;
+        }
+        app.key(key, true);
+        app.frames(6);
+        app.key(key, false);
+        app.frames(4);
+    }
+    return false;
+}
+
 std::string regionToolTip(std::uint32_t name, std::uint32_t description, std::uint32_t status)
 {
     ctl_vector<string> arguments;
@@ -392,6 +424,8 @@ TEST(VLGuiRealmMap, APortalLeadsToTheMapOfItsRealmUnlessTheRealmIsMissing)
 
             // The party walks from the pass to the meadow and enters it at the first gate it reaches.
             auto& meadow = locatorNamed<VLGuiRealmMapRegionLocator>(screen, "meadow");
+            app.moveMouse(320, 240);
+            ASSERT_TRUE(steerIntoView(app, screen, meadow)) << "the arrow keys bring the meadow into view";
             pmscreentest::clickAt(app, dialogPointOf(screen, meadow).x(), dialogPointOf(screen, meadow).y());
             ASSERT_EQ(screen.pSelected, &meadow);
             EXPECT_TRUE(screen.pParty->leaderBody().isMoving());
