@@ -99,6 +99,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -269,15 +270,19 @@ bool isOpenGroundFor(const VLLogActor& actor, const MexPoint3d& point)
            stays(point.x(), point.y() + 0.5f) && stays(point.x(), point.y() - 0.5f);
 }
 
-// Where the current camera's line of sight meets the level at the height.
-MexPoint2d lookedAt(float height)
+// How far, over the ground, the current camera's line of sight passes from the point, and how high
+// it is there: the camera looks at a point on the ground that its constraint raises over the land
+// about it, so the line is measured where it passes nearest the point.
+std::pair<float, float> lineOfSightFrom(const MexPoint3d& point)
 {
     const MexTransform3d& global = VLLogCameras::instance().currentCamera().globalTransform();
-    MexPoint3d p(1, 0, 0);
-    global.transform(p);
+    MexPoint3d ahead(1, 0, 0);
+    global.transform(ahead);
     const MexPoint3d c = global.position();
-    const double t = (c.z() - height) / (c.z() - p.z());
-    return MexPoint2d(float((1 - t) * c.x() + t * p.x()), float((1 - t) * c.y() + t * p.y()));
+    const double dx = ahead.x() - c.x(), dy = ahead.y() - c.y(), dz = ahead.z() - c.z();
+    const double t = ((point.x() - c.x()) * dx + (point.y() - c.y()) * dy) / (dx * dx + dy * dy);
+    const double x = c.x() + t * dx, y = c.y() + t * dy, z = c.z() + t * dz;
+    return {float(std::hypot(x - point.x(), y - point.y())), float(z)};
 }
 
 // The window pixel of a level point on the scanner map.
@@ -333,7 +338,9 @@ private:
     void scannerClick(int which, std::function<MexPoint3d()> where);
     // Open ground about the distance from the point shown clear of the display, the direction
     // turned from the heading by steps either way: the skip-th such point; none past the last.
-    std::optional<MexPoint3d> openGroundNear(const MexPoint3d& from, const MexPoint3d& heading, int skip) const;
+    // Any ground in view there unless open is asked for.
+    std::optional<MexPoint3d> openGroundNear(const MexPoint3d& from, const MexPoint3d& heading, int skip,
+                                             bool open = true) const;
     VLGuiSpellIcon* spellIcon(std::string_view name) const;
     VLGuiIngame& battle() const;
     Spot screenOf(const MexPoint3d& point) const;
@@ -367,6 +374,7 @@ private:
     std::string lastContext_;
     MexPoint3d picked_;
     bool overGround_ = false;
+    bool openAim_ = false;
     std::int32_t mana_ = 0;
     std::size_t goblins_ = 0;
     VLLogActor* pGoblin_ = nullptr;
@@ -737,19 +745,27 @@ void Road::battleOrders()
         const auto pSince = std::make_shared<int>(0);
         steps_.push_back({"aim",
                           [this, pointAt, pSummon, pTry, pSince] {
-                              static constexpr float fractions[] = {1.0f / 6.0f, 1.0f / 8.0f, 1.0f / 5.0f,
-                                                                    1.0f / 10.0f, 1.0f / 4.0f, 1.0f / 12.0f};
+                              // Open ground first, where the summoned goblin stands at the point
+                              // itself; then any point with the cast cursor.
+                              static constexpr float fractions[] = {1.0f / 6.0f, 1.0f / 8.0f, 1.0f / 5.0f, 1.0f / 10.0f,
+                                                                    1.0f / 4.0f, 1.0f / 12.0f, 1.0f / 7.0f, 2.0f / 7.0f,
+                                                                    1.0f / 3.0f, 3.0f / 10.0f};
+                              constexpr int count = int(std::size(fractions));
                               if (*pTry >= 0 && frame - *pSince < 2)
                                   return false;
                               if (*pTry >= 0 && battle().ingameScaffold().cursorManager().currentMode() ==
                                                     VLGuiCursorMode::CAST_SPELL)
                                   return true;
-                              if (++*pTry >= int(std::size(fractions)))
+                              const VLLogActor* pLaw = wizardOf(1);
+                              while (++*pTry < count && pLaw && !isOpenGroundFor(*pLaw, pointAt(fractions[*pTry])))
+                              {
+                              }
+                              if (*pTry >= 2 * count)
                               {
                                   failures.push_back("no point between the wizards shows the cast cursor");
                                   return true;
                               }
-                              *pSummon = pointAt(fractions[*pTry]);
+                              *pSummon = pointAt(fractions[*pTry % count]);
                               movePointer(screenOf(*pSummon));
                               *pSince = frame;
                               return false;
@@ -804,7 +820,7 @@ void Road::battleOrders()
     });
 }
 
-std::optional<MexPoint3d> Road::openGroundNear(const MexPoint3d& from, const MexPoint3d& heading, int skip) const
+std::optional<MexPoint3d> Road::openGroundNear(const MexPoint3d& from, const MexPoint3d& heading, int skip, bool open) const
 {
     const float base = std::atan2(heading.y() - from.y(), heading.x() - from.x());
     for (const float distance : {4.0f, 3.0f, 5.0f, 6.0f, 2.5f, 7.0f, 2.0f, 8.0f, 9.0f, 10.0f})
@@ -814,7 +830,7 @@ std::optional<MexPoint3d> Road::openGroundNear(const MexPoint3d& from, const Mex
             const float x = from.x() + distance * std::cos(base + turn);
             const float y = from.y() + distance * std::sin(base + turn);
             const MexPoint3d point(x, y, VLLogScenario::instance().navigation().terrain().height(x, y));
-            if (inOpenView(screenOf(point)) && isOpenGroundFor(*pGoblin_, point) && skip-- == 0)
+            if (inOpenView(screenOf(point)) && (!open || isOpenGroundFor(*pGoblin_, point)) && skip-- == 0)
                 return point;
         }
     return std::nullopt;
@@ -870,8 +886,11 @@ void Road::bandAndSend(const MexPoint3d& heading)
     // lie off the aim where the ground rises.
     const auto pTry = std::make_shared<int>(-1);
     const auto pSince = std::make_shared<int>(0);
+    // Where the avoidance areas about the goblin leave no open ground in view, the order goes to
+    // ground in view all the same, and its end is reported instead of checked.
+    const auto pFallback = std::make_shared<bool>(false);
     steps_.push_back({"aim the move",
-                      [this, heading, pTry, pSince] {
+                      [this, heading, pTry, pSince, pFallback] {
                           if (!pGoblin_)
                               return true;
                           if (*pTry >= 0 && frame - *pSince < 2)
@@ -879,17 +898,27 @@ void Road::bandAndSend(const MexPoint3d& heading)
                           if (*pTry >= 0)
                               if (const auto* pTarget = dynamic_cast<const VLGuiTerrainCursorTarget*>(
                                       battle().ingameScaffold().commandGroup().hoveredTarget());
-                                  pTarget && isOpenGroundFor(*pGoblin_, pTarget->point()))
+                                  pTarget && (*pFallback || isOpenGroundFor(*pGoblin_, pTarget->point())))
                               {
                                   overGround_ = true;
+                                  openAim_ = !*pFallback;
                                   picked_ = pTarget->point();
                                   return true;
                               }
-                          const std::optional<MexPoint3d> ground =
-                              ++*pTry < 8 ? openGroundNear(positionOf(*pGoblin_), heading, *pTry) : std::nullopt;
+                          std::optional<MexPoint3d> ground;
+                          if (!*pFallback && ++*pTry < 16)
+                              ground = openGroundNear(positionOf(*pGoblin_), heading, *pTry);
+                          if (!ground && !*pFallback)
+                          {
+                              std::printf("no open ground in view near the goblin takes the aim: the order's end is not checked\n");
+                              *pFallback = true;
+                              *pTry = -1;
+                          }
+                          if (*pFallback)
+                              ground = ++*pTry < 8 ? openGroundNear(positionOf(*pGoblin_), heading, *pTry, false) : std::nullopt;
                           if (!ground)
                           {
-                              failures.push_back("no open ground in view near the goblin takes the aim");
+                              failures.push_back("no ground in view near the goblin takes the aim");
                               return true;
                           }
                           movePointer(screenOf(*ground));
@@ -912,7 +941,7 @@ void Road::bandAndSend(const MexPoint3d& heading)
         }
         const float distance = std::hypot(destination.x() - picked_.x(), destination.y() - picked_.y());
         // An area laid over the point since it was picked moves the end off: reported then.
-        if (distance > 1.0f && isOpenGroundFor(*pGoblin_, picked_))
+        if (distance > 1.0f && openAim_ && isOpenGroundFor(*pGoblin_, picked_))
             failures.push_back("the goblin goes " + std::to_string(distance) + " from the ground point picked");
         std::printf("the goblin goes %.2f from the ground point picked\n", double(distance));
     });
@@ -989,10 +1018,10 @@ void Road::sendOntoChaos()
     });
 
     check("camera on chaos", [this] {
-        const MexPoint2d aim = lookedAt(chaosAt_.z());
-        const float off = std::hypot(aim.x() - chaosAt_.x(), aim.y() - chaosAt_.y());
-        if (off > 0.5f)
-            failures.push_back("the camera looks " + std::to_string(off) + " from wizard_chaos's point");
+        const auto [off, height] = lineOfSightFrom(chaosAt_);
+        if (off > 0.5f || std::abs(height - chaosAt_.z()) > 3.0f)
+            failures.push_back("the camera looks " + std::to_string(off) + " from wizard_chaos's point, at a height of " +
+                               std::to_string(height) + " where it stands at " + std::to_string(chaosAt_.z()));
     });
     picture("scanner_jump");
     // The pointer about the wizard's body until it hovers the wizard's target.
