@@ -1,5 +1,6 @@
 #include "game/screens/campaign/spportmanteaucontext.hpp"
 
+#include "game/screens/campaign/campaignenterregionscreencontext.hpp"
 #include "game/screens/campaign/portmanteau.hpp"
 
 #include "game/screens/core/campaign.hpp"
@@ -55,8 +56,9 @@ GuiContext* VLGuiSPPortmanteauContext::createNextContext()
         vlGuiShowBattle(*pCampaign_, true);
         return new VLGuiInGameContext(pCampaign_.release());
     }
-    // The realm map (exit 2) and the region screen (exit 5 between battles) come with their own
-    // work.
+    if (exitCode_ == VLGuiPortmanteau::PROCEED)
+        return new VLGuiCampaignEnterRegionScreenContext(pCampaign_.release());
+    // The realm map (exit 2) comes with its own work.
     return nullptr;
 }
 

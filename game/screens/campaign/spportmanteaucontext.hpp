@@ -6,8 +6,8 @@
 // run. It holds the campaign and hands it on.
 //
 // Back into a battle the battle is made visible again and the campaign goes to the battle's
-// context. The realm map and the region screen come with their own work; until then
-// createNextContext builds neither (the campaign goes with this context).
+// context; between battles Proceed leads to the region's screen. The realm map comes with its own
+// work; until then createNextContext builds none for it (the campaign goes with this context).
 
 #include "gui/context.hpp"
 #include "gui/updateresponder.hpp"
