@@ -82,14 +82,13 @@ def region_screen(name, title):
         text("Enter_Region_Button_Text", hoop_x, 200),
     ] + difficulty_list(180, 150, 200, 110) \
       + frontend.button("Cancel_Button", "Cancel_Caption", 170, 40, "IDS_CANCEL") \
-      + frontend.button("Enter_Region_Button", "Enter_Region_Caption", 470, 40, "IDS_CAMPAIGN_ENTER",
-                        ["Start_With_Focus"]) + [head(590, 430)]
+      + frontend.button("Enter_Region_Button", "Enter_Region_Caption", 470, 40, "IDS_CAMPAIGN_ENTER") \
+      + [head(570, 410)]
     return kit.block("dialog " + name, lines)
 
 
 def select_menu():
     lines = screen_lines((controls.MODELS,)) + [
-        text("Menu_Title_Static_Text", 320, 436, TITLE_FONT, extra=["DisplayString IDS_CAMPAIGN_SELECT_TITLE"]),
         multiplayer.label("List_Box_Static_Text", 70, 392),
     ] + multiplayer.list_box(280, 250, 420, 230, slider=True) \
       + frontend.button("OK_Button", "OK_Caption", 150, 70, "IDS_OK") \
@@ -119,8 +118,7 @@ def summary_screen():
         kit.item("Score_Frame_Art", "frame", ["position 450 330", "Width 260", "Height 40"]),
         text("Score_Text", 450, 338, multiplayer.LABEL_FONT),
         text("Summary_Text", 450, 260),
-    ] + frontend.button("Main_Menu_Button", "Main_Menu_Caption", 320, 60, "IDS_MENU_MAIN_MENU",
-                        ["Start_With_Focus"]) + [head(590, 430)]
+    ] + frontend.button("Main_Menu_Button", "Main_Menu_Caption", 320, 60, "IDS_MENU_MAIN_MENU") + [head(570, 410)]
     return kit.block("dialog Campaign_Summary_Screen", lines)
 
 

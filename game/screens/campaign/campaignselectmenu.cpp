@@ -9,6 +9,9 @@
 #include "gui/resourcestring.hpp"
 #include "system/pathname.hpp"
 
+#include <algorithm>
+#include <string>
+
 namespace
 {
 constexpr std::uint32_t LIST_CAPTION = 10203;
@@ -22,6 +25,8 @@ VLGuiCampaignSelectMenu::VLGuiCampaignSelectMenu() : VLGuiMenuScreen("Campaign_S
     addText("List_Box_Static_Text", GuiResourceString(LIST_CAPTION).text().view());
     pList_ = std::make_unique<VLGuiListBox>(dialog().itemData("List_Box"), dialog(), scaffold());
     fillList();
+    addArt("Background_Art");
+    addWatchfulHead("Watchful_Head");
     listenTo(pCancelButton_);
     listenTo(pOkButton_);
 }
@@ -38,7 +43,12 @@ void VLGuiCampaignSelectMenu::fillList()
         pList_->removeItem(pList_->size() - 1);
     const VLGuiDataBase& dataBase = VLGuiDataBase::instance();
     for (std::size_t i = 0; i < dataBase.campaignDefinitionCount(); ++i)
-        pList_->addItem(pList_->size(), dataBase.campaignDefinition(i).c_str());
+    {
+        // Shown with the separator of the platform's paths.
+        std::string path = dataBase.campaignDefinition(i).c_str();
+        std::replace(path.begin(), path.end(), '\\', '/');
+        pList_->addItem(pList_->size(), path);
+    }
 }
 
 void VLGuiCampaignSelectMenu::widgetNotified(VLGuiNotifyingWidget* pWidget)

@@ -1,6 +1,7 @@
 #pragma once
 // VLGuiCampaignSelectMenu: the list of the campaign files that the game data base names, the dialog
-// "Campaign_Select_Menu". Each entry shows a file's path, in the data base's order. OK with an
+// "Campaign_Select_Menu" on its backdrop with the watchful head. Each entry shows a file's path
+// (with "/" between its folders), in the data base's order. OK with an
 // entry selected chooses that file and finishes with 1; OK without one tells the player so
 // (string 10204) and waits on. Cancel finishes with 0.
 
