@@ -54,7 +54,8 @@ VLGuiIngameScrollDisplay::VLGuiIngameScrollDisplay(std::string_view dialogName, 
     const VLGuiDialogItemData& item = dialog.itemData("Scroll");
     dismissDelay_ = dismissDelayOf(item);
     pScroll_ = new VLGuiScroll(item, pScaffold_->root());
-    pScroll_->setText(readText(textFile).view());
+    text_ = readText(textFile);
+    pScroll_->setText(text_.view());
     VLLogCameras::instance().suspendMotionControl();
 }
 

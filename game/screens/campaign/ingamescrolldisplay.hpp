@@ -43,6 +43,8 @@ public:
     bool isFinished() const { return finished_; }
     double dismissDelay() const { return dismissDelay_; }
     const VLGuiScroll& scroll() const { return *pScroll_; }
+    // The text as read, before the scroll wraps it.
+    const string& text() const { return text_; }
     VLGuiDialogScaffold& scaffold() const { return *pScaffold_; }
 
     // The scroll's text of the file, as the screen reads it.
@@ -55,6 +57,7 @@ private:
     bool finished_ = false;
     PhysTimer timer_;
     double dismissDelay_ = defaultDismissDelay;
+    string text_;
     // The scaffold root's.
     VLGuiScroll* pScroll_ = nullptr;
 };
