@@ -219,7 +219,7 @@ TEST(VLGuiStartCampaignScreenContext, EnterFreezesTheScreenBuildsTheBattleUnderT
     });
 }
 
-TEST(VLGuiCampaignEnterRegionScreenContext, OpeningWritesARetrySaveCancelLeadsToThePortmanteauOrTheRealmMap)
+TEST(VLGuiCampaignEnterRegionScreenContext, OpeningWritesARetrySaveCancelLeadsToThePortmanteauOrTheRealmMapEnterToTheBattle)
 {
     screentest::runScreen([](ScreenApp& app) {
         VLGuiSavedGameStore& store = VLGuiSavedGameStore::instance();
@@ -253,6 +253,19 @@ TEST(VLGuiCampaignEnterRegionScreenContext, OpeningWritesARetrySaveCancelLeadsTo
             app.frames(2);
             pNext.reset();
         }
+
+        // Enter: the battle built, the campaign handed to the battle's context.
+        ingametest::readModels();
+        auto pContext = std::make_unique<VLGuiCampaignEnterRegionScreenContext>(VLGuiCampaign::newCampaign());
+        app.frames(2);
+        clickAt(app, ENTER_X, BUTTONS_Y);
+        ASSERT_TRUE(campaigntest::finishes(app, *pContext, 10));
+        std::unique_ptr<GuiContext> pNext(pContext->createNextContext());
+        ASSERT_NE(pNext, nullptr);
+        EXPECT_EQ(nameOf(*pNext), "VLGuiInGameContext");
+        pContext.reset();
+        pNext.reset();
+        campaigntest::forgetRaces();
     });
 }
 
