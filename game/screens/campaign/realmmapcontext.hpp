@@ -1,6 +1,6 @@
 #pragma once
-// VLGuiRealmMapContext: the realm map between a campaign's battles. For now it holds the campaign
-// it is handed and stays current; its screen comes with it.
+// VLGuiRealmMapContext: the realm map between the battles of a campaign.
+// For now it holds the campaign it is handed and stays current; its screen comes with it.
 
 #include "gui/context.hpp"
 
