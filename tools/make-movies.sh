@@ -3,7 +3,8 @@
 # bgr0 so that colours come back exact. The studio ident and the publisher's film are movie
 # library films (".avi", video only); the intro is a movie kit film (".4xm") with a 22,050 Hz
 # mono sound track. ffmpeg cannot write the kit's own container, so the intro is an AVI stream
-# under the kit's extension; the kit reads any container by its contents.
+# under the kit's extension; the kit reads any container by its contents. The campaign's two
+# films are movie library films, the introduction with a sound track, the close silent.
 # Run from the tree root; the results are committed under demo/movies.
 set -eu
 out=demo/movies
@@ -32,3 +33,15 @@ ff -f lavfi -i "color=c=0x601010:s=320x240:r=10:d=2,format=bgr0" \
 ff -f lavfi -i "color=c=black:s=320x240:r=10:d=2,format=rgb24" \
    -vf "geq=r='if(lt(Y,170+8*sin(X/40)),200-0.5*Y+60*exp(-((X-230)^2+(Y-120-10*T)^2)/300),30+0.1*Y)':g='if(lt(Y,170+8*sin(X/40)),90-0.2*Y+60*exp(-((X-230)^2+(Y-120-10*T)^2)/300),60+0.1*Y)':b='if(lt(Y,170+8*sin(X/40)),110-0.3*Y+30*exp(-((X-230)^2+(Y-120-10*T)^2)/300),30)',drawbox=x=80:y=96:w=26:h=80:color=0x202030:t=fill,drawbox=x=74:y=86:w=38:h=12:color=0x202030:t=fill,drawbox=x=89:y=120:w=6:h=10:color=0xF0C060:t=fill,format=bgr0" \
    -c:v ffv1 -pix_fmt bgr0 "$out/photo.avi"
+
+# The campaign's introduction: a scroll-coloured ground with the campaign's words, and a low chord.
+ff -f lavfi -i "color=c=0x503818:s=320x240:r=10:d=2,format=bgr0" \
+   -f lavfi -i "sine=frequency=196:sample_rate=22050:duration=2" \
+   -f lavfi -i "sine=frequency=294:sample_rate=22050:duration=2" \
+   -filter_complex "[1][2]amix=inputs=2,volume=0.5[a];[0]drawtext=fontfile=$font:text='THE MEADOW AWAITS':fontsize=22:fontcolor=0xF0E0B0:x=(w-tw)/2:y=(h-th)/2[v]" \
+   -map "[v]" -map "[a]" -c:v ffv1 -pix_fmt bgr0 -c:a pcm_s16le -ac 1 "$out/campaign_intro.avi"
+
+# The campaign's close: a gold ground with its last words, silent.
+ff -f lavfi -i "color=c=0x806010:s=320x240:r=10:d=2,format=bgr0" \
+   -vf "drawtext=fontfile=$font:text='THE VALE IS SAFE':fontsize=22:fontcolor=0xFFFFF0:x=(w-tw)/2:y=(h-th)/2" \
+   -c:v ffv1 -pix_fmt bgr0 "$out/campaign_outro.avi"

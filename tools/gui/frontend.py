@@ -17,7 +17,8 @@ Fonts: "menu_idle", "menu_focus", "menu_disable" and "menu_execute", the 24-pixe
 
 Dialogs
 - "Main_Menu": the backdrop, the crest at the top, five captioned buttons down the middle (New
-  Game, Load Game, Quick Battle, Options, Quit) and the version line at the bottom right.
+  Game, Load Game, Quick Battle, Options, Quit), the campaign family's Campaigns button under them
+  and the version line at the bottom right.
 - "Quick_Battle_Menu": the backdrop, the title in gold at the top, the buttons Single Player,
   Multiplayer and Cancel (which starts with the focus), and the watchful head on the right. Its far depth is 1000, so that the
   head, at depth 400, turns only a little toward the pointer at depth 0.
@@ -291,6 +292,7 @@ def film_dialog(name, movie):
 
 
 def dialogs():
+    from gui import campaign  # it builds on this family
     main_menu = kit.block("dialog Main_Menu", scaffold_lines() + [
         kit.item("Cursor", "cursor"),
         kit.item("Background_Art", None, ["model menu_backdrop", "position 320 240", "depth 10"]),
@@ -299,7 +301,8 @@ def dialogs():
       + button("Load_Game_Button", "Load_Game_Caption", 320, 246, "IDS_MENU_LOAD_GAME")
       + button("Quick_Battle_Button", "Quick_Battle_Caption", 320, 192, "IDS_MENU_QUICK_BATTLE")
       + button("Options_Button", "Options_Caption", 320, 138, "IDS_MENU_OPTIONS")
-      + button("Quit_Button", "Quit_Caption", 320, 84, "IDS_MENU_QUIT") + [
+      + button("Quit_Button", "Quit_Caption", 320, 84, "IDS_MENU_QUIT")
+      + campaign.main_menu_button() + [
         kit.item("Version_Text", None, ["position 628 26", "depth 2.5", "font " + core.TEXT_FONT,
                                         "halign right", "not_solid"]),
     ])

@@ -1,30 +1,24 @@
 #pragma once
-// VLGuiCampaignEnterRegionScreenContext: the screen before a region's battle, reached when the party has entered a region.
-// For now it holds the campaign it is handed and stays current; its screen comes with it.
+// VLGuiCampaignEnterRegionScreenContext: the region screen before every later campaign battle, the
+// dialog "Enter_Region_Screen". Opening it writes the campaign's retry save. Enter hands the
+// campaign with its battle to VLGuiInGameContext; Cancel goes back to the campaign's portmanteau
+// when the campaign has one, else to the realm map.
 
-#include "gui/context.hpp"
+#include "game/screens/campaign/regionpreviewcontext.hpp"
 
 #include <iosfwd>
-#include <memory>
 
-class VLGuiCampaign;
-
-class VLGuiCampaignEnterRegionScreenContext : public GuiContext
+class VLGuiCampaignEnterRegionScreenContext : public VLGuiRegionPreviewContext
 {
 public:
     // Takes ownership of the campaign.
     explicit VLGuiCampaignEnterRegionScreenContext(VLGuiCampaign* pCampaign);
     ~VLGuiCampaignEnterRegionScreenContext() override;
 
-    bool isFinished() const override { return false; }
-    bool isTerminal() const override { return false; }
-    GuiContext* createNextContext() override { return nullptr; }
     string name() const override { return "VLGuiCampaignEnterRegionScreenContext"; }
-
-    VLGuiCampaign& campaign() const { return *pCampaign_; }
 
     friend std::ostream& operator<<(std::ostream& out, const VLGuiCampaignEnterRegionScreenContext& context);
 
-private:
-    std::unique_ptr<VLGuiCampaign> pCampaign_;
+protected:
+    GuiContext* nextContext(int exitCode) override;
 };

@@ -1,29 +1,31 @@
 #pragma once
-// VLGuiCampaignOutroContext: the movie that ends a completed campaign.
-// For now it holds the campaign it is handed and stays current; its screen comes with it.
+// VLGuiCampaignOutroContext: the film that closes a completed campaign (dialog
+// "Campaign_Outro_Screen"). It holds the campaign and, when the film ends, hands it to
+// VLGuiCampaignSummaryScreenContext.
 
-#include "gui/context.hpp"
+#include "game/screens/campaign/campaignfilmcontext.hpp"
 
 #include <iosfwd>
 #include <memory>
 
 class VLGuiCampaign;
 
-class VLGuiCampaignOutroContext : public GuiContext
+class VLGuiCampaignOutroContext : public VLGuiCampaignFilmContext
 {
 public:
     // Takes ownership of the campaign.
     explicit VLGuiCampaignOutroContext(VLGuiCampaign* pCampaign);
     ~VLGuiCampaignOutroContext() override;
 
-    bool isFinished() const override { return false; }
-    bool isTerminal() const override { return false; }
-    GuiContext* createNextContext() override { return nullptr; }
     string name() const override { return "VLGuiCampaignOutroContext"; }
 
-    VLGuiCampaign& campaign() const { return *pCampaign_; }
+    // Null once handed on.
+    VLGuiCampaign* campaign() const { return pCampaign_.get(); }
 
     friend std::ostream& operator<<(std::ostream& out, const VLGuiCampaignOutroContext& context);
+
+protected:
+    GuiContext* nextContext() override;
 
 private:
     std::unique_ptr<VLGuiCampaign> pCampaign_;

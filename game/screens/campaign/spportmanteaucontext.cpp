@@ -1,5 +1,6 @@
 #include "game/screens/campaign/spportmanteaucontext.hpp"
 
+#include "game/screens/campaign/campaignenterregionscreencontext.hpp"
 #include "game/screens/campaign/portmanteau.hpp"
 #include "game/screens/campaign/realmmapcontext.hpp"
 
@@ -58,7 +59,8 @@ GuiContext* VLGuiSPPortmanteauContext::createNextContext()
     }
     if (exitCode_ == VLGuiPortmanteau::REALM_MAP && VLGuiRealmMapContext::canShow(*pCampaign_))
         return new VLGuiRealmMapContext(pCampaign_.release());
-    // The region screen (exit 5 between battles) comes with its own work.
+    if (exitCode_ == VLGuiPortmanteau::PROCEED)
+        return new VLGuiCampaignEnterRegionScreenContext(pCampaign_.release());
     return nullptr;
 }
 

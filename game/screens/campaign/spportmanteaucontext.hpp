@@ -6,9 +6,8 @@
 // run. It holds the campaign and hands it on.
 //
 // Back into a battle the battle is made visible again and the campaign goes to the battle's
-// context; the realm map button leads to the realm map (of a campaign that has one). The region
-// screen comes with its own work; until then createNextContext builds none (the campaign goes
-// with this context).
+// context; between battles Proceed leads to the region's screen and the realm map button to the
+// realm map (of a campaign that has one).
 
 #include "gui/context.hpp"
 #include "gui/updateresponder.hpp"

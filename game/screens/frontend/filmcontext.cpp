@@ -33,7 +33,9 @@ std::int32_t gameVolume()
 }
 } // namespace
 
-VLGuiFilmContext::VLGuiFilmContext(std::string_view dialogName)
+VLGuiFilmContext::VLGuiFilmContext(std::string_view dialogName) : VLGuiFilmContext(dialogName, true) {}
+
+VLGuiFilmContext::VLGuiFilmContext(std::string_view dialogName, bool renderFirstFrame)
 {
     const VLGuiDialogData& dialog = VLGuiDialogDataRepository::instance().dialogData(dialogName);
     pRoot_ = std::make_unique<VLGuiScaffoldRoot>(dialog);
@@ -50,7 +52,8 @@ VLGuiFilmContext::VLGuiFilmContext(std::string_view dialogName)
                 pMixerLine_->setVolume(pMixerLine_->volume() * float(gameVolume()) / 1000.0f);
         }
     }
-    VLGuiManager::instance().renderFrame();
+    if (renderFirstFrame)
+        VLGuiManager::instance().renderFrame();
 }
 
 VLGuiFilmContext::~VLGuiFilmContext()

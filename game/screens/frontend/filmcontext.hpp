@@ -39,7 +39,10 @@ public:
     const DevMixerLine* mixerLine() const { return pMixerLine_.get(); }
 
 protected:
+    // Renders one frame of the dialog's scene once the film is set up.
     explicit VLGuiFilmContext(std::string_view dialogName);
+    // Renders that frame only when asked to.
+    VLGuiFilmContext(std::string_view dialogName, bool renderFirstFrame);
 
     // Asked once a frame while the film plays.
     virtual bool stopRequested() = 0;

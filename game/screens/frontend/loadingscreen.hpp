@@ -11,6 +11,7 @@
 #include <memory>
 #include <string_view>
 
+class BaseProgressTaskSequence;
 class GuiW4dCommandGroup;
 class VLGuiDialogScaffold;
 class VLGuiDialogText;
@@ -35,3 +36,8 @@ struct VLGuiLoadingScreenParts
 // The scaffold is made on the command group when one is given (it then owns the group).
 VLGuiLoadingScreenParts vlGuiBuildLoadingScreen(std::string_view dialogName,
                                                 GuiW4dCommandGroup* pCommandGroup = nullptr);
+
+// The seven steps that building a battle starts and finishes, in order and with their first
+// weights: the sequence of the name, version 1, from the GUI manager's progress data when it holds
+// one, else made and stored there, so that the measured times weight the later loads.
+BaseProgressTaskSequence& vlGuiBattleLoadSequence(std::string_view sequenceName);

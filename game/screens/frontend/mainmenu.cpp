@@ -1,6 +1,7 @@
 #include "game/screens/frontend/mainmenu.hpp"
 
 #include "game/screens/core/animatedpushbutton.hpp"
+#include "game/screens/core/dialogdata.hpp"
 #include "game/screens/core/messagepopup.hpp"
 #include "game/screens/frontend/menucontext.hpp"
 
@@ -21,6 +22,8 @@ VLGuiMainMenu::VLGuiMainMenu() : VLGuiMenuScreen("Main_Menu")
     pQuickBattleButton_ = addButton("Quick_Battle_Button");
     pQuitButton_ = addButton("Quit_Button");
     pOptionsButton_ = addButton("Options_Button");
+    if (dialog().hasItem("Campaign_Select_Button"))
+        pCampaignSelectButton_ = addButton("Campaign_Select_Button");
 
     addArt("Background_Art");
     addArt("Ornament_Art");
@@ -34,6 +37,8 @@ VLGuiMainMenu::VLGuiMainMenu() : VLGuiMenuScreen("Main_Menu")
     listenTo(pQuitButton_);
     listenTo(pOptionsButton_);
     listenTo(pLoadGameButton_);
+    if (pCampaignSelectButton_)
+        listenTo(pCampaignSelectButton_);
 }
 
 VLGuiMainMenu::~VLGuiMainMenu() = default;
@@ -43,9 +48,7 @@ void VLGuiMainMenu::widgetNotified(VLGuiNotifyingWidget* pWidget)
     if (pWidget == pNewGameButton_)
     {
         const DevKeyboard& keyboard = DevKeyboard::instance();
-        // The campaign's introduction is not part of the game yet: only the photo film starts.
-        if (keyboard.shiftPressed() && keyboard.ctrlPressed() && keyboard.altPressed())
-            finish(TEAM_PHOTO);
+        finish(keyboard.shiftPressed() && keyboard.ctrlPressed() && keyboard.altPressed() ? TEAM_PHOTO : NEW_CAMPAIGN);
     }
     else if (pWidget == pQuitButton_)
     {
@@ -58,6 +61,8 @@ void VLGuiMainMenu::widgetNotified(VLGuiNotifyingWidget* pWidget)
         finish(OPTIONS);
     else if (pWidget == pLoadGameButton_)
         finish(LOAD_GAME);
+    else if (pCampaignSelectButton_ && pWidget == pCampaignSelectButton_)
+        finish(SELECT_CAMPAIGN);
     else
         checkPopup(pWidget);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // VLGuiMainMenu: the hub of the front end, the dialog "Main_Menu". Its buttons finish it with an
 // exit code: Quick Battle 3; New Game 6 when Shift, Ctrl and Alt are all held at the click (the
-// photo film), else nothing yet; Options 4; Load Game 5. Quit asks (string 10551) and finishes
+// photo film), else 0 (a new campaign); Options 4; Load Game 5; and, when the dialog has it,
+// "Campaign_Select_Button" 1 (the campaign select menu). Quit asks (string 10551) and finishes
 // with 2 on Yes; any other answer leaves the menu waiting, without the popup. The version line, string 10270 with the
 // local machine's product value "version", is shown only when that value is not empty.
 
@@ -15,6 +16,7 @@ public:
     enum ExitCode
     {
         NEW_CAMPAIGN = 0,
+        SELECT_CAMPAIGN = 1,
         SHUT_DOWN = 2,
         QUICK_BATTLE = 3,
         OPTIONS = 4,
@@ -41,5 +43,7 @@ private:
     VLGuiAnimatedPushButton* pLoadGameButton_;
     VLGuiAnimatedPushButton* pQuitButton_;
     VLGuiAnimatedPushButton* pOptionsButton_;
+    // Null when the dialog lacks it.
+    VLGuiAnimatedPushButton* pCampaignSelectButton_ = nullptr;
     VLGuiDialogText* pVersionText_ = nullptr;
 };

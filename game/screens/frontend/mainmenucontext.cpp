@@ -1,5 +1,7 @@
 #include "game/screens/frontend/mainmenucontext.hpp"
 
+#include "game/screens/campaign/campaignintrocontext.hpp"
+#include "game/screens/campaign/campaignselectmenucontext.hpp"
 #include "game/screens/core/guimanager.hpp"
 #include "game/screens/core/shutdowncontext.hpp"
 #include "game/screens/frontend/loadsavedgamemenucontext.hpp"
@@ -22,6 +24,10 @@ GuiContext* VLGuiMainMenuContext::nextContext(int exitCode)
 {
     switch (exitCode)
     {
+    case VLGuiMainMenu::NEW_CAMPAIGN:
+        return new VLGuiCampaignIntroContext();
+    case VLGuiMainMenu::SELECT_CAMPAIGN:
+        return new VLGuiCampaignSelectMenuContext();
     case VLGuiMainMenu::SHUT_DOWN:
         return new VLGuiShutdownContext();
     case VLGuiMainMenu::OPTIONS:

@@ -18,31 +18,14 @@
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scripting/victoryconditions.hpp"
 
-#include "base/tasks/progresstask.hpp"
-#include "base/tasks/progresstaskrepository.hpp"
-#include "base/tasks/progresstasksequence.hpp"
 #include "base/tasks/progresstracker.hpp"
 
-#include <array>
 #include <utility>
 
 namespace
 {
 constexpr std::string_view DIALOG = "QBSP_Game_Load";
 constexpr std::string_view SEQUENCE = "Load_QBSP_Game";
-constexpr unsigned int SEQUENCE_VERSION = 1;
-
-// The battle's build starts and finishes them in this order.
-constexpr std::array<std::pair<std::string_view, double>, 7> LOAD_STEPS{{
-    {"Create_IngameScaffold", 0.1},
-    {"Create_Terrain", 1.0},
-    {"Create_Environment", 0.1},
-    {"Play_CD", 0.1},
-    {"CreateScenarioFromData", 1.0},
-    {"Parse_Actions_And_Conditions", 0.5},
-    {"Create_Scroller_And_Overlay", 0.1},
-}};
-
 constexpr double SECONDS_PER_MINUTE = 60.0;
 } // namespace
 
@@ -65,14 +48,7 @@ VLGuiQBSPGameLoadingScreen::~VLGuiQBSPGameLoadingScreen()
 
 BaseProgressTaskSequence& VLGuiQBSPGameLoadingScreen::loadSequence()
 {
-    BaseProgressTaskRepository& repository = VLGuiManager::instance().progressData();
-    if (repository.hasSequence(SEQUENCE, SEQUENCE_VERSION))
-        return *repository.sequence(SEQUENCE, SEQUENCE_VERSION);
-    auto* pSequence = new BaseProgressTaskSequence(SEQUENCE, SEQUENCE_VERSION);
-    for (const auto& [name, weight] : LOAD_STEPS)
-        pSequence->addTask(new BaseProgressTask(name, weight));
-    repository.addSequence(pSequence);
-    return *pSequence;
+    return vlGuiBattleLoadSequence(SEQUENCE);
 }
 
 void VLGuiQBSPGameLoadingScreen::update()

@@ -321,9 +321,8 @@ TEST(VLGuiCampaignBattleWonMenu, ABattleWonByItsRulesShowsItsMilestonesBooksThei
         clock.rate(1000.0);
         clock.maxFrameTime(1.0 / 30.0);
         VLGuiIngame& battle = *pCampaign->ingame();
-        // The meadow's shrine and a second milestone of 50, both achieved by the rules, then the
-        // hero's race's success.
-        pCampaign->scoreSheet()->addMilestone(new VLLogScenarioMilestone(string("rout_raiders"), 1101, 50));
+        // The meadow's two milestones of 50 (the shrine and the raiders), both achieved by the rules,
+        // then the hero's race's success.
         auto pBattle = std::make_unique<VLGuiInGameContext>(pCampaign);
         app.frames(3);
         SysMetaFile::setUseMetaFile(false);
@@ -344,7 +343,7 @@ TEST(VLGuiCampaignBattleWonMenu, ABattleWonByItsRulesShowsItsMilestonesBooksThei
         const VLGuiCampaignBattleWonMenu& menu = *won.menu();
 
         EXPECT_EQ(menu.milestoneDescriptions().text().c_str(),
-                  "<colour:black>" + text(1900) + "\n" + text(1101) + "<colour:off>");
+                  "<colour:black>" + text(1900) + "\n" + text(1901) + "<colour:off>");
         EXPECT_EQ(menu.milestonePoints().text().c_str(), std::string("<colour:black>50\n50<colour:off>"));
         EXPECT_EQ(menu.experienceText().text().c_str(), text(10260, "100", "2"));
         ASSERT_EQ(menu.portraits().size(), 1u);

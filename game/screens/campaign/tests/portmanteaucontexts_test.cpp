@@ -106,9 +106,13 @@ TEST(VLGuiSPPortmanteauContext, BetweenBattlesLeadsOnByProceedWithTheRealmMapBut
 
         pmscreentest::clickAt(app, PROCEED_X, PROCEED_Y);
         ASSERT_TRUE(finishes(app, *pContext));
-        EXPECT_EQ(pContext->createNextContext(), nullptr);
+        std::unique_ptr<GuiContext> pNext(pContext->createNextContext());
         EXPECT_EQ(pContext->exitCode(), VLGuiPortmanteau::PROCEED);
         EXPECT_EQ(pContext->screen(), nullptr);
+        ASSERT_NE(pNext, nullptr) << "the region's screen";
+        EXPECT_EQ(std::string(pNext->name().view()), "VLGuiCampaignEnterRegionScreenContext");
+        EXPECT_EQ(pContext->campaign(), nullptr) << "handed on";
+        pNext.reset();
         app.frames(2);
 
         pContext = std::make_unique<VLGuiSPPortmanteauContext>(pmscreentest::campaignWithHero());

@@ -210,7 +210,7 @@ TEST_F(DataBase, TheDemoFileFillsEachListAndIsCachedInTheCacheFolder)
     const VLGuiScenarioData& singlePlayer = dataBase.singlePlayerScenario(0);
     EXPECT_EQ(singlePlayer.name(), "sp_greenvale");
     EXPECT_EQ(pathsOf(singlePlayer, false), std::vector<std::string>(4, "data/scenarios/greenvale/sp_greenvale.scn"));
-    EXPECT_EQ(pathsOf(singlePlayer, true), std::vector<std::string>(4, "data/scenarios/greenvale/reinforcements.act"));
+    EXPECT_EQ(pathsOf(singlePlayer, true), std::vector<std::string>(4, "data/scenarios/greenvale/sp_greenvale.act"));
     EXPECT_DOUBLE_EQ(singlePlayer.previewTexturesVramShare(), 0.05);
     EXPECT_EQ(singlePlayer.displayStringId(), idOf("IDS_SCN_SP_GREENVALE"));
     EXPECT_EQ(singlePlayer.previewGroupName(), "Scenario_Preview_4");

@@ -63,12 +63,6 @@ TEST(VLGuiMainMenu, ItsButtonsShowFocusPressedAndDisabledStatesAndLeadToTheQuick
         app.frames(3);
         const rentest::Frame idle = screentest::picture("main_menu");
 
-        // New Game without Shift, Ctrl and Alt does nothing while its screens are not part of the
-        // game.
-        clickAndWait(app, ft::NEW_GAME);
-        EXPECT_EQ(flow.current(), "VLGuiMainMenuContext");
-        EXPECT_FALSE(flow.sequencer().context()->isFinished());
-
         app.moveMouse(ft::QUICK_BATTLE.x, ft::QUICK_BATTLE.y);
         app.frames(3);
         const rentest::Frame focused = screentest::picture("main_menu_quick_battle_focused");
@@ -248,6 +242,15 @@ TEST(VLGuiMainMenu, NewGameWithShiftCtrlAndAltHeldShowsThePhotoWhichOnlySpaceOrE
                                                 "VLGuiZareTeamPhoto", "VLGuiMainMenuContext"};
         EXPECT_EQ(flow.names, expected);
         EXPECT_EQ(flow.deepestStack, 1u);
+
+        // Without Alt New Game starts the campaign's introduction.
+        app.key(SDL_SCANCODE_LSHIFT, true);
+        app.key(SDL_SCANCODE_RCTRL, true);
+        app.frames(2);
+        app.click(ft::NEW_GAME.x, ft::NEW_GAME.y);
+        EXPECT_TRUE(flow.runUntil("VLGuiCampaignIntroContext", 10));
+        app.key(SDL_SCANCODE_LSHIFT, false);
+        app.key(SDL_SCANCODE_RCTRL, false);
     });
 }
 

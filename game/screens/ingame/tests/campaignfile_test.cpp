@@ -89,7 +89,7 @@ TEST(VLGuiCampaign, ANewCampaignReadsTheDemoCampaignFileAndPreparesTheMeadowsBat
         EXPECT_EQ(data.planetPath(), SysPathName("models/planets/greenvale/greenvale.psf"));
         EXPECT_EQ(data.environmentPath(), SysPathName("data/environments/greenvale.env"));
         EXPECT_EQ(data.scenarioPath(), SysPathName("data/scenarios/greenvale/sp_greenvale.scn"));
-        EXPECT_EQ(data.conditionsPath(), SysPathName("data/scenarios/greenvale/reinforcements.act"));
+        EXPECT_EQ(data.conditionsPath(), SysPathName("data/scenarios/greenvale/sp_greenvale.act"));
         EXPECT_EQ(data.gameType(), VLLogGameType::SINGLE_PLAYER_GAME);
         EXPECT_EQ(data.entryPortalName(), string("gate_south"));
 
