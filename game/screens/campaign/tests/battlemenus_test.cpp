@@ -46,6 +46,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -375,10 +377,14 @@ TEST(VLGuiCampaignBattleWonMenu, ABattleWonByItsRulesShowsItsMilestonesBooksThei
         pNext.reset();
         ASSERT_EQ(nameOf(*pCharacter), "VLGuiCampaignCharacterScreenContext");
         EXPECT_TRUE(VLGuiCampaignCharacterScreen::transferPending());
-        app.frames(40);
+        // The points count up on the real clock: frames until they are all shown, ten seconds at most.
+        const auto& screen = *static_cast<VLGuiCampaignCharacterScreenContext&>(*pCharacter).characterScreen();
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        app.frames(2);
+        while (screen.pointsShown() != campaign.experiencePot().points() && std::chrono::steady_clock::now() < giveUp)
+            app.frames(1);
         screentest::picture("character_screen_after_the_battle");
-        EXPECT_EQ(static_cast<VLGuiCampaignCharacterScreenContext&>(*pCharacter).characterScreen()->pointsShown(),
-                  campaign.experiencePot().points());
+        EXPECT_EQ(screen.pointsShown(), campaign.experiencePot().points());
         pCharacter.reset();
         VLLogScenario::instance().setRaceNames({});
         VLLogScenario::instance().setCastOfCharacters(nullptr);

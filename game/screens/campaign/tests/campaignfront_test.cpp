@@ -245,10 +245,11 @@ TEST(VLGuiCampaignEnterRegionScreenContext, OpeningWritesARetrySaveCancelLeadsTo
                 screentest::picture("enter_region_screen");
             clickAt(app, CANCEL_X, BUTTONS_Y);
             ASSERT_TRUE(campaigntest::finishes(app, *pContext, 10));
+            // Counted before the next screen: the realm map writes its own when the campaign asks.
+            EXPECT_EQ(store.retrySaves().size(), 1u) << "a cancelled entry keeps its retry save";
             std::unique_ptr<GuiContext> pNext(pContext->createNextContext());
             ASSERT_NE(pNext, nullptr);
             EXPECT_EQ(nameOf(*pNext), c.pNext);
-            EXPECT_EQ(store.retrySaves().size(), 1u) << "a cancelled entry keeps its retry save";
             pContext.reset();
             app.frames(2);
             pNext.reset();
