@@ -448,6 +448,16 @@ void VLGuiIngame::clearChatRequest()
     pImpl_->chatRequest = false;
 }
 
+void VLGuiIngame::setModeFlag(bool on)
+{
+    pImpl_->modeFlag = on;
+}
+
+bool VLGuiIngame::modeFlag() const
+{
+    return pImpl_->modeFlag;
+}
+
 void VLGuiIngame::setScrollToDisplay(const SysPathName& path)
 {
     pImpl_->scrollToDisplay = path;

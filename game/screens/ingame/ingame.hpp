@@ -90,6 +90,9 @@ public:
     bool chatModeIs2() const;
     bool chatModeIs3() const;
     void clearChatRequest();
+    // Switched off when the battle is left for the game over menu of a decided network game.
+    void setModeFlag(bool on);
+    bool modeFlag() const;
     void setScrollToDisplay(const SysPathName& path);
     bool scrollPending() const;
     SysPathName takeScrollToDisplay();
