@@ -131,10 +131,26 @@ void VLGuiMessageDisplay::detachChatHistory()
 
 void VLGuiMessageDisplay::createChatLine(VLGuiKeyListenerCommandGroup& group, VLGuiMultiplayerDataStore& store)
 {
+    createChatLine(scaffold_, group, store);
+}
+
+void VLGuiMessageDisplay::createChatLine(VLGuiDialogScaffold& scaffold, VLGuiKeyListenerCommandGroup& group,
+                                         VLGuiMultiplayerDataStore& store)
+{
     const VLGuiDialogItemData& prompt = dialog_.itemData(vlGuiFirstValue(item_, "ChatPromptItemTag").view());
     const VLGuiDialogItemData& editBox = dialog_.itemData(vlGuiFirstValue(item_, "ChatEditBoxItemTag").view());
-    pChatLine_ = std::make_unique<VLGuiChatLine>(scaffold_, group, dialog_, prompt, editBox, store);
+    if (pChatLine_)
+        pChatLine_->removeListener(this);
+    pChatLine_ = std::make_unique<VLGuiChatLine>(scaffold, group, dialog_, prompt, editBox, store);
     pChatLine_->addListener(this);
+}
+
+void VLGuiMessageDisplay::releaseChatLine()
+{
+    if (!pChatLine_)
+        return;
+    pChatLine_->removeListener(this);
+    static_cast<void>(pChatLine_.release());
 }
 
 void VLGuiMessageDisplay::widgetNotified(VLGuiNotifyingWidget* pWidget)

@@ -48,6 +48,11 @@ public:
     void attachChatHistory(VLGuiMultiplayerDataStore& store);
     void detachChatHistory();
     void createChatLine(VLGuiKeyListenerCommandGroup& group, VLGuiMultiplayerDataStore& store);
+    // The chat line of the display's items on another scaffold (a screen laid over the display's).
+    void createChatLine(VLGuiDialogScaffold& scaffold, VLGuiKeyListenerCommandGroup& group,
+                        VLGuiMultiplayerDataStore& store);
+    // The caller has taken the chat line: the display neither owns nor keeps it any more.
+    void releaseChatLine();
     // Null before createChatLine.
     VLGuiChatLine* chatLine() const { return pChatLine_.get(); }
 
