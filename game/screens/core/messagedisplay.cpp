@@ -74,9 +74,7 @@ VLGuiMessageDisplay::~VLGuiMessageDisplay()
     std::vector<VLGuiMessageDisplay*>& displays = shared().displays;
     displays.erase(std::remove(displays.begin(), displays.end(), this), displays.end());
     detachChatHistory();
-    if (pChatLine_)
-        pChatLine_->removeListener(this);
-    pChatLine_.reset();
+    detachChatLine();
 }
 
 bool VLGuiMessageDisplay::addMessage(std::string_view text)
@@ -139,18 +137,27 @@ void VLGuiMessageDisplay::createChatLine(VLGuiDialogScaffold& scaffold, VLGuiKey
 {
     const VLGuiDialogItemData& prompt = dialog_.itemData(vlGuiFirstValue(item_, "ChatPromptItemTag").view());
     const VLGuiDialogItemData& editBox = dialog_.itemData(vlGuiFirstValue(item_, "ChatEditBoxItemTag").view());
-    if (pChatLine_)
-        pChatLine_->removeListener(this);
+    detachChatLine();
     pChatLine_ = std::make_unique<VLGuiChatLine>(scaffold, group, dialog_, prompt, editBox, store);
     pChatLine_->addListener(this);
 }
 
-void VLGuiMessageDisplay::releaseChatLine()
+void VLGuiMessageDisplay::detachChatLine()
 {
     if (!pChatLine_)
         return;
     pChatLine_->removeListener(this);
-    static_cast<void>(pChatLine_.release());
+    if (ownsChatLine_)
+        pChatLine_.reset();
+    else
+        static_cast<void>(pChatLine_.release());
+    ownsChatLine_ = true;
+}
+
+bool VLGuiMessageDisplay::isDisplayRegistered(const VLGuiMessageDisplay* pDisplay)
+{
+    const std::vector<VLGuiMessageDisplay*>& displays = shared().displays;
+    return std::find(displays.begin(), displays.end(), pDisplay) != displays.end();
 }
 
 void VLGuiMessageDisplay::widgetNotified(VLGuiNotifyingWidget* pWidget)

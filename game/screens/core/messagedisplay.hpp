@@ -51,8 +51,12 @@ public:
     // The chat line of the display's items on another scaffold (a screen laid over the display's).
     void createChatLine(VLGuiDialogScaffold& scaffold, VLGuiKeyListenerCommandGroup& group,
                         VLGuiMultiplayerDataStore& store);
-    // The caller has taken the chat line: the display neither owns nor keeps it any more.
-    void releaseChatLine();
+    // The display no longer deletes the line: the screen that takes it over does.
+    void releaseChatLine() { ownsChatLine_ = false; }
+    // Stops listening to the line and forgets it.
+    void detachChatLine();
+    // Whether the display still exists.
+    static bool isDisplayRegistered(const VLGuiMessageDisplay* pDisplay);
     // Null before createChatLine.
     VLGuiChatLine* chatLine() const { return pChatLine_.get(); }
 
@@ -87,5 +91,6 @@ private:
     VLGuiMultiplayerDataStore* pStore_ = nullptr;
     std::size_t entriesSeen_ = 0;
     std::unique_ptr<VLGuiChatLine> pChatLine_;
+    bool ownsChatLine_ = true;
     string shown_;
 };

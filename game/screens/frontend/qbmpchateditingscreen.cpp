@@ -40,7 +40,8 @@ VLGuiQBMPChatEditingScreen::VLGuiQBMPChatEditingScreen(VLGuiMultiplayerDataStore
     pSession_ = std::make_unique<VLGuiSessionPopup>(
         store.messageBroker(), [this] { finish(SESSION_GONE); }, VLGuiSessionPopup::Left(), pClock);
 
-    VLGuiMessageDisplay* pDisplay = VLGuiMessageDisplay::topDisplay();
+    pDisplay_ = VLGuiMessageDisplay::topDisplay();
+    VLGuiMessageDisplay* pDisplay = pDisplay_;
     if (!pDisplay)
     {
         // Nothing to type into: straight back to the battle.
@@ -62,6 +63,9 @@ VLGuiQBMPChatEditingScreen::~VLGuiQBMPChatEditingScreen()
     {
         pChatLine_->saveState();
         pChatLine_->removeListener(this);
+        // The battle's display, when it is still there, forgets the line first.
+        if (VLGuiMessageDisplay::isDisplayRegistered(pDisplay_) && pDisplay_->chatLine() == pChatLine_.get())
+            pDisplay_->detachChatLine();
         pChatLine_.reset();
     }
     pCommandGroup_->removeListener(this);

@@ -64,6 +64,8 @@ private:
 
     VLGuiKeyListenerCommandGroup* pCommandGroup_ = nullptr;
     std::unique_ptr<VLGuiDialogScaffold> pScaffold_;
+    // The battle's, not owned; it may go first.
+    VLGuiMessageDisplay* pDisplay_ = nullptr;
     std::unique_ptr<VLGuiChatLine> pChatLine_;
     std::unique_ptr<VLGuiSessionPopup> pSession_;
     int mode_ = 3;
