@@ -134,17 +134,23 @@ std::size_t humans(const VLGuiMultiplayerDataStore& store)
     return count;
 }
 
-// The session "demo" on TCP/IP: the host makes it, the client finds it on 127.0.0.1 and joins;
-// done once both players' records, the host's, are in the store.
+// The session "demo" on TCP/IP: the host makes it with the win conditions, the client finds it
+// on 127.0.0.1 and joins; done once both players' records and the settings, the host's, are in
+// the store.
 std::unique_ptr<VLGuiMultiplayerDataStore> openSession(ScreenApp& app, bool host, const char* pPlayer,
                                                        std::uint32_t winConditions = 0)
 {
+    // The settings are checked against the game's data, read first.
+    ingametest::readModels();
     auto pStore = std::make_unique<VLGuiMultiplayerDataStore>();
     pStore->setPlayerName(string(pPlayer));
     pStore->setConnectionType(0);
-    pStore->setStatisticsAndTalisman(0);
-    pStore->setWinConditions(winConditions);
-    pStore->setGameTime(1);
+    // The host's settings; a client waits for them.
+    if (host)
+    {
+        pStore->setStatisticsAndTalisman(0);
+        pStore->setWinConditions(winConditions);
+    }
     NetNetwork& network = NetNetwork::instance();
     // The first of the list, TCP/IP, as the connection type menu offers it.
     EXPECT_FALSE(network.connections().empty());
@@ -179,10 +185,12 @@ std::unique_ptr<VLGuiMultiplayerDataStore> openSession(ScreenApp& app, bool host
         }
         EXPECT_TRUE(joined) << "the host's game listed and joined";
     }
-    const VLGuiMultiplayerDataStore& store = *pStore;
+    VLGuiMultiplayerDataStore& store = *pStore;
     EXPECT_TRUE(framesUntil(app, [&] {
-        return humans(store) == 2 && store.players().count(NetNetwork::instance().localPlayerId()) == 1;
-    }, patience, true)) << "both players' records";
+        return humans(store) == 2 && store.players().count(NetNetwork::instance().localPlayerId()) == 1 &&
+               (host || store.winConditions() == winConditions);
+    }, patience, true)) << "both players' records and the host's settings; dropped "
+                        << store.messageBroker().droppedCount();
     return pStore;
 }
 
@@ -456,7 +464,7 @@ void overClient(ScreenApp& app)
     const float storedVolume = manager.musicPlayer()->musicVolume();
     VLGuiOptionsMenuNavigator::instance().setTab(VLGuiOptionsMenuNavigator::GAME_TAB);
 
-    Battle battle = enterBattle(app, openSession(app, false, "Jo"));
+    Battle battle = enterBattle(app, openSession(app, false, "Jo", 1));
     if (::testing::Test::HasFailure())
         return;
     auto* pBattle = new BattleStandIn(std::move(battle));
