@@ -197,6 +197,19 @@ void VLGuiGameOverMenu::collectEntries()
     }
 }
 
+void VLGuiGameOverMenu::addEntry(Collected& collected, const string& name, const string& portrait, std::int32_t race,
+                                 std::int32_t lives, bool local) const
+{
+    const VLLogScenario& battle = scenario();
+    const double deathTime = battle.gameData().deathTime(race);
+    const bool alive = !timedGame_ && lives > 0;
+    collected.entries.push_back(std::make_unique<VLGuiGameOverEntry>(name, portrait, race, lives, deathTime, alive));
+    const std::int32_t maximumLives = VLPhysDataParser::instance().generalData().livesSetting().maximum;
+    collected.keys.push_back(timedGame_ ? battle.raceScore(race).total() : livesKey(lives, maximumLives, deathTime));
+    if (local)
+        collected.pLocal = collected.entries.back().get();
+}
+
 void VLGuiGameOverMenu::collectCast(Collected& collected)
 {
     const VLLogScenario& battle = scenario();
@@ -205,7 +218,6 @@ void VLGuiGameOverMenu::collectCast(Collected& collected)
     if (!pCast)
         return;
     const VLPhysDataParser& parser = VLPhysDataParser::instance();
-    const std::int32_t maximumLives = parser.generalData().livesSetting().maximum;
     const VLLogCharacterData* pPlayer = pCast->hasPcCharacter() ? &pCast->pcCharacter() : nullptr;
     for (VLLogCharacterData* pCharacter : pCast->characters())
     {
@@ -217,25 +229,14 @@ void VLGuiGameOverMenu::collectCast(Collected& collected)
         string portrait;
         if (const VLPhysWizardObjectData* pWizard = parser.wizardObjectData(label.className.view()))
             portrait = pWizard->portraitTexture();
-        const std::int32_t lives = data.lives(race);
-        const double deathTime = data.deathTime(race);
-        const bool alive = !timedGame_ && lives > 0;
-        collected.entries.push_back(
-            std::make_unique<VLGuiGameOverEntry>(name, portrait, race, lives, deathTime, alive));
-        collected.keys.push_back(timedGame_ ? battle.raceScore(race).total()
-                                            : livesKey(lives, maximumLives, deathTime));
-        if (pCharacter == pPlayer)
-            collected.pLocal = collected.entries.back().get();
+        addEntry(collected, name, portrait, race, data.lives(race), pCharacter == pPlayer);
     }
 }
 
 void VLGuiGameOverMenu::collectPlayers(Collected& collected)
 {
-    const VLLogScenario& battle = scenario();
-    const VLLogGameData& data = battle.gameData();
     const VLPhysDataParser& parser = VLPhysDataParser::instance();
     const VLPhysGeneralData& general = parser.generalData();
-    const std::int32_t maximumLives = general.livesSetting().maximum;
     const NetNetwork& network = NetNetwork::instance();
     const std::uint32_t localId = network.localPlayerId();
     for (const auto& [id, record] : pStore_->players())
@@ -261,14 +262,7 @@ void VLGuiGameOverMenu::collectPlayers(Collected& collected)
             record.race < std::uint32_t(VLLogGameData::nRaceSlots) ? static_cast<std::int32_t>(record.race) : 0;
         const std::int32_t lives = static_cast<std::int32_t>(
             std::min<std::uint32_t>(record.livesRemaining, std::uint32_t(std::numeric_limits<std::int32_t>::max())));
-        const double deathTime = data.deathTime(race);
-        const bool alive = !timedGame_ && lives > 0;
-        collected.entries.push_back(
-            std::make_unique<VLGuiGameOverEntry>(name, portrait, race, lives, deathTime, alive));
-        collected.keys.push_back(timedGame_ ? battle.raceScore(race).total()
-                                            : livesKey(lives, maximumLives, deathTime));
-        if (id == localId)
-            collected.pLocal = collected.entries.back().get();
+        addEntry(collected, name, portrait, race, lives, id == localId);
     }
 }
 

@@ -128,6 +128,8 @@ private:
     void collectEntries();
     void collectPlayers(Collected& collected);
     void collectCast(Collected& collected);
+    void addEntry(Collected& collected, const string& name, const string& portrait, std::int32_t race,
+                  std::int32_t lives, bool local) const;
     void chooseTitle();
     void buildScreen();
     void exitPressed();
