@@ -6,10 +6,11 @@
 // obstacles and beacon graphs become the model's space data. Run in the game root: attribute
 // names come from "data/attributes.lst", and paths are kept as given.
 //
-// Textures load only on a device, and a texture that did not load is written without its name.
-// With --textures the tool works on a hidden device of its own, so that the textures that the
-// meshes and animations name by their path in the game root keep their file names (the game finds
-// them among the textures its texture groups load).
+// The tool works on a hidden device of its own: a mesh's vertices are written from their device
+// buffer, and a texture loads only on a device (one that did not load is written without its
+// name). The textures that the meshes and animations name by their path in the game root keep
+// their file names; the game finds them among the textures its texture groups load. --textures
+// is still taken, and changes nothing.
 
 #include "render/device.hpp"
 #include "render/mesh.hpp"
@@ -91,8 +92,7 @@ bool addModel(W4dEntityHolder& holder, const std::string& name, const std::strin
 
 int main(int argc, char** argv)
 {
-    const bool withTextures = argc > 1 && std::string(argv[1]) == "--textures";
-    if (withTextures)
+    if (argc > 1 && std::string(argv[1]) == "--textures")
     {
         --argc;
         ++argv;
@@ -102,12 +102,8 @@ int main(int argc, char** argv)
         std::cerr << "usage: entitywriter [--textures] <output file> <name>=<mesh file> ...\n";
         return 2;
     }
-    std::unique_ptr<RenDevice> pDevice;
-    if (withTextures)
-    {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        pDevice = std::make_unique<RenDevice>(nullptr, true, 64, 48);
-    }
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    const auto pDevice = std::make_unique<RenDevice>(nullptr, true, 64, 48);
     SysMetaFile::setUseMetaFile(false);
     w4dRegisterPersistentClasses();
     renRegisterPersistentClasses();

@@ -1,0 +1,50 @@
+// The creatures' bodies on the screen: the models read from the persisted entity files carry
+// their vertices, so each goblin shows where it stands and is gone from there once hidden.
+
+#include "game/screens/ingame/tests/goblins.hpp"
+
+#include "game/screens/core/tests/screenapp.hpp"
+
+#include "game/logic/actors/actor.hpp"
+
+#include "libdev/render/tests/readback.hpp"
+#include "world/entity.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+using screentest::ScreenApp;
+
+TEST(VLGuiIngame, EachGoblinsBodyIsDrawnWhereItStands)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        ingametest::GoblinBattle battle;
+        // The pointer in the middle: nothing scrolls the camera between the two pictures.
+        app.moveMouse(320, 240);
+        app.frames(4);
+        std::vector<VLLogActor*> all = ingametest::GoblinBattle::goblins(1);
+        for (VLLogActor* pGoblin : ingametest::GoblinBattle::goblins(2))
+            all.push_back(pGoblin);
+        ASSERT_FALSE(all.empty());
+        const rentest::Frame shown = screentest::picture("goblins_drawn");
+        for (VLLogActor* pGoblin : all)
+            pGoblin->pEntity()->visible(false);
+        app.frames(1);
+        const rentest::Frame hidden = screentest::picture("goblins_hidden");
+        for (const VLLogActor* pGoblin : all)
+        {
+            // The box over the body's middle: half a metre about the point 0.3 above the feet.
+            const MexPoint2d at = battle.screenOf(*pGoblin);
+            const int x0 = std::max(0, int(at.x()) - 4), x1 = std::min(639, int(at.x()) + 4);
+            const int y0 = std::max(0, int(at.y()) - 16), y1 = std::min(479, int(at.y()) + 4);
+            int changed = 0;
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x)
+                    changed += shown.at(std::uint32_t(x), std::uint32_t(y)) != hidden.at(std::uint32_t(x), std::uint32_t(y));
+            EXPECT_GT(changed, 20) << "goblin " << pGoblin->clientData() << " at " << at.x() << ", " << at.y()
+                                   << ": its body is not drawn";
+        }
+    });
+}
