@@ -1,5 +1,5 @@
 #!/bin/sh
-# Makes the demo's sound effects and music with sox and ffmpeg: short, 22,050 Hz (11,025 Hz for the
+# Makes the demo's sound effects and music with sox and ffmpeg (espeak-ng for the spoken lines): short, 22,050 Hz (11,025 Hz for the
 # low-quality set), mono 16-bit WAV, one IMA ADPCM WAV, and MP3 music without an ID3v2 tag.
 # Run from the tree root; the results are committed under demo/sounds.
 set -eu
@@ -46,3 +46,12 @@ music() { # name seconds synth-arguments...
 
 music menu 3 sine 440 sine 554 sine 659 remix -
 music victory 2 sine 523:784
+
+# The spoken lines of greenvale's meeting (data/scenarios/greenvale/meeting.cnv), each the text of
+# its block in meeting.subtitles, in the level's own sound definitions.
+speak() { # name voice text
+    espeak-ng -v "$2" -s 150 -w "$tmp/$1.wav" "$3"
+    sox -q "$tmp/$1.wav" -r 22050 -c 1 -b 16 "$out/levels/$1.wav" vol 0.8
+}
+speak meeting_law en "The raiders gather in the yard. Hold the gate until the reinforcements come."
+speak meeting_goblin en+m3 "Aye, master. The goblins will hold."

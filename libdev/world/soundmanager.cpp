@@ -253,6 +253,11 @@ void W4dSoundManager::useEarModel(bool on)
     pImpl_->earModel_ = on;
 }
 
+bool W4dSoundManager::usesEarModel() const
+{
+    return pImpl_->earModel_;
+}
+
 void W4dSoundManager::minEarHeight(float height)
 {
     pImpl_->minEarHeight_ = height;

@@ -54,6 +54,7 @@ public:
 
     // The listener.
     void useEarModel(bool on);
+    bool usesEarModel() const;
     void minEarHeight(float height);
     void maxEarHeight(float height);
     void nearEarDistance(float distance);

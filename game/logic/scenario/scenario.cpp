@@ -1,6 +1,8 @@
 #include "game/logic/scenario/scenario.hpp"
 
+#include "game/logic/actors/actor.hpp"
 #include "game/logic/scenario/characterdata.hpp"
+#include "game/logic/scenario/controller.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/spells/portmanteau.hpp"
 #include "game/logic/spells/startingupgrade.hpp"
@@ -177,6 +179,20 @@ bool VLLogScenario::hasScannerOverride(std::int32_t race) const { return pImpl_-
 std::int32_t VLLogScenario::scannerDisplayRace(std::int32_t race) const { return pImpl_->scannerOverride(race); }
 bool VLLogScenario::isFrozen() const { return pImpl_->isFrozen(); }
 void VLLogScenario::setFrozen(bool frozen) { pImpl_->setFrozen(frozen); }
+
+void VLLogScenario::setWizardInConversation(std::int32_t race, bool on)
+{
+    if (!raceHasController(race) || !raceController(race).hasWizard())
+        return;
+    VLLogActor& wizard = *raceController(race).wizard();
+    if (on)
+    {
+        wizard.cancelOrders();
+        wizard.setActivity(VLLogActivityCode::CONVERSATION);
+    }
+    else
+        wizard.clearActivity(VLLogActivityCode::CONVERSATION);
+}
 
 std::ostream& operator<<(std::ostream& out, const VLLogScenario& scenario)
 {

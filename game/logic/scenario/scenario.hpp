@@ -162,6 +162,9 @@ public:
     const VLLogFogOfWarVisual& fogOfWarMemento() const;
     bool isFrozen() const;
     void setFrozen(bool frozen);
+    // While the race's conversation plays its wizard (when its controller has one) holds still:
+    // on cancels its orders and gives it the conversation activity, off clears that activity.
+    void setWizardInConversation(std::int32_t race, bool on);
 
     // "VLLogScenario " and the registry's dump.
     friend std::ostream& operator<<(std::ostream& out, const VLLogScenario& scenario);

@@ -92,10 +92,8 @@ TEST(VLGuiActorCursorTarget, HoverHighlightsAndClicksSelectThroughTheTranslator)
         screentest::picture("goblin_hovered");
 
         // Leaving for the ground unmarks it.
-        app.moveMouse(600, 420);
-        app.frames(2);
+        ASSERT_TRUE(battle.pointerOverGround(app));
         EXPECT_EQ(goblin.selectionState(), VLLogSelection::NOT_SELECTED);
-        EXPECT_NE(dynamic_cast<VLGuiTerrainCursorTarget*>(battle.group().hoveredTarget()), nullptr);
         EXPECT_TRUE(battle.group().terrainTrackerMapper().hadPick());
 
         // Nothing selected: a right release on the ground is refused with the warning.

@@ -4,6 +4,7 @@
 #include "game/screens/ingame/ingame.hpp"
 #include "game/screens/ingame/ingamecommandgroup.hpp"
 #include "game/screens/ingame/ingamescaffold.hpp"
+#include "game/screens/ingame/terraincursortarget.hpp"
 #include "game/screens/ingame/tests/skirmish.hpp"
 
 #include "game/data/objectdata.hpp"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace ingametest
@@ -166,6 +168,25 @@ std::optional<MexPoint2d> GoblinBattle::pointerOver(screentest::ScreenApp& app, 
             if (pTarget && pTarget->actor() == &actor)
                 return p;
         }
+    return std::nullopt;
+}
+
+std::optional<MexPoint2d> GoblinBattle::pointerOverGround(screentest::ScreenApp& app, const std::function<bool()>& also) const
+{
+    for (int ring = 0; ring <= 5; ++ring)
+        for (int dy = -ring; dy <= ring; ++dy)
+            for (int dx = -ring; dx <= ring; ++dx)
+            {
+                if (std::max(std::abs(dx), std::abs(dy)) != ring)
+                    continue;
+                const MexPoint2d p(320.0f + 40.0f * float(dx), 300.0f + 24.0f * float(dy));
+                if (p.y() < 160.0f || p.y() > 410.0f || p.x() < 150.0f || p.x() > 560.0f)
+                    continue;
+                app.moveMouse(int(p.x()), int(p.y()));
+                app.frames(2);
+                if (dynamic_cast<const VLGuiTerrainCursorTarget*>(group().hoveredTarget()) && (!also || also()))
+                    return p;
+            }
     return std::nullopt;
 }
 } // namespace ingametest

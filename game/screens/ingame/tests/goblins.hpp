@@ -14,6 +14,7 @@
 #include "maths/point3d.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -53,6 +54,9 @@ public:
     MexPoint2d screenOf(const VLLogActor& actor) const;
     // Moves the pointer about the actor until it hovers the actor's target; that pixel, or none.
     std::optional<MexPoint2d> pointerOver(screentest::ScreenApp& app, VLLogActor& actor) const;
+    // Moves the pointer over the view, from the middle out, until it hovers the ground and the test
+    // (when given) holds; that pixel, or none. Bodies stand in the way of some pixels.
+    std::optional<MexPoint2d> pointerOverGround(screentest::ScreenApp& app, const std::function<bool()>& also = {}) const;
 
 private:
     VLLogCastOfCharacters cast_;

@@ -193,15 +193,8 @@ void secondClick(ScreenApp& app, int x, int y)
 // meanwhile and can stand between the caster and a point.
 bool pointerOnGround(ScreenApp& app, Battle& battle, std::optional<std::int32_t> mode = std::nullopt)
 {
-    for (const auto& [x, y] : {std::pair{320, 330}, {360, 300}, {280, 360}, {400, 350}, {250, 300}})
-    {
-        app.moveMouse(x, y);
-        app.frames(2);
-        if (dynamic_cast<VLGuiTerrainCursorTarget*>(battle.group().hoveredTarget()) &&
-            (!mode || battle.scaffold().cursorManager().currentMode() == *mode))
-            return true;
-    }
-    return false;
+    return battle.pointerOverGround(app, [&] { return !mode || battle.scaffold().cursorManager().currentMode() == *mode; })
+        .has_value();
 }
 
 // An entry of the conversation bank by name, as the conversation icons are found.
