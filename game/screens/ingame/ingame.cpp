@@ -448,16 +448,6 @@ void VLGuiIngame::clearChatRequest()
     pImpl_->chatRequest = false;
 }
 
-void VLGuiIngame::setModeFlag(bool on)
-{
-    pImpl_->modeFlag = on;
-}
-
-bool VLGuiIngame::modeFlag() const
-{
-    return pImpl_->modeFlag;
-}
-
 void VLGuiIngame::setScrollToDisplay(const SysPathName& path)
 {
     pImpl_->scrollToDisplay = path;
@@ -571,6 +561,16 @@ bool VLGuiIngame::leftViaPortal() const
 bool VLGuiIngame::sessionLost() const
 {
     return pImpl_->sessionLost;
+}
+
+void VLGuiIngame::setModeFlag(bool on)
+{
+    pImpl_->modeFlag = on;
+}
+
+bool VLGuiIngame::modeFlag() const
+{
+    return pImpl_->modeFlag;
 }
 
 void VLGuiIngame::storeCountdown(const VLGuiIngameOverlay& overlay)
