@@ -20,8 +20,8 @@ Depths as in the front end: captions 2.5, buttons 3, labels and entries 5, frame
 frames 9, the backdrop 900 under a far depth of 1000.
 
 The lobby's own items of "Quick_Battle_Options_Menu" (lobby_items, beside the slots of
-quickbattle.py and the rules of qbspoptions.py): the messages under the slots and the chat line
-under Cancel.
+quickbattle.py and the rules of qbspoptions.py): the messages under the slots, the open chat line
+under them.
 "Change_Map_Menu" gets its messages at the top left with the chat line under them
 (change_map_messages).
 """
@@ -141,31 +141,29 @@ def small_text(tag, x, y, align="left", extra=()):
                     + list(extra))
 
 
-def messages(x, y, width, lines, prompt, edit_box_centre, edit_width, edit_height=22):
-    """The "Messages" display: its text growing down from (x, y), the chat prompt at prompt and
-    the chat's edit box of the width centred at edit_box_centre."""
-    ex, ey = edit_box_centre
+def messages(x, y, width, lines, edit_height=18):
+    """The "Messages" display: its text growing down from (x, y), width wide, and its chat line,
+    which the display places under the text when it opens: the prompt, then the edit box's text
+    in what the prompt leaves of the width."""
     return [
         kit.item("Messages", None, ["MessageDisplayItemTag Messages_Text", "ChatPromptItemTag Chat_Prompt",
                                     "ChatEditBoxItemTag Chat_Edit_Box"]),
         small_text("Messages_Text", x, y, extra=["Width %d" % width, "MaxLines %d" % lines, "MessageDuration 30",
                                                  "UpdateInterval 1", "WidthBorder 4"]),
-        small_text("Chat_Prompt", prompt[0], prompt[1]),
-        kit.item("Chat_Edit_Box", None, ["TextItemTag Chat_Edit_Text", "FrameItemTag Chat_Edit_Frame",
-                                         "Key_Stroke_Sound click", "Enter_Text_Sound select"]),
-        kit.item("Chat_Edit_Frame", "frame", ["position %d %d" % (ex, ey), "Width %d" % edit_width,
-                                              "Height %d" % edit_height, "Canvas_Model edit_canvas"]),
-        small_text("Chat_Edit_Text", ex, ey, extra=["Width %d" % edit_width, "Height %d" % edit_height]),
+        small_text("Chat_Prompt", x, y),
+        kit.item("Chat_Edit_Box", None, ["TextItemTag Chat_Edit_Text", "Key_Stroke_Sound click",
+                                         "Enter_Text_Sound select"]),
+        small_text("Chat_Edit_Text", x, y, extra=["Width %d" % width, "Height %d" % edit_height]),
     ]
 
 
 def lobby_items():
     """The lobby's own items of "Quick_Battle_Options_Menu": the messages and the chat line."""
-    return messages(10, 228, 390, 2, (424, 200), (566, 196), 130, 18)
+    return messages(10, 228, 390, 2)
 
 
 def change_map_messages():
-    return messages(10, 470, 180, 2, (10, 428), (190, 424), 140)
+    return messages(10, 470, 180, 2, 22)
 
 
 def preload_dialogs():

@@ -7,7 +7,7 @@ items (multiplayer.messages).
 Dialogs (y runs up)
 - "QBMP_Escape_Menu": Load Game, Return, Save Game, Options and Quit Game down the middle as in the
   single-player escape menus, the head on the right, the session's "Messages" along the bottom
-  (two lines over the chat line).
+  (two lines, the chat line under them when it opens).
 - "QBMP_Chat_Editing_Screen": nothing but the pointer: the chat line it shows is laid out by the
   battle's own message display.
 """
@@ -18,17 +18,17 @@ FAMILY = "qbmpbattle"
 
 
 def escape_menu_messages():
-    return multiplayer.messages(20, 110, 400, 2, (20, 44), (340, 40), 400)
+    return multiplayer.messages(20, 110, 400, 2)
 
 
 def game_over_messages():
     """The "Messages" of "Game_Over_Menu": under the lives, left of the statistics."""
-    return multiplayer.messages(14, 118, 200, 2, (14, 70), (170, 66), 130, 18)
+    return multiplayer.messages(14, 118, 200, 2)
 
 
 def options_messages():
     """The "Messages" of "Options_Menu": in the left column under the tab list."""
-    return multiplayer.messages(14, 240, 190, 4, (14, 128), (110, 104), 180, 18)
+    return multiplayer.messages(14, 240, 190, 4)
 
 
 def escape_menu():

@@ -59,6 +59,16 @@ void VLGuiMultiLineText::setText(std::string_view text)
         VLGuiDialogText::setText(text);
 }
 
+std::uint32_t VLGuiMultiLineText::wrap(string* pText) const
+{
+    *pText = wrapped(pText->view());
+    std::uint32_t lines = 1;
+    for (const char c : pText->view())
+        if (c == '\n')
+            ++lines;
+    return lines;
+}
+
 float VLGuiMultiLineText::widthOf(const string& buffer, std::size_t begin, std::size_t end) const
 {
     // A line that starts inside a plain part is measured as plain from its start.

@@ -38,6 +38,10 @@ public:
     // In wrap mode wrapped, then shown.
     void setText(std::string_view text);
 
+    // Wraps the text in place as wrap mode does, whatever the mode: the lines it then takes (its
+    // line feeds and one).
+    std::uint32_t wrap(string* pText) const;
+
     int wrapMode() const { return wrapMode_; }
     std::uint32_t widthLimit() const { return widthLimit_; }
     std::uint32_t lineLimit() const { return lineLimit_; }

@@ -47,6 +47,17 @@ void vlGuiDescribeItem(std::ostream& out, const VLGuiDialogItemData& item)
     out << "A dialog item";
 }
 
+double vlGuiNumberOr(const VLGuiDialogItemData& item, std::string_view name, double fallback)
+{
+    const string value = vlGuiFirstValue(item, name);
+    double number = 0.0;
+    if (!value.empty() && utlStringToDouble(value.view(), &number))
+        return number;
+    vlGuiWarnAboutItem(item) << (item.hasProperty(name) ? " gives no number for '" : " lacks '") << name
+                             << "': " << fallback << " is used" << std::endl;
+    return fallback;
+}
+
 std::ostream& vlGuiWarnAboutItem(const VLGuiDialogItemData& item)
 {
     BaseUserError& errors = BaseUserError::instance();

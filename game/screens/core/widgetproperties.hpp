@@ -21,6 +21,9 @@ bool vlGuiFirstNumber(const VLGuiDialogItemData& item, std::string_view name, fl
 // False when the item lacks the property or it has fewer than n values.
 bool vlGuiNumbers(const VLGuiDialogItemData& item, std::string_view name, std::size_t n, float* pValues);
 
+// The first value as a decimal number; the fallback, with a warning naming the item and the
+// property, when the item lacks the property or its value is not a number.
+double vlGuiNumberOr(const VLGuiDialogItemData& item, std::string_view name, double fallback);
 // "The item 'tag' of the dialog 'name'", found in the dialog repository; "A dialog item" for one
 // that no dialog of it holds.
 void vlGuiDescribeItem(std::ostream& out, const VLGuiDialogItemData& item);

@@ -388,6 +388,8 @@ std::string JoinerSide::carryOut(const std::string& command)
         const Bytes bytes = bytesOfHex(rest);
         network.broadcastMessage(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0);
     }
+    else if (verb == "haschat")
+        return "has=" + std::to_string(hasChatLine(store_, rest)) + "\n" + state();
     else if (verb == "waitchat")
     {
         if (!pumpUntil([&] { return hasChatLine(store_, rest); }))
