@@ -6,7 +6,7 @@
 // Every repetition loads the battle anew at world time 0 (outside the timed loop) and tears it down after, so the
 // repetitions' figures are over like battles. Counters: the median and 95th percentile in ms, and their ratios to the
 // anchors (a frame's 33 ms, the navigation step of 200 walkers alone 0.233 ms, 200 crossing a 160 x 160 patch
-// 1.23 ms), the live actors at the end.
+// 1.23 ms), the same two of the thread's processor time per frame (cpu_), the live actors at the end.
 #include "game/logic/actors/actormaker.hpp"
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/orders/attackoperation.hpp"
@@ -48,6 +48,8 @@
 #include <fstream>
 #include <memory>
 #include <vector>
+
+#include <time.h>
 
 namespace
 {
@@ -115,25 +117,46 @@ struct Field
     std::vector<VLLogActor*> sides[2];
 };
 
+// The calling thread's processor time: on a shared machine it leaves out the time the thread
+// waited for a processor, which the wall clock counts.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
+}
+
+// The value at the percent's place of the sorted values (50: the median).
+double percentile(std::vector<double>& values, std::size_t percent)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, values.size() * percent / 100)];
+}
+
 void battleStep(benchmark::State& state)
 {
     std::unique_ptr<Field> pField = std::make_unique<Field>();
     SimManager& kernel = SimManager::instance();
     VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
     std::vector<double> ms;
+    std::vector<double> cpuMs;
     ms.reserve(FRAMES);
+    cpuMs.reserve(FRAMES);
     for (auto _ : state)
     {
         const auto begin = std::chrono::steady_clock::now();
+        const double cpuBegin = threadCpuMs();
         kernel.advanceTime();
         scenario.update();
         kernel.cycle();
         W4dManager::instance().render();
+        cpuMs.push_back(threadCpuMs() - cpuBegin);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
     }
-    std::sort(ms.begin(), ms.end());
-    const double median = ms[ms.size() / 2];
-    const double p95 = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
+    const double median = percentile(ms, 50);
+    const double p95 = percentile(ms, 95);
+    state.counters["cpu_median_ms"] = percentile(cpuMs, 50);
+    state.counters["cpu_p95_ms"] = percentile(cpuMs, 95);
     int live = 0;
     for (VLLogActor* pActor : scenario.allActors())
         live += !pActor->isDead();

@@ -68,8 +68,11 @@ float NavWalkingPolicy::stepLength(NavMobileActorImpl& body, const MexVec2& dire
     float step = whole;
     limitStepForTurn(body, direction, turn, desiredDistance, dt, step);
 
-    ctl_pvector<NavSpaceBody> obstacles;
-    ctl_pvector<NavMobileActorImpl> actors;
+    // Lists kept from call to call for their storage; the step never comes back in here.
+    thread_local ctl_pvector<NavSpaceBody> obstacles;
+    thread_local ctl_pvector<NavMobileActorImpl> actors;
+    obstacles.clear();
+    actors.clear();
     body.neighbourhood(body.clearance() + reach, true, obstacles, actors);
     // The obstacles first, then the moving actors from the last found to the first.
     for (std::size_t i = actors.size(); i-- != 0;)

@@ -34,7 +34,8 @@ float sqrDistance2d(const MexPoint2d& centre, float x, float y)
 } // namespace
 
 VLLogActorDistance::VLLogActorDistance(VLLogActor* pActor, float sqrDistance, std::int32_t mode)
-    : pActor_(pActor), sqrDistance_(sqrDistance), key_(mode == 1 ? travelTime() : sqrDistance)
+    : pActor_(pActor), sqrDistance_(sqrDistance), key_(mode == 1 ? travelTime() : sqrDistance),
+      worldId_(pActor->clientData())
 {
 }
 
@@ -64,8 +65,6 @@ VLLogILocalActorsTracker::VLLogILocalActorsTracker(std::int32_t race, const MexP
 {
     sqrInnerRadius_ = innerRadius * innerRadius;
     hasApproachFlags_ = true;
-    for (std::int32_t r = 0; r <= LAST_RACE; ++r)
-        approachFlags_[r] = false;
 }
 
 VLLogILocalActorsTracker::~VLLogILocalActorsTracker()
@@ -85,8 +84,12 @@ void VLLogILocalActorsTracker::clear()
     for (const VLLogActorDistance& entry : entries_)
         entry.actor().detach(this);
     entries_.clear();
-    for (auto& flag : approachFlags_)
-        flag.second = false;
+    if (hasApproachFlags_)
+    {
+        approachFlags_.fill(false);
+        for (auto& flag : otherApproachFlags_)
+            flag.second = false;
+    }
     nextRefreshTime_ = 0.0;
 }
 
@@ -96,8 +99,8 @@ void VLLogILocalActorsTracker::refresh()
         clear();
     rebuild();
     // Equal records keep the gathering's order, by world id.
-    std::sort(entries_.begin(), entries_.end(), [](const VLLogActorDistance& a, const VLLogActorDistance& b)
-              { return a.actor().clientData() < b.actor().clientData(); });
+    std::sort(entries_.begin(), entries_.end(),
+              [](const VLLogActorDistance& a, const VLLogActorDistance& b) { return a.worldId() < b.worldId(); });
     std::stable_sort(entries_.begin(), entries_.end());
     nextRefreshTime_ = simulationNow() + REFRESH_INTERVAL;
 }
@@ -120,7 +123,13 @@ void VLLogILocalActorsTracker::rebuild()
         entries_.emplace_back(pActor, sqrDistance2d(centre_, position.x(), position.y()), recordMode);
         pActor->attach(this);
         if (hasApproachFlags_ && pActor->strategyQueue().isDestinationQueued(centre_))
-            approachFlags_[static_cast<std::int32_t>(pActor->race())] = true;
+        {
+            const auto race = static_cast<std::int32_t>(pActor->race());
+            if (race >= 0 && race <= LAST_RACE)
+                approachFlags_[static_cast<std::size_t>(race)] = true;
+            else
+                otherApproachFlags_[race] = true;
+        }
     }
 }
 
@@ -139,8 +148,12 @@ const VLLogILocalActorsTracker::Entries& VLLogILocalActorsTracker::actors()
 bool VLLogILocalActorsTracker::isApproachedByRace(std::int32_t race)
 {
     refreshIfDue();
-    const auto flag = approachFlags_.find(race);
-    return flag != approachFlags_.end() && flag->second;
+    if (!hasApproachFlags_)
+        return false;
+    if (race >= 0 && race <= LAST_RACE)
+        return approachFlags_[static_cast<std::size_t>(race)];
+    const auto flag = otherApproachFlags_.find(race);
+    return flag != otherApproachFlags_.end() && flag->second;
 }
 
 bool VLLogILocalActorsTracker::isInRange(const MexPoint3d& point) const

@@ -11,6 +11,7 @@
 #include "maths/point2d.hpp"
 #include "world/observer.hpp"
 
+#include <array>
 #include <cstdint>
 #include <iosfwd>
 #include <map>
@@ -31,12 +32,15 @@ public:
     // Infinite for an actor that cannot move.
     float travelTime() const;
     bool operator<(const VLLogActorDistance& other) const;
+    // The actor's world id when the record was made.
+    std::uint32_t worldId() const { return worldId_; }
 
 private:
     VLLogActor* pActor_;
     float sqrDistance_;
     // What the order compares, worked out once.
     float key_;
+    std::uint32_t worldId_;
 };
 
 class VLLogILocalActorsTracker : public W4dObserver
@@ -86,7 +90,9 @@ private:
     std::int32_t race_;
     Entries entries_;
     double nextRefreshTime_ = 0.0;
-    std::map<std::int32_t, bool> approachFlags_;
+    // Races 0 to 8 in place; any other race an actor may name, as it comes.
+    std::array<bool, 9> approachFlags_{};
+    std::map<std::int32_t, bool> otherApproachFlags_;
     MexPoint2d centre_;
     float sqrRadius_;
     float radius_;

@@ -1,29 +1,36 @@
 #pragma once
-// VLGuiCampaignBattleWonMenuContext: the campaign's battle-won menu, shown when a campaign battle ended without defeat.
-// For now it holds the campaign it is handed and stays current; its screen comes with it.
+// VLGuiCampaignBattleWonMenuContext: the campaign's battle-won menu, shown when a campaign battle
+// ended without defeat and the campaign goes on, over the campaign it owns; it starts the menu
+// music when the game GUI has a music player. Once Continue has booked the experience: with the
+// campaign variable "WantsToSpendXPS" set, the character screen with the experience counted up
+// (its transfer raised); otherwise the realm map.
 
-#include "gui/context.hpp"
+#include "game/screens/frontend/menucontext.hpp"
 
 #include <iosfwd>
 #include <memory>
 
 class VLGuiCampaign;
+class VLGuiCampaignBattleWonMenu;
 
-class VLGuiCampaignBattleWonMenuContext : public GuiContext
+class VLGuiCampaignBattleWonMenuContext : public VLGuiMenuContext
 {
 public:
     // Takes ownership of the campaign.
     explicit VLGuiCampaignBattleWonMenuContext(VLGuiCampaign* pCampaign);
     ~VLGuiCampaignBattleWonMenuContext() override;
 
-    bool isFinished() const override { return false; }
-    bool isTerminal() const override { return false; }
-    GuiContext* createNextContext() override { return nullptr; }
     string name() const override { return "VLGuiCampaignBattleWonMenuContext"; }
 
-    VLGuiCampaign& campaign() const { return *pCampaign_; }
+    // Null once handed on.
+    VLGuiCampaign* campaign() const { return pCampaign_.get(); }
+    // Null once createNextContext has deleted it.
+    const VLGuiCampaignBattleWonMenu* menu() const;
 
     friend std::ostream& operator<<(std::ostream& out, const VLGuiCampaignBattleWonMenuContext& context);
+
+protected:
+    GuiContext* nextContext(int exitCode) override;
 
 private:
     std::unique_ptr<VLGuiCampaign> pCampaign_;

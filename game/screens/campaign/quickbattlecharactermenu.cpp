@@ -64,21 +64,6 @@ string text(std::uint32_t id)
     return GuiResourceString(id).text();
 }
 
-const VLPhysStatisticRule& ruleOf(VLLogCharacterStatistic statistic)
-{
-    const VLPhysGeneralData& data = VLPhysDataParser::instance().generalData();
-    switch (statistic)
-    {
-    case MAX_HIT_POINTS:
-        return data.healthStat();
-    case MAX_MANA:
-        return data.manaStat();
-    case CONTROL_LIMIT:
-        return data.controlLimitStat();
-    default:
-        return data.talismanNumberStat();
-    }
-}
 } // namespace
 
 VLGuiQuickBattleCharacterMenu::VLGuiQuickBattleCharacterMenu(std::string_view dialogName,
@@ -208,7 +193,7 @@ std::unique_ptr<VLGuiStatisticSpenderValue> VLGuiQuickBattleCharacterMenu::makeB
     const auto which = static_cast<VLLogCharacterStatistic>(statistic);
     auto pModel = std::make_unique<VLGuiStatisticSpenderValue>(
         std::make_unique<VLGuiStatBarCostSpenderControl>(items, item, scaffold(), *pCharacter_, which), *pCharacter_,
-        which, pCharacter_->experiencePot(), ruleOf(which));
+        which, pCharacter_->experiencePot(), vlGuiStatisticRule(which));
     pModel->addListener(this);
     return pModel;
 }
@@ -224,7 +209,7 @@ std::unique_ptr<VLGuiStatisticSpenderValue> VLGuiQuickBattleCharacterMenu::makeT
         return nullptr;
     auto pModel = std::make_unique<VLGuiStatisticSpenderValue>(
         std::make_unique<VLGuiTalismanCostSpenderControl>(items, item, scaffold(), *pCharacter_), *pCharacter_,
-        TALISMANS, pCharacter_->experiencePot(), ruleOf(TALISMANS));
+        TALISMANS, pCharacter_->experiencePot(), vlGuiStatisticRule(TALISMANS));
     pModel->addListener(this);
     return pModel;
 }

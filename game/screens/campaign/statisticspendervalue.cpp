@@ -7,6 +7,7 @@
 #include "game/logic/scenario/characterdata.hpp"
 #include "game/logic/spells/experiencepot.hpp"
 
+#include "game/data/dataparser.hpp"
 #include "game/data/generaldata.hpp"
 
 #include <ostream>
@@ -68,4 +69,20 @@ std::ostream& operator<<(std::ostream& out, const VLGuiStatisticSpenderValue&)
 {
     vlGuiWriteBareDebug(out, "VLGuiStatisticSpenderValue");
     return out;
+}
+
+const VLPhysStatisticRule& vlGuiStatisticRule(VLLogCharacterStatistic statistic)
+{
+    const VLPhysGeneralData& data = VLPhysDataParser::instance().generalData();
+    switch (statistic)
+    {
+    case MAX_HIT_POINTS:
+        return data.healthStat();
+    case MAX_MANA:
+        return data.manaStat();
+    case CONTROL_LIMIT:
+        return data.controlLimitStat();
+    default:
+        return data.talismanNumberStat();
+    }
 }

@@ -46,3 +46,7 @@ private:
     VLLogExperiencePot* pPot_;
     std::unique_ptr<VLGuiNotifyingWidgetHelper> pNotifier_;
 };
+
+// The game data's record of the statistic (maximum hit points, maximum mana, control limit or
+// talismans).
+const VLPhysStatisticRule& vlGuiStatisticRule(VLLogCharacterStatistic statistic);

@@ -1,5 +1,6 @@
 #include "game/screens/frontend/gameloadingcontext.hpp"
 
+#include "game/screens/campaign/campaignbattlelostmenucontext.hpp"
 #include "game/screens/core/campaign.hpp"
 #include "game/screens/core/dialogscaffold.hpp"
 #include "game/screens/core/guimanager.hpp"
@@ -152,8 +153,9 @@ GuiContext* VLGuiGameLoadingContext::returnContext()
         if (pCampaign_)
             return continuation(pCampaign_.release());
         return nullptr;
+    case BATTLE_LOST_MENU:
+        return new VLGuiCampaignBattleLostMenuContext(pCampaign_.release());
     default:
-        // The battle lost menu comes with the campaign's screens.
         return nullptr;
     }
 }

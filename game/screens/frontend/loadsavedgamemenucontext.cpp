@@ -1,5 +1,6 @@
 #include "game/screens/frontend/loadsavedgamemenucontext.hpp"
 
+#include "game/screens/campaign/campaignbattlelostmenucontext.hpp"
 #include "game/screens/core/campaign.hpp"
 #include "game/screens/frontend/campaignescapemenucontext.hpp"
 #include "game/screens/frontend/gameloadingcontext.hpp"
@@ -43,8 +44,9 @@ GuiContext* VLGuiLoadSavedGameMenuContext::nextContext(int exitCode)
         return new VLGuiCampaignEscapeMenuContext(pCampaign_.release());
     case QBSP_ESCAPE_MENU:
         return new VLGuiQBSPEscapeMenuContext(pCampaign_.release());
+    case BATTLE_LOST_MENU:
+        return new VLGuiCampaignBattleLostMenuContext(pCampaign_.release());
     default:
-        // The battle lost menu comes with the campaign's screens.
         return nullptr;
     }
 }

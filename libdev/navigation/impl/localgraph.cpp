@@ -128,9 +128,20 @@ bool commonTangent(const NavObstacleHull& a, const NavObstacleHull& b, std::int3
 } // namespace
 
 NavGraphNode::NavGraphNode(NavLocalPlanner* planner, const MexPoint2d& at, NavObstacleHull* hull)
-    : position(at), pPlanner(planner), pHull(hull)
+    : position(at), pHull(hull), pPlanner(planner)
 {
     edges.reserve(2);
+}
+
+void* NavGraphNode::operator new(std::size_t, NavLocalPlanner& planner) { return planner.nodeSlots().allocate(); }
+
+void NavGraphNode::operator delete(void* pSlot, NavLocalPlanner& planner) { planner.nodeSlots().release(pSlot); }
+
+void NavGraphNode::operator delete(NavGraphNode* pNode, std::destroying_delete_t)
+{
+    NavLocalPlanner& planner = *pNode->pPlanner;
+    pNode->~NavGraphNode();
+    planner.nodeSlots().release(pNode);
 }
 
 NavGraphNode::~NavGraphNode()
@@ -147,10 +158,7 @@ void NavGraphNode::moveTo(const MexPoint2d& to)
         pEdge->refreshLength();
         pEdge->markUntested();
         if (!pEdge->relinkPending)
-        {
-            pEdge->relinkPending = true;
-            pPlanner->relinkEdges().push_back(pEdge);
-        }
+            pPlanner->queueRelink(pEdge);
     }
 }
 
@@ -169,6 +177,17 @@ NavGraphEdge::NavGraphEdge(NavGraphNode* end1, std::int32_t k1, NavGraphNode* en
     planner().newEdges().push_back(this);
 }
 
+void* NavGraphEdge::operator new(std::size_t, NavLocalPlanner& planner) { return planner.edgeSlots().allocate(); }
+
+void NavGraphEdge::operator delete(void* pSlot, NavLocalPlanner& planner) { planner.edgeSlots().release(pSlot); }
+
+void NavGraphEdge::operator delete(NavGraphEdge* pEdge, std::destroying_delete_t)
+{
+    NavLocalPlanner& owner = pEdge->planner();
+    pEdge->~NavGraphEdge();
+    owner.edgeSlots().release(pEdge);
+}
+
 NavGraphEdge::~NavGraphEdge()
 {
     if (isBitangent())
@@ -181,7 +200,8 @@ NavGraphEdge::~NavGraphEdge()
     leaveBlocker();
     NavLocalPlanner& owner = planner();
     // Lists that only refer to edges never keep one that is gone.
-    detach(owner.relinkEdges(), this);
+    if (queuedForRelink)
+        owner.dropRelink(this);
     detach(owner.newEdges(), this);
     owner.search().forgetEdge(this);
     detach(pEnd1->edges, this);
@@ -280,20 +300,22 @@ NavObstacleHull::NavObstacleHull(NavLocalObstacle* obstacle, NavLocalPlanner* pP
     : pObstacle(obstacle)
 {
     bitangents.reserve(4);
-    ctl_vector<MexPoint2d> outline;
+    // Kept from hull to hull for its storage.
+    thread_local ctl_vector<MexPoint2d> outline;
+    outline.clear();
     obstacle->pBody->appendOutline(clearance, hullMargin, outline);
     const float dx = obstacle->hasPrediction ? obstacle->predictionOffset.x() : 0.0f;
     const float dy = obstacle->hasPrediction ? obstacle->predictionOffset.y() : 0.0f;
     nodes.reserve(outline.size());
     for (const MexPoint2d& point : outline)
-        nodes.push_back(new NavGraphNode(pPlanner, MexPoint2d(point.x() + dx, point.y() + dy), this));
+        nodes.push_back(new (*pPlanner) NavGraphNode(pPlanner, MexPoint2d(point.x() + dx, point.y() + dy), this));
     if (nodes.size() < 2)
         return;
     ringEdges.reserve(nodes.size());
     NavGraphNode* pPrevious = nodes.back();
     for (NavGraphNode* pNode : nodes)
     {
-        auto* pEdge = new NavGraphEdge(pPrevious, RING_END, pNode, RING_END);
+        auto* pEdge = new (*pPlanner) NavGraphEdge(pPrevious, RING_END, pNode, RING_END);
         pEdge->pRingHull = this;
         ringEdges.push_back(pEdge);
         pPrevious = pNode;
@@ -365,11 +387,12 @@ bool navTangentVertices(const MexPoint2d& point, const NavObstacleHull& hull, Na
         pFirst = pSecond = hull.nodes.empty() ? nullptr : hull.nodes.front();
         return false;
     }
-    // s >= 0: the point lies outside the edge's line, so the edge faces it.
+    // s >= 0: the point lies outside the edge's line, so the edge faces it. Ring edge i runs
+    // from node i - 1 to node i: its ends are read from the nodes, without the edges.
+    const auto startOf = [&](std::size_t i) { return hull.nodes[i == 0 ? n - 1 : i - 1]; };
     const auto facingDistance = [&](std::size_t i) {
-        const NavGraphEdge& edge = *hull.ringEdges[i];
-        const MexPoint2d& a = edge.pEnd1->position;
-        const MexPoint2d& b = edge.pEnd2->position;
+        const MexPoint2d& a = startOf(i)->position;
+        const MexPoint2d& b = hull.nodes[i]->position;
         const float dx = b.x() - a.x();
         const float dy = b.y() - a.y();
         const float length = std::sqrt(dx * dx + dy * dy);
@@ -400,14 +423,14 @@ bool navTangentVertices(const MexPoint2d& point, const NavObstacleHull& hull, Na
     }
     if (facingCount == 0)
     {
-        pFirst = hull.ringEdges[best]->pEnd1;
-        pSecond = hull.ringEdges[best]->pEnd2;
+        pFirst = startOf(best);
+        pSecond = hull.nodes[best];
         return false;
     }
     if (runStart == n)
     {
-        pFirst = hull.ringEdges.front()->pEnd1;
-        pSecond = hull.ringEdges.back()->pEnd2;
+        pFirst = startOf(0);
+        pSecond = hull.nodes[n - 1];
         return true;
     }
     std::size_t last = runStart;
@@ -418,8 +441,8 @@ bool navTangentVertices(const MexPoint2d& point, const NavObstacleHull& hull, Na
             break;
         last = i;
     }
-    pFirst = hull.ringEdges[runStart]->pEnd1;
-    pSecond = hull.ringEdges[last]->pEnd2;
+    pFirst = startOf(runStart);
+    pSecond = hull.nodes[last];
     return true;
 }
 
@@ -427,7 +450,7 @@ namespace
 {
 NavGraphEdge* oneWay(NavGraphNode* pEnd1, std::int32_t kind1, NavGraphNode* pEnd2, std::int32_t kind2)
 {
-    auto* pEdge = new NavGraphEdge(pEnd1, kind1, pEnd2, kind2);
+    auto* pEdge = new (*pEnd1->pPlanner) NavGraphEdge(pEnd1, kind1, pEnd2, kind2);
     pEdge->bidirectional = false;
     return pEdge;
 }

@@ -14,8 +14,10 @@
 #include "maths/point2d.hpp"
 #include "maths/vec2.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 class NavGraphEdge;
 class NavLocalObstacle;
@@ -50,25 +52,32 @@ public:
     NavGraphNode(const NavGraphNode&) = delete;
     NavGraphNode& operator=(const NavGraphNode&) = delete;
 
+    // Made on the heap only in the planner's own storage: new (planner) NavGraphNode(&planner, ...).
+    static void* operator new(std::size_t size, NavLocalPlanner& planner);
+    static void operator delete(void* pSlot, NavLocalPlanner& planner);
+    static void operator delete(NavGraphNode* pNode, std::destroying_delete_t);
+    static void* operator new(std::size_t) = delete;
+
     // Every attached edge gets its new length, counts as untested and is queued for relinking.
     void moveTo(const MexPoint2d& position);
 
     float f() const { return cost + estimate; }
 
+    // What the search reads of every node it meets comes first, within one cache line.
     MexPoint2d position;
     float estimate = 0.0f;
     float cost = 0.0f;
     NavGraphEdge* pParentEdge = nullptr;
-    NavGraphEdge* pNextEdge = nullptr;
-    NavLocalPlanner* pPlanner;
     NavObstacleHull* pHull;
-    std::uint32_t searchId = 0;
-    ctl_pvector<NavGraphEdge> edges;
-    std::int32_t state = UNREACHED;
-    bool acceptable = false;
     // Links of the search's open list.
     NavGraphNode* pPrevOpen = nullptr;
     NavGraphNode* pNextOpen = nullptr;
+    std::uint32_t searchId = 0;
+    std::int32_t state = UNREACHED;
+    bool acceptable = false;
+    NavGraphEdge* pNextEdge = nullptr;
+    NavLocalPlanner* pPlanner;
+    ctl_pvector<NavGraphEdge> edges;
 };
 
 class NavGraphEdge
@@ -81,6 +90,12 @@ public:
 
     NavGraphEdge(const NavGraphEdge&) = delete;
     NavGraphEdge& operator=(const NavGraphEdge&) = delete;
+
+    // Made in the storage of its ends' planner: new (planner) NavGraphEdge(...).
+    static void* operator new(std::size_t size, NavLocalPlanner& planner);
+    static void operator delete(void* pSlot, NavLocalPlanner& planner);
+    static void operator delete(NavGraphEdge* pEdge, std::destroying_delete_t);
+    static void* operator new(std::size_t) = delete;
 
     // Move one end to another node: new length, untested.
     void setEnd1(NavGraphNode* pNode);
@@ -103,23 +118,26 @@ public:
     std::int32_t kindArriving(const NavGraphNode* pNode) const;
     NavLocalPlanner& planner() const { return *pEnd1->pPlanner; }
 
+    // What the search and the step's moves read come first.
     float length = 0.0f;
-    float contactDistance = 0.0f;
     float penalty = 0.0f;
     NavGraphNode* pEnd1;
     NavGraphNode* pEnd2;
-    NavObstacleHull* pRingHull = nullptr;
     NavObstacleHull* pBlocker = nullptr;
-    NavGraphEdge* pTwin = nullptr;
     std::uint32_t lastTestIteration = 0;
     std::uint32_t lastFullTestIteration = 0;
-    std::int32_t testedFromEnd2 = 0;
     std::int32_t kind1;
     std::int32_t kind2;
     bool bidirectional = true;
-    bool relinkPending = false;
-    bool tangentBlocked = false;
     bool softBlocked = false;
+    bool relinkPending = false;
+    // In the planner's relink list, not yet taken from it.
+    bool queuedForRelink = false;
+    bool tangentBlocked = false;
+    float contactDistance = 0.0f;
+    std::int32_t testedFromEnd2 = 0;
+    NavObstacleHull* pRingHull = nullptr;
+    NavGraphEdge* pTwin = nullptr;
 
 private:
     void leaveBlocker();

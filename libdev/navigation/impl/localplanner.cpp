@@ -54,6 +54,7 @@ bool navActorHasUnfinishedDestination(const NavMobileActorImpl& actor)
 NavLocalObstacle::NavLocalObstacle(NavSpaceBody* body, std::uint32_t iteration)
     : pBody(body), changeIteration(iteration), serial(body->serial()), lastPosition(body->anchor())
 {
+    pBody->asMobileActor(pActor_);
     pBody->addPlanner();
 }
 
@@ -61,12 +62,6 @@ NavLocalObstacle::~NavLocalObstacle()
 {
     pHull.reset();
     pBody->removePlanner();
-}
-
-NavMobileActorImpl* NavLocalObstacle::actor() const
-{
-    NavMobileActorImpl* pActor = nullptr;
-    return pBody->asMobileActor(pActor) ? pActor : nullptr;
 }
 
 NavLocalPlanner::NavLocalPlanner(NavMobileActorImpl* pOwner)
@@ -113,6 +108,7 @@ void NavLocalPlanner::clear()
     pStart_.reset();
     pGoal_.reset();
     relinkEdges_.clear();
+    relinkNext_ = 0;
     newEdges_.clear();
 }
 
@@ -120,7 +116,7 @@ void NavLocalPlanner::deleteLocalObstacle(std::size_t index)
 {
     NavLocalObstacle* pEntry = localObstacles_[index];
     localObstacles_.erase(localObstacles_.begin() + static_cast<std::ptrdiff_t>(index));
-    delete pEntry;
+    obstacleSlots_.destroy(pEntry);
 }
 
 void NavLocalPlanner::forgetObstacle(const NavSpaceBody* pBody)
@@ -202,7 +198,7 @@ void NavLocalPlanner::updateEndPoints(const MexVec2& direction, float distance)
     const MexPoint2d p = ground(pOwner_->position());
     if (!pStart_)
     {
-        pStart_ = std::make_unique<NavGraphNode>(this, p, nullptr);
+        pStart_.reset(new (*this) NavGraphNode(this, p, nullptr));
         pOwner_->squeeze(0.0f);
     }
     else if (movedApart(pStart_->position, p))
@@ -212,12 +208,12 @@ void NavLocalPlanner::updateEndPoints(const MexVec2& direction, float distance)
     }
     const MexPoint2d g(p.x() + direction.x() * distance, p.y() + direction.y() * distance);
     if (!pGoal_)
-        pGoal_ = std::make_unique<NavGraphNode>(this, g, nullptr);
+        pGoal_.reset(new (*this) NavGraphNode(this, g, nullptr));
     else if (movedApart(pGoal_->position, g))
         pGoal_->moveTo(g);
     if (!pDirectEdge_)
     {
-        pDirectEdge_ = new NavGraphEdge(pStart_.get(), SOURCE_END, pGoal_.get(), TARGET_END);
+        pDirectEdge_ = new (*this) NavGraphEdge(pStart_.get(), SOURCE_END, pGoal_.get(), TARGET_END);
         pDirectEdge_->bidirectional = false;
     }
 }
@@ -292,8 +288,11 @@ void NavLocalPlanner::gatherObstacles(float distance)
         }
     }
 
-    staticTaken.assign(obstacles.size(), false);
-    movingTaken.assign(kept.size(), false);
+    // Cleared and grown in place: an assignment would build its copy on the heap each call.
+    staticTaken.clear();
+    staticTaken.resize(obstacles.size(), false);
+    movingTaken.clear();
+    movingTaken.resize(kept.size(), false);
     const auto offsetOf = [](const Approach& approach) {
         const MexVec2& heading = approach.pActor->heading();
         const float reach = approach.pActor->state().speed * approach.time;
@@ -409,7 +408,7 @@ void NavLocalPlanner::gatherObstacles(float distance)
     }
 
     const auto addEntry = [this](NavSpaceBody* pBody) {
-        auto* pEntry = new NavLocalObstacle(pBody, iteration_);
+        NavLocalObstacle* pEntry = obstacleSlots_.make(pBody, iteration_);
         NavMobileActorImpl* pActor = pEntry->actor();
         pEntry->moving = pActor && pActor->hasMotion();
         pEntry->detourPenalty = pEntry->moving
@@ -431,13 +430,27 @@ void NavLocalPlanner::gatherObstacles(float distance)
         }
 }
 
+void NavLocalPlanner::queueRelink(NavGraphEdge* pEdge)
+{
+    pEdge->relinkPending = true;
+    pEdge->queuedForRelink = true;
+    relinkEdges_.push_back(pEdge);
+}
+
+void NavLocalPlanner::dropRelink(const NavGraphEdge* pEdge)
+{
+    const auto at = std::find(relinkEdges_.begin() + static_cast<std::ptrdiff_t>(relinkNext_), relinkEdges_.end(), pEdge);
+    if (at != relinkEdges_.end())
+        relinkEdges_.erase(at);
+}
+
 void NavLocalPlanner::relinkMovedEdges()
 {
-    // Relinking may delete a crossing twin, which leaves this list itself.
-    while (!relinkEdges_.empty())
+    // Relinking may delete a crossing twin, which leaves the untaken part of this list itself.
+    while (relinkNext_ < relinkEdges_.size())
     {
-        NavGraphEdge* pEdge = relinkEdges_.front();
-        relinkEdges_.erase(relinkEdges_.begin());
+        NavGraphEdge* pEdge = relinkEdges_[relinkNext_++];
+        pEdge->queuedForRelink = false;
         if (!pEdge->relinkPending)
             continue;
         pEdge->relinkPending = false;
@@ -456,6 +469,8 @@ void NavLocalPlanner::relinkMovedEdges()
         else if (pEdge->isBitangent())
             navRelinkBitangent(pEdge, pTwin);
     }
+    relinkEdges_.clear();
+    relinkNext_ = 0;
 }
 
 bool NavLocalPlanner::testOne(const NavLocalObstacle& obstacle, const NavSweptDisc& sweep, float& distance)

@@ -7,6 +7,7 @@
 
 #include "navigation/impl/graphsearch.hpp"
 #include "navigation/impl/localgraph.hpp"
+#include "navigation/impl/slotpool.hpp"
 
 #include "containers/pvector.hpp"
 #include "containers/vector.hpp"
@@ -36,7 +37,8 @@ public:
     NavLocalObstacle(const NavLocalObstacle&) = delete;
     NavLocalObstacle& operator=(const NavLocalObstacle&) = delete;
 
-    NavMobileActorImpl* actor() const;
+    // The body when it is a mobile actor, else none.
+    NavMobileActorImpl* actor() const { return pActor_; }
 
     // Extra path cost for passing a moving actor; 0 for anything else.
     float detourPenalty = 0.0f;
@@ -51,6 +53,10 @@ public:
     bool moving = false;
     // The hull has its tangent edges from the start and to the goal.
     bool connected = false;
+
+private:
+    // A body is a mobile actor or not for its whole life.
+    NavMobileActorImpl* pActor_ = nullptr;
 };
 
 class NavLocalPlanner
@@ -121,10 +127,16 @@ public:
     NavGraphSearch& search() const { return *pSearch_; }
     const ctl_pvector<NavLocalObstacle>& localObstacles() const { return localObstacles_; }
     ctl_pvector<NavGraphEdge>& newEdges() { return newEdges_; }
-    ctl_pvector<NavGraphEdge>& relinkEdges() { return relinkEdges_; }
+    // The edge's ends are worked out again before the next search.
+    void queueRelink(NavGraphEdge* pEdge);
+    // A queued edge being deleted leaves the list.
+    void dropRelink(const NavGraphEdge* pEdge);
     // The effective clearance of edge tests: the clearance less the squeeze.
     float effectiveClearance() const;
     float hullMargin() const;
+    // The storage of the planner's graph.
+    NavSlotPool<NavGraphNode>& nodeSlots() { return nodeSlots_; }
+    NavSlotPool<NavGraphEdge>& edgeSlots() { return edgeSlots_; }
 
 private:
     void updateEndPoints(const MexVec2& direction, float distance);
@@ -146,6 +158,10 @@ private:
     void deleteLocalObstacle(std::size_t index);
     bool budgetLeft() const { return intersectionCount_ < intersectionBudget_; }
 
+    // Declared first: the entries and the graph live in them until the planner is gone.
+    NavSlotPool<NavLocalObstacle> obstacleSlots_;
+    NavSlotPool<NavGraphNode> nodeSlots_;
+    NavSlotPool<NavGraphEdge> edgeSlots_;
     float horizon_ = initialHorizon;
     NavMobileActorImpl* pOwner_;
     std::unique_ptr<NavGraphNode> pStart_;
@@ -156,6 +172,8 @@ private:
     NavMobileActorImpl* pBlamedActor_ = nullptr;
     ctl_pvector<NavGraphEdge> newEdges_;
     ctl_pvector<NavGraphEdge> relinkEdges_;
+    // The edges before it are taken already.
+    std::size_t relinkNext_ = 0;
     std::uint32_t iteration_ = 1;
     std::uint32_t lastChangeIteration_ = 0;
     std::uint32_t intersectionBudget_ = 0;

@@ -74,14 +74,14 @@ NavMobileActorImpl::NavMobileActorImpl(NavMobileActor* pFacade, W4dEntity* pEnti
                                        std::int32_t race)
     : NavSpaceBody(pSpace),
       state_(pEntity->globalTransform().position(), 0.0f),
+      race_(race),
+      pFacade_(pFacade),
+      pEntity_(pEntity),
       lastStepTime_(W4dManager::instance().time()),
       turnRate_(0.5f * kPi),
       turnAcceleration_(10.0f * 0.5f * kPi),
-      pFacade_(pFacade),
       pGroundAnimator_(pGroundAnimator),
-      pCurrentAnimator_(pGroundAnimator),
-      pEntity_(pEntity),
-      race_(race)
+      pCurrentAnimator_(pGroundAnimator)
 {
     pMovementPolicy_ = std::make_unique<NavWalkingPolicy>();
     pSensor_ = std::make_unique<NavMobileSensor>(*this);

@@ -43,7 +43,8 @@ class NavSensor;
 struct NavTurnResult;
 class W4dEntity;
 
-class NavMobileActorImpl : public NavSpaceBody
+// On a cache line's start, so that the fields the space's queries read together share lines.
+class alignas(64) NavMobileActorImpl : public NavSpaceBody
 {
 public:
     using Destination = CtlCountedPtr<NavDestination>;
@@ -293,12 +294,21 @@ private:
     // The chooser decides at t; true when its mode changed.
     bool decideMotionMode(double t);
 
-    std::unique_ptr<ObserverList> pObservers_;
-    float clearance_ = 0.5f;
-    float interactionClearance_ = 0.55f;
+    // Beside the space body's stamps, which the local planner reads with it.
+    mutable MexPoint2d anchor_;
     float height_ = 0.0f;
     float squeeze_ = 0.0f;
+    std::int32_t coverState_ = COVER_UNKNOWN;
+    std::int32_t walkStyle_ = 0;
     NavBodyState state_;
+    // Beside the state, within its cache line: what the space's queries read of every actor
+    // they meet.
+    std::int32_t race_;
+    NavMobileActor* pFacade_;
+    W4dEntity* pEntity_;
+    float clearance_ = 0.5f;
+    float interactionClearance_ = 0.55f;
+    std::unique_ptr<ObserverList> pObservers_;
     double lastStepTime_;
     double lastFreeTime_ = 0.0;
     double resumeTime_ = 0.0;
@@ -309,11 +319,9 @@ private:
     float turnRate_;
     float turnAcceleration_;
     float turnSpeed_ = 0.0f;
-    NavMobileActor* pFacade_;
     NavLocomotionAnimator* pGroundAnimator_;
     NavLocomotionAnimator* pFlyingAnimator_ = nullptr;
     NavLocomotionAnimator* pCurrentAnimator_;
-    W4dEntity* pEntity_;
     NavGridCell* pCell_ = nullptr;
     Watch watch_;
     std::unique_ptr<NavModeTransition> pTransition_;
@@ -327,10 +335,7 @@ private:
     std::unique_ptr<NavMotionSync> pMotionSync_;
     std::uint32_t passAttributes_ = 0;
     std::uint32_t attributes_ = 0;
-    std::int32_t race_;
     NavLogicObject ignoredSubject_ = 0;
-    std::int32_t coverState_ = COVER_UNKNOWN;
-    std::int32_t walkStyle_ = 0;
     bool hasIgnoredSubject_ = false;
     bool checkSatisfied_ = true;
     bool idle_ = true;
@@ -338,7 +343,6 @@ private:
     bool walksAcrossFluids_ = false;
     bool pushing_ = false;
     std::uint8_t regionMark_ = 0;
-    mutable MexPoint2d anchor_;
 };
 
 std::ostream& operator<<(std::ostream& out, const NavMobileActorImpl& body);

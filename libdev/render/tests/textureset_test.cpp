@@ -104,10 +104,10 @@ TEST_F(RenTextureSetTest, TheGroupFileDefinesAndLoadsSets)
     const std::unique_ptr<std::istream> pIn = sysOpenDataFile(SysPathName("Data/TextureGroups.dat"));
     UtlLineTokeniser tokeniser(*pIn, SysPathName("Data/TextureGroups.dat"));
     ASSERT_TRUE(groups.read(tokeniser));
-    EXPECT_EQ(groups.groupCount(), 6u);
+    EXPECT_EQ(groups.groupCount(), 7u);
     EXPECT_TRUE(groups.contains("Menu"));
     EXPECT_FALSE(groups.contains("menu"));
-    EXPECT_EQ(groups.undefinedDirectoryCount(), 13u);
+    EXPECT_EQ(groups.undefinedDirectoryCount(), 14u);
 
     Reporter reporter;
     setCurrentProgressReporter(&reporter);
@@ -144,14 +144,15 @@ TEST_F(RenTextureSetTest, TheGroupFileDefinesAndLoadsSets)
     ASSERT_EQ(inGame.size(), own + 2);
     EXPECT_EQ(inGame[own]->id(), menu[3]->id());
 
-    // Groups load in name order: InGame's two folders, the loading screens' one, then Menu's four,
+    // Groups load in name order: the campaign screens' one folder, InGame's two folders, the
+    // loading screens' one, then Menu's four,
     // the quick battle's one, the GUI's permanent four, then the portmanteau's one; the two atlas
     // layouts of InGame's first and the portmanteau's are tokenised as they load (two messages more
     // each).
-    ASSERT_EQ(reporter.messages.size(), 19u);
-    EXPECT_EQ(reporter.messages[7].first, "Finished preloading 3 textures from " +
+    ASSERT_EQ(reporter.messages.size(), 20u);
+    EXPECT_EQ(reporter.messages[8].first, "Finished preloading 3 textures from " +
                                               std::string(pMenu->entryPaths()[0].c_str()));
-    EXPECT_EQ(reporter.messages[7].second, 4);
+    EXPECT_EQ(reporter.messages[8].second, 4);
     ASSERT_FALSE(reporter.positions.empty());
     EXPECT_FLOAT_EQ(reporter.positions.back(), 1.0f);
 }
