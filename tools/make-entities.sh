@@ -40,26 +40,26 @@
 # tools/make-gui.py writes (on a device, so that their textures keep their names);
 # demo/models/gui/portmanteau.mesh_set_low.bin, the portmanteau's models that
 # tools/make-portmanteau-art.py describes, the same way.
+# demo/models/global.<level>.bin, the game's global model sets: all of the above at each level;
 # Paths are those of the game root.
 # Run from the tree root; give the build folder when it is not "build".
 set -eu
 build=$(cd "${1:-build}" && pwd)
 cd demo
-"$build/tools/entitywriter/entitywriter" models/props.enf box=models/cube.tqm shrine=models/shrine.edf shrine_used=models/shrine.tqm tower=models/tower.edf tower_topless=models/tower_topless.tqm gate=models/cube.tqm flame_small=models/cube.tqm \
+props="box=models/cube.tqm shrine=models/shrine.edf shrine_used=models/shrine.tqm tower=models/tower.edf tower_topless=models/tower_topless.tqm gate=models/cube.tqm flame_small=models/cube.tqm \
     apple=models/apple.edf bread=models/apple.edf crown=models/cube.tqm manasprite=models/apple.edf \
     talisman_law=models/cube.tqm talisman_chaos=models/cube.tqm toadstool=models/cube.tqm \
     fire_wand=models/cube.tqm heal_charm=models/cube.tqm frost_orb=models/cube.tqm raise_staff=models/cube.tqm \
     summon_horn=models/cube.tqm \
     collect_item_ping=models/collect_item_ping.edf gooey_blob=models/gooey_blob.edf \
     placeofpower=models/cube.tqm inactiveplaceofpower=models/cube.tqm force2=models/cube.tqm \
-    losanimations=models/losanimations.edf
-"$build/tools/entitywriter/entitywriter" models/greenvale.mesh_set_low.bin box=models/cube.tqm shrine=models/shrine.tqm
-"$build/tools/entitywriter/entitywriter" models/projectiles.enf arrow=models/arrow.tqm bolt_projectile=models/arrow.tqm \
-    firebolt_projectile=models/arrow.tqm splash_damage=models/splash_damage.edf
-"$build/tools/entitywriter/entitywriter" models/creatures.enf goblin=models/goblin.edf goblin_skin=models/goblin_skin.edf bat=models/bat.edf \
+    losanimations=models/losanimations.edf"
+projectiles="arrow=models/arrow.tqm bolt_projectile=models/arrow.tqm \
+    firebolt_projectile=models/arrow.tqm splash_damage=models/splash_damage.edf"
+creatures="goblin=models/goblin.edf goblin_skin=models/goblin_skin.edf bat=models/bat.edf \
     dragon=models/dragon.edf archer=models/archer.edf \
-    wizard_law=models/wizard_law.edf wizard_chaos=models/wizard_chaos.edf
-"$build/tools/entitywriter/entitywriter" models/effects.enf wizard_death=models/wizard_death.edf \
+    wizard_law=models/wizard_law.edf wizard_chaos=models/wizard_chaos.edf"
+effects="wizard_death=models/wizard_death.edf \
     bloodspurt=models/bloodspurt.edf invisibilityanimations=models/invisibilityanimations.edf \
     haste_dust=models/haste_dust.edf tornado_hit=models/tornado_hit.edf \
     fire_burst=models/fire_burst.edf heal_sparkle=models/heal_sparkle.edf \
@@ -69,10 +69,24 @@ cd demo
     magic_eye_marker=models/magic_eye_marker.edf pestilence_marker=models/pestilence_marker.edf \
     stone_shards=models/stone_shards.edf tornado=models/tornado.edf teleport_flash=models/teleport_flash.edf \
     pacifism_victim=models/pacifism_victim.edf morph_flash=models/morph_flash.edf morph_sound=models/morph_sound.edf \
-    excalibur=models/excalibur.edf scythian_bow=models/scythian_bow.edf
-"$build/tools/entitywriter/entitywriter" models/waypoints.enf waypointnextmovecircle=models/cube.tqm \
+    excalibur=models/excalibur.edf scythian_bow=models/scythian_bow.edf"
+waypoints="waypointnextmovecircle=models/cube.tqm \
     waypointmovearrow=models/arrow.tqm waypointmovecircle=models/cube.tqm \
-    waypointpickupcircle=models/cube.tqm waypointnextpickupcircle=models/cube.tqm waypointpickuparrow=models/arrow.tqm
+    waypointpickupcircle=models/cube.tqm waypointnextpickupcircle=models/cube.tqm waypointpickuparrow=models/arrow.tqm"
+# shellcheck disable=SC2086
+{
+"$build/tools/entitywriter/entitywriter" models/props.enf $props
+"$build/tools/entitywriter/entitywriter" models/greenvale.mesh_set_low.bin box=models/cube.tqm shrine=models/shrine.tqm
+"$build/tools/entitywriter/entitywriter" models/projectiles.enf $projectiles
+"$build/tools/entitywriter/entitywriter" models/creatures.enf $creatures
+"$build/tools/entitywriter/entitywriter" models/effects.enf $effects
+"$build/tools/entitywriter/entitywriter" models/waypoints.enf $waypoints
+# The game's global models (the "persisted" block of data/parmdata.dat names models/global.lst):
+# every model above, at each model set level.
+for level in mesh_set_low mesh_set_high skinned_set_low skinned_set_high; do
+    "$build/tools/entitywriter/entitywriter" models/global.$level.bin $props $projectiles $creatures $effects $waypoints
+done
+}
 "$build/tools/entitywriter/entitywriter" models/portals.mesh_set_low.bin portal=models/portal.edf
 for set in $(python3 ../tools/make-gui.py --model-sets); do
     entities=$(python3 ../tools/make-gui.py --entities "$set")

@@ -26,6 +26,7 @@ Dialogs
   The icons of the overlay (see "Heads-up icons" below): "Spell_Icon", "Wizard_Spotted_Icon",
   "Remove_Top_Icon" (600, 30), "Diplomacy_Setup_Icon" (556, 30), "Pause_Icon" in the middle, each
   with its tooltip item, and the countdown clocks at the top middle (320, 410).
+  The message display "Messages" under the clocks (see "Messages" below).
 - "Bank_Test": a resource bank for the banks' tests, on Widget_Test's flat backdrop: "Bank" with two
   rows, "Row0" of 3 slots from (100, 200) and "Row1" of 2 from (100, 150), 10 pixels apart; "Entry"
   is the orange caption text that the tests stand on the slots.
@@ -132,7 +133,7 @@ def bank(tag, step, stem, rows, extra=()):
 
 
 def overlay():
-    lines = icon_items() + countdown_items((320, 410)) + scanner_league_count_items() + (bank("Inventory_Resource_Bank", (44, 0), "Inventory_Row", [((40, 30), 12)])
+    lines = icon_items() + countdown_items((320, 410)) + scanner_league_count_items() + message_items() + (bank("Inventory_Resource_Bank", (44, 0), "Inventory_Row", [((40, 30), 12)])
              + wizard_icon_items()
              + bank("Conversation_Resource_Bank", (0, -48), "Conversation_Row", [((30, 400), 4)])
              + bank("Player_Alert_Resource_Bank", (0, -44), "Player_Alert_Row", [((600, 400), 5), ((556, 400), 5)],
@@ -663,6 +664,34 @@ def scanner_league_count_items():
                                                    "not_solid"]),
             kit.item("Creature_Count_Icon", "board", ["position 600 80", "depth 2", font]),
             kit.item("Creature_Count_Icon_Tooltip", "board", ["position 560 50", "depth 1", font])]
+
+
+# ---------------------------------------------------------------------------------------------
+# The messages of "Ingame_Gui_Overlay".
+#
+# - "Messages": the lines from (170, 370) downward, under the countdown clocks, in the idle caption
+#   font, 220 wide (clear of the scanner map), at most 5 lines, each for 10 s, checked every
+#   second, on the league table's dark plate with a border of 6; its chat line ("Overlay_Chat_Prompt" and the edit box
+#   "Overlay_Chat_Edit_Box" of the text "Overlay_Chat_Edit_Text", as wide as the lines) opens
+#   under the lines.
+
+def message_items():
+    font = "font gui/fonts/caption_idle.fnt"
+    return [kit.item("Messages", None, ["MessageDisplayItemTag Overlay_Messages_Text",
+                                        "MessageDisplayBackgroundItemTag Overlay_Messages_Back",
+                                        "ChatPromptItemTag Overlay_Chat_Prompt",
+                                        "ChatEditBoxItemTag Overlay_Chat_Edit_Box"]),
+            kit.item("Overlay_Messages_Text", None, ["position 170 370", "depth 2.5", font, "halign left",
+                                                     "not_solid", "Width 220", "MaxLines 5", "MessageDuration 10",
+                                                     "UpdateInterval 1", "WidthBorder 6"]),
+            kit.item("Overlay_Messages_Back", None, ["model league_table_back", "position 320 340", "depth 4",
+                                                     "SafeMeshAlpha 0.75"]),
+            kit.item("Overlay_Chat_Prompt", None, ["position 170 370", "depth 2.5", font, "halign left",
+                                                   "not_solid"]),
+            kit.item("Overlay_Chat_Edit_Box", None, ["TextItemTag Overlay_Chat_Edit_Text", "Key_Stroke_Sound click",
+                                                     "Enter_Text_Sound select"]),
+            kit.item("Overlay_Chat_Edit_Text", None, ["position 170 370", "depth 2.5", font, "halign left",
+                                                      "Width 220", "Height 20"])]
 
 
 def _scanner_disc(x, y):

@@ -444,6 +444,9 @@ public:
     // The line-of-sight fade of the actor's entity for whether the race sees it now, kept in the
     // two visibility cache members; the seconds left of the fade.
     float visibilityFor(VLPhysRace race);
+    // The same fade for the local race's sight gained (false) or lost (true); an entity hidden
+    // since it registered out of sight shows again for its fade-in.
+    double updateVisibility(bool hidden);
 
     // Actor callbacks (immobile behaviours): the first shows the pacifism effect, the last taken
     // off removes it. Not owned.

@@ -223,10 +223,18 @@ void VLLogActor::askMasterWizardToHelp(VLLogActor* pThreat, const MexPoint3d& he
 
 float VLLogActor::visibilityFor(VLPhysRace race)
 {
+    return static_cast<float>(updateVisibility(!isSeenByRace(race)));
+}
+
+double VLLogActor::updateVisibility(bool hidden)
+{
     VLLogActorImpl& impl = *pImpl_;
-    return static_cast<float>(VLLogNavRaceHandler::updateVisibility(*pEntity(), !isSeenByRace(race),
-                                                                    impl.visibilityCacheValue_,
-                                                                    impl.visibilityCacheTime_));
+    W4dEntity* pBody = pEntity();
+    if (!pBody)
+        return 0.0;
+    if (!hidden)
+        pBody->visible(true);
+    return VLLogNavRaceHandler::updateVisibility(*pBody, hidden, impl.visibilityCacheValue_, impl.visibilityCacheTime_);
 }
 
 void VLLogActor::addActorCallback(VLLogActorCallback* pCallback)

@@ -98,11 +98,12 @@ void VLLogNavRaceHandler::seenChanged(NavLogicObject object, bool lostSight, con
     VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
     if (!scenario.hasLocalRace() || race != scenario.localRace())
         return;
-    // The fades of actors and places of power are reached from here as they come; a wizard that
-    // came into sight raises its alert.
+    // Actors, objects and places of power fade in and out of the local race's sight; a wizard
+    // that came into sight raises its alert.
     if (scenario.hasActor(object))
     {
         VLLogActor& actor = scenario.actor(object);
+        actor.updateVisibility(lostSight);
         if (actor.isWizard() && !lostSight)
             VLLogPlayerAlertManager::instance().addAlert(&actor, 0);
         return;

@@ -32,6 +32,7 @@ MexPoint3d VLLogScenario::findPlacement(std::int32_t race, const string& classNa
     return pImpl_->findPlacement(race, className);
 }
 void VLLogScenario::createRaceWizard(std::int32_t race) { pImpl_->createRaceWizard(race); }
+void VLLogScenario::destroyGooeyBlobs() { pImpl_->destroyGooeyBlobs(); }
 VLLogCharacterData& VLLogScenario::characterData(std::int32_t race, const string& className)
 {
     return pImpl_->characterData(race, className);

@@ -130,6 +130,8 @@ public:
     MexPoint3d findPlacement(std::int32_t race, const string& className) const;
     // Makes the race's wizard (again) in a quick battle or multiplayer game.
     void createRaceWizard(std::int32_t race);
+    // Deletes every gooey blob of races 1 to 8; their masses let go of them.
+    void destroyGooeyBlobs();
     // The cast's character of the label (the race's name, the class), made when missing; the
     // cast must be set.
     VLLogCharacterData& characterData(std::int32_t race, const string& className);

@@ -326,6 +326,17 @@ void VLLogScenarioImpl::createInstances()
     }
 }
 
+void VLLogScenarioImpl::destroyGooeyBlobs()
+{
+    for (std::int32_t number = 1; number <= 8 && number < static_cast<std::int32_t>(races_.size()); ++number)
+    {
+        // Each actor leaves the race's list as it goes.
+        const ctl_pvector<VLLogActor>& blobs = races_[static_cast<std::size_t>(number)]->gooeyBlobs();
+        while (!blobs.empty())
+            delete blobs.back();
+    }
+}
+
 void VLLogScenarioImpl::addScenery(W4dEntity* pEntity)
 {
     entities_.push_back(pEntity);

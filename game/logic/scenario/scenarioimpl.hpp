@@ -163,6 +163,8 @@ public:
     // The race's wizard made (again) with the character of its label and the portmanteau
     // "multiplayer_ai_wizard"; a race without lives gets none unless the game is timed.
     void createRaceWizard(std::int32_t race);
+    // Every gooey blob of races 1 to 8 deleted (a new session host starts without them).
+    void destroyGooeyBlobs();
     // The cast's character of the label (race name, class) on stage, made when missing from the
     // quick-battle settings of the game data with its starting portmanteau.
     VLLogCharacterData& ensureQuickBattleCharacter(const string& raceName, const string& className,

@@ -9,6 +9,7 @@
 #include "game/logic/actors/mobileactor.hpp"
 #include "game/logic/scenario/characterdata.hpp"
 #include "game/logic/scenario/gamedata.hpp"
+#include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/spells/wizard.hpp"
 #include "game/logic/services/impl/actorfields.hpp"
@@ -16,6 +17,7 @@
 #include "game/logic/services/receivedmessage.hpp"
 
 #include "base/usererror.hpp"
+#include "game/data/dataparser.hpp"
 #include "game/data/spelldatastore.hpp"
 #include "network/network.hpp"
 
@@ -321,7 +323,14 @@ bool idIsFree(std::uint32_t id, VLLogMessageType type)
 // mana. Answers the wizard; none when the cast has no such character.
 VLLogWizard* applyWizardCreation(VLLogMessageType type, const VLLogActorCreationRecord& record)
 {
-    VLLogCharacterData* pCharacter = VLLogScenarioImpl::instance().findCharacterData(record.race, record.className);
+    VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
+    VLLogCharacterData* pCharacter = scenario.findCharacterData(record.race, record.className);
+    // A player's character lives on the player's computer: the host's wizard made for a request,
+    // or the copy of another computer's wizard, gets a character of its own here, of a known
+    // wizard class only.
+    if (!pCharacter && VLLogScenario::instance().castOfCharacters() && scenario.raceHasName(record.race) &&
+        VLPhysDataParser::instance().wizardObjectData(record.className.view()))
+        pCharacter = &scenario.characterData(record.race, record.className);
     if (!pCharacter)
     {
         BaseUserError& errors = BaseUserError::instance();

@@ -144,8 +144,7 @@ void VLGuiQBMPGameLoadingScreen::load()
     progress.report(0.1f, 0.1f);
 
     progress.changeLimits(0.1f, 1.0f);
-    pIngame_ = std::make_unique<VLGuiIngame>(gameData, pStore_->castOfCharacters(), pStore_->scoreSheet(), false);
-    pStore_->messageBroker().setGameRunning(true, pIngame_.get());
+    pIngame_ = std::make_unique<VLGuiIngame>(gameData, *pStore_, false);
     addDefaultVictoryRule();
     progress.popLimits();
 }

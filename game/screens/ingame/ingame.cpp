@@ -15,6 +15,9 @@
 
 #include "game/screens/core/dialogdatarepository.hpp"
 #include "game/screens/core/guimanager.hpp"
+#include "game/screens/core/messagebroker.hpp"
+#include "game/screens/core/messagedisplay.hpp"
+#include "game/screens/core/multiplayerdatastore.hpp"
 
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/cameras/cameras.hpp"
@@ -31,6 +34,7 @@
 #include "maths/eulerangles.hpp"
 #include "maths/transform3d.hpp"
 #include "music/player.hpp"
+#include "network/network.hpp"
 #include "render/device.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/pausablerealtimesource.hpp"
@@ -120,6 +124,37 @@ void VLGuiIngameImpl::corpseAdded(VLLogCorpse* pCorpse)
 
 void VLGuiIngameImpl::corpseRemoved(VLLogCorpse*) {}
 
+void VLGuiIngameImpl::listenTo(VLGuiMultiplayerDataStore& store)
+{
+    pStore = &store;
+    store.messageBroker().addListener(this);
+}
+
+void VLGuiIngameImpl::stopListening()
+{
+    if (!pStore)
+        return;
+    pStore->messageBroker().setGameRunning(false, pOwner);
+    pStore->messageBroker().removeListener(this);
+}
+
+void VLGuiIngameImpl::playerLeft(const NetPlayerInfo& player, std::uint32_t reason, bool flag)
+{
+    string notice;
+    if (pOverlay && VLGuiMessageDisplay::makePlayerLeftNotice(player, reason, flag, &notice))
+        pOverlay->addMessage(notice.view());
+}
+
+void VLGuiIngameImpl::sessionLost()
+{
+    sessionIsLost = true;
+}
+
+void VLGuiIngameImpl::hostMigrated()
+{
+    VLLogScenario::instance().destroyGooeyBlobs();
+}
+
 void VLGuiIngameImpl::diagnostics() const
 {
     RenDevice* pDevice = RenDevice::current();
@@ -176,6 +211,17 @@ VLGuiIngame::VLGuiIngame(const VLLogGameData& gameData, VLLogCastOfCharacters& c
         requestMainMenu();
 }
 
+VLGuiIngame::VLGuiIngame(const VLLogGameData& gameData, VLGuiMultiplayerDataStore& store, bool restoring)
+    : pImpl_(std::make_unique<VLGuiIngameImpl>(*this, gameData, store.castOfCharacters(), store.scoreSheet()))
+{
+    pImpl_->listenTo(store);
+    if (W4dSoundManager::exists())
+        W4dSoundManager::instance().stopAll();
+    if (!pImpl_->build(restoring))
+        requestMainMenu();
+    store.messageBroker().setGameRunning(true, this);
+}
+
 VLGuiIngame::~VLGuiIngame()
 {
     VLGuiIngameImpl& impl = *pImpl_;
@@ -185,6 +231,7 @@ VLGuiIngame::~VLGuiIngame()
     impl.pLevelSounds.reset();
     if (W4dSoundManager::exists())
         W4dSoundManager::instance().stopAll();
+    impl.stopListening();
     if (GuiInputEventManager* pManager = GuiManager::instance().inputEventManager())
         pManager->hideToolTip();
     if (impl.pPortalEvent.isSet())
@@ -277,7 +324,12 @@ void VLGuiIngame::createOverlay()
     if (data.timeRemaining_ > 0.0)
         impl.pOverlay->startCountdownTimer(static_cast<std::int32_t>(impl.gameData.gameType()), data.timeRemaining_,
                                            data.timeLimit_);
-    if (impl.gameData.gameType() == VLLogGameType::SKIRMISH_GAME)
+    if (isMultiplayer(impl.gameData) && impl.pStore)
+    {
+        impl.pOverlay->attachChatHistory(*impl.pStore);
+        impl.pOverlay->createLeagueTable(*impl.pStore);
+    }
+    else if (impl.gameData.gameType() == VLLogGameType::SKIRMISH_GAME)
         impl.pOverlay->createLeagueTable();
 }
 
@@ -448,6 +500,11 @@ void VLGuiIngame::clearChatRequest()
     pImpl_->chatRequest = false;
 }
 
+void VLGuiIngame::reopenChat()
+{
+    requestChat(2);
+}
+
 void VLGuiIngame::setScrollToDisplay(const SysPathName& path)
 {
     pImpl_->scrollToDisplay = path;
@@ -510,7 +567,9 @@ void VLGuiIngame::localWizardDied(VLLogWizard& wizard)
     if (type != VLLogGameType::SINGLE_PLAYER_GAME && data.winConditions_ == 1 && impl.pOverlay)
         storeCountdown(*impl.pOverlay);
     impl.pOverlay.reset();
-    if (type == VLLogGameType::SKIRMISH_GAME && data.winConditions_ == 0)
+    if (type == VLLogGameType::MULTIPLAYER_GAME && impl.pStore)
+        impl.pStore->messageBroker().localPlayerLostLife();
+    else if (type == VLLogGameType::SKIRMISH_GAME && data.winConditions_ == 0)
         data.loseLife(wizard.race());
     if (type != VLLogGameType::SINGLE_PLAYER_GAME)
         if (VLLogScoreSheet* pSheet = VLLogScenario::instance().scoreSheet();
@@ -521,15 +580,23 @@ void VLGuiIngame::localWizardDied(VLLogWizard& wizard)
 void VLGuiIngame::raceWizardDied(VLLogWizard& wizard)
 {
     VLGuiIngameImpl& impl = *pImpl_;
-    if (impl.gameData.gameType() != VLLogGameType::SKIRMISH_GAME)
-        return;
     VLLogGameData& data = scenarioData();
     const std::int32_t race = wizard.race();
-    if (data.lives(race) > 0)
+    if (impl.gameData.gameType() == VLLogGameType::SKIRMISH_GAME)
     {
-        impl.respawns.push_back(race);
-        if (data.winConditions_ == 0)
-            data.loseLife(race);
+        if (data.lives(race) > 0)
+        {
+            impl.respawns.push_back(race);
+            if (data.winConditions_ == 0)
+                data.loseLife(race);
+        }
+    }
+    else if (isMultiplayer(impl.gameData) && impl.pStore && NetNetwork::instance().isHost())
+    {
+        // The life goes first: a race of n lives comes back n - 1 times.
+        impl.pStore->messageBroker().raceLostLife(static_cast<std::uint32_t>(race));
+        if (data.lives(race) > 0)
+            impl.respawns.push_back(race);
     }
 }
 
@@ -560,7 +627,7 @@ bool VLGuiIngame::leftViaPortal() const
 
 bool VLGuiIngame::sessionLost() const
 {
-    return pImpl_->sessionLost;
+    return pImpl_->sessionIsLost;
 }
 
 void VLGuiIngame::setModeFlag(bool on)

@@ -18,6 +18,10 @@
 // the kernel's cycle and the queued wizards; the logic's network bookkeeping, paused or not; then
 // the current camera under the domain of the tile below it; the battle cursor; the listener and
 // the level sounds; the timed deletions. Pausing works in single-player and skirmish battles only.
+//
+// A multiplayer battle listens to the store's broker: a player who left is told in the overlay's
+// messages, a lost session raises sessionLost, and a migrated host takes every gooey blob of races
+// 1 to 8 away. Its overlay shows the store's chat history and the league of the store's records.
 
 #include "containers/string.hpp"
 #include "system/pathname.hpp"
@@ -31,6 +35,7 @@ class VLGuiConversationDescriptorI;
 class VLGuiIngameImpl;
 class VLGuiIngameOverlay;
 class VLGuiIngameScaffold;
+class VLGuiMultiplayerDataStore;
 class VLLogCastOfCharacters;
 class VLLogEntryExitPortal;
 class VLLogGameData;
@@ -42,6 +47,10 @@ class VLGuiIngame
 public:
     // Copies the game data; builds a new battle, or rebuilds a saved one when restoring.
     VLGuiIngame(const VLLogGameData& gameData, VLLogCastOfCharacters& cast, VLLogScoreSheet& sheet, bool restoring);
+    // A multiplayer battle: the store's cast and score sheet; the battle listens to the store's
+    // broker and tells it that a game runs once built (and that none runs at teardown). The
+    // store outlives the battle.
+    VLGuiIngame(const VLLogGameData& gameData, VLGuiMultiplayerDataStore& store, bool restoring);
     ~VLGuiIngame();
     VLGuiIngame(const VLGuiIngame&) = delete;
     VLGuiIngame& operator=(const VLGuiIngame&) = delete;
@@ -90,6 +99,8 @@ public:
     bool chatModeIs2() const;
     bool chatModeIs3() const;
     void clearChatRequest();
+    // The chat request raised again in mode 2, as a screen that goes back to the chat asks.
+    void reopenChat();
     void setScrollToDisplay(const SysPathName& path);
     bool scrollPending() const;
     SysPathName takeScrollToDisplay();
@@ -104,7 +115,9 @@ public:
     void addConversationIcon(VLGuiConversationDescriptorI* pConversation);
     void removeConversationIcon(std::string_view name);
 
-    // Wizard deaths, as the actors' cursor targets report them.
+    // Wizard deaths, as the actors' cursor targets report them. In a multiplayer battle the
+    // local player's life goes through the broker to every player; a computer wizard's, on the
+    // host only, likewise, and it comes back while its race has lives left.
     bool localWizardDead() const;
     void localWizardDied(VLLogWizard& wizard);
     void raceWizardDied(VLLogWizard& wizard);

@@ -23,6 +23,7 @@
 #include "game/screens/ingame/wizardportraitpanel.hpp"
 
 #include "game/screens/core/dialogdata.hpp"
+#include "game/screens/core/messagedisplay.hpp"
 #include "game/screens/core/scaffoldroot.hpp"
 #include "game/screens/core/widgetlistener.hpp"
 
@@ -110,6 +111,7 @@ public:
     std::unique_ptr<VLGuiCreatureCountIcon> pCreatureCountIcon_;
     std::unique_ptr<VLGuiScannerMap> pScannerMap_;
     std::unique_ptr<VLGuiLeagueTable> pLeagueTable_;
+    std::unique_ptr<VLGuiMessageDisplay> pMessageDisplay_;
     // The wizard's icons and inventory.
     std::unique_ptr<VLGuiWizardIconBank> pWizardIconBank_;
     std::unique_ptr<VLGuiWizardIcon> pWizardIcon_;
@@ -183,6 +185,14 @@ void VLGuiIngameOverlayImpl::buildCommonItems(LevelInGame* pLevel)
     }
 
     pRubberBand_ = std::make_unique<VLGuiRubberBand>(*pScaffold_, pLevel);
+
+    // The lines of the screen before come back.
+    if (hasItems({"Messages"}, "message display"))
+    {
+        pMessageDisplay_ = std::make_unique<VLGuiMessageDisplay>(*pDialogData_, pDialogData_->itemData("Messages"),
+                                                                 pScaffold_->root());
+        pMessageDisplay_->refresh();
+    }
 }
 
 void VLGuiIngameOverlayImpl::buildScannerMap(LevelInGame* pLevel)
@@ -235,6 +245,7 @@ VLGuiIngameOverlay::~VLGuiIngameOverlay()
         pManager->hideToolTip();
     impl.stopCountdownTimer();
     impl.pLeagueTable_.reset();
+    impl.pMessageDisplay_.reset();
     impl.pScannerMap_.reset();
     impl.pCreatureCountIcon_.reset();
     impl.pRubberBand_.reset();
@@ -297,6 +308,27 @@ void VLGuiIngameOverlay::createLeagueTable()
         return;
     impl.pLeagueTable_ = std::make_unique<VLGuiLeagueTable>(*impl.pDialogData_, impl.pDialogData_->itemData("League_Table"),
                                                             impl.pScaffold_->root());
+}
+
+void VLGuiIngameOverlay::createLeagueTable(const VLGuiMultiplayerDataStore& store)
+{
+    VLGuiIngameOverlayImpl& impl = *pImpl_;
+    if (impl.pLeagueTable_ || !impl.hasItems({"League_Table"}, "league table"))
+        return;
+    impl.pLeagueTable_ = std::make_unique<VLGuiLeagueTable>(
+        *impl.pDialogData_, impl.pDialogData_->itemData("League_Table"), impl.pScaffold_->root(), store);
+}
+
+void VLGuiIngameOverlay::addMessage(std::string_view text)
+{
+    if (pImpl_->pMessageDisplay_)
+        pImpl_->pMessageDisplay_->addMessage(text);
+}
+
+void VLGuiIngameOverlay::attachChatHistory(VLGuiMultiplayerDataStore& store)
+{
+    if (pImpl_->pMessageDisplay_)
+        pImpl_->pMessageDisplay_->attachChatHistory(store);
 }
 
 void VLGuiIngameOverlay::toggleLeagueTable()
@@ -443,6 +475,11 @@ VLGuiScannerMap* VLGuiIngameOverlay::scannerMap() const
 VLGuiLeagueTable* VLGuiIngameOverlay::leagueTable() const
 {
     return pImpl_->pLeagueTable_.get();
+}
+
+VLGuiMessageDisplay* VLGuiIngameOverlay::messageDisplay() const
+{
+    return pImpl_->pMessageDisplay_.get();
 }
 
 std::ostream& operator<<(std::ostream& out, const VLGuiIngameOverlay& overlay)

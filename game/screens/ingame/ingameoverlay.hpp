@@ -5,8 +5,9 @@
 // found.
 //
 // Always built: the inventory bank ("Inventory_Resource_Bank", the spell icons' slots), the
-// conversation bank ("Conversation_Resource_Bank"), the remove-top icon, the pause icon (hidden)
-// and the rubber band. With the local player's wizard also: the wizard icon bank, the wizard's own
+// conversation bank ("Conversation_Resource_Bank"), the remove-top icon, the pause icon (hidden),
+// the rubber band and the message display ("Messages", refreshed with the lines of the screen
+// before). With the local player's wizard also: the wizard icon bank, the wizard's own
 // icon (its portrait wearing the class's faces), one spell icon per spell of its book, in the
 // book's order, the view of its inventory in the inventory bank and the player alert bank. The battle object adds the diplomacy icon of a
 // multiplayer game and the countdown timer. An item that the overlay dialog lacks is reported
@@ -14,8 +15,8 @@
 //
 // With the wizard also the creature count icon ("Creature_Count_Icon"); always, unless "in game
 // options"/"suppress scanner map" reads non-zero, the scanner map ("Scanner_Map"). The battle
-// object adds the league table of a skirmish ("League_Table"), which "GlobalCommands" 66 shows
-// and hides.
+// object adds the league table of a skirmish or, with the store's records, of a multiplayer game
+// ("League_Table"), which "GlobalCommands" 66 shows and hides.
 //
 // The countdown: at most one timer; the game type picks its item and clock (0 campaign,
 // "Campaign_Countdown_Timer_Icon" on simulation time; 1 skirmish, "SP_Countdown_Timer_Icon" on the
@@ -40,6 +41,8 @@ class VLGuiIngameOverlayImpl;
 class VLGuiIngameScaffold;
 class VLGuiCreatureCountIcon;
 class VLGuiLeagueTable;
+class VLGuiMessageDisplay;
+class VLGuiMultiplayerDataStore;
 class VLGuiScannerMap;
 class VLGuiInventoryView;
 class VLGuiIRemoveTopIcon;
@@ -73,7 +76,14 @@ public:
     void hidePauseIcon();
     void createDiplomacyIcon(VLGuiIngame& battle);
     void createLeagueTable();
+    // The multiplayer form, its rows from the store's records.
+    void createLeagueTable(const VLGuiMultiplayerDataStore& store);
     void toggleLeagueTable();
+
+    // The message display's lines: a text added, and the store's chat history shown as it grows.
+    // Nothing without the display.
+    void addMessage(std::string_view text);
+    void attachChatHistory(VLGuiMultiplayerDataStore& store);
 
     // The icon through which a spell was last cast; it becomes the current resource again.
     void setLastSpellIcon(VLGuiSpellIcon* pIcon);
@@ -112,6 +122,7 @@ public:
     VLGuiCreatureCountIcon* creatureCountIcon() const;
     VLGuiScannerMap* scannerMap() const;
     VLGuiLeagueTable* leagueTable() const;
+    VLGuiMessageDisplay* messageDisplay() const;
 
     friend std::ostream& operator<<(std::ostream& out, const VLGuiIngameOverlay& overlay);
 

@@ -4,6 +4,7 @@
 #include "game/screens/core/dialogdata.hpp"
 #include "game/screens/core/dialogitemdata.hpp"
 #include "game/screens/core/dialogtext.hpp"
+#include "game/screens/core/multiplayerdatastore.hpp"
 #include "game/screens/core/scaffoldrootbase.hpp"
 #include "game/screens/core/widgetproperties.hpp"
 
@@ -22,9 +23,11 @@
 #include "base/debugprint.hpp"
 #include "base/usererror.hpp"
 #include "gui/resourcestring.hpp"
+#include "gui/w4dtext.hpp"
 #include "maths/transform2d.hpp"
 #include "maths/transform3d.hpp"
 #include "maths/vec3.hpp"
+#include "network/network.hpp"
 #include "render/scale.hpp"
 #include "simulation/timesources.hpp"
 #include "utility/textutilities.hpp"
@@ -107,10 +110,22 @@ struct Row
     string name;
     std::int32_t race = 0;
     bool computer = false;
+    // A name the players typed, shown without markup.
+    bool plain = false;
     std::int64_t value = 0;
 };
 
 using Rows = std::multimap<std::int64_t, Row, std::greater<std::int64_t>>;
+
+std::int64_t rankKey(bool scoreGame, std::int32_t race, std::int64_t lives, Row* pRow)
+{
+    const VLLogScenario& scenario = VLLogScenario::instance();
+    if (scoreGame)
+        return pRow->value = scenario.raceScore(race).total();
+    pRow->value = lives;
+    const std::int32_t livesLimit = VLPhysDataParser::instance().generalData().livesSetting().maximum;
+    return VLGuiLeagueTable::livesRank(lives, scenario.gameData().deathTime(race), livesLimit);
+}
 
 // The skirmish's rows in cast order.
 Rows collectRows(bool scoreGame)
@@ -122,7 +137,6 @@ Rows collectRows(bool scoreGame)
         return rows;
     const VLPhysDataParser& parser = VLPhysDataParser::instance();
     const VLLogGameData& data = scenario.gameData();
-    const std::int32_t livesLimit = parser.generalData().livesSetting().maximum;
     for (const VLLogCharacterData* pCharacter : pCast->characters())
     {
         const VLLogCharacterLabel& label = pCharacter->label();
@@ -133,14 +147,39 @@ Rows collectRows(bool scoreGame)
         if (row.race < 0 || row.race >= std::int32_t(VLPhysRace::N_RACES))
             continue;
         row.computer = row.race != scenario.localRace();
-        std::int64_t key = 0;
-        if (scoreGame)
-            key = row.value = scenario.raceScore(row.race).total();
+        const std::int64_t key = rankKey(scoreGame, row.race, data.lives(row.race), &row);
+        rows.emplace(key, row);
+    }
+    return rows;
+}
+
+// The session's rows in player id order: a computer player by its wizard class, a human by the
+// session's name for it.
+Rows collectRows(bool scoreGame, const VLGuiMultiplayerDataStore& store)
+{
+    Rows rows;
+    const VLPhysDataParser& parser = VLPhysDataParser::instance();
+    const VLPhysGeneralData& general = parser.generalData();
+    for (const auto& [id, record] : store.players())
+    {
+        Row row;
+        row.race = static_cast<std::int32_t>(record.race);
+        if (row.race <= 0 || row.race >= std::int32_t(VLPhysRace::N_RACES))
+            continue;
+        if (record.isAI != 0)
+        {
+            row.computer = true;
+            if (record.wizardMesh < general.nWizardNames())
+                if (const VLPhysWizardObjectData* pWizard =
+                        parser.wizardObjectData(general.wizardName(record.wizardMesh).name().view()))
+                    row.name = text(static_cast<std::uint32_t>(pWizard->stringId()));
+        }
         else
         {
-            row.value = data.lives(row.race);
-            key = VLGuiLeagueTable::livesRank(row.value, data.deathTime(row.race), livesLimit);
+            row.name = NetNetwork::instance().playerName(id);
+            row.plain = true;
         }
+        const std::int64_t key = rankKey(scoreGame, row.race, record.livesRemaining, &row);
         rows.emplace(key, row);
     }
     return rows;
@@ -194,6 +233,14 @@ VLGuiLeagueTable::VLGuiLeagueTable(const VLGuiDialogData& dialog, const VLGuiDia
     refresh();
 }
 
+VLGuiLeagueTable::VLGuiLeagueTable(const VLGuiDialogData& dialog, const VLGuiDialogItemData& item,
+                                   const VLGuiScaffoldRootBase& root, const VLGuiMultiplayerDataStore& store)
+    : VLGuiLeagueTable(dialog, item, root)
+{
+    pStore_ = &store;
+    refresh();
+}
+
 VLGuiLeagueTable::~VLGuiLeagueTable()
 {
     pScores_.reset();
@@ -227,7 +274,7 @@ void VLGuiLeagueTable::refresh()
     if (!scenario.hasLevel())
         return;
     const bool scoreGame = scenario.gameData().winConditions_ != 0;
-    const Rows rows = collectRows(scoreGame);
+    const Rows rows = pStore_ ? collectRows(scoreGame, *pStore_) : collectRows(scoreGame);
     ++refreshCount_;
 
     string names;
@@ -245,8 +292,7 @@ void VLGuiLeagueTable::refresh()
         double limit = maxRowWidth_ - valueWidth - nameToScoreGap_;
         if (row.computer)
             limit -= computerSuffixWidth_;
-        string name;
-        pNames_->setTextTruncated(row.name.view(), &name, limit, truncationEnd_.view());
+        string name = fittedName(row.name, row.plain, limit);
         if (row.computer)
             name += computerSuffix_;
         // The row is as wide as its line with the race code before the name: the value starts
@@ -268,6 +314,30 @@ void VLGuiLeagueTable::refresh()
     pBackground_->scale(pRoot_->itemScale(scale), true);
     pBackground_->localTransform(pRoot_->itemTransform(
         MexTransform2d(MexPoint2d(float(namesX_ + widest / 2.0), float(namesY_ - height / 2.0))), float(backgroundDepth_)));
+}
+
+string VLGuiLeagueTable::fittedName(const string& name, bool plain, double limit) const
+{
+    string fitted;
+    if (!plain)
+    {
+        pNames_->setTextTruncated(name.view(), &fitted, limit, truncationEnd_.view());
+        return fitted;
+    }
+    // Measured as shown, the markers around it taking no room.
+    const auto widthOf = [this](const string& part) {
+        float width = 0.0f, height = 0.0f;
+        pNames_->measure(GuiW4dText::plain(part.view()).view(), &width, &height);
+        return double(width);
+    };
+    string cut = name;
+    if (widthOf(cut) <= limit)
+        return GuiW4dText::plain(cut.view());
+    float endWidth = 0.0f, endHeight = 0.0f;
+    pNames_->measure(truncationEnd_.view(), &endWidth, &endHeight);
+    while (!cut.empty() && widthOf(cut) > limit - endWidth)
+        cut.erase(cut.size() - 1, 1);
+    return GuiW4dText::plain(cut.view()) + truncationEnd_;
 }
 
 void VLGuiLeagueTable::toggle()

@@ -1,5 +1,10 @@
 #pragma once
-// VLGuiLeagueTable: the standings of a skirmish, one row per wizard of the cast: the race's short
+// VLGuiLeagueTable: the standings of a skirmish or a multiplayer battle. A skirmish has one row per
+// wizard of the cast; a multiplayer battle one per player record of the data store, in id order:
+// a computer player's row names its wizard class (with the computer suffix), a human's the
+// session's name for it, in the plain text mode, and its value is the record's lives left.
+//
+// A row shows the race's short
 // code and the wizard class's name (string 10556), and its total score (a score game, header
 // 10554) or its lives left (a lives game, header 10553), best first; equal keys keep cast order.
 // The local player's value goes through string 10558; every other race is the computer's and its
@@ -26,12 +31,16 @@ class VLGuiDialogArt;
 class VLGuiDialogData;
 class VLGuiDialogItemData;
 class VLGuiDialogText;
+class VLGuiMultiplayerDataStore;
 class VLGuiScaffoldRootBase;
 
 class VLGuiLeagueTable : public GuiUpdateResponder
 {
 public:
     VLGuiLeagueTable(const VLGuiDialogData& dialog, const VLGuiDialogItemData& item, const VLGuiScaffoldRootBase& root);
+    // The multiplayer form: the rows from the store's records (not owned; it outlives the table).
+    VLGuiLeagueTable(const VLGuiDialogData& dialog, const VLGuiDialogItemData& item, const VLGuiScaffoldRootBase& root,
+                     const VLGuiMultiplayerDataStore& store);
     ~VLGuiLeagueTable() override;
     VLGuiLeagueTable(const VLGuiLeagueTable&) = delete;
     VLGuiLeagueTable& operator=(const VLGuiLeagueTable&) = delete;
@@ -58,9 +67,13 @@ public:
 
 private:
     void refresh();
+    // The name cut to the width, the truncation end appended when cut; a player's name is shown
+    // as plain text.
+    string fittedName(const string& name, bool plain, double limit) const;
     void applyVisibility();
 
     const VLGuiScaffoldRootBase* pRoot_;
+    const VLGuiMultiplayerDataStore* pStore_ = nullptr;
     std::unique_ptr<VLGuiDialogArt> pBackground_;
     std::unique_ptr<VLGuiDialogText> pNames_;
     std::unique_ptr<VLGuiDialogText> pScores_;

@@ -17,6 +17,8 @@
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
 
+#include "world/entity.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -276,5 +278,23 @@ TEST_F(PlayerAlertsTest, AWizardComingIntoTheLocalRacesSightRaisesOneAlert)
     handler.seenChanged(pWizard->clientData(), false, 1);
     EXPECT_EQ(usedSlots(), 1u);
     EXPECT_DOUBLE_EQ(manager.slot(0).expiry(), 10.0) << "renewed";
+}
+
+TEST_F(PlayerAlertsTest, AnActorHiddenOutOfTheLocalRacesSightShowsOnceItComesIntoSight)
+{
+    VLLogNavRaceHandler handler;
+    VLLogActor* pGoblin = goblins(1)[0];
+    W4dEntity& body = *pGoblin->pEntity();
+    // Registered out of sight.
+    VLLogNavRaceHandler::showEntity(body, false);
+    ASSERT_FALSE(body.visible());
+    handler.seenChanged(pGoblin->clientData(), false, 2);
+    EXPECT_FALSE(body.visible()) << "another race's sight shows nothing";
+    handler.seenChanged(pGoblin->clientData(), false, 1);
+    EXPECT_TRUE(body.visible()) << "in the local race's sight";
+    runTo(0.5);
+    handler.seenChanged(pGoblin->clientData(), true, 1);
+    handler.seenChanged(pGoblin->clientData(), false, 1);
+    EXPECT_TRUE(body.visible()) << "out of sight and back";
 }
 } // namespace

@@ -2,7 +2,11 @@
 // short or out-of-range one does, and what the received damage and death change.
 
 #include "game/logic/actors/impl/actorimpl.hpp"
+#include "game/logic/scenario/cast.hpp"
+#include "game/logic/scenario/characterlabel.hpp"
 #include "game/logic/scenario/race.hpp"
+#include "game/logic/scenario/racedata.hpp"
+#include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/tests/worldfixture.hpp"
 #include "game/logic/services/actorstatemessages.hpp"
@@ -226,6 +230,27 @@ TEST_F(ActorMessageReceipt, ACreationUnderAnIdInUseHereIsDroppedWithAWarning)
     EXPECT_EQ(broker.droppedCount(), 2u);
     EXPECT_EQ(BaseUserError::instance().warningCount(), warnings + 2);
     EXPECT_EQ(&scenario.actor(id(pGoblin2)), pGoblin2);
+}
+
+// A player's character lives on the player's computer: the wizard asked for, or copied, gets one
+// here, of a known wizard class only.
+TEST_F(ActorMessageReceipt, AWizardWhoseCharacterLivesElsewhereGetsOneHereOfAWizardClassOnly)
+{
+    VLLogCastOfCharacters cast;
+    VLLogScenario::instance().setCastOfCharacters(&cast);
+    ctl_pvector<VLLogRaceData> races;
+    races.push_back(new VLLogRaceData(VLLogRaceType::PC_REMOTE, 1, "r1"));
+    VLLogScenario::instance().setRaceNames(races);
+    const std::uint32_t warnings = BaseUserError::instance().warningCount();
+    receive(client, creation(T::REQUEST_WIZARD, 0, 1, "goblin"));
+    EXPECT_TRUE(cast.characters().empty()) << "no character of a class that is no wizard's";
+    EXPECT_EQ(BaseUserError::instance().warningCount(), warnings + 1);
+    receive(client, creation(T::REQUEST_WIZARD, 0, 1, "wizard_law"));
+    EXPECT_TRUE(cast.contains(VLLogCharacterLabel("r1", "wizard_law")));
+    EXPECT_EQ(BaseUserError::instance().warningCount(), warnings + 1);
+    EXPECT_EQ(broker.droppedCount(), 0u);
+    VLLogScenario::instance().setRaceNames({});
+    VLLogScenario::instance().setCastOfCharacters(nullptr);
 }
 
 TEST_F(ActorMessageReceipt, RequestsAndRaceChangeRequestsReachingAClientAreIgnored)

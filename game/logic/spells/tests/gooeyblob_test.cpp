@@ -382,6 +382,35 @@ TEST_F(GooeyBlobTest, ABlobWhoseActorGoesIsDestroyedByItsMassAfterTheNotificatio
     delete pMass;
 }
 
+// The blobs of every race go at once, a mass's and loose ones alike; the mass lets go of its
+// blobs at its next update and dies without one.
+TEST_F(GooeyBlobTest, DestroyingTheGooeyBlobsDeletesThoseOfEveryRaceAndTheirMassDiesAfter)
+{
+    VLLogGooeyBlobMassI* pMass = massAt(10.0f, 10.0f);
+    updateAt(*pMass, 12.0);
+    ASSERT_EQ(pMass->liveCount(), 2);
+    looseBlob(30.0f, 30.0f);
+    VLLogImmobileActor* pOther = nullptr;
+    ASSERT_TRUE(VLLogActorMaker::createImmobileActor(&VLLogScenario::instance().raceProcess(RACE_2), "gooey_blob",
+                                                     MexTransform3d(MexPoint3d(32.0f, 30.0f, 0.0f)), 12,
+                                                     VLLogActor::ARTIFACT, &pOther));
+    ASSERT_EQ(raceBlobs(1), 3);
+    ASSERT_EQ(raceBlobs(2), 1);
+
+    VLLogScenario::instance().destroyGooeyBlobs();
+    EXPECT_EQ(raceBlobs(1), 0);
+    EXPECT_EQ(raceBlobs(2), 0);
+    for (const VLLogGooeyBlobI* pBlob : pMass->slots())
+        EXPECT_TRUE(!pBlob || pBlob->isGone());
+    at(22.5);
+    SimManager::instance().deleteDeadActors();
+    pMass->update(0.0, 0);
+    EXPECT_EQ(pMass->liveCount(), 0);
+    EXPECT_TRUE(pMass->isDead()) << "no bud after its end time, no blob left";
+    delete pMass;
+    EXPECT_EQ(VLLogGooeyBlobMassI::blobTotal(), 0);
+}
+
 TEST_F(GooeyBlobTest, TheModuleLeavesAMassOfTheSpellsRaceForACasterlessSpell)
 {
     const std::size_t before = VLLogScenario::instance().raceProcess(RACE_2).actorCount();

@@ -2,8 +2,8 @@
 // typed on one side reaching the other, the escape menu and the option tabs over the battle that
 // the host ends, the game over menu on both, and a host killed while the client's game over menu
 // shows. The session is opened and the battle loaded without the set-up screens (their own tests
-// drive those); a stand-in for the battle's context runs the battle and leads to the screen under
-// test, as the battle's requests do.
+// drive those); the battle's own context then leads to each screen as the battle's requests and
+// its outcome raise it.
 
 #include "game/screens/frontend/gameoverentry.hpp"
 #include "game/screens/frontend/gameovermenu.hpp"
@@ -33,6 +33,8 @@
 #include "game/screens/core/sessionpopup.hpp"
 #include "game/screens/core/valueslider.hpp"
 #include "game/screens/ingame/ingame.hpp"
+#include "game/screens/ingame/ingameoverlay.hpp"
+#include "game/screens/ingame/qbmpingamecontext.hpp"
 #include "game/screens/ingame/tests/skirmish.hpp"
 
 #include "game/data/dataparser.hpp"
@@ -222,62 +224,21 @@ Battle enterBattle(ScreenApp& app, std::unique_ptr<VLGuiMultiplayerDataStore> pS
     return {std::move(pStore), std::move(pIngame)};
 }
 
-// What stands for the battle's own context: it shows and runs the battle, the network's messages
-// dispatched, until the test leads on to a screen over it.
-class BattleStandIn : public GuiContext, public GuiUpdateResponder
+// The battle's context over the loaded battle; the flow runs it.
+VLGuiQBMPInGameContext* battleContext(Battle battle)
 {
-public:
-    using Next = std::function<GuiContext*(std::unique_ptr<VLGuiMultiplayerDataStore>, std::unique_ptr<VLGuiIngame>)>;
+    return new VLGuiQBMPInGameContext(std::move(battle.pIngame), std::move(battle.pStore));
+}
 
-    explicit BattleStandIn(Battle battle) : battle_(std::move(battle))
-    {
-        if (!battle_.pIngame->isScaffoldActive())
-            battle_.pIngame->activateScaffold();
-    }
-    ~BattleStandIn() override
-    {
-        if (battle_.pStore)
-            battle_.pStore->messageBroker().setGameRunning(false, nullptr);
-    }
-
-    bool isFinished() const override { return bool(next_); }
-    bool isTerminal() const override { return false; }
-    GuiContext* createNextContext() override { return next_(std::move(battle_.pStore), std::move(battle_.pIngame)); }
-    string name() const override { return "battle"; }
-    void update() override
-    {
-        if (!battle_.pIngame)
-            return;
-        NetNetwork::instance().processMessages();
-        battle_.pIngame->update();
-    }
-
-    void leadTo(Next next) { next_ = std::move(next); }
-    VLGuiMultiplayerDataStore& store() const { return *battle_.pStore; }
-    VLGuiIngame& ingame() const { return *battle_.pIngame; }
-
-private:
-    Battle battle_;
-    Next next_;
-};
-
-// The battle's message display, as the battle's overlay shows it: the chat items of a dialog of
-// the session's screens, attached to the session's chat history.
-struct BattleDisplay
+VLGuiIngame& ingameOf(const Flow& flow)
 {
-    explicit BattleDisplay(VLGuiMultiplayerDataStore& store)
-        : dialog(VLGuiDialogDataRepository::instance().dialogData("QBMP_Escape_Menu")),
-          scaffold(dialog, false),
-          display(dialog, dialog.itemData("Messages"), scaffold)
-    {
-        display.refresh();
-        display.attachChatHistory(store);
-    }
+    return static_cast<const VLGuiQBMPInGameContext*>(flow.sequencer().context())->ingame();
+}
 
-    const VLGuiDialogData& dialog;
-    VLGuiDialogScaffold scaffold;
-    VLGuiMessageDisplay display;
-};
+VLGuiMultiplayerDataStore& storeOf(const Flow& flow)
+{
+    return static_cast<const VLGuiQBMPInGameContext*>(flow.sequencer().context())->dataStore();
+}
 
 bool historyHas(const VLGuiMultiplayerDataStore& store, std::string_view text)
 {
@@ -351,11 +312,13 @@ void chatClient(ScreenApp& app)
     Battle battle = enterBattle(app, openSession(app, false, "Jo"));
     if (::testing::Test::HasFailure())
         return;
-    auto* pBattle = new BattleStandIn(std::move(battle));
-    Flow flow(pBattle, app);
-    VLGuiMultiplayerDataStore& store = pBattle->store();
-    BattleDisplay battleDisplay(store);
+    Flow flow(battleContext(std::move(battle)), app);
+    VLGuiMultiplayerDataStore& store = storeOf(flow);
+    VLGuiIngame& ingame = ingameOf(flow);
     app.frames(2);
+    ASSERT_NE(ingame.overlay(), nullptr);
+    ASSERT_NE(ingame.overlay()->messageDisplay(), nullptr) << "the battle's message display";
+    const VLGuiMessageDisplay& display = *ingame.overlay()->messageDisplay();
     testsupport::signalMeeting("client-in-battle");
 
     // The host's line: shown within a second of the frame whose messages brought it.
@@ -364,19 +327,15 @@ void chatClient(ScreenApp& app)
     ASSERT_TRUE(framesUntil(app, [&] {
         if (arrived == Clock::time_point{} && historyHas(store, "hello"))
             arrived = Clock::now();
-        return std::string_view(battleDisplay.display.shownText().view()).find("hello") != std::string_view::npos;
-    })) << "the host's line on the display: " << battleDisplay.display.shownText();
+        return std::string_view(display.shownText().view()).find("hello") != std::string_view::npos;
+    })) << "the host's line on the display: " << display.shownText();
     EXPECT_LT(std::chrono::duration<double>(Clock::now() - arrived).count(), 1.0);
     EXPECT_GT(simSeconds(), simFrom) << "the battle ran on meanwhile";
     app.frames(2);
     screentest::picture("chat_client_hello_shown");
 
-    // Its own line: "x", then the cancel key.
-    pBattle->ingame().requestChat(1);
-    VLGuiIngame& ingame = pBattle->ingame();
-    pBattle->leadTo([](auto pStore, auto pIngame) {
-        return new VLGuiQBMPChatEditingScreenContext(std::move(pStore), std::move(pIngame));
-    });
+    // Its own line: the battle's chat request in mode 1, "x", then the cancel key.
+    ingame.requestChat(1);
     ASSERT_TRUE(runUntil(app, flow, "VLGuiQBMPChatEditingScreenContext"));
     EXPECT_EQ(current<VLGuiQBMPChatEditingScreenContext>(flow).screen()->chatMode(), 1);
     app.frames(2);
@@ -405,20 +364,15 @@ TEST(VLGuiQBMPChatEditingScreen, TheHostsLineReachesTheClientsDisplayAndTheClien
         auto client = startChild(CHAT_CLIENT_ROLE, "QBMPChatClientChild.Run");
         Battle battle = enterBattle(app, openSession(app, true, "Hana"));
         ASSERT_FALSE(::testing::Test::HasFailure()) << client.get().second;
-        auto* pBattle = new BattleStandIn(std::move(battle));
-        Flow flow(pBattle, app);
-        VLGuiMultiplayerDataStore& store = pBattle->store();
-        VLGuiIngame& ingame = pBattle->ingame();
-        BattleDisplay battleDisplay(store);
+        Flow flow(battleContext(std::move(battle)), app);
+        VLGuiMultiplayerDataStore& store = storeOf(flow);
+        VLGuiIngame& ingame = ingameOf(flow);
         waitForMeeting(app, "client-in-battle");
         app.frames(2);
         screentest::picture("chat_host_battle");
 
-        // The chat key of the battle (its mode 4 opens the line to everybody, mode 3).
+        // The battle's chat request (its mode 4 opens the line in mode 3).
         ingame.requestChat(4);
-        pBattle->leadTo([](auto pStore, auto pIngame) {
-            return new VLGuiQBMPChatEditingScreenContext(std::move(pStore), std::move(pIngame));
-        });
         ASSERT_TRUE(runUntil(app, flow, "VLGuiQBMPChatEditingScreenContext"));
         const VLGuiQBMPChatEditingScreen& screen = *current<VLGuiQBMPChatEditingScreenContext>(flow).screen();
         EXPECT_EQ(screen.chatMode(), 3);
@@ -467,12 +421,13 @@ void overClient(ScreenApp& app)
     Battle battle = enterBattle(app, openSession(app, false, "Jo", 1));
     if (::testing::Test::HasFailure())
         return;
-    auto* pBattle = new BattleStandIn(std::move(battle));
-    Flow flow(pBattle, app);
+    Flow flow(battleContext(std::move(battle)), app);
     app.frames(2);
-    pBattle->leadTo([](auto pStore, auto pIngame) {
-        return VLGuiOptionsMenuNavigator::instance().openFromMultiplayerGame(std::move(pStore), std::move(pIngame));
-    });
+    // The escape key's request, then the menu's Options.
+    ingameOf(flow).requestEscapeMenu(true);
+    ASSERT_TRUE(runUntil(app, flow, "VLGuiQBMPEscapeMenuContext"));
+    app.frames(2);
+    app.click(ESCAPE_OPTIONS.x, ESCAPE_OPTIONS.y);
     ASSERT_TRUE(runUntil(app, flow, "VLGuiGameOptionsMenuContext"));
     {
         const auto& tab = static_cast<const VLGuiGameOptionsMenu&>(
@@ -540,13 +495,10 @@ TEST(VLGuiQBMPGameOverMenu, TheHostEndsTheBattleUnderItsEscapeMenuAndTheClientsO
         auto client = startChild(OVER_CLIENT_ROLE, "QBMPOverClientChild.Run");
         Battle battle = enterBattle(app, openSession(app, true, "Hana", 1));
         ASSERT_FALSE(::testing::Test::HasFailure()) << client.get().second;
-        auto* pBattle = new BattleStandIn(std::move(battle));
-        Flow flow(pBattle, app);
-        VLGuiMessageBroker& broker = pBattle->store().messageBroker();
+        Flow flow(battleContext(std::move(battle)), app);
+        VLGuiMessageBroker& broker = storeOf(flow).messageBroker();
         app.frames(2);
-        pBattle->leadTo([](auto pStore, auto pIngame) {
-            return new VLGuiQBMPEscapeMenuContext(std::move(pStore), std::move(pIngame));
-        });
+        ingameOf(flow).requestEscapeMenu(true);
         ASSERT_TRUE(runUntil(app, flow, "VLGuiQBMPEscapeMenuContext"));
         {
             const VLGuiQBMPEscapeMenu& menu = *current<VLGuiQBMPEscapeMenuContext>(flow).menu();
@@ -610,8 +562,7 @@ void dyingHost(ScreenApp& app)
     Battle battle = enterBattle(app, openSession(app, true, "Hana"));
     if (::testing::Test::HasFailure())
         return;
-    auto* pBattle = new BattleStandIn(std::move(battle));
-    Flow flow(pBattle, app);
+    Flow flow(battleContext(std::move(battle)), app);
     app.frames(2);
     screentest::picture("dying_host_battle");
     testsupport::signalMeeting("host-in-battle");
@@ -627,13 +578,11 @@ void killedHostWhileGameOverShows(bool migrating)
         auto host = startChild(DYING_HOST_ROLE, "QBMPGameOverDyingHostChild.Run", extra);
         Battle battle = enterBattle(app, openSession(app, false, "Jo"));
         ASSERT_FALSE(::testing::Test::HasFailure()) << host.get().second;
-        auto* pBattle = new BattleStandIn(std::move(battle));
-        Flow flow(pBattle, app);
+        Flow flow(battleContext(std::move(battle)), app);
         waitForMeeting(app, "host-in-battle");
-        // The local wizard down with lives left: the battle goes on, Return brings a new wizard.
-        pBattle->leadTo([](auto pStore, auto pIngame) {
-            return new VLGuiQBMPGameOverMenuContext(std::move(pIngame), std::move(pStore));
-        });
+        // Lost here while the local wizard has lives: the game over menu over the battle that goes
+        // on, Return bringing a new wizard.
+        VLLogScenario::instance().scoreSheet()->setOutcome(VLLogScoreSheet::DEFEAT);
         ASSERT_TRUE(runUntil(app, flow, "VLGuiQBMPGameOverMenuContext"));
         const VLGuiGameOverMenu& menu = *current<VLGuiQBMPGameOverMenuContext>(flow).menu();
         ASSERT_NE(menu.returnButton(), nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/screens/core/multiplayerlistener.hpp"
 #include "game/screens/ingame/conversationdescriptor.hpp"
 
 #include "game/logic/scenario/gamedata.hpp"
@@ -21,13 +22,16 @@ class VLGuiDialogData;
 class VLGuiIngame;
 class VLGuiIngameOverlay;
 class VLGuiIngameScaffold;
+class VLGuiMultiplayerDataStore;
 class VLLogCastOfCharacters;
 class VLLogEntryExitPortal;
 class VLLogScoreSheet;
 class SimDiscreteEvent;
 class W4dSimpleEnvironment;
 
-class VLGuiIngameImpl : public VLLogScenarioActorObserver, public VLLogWorldObjectsStoreObserver
+class VLGuiIngameImpl : public VLLogScenarioActorObserver,
+                        public VLLogWorldObjectsStoreObserver,
+                        public VLGuiMultiplayerListener
 {
 public:
     VLGuiIngameImpl(VLGuiIngame& owner, const VLLogGameData& gameData, VLLogCastOfCharacters& cast,
@@ -43,6 +47,16 @@ public:
     void objectRemoved(VLLogHandHeldObject* pObject) override;
     void corpseAdded(VLLogCorpse* pCorpse) override;
     void corpseRemoved(VLLogCorpse* pCorpse) override;
+
+    // The session through the store's broker (a multiplayer battle only): a departing player's
+    // notice in the overlay's messages, the session lost raised, the gooey blobs of races 1 to 8
+    // gone when the host migrates.
+    void listenTo(VLGuiMultiplayerDataStore& store);
+    void stopListening();
+    void playerLeft(const NetPlayerInfo& player, std::uint32_t reason, bool flag) override;
+    void sessionLost() override;
+    void hostMigrated() override;
+    void gameStarting() override {}
 
     // The build's steps; false when the scenario did not load.
     bool build(bool restoring);
@@ -81,8 +95,10 @@ public:
     VLLogEntryExitPortal* pExitPortal = nullptr;
     bool leftViaPortal = false;
     bool portmanteauRequest = false;
-    bool sessionLost = false;
+    bool sessionIsLost = false;
     std::unique_ptr<SndSourceManager> pLevelSounds;
+    // Null outside multiplayer.
+    VLGuiMultiplayerDataStore* pStore = nullptr;
     bool observing = false;
     // Held to be forgotten at teardown.
     CtlCountedPtr<SimDiscreteEvent> pPortalEvent;

@@ -24,6 +24,7 @@
 #include "game/screens/frontend/menucontext.hpp"
 #include "game/screens/frontend/qbspgameovermenucontext.hpp"
 #include "game/screens/frontend/qbspoptionsmenu.hpp"
+#include "game/screens/ingame/actorcursortarget.hpp"
 #include "game/screens/ingame/actorresource.hpp"
 #include "game/screens/ingame/ingame.hpp"
 #include "game/screens/ingame/cursormanager.hpp"
@@ -34,12 +35,15 @@
 #include "game/screens/ingame/resourcebankentry.hpp"
 #include "game/screens/ingame/resourcemanager.hpp"
 #include "game/screens/ingame/resourcesuspender.hpp"
+#include "game/screens/ingame/scannermap.hpp"
 #include "game/screens/ingame/spellicon.hpp"
 #include "game/screens/ingame/ingamescaffold.hpp"
 #include "game/screens/ingame/qbspingamecontext.hpp"
 #include "game/screens/ingame/terraincursortarget.hpp"
 
 #include "game/logic/actors/actor.hpp"
+#include "game/logic/actors/mobileactor.hpp"
+#include "world/entity.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
 #include "game/logic/orders/movetooperation.hpp"
 #include "game/logic/spells/spell.hpp"
@@ -56,18 +60,22 @@
 #include "base/tasks/progresstaskrepository.hpp"
 #include "gui/context.hpp"
 #include "gui/updateresponder.hpp"
+#include "maths/alignedbox2d.hpp"
 #include "maths/point2d.hpp"
 #include "maths/point3d.hpp"
+#include "navigation/freepositionfinder.hpp"
 #include "navigation/manager.hpp"
 #include "navigation/terrain.hpp"
 #include "render/camera.hpp"
 #include "world/camera.hpp"
 #include "world/scene.hpp"
 #include "maths/transform2d.hpp"
+#include "maths/transform3d.hpp"
 #include "persistence/persistence.hpp"
 #include "recorder/recorder.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
+#include "game/logic/cameras/cameras.hpp"
 #include "system/registry.hpp"
 
 #include "libdev/render/tests/readback.hpp"
@@ -219,6 +227,67 @@ MexPoint3d positionOf(const VLLogActor& actor)
     return at;
 }
 
+// A window pixel clear of the heads-up display: the league table, the scanner, the wizard's ring,
+// the bank, the creature count and the menu button, and of the edges that scroll the camera.
+bool inOpenView(const Spot& spot)
+{
+    struct Box
+    {
+        int x0, y0, x1, y1;
+    };
+    static constexpr Box display[] = {{60, 0, 280, 90},    {395, 0, 525, 135},   {0, 270, 150, 425},
+                                      {10, 420, 160, 480}, {560, 380, 640, 480}};
+    if (spot.x < 30 || spot.x > 610 || spot.y < 30 || spot.y > 450)
+        return false;
+    for (const Box& box : display)
+        if (spot.x >= box.x0 && spot.x <= box.x1 && spot.y >= box.y0 && spot.y <= box.y1)
+            return false;
+    return true;
+}
+
+// Ground where the free place sought for the actor's move is the point itself, and the ground
+// around it likewise: nothing there for the order to move its end out of.
+bool isOpenGroundFor(const VLLogActor& actor, const MexPoint3d& point)
+{
+    const auto* pMobile = dynamic_cast<const VLLogMobileActor*>(&actor);
+    if (!pMobile)
+        return false;
+    NavManager& navigation = VLLogScenario::instance().navigation();
+    const MexAlignedBox2d map = navigation.terrain().extent();
+    constexpr float margin = 1.5f;
+    if (point.x() < map.minCorner().x() + margin || point.x() > map.maxCorner().x() - margin ||
+        point.y() < map.minCorner().y() + margin || point.y() > map.maxCorner().y() - margin)
+        return false;
+    const NavFreePositionFinder finder(navigation);
+    const auto stays = [&](float x, float y) {
+        MexPoint2d found;
+        return finder.findFor(MexPoint2d(x, y), pMobile->navActor(), NavFreePositionFinder::IGNORE_ACTORS,
+                              NavFreePositionFinder::FLYING_ATTRIBUTES, found) &&
+               std::hypot(found.x() - x, found.y() - y) < 0.01f;
+    };
+    return stays(point.x(), point.y()) && stays(point.x() + 0.5f, point.y()) && stays(point.x() - 0.5f, point.y()) &&
+           stays(point.x(), point.y() + 0.5f) && stays(point.x(), point.y() - 0.5f);
+}
+
+// Where the current camera's line of sight meets the level at the height.
+MexPoint2d lookedAt(float height)
+{
+    const MexTransform3d& global = VLLogCameras::instance().currentCamera().globalTransform();
+    MexPoint3d p(1, 0, 0);
+    global.transform(p);
+    const MexPoint3d c = global.position();
+    const double t = (c.z() - height) / (c.z() - p.z());
+    return MexPoint2d(float((1 - t) * c.x() + t * p.x()), float((1 - t) * c.y() + t * p.y()));
+}
+
+// The window pixel of a level point on the scanner map.
+Spot scannerSpot(const VLGuiScannerMap& map, float x, float y)
+{
+    MexPoint2d p = map.worldToMap(x, y).position();
+    map.mapTransform().transform(p);
+    return windowSpot(p.x(), p.y());
+}
+
 std::string text(const string& s)
 {
     return s.c_str();
@@ -252,9 +321,19 @@ private:
     const GuiContext* context() const { return sequencer() ? sequencer()->context() : nullptr; }
 
     void plan();
-    // The player's wizard banded, then sent over open ground towards the other wizard.
+    // A goblin summoned by the player's wizard, banded alone, sent over open ground towards the
+    // other wizard; once race 1 sees that wizard, the camera to it by the scanner and the goblin
+    // onto it.
     void battleOrders();
-    void bandAndSend(const MexPoint3d& ground);
+    void bandAndSend(const MexPoint3d& heading);
+    void sendOntoChaos();
+    VLGuiScannerMap* scannerMap() const;
+    // The pointer to the scanner map at the level point found when the step acts; a press and a
+    // release of the button there.
+    void scannerClick(int which, std::function<MexPoint3d()> where);
+    // Open ground about the distance from the point shown clear of the display, the direction
+    // turned from the heading by steps either way: the skip-th such point; none past the last.
+    std::optional<MexPoint3d> openGroundNear(const MexPoint3d& from, const MexPoint3d& heading, int skip) const;
     VLGuiSpellIcon* spellIcon(std::string_view name) const;
     VLGuiIngame& battle() const;
     Spot screenOf(const MexPoint3d& point) const;
@@ -267,6 +346,8 @@ private:
     // The pointer to a spot now: pushed in the recorded run, replayed from the recording in the other.
     void movePointer(const Spot& spot);
     void button(int which, bool down);
+    // A button event now: pushed in the recorded run only.
+    void pushButton(int which, bool down);
     void key(SDL_Scancode code);
     void click(Place place);
     void check(const std::string& label, std::function<void()> body);
@@ -290,6 +371,7 @@ private:
     std::size_t goblins_ = 0;
     VLLogActor* pGoblin_ = nullptr;
     Spot bandFrom_{0, 0}, bandTo_{0, 0};
+    MexPoint3d chaosAt_;
     std::ostringstream contexts_;
     bool planned_ = false;
     std::chrono::steady_clock::time_point lastFrame_{};
@@ -351,10 +433,7 @@ void Road::push(const std::string& label, std::function<void(std::uint32_t windo
 // Where the pointer goes is found when the step acts: the screen's dialogs exist then.
 void Road::moveTo(Place place)
 {
-    steps_.push_back({"move", [] { return true; }, [this, place] {
-                          if (pushes_)
-                              movePointer(place());
-                      }});
+    steps_.push_back({"move", [] { return true; }, [this, place] { movePointer(place()); }});
 }
 
 void Road::movePointer(const Spot& spot)
@@ -372,17 +451,22 @@ void Road::movePointer(const Spot& spot)
 
 void Road::button(int which, bool down)
 {
-    push("button", [this, which, down](std::uint32_t window) {
-        SDL_Event event{};
-        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        event.button.windowID = window;
-        event.button.button = std::uint8_t(which);
-        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.button.clicks = 1;
-        event.button.x = pointer_.x;
-        event.button.y = pointer_.y;
-        SDL_PushEvent(&event);
-    });
+    steps_.push_back({"button", [] { return true; }, [this, which, down] { pushButton(which, down); }});
+}
+
+void Road::pushButton(int which, bool down)
+{
+    if (!pushes_)
+        return;
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.windowID = GameApp::instance().window().id();
+    event.button.button = std::uint8_t(which);
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = pointer_.x;
+    event.button.y = pointer_.y;
+    SDL_PushEvent(&event);
 }
 
 void Road::key(SDL_Scancode code)
@@ -632,7 +716,6 @@ void Road::battleOrders()
             return MexPoint3d(x, y, VLLogScenario::instance().navigation().terrain().height(x, y));
         };
         const auto pSummon = std::make_shared<MexPoint3d>(pointAt(1.0f / 6.0f));
-        const MexPoint3d movePoint = pointAt(1.0f / 3.0f);
         std::vector<Step> inserted;
         std::swap(inserted, steps_);
         // The bank's icons stand 44 apart from x 40, y 30 of the heads-up display.
@@ -710,27 +793,60 @@ void Road::battleOrders()
                           }});
         waitFrames(4);
         picture("goblin_summoned");
-        bandAndSend(movePoint);
+        // The camera to the goblin by the scanner, so that the band and the ground about it are
+        // in view.
+        scannerClick(SDL_BUTTON_LEFT, [this] { return pGoblin_ ? positionOf(*pGoblin_) : MexPoint3d(); });
+        waitFrames(2);
+        bandAndSend(chaos);
+        sendOntoChaos();
         std::swap(inserted, steps_);
         steps_.insert(steps_.begin() + std::ptrdiff_t(next_ + 1), inserted.begin(), inserted.end());
     });
 }
 
-// A band around the goblin, then a right click on the ground point.
-void Road::bandAndSend(const MexPoint3d& ground)
+std::optional<MexPoint3d> Road::openGroundNear(const MexPoint3d& from, const MexPoint3d& heading, int skip) const
 {
-    // The band's corners where the goblin stands when the band starts.
-    const auto corner = [this](int side) {
+    const float base = std::atan2(heading.y() - from.y(), heading.x() - from.x());
+    for (const float distance : {4.0f, 3.0f, 5.0f, 6.0f, 2.5f, 7.0f, 2.0f, 8.0f, 9.0f, 10.0f})
+        for (int step = 0; step < 24; ++step)
+        {
+            const float turn = float((step + 1) / 2) * (step % 2 ? 1.0f : -1.0f) * float(M_PI) / 12.0f;
+            const float x = from.x() + distance * std::cos(base + turn);
+            const float y = from.y() + distance * std::sin(base + turn);
+            const MexPoint3d point(x, y, VLLogScenario::instance().navigation().terrain().height(x, y));
+            if (inOpenView(screenOf(point)) && isOpenGroundFor(*pGoblin_, point) && skip-- == 0)
+                return point;
+        }
+    return std::nullopt;
+}
+
+// A band around the goblin alone, then a right click on open ground towards the heading.
+void Road::bandAndSend(const MexPoint3d& heading)
+{
+    // The band's corners where the goblin stands when the band starts, short of every other actor
+    // on the screen and well past the drag's start distance.
+    check("band corners", [this] {
         if (!pGoblin_)
-            return Spot{320, 240};
+        {
+            failures.push_back("no goblin to band");
+            bandFrom_ = bandTo_ = Spot{320, 240};
+            return;
+        }
         const MexPoint3d at = positionOf(*pGoblin_);
-        const Spot centre = screenOf(MexPoint3d(at.x(), at.y(), at.z() + 0.3));
-        const auto clamp = [](int v, int lo, int hi) { return std::max(lo, std::min(hi, v)); };
-        return Spot{clamp(centre.x + 40 * side, 40, 600), clamp(centre.y + 40 * side, 40, 440)};
-    };
-    check("band corners", [this, corner] {
-        bandFrom_ = corner(-1);
-        bandTo_ = corner(1);
+        const Spot centre = screenOf(MexPoint3d(at.x(), at.y(), at.z() + 0.5));
+        int half = 28;
+        for (std::int32_t race : {1, 2})
+            for (const VLLogActor* pOther : VLLogScenario::instance().raceActors(race))
+            {
+                if (pOther == pGoblin_ || pOther->isDead())
+                    continue;
+                const MexPoint3d there = positionOf(*pOther);
+                const Spot spot = screenOf(MexPoint3d(there.x(), there.y(), there.z() + 0.5));
+                half = std::min(half, std::max(std::abs(spot.x - centre.x), std::abs(spot.y - centre.y)) - 16);
+            }
+        half = std::max(half, 10);
+        bandFrom_ = Spot{centre.x - half, centre.y - half};
+        bandTo_ = Spot{centre.x + half, centre.y + half};
     });
     moveTo([this] { return bandFrom_; });
     waitFrames(2);
@@ -746,39 +862,187 @@ void Road::bandAndSend(const MexPoint3d& ground)
     waitFrames(2);
     check("selected", [this] {
         const VLGuiActorResource& selection = battle().ingameScaffold().commandGroup().actorResource();
-        // Reported: the start is drawn anew in each recorded run, and with it what the band takes.
-        std::printf("the band selected %zu actors, the goblin %s\n", selection.selectionSize(),
-                    pGoblin_ && selection.isSelected(*pGoblin_) ? "among them" : "not");
+        if (!pGoblin_ || selection.selectionSize() != 1 || !selection.isSelected(*pGoblin_))
+            failures.push_back("the band selected " + std::to_string(selection.selectionSize()) + " actors, the goblin " +
+                               (pGoblin_ && selection.isSelected(*pGoblin_) ? "among them" : "not"));
     });
-    moveTo([this, ground] { return screenOf(ground); });
-    waitFrames(2);
-    check("aimed", [this] {
-        const auto* pTarget = dynamic_cast<const VLGuiTerrainCursorTarget*>(
-            battle().ingameScaffold().commandGroup().hoveredTarget());
-        overGround_ = pTarget != nullptr;
-        if (overGround_)
-            picked_ = pTarget->point();
-        else
-            std::printf("the aim at the ground is covered: no order\n");
-    });
+    // The pointer over open ground until the ground it picks is open too: the picked point can
+    // lie off the aim where the ground rises.
+    const auto pTry = std::make_shared<int>(-1);
+    const auto pSince = std::make_shared<int>(0);
+    steps_.push_back({"aim the move",
+                      [this, heading, pTry, pSince] {
+                          if (!pGoblin_)
+                              return true;
+                          if (*pTry >= 0 && frame - *pSince < 2)
+                              return false;
+                          if (*pTry >= 0)
+                              if (const auto* pTarget = dynamic_cast<const VLGuiTerrainCursorTarget*>(
+                                      battle().ingameScaffold().commandGroup().hoveredTarget());
+                                  pTarget && isOpenGroundFor(*pGoblin_, pTarget->point()))
+                              {
+                                  overGround_ = true;
+                                  picked_ = pTarget->point();
+                                  return true;
+                              }
+                          const std::optional<MexPoint3d> ground =
+                              ++*pTry < 8 ? openGroundNear(positionOf(*pGoblin_), heading, *pTry) : std::nullopt;
+                          if (!ground)
+                          {
+                              failures.push_back("no open ground in view near the goblin takes the aim");
+                              return true;
+                          }
+                          movePointer(screenOf(*ground));
+                          *pSince = frame;
+                          return false;
+                      },
+                      [] {}});
     button(SDL_BUTTON_RIGHT, true);
     button(SDL_BUTTON_RIGHT, false);
     waitFrames(2);
-    check("moving", [this, ground] {
+    check("moving", [this] {
         if (!overGround_ || !pGoblin_)
             return;
         const VLLogIStrategyQueue& queue = pGoblin_->strategyQueue();
         MexPoint2d destination;
         if (!queue.currentIsUserOrder() || !queue.destination(&destination))
         {
-            std::printf("the goblin has no move of the player's\n");
+            failures.push_back("the goblin has no move of the player's");
             return;
         }
         const float distance = std::hypot(destination.x() - picked_.x(), destination.y() - picked_.y());
-        std::printf("the goblin goes %.2f from the ground point picked, which lies %.2f from the aim\n",
-                    double(distance), double(std::hypot(picked_.x() - ground.x(), picked_.y() - ground.y())));
+        // An area laid over the point since it was picked moves the end off: reported then.
+        if (distance > 1.0f && isOpenGroundFor(*pGoblin_, picked_))
+            failures.push_back("the goblin goes " + std::to_string(distance) + " from the ground point picked");
+        std::printf("the goblin goes %.2f from the ground point picked\n", double(distance));
     });
     picture("ordered");
+}
+
+VLGuiScannerMap* Road::scannerMap() const
+{
+    VLGuiIngameOverlay* pOverlay = battle().overlay();
+    return pOverlay ? pOverlay->scannerMap() : nullptr;
+}
+
+void Road::scannerClick(int which, std::function<MexPoint3d()> where)
+{
+    moveTo([this, where] {
+        const MexPoint3d at = where();
+        return scannerMap() ? scannerSpot(*scannerMap(), at.x(), at.y()) : Spot{320, 240};
+    });
+    waitFrames(2);
+    check("over the scanner", [this] {
+        if (!scannerMap() || !scannerMap()->isCursorOverMap())
+            failures.push_back("the pointer is not over the scanner map");
+    });
+    button(which, true);
+    waitFrames(2);
+    button(which, false);
+    waitFrames(2);
+}
+
+// Once race 1 sees the other wizard: a left click on the scanner map at its point, then a right
+// click on it.
+void Road::sendOntoChaos()
+{
+    // Until race 1 sees the other wizard, the goblin is sent on towards it every few seconds by a
+    // right click on the scanner at the wizard's point.
+    const auto pSent = std::make_shared<int>(-1000);
+    steps_.push_back({"chaos seen",
+                      [this, pSent] {
+                          if (waitStart_ < 0)
+                              waitStart_ = frame;
+                          const VLLogActor* pChaos = wizardOf(2);
+                          if (pChaos && pChaos->isSeenByRace(VLPhysRace::RACE_1) && pChaos->pEntity()->visible())
+                          {
+                              std::printf("race 1 saw wizard_chaos %d frames after the move\n", frame - waitStart_);
+                              waitStart_ = -1;
+                              return true;
+                          }
+                          if (!pChaos || !pGoblin_ || pGoblin_->isDead() || frame - waitStart_ > 3000)
+                          {
+                              failures.push_back("race 1 never saw wizard_chaos, or the goblin died first");
+                              waitStart_ = -1;
+                              return true;
+                          }
+                          if (!scannerMap())
+                              return false;
+                          const MexPoint3d at = positionOf(*pChaos);
+                          if (frame - *pSent == 0)
+                              movePointer(scannerSpot(*scannerMap(), at.x(), at.y()));
+                          else if (frame - *pSent == 2)
+                              pushButton(SDL_BUTTON_RIGHT, true);
+                          else if (frame - *pSent == 3)
+                              pushButton(SDL_BUTTON_RIGHT, false);
+                          else if (frame - *pSent >= 150)
+                          {
+                              *pSent = frame + 1;
+                          }
+                          return false;
+                      },
+                      [] {}});
+    scannerClick(SDL_BUTTON_LEFT, [this] {
+        const VLLogActor* pChaos = wizardOf(2);
+        chaosAt_ = pChaos ? positionOf(*pChaos) : MexPoint3d();
+        return chaosAt_;
+    });
+
+    check("camera on chaos", [this] {
+        const MexPoint2d aim = lookedAt(chaosAt_.z());
+        const float off = std::hypot(aim.x() - chaosAt_.x(), aim.y() - chaosAt_.y());
+        if (off > 0.5f)
+            failures.push_back("the camera looks " + std::to_string(off) + " from wizard_chaos's point");
+    });
+    picture("scanner_jump");
+    // The pointer about the wizard's body until it hovers the wizard's target.
+    const auto pTry = std::make_shared<int>(-1);
+    const auto pSince = std::make_shared<int>(0);
+    steps_.push_back({"aim at chaos",
+                      [this, pTry, pSince] {
+                          static constexpr int offsets[][2] = {{0, 0}, {0, -6}, {0, 6}, {-5, 0}, {5, 0}, {0, -12},
+                                                               {0, 12}, {-5, -6}, {5, -6}, {-5, 6}, {5, 6}};
+                          VLLogActor* pChaos = wizardOf(2);
+                          if (!pChaos)
+                          {
+                              failures.push_back("wizard_chaos is gone before the order onto it");
+                              return true;
+                          }
+                          if (*pTry >= 0 && frame - *pSince < 2)
+                              return false;
+                          if (*pTry >= 0)
+                              if (const auto* pTarget = dynamic_cast<const VLGuiActorCursorTarget*>(
+                                      battle().ingameScaffold().commandGroup().hoveredTarget());
+                                  pTarget && pTarget->actor() == pChaos)
+                                  return true;
+                          if (++*pTry >= int(std::size(offsets)))
+                          {
+                              failures.push_back("the pointer never hovers wizard_chaos");
+                              return true;
+                          }
+                          const MexPoint3d at = positionOf(*pChaos);
+                          const Spot centre = screenOf(MexPoint3d(at.x(), at.y(), at.z() + 0.8));
+                          movePointer(Spot{centre.x + offsets[*pTry][0], centre.y + offsets[*pTry][1]});
+                          *pSince = frame;
+                          return false;
+                      },
+                      [] {}});
+    button(SDL_BUTTON_RIGHT, true);
+    button(SDL_BUTTON_RIGHT, false);
+    waitFrames(2);
+    check("onto chaos", [this] {
+        const VLLogActor* pChaos = wizardOf(2);
+        if (!pGoblin_ || pGoblin_->isDead() || !pChaos)
+        {
+            failures.push_back("the goblin or wizard_chaos died before the order onto it");
+            return;
+        }
+        const VLLogActor* pTarget = pGoblin_->strategyQueue().currentTarget();
+        if (!pTarget || pTarget->clientData() != pChaos->clientData())
+            failures.push_back("the goblin's target is " + (pTarget ? std::to_string(pTarget->clientData()) : std::string("none")) +
+                               ", not wizard_chaos " + std::to_string(pChaos->clientData()));
+    });
+    picture("onto_chaos");
 }
 
 void Road::update()
