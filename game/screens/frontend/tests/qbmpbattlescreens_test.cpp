@@ -30,6 +30,7 @@
 #include "game/screens/core/sessionpopup.hpp"
 #include "game/screens/core/valueslider.hpp"
 #include "game/screens/ingame/ingame.hpp"
+#include "game/screens/ingame/ingameoverlay.hpp"
 #include "game/screens/ingame/qbmpingamecontext.hpp"
 #include "game/screens/ingame/tests/skirmish.hpp"
 
@@ -352,35 +353,26 @@ TEST(VLGuiQBMPGameOverMenu, ReturnTakesTheRunningBattleToTheNetworkPortmanteau)
     });
 }
 
-namespace
-{
-// The battle's message display, as the battle's overlay shows it: the chat items of a dialog of
-// the session's screens.
-struct BattleDisplay
-{
-    BattleDisplay()
-        : dialog(VLGuiDialogDataRepository::instance().dialogData("QBMP_Escape_Menu")),
-          scaffold(dialog, false),
-          display(dialog, dialog.itemData("Messages"), scaffold)
-    {
-    }
-
-    const VLGuiDialogData& dialog;
-    VLGuiDialogScaffold scaffold;
-    VLGuiMessageDisplay display;
-};
-} // namespace
-
-TEST(VLGuiQBMPChatEditingScreen, WithoutAMessageDisplayItReturnsToTheBattleAtOnceItsRequestCleared)
+TEST(VLGuiQBMPChatEditingScreen, TheLineIsTheBattleDisplaysWhichForgetsItWhenTheScreenGoesAndTheRequestIsCleared)
 {
     screentest::runScreen([](ScreenApp& app) {
         Battle battle = newBattle();
-        ASSERT_EQ(VLGuiMessageDisplay::topDisplay(), nullptr);
-        battle.pIngame->requestChat(2);
         VLGuiIngame& ingame = *battle.pIngame;
+        ASSERT_NE(ingame.overlay(), nullptr);
+        VLGuiMessageDisplay* pDisplay = ingame.overlay()->messageDisplay();
+        ASSERT_NE(pDisplay, nullptr) << "the battle's display";
+        ASSERT_EQ(VLGuiMessageDisplay::topDisplay(), pDisplay);
+        ingame.requestChat(2);
         Flow flow(new VLGuiQBMPChatEditingScreenContext(std::move(battle.pStore), std::move(battle.pIngame)), app);
-        ASSERT_TRUE(flow.runUntil("VLGuiQBMPInGameContext", 10));
+        app.frames(2);
+        const VLGuiQBMPChatEditingScreen& screen = *current<VLGuiQBMPChatEditingScreenContext>(flow).screen();
+        ASSERT_NE(screen.chatLine(), nullptr);
+        EXPECT_EQ(pDisplay->chatLine(), screen.chatLine()) << "made by the battle's display";
+        EXPECT_FALSE(pDisplay->ownsChatLine()) << "and given to the screen";
+        app.tap(SDL_SCANCODE_ESCAPE);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBMPInGameContext", 60));
         EXPECT_FALSE(ingame.chatRequested());
+        EXPECT_EQ(pDisplay->chatLine(), nullptr) << "the display forgot the line the screen deleted";
     });
 }
 
@@ -388,7 +380,6 @@ TEST(VLGuiQBMPChatEditingScreen, OpensInTheBattlesModeEscapeSendsNothingAndRetur
 {
     screentest::runScreen([](ScreenApp& app) {
         Battle battle = newBattle();
-        BattleDisplay battleDisplay;
         VLGuiMultiplayerDataStore& store = *battle.pStore;
         VLGuiIngame& ingame = *battle.pIngame;
 
