@@ -17,7 +17,7 @@
 # "firebolt_projectile" (the same arrow) and the "splash_damage" of a weapon's splash with its "use"
 # animation;
 # demo/models/greenvale.mesh_set_low.bin, the model set of the models path models/greenvale.lod
-# that greenvale's realm names, with the same props;
+# that the campaign reader tests' realm names, with the same props;
 # demo/models/creatures.enf, the composite "goblin", the skinned "goblin_skin", the flying "bat",
 # the box creature "dragon" (the wolf shows on the goblin's model), the "archer" and the wizards "wizard_law" and
 # "wizard_chaos" read from their description files;
@@ -39,8 +39,11 @@
 # in-game family's is "cursors", the battle cursor's models), from the descriptions that
 # tools/make-gui.py writes (on a device, so that their textures keep their names);
 # demo/models/gui/portmanteau.mesh_set_low.bin, the portmanteau's models that
-# tools/make-portmanteau-art.py describes, the same way.
-# demo/models/global.<level>.bin, the game's global model sets: all of the above at each level;
+# tools/make-portmanteau-art.py describes, the same way; demo/models/realms/greenvale_map.mesh_set_low.bin,
+# the model set of the models path models/realms/greenvale_map.lod of the campaign's realm
+# greenvale: its realm map's regions, portals and scenery as tools/make-realm-map.py describes them;
+# demo/models/global.<level>.bin, the game's global model sets: every creature, prop, projectile,
+# effect and waypoint model above, at each level.
 # Paths are those of the game root.
 # Run from the tree root; give the build folder when it is not "build".
 set -eu
@@ -88,6 +91,9 @@ for level in mesh_set_low mesh_set_high skinned_set_low skinned_set_high; do
 done
 }
 "$build/tools/entitywriter/entitywriter" models/portals.mesh_set_low.bin portal=models/portal.edf
+r=models/realms/greenvale_map
+"$build/tools/entitywriter/entitywriter" --textures models/realms/greenvale_map.mesh_set_low.bin meadow=$r/meadow.edf \
+    ridge=$r/ridge.edf pass=$r/pass.edf gate=$r/pass.edf tree=$r/tree.tqm rock=$r/rock.tqm road=$r/road.tqm
 for set in $(python3 ../tools/make-gui.py --model-sets); do
     entities=$(python3 ../tools/make-gui.py --entities "$set")
     # A family whose dialogs use only other families' models has no model set.

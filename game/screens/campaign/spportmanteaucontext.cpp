@@ -1,6 +1,7 @@
 #include "game/screens/campaign/spportmanteaucontext.hpp"
 
 #include "game/screens/campaign/portmanteau.hpp"
+#include "game/screens/campaign/realmmapcontext.hpp"
 
 #include "game/screens/core/campaign.hpp"
 #include "game/screens/frontend/menucontext.hpp"
@@ -55,8 +56,9 @@ GuiContext* VLGuiSPPortmanteauContext::createNextContext()
         vlGuiShowBattle(*pCampaign_, true);
         return new VLGuiInGameContext(pCampaign_.release());
     }
-    // The realm map (exit 2) and the region screen (exit 5 between battles) come with their own
-    // work.
+    if (exitCode_ == VLGuiPortmanteau::REALM_MAP && VLGuiRealmMapContext::canShow(*pCampaign_))
+        return new VLGuiRealmMapContext(pCampaign_.release());
+    // The region screen (exit 5 between battles) comes with its own work.
     return nullptr;
 }
 

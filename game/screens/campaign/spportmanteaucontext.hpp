@@ -6,8 +6,9 @@
 // run. It holds the campaign and hands it on.
 //
 // Back into a battle the battle is made visible again and the campaign goes to the battle's
-// context. The realm map and the region screen come with their own work; until then
-// createNextContext builds neither (the campaign goes with this context).
+// context; the realm map button leads to the realm map (of a campaign that has one). The region
+// screen comes with its own work; until then createNextContext builds none (the campaign goes
+// with this context).
 
 #include "gui/context.hpp"
 #include "gui/updateresponder.hpp"

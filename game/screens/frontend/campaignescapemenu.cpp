@@ -1,5 +1,6 @@
 #include "game/screens/frontend/campaignescapemenu.hpp"
 
+#include "game/screens/campaign/realmmapcontext.hpp"
 #include "game/screens/core/animatedpushbutton.hpp"
 #include "game/screens/core/campaign.hpp"
 #include "game/screens/core/dialogdata.hpp"
@@ -26,8 +27,8 @@ VLGuiCampaignEscapeMenu::VLGuiCampaignEscapeMenu(const VLGuiCampaign& campaign)
         pRetryButton_->setDisabled(!retry.timePoint().isSet() || !retry.fileExists());
     }
     pReturnButton_ = addRow("Return_Button", RETURN);
-    // Between battles Return leads to the realm map, which comes with its own work.
-    pReturnButton_->setDisabled(!campaign.hasIngame());
+    // Between battles Return leads to the realm map, which an empty campaign does not have.
+    pReturnButton_->setDisabled(!campaign.hasIngame() && !VLGuiRealmMapContext::canShow(campaign));
     addQuitRow("Quit_Game_Button", QUIT_QUESTION, QUIT);
     addRow("Save_Game_Button", SAVE_GAME);
     addRow("Options_Button", OPTIONS);

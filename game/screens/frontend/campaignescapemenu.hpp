@@ -4,7 +4,7 @@
 // Options 5; Quit Game asks (string 10545) and finishes with 3 on Yes, any other answer leaving
 // the menu as it was. Retry is there only when the dialog has it, and disabled unless the
 // campaign's retry descriptor has a time point and names an existing file. Return goes back into
-// the battle; between battles it stays disabled while the realm map is not part of the game.
+// the battle; between battles to the realm map, disabled for a campaign without state or realms.
 
 #include "game/screens/frontend/escapemenuscreen.hpp"
 

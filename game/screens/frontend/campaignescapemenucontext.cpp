@@ -1,5 +1,7 @@
 #include "game/screens/frontend/campaignescapemenucontext.hpp"
 
+#include "game/screens/campaign/realmmapcontext.hpp"
+
 #include "game/screens/core/campaign.hpp"
 #include "game/screens/frontend/campaignescapemenu.hpp"
 #include "game/screens/frontend/gameloadingcontext.hpp"
@@ -37,6 +39,8 @@ GuiContext* VLGuiCampaignEscapeMenuContext::nextContext(int exitCode)
         return new VLGuiGameLoadingContext(retry, pCampaign_.release());
     }
     case VLGuiCampaignEscapeMenu::RETURN:
+        if (!pCampaign_->hasIngame())
+            return new VLGuiRealmMapContext(pCampaign_.release());
         return new VLGuiInGameContext(pCampaign_.release());
     case VLGuiCampaignEscapeMenu::QUIT:
         pCampaign_.reset();

@@ -1,6 +1,8 @@
 #include "game/screens/frontend/gameloadingcontext.hpp"
 
 #include "game/screens/campaign/campaignbattlelostmenucontext.hpp"
+#include "game/screens/campaign/realmmapcontext.hpp"
+
 #include "game/screens/core/campaign.hpp"
 #include "game/screens/core/dialogscaffold.hpp"
 #include "game/screens/core/guimanager.hpp"
@@ -36,6 +38,8 @@ GuiContext* continuation(VLGuiCampaign* pCampaign)
             return new VLGuiInGameContext(pCampaign);
         return new VLGuiQBSPInGameContext(pCampaign);
     }
+    if (VLGuiRealmMapContext::canShow(*pCampaign))
+        return new VLGuiRealmMapContext(pCampaign);
     delete pCampaign;
     return nullptr;
 }

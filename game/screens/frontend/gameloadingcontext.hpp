@@ -2,7 +2,8 @@
 // VLGuiGameLoadingContext: the loading screen of a saved game. It loads the save in its
 // constructor, behind the hoop of "Level_Load", and hands the loaded campaign to the context that
 // continues it: a campaign's battle to the campaign's battle context, a quick battle to the quick
-// battle's (a campaign between battles has no context yet: the realm map brings it).
+// battle's, a campaign between battles to its realm map (an empty campaign, with no realm map, to
+// none).
 //
 // It is handed the campaign that the player leaves (none from the main menu) and where the load
 // was asked for. That campaign is deleted once the load has succeeded, or just before the read

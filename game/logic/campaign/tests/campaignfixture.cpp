@@ -18,6 +18,13 @@ void CampaignTest::SetUp()
                   fs::copy_options::overwrite_existing);
     fs::copy_file(demo / "models/planets/greenvale/greenvale.psf", "models/planets/greenvale/greenvale.psf",
                   fs::copy_options::overwrite_existing);
+    // The demo campaign's realm names its realm map's planet and model set.
+    fs::create_directories("models/planets/greenvale_map");
+    fs::create_directories("models/realms");
+    fs::copy_file(demo / "models/planets/greenvale_map/greenvale_map.psf", "models/planets/greenvale_map/greenvale_map.psf",
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(demo / "models/realms/greenvale_map.mesh_set_low.bin", "models/realms/greenvale_map.mesh_set_low.bin",
+                  fs::copy_options::overwrite_existing);
 }
 
 std::string CampaignTest::demoCampaignText()

@@ -70,7 +70,7 @@ TEST_F(CampaignSave, ASavedCampaignMapAnswersAsBeforeAndScriptsFindTheLoadedVari
     EXPECT_FLOAT_EQ(world.realm("greenvale").region("meadow").regionPortal("gate_south").triggerDistance(), 2.5f);
     EXPECT_EQ(world.realm("greenvale").realmPortal("pass").destinationRealm(), "frostmark");
     EXPECT_EQ(world.realm("greenvale").displayStringId(), 1700);
-    EXPECT_EQ(world.realm("greenvale").planetFile(), SysPathName("models/planets/greenvale/greenvale.psf"));
+    EXPECT_EQ(world.realm("greenvale").planetFile(), SysPathName("models/planets/greenvale_map/greenvale_map.psf"));
 
     variable("greenvale_ridge_locked")->value(0);
     EXPECT_FALSE(ridge.isLocked()) << "the loaded region reads the loaded holder";

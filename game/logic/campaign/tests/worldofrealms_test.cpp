@@ -61,8 +61,8 @@ TEST_F(WorldOfRealms, TheDemoMapHasItsRealmRegionsPortalsAndNineVariables)
     const VLLogRealm& greenvale = world.realm("greenvale");
     EXPECT_EQ(greenvale.displayStringId(), VLPhysStringIdTable::instance().id("IDS_REALM_GREENVALE"));
     EXPECT_EQ(greenvale.displayStringId(), 1700);
-    EXPECT_EQ(greenvale.modelsFile(), SysPathName("models/greenvale.lod"));
-    EXPECT_EQ(greenvale.planetFile(), SysPathName("models/planets/greenvale/greenvale.psf"));
+    EXPECT_EQ(greenvale.modelsFile(), SysPathName("models/realms/greenvale_map.lod"));
+    EXPECT_EQ(greenvale.planetFile(), SysPathName("models/planets/greenvale_map/greenvale_map.psf"));
     EXPECT_TRUE(greenvale.hasRegion("meadow") && greenvale.hasRegion("ridge"));
     EXPECT_TRUE(greenvale.hasRealmPortal("pass"));
     EXPECT_FALSE(greenvale.hasRegion("pass"));

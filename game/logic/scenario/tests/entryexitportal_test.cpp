@@ -298,10 +298,13 @@ TEST_F(EntryExitPortalTest, OnlyAdmittedLivingActorsLeaveAndTheDelayIsAtLeastOne
 TEST_F(EntryExitPortalTest, TheDestinationGoesToTheCampaignState)
 {
     // The demo campaign's state (greenvale / meadow / gate_south) and its map, whose realm's model
-    // set must be at hand.
-    std::filesystem::copy_file(testsupport::demoDir() / "models/greenvale.mesh_set_low.bin",
-                               "models/greenvale.mesh_set_low.bin",
-                               std::filesystem::copy_options::overwrite_existing);
+    // set and planet must be at hand.
+    std::filesystem::create_directories("models/realms");
+    std::filesystem::create_directories("models/planets/greenvale_map");
+    for (const char* file : {"models/realms/greenvale_map.mesh_set_low.bin",
+                             "models/planets/greenvale_map/greenvale_map.psf"})
+        std::filesystem::copy_file(testsupport::demoDir() / file, file,
+                                   std::filesystem::copy_options::overwrite_existing);
     UtlLineTokeniser tokeniser(SysPathName("data/campaign.dat"), UtlLineTokeniser::CONVERT_TO_LOWER_CASE);
     std::unique_ptr<VLLogCampaignState> state;
     std::unique_ptr<VLLogWorldOfRealms> world;
