@@ -21,7 +21,7 @@ Depths: the pointer at 1, texts at 2 to 2.5, buttons at 3 (the rings behind the 
 the label lists at 4 to 5, frames at 6 and the backdrop at 10.
 """
 
-from gui import controls, core, ingame, kit, quickbattle, widgets
+from gui import controls, core, ingame, kit, qbmpbattle, quickbattle, widgets
 
 FAMILY = "gameover"
 
@@ -100,6 +100,8 @@ def game_over_menu():
     ]
     lines += button("Exit_Button", "Exit_Caption", 90, 24)
     lines += button("Return_Button", "Return_Caption", 240, 24, True)
+    # The session's chat over a network battle.
+    lines += qbmpbattle.game_over_messages()
     return ("// The quick battle's game over menu: the wizards ranked, the selected one's record and the ways\n"
             "// out.\n" + kit.block("dialog Game_Over_Menu", lines))
 

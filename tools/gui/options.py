@@ -22,7 +22,7 @@ Depths: the pointer at 1, texts at 2.5, buttons at 3, list frames and sliders at
 at 8 and the backdrop at 900.
 """
 
-from gui import controls, core, frontend, kit, widgets
+from gui import controls, core, frontend, kit, qbmpbattle, widgets
 
 FAMILY = "options"
 MODELS = "models/gui/options.lod"
@@ -167,6 +167,7 @@ def dialogs():
     head = (["viewport_rect 0 0 640 480", "camera_yon_clip 1000", "texture_group " + frontend.GROUP,
              "texture_group " + core.GROUP]
             + ["model_file " + m for m in (MODELS, frontend.MODELS, core.MODELS, widgets.MODELS, controls.MODELS)])
+    # The session's chat over a network battle.
     menu = kit.block("dialog Options_Menu", head + frame_items() + screen_items() + sound_items() + model_items()
-                     + game_items())
+                     + game_items() + qbmpbattle.options_messages())
     return "// The option menus: the tab list, the four tabs' controls, Cancel and OK.\n" + menu

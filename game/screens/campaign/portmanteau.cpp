@@ -1,5 +1,6 @@
 #include "game/screens/campaign/portmanteau.hpp"
 
+#include "game/screens/core/chatline.hpp"
 #include "game/screens/core/multiplayerdatastore.hpp"
 #include "game/screens/core/sessionchat.hpp"
 #include "game/screens/core/sessionpopup.hpp"
@@ -88,6 +89,8 @@ VLGuiPortmanteau::VLGuiPortmanteau(int maximumMana, VLLogPortmanteau& portmantea
     : VLGuiPortmanteau(maximumMana, portmanteau, options, timeLimit, fullTime, pTestClock)
 {
     pChat_ = std::make_unique<VLGuiSessionChat>(*pDialog_, *pScaffold_, *pCommandGroup_, store);
+    if (VLGuiChatLine* pLine = pChat_->chatLine())
+        pLine->addListener(this);
     pSession_ = std::make_unique<VLGuiSessionPopup>(
         store.messageBroker(), [this] { finish(NETWORK_POPUP_CLOSED); },
         [this](const NetPlayerInfo& player, std::uint32_t reason, bool flag) { pChat_->playerLeft(player, reason, flag); },
@@ -185,6 +188,8 @@ VLGuiPortmanteau::~VLGuiPortmanteau()
     if (GuiInputEventManager* pManager = GuiManager::instance().inputEventManager())
         pManager->hideToolTip();
     pSession_.reset();
+    if (pChat_ && pChat_->chatLine())
+        pChat_->chatLine()->removeListener(this);
     pChat_.reset();
     pProceed_->removeListener(this);
     if (pReturn_)
@@ -291,6 +296,14 @@ void VLGuiPortmanteau::widgetNotified(VLGuiNotifyingWidget* pWidget)
         // The spell costs follow the split.
         for (VLGuiTalismanBank* pBank : pBanks_)
             pBank->notifyTalismans();
+        return;
+    }
+    if (VLGuiChatLine* pLine = pChat_ ? pChat_->chatLine() : nullptr;
+        pLine && pWidget == static_cast<VLGuiNotifyingWidget*>(pLine))
+    {
+        // Only a closed line hands the focus back: an empty line just opened keeps it.
+        if (!pLine->hasText() && !pLine->isOpen())
+            pProceed_->gainFocus();
     }
 }
 

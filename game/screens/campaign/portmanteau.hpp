@@ -17,6 +17,9 @@
 // shifts away from the pointer by its offset from the dialog's centre over the registry's
 // "portmanteau" / "shadowScale" (40 when missing or 0).
 //
+// The network form shows the session's chat; a chat line that closes hands the focus to
+// "Proceed_Button", and the cancel key closes a focused chat line.
+//
 // A test may give the countdown a clock of its own in place of the real-time clock.
 
 #include "game/screens/core/keylistener.hpp"

@@ -2,14 +2,19 @@
 
 #include "game/screens/core/animatedpushbutton.hpp"
 #include "game/screens/core/bevelledframe.hpp"
+#include "game/screens/core/chatline.hpp"
 #include "game/screens/core/dialogdata.hpp"
 #include "game/screens/core/dialogscaffold.hpp"
 #include "game/screens/core/dialogtext.hpp"
 #include "game/screens/core/guimanager.hpp"
 #include "game/screens/core/keylistenercommandgroup.hpp"
 #include "game/screens/core/listbox.hpp"
+#include "game/screens/core/messagebroker.hpp"
 #include "game/screens/core/messagepopup.hpp"
+#include "game/screens/core/multiplayerdatastore.hpp"
 #include "game/screens/core/scaffoldroot.hpp"
+#include "game/screens/core/sessionchat.hpp"
+#include "game/screens/core/sessionpopup.hpp"
 #include "game/screens/core/widgetproperties.hpp"
 #include "game/screens/frontend/gameoverentry.hpp"
 #include "game/screens/frontend/menucontext.hpp"
@@ -34,6 +39,8 @@
 #include "gui/resourcestring.hpp"
 #include "gui/translator.hpp"
 #include "gui/translatormanager.hpp"
+#include "gui/w4dtext.hpp"
+#include "network/network.hpp"
 #include "simulation/timesources.hpp"
 
 #include <algorithm>
@@ -59,6 +66,7 @@ constexpr std::uint32_t leaveQuestion = 10547;
 constexpr std::uint32_t scoredLabels = 10572;
 constexpr std::uint32_t scoredValues = 10573;
 constexpr std::uint32_t exitText = 10603;
+constexpr std::uint32_t multiplayerExitText = 10225;
 constexpr std::uint32_t countedLabels = 18513;
 constexpr std::uint32_t countedValues = 18514;
 constexpr std::uint32_t drawTitle = 18515;
@@ -96,19 +104,54 @@ bool timeIsOver(const VLLogGameData& data)
 }
 } // namespace
 
-VLGuiGameOverMenu::VLGuiGameOverMenu(const DevTime* pClock)
+struct VLGuiGameOverMenu::Collected
+{
+    std::vector<std::unique_ptr<VLGuiGameOverEntry>> entries;
+    std::vector<std::int32_t> keys;
+    const VLGuiGameOverEntry* pLocal = nullptr;
+};
+
+VLGuiGameOverMenu::VLGuiGameOverMenu(const DevTime* pClock) : VLGuiGameOverMenu(nullptr, pClock)
+{
+}
+
+VLGuiGameOverMenu::VLGuiGameOverMenu(VLGuiMultiplayerDataStore& store, const DevTime* pClock)
+    : VLGuiGameOverMenu(&store, pClock)
+{
+}
+
+VLGuiGameOverMenu::VLGuiGameOverMenu(VLGuiMultiplayerDataStore* pStore, const DevTime* pClock)
     : VLGuiMenuScreen("Game_Over_Menu", this),
-      pScoreTimer_(std::make_unique<PhysTimer>(pClock ? pClock : &physRealTimeSource()))
+      pScoreTimer_(std::make_unique<PhysTimer>(pClock ? pClock : &physRealTimeSource())), pStore_(pStore)
 {
     timedGame_ = scenario().gameData().winConditions_ == 1;
     scoringSystem_ = scoringSystemOption() == 1;
     collectEntries();
     chooseTitle();
     buildScreen();
+    if (!pStore_)
+        return;
+    pChat_ = std::make_unique<VLGuiSessionChat>(dialog(), scaffold(), *keyGroup(), *pStore_);
+    if (VLGuiChatLine* pLine = pChat_->chatLine())
+        pLine->addListener(this);
+    VLGuiMessageBroker& broker = pStore_->messageBroker();
+    pSession_ = std::make_unique<VLGuiSessionPopup>(
+        broker, nullptr,
+        [this](const NetPlayerInfo& player, std::uint32_t reason, bool flag)
+        { pChat_->playerLeft(player, reason, flag); },
+        pClock);
+    broker.addListener(this);
 }
 
 VLGuiGameOverMenu::~VLGuiGameOverMenu()
 {
+    if (pStore_)
+        pStore_->messageBroker().removeListener(this);
+    pSession_.reset();
+    if (pChat_ && pChat_->chatLine())
+        pChat_->chatLine()->removeListener(this);
+    // Saves the chat line's state for the next screen.
+    pChat_.reset();
     if (pCountdown_)
         pCountdown_->removeListener(this);
     pCountdown_.reset();
@@ -135,18 +178,47 @@ std::int32_t VLGuiGameOverMenu::livesKey(std::int32_t lives, std::int32_t maximu
 
 void VLGuiGameOverMenu::collectEntries()
 {
+    Collected collected;
+    if (pStore_)
+        collectPlayers(collected);
+    else
+        collectCast(collected);
+
+    std::vector<std::size_t> order(collected.entries.size());
+    std::iota(order.begin(), order.end(), 0);
+    const std::vector<std::int32_t>& keys = collected.keys;
+    std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) { return keys[a] > keys[b]; });
+    for (std::size_t index : order)
+    {
+        entries_.push_back(std::move(collected.entries[index]));
+        keys_.push_back(keys[index]);
+        if (entries_.back().get() == collected.pLocal)
+            pSelected_ = entries_.back().get();
+    }
+}
+
+void VLGuiGameOverMenu::addEntry(Collected& collected, const string& name, const string& portrait, std::int32_t race,
+                                 std::int32_t lives, bool local) const
+{
+    const VLLogScenario& battle = scenario();
+    const double deathTime = battle.gameData().deathTime(race);
+    const bool alive = !timedGame_ && lives > 0;
+    collected.entries.push_back(std::make_unique<VLGuiGameOverEntry>(name, portrait, race, lives, deathTime, alive));
+    const std::int32_t maximumLives = VLPhysDataParser::instance().generalData().livesSetting().maximum;
+    collected.keys.push_back(timedGame_ ? battle.raceScore(race).total() : livesKey(lives, maximumLives, deathTime));
+    if (local)
+        collected.pLocal = collected.entries.back().get();
+}
+
+void VLGuiGameOverMenu::collectCast(Collected& collected)
+{
     const VLLogScenario& battle = scenario();
     const VLLogGameData& data = battle.gameData();
     VLLogCastOfCharacters* pCast = battle.castOfCharacters();
     if (!pCast)
         return;
     const VLPhysDataParser& parser = VLPhysDataParser::instance();
-    const std::int32_t maximumLives = parser.generalData().livesSetting().maximum;
     const VLLogCharacterData* pPlayer = pCast->hasPcCharacter() ? &pCast->pcCharacter() : nullptr;
-
-    std::vector<std::unique_ptr<VLGuiGameOverEntry>> collected;
-    std::vector<std::int32_t> keys;
-    const VLGuiGameOverEntry* pLocal = nullptr;
     for (VLLogCharacterData* pCharacter : pCast->characters())
     {
         const VLLogCharacterLabel& label = pCharacter->label();
@@ -157,24 +229,40 @@ void VLGuiGameOverMenu::collectEntries()
         string portrait;
         if (const VLPhysWizardObjectData* pWizard = parser.wizardObjectData(label.className.view()))
             portrait = pWizard->portraitTexture();
-        const std::int32_t lives = data.lives(race);
-        const double deathTime = data.deathTime(race);
-        const bool alive = !timedGame_ && lives > 0;
-        collected.push_back(std::make_unique<VLGuiGameOverEntry>(name, portrait, race, lives, deathTime, alive));
-        keys.push_back(timedGame_ ? battle.raceScore(race).total() : livesKey(lives, maximumLives, deathTime));
-        if (pCharacter == pPlayer)
-            pLocal = collected.back().get();
+        addEntry(collected, name, portrait, race, data.lives(race), pCharacter == pPlayer);
     }
+}
 
-    std::vector<std::size_t> order(collected.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) { return keys[a] > keys[b]; });
-    for (std::size_t index : order)
+void VLGuiGameOverMenu::collectPlayers(Collected& collected)
+{
+    const VLPhysDataParser& parser = VLPhysDataParser::instance();
+    const VLPhysGeneralData& general = parser.generalData();
+    const NetNetwork& network = NetNetwork::instance();
+    const std::uint32_t localId = network.localPlayerId();
+    for (const auto& [id, record] : pStore_->players())
     {
-        entries_.push_back(std::move(collected[index]));
-        keys_.push_back(keys[index]);
-        if (entries_.back().get() == pLocal)
-            pSelected_ = entries_.back().get();
+        string name;
+        string portrait;
+        // The host's record may name a wizard this program lacks: no name, the blank portrait.
+        const VLPhysWizardObjectData* pWizard =
+            record.wizardMesh < general.nWizardNames()
+                ? parser.wizardObjectData(general.wizardName(record.wizardMesh).name().view())
+                : nullptr;
+        if (pWizard)
+            portrait = pWizard->portraitTexture();
+        if (record.isAI != 0)
+        {
+            if (pWizard)
+                name = text(static_cast<std::uint32_t>(pWizard->stringId()));
+        }
+        else
+            name = GuiW4dText::plain(network.playerName(record.id).view());
+        // Races outside the battle's count as none.
+        const std::int32_t race =
+            record.race < std::uint32_t(VLLogGameData::nRaceSlots) ? static_cast<std::int32_t>(record.race) : 0;
+        const std::int32_t lives = static_cast<std::int32_t>(
+            std::min<std::uint32_t>(record.livesRemaining, std::uint32_t(std::numeric_limits<std::int32_t>::max())));
+        addEntry(collected, name, portrait, race, lives, id == localId);
     }
 }
 
@@ -182,12 +270,14 @@ void VLGuiGameOverMenu::chooseTitle()
 {
     const VLLogGameData& data = scenario().gameData();
     const VLLogScoreSheet::ScenarioOutcome result = outcome();
-    const auto noReturn = [this](std::uint32_t title) {
+    const auto noReturn = [this](std::uint32_t title)
+    {
         titleString_ = title;
         returnString_ = 0;
         battleGoesOn_ = false;
     };
-    const auto withReturn = [this](std::uint32_t title, std::uint32_t returnText, int exitCode) {
+    const auto withReturn = [this](std::uint32_t title, std::uint32_t returnText, int exitCode)
+    {
         titleString_ = title;
         returnString_ = returnText;
         returnExitCode_ = exitCode;
@@ -262,12 +352,12 @@ void VLGuiGameOverMenu::buildScreen()
     }
 
     pExitButton_ = addButton("Exit_Button");
-    pExitButton_->setText(text(exitText).view());
+    pExitButton_->setText(text(pStore_ ? multiplayerExitText : exitText).view());
     listenTo(pExitButton_);
 
     float interval = 0.0f;
-    if (items.hasItem("ScoreUpdating") && vlGuiFirstNumber(items.itemData("ScoreUpdating"), "UpdateInterval", &interval) &&
-        interval > 0.0f)
+    if (items.hasItem("ScoreUpdating") &&
+        vlGuiFirstNumber(items.itemData("ScoreUpdating"), "UpdateInterval", &interval) && interval > 0.0f)
         updateInterval_ = interval;
     nextUpdate_ = elapsed() + updateInterval_;
 
@@ -282,8 +372,8 @@ void VLGuiGameOverMenu::buildScreen()
             const std::int32_t kind =
                 data.gameType() == VLLogGameType::SKIRMISH_GAME ? singlePlayerCountdown : multiplayerCountdown;
             pCountdown_ = std::make_unique<VLGuiCountdownTimer>(
-                items.itemData("Countdown_Timer"), items.itemData("Countdown_Timer_Tooltip"), root,
-                data.timeRemaining_, data.timeLimit_, kind, scaffold().commandGroup());
+                items.itemData("Countdown_Timer"), items.itemData("Countdown_Timer_Tooltip"), root, data.timeRemaining_,
+                data.timeLimit_, kind, scaffold().commandGroup());
             pCountdown_->addListener(this);
         }
     }
@@ -314,7 +404,8 @@ string VLGuiGameOverMenu::statisticsText(std::int32_t race) const
     const string notScored = text(notScoredText);
     const string dash("-");
     ctl_vector<string> arguments;
-    const auto pair = [&arguments](std::int64_t count, const string& points) {
+    const auto pair = [&arguments](std::int64_t count, const string& points)
+    {
         arguments.push_back(decimal(count));
         arguments.push_back(points);
     };
@@ -381,7 +472,7 @@ void VLGuiGameOverMenu::exitPressed()
     }
     if (!popup())
         askQuestion(scenario().gameData().gameType() == VLLogGameType::SKIRMISH_GAME ? leaveQuestion
-                                                                                      : multiplayerLeaveQuestion);
+                                                                                     : multiplayerLeaveQuestion);
 }
 
 void VLGuiGameOverMenu::widgetNotified(VLGuiNotifyingWidget* pWidget)
@@ -400,6 +491,13 @@ void VLGuiGameOverMenu::widgetNotified(VLGuiNotifyingWidget* pWidget)
         // The countdown may be deleted while it tells its listeners.
         pCountdown_->removeListener(this);
         pCountdown_.reset();
+    }
+    else if (VLGuiChatLine* pLine = pChat_ ? pChat_->chatLine() : nullptr;
+             pLine && pWidget == static_cast<VLGuiNotifyingWidget*>(pLine))
+    {
+        // Only a closed line hands the focus back: an empty line just opened keeps it.
+        if (!pLine->hasText() && !pLine->isOpen())
+            (pReturnButton_ ? pReturnButton_ : pExitButton_)->gainFocus();
     }
     else if (checkPopup(pWidget))
         return;
@@ -428,8 +526,21 @@ bool VLGuiGameOverMenu::processKeyEvent(const DevKeyEvent& event, bool&)
     std::int32_t command = 0;
     if (!pShortcuts_ || !pShortcuts_->translate(event, &command) || command != exitCommand)
         return false;
-    exitPressed();
+    if (!pChat_ || !pChat_->clearFocusedLine())
+        exitPressed();
     return true;
+}
+
+void VLGuiGameOverMenu::sessionLost()
+{
+    if (pReturnButton_)
+        pReturnButton_->setDisabled(true);
+    dropQuestion();
+}
+
+void VLGuiGameOverMenu::hostMigrated()
+{
+    dropQuestion();
 }
 
 bool VLGuiGameOverMenu::processCharEvent(const DevCharEvent&, bool&)

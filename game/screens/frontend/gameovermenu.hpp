@@ -20,8 +20,18 @@
 // ends meanwhile turns the title final, disables Return and lets Exit leave at once (exit 0).
 // Command 1 of "MenuShortcuts" acts as Exit. Return puts the countdown's time back into the game
 // data and the outcome back to NOT_CONCLUDED.
+//
+// Over a network game (made with the session's store) the entries are the store's players in id
+// order, a human named by the session, a computer player by its wizard's class (an unknown
+// wizard gives no name and the blank portrait); Exit reads 10225 and asks 10546. The session's
+// chat ("Messages") comes back as the screen before left it: a closed chat line hands the focus to
+// Return (else Exit), and command 1 only closes a focused chat line. A player who leaves adds a
+// line; the session lost (Return disabled, 10015) or the host migrated (10491) shows a popup that
+// closes itself, the question dropped; once it closes the network is shut down and the player
+// leaves through Exit.
 
 #include "game/screens/core/keylistener.hpp"
+#include "game/screens/core/multiplayerlistener.hpp"
 #include "game/screens/frontend/menuscreen.hpp"
 
 #include "gui/updateresponder.hpp"
@@ -39,8 +49,14 @@ class PhysTimer;
 class VLGuiCountdownTimer;
 class VLGuiGameOverEntry;
 class VLGuiListBox;
+class VLGuiMultiplayerDataStore;
+class VLGuiSessionChat;
+class VLGuiSessionPopup;
 
-class VLGuiGameOverMenu : public VLGuiMenuScreen, public VLGuiKeyListener, public GuiUpdateResponder
+class VLGuiGameOverMenu : public VLGuiMenuScreen,
+                          public VLGuiKeyListener,
+                          public VLGuiMultiplayerListener,
+                          public GuiUpdateResponder
 {
 public:
     enum ExitCode
@@ -53,6 +69,8 @@ public:
     // Single player, over the running scenario. The score timer reads the clock (the program's
     // real-time source unless a test gives its own).
     explicit VLGuiGameOverMenu(const DevTime* pClock = nullptr);
+    // Over a network game; the store is not owned.
+    explicit VLGuiGameOverMenu(VLGuiMultiplayerDataStore& store, const DevTime* pClock = nullptr);
     ~VLGuiGameOverMenu() override;
 
     string name() const override { return "VLGuiGameOverMenu"; }
@@ -62,6 +80,12 @@ public:
     // Not handled.
     bool processCharEvent(const DevCharEvent& event, bool& playSound) override;
     void update() override;
+
+    // The session's events; the popup itself is the session popup's.
+    void playerLeft(const NetPlayerInfo&, std::uint32_t, bool) override {}
+    void sessionLost() override;
+    void hostMigrated() override;
+    void gameStarting() override {}
 
     // The ranking key of a game for lives: lives above the maximum rank as the maximum; without
     // lives, the whole seconds of the last death.
@@ -89,6 +113,9 @@ public:
     VLGuiCountdownTimer* countdownTimer() const { return pCountdown_.get(); }
     // The refreshes the score timer made.
     int timedRefreshes() const { return timedRefreshes_; }
+    // Null outside a network game.
+    VLGuiSessionChat* chat() const { return pChat_.get(); }
+    VLGuiSessionPopup* sessionPopup() const { return pSession_.get(); }
 
     friend std::ostream& operator<<(std::ostream& out, const VLGuiGameOverMenu& menu);
 
@@ -96,7 +123,13 @@ protected:
     void popupAnswered(int result) override;
 
 private:
+    struct Collected;
+    VLGuiGameOverMenu(VLGuiMultiplayerDataStore* pStore, const DevTime* pClock);
     void collectEntries();
+    void collectPlayers(Collected& collected);
+    void collectCast(Collected& collected);
+    void addEntry(Collected& collected, const string& name, const string& portrait, std::int32_t race,
+                  std::int32_t lives, bool local) const;
     void chooseTitle();
     void buildScreen();
     void exitPressed();
@@ -137,4 +170,8 @@ private:
     double nextUpdate_ = 0.0;
     bool battleGoesOn_ = true;
     int timedRefreshes_ = 0;
+
+    VLGuiMultiplayerDataStore* pStore_ = nullptr;
+    std::unique_ptr<VLGuiSessionChat> pChat_;
+    std::unique_ptr<VLGuiSessionPopup> pSession_;
 };

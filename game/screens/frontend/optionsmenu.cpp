@@ -2,13 +2,18 @@
 
 #include "game/screens/core/animatedpushbutton.hpp"
 #include "game/screens/core/bevelledframe.hpp"
+#include "game/screens/core/chatline.hpp"
 #include "game/screens/core/dialogdata.hpp"
 #include "game/screens/core/dialogscaffold.hpp"
 #include "game/screens/core/listbox.hpp"
 #include "game/screens/core/messagepopup.hpp"
+#include "game/screens/core/sessionchat.hpp"
 #include "game/screens/core/valueslider.hpp"
 
+#include "game/logic/scenario/gamedata.hpp"
 #include "game/logic/scenario/options.hpp"
+#include "game/logic/scenario/scenario.hpp"
+#include "game/logic/scenario/scoresheet.hpp"
 
 #include "gui/resourcestring.hpp"
 #include "gui/translator.hpp"
@@ -43,8 +48,9 @@ void VLGuiOptionsMenuNavigator::fillTabList(VLGuiListBox& listBox)
         listBox.addItem(listBox.size(), GuiResourceString(id).text().view());
 }
 
-VLGuiOptionsMenu::VLGuiOptionsMenu(int tab, VLGuiOptionsMenuNavigator::Record& record)
-    : VLGuiMenuScreen("Options_Menu", this), tab_(tab), record_(record)
+VLGuiOptionsMenu::VLGuiOptionsMenu(int tab, VLGuiOptionsMenuNavigator::Record& record,
+                                   VLGuiMultiplayerDataStore* pStore)
+    : VLGuiMenuScreen("Options_Menu", this), tab_(tab), record_(record), pStore_(pStore)
 {
     addText("Menu_Title_Static_Text", GuiResourceString(TITLE).text().view());
     addWatchfulHead("Watchful_Head");
@@ -54,7 +60,12 @@ VLGuiOptionsMenu::VLGuiOptionsMenu(int tab, VLGuiOptionsMenuNavigator::Record& r
 VLGuiOptionsMenu::~VLGuiOptionsMenu()
 {
     pNotice_.reset();
-    std::for_each(heard_.rbegin(), heard_.rend(), [this](VLGuiNotifyingWidget* pWidget) { pWidget->removeListener(this); });
+    if (pChat_ && pChat_->chatLine())
+        pChat_->chatLine()->removeListener(this);
+    // Saves the chat line's state for the next screen.
+    pChat_.reset();
+    std::for_each(heard_.rbegin(), heard_.rend(),
+                  [this](VLGuiNotifyingWidget* pWidget) { pWidget->removeListener(this); });
     // The controls leave the scaffold's command group before the buttons and the scaffold go.
     controls_.clear();
 }
@@ -76,6 +87,11 @@ void VLGuiOptionsMenu::addButtons()
     pOkButton_ = addButton("OK_Button");
     listenTo(pCancelButton_);
     listenTo(pOkButton_);
+    if (!pStore_)
+        return;
+    pChat_ = std::make_unique<VLGuiSessionChat>(dialog(), scaffold(), *keyGroup(), *pStore_);
+    if (VLGuiChatLine* pLine = pChat_->chatLine())
+        pLine->addListener(this);
 }
 
 VLGuiDialogText* VLGuiOptionsMenu::addLabel(std::string_view tag, std::uint32_t stringId)
@@ -168,6 +184,13 @@ void VLGuiOptionsMenu::widgetNotified(VLGuiNotifyingWidget* pWidget)
         finish(OTHER_TAB);
         VLGuiOptionsMenuNavigator::instance().setTab(int(pTabList_->selectedIndex()));
     }
+    else if (VLGuiChatLine* pLine = pChat_ ? pChat_->chatLine() : nullptr;
+             pLine && pWidget == static_cast<VLGuiNotifyingWidget*>(pLine))
+    {
+        // Only a closed line hands the focus back: an empty line just opened keeps it.
+        if (!pLine->hasText() && !pLine->isOpen())
+            pOkButton_->gainFocus();
+    }
 }
 
 bool VLGuiOptionsMenu::processKeyEvent(const DevKeyEvent& event, bool& /*playSound*/)
@@ -176,8 +199,19 @@ bool VLGuiOptionsMenu::processKeyEvent(const DevKeyEvent& event, bool& /*playSou
     std::int32_t command = 0;
     if (!pTranslator || !pTranslator->translate(event, &command) || command != CANCEL_COMMAND)
         return false;
-    finish(CANCEL);
+    if (!pChat_ || !pChat_->clearFocusedLine())
+        finish(CANCEL);
     return true;
+}
+
+void VLGuiOptionsMenu::update()
+{
+    const VLLogScenario& scenario = VLLogScenario::instance();
+    if (!scenario.hasLevel() || scenario.gameData().gameType() != VLLogGameType::MULTIPLAYER_GAME)
+        return;
+    const VLLogScoreSheet* pSheet = scenario.scoreSheet();
+    if (pSheet && pSheet->outcome() != VLLogScoreSheet::NOT_CONCLUDED)
+        finish(GAME_ENDED);
 }
 
 bool VLGuiOptionsMenu::processCharEvent(const DevCharEvent& /*event*/, bool& /*playSound*/)

@@ -5,8 +5,13 @@
 // start has changed, and the cancel key (command 1 of the keyboard translator "MenuShortcuts").
 //
 // Exit codes: 0 Cancel (also the cancel key), 1 OK, 2 another tab chosen (the navigator already
-// knows which); 3, the end of a network game, is not given outside one. OK and choosing a tab store the controls' values
-// into the navigator's record first; nothing reaches the options before the context writes it.
+// knows which), 3 the running network game was decided while the screen was shown. OK and
+// choosing a tab store the controls' values into the navigator's record first; nothing reaches
+// the options before the context writes it.
+//
+// Over a network game (made with the session's store) the frame also shows the session's chat
+// ("Messages") in the state the screen before left it; a closed chat line hands the focus to OK,
+// and the cancel key only closes a focused chat line.
 //
 // A tab builds, in its constructor: its labels, addTabList, its controls, then addButtons. Its
 // lists and sliders are made through addChoiceList and addNumberSlider, which read the option's
@@ -17,6 +22,8 @@
 #include "game/screens/frontend/menuscreen.hpp"
 #include "game/screens/frontend/optionsmenunavigator.hpp"
 
+#include "gui/updateresponder.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -25,9 +32,11 @@
 class GuiTranslator;
 class VLGuiListBox;
 class VLGuiMessagePopup;
+class VLGuiSessionChat;
+class VLGuiMultiplayerDataStore;
 class VLGuiValueSlider;
 
-class VLGuiOptionsMenu : public VLGuiMenuScreen, public VLGuiKeyListener
+class VLGuiOptionsMenu : public VLGuiMenuScreen, public VLGuiKeyListener, public GuiUpdateResponder
 {
 public:
     enum ExitCode
@@ -44,6 +53,8 @@ public:
 
     bool processKeyEvent(const DevKeyEvent& event, bool& playSound) override;
     bool processCharEvent(const DevCharEvent& event, bool& playSound) override;
+    // Finishes with GAME_ENDED once a network game in progress is decided.
+    void update() override;
 
     // Writes each control's value into the record.
     virtual void storeValues() = 0;
@@ -53,15 +64,18 @@ public:
     VLGuiListBox& tabList() const { return *pTabList_; }
     // Null while no notice is shown.
     const VLGuiMessagePopup* notice() const { return pNotice_.get(); }
+    // Null outside a network game.
+    VLGuiSessionChat* chat() const { return pChat_.get(); }
 
 protected:
-    VLGuiOptionsMenu(int tab, VLGuiOptionsMenuNavigator::Record& record);
+    // With the store of a network game in progress, or null.
+    VLGuiOptionsMenu(int tab, VLGuiOptionsMenuNavigator::Record& record, VLGuiMultiplayerDataStore* pStore);
 
     VLGuiOptionsMenuNavigator::Record& record() const { return record_; }
 
     // The tab list with the screen's tab selected.
     void addTabList();
-    // Cancel, then OK.
+    // Cancel, then OK; then, over a network game, the chat.
     void addButtons();
     VLGuiDialogText* addLabel(std::string_view tag, std::uint32_t stringId);
 
@@ -89,4 +103,6 @@ private:
     std::vector<std::unique_ptr<VLGuiNotifyingWidget>> controls_;
     std::vector<VLGuiNotifyingWidget*> heard_;
     std::unique_ptr<VLGuiMessagePopup> pNotice_;
+    VLGuiMultiplayerDataStore* pStore_;
+    std::unique_ptr<VLGuiSessionChat> pChat_;
 };

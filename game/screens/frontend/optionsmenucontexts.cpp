@@ -1,8 +1,11 @@
 #include "game/screens/frontend/optionsmenucontexts.hpp"
 
 #include "game/screens/frontend/optionstabs.hpp"
+#include "game/screens/ingame/ingame.hpp"
 
 #include "game/logic/scenario/options.hpp"
+
+#include "network/network.hpp"
 
 using Options = VLLogOptions;
 
@@ -15,8 +18,33 @@ VLGuiOptionsMenuNavigator::Record& VLGuiOptionsMenuContext::prepared(VLGuiOption
     return record;
 }
 
+VLGuiOptionsMenuContext::VLGuiOptionsMenuContext(std::unique_ptr<VLGuiMenuScreen> pScreen, VLGuiIngame* pIngame)
+    : VLGuiMenuContext(std::move(pScreen)), pIngame_(pIngame)
+{
+}
+
+VLGuiOptionsMenuContext::~VLGuiOptionsMenuContext()
+{
+    // The screen shows the session's chat on the store that the navigator may delete.
+    deleteScreen();
+    if (pIngame_ && !ledOn_)
+        VLGuiOptionsMenuNavigator::instance().dropMultiplayerGame();
+}
+
+void VLGuiOptionsMenuContext::update()
+{
+    if (isFinished())
+        return;
+    VLGuiMenuContext::update();
+    if (isFinished() || !pIngame_)
+        return;
+    pIngame_->update();
+    NetNetwork::instance().processMessages();
+}
+
 GuiContext* VLGuiOptionsMenuContext::nextContext(int exitCode)
 {
+    ledOn_ = true;
     VLGuiOptionsMenuNavigator& navigator = VLGuiOptionsMenuNavigator::instance();
     switch (exitCode)
     {
@@ -26,34 +54,47 @@ GuiContext* VLGuiOptionsMenuContext::nextContext(int exitCode)
     case VLGuiOptionsMenu::OTHER_TAB:
         return navigator.createTabContext();
     default:
+        // Cancel, and the network game decided while the tab was shown.
         navigator.applyOptions();
         return navigator.createReturnContext();
     }
 }
 
-VLGuiScreenOptionsMenuContext::VLGuiScreenOptionsMenuContext(VLGuiOptionsMenuNavigator::Record& record)
-    : VLGuiOptionsMenuContext(std::make_unique<VLGuiScreenOptionsMenu>(
-          prepared(record, {Options::SCREEN_WIDTH, Options::SCREEN_HEIGHT, Options::SCREEN_BRIGHTNESS})))
-{
-}
-
-VLGuiSoundOptionsMenuContext::VLGuiSoundOptionsMenuContext(VLGuiOptionsMenuNavigator::Record& record)
-    : VLGuiOptionsMenuContext(std::make_unique<VLGuiSoundOptionsMenu>(
-          prepared(record, {Options::SOUND_SPATIALISATION_QUALITY, Options::SOUND_SAMPLES_QUALITY, Options::SOUND_TRUE_3D,
-                            Options::MUSIC_VOLUME, Options::SOUNDFX_VOLUME})))
-{
-}
-
-VLGuiModelOptionsMenuContext::VLGuiModelOptionsMenuContext(VLGuiOptionsMenuNavigator::Record& record)
+VLGuiScreenOptionsMenuContext::VLGuiScreenOptionsMenuContext(VLGuiOptionsMenuNavigator::Record& record,
+                                                             VLGuiMultiplayerDataStore* pStore, VLGuiIngame* pIngame)
     : VLGuiOptionsMenuContext(
-          std::make_unique<VLGuiModelOptionsMenu>(prepared(record, {Options::ACTOR_MODEL_SET, Options::VISUALFX_MODEL_SET})))
+          std::make_unique<VLGuiScreenOptionsMenu>(
+              prepared(record, {Options::SCREEN_WIDTH, Options::SCREEN_HEIGHT, Options::SCREEN_BRIGHTNESS}), pStore),
+          pIngame)
 {
 }
 
-VLGuiGameOptionsMenuContext::VLGuiGameOptionsMenuContext(VLGuiOptionsMenuNavigator::Record& record)
+VLGuiSoundOptionsMenuContext::VLGuiSoundOptionsMenuContext(VLGuiOptionsMenuNavigator::Record& record,
+                                                           VLGuiMultiplayerDataStore* pStore, VLGuiIngame* pIngame)
+    : VLGuiOptionsMenuContext(
+          std::make_unique<VLGuiSoundOptionsMenu>(
+              prepared(record, {Options::SOUND_SPATIALISATION_QUALITY, Options::SOUND_SAMPLES_QUALITY,
+                                Options::SOUND_TRUE_3D, Options::MUSIC_VOLUME, Options::SOUNDFX_VOLUME}),
+              pStore),
+          pIngame)
+{
+}
+
+VLGuiModelOptionsMenuContext::VLGuiModelOptionsMenuContext(VLGuiOptionsMenuNavigator::Record& record,
+                                                           VLGuiMultiplayerDataStore* pStore, VLGuiIngame* pIngame)
+    : VLGuiOptionsMenuContext(std::make_unique<VLGuiModelOptionsMenu>(
+                                  prepared(record, {Options::ACTOR_MODEL_SET, Options::VISUALFX_MODEL_SET}), pStore),
+                              pIngame)
+{
+}
+
+VLGuiGameOptionsMenuContext::VLGuiGameOptionsMenuContext(VLGuiOptionsMenuNavigator::Record& record,
+                                                         VLGuiMultiplayerDataStore* pStore, VLGuiIngame* pIngame)
     : VLGuiOptionsMenuContext(std::make_unique<VLGuiGameOptionsMenu>(
-          prepared(record, {Options::GAME_SPEED, Options::MIN_FOW_UPDATE_INTERVAL, Options::MAXIMUM_LIGHTS,
-                            Options::PARTICLE_EMISSIONS})))
+                                  prepared(record, {Options::GAME_SPEED, Options::MIN_FOW_UPDATE_INTERVAL,
+                                                    Options::MAXIMUM_LIGHTS, Options::PARTICLE_EMISSIONS}),
+                                  pStore),
+                              pIngame)
 {
 }
 

@@ -2,14 +2,20 @@
 
 #include "game/screens/core/campaign.hpp"
 #include "game/screens/core/guimanager.hpp"
+#include "game/screens/core/messagebroker.hpp"
+#include "game/screens/core/multiplayerdatastore.hpp"
 #include "game/screens/frontend/campaignescapemenucontext.hpp"
 #include "game/screens/frontend/mainmenucontext.hpp"
-#include "game/screens/frontend/qbspescapemenucontext.hpp"
 #include "game/screens/frontend/optionsmenucontexts.hpp"
+#include "game/screens/frontend/qbmpescapemenucontext.hpp"
+#include "game/screens/frontend/qbmpgameovermenucontext.hpp"
+#include "game/screens/frontend/qbspescapemenucontext.hpp"
+#include "game/screens/ingame/ingame.hpp"
 
 #include "game/logic/scenario/gamedata.hpp"
 #include "game/logic/scenario/options.hpp"
 #include "game/logic/scenario/scenario.hpp"
+#include "game/logic/scenario/scoresheet.hpp"
 
 #include "music/player.hpp"
 #include "navigation/fogofwarhandler.hpp"
@@ -49,6 +55,23 @@ GuiContext* VLGuiOptionsMenuNavigator::openFromSinglePlayerGame(VLGuiCampaign* p
     return createTabContext();
 }
 
+GuiContext* VLGuiOptionsMenuNavigator::openFromMultiplayerGame(std::unique_ptr<VLGuiMultiplayerDataStore> pStore,
+                                                               std::unique_ptr<VLGuiIngame> pIngame)
+{
+    pStore_ = std::move(pStore);
+    pIngame_ = std::move(pIngame);
+    record_.clear();
+    return createTabContext();
+}
+
+void VLGuiOptionsMenuNavigator::dropMultiplayerGame()
+{
+    if (pStore_ && pStore_->messageBroker().ingame() == pIngame_.get())
+        pStore_->messageBroker().setGameRunning(false, nullptr);
+    pIngame_.reset();
+    pStore_.reset();
+}
+
 void VLGuiOptionsMenuNavigator::setTab(int tab)
 {
     if (tab >= SCREEN_TAB && tab < N_TABS)
@@ -57,16 +80,19 @@ void VLGuiOptionsMenuNavigator::setTab(int tab)
 
 GuiContext* VLGuiOptionsMenuNavigator::createTabContext()
 {
+    // Both or neither: the objects of a network game in progress.
+    VLGuiMultiplayerDataStore* pStore = pIngame_ ? pStore_.get() : nullptr;
+    VLGuiIngame* pIngame = pStore_ ? pIngame_.get() : nullptr;
     switch (tab_)
     {
     case SOUND_TAB:
-        return new VLGuiSoundOptionsMenuContext(record_);
+        return new VLGuiSoundOptionsMenuContext(record_, pStore, pIngame);
     case MODEL_TAB:
-        return new VLGuiModelOptionsMenuContext(record_);
+        return new VLGuiModelOptionsMenuContext(record_, pStore, pIngame);
     case GAME_TAB:
-        return new VLGuiGameOptionsMenuContext(record_);
+        return new VLGuiGameOptionsMenuContext(record_, pStore, pIngame);
     default:
-        return new VLGuiScreenOptionsMenuContext(record_);
+        return new VLGuiScreenOptionsMenuContext(record_, pStore, pIngame);
     }
 }
 
@@ -143,14 +169,10 @@ void VLGuiOptionsMenuNavigator::applyOptions()
         void (*apply)(std::int32_t);
     };
     static constexpr Effect effects[] = {
-        {VLLogOptions::SCREEN_BRIGHTNESS, &applyGamma},
-        {VLLogOptions::SOUND_TRUE_3D, &applyTrue3d},
-        {VLLogOptions::MUSIC_VOLUME, &applyMusicVolume},
-        {VLLogOptions::SOUNDFX_VOLUME, &applySoundFxVolume},
-        {VLLogOptions::GAME_SPEED, &applyGameSpeed},
-        {VLLogOptions::MIN_FOW_UPDATE_INTERVAL, &applyFogInterval},
-        {VLLogOptions::MAXIMUM_LIGHTS, &applyMaxLights},
-        {VLLogOptions::PARTICLE_EMISSIONS, &applyParticles},
+        {VLLogOptions::SCREEN_BRIGHTNESS, &applyGamma},  {VLLogOptions::SOUND_TRUE_3D, &applyTrue3d},
+        {VLLogOptions::MUSIC_VOLUME, &applyMusicVolume}, {VLLogOptions::SOUNDFX_VOLUME, &applySoundFxVolume},
+        {VLLogOptions::GAME_SPEED, &applyGameSpeed},     {VLLogOptions::MIN_FOW_UPDATE_INTERVAL, &applyFogInterval},
+        {VLLogOptions::MAXIMUM_LIGHTS, &applyMaxLights}, {VLLogOptions::PARTICLE_EMISSIONS, &applyParticles},
     };
     VLLogOptions& options = VLLogOptions::instance();
     for (const Effect& effect : effects)
@@ -166,6 +188,14 @@ void VLGuiOptionsMenuNavigator::applyOptions()
 
 GuiContext* VLGuiOptionsMenuNavigator::createReturnContext()
 {
+    if (pStore_ && pIngame_)
+    {
+        const VLLogScoreSheet* pSheet = VLLogScenario::instance().scoreSheet();
+        if (!pSheet || pSheet->outcome() == VLLogScoreSheet::NOT_CONCLUDED)
+            return new VLGuiQBMPEscapeMenuContext(std::move(pStore_), std::move(pIngame_));
+        pIngame_->setModeFlag(false);
+        return new VLGuiQBMPGameOverMenuContext(std::move(pIngame_), std::move(pStore_));
+    }
     if (!pCampaign_)
         return new VLGuiMainMenuContext();
     if (pCampaign_->gameData().gameType() != VLLogGameType::SINGLE_PLAYER_GAME)

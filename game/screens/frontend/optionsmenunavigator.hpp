@@ -14,7 +14,10 @@
 // clock; the running scenario's fog-of-war handler; the particle detail level.
 //
 // Opened over a single-player game, it holds the campaign (and with it the paused battle) while
-// the option screens are shown, and hands it to the escape menu that they return to.
+// the option screens are shown, and hands it to the escape menu that they return to. Opened over
+// a network game, it holds the session's store and the battle, which runs on under the tabs, and
+// hands them to the network game's escape menu, or to its game over menu once the battle is
+// decided.
 
 #include <cstdint>
 #include <map>
@@ -22,6 +25,8 @@
 
 class GuiContext;
 class VLGuiCampaign;
+class VLGuiIngame;
+class VLGuiMultiplayerDataStore;
 class RenDevice;
 class VLGuiListBox;
 
@@ -50,6 +55,16 @@ public:
     GuiContext* openFromSinglePlayerGame(VLGuiCampaign* pCampaign);
     // Null while no single-player game is held.
     VLGuiCampaign* campaign() const { return pCampaign_.get(); }
+    // Takes ownership of the store and the battle; empties the record; the context of the
+    // remembered tab.
+    GuiContext* openFromMultiplayerGame(std::unique_ptr<VLGuiMultiplayerDataStore> pStore,
+                                        std::unique_ptr<VLGuiIngame> pIngame);
+    // Null while no network game is held.
+    VLGuiMultiplayerDataStore* dataStore() const { return pStore_.get(); }
+    VLGuiIngame* ingame() const { return pIngame_.get(); }
+    // Lets a held network game go: the broker told that no battle runs, the battle and the store
+    // deleted.
+    void dropMultiplayerGame();
 
     int tab() const { return tab_; }
     // Tabs outside 0 to 3 are ignored.
@@ -67,7 +82,9 @@ public:
     // Every option of the record that takes effect at once gets its present value again.
     void applyOptions();
     // The main menu while no game is held; with a campaign, the escape menu of its kind (the quick
-    // battle's unless it is a campaign's game), which takes the campaign.
+    // battle's unless it is a campaign's game), which takes the campaign; with a network game,
+    // its escape menu while the battle is undecided, else its game over menu (the battle's mode
+    // flag off); either takes the store and the battle.
     GuiContext* createReturnContext();
 
     // The four tabs, ids 0 to 3.
@@ -101,6 +118,9 @@ private:
     ~VLGuiOptionsMenuNavigator();
 
     std::unique_ptr<VLGuiCampaign> pCampaign_;
+    // The battle goes before the store.
+    std::unique_ptr<VLGuiMultiplayerDataStore> pStore_;
+    std::unique_ptr<VLGuiIngame> pIngame_;
     Record record_;
     int tab_ = SCREEN_TAB;
 };

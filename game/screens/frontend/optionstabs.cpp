@@ -51,8 +51,9 @@ std::int32_t selected(const VLGuiListBox& list)
 
 // Screen
 
-VLGuiScreenOptionsMenu::VLGuiScreenOptionsMenu(VLGuiOptionsMenuNavigator::Record& record)
-    : VLGuiOptionsMenu(Navigator::SCREEN_TAB, record)
+VLGuiScreenOptionsMenu::VLGuiScreenOptionsMenu(VLGuiOptionsMenuNavigator::Record& record,
+                                               VLGuiMultiplayerDataStore* pStore)
+    : VLGuiOptionsMenu(Navigator::SCREEN_TAB, record, pStore)
 {
     addTabList();
     addLabel("Screen_Resolution_List_Box_Static_Text", RESOLUTION_LABEL);
@@ -110,8 +111,9 @@ std::ostream& operator<<(std::ostream& out, const VLGuiScreenOptionsMenu&)
 
 // Sound
 
-VLGuiSoundOptionsMenu::VLGuiSoundOptionsMenu(VLGuiOptionsMenuNavigator::Record& record)
-    : VLGuiOptionsMenu(Navigator::SOUND_TAB, record)
+VLGuiSoundOptionsMenu::VLGuiSoundOptionsMenu(VLGuiOptionsMenuNavigator::Record& record,
+                                             VLGuiMultiplayerDataStore* pStore)
+    : VLGuiOptionsMenu(Navigator::SOUND_TAB, record, pStore)
 {
     addLabel("Spatialisation_List_Box_Static_Text", SPATIALISATION_LABEL);
     addLabel("Sound_Samples_List_Box_Static_Text", SAMPLES_LABEL);
@@ -171,8 +173,9 @@ std::ostream& operator<<(std::ostream& out, const VLGuiSoundOptionsMenu&)
 
 // Model
 
-VLGuiModelOptionsMenu::VLGuiModelOptionsMenu(VLGuiOptionsMenuNavigator::Record& record)
-    : VLGuiOptionsMenu(Navigator::MODEL_TAB, record)
+VLGuiModelOptionsMenu::VLGuiModelOptionsMenu(VLGuiOptionsMenuNavigator::Record& record,
+                                             VLGuiMultiplayerDataStore* pStore)
+    : VLGuiOptionsMenu(Navigator::MODEL_TAB, record, pStore)
 {
     addLabel("Actor_Model_Set_List_Box_Static_Text", ACTOR_LABEL);
     addLabel("VisualFX_Model_Set_List_Box_Static_Text", VISUALFX_LABEL);
@@ -198,8 +201,8 @@ std::ostream& operator<<(std::ostream& out, const VLGuiModelOptionsMenu&)
 
 // Game
 
-VLGuiGameOptionsMenu::VLGuiGameOptionsMenu(VLGuiOptionsMenuNavigator::Record& record)
-    : VLGuiOptionsMenu(Navigator::GAME_TAB, record)
+VLGuiGameOptionsMenu::VLGuiGameOptionsMenu(VLGuiOptionsMenuNavigator::Record& record, VLGuiMultiplayerDataStore* pStore)
+    : VLGuiOptionsMenu(Navigator::GAME_TAB, record, pStore)
 {
     addTabList();
 

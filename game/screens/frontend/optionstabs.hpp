@@ -22,7 +22,8 @@
 class VLGuiScreenOptionsMenu : public VLGuiOptionsMenu
 {
 public:
-    explicit VLGuiScreenOptionsMenu(VLGuiOptionsMenuNavigator::Record& record);
+    explicit VLGuiScreenOptionsMenu(VLGuiOptionsMenuNavigator::Record& record,
+                                    VLGuiMultiplayerDataStore* pStore = nullptr);
     ~VLGuiScreenOptionsMenu() override;
 
     void widgetNotified(VLGuiNotifyingWidget* pWidget) override;
@@ -44,7 +45,8 @@ private:
 class VLGuiSoundOptionsMenu : public VLGuiOptionsMenu
 {
 public:
-    explicit VLGuiSoundOptionsMenu(VLGuiOptionsMenuNavigator::Record& record);
+    explicit VLGuiSoundOptionsMenu(VLGuiOptionsMenuNavigator::Record& record,
+                                   VLGuiMultiplayerDataStore* pStore = nullptr);
     ~VLGuiSoundOptionsMenu() override;
 
     void widgetNotified(VLGuiNotifyingWidget* pWidget) override;
@@ -69,7 +71,8 @@ private:
 class VLGuiModelOptionsMenu : public VLGuiOptionsMenu
 {
 public:
-    explicit VLGuiModelOptionsMenu(VLGuiOptionsMenuNavigator::Record& record);
+    explicit VLGuiModelOptionsMenu(VLGuiOptionsMenuNavigator::Record& record,
+                                   VLGuiMultiplayerDataStore* pStore = nullptr);
     ~VLGuiModelOptionsMenu() override;
 
     void storeValues() override;
@@ -87,7 +90,8 @@ private:
 class VLGuiGameOptionsMenu : public VLGuiOptionsMenu
 {
 public:
-    explicit VLGuiGameOptionsMenu(VLGuiOptionsMenuNavigator::Record& record);
+    explicit VLGuiGameOptionsMenu(VLGuiOptionsMenuNavigator::Record& record,
+                                  VLGuiMultiplayerDataStore* pStore = nullptr);
     ~VLGuiGameOptionsMenu() override;
 
     void widgetNotified(VLGuiNotifyingWidget* pWidget) override;

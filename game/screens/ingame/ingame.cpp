@@ -630,6 +630,16 @@ bool VLGuiIngame::sessionLost() const
     return pImpl_->sessionIsLost;
 }
 
+void VLGuiIngame::setModeFlag(bool on)
+{
+    pImpl_->modeFlag = on;
+}
+
+bool VLGuiIngame::modeFlag() const
+{
+    return pImpl_->modeFlag;
+}
+
 void VLGuiIngame::storeCountdown(const VLGuiIngameOverlay& overlay)
 {
     VLLogGameData& data = scenarioData();

@@ -130,6 +130,9 @@ public:
     void setLeftViaPortal(bool left);
     bool leftViaPortal() const;
     bool sessionLost() const;
+    // Switched off when the battle is left for the game over menu of a decided network game.
+    void setModeFlag(bool on);
+    bool modeFlag() const;
 
     // The overlay's countdown into the scenario's game data (0 and 0 without a timer).
     void storeCountdown(const VLGuiIngameOverlay& overlay);

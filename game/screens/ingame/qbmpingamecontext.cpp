@@ -132,7 +132,7 @@ GuiContext* VLGuiQBMPInGameContext::createNextContext()
     case MAIN_MENU:
         return leaveGame();
     case GAME_OVER:
-        return new VLGuiQBMPGameOverMenuContext(std::move(pStore_), std::move(pIngame_));
+        return new VLGuiQBMPGameOverMenuContext(std::move(pIngame_), std::move(pStore_));
     case SESSION_LOST:
     {
         NetNetwork& network = NetNetwork::instance();

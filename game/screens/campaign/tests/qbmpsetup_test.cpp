@@ -7,10 +7,13 @@
 #include "game/screens/campaign/qbmpportmanteaucontext.hpp"
 #include "game/screens/campaign/quickbattlecharactermenu.hpp"
 #include "game/screens/campaign/statisticspendervalue.hpp"
+#include "game/screens/core/animatedpushbutton.hpp"
+#include "game/screens/core/chatline.hpp"
 #include "game/screens/core/dialogscaffoldstack.hpp"
 #include "game/screens/core/messagebroker.hpp"
 #include "game/screens/core/messagepopup.hpp"
 #include "game/screens/core/multiplayerdatastore.hpp"
+#include "game/screens/core/sessionchat.hpp"
 #include "game/screens/core/sessionpopup.hpp"
 #include "game/screens/core/tests/screenapp.hpp"
 #include "game/screens/core/tests/widgettestsupport.hpp"
@@ -114,6 +117,35 @@ TEST(VLGuiQBMPSetUp, FixedStatisticsGiveTheSettingsAndGoStraightToThePortmanteau
         ASSERT_NE(screen.sessionPopup(), nullptr);
         app.frames(3);
         screentest::picture("qbmp_portmanteau_fixed");
+    });
+}
+
+TEST(VLGuiQBMPSetUp, ThePortmanteausChatLineClosedByTheCancelKeyOrSentHandsTheFocusToProceed)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        auto pContext = as<VLGuiQBMPPortmanteauContext>(vlGuiStartMultiplayerSetUp(storeWithLocalPlayer(0)));
+        ASSERT_TRUE(pContext);
+        VLGuiPortmanteau& screen = *pContext->screen();
+        ASSERT_NE(screen.chat(), nullptr);
+        VLGuiChatLine& line = *screen.chat()->chatLine();
+        app.frames(3);
+        for (const SDL_Scancode closing : {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_RETURN})
+        {
+            app.tap(SDL_SCANCODE_F4);
+            app.frames(2);
+            ASSERT_TRUE(line.hasFocus());
+            EXPECT_FALSE(screen.proceedButton().hasFocus());
+            app.text("hi");
+            app.frames(2);
+            screentest::picture(closing == SDL_SCANCODE_ESCAPE ? "qbmp_portmanteau_chat_open" : "qbmp_portmanteau_chat_send");
+            app.tap(closing);
+            app.frames(2);
+            EXPECT_FALSE(line.isOpen()) << closing;
+            EXPECT_TRUE(screen.proceedButton().hasFocus()) << closing;
+            EXPECT_FALSE(screen.isFinished()) << "the cancel key and the chat never leave the screen";
+        }
+        app.frames(2);
+        screentest::picture("qbmp_portmanteau_chat_closed");
     });
 }
 

@@ -2,7 +2,9 @@
 // checks and what it stores, the game selection menu's timed refresh, session list and popups, and
 // a host and a joiner, each a process of its own, meeting on 127.0.0.1.
 
+#include "game/screens/campaign/portmanteau.hpp"
 #include "game/screens/campaign/qbmpcharactermenucontext.hpp"
+#include "game/screens/campaign/qbmpportmanteaucontext.hpp"
 #include "game/screens/campaign/quickbattlecharactermenu.hpp"
 #include "game/screens/frontend/changemapmenu.hpp"
 #include "game/screens/frontend/qbmpchangemapmenucontext.hpp"
@@ -1329,6 +1331,90 @@ TEST(VLGuiQBMPCharacterMenu, BoughtStatisticsTakeBothToTheCharacterMenuAndAKille
         EXPECT_FALSE(NetNetwork::instance().isConnectionInitialised()) << "the network is shut down";
         app.frames(2);
         screentest::picture("game_selection_client_after_host_gone");
+    });
+}
+
+namespace
+{
+constexpr const char* PORTMANTEAU_HOST_ROLE = "VL2_QBMP_PORTMANTEAU_HOST";
+
+// A host of fixed statistics: once both are in the portmanteau, as its records say, it is killed.
+void portmanteauHost(ScreenApp& app)
+{
+    Flow flow(chooseConnection(app, "Hana").release(), app);
+    hostDemo(app, flow);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    VLGuiMultiplayerDataStore& store = storeOf(flow);
+    const VLGuiQBMPOptionsMenu& lobby = lobbyOf(flow);
+    ASSERT_EQ(store.statisticsAndTalisman(), 0u);
+    ASSERT_TRUE(framesUntil(app, [&] { return lobby.slot(1).player() && !lobby.proceedButton().isDisabled(); }));
+    click(app, LOBBY_PROCEED);
+    ASSERT_TRUE(framesUntil(app, [&] { return flow.current() == "VLGuiQBMPPortmanteauContext"; })) << flow.current();
+    ASSERT_TRUE(framesUntil(app, [&] { return humansAt(store, 3, 2); })) << "both in the portmanteau";
+    app.moveMouse(630, 240);
+    app.frames(2);
+    screentest::picture("portmanteau_host");
+    if (::testing::Test::HasFailure())
+        return;
+    testsupport::signalMeeting("host-saw-portmanteaus");
+    ASSERT_TRUE(framesUntil(app, [] { return testsupport::hasMeeting("host-may-die"); }));
+    killSelf();
+}
+} // namespace
+
+TEST(QBMPPortmanteauHostChild, Run)
+{
+    if (!std::getenv(PORTMANTEAU_HOST_ROLE))
+        GTEST_SKIP() << "runs as the host killed in the portmanteau test";
+    screentest::runScreen(portmanteauHost);
+}
+
+TEST(VLGuiQBMPPortmanteau, AHostKilledWhileTheClientsPortmanteauShowsGivesAPopupThatEndsTheSessionWithExit1)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        auto host = startLobbyChild(PORTMANTEAU_HOST_ROLE, "QBMPPortmanteauHostChild.Run");
+        Flow flow(chooseConnection(app, "Jo").release(), app);
+        joinDemo(app, flow);
+        ASSERT_EQ(flow.current(), "VLGuiQBMPOptionsMenuContext");
+        {
+            const VLGuiQBMPOptionsMenu& lobby = lobbyOf(flow);
+            click(app, LOBBY_PROCEED);
+            ASSERT_TRUE(framesWhile(app, host, [&] { return lobby.proceedText() == 10249u; }));
+        }
+        ASSERT_TRUE(framesWhile(app, host, [&] { return flow.current() == "VLGuiQBMPPortmanteauContext"; }))
+            << flow.current();
+        const auto& context = *static_cast<const VLGuiQBMPPortmanteauContext*>(flow.sequencer().context());
+        if (!framesWhile(app, host, [] { return testsupport::hasMeeting("host-saw-portmanteaus"); }))
+        {
+            testsupport::signalMeeting("host-may-die");
+            ADD_FAILURE() << "the host's records: " << host.get().second;
+            return;
+        }
+        app.moveMouse(630, 240);
+        app.frames(2);
+        screentest::picture("portmanteau_client");
+        testsupport::signalMeeting("host-may-die");
+        const auto [code, output] = host.get();
+        EXPECT_EQ(code, -1) << "killed: " << output;
+
+        // The lost host's popup; it closes by itself, exit 1 leaves the session.
+        VLGuiSessionPopup& session = *context.screen()->sessionPopup();
+        ASSERT_TRUE(framesUntil(app, [&] { return session.popup() != nullptr; })) << "the session's popup";
+        const std::uint32_t shown = session.shownStringId();
+        EXPECT_TRUE(shown == 10015u || shown == 10491u) << shown;
+        app.frames(2);
+        screentest::picture("portmanteau_client_host_gone");
+        int exitCode = -1;
+        EXPECT_TRUE(framesUntil(app, [&] {
+            if (flow.current() == "VLGuiQBMPPortmanteauContext" && context.exitCode() >= 0)
+                exitCode = context.exitCode();
+            return flow.current() == "VLGuiQBMPGameSelectMenuContext";
+        })) << flow.current();
+        EXPECT_EQ(exitCode, VLGuiPortmanteau::NETWORK_POPUP_CLOSED);
+        EXPECT_FALSE(NetNetwork::instance().isConnectionInitialised()) << "the network is shut down";
+        app.frames(2);
+        screentest::picture("game_selection_client_after_portmanteau_host_gone");
     });
 }
 

@@ -86,6 +86,7 @@ public:
     bool diplomacyRequest = false;
     bool chatRequest = false;
     std::int32_t chatMode = 1;
+    bool modeFlag = true;
     bool localWizardDead = false;
     const VLGuiDialogData* pOverlayDialog = nullptr;
     ctl_vector<std::int32_t> respawns;

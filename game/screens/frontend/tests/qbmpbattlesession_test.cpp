@@ -1,0 +1,631 @@
+// The screens over a running network battle between two processes on 127.0.0.1: the chat line
+// typed on one side reaching the other, the escape menu and the option tabs over the battle that
+// the host ends, the game over menu on both, and a host killed while the client's game over menu
+// shows. The session is opened and the battle loaded without the set-up screens (their own tests
+// drive those); the battle's own context then leads to each screen as the battle's requests and
+// its outcome raise it.
+
+#include "game/screens/frontend/gameoverentry.hpp"
+#include "game/screens/frontend/gameovermenu.hpp"
+#include "game/screens/frontend/optionsmenu.hpp"
+#include "game/screens/frontend/optionsmenucontexts.hpp"
+#include "game/screens/frontend/optionsmenunavigator.hpp"
+#include "game/screens/frontend/optionstabs.hpp"
+#include "game/screens/frontend/qbmpchateditingscreen.hpp"
+#include "game/screens/frontend/qbmpchateditingscreencontext.hpp"
+#include "game/screens/frontend/qbmpescapemenu.hpp"
+#include "game/screens/frontend/qbmpescapemenucontext.hpp"
+#include "game/screens/frontend/qbmpgameloadingscreen.hpp"
+#include "game/screens/frontend/qbmpgameovermenucontext.hpp"
+#include "game/screens/frontend/qbmpgameselectmenucontext.hpp"
+#include "game/screens/frontend/tests/frontendtest.hpp"
+
+#include "game/screens/core/animatedpushbutton.hpp"
+#include "game/screens/core/chathistoryentry.hpp"
+#include "game/screens/core/dialogdata.hpp"
+#include "game/screens/core/dialogdatarepository.hpp"
+#include "game/screens/core/dialogscaffold.hpp"
+#include "game/screens/core/guimanager.hpp"
+#include "game/screens/core/messagebroker.hpp"
+#include "game/screens/core/messagedisplay.hpp"
+#include "game/screens/core/messagepopup.hpp"
+#include "game/screens/core/multiplayerdatastore.hpp"
+#include "game/screens/core/sessionpopup.hpp"
+#include "game/screens/core/valueslider.hpp"
+#include "game/screens/ingame/ingame.hpp"
+#include "game/screens/ingame/ingameoverlay.hpp"
+#include "game/screens/ingame/qbmpingamecontext.hpp"
+#include "game/screens/ingame/tests/skirmish.hpp"
+
+#include "game/data/dataparser.hpp"
+#include "game/data/generaldata.hpp"
+#include "game/data/race.hpp"
+#include "game/logic/scenario/cast.hpp"
+#include "game/logic/scenario/characterdata.hpp"
+#include "game/logic/scenario/characterlabel.hpp"
+#include "game/logic/scenario/scenario.hpp"
+#include "game/logic/scenario/scoresheet.hpp"
+
+#include "libdev/base/tests/recordingreporter.hpp"
+#include "music/player.hpp"
+#include "network/network.hpp"
+#include "simulation/manager.hpp"
+#include "simulation/simtime.hpp"
+#include "system/registry.hpp"
+#include "testsupport/child.hpp"
+#include "testsupport/testfolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+
+using frontendtest::Flow;
+using frontendtest::Spot;
+using screentest::ScreenApp;
+using namespace std::chrono_literals;
+
+namespace
+{
+// The longest any wait lasts: a loaded machine of two cores is slow, not stuck.
+constexpr auto patience = 90s;
+constexpr Spot ESCAPE_OPTIONS{160, 244}, GAME_OVER_EXIT{90, 456};
+
+using Clock = std::chrono::steady_clock;
+using ChildRun = std::future<std::pair<int, std::string>>;
+
+double simSeconds()
+{
+    return SimManager::instance().simTime().time();
+}
+
+// Frames until the condition holds, at most for the bound; before any screen does it, the
+// network's messages are dispatched too.
+bool framesUntil(ScreenApp& app, const std::function<bool()>& condition, std::chrono::seconds bound = patience,
+                 bool dispatch = false)
+{
+    const auto end = Clock::now() + bound;
+    while (!condition() && Clock::now() < end)
+    {
+        app.frame();
+        if (dispatch)
+            NetNetwork::instance().processMessages();
+        std::this_thread::sleep_for(2ms);
+    }
+    return condition();
+}
+
+// The other process, with settings of its own.
+ChildRun startChild(const char* role, const std::string& test, const std::vector<std::string>& extra = {})
+{
+    const std::filesystem::path own = testsupport::testRoot() / role;
+    for (const char* folder : {"config", "cache", "data"})
+        std::filesystem::create_directories(own / folder);
+    std::vector<std::string> environment = {
+        std::string(role) + "=1", "VL2_TEST_CHILD=1", "VELMORA2_CONFIG_DIR=" + (own / "config").string(),
+        "VELMORA2_CACHE_DIR=" + (own / "cache").string(), "VELMORA2_DATA_DIR=" + (own / "data").string()};
+    environment.insert(environment.end(), extra.begin(), extra.end());
+    return std::async(std::launch::async, [environment, test] {
+        std::string out;
+        const int code = testsupport::runProgram({"/proc/self/exe", "--gtest_filter=" + test}, environment, &out);
+        return std::make_pair(code, out);
+    });
+}
+
+// Ends this process as a kill would, without a word to the session.
+[[noreturn]] void killSelf()
+{
+    std::fflush(nullptr);
+    std::raise(SIGKILL);
+    std::_Exit(1);
+}
+
+std::size_t humans(const VLGuiMultiplayerDataStore& store)
+{
+    std::size_t count = 0;
+    for (const auto& [id, record] : store.players())
+        count += record.isAI == 0 ? 1 : 0;
+    return count;
+}
+
+// The session "demo" on TCP/IP: the host makes it with the win conditions, the client finds it
+// on 127.0.0.1 and joins; done once both players' records and the settings, the host's, are in
+// the store.
+std::unique_ptr<VLGuiMultiplayerDataStore> openSession(ScreenApp& app, bool host, const char* pPlayer,
+                                                       std::uint32_t winConditions = 0)
+{
+    // The settings are checked against the game's data, read first.
+    ingametest::readModels();
+    auto pStore = std::make_unique<VLGuiMultiplayerDataStore>();
+    pStore->setPlayerName(string(pPlayer));
+    pStore->setConnectionType(0);
+    // The host's settings; a client waits for them.
+    if (host)
+    {
+        pStore->setStatisticsAndTalisman(0);
+        pStore->setWinConditions(winConditions);
+    }
+    NetNetwork& network = NetNetwork::instance();
+    // The first of the list, TCP/IP, as the connection type menu offers it.
+    EXPECT_FALSE(network.connections().empty());
+    EXPECT_EQ(network.chooseConnection(0), NetError::OK);
+    network.setConnectionOptions({string(host ? "" : "127.0.0.1"), string("")});
+    if (network.initialiseConnection() != NetError::OK)
+    {
+        ADD_FAILURE() << "the connection";
+        return pStore;
+    }
+    if (host)
+    {
+        if (network.createGame(string("demo"), string(pPlayer)) != NetError::OK)
+        {
+            ADD_FAILURE() << "the game made";
+            return pStore;
+        }
+    }
+    else
+    {
+        const auto end = Clock::now() + patience;
+        bool joined = false;
+        while (!joined && Clock::now() < end)
+        {
+            network.enumerateSessions();
+            const std::vector<string> names = network.sessionNames();
+            for (std::size_t i = 0; i < names.size() && !joined; ++i)
+                if (names[i] == string("demo"))
+                    joined = network.joinGame(std::uint32_t(i), string(pPlayer)) == NetError::OK;
+            app.frame();
+            std::this_thread::sleep_for(20ms);
+        }
+        EXPECT_TRUE(joined) << "the host's game listed and joined";
+    }
+    VLGuiMultiplayerDataStore& store = *pStore;
+    EXPECT_TRUE(framesUntil(app, [&] {
+        return humans(store) == 2 && store.players().count(NetNetwork::instance().localPlayerId()) == 1 &&
+               (host || store.winConditions() == winConditions);
+    }, patience, true)) << "both players' records and the host's settings; dropped "
+                        << store.messageBroker().droppedCount();
+    return pStore;
+}
+
+struct Battle
+{
+    std::unique_ptr<VLGuiMultiplayerDataStore> pStore;
+    std::unique_ptr<VLGuiIngame> pIngame;
+};
+
+// The local player's character from its record, then the battle as the loading screen builds it,
+// once the host's records say that both players have loaded.
+Battle enterBattle(ScreenApp& app, std::unique_ptr<VLGuiMultiplayerDataStore> pStore)
+{
+    if (::testing::Test::HasFailure())
+        return {std::move(pStore), nullptr};
+    ingametest::readModels();
+    const VLGuiMultiplayerPlayerData& record = pStore->players().at(NetNetwork::instance().localPlayerId());
+    const string& className = VLPhysDataParser::instance().generalData().wizardName(record.wizardMesh).name();
+    const VLLogCharacterLabel label(raceShortName(static_cast<VLPhysRace>(record.race)), className);
+    pStore->castOfCharacters().add(new VLLogCharacterData(label));
+    pStore->castOfCharacters().setPcCharacter(label);
+    std::unique_ptr<VLGuiIngame> pIngame;
+    {
+        VLGuiQBMPGameLoadingScreen loading(*pStore);
+        EXPECT_TRUE(framesUntil(app, [&] { return loading.isFinished(); }, patience, true)) << "both loaded";
+        EXPECT_EQ(loading.exitCode(), VLGuiQBMPGameLoadingScreen::ALL_LOADED);
+        pIngame = loading.releaseIngame();
+    }
+    return {std::move(pStore), std::move(pIngame)};
+}
+
+// The battle's context over the loaded battle; the flow runs it.
+VLGuiQBMPInGameContext* battleContext(Battle battle)
+{
+    return new VLGuiQBMPInGameContext(std::move(battle.pIngame), std::move(battle.pStore));
+}
+
+VLGuiIngame& ingameOf(const Flow& flow)
+{
+    return static_cast<const VLGuiQBMPInGameContext*>(flow.sequencer().context())->ingame();
+}
+
+VLGuiMultiplayerDataStore& storeOf(const Flow& flow)
+{
+    return static_cast<const VLGuiQBMPInGameContext*>(flow.sequencer().context())->dataStore();
+}
+
+bool historyHas(const VLGuiMultiplayerDataStore& store, std::string_view text)
+{
+    for (const VLGuiChatHistoryEntry& entry : store.chatHistory())
+        if (entry.text().view() == text)
+            return true;
+    return false;
+}
+
+void typeText(ScreenApp& app, const std::string& text)
+{
+    for (const char c : text)
+    {
+        const char one[2] = {c, '\0'};
+        app.text(one);
+        app.frames(2);
+    }
+}
+
+template <class Context>
+const Context& current(const Flow& flow)
+{
+    return *static_cast<const Context*>(flow.sequencer().context());
+}
+
+// Frames until the flow stands on the named context.
+bool runUntil(ScreenApp& app, const Flow& flow, const std::string& name)
+{
+    return framesUntil(app, [&] { return flow.current() == name; });
+}
+
+// The entries of a game over menu: "race:name" in ranking order.
+std::string entryList(const VLGuiGameOverMenu& menu)
+{
+    std::string list;
+    for (const auto& pEntry : menu.entries())
+        list += std::to_string(pEntry->race()) + ":" + pEntry->name().c_str() + ";";
+    return list;
+}
+
+void writeMeeting(const std::string& name, const std::string& contents)
+{
+    const std::filesystem::path file = testsupport::meetingFile(name);
+    testsupport::writeFile(file.string() + ".part", contents);
+    std::filesystem::rename(file.string() + ".part", file);
+}
+
+std::string readMeeting(const std::string& name)
+{
+    std::ifstream in(testsupport::meetingFile(name));
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void waitForMeeting(ScreenApp& app, const std::string& name)
+{
+    EXPECT_TRUE(framesUntil(app, [&] { return testsupport::hasMeeting(name); })) << name;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The chat typed on one side shows on the other; a line cancelled sends nothing.
+
+namespace
+{
+constexpr const char* CHAT_CLIENT_ROLE = "VL2_QBMP_CHAT_CLIENT";
+
+void chatClient(ScreenApp& app)
+{
+    Battle battle = enterBattle(app, openSession(app, false, "Jo"));
+    if (::testing::Test::HasFailure())
+        return;
+    Flow flow(battleContext(std::move(battle)), app);
+    VLGuiMultiplayerDataStore& store = storeOf(flow);
+    VLGuiIngame& ingame = ingameOf(flow);
+    app.frames(2);
+    ASSERT_NE(ingame.overlay(), nullptr);
+    ASSERT_NE(ingame.overlay()->messageDisplay(), nullptr) << "the battle's message display";
+    const VLGuiMessageDisplay& display = *ingame.overlay()->messageDisplay();
+    testsupport::signalMeeting("client-in-battle");
+
+    // The host's line: shown within a second of the frame whose messages brought it.
+    const double simFrom = simSeconds();
+    Clock::time_point arrived{};
+    ASSERT_TRUE(framesUntil(app, [&] {
+        if (arrived == Clock::time_point{} && historyHas(store, "hello"))
+            arrived = Clock::now();
+        return std::string_view(display.shownText().view()).find("hello") != std::string_view::npos;
+    })) << "the host's line on the display: " << display.shownText();
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - arrived).count(), 1.0);
+    EXPECT_GT(simSeconds(), simFrom) << "the battle ran on meanwhile";
+    app.frames(2);
+    screentest::picture("chat_client_hello_shown");
+
+    // Its own line: the battle's chat request in mode 1, "x", then the cancel key.
+    ingame.requestChat(1);
+    ASSERT_TRUE(runUntil(app, flow, "VLGuiQBMPChatEditingScreenContext"));
+    EXPECT_EQ(current<VLGuiQBMPChatEditingScreenContext>(flow).screen()->chatMode(), 1);
+    app.frames(2);
+    typeText(app, "x");
+    screentest::picture("chat_client_x_typed");
+    app.tap(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(runUntil(app, flow, "VLGuiQBMPInGameContext"));
+    EXPECT_FALSE(ingame.chatRequested());
+    app.frames(2);
+    screentest::picture("chat_client_back_in_battle");
+    testsupport::signalMeeting("client-cancelled");
+    waitForMeeting(app, "chat-end");
+}
+} // namespace
+
+TEST(QBMPChatClientChild, Run)
+{
+    if (!std::getenv(CHAT_CLIENT_ROLE))
+        GTEST_SKIP() << "runs as the client of the chat test";
+    screentest::runScreen(chatClient);
+}
+
+TEST(VLGuiQBMPChatEditingScreen, TheHostsLineReachesTheClientsDisplayAndTheClientsCancelledLineSendsNothing)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        auto client = startChild(CHAT_CLIENT_ROLE, "QBMPChatClientChild.Run");
+        Battle battle = enterBattle(app, openSession(app, true, "Hana"));
+        ASSERT_FALSE(::testing::Test::HasFailure()) << client.get().second;
+        Flow flow(battleContext(std::move(battle)), app);
+        VLGuiMultiplayerDataStore& store = storeOf(flow);
+        VLGuiIngame& ingame = ingameOf(flow);
+        waitForMeeting(app, "client-in-battle");
+        app.frames(2);
+        screentest::picture("chat_host_battle");
+
+        // The battle's chat request (its mode 4 opens the line in mode 3).
+        ingame.requestChat(4);
+        ASSERT_TRUE(runUntil(app, flow, "VLGuiQBMPChatEditingScreenContext"));
+        const VLGuiQBMPChatEditingScreen& screen = *current<VLGuiQBMPChatEditingScreenContext>(flow).screen();
+        EXPECT_EQ(screen.chatMode(), 3);
+        const double simFrom = simSeconds();
+        typeText(app, "hello");
+        screentest::picture("chat_host_hello_typed");
+        app.tap(SDL_SCANCODE_RETURN);
+        ASSERT_TRUE(runUntil(app, flow, "VLGuiQBMPInGameContext")) << "back in the battle";
+        EXPECT_GT(simSeconds(), simFrom) << "the battle ran on while the host typed";
+        EXPECT_FALSE(ingame.chatRequested());
+        EXPECT_TRUE(historyHas(store, "hello"));
+        app.frames(2);
+        screentest::picture("chat_host_sent");
+
+        const std::size_t entries = store.chatHistory().size();
+        waitForMeeting(app, "client-cancelled");
+        app.frames(10);
+        EXPECT_EQ(store.chatHistory().size(), entries) << "the cancelled line was not sent";
+        EXPECT_FALSE(historyHas(store, "x"));
+        testsupport::signalMeeting("chat-end");
+        const auto [code, output] = client.get();
+        EXPECT_EQ(code, 0) << output;
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// The host's escape menu and the client's options over the battle; the host ends it by scores;
+// the game over menu on both, the client's Exit to the game selection.
+
+namespace
+{
+constexpr const char* OVER_CLIENT_ROLE = "VL2_QBMP_OVER_CLIENT";
+// The sound tab's music slider trough (tools/gui/options.py), in window points.
+constexpr int MUSIC_TROUGH_LEFT = 320, MUSIC_TROUGH_RIGHT = 560, MUSIC_TROUGH_Y = 310;
+
+void overClient(ScreenApp& app)
+{
+    VLGuiManager& manager = VLGuiManager::instance();
+    manager.readProgressData();
+    RecordingReporter reporter;
+    manager.initSound(reporter);
+    ASSERT_NE(manager.musicPlayer(), nullptr);
+    const float storedVolume = manager.musicPlayer()->musicVolume();
+    VLGuiOptionsMenuNavigator::instance().setTab(VLGuiOptionsMenuNavigator::GAME_TAB);
+
+    Battle battle = enterBattle(app, openSession(app, false, "Jo", 1));
+    if (::testing::Test::HasFailure())
+        return;
+    Flow flow(battleContext(std::move(battle)), app);
+    app.frames(2);
+    // The escape key's request, then the menu's Options.
+    ingameOf(flow).requestEscapeMenu(true);
+    ASSERT_TRUE(runUntil(app, flow, "VLGuiQBMPEscapeMenuContext"));
+    app.frames(2);
+    app.click(ESCAPE_OPTIONS.x, ESCAPE_OPTIONS.y);
+    ASSERT_TRUE(runUntil(app, flow, "VLGuiGameOptionsMenuContext"));
+    {
+        const auto& tab = static_cast<const VLGuiGameOptionsMenu&>(
+            *current<VLGuiGameOptionsMenuContext>(flow).screen());
+        EXPECT_TRUE(tab.gameSpeedSlider().isDisabled()) << "no game speed in a session";
+        EXPECT_TRUE(tab.resetGameSpeedButton().isDisabled());
+        EXPECT_FALSE(tab.fogSlider().isDisabled());
+        app.moveMouse(630, 240);
+        app.frames(2);
+        screentest::picture("over_client_game_tab");
+    }
+    // The sound tab: the music volume moved, live.
+    app.click(50, 124);
+    ASSERT_TRUE(runUntil(app, flow, "VLGuiSoundOptionsMenuContext"));
+    int exitCode = -1;
+    flow.onFrame = [&] {
+        if (flow.current() != "VLGuiSoundOptionsMenuContext")
+            return;
+        const auto* pScreen = current<VLGuiSoundOptionsMenuContext>(flow).screen();
+        if (pScreen && pScreen->isFinished())
+            exitCode = pScreen->exitCode();
+    };
+    app.click(MUSIC_TROUGH_LEFT + (MUSIC_TROUGH_RIGHT - MUSIC_TROUGH_LEFT) * 3 / 10, MUSIC_TROUGH_Y);
+    app.frames(3);
+    EXPECT_NEAR(manager.musicPlayer()->musicVolume(), 0.3f, 0.01f);
+    const double simFrom = simSeconds();
+    testsupport::signalMeeting("client-in-options");
+
+    // The host ends the battle: exit 3, the music back to the stored volume, the game over menu.
+    ASSERT_TRUE(runUntil(app, flow, "VLGuiQBMPGameOverMenuContext")) << flow.current();
+    flow.onFrame = nullptr;
+    EXPECT_EQ(exitCode, VLGuiOptionsMenu::GAME_ENDED);
+    EXPECT_FLOAT_EQ(manager.musicPlayer()->musicVolume(), storedVolume);
+    EXPECT_GT(simSeconds(), simFrom) << "the battle ran on under the options";
+    const VLGuiGameOverMenu& menu = *current<VLGuiQBMPGameOverMenuContext>(flow).menu();
+    writeMeeting("client-entries", entryList(menu) + "|" + std::to_string(menu.titleString()));
+    app.moveMouse(630, 240);
+    app.frames(2);
+    screentest::picture("over_client_game_over");
+    waitForMeeting(app, "host-compared");
+
+    app.click(GAME_OVER_EXIT.x, GAME_OVER_EXIT.y);
+    ASSERT_TRUE(runUntil(app, flow, "VLGuiQBMPGameSelectMenuContext"));
+    const VLGuiMultiplayerDataStore& fresh = *current<VLGuiQBMPGameSelectMenuContext>(flow).dataStore();
+    EXPECT_EQ(std::string(fresh.playerName().c_str()), "Jo");
+    EXPECT_EQ(fresh.connectionType(), 0);
+    EXPECT_FALSE(SimManager::instance().simTime().isPaused()) << "the clock resumed after the timed game";
+    app.frames(3);
+    screentest::picture("over_client_game_selection");
+    testsupport::signalMeeting("client-left");
+    waitForMeeting(app, "over-end");
+}
+} // namespace
+
+TEST(QBMPOverClientChild, Run)
+{
+    if (!std::getenv(OVER_CLIENT_ROLE))
+        GTEST_SKIP() << "runs as the client of the game over test";
+    screentest::runScreen(overClient);
+}
+
+TEST(VLGuiQBMPGameOverMenu, TheHostEndsTheBattleUnderItsEscapeMenuAndTheClientsOptionsAndBothRankTheSameWizards)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        auto client = startChild(OVER_CLIENT_ROLE, "QBMPOverClientChild.Run");
+        Battle battle = enterBattle(app, openSession(app, true, "Hana", 1));
+        ASSERT_FALSE(::testing::Test::HasFailure()) << client.get().second;
+        Flow flow(battleContext(std::move(battle)), app);
+        VLGuiMessageBroker& broker = storeOf(flow).messageBroker();
+        app.frames(2);
+        ingameOf(flow).requestEscapeMenu(true);
+        ASSERT_TRUE(runUntil(app, flow, "VLGuiQBMPEscapeMenuContext"));
+        {
+            const VLGuiQBMPEscapeMenu& menu = *current<VLGuiQBMPEscapeMenuContext>(flow).menu();
+            EXPECT_TRUE(menu.loadButton().isDisabled());
+            EXPECT_TRUE(menu.saveButton().isDisabled());
+            const double simFrom = simSeconds();
+            EXPECT_TRUE(framesUntil(app, [&] { return simSeconds() > simFrom + 0.2; })) << "the battle goes on";
+            app.moveMouse(630, 240);
+            app.frames(2);
+            screentest::picture("over_host_escape_menu");
+        }
+        waitForMeeting(app, "client-in-options");
+        // The host alone ends a timed game, by scores, on both.
+        broker.endTimedGame();
+        ASSERT_TRUE(runUntil(app, flow, "VLGuiQBMPGameOverMenuContext")) << flow.current();
+        const VLGuiGameOverMenu& menu = *current<VLGuiQBMPGameOverMenuContext>(flow).menu();
+        EXPECT_FALSE(menu.battleGoesOn());
+        EXPECT_EQ(menu.returnButton(), nullptr);
+        app.moveMouse(630, 240);
+        app.frames(2);
+        screentest::picture("over_host_game_over");
+
+        waitForMeeting(app, "client-entries");
+        const std::string theirs = readMeeting("client-entries");
+        const std::string ours = entryList(menu);
+        EXPECT_EQ(theirs.substr(0, theirs.find('|')), ours) << "the same wizards in the same order with the same names";
+        EXPECT_NE(ours.find("Hana"), std::string::npos) << ours;
+        EXPECT_NE(ours.find("Jo"), std::string::npos) << ours;
+        // Each title is its own outcome's: one wins, the other loses, or both draw.
+        const std::uint32_t theirTitle = std::uint32_t(std::stoul(theirs.substr(theirs.find('|') + 1)));
+        const VLLogScoreSheet::ScenarioOutcome outcome = VLLogScenario::instance().scoreSheet()->outcome();
+        EXPECT_EQ(menu.titleString(), outcome == VLLogScoreSheet::VICTORY ? 10397u
+                                      : outcome == VLLogScoreSheet::DRAW  ? 18515u
+                                                                          : 10214u);
+        if (outcome == VLLogScoreSheet::DRAW)
+            EXPECT_EQ(theirTitle, 18515u);
+        else
+            EXPECT_NE(theirTitle, menu.titleString()) << "one side's victory is the other's defeat";
+        testsupport::signalMeeting("host-compared");
+        waitForMeeting(app, "client-left");
+        testsupport::signalMeeting("over-end");
+        const auto [code, output] = client.get();
+        EXPECT_EQ(code, 0) << output;
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// The host killed while the client's game over menu offers Return: with the host migrating the
+// client keeps Return (10491); without, Return is disabled (10015); the popup closes by itself and
+// the network goes.
+
+namespace
+{
+constexpr const char* DYING_HOST_ROLE = "VL2_QBMP_GAME_OVER_DYING_HOST";
+constexpr const char* NO_MIGRATION = "VL2_QBMP_NO_MIGRATION";
+
+void dyingHost(ScreenApp& app)
+{
+    if (std::getenv(NO_MIGRATION))
+        SysRegistry::instance().setStringValue("network", "migratehost", "no", SysRegistry::LOCAL_MACHINE);
+    Battle battle = enterBattle(app, openSession(app, true, "Hana"));
+    if (::testing::Test::HasFailure())
+        return;
+    Flow flow(battleContext(std::move(battle)), app);
+    app.frames(2);
+    screentest::picture("dying_host_battle");
+    testsupport::signalMeeting("host-in-battle");
+    waitForMeeting(app, "host-may-die");
+    killSelf();
+}
+
+void killedHostWhileGameOverShows(bool migrating)
+{
+    screentest::runScreen([migrating](ScreenApp& app) {
+        const std::vector<std::string> extra = migrating ? std::vector<std::string>{}
+                                                         : std::vector<std::string>{std::string(NO_MIGRATION) + "=1"};
+        auto host = startChild(DYING_HOST_ROLE, "QBMPGameOverDyingHostChild.Run", extra);
+        Battle battle = enterBattle(app, openSession(app, false, "Jo"));
+        ASSERT_FALSE(::testing::Test::HasFailure()) << host.get().second;
+        Flow flow(battleContext(std::move(battle)), app);
+        waitForMeeting(app, "host-in-battle");
+        // Lost here while the local wizard has lives: the game over menu over the battle that goes
+        // on, Return bringing a new wizard.
+        VLLogScenario::instance().scoreSheet()->setOutcome(VLLogScoreSheet::DEFEAT);
+        ASSERT_TRUE(runUntil(app, flow, "VLGuiQBMPGameOverMenuContext"));
+        const VLGuiGameOverMenu& menu = *current<VLGuiQBMPGameOverMenuContext>(flow).menu();
+        ASSERT_NE(menu.returnButton(), nullptr);
+        EXPECT_EQ(menu.returnString(), 10228u);
+        EXPECT_TRUE(menu.battleGoesOn());
+        app.moveMouse(630, 240);
+        app.frames(2);
+        screentest::picture(migrating ? "dying_host_client_game_over" : "dying_host_client_game_over_no_migration");
+        testsupport::signalMeeting("host-may-die");
+        const auto [code, output] = host.get();
+        EXPECT_EQ(code, -1) << "killed: " << output;
+
+        VLGuiSessionPopup& session = *menu.sessionPopup();
+        ASSERT_TRUE(framesUntil(app, [&] { return session.popup() != nullptr; }, 3 * patience)) << "the popup";
+        EXPECT_EQ(session.shownStringId(), migrating ? 10491u : 10015u);
+        EXPECT_EQ(menu.returnButton()->isDisabled(), !migrating);
+        app.frames(2);
+        screentest::picture(migrating ? "dying_host_client_popup" : "dying_host_client_popup_no_migration");
+        ASSERT_TRUE(framesUntil(app, [&] { return session.popup() == nullptr; }, 3 * patience))
+            << "the popup closes by itself";
+        EXPECT_FALSE(NetNetwork::instance().isConnectionInitialised()) << "the network shut down once it closed";
+        EXPECT_EQ(flow.current(), "VLGuiQBMPGameOverMenuContext") << "the player leaves through Exit";
+        EXPECT_FALSE(menu.isFinished());
+        app.moveMouse(630, 240);
+        app.frames(2);
+        screentest::picture(migrating ? "dying_host_client_after_popup" : "dying_host_client_after_popup_no_migration");
+    });
+}
+} // namespace
+
+TEST(QBMPGameOverDyingHostChild, Run)
+{
+    if (!std::getenv(DYING_HOST_ROLE))
+        GTEST_SKIP() << "runs as the host killed in the game over tests";
+    screentest::runScreen(dyingHost);
+}
+
+TEST(VLGuiQBMPGameOverMenu, AHostKilledWhileTheClientsMenuOffersReturnMigratesAndReturnStays)
+{
+    killedHostWhileGameOverShows(true);
+}
+
+TEST(VLGuiQBMPGameOverMenu, AHostKilledThatDoesNotMigrateLosesTheSessionAndDisablesReturn)
+{
+    killedHostWhileGameOverShows(false);
+}
