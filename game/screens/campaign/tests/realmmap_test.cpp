@@ -51,6 +51,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 using screentest::ScreenApp;
 
@@ -472,6 +473,73 @@ TEST(VLGuiRealmMap, APortalLeadsToTheMapOfItsRealmUnlessTheRealmIsMissing)
         EXPECT_GT(frostmark.pParty->leaderIdentity(), leader) << "figure numbers go on";
         app.frames(3);
         screentest::picture("frostmark");
+    });
+}
+
+namespace
+{
+// The campaign copy with a party, its realm on the realm map's landscape.
+VLGuiCampaign* partyOnTheMap(const std::string& name)
+{
+    const std::string text = testsupport::readFile("data/campaigns/" + name + ".dat");
+    return campaignOfText(replaced(replaced(text, "models/greenvale.lod", "models/realms/greenvale_map.lod"),
+                                   "models/planets/greenvale/greenvale.psf",
+                                   "models/planets/greenvale_map/greenvale_map.psf"));
+}
+} // namespace
+
+TEST(VLGuiRealmMap, PartyMembersStartBehindTheLeaderOrAtTheNearestFreePlace)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        // One member: straight behind the leader, at the sum of both interaction clearances.
+        {
+            auto pContext = std::make_unique<VLGuiRealmMapContext>(partyOnTheMap("party_one"));
+            const VLGuiRealmMapParty& party = *screenOf(*pContext).pParty;
+            ASSERT_EQ(party.memberCount(), 1u);
+            const NavMobileActor& leader = party.leaderBody();
+            const NavMobileActor& member = party.memberBody(0);
+            const float gap = leader.interactionClearance() + member.interactionClearance();
+            ASSERT_GT(gap, 0.0f);
+            MexVec3 forwards;
+            leader.entity().globalTransform().xBasis(forwards);
+            const MexPoint3d lead = party.leaderPosition();
+            const MexPoint3d at = member.entity().globalTransform().position();
+            const MexVec3 offset(at.x() - lead.x(), at.y() - lead.y(), 0.0f);
+            // The finder may nudge the spot, where both bodies touch, to the first free place.
+            EXPECT_NEAR(offset.dotProduct(forwards), -gap, 0.05f) << "behind the leader";
+            EXPECT_NEAR(std::hypot(offset.x(), offset.y()), gap, 0.05f);
+            ASSERT_TRUE(untilInteractive(app, *pContext));
+            app.frames(10);
+            screentest::picture("party_one");
+        }
+
+        // Four members of two classes share spots behind the leader: each after the first of a
+        // spot goes to the nearest place free of the figures already placed.
+        auto pContext = std::make_unique<VLGuiRealmMapContext>(partyOnTheMap("party_four"));
+        const VLGuiRealmMapParty& party = *screenOf(*pContext).pParty;
+        ASSERT_EQ(party.memberCount(), 4u);
+        std::vector<const NavMobileActor*> bodies{&party.leaderBody()};
+        for (std::size_t i = 0; i < party.memberCount(); ++i)
+            bodies.push_back(&party.memberBody(i));
+        const MexPoint3d lead = party.leaderPosition();
+        for (std::size_t i = 0; i < bodies.size(); ++i)
+        {
+            const MexPoint3d a = bodies[i]->entity().globalTransform().position();
+            if (i > 0)
+            {
+                const float gap = bodies[0]->interactionClearance() + bodies[i]->interactionClearance();
+                EXPECT_LT(a.euclideanDistance(lead), gap + 4.0f) << "member " << i << " near its spot";
+            }
+            for (std::size_t j = 0; j < i; ++j)
+            {
+                const MexPoint3d b = bodies[j]->entity().globalTransform().position();
+                EXPECT_GE(std::hypot(a.x() - b.x(), a.y() - b.y()) + 0.01f, bodies[i]->clearance() + bodies[j]->clearance())
+                    << "figures " << j << " and " << i << " apart";
+            }
+        }
+        ASSERT_TRUE(untilInteractive(app, *pContext));
+        app.frames(10);
+        screentest::picture("party_four");
     });
 }
 
