@@ -46,6 +46,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -540,6 +541,69 @@ TEST(VLGuiRealmMap, PartyMembersStartBehindTheLeaderOrAtTheNearestFreePlace)
         ASSERT_TRUE(untilInteractive(app, *pContext));
         app.frames(10);
         screentest::picture("party_four");
+    });
+}
+
+TEST(VLGuiRealmMap, TheLeaderPlaysStandOnlyWhileIdle)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        auto pContext = std::make_unique<VLGuiRealmMapContext>(demoCampaign());
+        VLGuiRealmMapImpl& screen = screenOf(*pContext);
+        ASSERT_TRUE(untilInteractive(app, *pContext));
+        VLGuiRealmMapParty& party = *screen.pParty;
+        const auto& stand = party.standPlayer(0);
+        W4dEntity& leader = party.leaderBody().entity();
+        constexpr std::uint32_t id = VLGuiStandAnimationPlayer::STAND_ANIMATION_ID;
+        ASSERT_TRUE(stand.hasStand()) << "the demo wizard's model has Stand";
+        W4dEntity* pTorso = nullptr;
+        ASSERT_TRUE(leader.isComposite());
+        ASSERT_TRUE(leader.findLink("torso", &pTorso));
+        // How far the torso rises and falls (from the figure's feet) over a second of frames, two
+        // seconds on: a one-second breath that ran once only would be still by then. (endTime is
+        // no probe here: it finishes what it measures.)
+        const auto breathing = [&] {
+            const double from = worldTime();
+            framesUntil(app, [&] { return worldTime() > from + 2.0; }, 4000);
+            float low = 1e9f, high = -1e9f;
+            const double start = worldTime();
+            while (worldTime() < start + 1.0)
+            {
+                app.frame();
+                const MexPoint3d feet = leader.globalTransform().position();
+                const float rise = pTorso->globalTransform().position().euclideanDistance(feet);
+                low = std::min(low, rise);
+                high = std::max(high, rise);
+            }
+            return high - low;
+        };
+
+        // Endless while it stands; gone as it walks; back when it arrives.
+        const struct
+        {
+            const char* phase;
+            std::function<bool()> until;
+            bool playing;
+        } phases[] = {
+            {"standing", [] { return true; }, true},
+            {"walking", [&] { return party.leaderBody().isMoving(); }, false},
+            {"arrived", [&] { return !party.leaderBody().isMoving() || party.leaderBody().hasArrived(); }, true},
+        };
+        for (const auto& phase : phases)
+        {
+            if (std::string(phase.phase) == "walking")
+            {
+                const MexPoint3d at = party.leaderPosition();
+                party.moveTo(MexPoint3d(at.x() + 3.0f, at.y() + 3.0f, at.z()));
+            }
+            ASSERT_TRUE(framesUntil(app, phase.until, 2000)) << phase.phase;
+            app.frame();
+            EXPECT_EQ(stand.isPlaying(), phase.playing) << phase.phase;
+            if (phase.playing)
+                EXPECT_GT(breathing(), 0.01f) << phase.phase << ": the torso still breathes after two cycles";
+            else
+                EXPECT_LE(leader.endTime(id), worldTime()) << phase.phase << ": its plans cleared";
+        }
+        EXPECT_TRUE(interactive(screen)) << "a walk that arms no zone enters nothing";
     });
 }
 
