@@ -747,9 +747,10 @@ void Road::battleOrders()
                           [this, pointAt, pSummon, pTry, pSince] {
                               // Open ground first, where the summoned goblin stands at the point
                               // itself; then any point with the cast cursor.
-                              static constexpr float fractions[] = {1.0f / 6.0f, 1.0f / 8.0f, 1.0f / 5.0f, 1.0f / 10.0f,
-                                                                    1.0f / 4.0f, 1.0f / 12.0f, 1.0f / 7.0f, 2.0f / 7.0f,
-                                                                    1.0f / 3.0f, 3.0f / 10.0f};
+                              // The farther first, so that the band around the goblin leaves the wizard out.
+                              static constexpr float fractions[] = {1.0f / 4.0f, 2.0f / 7.0f, 1.0f / 5.0f, 1.0f / 3.0f,
+                                                                    3.0f / 10.0f, 1.0f / 6.0f, 1.0f / 7.0f, 1.0f / 8.0f,
+                                                                    1.0f / 10.0f, 1.0f / 12.0f};
                               constexpr int count = int(std::size(fractions));
                               if (*pTry >= 0 && frame - *pSince < 2)
                                   return false;
@@ -858,7 +859,7 @@ void Road::bandAndSend(const MexPoint3d& heading)
                     continue;
                 const MexPoint3d there = positionOf(*pOther);
                 const Spot spot = screenOf(MexPoint3d(there.x(), there.y(), there.z() + 0.5));
-                half = std::min(half, std::max(std::abs(spot.x - centre.x), std::abs(spot.y - centre.y)) - 16);
+                half = std::min(half, std::max(std::abs(spot.x - centre.x), std::abs(spot.y - centre.y)) - 24);
             }
         half = std::max(half, 10);
         bandFrom_ = Spot{centre.x - half, centre.y - half};
