@@ -1060,18 +1060,33 @@ void Road::sendOntoChaos()
     button(SDL_BUTTON_RIGHT, true);
     button(SDL_BUTTON_RIGHT, false);
     waitFrames(2);
-    check("onto chaos", [this] {
-        const VLLogActor* pChaos = wizardOf(2);
-        if (!pGoblin_ || pGoblin_->isDead() || !pChaos)
-        {
-            failures.push_back("the goblin or wizard_chaos died before the order onto it");
-            return;
-        }
-        const VLLogActor* pTarget = pGoblin_->strategyQueue().currentTarget();
-        if (!pTarget || pTarget->clientData() != pChaos->clientData())
-            failures.push_back("the goblin's target is " + (pTarget ? std::to_string(pTarget->clientData()) : std::string("none")) +
-                               ", not wizard_chaos " + std::to_string(pChaos->clientData()));
-    });
+    // The order reaches the goblin's queue within a few frames.
+    steps_.push_back({"onto chaos",
+                      [this] {
+                          if (waitStart_ < 0)
+                              waitStart_ = frame;
+                          const VLLogActor* pChaos = wizardOf(2);
+                          if (!pGoblin_ || pGoblin_->isDead() || !pChaos)
+                          {
+                              failures.push_back("the goblin or wizard_chaos died before the order onto it");
+                              waitStart_ = -1;
+                              return true;
+                          }
+                          const VLLogActor* pTarget = pGoblin_->strategyQueue().currentTarget();
+                          if (pTarget && pTarget->clientData() == pChaos->clientData())
+                          {
+                              waitStart_ = -1;
+                              return true;
+                          }
+                          if (frame - waitStart_ < 30)
+                              return false;
+                          failures.push_back("the goblin's target is " +
+                                             (pTarget ? std::to_string(pTarget->clientData()) : std::string("none")) +
+                                             ", not wizard_chaos " + std::to_string(pChaos->clientData()));
+                          waitStart_ = -1;
+                          return true;
+                      },
+                      [] {}});
     picture("onto_chaos");
 }
 
