@@ -1,0 +1,401 @@
+// The campaign on the game's own application and frame loop, driven through the window as a player
+// drives it: run A from the start-up films through a new campaign's first screen and back, then
+// the campaign select menu onto the realm map; each run a process of its own on a data folder of
+// the test's. Pictures: <test folder>/run-a/NN_<step>.png.
+
+#include "game/app/gameapp.hpp"
+
+#include "game/screens/campaign/realmmap.hpp"
+#include "game/screens/campaign/realmmapcontext.hpp"
+#include "game/screens/campaign/realmmapimpl.hpp"
+#include "game/screens/campaign/regionpreviewscreen.hpp"
+#include "game/screens/campaign/startcampaignscreencontext.hpp"
+#include "game/screens/core/campaign.hpp"
+#include "game/screens/core/contextsequencer.hpp"
+#include "game/screens/core/dialogtext.hpp"
+#include "game/screens/core/guimanager.hpp"
+#include "game/screens/frontend/savedgamestore.hpp"
+
+#include "gui/context.hpp"
+#include "gui/resourcestring.hpp"
+#include "gui/updateresponder.hpp"
+#include "simulation/manager.hpp"
+#include "simulation/metavariable.hpp"
+#include "system/registry.hpp"
+
+#include "libdev/render/tests/readback.hpp"
+#include "platform/gfx/pngfile.hpp"
+
+#include "testsupport/child.hpp"
+#include "testsupport/testfolder.hpp"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr const char* runVariable = "VL2_CAMPAIGN_ROAD_RUN";
+// The films, menus and the realm map's tour run well within this many frames each.
+constexpr int contextFrameBound = 3000;
+
+fs::path runFolder(char run)
+{
+    return testsupport::testRoot() / (std::string("run-") + char(std::tolower(run)));
+}
+
+std::string contextName(const VLGuiContextSequencer* pSequencer)
+{
+    return pSequencer && pSequencer->hasContext() ? std::string(pSequencer->context()->name().c_str()) : "";
+}
+
+struct Spot
+{
+    int x, y;
+};
+
+// A window pixel of a dialog point (the dialog's y runs up from its viewport's foot).
+Spot windowSpot(int x, int y)
+{
+    return {x, 480 - y};
+}
+
+// Buttons and rows of the screens passed, in dialog units (tools/gui/frontend.py, campaign.py).
+constexpr Spot newGame{220, 300}, campaignSelect{220, 30};
+constexpr Spot startCancel{90, 40};
+constexpr Spot selectRow{120, 345}, selectOk{70, 70};
+
+std::int64_t variableValue(const string& name)
+{
+    const SimMetaVariable* pVariable = SimManager::instance().variable(name);
+    return pVariable ? std::int64_t(pVariable->value()) : -1;
+}
+
+// One run of the game: the script's steps, one at most a frame, each when its wait is over.
+class Road : public GuiUpdateResponder
+{
+public:
+    Road(char run, const fs::path& folder) : run_(run), folder_(folder) {}
+
+    void update() override;
+    std::string contexts() const { return contexts_.str(); }
+
+    std::vector<std::string> failures;
+    int frame = 0;
+    bool reachedEnd = false;
+
+private:
+    struct Step
+    {
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+
+    const VLGuiContextSequencer* sequencer() const { return GameApp::instance().sequencer(); }
+    std::string current() const { return contextName(sequencer()); }
+    const GuiContext* context() const { return sequencer() ? sequencer()->context() : nullptr; }
+
+    void planA();
+    // Waits, bounded in frames, until the condition holds; the label names it in a failure.
+    void waitUntil(const std::string& label, std::function<bool()> condition);
+    // Waits for the context, then for frames more; a picture of the screen then.
+    void waitFor(const std::string& name, int settle = 8);
+    void waitFrames(int frames);
+    void act(std::function<void()> body) { steps_.push_back({[] { return true; }, std::move(body)}); }
+    void moveTo(Spot spot);
+    void button(bool down);
+    void key(SDL_Scancode code, bool down);
+    void tap(SDL_Scancode code);
+    // The pointer to the dialog point, two frames for its target to be picked, a press and a release.
+    void click(Spot dialogPoint);
+    void picture(const std::string& label);
+
+    char run_;
+    fs::path folder_;
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    int lastActed_ = -1;
+    int waitStart_ = -1;
+    int pictures_ = 0;
+    Spot pointer_{0, 0};
+    std::string lastContext_;
+    std::ostringstream contexts_;
+    bool planned_ = false;
+};
+
+void Road::waitUntil(const std::string& label, std::function<bool()> condition)
+{
+    steps_.push_back({[this, label, condition] {
+                          if (waitStart_ < 0)
+                              waitStart_ = frame;
+                          if (condition())
+                          {
+                              waitStart_ = -1;
+                              return true;
+                          }
+                          if (frame - waitStart_ > contextFrameBound)
+                          {
+                              failures.push_back("no " + label + " within the bound, at " + current());
+                              GameApp::instance().quit();
+                          }
+                          return false;
+                      },
+                      [] {}});
+}
+
+void Road::waitFor(const std::string& name, int settle)
+{
+    waitUntil(name, [this, name] { return current() == name; });
+    if (settle > 0)
+        waitFrames(settle);
+    picture(name);
+}
+
+void Road::waitFrames(int frames)
+{
+    steps_.push_back({[this, frames] {
+                          if (waitStart_ < 0)
+                              waitStart_ = frame;
+                          if (frame - waitStart_ < frames)
+                              return false;
+                          waitStart_ = -1;
+                          return true;
+                      },
+                      [] {}});
+}
+
+void Road::moveTo(Spot spot)
+{
+    act([this, spot] {
+        pointer_ = spot;
+        SDL_Event event{};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.windowID = GameApp::instance().window().id();
+        event.motion.x = spot.x;
+        event.motion.y = spot.y;
+        SDL_PushEvent(&event);
+    });
+}
+
+void Road::button(bool down)
+{
+    act([this, down] {
+        SDL_Event event{};
+        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.windowID = GameApp::instance().window().id();
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = pointer_.x;
+        event.button.y = pointer_.y;
+        SDL_PushEvent(&event);
+    });
+}
+
+void Road::key(SDL_Scancode code, bool down)
+{
+    act([code, down] {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.windowID = GameApp::instance().window().id();
+        event.key.keysym.scancode = code;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        SDL_PushEvent(&event);
+    });
+}
+
+void Road::tap(SDL_Scancode code)
+{
+    key(code, true);
+    key(code, false);
+}
+
+void Road::click(Spot dialogPoint)
+{
+    moveTo(windowSpot(dialogPoint.x, dialogPoint.y));
+    waitFrames(2);
+    button(true);
+    button(false);
+}
+
+void Road::picture(const std::string& label)
+{
+    act([this, label] {
+        if (!VLGuiManager::instance().renderEnabled())
+            return;
+        char name[16];
+        std::snprintf(name, sizeof name, "%02d_", ++pictures_);
+        const rentest::Frame shot = rentest::readBack();
+        const std::string path = (folder_ / (name + label + ".png")).string();
+        if (!platform::gfx::writePngFile(path, shot.width, shot.height, shot.pixels, false))
+            failures.push_back("no picture " + path);
+    });
+}
+
+void Road::planA()
+{
+    // The start-up: Space ends the ident, a click the publisher's film, Return the intro.
+    waitFor("VLGuiZareBrenwickIdentContext", 20);
+    tap(SDL_SCANCODE_SPACE);
+    waitFor("VLGuiZareOrvaneContext", 20);
+    moveTo({320, 240});
+    button(true);
+    button(false);
+    waitFor("VLGuiZareContext", 20);
+    tap(SDL_SCANCODE_RETURN);
+    waitFor("VLGuiMainMenuContext");
+
+    // New Game; Space in the campaign film's first frame ends it on the start-campaign screen.
+    click(newGame);
+    waitUntil("VLGuiCampaignIntroContext", [this] { return current() == "VLGuiCampaignIntroContext"; });
+    tap(SDL_SCANCODE_SPACE);
+    waitFor("VLGuiStartCampaignScreenContext");
+    act([this] {
+        if (current() != "VLGuiStartCampaignScreenContext")
+            return;
+        const auto& start = static_cast<const VLGuiStartCampaignScreenContext&>(*context());
+        const VLGuiRegionPreviewScreen* pScreen = start.previewScreen();
+        const std::string expected(GuiResourceString(10207, string("The Meadow")).text().view());
+        if (!pScreen || !pScreen->promptText())
+            failures.push_back("the start-campaign screen has no prompt");
+        else if (std::string(pScreen->promptText()->text().view()) != expected)
+            failures.push_back("the prompt reads \"" + std::string(pScreen->promptText()->text().view()) + "\", not \"" +
+                               expected + "\"");
+    });
+    // Cancel: the main menu, the campaign gone and no retry save written.
+    click(startCancel);
+    waitFor("VLGuiMainMenuContext");
+    act([this] {
+        if (SimManager::instance().variable(string("current_realm")))
+            failures.push_back("the cancelled campaign's variables remain");
+        if (!VLGuiSavedGameStore::instance().retrySaves().empty())
+            failures.push_back("a retry save is listed after the cancelled start");
+    });
+
+    // The campaign select menu, its only row, OK: the realm map, its tour, then Interactive.
+    click(campaignSelect);
+    waitFor("VLGuiCampaignSelectMenuContext");
+    click(selectRow);
+    waitFrames(2);
+    picture("campaign_chosen");
+    click(selectOk);
+    waitUntil("VLGuiRealmMapContext", [this] { return current() == "VLGuiRealmMapContext"; });
+    act([this] {
+        if (variableValue(VLGuiCampaign::wantsAutoSaveVariable()) != 0)
+            failures.push_back("WantsAutoSave is not 0 on the selected campaign's map");
+    });
+    waitFrames(20);
+    picture("realm_map_tour");
+    waitUntil("an interactive realm map", [this] {
+        const auto* pMap = dynamic_cast<const VLGuiRealmMapContext*>(context());
+        return pMap && pMap->screen() && pMap->screen()->impl().state == VLGuiRealmMapImpl::INTERACTIVE;
+    });
+    waitFrames(8);
+    picture("realm_map_interactive");
+    act([this] {
+        if (!VLGuiSavedGameStore::instance().retrySaves().empty())
+            failures.push_back("the selected campaign's map wrote a retry save");
+        // Driven this far: the region's road follows from here.
+        reachedEnd = true;
+        GameApp::instance().quit();
+    });
+}
+
+void Road::update()
+{
+    ++frame;
+    if (!planned_)
+    {
+        planned_ = true;
+        if (run_ == 'A')
+            planA();
+    }
+    const std::string name = current();
+    if (name != lastContext_)
+    {
+        contexts_ << frame << ' ' << name << '\n';
+        lastContext_ = name;
+    }
+    if (next_ < steps_.size() && frame > lastActed_ && steps_[next_].ready())
+    {
+        lastActed_ = frame;
+        const std::function<void()> body = steps_[next_].act;
+        body();
+        ++next_;
+    }
+}
+
+// One run in this process: its folders, a copy of the build's game root, then the game.
+void runGame(char run)
+{
+    const fs::path folder = runFolder(run);
+    fs::create_directories(folder);
+    for (const char* pName : {"config", "cache"})
+        fs::create_directories(folder / pName);
+    // Both runs share one data folder: the saves of the first are the second's.
+    fs::create_directories(testsupport::testRoot() / "data");
+    setenv("VELMORA2_CONFIG_DIR", (folder / "config").c_str(), 1);
+    setenv("VELMORA2_DATA_DIR", (testsupport::testRoot() / "data").c_str(), 1);
+    setenv("VELMORA2_CACHE_DIR", (folder / "cache").c_str(), 1);
+    fs::copy(testsupport::gameRootDir(), folder / "gameroot", fs::copy_options::recursive);
+    fs::current_path(folder / "gameroot");
+    SysRegistry& registry = SysRegistry::instance();
+    registry.setCompanyName("Orvane");
+    registry.setProductName("Velmora 2");
+    registry.setIntegerValue("display", "windowed mode", 1, SysRegistry::CURRENT_USER);
+
+    Road road(run, folder);
+    GameApp& app = GameApp::instance();
+    app.runApplication("");
+    const int status = app.run();
+    std::printf("run %c in %s: %d frames\n", run, folder.c_str(), road.frame);
+    testsupport::writeFile(folder / "contexts.txt", road.contexts());
+    if (!road.failures.empty())
+        std::printf("contexts:\n%s", road.contexts().c_str());
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(road.reachedEnd);
+    for (const std::string& failure : road.failures)
+        ADD_FAILURE() << "run " << run << ": " << failure;
+}
+
+std::vector<std::string> contextNames(char run)
+{
+    const fs::path path = runFolder(run) / "contexts.txt";
+    std::vector<std::string> names;
+    if (!fs::exists(path))
+        return names;
+    std::istringstream log(testsupport::readFile(path));
+    for (std::string line; std::getline(log, line);)
+        names.push_back(line.substr(line.find(' ') + 1));
+    return names;
+}
+} // namespace
+
+TEST(CampaignRoadRun, OneRun)
+{
+    const char* pRun = std::getenv(runVariable);
+    if (!testsupport::inTestChild() || !pRun)
+        GTEST_SKIP() << "a run of the campaign road test";
+    runGame(pRun[0]);
+}
+
+TEST(CampaignRoad, ANewCampaignIsCancelledThenTheSelectedOneReachesItsRealmMap)
+{
+    const int status = testsupport::runProgram({"/proc/self/exe", "--gtest_filter=CampaignRoadRun.OneRun"},
+                                               {"VL2_TEST_CHILD=1", std::string(runVariable) + "=A"});
+    EXPECT_EQ(status, 0) << "run A";
+    const std::vector<std::string> expected{
+        "VLGuiStartupContext", "VLGuiPreloadContext", "VLGuiZareBrenwickIdentContext", "VLGuiZareOrvaneContext",
+        "VLGuiZareContext", "VLGuiMainMenuContext", "VLGuiCampaignIntroContext", "VLGuiStartCampaignScreenContext",
+        "VLGuiMainMenuContext", "VLGuiCampaignSelectMenuContext", "VLGuiRealmMapContext"};
+    EXPECT_EQ(contextNames('A'), expected);
+}
