@@ -8,6 +8,9 @@
 #include "game/screens/campaign/realmmap.hpp"
 #include "game/screens/campaign/realmmapcontext.hpp"
 #include "game/screens/campaign/realmmapimpl.hpp"
+#include "game/screens/campaign/realmmaplocator.hpp"
+#include "game/screens/campaign/portmanteau.hpp"
+#include "game/screens/campaign/spportmanteaucontext.hpp"
 #include "game/screens/campaign/regionpreviewscreen.hpp"
 #include "game/screens/campaign/startcampaignscreencontext.hpp"
 #include "game/screens/core/campaign.hpp"
@@ -16,12 +19,19 @@
 #include "game/screens/core/guimanager.hpp"
 #include "game/screens/frontend/savedgamestore.hpp"
 
+#include "game/screens/core/listbox.hpp"
+
 #include "gui/context.hpp"
 #include "gui/resourcestring.hpp"
 #include "gui/updateresponder.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/metavariable.hpp"
+#include "simulation/simtime.hpp"
+#include "maths/point2d.hpp"
+#include "maths/point3d.hpp"
 #include "system/registry.hpp"
+#include "utility/pooledstring.hpp"
+#include "world/entity.hpp"
 
 #include "libdev/render/tests/readback.hpp"
 #include "platform/gfx/pngfile.hpp"
@@ -35,7 +45,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <cmath>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,8 +57,11 @@ namespace fs = std::filesystem;
 namespace
 {
 constexpr const char* runVariable = "VL2_CAMPAIGN_ROAD_RUN";
-// The films, menus and the realm map's tour run well within this many frames each.
+// The films and menus run well within this many frames each.
 constexpr int contextFrameBound = 3000;
+// The realm map's tour and zoom run on the real clock, some seconds each, frames taking a few
+// milliseconds or less.
+constexpr int mapFrameBound = 40000;
 
 fs::path runFolder(char run)
 {
@@ -73,6 +88,9 @@ Spot windowSpot(int x, int y)
 constexpr Spot newGame{220, 300}, campaignSelect{220, 30};
 constexpr Spot startCancel{90, 40};
 constexpr Spot selectRow{120, 345}, selectOk{70, 70};
+constexpr Spot mapPortrait{110, 34}, portmanteauProceed{575, 30}, regionEnter{390, 40};
+// The kernel clock in the battle, as the battle tools run it: a clamped step each frame.
+constexpr double frameStep = 1.0 / 30.0;
 
 std::int64_t variableValue(const string& name)
 {
@@ -103,10 +121,13 @@ private:
     const VLGuiContextSequencer* sequencer() const { return GameApp::instance().sequencer(); }
     std::string current() const { return contextName(sequencer()); }
     const GuiContext* context() const { return sequencer() ? sequencer()->context() : nullptr; }
+    VLGuiRealmMapImpl* realmMap() const;
+    // The dialog point over the named locator's body; none when it is off the screen.
+    bool locatorPoint(const char* pName, Spot* pPoint) const;
 
     void planA();
     // Waits, bounded in frames, until the condition holds; the label names it in a failure.
-    void waitUntil(const std::string& label, std::function<bool()> condition);
+    void waitUntil(const std::string& label, std::function<bool()> condition, int bound = contextFrameBound);
     // Waits for the context, then for frames more; a picture of the screen then.
     void waitFor(const std::string& name, int settle = 8);
     void waitFrames(int frames);
@@ -132,9 +153,9 @@ private:
     bool planned_ = false;
 };
 
-void Road::waitUntil(const std::string& label, std::function<bool()> condition)
+void Road::waitUntil(const std::string& label, std::function<bool()> condition, int bound)
 {
-    steps_.push_back({[this, label, condition] {
+    steps_.push_back({[this, label, condition, bound] {
                           if (waitStart_ < 0)
                               waitStart_ = frame;
                           if (condition())
@@ -142,9 +163,13 @@ void Road::waitUntil(const std::string& label, std::function<bool()> condition)
                               waitStart_ = -1;
                               return true;
                           }
-                          if (frame - waitStart_ > contextFrameBound)
+                          if (frame - waitStart_ > bound)
                           {
-                              failures.push_back("no " + label + " within the bound, at " + current());
+                              std::string at = current();
+                              if (const VLGuiRealmMapImpl* pMap = realmMap())
+                                  at += " in state " + std::to_string(pMap->state) + ", its phase ending at " +
+                                        std::to_string(pMap->phaseEndTime) + " s";
+                              failures.push_back("no " + label + " within the bound, at " + at);
                               GameApp::instance().quit();
                           }
                           return false;
@@ -296,18 +321,103 @@ void Road::planA()
     waitFrames(20);
     picture("realm_map_tour");
     waitUntil("an interactive realm map", [this] {
-        const auto* pMap = dynamic_cast<const VLGuiRealmMapContext*>(context());
-        return pMap && pMap->screen() && pMap->screen()->impl().state == VLGuiRealmMapImpl::INTERACTIVE;
-    });
+        const VLGuiRealmMapImpl* pMap = realmMap();
+        return pMap && pMap->state == VLGuiRealmMapImpl::INTERACTIVE;
+    }, mapFrameBound);
     waitFrames(8);
     picture("realm_map_interactive");
     act([this] {
         if (!VLGuiSavedGameStore::instance().retrySaves().empty())
             failures.push_back("the selected campaign's map wrote a retry save");
-        // Driven this far: the region's road follows from here.
+        const VLGuiRealmMapImpl* pMap = realmMap();
+        if (pMap && pMap->tourTurns.size() != 3)
+            failures.push_back("the tour turned " + std::to_string(pMap->tourTurns.size()) +
+                               " times, not over ridge and pass and back");
+    });
+
+    // The portrait brings the camera to the leader; a click on the meadow there, the zoom.
+    click(mapPortrait);
+    waitFrames(20);
+    const auto pMeadow = std::make_shared<Spot>();
+    waitUntil("the meadow on the screen", [this, pMeadow] { return locatorPoint("meadow", pMeadow.get()); });
+    act([this, pMeadow] {
+        std::vector<Step> inserted;
+        std::swap(inserted, steps_);
+        click(*pMeadow);
+        std::swap(inserted, steps_);
+        steps_.insert(steps_.begin() + std::ptrdiff_t(next_ + 1), inserted.begin(), inserted.end());
+    });
+    waitUntil("the zoom into the meadow", [this] {
+        const VLGuiRealmMapImpl* pMap = realmMap();
+        return pMap && pMap->state == VLGuiRealmMapImpl::ZOOMING;
+    });
+    waitFrames(10);
+    picture("meadow_zoom");
+
+    // The campaign's portmanteau between battles: Proceed and the realm map's button, no countdown.
+    waitUntil("VLGuiSPPortmanteauContext", [this] { return current() == "VLGuiSPPortmanteauContext"; }, mapFrameBound);
+    waitFrames(20);
+    picture("VLGuiSPPortmanteauContext");
+    act([this] {
+        const auto* pContext = dynamic_cast<const VLGuiSPPortmanteauContext*>(context());
+        const VLGuiPortmanteau* pScreen = pContext ? pContext->screen() : nullptr;
+        if (!pScreen || pScreen->options() != VLGuiPortmanteau::PORTMANTEAU_REALM_MAP_BUTTON || !pScreen->returnButton() ||
+            pScreen->countdown())
+            failures.push_back("the portmanteau's buttons are not Proceed and the realm map's alone");
+    });
+    click(portmanteauProceed);
+
+    // The enter-region screen: a retry save as it opens; Enter at the difficulty chosen, 1.
+    waitFor("VLGuiCampaignEnterRegionScreenContext");
+    act([this] {
+        if (VLGuiSavedGameStore::instance().retrySaves().size() != 1)
+            failures.push_back(std::to_string(VLGuiSavedGameStore::instance().retrySaves().size()) +
+                               " retry saves listed on the enter-region screen, not 1");
+        const auto* pContext = dynamic_cast<const VLGuiRegionPreviewContext*>(context());
+        const VLGuiRegionPreviewScreen* pScreen = pContext ? pContext->previewScreen() : nullptr;
+        if (!pScreen || !pScreen->difficultyList() || !pScreen->difficultyList()->hasSelection() ||
+            pScreen->difficultyList()->selectedIndex() != 1)
+            failures.push_back("the enter-region screen's difficulty is not 1");
+    });
+    click(regionEnter);
+    waitUntil("VLGuiInGameContext", [this] { return current() == "VLGuiInGameContext"; });
+    act([] {
+        SimTime& clock = SimManager::instance().simTime();
+        clock.rate(1000.0);
+        clock.maxFrameTime(frameStep);
+    });
+    waitFrames(10);
+    picture("battle");
+    act([this] {
+        // Driven this far: the region's script, the won menu and the load follow from here.
         reachedEnd = true;
         GameApp::instance().quit();
     });
+}
+
+VLGuiRealmMapImpl* Road::realmMap() const
+{
+    const auto* pMap = dynamic_cast<const VLGuiRealmMapContext*>(context());
+    return pMap && pMap->screen() ? &pMap->screen()->impl() : nullptr;
+}
+
+bool Road::locatorPoint(const char* pName, Spot* pPoint) const
+{
+    const VLGuiRealmMapImpl* pMap = realmMap();
+    if (!pMap)
+        return false;
+    for (const auto& pLocator : pMap->locators)
+        if (pLocator->model().name().text() == pName)
+        {
+            const MexPoint3d at = pLocator->position();
+            MexPoint2d point;
+            if (!pLocator->dialogPoint(MexPoint3d(at.x(), at.y(), at.z() + 1.0), &point) || point.x() < 20 ||
+                point.x() > 620 || point.y() < 60 || point.y() > 460)
+                return false;
+            *pPoint = {int(std::lround(point.x())), int(std::lround(point.y()))};
+            return true;
+        }
+    return false;
 }
 
 void Road::update()
@@ -388,7 +498,7 @@ TEST(CampaignRoadRun, OneRun)
     runGame(pRun[0]);
 }
 
-TEST(CampaignRoad, ANewCampaignIsCancelledThenTheSelectedOneReachesItsRealmMap)
+TEST(CampaignRoad, ANewCampaignIsCancelledThenTheSelectedOneGoesFromItsRealmMapIntoTheMeadowsBattle)
 {
     const int status = testsupport::runProgram({"/proc/self/exe", "--gtest_filter=CampaignRoadRun.OneRun"},
                                                {"VL2_TEST_CHILD=1", std::string(runVariable) + "=A"});
@@ -396,6 +506,7 @@ TEST(CampaignRoad, ANewCampaignIsCancelledThenTheSelectedOneReachesItsRealmMap)
     const std::vector<std::string> expected{
         "VLGuiStartupContext", "VLGuiPreloadContext", "VLGuiZareBrenwickIdentContext", "VLGuiZareOrvaneContext",
         "VLGuiZareContext", "VLGuiMainMenuContext", "VLGuiCampaignIntroContext", "VLGuiStartCampaignScreenContext",
-        "VLGuiMainMenuContext", "VLGuiCampaignSelectMenuContext", "VLGuiRealmMapContext"};
+        "VLGuiMainMenuContext", "VLGuiCampaignSelectMenuContext", "VLGuiRealmMapContext", "VLGuiSPPortmanteauContext",
+        "VLGuiCampaignEnterRegionScreenContext", "VLGuiInGameContext"};
     EXPECT_EQ(contextNames('A'), expected);
 }
