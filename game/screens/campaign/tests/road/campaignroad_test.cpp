@@ -9,6 +9,8 @@
 #include "game/screens/campaign/realmmapcontext.hpp"
 #include "game/screens/campaign/realmmapimpl.hpp"
 #include "game/screens/campaign/realmmaplocator.hpp"
+#include "game/screens/campaign/campaignbattlewonmenu.hpp"
+#include "game/screens/campaign/campaignbattlewonmenucontext.hpp"
 #include "game/screens/campaign/portmanteau.hpp"
 #include "game/screens/campaign/spportmanteaucontext.hpp"
 #include "game/screens/campaign/regionpreviewscreen.hpp"
@@ -45,6 +47,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -388,8 +391,66 @@ void Road::planA()
     });
     waitFrames(10);
     picture("battle");
+
+    // The rules' scroll at 5 s: its dismissal delay runs on the real clock, so the keys are pushed
+    // by the real seconds since it opened. One at 1 s does nothing, one at 2.5 s dismisses it.
+    const auto pOpened = std::make_shared<std::chrono::steady_clock::time_point>();
+    const auto since = [pOpened] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - *pOpened).count();
+    };
+    waitUntil("VLGuiIngameScrollDisplayContext", [this] { return current() == "VLGuiIngameScrollDisplayContext"; });
+    act([this, pOpened] {
+        *pOpened = std::chrono::steady_clock::now();
+        const double at = SimManager::instance().simTime().time();
+        if (at < 5.0 || at > 7.0)
+            failures.push_back("the scroll opened at " + std::to_string(at) + " s of the battle, not about 5 s");
+    });
+    waitFrames(5);
+    picture("scroll");
+    waitUntil("a second under the scroll", [since] { return since() >= 1.0; }, mapFrameBound);
+    tap(SDL_SCANCODE_A);
+    waitFrames(3);
     act([this] {
-        // Driven this far: the region's script, the won menu and the load follow from here.
+        if (current() != "VLGuiIngameScrollDisplayContext")
+            failures.push_back("a key a second after the scroll opened dismissed it");
+    });
+    waitUntil("2.5 s under the scroll", [since] { return since() >= 2.5; }, mapFrameBound);
+    tap(SDL_SCANCODE_A);
+    waitUntil("the battle after the scroll", [this] { return current() == "VLGuiInGameContext"; });
+
+    // Victory by the rules at 12 s: the won menu with the two milestones.
+    waitUntil("VLGuiCampaignBattleWonMenuContext", [this] { return current() == "VLGuiCampaignBattleWonMenuContext"; });
+    act([this] {
+        const double at = SimManager::instance().simTime().time();
+        if (at < 12.0 || at > 15.0)
+            failures.push_back("the battle was won at " + std::to_string(at) + " s, not about 12 s");
+    });
+    waitFrames(8);
+    picture("battle_won");
+    act([this] {
+        const auto* pContext = dynamic_cast<const VLGuiCampaignBattleWonMenuContext*>(context());
+        const VLGuiCampaignBattleWonMenu* pMenu = pContext ? pContext->menu() : nullptr;
+        if (!pMenu)
+        {
+            failures.push_back("the won menu's context has no menu");
+            return;
+        }
+        ctl_vector<string> arguments;
+        arguments.push_back(string("100"));
+        arguments.push_back(string("2"));
+        const std::string experience(GuiResourceString(10260, arguments).text().view());
+        if (std::string(pMenu->experienceText().text().view()) != experience)
+            failures.push_back("the won menu reads \"" + std::string(pMenu->experienceText().text().view()) +
+                               "\", not \"" + experience + "\"");
+        if (std::string(pMenu->milestonePoints().text().view()).find("50\n50") == std::string::npos)
+            failures.push_back("the won menu's milestones are not of 50 points each");
+        testsupport::writeFile(folder_ / "won_menu.txt",
+                               std::string(pMenu->milestoneDescriptions().text().view()) + "\n--\n" +
+                                   std::string(pMenu->milestonePoints().text().view()) + "\n--\n" +
+                                   std::string(pMenu->experienceText().text().view()) + "\n");
+    });
+    act([this] {
+        // Driven this far: the experience, the save and the load follow from here.
         reachedEnd = true;
         GameApp::instance().quit();
     });
@@ -498,7 +559,7 @@ TEST(CampaignRoadRun, OneRun)
     runGame(pRun[0]);
 }
 
-TEST(CampaignRoad, ANewCampaignIsCancelledThenTheSelectedOneGoesFromItsRealmMapIntoTheMeadowsBattle)
+TEST(CampaignRoad, ANewCampaignIsCancelledThenTheSelectedOneGoesFromItsRealmMapToTheMeadowsBattleWon)
 {
     const int status = testsupport::runProgram({"/proc/self/exe", "--gtest_filter=CampaignRoadRun.OneRun"},
                                                {"VL2_TEST_CHILD=1", std::string(runVariable) + "=A"});
@@ -507,6 +568,7 @@ TEST(CampaignRoad, ANewCampaignIsCancelledThenTheSelectedOneGoesFromItsRealmMapI
         "VLGuiStartupContext", "VLGuiPreloadContext", "VLGuiZareBrenwickIdentContext", "VLGuiZareOrvaneContext",
         "VLGuiZareContext", "VLGuiMainMenuContext", "VLGuiCampaignIntroContext", "VLGuiStartCampaignScreenContext",
         "VLGuiMainMenuContext", "VLGuiCampaignSelectMenuContext", "VLGuiRealmMapContext", "VLGuiSPPortmanteauContext",
-        "VLGuiCampaignEnterRegionScreenContext", "VLGuiInGameContext"};
+        "VLGuiCampaignEnterRegionScreenContext", "VLGuiInGameContext", "VLGuiIngameScrollDisplayContext",
+        "VLGuiInGameContext", "VLGuiCampaignBattleWonMenuContext"};
     EXPECT_EQ(contextNames('A'), expected);
 }
