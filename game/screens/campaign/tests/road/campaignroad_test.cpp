@@ -10,6 +10,8 @@
 #include "game/screens/campaign/realmmapimpl.hpp"
 #include "game/screens/campaign/realmmaplocator.hpp"
 #include "game/screens/campaign/campaignbattlewonmenu.hpp"
+#include "game/screens/campaign/campaigncharacterscreen.hpp"
+#include "game/screens/campaign/campaigncharacterscreencontext.hpp"
 #include "game/screens/campaign/campaignbattlewonmenucontext.hpp"
 #include "game/screens/campaign/portmanteau.hpp"
 #include "game/screens/campaign/spportmanteaucontext.hpp"
@@ -92,6 +94,7 @@ constexpr Spot newGame{220, 300}, campaignSelect{220, 30};
 constexpr Spot startCancel{90, 40};
 constexpr Spot selectRow{120, 345}, selectOk{70, 70};
 constexpr Spot mapPortrait{110, 34}, portmanteauProceed{575, 30}, regionEnter{390, 40};
+constexpr Spot wonContinue{540, 24};
 // The kernel clock in the battle, as the battle tools run it: a clamped step each frame.
 constexpr double frameStep = 1.0 / 30.0;
 
@@ -449,8 +452,34 @@ void Road::planA()
                                    std::string(pMenu->milestonePoints().text().view()) + "\n--\n" +
                                    std::string(pMenu->experienceText().text().view()) + "\n");
     });
+    // Continue: the character screen counts the pot up on the real clock, a quarter at a step.
+    click(wonContinue);
+    waitUntil("VLGuiCampaignCharacterScreenContext", [this] { return current() == "VLGuiCampaignCharacterScreenContext"; });
+    const auto pCounted = std::make_shared<std::vector<int>>();
+    waitUntil("the pot counted up", [this, pCounted] {
+        const auto* pContext = dynamic_cast<const VLGuiCampaignCharacterScreenContext*>(context());
+        const VLGuiCampaignCharacterScreen* pScreen = pContext ? pContext->characterScreen() : nullptr;
+        if (!pScreen)
+            return false;
+        const int shown = pScreen->pointsShown();
+        if (pCounted->empty() || pCounted->back() != shown)
+            pCounted->push_back(shown);
+        return shown == 100;
+    }, mapFrameBound);
+    act([this, pCounted] {
+        const std::vector<int> expected{25, 50, 75, 100};
+        if (*pCounted != expected)
+        {
+            std::string steps;
+            for (const int points : *pCounted)
+                steps += " " + std::to_string(points);
+            failures.push_back("the character screen counted" + steps + ", not 25 50 75 100");
+        }
+    });
+    waitFrames(4);
+    picture("character_screen");
     act([this] {
-        // Driven this far: the experience, the save and the load follow from here.
+        // Driven this far: the spending, the save and the load follow from here.
         reachedEnd = true;
         GameApp::instance().quit();
     });
@@ -559,7 +588,7 @@ TEST(CampaignRoadRun, OneRun)
     runGame(pRun[0]);
 }
 
-TEST(CampaignRoad, ANewCampaignIsCancelledThenTheSelectedOneGoesFromItsRealmMapToTheMeadowsBattleWon)
+TEST(CampaignRoad, ANewCampaignIsCancelledThenTheSelectedOneGoesFromItsRealmMapThroughTheMeadowsBattleToItsExperience)
 {
     const int status = testsupport::runProgram({"/proc/self/exe", "--gtest_filter=CampaignRoadRun.OneRun"},
                                                {"VL2_TEST_CHILD=1", std::string(runVariable) + "=A"});
@@ -569,6 +598,6 @@ TEST(CampaignRoad, ANewCampaignIsCancelledThenTheSelectedOneGoesFromItsRealmMapT
         "VLGuiZareContext", "VLGuiMainMenuContext", "VLGuiCampaignIntroContext", "VLGuiStartCampaignScreenContext",
         "VLGuiMainMenuContext", "VLGuiCampaignSelectMenuContext", "VLGuiRealmMapContext", "VLGuiSPPortmanteauContext",
         "VLGuiCampaignEnterRegionScreenContext", "VLGuiInGameContext", "VLGuiIngameScrollDisplayContext",
-        "VLGuiInGameContext", "VLGuiCampaignBattleWonMenuContext"};
+        "VLGuiInGameContext", "VLGuiCampaignBattleWonMenuContext", "VLGuiCampaignCharacterScreenContext"};
     EXPECT_EQ(contextNames('A'), expected);
 }
