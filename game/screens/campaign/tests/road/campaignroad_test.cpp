@@ -5,18 +5,21 @@
 
 #include "game/app/gameapp.hpp"
 
+#include "game/screens/campaign/campaignbattlewonmenu.hpp"
+#include "game/screens/campaign/campaignbattlewonmenucontext.hpp"
+#include "game/screens/campaign/campaigncharacterscreen.hpp"
+#include "game/screens/campaign/campaigncharacterscreencontext.hpp"
+#include "game/screens/campaign/portmanteau.hpp"
 #include "game/screens/campaign/realmmap.hpp"
 #include "game/screens/campaign/realmmapcontext.hpp"
 #include "game/screens/campaign/realmmapimpl.hpp"
 #include "game/screens/campaign/realmmaplocator.hpp"
-#include "game/screens/campaign/campaignbattlewonmenu.hpp"
-#include "game/screens/campaign/campaigncharacterscreen.hpp"
-#include "game/screens/campaign/campaigncharacterscreencontext.hpp"
-#include "game/screens/campaign/campaignbattlewonmenucontext.hpp"
-#include "game/screens/campaign/portmanteau.hpp"
-#include "game/screens/campaign/spportmanteaucontext.hpp"
 #include "game/screens/campaign/regionpreviewscreen.hpp"
+#include "game/screens/campaign/spportmanteaucontext.hpp"
 #include "game/screens/campaign/startcampaignscreencontext.hpp"
+#include "game/screens/campaign/statbarspendercontrol.hpp"
+#include "game/screens/campaign/statisticspendervalue.hpp"
+#include "game/screens/core/animatedpushbutton.hpp"
 #include "game/screens/core/campaign.hpp"
 #include "game/screens/core/contextsequencer.hpp"
 #include "game/screens/core/dialogtext.hpp"
@@ -28,11 +31,11 @@
 #include "gui/context.hpp"
 #include "gui/resourcestring.hpp"
 #include "gui/updateresponder.hpp"
+#include "maths/point2d.hpp"
+#include "maths/point3d.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/metavariable.hpp"
 #include "simulation/simtime.hpp"
-#include "maths/point2d.hpp"
-#include "maths/point3d.hpp"
 #include "system/registry.hpp"
 #include "utility/pooledstring.hpp"
 #include "world/entity.hpp"
@@ -46,11 +49,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <chrono>
-#include <cmath>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -95,6 +98,7 @@ constexpr Spot startCancel{90, 40};
 constexpr Spot selectRow{120, 345}, selectOk{70, 70};
 constexpr Spot mapPortrait{110, 34}, portmanteauProceed{575, 30}, regionEnter{390, 40};
 constexpr Spot wonContinue{540, 24};
+constexpr Spot manaPlus{575, 330};
 // The kernel clock in the battle, as the battle tools run it: a clamped step each frame.
 constexpr double frameStep = 1.0 / 30.0;
 
@@ -137,7 +141,10 @@ private:
     // Waits for the context, then for frames more; a picture of the screen then.
     void waitFor(const std::string& name, int settle = 8);
     void waitFrames(int frames);
-    void act(std::function<void()> body) { steps_.push_back({[] { return true; }, std::move(body)}); }
+    void act(std::function<void()> body)
+    {
+        steps_.push_back({[] { return true; }, std::move(body)});
+    }
     void moveTo(Spot spot);
     void button(bool down);
     void key(SDL_Scancode code, bool down);
@@ -161,7 +168,8 @@ private:
 
 void Road::waitUntil(const std::string& label, std::function<bool()> condition, int bound)
 {
-    steps_.push_back({[this, label, condition, bound] {
+    steps_.push_back({[this, label, condition, bound]
+                      {
                           if (waitStart_ < 0)
                               waitStart_ = frame;
                           if (condition())
@@ -193,7 +201,8 @@ void Road::waitFor(const std::string& name, int settle)
 
 void Road::waitFrames(int frames)
 {
-    steps_.push_back({[this, frames] {
+    steps_.push_back({[this, frames]
+                      {
                           if (waitStart_ < 0)
                               waitStart_ = frame;
                           if (frame - waitStart_ < frames)
@@ -206,42 +215,48 @@ void Road::waitFrames(int frames)
 
 void Road::moveTo(Spot spot)
 {
-    act([this, spot] {
-        pointer_ = spot;
-        SDL_Event event{};
-        event.type = SDL_MOUSEMOTION;
-        event.motion.windowID = GameApp::instance().window().id();
-        event.motion.x = spot.x;
-        event.motion.y = spot.y;
-        SDL_PushEvent(&event);
-    });
+    act(
+        [this, spot]
+        {
+            pointer_ = spot;
+            SDL_Event event{};
+            event.type = SDL_MOUSEMOTION;
+            event.motion.windowID = GameApp::instance().window().id();
+            event.motion.x = spot.x;
+            event.motion.y = spot.y;
+            SDL_PushEvent(&event);
+        });
 }
 
 void Road::button(bool down)
 {
-    act([this, down] {
-        SDL_Event event{};
-        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        event.button.windowID = GameApp::instance().window().id();
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.button.clicks = 1;
-        event.button.x = pointer_.x;
-        event.button.y = pointer_.y;
-        SDL_PushEvent(&event);
-    });
+    act(
+        [this, down]
+        {
+            SDL_Event event{};
+            event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            event.button.windowID = GameApp::instance().window().id();
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+            event.button.clicks = 1;
+            event.button.x = pointer_.x;
+            event.button.y = pointer_.y;
+            SDL_PushEvent(&event);
+        });
 }
 
 void Road::key(SDL_Scancode code, bool down)
 {
-    act([code, down] {
-        SDL_Event event{};
-        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.windowID = GameApp::instance().window().id();
-        event.key.keysym.scancode = code;
-        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        SDL_PushEvent(&event);
-    });
+    act(
+        [code, down]
+        {
+            SDL_Event event{};
+            event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+            event.key.windowID = GameApp::instance().window().id();
+            event.key.keysym.scancode = code;
+            event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+            SDL_PushEvent(&event);
+        });
 }
 
 void Road::tap(SDL_Scancode code)
@@ -260,16 +275,18 @@ void Road::click(Spot dialogPoint)
 
 void Road::picture(const std::string& label)
 {
-    act([this, label] {
-        if (!VLGuiManager::instance().renderEnabled())
-            return;
-        char name[16];
-        std::snprintf(name, sizeof name, "%02d_", ++pictures_);
-        const rentest::Frame shot = rentest::readBack();
-        const std::string path = (folder_ / (name + label + ".png")).string();
-        if (!platform::gfx::writePngFile(path, shot.width, shot.height, shot.pixels, false))
-            failures.push_back("no picture " + path);
-    });
+    act(
+        [this, label]
+        {
+            if (!VLGuiManager::instance().renderEnabled())
+                return;
+            char name[16];
+            std::snprintf(name, sizeof name, "%02d_", ++pictures_);
+            const rentest::Frame shot = rentest::readBack();
+            const std::string path = (folder_ / (name + label + ".png")).string();
+            if (!platform::gfx::writePngFile(path, shot.width, shot.height, shot.pixels, false))
+                failures.push_back("no picture " + path);
+        });
 }
 
 void Road::planA()
@@ -290,27 +307,31 @@ void Road::planA()
     waitUntil("VLGuiCampaignIntroContext", [this] { return current() == "VLGuiCampaignIntroContext"; });
     tap(SDL_SCANCODE_SPACE);
     waitFor("VLGuiStartCampaignScreenContext");
-    act([this] {
-        if (current() != "VLGuiStartCampaignScreenContext")
-            return;
-        const auto& start = static_cast<const VLGuiStartCampaignScreenContext&>(*context());
-        const VLGuiRegionPreviewScreen* pScreen = start.previewScreen();
-        const std::string expected(GuiResourceString(10207, string("The Meadow")).text().view());
-        if (!pScreen || !pScreen->promptText())
-            failures.push_back("the start-campaign screen has no prompt");
-        else if (std::string(pScreen->promptText()->text().view()) != expected)
-            failures.push_back("the prompt reads \"" + std::string(pScreen->promptText()->text().view()) + "\", not \"" +
-                               expected + "\"");
-    });
+    act(
+        [this]
+        {
+            if (current() != "VLGuiStartCampaignScreenContext")
+                return;
+            const auto& start = static_cast<const VLGuiStartCampaignScreenContext&>(*context());
+            const VLGuiRegionPreviewScreen* pScreen = start.previewScreen();
+            const std::string expected(GuiResourceString(10207, string("The Meadow")).text().view());
+            if (!pScreen || !pScreen->promptText())
+                failures.push_back("the start-campaign screen has no prompt");
+            else if (std::string(pScreen->promptText()->text().view()) != expected)
+                failures.push_back("the prompt reads \"" + std::string(pScreen->promptText()->text().view()) +
+                                   "\", not \"" + expected + "\"");
+        });
     // Cancel: the main menu, the campaign gone and no retry save written.
     click(startCancel);
     waitFor("VLGuiMainMenuContext");
-    act([this] {
-        if (SimManager::instance().variable(string("current_realm")))
-            failures.push_back("the cancelled campaign's variables remain");
-        if (!VLGuiSavedGameStore::instance().retrySaves().empty())
-            failures.push_back("a retry save is listed after the cancelled start");
-    });
+    act(
+        [this]
+        {
+            if (SimManager::instance().variable(string("current_realm")))
+                failures.push_back("the cancelled campaign's variables remain");
+            if (!VLGuiSavedGameStore::instance().retrySaves().empty())
+                failures.push_back("a retry save is listed after the cancelled start");
+        });
 
     // The campaign select menu, its only row, OK: the realm map, its tour, then Interactive.
     click(campaignSelect);
@@ -320,169 +341,232 @@ void Road::planA()
     picture("campaign_chosen");
     click(selectOk);
     waitUntil("VLGuiRealmMapContext", [this] { return current() == "VLGuiRealmMapContext"; });
-    act([this] {
-        if (variableValue(VLGuiCampaign::wantsAutoSaveVariable()) != 0)
-            failures.push_back("WantsAutoSave is not 0 on the selected campaign's map");
-    });
+    act(
+        [this]
+        {
+            if (variableValue(VLGuiCampaign::wantsAutoSaveVariable()) != 0)
+                failures.push_back("WantsAutoSave is not 0 on the selected campaign's map");
+        });
     waitFrames(20);
     picture("realm_map_tour");
-    waitUntil("an interactive realm map", [this] {
-        const VLGuiRealmMapImpl* pMap = realmMap();
-        return pMap && pMap->state == VLGuiRealmMapImpl::INTERACTIVE;
-    }, mapFrameBound);
+    waitUntil(
+        "an interactive realm map",
+        [this]
+        {
+            const VLGuiRealmMapImpl* pMap = realmMap();
+            return pMap && pMap->state == VLGuiRealmMapImpl::INTERACTIVE;
+        },
+        mapFrameBound);
     waitFrames(8);
     picture("realm_map_interactive");
-    act([this] {
-        if (!VLGuiSavedGameStore::instance().retrySaves().empty())
-            failures.push_back("the selected campaign's map wrote a retry save");
-        const VLGuiRealmMapImpl* pMap = realmMap();
-        if (pMap && pMap->tourTurns.size() != 3)
-            failures.push_back("the tour turned " + std::to_string(pMap->tourTurns.size()) +
-                               " times, not over ridge and pass and back");
-    });
+    act(
+        [this]
+        {
+            if (!VLGuiSavedGameStore::instance().retrySaves().empty())
+                failures.push_back("the selected campaign's map wrote a retry save");
+            const VLGuiRealmMapImpl* pMap = realmMap();
+            if (pMap && pMap->tourTurns.size() != 3)
+                failures.push_back("the tour turned " + std::to_string(pMap->tourTurns.size()) +
+                                   " times, not over ridge and pass and back");
+        });
 
     // The portrait brings the camera to the leader; a click on the meadow there, the zoom.
     click(mapPortrait);
     waitFrames(20);
     const auto pMeadow = std::make_shared<Spot>();
     waitUntil("the meadow on the screen", [this, pMeadow] { return locatorPoint("meadow", pMeadow.get()); });
-    act([this, pMeadow] {
-        std::vector<Step> inserted;
-        std::swap(inserted, steps_);
-        click(*pMeadow);
-        std::swap(inserted, steps_);
-        steps_.insert(steps_.begin() + std::ptrdiff_t(next_ + 1), inserted.begin(), inserted.end());
-    });
-    waitUntil("the zoom into the meadow", [this] {
-        const VLGuiRealmMapImpl* pMap = realmMap();
-        return pMap && pMap->state == VLGuiRealmMapImpl::ZOOMING;
-    });
+    act(
+        [this, pMeadow]
+        {
+            std::vector<Step> inserted;
+            std::swap(inserted, steps_);
+            click(*pMeadow);
+            std::swap(inserted, steps_);
+            steps_.insert(steps_.begin() + std::ptrdiff_t(next_ + 1), inserted.begin(), inserted.end());
+        });
+    waitUntil("the zoom into the meadow",
+              [this]
+              {
+                  const VLGuiRealmMapImpl* pMap = realmMap();
+                  return pMap && pMap->state == VLGuiRealmMapImpl::ZOOMING;
+              });
     waitFrames(10);
     picture("meadow_zoom");
 
     // The campaign's portmanteau between battles: Proceed and the realm map's button, no countdown.
-    waitUntil("VLGuiSPPortmanteauContext", [this] { return current() == "VLGuiSPPortmanteauContext"; }, mapFrameBound);
+    waitUntil(
+        "VLGuiSPPortmanteauContext", [this] { return current() == "VLGuiSPPortmanteauContext"; }, mapFrameBound);
     waitFrames(20);
     picture("VLGuiSPPortmanteauContext");
-    act([this] {
-        const auto* pContext = dynamic_cast<const VLGuiSPPortmanteauContext*>(context());
-        const VLGuiPortmanteau* pScreen = pContext ? pContext->screen() : nullptr;
-        if (!pScreen || pScreen->options() != VLGuiPortmanteau::PORTMANTEAU_REALM_MAP_BUTTON || !pScreen->returnButton() ||
-            pScreen->countdown())
-            failures.push_back("the portmanteau's buttons are not Proceed and the realm map's alone");
-    });
+    act(
+        [this]
+        {
+            const auto* pContext = dynamic_cast<const VLGuiSPPortmanteauContext*>(context());
+            const VLGuiPortmanteau* pScreen = pContext ? pContext->screen() : nullptr;
+            if (!pScreen || pScreen->options() != VLGuiPortmanteau::PORTMANTEAU_REALM_MAP_BUTTON ||
+                !pScreen->returnButton() || pScreen->countdown())
+                failures.push_back("the portmanteau's buttons are not Proceed and the realm map's alone");
+        });
     click(portmanteauProceed);
 
     // The enter-region screen: a retry save as it opens; Enter at the difficulty chosen, 1.
     waitFor("VLGuiCampaignEnterRegionScreenContext");
-    act([this] {
-        if (VLGuiSavedGameStore::instance().retrySaves().size() != 1)
-            failures.push_back(std::to_string(VLGuiSavedGameStore::instance().retrySaves().size()) +
-                               " retry saves listed on the enter-region screen, not 1");
-        const auto* pContext = dynamic_cast<const VLGuiRegionPreviewContext*>(context());
-        const VLGuiRegionPreviewScreen* pScreen = pContext ? pContext->previewScreen() : nullptr;
-        if (!pScreen || !pScreen->difficultyList() || !pScreen->difficultyList()->hasSelection() ||
-            pScreen->difficultyList()->selectedIndex() != 1)
-            failures.push_back("the enter-region screen's difficulty is not 1");
-    });
+    act(
+        [this]
+        {
+            if (VLGuiSavedGameStore::instance().retrySaves().size() != 1)
+                failures.push_back(std::to_string(VLGuiSavedGameStore::instance().retrySaves().size()) +
+                                   " retry saves listed on the enter-region screen, not 1");
+            const auto* pContext = dynamic_cast<const VLGuiRegionPreviewContext*>(context());
+            const VLGuiRegionPreviewScreen* pScreen = pContext ? pContext->previewScreen() : nullptr;
+            if (!pScreen || !pScreen->difficultyList() || !pScreen->difficultyList()->hasSelection() ||
+                pScreen->difficultyList()->selectedIndex() != 1)
+                failures.push_back("the enter-region screen's difficulty is not 1");
+        });
     click(regionEnter);
     waitUntil("VLGuiInGameContext", [this] { return current() == "VLGuiInGameContext"; });
-    act([] {
-        SimTime& clock = SimManager::instance().simTime();
-        clock.rate(1000.0);
-        clock.maxFrameTime(frameStep);
-    });
+    act(
+        []
+        {
+            SimTime& clock = SimManager::instance().simTime();
+            clock.rate(1000.0);
+            clock.maxFrameTime(frameStep);
+        });
     waitFrames(10);
     picture("battle");
 
     // The rules' scroll at 5 s: its dismissal delay runs on the real clock, so the keys are pushed
     // by the real seconds since it opened. One at 1 s does nothing, one at 2.5 s dismisses it.
     const auto pOpened = std::make_shared<std::chrono::steady_clock::time_point>();
-    const auto since = [pOpened] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - *pOpened).count();
-    };
+    const auto since = [pOpened]
+    { return std::chrono::duration<double>(std::chrono::steady_clock::now() - *pOpened).count(); };
     waitUntil("VLGuiIngameScrollDisplayContext", [this] { return current() == "VLGuiIngameScrollDisplayContext"; });
-    act([this, pOpened] {
-        *pOpened = std::chrono::steady_clock::now();
-        const double at = SimManager::instance().simTime().time();
-        if (at < 5.0 || at > 7.0)
-            failures.push_back("the scroll opened at " + std::to_string(at) + " s of the battle, not about 5 s");
-    });
+    act(
+        [this, pOpened]
+        {
+            *pOpened = std::chrono::steady_clock::now();
+            const double at = SimManager::instance().simTime().time();
+            if (at < 5.0 || at > 7.0)
+                failures.push_back("the scroll opened at " + std::to_string(at) + " s of the battle, not about 5 s");
+        });
     waitFrames(5);
     picture("scroll");
-    waitUntil("a second under the scroll", [since] { return since() >= 1.0; }, mapFrameBound);
+    waitUntil(
+        "a second under the scroll", [since] { return since() >= 1.0; }, mapFrameBound);
     tap(SDL_SCANCODE_A);
     waitFrames(3);
-    act([this] {
-        if (current() != "VLGuiIngameScrollDisplayContext")
-            failures.push_back("a key a second after the scroll opened dismissed it");
-    });
-    waitUntil("2.5 s under the scroll", [since] { return since() >= 2.5; }, mapFrameBound);
+    act(
+        [this]
+        {
+            if (current() != "VLGuiIngameScrollDisplayContext")
+                failures.push_back("a key a second after the scroll opened dismissed it");
+        });
+    waitUntil(
+        "2.5 s under the scroll", [since] { return since() >= 2.5; }, mapFrameBound);
     tap(SDL_SCANCODE_A);
     waitUntil("the battle after the scroll", [this] { return current() == "VLGuiInGameContext"; });
 
     // Victory by the rules at 12 s: the won menu with the two milestones.
     waitUntil("VLGuiCampaignBattleWonMenuContext", [this] { return current() == "VLGuiCampaignBattleWonMenuContext"; });
-    act([this] {
-        const double at = SimManager::instance().simTime().time();
-        if (at < 12.0 || at > 15.0)
-            failures.push_back("the battle was won at " + std::to_string(at) + " s, not about 12 s");
-    });
+    act(
+        [this]
+        {
+            const double at = SimManager::instance().simTime().time();
+            if (at < 12.0 || at > 15.0)
+                failures.push_back("the battle was won at " + std::to_string(at) + " s, not about 12 s");
+        });
     waitFrames(8);
     picture("battle_won");
-    act([this] {
-        const auto* pContext = dynamic_cast<const VLGuiCampaignBattleWonMenuContext*>(context());
-        const VLGuiCampaignBattleWonMenu* pMenu = pContext ? pContext->menu() : nullptr;
-        if (!pMenu)
+    act(
+        [this]
         {
-            failures.push_back("the won menu's context has no menu");
-            return;
-        }
-        ctl_vector<string> arguments;
-        arguments.push_back(string("100"));
-        arguments.push_back(string("2"));
-        const std::string experience(GuiResourceString(10260, arguments).text().view());
-        if (std::string(pMenu->experienceText().text().view()) != experience)
-            failures.push_back("the won menu reads \"" + std::string(pMenu->experienceText().text().view()) +
-                               "\", not \"" + experience + "\"");
-        if (std::string(pMenu->milestonePoints().text().view()).find("50\n50") == std::string::npos)
-            failures.push_back("the won menu's milestones are not of 50 points each");
-        testsupport::writeFile(folder_ / "won_menu.txt",
-                               std::string(pMenu->milestoneDescriptions().text().view()) + "\n--\n" +
-                                   std::string(pMenu->milestonePoints().text().view()) + "\n--\n" +
-                                   std::string(pMenu->experienceText().text().view()) + "\n");
-    });
+            const auto* pContext = dynamic_cast<const VLGuiCampaignBattleWonMenuContext*>(context());
+            const VLGuiCampaignBattleWonMenu* pMenu = pContext ? pContext->menu() : nullptr;
+            if (!pMenu)
+            {
+                failures.push_back("the won menu's context has no menu");
+                return;
+            }
+            ctl_vector<string> arguments;
+            arguments.push_back(string("100"));
+            arguments.push_back(string("2"));
+            const std::string experience(GuiResourceString(10260, arguments).text().view());
+            if (std::string(pMenu->experienceText().text().view()) != experience)
+                failures.push_back("the won menu reads \"" + std::string(pMenu->experienceText().text().view()) +
+                                   "\", not \"" + experience + "\"");
+            if (std::string(pMenu->milestonePoints().text().view()).find("50\n50") == std::string::npos)
+                failures.push_back("the won menu's milestones are not of 50 points each");
+            testsupport::writeFile(folder_ / "won_menu.txt",
+                                   std::string(pMenu->milestoneDescriptions().text().view()) + "\n--\n" +
+                                       std::string(pMenu->milestonePoints().text().view()) + "\n--\n" +
+                                       std::string(pMenu->experienceText().text().view()) + "\n");
+        });
     // Continue: the character screen counts the pot up on the real clock, a quarter at a step.
     click(wonContinue);
-    waitUntil("VLGuiCampaignCharacterScreenContext", [this] { return current() == "VLGuiCampaignCharacterScreenContext"; });
+    waitUntil("VLGuiCampaignCharacterScreenContext",
+              [this] { return current() == "VLGuiCampaignCharacterScreenContext"; });
     const auto pCounted = std::make_shared<std::vector<int>>();
-    waitUntil("the pot counted up", [this, pCounted] {
-        const auto* pContext = dynamic_cast<const VLGuiCampaignCharacterScreenContext*>(context());
-        const VLGuiCampaignCharacterScreen* pScreen = pContext ? pContext->characterScreen() : nullptr;
-        if (!pScreen)
-            return false;
-        const int shown = pScreen->pointsShown();
-        if (pCounted->empty() || pCounted->back() != shown)
-            pCounted->push_back(shown);
-        return shown == 100;
-    }, mapFrameBound);
-    act([this, pCounted] {
-        const std::vector<int> expected{25, 50, 75, 100};
-        if (*pCounted != expected)
+    waitUntil(
+        "the pot counted up",
+        [this, pCounted]
         {
-            std::string steps;
-            for (const int points : *pCounted)
-                steps += " " + std::to_string(points);
-            failures.push_back("the character screen counted" + steps + ", not 25 50 75 100");
-        }
-    });
+            const auto* pContext = dynamic_cast<const VLGuiCampaignCharacterScreenContext*>(context());
+            const VLGuiCampaignCharacterScreen* pScreen = pContext ? pContext->characterScreen() : nullptr;
+            if (!pScreen)
+                return false;
+            const int shown = pScreen->pointsShown();
+            if (pCounted->empty() || pCounted->back() != shown)
+                pCounted->push_back(shown);
+            return shown == 100;
+        },
+        mapFrameBound);
+    act(
+        [this, pCounted]
+        {
+            const std::vector<int> expected{25, 50, 75, 100};
+            if (*pCounted != expected)
+            {
+                std::string steps;
+                for (const int points : *pCounted)
+                    steps += " " + std::to_string(points);
+                failures.push_back("the character screen counted" + steps + ", not 25 50 75 100");
+            }
+        });
     waitFrames(4);
     picture("character_screen");
-    act([this] {
-        // Driven this far: the spending, the save and the load follow from here.
-        reachedEnd = true;
-        GameApp::instance().quit();
-    });
+    // Mana's Plus: a step of 75 bought, 25 left, too few for health's step of 50.
+    click(manaPlus);
+    waitFrames(4);
+    act(
+        [this]
+        {
+            const auto* pContext = dynamic_cast<const VLGuiCampaignCharacterScreenContext*>(context());
+            const VLGuiCampaignCharacterScreen* pScreen = pContext ? pContext->characterScreen() : nullptr;
+            if (!pScreen)
+            {
+                failures.push_back("no character screen for the spending");
+                return;
+            }
+            const auto* pMana = dynamic_cast<const VLGuiStatBarCostSpenderControl*>(&pScreen->mana().listener());
+            const auto* pHealth = dynamic_cast<const VLGuiStatBarCostSpenderControl*>(&pScreen->health().listener());
+            const std::string experience(GuiResourceString(10178, string("25")).text().view());
+            if (!pMana || std::string(pMana->valueText().c_str()) != "140/300")
+                failures.push_back("mana reads " +
+                                   (pMana ? std::string(pMana->valueText().c_str()) : std::string("nothing")) +
+                                   " after its Plus, not 140/300");
+            if (std::string(pScreen->experienceText().view()) != experience)
+                failures.push_back("the experience reads \"" + std::string(pScreen->experienceText().view()) + "\"");
+            if (!pHealth || !pHealth->incrementButton().isDisabled())
+                failures.push_back("health's Plus is not disabled with 25 points left");
+        });
+    picture("mana_bought");
+    act(
+        [this]
+        {
+            // Driven this far: the spending, the save and the load follow from here.
+            reachedEnd = true;
+            GameApp::instance().quit();
+        });
 }
 
 VLGuiRealmMapImpl* Road::realmMap() const
@@ -593,11 +677,23 @@ TEST(CampaignRoad, ANewCampaignIsCancelledThenTheSelectedOneGoesFromItsRealmMapT
     const int status = testsupport::runProgram({"/proc/self/exe", "--gtest_filter=CampaignRoadRun.OneRun"},
                                                {"VL2_TEST_CHILD=1", std::string(runVariable) + "=A"});
     EXPECT_EQ(status, 0) << "run A";
-    const std::vector<std::string> expected{
-        "VLGuiStartupContext", "VLGuiPreloadContext", "VLGuiZareBrenwickIdentContext", "VLGuiZareOrvaneContext",
-        "VLGuiZareContext", "VLGuiMainMenuContext", "VLGuiCampaignIntroContext", "VLGuiStartCampaignScreenContext",
-        "VLGuiMainMenuContext", "VLGuiCampaignSelectMenuContext", "VLGuiRealmMapContext", "VLGuiSPPortmanteauContext",
-        "VLGuiCampaignEnterRegionScreenContext", "VLGuiInGameContext", "VLGuiIngameScrollDisplayContext",
-        "VLGuiInGameContext", "VLGuiCampaignBattleWonMenuContext", "VLGuiCampaignCharacterScreenContext"};
+    const std::vector<std::string> expected{"VLGuiStartupContext",
+                                            "VLGuiPreloadContext",
+                                            "VLGuiZareBrenwickIdentContext",
+                                            "VLGuiZareOrvaneContext",
+                                            "VLGuiZareContext",
+                                            "VLGuiMainMenuContext",
+                                            "VLGuiCampaignIntroContext",
+                                            "VLGuiStartCampaignScreenContext",
+                                            "VLGuiMainMenuContext",
+                                            "VLGuiCampaignSelectMenuContext",
+                                            "VLGuiRealmMapContext",
+                                            "VLGuiSPPortmanteauContext",
+                                            "VLGuiCampaignEnterRegionScreenContext",
+                                            "VLGuiInGameContext",
+                                            "VLGuiIngameScrollDisplayContext",
+                                            "VLGuiInGameContext",
+                                            "VLGuiCampaignBattleWonMenuContext",
+                                            "VLGuiCampaignCharacterScreenContext"};
     EXPECT_EQ(contextNames('A'), expected);
 }
