@@ -43,6 +43,8 @@
 #include "libdev/render/tests/readback.hpp"
 #include "platform/gfx/pngfile.hpp"
 
+#include "game/screens/core/tests/road.hpp"
+
 #include "testsupport/child.hpp"
 #include "testsupport/testfolder.hpp"
 
@@ -64,9 +66,11 @@ namespace fs = std::filesystem;
 
 namespace
 {
+using roadtest::contextFrameBound;
+using roadtest::Spot;
+using roadtest::windowSpot;
+
 constexpr const char* runVariable = "VL2_CAMPAIGN_ROAD_RUN";
-// The films and menus run well within this many frames each.
-constexpr int contextFrameBound = 3000;
 // The realm map's tour and zoom run on the real clock, some seconds each, frames taking a few
 // milliseconds or less.
 constexpr int mapFrameBound = 40000;
@@ -76,20 +80,10 @@ fs::path runFolder(char run)
     return testsupport::testRoot() / (std::string("run-") + char(std::tolower(run)));
 }
 
-std::string contextName(const VLGuiContextSequencer* pSequencer)
+// A window pixel of a point in dialog units.
+Spot onWindow(Spot dialogPoint)
 {
-    return pSequencer && pSequencer->hasContext() ? std::string(pSequencer->context()->name().c_str()) : "";
-}
-
-struct Spot
-{
-    int x, y;
-};
-
-// A window pixel of a dialog point (the dialog's y runs up from its viewport's foot).
-Spot windowSpot(int x, int y)
-{
-    return {x, 480 - y};
+    return windowSpot(float(dialogPoint.x), float(dialogPoint.y));
 }
 
 // Buttons and rows of the screens passed, in dialog units (tools/gui/frontend.py, campaign.py).
@@ -109,203 +103,55 @@ std::int64_t variableValue(const string& name)
 }
 
 // One run of the game: the script's steps, one at most a frame, each when its wait is over.
-class Road : public GuiUpdateResponder
+class Road : public roadtest::Road
 {
 public:
-    Road(char run, const fs::path& folder) : run_(run), folder_(folder) {}
-
-    void update() override;
-    std::string contexts() const { return contexts_.str(); }
-
-    std::vector<std::string> failures;
-    int frame = 0;
-    bool reachedEnd = false;
+    Road(char run, const fs::path& folder) : roadtest::Road(folder), run_(run) {}
 
 private:
-    struct Step
+    void plan() override
     {
-        std::function<bool()> ready;
-        std::function<void()> act;
-    };
-
-    const VLGuiContextSequencer* sequencer() const { return GameApp::instance().sequencer(); }
-    std::string current() const { return contextName(sequencer()); }
-    const GuiContext* context() const { return sequencer() ? sequencer()->context() : nullptr; }
+        if (run_ == 'A')
+            planA();
+    }
+    // The realm map's state with the context, when a wait runs out on it.
+    std::string whereAt() const override;
     VLGuiRealmMapImpl* realmMap() const;
     // The dialog point over the named locator's body; none when it is off the screen.
     bool locatorPoint(const char* pName, Spot* pPoint) const;
 
     void planA();
-    // Waits, bounded in frames, until the condition holds; the label names it in a failure.
-    void waitUntil(const std::string& label, std::function<bool()> condition, int bound = contextFrameBound);
-    // Waits for the context, then for frames more; a picture of the screen then.
-    void waitFor(const std::string& name, int settle = 8);
-    void waitFrames(int frames);
-    void act(std::function<void()> body)
-    {
-        steps_.push_back({[] { return true; }, std::move(body)});
-    }
-    void moveTo(Spot spot);
-    void button(bool down);
-    void key(SDL_Scancode code, bool down);
-    void tap(SDL_Scancode code);
-    // The pointer to the dialog point, two frames for its target to be picked, a press and a release.
-    void click(Spot dialogPoint);
-    void picture(const std::string& label);
+    void act(std::function<void()> body) { check("act", std::move(body)); }
 
     char run_;
-    fs::path folder_;
-    std::vector<Step> steps_;
-    std::size_t next_ = 0;
-    int lastActed_ = -1;
-    int waitStart_ = -1;
-    int pictures_ = 0;
-    Spot pointer_{0, 0};
-    std::string lastContext_;
-    std::ostringstream contexts_;
-    bool planned_ = false;
 };
 
-void Road::waitUntil(const std::string& label, std::function<bool()> condition, int bound)
+std::string Road::whereAt() const
 {
-    steps_.push_back({[this, label, condition, bound]
-                      {
-                          if (waitStart_ < 0)
-                              waitStart_ = frame;
-                          if (condition())
-                          {
-                              waitStart_ = -1;
-                              return true;
-                          }
-                          if (frame - waitStart_ > bound)
-                          {
-                              std::string at = current();
-                              if (const VLGuiRealmMapImpl* pMap = realmMap())
-                                  at += " in state " + std::to_string(pMap->state) + ", its phase ending at " +
-                                        std::to_string(pMap->phaseEndTime) + " s";
-                              failures.push_back("no " + label + " within the bound, at " + at);
-                              GameApp::instance().quit();
-                          }
-                          return false;
-                      },
-                      [] {}});
-}
-
-void Road::waitFor(const std::string& name, int settle)
-{
-    waitUntil(name, [this, name] { return current() == name; });
-    if (settle > 0)
-        waitFrames(settle);
-    picture(name);
-}
-
-void Road::waitFrames(int frames)
-{
-    steps_.push_back({[this, frames]
-                      {
-                          if (waitStart_ < 0)
-                              waitStart_ = frame;
-                          if (frame - waitStart_ < frames)
-                              return false;
-                          waitStart_ = -1;
-                          return true;
-                      },
-                      [] {}});
-}
-
-void Road::moveTo(Spot spot)
-{
-    act(
-        [this, spot]
-        {
-            pointer_ = spot;
-            SDL_Event event{};
-            event.type = SDL_MOUSEMOTION;
-            event.motion.windowID = GameApp::instance().window().id();
-            event.motion.x = spot.x;
-            event.motion.y = spot.y;
-            SDL_PushEvent(&event);
-        });
-}
-
-void Road::button(bool down)
-{
-    act(
-        [this, down]
-        {
-            SDL_Event event{};
-            event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-            event.button.windowID = GameApp::instance().window().id();
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-            event.button.clicks = 1;
-            event.button.x = pointer_.x;
-            event.button.y = pointer_.y;
-            SDL_PushEvent(&event);
-        });
-}
-
-void Road::key(SDL_Scancode code, bool down)
-{
-    act(
-        [code, down]
-        {
-            SDL_Event event{};
-            event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-            event.key.windowID = GameApp::instance().window().id();
-            event.key.keysym.scancode = code;
-            event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-            SDL_PushEvent(&event);
-        });
-}
-
-void Road::tap(SDL_Scancode code)
-{
-    key(code, true);
-    key(code, false);
-}
-
-void Road::click(Spot dialogPoint)
-{
-    moveTo(windowSpot(dialogPoint.x, dialogPoint.y));
-    waitFrames(2);
-    button(true);
-    button(false);
-}
-
-void Road::picture(const std::string& label)
-{
-    act(
-        [this, label]
-        {
-            if (!VLGuiManager::instance().renderEnabled())
-                return;
-            char name[16];
-            std::snprintf(name, sizeof name, "%02d_", ++pictures_);
-            const rentest::Frame shot = rentest::readBack();
-            const std::string path = (folder_ / (name + label + ".png")).string();
-            if (!platform::gfx::writePngFile(path, shot.width, shot.height, shot.pixels, false))
-                failures.push_back("no picture " + path);
-        });
+    std::string at = current();
+    if (const VLGuiRealmMapImpl* pMap = realmMap())
+        at += " in state " + std::to_string(pMap->state) + ", its phase ending at " + std::to_string(pMap->phaseEndTime) +
+              " s";
+    return at;
 }
 
 void Road::planA()
 {
     // The start-up: Space ends the ident, a click the publisher's film, Return the intro.
     waitFor("VLGuiZareBrenwickIdentContext", 20);
-    tap(SDL_SCANCODE_SPACE);
+    key(SDL_SCANCODE_SPACE);
     waitFor("VLGuiZareOrvaneContext", 20);
-    moveTo({320, 240});
-    button(true);
-    button(false);
+    moveTo([] { return Spot{320, 240}; });
+    button(SDL_BUTTON_LEFT, true);
+    button(SDL_BUTTON_LEFT, false);
     waitFor("VLGuiZareContext", 20);
-    tap(SDL_SCANCODE_RETURN);
+    key(SDL_SCANCODE_RETURN);
     waitFor("VLGuiMainMenuContext");
 
     // New Game; Space in the campaign film's first frame ends it on the start-campaign screen.
-    click(newGame);
+    click(onWindow(newGame));
     waitUntil("VLGuiCampaignIntroContext", [this] { return current() == "VLGuiCampaignIntroContext"; });
-    tap(SDL_SCANCODE_SPACE);
+    key(SDL_SCANCODE_SPACE);
     waitFor("VLGuiStartCampaignScreenContext");
     act(
         [this]
@@ -322,7 +168,7 @@ void Road::planA()
                                    "\", not \"" + expected + "\"");
         });
     // Cancel: the main menu, the campaign gone and no retry save written.
-    click(startCancel);
+    click(onWindow(startCancel));
     waitFor("VLGuiMainMenuContext");
     act(
         [this]
@@ -334,12 +180,12 @@ void Road::planA()
         });
 
     // The campaign select menu, its only row, OK: the realm map, its tour, then Interactive.
-    click(campaignSelect);
+    click(onWindow(campaignSelect));
     waitFor("VLGuiCampaignSelectMenuContext");
-    click(selectRow);
+    click(onWindow(selectRow));
     waitFrames(2);
     picture("campaign_chosen");
-    click(selectOk);
+    click(onWindow(selectOk));
     waitUntil("VLGuiRealmMapContext", [this] { return current() == "VLGuiRealmMapContext"; });
     act(
         [this]
@@ -371,18 +217,14 @@ void Road::planA()
         });
 
     // The portrait brings the camera to the leader; a click on the meadow there, the zoom.
-    click(mapPortrait);
+    click(onWindow(mapPortrait));
     waitFrames(20);
     const auto pMeadow = std::make_shared<Spot>();
     waitUntil("the meadow on the screen", [this, pMeadow] { return locatorPoint("meadow", pMeadow.get()); });
     act(
         [this, pMeadow]
         {
-            std::vector<Step> inserted;
-            std::swap(inserted, steps_);
-            click(*pMeadow);
-            std::swap(inserted, steps_);
-            steps_.insert(steps_.begin() + std::ptrdiff_t(next_ + 1), inserted.begin(), inserted.end());
+            planNow([&] { click(onWindow(*pMeadow)); });
         });
     waitUntil("the zoom into the meadow",
               [this]
@@ -407,7 +249,7 @@ void Road::planA()
                 !pScreen->returnButton() || pScreen->countdown())
                 failures.push_back("the portmanteau's buttons are not Proceed and the realm map's alone");
         });
-    click(portmanteauProceed);
+    click(onWindow(portmanteauProceed));
 
     // The enter-region screen: a retry save as it opens; Enter at the difficulty chosen, 1.
     waitFor("VLGuiCampaignEnterRegionScreenContext");
@@ -423,7 +265,7 @@ void Road::planA()
                 pScreen->difficultyList()->selectedIndex() != 1)
                 failures.push_back("the enter-region screen's difficulty is not 1");
         });
-    click(regionEnter);
+    click(onWindow(regionEnter));
     waitUntil("VLGuiInGameContext", [this] { return current() == "VLGuiInGameContext"; });
     act(
         []
@@ -453,7 +295,7 @@ void Road::planA()
     picture("scroll");
     waitUntil(
         "a second under the scroll", [since] { return since() >= 1.0; }, mapFrameBound);
-    tap(SDL_SCANCODE_A);
+    key(SDL_SCANCODE_A);
     waitFrames(3);
     act(
         [this]
@@ -463,7 +305,7 @@ void Road::planA()
         });
     waitUntil(
         "2.5 s under the scroll", [since] { return since() >= 2.5; }, mapFrameBound);
-    tap(SDL_SCANCODE_A);
+    key(SDL_SCANCODE_A);
     waitUntil("the battle after the scroll", [this] { return current() == "VLGuiInGameContext"; });
 
     // Victory by the rules at 12 s: the won menu with the two milestones.
@@ -496,13 +338,13 @@ void Road::planA()
                                    "\", not \"" + experience + "\"");
             if (std::string(pMenu->milestonePoints().text().view()).find("50\n50") == std::string::npos)
                 failures.push_back("the won menu's milestones are not of 50 points each");
-            testsupport::writeFile(folder_ / "won_menu.txt",
+            testsupport::writeFile(folder() / "won_menu.txt",
                                    std::string(pMenu->milestoneDescriptions().text().view()) + "\n--\n" +
                                        std::string(pMenu->milestonePoints().text().view()) + "\n--\n" +
                                        std::string(pMenu->experienceText().text().view()) + "\n");
         });
     // Continue: the character screen counts the pot up on the real clock, a quarter at a step.
-    click(wonContinue);
+    click(onWindow(wonContinue));
     waitUntil("VLGuiCampaignCharacterScreenContext",
               [this] { return current() == "VLGuiCampaignCharacterScreenContext"; });
     const auto pCounted = std::make_shared<std::vector<int>>();
@@ -535,7 +377,7 @@ void Road::planA()
     waitFrames(4);
     picture("character_screen");
     // Mana's Plus: a step of 75 bought, 25 left, too few for health's step of 50.
-    click(manaPlus);
+    click(onWindow(manaPlus));
     waitFrames(4);
     act(
         [this]
@@ -594,30 +436,6 @@ bool Road::locatorPoint(const char* pName, Spot* pPoint) const
     return false;
 }
 
-void Road::update()
-{
-    ++frame;
-    if (!planned_)
-    {
-        planned_ = true;
-        if (run_ == 'A')
-            planA();
-    }
-    const std::string name = current();
-    if (name != lastContext_)
-    {
-        contexts_ << frame << ' ' << name << '\n';
-        lastContext_ = name;
-    }
-    if (next_ < steps_.size() && frame > lastActed_ && steps_[next_].ready())
-    {
-        lastActed_ = frame;
-        const std::function<void()> body = steps_[next_].act;
-        body();
-        ++next_;
-    }
-}
-
 // One run in this process: its folders, a copy of the build's game root, then the game.
 void runGame(char run)
 {
@@ -632,23 +450,11 @@ void runGame(char run)
     setenv("VELMORA2_CACHE_DIR", (folder / "cache").c_str(), 1);
     fs::copy(testsupport::gameRootDir(), folder / "gameroot", fs::copy_options::recursive);
     fs::current_path(folder / "gameroot");
-    SysRegistry& registry = SysRegistry::instance();
-    registry.setCompanyName("Orvane");
-    registry.setProductName("Velmora 2");
-    registry.setIntegerValue("display", "windowed mode", 1, SysRegistry::CURRENT_USER);
+    roadtest::setWindowedRegistry();
 
     Road road(run, folder);
-    GameApp& app = GameApp::instance();
-    app.runApplication("");
-    const int status = app.run();
-    std::printf("run %c in %s: %d frames\n", run, folder.c_str(), road.frame);
+    roadtest::runRoad(road, run);
     testsupport::writeFile(folder / "contexts.txt", road.contexts());
-    if (!road.failures.empty())
-        std::printf("contexts:\n%s", road.contexts().c_str());
-    EXPECT_EQ(status, 0);
-    EXPECT_TRUE(road.reachedEnd);
-    for (const std::string& failure : road.failures)
-        ADD_FAILURE() << "run " << run << ": " << failure;
 }
 
 std::vector<std::string> contextNames(char run)
