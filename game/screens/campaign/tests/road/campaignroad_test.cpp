@@ -16,6 +16,16 @@
 #include "game/screens/campaign/realmmaplocator.hpp"
 #include "game/screens/campaign/regionpreviewscreen.hpp"
 #include "game/screens/campaign/spportmanteaucontext.hpp"
+#include "game/screens/campaign/talisman.hpp"
+#include "game/screens/campaign/talismanbank.hpp"
+#include "game/screens/campaign/talismanvisual.hpp"
+#include "game/screens/campaign/portmanteauartdata.hpp"
+#include "game/screens/campaign/tests/portmanteauscreens.hpp"
+#include "game/screens/core/dialogscaffold.hpp"
+#include "game/screens/core/scaffoldroot.hpp"
+#include "game/data/spelldata.hpp"
+#include "game/logic/actors/ingredient.hpp"
+#include "game/logic/actors/talisman.hpp"
 #include "game/screens/campaign/startcampaignscreencontext.hpp"
 #include "game/screens/campaign/statbarspendercontrol.hpp"
 #include "game/screens/campaign/statisticspendervalue.hpp"
@@ -91,6 +101,7 @@ constexpr Spot newGame{220, 300}, campaignSelect{220, 30};
 constexpr Spot startCancel{90, 40};
 constexpr Spot selectRow{120, 345}, selectOk{70, 70};
 constexpr Spot mapPortrait{110, 34}, portmanteauProceed{575, 30}, regionEnter{390, 40};
+constexpr Spot shelfSlot1{104, 50}, centreBankPlace{60, 320};
 constexpr Spot wonContinue{540, 24};
 constexpr Spot manaPlus{575, 330};
 // The kernel clock in the battle, as the battle tools run it: a clamped step each frame.
@@ -121,6 +132,8 @@ private:
     bool locatorPoint(const char* pName, Spot* pPoint) const;
 
     void planA();
+    // The centre bank's first talisman on the portmanteau screen; null elsewhere.
+    const VLGuiTalisman* centreTalisman() const;
     void act(std::function<void()> body) { check("act", std::move(body)); }
 
     char run_;
@@ -249,6 +262,59 @@ void Road::planA()
                 !pScreen->returnButton() || pScreen->countdown())
                 failures.push_back("the portmanteau's buttons are not Proceed and the realm map's alone");
         });
+    // Mandrake from the shelf's slot 1 into the centre bank's empty talisman, neutral: invisibility
+    // at 25 of the hero's 120 mana, the ring's segments 0 to 5 (25 / 120 x 24).
+    drag([] { return onWindow(shelfSlot1); }, [] { return onWindow(centreBankPlace); });
+    waitFrames(2);
+    act(
+        [this]
+        {
+            const VLGuiTalisman* pTalisman = centreTalisman();
+            const VLPhysSpellData* pSpell = pTalisman ? pTalisman->visual().spell() : nullptr;
+            if (!pTalisman || pTalisman->isEmpty() ||
+                pTalisman->logicTalisman().ingredient()->name().view() != std::string_view("mandrake"))
+            {
+                failures.push_back("the centre bank's talisman does not hold mandrake after the drag");
+                return;
+            }
+            if (!pSpell || pSpell->name().view() != std::string_view("invisibility"))
+                failures.push_back("mandrake in the neutral talisman makes " +
+                                   (pSpell ? std::string(pSpell->name().view()) : std::string("nothing")));
+            else if (pTalisman->bank().artData().spellCost(*pSpell) != 25)
+                failures.push_back("invisibility costs " +
+                                   std::to_string(pTalisman->bank().artData().spellCost(*pSpell)) + ", not 25");
+            std::string ring;
+            for (std::size_t i = 0; i < VLGuiTalismanVisual::N_SEGMENTS; ++i)
+                ring += pTalisman->visual().isSegmentVisible(i) ? '#' : '.';
+            if (ring != std::string(6, '#') + std::string(VLGuiTalismanVisual::N_SEGMENTS - 6, '.'))
+                failures.push_back("the ring shows " + ring + ", not segments 0 to 5");
+        });
+    // Its tooltip, once the pointer has come back over it from an empty corner.
+    moveTo([] { return Spot{636, 236}; });
+    waitFrames(3);
+    picture("mandrake_in_talisman");
+    moveTo([] { return onWindow(centreBankPlace); });
+    const auto pToolTip = std::make_shared<std::string>();
+    waitUntil(
+        "the talisman's tooltip",
+        [this, pToolTip]
+        {
+            const auto* pContext = dynamic_cast<const VLGuiSPPortmanteauContext*>(context());
+            if (!pContext || !pContext->screen())
+                return false;
+            *pToolTip = pmscreentest::toolTipUnder(*pContext->screen()->scaffold().root().rootEntity());
+            return !pToolTip->empty();
+        },
+        mapFrameBound);
+    act(
+        [this, pToolTip]
+        {
+            const VLGuiTalisman* pTalisman = centreTalisman();
+            if (!pTalisman || *pToolTip != pTalisman->toolTipText().view() ||
+                pToolTip->find("25") == std::string::npos)
+                failures.push_back("the talisman's tooltip reads \"" + *pToolTip + "\"");
+        });
+    picture("mandrake_mixed");
     click(onWindow(portmanteauProceed));
 
     // The enter-region screen: a retry save as it opens; Enter at the difficulty chosen, 1.
@@ -409,6 +475,14 @@ void Road::planA()
             reachedEnd = true;
             GameApp::instance().quit();
         });
+}
+
+const VLGuiTalisman* Road::centreTalisman() const
+{
+    const auto* pContext = dynamic_cast<const VLGuiSPPortmanteauContext*>(context());
+    if (!pContext || !pContext->screen() || pContext->screen()->bank(1).talismans().empty())
+        return nullptr;
+    return pContext->screen()->bank(1).talismans()[0];
 }
 
 VLGuiRealmMapImpl* Road::realmMap() const
