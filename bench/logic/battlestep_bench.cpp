@@ -251,22 +251,43 @@ bool fightInChild(const std::string& recording, bool play, Fight& out)
     return out.ms.size() == FRAMES;
 }
 
-// The recording every repetition plays back: VL2_BATTLESTEP_RECORDING's file, else one in the folder
-// the benchmark started in; made by an untimed child when it is not there yet.
+// The recording every repetition plays back: VL2_BATTLESTEP_RECORDING's file, made there by an
+// untimed child when it is not there yet; else one that an untimed child makes in the temporary
+// folder for this run, removed at its end.
+struct Recording
+{
+    Recording()
+    {
+        namespace fs = std::filesystem;
+        const char* pChosen = std::getenv("VL2_BATTLESTEP_RECORDING");
+        if (pChosen && *pChosen)
+            path = fs::absolute(pChosen).string();
+        else
+        {
+            path = (fs::temp_directory_path() / ("vl2-battlestep-" + std::to_string(getpid()) + ".rec")).string();
+            fs::remove(path);
+            owned = true;
+        }
+        Fight unused;
+        if (!fs::exists(path) && !fightInChild(path, false, unused))
+            std::abort();
+    }
+    ~Recording()
+    {
+        if (owned)
+            std::filesystem::remove(path);
+    }
+    Recording(const Recording&) = delete;
+    Recording& operator=(const Recording&) = delete;
+
+    std::string path;
+    bool owned = false;
+};
+
 const std::string& recording()
 {
-    static const std::string path = []
-    {
-        const char* pChosen = std::getenv("VL2_BATTLESTEP_RECORDING");
-        std::string chosen = pChosen && *pChosen ? std::string(pChosen)
-                                                 : (std::filesystem::current_path() / "battlestep.rec").string();
-        chosen = std::filesystem::absolute(chosen).string();
-        Fight unused;
-        if (!std::filesystem::exists(chosen) && !fightInChild(chosen, false, unused))
-            std::abort();
-        return chosen;
-    }();
-    return path;
+    static const Recording made;
+    return made.path;
 }
 
 void battleStep(benchmark::State& state)
