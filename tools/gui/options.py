@@ -15,8 +15,9 @@ depth 1000) with the watchful head at the top right:
   them; the music and sound effects sliders at y 170 and 110 with their end texts;
 - the model tab: the actor and visual effects lists at (460, 350) and (460, 240) with their
   labels;
-- the game tab: the game speed, fog of war and lights sliders at y 380, 300 and 220, each with
-  its end texts under it and its reset button right of it; the particle list at (460, 130).
+- the game tab: the game speed, fog of war and lights sliders at y 360, 285 and 210, each with
+  its end texts under it and its reset button right of it, the first reset button under the
+  watchful head; the particle list at (460, 120).
 
 Depths: the pointer at 1, texts at 2.5, buttons at 3, list frames and sliders at 5, the picture
 at 8 and the backdrop at 900.
@@ -151,15 +152,15 @@ def game_items():
     items = []
     for tag, low, high, reset, y in (
             ("Game_Speed_Slider", "Low_Game_Speed_Static_Text", "High_Game_Speed_Static_Text",
-             "Reset_Game_Speed_Button", 390),
+             "Reset_Game_Speed_Button", 360),
             ("FOW_Updating_Slider", "Rapid_FOW_Updating_Static_Text", "Slow_FOW_Updating_Static_Text",
-             "Reset_FOW_Updating_Button", 310),
+             "Reset_FOW_Updating_Button", 285),
             ("Max_Lights_Slider", "Low_Max_Lights_Static_Text", "High_Max_Lights_Static_Text",
-             "Reset_Max_Lights_Button", 230)):
+             "Reset_Max_Lights_Button", 210)):
         items += ended_slider(tag, low, high, 220, 460, y)
         items += button(reset, 560, y - 12, "IDS_RESET")
-    items += [label("Particle_Emissions_List_Box_Static_Text", 200, 130)]
-    items += list_box("Particle_Emissions_List_Box", 460, 130, 150, 64)
+    items += [label("Particle_Emissions_List_Box_Static_Text", 200, 120)]
+    items += list_box("Particle_Emissions_List_Box", 460, 120, 150, 64)
     return items
 
 

@@ -52,7 +52,9 @@ Spot entry(int x, int frameTop, int index)
 {
     return {x, frameTop + 13 + 16 * index};
 }
-constexpr int RESOLUTION_TOP = 100, ACTOR_TOP = 98, PARTICLE_TOP = 318, TRUE3D_TOP = 236;
+constexpr int RESOLUTION_TOP = 100, ACTOR_TOP = 98, PARTICLE_TOP = 328, TRUE3D_TOP = 236;
+// The window rows of the game tab's sliders; each reset button is beside its slider, 12 lower.
+constexpr int SPEED_ROW = 120, FOG_ROW = 195, LIGHTS_ROW = 270;
 // A point of a slider's trough (dialog x from 320 to 560 or, on the game tab, 220 to 460) for
 // the value, where a click snaps the thumb.
 Spot troughAt(int x0, int x1, int windowY, double minimum, double maximum, double value)
@@ -275,11 +277,11 @@ TEST(VLGuiOptionsMenu, TheGameTabActsAtOnceAndTheCancelKeyUndoesIt)
         SimTime& clock = SimManager::instance().simTime();
         const std::string stored = storedOptions();
 
-        clickAndWait(app, troughAt(220, 460, 90, 250, 4000, 2000));
+        clickAndWait(app, troughAt(220, 460, SPEED_ROW, 250, 4000, 2000));
         EXPECT_NEAR(pGame->gameSpeedSlider().value(), 2000, 16);
         EXPECT_DOUBLE_EQ(clock.rate(), pGame->gameSpeedSlider().value() / 1000.0) << "at once";
         // Without a scenario the fog of war's slider and reset move only the slider.
-        clickAndWait(app, troughAt(220, 460, 170, 50, 1000, 800));
+        clickAndWait(app, troughAt(220, 460, FOG_ROW, 50, 1000, 800));
         const int fog = pGame->fogSlider().value();
         EXPECT_NEAR(fog, 800, 4);
         clickAndWait(app, entry(398, PARTICLE_TOP, 0));
@@ -293,7 +295,7 @@ TEST(VLGuiOptionsMenu, TheGameTabActsAtOnceAndTheCancelKeyUndoesIt)
         EXPECT_FALSE(pGame->isFinished()) << "the tab left with exit code 2 and built again";
         EXPECT_EQ(pGame->fogSlider().value(), fog);
         EXPECT_EQ(pGame->particleList().selectedIndex(), 0u);
-        clickAndWait(app, {560, 480 - 298});
+        clickAndWait(app, {560, FOG_ROW + 12});
         EXPECT_EQ(pGame->fogSlider().value(), 250) << "the reset: the default";
 
         app.tap(SDL_SCANCODE_ESCAPE);
@@ -329,13 +331,13 @@ TEST(VLGuiOptionsMenu, ADeviceWithoutGammaShowsWhyAndFewerLightsBoundTheLightsSl
         ASSERT_NE(pGame, nullptr);
         EXPECT_EQ(pGame->lightsSlider().value(), 4) << "the stored 8, lowered to the device's limit";
         // The slider's far end is the device's limit.
-        clickAndWait(app, {460, 480 - 230});
+        clickAndWait(app, {460, LIGHTS_ROW});
         EXPECT_EQ(pGame->lightsSlider().value(), 4);
         EXPECT_EQ(RenDevice::current()->maxLights(), 4u);
-        clickAndWait(app, troughAt(220, 460, 250, 0, 4, 1));
+        clickAndWait(app, troughAt(220, 460, LIGHTS_ROW, 0, 4, 1));
         EXPECT_EQ(pGame->lightsSlider().value(), 1);
         EXPECT_EQ(RenDevice::current()->maxLights(), 1u) << "at once";
-        clickAndWait(app, {560, 480 - 218});
+        clickAndWait(app, {560, LIGHTS_ROW + 12});
         EXPECT_EQ(pGame->lightsSlider().value(), 4) << "the reset: the default 8, lowered";
         EXPECT_EQ(RenDevice::current()->maxLights(), 4u);
         screentest::picture("game_tab_four_lights");
