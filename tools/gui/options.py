@@ -109,7 +109,7 @@ def frame_items():
         kit.item("Cursor", "cursor"),
         kit.item("Background_Art", None, ["model quick_backdrop", "position 320 240", "depth 900"]),
         label("Menu_Title_Static_Text", 320, 436, "centre", frontend.font("focus")),
-        kit.item("Watchful_Head", None, ["model watchful_head", "position 588 410", "depth 400",
+        kit.item("Watchful_Head", None, ["model watchful_head", "position 588 422", "depth 400",
                                          "VirtualCursorDepth 0"]),
     ] + list_box("Navigation_List_Box", 100, 330, 150, 110) + button("Cancel_Button", 240, 40, "IDS_CANCEL") \
         + button("OK_Button", 400, 40, "IDS_OK")
