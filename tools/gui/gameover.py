@@ -51,7 +51,7 @@ def portrait_group(n):
         kit.item("Portrait_%d" % n, None, [
             "model slot_portrait", "position %d %d" % (x, y), "depth 3", "TextureOverrideKey qb_blank_portrait",
             "RingModel ring", "RingPosition %d %d" % (x, y), "RingScale 0.9 0.9 1", "RingDepth 4",
-            "gain_focus_sound select"]),
+            "gain_focus_sound select", "Button_Press_Sound click"]),
         kit.item("Portrait_Label_%d" % n, None, [
             "Frame_Data Portrait_Label_Frame_%d" % n, "Text_Data Portrait_Label_Line_%d" % n,
             "Selection_Sound select"]),
