@@ -46,7 +46,8 @@ GROUP = "QuickBattle"
 SLOT_COLUMNS = [50, 150, 250, 350]
 SLOT_ROWS = [425, 290]
 PORTRAIT_SIZE = 40
-NAME_WIDTH = 80
+# Names up to the slots' pitch less a small gap, so that a cut name still tells the wizards apart.
+NAME_WIDTH = 98
 
 
 def texture(name):

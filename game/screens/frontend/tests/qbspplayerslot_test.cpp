@@ -120,7 +120,7 @@ TEST(VLGuiQBSPPlayerSlot, ThePlayerStepsWizardsAndRacesAndOpensAndClosesSlotsWit
         const std::string name = slots[0]->nameText().c_str();
         EXPECT_EQ(name.rfind("Wizard", 0), 0u) << name;
         EXPECT_NE(name.find(text(2010) + "\n(" + text(10167) + ")"), std::string::npos) << name;
-        EXPECT_LT(name.size(), text(1100).size() + text(10167).size() + 3) << name;
+        EXPECT_EQ(name.find(text(1100)), std::string::npos) << "cut: " << name;
 
         // A click on the player's portrait steps on to chaos's wizard, taking it from slot 1,
         // which steps on to the one let go; the press clicks.
