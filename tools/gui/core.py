@@ -80,9 +80,21 @@ def pointer(x, y):
     return (0, 0, 0, 255) if edge else (255, 255, 255, 255)
 
 
+def night_sky(x, y):
+    """The loading screen's backdrop, 256 x 256: the main menu's night sky without its land, dark
+    blue at the top to dusky violet at the foot, a few stars in the upper half."""
+    t = (y / 255) ** 1.6
+    sky = tuple(p + (q - p) * t for p, q in zip((8, 10, 36), (88, 54, 104)))
+    n = (x * 374761393 + y * 668265263) & 0xFFFFFFFF
+    n = ((n ^ (n >> 13)) * 1274126177) & 0xFFFFFFFF
+    if y < 128 and ((n ^ (n >> 16)) & 0xFFFF) / 65535.0 > 0.996:
+        return (210, 214, 240, 255)
+    return sky + (255,)
+
+
 def textures():
     return [
-        ("core_backdrop.tga", 256, 256, lambda x, y: (20 + y // 4, 30 + y // 5, 70 + (x * y) % 23 + y // 6, 255)),
+        ("core_backdrop.tga", 256, 256, night_sky),
         ("core_bar_trough.tga", 128, 16, plate_colour(128, 16, (40, 40, 50))),
         ("core_bar_fill.tga", 128, 16, lambda x, y: (200 - 4 * abs(8 - y), 150 - 4 * abs(8 - y), 40, 255)),
         ("core_pointer_a.tga", 32, 32, pointer),
