@@ -10,6 +10,7 @@
 
 #include "game/screens/core/guimanager.hpp"
 #include "game/screens/core/listbox.hpp"
+#include "game/screens/core/dialogtext.hpp"
 #include "game/screens/core/valueslider.hpp"
 
 #include "game/logic/scenario/options.hpp"
@@ -52,9 +53,11 @@ Spot entry(int x, int frameTop, int index)
 {
     return {x, frameTop + 13 + 16 * index};
 }
-constexpr int RESOLUTION_TOP = 100, ACTOR_TOP = 98, PARTICLE_TOP = 328, TRUE3D_TOP = 236;
+constexpr int RESOLUTION_TOP = 100, ACTOR_TOP = 98, PARTICLE_TOP = 328, TRUE3D_TOP = 222;
 // The window rows of the game tab's sliders; each reset button is beside its slider, 12 lower.
-constexpr int SPEED_ROW = 120, FOG_ROW = 195, LIGHTS_ROW = 270;
+constexpr int SPEED_ROW = 108, FOG_ROW = 190, LIGHTS_ROW = 272;
+// The window rows of the sound tab's music and sound effects sliders.
+constexpr int MUSIC_ROW = 300, SOUNDFX_ROW = 380;
 // A point of a slider's trough (dialog x from 320 to 560 or, on the game tab, 220 to 460) for
 // the value, where a click snaps the thumb.
 Spot troughAt(int x0, int x1, int windowY, double minimum, double maximum, double value)
@@ -203,10 +206,17 @@ TEST(VLGuiOptionsMenu, TheVolumeSlidersActWhileTheyMoveAndCancelRestoresTheStore
         EXPECT_EQ(pSound->musicSlider().value(), 800);
         EXPECT_EQ(pSound->soundFxSlider().value(), 1000);
 
-        clickAndWait(app, troughAt(320, 560, 310, 0, 1000, 400));
+        // Each volume is named by its caption, without the number.
+        ASSERT_NE(pSound->musicSlider().caption(), nullptr);
+        ASSERT_NE(pSound->soundFxSlider().caption(), nullptr);
+        EXPECT_EQ(std::string(pSound->musicSlider().caption()->text().c_str()), "Music volume");
+        EXPECT_EQ(std::string(pSound->soundFxSlider().caption()->text().c_str()), "Sound effects volume");
+
+        clickAndWait(app, troughAt(320, 560, MUSIC_ROW, 0, 1000, 400));
         EXPECT_NEAR(pSound->musicSlider().value(), 400, 3);
+        EXPECT_EQ(std::string(pSound->musicSlider().caption()->text().c_str()), "Music volume") << "moved";
         EXPECT_FLOAT_EQ(manager.musicPlayer()->musicVolume(), pSound->musicSlider().value() / 1000.0f) << "at once";
-        clickAndWait(app, troughAt(320, 560, 370, 0, 1000, 500));
+        clickAndWait(app, troughAt(320, 560, SOUNDFX_ROW, 0, 1000, 500));
         EXPECT_NEAR(pSound->soundFxSlider().value(), 500, 3);
         EXPECT_FLOAT_EQ(sound.masterVolume(), pSound->soundFxSlider().value() / 1000.0f);
         // True 3D sound on: no other kind of sample stands in.
