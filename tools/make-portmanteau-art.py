@@ -264,11 +264,11 @@ def chat_items():
                                     "ChatEditBoxItemTag Chat_Edit_Box"]),
         text("Messages_Text", 484, 84, ["Width 150", "MaxLines 2", "MessageDuration 30", "UpdateInterval 1",
                                         "WidthBorder 4"]),
+        # The display places the line under its text; without a frame, whose gutters would set the
+        # typed text below the prompt, as the lobby's line.
         text("Chat_Prompt", 316, 18),
-        kit.item("Chat_Edit_Box", None, ["TextItemTag Chat_Edit_Text", "FrameItemTag Chat_Edit_Frame",
-                                         "Key_Stroke_Sound click", "Enter_Text_Sound select"]),
-        kit.item("Chat_Edit_Frame", "frame", ["position 410 14", "Width 140", "Height 18",
-                                              "Canvas_Model edit_canvas"]),
+        kit.item("Chat_Edit_Box", None, ["TextItemTag Chat_Edit_Text", "Key_Stroke_Sound click",
+                                         "Enter_Text_Sound select"]),
         text("Chat_Edit_Text", 410, 14, ["Width 140", "Height 18"]),
     ]
 
@@ -391,18 +391,19 @@ def screen_items():
         item("Front_Art", None, ["model pm_front", "position 360 462", "depth 9"]),
         item("Shadow_Art", None, ["model pm_shadow", "position 215 318", "depth 9.6"]),
         item("Back_Art_Clock_Background", None, ["model pm_clock_back", "position %d %d" % CLOCK_AT, "depth 6"]),
-        item("Proceed_Button", "button", ["position 575 30", "AttachedTextItemTag Proceed_Caption"]),
-        item("Proceed_Caption", "caption", ["position 575 38", "DisplayString IDS_PM_PROCEED"]),
-        item("Realm_Map_Button", "button", ["position 80 456", "AttachedTextItemTag Realm_Map_Caption"]),
-        item("Realm_Map_Caption", "caption", ["position 80 464", "DisplayString IDS_PM_REALM_MAP"]),
+        # The buttons clear of the screen's edge and of the banks' frame.
+        item("Proceed_Button", "button", ["position 566 30", "AttachedTextItemTag Proceed_Caption"]),
+        item("Proceed_Caption", "caption", ["position 566 38", "DisplayString IDS_PM_PROCEED"]),
+        item("Realm_Map_Button", "button", ["position 80 461", "AttachedTextItemTag Realm_Map_Caption"]),
+        item("Realm_Map_Caption", "caption", ["position 80 469", "DisplayString IDS_PM_REALM_MAP"]),
         # The portrait's caption beside it shows the button's focus and press in its fonts.
         item("Character_Button", None, ["model pm_character_button", "position 44 454", "depth 3",
                                         "gain_focus_sound select", "Button_Press_Sound click",
                                         "AttachedTextItemTag Character_Caption",
                                         "Preview_Texture_Override_Key pm_character_preview"]),
         item("Character_Caption", "caption", ["position 114 462", "DisplayString IDS_PM_CHARACTER"]),
-        item("Cancel_Button", "button", ["position 80 456", "AttachedTextItemTag Cancel_Caption"]),
-        item("Cancel_Caption", "caption", ["position 80 464", "DisplayString IDS_CANCEL"]),
+        item("Cancel_Button", "button", ["position 80 461", "AttachedTextItemTag Cancel_Caption"]),
+        item("Cancel_Caption", "caption", ["position 80 469", "DisplayString IDS_CANCEL"]),
     ]
     for bank, y in BANK_ROWS.items():
         tag = "Central" if bank == "Centre" else bank
