@@ -11,13 +11,22 @@
 #include "devices/mouse.hpp"
 #include "devices/windowinput.hpp"
 #include "recorder/recorder.hpp"
+#include "system/helpers.hpp"
 
 namespace win = platform::window;
 
 namespace
 {
 AfxWin95App* pMainApplication = nullptr;
+
+// A message pumped outside the main loop (a loading screen's poll) reaches the window procedure too,
+// so an activation that arrives then is not lost.
+void dispatchToMainApplication(const win::Event& event)
+{
+    if (pMainApplication)
+        pMainApplication->windowProcedure(event);
 }
+} // namespace
 
 AfxWin95App* AfxWin95App::mainApplication()
 {
@@ -39,7 +48,10 @@ AfxWin95App::~AfxWin95App()
 {
     DevMouse::instance().setCursorHost(nullptr);
     if (pMainApplication == this)
+    {
+        sysSetMessageHandler(nullptr);
         pMainApplication = nullptr;
+    }
     if (!BaseEnvironment::instance().boolValue("Afx", "allow alt tab", false) && window_.exists())
         window_.grabSystemKeys(false);
     window_.destroy();
@@ -108,6 +120,7 @@ bool AfxWin95App::createWindow()
     requestedWidth_ = width;
     requestedHeight_ = height;
     pMainApplication = this;
+    sysSetMessageHandler(&dispatchToMainApplication);
     return true;
 }
 
