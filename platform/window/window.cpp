@@ -447,11 +447,26 @@ bool Window::create(const WindowConfig& config, std::string* pReason)
         return false;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    int x = config.x == -1 ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : config.x;
+    int y = config.y == -1 ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : config.y;
+    int width = config.width;
+    int height = config.height;
     if (config.fullScreen)
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    const int x = config.x == -1 ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : config.x;
-    const int y = config.y == -1 ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : config.y;
-    pWindow_ = SDL_CreateWindow(config.title.c_str(), x, y, config.width, config.height, flags);
+    {
+        // A full-screen window is made with the desktop's bounds, without a frame: on X11 only a
+        // window manager makes it full screen, and without one it would keep its windowed size
+        // while its drawable claims the desktop's.
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(0, &bounds) == 0)
+        {
+            x = bounds.x;
+            y = bounds.y;
+            width = bounds.w;
+            height = bounds.h;
+        }
+    }
+    pWindow_ = SDL_CreateWindow(config.title.c_str(), x, y, width, height, flags);
     if (!pWindow_)
     {
         if (pReason)
