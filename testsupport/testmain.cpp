@@ -55,12 +55,13 @@ std::string makeTestRoot()
     return pattern;
 }
 
-// A port range of the session layer that no other test program on the machine holds: one of 400
-// ranges of 32 ports from 20000 (below the kernel's ephemeral ports), locked through a file named
-// after it until the process ends. A random one when no file can be locked.
+// A port range of the session layer that no other test program on the machine holds: one of 399
+// ranges of 32 ports from 20000 to 32767 (below the kernel's ephemeral ports, which start at 32768),
+// locked through a file named after it until the process ends. A random one when no file can be
+// locked.
 std::string reservePortBase()
 {
-    constexpr unsigned ranges = 400;
+    constexpr unsigned ranges = 399;
     const unsigned first = std::random_device()() % ranges;
     std::error_code error;
     const std::filesystem::path folder =
