@@ -205,8 +205,8 @@ def fonts(demo):
 # - "wizarddisco00" to "04" and "wizardface00" to "04": the panel's backdrop and face, squares of
 #   64 and 44 whose vertices 0 and 1 are the top corners, 2 and 3 the bottom ones and vertex 4 (in no
 #   triangle) the middle of the top edge: the health fill moves 0 and 1.
-# - "wizard_mana_ring": a ring plate with "On_Not_Under_Attack" (held) and "On_Under_Attack" (red,
-#   one second); "wizard_selection_rect" a yellow frame; "wizard_not_reciprocated" a red square.
+# - "wizard_mana_ring": a ring plate (a single-mesh model, which the panel's scale reaches) with
+#   "On_Under_Attack" (red, one second); "wizard_selection_rect" a yellow frame; "wizard_not_reciprocated" a red square.
 
 CLOCK_RIM = [19, 20, 21, 22, 23, 24, 2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18]
 CLOCK_RADIUS = 61.44
@@ -297,10 +297,12 @@ def hud_models():
     result.append((None, "wizard_mana_ring.tqm",
                    kit.plate("wizard_mana_ring", TEXTURES + "wizard_mana_ring_a.tga", 176, 176).tqm(
                        "the mana ring round a portrait panel's dial")))
-    result.append(("wizard_mana_ring", "wizard_mana_ring.edf", kit.edf(
-        "The mana ring: steady, and red for a second when the wizard is hurt.", "wizard_mana_ring.tqm",
-        [("On_Not_Under_Attack", [kit.steady_scale(1)]),
-         ("On_Under_Attack", [kit.glow(TEXTURES + "wizard_mana_ring_hit_a.tga", (255, 255, 255))])])))
+    # A single-mesh model, so that the panel's scale reaches the ring itself. It has no steady
+    # animation: the ring shows as modelled until it is hurt.
+    ring = kit.edf("The mana ring: red for a second when the wizard is hurt.", "wizard_mana_ring.tqm",
+                   [("On_Under_Attack", [kit.glow(TEXTURES + "wizard_mana_ring_hit_a.tga", (255, 255, 255))])])
+    ring = ring.replace("model wizard_mana_ring.tqm\n", "mesh wizard_mana_ring.tqm wizard_mana_ring\n")
+    result.append(("wizard_mana_ring", "wizard_mana_ring.edf", ring))
     result.append(("wizard_selection_rect", "wizard_selection_rect.tqm",
                    kit.plate("wizard_selection_rect", TEXTURES + "wizard_selection_a.tga", 144, 144).tqm(
                        "the frame round a selected wizard's panel")))
@@ -758,9 +760,9 @@ def league_models():
 # Wizard icons and inventory object icons of "Ingame_Gui_Overlay".
 #
 # - "Wizard_Icon": the player's own portrait panel (dial "wizardclock", ring, selection rectangle,
-#   not-reciprocated mark) at the bottom left (70, 130), at 0.35; its tooltip to the right.
+#   not-reciprocated mark) at the bottom left (70, 130), at 0.6; its tooltip to the right.
 # - "Party_Member_Wizard_Icon_Bank": the other wizards' icons, "Row0" of 3 slots from (60, 420),
-#   70 apart, at 0.25; "Ally_Wizard_Icon_Bank" scales allies to 0.2 (no "SafeMeshAlpha": 0.5).
+#   70 apart, at 0.4; "Ally_Wizard_Icon_Bank" scales allies to 0.35 (no "SafeMeshAlpha": 0.5).
 # - "Party_Member_Inventory_Resource_Bank0": a party member's inventory, 6 slots from (60, 370);
 #   "Party_Member_Inventory_Button" where an allied icon's inventory button stands.
 # - "inventory_object_icon": the model of every kind of data/handheld.dat, "inventory_object",
@@ -799,9 +801,9 @@ def wizard_icon_models():
 
 def wizard_icon_items():
     tooltip = ["depth 2", "font gui/fonts/caption_idle.fnt"]
-    items = portrait_items((70, 130), 0.35, (60, 30))
-    items.append(kit.item("Ally_Wizard_Icon_Bank", None, ["scale 0.2 0.2 1"]))
-    items += bank("Party_Member_Wizard_Icon_Bank", (70, 0), "Row", [((60, 420), 3)], ["scale 0.25 0.25 1"])
+    items = portrait_items((70, 130), 0.6, (60, 30))
+    items.append(kit.item("Ally_Wizard_Icon_Bank", None, ["scale 0.35 0.35 1"]))
+    items += bank("Party_Member_Wizard_Icon_Bank", (70, 0), "Row", [((60, 420), 3)], ["scale 0.4 0.4 1"])
     items += bank("Party_Member_Inventory_Resource_Bank0", (40, 0), "Party_Member_Inventory_Row", [((60, 370), 6)])
     items += [
         kit.item("Party_Member_Inventory_Button", None, ["position 24 -24", "depth 4"]),
