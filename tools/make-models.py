@@ -7,7 +7,8 @@
   bite and claw strike from.
 - ground.tqm: a flat 10 x 10 grass tile at height 0, the ground of a terrain tile.
 - goblin.tqm: a small creature of boxes: the torso at the top of the tree, and under it the
-  head, the two arms and the two legs, each a mesh of its own placed relative to the torso.
+  head, the two arms and the two legs, each a mesh of its own placed relative to the torso; its
+  tunic in the key hue (300 degrees), which each race's colour replaces.
 - goblin_burn.tqm: the same goblin with its "burn" points, where flames are hung on it: two on
   the torso and one on the head, each a small box whose size the point takes.
 - shadow.tqm: a dark square on the ground, 1.2 wide, seen from above: a creature's shadow.
@@ -146,7 +147,8 @@ def write(name, comment, meshes, handedness="left_handed"):
 
 def archer():
     skin = material(1, "skin", (0.8, 0.65, 0.5))
-    cloth = material(1, "cloth", (0.2, 0.45, 0.2))
+    # The cloth in the key hue, which each race's colour replaces.
+    cloth = material(1, "cloth", (0.8, 0.2, 0.8))
     wood = material(1, "wood", (0.5, 0.3, 0.1))
     write("archer.tqm", "an archer: torso, head, arms, legs, the right hand and its bow", [
         mesh("torso", None, (0, 0, 1.0), cloth, box((0.45, 0.28, 0.6))),
@@ -224,7 +226,8 @@ def main():
         mesh("slope", None, (0, 0, 0), material(1, "ground", (1, 1, 1), "ground.tga"), geometry(quads))])
 
     skin = material(1, "skin", (0.3, 0.6, 0.2))
-    tunic = material(1, "tunic", (0.5, 0.3, 0.1))
+    # The tunic in the key hue (300 degrees), which each race's colour replaces.
+    tunic = material(1, "tunic", (0.9, 0.2, 0.9))
     eyes = material(1, "eyes", (1, 0.9, 0.2), illum=1.0)
     goblin = [
         mesh("torso", None, (0, 0, 0.9), tunic, box((0.5, 0.3, 0.6))),
