@@ -16,7 +16,9 @@
   turns toward the shrine's target, written right-handed as some modelling tools write their
   files (the reader mirrors it into the game's axes). The used shrine takes the block alone.
 - planets/greenvale/tiles/slope.tqm: a 10 x 10 ramp tile of four quads, rising from height 0 at
-  its back (+y in the file, -x in the game) to 3 at its front, the slope of the demo planet.
+  its back (+y in the file, -x in the game) to 3 at its front, the slope of the demo planet;
+  planets/greenvale/tiles/flat.tqm: its flat tile, the ground's square in the level's grass
+  (texture32/ground.tga).
 - bat.tqm: the flier, of boxes: the "hip" (its body) at the top of the tree, the "bank" joint
   above it that rolls the wings into turns, the two wings under the bank joint and the head.
 - arrow.tqm: the archer's and the tower's projectile, one mesh: a wooden shaft with an iron head
@@ -224,6 +226,10 @@ def main():
              for y in (-5, 0) for x in (-5, 0)]
     write(os.path.join("planets", "greenvale", "tiles", "slope.tqm"), "a ramp tile rising 3 towards the front", [
         mesh("slope", None, (0, 0, 0), material(1, "ground", (1, 1, 1), "ground.tga"), geometry(quads))])
+    # The flat tile in the level's own grass, which a battle loads with the level (ground.tqm's
+    # grass.bmp is not among a level's textures).
+    write(os.path.join("planets", "greenvale", "tiles", "flat.tqm"), "a flat grass tile of the level", [
+        mesh("flat", None, (0, 0, 0), material(1, "ground", (1, 1, 1), "ground.tga"), geometry(ground))])
 
     skin = material(1, "skin", (0.3, 0.6, 0.2))
     # The tunic in the key hue (300 degrees), which each race's colour replaces.
