@@ -25,7 +25,8 @@ Dialogs
     on the right from (600, 400) and (556, 400), 44 pixels apart; alerts expire after 7 s.
   The icons of the overlay (see "Heads-up icons" below): "Spell_Icon", "Wizard_Spotted_Icon",
   "Remove_Top_Icon" (600, 30), "Diplomacy_Setup_Icon" (556, 30), "Pause_Icon" in the middle, each
-  with its tooltip item, and the countdown clocks at the top middle (320, 410).
+  with its tooltip item, and the countdown clocks at the top middle (320, 410), at 0.4 (a disc of
+  about 25 pixels' radius, level with the scanner map).
   The message display "Messages" under the clocks (see "Messages" below).
 - "Bank_Test": a resource bank for the banks' tests, on Widget_Test's flat backdrop: "Bank" with two
   rows, "Row0" of 3 slots from (100, 200) and "Row1" of 2 from (100, 150), 10 pixels apart; "Entry"
@@ -133,7 +134,7 @@ def bank(tag, step, stem, rows, extra=()):
 
 
 def overlay():
-    lines = icon_items() + countdown_items((320, 410)) + scanner_league_count_items() + message_items() + (bank("Inventory_Resource_Bank", (44, 0), "Inventory_Row", [((40, 30), 12)])
+    lines = icon_items() + countdown_items((320, 410), 0.4) + scanner_league_count_items() + message_items() + (bank("Inventory_Resource_Bank", (44, 0), "Inventory_Row", [((40, 30), 12)])
              + wizard_icon_items()
              + bank("Conversation_Resource_Bank", (0, -48), "Conversation_Row", [((30, 400), 4)])
              + bank("Player_Alert_Resource_Bank", (0, -44), "Player_Alert_Row", [((600, 400), 5), ((556, 400), 5)],
@@ -325,12 +326,12 @@ COUNTDOWN_ICON = ["model portmanteauclock", "depth 5", "UpdateInterval 1",
                   "TimeElapsedTextureFileName countdown_elapsed.tga"]
 
 
-def countdown_items(at=(580, 420)):
-    """The overlay's three countdown icons and their tooltip (also in Countdown_Test)."""
-    where = "position %d %d" % at
-    return [kit.item("Campaign_Countdown_Timer_Icon", None, [where, "Countdown"] + COUNTDOWN_ICON),
-            kit.item("SP_Countdown_Timer_Icon", None, [where, "Countdown"] + COUNTDOWN_ICON),
-            kit.item("MP_Countdown_Timer_Icon", None, [where] + COUNTDOWN_ICON),
+def countdown_items(at=(580, 420), scale=None):
+    """The overlay's three countdown icons and their tooltip (also in Countdown_Test, at full size)."""
+    where = ["position %d %d" % at] + (["scale %s %s 1" % (kit.num(scale), kit.num(scale))] if scale else [])
+    return [kit.item("Campaign_Countdown_Timer_Icon", None, where + ["Countdown"] + COUNTDOWN_ICON),
+            kit.item("SP_Countdown_Timer_Icon", None, where + ["Countdown"] + COUNTDOWN_ICON),
+            kit.item("MP_Countdown_Timer_Icon", None, where + COUNTDOWN_ICON),
             kit.item("Countdown_Timer_Tooltip", "board", ["position -40 -80", "depth 2",
                                                           "font gui/fonts/caption_idle.fnt"])]
 
