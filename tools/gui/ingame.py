@@ -631,7 +631,7 @@ def icon_items():
 # The scanner map, the league table and the creature count icon of "Ingame_Gui_Overlay".
 #
 # - "Scanner_Map" at (460, 410): a disc of radius 50 ("scanner_map.mtd": the green map picture
-#   and, on its second stage, the fog of war) in a gold ring of 56; dots of 3, crosses of 4,
+#   and, on its second stage, the fog of war) in a gold ring of 56; dots of 4, crosses of 6,
 #   flashing 0.25 s of every 0.5 s for 5 s after a hit; a compass arrow on an orbit of 53, a
 #   view indicator frame, places of power (a yellow diamond, "scanner_pop.mtd") and portals (a
 #   cyan ring pulsing 1 s of every 2 s).
@@ -643,7 +643,7 @@ def scanner_league_count_items():
     scanner = ["position 460 410", "depth 4",
                "Map_Texture " + TEXTURES + "scanner_map.mtd", "Map_Radius 50",
                "Border_Texture scanner_ring_a.tga", "Border_Radius 56",
-               "Dot_Size 3", "Cross_Radius 4",
+               "Dot_Size 4", "Cross_Radius 6",
                "POP_Radius 4", "POP_Texture " + TEXTURES + "scanner_pop.mtd",
                "EEP_Radius 5", "EEP_Texture scanner_portal_a.tga",
                "Map_Brightness 1",
