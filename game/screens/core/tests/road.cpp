@@ -168,6 +168,7 @@ void Road::waitUntil(const std::string& label, std::function<bool()> condition, 
             if (frame - waitStart_ > bound)
             {
                 failures.push_back("no " + label + " within the bound, at " + whereAt());
+                writePicture("no " + label);
                 GameApp::instance().quit();
             }
             return false;
@@ -255,15 +256,20 @@ void Road::pushButton(int which, bool down)
 
 void Road::key(SDL_Scancode code)
 {
-    for (const bool down : {true, false})
-        push("key", [code, down](std::uint32_t window) {
-            SDL_Event event{};
-            event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-            event.key.windowID = window;
-            event.key.keysym.scancode = code;
-            event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-            SDL_PushEvent(&event);
-        });
+    keyEvent(code, true);
+    keyEvent(code, false);
+}
+
+void Road::keyEvent(SDL_Scancode code, bool down)
+{
+    push("key", [code, down](std::uint32_t window) {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.windowID = window;
+        event.key.keysym.scancode = code;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        SDL_PushEvent(&event);
+    });
 }
 
 void Road::typeText(const std::string& typed)
@@ -311,15 +317,22 @@ void Road::drag(Place from, Place to, int steps)
 
 void Road::picture(const std::string& label)
 {
-    check("picture", [this, label] {
-        if (!VLGuiManager::instance().renderEnabled())
-            return;
-        char name[16];
-        std::snprintf(name, sizeof name, "%02d_", ++pictures_);
-        const rentest::Frame shot = rentest::readBack();
-        const std::string path = (folder_ / (name + label + ".png")).string();
-        if (!platform::gfx::writePngFile(path, shot.width, shot.height, shot.pixels, false))
-            failures.push_back("no picture " + path);
-    });
+    check("picture", [this, label] { writePicture(label); });
+}
+
+void Road::writePicture(const std::string& label)
+{
+    if (!VLGuiManager::instance().renderEnabled())
+        return;
+    char name[16];
+    std::snprintf(name, sizeof name, "%02d_", ++pictures_);
+    const rentest::Frame shot = rentest::readBack();
+    std::string file = label;
+    for (char& c : file)
+        if (c == ' ' || c == '\'' || c == '/')
+            c = '_';
+    const std::string path = (folder_ / (name + file + ".png")).string();
+    if (!platform::gfx::writePngFile(path, shot.width, shot.height, shot.pixels, false))
+        failures.push_back("no picture " + path);
 }
 } // namespace roadtest

@@ -124,6 +124,8 @@ protected:
     void pushButton(int which, bool down);
     // A key pressed and released, a step each.
     void key(SDL_Scancode code);
+    // A key pressed, or released: held between the two.
+    void keyEvent(SDL_Scancode code, bool down);
     // The text typed, as the keyboard's text input gives it.
     void typeText(const std::string& typed);
     // The pointer there, two frames for its target to be picked, then a press and a release.
@@ -131,7 +133,8 @@ protected:
     void click(Spot spot);
     // The pointer there, pressed, moved there in steps, released.
     void drag(Place from, Place to, int steps = 4);
-    // The frame read back into <folder>/NN_<label>.png.
+    // The frame read back into <folder>/NN_<label>.png, when its step acts; a wait that runs out
+    // leaves one of the frame it ended on.
     void picture(const std::string& label);
 
     // Where the pointer was last sent.
@@ -141,6 +144,8 @@ protected:
     int waitStart_ = -1;
 
 private:
+    void writePicture(const std::string& label);
+
     Spot pointer_{0, 0};
     std::filesystem::path folder_;
     bool pushes_;

@@ -14,6 +14,7 @@
 #include "game/screens/campaign/realmmapcontext.hpp"
 #include "game/screens/campaign/realmmapimpl.hpp"
 #include "game/screens/campaign/realmmaplocator.hpp"
+#include "game/screens/campaign/realmmapregionlocator.hpp"
 #include "game/screens/campaign/regionpreviewscreen.hpp"
 #include "game/screens/campaign/spportmanteaucontext.hpp"
 #include "game/screens/campaign/talisman.hpp"
@@ -34,7 +35,11 @@
 #include "game/screens/core/contextsequencer.hpp"
 #include "game/screens/core/dialogtext.hpp"
 #include "game/screens/core/guimanager.hpp"
+#include "game/screens/core/database.hpp"
+#include "game/screens/core/scenariodata.hpp"
+#include "game/screens/frontend/campaigndescriptor.hpp"
 #include "game/screens/frontend/savedgamestore.hpp"
+#include "game/logic/campaign/region.hpp"
 
 #include "game/screens/core/listbox.hpp"
 
@@ -134,9 +139,13 @@ private:
     void planA();
     // The centre bank's first talisman on the portmanteau screen; null elsewhere.
     const VLGuiTalisman* centreTalisman() const;
+    // The realm map's locator of the region; null elsewhere.
+    const VLGuiRealmMapRegionLocator* regionLocator(const char* pName) const;
     void act(std::function<void()> body) { check("act", std::move(body)); }
 
     char run_;
+    // The retry save listed on the enter-region screen.
+    VLGuiTimePoint retryBefore_;
 };
 
 std::string Road::whereAt() const
@@ -322,9 +331,12 @@ void Road::planA()
     act(
         [this]
         {
-            if (VLGuiSavedGameStore::instance().retrySaves().size() != 1)
-                failures.push_back(std::to_string(VLGuiSavedGameStore::instance().retrySaves().size()) +
+            const VLGuiSavedGameStore& store = VLGuiSavedGameStore::instance();
+            if (store.retrySaves().size() != 1)
+                failures.push_back(std::to_string(store.retrySaves().size()) +
                                    " retry saves listed on the enter-region screen, not 1");
+            else
+                retryBefore_ = store.retrySaves().begin()->first;
             const auto* pContext = dynamic_cast<const VLGuiRegionPreviewContext*>(context());
             const VLGuiRegionPreviewScreen* pScreen = pContext ? pContext->previewScreen() : nullptr;
             if (!pScreen || !pScreen->difficultyList() || !pScreen->difficultyList()->hasSelection() ||
@@ -468,10 +480,115 @@ void Road::planA()
                 failures.push_back("health's Plus is not disabled with 25 points left");
         });
     picture("mana_bought");
+
+    // Realm: the map writes the automatic saves, a retry point in place of the enter-region
+    // screen's and a save titled by 10552 with the scenario's name, which keeps a retry copy of
+    // its own.
+    click([] { return roadtest::itemSpot("Campaign_Character_Screen", "Realm_Button"); });
+    waitUntil("VLGuiRealmMapContext after the battle", [this] { return current() == "VLGuiRealmMapContext"; });
     act(
         [this]
         {
-            // Driven this far: the spending, the save and the load follow from here.
+            const VLGuiSavedGameStore& store = VLGuiSavedGameStore::instance();
+            const VLGuiRealmMapImpl* pMap = realmMap();
+            const VLGuiCampaignDescriptor* pRetry = pMap ? &pMap->campaign.retryDescriptor() : nullptr;
+            if (store.retrySaves().count(retryBefore_) != 0)
+                failures.push_back("the enter-region screen's retry save is still listed after the battle");
+            if (!pRetry || !pRetry->fileExists() || store.retrySaves().count(pRetry->timePoint()) == 0)
+                failures.push_back("the campaign on the map has no listed retry save of its own");
+            if (store.retrySaves().size() != 2)
+                failures.push_back(std::to_string(store.retrySaves().size()) +
+                                   " retry saves listed on the map, not the campaign's and the save's copy");
+            const VLGuiScenarioData& scenario = VLGuiDataBase::instance().singlePlayerScenario("sp_greenvale");
+            const std::string title(
+                GuiResourceString(10552, GuiResourceString(scenario.displayStringId()).text()).text().view());
+            if (store.savedGames().size() != 1 || store.savedGames().begin()->second->name().view() != title)
+                failures.push_back(std::to_string(store.savedGames().size()) + " saves listed, not one titled \"" +
+                                   title + "\"");
+            if (variableValue(VLGuiCampaign::wantsAutoSaveVariable()) != 0)
+                failures.push_back("WantsAutoSave is not cleared by the map's saves");
+        });
+    waitUntil(
+        "an interactive realm map after the battle",
+        [this]
+        {
+            const VLGuiRealmMapImpl* pMap = realmMap();
+            return pMap && pMap->state == VLGuiRealmMapImpl::INTERACTIVE;
+        },
+        mapFrameBound);
+    waitFrames(8);
+    picture("realm_map_after_battle");
+    act(
+        [this]
+        {
+            const VLGuiRealmMapRegionLocator* pMeadow = regionLocator("meadow");
+            if (!pMeadow || pMeadow->stateVisual().view() != std::string_view("show_complete_unlocked"))
+                failures.push_back("the meadow shows \"" +
+                                   (pMeadow ? std::string(pMeadow->stateVisual().view()) : std::string("-")) +
+                                   "\", not show_complete_unlocked");
+        });
+    // Ridge, unlocked by the rules, takes the pointer and shows its tooltip: not complete.
+    // It lies beyond the screen's top right: Up held until it is below the title, Left until its
+    // tooltip has room beside it, then the camera left to settle.
+    const auto pRidge = std::make_shared<Spot>();
+    keyEvent(SDL_SCANCODE_UP, true);
+    waitUntil(
+        "the ridge coming onto the screen",
+        [this, pRidge] { return locatorPoint("ridge", pRidge.get()) && pRidge->y <= 330; }, mapFrameBound);
+    keyEvent(SDL_SCANCODE_UP, false);
+    keyEvent(SDL_SCANCODE_LEFT, true);
+    waitUntil(
+        "the ridge towards the middle",
+        [this, pRidge] { return locatorPoint("ridge", pRidge.get()) && pRidge->x <= 420; }, mapFrameBound);
+    keyEvent(SDL_SCANCODE_LEFT, false);
+    const auto pStill = std::make_shared<int>(0);
+    waitUntil(
+        "the camera settled over the ridge",
+        [this, pRidge, pStill]
+        {
+            const Spot before = *pRidge;
+            if (!locatorPoint("ridge", pRidge.get()))
+                return false;
+            *pStill = before.x == pRidge->x && before.y == pRidge->y ? *pStill + 1 : 0;
+            return *pStill >= 10;
+        },
+        mapFrameBound);
+    moveTo([pRidge] { return onWindow(*pRidge); });
+    const auto pRidgeTip = std::make_shared<std::string>();
+    waitUntil(
+        "the ridge's tooltip",
+        [this, pRidgeTip]
+        {
+            const VLGuiRealmMapRegionLocator* pLocator = regionLocator("ridge");
+            if (!pLocator)
+                return false;
+            *pRidgeTip = pmscreentest::toolTipUnder(pLocator->anchor());
+            return !pRidgeTip->empty();
+        },
+        mapFrameBound);
+    act(
+        [this, pRidgeTip]
+        {
+            const VLGuiRealmMapRegionLocator* pLocator = regionLocator("ridge");
+            if (!pLocator || pLocator->isDisabled() || !pLocator->isCursorOver())
+            {
+                failures.push_back("the ridge does not take the pointer");
+                return;
+            }
+            const VLLogRegion& region = pLocator->region();
+            ctl_vector<string> arguments;
+            arguments.push_back(GuiResourceString(std::uint32_t(region.displayStringId())).text());
+            arguments.push_back(GuiResourceString(std::uint32_t(region.descriptionStringId())).text());
+            arguments.push_back(GuiResourceString(10212).text());
+            const std::string expected(GuiResourceString(10213, arguments).text().view());
+            if (*pRidgeTip != expected)
+                failures.push_back("the ridge's tooltip reads \"" + *pRidgeTip + "\", not \"" + expected + "\"");
+        });
+    picture("ridge_pointed_at");
+    act(
+        [this]
+        {
+            // Driven this far: the save and the load follow from here.
             reachedEnd = true;
             GameApp::instance().quit();
         });
@@ -483,6 +600,17 @@ const VLGuiTalisman* Road::centreTalisman() const
     if (!pContext || !pContext->screen() || pContext->screen()->bank(1).talismans().empty())
         return nullptr;
     return pContext->screen()->bank(1).talismans()[0];
+}
+
+const VLGuiRealmMapRegionLocator* Road::regionLocator(const char* pName) const
+{
+    const VLGuiRealmMapImpl* pMap = realmMap();
+    if (!pMap)
+        return nullptr;
+    for (const auto& pLocator : pMap->locators)
+        if (pLocator->model().name().text() == pName)
+            return dynamic_cast<const VLGuiRealmMapRegionLocator*>(pLocator.get());
+    return nullptr;
 }
 
 VLGuiRealmMapImpl* Road::realmMap() const
@@ -574,6 +702,7 @@ TEST(CampaignRoad, ANewCampaignIsCancelledThenTheSelectedOneGoesFromItsRealmMapT
                                             "VLGuiIngameScrollDisplayContext",
                                             "VLGuiInGameContext",
                                             "VLGuiCampaignBattleWonMenuContext",
-                                            "VLGuiCampaignCharacterScreenContext"};
+                                            "VLGuiCampaignCharacterScreenContext",
+                                            "VLGuiRealmMapContext"};
     EXPECT_EQ(contextNames('A'), expected);
 }
