@@ -38,7 +38,13 @@
 #include "game/screens/core/database.hpp"
 #include "game/screens/core/scenariodata.hpp"
 #include "game/screens/frontend/campaigndescriptor.hpp"
+#include "game/screens/frontend/campaignescapemenu.hpp"
+#include "game/screens/frontend/campaignescapemenucontext.hpp"
 #include "game/screens/frontend/savedgamestore.hpp"
+#include "game/screens/frontend/savegamemenu.hpp"
+#include "game/screens/frontend/savegamemenucontext.hpp"
+#include "game/screens/core/editbox.hpp"
+#include "persistence/persistence.hpp"
 #include "game/logic/campaign/region.hpp"
 
 #include "game/screens/core/listbox.hpp"
@@ -71,6 +77,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -137,6 +144,12 @@ private:
     bool locatorPoint(const char* pName, Spot* pPoint) const;
 
     void planA();
+    // From the map: the campaign saved as "capstone", its body written, the main menu, the shutdown.
+    void planSaveAndLeave();
+    // The save menu on the screen; null elsewhere.
+    const VLGuiSaveGameMenu* saveMenu() const;
+    // The campaign's body into <run folder>/campaign.body.
+    void writeCampaignBody(const VLGuiCampaign& campaign);
     // The centre bank's first talisman on the portmanteau screen; null elsewhere.
     const VLGuiTalisman* centreTalisman() const;
     // The realm map's locator of the region; null elsewhere.
@@ -146,6 +159,8 @@ private:
     char run_;
     // The retry save listed on the enter-region screen.
     VLGuiTimePoint retryBefore_;
+    // The campaign's retry save when it is quit.
+    VLGuiTimePoint retryAtEnd_;
 };
 
 std::string Road::whereAt() const
@@ -585,13 +600,132 @@ void Road::planA()
                 failures.push_back("the ridge's tooltip reads \"" + *pRidgeTip + "\", not \"" + expected + "\"");
         });
     picture("ridge_pointed_at");
+    planSaveAndLeave();
+}
+
+void Road::planSaveAndLeave()
+{
+    // Options: the campaign's menu between battles; Save Game: the save menu, the automatic save
+    // selected and its name in the edit box. The name cleared by Backspace, "capstone" typed, Save.
+    click([] { return roadtest::itemSpot("Realm_Map", "Options_Button"); });
+    waitFor("VLGuiCampaignEscapeMenuContext");
     act(
         [this]
         {
-            // Driven this far: the save and the load follow from here.
-            reachedEnd = true;
-            GameApp::instance().quit();
+            const auto* pContext = dynamic_cast<const VLGuiCampaignEscapeMenuContext*>(context());
+            const VLGuiCampaignEscapeMenu* pMenu = pContext ? pContext->menu() : nullptr;
+            // Between battles: the dialog without Retry.
+            if (!pMenu || pMenu->retryButton())
+                failures.push_back("Options on the map opens the escape menu of a battle");
         });
+    click([] { return roadtest::itemSpot("Campaign_Options_Menu", "Save_Game_Button", -100.0f); });
+    waitFor("VLGuiSaveGameMenuContext");
+    click([] { return roadtest::itemSpot("Save_Game_Menu", "Edit_Frame", 140.0f); });
+    waitFrames(2);
+    const auto pSince = std::make_shared<int>(0);
+    waitUntil("the save's name cleared",
+              [this, pSince]
+              {
+                  const VLGuiSaveGameMenu* pMenu = saveMenu();
+                  if (!pMenu)
+                      return false;
+                  if (pMenu->editBox().text().view().empty())
+                      return true;
+                  // A Backspace every third frame: pressed, released, a frame for the edit box.
+                  const int step = (*pSince)++ % 3;
+                  if (step < 2)
+                  {
+                      SDL_Event event{};
+                      event.type = step == 0 ? SDL_KEYDOWN : SDL_KEYUP;
+                      event.key.windowID = GameApp::instance().window().id();
+                      event.key.keysym.scancode = SDL_SCANCODE_BACKSPACE;
+                      event.key.state = step == 0 ? SDL_PRESSED : SDL_RELEASED;
+                      SDL_PushEvent(&event);
+                  }
+                  return false;
+              });
+    typeText("capstone");
+    waitFrames(2);
+    act(
+        [this]
+        {
+            const VLGuiSaveGameMenu* pMenu = saveMenu();
+            if (!pMenu || pMenu->editBox().text().view() != std::string_view("capstone"))
+                failures.push_back("the save menu's edit box does not read capstone");
+        });
+    picture("save_menu_typed");
+    click([] { return roadtest::itemSpot("Save_Game_Menu", "Save_Button", -100.0f); });
+    waitFor("VLGuiCampaignEscapeMenuContext");
+    act(
+        [this]
+        {
+            const VLGuiSavedGameStore::Descriptors& saves = VLGuiSavedGameStore::instance().savedGames();
+            if (saves.size() != 2 || saves.begin()->second->name().view() != std::string_view("capstone"))
+                failures.push_back("the saves are not capstone, then the automatic one");
+        });
+    // Return: the map again, no tour and no save.
+    click([] { return roadtest::itemSpot("Campaign_Options_Menu", "Return_Button", -100.0f); });
+    waitUntil("VLGuiRealmMapContext after the save", [this] { return current() == "VLGuiRealmMapContext"; });
+    waitUntil(
+        "an interactive realm map after the save",
+        [this]
+        {
+            const VLGuiRealmMapImpl* pMap = realmMap();
+            return pMap && pMap->state == VLGuiRealmMapImpl::INTERACTIVE;
+        },
+        mapFrameBound);
+    waitFrames(8);
+    picture("realm_map_saved");
+    act(
+        [this]
+        {
+            const VLGuiRealmMapImpl* pMap = realmMap();
+            if (!pMap)
+                return;
+            if (VLGuiSavedGameStore::instance().savedGames().size() != 2)
+                failures.push_back("the map after the save wrote another save");
+            retryAtEnd_ = pMap->campaign.retryDescriptor().timePoint();
+            writeCampaignBody(pMap->campaign);
+        });
+
+    // Options, Quit Game, Yes: the main menu, the campaign deleted with its retry save.
+    click([] { return roadtest::itemSpot("Realm_Map", "Options_Button"); });
+    waitFor("VLGuiCampaignEscapeMenuContext");
+    click([] { return roadtest::itemSpot("Campaign_Options_Menu", "Quit_Game_Button", -100.0f); });
+    waitFrames(6);
+    picture("quit_campaign_question");
+    click([] { return roadtest::itemSpot("Big_Message_Popup_Yes_Or_No", "Yes_Button", -50.0f); });
+    waitFor("VLGuiMainMenuContext");
+    act(
+        [this]
+        {
+            const VLGuiSavedGameStore& store = VLGuiSavedGameStore::instance();
+            if (!retryAtEnd_.isSet() || store.retrySaves().count(retryAtEnd_) != 0)
+                failures.push_back("the quit campaign's retry save is still listed");
+            if (store.savedGames().size() != 2)
+                failures.push_back(std::to_string(store.savedGames().size()) + " saves listed at the main menu, not 2");
+        });
+    // Quit, Yes: the shutdown.
+    click([] { return roadtest::itemSpot("Main_Menu", "Quit_Button", -100.0f); });
+    waitFrames(6);
+    picture("quit_question");
+    click([] { return roadtest::itemSpot("Big_Message_Popup_Yes_Or_No", "Yes_Button", -50.0f); });
+    check("end", [this] { reachedEnd = true; });
+}
+
+const VLGuiSaveGameMenu* Road::saveMenu() const
+{
+    const auto* pContext = dynamic_cast<const VLGuiSaveGameMenuContext*>(context());
+    return pContext ? pContext->menu() : nullptr;
+}
+
+void Road::writeCampaignBody(const VLGuiCampaign& campaign)
+{
+    std::ofstream file(folder() / "campaign.body", std::ios::binary);
+    PerOstream out(file);
+    campaign.writeBody(out);
+    if (out.failed() || !file)
+        failures.push_back("the campaign's body could not be written");
 }
 
 const VLGuiTalisman* Road::centreTalisman() const
@@ -703,6 +837,13 @@ TEST(CampaignRoad, ANewCampaignIsCancelledThenTheSelectedOneGoesFromItsRealmMapT
                                             "VLGuiInGameContext",
                                             "VLGuiCampaignBattleWonMenuContext",
                                             "VLGuiCampaignCharacterScreenContext",
-                                            "VLGuiRealmMapContext"};
+                                            "VLGuiRealmMapContext",
+                                            "VLGuiCampaignEscapeMenuContext",
+                                            "VLGuiSaveGameMenuContext",
+                                            "VLGuiCampaignEscapeMenuContext",
+                                            "VLGuiRealmMapContext",
+                                            "VLGuiCampaignEscapeMenuContext",
+                                            "VLGuiMainMenuContext",
+                                            "VLGuiShutdownContext"};
     EXPECT_EQ(contextNames('A'), expected);
 }
