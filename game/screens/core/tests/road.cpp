@@ -7,6 +7,9 @@
 #include "game/screens/core/dialogitemdata.hpp"
 #include "game/screens/core/guimanager.hpp"
 
+#include "base/tasks/progresstask.hpp"
+#include "base/tasks/progresstaskrepository.hpp"
+#include "base/tasks/progresstasksequence.hpp"
 #include "containers/string.hpp"
 #include "system/registry.hpp"
 #include "gui/context.hpp"
@@ -97,6 +100,18 @@ int runRoad(Road& road, char run)
     for (const std::string& failure : road.failures)
         ADD_FAILURE() << "run " << run << ": " << failure;
     return status;
+}
+
+void reportLoadSteps(std::string_view sequence, unsigned version)
+{
+    BaseProgressTaskRepository& repository = VLGuiManager::instance().progressData();
+    if (!repository.hasSequence(sequence, version))
+        return;
+    const BaseProgressTaskSequence* pSequence = repository.sequence(sequence, version);
+    std::ostringstream out;
+    for (std::size_t i = 0; i < pSequence->taskCount(); ++i)
+        out << *pSequence->task(i);
+    std::printf("load steps of %.*s:\n%s", int(sequence.size()), sequence.data(), out.str().c_str());
 }
 
 Road::Road(std::filesystem::path folder, bool pushes) : folder_(std::move(folder)), pushes_(pushes) {}
@@ -206,6 +221,19 @@ void Road::planNow(const std::function<void()>& body)
     body();
     std::swap(planned, steps_);
     steps_.insert(steps_.begin() + std::ptrdiff_t(next_ + 1), planned.begin(), planned.end());
+}
+
+void Road::startUp()
+{
+    waitFor("VLGuiZareBrenwickIdentContext", 20);
+    key(SDL_SCANCODE_SPACE);
+    waitFor("VLGuiZareOrvaneContext", 20);
+    moveTo([] { return Spot{320, 240}; });
+    button(SDL_BUTTON_LEFT, true);
+    button(SDL_BUTTON_LEFT, false);
+    waitFor("VLGuiZareContext", 20);
+    key(SDL_SCANCODE_RETURN);
+    waitFor("VLGuiMainMenuContext");
 }
 
 void Road::push(const std::string& label, std::function<void(std::uint32_t window)> event)

@@ -18,6 +18,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class GuiContext;
@@ -54,6 +55,10 @@ std::string contextName(const VLGuiContextSequencer* pSequencer);
 std::string text(const string& s);
 
 class Road;
+
+// The step times of the progress sequence as the GUI's progress data holds them, printed; nothing
+// without the sequence.
+void reportLoadSteps(std::string_view sequence, unsigned version);
 
 // The registry's user section as a windowed game on this machine has it: the company's and
 // product's names, windowed mode.
@@ -112,6 +117,9 @@ protected:
     void waitFrames(int frames);
     // The steps the body plans go right after the step acting now, before the rest of the script.
     void planNow(const std::function<void()>& body);
+    // The start-up to the main menu: Space ends the ident, a click the publisher's film, Return
+    // the intro; a picture of each.
+    void startUp();
 
     // An input event, pushed when the road pushes.
     void push(const std::string& label, std::function<void(std::uint32_t window)> event);

@@ -14,6 +14,7 @@
 #include "game/screens/campaign/realmmapcontext.hpp"
 #include "game/screens/campaign/realmmapimpl.hpp"
 #include "game/screens/campaign/realmmaplocator.hpp"
+#include "game/screens/campaign/realmmapportallocator.hpp"
 #include "game/screens/campaign/realmmapregionlocator.hpp"
 #include "game/screens/campaign/regionpreviewscreen.hpp"
 #include "game/screens/campaign/spportmanteaucontext.hpp"
@@ -40,12 +41,19 @@
 #include "game/screens/frontend/campaigndescriptor.hpp"
 #include "game/screens/frontend/campaignescapemenu.hpp"
 #include "game/screens/frontend/campaignescapemenucontext.hpp"
+#include "game/screens/frontend/loadsavedgamemenu.hpp"
+#include "game/screens/frontend/loadsavedgamemenucontext.hpp"
+#include "game/screens/frontend/savedgamerow.hpp"
 #include "game/screens/frontend/savedgamestore.hpp"
+#include "game/logic/scenario/cast.hpp"
+#include "game/logic/scenario/characterdata.hpp"
+#include "game/logic/spells/experiencepot.hpp"
 #include "game/screens/frontend/savegamemenu.hpp"
 #include "game/screens/frontend/savegamemenucontext.hpp"
 #include "game/screens/core/editbox.hpp"
 #include "persistence/persistence.hpp"
 #include "game/logic/campaign/region.hpp"
+#include "game/logic/campaign/realmportal.hpp"
 
 #include "game/screens/core/listbox.hpp"
 
@@ -136,6 +144,8 @@ private:
     {
         if (run_ == 'A')
             planA();
+        else
+            planB();
     }
     // The realm map's state with the context, when a wait runs out on it.
     std::string whereAt() const override;
@@ -146,6 +156,10 @@ private:
     void planA();
     // From the map: the campaign saved as "capstone", its body written, the main menu, the shutdown.
     void planSaveAndLeave();
+    // From the map: Options, Quit Game, Yes, the main menu; Quit, Yes, the shutdown.
+    void planLeave();
+    // The capstone save loaded from the main menu and the campaign compared on its map, then leave.
+    void planB();
     // The save menu on the screen; null elsewhere.
     const VLGuiSaveGameMenu* saveMenu() const;
     // The campaign's body into <run folder>/campaign.body.
@@ -174,16 +188,7 @@ std::string Road::whereAt() const
 
 void Road::planA()
 {
-    // The start-up: Space ends the ident, a click the publisher's film, Return the intro.
-    waitFor("VLGuiZareBrenwickIdentContext", 20);
-    key(SDL_SCANCODE_SPACE);
-    waitFor("VLGuiZareOrvaneContext", 20);
-    moveTo([] { return Spot{320, 240}; });
-    button(SDL_BUTTON_LEFT, true);
-    button(SDL_BUTTON_LEFT, false);
-    waitFor("VLGuiZareContext", 20);
-    key(SDL_SCANCODE_RETURN);
-    waitFor("VLGuiMainMenuContext");
+    startUp();
 
     // New Game; Space in the campaign film's first frame ends it on the start-campaign screen.
     click(onWindow(newGame));
@@ -363,6 +368,7 @@ void Road::planA()
     act(
         []
         {
+            roadtest::reportLoadSteps("Load_Campaign_Game", 1);
             SimTime& clock = SimManager::instance().simTime();
             clock.rate(1000.0);
             clock.maxFrameTime(frameStep);
@@ -684,11 +690,23 @@ void Road::planSaveAndLeave()
                 return;
             if (VLGuiSavedGameStore::instance().savedGames().size() != 2)
                 failures.push_back("the map after the save wrote another save");
-            retryAtEnd_ = pMap->campaign.retryDescriptor().timePoint();
+            if (!pMap->campaign.retryDescriptor().fileExists())
+                failures.push_back("the saved campaign has no retry save of its own");
             writeCampaignBody(pMap->campaign);
         });
 
+    planLeave();
+}
+
+void Road::planLeave()
+{
     // Options, Quit Game, Yes: the main menu, the campaign deleted with its retry save.
+    act(
+        [this]
+        {
+            if (const VLGuiRealmMapImpl* pMap = realmMap())
+                retryAtEnd_ = pMap->campaign.retryDescriptor().timePoint();
+        });
     click([] { return roadtest::itemSpot("Realm_Map", "Options_Button"); });
     waitFor("VLGuiCampaignEscapeMenuContext");
     click([] { return roadtest::itemSpot("Campaign_Options_Menu", "Quit_Game_Button", -100.0f); });
@@ -700,10 +718,14 @@ void Road::planSaveAndLeave()
         [this]
         {
             const VLGuiSavedGameStore& store = VLGuiSavedGameStore::instance();
-            if (!retryAtEnd_.isSet() || store.retrySaves().count(retryAtEnd_) != 0)
+            if (retryAtEnd_.isSet() && store.retrySaves().count(retryAtEnd_) != 0)
                 failures.push_back("the quit campaign's retry save is still listed");
             if (store.savedGames().size() != 2)
                 failures.push_back(std::to_string(store.savedGames().size()) + " saves listed at the main menu, not 2");
+            // Each save keeps a retry copy of its own.
+            if (store.retrySaves().size() != 2)
+                failures.push_back(std::to_string(store.retrySaves().size()) +
+                                   " retry saves listed at the main menu, not the two saves' copies");
         });
     // Quit, Yes: the shutdown.
     click([] { return roadtest::itemSpot("Main_Menu", "Quit_Button", -100.0f); });
@@ -721,11 +743,16 @@ const VLGuiSaveGameMenu* Road::saveMenu() const
 
 void Road::writeCampaignBody(const VLGuiCampaign& campaign)
 {
-    std::ofstream file(folder() / "campaign.body", std::ios::binary);
-    PerOstream out(file);
-    campaign.writeBody(out);
-    if (out.failed() || !file)
-        failures.push_back("the campaign's body could not be written");
+    {
+        std::ofstream file(folder() / "campaign.body", std::ios::binary);
+        PerOstream out(file);
+        campaign.writeBody(out);
+        if (out.failed() || !file)
+            failures.push_back("the campaign's body could not be written");
+    }
+    std::ostringstream print;
+    print << campaign;
+    testsupport::writeFile(folder() / "campaign.txt", print.str());
 }
 
 const VLGuiTalisman* Road::centreTalisman() const
@@ -745,6 +772,87 @@ const VLGuiRealmMapRegionLocator* Road::regionLocator(const char* pName) const
         if (pLocator->model().name().text() == pName)
             return dynamic_cast<const VLGuiRealmMapRegionLocator*>(pLocator.get());
     return nullptr;
+}
+
+void Road::planB()
+{
+    startUp();
+    // Load Game: capstone first, then the automatic save; capstone, OK.
+    click([] { return roadtest::itemSpot("Main_Menu", "Load_Game_Button", -100.0f); });
+    waitFor("VLGuiLoadSavedGameMenuContext");
+    act(
+        [this]
+        {
+            const auto* pContext = dynamic_cast<const VLGuiLoadSavedGameMenuContext*>(context());
+            const VLGuiLoadSavedGameMenu* pMenu = pContext ? pContext->menu() : nullptr;
+            const VLGuiSavedGameStore::Descriptors& saves = VLGuiSavedGameStore::instance().savedGames();
+            std::vector<std::string> rows, expected;
+            for (std::size_t i = 0; pMenu && i < pMenu->listBox().size(); ++i)
+                rows.emplace_back(pMenu->listBox().itemText(i).c_str());
+            for (const auto& [time, pSave] : saves)
+                expected.emplace_back(vlGuiSavedGameRowText(*pSave).c_str());
+            if (saves.size() != 2 || saves.begin()->second->name().view() != std::string_view("capstone") ||
+                rows != expected)
+                failures.push_back("the load menu does not list capstone, then the automatic save");
+        });
+    click([] { return roadtest::listEntrySpot("Load_Saved_Game_Menu", "List_Frame", 0); });
+    waitFrames(2);
+    picture("capstone_chosen");
+    click([] { return roadtest::itemSpot("Load_Saved_Game_Menu", "OK_Button", -100.0f); });
+    waitUntil("VLGuiGameLoadingContext", [this] { return current() == "VLGuiGameLoadingContext"; });
+    waitUntil("VLGuiRealmMapContext after the load", [this] { return current() == "VLGuiRealmMapContext"; });
+    act([] { roadtest::reportLoadSteps("Load_Saved_Campaign", 2); });
+    waitUntil(
+        "an interactive realm map after the load",
+        [this]
+        {
+            const VLGuiRealmMapImpl* pMap = realmMap();
+            return pMap && pMap->state == VLGuiRealmMapImpl::INTERACTIVE;
+        },
+        mapFrameBound);
+    waitFrames(8);
+    picture("realm_map_loaded");
+    act(
+        [this]
+        {
+            const VLGuiRealmMapImpl* pMap = realmMap();
+            if (!pMap)
+                return;
+            if (!pMap->tourTurns.empty())
+                failures.push_back("the loaded campaign's map toured");
+            const VLGuiRealmMapRegionLocator* pMeadow = regionLocator("meadow");
+            const VLGuiRealmMapRegionLocator* pRidge = regionLocator("ridge");
+            const VLGuiRealmMapPortalLocator* pPass = nullptr;
+            for (const auto& pLocator : pMap->locators)
+                if (pLocator->model().name().text() == "pass")
+                    pPass = dynamic_cast<const VLGuiRealmMapPortalLocator*>(pLocator.get());
+            if (!pMeadow || pMeadow->stateVisual().view() != std::string_view("show_complete_unlocked"))
+                failures.push_back("the loaded meadow is not shown complete and unlocked");
+            if (!pRidge || pRidge->isDisabled())
+                failures.push_back("the loaded ridge is not enabled");
+            if (!pPass || !pPass->portal().isVisible())
+                failures.push_back("the loaded pass is not visible");
+            const VLGuiCampaign& campaign = pMap->campaign;
+            const VLLogCharacterData& hero = campaign.castOfCharacters().pcCharacter();
+            if (hero.maxMana() != 140)
+                failures.push_back("the loaded hero has " + std::to_string(hero.maxMana()) + " mana, not 140");
+            if (campaign.experiencePot().points() != 25)
+                failures.push_back("the loaded pot holds " + std::to_string(campaign.experiencePot().points()) +
+                                   " points, not 25");
+            const std::string centre = pmtest::bankContents(hero.portmanteau().talismanBank(1));
+            if (centre != "mandrake")
+                failures.push_back("the loaded centre bank holds \"" + centre + "\", not mandrake");
+            // The loaded campaign's own copy of the save's retry copy, listed beside the two saves'.
+            const VLGuiSavedGameStore& store = VLGuiSavedGameStore::instance();
+            if (!campaign.retryDescriptor().fileExists() ||
+                store.retrySaves().count(campaign.retryDescriptor().timePoint()) == 0)
+                failures.push_back("the loaded campaign has no listed retry save of its own");
+            if (store.retrySaves().size() != 3)
+                failures.push_back(std::to_string(store.retrySaves().size()) +
+                                   " retry saves listed after the load, not the two saves' and the campaign's");
+            writeCampaignBody(campaign);
+        });
+    planLeave();
 }
 
 VLGuiRealmMapImpl* Road::realmMap() const
@@ -814,36 +922,43 @@ TEST(CampaignRoadRun, OneRun)
     runGame(pRun[0]);
 }
 
-TEST(CampaignRoad, ANewCampaignIsCancelledThenTheSelectedOneGoesFromItsRealmMapThroughTheMeadowsBattleToItsExperience)
+TEST(CampaignRoad, ACampaignPlayedFromItsSelectionThroughTheMeadowToASaveLoadsTheSameInAFreshProcess)
 {
-    const int status = testsupport::runProgram({"/proc/self/exe", "--gtest_filter=CampaignRoadRun.OneRun"},
-                                               {"VL2_TEST_CHILD=1", std::string(runVariable) + "=A"});
-    EXPECT_EQ(status, 0) << "run A";
-    const std::vector<std::string> expected{"VLGuiStartupContext",
-                                            "VLGuiPreloadContext",
-                                            "VLGuiZareBrenwickIdentContext",
-                                            "VLGuiZareOrvaneContext",
-                                            "VLGuiZareContext",
-                                            "VLGuiMainMenuContext",
-                                            "VLGuiCampaignIntroContext",
-                                            "VLGuiStartCampaignScreenContext",
-                                            "VLGuiMainMenuContext",
-                                            "VLGuiCampaignSelectMenuContext",
-                                            "VLGuiRealmMapContext",
-                                            "VLGuiSPPortmanteauContext",
-                                            "VLGuiCampaignEnterRegionScreenContext",
-                                            "VLGuiInGameContext",
-                                            "VLGuiIngameScrollDisplayContext",
-                                            "VLGuiInGameContext",
-                                            "VLGuiCampaignBattleWonMenuContext",
-                                            "VLGuiCampaignCharacterScreenContext",
-                                            "VLGuiRealmMapContext",
-                                            "VLGuiCampaignEscapeMenuContext",
-                                            "VLGuiSaveGameMenuContext",
-                                            "VLGuiCampaignEscapeMenuContext",
-                                            "VLGuiRealmMapContext",
-                                            "VLGuiCampaignEscapeMenuContext",
-                                            "VLGuiMainMenuContext",
-                                            "VLGuiShutdownContext"};
-    EXPECT_EQ(contextNames('A'), expected);
+    for (const char* pRun : {"A", "B"})
+    {
+        const int status = testsupport::runProgram({"/proc/self/exe", "--gtest_filter=CampaignRoadRun.OneRun"},
+                                                   {"VL2_TEST_CHILD=1", std::string(runVariable) + "=" + pRun});
+        ASSERT_EQ(status, 0) << "run " << pRun;
+    }
+    const std::vector<std::string> start{"VLGuiStartupContext", "VLGuiPreloadContext", "VLGuiZareBrenwickIdentContext",
+                                         "VLGuiZareOrvaneContext", "VLGuiZareContext", "VLGuiMainMenuContext"};
+    const std::vector<std::string> leave{"VLGuiCampaignEscapeMenuContext", "VLGuiMainMenuContext",
+                                         "VLGuiShutdownContext"};
+    std::vector<std::string> a = start, b = start;
+    a.insert(a.end(), {"VLGuiCampaignIntroContext", "VLGuiStartCampaignScreenContext", "VLGuiMainMenuContext",
+                       "VLGuiCampaignSelectMenuContext", "VLGuiRealmMapContext", "VLGuiSPPortmanteauContext",
+                       "VLGuiCampaignEnterRegionScreenContext", "VLGuiInGameContext",
+                       "VLGuiIngameScrollDisplayContext", "VLGuiInGameContext", "VLGuiCampaignBattleWonMenuContext",
+                       "VLGuiCampaignCharacterScreenContext", "VLGuiRealmMapContext", "VLGuiCampaignEscapeMenuContext",
+                       "VLGuiSaveGameMenuContext", "VLGuiCampaignEscapeMenuContext", "VLGuiRealmMapContext"});
+    b.insert(b.end(), {"VLGuiLoadSavedGameMenuContext", "VLGuiGameLoadingContext", "VLGuiRealmMapContext"});
+    a.insert(a.end(), leave.begin(), leave.end());
+    b.insert(b.end(), leave.begin(), leave.end());
+    EXPECT_EQ(contextNames('A'), a);
+    EXPECT_EQ(contextNames('B'), b);
+
+    // The loaded campaign's body as the saved one's, byte for byte.
+    const std::string bodyA = testsupport::readFile(runFolder('A') / "campaign.body");
+    const std::string bodyB = testsupport::readFile(runFolder('B') / "campaign.body");
+    EXPECT_GT(bodyA.size(), 100u);
+    if (bodyA != bodyB)
+    {
+        std::size_t at = 0;
+        while (at < bodyA.size() && at < bodyB.size() && bodyA[at] == bodyB[at])
+            ++at;
+        ADD_FAILURE() << "the bodies differ from offset " << at << " (sizes " << bodyA.size() << " and "
+                      << bodyB.size() << ")\nA's campaign:\n"
+                      << testsupport::readFile(runFolder('A') / "campaign.txt") << "\nB's campaign:\n"
+                      << testsupport::readFile(runFolder('B') / "campaign.txt");
+    }
 }
