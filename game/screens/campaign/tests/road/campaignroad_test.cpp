@@ -154,6 +154,9 @@ private:
     bool locatorPoint(const char* pName, Spot* pPoint) const;
 
     void planA();
+    // Waits for the realm map to take input (its tour and zoom run on the real clock), then a
+    // few frames more.
+    void waitForInteractiveMap(const std::string& label);
     // From the map: the campaign saved as "capstone", its body written, the main menu, the shutdown.
     void planSaveAndLeave();
     // From the map: Options, Quit Game, Yes, the main menu; Quit, Yes, the shutdown.
@@ -237,15 +240,7 @@ void Road::planA()
         });
     waitFrames(20);
     picture("realm_map_tour");
-    waitUntil(
-        "an interactive realm map",
-        [this]
-        {
-            const VLGuiRealmMapImpl* pMap = realmMap();
-            return pMap && pMap->state == VLGuiRealmMapImpl::INTERACTIVE;
-        },
-        mapFrameBound);
-    waitFrames(8);
+    waitForInteractiveMap("an interactive realm map");
     picture("realm_map_interactive");
     act(
         [this]
@@ -529,15 +524,7 @@ void Road::planA()
             if (variableValue(VLGuiCampaign::wantsAutoSaveVariable()) != 0)
                 failures.push_back("WantsAutoSave is not cleared by the map's saves");
         });
-    waitUntil(
-        "an interactive realm map after the battle",
-        [this]
-        {
-            const VLGuiRealmMapImpl* pMap = realmMap();
-            return pMap && pMap->state == VLGuiRealmMapImpl::INTERACTIVE;
-        },
-        mapFrameBound);
-    waitFrames(8);
+    waitForInteractiveMap("an interactive realm map after the battle");
     picture("realm_map_after_battle");
     act(
         [this]
@@ -672,15 +659,7 @@ void Road::planSaveAndLeave()
     // Return: the map again, no tour and no save.
     click([] { return roadtest::itemSpot("Campaign_Options_Menu", "Return_Button", -100.0f); });
     waitUntil("VLGuiRealmMapContext after the save", [this] { return current() == "VLGuiRealmMapContext"; });
-    waitUntil(
-        "an interactive realm map after the save",
-        [this]
-        {
-            const VLGuiRealmMapImpl* pMap = realmMap();
-            return pMap && pMap->state == VLGuiRealmMapImpl::INTERACTIVE;
-        },
-        mapFrameBound);
-    waitFrames(8);
+    waitForInteractiveMap("an interactive realm map after the save");
     picture("realm_map_saved");
     act(
         [this]
@@ -733,6 +712,19 @@ void Road::planLeave()
     picture("quit_question");
     click([] { return roadtest::itemSpot("Big_Message_Popup_Yes_Or_No", "Yes_Button", -50.0f); });
     check("end", [this] { reachedEnd = true; });
+}
+
+void Road::waitForInteractiveMap(const std::string& label)
+{
+    waitUntil(
+        label,
+        [this]
+        {
+            const VLGuiRealmMapImpl* pMap = realmMap();
+            return pMap && pMap->state == VLGuiRealmMapImpl::INTERACTIVE;
+        },
+        mapFrameBound);
+    waitFrames(8);
 }
 
 const VLGuiSaveGameMenu* Road::saveMenu() const
@@ -802,15 +794,7 @@ void Road::planB()
     waitUntil("VLGuiGameLoadingContext", [this] { return current() == "VLGuiGameLoadingContext"; });
     waitUntil("VLGuiRealmMapContext after the load", [this] { return current() == "VLGuiRealmMapContext"; });
     act([] { roadtest::reportLoadSteps("Load_Saved_Campaign", 2); });
-    waitUntil(
-        "an interactive realm map after the load",
-        [this]
-        {
-            const VLGuiRealmMapImpl* pMap = realmMap();
-            return pMap && pMap->state == VLGuiRealmMapImpl::INTERACTIVE;
-        },
-        mapFrameBound);
-    waitFrames(8);
+    waitForInteractiveMap("an interactive realm map after the load");
     picture("realm_map_loaded");
     act(
         [this]
