@@ -1,7 +1,10 @@
 // The campaign on the game's own application and frame loop, driven through the window as a player
-// drives it: run A from the start-up films through a new campaign's first screen and back, then
-// the campaign select menu onto the realm map; each run a process of its own on a data folder of
-// the test's. Pictures: <test folder>/run-a/NN_<step>.png.
+// drives it. Run A: from the start-up films through a new campaign's first screen and back, the
+// campaign select menu onto the realm map, the meadow's portmanteau (a spell mixed), its battle won,
+// experience spent, the map's automatic saves, a save named "capstone", and out to the shutdown.
+// Run B, started once A has exited, on the same data folder: the save loaded from the main menu and
+// the campaign compared with A's. Each run is a process of its own; each writes the campaign's
+// body and print into its folder. Pictures: <test folder>/run-a/NN_<step>.png and run-b/.
 
 #include "game/app/gameapp.hpp"
 
