@@ -11,10 +11,10 @@
 #include "base/tasks/progresstaskrepository.hpp"
 #include "base/tasks/progresstasksequence.hpp"
 #include "containers/string.hpp"
-#include "system/registry.hpp"
 #include "gui/context.hpp"
 #include "maths/point2d.hpp"
 #include "maths/transform2d.hpp"
+#include "system/registry.hpp"
 
 #include "libdev/render/tests/readback.hpp"
 #include "platform/gfx/pngfile.hpp"
@@ -114,7 +114,9 @@ void reportLoadSteps(std::string_view sequence, unsigned version)
     std::printf("load steps of %.*s:\n%s", int(sequence.size()), sequence.data(), out.str().c_str());
 }
 
-Road::Road(std::filesystem::path folder, bool pushes) : folder_(std::move(folder)), pushes_(pushes) {}
+Road::Road(std::filesystem::path folder, bool pushes) : folder_(std::move(folder)), pushes_(pushes)
+{
+}
 
 Road::~Road() = default;
 
@@ -165,14 +167,16 @@ void Road::step(std::string label, std::function<bool()> ready, std::function<vo
 
 void Road::check(const std::string& label, std::function<void()> body)
 {
-    step(label, [] { return true; }, std::move(body));
+    step(
+        label, [] { return true; }, std::move(body));
 }
 
 void Road::waitUntil(const std::string& label, std::function<bool()> condition, int bound)
 {
     step(
         "wait " + label,
-        [this, label, condition = std::move(condition), bound] {
+        [this, label, condition = std::move(condition), bound]
+        {
             if (waitStart_ < 0)
                 waitStart_ = frame;
             if (condition())
@@ -203,7 +207,8 @@ void Road::waitFrames(int frames)
 {
     step(
         "frames",
-        [this, frames] {
+        [this, frames]
+        {
             if (waitStart_ < 0)
                 waitStart_ = frame;
             if (frame - waitStart_ < frames)
@@ -238,10 +243,12 @@ void Road::startUp()
 
 void Road::push(const std::string& label, std::function<void(std::uint32_t window)> event)
 {
-    check(label, [this, event = std::move(event)] {
-        if (pushes_)
-            event(GameApp::instance().window().id());
-    });
+    check(label,
+          [this, event = std::move(event)]
+          {
+              if (pushes_)
+                  event(GameApp::instance().window().id());
+          });
 }
 
 void Road::moveTo(Place place)
@@ -290,25 +297,29 @@ void Road::key(SDL_Scancode code)
 
 void Road::keyEvent(SDL_Scancode code, bool down)
 {
-    push("key", [code, down](std::uint32_t window) {
-        SDL_Event event{};
-        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.windowID = window;
-        event.key.keysym.scancode = code;
-        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        SDL_PushEvent(&event);
-    });
+    push("key",
+         [code, down](std::uint32_t window)
+         {
+             SDL_Event event{};
+             event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+             event.key.windowID = window;
+             event.key.keysym.scancode = code;
+             event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+             SDL_PushEvent(&event);
+         });
 }
 
 void Road::typeText(const std::string& typed)
 {
-    push("text", [typed](std::uint32_t window) {
-        SDL_Event event{};
-        event.type = SDL_TEXTINPUT;
-        event.text.windowID = window;
-        SDL_strlcpy(event.text.text, typed.c_str(), sizeof event.text.text);
-        SDL_PushEvent(&event);
-    });
+    push("text",
+         [typed](std::uint32_t window)
+         {
+             SDL_Event event{};
+             event.type = SDL_TEXTINPUT;
+             event.text.windowID = window;
+             SDL_strlcpy(event.text.text, typed.c_str(), sizeof event.text.text);
+             SDL_PushEvent(&event);
+         });
 }
 
 void Road::click(Place place)
@@ -327,18 +338,22 @@ void Road::click(Spot spot)
 void Road::drag(Place from, Place to, int steps)
 {
     const auto pFrom = std::make_shared<Spot>(), pTo = std::make_shared<Spot>();
-    check("drag from", [this, pFrom, pTo, from = std::move(from), to = std::move(to)] {
-        *pFrom = from();
-        *pTo = to();
-        movePointer(*pFrom);
-    });
+    check("drag from",
+          [this, pFrom, pTo, from = std::move(from), to = std::move(to)]
+          {
+              *pFrom = from();
+              *pTo = to();
+              movePointer(*pFrom);
+          });
     waitFrames(2);
     button(SDL_BUTTON_LEFT, true);
     waitFrames(2);
     for (int i = 1; i <= steps; ++i)
-        check("drag", [this, pFrom, pTo, i, steps] {
-            movePointer(Spot{pFrom->x + (pTo->x - pFrom->x) * i / steps, pFrom->y + (pTo->y - pFrom->y) * i / steps});
-        });
+        check("drag",
+              [this, pFrom, pTo, i, steps] {
+                  movePointer(
+                      Spot{pFrom->x + (pTo->x - pFrom->x) * i / steps, pFrom->y + (pTo->y - pFrom->y) * i / steps});
+              });
     waitFrames(2);
     button(SDL_BUTTON_LEFT, false);
 }

@@ -8,11 +8,20 @@
 
 #include "game/app/gameapp.hpp"
 
+#include "game/data/spelldata.hpp"
+#include "game/logic/actors/ingredient.hpp"
+#include "game/logic/actors/talisman.hpp"
+#include "game/logic/campaign/realmportal.hpp"
+#include "game/logic/campaign/region.hpp"
+#include "game/logic/scenario/cast.hpp"
+#include "game/logic/scenario/characterdata.hpp"
+#include "game/logic/spells/experiencepot.hpp"
 #include "game/screens/campaign/campaignbattlewonmenu.hpp"
 #include "game/screens/campaign/campaignbattlewonmenucontext.hpp"
 #include "game/screens/campaign/campaigncharacterscreen.hpp"
 #include "game/screens/campaign/campaigncharacterscreencontext.hpp"
 #include "game/screens/campaign/portmanteau.hpp"
+#include "game/screens/campaign/portmanteauartdata.hpp"
 #include "game/screens/campaign/realmmap.hpp"
 #include "game/screens/campaign/realmmapcontext.hpp"
 #include "game/screens/campaign/realmmapimpl.hpp"
@@ -21,25 +30,22 @@
 #include "game/screens/campaign/realmmapregionlocator.hpp"
 #include "game/screens/campaign/regionpreviewscreen.hpp"
 #include "game/screens/campaign/spportmanteaucontext.hpp"
-#include "game/screens/campaign/talisman.hpp"
-#include "game/screens/campaign/talismanbank.hpp"
-#include "game/screens/campaign/talismanvisual.hpp"
-#include "game/screens/campaign/portmanteauartdata.hpp"
-#include "game/screens/campaign/tests/portmanteauscreens.hpp"
-#include "game/screens/core/dialogscaffold.hpp"
-#include "game/screens/core/scaffoldroot.hpp"
-#include "game/data/spelldata.hpp"
-#include "game/logic/actors/ingredient.hpp"
-#include "game/logic/actors/talisman.hpp"
 #include "game/screens/campaign/startcampaignscreencontext.hpp"
 #include "game/screens/campaign/statbarspendercontrol.hpp"
 #include "game/screens/campaign/statisticspendervalue.hpp"
+#include "game/screens/campaign/talisman.hpp"
+#include "game/screens/campaign/talismanbank.hpp"
+#include "game/screens/campaign/talismanvisual.hpp"
+#include "game/screens/campaign/tests/portmanteauscreens.hpp"
 #include "game/screens/core/animatedpushbutton.hpp"
 #include "game/screens/core/campaign.hpp"
 #include "game/screens/core/contextsequencer.hpp"
-#include "game/screens/core/dialogtext.hpp"
-#include "game/screens/core/guimanager.hpp"
 #include "game/screens/core/database.hpp"
+#include "game/screens/core/dialogscaffold.hpp"
+#include "game/screens/core/dialogtext.hpp"
+#include "game/screens/core/editbox.hpp"
+#include "game/screens/core/guimanager.hpp"
+#include "game/screens/core/scaffoldroot.hpp"
 #include "game/screens/core/scenariodata.hpp"
 #include "game/screens/frontend/campaigndescriptor.hpp"
 #include "game/screens/frontend/campaignescapemenu.hpp"
@@ -48,15 +54,9 @@
 #include "game/screens/frontend/loadsavedgamemenucontext.hpp"
 #include "game/screens/frontend/savedgamerow.hpp"
 #include "game/screens/frontend/savedgamestore.hpp"
-#include "game/logic/scenario/cast.hpp"
-#include "game/logic/scenario/characterdata.hpp"
-#include "game/logic/spells/experiencepot.hpp"
 #include "game/screens/frontend/savegamemenu.hpp"
 #include "game/screens/frontend/savegamemenucontext.hpp"
-#include "game/screens/core/editbox.hpp"
 #include "persistence/persistence.hpp"
-#include "game/logic/campaign/region.hpp"
-#include "game/logic/campaign/realmportal.hpp"
 
 #include "game/screens/core/listbox.hpp"
 
@@ -187,8 +187,8 @@ std::string Road::whereAt() const
 {
     std::string at = current();
     if (const VLGuiRealmMapImpl* pMap = realmMap())
-        at += " in state " + std::to_string(pMap->state) + ", its phase ending at " + std::to_string(pMap->phaseEndTime) +
-              " s";
+        at += " in state " + std::to_string(pMap->state) + ", its phase ending at " +
+              std::to_string(pMap->phaseEndTime) + " s";
     return at;
 }
 
@@ -261,11 +261,7 @@ void Road::planA()
     waitFrames(20);
     const auto pMeadow = std::make_shared<Spot>();
     waitUntil("the meadow on the screen", [this, pMeadow] { return locatorPoint("meadow", pMeadow.get()); });
-    act(
-        [this, pMeadow]
-        {
-            planNow([&] { click(onWindow(*pMeadow)); });
-        });
+    act([this, pMeadow] { planNow([&] { click(onWindow(*pMeadow)); }); });
     waitUntil("the zoom into the meadow",
               [this]
               {
@@ -337,8 +333,7 @@ void Road::planA()
         [this, pToolTip]
         {
             const VLGuiTalisman* pTalisman = centreTalisman();
-            if (!pTalisman || *pToolTip != pTalisman->toolTipText().view() ||
-                pToolTip->find("25") == std::string::npos)
+            if (!pTalisman || *pToolTip != pTalisman->toolTipText().view() || pToolTip->find("25") == std::string::npos)
                 failures.push_back("the talisman's tooltip reads \"" + *pToolTip + "\"");
         });
     picture("mandrake_mixed");
@@ -917,17 +912,18 @@ TEST(CampaignRoad, ACampaignPlayedFromItsSelectionThroughTheMeadowToASaveLoadsTh
                                                    {"VL2_TEST_CHILD=1", std::string(runVariable) + "=" + pRun});
         ASSERT_EQ(status, 0) << "run " << pRun;
     }
-    const std::vector<std::string> start{"VLGuiStartupContext", "VLGuiPreloadContext", "VLGuiZareBrenwickIdentContext",
-                                         "VLGuiZareOrvaneContext", "VLGuiZareContext", "VLGuiMainMenuContext"};
+    const std::vector<std::string> start{
+        "VLGuiStartupContext",    "VLGuiPreloadContext", "VLGuiZareBrenwickIdentContext",
+        "VLGuiZareOrvaneContext", "VLGuiZareContext",    "VLGuiMainMenuContext"};
     const std::vector<std::string> leave{"VLGuiCampaignEscapeMenuContext", "VLGuiMainMenuContext",
                                          "VLGuiShutdownContext"};
     std::vector<std::string> a = start, b = start;
     a.insert(a.end(), {"VLGuiCampaignIntroContext", "VLGuiStartCampaignScreenContext", "VLGuiMainMenuContext",
                        "VLGuiCampaignSelectMenuContext", "VLGuiRealmMapContext", "VLGuiSPPortmanteauContext",
-                       "VLGuiCampaignEnterRegionScreenContext", "VLGuiInGameContext",
-                       "VLGuiIngameScrollDisplayContext", "VLGuiInGameContext", "VLGuiCampaignBattleWonMenuContext",
-                       "VLGuiCampaignCharacterScreenContext", "VLGuiRealmMapContext", "VLGuiCampaignEscapeMenuContext",
-                       "VLGuiSaveGameMenuContext", "VLGuiCampaignEscapeMenuContext", "VLGuiRealmMapContext"});
+                       "VLGuiCampaignEnterRegionScreenContext", "VLGuiInGameContext", "VLGuiIngameScrollDisplayContext",
+                       "VLGuiInGameContext", "VLGuiCampaignBattleWonMenuContext", "VLGuiCampaignCharacterScreenContext",
+                       "VLGuiRealmMapContext", "VLGuiCampaignEscapeMenuContext", "VLGuiSaveGameMenuContext",
+                       "VLGuiCampaignEscapeMenuContext", "VLGuiRealmMapContext"});
     b.insert(b.end(), {"VLGuiLoadSavedGameMenuContext", "VLGuiGameLoadingContext", "VLGuiRealmMapContext"});
     a.insert(a.end(), leave.begin(), leave.end());
     b.insert(b.end(), leave.begin(), leave.end());
@@ -943,8 +939,8 @@ TEST(CampaignRoad, ACampaignPlayedFromItsSelectionThroughTheMeadowToASaveLoadsTh
         std::size_t at = 0;
         while (at < bodyA.size() && at < bodyB.size() && bodyA[at] == bodyB[at])
             ++at;
-        ADD_FAILURE() << "the bodies differ from offset " << at << " (sizes " << bodyA.size() << " and "
-                      << bodyB.size() << ")\nA's campaign:\n"
+        ADD_FAILURE() << "the bodies differ from offset " << at << " (sizes " << bodyA.size() << " and " << bodyB.size()
+                      << ")\nA's campaign:\n"
                       << testsupport::readFile(runFolder('A') / "campaign.txt") << "\nB's campaign:\n"
                       << testsupport::readFile(runFolder('B') / "campaign.txt");
     }

@@ -401,7 +401,7 @@ void Road::plan()
     // The hoop, in the load's second frame.
     waitFor("VLGuiQBSPGameLoadingContext", 0);
     // The battle's first frame: the kernel clock as a battle test runs it.
-    step("context VLGuiQBSPInGameContext", [this] { return current() == "VLGuiQBSPInGameContext"; }, [this] {
+    step("context VLGuiQBSPInGameContext", [this] { return current() == "VLGuiQBSPInGameContext"; }, [] {
                           SimTime& clock = SimManager::instance().simTime();
                           clock.rate(1000.0);
                           clock.maxFrameTime(frameStep);
