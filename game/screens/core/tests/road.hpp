@@ -138,6 +138,8 @@ protected:
     void typeText(const std::string& typed);
     // The pointer there, two frames for its target to be picked, then a press and a release.
     void click(Place place);
+    // A fixed window pixel. A dialog item's spot goes in a Place: the dialogs are read only after
+    // the script is planned.
     void click(Spot spot);
     // The pointer there, pressed, moved there in steps, released.
     void drag(Place from, Place to, int steps = 4);
