@@ -19,8 +19,8 @@ namespace
 {
 AfxWin95App* pMainApplication = nullptr;
 
-// A message pumped outside the main loop (a loading screen's poll) reaches the window procedure too,
-// so an activation that arrives then is not lost.
+// A message pumped inside a frame (a loading screen's poll) reaches the window procedure too, so an
+// activation that arrives then is not lost.
 void dispatchToMainApplication(const win::Event& event)
 {
     if (pMainApplication)
@@ -48,10 +48,7 @@ AfxWin95App::~AfxWin95App()
 {
     DevMouse::instance().setCursorHost(nullptr);
     if (pMainApplication == this)
-    {
-        sysSetMessageHandler(nullptr);
         pMainApplication = nullptr;
-    }
     if (!BaseEnvironment::instance().boolValue("Afx", "allow alt tab", false) && window_.exists())
         window_.grabSystemKeys(false);
     window_.destroy();
@@ -120,7 +117,6 @@ bool AfxWin95App::createWindow()
     requestedWidth_ = width;
     requestedHeight_ = height;
     pMainApplication = this;
-    sysSetMessageHandler(&dispatchToMainApplication);
     return true;
 }
 
@@ -216,6 +212,7 @@ bool isInputMessage(win::EventKind kind)
 
 void AfxWin95App::mainLoop()
 {
+    sysSetMessageHandler(&dispatchToMainApplication);
     bool frameDue = true;
     while (!finished_)
     {
@@ -239,6 +236,7 @@ void AfxWin95App::mainLoop()
         if (BaseUserError::instance().fatalErrorCount() > 0)
             crashProgram();
     }
+    sysSetMessageHandler(nullptr);
 }
 
 void AfxWin95App::pumpInputMessages()

@@ -266,7 +266,7 @@ class GameOnX11 : public ::testing::TestWithParam<DisplayCase>
 };
 
 // The main menu: its Quit button (frame 215, 394) and the colour of the confirmation panel
-// (frame 187, 219) that a click on it opens; the panel's Yes button at frame 240, 289.
+// (frame 187, 250) that a click on it opens; the panel's Yes button at frame 240, 289.
 TEST_P(GameOnX11, ShowsTheMainMenuAndTakesThePlayersClicks)
 {
     const std::string xvfb = findOnPath("Xvfb");
@@ -342,8 +342,8 @@ TEST_P(GameOnX11, ShowsTheMainMenuAndTakesThePlayersClicks)
 
     server.moveAndClick(frame.screenX(320), frame.screenY(394));
     EXPECT_TRUE(waitForScreen(server, stepBound, &pixels,
-                              [&](const std::vector<std::uint32_t>& p) { return near(at(p, 187, 219), 33, 36, 57, 8); }))
-        << "no confirmation panel: " << std::hex << at(pixels, 187, 219);
+                              [&](const std::vector<std::uint32_t>& p) { return near(at(p, 187, 250), 33, 36, 57, 8); }))
+        << "no confirmation panel: " << std::hex << at(pixels, 187, 250);
     writePicture(pixels, std::string("quit-") + GetParam().name + ".png");
 
     server.moveAndClick(frame.screenX(240), frame.screenY(289));
