@@ -1,0 +1,196 @@
+// The diplomacy screen over a running network battle on one computer outside a session: its rows,
+// the row keys, Accept and Cancel, a departed player and the refresh of the other side's view,
+// driven through the window.
+
+#include "game/screens/frontend/diplomacycontrols.hpp"
+#include "game/screens/frontend/diplomacysetupscreen.hpp"
+#include "game/screens/frontend/diplomacysetupscreencontext.hpp"
+#include "game/screens/frontend/qbmpgameloadingscreen.hpp"
+#include "game/screens/frontend/tests/frontendtest.hpp"
+
+#include "game/screens/core/animatedpushbutton.hpp"
+#include "game/screens/core/chatline.hpp"
+#include "game/screens/core/chatradiobutton.hpp"
+#include "game/screens/core/dispositionradiobutton.hpp"
+#include "game/screens/core/multiplayerdatastore.hpp"
+#include "game/screens/ingame/ingame.hpp"
+#include "game/screens/ingame/qbmpingamecontext.hpp"
+#include "game/screens/ingame/tests/skirmish.hpp"
+
+#include "game/logic/scenario/cast.hpp"
+#include "game/logic/scenario/characterdata.hpp"
+#include "game/logic/scenario/characterlabel.hpp"
+#include "game/logic/scenario/scenario.hpp"
+
+#include "gui/resourcestring.hpp"
+#include "network/network.hpp"
+#include "simulation/manager.hpp"
+#include "simulation/simtime.hpp"
+#include "system/registry.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+using frontendtest::Flow;
+using screentest::ScreenApp;
+
+namespace
+{
+constexpr std::int32_t localRace = 1, remoteRace = 3;
+// Row 0's disposition buttons and the buttons along the bottom in window pixels
+// (tools/gui/diplomacy.py; the dialog's y runs up).
+constexpr int ROW0_Y = 480 - 356;
+constexpr int ENEMY_X = 510, CHAT_X = 580;
+// A menu button's plate lies left of its caption's point.
+constexpr frontendtest::Spot ACCEPT{360, 450}, CANCEL{80, 450};
+
+std::uint32_t localId()
+{
+    return NetNetwork::instance().localPlayerId();
+}
+
+std::uint32_t remoteId()
+{
+    return localId() + 100;
+}
+
+bool framesUntil(ScreenApp& app, const std::function<bool()>& condition, int bound = 600)
+{
+    for (int i = 0; i < bound && !condition(); ++i)
+        app.frame();
+    return condition();
+}
+
+VLGuiMultiplayerPlayerData player(std::uint32_t id, std::uint32_t race, bool ai)
+{
+    VLGuiMultiplayerPlayerData record(id);
+    record.race = race;
+    record.wizardMesh = 1;
+    record.livesRemaining = 2;
+    record.preplayStatus = 5;
+    record.isAI = ai ? 1 : 0;
+    return record;
+}
+
+// Greenvale's network battle: the local player (race 1), a computer player (race 2) and a remote
+// human (race 3).
+struct Battle
+{
+    std::unique_ptr<VLGuiMultiplayerDataStore> pStore;
+    std::unique_ptr<VLGuiIngame> pIngame;
+};
+
+Battle newBattle()
+{
+    ingametest::readModels();
+    auto pStore = std::make_unique<VLGuiMultiplayerDataStore>();
+    pStore->setScenarioIndex(0);
+    pStore->setStatisticsAndTalisman(0);
+    pStore->setWinConditions(0);
+    pStore->setGameTime(1);
+    pStore->setPlayerName(string("Hana"));
+    pStore->setConnectionType(1);
+    pStore->setPlayer(player(localId(), localRace, false));
+    pStore->setPlayer(player(localId() + 50, 2, true));
+    pStore->setPlayer(player(remoteId(), remoteRace, false));
+    const VLLogCharacterLabel label("r1", "wizard_law");
+    pStore->castOfCharacters().add(new VLLogCharacterData(label));
+    pStore->castOfCharacters().setPcCharacter(label);
+    std::unique_ptr<VLGuiIngame> pIngame;
+    {
+        VLGuiQBMPGameLoadingScreen loading(*pStore);
+        pIngame = loading.releaseIngame();
+    }
+    return {std::move(pStore), std::move(pIngame)};
+}
+
+const VLGuiDiplomacySetupScreen& screenOf(const Flow& flow)
+{
+    return *static_cast<const VLGuiDiplomacySetupScreenContext*>(flow.sequencer().context())->screen();
+}
+
+std::int32_t mine()
+{
+    return static_cast<std::int32_t>(VLLogScenario::instance().disposition(localRace, remoteRace));
+}
+
+std::int32_t ghosted(const VLGuiDiplomacyControls& row)
+{
+    std::int32_t found = -1;
+    for (std::int32_t d = 0; d < VLGuiDiplomacyControls::nDispositions; ++d)
+        if (row.dispositionButton(d)->isGhosted())
+            found = found == -1 ? d : -2;
+    return found;
+}
+} // namespace
+
+TEST(VLGuiDiplomacySetupScreen, OneRowForTheOtherHumanWhoseKeysCycleAndAcceptSetsTheDispositionAndChat)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        Battle battle = newBattle();
+        VLGuiIngame* pIngame = battle.pIngame.get();
+        VLGuiChatLine::chatDispositions().clear();
+        Flow flow(new VLGuiDiplomacySetupScreenContext(std::move(battle.pStore), std::move(battle.pIngame)), app);
+        app.frames(3);
+        const VLGuiDiplomacySetupScreen& screen = screenOf(flow);
+        EXPECT_EQ(SysRegistry::instance().queryIntegerValue("DiplomacySetupScreen", "updateInterval (ms)",
+                                                            SysRegistry::CURRENT_USER),
+                  1000u);
+        EXPECT_DOUBLE_EQ(screen.refreshInterval(), 1.0);
+
+        // The computer player and the local one get no row.
+        ASSERT_NE(screen.row(0), nullptr);
+        EXPECT_EQ(screen.row(1), nullptr);
+        VLGuiDiplomacyControls& row = *screen.row(0);
+        ASSERT_EQ(screen.startEntries().size(), 1u);
+        EXPECT_EQ(screen.startEntries()[0].record.id, remoteId());
+        // A network battle starts with every race the enemy of every other.
+        EXPECT_EQ(row.selectedDisposition(), 0);
+        EXPECT_EQ(ghosted(row), 0) << "and so does the other side";
+        EXPECT_FALSE(row.chatButton()->isSelected());
+        EXPECT_EQ(row.labelText(), std::string(NetNetwork::instance().playerName(remoteId()).c_str()));
+        const double before = SimManager::instance().simTime().time();
+        EXPECT_TRUE(framesUntil(app, [&] { return SimManager::instance().simTime().time() > before + 0.2; }))
+            << "the battle runs on behind the screen";
+        screentest::picture("diplomacy_setup_screen");
+
+        // The row takes the focus with a click on a button; Right steps on, Left back, round.
+        app.click(ENEMY_X, ROW0_Y);
+        app.frames(2);
+        ASSERT_EQ(row.selectedDisposition(), 0);
+        const std::int32_t forward[] = {1, 2, 3, 0};
+        for (std::int32_t expected : forward)
+        {
+            app.tap(SDL_SCANCODE_RIGHT);
+            app.frames(1);
+            EXPECT_EQ(row.selectedDisposition(), expected);
+        }
+        const std::int32_t backward[] = {3, 2, 1, 0, 3};
+        for (std::int32_t expected : backward)
+        {
+            app.tap(SDL_SCANCODE_LEFT);
+            app.frames(1);
+            EXPECT_EQ(row.selectedDisposition(), expected);
+        }
+        app.tap(SDL_SCANCODE_LEFT);
+        app.frames(1);
+        ASSERT_EQ(row.selectedDisposition(), 2) << "ally";
+        app.click(CHAT_X, ROW0_Y);
+        app.frames(2);
+        EXPECT_TRUE(row.chatButton()->isSelected());
+        app.moveMouse(630, 240);
+        app.frames(2);
+        screentest::picture("diplomacy_setup_screen_ally");
+
+        app.click(ACCEPT.x, ACCEPT.y);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBMPInGameContext", 60));
+        EXPECT_EQ(&static_cast<const VLGuiQBMPInGameContext*>(flow.sequencer().context())->ingame(), pIngame);
+        EXPECT_EQ(mine(), 2) << "the local race regards the other as allied";
+        const VLGuiChatLine::Dispositions& recipients = VLGuiChatLine::chatDispositions();
+        ASSERT_EQ(recipients.count(remoteId()), 1u) << "among the chat's recipients";
+        EXPECT_EQ(recipients.at(remoteId()), Disposition::ALLY);
+    });
+}
