@@ -194,3 +194,62 @@ TEST(VLGuiDiplomacySetupScreen, OneRowForTheOtherHumanWhoseKeysCycleAndAcceptSet
         EXPECT_EQ(recipients.at(remoteId()), Disposition::ALLY);
     });
 }
+
+TEST(VLGuiDiplomacySetupScreen, TheOtherSidesViewFollowsWithinARefreshAndADepartedPlayersRowEmptiesAndIsNotApplied)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        SysRegistry::instance().setIntegerValue("DiplomacySetupScreen", "updateInterval (ms)", 100,
+                                                SysRegistry::CURRENT_USER);
+        Battle battle = newBattle();
+        VLGuiMultiplayerDataStore* pStore = battle.pStore.get();
+        Flow flow(new VLGuiDiplomacySetupScreenContext(std::move(battle.pStore), std::move(battle.pIngame)), app);
+        app.frames(3);
+        const VLGuiDiplomacySetupScreen& screen = screenOf(flow);
+        EXPECT_DOUBLE_EQ(screen.refreshInterval(), 0.1);
+        VLGuiDiplomacyControls& row = *screen.row(0);
+        ASSERT_EQ(ghosted(row), 0);
+
+        // The other computer's change reaches the scenario; the row shows it at the next refresh.
+        VLLogScenario::instance().setDisposition(remoteRace, localRace, Disposition::ALLY);
+        EXPECT_TRUE(framesUntil(app, [&] { return ghosted(row) == 2; }));
+        EXPECT_EQ(row.selectedDisposition(), 0) << "the local choice stays";
+
+        // The player leaves: his row empties and keeps its place; Accept sets nothing for him.
+        app.click(ENEMY_X - 64 * 3 + 2, ROW0_Y);
+        app.frames(2);
+        pStore->removePlayer(remoteId());
+        pStore->notifyChanged();
+        app.frames(2);
+        EXPECT_TRUE(row.isEmpty());
+        EXPECT_EQ(row.dispositionButton(0), nullptr);
+        EXPECT_EQ(row.chatButton(), nullptr);
+        EXPECT_EQ(row.labelText(), std::string(GuiResourceString(10308).text().c_str()));
+        app.moveMouse(630, 240);
+        app.frames(2);
+        screentest::picture("diplomacy_setup_screen_departed");
+        app.click(ACCEPT.x, ACCEPT.y);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBMPInGameContext", 60));
+        EXPECT_EQ(mine(), 0) << "nothing applied for the departed player";
+    });
+}
+
+TEST(VLGuiDiplomacySetupScreen, CancelAndEscapeLeaveTheDispositionsAsTheyWere)
+{
+    for (const bool escape : {false, true})
+    {
+        screentest::runScreen([escape](ScreenApp& app) {
+            Battle battle = newBattle();
+            Flow flow(new VLGuiDiplomacySetupScreenContext(std::move(battle.pStore), std::move(battle.pIngame)), app);
+            app.frames(3);
+            app.click(ENEMY_X - 64, ROW0_Y);
+            app.frames(2);
+            ASSERT_EQ(screenOf(flow).row(0)->selectedDisposition(), 1);
+            if (escape)
+                app.tap(SDL_SCANCODE_ESCAPE);
+            else
+                app.click(CANCEL.x, CANCEL.y);
+            ASSERT_TRUE(flow.runUntil("VLGuiQBMPInGameContext", 60));
+            EXPECT_EQ(mine(), 0) << (escape ? "Escape" : "Cancel");
+        });
+    }
+}
