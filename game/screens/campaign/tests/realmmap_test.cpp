@@ -46,11 +46,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 using screentest::ScreenApp;
 
@@ -472,6 +474,136 @@ TEST(VLGuiRealmMap, APortalLeadsToTheMapOfItsRealmUnlessTheRealmIsMissing)
         EXPECT_GT(frostmark.pParty->leaderIdentity(), leader) << "figure numbers go on";
         app.frames(3);
         screentest::picture("frostmark");
+    });
+}
+
+namespace
+{
+// The campaign copy with a party, its realm on the realm map's landscape.
+VLGuiCampaign* partyOnTheMap(const std::string& name)
+{
+    const std::string text = testsupport::readFile("data/campaigns/" + name + ".dat");
+    return campaignOfText(replaced(replaced(text, "models/greenvale.lod", "models/realms/greenvale_map.lod"),
+                                   "models/planets/greenvale/greenvale.psf",
+                                   "models/planets/greenvale_map/greenvale_map.psf"));
+}
+} // namespace
+
+TEST(VLGuiRealmMap, PartyMembersStartBehindTheLeaderOrAtTheNearestFreePlace)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        // One member: straight behind the leader, at the sum of both interaction clearances.
+        {
+            auto pContext = std::make_unique<VLGuiRealmMapContext>(partyOnTheMap("party_one"));
+            const VLGuiRealmMapParty& party = *screenOf(*pContext).pParty;
+            ASSERT_EQ(party.memberCount(), 1u);
+            const NavMobileActor& leader = party.leaderBody();
+            const NavMobileActor& member = party.memberBody(0);
+            const float gap = leader.interactionClearance() + member.interactionClearance();
+            ASSERT_GT(gap, 0.0f);
+            MexVec3 forwards;
+            leader.entity().globalTransform().xBasis(forwards);
+            const MexPoint3d lead = party.leaderPosition();
+            const MexPoint3d at = member.entity().globalTransform().position();
+            const MexVec3 offset(at.x() - lead.x(), at.y() - lead.y(), 0.0f);
+            // The finder may nudge the spot, where both bodies touch, to the first free place.
+            EXPECT_NEAR(offset.dotProduct(forwards), -gap, 0.05f) << "behind the leader";
+            EXPECT_NEAR(std::hypot(offset.x(), offset.y()), gap, 0.05f);
+            ASSERT_TRUE(untilInteractive(app, *pContext));
+            app.frames(10);
+            screentest::picture("party_one");
+        }
+
+        // Four members of two classes share spots behind the leader: each after the first of a
+        // spot goes to the nearest place free of the figures already placed.
+        auto pContext = std::make_unique<VLGuiRealmMapContext>(partyOnTheMap("party_four"));
+        const VLGuiRealmMapParty& party = *screenOf(*pContext).pParty;
+        ASSERT_EQ(party.memberCount(), 4u);
+        std::vector<const NavMobileActor*> bodies{&party.leaderBody()};
+        for (std::size_t i = 0; i < party.memberCount(); ++i)
+            bodies.push_back(&party.memberBody(i));
+        const MexPoint3d lead = party.leaderPosition();
+        for (std::size_t i = 0; i < bodies.size(); ++i)
+        {
+            const MexPoint3d a = bodies[i]->entity().globalTransform().position();
+            if (i > 0)
+            {
+                const float gap = bodies[0]->interactionClearance() + bodies[i]->interactionClearance();
+                EXPECT_LT(a.euclideanDistance(lead), gap + 4.0f) << "member " << i << " near its spot";
+            }
+            for (std::size_t j = 0; j < i; ++j)
+            {
+                const MexPoint3d b = bodies[j]->entity().globalTransform().position();
+                EXPECT_GE(std::hypot(a.x() - b.x(), a.y() - b.y()) + 0.01f, bodies[i]->clearance() + bodies[j]->clearance())
+                    << "figures " << j << " and " << i << " apart";
+            }
+        }
+        ASSERT_TRUE(untilInteractive(app, *pContext));
+        app.frames(10);
+        screentest::picture("party_four");
+    });
+}
+
+TEST(VLGuiRealmMap, TheLeaderPlaysStandOnlyWhileIdle)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        auto pContext = std::make_unique<VLGuiRealmMapContext>(demoCampaign());
+        VLGuiRealmMapImpl& screen = screenOf(*pContext);
+        ASSERT_TRUE(untilInteractive(app, *pContext));
+        VLGuiRealmMapParty& party = *screen.pParty;
+        const auto& stand = party.standPlayer(0);
+        W4dEntity& leader = party.leaderBody().entity();
+        constexpr std::uint32_t id = VLGuiStandAnimationPlayer::STAND_ANIMATION_ID;
+        ASSERT_TRUE(stand.hasStand()) << "the demo wizard's model has Stand";
+        W4dEntity* pTorso = nullptr;
+        ASSERT_TRUE(leader.isComposite());
+        ASSERT_TRUE(leader.findLink("torso", &pTorso));
+        // How far the torso rises and falls (from the figure's feet) over a second of frames, two
+        // seconds on: a one-second breath that ran once only would be still by then. (endTime is
+        // no probe here: it finishes what it measures.)
+        const auto breathing = [&] {
+            const double from = worldTime();
+            framesUntil(app, [&] { return worldTime() > from + 2.0; }, 4000);
+            float low = 1e9f, high = -1e9f;
+            const double start = worldTime();
+            while (worldTime() < start + 1.0)
+            {
+                app.frame();
+                const MexPoint3d feet = leader.globalTransform().position();
+                const float rise = pTorso->globalTransform().position().euclideanDistance(feet);
+                low = std::min(low, rise);
+                high = std::max(high, rise);
+            }
+            return high - low;
+        };
+
+        // Endless while it stands; gone as it walks; back when it arrives.
+        const struct
+        {
+            const char* phase;
+            std::function<bool()> until;
+            bool playing;
+        } phases[] = {
+            {"standing", [] { return true; }, true},
+            {"walking", [&] { return party.leaderBody().isMoving(); }, false},
+            {"arrived", [&] { return !party.leaderBody().isMoving() || party.leaderBody().hasArrived(); }, true},
+        };
+        for (const auto& phase : phases)
+        {
+            if (std::string(phase.phase) == "walking")
+            {
+                const MexPoint3d at = party.leaderPosition();
+                party.moveTo(MexPoint3d(at.x() + 3.0f, at.y() + 3.0f, at.z()));
+            }
+            ASSERT_TRUE(framesUntil(app, phase.until, 2000)) << phase.phase;
+            app.frame();
+            EXPECT_EQ(stand.isPlaying(), phase.playing) << phase.phase;
+            if (phase.playing)
+                EXPECT_GT(breathing(), 0.01f) << phase.phase << ": the torso still breathes after two cycles";
+            else
+                EXPECT_LE(leader.endTime(id), worldTime()) << phase.phase << ": its plans cleared";
+        }
+        EXPECT_TRUE(interactive(screen)) << "a walk that arms no zone enters nothing";
     });
 }
 
