@@ -1,17 +1,13 @@
 #include "game/screens/frontend/diplomacysetupscreencontext.hpp"
 
-#include "game/screens/core/messagebroker.hpp"
 #include "game/screens/core/multiplayerdatastore.hpp"
-#include "game/screens/core/shutdowncontext.hpp"
 #include "game/screens/frontend/diplomacysetupscreen.hpp"
-#include "game/screens/frontend/mainmenucontext.hpp"
 #include "game/screens/frontend/menucontext.hpp"
 #include "game/screens/frontend/qbmpbattle.hpp"
 #include "game/screens/frontend/qbmpgameovermenucontext.hpp"
 #include "game/screens/ingame/ingame.hpp"
 #include "game/screens/ingame/qbmpingamecontext.hpp"
 
-#include "network/network.hpp"
 
 #include <cassert>
 #include <ostream>
@@ -63,18 +59,7 @@ GuiContext* VLGuiDiplomacySetupScreenContext::createNextContext()
     case VLGuiDiplomacySetupScreen::BACK_TO_BATTLE:
         return new VLGuiQBMPInGameContext(pBattle_->releaseIngame(), pBattle_->releaseStore());
     case VLGuiDiplomacySetupScreen::SESSION_GONE:
-    {
-        if (VLGuiMultiplayerDataStore* pStore = pBattle_->store())
-            pStore->messageBroker().setGameRunning(false, nullptr);
-        pBattle_->releaseIngame().reset();
-        pBattle_->releaseStore().reset();
-        NetNetwork& network = NetNetwork::instance();
-        const bool lobbied = network.isLobbiedGame();
-        network.closeSession();
-        if (lobbied)
-            return new VLGuiShutdownContext();
-        return new VLGuiMainMenuContext();
-    }
+        return pBattle_->abandonSession();
     case VLGuiDiplomacySetupScreen::BATTLE_ENDED:
         return new VLGuiQBMPGameOverMenuContext(pBattle_->releaseIngame(), pBattle_->releaseStore());
     default:

@@ -5,12 +5,14 @@
 #include "game/screens/frontend/diplomacycontrols.hpp"
 #include "game/screens/frontend/diplomacysetupscreen.hpp"
 #include "game/screens/frontend/diplomacysetupscreencontext.hpp"
+#include "game/screens/frontend/diplomacytexts.hpp"
 #include "game/screens/frontend/qbmpgameloadingscreen.hpp"
 #include "game/screens/frontend/tests/frontendtest.hpp"
 
 #include "game/screens/core/animatedpushbutton.hpp"
 #include "game/screens/core/chatline.hpp"
 #include "game/screens/core/chatradiobutton.hpp"
+#include "game/screens/core/dialogdatarepository.hpp"
 #include "game/screens/core/dispositionradiobutton.hpp"
 #include "game/screens/core/multiplayerdatastore.hpp"
 #include "game/screens/ingame/ingame.hpp"
@@ -252,4 +254,38 @@ TEST(VLGuiDiplomacySetupScreen, CancelAndEscapeLeaveTheDispositionsAsTheyWere)
             EXPECT_EQ(mine(), 0) << (escape ? "Escape" : "Cancel");
         });
     }
+}
+
+TEST(VLGuiDiplomacySetupScreen, AMissingOrUnreadableTruncationWidthCutsNothing)
+{
+    screentest::runScreen([](ScreenApp&) {
+        screentest::readDialogs(R"(dialog Truncation_Test
+{
+    viewport_rect 0 0 640 480
+    item Missing
+    {
+        TruncatedStringEnd IDS_TRUNCATED_END
+    }
+    item Unreadable
+    {
+        MaxLengthBeforeTruncation wide
+    }
+    item Given
+    {
+        MaxLengthBeforeTruncation 80
+        TruncatedStringEnd NO_SUCH_NAME
+    }
+}
+)");
+        const VLGuiDialogData& dialog = VLGuiDialogDataRepository::instance().dialogData("Truncation_Test");
+        const VLGuiTextTruncation missing = vlGuiReadTextTruncation(dialog, "Missing");
+        EXPECT_FALSE(missing.maxWidth.has_value());
+        EXPECT_FALSE(missing.ending.empty()) << "the ending still read";
+        EXPECT_FALSE(vlGuiReadTextTruncation(dialog, "Unreadable").maxWidth.has_value());
+        EXPECT_FALSE(vlGuiReadTextTruncation(dialog, "Absent_Item").maxWidth.has_value());
+        const VLGuiTextTruncation given = vlGuiReadTextTruncation(dialog, "Given");
+        ASSERT_TRUE(given.maxWidth.has_value());
+        EXPECT_DOUBLE_EQ(*given.maxWidth, 80.0);
+        EXPECT_TRUE(given.ending.empty()) << "a name the string file lacks";
+    });
 }
