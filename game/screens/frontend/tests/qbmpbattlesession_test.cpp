@@ -5,6 +5,9 @@
 // drive those); the battle's own context then leads to each screen as the battle's requests and
 // its outcome raise it.
 
+#include "game/screens/frontend/diplomacycontrols.hpp"
+#include "game/screens/frontend/diplomacysetupscreen.hpp"
+#include "game/screens/frontend/diplomacysetupscreencontext.hpp"
 #include "game/screens/frontend/gameoverentry.hpp"
 #include "game/screens/frontend/gameovermenu.hpp"
 #include "game/screens/frontend/optionsmenu.hpp"
@@ -22,6 +25,7 @@
 
 #include "game/screens/core/animatedpushbutton.hpp"
 #include "game/screens/core/chathistoryentry.hpp"
+#include "game/screens/core/dispositionradiobutton.hpp"
 #include "game/screens/core/dialogdata.hpp"
 #include "game/screens/core/dialogdatarepository.hpp"
 #include "game/screens/core/dialogscaffold.hpp"
@@ -46,6 +50,7 @@
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/scoresheet.hpp"
 
+#include "gui/resourcestring.hpp"
 #include "libdev/base/tests/recordingreporter.hpp"
 #include "music/player.hpp"
 #include "network/network.hpp"
@@ -628,4 +633,117 @@ TEST(VLGuiQBMPGameOverMenu, AHostKilledWhileTheClientsMenuOffersReturnMigratesAn
 TEST(VLGuiQBMPGameOverMenu, AHostKilledThatDoesNotMigrateLosesTheSessionAndDisablesReturn)
 {
     killedHostWhileGameOverShows(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The diplomacy screen on both sides: the host's ally reaches the client's battle and open screen,
+// and only the client is told.
+
+namespace
+{
+constexpr const char* DIPLOMACY_CLIENT_ROLE = "VL2_QBMP_DIPLOMACY_CLIENT";
+// Row 0's ally button and the screen's Accept in window points (tools/gui/diplomacy.py).
+constexpr Spot ROW0_ALLY{380, 124}, DIPLOMACY_ACCEPT{360, 450};
+
+std::string historyText(const VLGuiMultiplayerDataStore& store)
+{
+    std::string text;
+    for (const VLGuiChatHistoryEntry& entry : store.chatHistory())
+        text += "[" + std::string(entry.text().c_str()) + "]";
+    return text;
+}
+
+std::int32_t raceOf(const VLGuiMultiplayerDataStore& store, std::uint32_t id)
+{
+    return static_cast<std::int32_t>(store.players().at(id).race);
+}
+
+bool ghostsOnly(const VLGuiDiplomacyControls& row, std::int32_t disposition)
+{
+    for (std::int32_t d = 0; d < VLGuiDiplomacyControls::nDispositions; ++d)
+        if (row.dispositionButton(d)->isGhosted() != (d == disposition))
+            return false;
+    return true;
+}
+
+VLGuiDiplomacySetupScreen& openDiplomacy(ScreenApp& app, Flow& flow)
+{
+    ingameOf(flow).requestDiplomacy(true);
+    EXPECT_TRUE(runUntil(app, flow, "VLGuiDiplomacySetupScreenContext"));
+    return *current<VLGuiDiplomacySetupScreenContext>(flow).screen();
+}
+
+void diplomacyClient(ScreenApp& app)
+{
+    Battle battle = enterBattle(app, openSession(app, false, "Jo"));
+    if (::testing::Test::HasFailure())
+        return;
+    Flow flow(battleContext(std::move(battle)), app);
+    VLGuiMultiplayerDataStore& store = storeOf(flow);
+    app.frames(2);
+    const VLGuiDiplomacySetupScreen& screen = openDiplomacy(app, flow);
+    ASSERT_NE(screen.row(0), nullptr);
+    EXPECT_EQ(screen.row(1), nullptr) << "one row: the host's";
+    const VLGuiDiplomacyControls& row = *screen.row(0);
+    const std::uint32_t hostId = screen.startEntries().at(0).record.id;
+    const std::int32_t mine = raceOf(store, NetNetwork::instance().localPlayerId()), host = raceOf(store, hostId);
+    EXPECT_TRUE(ghostsOnly(row, 0)) << "every race starts as every other's enemy";
+    app.frames(2);
+    screentest::picture("diplomacy_client_open");
+    testsupport::signalMeeting("diplomacy-client-open");
+
+    // The host's change: applied to this battle's scenario, ghosted on the open row within a
+    // refresh, and told in a system line naming the host: old and theirs both enemy (10512).
+    ASSERT_TRUE(framesUntil(app, [&] { return ghostsOnly(row, 2); })) << "the host's ally on the row";
+    EXPECT_EQ(VLLogScenario::instance().disposition(host, mine), Disposition::ALLY);
+    const ctl_vector<string> arguments{NetNetwork::instance().playerName(hostId), GuiResourceString(10438).text()};
+    const string told = GuiResourceString(10512, arguments).text();
+    EXPECT_TRUE(framesUntil(app, [&] { return historyHas(store, told.view()); })) << told << " in " << historyText(store);
+    app.frames(2);
+    screentest::picture("diplomacy_client_told");
+    testsupport::signalMeeting("diplomacy-client-saw");
+    waitForMeeting(app, "diplomacy-end");
+}
+} // namespace
+
+TEST(QBMPDiplomacyClientChild, Run)
+{
+    if (!std::getenv(DIPLOMACY_CLIENT_ROLE))
+        GTEST_SKIP() << "runs as the client of the diplomacy test";
+    screentest::runScreen(diplomacyClient);
+}
+
+TEST(VLGuiDiplomacySetupScreen, TheHostsAllyReachesTheClientsBattleAndOpenScreenAndOnlyTheClientIsTold)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        auto client = startChild(DIPLOMACY_CLIENT_ROLE, "QBMPDiplomacyClientChild.Run");
+        Battle battle = enterBattle(app, openSession(app, true, "Hana"));
+        ASSERT_FALSE(::testing::Test::HasFailure()) << client.get().second;
+        Flow flow(battleContext(std::move(battle)), app);
+        VLGuiMultiplayerDataStore& store = storeOf(flow);
+        app.frames(2);
+        waitForMeeting(app, "diplomacy-client-open");
+        VLGuiDiplomacySetupScreen& screen = openDiplomacy(app, flow);
+        ASSERT_NE(screen.row(0), nullptr);
+        EXPECT_EQ(screen.row(1), nullptr) << "one row: the client's";
+        const std::uint32_t clientId = screen.startEntries().at(0).record.id;
+        const std::int32_t mine = raceOf(store, NetNetwork::instance().localPlayerId());
+        const std::int32_t theirs = raceOf(store, clientId);
+
+        app.click(ROW0_ALLY.x, ROW0_ALLY.y);
+        app.frames(3);
+        ASSERT_EQ(screen.row(0)->selectedDisposition(), 2);
+        app.moveMouse(630, 240);
+        app.frames(2);
+        screentest::picture("diplomacy_host_ally");
+        const std::size_t entries = store.chatHistory().size();
+        app.click(DIPLOMACY_ACCEPT.x, DIPLOMACY_ACCEPT.y);
+        ASSERT_TRUE(runUntil(app, flow, "VLGuiQBMPInGameContext"));
+        EXPECT_EQ(VLLogScenario::instance().disposition(mine, theirs), Disposition::ALLY);
+        waitForMeeting(app, "diplomacy-client-saw");
+        EXPECT_EQ(store.chatHistory().size(), entries) << "the line is not shown to the host: " << historyText(store);
+        testsupport::signalMeeting("diplomacy-end");
+        const auto [code, output] = client.get();
+        EXPECT_EQ(code, 0) << output;
+    });
 }
