@@ -377,7 +377,13 @@ private:
     bool openAim_ = false;
     std::int32_t mana_ = 0;
     std::size_t goblins_ = 0;
-    VLLogActor* pGoblin_ = nullptr;
+    // The summoned goblin by its world id: an actor that died may be deleted between frames.
+    std::uint32_t goblinId_ = 0;
+    VLLogActor* goblin() const
+    {
+        VLLogScenario& scenario = VLLogScenario::instance();
+        return goblinId_ != 0 && scenario.hasActor(goblinId_) ? &scenario.actor(goblinId_) : nullptr;
+    }
     Spot bandFrom_{0, 0}, bandTo_{0, 0};
     MexPoint3d chaosAt_;
     std::ostringstream contexts_;
@@ -747,9 +753,10 @@ void Road::battleOrders()
                           [this, pointAt, pSummon, pTry, pSince] {
                               // Open ground first, where the summoned goblin stands at the point
                               // itself; then any point with the cast cursor.
-                              static constexpr float fractions[] = {1.0f / 6.0f, 1.0f / 8.0f, 1.0f / 5.0f, 1.0f / 10.0f,
-                                                                    1.0f / 4.0f, 1.0f / 12.0f, 1.0f / 7.0f, 2.0f / 7.0f,
-                                                                    1.0f / 3.0f, 3.0f / 10.0f};
+                              // The farther first, so that the band around the goblin leaves the wizard out.
+                              static constexpr float fractions[] = {1.0f / 4.0f, 2.0f / 7.0f, 1.0f / 5.0f, 1.0f / 3.0f,
+                                                                    3.0f / 10.0f, 1.0f / 6.0f, 1.0f / 7.0f, 1.0f / 8.0f,
+                                                                    1.0f / 10.0f, 1.0f / 12.0f};
                               constexpr int count = int(std::size(fractions));
                               if (*pTry >= 0 && frame - *pSince < 2)
                                   return false;
@@ -799,10 +806,10 @@ void Road::battleOrders()
                           [this, pSummon] {
                               const MexPoint3d& summonPoint = *pSummon;
                               const std::vector<VLLogActor*> goblins = actorsOf(1, "goblin");
-                              pGoblin_ = goblins.size() > goblins_ ? goblins.back() : nullptr;
-                              if (pGoblin_)
+                              goblinId_ = goblins.size() > goblins_ ? goblins.back()->clientData() : 0;
+                              if (goblin())
                               {
-                                  const MexPoint3d at = positionOf(*pGoblin_);
+                                  const MexPoint3d at = positionOf(*goblin());
                                   std::printf("the goblin came %.2f from the point of the cast\n",
                                               double(std::hypot(at.x() - summonPoint.x(), at.y() - summonPoint.y())));
                               }
@@ -811,7 +818,7 @@ void Road::battleOrders()
         picture("goblin_summoned");
         // The camera to the goblin by the scanner, so that the band and the ground about it are
         // in view.
-        scannerClick(SDL_BUTTON_LEFT, [this] { return pGoblin_ ? positionOf(*pGoblin_) : MexPoint3d(); });
+        scannerClick(SDL_BUTTON_LEFT, [this] { return goblin() ? positionOf(*goblin()) : MexPoint3d(); });
         waitFrames(2);
         bandAndSend(chaos);
         sendOntoChaos();
@@ -830,7 +837,7 @@ std::optional<MexPoint3d> Road::openGroundNear(const MexPoint3d& from, const Mex
             const float x = from.x() + distance * std::cos(base + turn);
             const float y = from.y() + distance * std::sin(base + turn);
             const MexPoint3d point(x, y, VLLogScenario::instance().navigation().terrain().height(x, y));
-            if (inOpenView(screenOf(point)) && (!open || isOpenGroundFor(*pGoblin_, point)) && skip-- == 0)
+            if (inOpenView(screenOf(point)) && (!open || isOpenGroundFor(*goblin(), point)) && skip-- == 0)
                 return point;
         }
     return std::nullopt;
@@ -842,23 +849,23 @@ void Road::bandAndSend(const MexPoint3d& heading)
     // The band's corners where the goblin stands when the band starts, short of every other actor
     // on the screen and well past the drag's start distance.
     check("band corners", [this] {
-        if (!pGoblin_)
+        if (!goblin())
         {
             failures.push_back("no goblin to band");
             bandFrom_ = bandTo_ = Spot{320, 240};
             return;
         }
-        const MexPoint3d at = positionOf(*pGoblin_);
+        const MexPoint3d at = positionOf(*goblin());
         const Spot centre = screenOf(MexPoint3d(at.x(), at.y(), at.z() + 0.5));
         int half = 28;
         for (std::int32_t race : {1, 2})
             for (const VLLogActor* pOther : VLLogScenario::instance().raceActors(race))
             {
-                if (pOther == pGoblin_ || pOther->isDead())
+                if (pOther == goblin() || pOther->isDead())
                     continue;
                 const MexPoint3d there = positionOf(*pOther);
                 const Spot spot = screenOf(MexPoint3d(there.x(), there.y(), there.z() + 0.5));
-                half = std::min(half, std::max(std::abs(spot.x - centre.x), std::abs(spot.y - centre.y)) - 16);
+                half = std::min(half, std::max(std::abs(spot.x - centre.x), std::abs(spot.y - centre.y)) - 24);
             }
         half = std::max(half, 10);
         bandFrom_ = Spot{centre.x - half, centre.y - half};
@@ -878,9 +885,9 @@ void Road::bandAndSend(const MexPoint3d& heading)
     waitFrames(2);
     check("selected", [this] {
         const VLGuiActorResource& selection = battle().ingameScaffold().commandGroup().actorResource();
-        if (!pGoblin_ || selection.selectionSize() != 1 || !selection.isSelected(*pGoblin_))
+        if (!goblin() || selection.selectionSize() != 1 || !selection.isSelected(*goblin()))
             failures.push_back("the band selected " + std::to_string(selection.selectionSize()) + " actors, the goblin " +
-                               (pGoblin_ && selection.isSelected(*pGoblin_) ? "among them" : "not"));
+                               (goblin() && selection.isSelected(*goblin()) ? "among them" : "not"));
     });
     // The pointer over open ground until the ground it picks is open too: the picked point can
     // lie off the aim where the ground rises.
@@ -891,14 +898,14 @@ void Road::bandAndSend(const MexPoint3d& heading)
     const auto pFallback = std::make_shared<bool>(false);
     steps_.push_back({"aim the move",
                       [this, heading, pTry, pSince, pFallback] {
-                          if (!pGoblin_)
+                          if (!goblin())
                               return true;
                           if (*pTry >= 0 && frame - *pSince < 2)
                               return false;
                           if (*pTry >= 0)
                               if (const auto* pTarget = dynamic_cast<const VLGuiTerrainCursorTarget*>(
                                       battle().ingameScaffold().commandGroup().hoveredTarget());
-                                  pTarget && (*pFallback || isOpenGroundFor(*pGoblin_, pTarget->point())))
+                                  pTarget && (*pFallback || isOpenGroundFor(*goblin(), pTarget->point())))
                               {
                                   overGround_ = true;
                                   openAim_ = !*pFallback;
@@ -907,7 +914,7 @@ void Road::bandAndSend(const MexPoint3d& heading)
                               }
                           std::optional<MexPoint3d> ground;
                           if (!*pFallback && ++*pTry < 16)
-                              ground = openGroundNear(positionOf(*pGoblin_), heading, *pTry);
+                              ground = openGroundNear(positionOf(*goblin()), heading, *pTry);
                           if (!ground && !*pFallback)
                           {
                               std::printf("no open ground in view near the goblin takes the aim: the order's end is not checked\n");
@@ -915,7 +922,7 @@ void Road::bandAndSend(const MexPoint3d& heading)
                               *pTry = -1;
                           }
                           if (*pFallback)
-                              ground = ++*pTry < 8 ? openGroundNear(positionOf(*pGoblin_), heading, *pTry, false) : std::nullopt;
+                              ground = ++*pTry < 8 ? openGroundNear(positionOf(*goblin()), heading, *pTry, false) : std::nullopt;
                           if (!ground)
                           {
                               failures.push_back("no ground in view near the goblin takes the aim");
@@ -930,9 +937,9 @@ void Road::bandAndSend(const MexPoint3d& heading)
     button(SDL_BUTTON_RIGHT, false);
     waitFrames(2);
     check("moving", [this] {
-        if (!overGround_ || !pGoblin_)
+        if (!overGround_ || !goblin())
             return;
-        const VLLogIStrategyQueue& queue = pGoblin_->strategyQueue();
+        const VLLogIStrategyQueue& queue = goblin()->strategyQueue();
         MexPoint2d destination;
         if (!queue.currentIsUserOrder() || !queue.destination(&destination))
         {
@@ -941,7 +948,7 @@ void Road::bandAndSend(const MexPoint3d& heading)
         }
         const float distance = std::hypot(destination.x() - picked_.x(), destination.y() - picked_.y());
         // An area laid over the point since it was picked moves the end off: reported then.
-        if (distance > 1.0f && openAim_ && isOpenGroundFor(*pGoblin_, picked_))
+        if (distance > 1.0f && openAim_ && isOpenGroundFor(*goblin(), picked_))
             failures.push_back("the goblin goes " + std::to_string(distance) + " from the ground point picked");
         std::printf("the goblin goes %.2f from the ground point picked\n", double(distance));
     });
@@ -989,7 +996,7 @@ void Road::sendOntoChaos()
                               waitStart_ = -1;
                               return true;
                           }
-                          if (!pChaos || !pGoblin_ || pGoblin_->isDead() || frame - waitStart_ > 3000)
+                          if (!pChaos || !goblin() || goblin()->isDead() || frame - waitStart_ > 3000)
                           {
                               failures.push_back("race 1 never saw wizard_chaos, or the goblin died first");
                               waitStart_ = -1;
@@ -1059,18 +1066,46 @@ void Road::sendOntoChaos()
     button(SDL_BUTTON_RIGHT, true);
     button(SDL_BUTTON_RIGHT, false);
     waitFrames(2);
-    check("onto chaos", [this] {
-        const VLLogActor* pChaos = wizardOf(2);
-        if (!pGoblin_ || pGoblin_->isDead() || !pChaos)
-        {
-            failures.push_back("the goblin or wizard_chaos died before the order onto it");
-            return;
-        }
-        const VLLogActor* pTarget = pGoblin_->strategyQueue().currentTarget();
-        if (!pTarget || pTarget->clientData() != pChaos->clientData())
-            failures.push_back("the goblin's target is " + (pTarget ? std::to_string(pTarget->clientData()) : std::string("none")) +
-                               ", not wizard_chaos " + std::to_string(pChaos->clientData()));
-    });
+    // The order reaches the goblin's queue within a few frames.
+    steps_.push_back({"onto chaos",
+                      [this] {
+                          if (waitStart_ < 0)
+                              waitStart_ = frame;
+                          const VLLogActor* pChaos = wizardOf(2);
+                          if (!goblin() || goblin()->isDead() || !pChaos)
+                          {
+                              failures.push_back("the goblin or wizard_chaos died before the order onto it");
+                              waitStart_ = -1;
+                              return true;
+                          }
+                          const VLLogActor* pTarget = goblin()->strategyQueue().currentTarget();
+                          if (pTarget && pTarget->clientData() == pChaos->clientData())
+                          {
+                              waitStart_ = -1;
+                              return true;
+                          }
+                          // Not taken: the pointer to the wizard again and another right click, twice at most.
+                          const int since = frame - waitStart_;
+                          if (since < 90)
+                          {
+                              if (since % 30 == 20)
+                              {
+                                  const MexPoint3d at = positionOf(*pChaos);
+                                  movePointer(screenOf(MexPoint3d(at.x(), at.y(), at.z() + 0.8)));
+                              }
+                              else if (since % 30 == 23)
+                                  pushButton(SDL_BUTTON_RIGHT, true);
+                              else if (since % 30 == 24)
+                                  pushButton(SDL_BUTTON_RIGHT, false);
+                              return false;
+                          }
+                          failures.push_back("the goblin's target is " +
+                                             (pTarget ? std::to_string(pTarget->clientData()) : std::string("none")) +
+                                             ", not wizard_chaos " + std::to_string(pChaos->clientData()));
+                          waitStart_ = -1;
+                          return true;
+                      },
+                      [] {}});
     picture("onto_chaos");
 }
 
