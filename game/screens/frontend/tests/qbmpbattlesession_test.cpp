@@ -702,6 +702,19 @@ void diplomacyClient(ScreenApp& app)
     app.frames(2);
     screentest::picture("diplomacy_client_told");
     testsupport::signalMeeting("diplomacy-client-saw");
+
+    // Its own ally in turn: the host's race regards this one so already, which the host is told
+    // (10511).
+    app.click(ROW0_ALLY.x, ROW0_ALLY.y);
+    app.frames(3);
+    EXPECT_EQ(row.selectedDisposition(), 2);
+    app.moveMouse(630, 240);
+    app.frames(2);
+    screentest::picture("diplomacy_client_ally");
+    app.click(DIPLOMACY_ACCEPT.x, DIPLOMACY_ACCEPT.y);
+    ASSERT_TRUE(runUntil(app, flow, "VLGuiQBMPInGameContext"));
+    EXPECT_EQ(VLLogScenario::instance().disposition(mine, host), Disposition::ALLY);
+    testsupport::signalMeeting("diplomacy-client-allied");
     waitForMeeting(app, "diplomacy-end");
 }
 } // namespace
@@ -742,6 +755,16 @@ TEST(VLGuiDiplomacySetupScreen, TheHostsAllyReachesTheClientsBattleAndOpenScreen
         EXPECT_EQ(VLLogScenario::instance().disposition(mine, theirs), Disposition::ALLY);
         waitForMeeting(app, "diplomacy-client-saw");
         EXPECT_EQ(store.chatHistory().size(), entries) << "the line is not shown to the host: " << historyText(store);
+
+        // The client's ally in turn reaches this battle, told as equal to this side's own.
+        waitForMeeting(app, "diplomacy-client-allied");
+        const ctl_vector<string> arguments{NetNetwork::instance().playerName(clientId), GuiResourceString(10438).text()};
+        const string told = GuiResourceString(10511, arguments).text();
+        EXPECT_TRUE(framesUntil(app, [&] { return historyHas(store, told.view()); })) << told << " in " << historyText(store);
+        EXPECT_TRUE(framesUntil(app, [&] { return VLLogScenario::instance().disposition(theirs, mine) == Disposition::ALLY; }))
+            << "dropped " << store.messageBroker().droppedCount();
+        app.frames(2);
+        screentest::picture("diplomacy_host_told");
         testsupport::signalMeeting("diplomacy-end");
         const auto [code, output] = client.get();
         EXPECT_EQ(code, 0) << output;
