@@ -25,6 +25,8 @@
 
 #include "game/screens/core/animatedpushbutton.hpp"
 #include "game/screens/core/chathistoryentry.hpp"
+#include "game/screens/core/chatline.hpp"
+#include "game/screens/core/chatradiobutton.hpp"
 #include "game/screens/core/dispositionradiobutton.hpp"
 #include "game/screens/core/dialogdata.hpp"
 #include "game/screens/core/dialogdatarepository.hpp"
@@ -715,6 +717,16 @@ void diplomacyClient(ScreenApp& app)
     ASSERT_TRUE(runUntil(app, flow, "VLGuiQBMPInGameContext"));
     EXPECT_EQ(VLLogScenario::instance().disposition(mine, host), Disposition::ALLY);
     testsupport::signalMeeting("diplomacy-client-allied");
+
+    // The host's race changed here alone, which only a message from the host puts back.
+    VLLogScenario::instance().setDisposition(host, mine, Disposition::NEUTRAL);
+    const std::size_t lines = store.chatHistory().size();
+    testsupport::signalMeeting("diplomacy-client-changed");
+    EXPECT_TRUE(framesUntil(app, [&] { return VLLogScenario::instance().disposition(host, mine) == Disposition::ALLY; }))
+        << "the host's accept without a change sets its ally again";
+    EXPECT_TRUE(framesUntil(app, [&] { return historyHas(store, "after the accept"); }));
+    EXPECT_EQ(store.chatHistory().size(), lines + 1) << "no line before the host's next: " << historyText(store);
+    testsupport::signalMeeting("diplomacy-client-set-again");
     waitForMeeting(app, "diplomacy-end");
 }
 } // namespace
@@ -765,6 +777,30 @@ TEST(VLGuiDiplomacySetupScreen, TheHostsAllyReachesTheClientsBattleAndOpenScreen
             << "dropped " << store.messageBroker().droppedCount();
         app.frames(2);
         screentest::picture("diplomacy_host_told");
+
+        // Accept without a change: every disposition set again and the recipients written anew
+        // from the rows, but nobody told.
+        waitForMeeting(app, "diplomacy-client-changed");
+        VLGuiChatLine::Dispositions& recipients = VLGuiChatLine::chatDispositions();
+        recipients = {{clientId, Disposition::ENEMY}, {clientId + 77, Disposition::NEUTRAL}};
+        {
+            VLGuiDiplomacySetupScreen& again = openDiplomacy(app, flow);
+            ASSERT_NE(again.row(0), nullptr);
+            EXPECT_EQ(again.row(0)->selectedDisposition(), 2);
+            EXPECT_TRUE(ghostsOnly(*again.row(0), 2));
+            EXPECT_TRUE(again.row(0)->chatButton()->isSelected());
+            app.moveMouse(630, 240);
+            app.frames(2);
+            screentest::picture("diplomacy_host_unchanged");
+        }
+        app.click(DIPLOMACY_ACCEPT.x, DIPLOMACY_ACCEPT.y);
+        ASSERT_TRUE(runUntil(app, flow, "VLGuiQBMPInGameContext"));
+        const VLGuiChatLine::Dispositions rewritten{{clientId, Disposition::ALLY}};
+        EXPECT_EQ(recipients, rewritten);
+        // After anything the accept sent to the client.
+        EXPECT_TRUE(store.messageBroker().sendSystemChatToPlayer(clientId, string("after the accept"), false));
+        // The battle's messages leave in the frames that follow.
+        waitForMeeting(app, "diplomacy-client-set-again");
         testsupport::signalMeeting("diplomacy-end");
         const auto [code, output] = client.get();
         EXPECT_EQ(code, 0) << output;
