@@ -36,6 +36,7 @@
 #include "game/screens/core/messagedisplay.hpp"
 #include "game/screens/core/messagepopup.hpp"
 #include "game/screens/core/multiplayerdatastore.hpp"
+#include "game/screens/core/sessionchat.hpp"
 #include "game/screens/core/sessionpopup.hpp"
 #include "game/screens/core/valueslider.hpp"
 #include "game/screens/ingame/ingame.hpp"
@@ -562,19 +563,26 @@ namespace
 constexpr const char* DYING_HOST_ROLE = "VL2_QBMP_GAME_OVER_DYING_HOST";
 constexpr const char* NO_MIGRATION = "VL2_QBMP_NO_MIGRATION";
 
-void dyingHost(ScreenApp& app)
+// A player killed in the battle once told ("host-may-die" or "client-may-die").
+void dyingPlayer(ScreenApp& app, bool host)
 {
     if (std::getenv(NO_MIGRATION))
         SysRegistry::instance().setStringValue("network", "migratehost", "no", SysRegistry::LOCAL_MACHINE);
-    Battle battle = enterBattle(app, openSession(app, true, "Hana"));
+    Battle battle = enterBattle(app, openSession(app, host, host ? "Hana" : "Jo"));
     if (::testing::Test::HasFailure())
         return;
     Flow flow(battleContext(std::move(battle)), app);
     app.frames(2);
-    screentest::picture("dying_host_battle");
-    testsupport::signalMeeting("host-in-battle");
-    waitForMeeting(app, "host-may-die");
+    const std::string role = host ? "host" : "client";
+    screentest::picture("dying_" + role + "_battle");
+    testsupport::signalMeeting(role + "-in-battle");
+    waitForMeeting(app, role + "-may-die");
     killSelf();
+}
+
+void dyingHost(ScreenApp& app)
+{
+    dyingPlayer(app, true);
 }
 
 void killedHostWhileGameOverShows(bool migrating)
@@ -804,5 +812,71 @@ TEST(VLGuiDiplomacySetupScreen, TheHostsAllyReachesTheClientsBattleAndOpenScreen
         testsupport::signalMeeting("diplomacy-end");
         const auto [code, output] = client.get();
         EXPECT_EQ(code, 0) << output;
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// The client killed while the host's diplomacy screen is up.
+
+namespace
+{
+constexpr const char* DYING_CLIENT_ROLE = "VL2_QBMP_DIPLOMACY_DYING_CLIENT";
+} // namespace
+
+TEST(QBMPDiplomacyDyingClientChild, Run)
+{
+    if (!std::getenv(DYING_CLIENT_ROLE))
+        GTEST_SKIP() << "runs as the client killed in the diplomacy test";
+    screentest::runScreen([](ScreenApp& app) { dyingPlayer(app, false); });
+}
+
+TEST(VLGuiDiplomacySetupScreen, AClientKilledWhileTheHostsScreenIsUpEmptiesItsRow)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        auto client = startChild(DYING_CLIENT_ROLE, "QBMPDiplomacyDyingClientChild.Run");
+        Battle battle = enterBattle(app, openSession(app, true, "Hana"));
+        ASSERT_FALSE(::testing::Test::HasFailure()) << client.get().second;
+        Flow flow(battleContext(std::move(battle)), app);
+        const std::int32_t mine = raceOf(storeOf(flow), NetNetwork::instance().localPlayerId());
+        waitForMeeting(app, "client-in-battle");
+        VLGuiDiplomacySetupScreen& screen = openDiplomacy(app, flow);
+        ASSERT_NE(screen.row(0), nullptr);
+        const std::int32_t theirs = static_cast<std::int32_t>(screen.startEntries().at(0).record.race);
+        const std::string name = NetNetwork::instance().playerName(screen.startEntries().at(0).record.id).c_str();
+        app.click(ROW0_ALLY.x, ROW0_ALLY.y);
+        app.frames(3);
+        ASSERT_EQ(screen.row(0)->selectedDisposition(), 2);
+
+        // What the screen shows in each frame while it is up.
+        bool emptied = false;
+        std::string label, shown;
+        flow.onFrame = [&] {
+            if (flow.current() != "VLGuiDiplomacySetupScreenContext")
+                return;
+            const VLGuiDiplomacySetupScreen& open = *current<VLGuiDiplomacySetupScreenContext>(flow).screen();
+            emptied = open.row(0)->isEmpty();
+            label = open.row(0)->labelText().c_str();
+            if (open.chat().display())
+                shown = open.chat().display()->shownText().c_str();
+        };
+        testsupport::signalMeeting("client-may-die");
+        const auto [code, output] = client.get();
+        EXPECT_EQ(code, -1) << "killed: " << output;
+        ASSERT_TRUE(framesUntil(app, [&] { return emptied || flow.current() != "VLGuiDiplomacySetupScreenContext"; }));
+        ASSERT_EQ(flow.current(), "VLGuiDiplomacySetupScreenContext") << "the battle goes on";
+        flow.onFrame = nullptr;
+        const VLGuiDiplomacyControls& row = *screen.row(0);
+        EXPECT_EQ(label, std::string(GuiResourceString(10308).text().c_str()));
+        EXPECT_EQ(row.dispositionButton(2), nullptr);
+        EXPECT_EQ(row.chatButton(), nullptr);
+        EXPECT_NE(shown.find(name), std::string::npos) << "a line for the player who left: " << shown;
+        app.moveMouse(630, 240);
+        app.frames(2);
+        screentest::picture("diplomacy_host_client_killed");
+
+        // Accept: the ally chosen for him before he left is not applied.
+        app.click(DIPLOMACY_ACCEPT.x, DIPLOMACY_ACCEPT.y);
+        ASSERT_TRUE(runUntil(app, flow, "VLGuiQBMPInGameContext"));
+        EXPECT_EQ(VLLogScenario::instance().disposition(mine, theirs), Disposition::ENEMY);
     });
 }
