@@ -1,7 +1,7 @@
 // The screens over a running network battle between two processes on 127.0.0.1: the chat line
 // typed on one side reaching the other, the escape menu and the option tabs over the battle that
-// the host ends, the game over menu on both, and a host killed while the client's game over menu
-// shows. The session is opened and the battle loaded without the set-up screens (their own tests
+// the host ends, the game over menu on both, a host killed while the client's game over menu
+// shows, and the diplomacy screen on both sides, with a player killed under it. The session is opened and the battle loaded without the set-up screens (their own tests
 // drive those); the battle's own context then leads to each screen as the battle's requests and
 // its outcome raise it.
 
@@ -646,14 +646,16 @@ TEST(VLGuiQBMPGameOverMenu, AHostKilledThatDoesNotMigrateLosesTheSessionAndDisab
 }
 
 // ---------------------------------------------------------------------------------------------
-// The diplomacy screen on both sides: the host's ally reaches the client's battle and open screen,
-// and only the client is told.
+// The diplomacy screen on both sides: the host's ally reaches the client's battle and open screen
+// and only the client is told; the client's ally in turn reaches the host; an accept without a
+// change sets the host's disposition again and tells nobody; the host's end of the battle takes
+// the client's open screen to the game over menu.
 
 namespace
 {
 constexpr const char* DIPLOMACY_CLIENT_ROLE = "VL2_QBMP_DIPLOMACY_CLIENT";
 // Row 0's ally button and the screen's Accept in window points (tools/gui/diplomacy.py).
-constexpr Spot ROW0_ALLY{380, 124}, DIPLOMACY_ACCEPT{360, 450};
+constexpr Spot ROW0_ALLY{380, 124}, ROW0_NEUTRAL{446, 124}, DIPLOMACY_ACCEPT{360, 450};
 
 std::string historyText(const VLGuiMultiplayerDataStore& store)
 {
@@ -685,7 +687,7 @@ VLGuiDiplomacySetupScreen& openDiplomacy(ScreenApp& app, Flow& flow)
 
 void diplomacyClient(ScreenApp& app)
 {
-    Battle battle = enterBattle(app, openSession(app, false, "Jo"));
+    Battle battle = enterBattle(app, openSession(app, false, "Jo", 1));
     if (::testing::Test::HasFailure())
         return;
     Flow flow(battleContext(std::move(battle)), app);
@@ -735,6 +737,23 @@ void diplomacyClient(ScreenApp& app)
     EXPECT_TRUE(framesUntil(app, [&] { return historyHas(store, "after the accept"); }));
     EXPECT_EQ(store.chatHistory().size(), lines + 1) << "no line before the host's next: " << historyText(store);
     testsupport::signalMeeting("diplomacy-client-set-again");
+
+    // The host ends the battle while this screen is up with a change made: the game over menu,
+    // the change not applied.
+    {
+        VLGuiDiplomacySetupScreen& again = openDiplomacy(app, flow);
+        ASSERT_NE(again.row(0), nullptr);
+        app.click(ROW0_NEUTRAL.x, ROW0_NEUTRAL.y);
+        app.frames(3);
+        EXPECT_EQ(again.row(0)->selectedDisposition(), 1);
+    }
+    testsupport::signalMeeting("diplomacy-client-open-again");
+    ASSERT_TRUE(runUntil(app, flow, "VLGuiQBMPGameOverMenuContext")) << flow.current();
+    EXPECT_EQ(VLLogScenario::instance().disposition(mine, host), Disposition::ALLY);
+    app.moveMouse(630, 240);
+    app.frames(2);
+    screentest::picture("diplomacy_client_game_over");
+    testsupport::signalMeeting("diplomacy-client-over");
     waitForMeeting(app, "diplomacy-end");
 }
 } // namespace
@@ -746,11 +765,11 @@ TEST(QBMPDiplomacyClientChild, Run)
     screentest::runScreen(diplomacyClient);
 }
 
-TEST(VLGuiDiplomacySetupScreen, TheHostsAllyReachesTheClientsBattleAndOpenScreenAndOnlyTheClientIsTold)
+TEST(VLGuiDiplomacySetupScreen, AlliesSetInTurnAreAppliedAndToldOnTheOtherComputerAnUnchangedAcceptTellsNobodyAndTheEndLeadsToGameOver)
 {
     screentest::runScreen([](ScreenApp& app) {
         auto client = startChild(DIPLOMACY_CLIENT_ROLE, "QBMPDiplomacyClientChild.Run");
-        Battle battle = enterBattle(app, openSession(app, true, "Hana"));
+        Battle battle = enterBattle(app, openSession(app, true, "Hana", 1));
         ASSERT_FALSE(::testing::Test::HasFailure()) << client.get().second;
         Flow flow(battleContext(std::move(battle)), app);
         VLGuiMultiplayerDataStore& store = storeOf(flow);
@@ -809,6 +828,12 @@ TEST(VLGuiDiplomacySetupScreen, TheHostsAllyReachesTheClientsBattleAndOpenScreen
         EXPECT_TRUE(store.messageBroker().sendSystemChatToPlayer(clientId, string("after the accept"), false));
         // The battle's messages leave in the frames that follow.
         waitForMeeting(app, "diplomacy-client-set-again");
+
+        // The host ends the timed battle under the client's open screen.
+        waitForMeeting(app, "diplomacy-client-open-again");
+        store.messageBroker().endTimedGame();
+        EXPECT_TRUE(runUntil(app, flow, "VLGuiQBMPGameOverMenuContext")) << flow.current();
+        waitForMeeting(app, "diplomacy-client-over");
         testsupport::signalMeeting("diplomacy-end");
         const auto [code, output] = client.get();
         EXPECT_EQ(code, 0) << output;
