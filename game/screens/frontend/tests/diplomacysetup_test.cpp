@@ -1,6 +1,6 @@
 // The diplomacy screen over a running network battle on one computer outside a session: its rows,
-// the row keys, Accept and Cancel, a departed player and the refresh of the other side's view,
-// driven through the window.
+// the row keys, Accept and Cancel, a departed player, the refresh of the other side's view and more
+// other humans than rows, driven through the window.
 
 #include "game/screens/frontend/diplomacycontrols.hpp"
 #include "game/screens/frontend/diplomacysetupscreen.hpp"
@@ -254,6 +254,47 @@ TEST(VLGuiDiplomacySetupScreen, CancelAndEscapeLeaveTheDispositionsAsTheyWere)
             EXPECT_EQ(mine(), 0) << (escape ? "Escape" : "Cancel");
         });
     }
+}
+
+TEST(VLGuiDiplomacySetupScreen, MoreThanSevenOtherHumansFillTheSevenRowsInIdOrderAndTheRestGetNone)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        Battle battle = newBattle();
+        // Eight more humans: with the first remote one, seven with races of their own, then two
+        // who share races with earlier ones.
+        const std::uint32_t races[] = {4, 5, 6, 7, 8, 0, 3, 4};
+        for (std::uint32_t i = 0; i < std::size(races); ++i)
+            battle.pStore->setPlayer(player(remoteId() + 1 + i, races[i], false));
+        Flow flow(new VLGuiDiplomacySetupScreenContext(std::move(battle.pStore), std::move(battle.pIngame)), app);
+        app.frames(3);
+        const VLGuiDiplomacySetupScreen& screen = screenOf(flow);
+        ASSERT_EQ(screen.startEntries().size(), 9u) << "every other human collected";
+        for (std::size_t i = 0; i < VLGuiDiplomacySetupScreen::nRows; ++i)
+        {
+            ASSERT_NE(screen.row(i), nullptr) << i;
+            EXPECT_EQ(screen.row(i)->entry().record.id, remoteId() + i) << i;
+        }
+        app.moveMouse(630, 240);
+        app.frames(2);
+        screentest::picture("diplomacy_setup_screen_seven_rows");
+
+        // The last row's player (race 0) made an ally; the others keep what they had.
+        const std::vector<VLGuiDiplomacyEntry> start = screen.startEntries();
+        ASSERT_NE(start[6].myDisposition, 2);
+        constexpr int ROW6_Y = ROW0_Y + 6 * 38;
+        app.click(ENEMY_X - 64 * 2, ROW6_Y);
+        app.frames(2);
+        ASSERT_EQ(screen.row(6)->selectedDisposition(), 2);
+        app.click(ACCEPT.x, ACCEPT.y);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBMPInGameContext", 60));
+        const VLLogScenario& scenario = VLLogScenario::instance();
+        EXPECT_EQ(scenario.disposition(localRace, 0), Disposition::ALLY);
+        for (std::size_t i = 0; i < 6; ++i)
+        {
+            const auto race = static_cast<std::int32_t>(start[i].record.race);
+            EXPECT_EQ(int(scenario.disposition(localRace, race)), start[i].myDisposition) << race;
+        }
+    });
 }
 
 TEST(VLGuiDiplomacySetupScreen, AMissingOrUnreadableTruncationWidthCutsNothing)
