@@ -905,3 +905,36 @@ TEST(VLGuiDiplomacySetupScreen, AClientKilledWhileTheHostsScreenIsUpEmptiesItsRo
         EXPECT_EQ(VLLogScenario::instance().disposition(mine, theirs), Disposition::ENEMY);
     });
 }
+
+// ---------------------------------------------------------------------------------------------
+// The host killed, without migration, while the client's diplomacy screen is up: the session
+// lost.
+
+TEST(VLGuiDiplomacySetupScreen, TheSessionLostUnderTheClientsScreenShowsItsPopupThenClosesTheSessionForTheMainMenu)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        auto host = startChild(DYING_HOST_ROLE, "QBMPGameOverDyingHostChild.Run", {std::string(NO_MIGRATION) + "=1"});
+        Battle battle = enterBattle(app, openSession(app, false, "Jo"));
+        ASSERT_FALSE(::testing::Test::HasFailure()) << host.get().second;
+        Flow flow(battleContext(std::move(battle)), app);
+        waitForMeeting(app, "host-in-battle");
+        VLGuiDiplomacySetupScreen& screen = openDiplomacy(app, flow);
+        ASSERT_NE(screen.row(0), nullptr);
+        testsupport::signalMeeting("host-may-die");
+        const auto [code, output] = host.get();
+        EXPECT_EQ(code, -1) << "killed: " << output;
+
+        const VLGuiSessionPopup& session = screen.sessionPopup();
+        ASSERT_TRUE(framesUntil(app, [&] { return session.popup() != nullptr; }, 3 * patience)) << "the popup";
+        EXPECT_EQ(session.shownStringId(), 10015u);
+        EXPECT_EQ(flow.current(), "VLGuiDiplomacySetupScreenContext");
+        app.frames(2);
+        screentest::picture("diplomacy_client_session_lost");
+        ASSERT_TRUE(framesUntil(app, [&] { return flow.current() == "VLGuiMainMenuContext"; }, 3 * patience))
+            << "the popup closes by itself: " << flow.current();
+        EXPECT_FALSE(NetNetwork::instance().isConnectionInitialised());
+        EXPECT_FALSE(NetNetwork::instance().isSessionOpen());
+        app.frames(3);
+        screentest::picture("diplomacy_client_main_menu");
+    });
+}
