@@ -646,15 +646,17 @@ TEST(VLGuiQBMPGameOverMenu, AHostKilledThatDoesNotMigrateLosesTheSessionAndDisab
 }
 
 // ---------------------------------------------------------------------------------------------
-// The diplomacy screen on both sides: the host's ally reaches the client's battle and open screen
-// and only the client is told; the client's ally in turn reaches the host; an accept without a
-// change sets the host's disposition again and tells nobody; the host's end of the battle takes
-// the client's open screen to the game over menu.
+// The diplomacy screen on both sides. The host's ally reaches the client's battle and open screen
+// and only the client is told; an accept without a change sets the host's disposition again and
+// tells nobody; the host's end of the battle takes the client's open screen to the game over menu.
+// Then, in a session of its own, the client's ally in turn is told to the host, and the alliance
+// of the only two races decides the battle.
 
 namespace
 {
 constexpr const char* DIPLOMACY_CLIENT_ROLE = "VL2_QBMP_DIPLOMACY_CLIENT";
-// Row 0's ally button and the screen's Accept in window points (tools/gui/diplomacy.py).
+constexpr const char* ALLIANCE_CLIENT_ROLE = "VL2_QBMP_ALLIANCE_CLIENT";
+// Row 0's buttons and the screen's Accept in window points (tools/gui/diplomacy.py).
 constexpr Spot ROW0_ALLY{380, 124}, ROW0_NEUTRAL{446, 124}, DIPLOMACY_ACCEPT{360, 450};
 
 std::string historyText(const VLGuiMultiplayerDataStore& store)
@@ -678,28 +680,76 @@ bool ghostsOnly(const VLGuiDiplomacyControls& row, std::int32_t disposition)
     return true;
 }
 
-VLGuiDiplomacySetupScreen& openDiplomacy(ScreenApp& app, Flow& flow)
+// Null when the flow did not reach the screen.
+VLGuiDiplomacySetupScreen* openDiplomacy(ScreenApp& app, Flow& flow)
 {
     ingameOf(flow).requestDiplomacy(true);
-    EXPECT_TRUE(runUntil(app, flow, "VLGuiDiplomacySetupScreenContext"));
-    return *current<VLGuiDiplomacySetupScreenContext>(flow).screen();
+    if (!runUntil(app, flow, "VLGuiDiplomacySetupScreenContext"))
+    {
+        ADD_FAILURE() << "the diplomacy screen: " << flow.current();
+        return nullptr;
+    }
+    return current<VLGuiDiplomacySetupScreenContext>(flow).screen();
+}
+
+// The text of a system line from the player: the string with his name and the disposition's.
+string toldText(std::uint32_t stringId, std::uint32_t playerId, std::uint32_t dispositionName)
+{
+    const ctl_vector<string> arguments{NetNetwork::instance().playerName(playerId),
+                                       GuiResourceString(dispositionName).text()};
+    return GuiResourceString(stringId, arguments).text();
+}
+
+// The session of the two, each in the battle on its diplomacy screen with one row, the other's.
+struct DiplomacySide
+{
+    std::unique_ptr<Flow> pFlow;
+    VLGuiMultiplayerDataStore* pStore = nullptr;
+    VLGuiDiplomacySetupScreen* pScreen = nullptr;
+    std::uint32_t otherId = 0;
+    std::int32_t mine = 0, theirs = 0;
+};
+
+DiplomacySide enterDiplomacy(ScreenApp& app, bool host)
+{
+    DiplomacySide side;
+    Battle battle = enterBattle(app, openSession(app, host, host ? "Hana" : "Jo", 1));
+    if (::testing::Test::HasFailure())
+        return side;
+    side.pFlow = std::make_unique<Flow>(battleContext(std::move(battle)), app);
+    side.pStore = &storeOf(*side.pFlow);
+    app.frames(2);
+    side.pScreen = openDiplomacy(app, *side.pFlow);
+    if (!side.pScreen)
+        return side;
+    const VLGuiDiplomacySetupScreen& screen = *side.pScreen;
+    EXPECT_NE(screen.row(0), nullptr);
+    EXPECT_EQ(screen.row(1), nullptr) << "one row: the other player's";
+    if (screen.startEntries().size() != 1 || !screen.row(0))
+    {
+        ADD_FAILURE() << "one other player";
+        side.pScreen = nullptr;
+        return side;
+    }
+    side.otherId = screen.startEntries()[0].record.id;
+    side.mine = raceOf(*side.pStore, NetNetwork::instance().localPlayerId());
+    side.theirs = raceOf(*side.pStore, side.otherId);
+    EXPECT_TRUE(ghostsOnly(*screen.row(0), 0)) << "every race starts as every other's enemy";
+    return side;
+}
+
+Disposition dispositionOf(std::int32_t race, std::int32_t towardRace)
+{
+    return VLLogScenario::instance().disposition(race, towardRace);
 }
 
 void diplomacyClient(ScreenApp& app)
 {
-    Battle battle = enterBattle(app, openSession(app, false, "Jo", 1));
-    if (::testing::Test::HasFailure())
-        return;
-    Flow flow(battleContext(std::move(battle)), app);
-    VLGuiMultiplayerDataStore& store = storeOf(flow);
-    app.frames(2);
-    const VLGuiDiplomacySetupScreen& screen = openDiplomacy(app, flow);
-    ASSERT_NE(screen.row(0), nullptr);
-    EXPECT_EQ(screen.row(1), nullptr) << "one row: the host's";
-    const VLGuiDiplomacyControls& row = *screen.row(0);
-    const std::uint32_t hostId = screen.startEntries().at(0).record.id;
-    const std::int32_t mine = raceOf(store, NetNetwork::instance().localPlayerId()), host = raceOf(store, hostId);
-    EXPECT_TRUE(ghostsOnly(row, 0)) << "every race starts as every other's enemy";
+    DiplomacySide side = enterDiplomacy(app, false);
+    ASSERT_NE(side.pScreen, nullptr);
+    Flow& flow = *side.pFlow;
+    VLGuiMultiplayerDataStore& store = *side.pStore;
+    VLGuiDiplomacyControls& row = *side.pScreen->row(0);
     app.frames(2);
     screentest::picture("diplomacy_client_open");
     testsupport::signalMeeting("diplomacy-client-open");
@@ -707,16 +757,61 @@ void diplomacyClient(ScreenApp& app)
     // The host's change: applied to this battle's scenario, ghosted on the open row within a
     // refresh, and told in a system line naming the host: old and theirs both enemy (10512).
     ASSERT_TRUE(framesUntil(app, [&] { return ghostsOnly(row, 2); })) << "the host's ally on the row";
-    EXPECT_EQ(VLLogScenario::instance().disposition(host, mine), Disposition::ALLY);
-    const ctl_vector<string> arguments{NetNetwork::instance().playerName(hostId), GuiResourceString(10438).text()};
-    const string told = GuiResourceString(10512, arguments).text();
+    EXPECT_EQ(dispositionOf(side.theirs, side.mine), Disposition::ALLY);
+    const string told = toldText(10512, side.otherId, 10438);
     EXPECT_TRUE(framesUntil(app, [&] { return historyHas(store, told.view()); })) << told << " in " << historyText(store);
     app.frames(2);
     screentest::picture("diplomacy_client_told");
-    testsupport::signalMeeting("diplomacy-client-saw");
+
+    // The host's race changed here alone, which only a message from the host puts back.
+    VLLogScenario::instance().setDisposition(side.theirs, side.mine, Disposition::NEUTRAL);
+    const std::size_t lines = store.chatHistory().size();
+    testsupport::signalMeeting("diplomacy-client-changed");
+    EXPECT_TRUE(framesUntil(app, [&] { return dispositionOf(side.theirs, side.mine) == Disposition::ALLY; }))
+        << "the host's accept without a change sets its ally again";
+    EXPECT_TRUE(framesUntil(app, [&] { return historyHas(store, "after the accept"); }));
+    EXPECT_EQ(store.chatHistory().size(), lines + 1) << "no line before the host's next: " << historyText(store);
+
+    // The host ends the battle while this screen is up with a change made: the game over menu,
+    // the change not applied.
+    app.click(ROW0_NEUTRAL.x, ROW0_NEUTRAL.y);
+    app.frames(3);
+    EXPECT_EQ(row.selectedDisposition(), 1);
+    testsupport::signalMeeting("diplomacy-client-set-again");
+    ASSERT_TRUE(runUntil(app, flow, "VLGuiQBMPGameOverMenuContext")) << flow.current();
+    EXPECT_EQ(dispositionOf(side.mine, side.theirs), Disposition::ENEMY);
+    app.moveMouse(630, 240);
+    app.frames(2);
+    screentest::picture("diplomacy_client_game_over");
+    testsupport::signalMeeting("diplomacy-client-over");
+    waitForMeeting(app, "diplomacy-end");
+}
+
+// The host's ally on its screen, accepted.
+void hostAllies(ScreenApp& app, DiplomacySide& side, const char* picture)
+{
+    app.click(ROW0_ALLY.x, ROW0_ALLY.y);
+    app.frames(3);
+    ASSERT_EQ(side.pScreen->row(0)->selectedDisposition(), 2);
+    app.moveMouse(630, 240);
+    app.frames(2);
+    screentest::picture(picture);
+    app.click(DIPLOMACY_ACCEPT.x, DIPLOMACY_ACCEPT.y);
+    ASSERT_TRUE(runUntil(app, *side.pFlow, "VLGuiQBMPInGameContext"));
+    EXPECT_EQ(dispositionOf(side.mine, side.theirs), Disposition::ALLY);
+}
+
+void allianceClient(ScreenApp& app)
+{
+    DiplomacySide side = enterDiplomacy(app, false);
+    ASSERT_NE(side.pScreen, nullptr);
+    Flow& flow = *side.pFlow;
+    const VLGuiDiplomacyControls& row = *side.pScreen->row(0);
+    testsupport::signalMeeting("alliance-client-open");
+    ASSERT_TRUE(framesUntil(app, [&] { return ghostsOnly(row, 2); })) << "the host's ally on the row";
 
     // Its own ally in turn: the host's race regards this one so already, which the host is told
-    // (10511).
+    // (10511). The two races allied, no enemy is left: the battle is won.
     app.click(ROW0_ALLY.x, ROW0_ALLY.y);
     app.frames(3);
     EXPECT_EQ(row.selectedDisposition(), 2);
@@ -724,37 +819,11 @@ void diplomacyClient(ScreenApp& app)
     app.frames(2);
     screentest::picture("diplomacy_client_ally");
     app.click(DIPLOMACY_ACCEPT.x, DIPLOMACY_ACCEPT.y);
-    ASSERT_TRUE(runUntil(app, flow, "VLGuiQBMPInGameContext"));
-    EXPECT_EQ(VLLogScenario::instance().disposition(mine, host), Disposition::ALLY);
-    testsupport::signalMeeting("diplomacy-client-allied");
-
-    // The host's race changed here alone, which only a message from the host puts back.
-    VLLogScenario::instance().setDisposition(host, mine, Disposition::NEUTRAL);
-    const std::size_t lines = store.chatHistory().size();
-    testsupport::signalMeeting("diplomacy-client-changed");
-    EXPECT_TRUE(framesUntil(app, [&] { return VLLogScenario::instance().disposition(host, mine) == Disposition::ALLY; }))
-        << "the host's accept without a change sets its ally again";
-    EXPECT_TRUE(framesUntil(app, [&] { return historyHas(store, "after the accept"); }));
-    EXPECT_EQ(store.chatHistory().size(), lines + 1) << "no line before the host's next: " << historyText(store);
-    testsupport::signalMeeting("diplomacy-client-set-again");
-
-    // The host ends the battle while this screen is up with a change made: the game over menu,
-    // the change not applied.
-    {
-        VLGuiDiplomacySetupScreen& again = openDiplomacy(app, flow);
-        ASSERT_NE(again.row(0), nullptr);
-        app.click(ROW0_NEUTRAL.x, ROW0_NEUTRAL.y);
-        app.frames(3);
-        EXPECT_EQ(again.row(0)->selectedDisposition(), 1);
-    }
-    testsupport::signalMeeting("diplomacy-client-open-again");
     ASSERT_TRUE(runUntil(app, flow, "VLGuiQBMPGameOverMenuContext")) << flow.current();
-    EXPECT_EQ(VLLogScenario::instance().disposition(mine, host), Disposition::ALLY);
-    app.moveMouse(630, 240);
-    app.frames(2);
-    screentest::picture("diplomacy_client_game_over");
-    testsupport::signalMeeting("diplomacy-client-over");
-    waitForMeeting(app, "diplomacy-end");
+    EXPECT_EQ(dispositionOf(side.mine, side.theirs), Disposition::ALLY);
+    EXPECT_EQ(VLLogScenario::instance().scoreSheet()->outcome(), VLLogScoreSheet::VICTORY);
+    testsupport::signalMeeting("alliance-client-over");
+    waitForMeeting(app, "alliance-end");
 }
 } // namespace
 
@@ -765,72 +834,50 @@ TEST(QBMPDiplomacyClientChild, Run)
     screentest::runScreen(diplomacyClient);
 }
 
-TEST(VLGuiDiplomacySetupScreen, AlliesSetInTurnAreAppliedAndToldOnTheOtherComputerAnUnchangedAcceptTellsNobodyAndTheEndLeadsToGameOver)
+TEST(QBMPAllianceClientChild, Run)
+{
+    if (!std::getenv(ALLIANCE_CLIENT_ROLE))
+        GTEST_SKIP() << "runs as the client of the alliance test";
+    screentest::runScreen(allianceClient);
+}
+
+TEST(VLGuiDiplomacySetupScreen, TheHostsAllyIsToldToTheClientAloneAnUnchangedAcceptTellsNobodyAndTheEndTakesTheClientsScreenToGameOver)
 {
     screentest::runScreen([](ScreenApp& app) {
         auto client = startChild(DIPLOMACY_CLIENT_ROLE, "QBMPDiplomacyClientChild.Run");
-        Battle battle = enterBattle(app, openSession(app, true, "Hana", 1));
-        ASSERT_FALSE(::testing::Test::HasFailure()) << client.get().second;
-        Flow flow(battleContext(std::move(battle)), app);
-        VLGuiMultiplayerDataStore& store = storeOf(flow);
-        app.frames(2);
+        DiplomacySide side = enterDiplomacy(app, true);
+        ASSERT_NE(side.pScreen, nullptr) << client.get().second;
+        Flow& flow = *side.pFlow;
+        VLGuiMultiplayerDataStore& store = *side.pStore;
         waitForMeeting(app, "diplomacy-client-open");
-        VLGuiDiplomacySetupScreen& screen = openDiplomacy(app, flow);
-        ASSERT_NE(screen.row(0), nullptr);
-        EXPECT_EQ(screen.row(1), nullptr) << "one row: the client's";
-        const std::uint32_t clientId = screen.startEntries().at(0).record.id;
-        const std::int32_t mine = raceOf(store, NetNetwork::instance().localPlayerId());
-        const std::int32_t theirs = raceOf(store, clientId);
-
-        app.click(ROW0_ALLY.x, ROW0_ALLY.y);
-        app.frames(3);
-        ASSERT_EQ(screen.row(0)->selectedDisposition(), 2);
-        app.moveMouse(630, 240);
-        app.frames(2);
-        screentest::picture("diplomacy_host_ally");
         const std::size_t entries = store.chatHistory().size();
-        app.click(DIPLOMACY_ACCEPT.x, DIPLOMACY_ACCEPT.y);
-        ASSERT_TRUE(runUntil(app, flow, "VLGuiQBMPInGameContext"));
-        EXPECT_EQ(VLLogScenario::instance().disposition(mine, theirs), Disposition::ALLY);
-        waitForMeeting(app, "diplomacy-client-saw");
+        hostAllies(app, side, "diplomacy_host_ally");
+        waitForMeeting(app, "diplomacy-client-changed");
         EXPECT_EQ(store.chatHistory().size(), entries) << "the line is not shown to the host: " << historyText(store);
-
-        // The client's ally in turn reaches this battle, told as equal to this side's own.
-        waitForMeeting(app, "diplomacy-client-allied");
-        const ctl_vector<string> arguments{NetNetwork::instance().playerName(clientId), GuiResourceString(10438).text()};
-        const string told = GuiResourceString(10511, arguments).text();
-        EXPECT_TRUE(framesUntil(app, [&] { return historyHas(store, told.view()); })) << told << " in " << historyText(store);
-        EXPECT_TRUE(framesUntil(app, [&] { return VLLogScenario::instance().disposition(theirs, mine) == Disposition::ALLY; }))
-            << "dropped " << store.messageBroker().droppedCount();
-        app.frames(2);
-        screentest::picture("diplomacy_host_told");
 
         // Accept without a change: every disposition set again and the recipients written anew
         // from the rows, but nobody told.
-        waitForMeeting(app, "diplomacy-client-changed");
         VLGuiChatLine::Dispositions& recipients = VLGuiChatLine::chatDispositions();
-        recipients = {{clientId, Disposition::ENEMY}, {clientId + 77, Disposition::NEUTRAL}};
-        {
-            VLGuiDiplomacySetupScreen& again = openDiplomacy(app, flow);
-            ASSERT_NE(again.row(0), nullptr);
-            EXPECT_EQ(again.row(0)->selectedDisposition(), 2);
-            EXPECT_TRUE(ghostsOnly(*again.row(0), 2));
-            EXPECT_TRUE(again.row(0)->chatButton()->isSelected());
-            app.moveMouse(630, 240);
-            app.frames(2);
-            screentest::picture("diplomacy_host_unchanged");
-        }
+        recipients = {{side.otherId, Disposition::ENEMY}, {side.otherId + 77, Disposition::NEUTRAL}};
+        const VLGuiDiplomacySetupScreen* pAgain = openDiplomacy(app, flow);
+        ASSERT_NE(pAgain, nullptr);
+        ASSERT_NE(pAgain->row(0), nullptr);
+        EXPECT_EQ(pAgain->row(0)->selectedDisposition(), 2);
+        EXPECT_TRUE(ghostsOnly(*pAgain->row(0), 0));
+        EXPECT_TRUE(pAgain->row(0)->chatButton()->isSelected());
+        app.moveMouse(630, 240);
+        app.frames(2);
+        screentest::picture("diplomacy_host_unchanged");
         app.click(DIPLOMACY_ACCEPT.x, DIPLOMACY_ACCEPT.y);
         ASSERT_TRUE(runUntil(app, flow, "VLGuiQBMPInGameContext"));
-        const VLGuiChatLine::Dispositions rewritten{{clientId, Disposition::ALLY}};
+        const VLGuiChatLine::Dispositions rewritten{{side.otherId, Disposition::ALLY}};
         EXPECT_EQ(recipients, rewritten);
-        // After anything the accept sent to the client.
-        EXPECT_TRUE(store.messageBroker().sendSystemChatToPlayer(clientId, string("after the accept"), false));
-        // The battle's messages leave in the frames that follow.
-        waitForMeeting(app, "diplomacy-client-set-again");
+        // After anything the accept sent to the client; the battle's messages leave in the
+        // frames that follow.
+        EXPECT_TRUE(store.messageBroker().sendSystemChatToPlayer(side.otherId, string("after the accept"), false));
 
         // The host ends the timed battle under the client's open screen.
-        waitForMeeting(app, "diplomacy-client-open-again");
+        waitForMeeting(app, "diplomacy-client-set-again");
         store.messageBroker().endTimedGame();
         EXPECT_TRUE(runUntil(app, flow, "VLGuiQBMPGameOverMenuContext")) << flow.current();
         waitForMeeting(app, "diplomacy-client-over");
@@ -840,8 +887,33 @@ TEST(VLGuiDiplomacySetupScreen, AlliesSetInTurnAreAppliedAndToldOnTheOtherComput
     });
 }
 
+TEST(VLGuiDiplomacySetupScreen, TheClientsAllyInTurnIsToldToTheHostAsAgreedAndTheAllianceWinsTheBattleOnBoth)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        auto client = startChild(ALLIANCE_CLIENT_ROLE, "QBMPAllianceClientChild.Run");
+        DiplomacySide side = enterDiplomacy(app, true);
+        ASSERT_NE(side.pScreen, nullptr) << client.get().second;
+        VLGuiMultiplayerDataStore& store = *side.pStore;
+        waitForMeeting(app, "alliance-client-open");
+        hostAllies(app, side, "alliance_host_ally");
+
+        const string told = toldText(10511, side.otherId, 10438);
+        EXPECT_TRUE(framesUntil(app, [&] { return historyHas(store, told.view()); })) << told << " in " << historyText(store);
+        EXPECT_TRUE(framesUntil(app, [&] { return dispositionOf(side.theirs, side.mine) == Disposition::ALLY; }));
+        ASSERT_TRUE(runUntil(app, *side.pFlow, "VLGuiQBMPGameOverMenuContext")) << side.pFlow->current();
+        EXPECT_EQ(VLLogScenario::instance().scoreSheet()->outcome(), VLLogScoreSheet::VICTORY);
+        app.moveMouse(630, 240);
+        app.frames(2);
+        screentest::picture("alliance_host_game_over");
+        waitForMeeting(app, "alliance-client-over");
+        testsupport::signalMeeting("alliance-end");
+        const auto [code, output] = client.get();
+        EXPECT_EQ(code, 0) << output;
+    });
+}
+
 // ---------------------------------------------------------------------------------------------
-// The client killed while the host's diplomacy screen is up.
+// The client killed while the host's diplomacy screen is up: its row emptied, then the battle won.
 
 namespace
 {
@@ -855,7 +927,7 @@ TEST(QBMPDiplomacyDyingClientChild, Run)
     screentest::runScreen([](ScreenApp& app) { dyingPlayer(app, false); });
 }
 
-TEST(VLGuiDiplomacySetupScreen, AClientKilledWhileTheHostsScreenIsUpEmptiesItsRow)
+TEST(VLGuiDiplomacySetupScreen, AClientKilledUnderTheHostsScreenEmptiesItsRowAndAppliesNothingForItAndTheBattleIsWon)
 {
     screentest::runScreen([](ScreenApp& app) {
         auto client = startChild(DYING_CLIENT_ROLE, "QBMPDiplomacyDyingClientChild.Run");
@@ -864,7 +936,9 @@ TEST(VLGuiDiplomacySetupScreen, AClientKilledWhileTheHostsScreenIsUpEmptiesItsRo
         Flow flow(battleContext(std::move(battle)), app);
         const std::int32_t mine = raceOf(storeOf(flow), NetNetwork::instance().localPlayerId());
         waitForMeeting(app, "client-in-battle");
-        VLGuiDiplomacySetupScreen& screen = openDiplomacy(app, flow);
+        VLGuiDiplomacySetupScreen* pScreen = openDiplomacy(app, flow);
+        ASSERT_NE(pScreen, nullptr);
+        VLGuiDiplomacySetupScreen& screen = *pScreen;
         ASSERT_NE(screen.row(0), nullptr);
         const std::int32_t theirs = static_cast<std::int32_t>(screen.startEntries().at(0).record.race);
         const std::string name = NetNetwork::instance().playerName(screen.startEntries().at(0).record.id).c_str();
@@ -888,21 +962,29 @@ TEST(VLGuiDiplomacySetupScreen, AClientKilledWhileTheHostsScreenIsUpEmptiesItsRo
         const auto [code, output] = client.get();
         EXPECT_EQ(code, -1) << "killed: " << output;
         ASSERT_TRUE(framesUntil(app, [&] { return emptied || flow.current() != "VLGuiDiplomacySetupScreenContext"; }));
-        ASSERT_EQ(flow.current(), "VLGuiDiplomacySetupScreenContext") << "the battle goes on";
-        flow.onFrame = nullptr;
-        const VLGuiDiplomacyControls& row = *screen.row(0);
+        ASSERT_TRUE(emptied) << flow.current();
         EXPECT_EQ(label, std::string(GuiResourceString(10308).text().c_str()));
-        EXPECT_EQ(row.dispositionButton(2), nullptr);
-        EXPECT_EQ(row.chatButton(), nullptr);
         EXPECT_NE(shown.find(name), std::string::npos) << "a line for the player who left: " << shown;
+        if (flow.current() == "VLGuiDiplomacySetupScreenContext")
+        {
+            const VLGuiDiplomacyControls& row = *screen.row(0);
+            EXPECT_EQ(row.dispositionButton(2), nullptr);
+            EXPECT_EQ(row.chatButton(), nullptr);
+            app.moveMouse(630, 240);
+            app.frames(2);
+            screentest::picture("diplomacy_host_client_killed");
+            // Accept, unless the battle ends first: the ally chosen for him is not applied.
+            app.click(DIPLOMACY_ACCEPT.x, DIPLOMACY_ACCEPT.y);
+        }
+        flow.onFrame = nullptr;
+        // His race has no wizard and no lives left: the host's battle is won, under the screen or
+        // after it.
+        ASSERT_TRUE(runUntil(app, flow, "VLGuiQBMPGameOverMenuContext")) << flow.current();
+        EXPECT_EQ(VLLogScenario::instance().scoreSheet()->outcome(), VLLogScoreSheet::VICTORY);
+        EXPECT_EQ(VLLogScenario::instance().disposition(mine, theirs), Disposition::ENEMY);
         app.moveMouse(630, 240);
         app.frames(2);
-        screentest::picture("diplomacy_host_client_killed");
-
-        // Accept: the ally chosen for him before he left is not applied.
-        app.click(DIPLOMACY_ACCEPT.x, DIPLOMACY_ACCEPT.y);
-        ASSERT_TRUE(runUntil(app, flow, "VLGuiQBMPInGameContext"));
-        EXPECT_EQ(VLLogScenario::instance().disposition(mine, theirs), Disposition::ENEMY);
+        screentest::picture("diplomacy_host_won");
     });
 }
 
@@ -918,7 +1000,9 @@ TEST(VLGuiDiplomacySetupScreen, TheSessionLostUnderTheClientsScreenShowsItsPopup
         ASSERT_FALSE(::testing::Test::HasFailure()) << host.get().second;
         Flow flow(battleContext(std::move(battle)), app);
         waitForMeeting(app, "host-in-battle");
-        VLGuiDiplomacySetupScreen& screen = openDiplomacy(app, flow);
+        VLGuiDiplomacySetupScreen* pScreen = openDiplomacy(app, flow);
+        ASSERT_NE(pScreen, nullptr);
+        VLGuiDiplomacySetupScreen& screen = *pScreen;
         ASSERT_NE(screen.row(0), nullptr);
         testsupport::signalMeeting("host-may-die");
         const auto [code, output] = host.get();
