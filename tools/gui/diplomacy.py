@@ -10,7 +10,8 @@ Dialog "Diplomacy_Setup_Screen" (y runs up)
 - Seven rows "Row_0_" to "Row_6_" down the screen: a small portrait and ring on the left, the
   player's name in a frame beside it, the four disposition buttons on a back plate and the
   receive-chat button on its own plate, under their headings.
-- Cancel and Accept along the bottom, the session's "Messages" over them.
+- Cancel and Accept along the bottom, the watchful head right of them, the session's "Messages"
+  over them.
 """
 
 from gui import frontend, kit, multiplayer, quickbattle, saves, widgets
@@ -75,12 +76,14 @@ def setup_screen():
         kit.item("Background_Scroll", None, ["position 320 414", "halign centre", "width 610", "height 300"]
                  + widgets.SCROLL_LINES[:1] + ["font " + widgets.SCROLL_FONT, "depth 8", "Text_Relative_Depth -0.1",
                                               "MaxLines 1"]),
-        saves.head(600, 444),
+        # Right of Accept, below the scroll: whole within the screen.
+        saves.head(588, 56),
     ]
     headings = [("PartyMember_Heading_Text", COLUMNS[0]), ("Ally_Heading_Text", COLUMNS[1]),
                 ("Neutral_Heading_Text", COLUMNS[2]), ("Enemy_Heading_Text", COLUMNS[3]),
                 ("Receive_Chat_Heading_Text", CHAT_COLUMN)]
-    lines += [text(tag, x, HEADING_Y) for tag, x in headings]
+    # In the scroll's ink: the headings stand on the scroll.
+    lines += [text(tag, x, HEADING_Y, font=widgets.SCROLL_FONT) for tag, x in headings]
     for index in range(7):
         lines += row_items(index)
     lines += [
@@ -88,10 +91,11 @@ def setup_screen():
         # Above the button and toward the screen's middle, from its point: the texts are long.
         kit.item("Radio_Tooltip", "board", ["position -220 30", "depth 1.5"]),
     ]
-    lines += frontend.button("Cancel_Button", "Cancel_Caption", 180, 30, "IDS_CANCEL")
-    lines += frontend.button("Accept_Changes_Button", "Accept_Changes_Caption", 460, 30, "IDS_OK",
+    lines += frontend.button("Cancel_Button", "Cancel_Caption", 150, 30, "IDS_CANCEL")
+    lines += frontend.button("Accept_Changes_Button", "Accept_Changes_Caption", 420, 30, "IDS_OK",
                              ["Start_With_Focus"])
-    lines += multiplayer.messages(20, 100, 600, 2)
+    # Clear of the head.
+    lines += multiplayer.messages(20, 100, 520, 2)
     return kit.block("dialog Diplomacy_Setup_Screen", lines)
 
 
