@@ -215,6 +215,10 @@ TEST(VLGuiDiplomacySetupScreen, TheOtherSidesViewFollowsWithinARefreshAndADepart
         VLLogScenario::instance().setDisposition(remoteRace, localRace, Disposition::ALLY);
         EXPECT_TRUE(framesUntil(app, [&] { return ghosted(row) == 2; }));
         EXPECT_EQ(row.selectedDisposition(), 0) << "the local choice stays";
+        // A value beyond the four ghosts none.
+        VLLogScenario::instance().setDisposition(remoteRace, localRace, Disposition::SAME_RACE);
+        EXPECT_TRUE(framesUntil(app, [&] { return ghosted(row) == -1; }));
+        EXPECT_EQ(row.selectedDisposition(), 0);
 
         // The player leaves: his row empties and keeps its place; Accept sets nothing for him.
         app.click(ENEMY_X - 64 * 3 + 2, ROW0_Y);

@@ -8,6 +8,7 @@
 #include "game/screens/frontend/diplomacycontrols.hpp"
 #include "game/screens/frontend/diplomacysetupscreen.hpp"
 #include "game/screens/frontend/diplomacysetupscreencontext.hpp"
+#include "game/screens/frontend/diplomacytexts.hpp"
 #include "game/screens/frontend/gameoverentry.hpp"
 #include "game/screens/frontend/gameovermenu.hpp"
 #include "game/screens/frontend/optionsmenu.hpp"
@@ -710,10 +711,10 @@ struct DiplomacySide
     std::int32_t mine = 0, theirs = 0;
 };
 
-DiplomacySide enterDiplomacy(ScreenApp& app, bool host)
+DiplomacySide enterDiplomacy(ScreenApp& app, bool host, const char* pName = nullptr)
 {
     DiplomacySide side;
-    Battle battle = enterBattle(app, openSession(app, host, host ? "Hana" : "Jo", 1));
+    Battle battle = enterBattle(app, openSession(app, host, pName ? pName : host ? "Hana" : "Jo", 1));
     if (::testing::Test::HasFailure())
         return side;
     side.pFlow = std::make_unique<Flow>(battleContext(std::move(battle)), app);
@@ -801,9 +802,12 @@ void hostAllies(ScreenApp& app, DiplomacySide& side, const char* picture)
     EXPECT_EQ(dispositionOf(side.mine, side.theirs), Disposition::ALLY);
 }
 
+// Longer than a row's label takes.
+constexpr const char* LONG_NAME = "Jo of the Far Western Marches";
+
 void allianceClient(ScreenApp& app)
 {
-    DiplomacySide side = enterDiplomacy(app, false);
+    DiplomacySide side = enterDiplomacy(app, false, LONG_NAME);
     ASSERT_NE(side.pScreen, nullptr);
     Flow& flow = *side.pFlow;
     const VLGuiDiplomacyControls& row = *side.pScreen->row(0);
@@ -894,6 +898,16 @@ TEST(VLGuiDiplomacySetupScreen, TheClientsAllyInTurnIsToldToTheHostAsAgreedAndTh
         DiplomacySide side = enterDiplomacy(app, true);
         ASSERT_NE(side.pScreen, nullptr) << client.get().second;
         VLGuiMultiplayerDataStore& store = *side.pStore;
+        // The client's long name cut on its row, whole in the line it sends.
+        ASSERT_EQ(std::string(NetNetwork::instance().playerName(side.otherId).c_str()), LONG_NAME);
+        const std::string label = side.pScreen->row(0)->labelText().c_str();
+        const VLGuiDialogData& dialog = VLGuiDialogDataRepository::instance().dialogData("Diplomacy_Setup_Screen");
+        const std::string ending = vlGuiReadTextTruncation(dialog, "Wizard_Name_Truncation").ending.c_str();
+        ASSERT_FALSE(ending.empty());
+        ASSERT_GT(label.size(), ending.size());
+        EXPECT_EQ(label.substr(label.size() - ending.size()), ending) << label;
+        EXPECT_EQ(std::string(LONG_NAME).rfind(label.substr(0, label.size() - ending.size()), 0), 0u) << label;
+        EXPECT_LT(label.size(), std::string(LONG_NAME).size()) << label;
         waitForMeeting(app, "alliance-client-open");
         hostAllies(app, side, "alliance_host_ally");
 
