@@ -235,7 +235,8 @@ void VLGuiDiplomacySetupScreen::widgetNotified(VLGuiNotifyingWidget* pWidget)
     }
     else if (VLGuiChatLine* pLine = pChat_->chatLine(); pLine && pWidget == static_cast<VLGuiNotifyingWidget*>(pLine))
     {
-        if (!pLine->hasText())
+        // Only a closed line hands the focus back: an empty line just opened keeps it.
+        if (!pLine->hasText() && !pLine->isOpen())
             pAccept_->gainFocus();
     }
 }

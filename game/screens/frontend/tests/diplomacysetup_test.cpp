@@ -15,6 +15,7 @@
 #include "game/screens/core/dialogdatarepository.hpp"
 #include "game/screens/core/dispositionradiobutton.hpp"
 #include "game/screens/core/multiplayerdatastore.hpp"
+#include "game/screens/core/sessionchat.hpp"
 #include "game/screens/ingame/ingame.hpp"
 #include "game/screens/ingame/qbmpingamecontext.hpp"
 #include "game/screens/ingame/tests/skirmish.hpp"
@@ -239,7 +240,7 @@ TEST(VLGuiDiplomacySetupScreen, TheOtherSidesViewFollowsWithinARefreshAndADepart
     });
 }
 
-TEST(VLGuiDiplomacySetupScreen, CancelAndEscapeLeaveTheDispositionsAsTheyWere)
+TEST(VLGuiDiplomacySetupScreen, CancelAndEscapeLeaveTheDispositionsAsTheyWereAndEscapeFirstClosesAnOpenChatLine)
 {
     for (const bool escape : {false, true})
     {
@@ -247,9 +248,22 @@ TEST(VLGuiDiplomacySetupScreen, CancelAndEscapeLeaveTheDispositionsAsTheyWere)
             Battle battle = newBattle();
             Flow flow(new VLGuiDiplomacySetupScreenContext(std::move(battle.pStore), std::move(battle.pIngame)), app);
             app.frames(3);
+            const VLGuiDiplomacySetupScreen& screen = screenOf(flow);
+            if (escape)
+            {
+                // The cancel key first closes a focused chat line, which hands the focus to Accept.
+                app.tap(SDL_SCANCODE_F4);
+                app.frames(2);
+                ASSERT_TRUE(screen.chat().chatLine()->hasFocus());
+                app.tap(SDL_SCANCODE_ESCAPE);
+                app.frames(2);
+                EXPECT_FALSE(screen.chat().chatLine()->isOpen());
+                EXPECT_FALSE(screen.isFinished());
+                EXPECT_TRUE(screen.acceptButton().hasFocus());
+            }
             app.click(ENEMY_X - 64, ROW0_Y);
             app.frames(2);
-            ASSERT_EQ(screenOf(flow).row(0)->selectedDisposition(), 1);
+            ASSERT_EQ(screen.row(0)->selectedDisposition(), 1);
             if (escape)
                 app.tap(SDL_SCANCODE_ESCAPE);
             else
