@@ -81,6 +81,8 @@
 #include "libdev/render/tests/readback.hpp"
 #include "platform/gfx/pngfile.hpp"
 
+#include "game/screens/core/tests/road.hpp"
+
 #include "testsupport/child.hpp"
 #include "testsupport/testfolder.hpp"
 
@@ -106,11 +108,17 @@ namespace fs = std::filesystem;
 
 namespace
 {
+using roadtest::itemSpot;
+using roadtest::listEntrySpot;
+using roadtest::sliderSpot;
+using roadtest::Spot;
+using roadtest::text;
+using roadtest::windowSpot;
+
 constexpr const char* runVariable = "VL2_ROAD_RUN";
 constexpr double frameStep = 1.0 / 30.0;
 // Three simulated minutes at one clamped step a frame, and the menus and loads before them.
 constexpr int battleFrameBound = 5400;
-constexpr int contextFrameBound = 3000;
 
 // The short rules of the test's greenvale: victory once 150 s have passed.
 constexpr const char* rulesFile = "data/scenarios/greenvale/road.act";
@@ -150,58 +158,6 @@ void makeGameRoot(const fs::path& folder)
     }
     const std::string metapack = (testsupport::buildDir() / "tools/metapack/metapack").string();
     ASSERT_EQ(testsupport::runProgram({metapack, "-m", "1", pack.string(), (root / "VL2.met").string()}), 0);
-}
-
-std::string contextName(const VLGuiContextSequencer* pSequencer)
-{
-    return pSequencer && pSequencer->hasContext() ? std::string(pSequencer->context()->name().c_str()) : "";
-}
-
-struct Spot
-{
-    int x, y;
-};
-
-// A window pixel of a dialog point (the dialog's y runs up from its viewport's foot).
-Spot windowSpot(float x, float y)
-{
-    return {int(std::lround(x)), int(std::lround(480.0f - y))};
-}
-
-const VLGuiDialogItemData& item(const char* pDialog, const char* pTag)
-{
-    return VLGuiDialogDataRepository::instance().dialogData(pDialog).itemData(pTag);
-}
-
-// An item's own position, moved by the offset in dialog units.
-Spot itemSpot(const char* pDialog, const char* pTag, float dx = 0.0f, float dy = 0.0f)
-{
-    const MexPoint2d p = item(pDialog, pTag).position().position();
-    return windowSpot(p.x() + dx, p.y() + dy);
-}
-
-float number(const VLGuiDialogItemData& data, const char* pName, std::size_t index)
-{
-    return std::stof(data.property(pName).at(index).c_str());
-}
-
-// The entry of a list box: its frame's top less the first line's height, a line of 16 each.
-Spot listEntrySpot(const char* pDialog, const char* pFrameTag, int entry)
-{
-    const VLGuiDialogItemData& frame = item(pDialog, pFrameTag);
-    const MexPoint2d centre = frame.position().position();
-    const float width = number(frame, "Width", 0), height = number(frame, "Height", 0);
-    return windowSpot(centre.x() - width / 2.0f + 46.0f, centre.y() + height / 2.0f - 14.0f - 16.0f * float(entry));
-}
-
-// The point of a slider's line at the fraction.
-Spot sliderSpot(const char* pDialog, const char* pTag, double fraction, float dy = 0.0f)
-{
-    const VLGuiDialogItemData& slider = item(pDialog, pTag);
-    const float x0 = number(slider, "Min_Position", 0), y0 = number(slider, "Min_Position", 1);
-    const float x1 = number(slider, "Max_Position", 0), y1 = number(slider, "Max_Position", 1);
-    const float f = float(fraction);
-    return windowSpot(x0 + (x1 - x0) * f, y0 + (y1 - y0) * f + dy);
 }
 
 VLLogActor* wizardOf(std::int32_t race)
@@ -293,39 +249,16 @@ Spot scannerSpot(const VLGuiScannerMap& map, float x, float y)
     return windowSpot(p.x(), p.y());
 }
 
-std::string text(const string& s)
-{
-    return s.c_str();
-}
-
 // One run of the game: the script's steps, one at most a frame, each when its wait is over;
 // the recorded run pushes the input, the played-back one only watches.
-class Road : public GuiUpdateResponder
+class Road : public roadtest::Road
 {
 public:
-    Road(char run, const fs::path& folder) : pushes_(run == 'A'), folder_(folder) {}
-
-    void update() override;
-    std::string contexts() const { return contexts_.str(); }
-
-    // What the run found, written into its folder by the steps.
-    std::vector<std::string> failures;
-    int frame = 0;
-    bool reachedEnd = false;
+    Road(char run, const fs::path& folder) : roadtest::Road(folder, run == 'A') {}
 
 private:
-    struct Step
-    {
-        std::string label;
-        std::function<bool()> ready;
-        std::function<void()> act;
-    };
-
-    const VLGuiContextSequencer* sequencer() const { return GameApp::instance().sequencer(); }
-    std::string current() const { return contextName(sequencer()); }
-    const GuiContext* context() const { return sequencer() ? sequencer()->context() : nullptr; }
-
-    void plan();
+    void plan() override;
+    void onFrame() override { timeFrame(); }
     // A goblin summoned by the player's wizard, banded alone, sent over open ground towards the
     // other wizard; once race 1 sees that wizard, the camera to it by the scanner and the goblin
     // onto it.
@@ -344,34 +277,10 @@ private:
     VLGuiSpellIcon* spellIcon(std::string_view name) const;
     VLGuiIngame& battle() const;
     Spot screenOf(const MexPoint3d& point) const;
-    // Waits for the context, then for frames more; a picture of the screen then.
-    void waitFor(const std::string& name, int settle = 8);
-    void waitFrames(int frames);
-    void push(const std::string& label, std::function<void(std::uint32_t window)> event);
-    using Place = std::function<Spot()>;
-    void moveTo(Place place);
-    // The pointer to a spot now: pushed in the recorded run, replayed from the recording in the other.
-    void movePointer(const Spot& spot);
-    void button(int which, bool down);
-    // A button event now: pushed in the recorded run only.
-    void pushButton(int which, bool down);
-    void key(SDL_Scancode code);
-    void click(Place place);
-    void check(const std::string& label, std::function<void()> body);
-    void picture(const std::string& label);
     void writeOutcome();
     void reportLoadSteps() const;
     void timeFrame();
 
-    bool pushes_;
-    fs::path folder_;
-    std::vector<Step> steps_;
-    std::size_t next_ = 0;
-    int lastActed_ = -1;
-    int waitStart_ = -1;
-    int pictures_ = 0;
-    Spot pointer_{0, 0};
-    std::string lastContext_;
     MexPoint3d picked_;
     bool overGround_ = false;
     bool openAim_ = false;
@@ -386,8 +295,6 @@ private:
     }
     Spot bandFrom_{0, 0}, bandTo_{0, 0};
     MexPoint3d chaosAt_;
-    std::ostringstream contexts_;
-    bool planned_ = false;
     std::chrono::steady_clock::time_point lastFrame_{};
     // Wall seconds and frames, of the menus and of the battle.
     double menuSeconds_ = 0.0, battleSeconds_ = 0.0;
@@ -436,127 +343,6 @@ void Road::reportLoadSteps() const
     std::printf("load steps:\n%s", out.str().c_str());
 }
 
-void Road::push(const std::string& label, std::function<void(std::uint32_t window)> event)
-{
-    steps_.push_back({label, [] { return true; }, [this, event] {
-                          if (pushes_)
-                              event(GameApp::instance().window().id());
-                      }});
-}
-
-// Where the pointer goes is found when the step acts: the screen's dialogs exist then.
-void Road::moveTo(Place place)
-{
-    steps_.push_back({"move", [] { return true; }, [this, place] { movePointer(place()); }});
-}
-
-void Road::movePointer(const Spot& spot)
-{
-    pointer_ = spot;
-    if (!pushes_)
-        return;
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.windowID = GameApp::instance().window().id();
-    event.motion.x = spot.x;
-    event.motion.y = spot.y;
-    SDL_PushEvent(&event);
-}
-
-void Road::button(int which, bool down)
-{
-    steps_.push_back({"button", [] { return true; }, [this, which, down] { pushButton(which, down); }});
-}
-
-void Road::pushButton(int which, bool down)
-{
-    if (!pushes_)
-        return;
-    SDL_Event event{};
-    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    event.button.windowID = GameApp::instance().window().id();
-    event.button.button = std::uint8_t(which);
-    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.button.clicks = 1;
-    event.button.x = pointer_.x;
-    event.button.y = pointer_.y;
-    SDL_PushEvent(&event);
-}
-
-void Road::key(SDL_Scancode code)
-{
-    for (const bool down : {true, false})
-        push("key", [code, down](std::uint32_t window) {
-            SDL_Event event{};
-            event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-            event.key.windowID = window;
-            event.key.keysym.scancode = code;
-            SDL_PushEvent(&event);
-        });
-}
-
-// The pointer there, two frames for its target to be picked, then a press and a release.
-void Road::click(Place place)
-{
-    moveTo(std::move(place));
-    waitFrames(2);
-    button(SDL_BUTTON_LEFT, true);
-    button(SDL_BUTTON_LEFT, false);
-}
-
-void Road::waitFrames(int frames)
-{
-    steps_.push_back({"frames", [this, frames] {
-                          if (waitStart_ < 0)
-                              waitStart_ = frame;
-                          if (frame - waitStart_ < frames)
-                              return false;
-                          waitStart_ = -1;
-                          return true;
-                      },
-                      [] {}});
-}
-
-void Road::waitFor(const std::string& name, int settle)
-{
-    steps_.push_back({"context " + name, [this, name] {
-                          if (waitStart_ < 0)
-                              waitStart_ = frame;
-                          if (current() != name && frame - waitStart_ > contextFrameBound)
-                          {
-                              failures.push_back("no " + name + " within the bound, at " + current());
-                              GameApp::instance().quit();
-                          }
-                          if (current() != name)
-                              return false;
-                          waitStart_ = -1;
-                          return true;
-                      },
-                      [] {}});
-    if (settle > 0)
-        waitFrames(settle);
-    picture(name);
-}
-
-void Road::check(const std::string& label, std::function<void()> body)
-{
-    steps_.push_back({label, [] { return true; }, std::move(body)});
-}
-
-void Road::picture(const std::string& label)
-{
-    check("picture", [this, label] {
-        if (!VLGuiManager::instance().renderEnabled())
-            return;
-        char name[16];
-        std::snprintf(name, sizeof name, "%02d_", ++pictures_);
-        const rentest::Frame shot = rentest::readBack();
-        const std::string path = (folder_ / (name + label + ".png")).string();
-        if (!platform::gfx::writePngFile(path, shot.width, shot.height, shot.pixels, false))
-            failures.push_back("no picture " + path);
-    });
-}
-
 const VLGuiQBSPOptionsMenu& optionsMenu(const GuiContext* pContext)
 {
     return *static_cast<const VLGuiQBSPOptionsMenu*>(static_cast<const VLGuiMenuContext*>(pContext)->screen());
@@ -589,29 +375,27 @@ void Road::plan()
             const VLGuiValueSlider& slider = optionsMenu(context()).slider(which);
             const double from = slider.nudgeSlider().slider().value();
             const double to = double(target - range.minimum) / double(range.maximum - range.minimum);
-            std::vector<Step> inserted;
-            std::swap(inserted, steps_);
-            // The thumb's lower half: its caption above reaches its top.
-            moveTo([=] { return sliderSpot(options, pTag, from, -3.0f); });
-            waitFrames(2);
-            button(SDL_BUTTON_LEFT, true);
-            check("grabbed", [this, which, pTag] {
-                if (!optionsMenu(context()).slider(which).nudgeSlider().slider().isDragging())
-                    failures.push_back(std::string(pTag) + "'s thumb was not grabbed");
+            planNow([&] {
+                // The thumb's lower half: its caption above reaches its top.
+                moveTo([=] { return sliderSpot(options, pTag, from, -3.0f); });
+                waitFrames(2);
+                button(SDL_BUTTON_LEFT, true);
+                check("grabbed", [this, which, pTag] {
+                    if (!optionsMenu(context()).slider(which).nudgeSlider().slider().isDragging())
+                        failures.push_back(std::string(pTag) + "'s thumb was not grabbed");
+                });
+                moveTo([=] { return sliderSpot(options, pTag, (from + to) / 2.0); });
+                moveTo([=] { return sliderSpot(options, pTag, to); });
+                waitFrames(1);
+                button(SDL_BUTTON_LEFT, false);
+                waitFrames(2);
+                check("value", [this, which, target, pTag] {
+                    const int value = optionsMenu(context()).slider(which).value();
+                    if (value != target)
+                        failures.push_back(std::string(pTag) + " reads " + std::to_string(value) + ", not " +
+                                           std::to_string(target));
+                });
             });
-            moveTo([=] { return sliderSpot(options, pTag, (from + to) / 2.0); });
-            moveTo([=] { return sliderSpot(options, pTag, to); });
-            waitFrames(1);
-            button(SDL_BUTTON_LEFT, false);
-            waitFrames(2);
-            check("value", [this, which, target, pTag] {
-                const int value = optionsMenu(context()).slider(which).value();
-                if (value != target)
-                    failures.push_back(std::string(pTag) + " reads " + std::to_string(value) + ", not " +
-                                       std::to_string(target));
-            });
-            std::swap(inserted, steps_);
-            steps_.insert(steps_.begin() + std::ptrdiff_t(next_ + 1), inserted.begin(), inserted.end());
         });
     };
     const VLPhysGeneralData& general = VLPhysDataParser::instance().generalData();
@@ -637,16 +421,16 @@ void Road::plan()
     // The hoop, in the load's second frame.
     waitFor("VLGuiQBSPGameLoadingContext", 0);
     // The battle's first frame: the kernel clock as a battle test runs it.
-    steps_.push_back({"context VLGuiQBSPInGameContext", [this] { return current() == "VLGuiQBSPInGameContext"; }, [this] {
+    step("context VLGuiQBSPInGameContext", [this] { return current() == "VLGuiQBSPInGameContext"; }, [this] {
                           SimTime& clock = SimManager::instance().simTime();
                           clock.rate(1000.0);
                           clock.maxFrameTime(frameStep);
                           reportLoadSteps();
-                      }});
+                      });
     waitFrames(10);
     picture("battle");
     battleOrders();
-    steps_.push_back({"outcome", [this] {
+    step("outcome", [this] {
                           if (waitStart_ < 0)
                               waitStart_ = frame;
                           if (frame - waitStart_ > battleFrameBound)
@@ -660,7 +444,7 @@ void Road::plan()
                           waitStart_ = -1;
                           return true;
                       },
-                      [this] { writeOutcome(); }});
+                      [this] { writeOutcome(); });
     waitFrames(8);
     picture("game_over");
     click([=] { return itemSpot("Game_Over_Menu", "Exit_Button"); });
@@ -730,100 +514,98 @@ void Road::battleOrders()
             return MexPoint3d(x, y, VLLogScenario::instance().navigation().terrain().height(x, y));
         };
         const auto pSummon = std::make_shared<MexPoint3d>(pointAt(1.0f / 6.0f));
-        std::vector<Step> inserted;
-        std::swap(inserted, steps_);
-        // The bank's icons stand 44 apart from x 40, y 30 of the heads-up display.
-        moveTo([slot] { return windowSpot(40.0f + 44.0f * float(slot), 30.0f); });
-        waitFrames(2);
-        button(SDL_BUTTON_LEFT, true);
-        button(SDL_BUTTON_LEFT, false);
-        waitFrames(2);
-        check("chosen", [this, pIcon, &wizard] {
-            auto& suspender = dynamic_cast<VLGuiResourceSuspender&>(
-                battle().ingameScaffold().commandGroup().resourceManager().resource());
-            if (&suspender.current() != static_cast<VLGuiResource*>(pIcon))
-                failures.push_back("the summoning spell was not chosen");
-            mana_ = wizard.mana();
-            goblins_ = actorsOf(1, "goblin").size();
-        });
-        picture("spell_chosen");
-        const auto pTry = std::make_shared<int>(-1);
-        const auto pSince = std::make_shared<int>(0);
-        steps_.push_back({"aim",
-                          [this, pointAt, pSummon, pTry, pSince] {
-                              // Open ground first, where the summoned goblin stands at the point
-                              // itself; then any point with the cast cursor.
-                              // The farther first, so that the band around the goblin leaves the wizard out.
-                              static constexpr float fractions[] = {1.0f / 4.0f, 2.0f / 7.0f, 1.0f / 5.0f, 1.0f / 3.0f,
-                                                                    3.0f / 10.0f, 1.0f / 6.0f, 1.0f / 7.0f, 1.0f / 8.0f,
-                                                                    1.0f / 10.0f, 1.0f / 12.0f};
-                              constexpr int count = int(std::size(fractions));
-                              if (*pTry >= 0 && frame - *pSince < 2)
+        planNow([&] {
+            // The bank's icons stand 44 apart from x 40, y 30 of the heads-up display.
+            moveTo([slot] { return windowSpot(40.0f + 44.0f * float(slot), 30.0f); });
+            waitFrames(2);
+            button(SDL_BUTTON_LEFT, true);
+            button(SDL_BUTTON_LEFT, false);
+            waitFrames(2);
+            check("chosen", [this, pIcon, &wizard] {
+                auto& suspender = dynamic_cast<VLGuiResourceSuspender&>(
+                    battle().ingameScaffold().commandGroup().resourceManager().resource());
+                if (&suspender.current() != static_cast<VLGuiResource*>(pIcon))
+                    failures.push_back("the summoning spell was not chosen");
+                mana_ = wizard.mana();
+                goblins_ = actorsOf(1, "goblin").size();
+            });
+            picture("spell_chosen");
+            const auto pTry = std::make_shared<int>(-1);
+            const auto pSince = std::make_shared<int>(0);
+            step("aim",
+                              [this, pointAt, pSummon, pTry, pSince] {
+                                  // Open ground first, where the summoned goblin stands at the point
+                                  // itself; then any point with the cast cursor.
+                                  // The farther first, so that the band around the goblin leaves the wizard out.
+                                  static constexpr float fractions[] = {1.0f / 4.0f, 2.0f / 7.0f, 1.0f / 5.0f, 1.0f / 3.0f,
+                                                                        3.0f / 10.0f, 1.0f / 6.0f, 1.0f / 7.0f, 1.0f / 8.0f,
+                                                                        1.0f / 10.0f, 1.0f / 12.0f};
+                                  constexpr int count = int(std::size(fractions));
+                                  if (*pTry >= 0 && frame - *pSince < 2)
+                                      return false;
+                                  if (*pTry >= 0 && battle().ingameScaffold().cursorManager().currentMode() ==
+                                                        VLGuiCursorMode::CAST_SPELL)
+                                      return true;
+                                  const VLLogActor* pLaw = wizardOf(1);
+                                  while (++*pTry < count && pLaw && !isOpenGroundFor(*pLaw, pointAt(fractions[*pTry])))
+                                  {
+                                  }
+                                  if (*pTry >= 2 * count)
+                                  {
+                                      failures.push_back("no point between the wizards shows the cast cursor");
+                                      return true;
+                                  }
+                                  *pSummon = pointAt(fractions[*pTry % count]);
+                                  movePointer(screenOf(*pSummon));
+                                  *pSince = frame;
                                   return false;
-                              if (*pTry >= 0 && battle().ingameScaffold().cursorManager().currentMode() ==
-                                                    VLGuiCursorMode::CAST_SPELL)
-                                  return true;
-                              const VLLogActor* pLaw = wizardOf(1);
-                              while (++*pTry < count && pLaw && !isOpenGroundFor(*pLaw, pointAt(fractions[*pTry])))
-                              {
-                              }
-                              if (*pTry >= 2 * count)
-                              {
-                                  failures.push_back("no point between the wizards shows the cast cursor");
-                                  return true;
-                              }
-                              *pSummon = pointAt(fractions[*pTry % count]);
-                              movePointer(screenOf(*pSummon));
-                              *pSince = frame;
-                              return false;
-                          },
-                          [] {}});
-        button(SDL_BUTTON_RIGHT, true);
-        button(SDL_BUTTON_RIGHT, false);
-        waitFrames(2);
-        check("paid", [this, pIcon, &wizard] {
-            const std::int32_t cost = pIcon->spell()->cost();
-            if (wizard.mana() != mana_ - cost)
-                failures.push_back("mana " + std::to_string(wizard.mana()) + " after the cast, not " +
-                                   std::to_string(mana_ - cost));
+                              },
+                              [] {});
+            button(SDL_BUTTON_RIGHT, true);
+            button(SDL_BUTTON_RIGHT, false);
+            waitFrames(2);
+            check("paid", [this, pIcon, &wizard] {
+                const std::int32_t cost = pIcon->spell()->cost();
+                if (wizard.mana() != mana_ - cost)
+                    failures.push_back("mana " + std::to_string(wizard.mana()) + " after the cast, not " +
+                                       std::to_string(mana_ - cost));
+            });
+            step("goblin", [this] {
+                                  if (waitStart_ < 0)
+                                      waitStart_ = frame;
+                                  if (actorsOf(1, "goblin").size() > goblins_)
+                                  {
+                                      waitStart_ = -1;
+                                      return true;
+                                  }
+                                  if (frame - waitStart_ > 600)
+                                  {
+                                      failures.push_back("no goblin came");
+                                      waitStart_ = -1;
+                                      return true;
+                                  }
+                                  return false;
+                              },
+                              [this, pSummon] {
+                                  const MexPoint3d& summonPoint = *pSummon;
+                                  const std::vector<VLLogActor*> goblins = actorsOf(1, "goblin");
+                                  goblinId_ = goblins.size() > goblins_ ? goblins.back()->clientData() : 0;
+                                  if (goblin())
+                                  {
+                                      const MexPoint3d at = positionOf(*goblin());
+                                      std::printf("the goblin came %.2f from the point of the cast\n",
+                                                  double(std::hypot(at.x() - summonPoint.x(), at.y() - summonPoint.y())));
+                                  }
+                              });
+            waitFrames(4);
+            picture("goblin_summoned");
+            // The camera to the goblin by the scanner, so that the band and the ground about it are
+            // in view.
+            scannerClick(SDL_BUTTON_LEFT, [this] { return goblin() ? positionOf(*goblin()) : MexPoint3d(); });
+            waitFrames(2);
+            bandAndSend(chaos);
+            sendOntoChaos();
         });
-        steps_.push_back({"goblin", [this] {
-                              if (waitStart_ < 0)
-                                  waitStart_ = frame;
-                              if (actorsOf(1, "goblin").size() > goblins_)
-                              {
-                                  waitStart_ = -1;
-                                  return true;
-                              }
-                              if (frame - waitStart_ > 600)
-                              {
-                                  failures.push_back("no goblin came");
-                                  waitStart_ = -1;
-                                  return true;
-                              }
-                              return false;
-                          },
-                          [this, pSummon] {
-                              const MexPoint3d& summonPoint = *pSummon;
-                              const std::vector<VLLogActor*> goblins = actorsOf(1, "goblin");
-                              goblinId_ = goblins.size() > goblins_ ? goblins.back()->clientData() : 0;
-                              if (goblin())
-                              {
-                                  const MexPoint3d at = positionOf(*goblin());
-                                  std::printf("the goblin came %.2f from the point of the cast\n",
-                                              double(std::hypot(at.x() - summonPoint.x(), at.y() - summonPoint.y())));
-                              }
-                          }});
-        waitFrames(4);
-        picture("goblin_summoned");
-        // The camera to the goblin by the scanner, so that the band and the ground about it are
-        // in view.
-        scannerClick(SDL_BUTTON_LEFT, [this] { return goblin() ? positionOf(*goblin()) : MexPoint3d(); });
-        waitFrames(2);
-        bandAndSend(chaos);
-        sendOntoChaos();
-        std::swap(inserted, steps_);
-        steps_.insert(steps_.begin() + std::ptrdiff_t(next_ + 1), inserted.begin(), inserted.end());
     });
 }
 
@@ -896,7 +678,7 @@ void Road::bandAndSend(const MexPoint3d& heading)
     // Where the avoidance areas about the goblin leave no open ground in view, the order goes to
     // ground in view all the same, and its end is reported instead of checked.
     const auto pFallback = std::make_shared<bool>(false);
-    steps_.push_back({"aim the move",
+    step("aim the move",
                       [this, heading, pTry, pSince, pFallback] {
                           if (!goblin())
                               return true;
@@ -932,7 +714,7 @@ void Road::bandAndSend(const MexPoint3d& heading)
                           *pSince = frame;
                           return false;
                       },
-                      [] {}});
+                      [] {});
     button(SDL_BUTTON_RIGHT, true);
     button(SDL_BUTTON_RIGHT, false);
     waitFrames(2);
@@ -985,7 +767,7 @@ void Road::sendOntoChaos()
     // Until race 1 sees the other wizard, the goblin is sent on towards it every few seconds by a
     // right click on the scanner at the wizard's point.
     const auto pSent = std::make_shared<int>(-1000);
-    steps_.push_back({"chaos seen",
+    step("chaos seen",
                       [this, pSent] {
                           if (waitStart_ < 0)
                               waitStart_ = frame;
@@ -1017,7 +799,7 @@ void Road::sendOntoChaos()
                           }
                           return false;
                       },
-                      [] {}});
+                      [] {});
     scannerClick(SDL_BUTTON_LEFT, [this] {
         const VLLogActor* pChaos = wizardOf(2);
         chaosAt_ = pChaos ? positionOf(*pChaos) : MexPoint3d();
@@ -1034,7 +816,7 @@ void Road::sendOntoChaos()
     // The pointer about the wizard's body until it hovers the wizard's target.
     const auto pTry = std::make_shared<int>(-1);
     const auto pSince = std::make_shared<int>(0);
-    steps_.push_back({"aim at chaos",
+    step("aim at chaos",
                       [this, pTry, pSince] {
                           static constexpr int offsets[][2] = {{0, 0}, {0, -6}, {0, 6}, {-5, 0}, {5, 0}, {0, -12},
                                                                {0, 12}, {-5, -6}, {5, -6}, {-5, 6}, {5, 6}};
@@ -1062,12 +844,12 @@ void Road::sendOntoChaos()
                           *pSince = frame;
                           return false;
                       },
-                      [] {}});
+                      [] {});
     button(SDL_BUTTON_RIGHT, true);
     button(SDL_BUTTON_RIGHT, false);
     waitFrames(2);
     // The order reaches the goblin's queue within a few frames.
-    steps_.push_back({"onto chaos",
+    step("onto chaos",
                       [this] {
                           if (waitStart_ < 0)
                               waitStart_ = frame;
@@ -1105,32 +887,8 @@ void Road::sendOntoChaos()
                           waitStart_ = -1;
                           return true;
                       },
-                      [] {}});
+                      [] {});
     picture("onto_chaos");
-}
-
-void Road::update()
-{
-    ++frame;
-    timeFrame();
-    if (!planned_)
-    {
-        planned_ = true;
-        plan();
-    }
-    const std::string name = current();
-    if (name != lastContext_)
-    {
-        contexts_ << frame << ' ' << name << '\n';
-        lastContext_ = name;
-    }
-    if (next_ < steps_.size() && frame > lastActed_ && steps_[next_].ready())
-    {
-        lastActed_ = frame;
-        const std::function<void()> act = steps_[next_].act;
-        act();
-        ++next_;
-    }
 }
 
 void Road::writeOutcome()
@@ -1153,15 +911,15 @@ void Road::writeOutcome()
     }
     else
         failures.push_back("the game over context has no menu");
-    testsupport::writeFile(folder_ / "menu.txt", menu.str());
-    testsupport::writeFile(folder_ / "contexts.txt", contexts_.str());
+    testsupport::writeFile(folder() / "menu.txt", menu.str());
+    testsupport::writeFile(folder() / "contexts.txt", contexts());
     const VLGuiCampaign* pCampaign = pContext->campaign();
     if (!pCampaign || !pCampaign->ingame())
     {
         failures.push_back("no battle behind the game over menu");
         return;
     }
-    std::ofstream out(folder_ / "battle.bin", std::ios::binary);
+    std::ofstream out(folder() / "battle.bin", std::ios::binary);
     PerOstream stream(out);
     if (!VLGuiDataBase::writeGame(*pCampaign->ingame(), stream))
         failures.push_back("the battle could not be written");
@@ -1196,24 +954,10 @@ void runGame(char run)
         RecRecorder::instance().configure(recordingPath().string(), "");
     makeGameRoot(folder);
     fs::current_path(folder / "gameroot");
-    SysRegistry& registry = SysRegistry::instance();
-    registry.setCompanyName("Orvane");
-    registry.setProductName("Velmora 2");
-    registry.setIntegerValue("display", "windowed mode", 1, SysRegistry::CURRENT_USER);
+    roadtest::setWindowedRegistry();
 
     Road road(run, folder);
-    GameApp& app = GameApp::instance();
-    app.runApplication("");
-    const auto start = std::chrono::steady_clock::now();
-    const int status = app.run();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("run %c in %s: %d frames in %.1f s\n", run, folder.c_str(), road.frame, seconds);
-    if (!road.failures.empty())
-        std::printf("contexts:\n%s", road.contexts().c_str());
-    EXPECT_EQ(status, 0);
-    EXPECT_TRUE(road.reachedEnd);
-    for (const std::string& failure : road.failures)
-        ADD_FAILURE() << "run " << run << ": " << failure;
+    roadtest::runRoad(road, run);
     road.reportFrameTimes();
     testsupport::writeFile(folder / "qbspoptions.txt", registrySection());
     testsupport::writeFile(folder / "all_contexts.txt", road.contexts());

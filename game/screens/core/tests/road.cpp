@@ -1,0 +1,325 @@
+#include "game/screens/core/tests/road.hpp"
+
+#include "game/app/gameapp.hpp"
+#include "game/screens/core/contextsequencer.hpp"
+#include "game/screens/core/dialogdata.hpp"
+#include "game/screens/core/dialogdatarepository.hpp"
+#include "game/screens/core/dialogitemdata.hpp"
+#include "game/screens/core/guimanager.hpp"
+
+#include "containers/string.hpp"
+#include "system/registry.hpp"
+#include "gui/context.hpp"
+#include "maths/point2d.hpp"
+#include "maths/transform2d.hpp"
+
+#include "libdev/render/tests/readback.hpp"
+#include "platform/gfx/pngfile.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+namespace roadtest
+{
+Spot windowSpot(float x, float y)
+{
+    return {int(std::lround(x)), int(std::lround(480.0f - y))};
+}
+
+const VLGuiDialogItemData& item(const char* pDialog, const char* pTag)
+{
+    return VLGuiDialogDataRepository::instance().dialogData(pDialog).itemData(pTag);
+}
+
+Spot itemSpot(const char* pDialog, const char* pTag, float dx, float dy)
+{
+    const MexPoint2d p = item(pDialog, pTag).position().position();
+    return windowSpot(p.x() + dx, p.y() + dy);
+}
+
+float number(const VLGuiDialogItemData& data, const char* pName, std::size_t index)
+{
+    return std::stof(data.property(pName).at(index).c_str());
+}
+
+Spot listEntrySpot(const char* pDialog, const char* pFrameTag, int entry)
+{
+    const VLGuiDialogItemData& frame = item(pDialog, pFrameTag);
+    const MexPoint2d centre = frame.position().position();
+    const float width = number(frame, "Width", 0), height = number(frame, "Height", 0);
+    return windowSpot(centre.x() - width / 2.0f + 46.0f, centre.y() + height / 2.0f - 14.0f - 16.0f * float(entry));
+}
+
+Spot sliderSpot(const char* pDialog, const char* pTag, double fraction, float dy)
+{
+    const VLGuiDialogItemData& slider = item(pDialog, pTag);
+    const float x0 = number(slider, "Min_Position", 0), y0 = number(slider, "Min_Position", 1);
+    const float x1 = number(slider, "Max_Position", 0), y1 = number(slider, "Max_Position", 1);
+    const float f = float(fraction);
+    return windowSpot(x0 + (x1 - x0) * f, y0 + (y1 - y0) * f + dy);
+}
+
+std::string contextName(const VLGuiContextSequencer* pSequencer)
+{
+    return pSequencer && pSequencer->hasContext() ? std::string(pSequencer->context()->name().c_str()) : "";
+}
+
+std::string text(const string& s)
+{
+    return s.c_str();
+}
+
+void setWindowedRegistry()
+{
+    SysRegistry& registry = SysRegistry::instance();
+    registry.setCompanyName("Orvane");
+    registry.setProductName("Velmora 2");
+    registry.setIntegerValue("display", "windowed mode", 1, SysRegistry::CURRENT_USER);
+}
+
+int runRoad(Road& road, char run)
+{
+    GameApp& app = GameApp::instance();
+    app.runApplication("");
+    const auto start = std::chrono::steady_clock::now();
+    const int status = app.run();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("run %c in %s: %d frames in %.1f s\n", run, road.folder().c_str(), road.frame, seconds);
+    if (!road.failures.empty())
+        std::printf("contexts:\n%s", road.contexts().c_str());
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(road.reachedEnd);
+    for (const std::string& failure : road.failures)
+        ADD_FAILURE() << "run " << run << ": " << failure;
+    return status;
+}
+
+Road::Road(std::filesystem::path folder, bool pushes) : folder_(std::move(folder)), pushes_(pushes) {}
+
+Road::~Road() = default;
+
+const VLGuiContextSequencer* Road::sequencer() const
+{
+    return GameApp::instance().sequencer();
+}
+
+std::string Road::current() const
+{
+    return contextName(sequencer());
+}
+
+const GuiContext* Road::context() const
+{
+    return sequencer() ? sequencer()->context() : nullptr;
+}
+
+void Road::update()
+{
+    ++frame;
+    onFrame();
+    if (!planned_)
+    {
+        planned_ = true;
+        plan();
+    }
+    const std::string name = current();
+    if (name != lastContext_)
+    {
+        contexts_ << frame << ' ' << name << '\n';
+        lastContext_ = name;
+    }
+    if (next_ < steps_.size() && frame > lastActed_ && steps_[next_].ready())
+    {
+        lastActed_ = frame;
+        // The step may plan more steps, which moves the script's storage.
+        const std::function<void()> act = steps_[next_].act;
+        act();
+        ++next_;
+    }
+}
+
+void Road::step(std::string label, std::function<bool()> ready, std::function<void()> act)
+{
+    steps_.push_back({std::move(label), std::move(ready), std::move(act)});
+}
+
+void Road::check(const std::string& label, std::function<void()> body)
+{
+    step(label, [] { return true; }, std::move(body));
+}
+
+void Road::waitUntil(const std::string& label, std::function<bool()> condition, int bound)
+{
+    step(
+        "wait " + label,
+        [this, label, condition = std::move(condition), bound] {
+            if (waitStart_ < 0)
+                waitStart_ = frame;
+            if (condition())
+            {
+                waitStart_ = -1;
+                return true;
+            }
+            if (frame - waitStart_ > bound)
+            {
+                failures.push_back("no " + label + " within the bound, at " + whereAt());
+                GameApp::instance().quit();
+            }
+            return false;
+        },
+        [] {});
+}
+
+void Road::waitFor(const std::string& name, int settle)
+{
+    waitUntil(name, [this, name] { return current() == name; });
+    if (settle > 0)
+        waitFrames(settle);
+    picture(name);
+}
+
+void Road::waitFrames(int frames)
+{
+    step(
+        "frames",
+        [this, frames] {
+            if (waitStart_ < 0)
+                waitStart_ = frame;
+            if (frame - waitStart_ < frames)
+                return false;
+            waitStart_ = -1;
+            return true;
+        },
+        [] {});
+}
+
+void Road::planNow(const std::function<void()>& body)
+{
+    std::vector<Step> planned;
+    std::swap(planned, steps_);
+    body();
+    std::swap(planned, steps_);
+    steps_.insert(steps_.begin() + std::ptrdiff_t(next_ + 1), planned.begin(), planned.end());
+}
+
+void Road::push(const std::string& label, std::function<void(std::uint32_t window)> event)
+{
+    check(label, [this, event = std::move(event)] {
+        if (pushes_)
+            event(GameApp::instance().window().id());
+    });
+}
+
+void Road::moveTo(Place place)
+{
+    check("move", [this, place = std::move(place)] { movePointer(place()); });
+}
+
+void Road::movePointer(const Spot& spot)
+{
+    pointer_ = spot;
+    if (!pushes_)
+        return;
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = GameApp::instance().window().id();
+    event.motion.x = spot.x;
+    event.motion.y = spot.y;
+    SDL_PushEvent(&event);
+}
+
+void Road::button(int which, bool down)
+{
+    check("button", [this, which, down] { pushButton(which, down); });
+}
+
+void Road::pushButton(int which, bool down)
+{
+    if (!pushes_)
+        return;
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.windowID = GameApp::instance().window().id();
+    event.button.button = std::uint8_t(which);
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = pointer_.x;
+    event.button.y = pointer_.y;
+    SDL_PushEvent(&event);
+}
+
+void Road::key(SDL_Scancode code)
+{
+    for (const bool down : {true, false})
+        push("key", [code, down](std::uint32_t window) {
+            SDL_Event event{};
+            event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+            event.key.windowID = window;
+            event.key.keysym.scancode = code;
+            event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+            SDL_PushEvent(&event);
+        });
+}
+
+void Road::typeText(const std::string& typed)
+{
+    push("text", [typed](std::uint32_t window) {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        event.text.windowID = window;
+        SDL_strlcpy(event.text.text, typed.c_str(), sizeof event.text.text);
+        SDL_PushEvent(&event);
+    });
+}
+
+void Road::click(Place place)
+{
+    moveTo(std::move(place));
+    waitFrames(2);
+    button(SDL_BUTTON_LEFT, true);
+    button(SDL_BUTTON_LEFT, false);
+}
+
+void Road::click(Spot spot)
+{
+    click([spot] { return spot; });
+}
+
+void Road::drag(Place from, Place to, int steps)
+{
+    const auto pFrom = std::make_shared<Spot>(), pTo = std::make_shared<Spot>();
+    check("drag from", [this, pFrom, pTo, from = std::move(from), to = std::move(to)] {
+        *pFrom = from();
+        *pTo = to();
+        movePointer(*pFrom);
+    });
+    waitFrames(2);
+    button(SDL_BUTTON_LEFT, true);
+    waitFrames(2);
+    for (int i = 1; i <= steps; ++i)
+        check("drag", [this, pFrom, pTo, i, steps] {
+            movePointer(Spot{pFrom->x + (pTo->x - pFrom->x) * i / steps, pFrom->y + (pTo->y - pFrom->y) * i / steps});
+        });
+    waitFrames(2);
+    button(SDL_BUTTON_LEFT, false);
+}
+
+void Road::picture(const std::string& label)
+{
+    check("picture", [this, label] {
+        if (!VLGuiManager::instance().renderEnabled())
+            return;
+        char name[16];
+        std::snprintf(name, sizeof name, "%02d_", ++pictures_);
+        const rentest::Frame shot = rentest::readBack();
+        const std::string path = (folder_ / (name + label + ".png")).string();
+        if (!platform::gfx::writePngFile(path, shot.width, shot.height, shot.pixels, false))
+            failures.push_back("no picture " + path);
+    });
+}
+} // namespace roadtest
