@@ -153,21 +153,26 @@ void Road::check(const std::string& label, std::function<void()> body)
     step(label, [] { return true; }, std::move(body));
 }
 
-void Road::waitUntil(const std::string& label, std::function<bool()> condition, int bound)
+void Road::waitUntil(const std::string& label, std::function<bool()> condition, int bound, double secondBound)
 {
     step(
         "wait " + label,
-        [this, label, condition = std::move(condition), bound] {
+        [this, label, condition = std::move(condition), bound, secondBound] {
             if (waitStart_ < 0)
+            {
                 waitStart_ = frame;
+                waitSince_ = std::chrono::steady_clock::now();
+            }
             if (condition())
             {
                 waitStart_ = -1;
                 return true;
             }
-            if (frame - waitStart_ > bound)
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - waitSince_).count();
+            if (frame - waitStart_ > bound || (secondBound > 0.0 && seconds > secondBound))
             {
-                failures.push_back("no " + label + " within the bound, at " + whereAt());
+                failures.push_back("no " + label + " within the bound (" + std::to_string(frame - waitStart_) +
+                                   " frames, " + std::to_string(int(seconds)) + " s), at " + whereAt());
                 GameApp::instance().quit();
             }
             return false;

@@ -12,6 +12,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -104,9 +105,10 @@ protected:
     void step(std::string label, std::function<bool()> ready, std::function<void()> act);
     // A step that acts at once.
     void check(const std::string& label, std::function<void()> body);
-    // Waits, bounded in frames, until the condition holds; past the bound a failure naming the
-    // label, and the game quits.
-    void waitUntil(const std::string& label, std::function<bool()> condition, int bound = contextFrameBound);
+    // Waits, bounded in frames (and in seconds when secondBound is more than 0), until the
+    // condition holds; past a bound a failure naming the label, and the game quits.
+    void waitUntil(const std::string& label, std::function<bool()> condition, int bound = contextFrameBound,
+                   double secondBound = 0.0);
     // Waits for the context, then for frames more; a picture of the screen then.
     void waitFor(const std::string& name, int settle = 8);
     void waitFrames(int frames);
@@ -139,6 +141,8 @@ protected:
 
     // The frame the wait now running began at; -1 between waits.
     int waitStart_ = -1;
+    // When it began.
+    std::chrono::steady_clock::time_point waitSince_{};
 
 private:
     Spot pointer_{0, 0};

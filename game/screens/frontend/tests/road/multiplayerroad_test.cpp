@@ -4,24 +4,21 @@
 // to the shutdown, each driven through its window as a player drives it. Each side runs its own
 // script on its own game root, settings and data folders; the two meet only through the session
 // and the test's meeting files. Each side writes what its game over menu and world held; the test
-// compares them. Pictures: <test folder>/<side>/<side>_NN_<step>.png.
+// compares them. Pictures: <test folder>/<side>/NN_<side>_<step>.png.
 
 #include "game/app/gameapp.hpp"
 
-#include "game/screens/campaign/qbmpportmanteaucontext.hpp"
 #include "game/screens/core/animatedpushbutton.hpp"
 #include "game/screens/core/chathistoryentry.hpp"
 #include "game/screens/core/chatline.hpp"
-#include "game/screens/core/contextsequencer.hpp"
-#include "game/screens/core/dialogdata.hpp"
-#include "game/screens/core/dialogdatarepository.hpp"
-#include "game/screens/core/dialogitemdata.hpp"
 #include "game/screens/core/dialogtext.hpp"
 #include "game/screens/core/guimanager.hpp"
 #include "game/screens/core/listbox.hpp"
 #include "game/screens/core/messagebroker.hpp"
 #include "game/screens/core/messagedisplay.hpp"
 #include "game/screens/core/multiplayerdatastore.hpp"
+#include "game/screens/core/tests/road.hpp"
+#include "game/screens/core/tests/roadbattle.hpp"
 #include "game/screens/frontend/gameoverentry.hpp"
 #include "game/screens/frontend/gameovermenu.hpp"
 #include "game/screens/frontend/loadingscreenplayerslot.hpp"
@@ -34,13 +31,23 @@
 #include "game/screens/frontend/qbmpoptionsmenu.hpp"
 #include "game/screens/frontend/qbmpoptionsmenucontext.hpp"
 #include "game/screens/frontend/qbmpplayerslot.hpp"
+#include "game/screens/ingame/actorcursortarget.hpp"
+#include "game/screens/ingame/actorresource.hpp"
 #include "game/screens/ingame/countdowntimer.hpp"
+#include "game/screens/ingame/cursormanager.hpp"
+#include "game/screens/ingame/cursormode.hpp"
 #include "game/screens/ingame/ingame.hpp"
+#include "game/screens/ingame/ingamecommandgroup.hpp"
 #include "game/screens/ingame/ingameoverlay.hpp"
+#include "game/screens/ingame/ingamescaffold.hpp"
 #include "game/screens/ingame/qbmpingamecontext.hpp"
+#include "game/screens/ingame/resourcebank.hpp"
+#include "game/screens/ingame/resourcebankentry.hpp"
+#include "game/screens/ingame/scannermap.hpp"
 
 #include "game/data/objectdata.hpp"
 #include "game/logic/actors/actor.hpp"
+#include "game/logic/orders/istrategyqueue.hpp"
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/scenario/scoresheet.hpp"
@@ -49,16 +56,12 @@
 
 #include "gui/context.hpp"
 #include "gui/resourcestring.hpp"
-#include "gui/updateresponder.hpp"
 #include "gui/w4dtext.hpp"
-#include "maths/point2d.hpp"
-#include "maths/transform2d.hpp"
 #include "network/network.hpp"
 #include "system/registry.hpp"
 
 #include "libdev/render/tests/readback.hpp"
 #include "platform/gfx/pngfile.hpp"
-
 #include "testsupport/child.hpp"
 #include "testsupport/testfolder.hpp"
 
@@ -71,7 +74,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <future>
 #include <map>
@@ -83,23 +85,26 @@
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using roadtest::actorsOf;
+using roadtest::listEntrySpot;
+using roadtest::positionOf;
+using roadtest::Spot;
+using roadtest::text;
+using roadtest::wizardOf;
 
 namespace
 {
 constexpr const char* sideVariable = "VL2_MP_ROAD_SIDE";
 // A wait on the other side or on the session: bounded in frames and in seconds, generous for a
 // loaded machine of two cores.
-constexpr int waitFrames = 6000;
+constexpr int waitFrameBound = 6000;
 constexpr double waitSeconds = 120.0;
-// The battle's minute of real time and what a loaded machine adds to it; undrawn frames come
-// fast.
+// A wait in the battle, whose minute runs in real time.
+constexpr int orderFrames = 900;
+constexpr double orderSeconds = 30.0;
+// The battle's minute and what a loaded machine adds to it.
+constexpr int battleFrames = 30000;
 constexpr double battleSeconds = 180.0;
-constexpr int battleFrames = 50000000;
-
-struct Spot
-{
-    int x, y;
-};
 
 // Window points of the menus' buttons (tools/gui/frontend.py, multiplayer.py, quickbattle.py):
 // a point of each button's plate beside its caption.
@@ -109,7 +114,7 @@ constexpr Spot NAME_BOX{230, 136}, CONNECTION_OK{70, 410}, CONNECTION_BACK{330, 
 constexpr Spot LIST_GAMES{420, 180}, JOIN{420, 234}, CREATE{420, 288}, SELECTION_BACK{420, 396};
 constexpr Spot GAME_NAME_BOX{320, 234}, CREATE_OK{200, 290}, HOST_BOX{320, 214};
 constexpr Spot LOBBY_PROCEED{470, 218}, TIMED_GAME_ENTRY{60, 466}, IN_CHARACTER_ENTRY{60, 350};
-constexpr Spot PORTMANTEAU_PROCEED{575, 450}, GAME_OVER_EXIT{90, 456};
+constexpr Spot PORTMANTEAU_PROCEED{575, 450}, GAME_OVER_EXIT{90, 456}, GAME_OVER_RETURN{240, 456};
 // Clear of every button: where the pointer rests for a picture.
 constexpr Spot ASIDE{630, 240};
 
@@ -119,27 +124,6 @@ Spot ringOf(int slot)
     constexpr int columns[] = {50, 150, 250, 350};
     constexpr int rows[] = {425, 290};
     return {columns[slot % 4] + 27, 480 - rows[slot / 4]};
-}
-
-// A window pixel of a dialog point (the dialog's y runs up from its viewport's foot).
-Spot windowSpot(float x, float y)
-{
-    return {int(std::lround(x)), int(std::lround(480.0f - y))};
-}
-
-// The entry of a list box: its frame's top less the first line's height, a line of 16 each.
-Spot listEntrySpot(const char* pDialog, const char* pFrameTag, int entry)
-{
-    const VLGuiDialogItemData& frame = VLGuiDialogDataRepository::instance().dialogData(pDialog).itemData(pFrameTag);
-    const MexPoint2d centre = frame.position().position();
-    const float width = std::stof(frame.property("Width").at(0).c_str());
-    const float height = std::stof(frame.property("Height").at(0).c_str());
-    return windowSpot(centre.x() - width / 2.0f + 46.0f, centre.y() + height / 2.0f - 14.0f - 16.0f * float(entry));
-}
-
-std::string text(const string& s)
-{
-    return s.c_str();
 }
 
 bool has(const string& s, std::string_view part)
@@ -175,6 +159,7 @@ std::string withoutMarkup(const std::string& shown)
     return bare;
 }
 
+// Written whole: the other side reads it once the file is there.
 void writeMeeting(const std::string& name, const std::string& contents)
 {
     const fs::path file = testsupport::meetingFile(name);
@@ -185,11 +170,6 @@ void writeMeeting(const std::string& name, const std::string& contents)
 std::string readMeeting(const std::string& name)
 {
     return testsupport::readFile(testsupport::meetingFile(name));
-}
-
-std::string contextName(const VLGuiContextSequencer* pSequencer)
-{
-    return pSequencer && pSequencer->hasContext() ? std::string(pSequencer->context()->name().c_str()) : "";
 }
 
 double since(Clock::time_point start)
@@ -220,71 +200,56 @@ void makeGameRoot(const fs::path& root)
     testsupport::writeFile(parameters, edited);
 }
 
-// One side of the battle: its script of steps, one at most a frame, each when its wait is over.
-class Side : public GuiUpdateResponder
+// One side of the battle: its script, with a log of its contexts and waits in wall time, the
+// phases' wall times, and what its game over menu and world held.
+class Side : public roadtest::Road
 {
 public:
-    Side(bool host, const fs::path& folder) : host_(host), folder_(folder), name_(host ? "host" : "joiner") {}
+    Side(bool host, const fs::path& folder) : Road(folder), host_(host), name_(host ? "host" : "joiner") {}
 
-    void update() override;
     std::string log() const { return log_.str(); }
     void reportPhases() const;
 
-    std::vector<std::string> failures;
-    int frame = 0;
-    bool reachedEnd = false;
-
 private:
-    struct Step
-    {
-        std::string label;
-        std::function<bool()> ready;
-        std::function<void()> act;
-        int frameBound;
-        double secondBound;
-    };
+    void plan() override;
+    void onFrame() override;
+    std::string whereAt() const override;
 
-    const VLGuiContextSequencer* sequencer() const { return GameApp::instance().sequencer(); }
-    std::string current() const { return contextName(sequencer()); }
-    const GuiContext* context() const { return sequencer() ? sequencer()->context() : nullptr; }
     std::string other() const { return host_ ? "joiner" : "host"; }
     const char* player() const { return host_ ? "Hana" : "Jo"; }
     const char* otherPlayer() const { return host_ ? "Jo" : "Hana"; }
 
-    // Script builders.
-    void then(const std::string& label, std::function<void()> act);
-    void until(const std::string& label, std::function<bool()> ready, int frames = waitFrames,
+    // A wait bounded in frames and seconds, logged with its wall time when it is over.
+    void until(const std::string& label, std::function<bool()> ready, int frames = waitFrameBound,
                double seconds = waitSeconds);
-    void pause(int frames);
-    void waitFor(const std::string& name, int settle = 3);
+    // The context, a few frames, its picture.
+    void reach(const std::string& name, int settle = 3);
     void waitForMeeting(const std::string& name);
     void signal(const std::string& name);
-    void check(const std::string& label, std::function<std::string()> fault);
-    void picture(const std::string& label);
-    void moveTo(std::function<Spot()> place);
-    void click(Spot spot);
-    void click(std::function<Spot()> place);
-    void key(SDL_Scancode code, bool down);
-    void tap(SDL_Scancode code);
-    void type(const std::string& text);
-    void typeInto(Spot box, const std::string& text);
+    // A failure when the body says what went wrong.
+    void expect(const std::string& label, std::function<std::string()> fault);
+    // A picture named by the side and the step.
+    void shot(const std::string& label);
+    // A picture of the frame now, from within a wait.
+    void pictureNow(const std::string& label) const;
     void phase(const std::string& name);
-
-    void pushPointer(Spot spot);
-    void pushButton(int which, bool down);
+    void keyEvent(SDL_Scancode code, bool down);
+    void rightClick();
+    void typeInto(Spot box, const std::string& typed);
     void fail(const std::string& what);
 
-    void plan();
     void connect();
     void lobby();
     void chat();
     void slots();
     void start();
-    void battle();
+    void battleOrders();
+    // The game over menu; while the battle goes on after the local wizard fell, Return to it with
+    // a new wizard, at most so many times, and the menu again.
+    void awaitEnd(int returns);
     void gameOver();
     void leave();
 
-    // The screens the steps read.
     const VLGuiQBMPOptionsMenu& optionsMenu() const
     {
         return static_cast<const VLGuiQBMPOptionsMenu&>(*static_cast<const VLGuiMenuContext*>(context())->screen());
@@ -297,38 +262,42 @@ private:
     {
         return static_cast<const VLGuiQBMPGameSelectMenu&>(*static_cast<const VLGuiMenuContext*>(context())->screen());
     }
-    const VLGuiQBMPInGameContext& battleContext() const
+    // Null outside the battle.
+    VLGuiIngame* battle() const
     {
-        return *static_cast<const VLGuiQBMPInGameContext*>(context());
+        return current() == "VLGuiQBMPInGameContext" ? &static_cast<const VLGuiQBMPInGameContext*>(context())->ingame()
+                                                     : nullptr;
     }
     const VLGuiMultiplayerPlayerData* ownRecord(const VLGuiMultiplayerDataStore& store) const;
-    // "race ring" of slots 1 and 2 as this side shows them.
+    // "race ring;" of slots 1 and 2 as this side shows them.
     std::string rings() const;
-    // Waits until this side's rings are the other side's, written in the meeting.
-    void sameRings(const std::string& meeting);
+
+    VLLogActor* actor(std::uint32_t id) const
+    {
+        VLLogScenario& scenario = VLLogScenario::instance();
+        return id != 0 && scenario.hasActor(id) ? &scenario.actor(id) : nullptr;
+    }
+    // The actor the pointer hovers in the battle; null without one.
+    const VLLogActor* hovered() const;
+    // Steps that move the pointer about the actor's body until it hovers it, bounded.
+    void hover(const std::string& label, std::function<std::uint32_t()> id);
 
     void writeOutcome();
     std::string actors() const;
 
     bool host_;
-    fs::path folder_;
     std::string name_;
-    std::vector<Step> steps_;
-    std::size_t next_ = 0;
-    int stepFrame_ = -1;
-    Clock::time_point stepStart_;
-    int lastActed_ = -1;
-    int pictures_ = 0;
-    Spot pointer_{0, 0};
-    std::string lastContext_;
     std::ostringstream log_;
-    bool planned_ = false;
+    std::string lastContext_;
     const Clock::time_point start_ = Clock::now();
     std::vector<std::pair<std::string, double>> phases_;
     Clock::time_point chatArrived_{};
-    // The frame and time at which this side's store first held both humans loaded.
+    // The frame at which this side's store first held both humans loaded.
     int loadedFrame_ = -1;
-    bool waitedShowingOther_ = false;
+    std::int32_t ownRace_ = 0, otherRace_ = 0;
+    std::uint32_t goblinId_ = 0, targetId_ = 0;
+    std::size_t goblins_ = 0;
+    bool waitShown_ = false;
 };
 
 void Side::fail(const std::string& what)
@@ -337,35 +306,17 @@ void Side::fail(const std::string& what)
     log_ << frame << ' ' << since(start_) << " FAILED " << what << '\n';
 }
 
-void Side::update()
+void Side::onFrame()
 {
-    ++frame;
-    if (!planned_)
-    {
-        planned_ = true;
-        plan();
-    }
     const std::string name = current();
     if (name != lastContext_)
     {
         log_ << frame << ' ' << since(start_) << " context " << name << '\n';
         lastContext_ = name;
     }
-    // While the load waits: whether the other player's slot shows, and when both are loaded.
-    if (name == "VLGuiQBMPGameLoadingContext")
-    {
-        const auto& loading = *static_cast<const VLGuiQBMPGameLoadingContext*>(context());
-        if (const VLGuiQBMPGameLoadingScreen* pScreen = loading.screen(); pScreen && pScreen->waited())
-            for (std::size_t i = 0; i < 2; ++i)
-                if (pScreen->slot(i).isShowing() && has(pScreen->slot(i).nameText(), otherPlayer()))
-                    waitedShowingOther_ = true;
-    }
-    if (loadedFrame_ < 0 && name.rfind("VLGuiQBMP", 0) == 0 && name != "VLGuiQBMPConnTypeMenuContext")
-    {
-        const VLGuiMultiplayerDataStore* pStore = nullptr;
-        if (name == "VLGuiQBMPGameLoadingContext")
-            pStore = static_cast<const VLGuiQBMPGameLoadingContext*>(context())->dataStore();
-        if (pStore)
+    if (loadedFrame_ < 0 && name == "VLGuiQBMPGameLoadingContext")
+        if (const VLGuiMultiplayerDataStore* pStore =
+                static_cast<const VLGuiQBMPGameLoadingContext*>(context())->dataStore())
         {
             std::size_t loaded = 0;
             for (const auto& [id, record] : pStore->players())
@@ -376,74 +327,28 @@ void Side::update()
                 log_ << frame << ' ' << since(start_) << " status 5 for both players\n";
             }
         }
-    }
-    if (next_ >= steps_.size() || frame <= lastActed_)
-        return;
-    Step& step = steps_[next_];
-    if (stepFrame_ < 0)
-    {
-        stepFrame_ = frame;
-        stepStart_ = Clock::now();
-    }
-    if (step.ready())
-    {
-        lastActed_ = frame;
-        stepFrame_ = -1;
-        const std::function<void()> act = step.act;
-        ++next_;
-        act();
-        return;
-    }
-    const int frames = frame - stepFrame_;
-    const double seconds = since(stepStart_);
-    if (frames > step.frameBound || seconds > step.secondBound)
-    {
-        fail("step \"" + step.label + "\" still waiting after " + std::to_string(frames) + " frames and " +
-             std::to_string(int(seconds)) + " s, at " + current());
-        // The last picture, then the game ends.
-        if (VLGuiManager::instance().renderEnabled())
-        {
-            const rentest::Frame shot = rentest::readBack();
-            platform::gfx::writePngFile((folder_ / (name_ + "_timed_out.png")).string(), shot.width, shot.height,
-                                        shot.pixels, false);
-        }
-        steps_.resize(next_);
-        steps_.push_back({"end", [] { return true; }, [] { GameApp::instance().quit(); }, 1, 1.0});
-    }
 }
 
-void Side::then(const std::string& label, std::function<void()> act)
+// A wait's failure: where the road stands, and the last picture.
+std::string Side::whereAt() const
 {
-    steps_.push_back({label, [] { return true; }, std::move(act), 1, 1.0});
+    pictureNow("timed_out");
+    const_cast<std::ostringstream&>(log_) << frame << ' ' << since(start_) << " timed out at " << current() << '\n';
+    return current();
 }
 
 void Side::until(const std::string& label, std::function<bool()> ready, int frames, double seconds)
 {
-    steps_.push_back({label, std::move(ready),
-                      [this, label] { log_ << frame << ' ' << since(start_) << " done: " << label << '\n'; },
-                      frames, seconds});
+    waitUntil(label, std::move(ready), frames, seconds);
+    check("waited " + label, [this, label] { log_ << frame << ' ' << since(start_) << " done: " << label << '\n'; });
 }
 
-void Side::pause(int frames)
-{
-    const auto pFrom = std::make_shared<int>(-1);
-    steps_.push_back({"frames", [this, pFrom, frames] {
-                          if (*pFrom < 0)
-                              *pFrom = frame;
-                          if (frame - *pFrom < frames)
-                              return false;
-                          *pFrom = -1;
-                          return true;
-                      },
-                      [] {}, frames + 10, waitSeconds});
-}
-
-void Side::waitFor(const std::string& name, int settle)
+void Side::reach(const std::string& name, int settle)
 {
     until("context " + name, [this, name] { return current() == name; });
     if (settle > 0)
-        pause(settle);
-    picture(name.substr(std::string("VLGui").size(), name.size() - std::string("VLGuiContext").size()));
+        waitFrames(settle);
+    shot(name.substr(std::string("VLGui").size(), name.size() - std::string("VLGuiContext").size()));
 }
 
 void Side::waitForMeeting(const std::string& name)
@@ -453,35 +358,35 @@ void Side::waitForMeeting(const std::string& name)
 
 void Side::signal(const std::string& name)
 {
-    then("signal " + name, [name] { testsupport::signalMeeting(name); });
+    check("signal " + name, [name] { testsupport::signalMeeting(name); });
 }
 
-void Side::check(const std::string& label, std::function<std::string()> fault)
+void Side::expect(const std::string& label, std::function<std::string()> fault)
 {
-    then(label, [this, label, fault] {
+    check(label, [this, label, fault] {
         const std::string what = fault();
         if (!what.empty())
             fail(label + ": " + what);
     });
 }
 
-void Side::picture(const std::string& label)
+void Side::shot(const std::string& label)
 {
-    then("picture", [this, label] {
-        if (!VLGuiManager::instance().renderEnabled())
-            return;
-        char number[16];
-        std::snprintf(number, sizeof number, "_%02d_", ++pictures_);
-        const rentest::Frame shot = rentest::readBack();
-        const std::string path = (folder_ / (name_ + number + label + ".png")).string();
-        if (!platform::gfx::writePngFile(path, shot.width, shot.height, shot.pixels, false))
-            fail("no picture " + path);
-    });
+    picture(name_ + "_" + label);
+}
+
+void Side::pictureNow(const std::string& label) const
+{
+    if (!VLGuiManager::instance().renderEnabled())
+        return;
+    const rentest::Frame shot = rentest::readBack();
+    platform::gfx::writePngFile((folder() / (name_ + "_" + label + ".png")).string(), shot.width, shot.height,
+                                shot.pixels, false);
 }
 
 void Side::phase(const std::string& name)
 {
-    then("phase " + name, [this, name] { phases_.emplace_back(name, since(start_)); });
+    check("phase " + name, [this, name] { phases_.emplace_back(name, since(start_)); });
 }
 
 void Side::reportPhases() const
@@ -498,90 +403,35 @@ void Side::reportPhases() const
     std::printf("%s\n", line.c_str());
 }
 
-void Side::pushPointer(Spot spot)
+void Side::keyEvent(SDL_Scancode code, bool down)
 {
-    pointer_ = spot;
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.windowID = GameApp::instance().window().id();
-    event.motion.x = spot.x;
-    event.motion.y = spot.y;
-    SDL_PushEvent(&event);
-}
-
-void Side::pushButton(int which, bool down)
-{
-    SDL_Event event{};
-    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    event.button.windowID = GameApp::instance().window().id();
-    event.button.button = std::uint8_t(which);
-    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.button.clicks = 1;
-    event.button.x = pointer_.x;
-    event.button.y = pointer_.y;
-    SDL_PushEvent(&event);
-}
-
-void Side::moveTo(std::function<Spot()> place)
-{
-    then("move", [this, place] { pushPointer(place()); });
-}
-
-// The pointer there, two frames for its target to be picked, then a press and a release.
-void Side::click(std::function<Spot()> place)
-{
-    moveTo(std::move(place));
-    pause(2);
-    then("press", [this] { pushButton(SDL_BUTTON_LEFT, true); });
-    then("release", [this] { pushButton(SDL_BUTTON_LEFT, false); });
-    pause(2);
-}
-
-void Side::click(Spot spot)
-{
-    click([spot] { return spot; });
-}
-
-void Side::key(SDL_Scancode code, bool down)
-{
-    then("key", [code, down] {
+    push("key", [code, down](std::uint32_t window) {
         SDL_Event event{};
         event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.windowID = GameApp::instance().window().id();
+        event.key.windowID = window;
         event.key.keysym.scancode = code;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
         SDL_PushEvent(&event);
     });
 }
 
-void Side::tap(SDL_Scancode code)
+void Side::rightClick()
 {
-    key(code, true);
-    key(code, false);
+    button(SDL_BUTTON_RIGHT, true);
+    button(SDL_BUTTON_RIGHT, false);
 }
 
-// A character a frame, as typed text.
-void Side::type(const std::string& text)
-{
-    for (const char c : text)
-        then("type", [c] {
-            SDL_Event event{};
-            event.type = SDL_TEXTINPUT;
-            event.text.windowID = GameApp::instance().window().id();
-            event.text.text[0] = c;
-            SDL_PushEvent(&event);
-        });
-}
-
-// The pointer onto the edit box, what it holds deleted, then the text.
-void Side::typeInto(Spot box, const std::string& text)
+// The pointer onto the edit box, what it holds deleted, then the text, a character a frame.
+void Side::typeInto(Spot box, const std::string& typed)
 {
     moveTo([box] { return box; });
-    pause(2);
-    tap(SDL_SCANCODE_END);
+    waitFrames(2);
+    key(SDL_SCANCODE_END);
     for (int i = 0; i < 24; ++i)
-        tap(SDL_SCANCODE_BACKSPACE);
-    type(text);
-    pause(2);
+        key(SDL_SCANCODE_BACKSPACE);
+    for (const char c : typed)
+        typeText(std::string(1, c));
+    waitFrames(2);
 }
 
 const VLGuiMultiplayerPlayerData* Side::ownRecord(const VLGuiMultiplayerDataStore& store) const
@@ -600,22 +450,16 @@ std::string Side::rings() const
     return shown;
 }
 
-void Side::sameRings(const std::string& meeting)
-{
-    waitForMeeting(meeting);
-    until("rings of " + meeting, [this, meeting] { return rings() == readMeeting(meeting); });
-}
-
 void Side::plan()
 {
     // The start-up: Space ends the ident, a click the publisher's film, Return the intro.
-    waitFor("VLGuiZareBrenwickIdentContext", 10);
-    tap(SDL_SCANCODE_SPACE);
-    waitFor("VLGuiZareOrvaneContext", 10);
+    reach("VLGuiZareBrenwickIdentContext", 10);
+    key(SDL_SCANCODE_SPACE);
+    reach("VLGuiZareOrvaneContext", 10);
     click(Spot{320, 240});
-    waitFor("VLGuiZareContext", 10);
-    tap(SDL_SCANCODE_RETURN);
-    waitFor("VLGuiMainMenuContext");
+    reach("VLGuiZareContext", 10);
+    key(SDL_SCANCODE_RETURN);
+    reach("VLGuiMainMenuContext");
     phase("start-up");
     connect();
     phase("connection");
@@ -625,8 +469,10 @@ void Side::plan()
     phase("lobby");
     start();
     phase("set-up and load");
-    battle();
-    phase("battle");
+    battleOrders();
+    phase("battle orders");
+    awaitEnd(3);
+    phase("rest of the battle");
     gameOver();
     leave();
     phase("game over and leaving");
@@ -637,22 +483,22 @@ void Side::plan()
 void Side::connect()
 {
     click(QUICK_BATTLE);
-    waitFor("VLGuiQuickBattleMenuContext");
+    reach("VLGuiQuickBattleMenuContext");
     click(MULTIPLAYER);
-    waitFor("VLGuiQBMPConnTypeMenuContext");
+    reach("VLGuiQBMPConnTypeMenuContext");
     typeInto(NAME_BOX, player());
-    picture("name_typed");
+    shot("name_typed");
     click(CONNECTION_OK);
-    waitFor("VLGuiQBMPGameSelectMenuContext");
+    reach("VLGuiQBMPGameSelectMenuContext");
     if (host_)
     {
         click(CREATE);
         until("create popup", [this] { return selectionMenu().createGamePopup() != nullptr; });
         typeInto(GAME_NAME_BOX, "demo");
-        picture("game_named");
+        shot("game_named");
         click(CREATE_OK);
-        waitFor("VLGuiQBMPOptionsMenuContext");
-        check("as host", [this] { return optionsMenu().isHost() ? "" : "the options menu is not the host's"; });
+        reach("VLGuiQBMPOptionsMenuContext");
+        expect("as host", [this] { return optionsMenu().isHost() ? "" : "the options menu is not the host's"; });
         signal("host-options");
         return;
     }
@@ -660,22 +506,23 @@ void Side::connect()
     click(LIST_GAMES);
     until("address popup", [this] { return selectionMenu().tcpipPopup() != nullptr; });
     typeInto(HOST_BOX, "127.0.0.1");
-    picture("address_typed");
+    shot("address_typed");
     // Return in the box acts as OK.
-    tap(SDL_SCANCODE_RETURN);
+    key(SDL_SCANCODE_RETURN);
     until("demo listed", [this] {
         const VLGuiListBox& list = selectionMenu().listBox();
         return list.size() == 1 && plain(list.itemText(0)) == "demo";
     });
-    pause(2);
-    picture("demo_listed");
+    waitFrames(2);
+    shot("demo_listed");
     click([] { return listEntrySpot("Quick_Battle_Multiplayer_Game_Selection_Menu", "List_Frame", 0); });
-    check("demo chosen", [this] {
+    waitFrames(2);
+    expect("demo chosen", [this] {
         return selectionMenu().listBox().selectedIndex() == 0 ? "" : "the entry of demo is not selected";
     });
     click(JOIN);
-    waitFor("VLGuiQBMPOptionsMenuContext");
-    check("as client", [this] {
+    reach("VLGuiQBMPOptionsMenuContext");
+    expect("as client", [this] {
         const VLGuiQBMPOptionsMenu& menu = optionsMenu();
         if (menu.isHost())
             return std::string("the joiner's options menu is the host's");
@@ -695,9 +542,9 @@ void Side::lobby()
                has(menu.slot(1).nameText(), "Jo");
     });
     moveTo([] { return ASIDE; });
-    pause(3);
-    picture("both_players");
-    // The line typed next is shown by the options menu only once the other side has one.
+    waitFrames(3);
+    shot("both_players");
+    // A line typed next reaches the other's display only once its options menu is up.
     signal(name_ + "-in-lobby");
     waitForMeeting(other() + "-in-lobby");
 }
@@ -708,41 +555,41 @@ void Side::chat()
     const std::string line = std::string("hi ") + otherPlayer();
     const std::string theirs = std::string("hi ") + player();
     const auto say = [this, line] {
-        check("line closed", [this] {
+        expect("line closed", [this] {
             const VLGuiChatLine* pLine = optionsMenu().messageDisplay().chatLine();
             return !pLine ? "no chat line" : pLine->isOpen() ? "the chat line is open before F4" : "";
         });
-        tap(SDL_SCANCODE_F4);
-        pause(2);
-        check("line open", [this] {
+        key(SDL_SCANCODE_F4);
+        waitFrames(2);
+        expect("line open", [this] {
             const VLGuiChatLine* pLine = optionsMenu().messageDisplay().chatLine();
             return pLine && pLine->isOpen() && pLine->hasFocus() && pLine->recipientMode() == VLGuiChatLine::EVERYBODY
                        ? ""
                        : "F4 did not open the line to everybody with the focus";
         });
-        type(line);
-        pause(2);
-        picture("chat_typed");
-        tap(SDL_SCANCODE_RETURN);
-        pause(2);
-        picture("chat_sent");
+        for (const char c : line)
+            typeText(std::string(1, c));
+        waitFrames(2);
+        shot("chat_typed");
+        key(SDL_SCANCODE_RETURN);
+        waitFrames(2);
+        shot("chat_sent");
     };
     const auto hear = [this, theirs] {
-        until("line of the other", [this, theirs] {
-            VLGuiMultiplayerDataStore& store = lobbyStore();
+        until("the other's line", [this, theirs] {
             if (chatArrived_ == Clock::time_point{})
-                for (const VLGuiChatHistoryEntry& entry : store.chatHistory())
+                for (const VLGuiChatHistoryEntry& entry : lobbyStore().chatHistory())
                     if (text(entry.text()) == theirs)
                         chatArrived_ = Clock::now();
             return chatArrived_ != Clock::time_point{} && has(optionsMenu().messageDisplay().shownText(), theirs);
         });
-        check("shown within a second", [this] {
+        expect("shown within a second", [this] {
             const double late = since(chatArrived_);
             chatArrived_ = {};
             return late < 1.0 ? std::string() : "the line showed " + std::to_string(late) + " s after it came";
         });
-        pause(2);
-        picture("chat_heard");
+        waitFrames(2);
+        shot("chat_heard");
     };
     if (host_)
     {
@@ -760,33 +607,32 @@ void Side::chat()
 // record; the joiner's 2 to 3 and back through the host. The other side waits for the same rings.
 void Side::slots()
 {
-    const auto step = [this](int slot, bool shift, std::uint32_t race, const std::string& meeting) {
+    const auto change = [this](int slot, bool shift, std::uint32_t race, const std::string& meeting) {
         if (shift)
-            key(SDL_SCANCODE_LSHIFT, true);
+            keyEvent(SDL_SCANCODE_LSHIFT, true);
         click([slot] { return ringOf(slot); });
         if (shift)
-            key(SDL_SCANCODE_LSHIFT, false);
+            keyEvent(SDL_SCANCODE_LSHIFT, false);
         until("race " + std::to_string(race), [this, race] {
             const VLGuiMultiplayerPlayerData* pOwn = ownRecord(lobbyStore());
             return pOwn && pOwn->race == race;
         });
-        pause(2);
-        then("rings written", [this, meeting] { writeMeeting(meeting, rings()); });
+        waitFrames(2);
+        check("rings written", [this, meeting] { writeMeeting(meeting, rings()); });
         moveTo([] { return ASIDE; });
-        pause(2);
-        picture("race_" + std::to_string(race));
+        waitFrames(2);
+        shot("race_" + std::to_string(race));
     };
-    const int own = host_ ? 0 : 1;
-    const std::uint32_t race = host_ ? 1 : 2;
     const auto watch = [this](const std::string& meeting) {
-        sameRings(meeting);
-        pause(2);
-        picture("seen_" + meeting);
+        waitForMeeting(meeting);
+        until("the rings of " + meeting, [this, meeting] { return rings() == readMeeting(meeting); });
+        waitFrames(2);
+        shot("seen_" + meeting);
     };
     if (host_)
     {
-        step(own, false, 3, "host-ring-3");
-        step(own, true, race, "host-ring-back");
+        change(0, false, 3, "host-ring-3");
+        change(0, true, 1, "host-ring-back");
         watch("joiner-ring-3");
         watch("joiner-ring-back");
     }
@@ -794,8 +640,8 @@ void Side::slots()
     {
         watch("host-ring-3");
         watch("host-ring-back");
-        step(own, false, 3, "joiner-ring-3");
-        step(own, true, race, "joiner-ring-back");
+        change(1, false, 3, "joiner-ring-3");
+        change(1, true, 2, "joiner-ring-back");
     }
 }
 
@@ -807,8 +653,10 @@ void Side::start()
     if (host_)
     {
         click(TIMED_GAME_ENTRY);
+        waitFrames(2);
         click(IN_CHARACTER_ENTRY);
-        check("settings", [this] {
+        waitFrames(2);
+        expect("settings", [this] {
             const VLGuiMultiplayerDataStore& store = lobbyStore();
             return store.winConditions() == 1 && store.magicItemsType() == 2 && store.gameTime() == 1
                        ? std::string()
@@ -816,14 +664,14 @@ void Side::start()
                              std::to_string(store.magicItemsType()) + ", game time " + std::to_string(store.gameTime());
         });
         moveTo([] { return ASIDE; });
-        pause(2);
-        picture("settings_chosen");
+        waitFrames(2);
+        shot("settings_chosen");
         signal("host-settings");
         until("the joiner ready", [this] {
             return optionsMenu().proceedText() == 10248u && !optionsMenu().proceedButton().isDisabled();
         });
-        pause(2);
-        picture("may_start");
+        waitFrames(2);
+        shot("may_start");
         click(LOBBY_PROCEED);
     }
     else
@@ -835,27 +683,40 @@ void Side::start()
                    menu.list(Menu::MAGIC_ITEMS_LIST).selectedIndex() == 2 && lobbyStore().winConditions() == 1 &&
                    lobbyStore().magicItemsType() == 2;
         });
-        pause(2);
-        picture("settings_followed");
+        waitFrames(2);
+        shot("settings_followed");
         click(LOBBY_PROCEED);
         until("ready", [this] { return optionsMenu().proceedText() == 10249u; });
         moveTo([] { return ASIDE; });
-        pause(2);
-        picture("ready");
+        waitFrames(2);
+        shot("ready");
     }
-    waitFor("VLGuiQBMPPortmanteauContext", 10);
+    reach("VLGuiQBMPPortmanteauContext", 10);
     click(PORTMANTEAU_PROCEED);
     until("the load", [this] { return current() == "VLGuiQBMPGameLoadingContext"; });
-    pause(1);
-    picture("loading");
-    until("context VLGuiQBMPInGameContext", [this] { return current() == "VLGuiQBMPInGameContext"; }, battleFrames,
-          waitSeconds);
-    check("both loaded first", [this] {
+    waitFrames(1);
+    shot("loading");
+    // The first loaded waits with the other's slot shown.
+    until("the battle", [this] {
+        if (current() == "VLGuiQBMPGameLoadingContext")
+            if (const VLGuiQBMPGameLoadingScreen* pScreen =
+                    static_cast<const VLGuiQBMPGameLoadingContext*>(context())->screen();
+                pScreen && pScreen->waited() && !pScreen->allHumansLoaded())
+                for (std::size_t i = 0; i < 2; ++i)
+                    if (!waitShown_ && pScreen->slot(i).isShowing() && has(pScreen->slot(i).nameText(), otherPlayer()))
+                    {
+                        waitShown_ = true;
+                        log_ << frame << ' ' << since(start_) << " waiting with " << otherPlayer() << "'s slot\n";
+                        pictureNow("waiting_for_" + std::string(otherPlayer()));
+                    }
+        return current() == "VLGuiQBMPInGameContext";
+    });
+    expect("both loaded first", [this] {
         return loadedFrame_ > 0 && loadedFrame_ < frame ? ""
                                                         : "the battle came before this side saw both players loaded";
     });
-    check("countdown", [this] {
-        VLGuiIngameOverlay* pOverlay = battleContext().ingame().overlay();
+    expect("countdown", [this] {
+        VLGuiIngameOverlay* pOverlay = battle() ? battle()->overlay() : nullptr;
         if (!pOverlay || !pOverlay->countdownTimer())
             return std::string("no countdown");
         const double remaining = pOverlay->countdownTimer()->remainingTime();
@@ -863,24 +724,220 @@ void Side::start()
         return remaining > 55.0 && remaining <= 60.0 ? std::string()
                                                      : "the countdown starts at " + std::to_string(remaining);
     });
-    pause(5);
-    picture("battle");
+    waitFrames(5);
+    shot("battle");
 }
 
-void Side::battle()
+const VLLogActor* Side::hovered() const
+{
+    if (!battle())
+        return nullptr;
+    const auto* pTarget =
+        dynamic_cast<const VLGuiActorCursorTarget*>(battle()->ingameScaffold().commandGroup().hoveredTarget());
+    return pTarget ? pTarget->actor() : nullptr;
+}
+
+void Side::hover(const std::string& label, std::function<std::uint32_t()> id)
+{
+    const auto pTry = std::make_shared<int>(-1);
+    const auto pSince = std::make_shared<int>(0);
+    until(label, [this, id, pTry, pSince] {
+        static constexpr int offsets[][2] = {{0, 0}, {0, -6}, {0, 6}, {-5, 0}, {5, 0}, {0, -12},
+                                             {0, 12}, {-5, -6}, {5, -6}, {-5, 6}, {5, 6}};
+        const VLLogActor* pActor = actor(id());
+        if (!pActor || !battle())
+            return true;
+        if (*pTry >= 0 && frame - *pSince < 2)
+            return false;
+        if (*pTry >= 0 && hovered() == pActor)
+            return true;
+        *pTry = (*pTry + 1) % int(std::size(offsets));
+        const MexPoint3d at = positionOf(*pActor);
+        const Spot centre = roadtest::screenOf(*battle(), MexPoint3d(at.x(), at.y(), at.z() + 0.8));
+        movePointer(Spot{centre.x + offsets[*pTry][0], centre.y + offsets[*pTry][1]});
+        *pSince = frame;
+        return false;
+    }, orderFrames, orderSeconds);
+    expect(label + " hovered", [this, id] { return hovered() && hovered() == actor(id()) ? "" : "not hovered"; });
+}
+
+// Each side's wizard summons a goblin from the bank's spell icon between the wizards; the goblin
+// chosen by a click, the camera to the other wizard by a scanner click, the goblin sent onto it
+// with a right click. The goblin's target is that wizard on both computers.
+void Side::battleOrders()
+{
+    check("the races", [this] {
+        const VLGuiQBMPInGameContext& battleContext = *static_cast<const VLGuiQBMPInGameContext*>(context());
+        const VLGuiMultiplayerDataStore& store = battleContext.dataStore();
+        for (const auto& [id, record] : store.players())
+            (id == NetNetwork::instance().localPlayerId() ? ownRace_ : otherRace_) = std::int32_t(record.race);
+        goblins_ = actorsOf(ownRace_, "goblin").size();
+        log_ << frame << ' ' << since(start_) << " races " << ownRace_ << " and " << otherRace_ << '\n';
+    });
+    // The spell's icon in the bank, chosen.
+    moveTo([this] {
+        std::size_t slot = 0;
+        if (!battle() || !roadtest::spellIcon(*battle(), "summon_goblin", &slot))
+        {
+            std::string bank;
+            if (battle() && battle()->overlay())
+                for (std::size_t i = 0; i < battle()->overlay()->inventoryBank().entryCount(); ++i)
+                    bank += " " + text(battle()->overlay()->inventoryBank().entry(i).entryName());
+            fail("no summon_goblin icon in the bank, which holds:" + bank);
+        }
+        return roadtest::bankSlotSpot(slot);
+    });
+    waitFrames(2);
+    button(SDL_BUTTON_LEFT, true);
+    button(SDL_BUTTON_LEFT, false);
+    waitFrames(2);
+    shot("spell_chosen");
+    // The pointer between the wizards until it shows the cast cursor.
+    const auto pTry = std::make_shared<int>(-1);
+    const auto pSince = std::make_shared<int>(0);
+    until("the cast cursor", [this, pTry, pSince] {
+        static constexpr float fractions[] = {0.25f, 0.2f, 0.3f, 1.0f / 6.0f, 1.0f / 3.0f, 1.0f / 8.0f, 0.4f};
+        const VLLogActor* pOwn = wizardOf(ownRace_);
+        const VLLogActor* pOther = wizardOf(otherRace_);
+        if (!battle() || !pOwn || !pOther)
+            return true;
+        if (*pTry >= 0 && frame - *pSince < 2)
+            return false;
+        if (*pTry >= 0 && battle()->ingameScaffold().cursorManager().currentMode() == VLGuiCursorMode::CAST_SPELL)
+            return true;
+        *pTry = (*pTry + 1) % int(std::size(fractions));
+        const MexPoint3d a = positionOf(*pOwn), b = positionOf(*pOther);
+        const float f = fractions[*pTry];
+        movePointer(roadtest::screenOf(
+            *battle(), MexPoint3d(a.x() + (b.x() - a.x()) * f, a.y() + (b.y() - a.y()) * f, a.z() + (b.z() - a.z()) * f)));
+        *pSince = frame;
+        return false;
+    }, orderFrames, orderSeconds);
+    rightClick();
+    until("the goblin", [this] { return !battle() || actorsOf(ownRace_, "goblin").size() > goblins_; }, orderFrames,
+          orderSeconds);
+    check("the goblin's id", [this] {
+        const std::vector<VLLogActor*> goblins = actorsOf(ownRace_, "goblin");
+        goblinId_ = goblins.size() > goblins_ ? goblins.back()->clientData() : 0;
+        log_ << frame << ' ' << since(start_) << " goblin " << goblinId_ << '\n';
+    });
+    waitFrames(4);
+    shot("goblin_summoned");
+    // The goblin chosen by a click on it.
+    hover("the goblin hovered", [this] { return goblinId_; });
+    button(SDL_BUTTON_LEFT, true);
+    button(SDL_BUTTON_LEFT, false);
+    waitFrames(2);
+    expect("the goblin chosen", [this] {
+        const VLLogActor* pGoblin = actor(goblinId_);
+        if (!battle() || !pGoblin)
+            return std::string("no goblin");
+        const VLGuiActorResource& selection = battle()->ingameScaffold().commandGroup().actorResource();
+        return selection.isSelected(*pGoblin) ? std::string()
+                                              : "the click chose " + std::to_string(selection.selectionSize()) +
+                                                    " actors, the goblin not among them";
+    });
+    // The camera to the other wizard by the scanner.
+    check("the other wizard", [this] {
+        const VLLogActor* pOther = wizardOf(otherRace_);
+        targetId_ = pOther ? pOther->clientData() : 0;
+    });
+    moveTo([this] {
+        const VLLogActor* pOther = actor(targetId_);
+        VLGuiScannerMap* pMap = battle() && battle()->overlay() ? battle()->overlay()->scannerMap() : nullptr;
+        if (!pOther || !pMap)
+            return Spot{320, 240};
+        const MexPoint3d at = positionOf(*pOther);
+        return roadtest::scannerSpot(*pMap, at.x(), at.y());
+    });
+    waitFrames(2);
+    button(SDL_BUTTON_LEFT, true);
+    waitFrames(2);
+    button(SDL_BUTTON_LEFT, false);
+    waitFrames(4);
+    shot("camera_on_" + std::string(otherPlayer()));
+    // The goblin onto the other wizard, clicked again twice at most when the order is not taken.
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        hover("the other wizard hovered", [this] { return targetId_; });
+        step("onto the wizard", [] { return true; }, [this] {
+            const VLLogActor* pGoblin = actor(goblinId_);
+            const VLLogActor* pTarget = pGoblin ? pGoblin->strategyQueue().currentTarget() : nullptr;
+            if (pTarget && pTarget->clientData() == targetId_)
+                return;
+            pushButton(SDL_BUTTON_RIGHT, true);
+        });
+        button(SDL_BUTTON_RIGHT, false);
+        waitFrames(10);
+    }
+    expect("the goblin's target here", [this] {
+        const VLLogActor* pGoblin = actor(goblinId_);
+        const VLLogActor* pTarget = pGoblin ? pGoblin->strategyQueue().currentTarget() : nullptr;
+        return pTarget && pTarget->clientData() == targetId_
+                   ? std::string()
+                   : "goblin " + std::to_string(goblinId_) + "'s target is " +
+                         (pTarget ? std::to_string(pTarget->clientData()) : std::string("none")) + ", not " +
+                         std::to_string(targetId_);
+    });
+    shot("goblin_ordered");
+    check("order written", [this] {
+        writeMeeting(name_ + "-order", std::to_string(goblinId_) + ' ' + std::to_string(targetId_));
+    });
+    // The other side's goblin and its target, here.
+    waitForMeeting(other() + "-order");
+    const auto theirs = std::make_shared<std::pair<unsigned, unsigned>>();
+    until("the other's goblin onto its target here", [this, theirs] {
+        if (std::sscanf(readMeeting(other() + "-order").c_str(), "%u %u", &theirs->first, &theirs->second) != 2)
+            return true;
+        const VLLogActor* pGoblin = actor(theirs->first);
+        const VLLogActor* pTarget = pGoblin ? pGoblin->strategyQueue().currentTarget() : nullptr;
+        return !battle() || (pTarget && pTarget->clientData() == theirs->second);
+    }, orderFrames, orderSeconds);
+    expect("the other's order seen", [this, theirs] {
+        const VLLogActor* pGoblin = actor(theirs->first);
+        const VLLogActor* pTarget = pGoblin ? pGoblin->strategyQueue().currentTarget() : nullptr;
+        return pTarget && pTarget->clientData() == theirs->second
+                   ? std::string()
+                   : "the other side's goblin " + std::to_string(theirs->first) + " targets " +
+                         (pTarget ? std::to_string(pTarget->clientData()) : std::string("nothing")) + " here, not " +
+                         std::to_string(theirs->second);
+    });
+}
+
+void Side::awaitEnd(int returns)
 {
     until("context VLGuiQBMPGameOverMenuContext", [this] { return current() == "VLGuiQBMPGameOverMenuContext"; },
           battleFrames, battleSeconds);
+    waitFrames(4);
+    check("the battle goes on?", [this, returns] {
+        const VLGuiGameOverMenu* pMenu = static_cast<const VLGuiQBMPGameOverMenuContext*>(context())->menu();
+        if (!pMenu || !pMenu->battleGoesOn() || !pMenu->returnButton())
+            return;
+        log_ << frame << ' ' << since(start_) << " the wizard fell, title " << pMenu->titleString() << '\n';
+        if (returns == 0)
+        {
+            fail("the wizard fell once more than its returns");
+            return;
+        }
+        planNow([this, returns] {
+            moveTo([] { return ASIDE; });
+            waitFrames(2);
+            shot("wizard_fell");
+            click(GAME_OVER_RETURN);
+            reach("VLGuiQBMPInGameContext");
+            awaitEnd(returns - 1);
+        });
+    });
 }
 
 // The menus' outcome and entries, then the world once everything each side sent has arrived.
 void Side::gameOver()
 {
-    pause(8);
+    waitFrames(8);
     moveTo([] { return ASIDE; });
-    pause(2);
-    picture("game_over");
-    then("outcome", [this] { writeOutcome(); });
+    waitFrames(2);
+    shot("game_over");
+    check("outcome", [this] { writeOutcome(); });
     signal(name_ + "-over");
     waitForMeeting(other() + "-over");
     // The logic's counts, written after this side handled what came; settled when each side has
@@ -889,20 +946,18 @@ void Side::gameOver()
         const VLLogMessageBroker* pBroker = VLLogNetwork::instance().messageBroker();
         if (!pBroker)
             return true;
-        writeMeeting(name_ + "-counts", std::to_string(pBroker->sentCount()) + ' ' +
-                                            std::to_string(pBroker->receivedCount()));
+        writeMeeting(name_ + "-counts",
+                     std::to_string(pBroker->sentCount()) + ' ' + std::to_string(pBroker->receivedCount()));
         unsigned otherSent = 0, otherReceived = 0;
         return std::sscanf(readMeeting(other() + "-counts").c_str(), "%u %u", &otherSent, &otherReceived) == 2 &&
                otherSent == pBroker->receivedCount() && otherReceived == pBroker->sentCount();
     });
-    then("actors", [this] {
-        testsupport::writeFile(folder_ / "actors.txt", actors());
+    check("actors", [this] {
+        testsupport::writeFile(folder() / "actors.txt", actors());
+        // The screens' broker is the logic's: one count of what was dropped.
         const VLLogMessageBroker* pBroker = VLLogNetwork::instance().messageBroker();
-        const auto* pMenu = static_cast<const VLGuiQBMPGameOverMenuContext*>(context());
-        std::ostringstream dropped;
-        dropped << "logic " << (pBroker ? pBroker->droppedCount() : 0u) << " gui "
-                << (pMenu->dataStore() ? pMenu->dataStore()->messageBroker().droppedCount() : 0u) << '\n';
-        testsupport::writeFile(folder_ / "dropped.txt", dropped.str());
+        testsupport::writeFile(folder() / "dropped.txt",
+                               std::to_string(pBroker ? pBroker->droppedCount() : 0u) + '\n');
     });
     signal(name_ + "-compared");
     waitForMeeting(other() + "-compared");
@@ -924,14 +979,14 @@ void Side::writeOutcome()
     for (const auto& pEntry : pMenu->entries())
         menu << "entry " << pEntry->race() << ' ' << withoutMarkup(text(pEntry->name())) << " | "
              << (pEntry->scoreText() ? withoutMarkup(text(pEntry->scoreText()->text())) : std::string()) << '\n';
-    testsupport::writeFile(folder_ / "menu.txt", menu.str());
+    testsupport::writeFile(folder() / "menu.txt", menu.str());
     const VLLogScoreSheet* pSheet = VLLogScenario::instance().scoreSheet();
     const char* outcome = !pSheet                                           ? "none"
                           : pSheet->outcome() == VLLogScoreSheet::VICTORY ? "victory"
                           : pSheet->outcome() == VLLogScoreSheet::DEFEAT  ? "defeat"
                           : pSheet->outcome() == VLLogScoreSheet::DRAW    ? "draw"
                                                                           : "not concluded";
-    testsupport::writeFile(folder_ / "outcome.txt", std::string(outcome) + '\n');
+    testsupport::writeFile(folder() / "outcome.txt", std::string(outcome) + '\n');
 }
 
 // The live actors by world id: class, race and hit points.
@@ -954,23 +1009,23 @@ std::string Side::actors() const
 void Side::leave()
 {
     click(GAME_OVER_EXIT);
-    waitFor("VLGuiQBMPGameSelectMenuContext");
-    check("name kept", [this] {
+    reach("VLGuiQBMPGameSelectMenuContext");
+    expect("name kept", [this] {
         const auto* pContext = static_cast<const VLGuiQBMPGameSelectMenuContext*>(context());
         const std::string kept = pContext->dataStore() ? text(pContext->dataStore()->playerName()) : "(no store)";
         return kept == player() ? "" : "the player's name is \"" + kept + "\"";
     });
     click(SELECTION_BACK);
-    waitFor("VLGuiQBMPConnTypeMenuContext");
+    reach("VLGuiQBMPConnTypeMenuContext");
     click(CONNECTION_BACK);
-    waitFor("VLGuiQuickBattleMenuContext");
+    reach("VLGuiQuickBattleMenuContext");
     click(QUICK_BATTLE_BACK);
-    waitFor("VLGuiMainMenuContext");
+    reach("VLGuiMainMenuContext");
     click(QUIT);
-    pause(4);
-    picture("quit_question");
+    waitFrames(4);
+    shot("quit_question");
     click(YES);
-    then("end", [this] { reachedEnd = true; });
+    check("end", [this] { reachedEnd = true; });
 }
 
 // One side in this process: its folders, its game root and settings, then the game.
@@ -987,27 +1042,16 @@ void runSide(bool host)
     makeGameRoot(folder / "gameroot");
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     fs::current_path(folder / "gameroot");
-    SysRegistry& registry = SysRegistry::instance();
-    registry.setCompanyName("Orvane");
-    registry.setProductName("Velmora 2");
-    registry.setIntegerValue("display", "windowed mode", 1, SysRegistry::CURRENT_USER);
+    roadtest::setWindowedRegistry();
     // The edited settings count only when read from the folder.
-    registry.setStringValue("Metafile", "use metafile", "no", SysRegistry::CURRENT_USER);
+    SysRegistry::instance().setStringValue("Metafile", "use metafile", "no", SysRegistry::CURRENT_USER);
 
     Side side(host, folder);
-    GameApp& app = GameApp::instance();
-    app.runApplication("");
-    const auto start = Clock::now();
-    const int status = app.run();
-    std::printf("%s: %d frames in %.1f s, exit status %d\n", name.c_str(), side.frame, since(start), status);
+    roadtest::runRoad(side, host ? 'H' : 'J');
     side.reportPhases();
     testsupport::writeFile(folder / "log.txt", side.log());
     if (!side.failures.empty())
         std::printf("%s log:\n%s", name.c_str(), side.log().c_str());
-    EXPECT_EQ(status, 0);
-    EXPECT_TRUE(side.reachedEnd);
-    for (const std::string& failure : side.failures)
-        ADD_FAILURE() << failure;
 }
 
 std::string contentsOf(const std::string& side, const char* pName)
@@ -1025,7 +1069,7 @@ std::vector<std::string> linesOf(const std::string& text)
     return lines;
 }
 
-// "actor <id> <class> race <race>" of each line, the hit points apart.
+// "actor <id> <class> race <race>" of each line, to its hit points.
 std::map<std::string, std::string> actorsByIdentity(const std::string& text)
 {
     std::map<std::string, std::string> actors;
@@ -1066,11 +1110,11 @@ TEST(MultiplayerRoad, AHostAndAJoinerPlayATimedBattleOverTheSessionAndAgreeOnIts
     std::printf("both sides ended after %.1f s\n", since(start));
     for (const auto& [name, run] : {std::pair{"host", &hostRun}, std::pair{"joiner", &joinerRun}})
     {
+        testsupport::writeFile(testsupport::testRoot() / name / "output.txt", run->second);
         std::istringstream out(run->second);
         for (std::string line; std::getline(out, line);)
             if (line.find(" phases:") != std::string::npos || line.find(" frames in ") != std::string::npos)
                 std::printf("%s\n", line.c_str());
-        testsupport::writeFile(testsupport::testRoot() / name / "output.txt", run->second);
         EXPECT_EQ(run->first, 0) << name << ":\n" << run->second;
     }
 
@@ -1116,6 +1160,6 @@ TEST(MultiplayerRoad, AHostAndAJoinerPlayATimedBattleOverTheSessionAndAgreeOnIts
                         found->second.c_str());
 
     // An honest game drops nothing.
-    EXPECT_EQ(contentsOf("host", "dropped.txt"), "logic 0 gui 0\n");
-    EXPECT_EQ(contentsOf("joiner", "dropped.txt"), "logic 0 gui 0\n");
+    EXPECT_EQ(contentsOf("host", "dropped.txt"), "0\n");
+    EXPECT_EQ(contentsOf("joiner", "dropped.txt"), "0\n");
 }
