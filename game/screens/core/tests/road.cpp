@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -80,6 +81,16 @@ void setWindowedRegistry()
     registry.setCompanyName("Orvane");
     registry.setProductName("Velmora 2");
     registry.setIntegerValue("display", "windowed mode", 1, SysRegistry::CURRENT_USER);
+}
+
+void useOwnFolders(const std::filesystem::path& folder)
+{
+    std::filesystem::create_directories(folder);
+    for (const char* pName : {"config", "data", "cache"})
+        std::filesystem::create_directories(folder / pName);
+    setenv("VELMORA2_CONFIG_DIR", (folder / "config").c_str(), 1);
+    setenv("VELMORA2_DATA_DIR", (folder / "data").c_str(), 1);
+    setenv("VELMORA2_CACHE_DIR", (folder / "cache").c_str(), 1);
 }
 
 int runRoad(Road& road, char run)
@@ -260,15 +271,20 @@ void Road::pushButton(int which, bool down)
 
 void Road::key(SDL_Scancode code)
 {
-    for (const bool down : {true, false})
-        push("key", [code, down](std::uint32_t window) {
-            SDL_Event event{};
-            event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-            event.key.windowID = window;
-            event.key.keysym.scancode = code;
-            event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-            SDL_PushEvent(&event);
-        });
+    keyEvent(code, true);
+    keyEvent(code, false);
+}
+
+void Road::keyEvent(SDL_Scancode code, bool down)
+{
+    push("key", [code, down](std::uint32_t window) {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.windowID = window;
+        event.key.keysym.scancode = code;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        SDL_PushEvent(&event);
+    });
 }
 
 void Road::typeText(const std::string& typed)

@@ -59,6 +59,9 @@ class Road;
 // The registry's user section as a windowed game on this machine has it: the company's and
 // product's names, windowed mode.
 void setWindowedRegistry();
+// The folder, with settings, data and cache folders of its own in it, which the environment
+// names for the game (VELMORA2_CONFIG_DIR, VELMORA2_DATA_DIR, VELMORA2_CACHE_DIR).
+void useOwnFolders(const std::filesystem::path& folder);
 // The game's application from its start-up to its end, the road driving it; the failures the road
 // found, a status other than 0 and a road not driven to its end fail the test. The status.
 int runRoad(Road& road, char run);
@@ -126,6 +129,8 @@ protected:
     void pushButton(int which, bool down);
     // A key pressed and released, a step each.
     void key(SDL_Scancode code);
+    // A key pressed or released, a step.
+    void keyEvent(SDL_Scancode code, bool down);
     // The text typed, as the keyboard's text input gives it.
     void typeText(const std::string& typed);
     // The pointer there, two frames for its target to be picked, then a press and a release.

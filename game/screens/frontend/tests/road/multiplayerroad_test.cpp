@@ -233,7 +233,6 @@ private:
     // A picture of the frame now, from within a wait.
     void pictureNow(const std::string& label) const;
     void phase(const std::string& name);
-    void keyEvent(SDL_Scancode code, bool down);
     void rightClick();
     void typeInto(Spot box, const std::string& typed);
     void fail(const std::string& what);
@@ -401,18 +400,6 @@ void Side::reportPhases() const
         from = at;
     }
     std::printf("%s\n", line.c_str());
-}
-
-void Side::keyEvent(SDL_Scancode code, bool down)
-{
-    push("key", [code, down](std::uint32_t window) {
-        SDL_Event event{};
-        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.windowID = window;
-        event.key.keysym.scancode = code;
-        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        SDL_PushEvent(&event);
-    });
 }
 
 void Side::rightClick()
@@ -855,6 +842,15 @@ void Side::battleOrders()
     waitFrames(2);
     button(SDL_BUTTON_LEFT, false);
     waitFrames(4);
+    expect("the other wizard in view", [this] {
+        const VLLogActor* pOther = actor(targetId_);
+        if (!battle() || !pOther)
+            return std::string("no battle or no wizard");
+        const Spot at = roadtest::screenOf(*battle(), positionOf(*pOther));
+        return at.x >= 0 && at.x < 640 && at.y >= 0 && at.y < 480
+                   ? std::string()
+                   : "the wizard shows at " + std::to_string(at.x) + " " + std::to_string(at.y) + ", out of view";
+    });
     shot("camera_on_" + std::string(otherPlayer()));
     // The goblin onto the other wizard, clicked again twice at most when the order is not taken.
     for (int attempt = 0; attempt < 3; ++attempt)
@@ -1033,12 +1029,7 @@ void runSide(bool host)
 {
     const std::string name = host ? "host" : "joiner";
     const fs::path folder = testsupport::testRoot() / name;
-    fs::create_directories(folder);
-    for (const char* pName : {"config", "data", "cache"})
-        fs::create_directories(folder / pName);
-    setenv("VELMORA2_CONFIG_DIR", (folder / "config").c_str(), 1);
-    setenv("VELMORA2_DATA_DIR", (folder / "data").c_str(), 1);
-    setenv("VELMORA2_CACHE_DIR", (folder / "cache").c_str(), 1);
+    roadtest::useOwnFolders(folder);
     makeGameRoot(folder / "gameroot");
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     fs::current_path(folder / "gameroot");
@@ -1117,6 +1108,11 @@ TEST(MultiplayerRoad, AHostAndAJoinerPlayATimedBattleOverTheSessionAndAgreeOnIts
                 std::printf("%s\n", line.c_str());
         EXPECT_EQ(run->first, 0) << name << ":\n" << run->second;
     }
+
+    // The first side loaded waited with the other's slot shown.
+    EXPECT_TRUE(contentsOf("host", "log.txt").find("'s slot\n") != std::string::npos ||
+                contentsOf("joiner", "log.txt").find("'s slot\n") != std::string::npos)
+        << "neither side waited with the other's slot shown";
 
     // One side's victory is the other's defeat, or both draw; the same wizards in the same order
     // with the same names and totals.

@@ -903,12 +903,7 @@ std::string registrySection()
 void runGame(char run)
 {
     const fs::path folder = runFolder(run);
-    fs::create_directories(folder);
-    for (const char* pName : {"config", "data", "cache"})
-        fs::create_directories(folder / pName);
-    setenv("VELMORA2_CONFIG_DIR", (folder / "config").c_str(), 1);
-    setenv("VELMORA2_DATA_DIR", (folder / "data").c_str(), 1);
-    setenv("VELMORA2_CACHE_DIR", (folder / "cache").c_str(), 1);
+    roadtest::useOwnFolders(folder);
     // Before anything reads a clock or takes a seed.
     if (run == 'A')
         RecRecorder::instance().configure("", recordingPath().string());
