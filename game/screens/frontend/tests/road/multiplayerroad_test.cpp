@@ -278,8 +278,14 @@ private:
     }
     // The actor the pointer hovers in the battle; null without one.
     const VLLogActor* hovered() const;
-    // Steps that move the pointer about the actor's body until it hovers it, bounded.
+    // Steps that move the pointer about the actor's body until it hovers it, or give up.
     void hover(const std::string& label, std::function<std::uint32_t()> id);
+    // The body's steps, then the check; while it finds a fault and tries are left, the body and
+    // the check again, else a failure.
+    void attempt(const std::string& label, int tries, std::function<void(int)> body,
+                 std::function<std::string()> fault);
+    // The camera to the other wizard by a left click on the scanner, on the try-th spot about it.
+    void scannerToOther(int attempt);
 
     void writeOutcome();
     std::string actors() const;
@@ -724,13 +730,78 @@ const VLLogActor* Side::hovered() const
     return pTarget ? pTarget->actor() : nullptr;
 }
 
+// A window pixel clear of the heads-up display (the league table, the scanner, the message
+// lines, the wizard's ring, the bank, the creature count and the menu button) and of the edges
+// that scroll the camera.
+bool inOpenView(const Spot& spot)
+{
+    struct Box
+    {
+        int x0, y0, x1, y1;
+    };
+    static constexpr Box display[] = {{60, 0, 155, 70},    {395, 0, 525, 135}, {160, 100, 400, 150},
+                                      {0, 270, 150, 425}, {10, 420, 160, 480}, {530, 380, 640, 480}};
+    if (spot.x < 30 || spot.x > 610 || spot.y < 30 || spot.y > 450)
+        return false;
+    for (const Box& box : display)
+        if (spot.x >= box.x0 && spot.x <= box.x1 && spot.y >= box.y0 && spot.y <= box.y1)
+            return false;
+    return true;
+}
+
+void Side::attempt(const std::string& label, int tries, std::function<void(int)> body,
+                   std::function<std::string()> fault)
+{
+    const auto pTry = std::make_shared<int>(0);
+    const auto once = std::make_shared<std::function<void()>>();
+    *once = [this, label, tries, body, fault, pTry, once] {
+        body(*pTry);
+        check(label, [this, label, tries, fault, pTry, once] {
+            const std::string what = fault();
+            if (what.empty())
+                return;
+            if (++*pTry < tries)
+            {
+                log_ << frame << ' ' << since(start_) << " again: " << label << " (" << what << ")\n";
+                planNow(*once);
+                return;
+            }
+            fail(label + ": " + what);
+        });
+    };
+    (*once)();
+}
+
+void Side::scannerToOther(int attempt)
+{
+    moveTo([this, attempt] {
+        const VLLogActor* pOther = actor(targetId_);
+        VLGuiScannerMap* pMap = battle() && battle()->overlay() ? battle()->overlay()->scannerMap() : nullptr;
+        if (!pOther || !pMap)
+            return Spot{320, 240};
+        // Each try centres the view a little off the wizard, so that it shows elsewhere.
+        static constexpr float offsets[][2] = {{0, 0}, {3, 3}, {-3, -3}, {3, -3}, {-3, 3}};
+        const auto& off = offsets[attempt % int(std::size(offsets))];
+        const MexPoint3d at = positionOf(*pOther);
+        return roadtest::scannerSpot(*pMap, at.x() + off[0], at.y() + off[1]);
+    });
+    waitFrames(2);
+    button(SDL_BUTTON_LEFT, true);
+    waitFrames(2);
+    button(SDL_BUTTON_LEFT, false);
+    waitFrames(4);
+}
+
 void Side::hover(const std::string& label, std::function<std::uint32_t()> id)
 {
     const auto pTry = std::make_shared<int>(-1);
     const auto pSince = std::make_shared<int>(0);
+    // Points over the actor's body, from its chest down and up and to the sides, those shown
+    // clear of the display; after two rounds the wait gives up and the caller's check says so.
     until(label, [this, id, pTry, pSince] {
-        static constexpr int offsets[][2] = {{0, 0}, {0, -6}, {0, 6}, {-5, 0}, {5, 0}, {0, -12},
-                                             {0, 12}, {-5, -6}, {5, -6}, {-5, 6}, {5, 6}};
+        static constexpr float heights[] = {0.8f, 0.5f, 1.1f, 0.3f};
+        static constexpr int sideways[] = {0, -4, 4};
+        constexpr int points = int(std::size(heights) * std::size(sideways));
         const VLLogActor* pActor = actor(id());
         if (!pActor || !battle())
             return true;
@@ -738,14 +809,21 @@ void Side::hover(const std::string& label, std::function<std::uint32_t()> id)
             return false;
         if (*pTry >= 0 && hovered() == pActor)
             return true;
-        *pTry = (*pTry + 1) % int(std::size(offsets));
         const MexPoint3d at = positionOf(*pActor);
-        const Spot centre = roadtest::screenOf(*battle(), MexPoint3d(at.x(), at.y(), at.z() + 0.8));
-        movePointer(Spot{centre.x + offsets[*pTry][0], centre.y + offsets[*pTry][1]});
-        *pSince = frame;
-        return false;
+        while (++*pTry < 2 * points)
+        {
+            const int point = *pTry % points;
+            const float height = heights[point / int(std::size(sideways))];
+            Spot spot = roadtest::screenOf(*battle(), MexPoint3d(at.x(), at.y(), at.z() + height));
+            spot.x += sideways[point % int(std::size(sideways))];
+            if (!inOpenView(spot))
+                continue;
+            movePointer(spot);
+            *pSince = frame;
+            return false;
+        }
+        return true;
     }, orderFrames, orderSeconds);
-    expect(label + " hovered", [this, id] { return hovered() && hovered() == actor(id()) ? "" : "not hovered"; });
 }
 
 // Each side's wizard summons a goblin from the bank's spell icon between the wizards; the goblin
@@ -811,11 +889,12 @@ void Side::battleOrders()
     waitFrames(4);
     shot("goblin_summoned");
     // The goblin chosen by a click on it.
-    hover("the goblin hovered", [this] { return goblinId_; });
-    button(SDL_BUTTON_LEFT, true);
-    button(SDL_BUTTON_LEFT, false);
-    waitFrames(2);
-    expect("the goblin chosen", [this] {
+    attempt("the goblin chosen", 4, [this](int) {
+        hover("the goblin hovered", [this] { return goblinId_; });
+        button(SDL_BUTTON_LEFT, true);
+        button(SDL_BUTTON_LEFT, false);
+        waitFrames(2);
+    }, [this] {
         const VLLogActor* pGoblin = actor(goblinId_);
         if (!battle() || !pGoblin)
             return std::string("no goblin");
@@ -824,49 +903,32 @@ void Side::battleOrders()
                                               : "the click chose " + std::to_string(selection.selectionSize()) +
                                                     " actors, the goblin not among them";
     });
-    // The camera to the other wizard by the scanner.
+    // The camera to the other wizard by the scanner, the pointer onto it, a right click; again a
+    // little off the wizard when the order is not taken.
     check("the other wizard", [this] {
         const VLLogActor* pOther = wizardOf(otherRace_);
         targetId_ = pOther ? pOther->clientData() : 0;
     });
-    moveTo([this] {
-        const VLLogActor* pOther = actor(targetId_);
-        VLGuiScannerMap* pMap = battle() && battle()->overlay() ? battle()->overlay()->scannerMap() : nullptr;
-        if (!pOther || !pMap)
-            return Spot{320, 240};
-        const MexPoint3d at = positionOf(*pOther);
-        return roadtest::scannerSpot(*pMap, at.x(), at.y());
-    });
-    waitFrames(2);
-    button(SDL_BUTTON_LEFT, true);
-    waitFrames(2);
-    button(SDL_BUTTON_LEFT, false);
-    waitFrames(4);
-    expect("the other wizard in view", [this] {
-        const VLLogActor* pOther = actor(targetId_);
-        if (!battle() || !pOther)
-            return std::string("no battle or no wizard");
-        const Spot at = roadtest::screenOf(*battle(), positionOf(*pOther));
-        return at.x >= 0 && at.x < 640 && at.y >= 0 && at.y < 480
-                   ? std::string()
-                   : "the wizard shows at " + std::to_string(at.x) + " " + std::to_string(at.y) + ", out of view";
-    });
-    shot("camera_on_" + std::string(otherPlayer()));
-    // The goblin onto the other wizard, clicked again twice at most when the order is not taken.
-    for (int attempt = 0; attempt < 3; ++attempt)
-    {
+    attempt("the goblin onto the other wizard", 5, [this](int attempt) {
+        scannerToOther(attempt);
+        check("the other wizard in view", [this] {
+            const VLLogActor* pOther = actor(targetId_);
+            if (!battle() || !pOther)
+                return;
+            const Spot at = roadtest::screenOf(*battle(), positionOf(*pOther));
+            log_ << frame << ' ' << since(start_) << " the other wizard shows at " << at.x << ' ' << at.y
+                 << (inOpenView(at) ? "" : ", under the display or off the view") << '\n';
+        });
+        if (attempt == 0)
+            shot("camera_on_" + std::string(otherPlayer()));
         hover("the other wizard hovered", [this] { return targetId_; });
         step("onto the wizard", [] { return true; }, [this] {
-            const VLLogActor* pGoblin = actor(goblinId_);
-            const VLLogActor* pTarget = pGoblin ? pGoblin->strategyQueue().currentTarget() : nullptr;
-            if (pTarget && pTarget->clientData() == targetId_)
-                return;
-            pushButton(SDL_BUTTON_RIGHT, true);
+            if (hovered() && hovered() == actor(targetId_))
+                pushButton(SDL_BUTTON_RIGHT, true);
         });
         button(SDL_BUTTON_RIGHT, false);
         waitFrames(10);
-    }
-    expect("the goblin's target here", [this] {
+    }, [this] {
         const VLLogActor* pGoblin = actor(goblinId_);
         const VLLogActor* pTarget = pGoblin ? pGoblin->strategyQueue().currentTarget() : nullptr;
         return pTarget && pTarget->clientData() == targetId_
@@ -920,6 +982,19 @@ void Side::awaitEnd(int returns)
             waitFrames(2);
             shot("wizard_fell");
             click(GAME_OVER_RETURN);
+            // The new wizard's portmanteau first, when it has one to show.
+            until("back to the battle", [this] {
+                return current() == "VLGuiQBMPInGameContext" || current() == "VLGuiQBMPPortmanteauContext";
+            });
+            check("the portmanteau?", [this] {
+                if (current() != "VLGuiQBMPPortmanteauContext")
+                    return;
+                planNow([this] {
+                    waitFrames(10);
+                    shot("portmanteau_again");
+                    click(PORTMANTEAU_PROCEED);
+                });
+            });
             reach("VLGuiQBMPInGameContext");
             awaitEnd(returns - 1);
         });
