@@ -57,6 +57,8 @@
 #include "gui/context.hpp"
 #include "gui/resourcestring.hpp"
 #include "gui/w4dtext.hpp"
+#include "navigation/manager.hpp"
+#include "navigation/terrain.hpp"
 #include "network/network.hpp"
 #include "system/registry.hpp"
 
@@ -284,8 +286,8 @@ private:
     // the check again, else a failure.
     void attempt(const std::string& label, int tries, std::function<void(int)> body,
                  std::function<std::string()> fault);
-    // The camera to the other wizard by a left click on the scanner, on the try-th spot about it.
-    void scannerToOther(int attempt);
+    // The camera to the actor by a left click on the scanner, on the try-th spot about it.
+    void scannerTo(std::function<std::uint32_t()> id, int attempt);
 
     void writeOutcome();
     std::string actors() const;
@@ -772,14 +774,14 @@ void Side::attempt(const std::string& label, int tries, std::function<void(int)>
     (*once)();
 }
 
-void Side::scannerToOther(int attempt)
+void Side::scannerTo(std::function<std::uint32_t()> id, int attempt)
 {
-    moveTo([this, attempt] {
-        const VLLogActor* pOther = actor(targetId_);
+    moveTo([this, id, attempt] {
+        const VLLogActor* pOther = actor(id());
         VLGuiScannerMap* pMap = battle() && battle()->overlay() ? battle()->overlay()->scannerMap() : nullptr;
         if (!pOther || !pMap)
             return Spot{320, 240};
-        // Each try centres the view a little off the wizard, so that it shows elsewhere.
+        // Each try centres the view a little off the actor, so that it shows elsewhere.
         static constexpr float offsets[][2] = {{0, 0}, {3, 3}, {-3, -3}, {3, -3}, {-3, 3}};
         const auto& off = offsets[attempt % int(std::size(offsets))];
         const MexPoint3d at = positionOf(*pOther);
@@ -839,45 +841,77 @@ void Side::battleOrders()
         goblins_ = actorsOf(ownRace_, "goblin").size();
         log_ << frame << ' ' << since(start_) << " races " << ownRace_ << " and " << otherRace_ << '\n';
     });
-    // The spell's icon in the bank, chosen.
-    moveTo([this] {
-        std::size_t slot = 0;
-        if (!battle() || !roadtest::spellIcon(*battle(), "summon_goblin", &slot))
-        {
-            std::string bank;
-            if (battle() && battle()->overlay())
-                for (std::size_t i = 0; i < battle()->overlay()->inventoryBank().entryCount(); ++i)
-                    bank += " " + text(battle()->overlay()->inventoryBank().entry(i).entryName());
-            fail("no summon_goblin icon in the bank, which holds:" + bank);
-        }
-        return roadtest::bankSlotSpot(slot);
+    // The spell's icon in the bank chosen, the pointer between the wizards until it shows the
+    // cast cursor; both again, the view on the wizard first, when it does not.
+    attempt("the cast cursor", 4, [this](int attempt) {
+        if (attempt > 0)
+            scannerTo([this] { return wizardOf(ownRace_) ? wizardOf(ownRace_)->clientData() : 0u; }, attempt - 1);
+        moveTo([this] {
+            std::size_t slot = 0;
+            if (!battle() || !roadtest::spellIcon(*battle(), "summon_goblin", &slot))
+            {
+                std::string bank;
+                if (battle() && battle()->overlay())
+                    for (std::size_t i = 0; i < battle()->overlay()->inventoryBank().entryCount(); ++i)
+                        bank += " " + text(battle()->overlay()->inventoryBank().entry(i).entryName());
+                fail("no summon_goblin icon in the bank, which holds:" + bank);
+            }
+            return roadtest::bankSlotSpot(slot);
+        });
+        waitFrames(2);
+        button(SDL_BUTTON_LEFT, true);
+        button(SDL_BUTTON_LEFT, false);
+        waitFrames(2);
+        if (attempt == 0)
+            shot("spell_chosen");
+        const auto pTry = std::make_shared<int>(-1);
+        const auto pSince = std::make_shared<int>(0);
+        // Points on the way to the other wizard, then about the own one (the way may lie over
+        // ground that takes no summoning); gives up after the points shown clear of the display.
+        until("the cast cursor", [this, pTry, pSince] {
+            static constexpr float fractions[] = {0.25f, 0.2f, 0.3f, 1.0f / 6.0f, 1.0f / 3.0f, 0.125f, 0.4f, 0.1f};
+            constexpr int onTheWay = int(std::size(fractions));
+            constexpr int around = 24;
+            const VLLogActor* pOwn = wizardOf(ownRace_);
+            const VLLogActor* pOther = wizardOf(otherRace_);
+            if (!battle() || !pOwn || !pOther)
+                return true;
+            if (*pTry >= 0 && frame - *pSince < 2)
+                return false;
+            if (*pTry >= 0 && battle()->ingameScaffold().cursorManager().currentMode() == VLGuiCursorMode::CAST_SPELL)
+                return true;
+            const MexPoint3d a = positionOf(*pOwn), b = positionOf(*pOther);
+            while (++*pTry < onTheWay + around)
+            {
+                MexPoint3d point;
+                if (*pTry < onTheWay)
+                {
+                    const float f = fractions[*pTry];
+                    point = MexPoint3d(a.x() + (b.x() - a.x()) * f, a.y() + (b.y() - a.y()) * f,
+                                       a.z() + (b.z() - a.z()) * f);
+                }
+                else
+                {
+                    // Twelve directions at 3 m, then at 5 m.
+                    const int k = *pTry - onTheWay;
+                    const float angle = float(k % 12) * float(M_PI) / 6.0f, radius = k < 12 ? 3.0f : 5.0f;
+                    const float x = a.x() + radius * std::cos(angle), y = a.y() + radius * std::sin(angle);
+                    point = MexPoint3d(x, y, VLLogScenario::instance().navigation().terrain().height(x, y));
+                }
+                const Spot spot = roadtest::screenOf(*battle(), point);
+                if (!inOpenView(spot))
+                    continue;
+                movePointer(spot);
+                *pSince = frame;
+                return false;
+            }
+            return true;
+        }, orderFrames, orderSeconds);
+    }, [this] {
+        return battle() && battle()->ingameScaffold().cursorManager().currentMode() == VLGuiCursorMode::CAST_SPELL
+                   ? ""
+                   : "no point between the wizards shows it";
     });
-    waitFrames(2);
-    button(SDL_BUTTON_LEFT, true);
-    button(SDL_BUTTON_LEFT, false);
-    waitFrames(2);
-    shot("spell_chosen");
-    // The pointer between the wizards until it shows the cast cursor.
-    const auto pTry = std::make_shared<int>(-1);
-    const auto pSince = std::make_shared<int>(0);
-    until("the cast cursor", [this, pTry, pSince] {
-        static constexpr float fractions[] = {0.25f, 0.2f, 0.3f, 1.0f / 6.0f, 1.0f / 3.0f, 1.0f / 8.0f, 0.4f};
-        const VLLogActor* pOwn = wizardOf(ownRace_);
-        const VLLogActor* pOther = wizardOf(otherRace_);
-        if (!battle() || !pOwn || !pOther)
-            return true;
-        if (*pTry >= 0 && frame - *pSince < 2)
-            return false;
-        if (*pTry >= 0 && battle()->ingameScaffold().cursorManager().currentMode() == VLGuiCursorMode::CAST_SPELL)
-            return true;
-        *pTry = (*pTry + 1) % int(std::size(fractions));
-        const MexPoint3d a = positionOf(*pOwn), b = positionOf(*pOther);
-        const float f = fractions[*pTry];
-        movePointer(roadtest::screenOf(
-            *battle(), MexPoint3d(a.x() + (b.x() - a.x()) * f, a.y() + (b.y() - a.y()) * f, a.z() + (b.z() - a.z()) * f)));
-        *pSince = frame;
-        return false;
-    }, orderFrames, orderSeconds);
     rightClick();
     until("the goblin", [this] { return !battle() || actorsOf(ownRace_, "goblin").size() > goblins_; }, orderFrames,
           orderSeconds);
@@ -889,7 +923,9 @@ void Side::battleOrders()
     waitFrames(4);
     shot("goblin_summoned");
     // The goblin chosen by a click on it.
-    attempt("the goblin chosen", 4, [this](int) {
+    attempt("the goblin chosen", 4, [this](int attempt) {
+        if (attempt > 0)
+            scannerTo([this] { return goblinId_; }, attempt - 1);
         hover("the goblin hovered", [this] { return goblinId_; });
         button(SDL_BUTTON_LEFT, true);
         button(SDL_BUTTON_LEFT, false);
@@ -910,7 +946,7 @@ void Side::battleOrders()
         targetId_ = pOther ? pOther->clientData() : 0;
     });
     attempt("the goblin onto the other wizard", 5, [this](int attempt) {
-        scannerToOther(attempt);
+        scannerTo([this] { return targetId_; }, attempt);
         check("the other wizard in view", [this] {
             const VLLogActor* pOther = actor(targetId_);
             if (!battle() || !pOther)
