@@ -60,6 +60,7 @@
 #include "navigation/manager.hpp"
 #include "navigation/terrain.hpp"
 #include "network/network.hpp"
+#include "world/entity.hpp"
 #include "system/registry.hpp"
 
 #include "libdev/render/tests/readback.hpp"
@@ -945,6 +946,32 @@ void Side::battleOrders()
         const VLLogActor* pOther = wizardOf(otherRace_);
         targetId_ = pOther ? pOther->clientData() : 0;
     });
+    // Until this side's race sees the other wizard (a hidden actor takes no pointer), the goblin
+    // is sent towards it every few seconds by a right click on the scanner at the wizard's point.
+    const auto pSent = std::make_shared<int>(-1000);
+    until("the other wizard seen", [this, pSent] {
+        const VLLogActor* pOther = actor(targetId_);
+        VLGuiScannerMap* pMap = battle() && battle()->overlay() ? battle()->overlay()->scannerMap() : nullptr;
+        if (!pOther || !pMap || !actor(goblinId_))
+            return true;
+        if (pOther->isSeenByRace(static_cast<VLPhysRace>(ownRace_)) && pOther->pEntity()->visible())
+        {
+            log_ << frame << ' ' << since(start_) << " the other wizard seen\n";
+            return true;
+        }
+        const int waited = frame - *pSent;
+        if (waited >= 150)
+        {
+            *pSent = frame;
+            const MexPoint3d at = positionOf(*pOther);
+            movePointer(roadtest::scannerSpot(*pMap, at.x(), at.y()));
+        }
+        else if (waited == 2)
+            pushButton(SDL_BUTTON_RIGHT, true);
+        else if (waited == 3)
+            pushButton(SDL_BUTTON_RIGHT, false);
+        return false;
+    }, battleFrames, 40.0);
     attempt("the goblin onto the other wizard", 5, [this](int attempt) {
         scannerTo([this] { return targetId_; }, attempt);
         check("the other wizard in view", [this] {
