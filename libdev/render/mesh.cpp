@@ -269,7 +269,13 @@ void RenMesh::addTTF(const RenTTFPolygon& polygon)
 
 void RenMesh::addSTF(const RenSpinTFPolygon& polygon)
 {
-    stfs_.insert(stfs_.end(), new RenSpinTFPolygon(polygon));
+    addSTF(std::make_unique<RenSpinTFPolygon>(polygon));
+}
+
+void RenMesh::addSTF(std::unique_ptr<RenSpinTFPolygon> pPolygon)
+{
+    stfs_.insert(stfs_.end(), pPolygon.get());
+    pPolygon.release();
     boundsOutOfDate_ = true;
 }
 

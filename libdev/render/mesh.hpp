@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <memory>
 
 class MexTransform3d;
 class PerIstream;
@@ -95,6 +96,8 @@ public:
     // Each keeps a copy of the polygon.
     void addTTF(const RenTTFPolygon& polygon);
     void addSTF(const RenSpinTFPolygon& polygon);
+    // Takes the polygon itself.
+    void addSTF(std::unique_ptr<RenSpinTFPolygon> pPolygon);
 
     std::uint16_t nVertices() const;
     // The triangles of the groups (polygons not counted).

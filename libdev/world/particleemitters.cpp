@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 namespace
 {
@@ -147,16 +149,21 @@ W4dParticle* W4dSTFEmitter::makeParticle(const RenMaterial& material, float widt
     points.push_back(MexPoint2d(-l, w));
     points.push_back(MexPoint2d(l, w));
     points.push_back(MexPoint2d(l, -w));
-    RenSpinTFPolygon::Points uvs;
-    uvs.reserve(4);
-    uvs.push_back(MexPoint2d(0, 0));
-    uvs.push_back(MexPoint2d(0, 1));
-    uvs.push_back(MexPoint2d(1, 1));
-    uvs.push_back(MexPoint2d(1, 0));
-    RenSpinTFPolygon polygon(points, uvs, material, SpinAxis());
-    polygon.setVisible(false);
+    static const RenSpinTFPolygon::Points uvs = []
+    {
+        RenSpinTFPolygon::Points corners;
+        corners.reserve(4);
+        corners.push_back(MexPoint2d(0, 0));
+        corners.push_back(MexPoint2d(0, 1));
+        corners.push_back(MexPoint2d(1, 1));
+        corners.push_back(MexPoint2d(1, 0));
+        return corners;
+    }();
+    // Made in place in the mesh rather than copied there.
+    auto pPolygon = std::make_unique<RenSpinTFPolygon>(points, uvs, material, SpinAxis());
+    pPolygon->setVisible(false);
     RenMesh& particleMesh = mesh();
-    particleMesh.addSTF(polygon);
+    particleMesh.addSTF(std::move(pPolygon));
     pParticle->polygonIndex = static_cast<std::uint16_t>(particleMesh.nSTFs() - 1);
     pParticle->hasLastDrawnPosition = false;
     return pParticle;

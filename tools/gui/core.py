@@ -2,8 +2,9 @@
 
 Prototype items
 - "cursor": the dialogs' pointer, an arrow whose tip is the model's origin.
-- "button": a bevelled plate of 128 x 32 with the click and focus sounds. Its model plays the
-  widget states: On_Idle as modelled; On_Focus lighter, with a yellow rim; On_Disable grey at half
+- "button": a bevelled violet plate of 128 x 32 in a bronze rim, as the front end's menu buttons,
+  with the click and focus sounds. Its model plays the widget states: On_Idle as modelled; On_Focus
+  lighter, with a yellow rim; On_Disable grey at half
   opacity; On_Execute sunk to 0.92 of its size and darker.
 - "caption": a button's text, in the DejaVu caption fonts of the four states: white, yellow, grey
   and orange.
@@ -80,14 +81,27 @@ def pointer(x, y):
     return (0, 0, 0, 255) if edge else (255, 255, 255, 255)
 
 
+def night_sky(x, y):
+    """The loading screen's backdrop, 256 x 256: the main menu's night sky without its land, dark
+    blue at the top to dusky violet at the foot, a few stars in the upper half."""
+    t = (y / 255) ** 1.6
+    sky = tuple(p + (q - p) * t for p, q in zip((8, 10, 36), (88, 54, 104)))
+    n = (x * 374761393 + y * 668265263) & 0xFFFFFFFF
+    n = ((n ^ (n >> 13)) * 1274126177) & 0xFFFFFFFF
+    if y < 128 and ((n ^ (n >> 16)) & 0xFFFF) / 65535.0 > 0.996:
+        return (210, 214, 240, 255)
+    return sky + (255,)
+
+
 def textures():
     return [
-        ("core_backdrop.tga", 256, 256, lambda x, y: (20 + y // 4, 30 + y // 5, 70 + (x * y) % 23 + y // 6, 255)),
+        ("core_backdrop.tga", 256, 256, night_sky),
         ("core_bar_trough.tga", 128, 16, plate_colour(128, 16, (40, 40, 50))),
         ("core_bar_fill.tga", 128, 16, lambda x, y: (200 - 4 * abs(8 - y), 150 - 4 * abs(8 - y), 40, 255)),
         ("core_pointer_a.tga", 32, 32, pointer),
-        ("core_button.tga", 128, 32, plate_colour(128, 32, (70, 80, 130))),
-        ("core_button_focus.tga", 128, 32, plate_colour(128, 32, (110, 120, 170), rim=(255, 220, 40))),
+        # The front end's menu buttons' violet in a bronze rim, so that small buttons match them.
+        ("core_button.tga", 128, 32, plate_colour(128, 32, (62, 40, 84), rim=(168, 124, 58))),
+        ("core_button_focus.tga", 128, 32, plate_colour(128, 32, (110, 76, 146), rim=(255, 220, 40))),
         ("core_button_disable.tga", 128, 32, plate_colour(128, 32, (110, 110, 110))),
         ("core_test_backdrop.tga", 16, 16, lambda x, y: TEST_BACKDROP + (255,)),
         ("core_needle.tga", 32, 8, lambda x, y: (250, 120 + 4 * x, 30, 255)),

@@ -1,7 +1,7 @@
 """The front end: the main menu, the quick battle menu and the dialogs of the start-up films.
 
 Models (the model set models/gui/frontend.lod)
-- "menu_backdrop": the main menu's 640 x 480 backdrop, a night over the hills of greenvale with a
+- "menu_backdrop": the main menu's 640 x 480 backdrop, a night over the hills of Greenvale with a
   castle on the far ridge, the moon and stars.
 - "quick_backdrop": the quick battle menu's backdrop, the same hills at dusk under a red sky, two
   banners facing each other across the vale.

@@ -45,23 +45,24 @@ def frame_item(tag, x, y, width, height, depth=6):
 def portrait_group(n):
     x = COLUMNS[(n - 1) % 4]
     y = ROWS[(n - 1) // 4]
-    label_y = y - 46
+    # The label's frame holds its one line between its gutters, so the list never scrolls it.
+    label_y = y - 48
     return [
         kit.item("Portrait_%d" % n, None, [
             "model slot_portrait", "position %d %d" % (x, y), "depth 3", "TextureOverrideKey qb_blank_portrait",
             "RingModel ring", "RingPosition %d %d" % (x, y), "RingScale 0.9 0.9 1", "RingDepth 4",
-            "gain_focus_sound select"]),
+            "gain_focus_sound select", "Button_Press_Sound click"]),
         kit.item("Portrait_Label_%d" % n, None, [
             "Frame_Data Portrait_Label_Frame_%d" % n, "Text_Data Portrait_Label_Line_%d" % n,
             "Selection_Sound select"]),
         kit.item("Portrait_Label_Frame_%d" % n, "frame", [
-            "position %d %d" % (x, label_y), "depth 4.8", "Width %d" % LABEL_WIDTH, "Height 22",
+            "position %d %d" % (x, label_y), "depth 4.8", "Width %d" % LABEL_WIDTH, "Height 28",
             "Canvas_Model edit_canvas", "Canvas_Relative_Depth 0.5", "Bevel_Relative_Depth -0.1",
             "Edge_Tile_Relative_Depth -0.1"]),
         kit.item("Portrait_Label_Line_%d" % n, None, [
             "position %d %d" % (x, label_y), "depth 4", "font " + CAPTION, "halign centre",
             "Font_Cursor_Over gui/fonts/caption_focus.fnt", "Font_Selected gui/fonts/caption_execute.fnt"]),
-        text_item("Portrait_Label_Score_Text_%d" % n, x, label_y - 14),
+        text_item("Portrait_Label_Score_Text_%d" % n, x, label_y - 16),
     ]
 
 
@@ -90,9 +91,10 @@ def game_over_menu():
         text_item("Score_Text", 170, 178),
         frame_item("Lives_Left_Frame_Art", 170, 136, 260, 26),
         text_item("Lives_Left_Text", 170, 144),
-        frame_item("Stats_Frame_Art", 480, 115, 300, 222),
-        text_item("Stats_Labels_Text", 340, 220, "left", core.TEXT_FONT, 2),
-        text_item("Stats_Values_Text", 620, 220, "right", core.TEXT_FONT, 2),
+        # Thirteen lines with a margin inside the bevel, the frame clear of the screen's edges.
+        frame_item("Stats_Frame_Art", 474, 118, 300, 228),
+        text_item("Stats_Labels_Text", 334, 224, "left", core.TEXT_FONT, 2),
+        text_item("Stats_Values_Text", 614, 224, "right", core.TEXT_FONT, 2),
         kit.item("Countdown_Timer", None, ["position 250 88", "scale 0.4 0.4 1", "Countdown"]
                  + [line for line in ingame.COUNTDOWN_ICON]),
         kit.item("Countdown_Timer_Tooltip", "board", ["position -40 -60", "depth 2", "font " + CAPTION]),

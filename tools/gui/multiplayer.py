@@ -97,17 +97,19 @@ def popup_buttons(y):
 
 def dialogs():
     connection = kit.block("dialog Quick_Battle_Multiplayer_Connection_Type_Menu", menu_lines() + [
-        label("Edit_Box_Static_Text", 80, 376),
+        # Each label a few pixels above its frame's bevel; the list shows five whole entries.
+        label("Edit_Box_Static_Text", 80, 380),
     ] + edit_box(230, 344, 300) + [
-        label("Connection_Type_Static_Text", 80, 300),
-    ] + list_box(230, 240, 300, 90)
+        label("Connection_Type_Static_Text", 80, 306),
+    ] + list_box(230, 240, 300, 92)
       + frontend.button("Ok_Button", "Ok_Caption", 150, 70, "IDS_OK")
       + frontend.button("Cancel_Button", "Cancel_Caption", 410, 70, "IDS_MENU_BACK") + [
         kit.item("Watchful_Head", None, ["model watchful_head", "position 520 272", "depth 400",
                                          "VirtualCursorDepth 0"]),
     ])
     selection = kit.block("dialog Quick_Battle_Multiplayer_Game_Selection_Menu", menu_lines()
-                          + list_box(200, 250, 320, 260, slider=True)
+                          # Sixteen whole entries between the gutters, none cut at the foot.
+                          + list_box(200, 250, 320, 268, slider=True)
                           + frontend.button("List_Games_Button", "List_Games_Caption", 500, 300, "IDS_MP_LIST_GAMES")
                           + frontend.button("Join_Button", "Join_Caption", 500, 246, "IDS_MP_JOIN")
                           + frontend.button("Create_Button", "Create_Caption", 500, 192, "IDS_MP_CREATE")

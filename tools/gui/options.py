@@ -11,12 +11,14 @@ depth 1000) with the watchful head at the top right:
 - the screen tab: the resolution list (260, 360) with its label; the brightness label, the picture
   (440, 260), the slider from (300, 200) to (560, 200) with "Dark" and "Light" under its ends, the
   reset button (440, 140); without gamma two texts at (420, 260) and (420, 230) instead;
-- the sound tab: three lists at (460, 370), (460, 286), (460, 222) with their labels left of
-  them; the music and sound effects sliders at y 170 and 110 with their end texts;
+- the sound tab: three lists at (460, 370), (460, 296), (460, 236) with their labels left of
+  them; the music and sound effects sliders at y 180 and 100 with their end texts, each named by
+  its caption above it;
 - the model tab: the actor and visual effects lists at (460, 350) and (460, 240) with their
   labels;
-- the game tab: the game speed, fog of war and lights sliders at y 380, 300 and 220, each with
-  its end texts under it and its reset button right of it; the particle list at (460, 130).
+- the game tab: the game speed, fog of war and lights sliders at y 372, 290 and 208, each named
+  by its caption above it, with its end texts under it and its reset button right of it, the first reset button under the
+  watchful head; the particle list at (460, 120).
 
 Depths: the pointer at 1, texts at 2.5, buttons at 3, list frames and sliders at 5, the picture
 at 8 and the backdrop at 900.
@@ -88,15 +90,29 @@ def list_box(tag, x, y, width, height):
     ]
 
 
-def slider(tag, x0, x1, y):
+def slider(tag, x0, x1, y, caption=()):
     return kit.item(tag, None, ["Min_Position %d %d" % (x0, y), "Max_Position %d %d" % (x1, y), "depth 5",
                                 "Trough_Hit_Action snap", "Non_Dragged_Move_Sound click",
-                                "Begin_Drag_Sound select", "End_Drag_Sound click"] + controls.SLIDER_PARTS)
+                                "Begin_Drag_Sound select", "End_Drag_Sound click"] + list(caption)
+                    + controls.SLIDER_PARTS)
 
 
-def ended_slider(tag, low_tag, high_tag, x0, x1, y):
-    """A slider and the texts under its two ends."""
-    return [slider(tag, x0, x1, y), label(low_tag, x0, y - 30, "centre"), label(high_tag, x1, y - 30, "centre")]
+# A named slider's caption ("name : value") stands this far above its groove, clear of the thumb.
+CAPTION_RISE = 24
+
+
+def ended_slider(tag, low_tag, high_tag, x0, x1, y, name=None, caption_x=None):
+    """A slider and the texts under its two ends; with a name, its caption above it from caption_x."""
+    caption = []
+    items = []
+    if name:
+        caption_tag = tag.replace("_Slider", "_Caption")
+        caption = ["AttachedTextItemTag " + caption_tag]
+        items = [kit.item(caption_tag, None, ["position %d %d" % (caption_x, y + CAPTION_RISE), "depth 2.5",
+                                              "font gui/fonts/caption_idle.fnt", "halign left", "not_solid",
+                                              "LabelString " + name])]
+    return [slider(tag, x0, x1, y, caption), label(low_tag, x0, y - 30, "centre"),
+            label(high_tag, x1, y - 30, "centre")] + items
 
 
 def button(tag, x, y, string_name):
@@ -108,7 +124,7 @@ def frame_items():
         kit.item("Cursor", "cursor"),
         kit.item("Background_Art", None, ["model quick_backdrop", "position 320 240", "depth 900"]),
         label("Menu_Title_Static_Text", 320, 436, "centre", frontend.font("focus")),
-        kit.item("Watchful_Head", None, ["model watchful_head", "position 588 410", "depth 400",
+        kit.item("Watchful_Head", None, ["model watchful_head", "position 588 422", "depth 400",
                                          "VirtualCursorDepth 0"]),
     ] + list_box("Navigation_List_Box", 100, 330, 150, 110) + button("Cancel_Button", 240, 40, "IDS_CANCEL") \
         + button("OK_Button", 400, 40, "IDS_OK")
@@ -129,13 +145,14 @@ def screen_items():
 
 def sound_items():
     items = []
-    for tag, y, height in (("Spatialisation", 370, 80), ("Sound_Samples", 286, 44), ("True3D", 222, 44)):
+    for tag, y, height in (("Spatialisation", 370, 80), ("Sound_Samples", 296, 44), ("True3D", 236, 44)):
         items += [label(tag + "_List_Box_Static_Text", 200, y)]
         items += list_box(tag + "_List_Box", 460, y, 150, height)
+    # The two volumes, named above their grooves, right of the low end's text.
     items += ended_slider("Music_Volume_Slider", "Music_Volume_Off_Static_Text", "Music_Volume_Max_Static_Text",
-                          320, 560, 170)
+                          320, 560, 180, "IDS_OPT_MUSIC_VOLUME", 338)
     items += ended_slider("SoundFX_Volume_Slider", "SoundFX_Volume_Off_Static_Text",
-                          "SoundFX_Volume_Max_Static_Text", 320, 560, 110)
+                          "SoundFX_Volume_Max_Static_Text", 320, 560, 100, "IDS_OPT_SOUNDFX_VOLUME", 338)
     return items
 
 
@@ -149,17 +166,17 @@ def model_items():
 
 def game_items():
     items = []
-    for tag, low, high, reset, y in (
+    for tag, low, high, reset, y, name in (
             ("Game_Speed_Slider", "Low_Game_Speed_Static_Text", "High_Game_Speed_Static_Text",
-             "Reset_Game_Speed_Button", 390),
+             "Reset_Game_Speed_Button", 372, "IDS_OPT_GAME_SPEED"),
             ("FOW_Updating_Slider", "Rapid_FOW_Updating_Static_Text", "Slow_FOW_Updating_Static_Text",
-             "Reset_FOW_Updating_Button", 310),
+             "Reset_FOW_Updating_Button", 290, "IDS_OPT_FOW_INTERVAL"),
             ("Max_Lights_Slider", "Low_Max_Lights_Static_Text", "High_Max_Lights_Static_Text",
-             "Reset_Max_Lights_Button", 230)):
-        items += ended_slider(tag, low, high, 220, 460, y)
+             "Reset_Max_Lights_Button", 208, "IDS_OPT_MAXIMUM_LIGHTS")):
+        items += ended_slider(tag, low, high, 220, 460, y, name, 200)
         items += button(reset, 560, y - 12, "IDS_RESET")
-    items += [label("Particle_Emissions_List_Box_Static_Text", 200, 130)]
-    items += list_box("Particle_Emissions_List_Box", 460, 130, 150, 64)
+    items += [label("Particle_Emissions_List_Box_Static_Text", 200, 120)]
+    items += list_box("Particle_Emissions_List_Box", 460, 120, 150, 64)
     return items
 
 

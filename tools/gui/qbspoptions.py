@@ -17,16 +17,21 @@ from gui import core, kit
 
 CAPTION_FONT = "gui/fonts/caption_idle.fnt"
 
-# (item name stem, caption string name, unit string name or None) per slider, by column.
+# A slider's row: its caption's top this far above the groove, so that the caption's descenders
+# clear the thumb and its capitals the thumb of the row above.
+SLIDER_PITCH, CAPTION_RISE = 33, 24
+
+# (caption x, groove ends x, top row's y, item name stem, caption string name, unit string name or
+# None) per slider, by column.
 SLIDER_COLUMNS = [
-    (220, 240, 390, 172, 36, [
+    (248, 268, 410, 12 + 4 * SLIDER_PITCH, [
         ("Experience_Points", "IDS_QB_EXPERIENCE_POINTS", None),
         ("Magic_Items", "IDS_QB_MAGIC_ITEMS", None),
         ("Lives", "IDS_QB_LIVES", None),
         ("Game_Time", "IDS_QB_GAME_TIME", "IDS_QB_MINUTES"),
         ("Selection_Time", "IDS_QB_SELECTION_TIME", "IDS_QB_MINUTES"),
     ]),
-    (440, 460, 600, 176, 32, [
+    (446, 466, 604, 12 + 5 * SLIDER_PITCH, [
         ("No_Of_Chaos_Talisman", "IDS_QB_CHAOS_TALISMANS", None),
         ("No_Of_Neutral_Talisman", "IDS_QB_NEUTRAL_TALISMANS", None),
         ("No_Of_Law_Talisman", "IDS_QB_LAW_TALISMANS", None),
@@ -36,19 +41,22 @@ SLIDER_COLUMNS = [
     ]),
 ]
 
-# (list box stem, label y, frame centre y, frame height): three entries in the first.
-LISTS = [("Magic_Items", 186, 150, 52), ("Statistics_And_Talisman", 114, 86, 36), ("Win_Conditions", 54, 22, 34)]
-LIST_X, LIST_WIDTH, LABEL_X = 92, 156, 14
+# (list box stem, frame top y, entries): each frame holds its entries between its gutters.
+LISTS = [("Magic_Items", 186, 3), ("Statistics_And_Talisman", 118, 2), ("Win_Conditions", 62, 2)]
+LIST_X, LIST_WIDTH, LABEL_X = 180, 112, 10
+ENTRY_HEIGHT, GUTTER = 16, 6
 
 
 def text(tag, x, y, halign="left", font=CAPTION_FONT):
     return kit.item(tag, None, ["position %d %d" % (x, y), "depth 2.5", "font " + font, "halign " + halign])
 
 
-def list_box(stem, label_y, y, height):
+def list_box(stem, top, entries):
     tag = stem + "_List_Box"
+    height = entries * ENTRY_HEIGHT + 2 * GUTTER
+    y = top - height // 2
     return [
-        text(tag + "_Static_Text", LABEL_X, label_y),
+        text(tag + "_Static_Text", LABEL_X, top - GUTTER),
         kit.item(tag, None, ["Frame_Data %s_Frame" % tag, "Text_Data %s_Text" % tag, "Selection_Sound select"]),
         kit.item(tag + "_Frame", "frame", ["position %d %d" % (LIST_X, y), "depth 4.8", "Width %d" % LIST_WIDTH,
                                            "Height %d" % height, "Canvas_Model edit_canvas",
@@ -61,7 +69,7 @@ def list_box(stem, label_y, y, height):
 
 
 def slider(stem, label, unit, caption_x, x0, x1, y, parts):
-    caption = ["position %d %d" % (caption_x, y + 14), "depth 2.5", "font " + CAPTION_FONT, "halign left",
+    caption = ["position %d %d" % (caption_x, y + CAPTION_RISE), "depth 2.5", "font " + CAPTION_FONT, "halign left",
                "LabelString " + label] + (["UnitString " + unit] if unit else [])
     return [
         kit.item(stem + "_Caption", None, caption),
@@ -84,11 +92,11 @@ def items(slider_parts):
     ]
     lines += core.captioned_button("Proceed_Button", "Proceed_Caption", 520, 262, "IDS_QB_PROCEED", True)
     lines += core.captioned_button("Cancel_Button", "Cancel_Caption", 520, 222, "IDS_CANCEL")
-    for stem, label_y, y, height in LISTS:
-        lines += list_box(stem, label_y, y, height)
-    for caption_x, x0, x1, top, pitch, rows in SLIDER_COLUMNS:
+    for stem, top, entries in LISTS:
+        lines += list_box(stem, top, entries)
+    for caption_x, x0, x1, top, rows in SLIDER_COLUMNS:
         for index, (stem, label, unit) in enumerate(rows):
-            lines += slider(stem, label, unit, caption_x, x0, x1, top - pitch * index, slider_parts)
+            lines += slider(stem, label, unit, caption_x, x0, x1, top - SLIDER_PITCH * index, slider_parts)
     lines.append(kit.item("Watchful_Head", None, ["model needle", "position 615 456", "depth 5",
                                                   "VirtualCursorDepth 1"]))
     return lines

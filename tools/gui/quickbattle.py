@@ -12,7 +12,8 @@ The slots' pictures stand on the backdrop's violet (no transparency).
 - "qb_backdrop.tga": the screens' backdrop, a dark violet ground.
 
 Models (the model set models/gui/quickbattle.lod); each button plays the widget states by its size:
-On_Focus larger, On_Execute smaller (its texture is the slot's, so no state changes it).
+On_Focus larger, On_Execute smaller (its texture is the slot's, so no state changes it). The slot's
+buttons play the select sound as they gain the focus and the click as they are pressed.
 - "slot_portrait": a portrait of 40 x 40 about its centre; "slot_ring": the wizard ring of the
   widgets (radii 32 and 22) in the grey of no race; "slot_lock": a lock of 20 x 24;
   "slot_previous", "slot_next": arrows of 20 x 20.
@@ -45,7 +46,8 @@ GROUP = "QuickBattle"
 SLOT_COLUMNS = [50, 150, 250, 350]
 SLOT_ROWS = [425, 290]
 PORTRAIT_SIZE = 40
-NAME_WIDTH = 80
+# Names up to the slots' pitch less a small gap, so that a cut name still tells the wizards apart.
+NAME_WIDTH = 98
 
 
 def texture(name):
@@ -191,18 +193,18 @@ def slot_items(number):
     items = [kit.item("PlayerSlot%d" % number, None, ["%s %s%s" % (name, tag, part) for name, part in parts])]
     items.append(kit.item(tag + "Portrait", None, [
         "model slot_portrait", "position %d %d" % (x, y), "depth 3", "TextureOverrideKey qb_blank_portrait",
-        "Box3DSideLength %d" % PORTRAIT_SIZE, "gain_focus_sound select"]))
+        "Box3DSideLength %d" % PORTRAIT_SIZE, "gain_focus_sound select", "Button_Press_Sound click"]))
     items.append(kit.item(tag + "Ring", None, [
         "model slot_ring", "position %d %d" % (x, y), "depth 4",
-        "TextureOverrideKey quickbattlemenu_wizring_grey_ba", "gain_focus_sound select"]))
+        "TextureOverrideKey quickbattlemenu_wizring_grey_ba", "gain_focus_sound select", "Button_Press_Sound click"]))
     if number > 1:
         items.append(kit.item(tag + "Lock", None, [
             "model slot_lock", "position %d %d" % (x + 46, y + 34), "depth 3", "TextureOverrideKey qb_lock_unlocked",
-            "Box3DSideLength 24", "gain_focus_sound select"]))
+            "Box3DSideLength 24", "gain_focus_sound select", "Button_Press_Sound click"]))
     items.append(kit.item(tag + "Previous", None, ["model slot_previous", "position %d %d" % (x - 24, y - 50),
-                                                   "depth 3", "gain_focus_sound select"]))
+                                                   "depth 3", "gain_focus_sound select", "Button_Press_Sound click"]))
     items.append(kit.item(tag + "Next", None, ["model slot_next", "position %d %d" % (x + 24, y - 50),
-                                               "depth 3", "gain_focus_sound select"]))
+                                               "depth 3", "gain_focus_sound select", "Button_Press_Sound click"]))
     items.append(kit.item(tag + "Name", None, [
         "position %d %d" % (x, y - 72), "depth 2.5", "font gui/fonts/caption_idle.fnt", "halign centre",
         "MaxLengthBeforeTruncation %d" % NAME_WIDTH, "TruncatedStringEnd IDS_TRUNCATED_END"]))

@@ -2,8 +2,10 @@
 
 #include "game/logic/actors/actormaker.hpp"
 #include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/orders/aihelper.hpp"
 #include "game/logic/orders/eatcorpseoperation.hpp"
 #include "game/logic/orders/ioperationsminister.hpp"
+#include "game/logic/orders/istrategyqueue.hpp"
 #include "game/logic/scenario/helpers.hpp"
 #include "game/logic/scenario/localactorstracker.hpp"
 #include "game/logic/scenario/process.hpp"
@@ -26,6 +28,7 @@
 #include "motion/linearmotionplan.hpp"
 #include "navigation/freepositionfinder.hpp"
 #include "navigation/manager.hpp"
+#include "navigation/racemask.hpp"
 #include "navigation/terrain.hpp"
 #include "network/network.hpp"
 #include "utility/textutilities.hpp"
@@ -39,6 +42,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -68,7 +72,6 @@ RaiseHealth raiseHealth()
 }
 
 constexpr float EATER_RADIUS = 20.0f;
-constexpr float EATER_INNER_RADIUS = 2.0f;
 constexpr float LEVEL_DROP = 0.01f;
 
 const VLPhysGeneralData& generalData()
@@ -107,7 +110,7 @@ VLLogCorpse::VLLogCorpse(VLPhysActor* pPhysicalActor, VLLogActor::ActorType type
     clientData(worldId);
     VLLogScenario::instance().worldObjectsStore().addCorpse(this);
     inWorld_ = true;
-    makeEaterTracker();
+    startLookingForEaters();
 }
 
 VLLogCorpse::VLLogCorpse(PerConstructor)
@@ -115,24 +118,24 @@ VLLogCorpse::VLLogCorpse(PerConstructor)
 {
 }
 
-void VLLogCorpse::makeEaterTracker()
+void VLLogCorpse::startLookingForEaters()
 {
-    if (isEdible())
-        pEaterTracker_ = std::make_unique<VLLogILocalActorsTracker>(0, MexPoint2d(position_.x(), position_.y()),
-                                                                    EATER_RADIUS, EATER_INNER_RADIUS, 1);
+    if (!isEdible())
+        return;
+    eaterCentre_ = MexPoint2d(position_.x(), position_.y());
+    looksForEaters_ = true;
 }
 
 void VLLogCorpse::restoreAfterLoad()
 {
-    if (!pEaterTracker_)
-        makeEaterTracker();
+    if (!looksForEaters_)
+        startLookingForEaters();
 }
 
 VLLogCorpse::~VLLogCorpse()
 {
     if (state_ != RAISED)
         delete pPhysicalActor_;
-    pEaterTracker_.reset();
     leaveWorld();
 }
 
@@ -335,31 +338,67 @@ void VLLogCorpse::restoreFade()
 
 VLLogActor* VLLogCorpse::chooseEater() const
 {
-    if (!pEaterTracker_)
+    if (!looksForEaters_)
         return nullptr;
     const VLPhysObjectData* pDead = classData();
     const AICharacteristic diet = pDead && pDead->undead() == UNDEAD ? UNDEAD_EATER : CARRION_EATER;
     const bool networked = NetNetwork::instance().isSessionOpen();
-    VLLogActor* pChosen = nullptr;
-    std::int32_t mostDamage = 0;
-    for (const VLLogActorDistance& entry : pEaterTracker_->actors())
+    // The mobile actors of every race but 0 within reach, live and active.
+    ctl_pvector<VLLogActor> near = VLLogAIHelper::actorsNear(MexPoint3d(eaterCentre_.x(), eaterCentre_.y(), 0.0f),
+                                                            EATER_RADIUS, NavRaceMask(1u), 0,
+                                                            VLLogAIHelper::EXCLUDE_IMMOBILE);
+    near.erase(std::remove_if(near.begin(), near.end(),
+                              [](const VLLogActor* pActor) { return pActor->isDead() || !pActor->isActive(); }),
+               near.end());
+    // The races of which one of those near already has orders that end here: one actor of a race
+    // at a time goes to eat. Worked out for the first actor that would go.
+    bool approachKnown = false;
+    std::vector<std::int32_t> approaching;
+    const auto isApproachedByRace = [&](std::int32_t race)
     {
-        auto* pActor = dynamic_cast<VLLogMobileActor*>(&entry.actor());
-        if (!pActor)
+        if (!approachKnown)
+        {
+            for (const VLLogActor* pActor : near)
+                if (pActor->strategyQueue().isDestinationQueued(eaterCentre_))
+                    approaching.push_back(static_cast<std::int32_t>(pActor->race()));
+            approachKnown = true;
+        }
+        return std::find(approaching.begin(), approaching.end(), race) != approaching.end();
+    };
+    VLLogMobileActor* pChosen = nullptr;
+    std::int32_t mostDamage = 0;
+    std::optional<VLLogActorDistance> chosenRecord;
+    for (VLLogActor* pActor : near)
+    {
+        // The class's diet first: it rules out most actors at the cost of two reads.
+        const VLPhysObjectData& data = pActor->physicalData();
+        if (!data.isMobile() || !static_cast<const VLPhysMobileObjectData&>(data).canEat() ||
+            !data.hasAiCharacteristic(diet))
             continue;
-        VLLogMobileActor& actor = *pActor;
+        auto* pMobile = dynamic_cast<VLLogMobileActor*>(pActor);
+        if (!pMobile)
+            continue;
+        VLLogMobileActor& actor = *pMobile;
         if (networked && !VLLogNetwork::instance().isLocalRace(static_cast<int>(actor.race())))
             continue;
-        if (!actor.VLLogActor::isIdle())
+        if (!actor.VLLogActor::isIdle() || !actor.canEatCorpse())
             continue;
-        if (!actor.canEat() || !actor.physicalData().hasAiCharacteristic(diet) || !actor.canEatCorpse())
+        if (isApproachedByRace(static_cast<std::int32_t>(actor.race())))
             continue;
-        if (pEaterTracker_->isApproachedByRace(static_cast<std::int32_t>(actor.race())))
-            continue;
-        if (!pChosen || actor.damageTaken() > mostDamage)
+        MexPoint3d position;
+        pActor->position(&position);
+        const float dx = position.x() - eaterCentre_.x();
+        const float dy = position.y() - eaterCentre_.y();
+        // Ordered by travel time, equals by world id.
+        const VLLogActorDistance record(&actor, dx * dx + dy * dy, 1);
+        const std::int32_t damage = actor.damageTaken();
+        const bool sooner = chosenRecord && (record < *chosenRecord ||
+                                             (!(*chosenRecord < record) && record.worldId() < chosenRecord->worldId()));
+        if (!pChosen || damage > mostDamage || (damage == mostDamage && sooner))
         {
             pChosen = &actor;
-            mostDamage = actor.damageTaken();
+            mostDamage = damage;
+            chosenRecord = record;
         }
     }
     return pChosen;

@@ -15,13 +15,13 @@
 
 #include "game/logic/actors/actor.hpp"
 
+#include "maths/point2d.hpp"
 #include "maths/point3d.hpp"
 
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
 
-class VLLogILocalActorsTracker;
 class VLPhysActor;
 class VLPhysObjectData;
 
@@ -75,10 +75,11 @@ public:
     float body() const { return body_; }
     double stateEnd() const { return stateEnd_; }
     double riseEnd() const { return riseEnd_; }
-    bool hasEaterTracker() const { return pEaterTracker_ != nullptr; }
-    VLLogILocalActorsTracker& eaterTracker() const { return *pEaterTracker_; }
-    // The tracked actor that would be sent to eat now (the most hurt of those that qualify, the
-    // quickest of equals); null when none qualifies.
+    // Whether the corpse looks for eaters: an edible one does, from where it was made (or read).
+    bool looksForEaters() const { return looksForEaters_; }
+    // The actor near the corpse that would be sent to eat now (the most hurt of those that
+    // qualify, the quickest of equals, the lower world id of equally quick); null when none
+    // qualifies. Made anew from the world at each call.
     VLLogActor* chooseEater() const;
 
     // Seconds until the next update, by state: 0.5 dying, rising and raised; 0.1 lying; 0 gone.
@@ -107,7 +108,7 @@ private:
     void completeRaise();
     void lookForEater();
     bool isEdible() const;
-    void makeEaterTracker();
+    void startLookingForEaters();
     // Out of the world store, its world id given back, no longer raised.
     void leaveWorld();
 
@@ -121,7 +122,9 @@ private:
     double riseEnd_ = 0.0;
     VLLogActor::ActorType actorType_;
     VLLogActor* pRaiser_ = nullptr;
-    std::unique_ptr<VLLogILocalActorsTracker> pEaterTracker_;
+    // The centre of the search for eaters, kept from when the corpse began to look.
+    MexPoint2d eaterCentre_;
+    bool looksForEaters_ = false;
     bool lyingBegun_ = false;
     // Registered with the store and holding its world id: false for a read that failed.
     bool inWorld_ = false;

@@ -153,12 +153,15 @@ ctl_pvector<VLLogActor> VLLogAIHelper::actorsNear(const MexPoint3d& point, float
     const MexCircle2d circle(MexPoint2d(point.x(), point.y()), radius);
     const NavRaceMaskFilter bodies(exclusion);
     const VLLogRaceMaskFilter obstacles(exclusion);
-    ctl_vector<NavLogicObject> ids;
+    // Lists kept from call to call for their storage; nothing below comes back in here.
+    thread_local ctl_vector<NavLogicObject> ids;
+    thread_local std::vector<std::pair<float, std::uint32_t>> found;
+    ids.clear();
+    found.clear();
     scenario.navigation().objectsInCircle(circle, true, &bodies, &obstacles, ids);
 
     // (squared distance, world id): the id settles equal distances, so that the order is the
     // same on every computer.
-    std::vector<std::pair<float, std::uint32_t>> found;
     found.reserve(ids.size());
     for (const NavLogicObject id : ids)
     {

@@ -38,11 +38,22 @@ void NavGraphSearch::prepare(NavGraphNode* pNode)
     pNode->pParentEdge = nullptr;
     pNode->state = NavGraphNode::UNREACHED;
     pNode->pPrevOpen = pNode->pNextOpen = nullptr;
-    float reach = pPlanner_->horizon();
-    const bool large = pNode->pHull && pNode->pHull->pObstacle->pBody->isLarge();
-    if (!large)
-        reach *= 2.0f;
-    pNode->acceptable = pNode == pGoal_ || distanceBetween(pNode->position, pStart_->position) <= reach;
+    pNode->acceptable = pNode == pGoal_ || isWithinReach(*pNode);
+}
+
+bool NavGraphSearch::isWithinReach(const NavGraphNode& node) const
+{
+    // The reach is the horizon about a large body's hull and twice it about any other node: the
+    // body is asked only for a distance between the two.
+    const float horizon = pPlanner_->horizon();
+    const float twice = horizon * 2.0f;
+    const float distance = distanceBetween(node.position, pStart_->position);
+    if (distance <= std::min(horizon, twice))
+        return true;
+    if (!(distance <= std::max(horizon, twice)))
+        return false;
+    const bool large = node.pHull && node.pHull->pObstacle->pBody->isLarge();
+    return distance <= (large ? horizon : twice);
 }
 
 void NavGraphSearch::begin(NavGraphNode* pStart, NavGraphNode* pGoal)

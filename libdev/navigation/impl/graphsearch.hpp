@@ -45,6 +45,8 @@ public:
     bool inThisSearch(const NavGraphNode* pNode) const;
 
 private:
+    // Whether the node lies near enough the start to be taken as the search's end.
+    bool isWithinReach(const NavGraphNode& node) const;
     void expand(NavGraphNode* pNode);
     void relax(NavGraphEdge* pEdge, NavGraphNode* pFrom);
     // Tests the parent edge of a node reached untested: open again or unreached.

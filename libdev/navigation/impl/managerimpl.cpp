@@ -363,14 +363,18 @@ std::size_t NavManagerImpl::objectsInCircle(const MexCircle2d& circle, bool useI
                                             ctl_vector<NavLogicObject>& out) const
 {
     const std::size_t before = out.size();
-    ctl_pvector<NavMobileActor> actors;
+    // Lists kept from call to call for their storage; the queries below never come back in here.
+    thread_local ctl_pvector<NavMobileActor> actors;
+    thread_local ctl_pvector<NavObstacle> obstacles;
+    thread_local ctl_pvector<const W4dEntity> reported;
+    actors.clear();
+    obstacles.clear();
+    reported.clear();
     actorsInCircle(circle, useInteractionClearance, pActorExclude, actors);
     for (const NavMobileActor* pActor : actors)
         out.push_back(pActor->entity().clientData());
 
-    ctl_pvector<NavObstacle> obstacles;
     obstaclesInCircle(circle, pObstacleExclude, obstacles);
-    ctl_pvector<const W4dEntity> reported;
     for (const NavObstacle* pObstacle : obstacles)
     {
         const W4dEntity* pEntity = pObstacle->body() ? pObstacle->body()->entity() : nullptr;

@@ -585,7 +585,15 @@ std::size_t NavMobileActorImpl::neighbourhood(float radius, bool includeAll, ctl
                                               ctl_pvector<NavMobileActorImpl>& actors) const
 {
     const bool highFlight = state_.motionMode == NavMotionMode::HIGH_FLIGHT;
-    const CtlCountedPtr<NavObstacleFilter> filter = passedObstacles(!includeAll);
+    // Headroom alone, the usual filter of a walker, stays on the stack; a longer chain is counted.
+    const NavClearanceFilter headroom(height_, false);
+    CtlCountedPtr<NavObstacleFilter> chain;
+    const NavObstacleFilter* pFilter = &headroom;
+    if (highFlight || passAttributes_ != 0)
+    {
+        chain = passedObstacles(!includeAll);
+        pFilter = chain.isSet() ? &*chain : nullptr;
+    }
     const std::size_t before = obstacles.size() + actors.size();
     obstacles.reserve(128);
     actors.reserve(128);
@@ -594,7 +602,7 @@ std::size_t NavMobileActorImpl::neighbourhood(float radius, bool includeAll, ctl
     // Kept from call to call for its storage.
     thread_local ctl_pvector<NavObstacle> found;
     found.clear();
-    space()->obstaclesInCircle(around, filter.isSet() ? &*filter : nullptr, found);
+    space()->obstaclesInCircle(around, pFilter, found);
     for (NavObstacle* pObstacle : found)
     {
         NavObstacleBody* pBody = pObstacle->body();

@@ -84,7 +84,7 @@ TEST_F(CorpseTest, ADeadGoblinHandsItsEntityAndIdToItsCorpseThatDiesOnTheGroundA
     EXPECT_NE(pGoblin->pEntity(), pBody) << "on an empty entity";
     EXPECT_EQ(pGoblin->pEntity()->clientData(), id);
     EXPECT_TRUE(VLLogScenario::instance().worldObjectsStore().containsCorpse(&corpse));
-    EXPECT_TRUE(corpse.hasEaterTracker()) << "the goblin is edible";
+    EXPECT_TRUE(corpse.looksForEaters()) << "the goblin is edible";
     EXPECT_TRUE(corpse.isLying());
 
     SimManager::instance().deleteDeadActors();
@@ -276,7 +276,7 @@ TEST_F(CorpseTest, ASavedCorpseReadsBackLyingAndADamagedOneFailsCleanly)
     EXPECT_EQ(pBack->position(), where);
     EXPECT_EQ(pBack->pEntity()->globalTransform().position(), where);
     EXPECT_TRUE(store.containsCorpse(pBack));
-    EXPECT_TRUE(pBack->hasEaterTracker());
+    EXPECT_TRUE(pBack->looksForEaters());
     EXPECT_EQ(saved(pBack).size(), bytes.size());
     // It decays on from where it was.
     updateAt(*pBack, 22.0);

@@ -46,9 +46,9 @@ struct Look
 };
 // Idle, focused and disabled plates are textures of their own; pressed, the idle plate at 2/3;
 // disabled, half seen over the backdrop (57, 109, 173).
-const Look IDLE{"idle", {73, 83, 133}, {255, 255, 255}};
-const Look FOCUS{"focus", {113, 123, 173}, {255, 230, 51}};
-const Look EXECUTE{"execute", {49, 55, 89}, {255, 140, 26}};
+const Look IDLE{"idle", {66, 42, 86}, {255, 255, 255}};
+const Look FOCUS{"focus", {107, 77, 148}, {255, 230, 51}};
+const Look EXECUTE{"execute", {44, 28, 57}, {255, 140, 26}};
 const Look DISABLE{"disable", {85, 111, 143}, {128, 128, 128}};
 
 constexpr std::uint32_t PLATE_X = 266, PLATE_Y = 322;

@@ -91,7 +91,7 @@ TEST(VLGuiMessagePopup, ItsOkButtonClosesItByPointerOrEnterAndTheScreenBelowGets
         app.moveMouse(OK_BUTTON.x + 50, OK_BUTTON.y + 4);
         app.frames(2);
         const std::uint32_t plate = screentest::picture("popup_ok_focused").at(onPlate(OK_BUTTON).x, onPlate(OK_BUTTON).y);
-        EXPECT_TRUE(within(plate, 113, 123, 173, 8)) << "On_Focus: " << rgb(plate);
+        EXPECT_TRUE(within(plate, 107, 77, 148, 8)) << "On_Focus: " << rgb(plate);
         sounds.take("select");
 
         app.click(OK_BUTTON.x + 50, OK_BUTTON.y + 4);

@@ -4,12 +4,18 @@
 // runs and the depth of the scaffold stack in every frame, and pixel tests.
 
 #include "game/screens/core/contextsequencer.hpp"
+#include "game/screens/core/dialogdata.hpp"
+#include "game/screens/core/dialogdatarepository.hpp"
+#include "game/screens/core/dialogitemdata.hpp"
 #include "game/screens/core/dialogscaffoldstack.hpp"
 #include "game/screens/core/tests/screenapp.hpp"
 
 #include "gui/context.hpp"
+#include "maths/point2d.hpp"
+#include "maths/transform2d.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -28,6 +34,49 @@ constexpr Spot NEW_GAME{220, 180}, LOAD_GAME{220, 234}, QUICK_BATTLE{220, 288}, 
 constexpr Spot SINGLE_PLAYER{150, 180}, MULTIPLAYER{150, 234}, CANCEL{150, 360};
 // The yes/no popup's buttons (tools/gui/core.py).
 constexpr Spot YES{190, 292}, NO{350, 292};
+
+// Spots read from the demo's dialog data, so that a moved item is still found: a dialog point in
+// window pixels (the dialog's y runs up from the foot of its 480 high viewport).
+inline Spot windowSpot(float x, float y)
+{
+    return {int(std::lround(x)), int(std::lround(480.0f - y))};
+}
+
+inline const VLGuiDialogItemData& dialogItem(const char* pDialog, const char* pTag)
+{
+    return VLGuiDialogDataRepository::instance().dialogData(pDialog).itemData(pTag);
+}
+
+inline float itemNumber(const VLGuiDialogItemData& data, const char* pName, std::size_t index)
+{
+    return std::stof(data.property(pName).at(index).c_str());
+}
+
+// The middle of a list box's entry, by its frame: the entries of 16 pixels run down from under the
+// frame's top gutter of 6.
+inline Spot listEntrySpot(const char* pDialog, const char* pFrameTag, int entry)
+{
+    const VLGuiDialogItemData& frame = dialogItem(pDialog, pFrameTag);
+    const MexPoint2d centre = frame.position().position();
+    const float width = itemNumber(frame, "Width", 0), height = itemNumber(frame, "Height", 0);
+    return windowSpot(centre.x() - width / 2.0f + 46.0f, centre.y() + height / 2.0f - 14.0f - 16.0f * float(entry));
+}
+
+// The point of a slider's groove at the fraction of its length.
+inline Spot sliderSpot(const char* pDialog, const char* pSliderTag, float fraction)
+{
+    const VLGuiDialogItemData& slider = dialogItem(pDialog, pSliderTag);
+    const float x0 = itemNumber(slider, "Min_Position", 0), y0 = itemNumber(slider, "Min_Position", 1);
+    const float x1 = itemNumber(slider, "Max_Position", 0), y1 = itemNumber(slider, "Max_Position", 1);
+    return windowSpot(x0 + (x1 - x0) * fraction, y0 + (y1 - y0) * fraction);
+}
+
+// A slider's upper nudge button, just past the high end of its groove.
+inline Spot upperNudgeSpot(const char* pDialog, const char* pSliderTag)
+{
+    const VLGuiDialogItemData& slider = dialogItem(pDialog, pSliderTag);
+    return windowSpot(itemNumber(slider, "Max_Position", 0) + 10.0f, itemNumber(slider, "Max_Position", 1));
+}
 
 // Runs the contexts from the first on, once a frame of the game GUI: the names of the contexts in
 // the order they ran, and the deepest scaffold stack seen at the end of any frame.

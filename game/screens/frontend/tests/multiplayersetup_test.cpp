@@ -68,6 +68,7 @@
 #include <sstream>
 #include <thread>
 
+namespace ft = frontendtest;
 using frontendtest::Flow;
 using frontendtest::Spot;
 using screentest::ScreenApp;
@@ -786,7 +787,12 @@ TEST(VLGuiQBMPOptionsMenu, AClientInAProcessOfItsOwnMarksItselfReadyAndTheHostMa
 namespace
 {
 // The third entry of the magic items list.
-constexpr Spot NO_ITEMS_ENTRY{60, 350}, LOBBY_CHANGE_MAP{520, 120};
+constexpr Spot LOBBY_CHANGE_MAP{520, 120};
+// The third entry of the magic items list: in character.
+Spot noItemsEntry()
+{
+    return ft::listEntrySpot("Quick_Battle_Options_Menu", "Magic_Items_List_Box_Frame", 2);
+}
 constexpr Spot MAP_CYCLE{440, 140}, MAP_SELECT{400, 456}, MAP_CANCEL{240, 456}, PLACES_OF_POWER_HIGH_END{432, 310};
 
 const VLGuiChangeMapMenu& mapMenuOf(const Flow& flow)
@@ -811,7 +817,7 @@ TEST(VLGuiQBMPOptionsMenu, AHostsSettingsTakeEffectAtOnceTheChatKeepsEscapeAndTh
             EXPECT_FALSE(lobby.slider(Menu::MAGIC_ITEMS).isDisabled());
             EXPECT_FALSE(lobby.slider(Menu::LAW_TALISMANS).isDisabled());
             const std::uint32_t seed = store.randomSeed();
-            click(app, NO_ITEMS_ENTRY);
+            click(app, noItemsEntry());
             EXPECT_EQ(store.magicItemsType(), 2u);
             EXPECT_NE(store.randomSeed(), seed) << "the change went to everybody";
             for (const Menu::Slider off : {Menu::MAGIC_ITEMS, Menu::CHAOS_TALISMANS, Menu::NEUTRAL_TALISMANS,
@@ -884,7 +890,11 @@ namespace
 constexpr const char* VIEW_CLIENT_ROLE = "VL2_QBMP_VIEW_CLIENT";
 constexpr const char* DYING_HOST_ROLE = "VL2_QBMP_DYING_HOST";
 // The two ends of the lives slider's trough (third of the first column).
-constexpr Spot LIVES_HIGH_END{384, 380}, LIVES_LOW_END{246, 380};
+// Near the two ends of the lives slider's groove.
+Spot livesEnd(bool high)
+{
+    return ft::sliderSpot("Quick_Battle_Options_Menu", "Lives_Slider", high ? 0.96f : 0.04f);
+}
 
 // The client of the host's changes: it sees a host's slider move, views the maps while the host
 // picks another, marks itself ready and asks to leave, which the host's start overtakes.
@@ -1083,7 +1093,7 @@ TEST(VLGuiQBMPOptionsMenu, TheHostsChangesReachAClientViewingTheMapsAndTheStartO
             const VLGuiQBMPOptionsMenu& lobby = lobbyOf(flow);
             ASSERT_TRUE(waitFor([&] { return lobby.slot(1).player() && testsupport::hasMeeting("view-joined"); }));
             const std::uint32_t lives = store.lives();
-            click(app, lives < 5 ? LIVES_HIGH_END : LIVES_LOW_END);
+            click(app, livesEnd(lives < 5));
             EXPECT_NE(store.lives(), lives);
             ASSERT_TRUE(waitFor([] { return testsupport::hasMeeting("view-open"); }));
         }
@@ -1246,7 +1256,11 @@ namespace
 {
 constexpr const char* CHARACTER_HOST_ROLE = "VL2_QBMP_CHARACTER_HOST";
 // The second entry of the statistics list: statistics bought in the character menu.
-constexpr Spot BOUGHT_STATISTICS_ENTRY{60, 403};
+// The statistics list's second entry: configurable.
+Spot boughtStatisticsEntry()
+{
+    return ft::listEntrySpot("Quick_Battle_Options_Menu", "Statistics_And_Talisman_List_Box_Frame", 1);
+}
 
 // A host of bought statistics: once both are in the character menu, as its records say, it is
 // killed.
@@ -1258,7 +1272,7 @@ void characterHost(ScreenApp& app)
         return;
     VLGuiMultiplayerDataStore& store = storeOf(flow);
     const VLGuiQBMPOptionsMenu& lobby = lobbyOf(flow);
-    click(app, BOUGHT_STATISTICS_ENTRY);
+    click(app, boughtStatisticsEntry());
     ASSERT_EQ(store.statisticsAndTalisman(), 1u);
     ASSERT_TRUE(framesUntil(app, [&] { return lobby.slot(1).player() && !lobby.proceedButton().isDisabled(); }));
     click(app, LOBBY_PROCEED);
@@ -1422,7 +1436,11 @@ namespace
 {
 constexpr const char* TIMED_CLIENT_ROLE = "VL2_QBMP_TIMED_CLIENT";
 // The second entry of the win conditions list: a timed game.
-constexpr Spot TIMED_GAME_ENTRY{60, 466};
+// The win conditions list's second entry: timed score.
+Spot timedGameEntry()
+{
+    return ft::listEntrySpot("Quick_Battle_Options_Menu", "Win_Conditions_List_Box_Frame", 1);
+}
 
 // The shared game folder's settings with a game time of one minute at the least and by default.
 void useOneMinuteGames()
@@ -1509,7 +1527,7 @@ TEST(VLGuiQBMPGameLoading, ATimedGameOfAMinuteStartsBothBattlesWithItsCountdownA
         hostDemo(app, flow);
         ASSERT_EQ(flow.current(), "VLGuiQBMPOptionsMenuContext");
         VLGuiMultiplayerDataStore& store = storeOf(flow);
-        click(app, TIMED_GAME_ENTRY);
+        click(app, timedGameEntry());
         ASSERT_EQ(store.winConditions(), 1u);
         ASSERT_EQ(store.gameTime(), 1u) << "the game time's default";
         auto client = startLobbyChild(TIMED_CLIENT_ROLE, "QBMPTimedClientChild.Run");

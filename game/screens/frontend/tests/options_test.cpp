@@ -10,6 +10,7 @@
 
 #include "game/screens/core/guimanager.hpp"
 #include "game/screens/core/listbox.hpp"
+#include "game/screens/core/dialogtext.hpp"
 #include "game/screens/core/valueslider.hpp"
 
 #include "game/logic/scenario/options.hpp"
@@ -52,7 +53,11 @@ Spot entry(int x, int frameTop, int index)
 {
     return {x, frameTop + 13 + 16 * index};
 }
-constexpr int RESOLUTION_TOP = 100, ACTOR_TOP = 98, PARTICLE_TOP = 318, TRUE3D_TOP = 236;
+constexpr int RESOLUTION_TOP = 100, ACTOR_TOP = 98, PARTICLE_TOP = 328, TRUE3D_TOP = 222;
+// The window rows of the game tab's sliders; each reset button is beside its slider, 12 lower.
+constexpr int SPEED_ROW = 108, FOG_ROW = 190, LIGHTS_ROW = 272;
+// The window rows of the sound tab's music and sound effects sliders.
+constexpr int MUSIC_ROW = 300, SOUNDFX_ROW = 380;
 // A point of a slider's trough (dialog x from 320 to 560 or, on the game tab, 220 to 460) for
 // the value, where a click snaps the thumb.
 Spot troughAt(int x0, int x1, int windowY, double minimum, double maximum, double value)
@@ -201,10 +206,17 @@ TEST(VLGuiOptionsMenu, TheVolumeSlidersActWhileTheyMoveAndCancelRestoresTheStore
         EXPECT_EQ(pSound->musicSlider().value(), 800);
         EXPECT_EQ(pSound->soundFxSlider().value(), 1000);
 
-        clickAndWait(app, troughAt(320, 560, 310, 0, 1000, 400));
+        // Each volume is named by its caption, without the number.
+        ASSERT_NE(pSound->musicSlider().caption(), nullptr);
+        ASSERT_NE(pSound->soundFxSlider().caption(), nullptr);
+        EXPECT_EQ(std::string(pSound->musicSlider().caption()->text().c_str()), "Music volume");
+        EXPECT_EQ(std::string(pSound->soundFxSlider().caption()->text().c_str()), "Sound effects volume");
+
+        clickAndWait(app, troughAt(320, 560, MUSIC_ROW, 0, 1000, 400));
         EXPECT_NEAR(pSound->musicSlider().value(), 400, 3);
+        EXPECT_EQ(std::string(pSound->musicSlider().caption()->text().c_str()), "Music volume") << "moved";
         EXPECT_FLOAT_EQ(manager.musicPlayer()->musicVolume(), pSound->musicSlider().value() / 1000.0f) << "at once";
-        clickAndWait(app, troughAt(320, 560, 370, 0, 1000, 500));
+        clickAndWait(app, troughAt(320, 560, SOUNDFX_ROW, 0, 1000, 500));
         EXPECT_NEAR(pSound->soundFxSlider().value(), 500, 3);
         EXPECT_FLOAT_EQ(sound.masterVolume(), pSound->soundFxSlider().value() / 1000.0f);
         // True 3D sound on: no other kind of sample stands in.
@@ -275,11 +287,11 @@ TEST(VLGuiOptionsMenu, TheGameTabActsAtOnceAndTheCancelKeyUndoesIt)
         SimTime& clock = SimManager::instance().simTime();
         const std::string stored = storedOptions();
 
-        clickAndWait(app, troughAt(220, 460, 90, 250, 4000, 2000));
+        clickAndWait(app, troughAt(220, 460, SPEED_ROW, 250, 4000, 2000));
         EXPECT_NEAR(pGame->gameSpeedSlider().value(), 2000, 16);
         EXPECT_DOUBLE_EQ(clock.rate(), pGame->gameSpeedSlider().value() / 1000.0) << "at once";
         // Without a scenario the fog of war's slider and reset move only the slider.
-        clickAndWait(app, troughAt(220, 460, 170, 50, 1000, 800));
+        clickAndWait(app, troughAt(220, 460, FOG_ROW, 50, 1000, 800));
         const int fog = pGame->fogSlider().value();
         EXPECT_NEAR(fog, 800, 4);
         clickAndWait(app, entry(398, PARTICLE_TOP, 0));
@@ -293,7 +305,7 @@ TEST(VLGuiOptionsMenu, TheGameTabActsAtOnceAndTheCancelKeyUndoesIt)
         EXPECT_FALSE(pGame->isFinished()) << "the tab left with exit code 2 and built again";
         EXPECT_EQ(pGame->fogSlider().value(), fog);
         EXPECT_EQ(pGame->particleList().selectedIndex(), 0u);
-        clickAndWait(app, {560, 480 - 298});
+        clickAndWait(app, {560, FOG_ROW + 12});
         EXPECT_EQ(pGame->fogSlider().value(), 250) << "the reset: the default";
 
         app.tap(SDL_SCANCODE_ESCAPE);
@@ -329,13 +341,13 @@ TEST(VLGuiOptionsMenu, ADeviceWithoutGammaShowsWhyAndFewerLightsBoundTheLightsSl
         ASSERT_NE(pGame, nullptr);
         EXPECT_EQ(pGame->lightsSlider().value(), 4) << "the stored 8, lowered to the device's limit";
         // The slider's far end is the device's limit.
-        clickAndWait(app, {460, 480 - 230});
+        clickAndWait(app, {460, LIGHTS_ROW});
         EXPECT_EQ(pGame->lightsSlider().value(), 4);
         EXPECT_EQ(RenDevice::current()->maxLights(), 4u);
-        clickAndWait(app, troughAt(220, 460, 250, 0, 4, 1));
+        clickAndWait(app, troughAt(220, 460, LIGHTS_ROW, 0, 4, 1));
         EXPECT_EQ(pGame->lightsSlider().value(), 1);
         EXPECT_EQ(RenDevice::current()->maxLights(), 1u) << "at once";
-        clickAndWait(app, {560, 480 - 218});
+        clickAndWait(app, {560, LIGHTS_ROW + 12});
         EXPECT_EQ(pGame->lightsSlider().value(), 4) << "the reset: the default 8, lowered";
         EXPECT_EQ(RenDevice::current()->maxLights(), 4u);
         screentest::picture("game_tab_four_lights");

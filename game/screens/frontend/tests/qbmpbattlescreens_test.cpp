@@ -248,7 +248,7 @@ TEST(VLGuiOptionsMenu, OverANetworkBattleTheTabsRunItShowTheChatAndItsDecisionUn
 
         // The music slider acts at once; the battle decided meanwhile leaves with the live change
         // undone.
-        app.click(320 + (560 - 320) * 4 / 10, 310);
+        app.click(320 + (560 - 320) * 4 / 10, 300);
         app.frames(3);
         EXPECT_NEAR(manager.musicPlayer()->musicVolume(), 0.4f, 0.01f);
         app.moveMouse(630, 240);

@@ -408,7 +408,7 @@ namespace
 {
 constexpr const char* OVER_CLIENT_ROLE = "VL2_QBMP_OVER_CLIENT";
 // The sound tab's music slider trough (tools/gui/options.py), in window points.
-constexpr int MUSIC_TROUGH_LEFT = 320, MUSIC_TROUGH_RIGHT = 560, MUSIC_TROUGH_Y = 310;
+constexpr int MUSIC_TROUGH_LEFT = 320, MUSIC_TROUGH_RIGHT = 560, MUSIC_TROUGH_Y = 300;
 
 void overClient(ScreenApp& app)
 {

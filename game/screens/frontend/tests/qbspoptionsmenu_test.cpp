@@ -55,12 +55,25 @@ using Menu = VLGuiQBSPOptionsMenu;
 
 // The dialog's layout in window positions (tools/gui/qbspoptions.py, y turned down).
 constexpr Spot CHANGE_MAP{520, 120}, PROCEED{520, 218};
-// The entries of the three lists.
-constexpr Spot MAGIC_ITEMS_ENTRY[] = {{60, 318}, {60, 334}, {60, 350}};
-constexpr Spot STATISTICS_ENTRY[] = {{60, 390}, {60, 406}};
-constexpr Spot WIN_CONDITIONS_ENTRY[] = {{60, 452}, {60, 468}};
-// The lives slider's upper nudge button, and PlayerSlot2's race ring.
-constexpr Spot LIVES_UP{400, 380};
+constexpr const char* dialog = "Quick_Battle_Options_Menu";
+// The entries of the three lists, read from the dialog.
+Spot magicItemsEntry(int entry)
+{
+    return ft::listEntrySpot(dialog, "Magic_Items_List_Box_Frame", entry);
+}
+Spot statisticsEntry(int entry)
+{
+    return ft::listEntrySpot(dialog, "Statistics_And_Talisman_List_Box_Frame", entry);
+}
+Spot winConditionsEntry(int entry)
+{
+    return ft::listEntrySpot(dialog, "Win_Conditions_List_Box_Frame", entry);
+}
+// The lives slider's upper nudge button; PlayerSlot2's race ring.
+Spot livesUp()
+{
+    return ft::upperNudgeSpot(dialog, "Lives_Slider");
+}
 constexpr Spot SLOT2_RING{177, 55};
 // The change map menu (tools/gui/quickbattle.py): the cycle button, a nudge of the food slider,
 // Cancel and Select.
@@ -183,11 +196,11 @@ TEST(VLGuiQBSPOptionsMenu, AFreshRegistryGivesTheDefaultsTheListsChooseTheActive
             std::uint32_t proceedText;
         };
         const Step steps[] = {
-            {MAGIC_ITEMS_ENTRY[2], "options_items_in_character", "xx.x.xxx...", 10447},
-            {MAGIC_ITEMS_ENTRY[0], nullptr, "x..x.......", 10447},
-            {STATISTICS_ENTRY[1], "options_configurable", "...x.xxxxxx", 10448},
-            {STATISTICS_ENTRY[0], nullptr, "x..x.......", 10447},
-            {WIN_CONDITIONS_ENTRY[1], "options_timed_score", "x.x........", 10447},
+            {magicItemsEntry(2), "options_items_in_character", "xx.x.xxx...", 10447},
+            {magicItemsEntry(0), nullptr, "x..x.......", 10447},
+            {statisticsEntry(1), "options_configurable", "...x.xxxxxx", 10448},
+            {statisticsEntry(0), nullptr, "x..x.......", 10447},
+            {winConditionsEntry(1), "options_timed_score", "x.x........", 10447},
         };
         for (const Step& step : steps)
         {
@@ -262,8 +275,8 @@ TEST(VLGuiQBSPOptionsMenu, TheChangeMapMenuEditsACopyThatOnlySelectHandsBackAndP
         // A timed score, one life more on the slider (disabled, so the pointer cannot move it),
         // then Proceed: the set-up is stored with one life and, the statistics being fixed, the
         // character's portmanteau follows, whose Cancel leads back.
-        clickAndWait(app, WIN_CONDITIONS_ENTRY[1]);
-        clickAndWait(app, LIVES_UP);
+        clickAndWait(app, winConditionsEntry(1));
+        clickAndWait(app, livesUp());
         EXPECT_EQ(optionsScreen(flow).slider(Menu::LIVES).value(), 3);
         app.moveMouse(PROCEED.x, PROCEED.y);
         app.frames(3);

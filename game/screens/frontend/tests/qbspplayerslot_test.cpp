@@ -13,6 +13,7 @@
 #include "game/screens/core/guimanager.hpp"
 #include "game/screens/core/scaffoldroot.hpp"
 #include "game/screens/core/tests/screenapp.hpp"
+#include "game/screens/core/tests/widgettestsupport.hpp"
 
 #include "gui/resourcestring.hpp"
 #include "simulation/metavariable.hpp"
@@ -119,12 +120,14 @@ TEST(VLGuiQBSPPlayerSlot, ThePlayerStepsWizardsAndRacesAndOpensAndClosesSlotsWit
         const std::string name = slots[0]->nameText().c_str();
         EXPECT_EQ(name.rfind("Wizard", 0), 0u) << name;
         EXPECT_NE(name.find(text(2010) + "\n(" + text(10167) + ")"), std::string::npos) << name;
-        EXPECT_LT(name.size(), text(1100).size() + text(10167).size() + 3) << name;
+        EXPECT_EQ(name.find(text(1100)), std::string::npos) << "cut: " << name;
 
         // A click on the player's portrait steps on to chaos's wizard, taking it from slot 1,
-        // which steps on to the one let go.
+        // which steps on to the one let go; the press clicks.
+        widgettest::SoundLog sounds;
         app.click(portraitOf(0).x, portraitOf(0).y);
         app.frames(2);
+        EXPECT_EQ(sounds.take("click"), 1) << "the portrait's press";
         expectShown(*slots[0], {chaos, "quickbattlemenu_wizring1_ba", ""}, "after the click");
         expectShown(*slots[1], {law, "quickbattlemenu_wizring2_ba", open}, "after losing its wizard");
         EXPECT_EQ(std::string(slots[0]->nameText().c_str()).find("Wizard o"), 0u) << slots[0]->nameText();
@@ -161,9 +164,11 @@ TEST(VLGuiQBSPPlayerSlot, ThePlayerStepsWizardsAndRacesAndOpensAndClosesSlotsWit
         expectShown(*slots[1], {law, "quickbattlemenu_wizring1_ba", open}, "the next arrow released");
 
         // Slot 1's lock closes it; slot 3's opens with the wizard and a race let go, and closes again.
+        sounds.take("click");
         app.click(lockOf(1).x, lockOf(1).y);
         app.frames(2);
         expectShown(*slots[1], {blank, grey, shut}, "slot 1 closed");
+        EXPECT_EQ(sounds.take("click"), 1) << "the lock's press";
         EXPECT_EQ(slots[1]->nameText(), "");
         app.click(lockOf(3).x, lockOf(3).y);
         app.frames(2);

@@ -90,6 +90,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -237,6 +238,7 @@ private:
     // onto it.
     void battleOrders();
     void bandAndSend(const MexPoint3d& heading);
+    void band(int attempt);
     void sendOntoChaos();
     VLGuiScannerMap* scannerMap() const;
     // The pointer to the scanner map at the level point found when the step acts; a press and a
@@ -587,8 +589,8 @@ std::optional<MexPoint3d> Road::openGroundNear(const MexPoint3d& from, const Mex
     return std::nullopt;
 }
 
-// A band around the goblin alone, then a right click on open ground towards the heading.
-void Road::bandAndSend(const MexPoint3d& heading)
+// A band around the goblin alone.
+void Road::band(int attempt)
 {
     // The band's corners where the goblin stands when the band starts, short of every other actor
     // on the screen and well past the drag's start distance.
@@ -627,12 +629,27 @@ void Road::bandAndSend(const MexPoint3d& heading)
     picture("rubber_band");
     button(SDL_BUTTON_LEFT, false);
     waitFrames(2);
-    check("selected", [this] {
+    // Another actor can walk into the band while it is drawn: the band again, three times at most.
+    check("selected", [this, attempt] {
         const VLGuiActorResource& selection = battle().ingameScaffold().commandGroup().actorResource();
-        if (!goblin() || selection.selectionSize() != 1 || !selection.isSelected(*goblin()))
-            failures.push_back("the band selected " + std::to_string(selection.selectionSize()) + " actors, the goblin " +
-                               (goblin() && selection.isSelected(*goblin()) ? "among them" : "not"));
+        if (goblin() && selection.selectionSize() == 1 && selection.isSelected(*goblin()))
+            return;
+        const std::string what = "the band selected " + std::to_string(selection.selectionSize()) + " actors, the goblin " +
+                                 (goblin() && selection.isSelected(*goblin()) ? "among them" : "not");
+        if (goblin() && attempt < 3)
+        {
+            std::printf("%s: banded again\n", what.c_str());
+            planNow([this, attempt] { band(attempt + 1); });
+        }
+        else
+            failures.push_back(what);
     });
+}
+
+// A band around the goblin alone, then a right click on open ground towards the heading.
+void Road::bandAndSend(const MexPoint3d& heading)
+{
+    band(1);
     // The pointer over open ground until the ground it picks is open too: the picked point can
     // lie off the aim where the ground rises.
     const auto pTry = std::make_shared<int>(-1);
@@ -666,10 +683,11 @@ void Road::bandAndSend(const MexPoint3d& heading)
                               *pTry = -1;
                           }
                           if (*pFallback)
-                              ground = ++*pTry < 8 ? openGroundNear(positionOf(*goblin()), heading, *pTry, false) : std::nullopt;
+                              ground = ++*pTry < 48 ? openGroundNear(positionOf(*goblin()), heading, *pTry, false) : std::nullopt;
                           if (!ground)
                           {
-                              failures.push_back("no ground in view near the goblin takes the aim");
+                              failures.push_back(std::string("no ground in view near the goblin takes the aim (the pointer over ") +
+                                                 (battle().ingameScaffold().commandGroup().hoveredTarget() ? "another target)" : "nothing)"));
                               return true;
                           }
                           movePointer(screenOf(*ground));
@@ -780,8 +798,15 @@ void Road::sendOntoChaos()
     const auto pSince = std::make_shared<int>(0);
     step("aim at chaos",
                       [this, pTry, pSince] {
-                          static constexpr int offsets[][2] = {{0, 0}, {0, -6}, {0, 6}, {-5, 0}, {5, 0}, {0, -12},
-                                                               {0, 12}, {-5, -6}, {5, -6}, {-5, 6}, {5, 6}};
+                          // Rings about the body's middle: a creature in front hides part of it.
+                          static const std::vector<std::array<int, 2>> offsets = [] {
+                              std::vector<std::array<int, 2>> rings{{0, 0}};
+                              for (const int r : {6, 12, 18})
+                                  for (const auto& d : {std::array<int, 2>{0, -1}, {0, 1}, {-1, 0}, {1, 0}, {-1, -1}, {1, -1},
+                                                        {-1, 1}, {1, 1}})
+                                      rings.push_back({d[0] * r * 5 / 6, d[1] * r});
+                              return rings;
+                          }();
                           VLLogActor* pChaos = wizardOf(2);
                           if (!pChaos)
                           {
@@ -795,7 +820,7 @@ void Road::sendOntoChaos()
                                       battle().ingameScaffold().commandGroup().hoveredTarget());
                                   pTarget && pTarget->actor() == pChaos)
                                   return true;
-                          if (++*pTry >= int(std::size(offsets)))
+                          if (++*pTry >= int(offsets.size()))
                           {
                               failures.push_back("the pointer never hovers wizard_chaos");
                               return true;
