@@ -116,7 +116,7 @@ constexpr Spot MULTIPLAYER{150, 234}, QUICK_BATTLE_BACK{150, 360};
 constexpr Spot NAME_BOX{230, 136}, CONNECTION_OK{70, 410}, CONNECTION_BACK{330, 410};
 constexpr Spot LIST_GAMES{420, 180}, JOIN{420, 234}, CREATE{420, 288}, SELECTION_BACK{420, 396};
 constexpr Spot GAME_NAME_BOX{320, 234}, CREATE_OK{200, 290}, HOST_BOX{320, 214};
-constexpr Spot LOBBY_PROCEED{470, 218}, TIMED_GAME_ENTRY{60, 466}, IN_CHARACTER_ENTRY{60, 350};
+constexpr Spot LOBBY_PROCEED{470, 218};
 constexpr Spot PORTMANTEAU_PROCEED{575, 450}, GAME_OVER_EXIT{90, 456}, GAME_OVER_RETURN{240, 456};
 // Clear of every button: where the pointer rests for a picture.
 constexpr Spot ASIDE{630, 240};
@@ -648,9 +648,10 @@ void Side::start()
     using Menu = VLGuiQBMPOptionsMenu;
     if (host_)
     {
-        click(TIMED_GAME_ENTRY);
+        // The win conditions' second entry, timed score; the magic items' third, in character.
+        click([] { return listEntrySpot("Quick_Battle_Options_Menu", "Win_Conditions_List_Box_Frame", 1); });
         waitFrames(2);
-        click(IN_CHARACTER_ENTRY);
+        click([] { return listEntrySpot("Quick_Battle_Options_Menu", "Magic_Items_List_Box_Frame", 2); });
         waitFrames(2);
         expect("settings", [this] {
             const VLGuiMultiplayerDataStore& store = lobbyStore();
