@@ -329,6 +329,8 @@ void chatClient(ScreenApp& app)
     app.frames(2);
     ASSERT_NE(ingame.overlay(), nullptr);
     ASSERT_NE(ingame.overlay()->messageDisplay(), nullptr) << "the battle's message display";
+    // The overlay was built again for the wizard that the host's message made here.
+    EXPECT_NE(ingame.overlay()->wizardIconBank(), nullptr) << "the client's own wizard on its overlay";
     const VLGuiMessageDisplay& display = *ingame.overlay()->messageDisplay();
     testsupport::signalMeeting("client-in-battle");
 
