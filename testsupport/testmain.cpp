@@ -2,16 +2,16 @@
 // with the registry hives, the runtime folder and the user's data and cache folders inside it,
 // removed again at exit.
 
+#include "testsupport/ports.hpp"
+
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <filesystem>
-#include <random>
 #include <string>
-#include <sys/file.h>
-#include <system_error>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -54,31 +54,6 @@ std::string makeTestRoot()
         return {};
     return pattern;
 }
-
-// A port range of the session layer that no other test program on the machine holds: one of 400
-// ranges of 32 ports from 20000 (below the kernel's ephemeral ports), locked through a file named
-// after it until the process ends. A random one when no file can be locked.
-std::string reservePortBase()
-{
-    constexpr unsigned ranges = 400;
-    const unsigned first = std::random_device()() % ranges;
-    std::error_code error;
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("vl2ports." + std::to_string(getuid()));
-    std::filesystem::create_directories(folder, error);
-    for (unsigned i = 0; i < ranges; ++i)
-    {
-        const std::string base = std::to_string(20000 + 32 * ((first + i) % ranges));
-        const int file = open((folder / base).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (file < 0)
-            break;
-        // Held open: the lock goes with the process.
-        if (flock(file, LOCK_EX | LOCK_NB) == 0)
-            return base;
-        close(file);
-    }
-    return std::to_string(20000 + 32 * first);
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -89,6 +64,10 @@ int main(int argc, char** argv)
     // A child started by a death test (or any program the test starts) inherits the folder.
     const char* inherited = std::getenv("VL2_TEST_ROOT");
     const bool owner = !(inherited && *inherited && std::filesystem::is_directory(inherited));
+    // A program that a test started ends with it: one left behind by a test that was stopped
+    // would hold its sessions and ports on into the tests after it.
+    if (!owner)
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
     const std::string root = owner ? makeTestRoot() : std::string(inherited);
     if (root.empty())
     {
@@ -118,7 +97,7 @@ int main(int argc, char** argv)
     // it starts) on a port range of its own.
     setenv("VELMORA2_NET_LOOPBACK", "1", 1);
     if (!std::getenv("VELMORA2_NET_PORT_BASE"))
-        setenv("VELMORA2_NET_PORT_BASE", reservePortBase().c_str(), 1);
+        setenv("VELMORA2_NET_PORT_BASE", testsupport::reservePortBase().c_str(), 1);
     if (chdir((rootPath / "work").c_str()) != 0)
         return 2;
 

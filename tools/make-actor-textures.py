@@ -2,8 +2,10 @@
 """Makes the textures of the physical actors under demo/models/textures (run from anywhere).
 
 - val3_a.tga: the texture with alpha over which start-up checks the colour-replacing technique.
-- healthbar.tga: the health bar; its left half (u below 0.5) is the empty part (dark red), its
-  right half the full part (green), both lighter towards v = 0.
+- Texture32/healthbar.tga (under demo/models): the health bar; its left half (u below 0.5) is the
+  empty part (dark red), its right half the full part (green), both lighter towards v = 0. It lies
+  in the texture folder of the props' entity file, which a battle's level loads with its textures,
+  so that the bar finds it by name whenever an actor is selected.
 - goblin1_b.bmp to goblin8_b.bmp: the goblin's tunic in the colour of each race (the hues of the
   demo's race colours), named in data/racemaps.dat.
 """
@@ -36,7 +38,9 @@ def main():
         for x in range(32):
             row.append((120 + light, 10, 10, 255) if x < 16 else (10, 120 + light, 10, 255))
         bar.append(row)
-    textures.write_tga(os.path.join(ROOT, "healthbar.tga"), 32, 64, bar, False)
+    level_textures = os.path.join(ROOT, "..", "Texture32")
+    os.makedirs(level_textures, exist_ok=True)
+    textures.write_tga(os.path.join(level_textures, "healthbar.tga"), 32, 64, bar, False)
 
     for race, hue in enumerate(RACE_HUES, start=1):
         rows = []

@@ -7,7 +7,8 @@
   bite and claw strike from.
 - ground.tqm: a flat 10 x 10 grass tile at height 0, the ground of a terrain tile.
 - goblin.tqm: a small creature of boxes: the torso at the top of the tree, and under it the
-  head, the two arms and the two legs, each a mesh of its own placed relative to the torso.
+  head, the two arms and the two legs, each a mesh of its own placed relative to the torso; its
+  tunic in the key hue (300 degrees), which each race's colour replaces.
 - goblin_burn.tqm: the same goblin with its "burn" points, where flames are hung on it: two on
   the torso and one on the head, each a small box whose size the point takes.
 - shadow.tqm: a dark square on the ground, 1.2 wide, seen from above: a creature's shadow.
@@ -15,7 +16,9 @@
   turns toward the shrine's target, written right-handed as some modelling tools write their
   files (the reader mirrors it into the game's axes). The used shrine takes the block alone.
 - planets/greenvale/tiles/slope.tqm: a 10 x 10 ramp tile of four quads, rising from height 0 at
-  its back (+y in the file, -x in the game) to 3 at its front, the slope of the demo planet.
+  its back (+y in the file, -x in the game) to 3 at its front, the slope of the demo planet;
+  planets/greenvale/tiles/flat.tqm: its flat tile, the ground's square in the level's grass
+  (texture32/ground.tga).
 - bat.tqm: the flier, of boxes: the "hip" (its body) at the top of the tree, the "bank" joint
   above it that rolls the wings into turns, the two wings under the bank joint and the head.
 - arrow.tqm: the archer's and the tower's projectile, one mesh: a wooden shaft with an iron head
@@ -146,7 +149,8 @@ def write(name, comment, meshes, handedness="left_handed"):
 
 def archer():
     skin = material(1, "skin", (0.8, 0.65, 0.5))
-    cloth = material(1, "cloth", (0.2, 0.45, 0.2))
+    # The cloth in the key hue, which each race's colour replaces.
+    cloth = material(1, "cloth", (0.8, 0.2, 0.8))
     wood = material(1, "wood", (0.5, 0.3, 0.1))
     write("archer.tqm", "an archer: torso, head, arms, legs, the right hand and its bow", [
         mesh("torso", None, (0, 0, 1.0), cloth, box((0.45, 0.28, 0.6))),
@@ -222,9 +226,14 @@ def main():
              for y in (-5, 0) for x in (-5, 0)]
     write(os.path.join("planets", "greenvale", "tiles", "slope.tqm"), "a ramp tile rising 3 towards the front", [
         mesh("slope", None, (0, 0, 0), material(1, "ground", (1, 1, 1), "ground.tga"), geometry(quads))])
+    # The flat tile in the level's own grass, which a battle loads with the level (ground.tqm's
+    # grass.bmp is not among a level's textures).
+    write(os.path.join("planets", "greenvale", "tiles", "flat.tqm"), "a flat grass tile of the level", [
+        mesh("flat", None, (0, 0, 0), material(1, "ground", (1, 1, 1), "ground.tga"), geometry(ground))])
 
     skin = material(1, "skin", (0.3, 0.6, 0.2))
-    tunic = material(1, "tunic", (0.5, 0.3, 0.1))
+    # The tunic in the key hue (300 degrees), which each race's colour replaces.
+    tunic = material(1, "tunic", (0.9, 0.2, 0.9))
     eyes = material(1, "eyes", (1, 0.9, 0.2), illum=1.0)
     goblin = [
         mesh("torso", None, (0, 0, 0.9), tunic, box((0.5, 0.3, 0.6))),

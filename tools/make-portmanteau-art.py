@@ -10,7 +10,8 @@ Under the game root it writes:
   "pmrtal_a.tga" (red, over it); the spell pictures' atlas "pm_spells_a.tga" (128 x 256, cells of
   32) with its layout pm_spells.txw: the "placeholder" the spell model is made on, the empty
   talismans' "law_default", "chaos_default" and "neutral_default", and one picture named after
-  each spell of data/spells.dat, whose "TextureName" names it; one texture per ingredient of
+  each spell of data/spells.dat, whose "TextureName" names it (its alignment's colour and two white
+  letters of its name, such as "SG" for summon_goblin); one texture per ingredient of
   data/ingredients.dat, "pm_ing_<name>.tga", named by its "portmanteautexture"; the plates of the
   models below;
 - models/gui/portmanteau/: "pm_talisman", a disc of radius 22; "pm_mana_ring", a composite of 25
@@ -110,9 +111,57 @@ def atlas_cells():
     return cells
 
 
+# Letters of three by five texels, drawn twice as large: the two that name a spell on its picture
+# (the first letters of its name's first two words, or of its one word), in the lower part of the
+# picture, whose middle keeps the alignment's colour.
+LETTERS = {
+    "A": ("010", "101", "111", "101", "101"), "B": ("110", "101", "110", "101", "110"),
+    "C": ("011", "100", "100", "100", "011"), "D": ("110", "101", "101", "101", "110"),
+    "E": ("111", "100", "110", "100", "111"), "F": ("111", "100", "110", "100", "100"),
+    "G": ("011", "100", "101", "101", "011"), "H": ("101", "101", "111", "101", "101"),
+    "I": ("111", "010", "010", "010", "111"), "J": ("001", "001", "001", "101", "010"),
+    "K": ("101", "101", "110", "101", "101"), "L": ("100", "100", "100", "100", "111"),
+    "M": ("101", "111", "111", "101", "101"), "N": ("110", "101", "101", "101", "101"),
+    "O": ("010", "101", "101", "101", "010"), "P": ("110", "101", "110", "100", "100"),
+    "Q": ("010", "101", "101", "110", "011"), "R": ("110", "101", "110", "101", "101"),
+    "S": ("011", "100", "010", "001", "110"), "T": ("111", "010", "010", "010", "010"),
+    "U": ("101", "101", "101", "101", "111"), "V": ("101", "101", "101", "101", "010"),
+    "W": ("101", "101", "111", "111", "101"), "X": ("101", "101", "010", "101", "101"),
+    "Y": ("101", "101", "010", "010", "010"), "Z": ("111", "001", "010", "100", "111"),
+}
+LETTER_SCALE = 2
+
+
+def initials(name):
+    words = [w for w in name.split("_") if w]
+    if len(words) >= 2:
+        return (words[0][0] + words[1][0]).upper()
+    return name[:2].upper()
+
+
+def letter_mask(text):
+    """The texels of the text across the lower part of a cell: a set of (x, y), and the set of the
+    outline round it."""
+    width = LETTER_SCALE * (3 * len(text) + (len(text) - 1))
+    height = LETTER_SCALE * 5
+    x0, y0 = (CELL - width) // 2, CELL - 3 - height
+    ink = set()
+    for i, letter in enumerate(text):
+        for row, bits in enumerate(LETTERS.get(letter, ("000",) * 5)):
+            for column, bit in enumerate(bits):
+                if bit == "1":
+                    for dy in range(LETTER_SCALE):
+                        for dx in range(LETTER_SCALE):
+                            ink.add((x0 + LETTER_SCALE * (4 * i + column) + dx, y0 + LETTER_SCALE * row + dy))
+    outline = {(x + dx, y + dy) for x, y in ink for dx in (-1, 0, 1) for dy in (-1, 0, 1)} - ink
+    return ink, outline
+
+
 def atlas_image():
     cells = atlas_cells()
     width, height = CELL * ATLAS_COLUMNS, CELL * ATLAS_ROWS
+    spell_names = {name for name, _ in spells()}
+    masks = [letter_mask(initials(name)) if name in spell_names else (set(), set()) for name, _ in cells]
 
     def colour(x, y):
         index = (y // CELL) * ATLAS_COLUMNS + x // CELL
@@ -123,6 +172,11 @@ def atlas_image():
         # A dark rim two texels wide around each picture, so that neighbours never bleed in.
         if min(cx, cy, CELL - 1 - cx, CELL - 1 - cy) < 2:
             rgb = tuple(c // 2 // 17 * 17 for c in rgb)
+        ink, outline = masks[index]
+        if (cx, cy) in ink:
+            rgb = (255, 255, 255)
+        elif (cx, cy) in outline:
+            rgb = (17, 17, 17)
         return rgb + (255,)
     return width, height, kit.image(width, height, colour)
 

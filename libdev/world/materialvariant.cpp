@@ -34,9 +34,12 @@ RenColour turned(const ColourHSV& colour, double keyHue, const W4dVariantColour&
     return result.toRGB();
 }
 
-// The last position of the texture in the list, or -1.
+// The last position of the texture in the list, or -1. A material without a texture is never
+// one of them, even when a listed texture could not be loaded.
 int lastPosition(const ctl_vector<RenTexture>& textures, const RenTexture& texture)
 {
+    if (texture.isNull())
+        return -1;
     for (std::size_t i = textures.size(); i-- > 0;)
         if (textures[i] == texture)
             return static_cast<int>(i);

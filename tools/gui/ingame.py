@@ -25,7 +25,8 @@ Dialogs
     on the right from (600, 400) and (556, 400), 44 pixels apart; alerts expire after 7 s.
   The icons of the overlay (see "Heads-up icons" below): "Spell_Icon", "Wizard_Spotted_Icon",
   "Remove_Top_Icon" (600, 30), "Diplomacy_Setup_Icon" (556, 30), "Pause_Icon" in the middle, each
-  with its tooltip item, and the countdown clocks at the top middle (320, 410).
+  with its tooltip item, and the countdown clocks at the top middle (320, 410), at 0.4 (a disc of
+  about 25 pixels' radius, level with the scanner map).
   The message display "Messages" under the clocks (see "Messages" below).
 - "Bank_Test": a resource bank for the banks' tests, on Widget_Test's flat backdrop: "Bank" with two
   rows, "Row0" of 3 slots from (100, 200) and "Row1" of 2 from (100, 150), 10 pixels apart; "Entry"
@@ -133,7 +134,7 @@ def bank(tag, step, stem, rows, extra=()):
 
 
 def overlay():
-    lines = icon_items() + countdown_items((320, 410)) + scanner_league_count_items() + message_items() + (bank("Inventory_Resource_Bank", (44, 0), "Inventory_Row", [((40, 30), 12)])
+    lines = icon_items() + countdown_items((320, 410), 0.4) + scanner_league_count_items() + message_items() + (bank("Inventory_Resource_Bank", (44, 0), "Inventory_Row", [((40, 30), 12)])
              + wizard_icon_items()
              + bank("Conversation_Resource_Bank", (0, -48), "Conversation_Row", [((30, 400), 4)])
              + bank("Player_Alert_Resource_Bank", (0, -44), "Player_Alert_Row", [((600, 400), 5), ((556, 400), 5)],
@@ -205,8 +206,8 @@ def fonts(demo):
 # - "wizarddisco00" to "04" and "wizardface00" to "04": the panel's backdrop and face, squares of
 #   64 and 44 whose vertices 0 and 1 are the top corners, 2 and 3 the bottom ones and vertex 4 (in no
 #   triangle) the middle of the top edge: the health fill moves 0 and 1.
-# - "wizard_mana_ring": a ring plate with "On_Not_Under_Attack" (held) and "On_Under_Attack" (red,
-#   one second); "wizard_selection_rect" a yellow frame; "wizard_not_reciprocated" a red square.
+# - "wizard_mana_ring": a ring plate (a single-mesh model, which the panel's scale reaches) with
+#   "On_Under_Attack" (red, one second); "wizard_selection_rect" a yellow frame; "wizard_not_reciprocated" a red square.
 
 CLOCK_RIM = [19, 20, 21, 22, 23, 24, 2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18]
 CLOCK_RADIUS = 61.44
@@ -297,10 +298,12 @@ def hud_models():
     result.append((None, "wizard_mana_ring.tqm",
                    kit.plate("wizard_mana_ring", TEXTURES + "wizard_mana_ring_a.tga", 176, 176).tqm(
                        "the mana ring round a portrait panel's dial")))
-    result.append(("wizard_mana_ring", "wizard_mana_ring.edf", kit.edf(
-        "The mana ring: steady, and red for a second when the wizard is hurt.", "wizard_mana_ring.tqm",
-        [("On_Not_Under_Attack", [kit.steady_scale(1)]),
-         ("On_Under_Attack", [kit.glow(TEXTURES + "wizard_mana_ring_hit_a.tga", (255, 255, 255))])])))
+    # A single-mesh model, so that the panel's scale reaches the ring itself. It has no steady
+    # animation: the ring shows as modelled until it is hurt.
+    ring = kit.edf("The mana ring: red for a second when the wizard is hurt.", "wizard_mana_ring.tqm",
+                   [("On_Under_Attack", [kit.glow(TEXTURES + "wizard_mana_ring_hit_a.tga", (255, 255, 255))])])
+    ring = ring.replace("model wizard_mana_ring.tqm\n", "mesh wizard_mana_ring.tqm wizard_mana_ring\n")
+    result.append(("wizard_mana_ring", "wizard_mana_ring.edf", ring))
     result.append(("wizard_selection_rect", "wizard_selection_rect.tqm",
                    kit.plate("wizard_selection_rect", TEXTURES + "wizard_selection_a.tga", 144, 144).tqm(
                        "the frame round a selected wizard's panel")))
@@ -323,12 +326,12 @@ COUNTDOWN_ICON = ["model portmanteauclock", "depth 5", "UpdateInterval 1",
                   "TimeElapsedTextureFileName countdown_elapsed.tga"]
 
 
-def countdown_items(at=(580, 420)):
-    """The overlay's three countdown icons and their tooltip (also in Countdown_Test)."""
-    where = "position %d %d" % at
-    return [kit.item("Campaign_Countdown_Timer_Icon", None, [where, "Countdown"] + COUNTDOWN_ICON),
-            kit.item("SP_Countdown_Timer_Icon", None, [where, "Countdown"] + COUNTDOWN_ICON),
-            kit.item("MP_Countdown_Timer_Icon", None, [where] + COUNTDOWN_ICON),
+def countdown_items(at=(580, 420), scale=None):
+    """The overlay's three countdown icons and their tooltip (also in Countdown_Test, at full size)."""
+    where = ["position %d %d" % at] + (["scale %s %s 1" % (kit.num(scale), kit.num(scale))] if scale else [])
+    return [kit.item("Campaign_Countdown_Timer_Icon", None, where + ["Countdown"] + COUNTDOWN_ICON),
+            kit.item("SP_Countdown_Timer_Icon", None, where + ["Countdown"] + COUNTDOWN_ICON),
+            kit.item("MP_Countdown_Timer_Icon", None, where + COUNTDOWN_ICON),
             kit.item("Countdown_Timer_Tooltip", "board", ["position -40 -80", "depth 2",
                                                           "font gui/fonts/caption_idle.fnt"])]
 
@@ -628,7 +631,7 @@ def icon_items():
 # The scanner map, the league table and the creature count icon of "Ingame_Gui_Overlay".
 #
 # - "Scanner_Map" at (460, 410): a disc of radius 50 ("scanner_map.mtd": the green map picture
-#   and, on its second stage, the fog of war) in a gold ring of 56; dots of 3, crosses of 4,
+#   and, on its second stage, the fog of war) in a gold ring of 56; dots of 4, crosses of 6,
 #   flashing 0.25 s of every 0.5 s for 5 s after a hit; a compass arrow on an orbit of 53, a
 #   view indicator frame, places of power (a yellow diamond, "scanner_pop.mtd") and portals (a
 #   cyan ring pulsing 1 s of every 2 s).
@@ -640,7 +643,7 @@ def scanner_league_count_items():
     scanner = ["position 460 410", "depth 4",
                "Map_Texture " + TEXTURES + "scanner_map.mtd", "Map_Radius 50",
                "Border_Texture scanner_ring_a.tga", "Border_Radius 56",
-               "Dot_Size 3", "Cross_Radius 4",
+               "Dot_Size 4", "Cross_Radius 6",
                "POP_Radius 4", "POP_Texture " + TEXTURES + "scanner_pop.mtd",
                "EEP_Radius 5", "EEP_Texture scanner_portal_a.tga",
                "Map_Brightness 1",
@@ -758,9 +761,9 @@ def league_models():
 # Wizard icons and inventory object icons of "Ingame_Gui_Overlay".
 #
 # - "Wizard_Icon": the player's own portrait panel (dial "wizardclock", ring, selection rectangle,
-#   not-reciprocated mark) at the bottom left (70, 130), at 0.35; its tooltip to the right.
+#   not-reciprocated mark) at the bottom left (70, 130), at 0.6; its tooltip to the right.
 # - "Party_Member_Wizard_Icon_Bank": the other wizards' icons, "Row0" of 3 slots from (60, 420),
-#   70 apart, at 0.25; "Ally_Wizard_Icon_Bank" scales allies to 0.2 (no "SafeMeshAlpha": 0.5).
+#   70 apart, at 0.4; "Ally_Wizard_Icon_Bank" scales allies to 0.35 (no "SafeMeshAlpha": 0.5).
 # - "Party_Member_Inventory_Resource_Bank0": a party member's inventory, 6 slots from (60, 370);
 #   "Party_Member_Inventory_Button" where an allied icon's inventory button stands.
 # - "inventory_object_icon": the model of every kind of data/handheld.dat, "inventory_object",
@@ -799,9 +802,9 @@ def wizard_icon_models():
 
 def wizard_icon_items():
     tooltip = ["depth 2", "font gui/fonts/caption_idle.fnt"]
-    items = portrait_items((70, 130), 0.35, (60, 30))
-    items.append(kit.item("Ally_Wizard_Icon_Bank", None, ["scale 0.2 0.2 1"]))
-    items += bank("Party_Member_Wizard_Icon_Bank", (70, 0), "Row", [((60, 420), 3)], ["scale 0.25 0.25 1"])
+    items = portrait_items((70, 130), 0.6, (60, 30))
+    items.append(kit.item("Ally_Wizard_Icon_Bank", None, ["scale 0.35 0.35 1"]))
+    items += bank("Party_Member_Wizard_Icon_Bank", (70, 0), "Row", [((60, 420), 3)], ["scale 0.4 0.4 1"])
     items += bank("Party_Member_Inventory_Resource_Bank0", (40, 0), "Party_Member_Inventory_Row", [((60, 370), 6)])
     items += [
         kit.item("Party_Member_Inventory_Button", None, ["position 24 -24", "depth 4"]),

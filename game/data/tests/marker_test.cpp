@@ -165,7 +165,8 @@ TEST_F(SceneTest, AHealthBarShowsItsPartsInTheTexturesHalves)
     SysMetaFile::setUseMetaFile(false);
     testsupport::writeFile(testsupport::workDir() / "data/parmdata.dat",
                            gdtest::actorParmData("general\n{\nhealth_bar_texture healthbar.tga\nhealth_bar_height 0.4\n}\n"));
-    rentest::searchDemoTextures();
+    // The bar's texture lies where a battle's level loads the props' textures.
+    rentest::searchTexturesIn((testsupport::demoDir() / "models" / "Texture32").string());
     setBehaviour("reveal");
 
     // The bar's middle in the middle of the view: the class height 1.5, the offset 0.2 and half the length.

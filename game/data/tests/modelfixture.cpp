@@ -31,7 +31,9 @@ namespace gdtest
 {
 HeadlessDevice::HeadlessDevice() : pDevice_(new RenDevice(nullptr, true, 64, 48))
 {
-    rentest::searchDemoTextures();
+    // The demo's textures and those a battle's level loads beside the props (the health bar's).
+    RenTexManager& textures = rentest::searchTexturesIn(rentest::demoTextures());
+    textures.searchPaths().push_back(SysPathName((testsupport::demoDir() / "models" / "Texture32").string()));
 }
 
 HeadlessDevice::~HeadlessDevice() = default;

@@ -159,7 +159,7 @@ void runReplayer()
     const auto until = std::chrono::steady_clock::now() + 20s;
     while (!r.joined && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(10ms);
-    testsupport::waitForMeeting("replay", 30s);
+    testsupport::waitForMeeting("replay", 120s);
     std::vector<std::uint8_t> replayed;
     {
         std::lock_guard lock(r.mutex);
@@ -178,7 +178,7 @@ void runReplayer()
         const std::uint8_t done[] = {0, 'r'};
         r.peer.sendTo(hostId, done, 2, 0, nullptr, ps::sendGuaranteed);
     }
-    testsupport::waitForMeeting("end", 30s);
+    testsupport::waitForMeeting("end", 120s);
     r.peer.close(0);
 }
 
@@ -512,7 +512,7 @@ TEST_F(NetSessions, TheRecordsOfOneFrameAreAllKeptBeyond200)
 TEST_F(NetSessions, OnTheNewHostIsHostHoldsWhenHostMigratedRuns)
 {
     auto host = startChild({"VL2_NET_ROLE=host"});
-    ASSERT_TRUE(testsupport::waitForMeeting("hosting", 20s));
+    ASSERT_TRUE(testsupport::waitForMeeting("hosting", 120s));
     Recorder handler;
     NetNetwork& net = network();
     net.setMessageHandler(&handler);
@@ -540,7 +540,7 @@ TEST_F(NetSessions, ASearchKeepsWhatItFoundFor150Seconds)
 {
     NetNetwork::useClock(manualClock());
     auto host = startChild({"VL2_NET_ROLE=host"});
-    testsupport::waitForMeeting("hosting", 20s);
+    testsupport::waitForMeeting("hosting", 120s);
     Recorder handler;
     NetNetwork& net = network();
     net.setMessageHandler(&handler);

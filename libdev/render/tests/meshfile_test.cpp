@@ -358,7 +358,7 @@ TEST_F(RenMeshFileTest, TheDemoModelsDrawAsExpected)
         }
         else if (names[i] == "torso")
         {
-            EXPECT_TRUE(renPixelNear(pixelAt(centre), lit(0.5f, 0.3f, 0.1f)));
+            EXPECT_TRUE(renPixelNear(pixelAt(centre), lit(0.9f, 0.2f, 0.9f)));
         }
         else if (names[i] != "head")
         {

@@ -196,6 +196,28 @@ TEST_F(W4dMaterialVariantTest, ASwappedTextureKeepsItsColoursAndTheLastListingCo
     }
 }
 
+// A swapped texture that could not be loaded is no texture at all: it must not take the
+// untextured materials, which still turn by their hue.
+TEST(W4dMaterialVariants, AnUnloadedSwappedTextureLeavesUntexturedMaterialsToTheirHue)
+{
+    W4dEntity root;
+    const RenMaterial green = diffuse(fromHSV(120, 0.5, 0.8));
+    W4dEntity* pModel = part(&root, "model", visualOf({{green}}));
+    ASSERT_TRUE(green.texture().isNull());
+
+    W4dVariantColours colours;
+    colours.push_back({240.0, 1.0, 1.0});
+    ctl_vector<RenTexture> swapped;
+    swapped.push_back(RenTexture());
+    ctl_vector<ctl_vector<RenTexture>> replacements(1);
+    replacements[0].push_back(RenTexture());
+    W4dMaterialMaps maps;
+    buildMaterialVariants(*pModel, 120.0, colours, swapped, replacements, &maps);
+    ASSERT_EQ(maps.size(), 1u);
+    ASSERT_EQ(maps[0].count(green), 1u);
+    EXPECT_TRUE(maps[0].at(green).diffuse().isNearlyEqual(fromHSV(240, 0.5, 0.8)));
+}
+
 TEST(W4dMaterialVariants, AMapThatChangesNothingGivesNoSets)
 {
     W4dEntity root;

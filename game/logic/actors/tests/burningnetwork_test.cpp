@@ -104,11 +104,13 @@ protected:
         std::this_thread::sleep_for(4ms);
     }
 
-    // Frames until the condition holds, 400 (20 s of world time) at the most.
+    // Frames until the condition holds, two minutes at the most: what comes from the other process
+    // comes late on a loaded machine.
     template <class Condition>
     bool framesUntil(Condition condition)
     {
-        for (int i = 0; i < 400; ++i)
+        const auto end = std::chrono::steady_clock::now() + 120s;
+        while (std::chrono::steady_clock::now() < end)
         {
             if (condition())
                 return true;
@@ -144,6 +146,8 @@ TEST_F(BurningBetweenComputers, ChildRun)
     std::printf("D lit %d duration %.2f intensity %.0f race %d flames end after %.2f\n", lit ? 1 : 0, burn.duration(),
                 burn.intensity(), burn.race(), lastEnd - now_);
     std::fflush(stdout);
+    // The shooter sees these flames alone before the fire goes on: a flare-up's flames last longer.
+    pumpUntil([] { return testsupport::hasMeeting("flames seen"); }, 120s);
 
     // 1.5 s of fire: damage, a flare-up, the neighbour alight.
     for (int i = 0; i < 30; ++i)
@@ -153,7 +157,7 @@ TEST_F(BurningBetweenComputers, ChildRun)
     std::ofstream(testsupport::meetingFile("driver hit points")) << actor(burningId).hitPoints() << '\n';
     VLLogBurnManager::instance().clear();
     testsupport::signalMeeting("driver burnt");
-    const auto end = std::chrono::steady_clock::now() + 20s;
+    const auto end = std::chrono::steady_clock::now() + 120s;
     while (!testsupport::hasMeeting("end") && std::chrono::steady_clock::now() < end)
     {
         at(now_ += 0.05);
@@ -170,8 +174,8 @@ TEST_F(BurningBetweenComputers, TheShooterOnlyAsksTheDriverBurnsSpreadsAndBothSh
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
     auto child = nettest::startChild("BurningBetweenComputers.ChildRun", {"VL2_BURNING_ROLE=driver"});
-    ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("driver ready"); }, 30s));
-    pumpUntil([&] { return net.players().size() >= 2; }, 5s);
+    ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("driver ready"); }, 120s));
+    pumpUntil([&] { return net.players().size() >= 2; }, 120s);
     broker.setRacesOfPlayer(logictest::otherPlayer(), VLLogMessageBroker::raceBit(1));
     VLLogScenarioImpl::instance().race(1).setType(VLLogRaceType::PC_REMOTE);
     makeActors();
@@ -193,6 +197,7 @@ TEST_F(BurningBetweenComputers, TheShooterOnlyAsksTheDriverBurnsSpreadsAndBothSh
     double lastEnd = 0.0;
     flamesOn(burningId, &lastEnd);
     EXPECT_NEAR(lastEnd - now_, 4.0, 0.01);
+    testsupport::signalMeeting("flames seen");
     const bool spread = framesUntil([this] { return flamesOn(neighbourId) > 0; });
     const bool burnt = framesUntil([] { return testsupport::hasMeeting("driver burnt"); });
     int driverHitPoints = -1;

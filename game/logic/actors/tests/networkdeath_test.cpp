@@ -28,7 +28,7 @@ TEST(ActorSessionHost, Run)
 TEST_F(ActorWorldTest, OnAComputerThatIsNotTheHostLethalDamageLeavesTheActorAtZeroAndAlive)
 {
     auto host = nettest::startChild("ActorSessionHost.Run", {"VL2_ACTOR_ROLE=host"});
-    ASSERT_TRUE(testsupport::waitForMeeting("hosting", 20s));
+    ASSERT_TRUE(testsupport::waitForMeeting("hosting", 120s));
     NetNetwork& net = nettest::network();
     ASSERT_EQ(net.initialiseConnection(), NetError::OK);
     net.enumerateSessions();

@@ -461,7 +461,7 @@ TEST_F(WeaponTest, OnlyTheComputerDrivingTheWieldersRaceDealsTheBlowButEveryOneS
     using namespace std::chrono_literals;
     W4dEntityRepository::instance().load(SysPathName((testsupport::demoDir() / "models/effects.enf").string()), true);
     auto host = nettest::startChild("ActorSessionHost.Run", {"VL2_ACTOR_ROLE=host"});
-    ASSERT_TRUE(testsupport::waitForMeeting("hosting", 20s));
+    ASSERT_TRUE(testsupport::waitForMeeting("hosting", 120s));
     NetNetwork& net = nettest::network();
     ASSERT_EQ(net.initialiseConnection(), NetError::OK);
     net.enumerateSessions();

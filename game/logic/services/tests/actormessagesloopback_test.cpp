@@ -64,7 +64,7 @@ TEST_F(ActorMessagesChild, Run)
     makeWorld(1);
     std::printf("C ids %u %u\n", pGoblin1->clientData(), pGoblin2->clientData());
     testsupport::signalMeeting("joined");
-    ASSERT_TRUE(testsupport::waitForMeeting("world", 20s));
+    ASSERT_TRUE(testsupport::waitForMeeting("world", 120s));
 
     // The child's goblin burns to death, set on fire by race 2: dealt here, finished by the host.
     pGoblin1->takeDamage(30, static_cast<VLPhysRace>(2), false);

@@ -87,7 +87,7 @@ TEST_F(CreationChild, Run)
         GTEST_SKIP() << "runs as a child of the two-process test";
     driveOnly(1);
     testsupport::signalMeeting("joined");
-    ASSERT_TRUE(testsupport::waitForMeeting("ready", 20s));
+    ASSERT_TRUE(testsupport::waitForMeeting("ready", 120s));
 
     const std::uint32_t warnings = BaseUserError::instance().warningCount();
     VLLogMobileActor* pMade = nullptr;

@@ -292,7 +292,7 @@ TEST_F(FearBetweenComputersChild, Run)
     ASSERT_TRUE(logictest::joinFirstSession());
     makeWorld(1);
     testsupport::signalMeeting("fear joined");
-    ASSERT_TRUE(testsupport::waitForMeeting("fear world", 20s));
+    ASSERT_TRUE(testsupport::waitForMeeting("fear world", 120s));
     sweepAndWait(2);
     std::printf("C %s dropped %u\n", report(1).c_str(), broker.droppedCount());
     std::fflush(stdout);

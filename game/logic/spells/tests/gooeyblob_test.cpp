@@ -502,7 +502,7 @@ TEST(GooeyBlobSessionHost, Run)
 TEST_F(GooeyBlobTest, OnAComputerThatIsNotTheHostAMassStaysIdleAndDiesAtItsEndTime)
 {
     auto host = nettest::startChild("GooeyBlobSessionHost.Run", {"VL2_GOOEY_BLOB_ROLE=host"});
-    ASSERT_TRUE(testsupport::waitForMeeting("blob hosting", 20s));
+    ASSERT_TRUE(testsupport::waitForMeeting("blob hosting", 120s));
     ASSERT_TRUE(logictest::openConnection());
     const bool joined = logictest::joinFirstSession();
     NetNetwork& net = NetNetwork::instance();

@@ -119,7 +119,7 @@ TEST_F(SpellMessagesChild, Run)
     ASSERT_TRUE(logictest::joinFirstSession());
     makeWorld(1, logictest::otherPlayer());
     testsupport::signalMeeting("joined");
-    ASSERT_TRUE(testsupport::waitForMeeting("world", 20s));
+    ASSERT_TRUE(testsupport::waitForMeeting("world", 120s));
 
     at(10.0);
     spell("mend", RACE_1)->cast(goblins[1]);

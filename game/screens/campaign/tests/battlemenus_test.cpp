@@ -377,9 +377,10 @@ TEST(VLGuiCampaignBattleWonMenu, ABattleWonByItsRulesShowsItsMilestonesBooksThei
         pNext.reset();
         ASSERT_EQ(nameOf(*pCharacter), "VLGuiCampaignCharacterScreenContext");
         EXPECT_TRUE(VLGuiCampaignCharacterScreen::transferPending());
-        // The points count up on the real clock: frames until they are all shown, ten seconds at most.
+        // The points count up on the real clock, one step a frame at most: frames until they are all
+        // shown, however slow the frames of a loaded machine are (two minutes at most).
         const auto& screen = *static_cast<VLGuiCampaignCharacterScreenContext&>(*pCharacter).characterScreen();
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         app.frames(2);
         while (screen.pointsShown() != campaign.experiencePot().points() && std::chrono::steady_clock::now() < giveUp)
             app.frames(1);

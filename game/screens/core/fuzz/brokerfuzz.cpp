@@ -24,13 +24,13 @@
 #include "simulation/variableholder.hpp"
 #include "system/metafile.hpp"
 #include "testsupport/fuzzsupport.hpp"
+#include "testsupport/ports.hpp"
 
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -77,7 +77,8 @@ Session makeSession()
     addWizardNames();
     // A session on 127.0.0.1 only, on a port range of this process's own.
     setenv("VELMORA2_NET_LOOPBACK", "1", 1);
-    setenv("VELMORA2_NET_PORT_BASE", std::to_string(20000 + 32 * (std::random_device()() % 400)).c_str(), 0);
+    if (!std::getenv("VELMORA2_NET_PORT_BASE"))
+        setenv("VELMORA2_NET_PORT_BASE", testsupport::reservePortBase().c_str(), 1);
     const VLPhysGeneralData& data = VLPhysDataParser::instance().generalData();
     made.nWizards = data.nWizardNames();
     for (std::size_t i = 0; i < made.nWizards; ++i)

@@ -7,11 +7,14 @@
 #include "game/screens/core/dialogitemdata.hpp"
 #include "game/screens/core/guimanager.hpp"
 
+#include "base/tasks/progresstask.hpp"
+#include "base/tasks/progresstaskrepository.hpp"
+#include "base/tasks/progresstasksequence.hpp"
 #include "containers/string.hpp"
-#include "system/registry.hpp"
 #include "gui/context.hpp"
 #include "maths/point2d.hpp"
 #include "maths/transform2d.hpp"
+#include "system/registry.hpp"
 
 #include "libdev/render/tests/readback.hpp"
 #include "platform/gfx/pngfile.hpp"
@@ -99,7 +102,21 @@ int runRoad(Road& road, char run)
     return status;
 }
 
-Road::Road(std::filesystem::path folder, bool pushes) : folder_(std::move(folder)), pushes_(pushes) {}
+void reportLoadSteps(std::string_view sequence, unsigned version)
+{
+    BaseProgressTaskRepository& repository = VLGuiManager::instance().progressData();
+    if (!repository.hasSequence(sequence, version))
+        return;
+    const BaseProgressTaskSequence* pSequence = repository.sequence(sequence, version);
+    std::ostringstream out;
+    for (std::size_t i = 0; i < pSequence->taskCount(); ++i)
+        out << *pSequence->task(i);
+    std::printf("load steps of %.*s:\n%s", int(sequence.size()), sequence.data(), out.str().c_str());
+}
+
+Road::Road(std::filesystem::path folder, bool pushes) : folder_(std::move(folder)), pushes_(pushes)
+{
+}
 
 Road::~Road() = default;
 
@@ -150,14 +167,16 @@ void Road::step(std::string label, std::function<bool()> ready, std::function<vo
 
 void Road::check(const std::string& label, std::function<void()> body)
 {
-    step(label, [] { return true; }, std::move(body));
+    step(
+        label, [] { return true; }, std::move(body));
 }
 
 void Road::waitUntil(const std::string& label, std::function<bool()> condition, int bound)
 {
     step(
         "wait " + label,
-        [this, label, condition = std::move(condition), bound] {
+        [this, label, condition = std::move(condition), bound]
+        {
             if (waitStart_ < 0)
                 waitStart_ = frame;
             if (condition())
@@ -168,6 +187,7 @@ void Road::waitUntil(const std::string& label, std::function<bool()> condition, 
             if (frame - waitStart_ > bound)
             {
                 failures.push_back("no " + label + " within the bound, at " + whereAt());
+                writePicture("no " + label);
                 GameApp::instance().quit();
             }
             return false;
@@ -187,7 +207,8 @@ void Road::waitFrames(int frames)
 {
     step(
         "frames",
-        [this, frames] {
+        [this, frames]
+        {
             if (waitStart_ < 0)
                 waitStart_ = frame;
             if (frame - waitStart_ < frames)
@@ -207,12 +228,27 @@ void Road::planNow(const std::function<void()>& body)
     steps_.insert(steps_.begin() + std::ptrdiff_t(next_ + 1), planned.begin(), planned.end());
 }
 
+void Road::startUp()
+{
+    waitFor("VLGuiZareBrenwickIdentContext", 20);
+    key(SDL_SCANCODE_SPACE);
+    waitFor("VLGuiZareOrvaneContext", 20);
+    moveTo([] { return Spot{320, 240}; });
+    button(SDL_BUTTON_LEFT, true);
+    button(SDL_BUTTON_LEFT, false);
+    waitFor("VLGuiZareContext", 20);
+    key(SDL_SCANCODE_RETURN);
+    waitFor("VLGuiMainMenuContext");
+}
+
 void Road::push(const std::string& label, std::function<void(std::uint32_t window)> event)
 {
-    check(label, [this, event = std::move(event)] {
-        if (pushes_)
-            event(GameApp::instance().window().id());
-    });
+    check(label,
+          [this, event = std::move(event)]
+          {
+              if (pushes_)
+                  event(GameApp::instance().window().id());
+          });
 }
 
 void Road::moveTo(Place place)
@@ -255,26 +291,35 @@ void Road::pushButton(int which, bool down)
 
 void Road::key(SDL_Scancode code)
 {
-    for (const bool down : {true, false})
-        push("key", [code, down](std::uint32_t window) {
-            SDL_Event event{};
-            event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-            event.key.windowID = window;
-            event.key.keysym.scancode = code;
-            event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-            SDL_PushEvent(&event);
-        });
+    keyEvent(code, true);
+    keyEvent(code, false);
+}
+
+void Road::keyEvent(SDL_Scancode code, bool down)
+{
+    push("key",
+         [code, down](std::uint32_t window)
+         {
+             SDL_Event event{};
+             event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+             event.key.windowID = window;
+             event.key.keysym.scancode = code;
+             event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+             SDL_PushEvent(&event);
+         });
 }
 
 void Road::typeText(const std::string& typed)
 {
-    push("text", [typed](std::uint32_t window) {
-        SDL_Event event{};
-        event.type = SDL_TEXTINPUT;
-        event.text.windowID = window;
-        SDL_strlcpy(event.text.text, typed.c_str(), sizeof event.text.text);
-        SDL_PushEvent(&event);
-    });
+    push("text",
+         [typed](std::uint32_t window)
+         {
+             SDL_Event event{};
+             event.type = SDL_TEXTINPUT;
+             event.text.windowID = window;
+             SDL_strlcpy(event.text.text, typed.c_str(), sizeof event.text.text);
+             SDL_PushEvent(&event);
+         });
 }
 
 void Road::click(Place place)
@@ -293,33 +338,44 @@ void Road::click(Spot spot)
 void Road::drag(Place from, Place to, int steps)
 {
     const auto pFrom = std::make_shared<Spot>(), pTo = std::make_shared<Spot>();
-    check("drag from", [this, pFrom, pTo, from = std::move(from), to = std::move(to)] {
-        *pFrom = from();
-        *pTo = to();
-        movePointer(*pFrom);
-    });
+    check("drag from",
+          [this, pFrom, pTo, from = std::move(from), to = std::move(to)]
+          {
+              *pFrom = from();
+              *pTo = to();
+              movePointer(*pFrom);
+          });
     waitFrames(2);
     button(SDL_BUTTON_LEFT, true);
     waitFrames(2);
     for (int i = 1; i <= steps; ++i)
-        check("drag", [this, pFrom, pTo, i, steps] {
-            movePointer(Spot{pFrom->x + (pTo->x - pFrom->x) * i / steps, pFrom->y + (pTo->y - pFrom->y) * i / steps});
-        });
+        check("drag",
+              [this, pFrom, pTo, i, steps] {
+                  movePointer(
+                      Spot{pFrom->x + (pTo->x - pFrom->x) * i / steps, pFrom->y + (pTo->y - pFrom->y) * i / steps});
+              });
     waitFrames(2);
     button(SDL_BUTTON_LEFT, false);
 }
 
 void Road::picture(const std::string& label)
 {
-    check("picture", [this, label] {
-        if (!VLGuiManager::instance().renderEnabled())
-            return;
-        char name[16];
-        std::snprintf(name, sizeof name, "%02d_", ++pictures_);
-        const rentest::Frame shot = rentest::readBack();
-        const std::string path = (folder_ / (name + label + ".png")).string();
-        if (!platform::gfx::writePngFile(path, shot.width, shot.height, shot.pixels, false))
-            failures.push_back("no picture " + path);
-    });
+    check("picture", [this, label] { writePicture(label); });
+}
+
+void Road::writePicture(const std::string& label)
+{
+    if (!VLGuiManager::instance().renderEnabled())
+        return;
+    char name[16];
+    std::snprintf(name, sizeof name, "%02d_", ++pictures_);
+    const rentest::Frame shot = rentest::readBack();
+    std::string file = label;
+    for (char& c : file)
+        if (c == ' ' || c == '\'' || c == '/')
+            c = '_';
+    const std::string path = (folder_ / (name + file + ".png")).string();
+    if (!platform::gfx::writePngFile(path, shot.width, shot.height, shot.pixels, false))
+        failures.push_back("no picture " + path);
 }
 } // namespace roadtest

@@ -18,6 +18,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class GuiContext;
@@ -54,6 +55,10 @@ std::string contextName(const VLGuiContextSequencer* pSequencer);
 std::string text(const string& s);
 
 class Road;
+
+// The step times of the progress sequence as the GUI's progress data holds them, printed; nothing
+// without the sequence.
+void reportLoadSteps(std::string_view sequence, unsigned version);
 
 // The registry's user section as a windowed game on this machine has it: the company's and
 // product's names, windowed mode.
@@ -112,6 +117,9 @@ protected:
     void waitFrames(int frames);
     // The steps the body plans go right after the step acting now, before the rest of the script.
     void planNow(const std::function<void()>& body);
+    // The start-up to the main menu: Space ends the ident, a click the publisher's film, Return
+    // the intro; a picture of each.
+    void startUp();
 
     // An input event, pushed when the road pushes.
     void push(const std::string& label, std::function<void(std::uint32_t window)> event);
@@ -124,14 +132,19 @@ protected:
     void pushButton(int which, bool down);
     // A key pressed and released, a step each.
     void key(SDL_Scancode code);
+    // A key pressed, or released: held between the two.
+    void keyEvent(SDL_Scancode code, bool down);
     // The text typed, as the keyboard's text input gives it.
     void typeText(const std::string& typed);
     // The pointer there, two frames for its target to be picked, then a press and a release.
     void click(Place place);
+    // A fixed window pixel. A dialog item's spot goes in a Place: the dialogs are read only after
+    // the script is planned.
     void click(Spot spot);
     // The pointer there, pressed, moved there in steps, released.
     void drag(Place from, Place to, int steps = 4);
-    // The frame read back into <folder>/NN_<label>.png.
+    // The frame read back into <folder>/NN_<label>.png, when its step acts; a wait that runs out
+    // leaves one of the frame it ended on.
     void picture(const std::string& label);
 
     // Where the pointer was last sent.
@@ -141,6 +154,8 @@ protected:
     int waitStart_ = -1;
 
 private:
+    void writePicture(const std::string& label);
+
     Spot pointer_{0, 0};
     std::filesystem::path folder_;
     bool pushes_;

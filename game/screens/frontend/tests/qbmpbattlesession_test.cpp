@@ -175,9 +175,11 @@ std::unique_ptr<VLGuiMultiplayerDataStore> openSession(ScreenApp& app, bool host
     {
         const auto end = Clock::now() + patience;
         bool joined = false;
+        // One search, which asks again every half second: a search started anew drops the answers
+        // to the one before, and a loaded host may answer later than a frame.
+        network.enumerateSessions();
         while (!joined && Clock::now() < end)
         {
-            network.enumerateSessions();
             const std::vector<string> names = network.sessionNames();
             for (std::size_t i = 0; i < names.size() && !joined; ++i)
                 if (names[i] == string("demo"))

@@ -8,6 +8,8 @@
 #include "game/logic/actors/actor.hpp"
 
 #include "libdev/render/tests/readback.hpp"
+#include "maths/point2d.hpp"
+#include "maths/point3d.hpp"
 #include "world/entity.hpp"
 
 #include <gtest/gtest.h>
@@ -45,6 +47,48 @@ TEST(VLGuiIngame, EachGoblinsBodyIsDrawnWhereItStands)
                     changed += shown.at(std::uint32_t(x), std::uint32_t(y)) != hidden.at(std::uint32_t(x), std::uint32_t(y));
             EXPECT_GT(changed, 20) << "goblin " << pGoblin->clientData() << " at " << at.x() << ", " << at.y()
                                    << ": its body is not drawn";
+        }
+    });
+}
+
+// Each race's goblins wear their race's colour: the tunic of race 1 turns red, that of race 2
+// blue, so that the player tells friend from foe.
+TEST(VLGuiIngame, EachRacesGoblinsWearTheirRacesColour)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        ingametest::GoblinBattle battle;
+        app.moveMouse(320, 240);
+        app.frames(4);
+        const rentest::Frame shown = screentest::picture("goblins_in_race_colours");
+        const struct
+        {
+            int race;
+            bool red;
+        } cases[] = {{1, true}, {2, false}};
+        for (const auto& c : cases)
+        {
+            const std::vector<VLLogActor*> goblins = ingametest::GoblinBattle::goblins(c.race);
+            ASSERT_FALSE(goblins.empty()) << "race " << c.race;
+            for (const VLLogActor* pGoblin : goblins)
+            {
+                MexPoint3d feet;
+                pGoblin->position(&feet);
+                const MexPoint2d torso = battle.screenOf(MexPoint3d(feet.x(), feet.y(), feet.z() + 0.9));
+                if (torso.x() < 8 || torso.x() > 631 || torso.y() < 8 || torso.y() > 471)
+                    continue;
+                int red = 0, blue = 0;
+                for (int y = int(torso.y()) - 3; y <= int(torso.y()) + 3; ++y)
+                    for (int x = int(torso.x()) - 3; x <= int(torso.x()) + 3; ++x)
+                    {
+                        const std::uint32_t p = shown.at(std::uint32_t(x), std::uint32_t(y));
+                        const int r = int((p >> 16) & 0xff), g = int((p >> 8) & 0xff), b = int(p & 0xff);
+                        red += r > b + 20 && r > g + 20;
+                        blue += b > r + 20 && b > g + 20;
+                    }
+                EXPECT_GT(c.red ? red : blue, 5) << "race " << c.race << " goblin at " << torso.x() << ", " << torso.y()
+                                                 << ": " << red << " red and " << blue << " blue pixels";
+                EXPECT_EQ(c.red ? blue : red, 0) << "race " << c.race;
+            }
         }
     });
 }

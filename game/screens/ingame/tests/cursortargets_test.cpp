@@ -26,6 +26,7 @@
 #include "game/logic/scenario/worldobjectsstore.hpp"
 
 #include "maths/point2d.hpp"
+#include "maths/point3d.hpp"
 #include "maths/transform3d.hpp"
 #include "maths/vec3.hpp"
 #include "world/camera.hpp"
@@ -34,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -114,7 +116,22 @@ TEST(VLGuiActorCursorTarget, HoverHighlightsAndClicksSelectThroughTheTranslator)
         ASSERT_EQ(battle.selection().selectionSize(), 1u);
         EXPECT_TRUE(battle.selection().isSelected(goblin));
         EXPECT_EQ(goblin.selectionState(), VLLogSelection::PERMANENT_SELECTED);
-        screentest::picture("goblin_selected");
+        const rentest::Frame selected = screentest::picture("goblin_selected");
+        {
+            // Its health bar stands over it in the bar texture's green: the texture is found.
+            MexPoint3d feet;
+            goblin.position(&feet);
+            const MexPoint2d head = battle.screenOf(MexPoint3d(feet.x(), feet.y(), feet.z() + 1.5));
+            const MexPoint2d above = battle.screenOf(MexPoint3d(feet.x(), feet.y(), feet.z() + 3.0));
+            const int x0 = std::max(0, int(head.x()) - 30), x1 = std::min(639, int(head.x()) + 30);
+            const int y0 = std::max(0, int(above.y()) - 10), y1 = std::min(479, int(head.y()));
+            const int green = selected.count(std::uint32_t(x0), std::uint32_t(y0), std::uint32_t(x1 + 1),
+                                             std::uint32_t(y1 + 1), [](std::uint32_t p) {
+                                                 return ((p >> 8) & 0xff) > 100 && ((p >> 16) & 0xff) < 60 &&
+                                                        (p & 0xff) < 60;
+                                             });
+            EXPECT_GT(green, 5) << "no green health bar over the selected goblin between rows " << y0 << " and " << y1;
+        }
 
         // A double click selects every law goblin on screen; its closing release is swallowed.
         VLGuiPCActorCursorTarget::setDoubleClickLatch(false);

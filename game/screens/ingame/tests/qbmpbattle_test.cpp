@@ -149,8 +149,10 @@ std::unique_ptr<VLGuiMultiplayerDataStore> joinDemo(ScreenApp& app)
     if (::testing::Test::HasFatalFailure())
         return nullptr;
     NetNetwork& network = NetNetwork::instance();
+    // One search, which asks again every half second: a search started anew drops the answers to
+    // the one before, and a loaded host may answer later than a frame.
+    network.enumerateSessions();
     const bool listed = framesUntil(app, [&] {
-        network.enumerateSessions();
         const std::vector<string> names = network.sessionNames();
         return names.size() == 1 && names.front() == "demo";
     });

@@ -196,3 +196,38 @@ TEST(VLGuiWizardPortraitPanel, ShowsSelectionAndAllianceMarksAndWritesItsTooltip
         EXPECT_EQ(panel->notReciprocatedMarker().clientData(), 0u) << "the mark is not picked";
     });
 }
+
+// The ring round the dial shrinks with the panel, steady and while it shows the wizard hurt:
+// at a third of its size nothing of its blue or red lies farther out than a third of its radius.
+TEST(VLGuiWizardPortraitPanel, TheManaRingTakesThePanelsScaleSteadyAndHurt)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        VLGuiDialogScaffold scaffold(portraitDialog(), true);
+        auto panel = makePanel(scaffold);
+        panel->setSelected(false);
+        panel->setNotReciprocated(false);
+        panel->setScale(MexVec3(0.35f, 0.35f, 1.0f));
+        app.frames(2);
+        // The panel's middle is the test dialog's (320, 240); the ring is 176 wide at full size.
+        const auto farOut = [](const rentest::Frame& frame, auto isRing) {
+            int count = 0;
+            for (int y = 0; y < 480; ++y)
+                for (int x = 0; x < 640; ++x)
+                {
+                    const int dx = x - 320, dy = y - 240;
+                    if (dx * dx + dy * dy > 40 * 40 && isRing(frame.at(std::uint32_t(x), std::uint32_t(y))))
+                        ++count;
+                }
+            return count;
+        };
+        const auto isBlue = [](std::uint32_t p) { return (p & 0xff) > 200 && ((p >> 16) & 0xff) < 120; };
+        const auto isRed = [](std::uint32_t p) { return ((p >> 16) & 0xff) > 200 && ((p >> 8) & 0xff) < 90 && (p & 0xff) < 90; };
+        const rentest::Frame steady = screentest::picture("portrait_panel_ring_steady");
+        EXPECT_EQ(farOut(steady, isBlue), 0) << "the steady ring is drawn at full size";
+        panel->playUnderAttack();
+        app.frames(2);
+        const rentest::Frame hurt = screentest::picture("portrait_panel_ring_hurt");
+        EXPECT_EQ(farOut(hurt, isRed), 0) << "the hurt ring is drawn at full size";
+        EXPECT_EQ(farOut(hurt, isBlue), 0);
+    });
+}

@@ -77,7 +77,7 @@ TEST_F(DemoModelRenderTest, TheCompositeGoblinShowsItsTunicAndHead)
     // The torso's centre (0.9 above the feet) in the line of sight.
     place("goblin.edf", 2.5f, -0.9f);
     const rentest::Frame frame = this->frame();
-    EXPECT_TRUE(shows(pixelAt(frame, 2.5f, 0.0f), 0.5f, 0.3f, 0.1f));
+    EXPECT_TRUE(shows(pixelAt(frame, 2.5f, 0.0f), 0.9f, 0.2f, 0.9f));
     EXPECT_TRUE(shows(pixelAt(frame, 2.5f, 0.5f), 0.3f, 0.6f, 0.2f));
     // The right leg (on the screen's left) below the torso, the background beside the model.
     EXPECT_TRUE(shows(frame.at(0, 0), 0, 0, 0));

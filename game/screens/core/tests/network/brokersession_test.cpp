@@ -51,18 +51,17 @@ State markedState(VLGuiMultiplayerDataStore& store, Joiner& joiner, const std::s
     return joiner.run("waitchat " + mark);
 }
 
-// The joiner's state once its store holds what the host's does. A joiner's request for all the data
-// may reach the host after a mark: the answer draws a new seed, so the next mark carries it.
+// The joiner's state once its store holds what the host's does, with nothing of either still on
+// its way. The joiner's request for all the data, which it sent on joining, has reached the host
+// once a chat line it sends after it has (a link keeps its order); the answer draws a new seed,
+// which the host's mark then follows. Both lines name the joiner: a line another joiner's
+// agreement left in a history would pass the wait at once.
 State agreedState(VLGuiMultiplayerDataStore& store, Joiner& joiner, const std::string& mark)
 {
-    State seen;
-    for (int attempt = 0; attempt < 5; ++attempt)
-    {
-        seen = markedState(store, joiner, mark + "." + std::to_string(attempt));
-        if (seen["store"] == storeBytes(store))
-            break;
-    }
-    return seen;
+    const std::string own = mark + " " + std::to_string(joiner.id());
+    joiner.run("chat " + own + " asked");
+    EXPECT_TRUE(pumpUntil([&] { return hasChatLine(store, own + " asked"); })) << own;
+    return markedState(store, joiner, own);
 }
 
 class GuiSession : public testing::Test

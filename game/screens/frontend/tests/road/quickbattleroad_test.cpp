@@ -280,7 +280,6 @@ private:
     VLGuiIngame& battle() const;
     Spot screenOf(const MexPoint3d& point) const;
     void writeOutcome();
-    void reportLoadSteps() const;
     void timeFrame();
 
     MexPoint3d picked_;
@@ -333,18 +332,6 @@ void Road::timeFrame()
     lastFrame_ = now;
 }
 
-void Road::reportLoadSteps() const
-{
-    BaseProgressTaskRepository& repository = VLGuiManager::instance().progressData();
-    if (!repository.hasSequence("Load_QBSP_Game", 1))
-        return;
-    const BaseProgressTaskSequence* pSequence = repository.sequence("Load_QBSP_Game", 1);
-    std::ostringstream out;
-    for (std::size_t i = 0; i < pSequence->taskCount(); ++i)
-        out << *pSequence->task(i);
-    std::printf("load steps:\n%s", out.str().c_str());
-}
-
 const VLGuiQBSPOptionsMenu& optionsMenu(const GuiContext* pContext)
 {
     return *static_cast<const VLGuiQBSPOptionsMenu*>(static_cast<const VLGuiMenuContext*>(pContext)->screen());
@@ -353,16 +340,7 @@ const VLGuiQBSPOptionsMenu& optionsMenu(const GuiContext* pContext)
 void Road::plan()
 {
     const char* const options = "Quick_Battle_Options_Menu";
-    // The start-up: Space ends the ident, a click the publisher's film, Return the intro.
-    waitFor("VLGuiZareBrenwickIdentContext", 20);
-    key(SDL_SCANCODE_SPACE);
-    waitFor("VLGuiZareOrvaneContext", 20);
-    moveTo([] { return Spot{320, 240}; });
-    button(SDL_BUTTON_LEFT, true);
-    button(SDL_BUTTON_LEFT, false);
-    waitFor("VLGuiZareContext", 20);
-    key(SDL_SCANCODE_RETURN);
-    waitFor("VLGuiMainMenuContext");
+    startUp();
     click([=] { return itemSpot("Main_Menu", "Quick_Battle_Button", -100.0f); });
     waitFor("VLGuiQuickBattleMenuContext");
     click([=] { return itemSpot("Quick_Battle_Menu", "Single_Player_Button", -100.0f); });
@@ -423,11 +401,11 @@ void Road::plan()
     // The hoop, in the load's second frame.
     waitFor("VLGuiQBSPGameLoadingContext", 0);
     // The battle's first frame: the kernel clock as a battle test runs it.
-    step("context VLGuiQBSPInGameContext", [this] { return current() == "VLGuiQBSPInGameContext"; }, [this] {
+    step("context VLGuiQBSPInGameContext", [this] { return current() == "VLGuiQBSPInGameContext"; }, [] {
                           SimTime& clock = SimManager::instance().simTime();
                           clock.rate(1000.0);
                           clock.maxFrameTime(frameStep);
-                          reportLoadSteps();
+                          roadtest::reportLoadSteps("Load_QBSP_Game", 1);
                       });
     waitFrames(10);
     picture("battle");
