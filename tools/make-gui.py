@@ -34,10 +34,11 @@ TOOLS = os.path.dirname(os.path.abspath(__file__))
 DEMO = os.path.normpath(os.path.join(TOOLS, "..", "demo"))
 sys.path.insert(0, TOOLS)
 
-from gui import campaign, campaignscreens, charactermenu, chat, controls, conversation, core, frontend, gameover, ingame, kit, loading, multiplayer, options, previews, qbmpbattle, qbmploading, quickbattle, realmmap, saves, widgets  # noqa: E402
+from gui import campaign, campaignscreens, charactermenu, chat, controls, conversation, core, diplomacy, frontend, gameover, ingame, kit, loading, multiplayer, options, previews, qbmpbattle, qbmploading, quickbattle, realmmap, saves, widgets  # noqa: E402
 
 FAMILIES = [core, ingame, widgets, frontend, controls, quickbattle, multiplayer, options, gameover, loading, charactermenu,
-            saves, conversation, qbmploading, chat, campaignscreens, realmmap, campaign, qbmpbattle]
+            saves, conversation, qbmploading, chat, campaignscreens, realmmap, campaign, qbmpbattle,
+            diplomacy]
 
 PRELOAD_HEADER = """\
 // The dialogs read before the global preload (the loading screen), and the prototype items that

@@ -2,7 +2,8 @@
 // across from them, on a flat planet of 8 x 8 greenvale grass tiles (80 x 80) with one walkers'
 // beacon graph, written into the benchmark's folder with the scenario that places them. One iteration is one frame at
 // 30 frames a second: the kernel's advance, the scenario's step (navigation, due events, scores) and the kernel's cycle
-// (every due actor update: the cycle's least budget is raised so that none is deferred). 1,800 frames, 60 s of battle.
+// (every due actor update: the cycle's least budget is raised so that none is deferred), the deletion of models whose
+// time is up and the world's render. 1,800 frames, 60 s of battle.
 //
 // Every repetition is the same battle: each runs in a child process forked before anything loads, and plays back
 // one recording of the battle's outside inputs (the generators' seeds, the clock's readings). The recording is
@@ -38,6 +39,7 @@
 #include "system/pathname.hpp"
 #include "terrain/fileset.hpp"
 #include "terrain/levelingame.hpp"
+#include "world/deletionqueue.hpp"
 #include "world/entityrepository.hpp"
 #include "world/manager.hpp"
 #include "world/persistentclasses.hpp"
@@ -177,6 +179,8 @@ Fight fight(const std::string& recording, bool play)
         kernel.advanceTime();
         scenario.update();
         kernel.cycle();
+        // Models whose time is up (blood spurts, dying bodies) go, as the in-game frame does it.
+        W4dDeletionQueue::instance().update();
         W4dManager::instance().render();
         out.cpuMs.push_back(threadCpuMs() - cpuBegin);
         out.ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());

@@ -1,8 +1,8 @@
 #pragma once
 // The benchmarks' flat planet: 8 x 8 greenvale grass tiles of 10 (80 x 80), no props, and one
 // walkers' beacon graph over the field, written under "models/planets/field" of the working folder
-// from the demo folder's files; and a battle on it: a fresh folder under the temporary one with the
-// demo data, the planet, the demo models, and the scenario text given loaded onto a headless
+// from the demo folder's files; and a battle on it: a private folder made afresh under the temporary one
+// (removed with the battle) with the demo data, the planet, the demo models, and the scenario text given loaded onto a headless
 // device (the cycle's least budget raised so that every due actor update runs in its frame).
 // A battle of another kind than single-player sets its game data (and what the load needs with it)
 // in a preparer, which runs just before the load.
@@ -76,15 +76,40 @@ inline void writeFieldPlanet(const std::filesystem::path& demo)
     nav << "}\n";
 }
 
-struct FieldBattle
+// A folder of this process's own, "<temporary folder>/<name>.XXXXXX", removed with everything in it
+// when it goes (the working folder left first).
+struct PrivateFolder
 {
-    // In "<temporary folder>/<folder>"; the demo folder is VL2_SOURCE_DIR's.
-    FieldBattle(const char* folder, const std::string& scenarioText,
-                const std::function<void(VLLogGameData&)>& prepare = {})
+    explicit PrivateFolder(const char* name)
     {
         namespace fs = std::filesystem;
-        const fs::path root = fs::temp_directory_path() / folder;
-        fs::remove_all(root);
+        std::string pattern = (fs::temp_directory_path() / name).string() + ".XXXXXX";
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        path = pattern;
+    }
+    ~PrivateFolder()
+    {
+        namespace fs = std::filesystem;
+        std::error_code ignored;
+        fs::current_path(fs::temp_directory_path(), ignored);
+        fs::remove_all(path, ignored);
+    }
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+    std::filesystem::path path;
+};
+
+struct FieldBattle
+{
+    // In a private folder named after folder under the temporary one; the demo folder is VL2_SOURCE_DIR's.
+    FieldBattle(const char* folder, const std::string& scenarioText,
+                const std::function<void(VLLogGameData&)>& prepare = {})
+        : home(folder)
+    {
+        namespace fs = std::filesystem;
+        const fs::path& root = home.path;
         fs::create_directories(root / "config");
         setenv("VELMORA2_CONFIG_DIR", (root / "config").c_str(), 1);
         const fs::path demo = fs::path(VL2_SOURCE_DIR) / "demo";
@@ -123,6 +148,8 @@ struct FieldBattle
             std::abort();
     }
 
+    // Declared first: the folder outlives everything loaded from it.
+    PrivateFolder home;
     std::unique_ptr<RenDevice> pDevice;
     std::unique_ptr<W4dRoot> pRoot;
     std::unique_ptr<W4dScene> pScene;

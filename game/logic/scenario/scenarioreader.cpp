@@ -358,10 +358,14 @@ bool VLLogScenarioImpl::readNetworkGame(UtlLineTokeniser& tokeniser, std::uint8_
             theRace.setType(pRace->raceType());
         if (pRace->raceType() == VLLogRaceType::PC)
             setLocalRace(number);
+    }
+    // Once every race knows whether this computer drives it: a disposition is sent only for the
+    // races driven here.
+    for (const VLLogRaceData* pRace : logicalRaces_)
         for (const VLLogRaceData* pOther : logicalRaces_)
             if (pOther->raceNumber() != pRace->raceNumber())
-                setMutualDisposition(number, static_cast<std::int32_t>(pOther->raceNumber()), Disposition::ENEMY);
-    }
+                setMutualDisposition(static_cast<std::int32_t>(pRace->raceNumber()),
+                                     static_cast<std::int32_t>(pOther->raceNumber()), Disposition::ENEMY);
     racesRead_ = true;
     const bool succeeded = readTopLevel(tokeniser, column);
     for (const VLLogRaceData* pRace : logicalRaces_)

@@ -8,6 +8,7 @@
 #include "game/screens/core/portraitmodel.hpp"
 #include "game/screens/core/ringmodel.hpp"
 #include "game/screens/core/widgetproperties.hpp"
+#include "game/screens/frontend/diplomacytexts.hpp"
 
 #include "game/data/classdata.hpp"
 #include "game/data/dataparser.hpp"
@@ -28,21 +29,8 @@ constexpr std::string_view truncationItem = "Wizard_Name_Truncation";
 
 VLGuiNameTruncation vlGuiReadNameTruncation(const VLGuiDialogData& dialog)
 {
-    VLGuiNameTruncation truncation;
-    if (!dialog.hasItem(truncationItem))
-        return truncation;
-    const VLGuiDialogItemData& item = dialog.itemData(truncationItem);
-    double width = 0.0;
-    if (item.hasProperty("MaxLengthBeforeTruncation") &&
-        utlStringToDouble(vlGuiFirstValue(item, "MaxLengthBeforeTruncation").view(), &width))
-        truncation.maxWidth = width;
-    if (item.hasProperty("TruncatedStringEnd"))
-    {
-        const std::int32_t id = VLPhysStringIdTable::instance().id(vlGuiFirstValue(item, "TruncatedStringEnd").view());
-        if (id != VLPhysStringIdTable::undefinedId)
-            truncation.ending = GuiResourceString(static_cast<std::uint32_t>(id)).text();
-    }
-    return truncation;
+    VLGuiTextTruncation truncation = vlGuiReadTextTruncation(dialog, truncationItem);
+    return {truncation.maxWidth.value_or(0.0), std::move(truncation.ending)};
 }
 
 std::vector<VLLogCharacterData*> vlGuiShownParty(const VLGuiCampaign& campaign)

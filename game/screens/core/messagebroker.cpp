@@ -8,6 +8,7 @@
 #include "game/screens/core/multiplayerlistener.hpp"
 #include "game/screens/core/multiplayerplayerdata.hpp"
 #include "game/screens/core/multiplayersettings.hpp"
+#include "game/screens/ingame/ingame.hpp"
 
 #include "game/data/dataparser.hpp"
 #include "game/data/generaldata.hpp"
@@ -182,6 +183,12 @@ void VLGuiMessageBroker::tellListeners(const std::function<void(VLGuiMultiplayer
     const VLGuiMessageBrokerImpl::Listeners listeners = pImpl_->listeners_;
     for (VLGuiMultiplayerListener* pListener : listeners)
         call(pListener);
+}
+
+void VLGuiMessageBroker::playerWizardChanged()
+{
+    if (pImpl_->gameRunning_ && pImpl_->pIngame_)
+        pImpl_->pIngame_->restoreOverlay();
 }
 
 void VLGuiMessageBroker::setGameRunning(bool running, VLGuiIngame* pIngame)

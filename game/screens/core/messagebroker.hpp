@@ -71,6 +71,9 @@ public:
     void messageReceived(std::uint32_t sender, const std::uint8_t* pBytes, std::uint32_t length) override;
     // False while no battle runs; otherwise the logic broker's navigation-space packet.
     bool fillBandwidth(const std::uint8_t** ppBytes, std::uint32_t* pLength, std::uint32_t room) override;
+    // While a battle runs, the in-game screen's overlay is built again for the local wizard that a
+    // received message made or gave its spells.
+    void playerWizardChanged() override;
 
     void addListener(VLGuiMultiplayerListener* pListener);
     void removeListener(VLGuiMultiplayerListener* pListener);

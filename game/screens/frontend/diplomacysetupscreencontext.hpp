@@ -1,8 +1,10 @@
 #pragma once
-// VLGuiDiplomacySetupScreenContext: the diplomacy set-up screen of a multiplayer battle. It takes the session's data store and the
-// battle over; the battle runs on under it, each frame its update and then the network's
-// messages. Its screen and its ways out come with the screen's own work: until then it does not
-// finish.
+// VLGuiDiplomacySetupScreenContext: the diplomacy set-up screen over a running network battle. It
+// takes the session's data store and the battle over; each frame the battle runs on and the
+// network's messages are dispatched, but for the frame in which the screen is first seen finished.
+// Exit 0 returns to the battle's context, exit 2 goes to the game over menu, both handing the
+// battle and the store on; exit 1 deletes both, closes the session and goes to the shutdown
+// context for a game launched from a lobby, else to the main menu.
 
 #include "gui/context.hpp"
 #include "gui/updateresponder.hpp"
@@ -10,28 +12,36 @@
 #include <iosfwd>
 #include <memory>
 
+class DevTime;
+class VLGuiDiplomacySetupScreen;
 class VLGuiIngame;
 class VLGuiMultiplayerDataStore;
+class VLGuiQBMPBattle;
 
 class VLGuiDiplomacySetupScreenContext : public GuiUpdateResponder, public GuiContext
 {
 public:
-    VLGuiDiplomacySetupScreenContext(std::unique_ptr<VLGuiMultiplayerDataStore> pStore, std::unique_ptr<VLGuiIngame> pIngame);
+    // The screen's refresh and popup read the given clock (the real time without one).
+    VLGuiDiplomacySetupScreenContext(std::unique_ptr<VLGuiMultiplayerDataStore> pStore,
+                                     std::unique_ptr<VLGuiIngame> pIngame, const DevTime* pClock = nullptr);
     ~VLGuiDiplomacySetupScreenContext() override;
 
-    bool isFinished() const override { return false; }
+    bool isFinished() const override { return finished_; }
     bool isTerminal() const override { return false; }
-    GuiContext* createNextContext() override { return nullptr; }
+    GuiContext* createNextContext() override;
     string name() const override { return "VLGuiDiplomacySetupScreenContext"; }
     void update() override;
 
-    VLGuiMultiplayerDataStore& dataStore() const { return *pStore_; }
-    VLGuiIngame& ingame() const { return *pIngame_; }
+    // Null once handed on.
+    VLGuiMultiplayerDataStore* dataStore() const;
+    VLGuiIngame* ingame() const;
+    // Null once the next context is made.
+    VLGuiDiplomacySetupScreen* screen() const { return pScreen_.get(); }
 
     friend std::ostream& operator<<(std::ostream& out, const VLGuiDiplomacySetupScreenContext& context);
 
 private:
-    // The store outlives the battle, which listens to its broker.
-    std::unique_ptr<VLGuiMultiplayerDataStore> pStore_;
-    std::unique_ptr<VLGuiIngame> pIngame_;
+    std::unique_ptr<VLGuiQBMPBattle> pBattle_;
+    std::unique_ptr<VLGuiDiplomacySetupScreen> pScreen_;
+    bool finished_ = false;
 };

@@ -2,6 +2,8 @@
 
 #include "game/screens/core/messagebroker.hpp"
 #include "game/screens/core/multiplayerdatastore.hpp"
+#include "game/screens/core/shutdowncontext.hpp"
+#include "game/screens/frontend/mainmenucontext.hpp"
 #include "game/screens/ingame/ingame.hpp"
 
 #include "network/network.hpp"
@@ -49,4 +51,18 @@ void VLGuiQBMPBattle::leave()
     pIngame_.reset();
     pStore_.reset();
     NetNetwork::instance().shutdown();
+}
+
+GuiContext* VLGuiQBMPBattle::abandonSession()
+{
+    if (pStore_)
+        pStore_->messageBroker().setGameRunning(false, nullptr);
+    pIngame_.reset();
+    pStore_.reset();
+    NetNetwork& network = NetNetwork::instance();
+    const bool lobbied = network.isLobbiedGame();
+    network.closeSession();
+    if (lobbied)
+        return new VLGuiShutdownContext();
+    return new VLGuiMainMenuContext();
 }

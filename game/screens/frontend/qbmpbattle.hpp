@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class GuiContext;
 class VLGuiIngame;
 class VLGuiMultiplayerDataStore;
 
@@ -31,6 +32,10 @@ public:
     // The player leaves the game: the broker told that no battle runs, the battle and the store
     // deleted, the network shut down.
     void leave();
+    // The session gone: the broker told that no battle runs, the battle and the store deleted, the
+    // session closed. The next context: the shutdown for a game launched from a lobby, else the
+    // main menu.
+    GuiContext* abandonSession();
 
 private:
     void forgetBattle();

@@ -1,9 +1,6 @@
 #include "game/screens/frontend/qbmpchateditingscreencontext.hpp"
 
-#include "game/screens/core/messagebroker.hpp"
 #include "game/screens/core/multiplayerdatastore.hpp"
-#include "game/screens/core/shutdowncontext.hpp"
-#include "game/screens/frontend/mainmenucontext.hpp"
 #include "game/screens/frontend/menucontext.hpp"
 #include "game/screens/frontend/qbmpbattle.hpp"
 #include "game/screens/frontend/qbmpchateditingscreen.hpp"
@@ -11,7 +8,6 @@
 #include "game/screens/ingame/ingame.hpp"
 #include "game/screens/ingame/qbmpingamecontext.hpp"
 
-#include "network/network.hpp"
 
 #include <cassert>
 #include <ostream>
@@ -64,18 +60,7 @@ GuiContext* VLGuiQBMPChatEditingScreenContext::createNextContext()
         pBattle_->ingame()->clearChatRequest();
         return new VLGuiQBMPInGameContext(pBattle_->releaseIngame(), pBattle_->releaseStore());
     case VLGuiQBMPChatEditingScreen::SESSION_GONE:
-    {
-        if (VLGuiMultiplayerDataStore* pStore = pBattle_->store())
-            pStore->messageBroker().setGameRunning(false, nullptr);
-        pBattle_->releaseIngame().reset();
-        pBattle_->releaseStore().reset();
-        NetNetwork& network = NetNetwork::instance();
-        const bool lobbied = network.isLobbiedGame();
-        network.closeSession();
-        if (lobbied)
-            return new VLGuiShutdownContext();
-        return new VLGuiMainMenuContext();
-    }
+        return pBattle_->abandonSession();
     case VLGuiQBMPChatEditingScreen::BATTLE_ENDED:
         pBattle_->ingame()->clearChatRequest();
         return new VLGuiQBMPGameOverMenuContext(pBattle_->releaseIngame(), pBattle_->releaseStore());

@@ -1,10 +1,11 @@
 // Fuzz harness of the dialog file reader: each input is a dialog file read, as the game reads it,
 // into a repository of its own; every dialog and item read is then looked at through its
-// accessors and printed.
+// accessors (an item's truncation width and ending among them) and printed.
 
 #include "game/screens/core/dialogdata.hpp"
 #include "game/screens/core/dialogdatarepository.hpp"
 #include "game/screens/core/dialogitemdata.hpp"
+#include "game/screens/frontend/diplomacytexts.hpp"
 
 #include "base/usererror.hpp"
 #include "system/metafile.hpp"
@@ -49,6 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
             values += item.property(tag.view()).size() + item.property("width").size() + item.model().size();
             if (item.hasProperty("text_relative_depth") != !item.property("Text_Relative_Depth").empty())
                 __builtin_trap();
+            const VLGuiTextTruncation truncation = vlGuiReadTextTruncation(dialog, tag.view());
+            values += (truncation.maxWidth ? 1 : 0) + truncation.ending.size();
         }
     }
     discard() << repository << values;

@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -83,6 +84,16 @@ void setWindowedRegistry()
     registry.setCompanyName("Orvane");
     registry.setProductName("Velmora 2");
     registry.setIntegerValue("display", "windowed mode", 1, SysRegistry::CURRENT_USER);
+}
+
+void useOwnFolders(const std::filesystem::path& folder)
+{
+    std::filesystem::create_directories(folder);
+    for (const char* pName : {"config", "data", "cache"})
+        std::filesystem::create_directories(folder / pName);
+    setenv("VELMORA2_CONFIG_DIR", (folder / "config").c_str(), 1);
+    setenv("VELMORA2_DATA_DIR", (folder / "data").c_str(), 1);
+    setenv("VELMORA2_CACHE_DIR", (folder / "cache").c_str(), 1);
 }
 
 int runRoad(Road& road, char run)
@@ -171,22 +182,27 @@ void Road::check(const std::string& label, std::function<void()> body)
         label, [] { return true; }, std::move(body));
 }
 
-void Road::waitUntil(const std::string& label, std::function<bool()> condition, int bound)
+void Road::waitUntil(const std::string& label, std::function<bool()> condition, int bound, double secondBound)
 {
     step(
         "wait " + label,
-        [this, label, condition = std::move(condition), bound]
+        [this, label, condition = std::move(condition), bound, secondBound]
         {
             if (waitStart_ < 0)
+            {
                 waitStart_ = frame;
+                waitSince_ = std::chrono::steady_clock::now();
+            }
             if (condition())
             {
                 waitStart_ = -1;
                 return true;
             }
-            if (frame - waitStart_ > bound)
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - waitSince_).count();
+            if (frame - waitStart_ > bound || (secondBound > 0.0 && seconds > secondBound))
             {
-                failures.push_back("no " + label + " within the bound, at " + whereAt());
+                failures.push_back("no " + label + " within the bound (" + std::to_string(frame - waitStart_) +
+                                   " frames, " + std::to_string(int(seconds)) + " s), at " + whereAt());
                 writePicture("no " + label);
                 GameApp::instance().quit();
             }

@@ -12,6 +12,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -63,6 +64,9 @@ void reportLoadSteps(std::string_view sequence, unsigned version);
 // The registry's user section as a windowed game on this machine has it: the company's and
 // product's names, windowed mode.
 void setWindowedRegistry();
+// The folder, with settings, data and cache folders of its own in it, which the environment
+// names for the game (VELMORA2_CONFIG_DIR, VELMORA2_DATA_DIR, VELMORA2_CACHE_DIR).
+void useOwnFolders(const std::filesystem::path& folder);
 // The game's application from its start-up to its end, the road driving it; the failures the road
 // found, a status other than 0 and a road not driven to its end fail the test. The status.
 int runRoad(Road& road, char run);
@@ -109,9 +113,10 @@ protected:
     void step(std::string label, std::function<bool()> ready, std::function<void()> act);
     // A step that acts at once.
     void check(const std::string& label, std::function<void()> body);
-    // Waits, bounded in frames, until the condition holds; past the bound a failure naming the
-    // label, and the game quits.
-    void waitUntil(const std::string& label, std::function<bool()> condition, int bound = contextFrameBound);
+    // Waits, bounded in frames (and in seconds when secondBound is more than 0), until the
+    // condition holds; past a bound a failure naming the label, and the game quits.
+    void waitUntil(const std::string& label, std::function<bool()> condition, int bound = contextFrameBound,
+                   double secondBound = 0.0);
     // Waits for the context, then for frames more; a picture of the screen then.
     void waitFor(const std::string& name, int settle = 8);
     void waitFrames(int frames);
@@ -152,6 +157,8 @@ protected:
 
     // The frame the wait now running began at; -1 between waits.
     int waitStart_ = -1;
+    // When it began.
+    std::chrono::steady_clock::time_point waitSince_{};
 
 private:
     void writePicture(const std::string& label);

@@ -1,10 +1,14 @@
 // The screens over a running network battle between two processes on 127.0.0.1: the chat line
 // typed on one side reaching the other, the escape menu and the option tabs over the battle that
-// the host ends, the game over menu on both, and a host killed while the client's game over menu
-// shows. The session is opened and the battle loaded without the set-up screens (their own tests
+// the host ends, the game over menu on both, a host killed while the client's game over menu
+// shows, and the diplomacy screen on both sides, with a player killed under it. The session is opened and the battle loaded without the set-up screens (their own tests
 // drive those); the battle's own context then leads to each screen as the battle's requests and
 // its outcome raise it.
 
+#include "game/screens/frontend/diplomacycontrols.hpp"
+#include "game/screens/frontend/diplomacysetupscreen.hpp"
+#include "game/screens/frontend/diplomacysetupscreencontext.hpp"
+#include "game/screens/frontend/diplomacytexts.hpp"
 #include "game/screens/frontend/gameoverentry.hpp"
 #include "game/screens/frontend/gameovermenu.hpp"
 #include "game/screens/frontend/optionsmenu.hpp"
@@ -22,6 +26,9 @@
 
 #include "game/screens/core/animatedpushbutton.hpp"
 #include "game/screens/core/chathistoryentry.hpp"
+#include "game/screens/core/chatline.hpp"
+#include "game/screens/core/chatradiobutton.hpp"
+#include "game/screens/core/dispositionradiobutton.hpp"
 #include "game/screens/core/dialogdata.hpp"
 #include "game/screens/core/dialogdatarepository.hpp"
 #include "game/screens/core/dialogscaffold.hpp"
@@ -30,6 +37,7 @@
 #include "game/screens/core/messagedisplay.hpp"
 #include "game/screens/core/messagepopup.hpp"
 #include "game/screens/core/multiplayerdatastore.hpp"
+#include "game/screens/core/sessionchat.hpp"
 #include "game/screens/core/sessionpopup.hpp"
 #include "game/screens/core/valueslider.hpp"
 #include "game/screens/ingame/ingame.hpp"
@@ -46,6 +54,7 @@
 #include "game/logic/scenario/scenario.hpp"
 #include "game/logic/scenario/scoresheet.hpp"
 
+#include "gui/resourcestring.hpp"
 #include "libdev/base/tests/recordingreporter.hpp"
 #include "music/player.hpp"
 #include "network/network.hpp"
@@ -320,6 +329,8 @@ void chatClient(ScreenApp& app)
     app.frames(2);
     ASSERT_NE(ingame.overlay(), nullptr);
     ASSERT_NE(ingame.overlay()->messageDisplay(), nullptr) << "the battle's message display";
+    // The overlay was built again for the wizard that the host's message made here.
+    EXPECT_NE(ingame.overlay()->wizardIconBank(), nullptr) << "the client's own wizard on its overlay";
     const VLGuiMessageDisplay& display = *ingame.overlay()->messageDisplay();
     testsupport::signalMeeting("client-in-battle");
 
@@ -557,19 +568,26 @@ namespace
 constexpr const char* DYING_HOST_ROLE = "VL2_QBMP_GAME_OVER_DYING_HOST";
 constexpr const char* NO_MIGRATION = "VL2_QBMP_NO_MIGRATION";
 
-void dyingHost(ScreenApp& app)
+// A player killed in the battle once told ("host-may-die" or "client-may-die").
+void dyingPlayer(ScreenApp& app, bool host)
 {
     if (std::getenv(NO_MIGRATION))
         SysRegistry::instance().setStringValue("network", "migratehost", "no", SysRegistry::LOCAL_MACHINE);
-    Battle battle = enterBattle(app, openSession(app, true, "Hana"));
+    Battle battle = enterBattle(app, openSession(app, host, host ? "Hana" : "Jo"));
     if (::testing::Test::HasFailure())
         return;
     Flow flow(battleContext(std::move(battle)), app);
     app.frames(2);
-    screentest::picture("dying_host_battle");
-    testsupport::signalMeeting("host-in-battle");
-    waitForMeeting(app, "host-may-die");
+    const std::string role = host ? "host" : "client";
+    screentest::picture("dying_" + role + "_battle");
+    testsupport::signalMeeting(role + "-in-battle");
+    waitForMeeting(app, role + "-may-die");
     killSelf();
+}
+
+void dyingHost(ScreenApp& app)
+{
+    dyingPlayer(app, true);
 }
 
 void killedHostWhileGameOverShows(bool migrating)
@@ -630,4 +648,403 @@ TEST(VLGuiQBMPGameOverMenu, AHostKilledWhileTheClientsMenuOffersReturnMigratesAn
 TEST(VLGuiQBMPGameOverMenu, AHostKilledThatDoesNotMigrateLosesTheSessionAndDisablesReturn)
 {
     killedHostWhileGameOverShows(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The diplomacy screen on both sides. The host's ally reaches the client's battle and open screen
+// and only the client is told; an accept without a change sets the host's disposition again and
+// tells nobody; the host's end of the battle takes the client's open screen to the game over menu.
+// Then, in a session of its own, the client's ally in turn is told to the host, and the alliance
+// of the only two races decides the battle.
+
+namespace
+{
+constexpr const char* DIPLOMACY_CLIENT_ROLE = "VL2_QBMP_DIPLOMACY_CLIENT";
+constexpr const char* ALLIANCE_CLIENT_ROLE = "VL2_QBMP_ALLIANCE_CLIENT";
+// Row 0's buttons and the screen's Accept in window points (tools/gui/diplomacy.py).
+constexpr Spot ROW0_ALLY{380, 124}, ROW0_NEUTRAL{446, 124}, DIPLOMACY_ACCEPT{360, 450};
+
+std::string historyText(const VLGuiMultiplayerDataStore& store)
+{
+    std::string text;
+    for (const VLGuiChatHistoryEntry& entry : store.chatHistory())
+        text += "[" + std::string(entry.text().c_str()) + "]";
+    return text;
+}
+
+std::int32_t raceOf(const VLGuiMultiplayerDataStore& store, std::uint32_t id)
+{
+    return static_cast<std::int32_t>(store.players().at(id).race);
+}
+
+bool ghostsOnly(const VLGuiDiplomacyControls& row, std::int32_t disposition)
+{
+    for (std::int32_t d = 0; d < VLGuiDiplomacyControls::nDispositions; ++d)
+        if (row.dispositionButton(d)->isGhosted() != (d == disposition))
+            return false;
+    return true;
+}
+
+// Null when the flow did not reach the screen.
+VLGuiDiplomacySetupScreen* openDiplomacy(ScreenApp& app, Flow& flow)
+{
+    ingameOf(flow).requestDiplomacy(true);
+    if (!runUntil(app, flow, "VLGuiDiplomacySetupScreenContext"))
+    {
+        ADD_FAILURE() << "the diplomacy screen: " << flow.current();
+        return nullptr;
+    }
+    return current<VLGuiDiplomacySetupScreenContext>(flow).screen();
+}
+
+// The text of a system line from the player: the string with his name and the disposition's.
+string toldText(std::uint32_t stringId, std::uint32_t playerId, std::uint32_t dispositionName)
+{
+    const ctl_vector<string> arguments{NetNetwork::instance().playerName(playerId),
+                                       GuiResourceString(dispositionName).text()};
+    return GuiResourceString(stringId, arguments).text();
+}
+
+// The session of the two, each in the battle on its diplomacy screen with one row, the other's.
+struct DiplomacySide
+{
+    std::unique_ptr<Flow> pFlow;
+    VLGuiMultiplayerDataStore* pStore = nullptr;
+    VLGuiDiplomacySetupScreen* pScreen = nullptr;
+    std::uint32_t otherId = 0;
+    std::int32_t mine = 0, theirs = 0;
+};
+
+DiplomacySide enterDiplomacy(ScreenApp& app, bool host, const char* pName = nullptr)
+{
+    DiplomacySide side;
+    Battle battle = enterBattle(app, openSession(app, host, pName ? pName : host ? "Hana" : "Jo", 1));
+    if (::testing::Test::HasFailure())
+        return side;
+    side.pFlow = std::make_unique<Flow>(battleContext(std::move(battle)), app);
+    side.pStore = &storeOf(*side.pFlow);
+    app.frames(2);
+    side.pScreen = openDiplomacy(app, *side.pFlow);
+    if (!side.pScreen)
+        return side;
+    const VLGuiDiplomacySetupScreen& screen = *side.pScreen;
+    EXPECT_NE(screen.row(0), nullptr);
+    EXPECT_EQ(screen.row(1), nullptr) << "one row: the other player's";
+    if (screen.startEntries().size() != 1 || !screen.row(0))
+    {
+        ADD_FAILURE() << "one other player";
+        side.pScreen = nullptr;
+        return side;
+    }
+    side.otherId = screen.startEntries()[0].record.id;
+    side.mine = raceOf(*side.pStore, NetNetwork::instance().localPlayerId());
+    side.theirs = raceOf(*side.pStore, side.otherId);
+    EXPECT_TRUE(ghostsOnly(*screen.row(0), 0)) << "every race starts as every other's enemy";
+    return side;
+}
+
+Disposition dispositionOf(std::int32_t race, std::int32_t towardRace)
+{
+    return VLLogScenario::instance().disposition(race, towardRace);
+}
+
+void diplomacyClient(ScreenApp& app)
+{
+    DiplomacySide side = enterDiplomacy(app, false);
+    ASSERT_NE(side.pScreen, nullptr);
+    Flow& flow = *side.pFlow;
+    VLGuiMultiplayerDataStore& store = *side.pStore;
+    VLGuiDiplomacyControls& row = *side.pScreen->row(0);
+    app.frames(2);
+    screentest::picture("diplomacy_client_open");
+    testsupport::signalMeeting("diplomacy-client-open");
+
+    // The host's change: applied to this battle's scenario, ghosted on the open row within a
+    // refresh, and told in a system line naming the host: old and theirs both enemy (10512).
+    ASSERT_TRUE(framesUntil(app, [&] { return ghostsOnly(row, 2); })) << "the host's ally on the row";
+    EXPECT_EQ(dispositionOf(side.theirs, side.mine), Disposition::ALLY);
+    const string told = toldText(10512, side.otherId, 10438);
+    EXPECT_TRUE(framesUntil(app, [&] { return historyHas(store, told.view()); })) << told << " in " << historyText(store);
+    app.frames(2);
+    screentest::picture("diplomacy_client_told");
+
+    // The host's race changed here alone, which only a message from the host puts back.
+    VLLogScenario::instance().setDisposition(side.theirs, side.mine, Disposition::NEUTRAL);
+    const std::size_t lines = store.chatHistory().size();
+    testsupport::signalMeeting("diplomacy-client-changed");
+    EXPECT_TRUE(framesUntil(app, [&] { return dispositionOf(side.theirs, side.mine) == Disposition::ALLY; }))
+        << "the host's accept without a change sets its ally again";
+    EXPECT_TRUE(framesUntil(app, [&] { return historyHas(store, "after the accept"); }));
+    EXPECT_EQ(store.chatHistory().size(), lines + 1) << "no line before the host's next: " << historyText(store);
+
+    // The host ends the battle while this screen is up with a change made: the game over menu,
+    // the change not applied.
+    app.click(ROW0_NEUTRAL.x, ROW0_NEUTRAL.y);
+    app.frames(3);
+    EXPECT_EQ(row.selectedDisposition(), 1);
+    testsupport::signalMeeting("diplomacy-client-set-again");
+    ASSERT_TRUE(runUntil(app, flow, "VLGuiQBMPGameOverMenuContext")) << flow.current();
+    EXPECT_EQ(dispositionOf(side.mine, side.theirs), Disposition::ENEMY);
+    app.moveMouse(630, 240);
+    app.frames(2);
+    screentest::picture("diplomacy_client_game_over");
+    testsupport::signalMeeting("diplomacy-client-over");
+    waitForMeeting(app, "diplomacy-end");
+}
+
+// The host's ally on its screen, accepted.
+void hostAllies(ScreenApp& app, DiplomacySide& side, const char* picture)
+{
+    app.click(ROW0_ALLY.x, ROW0_ALLY.y);
+    app.frames(3);
+    ASSERT_EQ(side.pScreen->row(0)->selectedDisposition(), 2);
+    app.moveMouse(630, 240);
+    app.frames(2);
+    screentest::picture(picture);
+    app.click(DIPLOMACY_ACCEPT.x, DIPLOMACY_ACCEPT.y);
+    ASSERT_TRUE(runUntil(app, *side.pFlow, "VLGuiQBMPInGameContext"));
+    EXPECT_EQ(dispositionOf(side.mine, side.theirs), Disposition::ALLY);
+}
+
+// Longer than a row's label takes.
+constexpr const char* LONG_NAME = "Jo of the Far Western Marches";
+
+void allianceClient(ScreenApp& app)
+{
+    DiplomacySide side = enterDiplomacy(app, false, LONG_NAME);
+    ASSERT_NE(side.pScreen, nullptr);
+    Flow& flow = *side.pFlow;
+    const VLGuiDiplomacyControls& row = *side.pScreen->row(0);
+    testsupport::signalMeeting("alliance-client-open");
+    ASSERT_TRUE(framesUntil(app, [&] { return ghostsOnly(row, 2); })) << "the host's ally on the row";
+
+    // Its own ally in turn: the host's race regards this one so already, which the host is told
+    // (10511). The two races allied, no enemy is left: the battle is won.
+    app.click(ROW0_ALLY.x, ROW0_ALLY.y);
+    app.frames(3);
+    EXPECT_EQ(row.selectedDisposition(), 2);
+    app.moveMouse(630, 240);
+    app.frames(2);
+    screentest::picture("diplomacy_client_ally");
+    app.click(DIPLOMACY_ACCEPT.x, DIPLOMACY_ACCEPT.y);
+    ASSERT_TRUE(runUntil(app, flow, "VLGuiQBMPGameOverMenuContext")) << flow.current();
+    EXPECT_EQ(dispositionOf(side.mine, side.theirs), Disposition::ALLY);
+    EXPECT_EQ(VLLogScenario::instance().scoreSheet()->outcome(), VLLogScoreSheet::VICTORY);
+    testsupport::signalMeeting("alliance-client-over");
+    waitForMeeting(app, "alliance-end");
+}
+} // namespace
+
+TEST(QBMPDiplomacyClientChild, Run)
+{
+    if (!std::getenv(DIPLOMACY_CLIENT_ROLE))
+        GTEST_SKIP() << "runs as the client of the diplomacy test";
+    screentest::runScreen(diplomacyClient);
+}
+
+TEST(QBMPAllianceClientChild, Run)
+{
+    if (!std::getenv(ALLIANCE_CLIENT_ROLE))
+        GTEST_SKIP() << "runs as the client of the alliance test";
+    screentest::runScreen(allianceClient);
+}
+
+TEST(VLGuiDiplomacySetupScreen, TheHostsAllyIsToldToTheClientAloneAnUnchangedAcceptTellsNobodyAndTheEndTakesTheClientsScreenToGameOver)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        auto client = startChild(DIPLOMACY_CLIENT_ROLE, "QBMPDiplomacyClientChild.Run");
+        DiplomacySide side = enterDiplomacy(app, true);
+        ASSERT_NE(side.pScreen, nullptr) << client.get().second;
+        Flow& flow = *side.pFlow;
+        VLGuiMultiplayerDataStore& store = *side.pStore;
+        waitForMeeting(app, "diplomacy-client-open");
+        const std::size_t entries = store.chatHistory().size();
+        hostAllies(app, side, "diplomacy_host_ally");
+        waitForMeeting(app, "diplomacy-client-changed");
+        EXPECT_EQ(store.chatHistory().size(), entries) << "the line is not shown to the host: " << historyText(store);
+
+        // Accept without a change: every disposition set again and the recipients written anew
+        // from the rows, but nobody told.
+        VLGuiChatLine::Dispositions& recipients = VLGuiChatLine::chatDispositions();
+        recipients = {{side.otherId, Disposition::ENEMY}, {side.otherId + 77, Disposition::NEUTRAL}};
+        const VLGuiDiplomacySetupScreen* pAgain = openDiplomacy(app, flow);
+        ASSERT_NE(pAgain, nullptr);
+        ASSERT_NE(pAgain->row(0), nullptr);
+        EXPECT_EQ(pAgain->row(0)->selectedDisposition(), 2);
+        EXPECT_TRUE(ghostsOnly(*pAgain->row(0), 0));
+        EXPECT_TRUE(pAgain->row(0)->chatButton()->isSelected());
+        app.moveMouse(630, 240);
+        app.frames(2);
+        screentest::picture("diplomacy_host_unchanged");
+        app.click(DIPLOMACY_ACCEPT.x, DIPLOMACY_ACCEPT.y);
+        ASSERT_TRUE(runUntil(app, flow, "VLGuiQBMPInGameContext"));
+        const VLGuiChatLine::Dispositions rewritten{{side.otherId, Disposition::ALLY}};
+        EXPECT_EQ(recipients, rewritten);
+        // After anything the accept sent to the client; the battle's messages leave in the
+        // frames that follow.
+        EXPECT_TRUE(store.messageBroker().sendSystemChatToPlayer(side.otherId, string("after the accept"), false));
+
+        // The host ends the timed battle under the client's open screen.
+        waitForMeeting(app, "diplomacy-client-set-again");
+        store.messageBroker().endTimedGame();
+        EXPECT_TRUE(runUntil(app, flow, "VLGuiQBMPGameOverMenuContext")) << flow.current();
+        waitForMeeting(app, "diplomacy-client-over");
+        testsupport::signalMeeting("diplomacy-end");
+        const auto [code, output] = client.get();
+        EXPECT_EQ(code, 0) << output;
+    });
+}
+
+TEST(VLGuiDiplomacySetupScreen, TheClientsAllyInTurnIsToldToTheHostAsAgreedAndTheAllianceWinsTheBattleOnBoth)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        auto client = startChild(ALLIANCE_CLIENT_ROLE, "QBMPAllianceClientChild.Run");
+        DiplomacySide side = enterDiplomacy(app, true);
+        ASSERT_NE(side.pScreen, nullptr) << client.get().second;
+        VLGuiMultiplayerDataStore& store = *side.pStore;
+        // The client's long name cut on its row, whole in the line it sends.
+        ASSERT_EQ(std::string(NetNetwork::instance().playerName(side.otherId).c_str()), LONG_NAME);
+        const std::string label = side.pScreen->row(0)->labelText().c_str();
+        const VLGuiDialogData& dialog = VLGuiDialogDataRepository::instance().dialogData("Diplomacy_Setup_Screen");
+        const std::string ending = vlGuiReadTextTruncation(dialog, "Wizard_Name_Truncation").ending.c_str();
+        ASSERT_FALSE(ending.empty());
+        ASSERT_GT(label.size(), ending.size());
+        EXPECT_EQ(label.substr(label.size() - ending.size()), ending) << label;
+        EXPECT_EQ(std::string(LONG_NAME).rfind(label.substr(0, label.size() - ending.size()), 0), 0u) << label;
+        EXPECT_LT(label.size(), std::string(LONG_NAME).size()) << label;
+        waitForMeeting(app, "alliance-client-open");
+        hostAllies(app, side, "alliance_host_ally");
+
+        const string told = toldText(10511, side.otherId, 10438);
+        EXPECT_TRUE(framesUntil(app, [&] { return historyHas(store, told.view()); })) << told << " in " << historyText(store);
+        EXPECT_TRUE(framesUntil(app, [&] { return dispositionOf(side.theirs, side.mine) == Disposition::ALLY; }));
+        ASSERT_TRUE(runUntil(app, *side.pFlow, "VLGuiQBMPGameOverMenuContext")) << side.pFlow->current();
+        EXPECT_EQ(VLLogScenario::instance().scoreSheet()->outcome(), VLLogScoreSheet::VICTORY);
+        app.moveMouse(630, 240);
+        app.frames(2);
+        screentest::picture("alliance_host_game_over");
+        waitForMeeting(app, "alliance-client-over");
+        testsupport::signalMeeting("alliance-end");
+        const auto [code, output] = client.get();
+        EXPECT_EQ(code, 0) << output;
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// The client killed while the host's diplomacy screen is up: its row emptied, then the battle
+// decided.
+
+namespace
+{
+constexpr const char* DYING_CLIENT_ROLE = "VL2_QBMP_DIPLOMACY_DYING_CLIENT";
+} // namespace
+
+TEST(QBMPDiplomacyDyingClientChild, Run)
+{
+    if (!std::getenv(DYING_CLIENT_ROLE))
+        GTEST_SKIP() << "runs as the client killed in the diplomacy test";
+    screentest::runScreen([](ScreenApp& app) { dyingPlayer(app, false); });
+}
+
+TEST(VLGuiDiplomacySetupScreen, AClientKilledUnderTheHostsScreenEmptiesItsRowAndAppliesNothingForItAndTheBattleIsDecided)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        auto client = startChild(DYING_CLIENT_ROLE, "QBMPDiplomacyDyingClientChild.Run");
+        Battle battle = enterBattle(app, openSession(app, true, "Hana"));
+        ASSERT_FALSE(::testing::Test::HasFailure()) << client.get().second;
+        Flow flow(battleContext(std::move(battle)), app);
+        const std::int32_t mine = raceOf(storeOf(flow), NetNetwork::instance().localPlayerId());
+        waitForMeeting(app, "client-in-battle");
+        VLGuiDiplomacySetupScreen* pScreen = openDiplomacy(app, flow);
+        ASSERT_NE(pScreen, nullptr);
+        VLGuiDiplomacySetupScreen& screen = *pScreen;
+        ASSERT_NE(screen.row(0), nullptr);
+        const std::int32_t theirs = static_cast<std::int32_t>(screen.startEntries().at(0).record.race);
+        const std::string name = NetNetwork::instance().playerName(screen.startEntries().at(0).record.id).c_str();
+        app.click(ROW0_ALLY.x, ROW0_ALLY.y);
+        app.frames(3);
+        ASSERT_EQ(screen.row(0)->selectedDisposition(), 2);
+
+        // What the screen shows in each frame while it is up.
+        bool emptied = false;
+        std::string label, shown;
+        flow.onFrame = [&] {
+            if (flow.current() != "VLGuiDiplomacySetupScreenContext")
+                return;
+            const VLGuiDiplomacySetupScreen& open = *current<VLGuiDiplomacySetupScreenContext>(flow).screen();
+            emptied = open.row(0)->isEmpty();
+            label = open.row(0)->labelText().c_str();
+            if (open.chat().display())
+                shown = open.chat().display()->shownText().c_str();
+        };
+        testsupport::signalMeeting("client-may-die");
+        const auto [code, output] = client.get();
+        EXPECT_EQ(code, -1) << "killed: " << output;
+        ASSERT_TRUE(framesUntil(app, [&] { return emptied || flow.current() != "VLGuiDiplomacySetupScreenContext"; }));
+        if (!emptied)
+        {
+            // The battle went on meanwhile and was decided for the host before the departure
+            // reached it (the map's creatures may kill a wizard left standing): no row to see.
+            EXPECT_EQ(flow.current(), "VLGuiQBMPGameOverMenuContext");
+            EXPECT_NE(VLLogScenario::instance().scoreSheet()->outcome(), VLLogScoreSheet::NOT_CONCLUDED);
+            return;
+        }
+        EXPECT_EQ(label, std::string(GuiResourceString(10308).text().c_str()));
+        EXPECT_NE(shown.find(name), std::string::npos) << "a line for the player who left: " << shown;
+        if (flow.current() == "VLGuiDiplomacySetupScreenContext")
+        {
+            const VLGuiDiplomacyControls& row = *screen.row(0);
+            EXPECT_EQ(row.dispositionButton(2), nullptr);
+            EXPECT_EQ(row.chatButton(), nullptr);
+            app.moveMouse(630, 240);
+            app.frames(2);
+            screentest::picture("diplomacy_host_client_killed");
+            // Accept, unless the battle ends first: the ally chosen for him is not applied.
+            app.click(DIPLOMACY_ACCEPT.x, DIPLOMACY_ACCEPT.y);
+        }
+        flow.onFrame = nullptr;
+        // His race has no wizard and no lives left: the host's battle is decided (won, unless its
+        // own wizard fell first), under the screen or after it.
+        ASSERT_TRUE(runUntil(app, flow, "VLGuiQBMPGameOverMenuContext")) << flow.current();
+        EXPECT_NE(VLLogScenario::instance().scoreSheet()->outcome(), VLLogScoreSheet::NOT_CONCLUDED);
+        EXPECT_EQ(VLLogScenario::instance().disposition(mine, theirs), Disposition::ENEMY);
+        app.moveMouse(630, 240);
+        app.frames(2);
+        screentest::picture("diplomacy_host_won");
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// The host killed, without migration, while the client's diplomacy screen is up: the session
+// lost.
+
+TEST(VLGuiDiplomacySetupScreen, TheSessionLostUnderTheClientsScreenShowsItsPopupThenClosesTheSessionForTheMainMenu)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        auto host = startChild(DYING_HOST_ROLE, "QBMPGameOverDyingHostChild.Run", {std::string(NO_MIGRATION) + "=1"});
+        Battle battle = enterBattle(app, openSession(app, false, "Jo"));
+        ASSERT_FALSE(::testing::Test::HasFailure()) << host.get().second;
+        Flow flow(battleContext(std::move(battle)), app);
+        waitForMeeting(app, "host-in-battle");
+        VLGuiDiplomacySetupScreen* pScreen = openDiplomacy(app, flow);
+        ASSERT_NE(pScreen, nullptr);
+        VLGuiDiplomacySetupScreen& screen = *pScreen;
+        ASSERT_NE(screen.row(0), nullptr);
+        testsupport::signalMeeting("host-may-die");
+        const auto [code, output] = host.get();
+        EXPECT_EQ(code, -1) << "killed: " << output;
+
+        const VLGuiSessionPopup& session = screen.sessionPopup();
+        ASSERT_TRUE(framesUntil(app, [&] { return session.popup() != nullptr; }, 3 * patience)) << "the popup";
+        EXPECT_EQ(session.shownStringId(), 10015u);
+        EXPECT_EQ(flow.current(), "VLGuiDiplomacySetupScreenContext");
+        app.frames(2);
+        screentest::picture("diplomacy_client_session_lost");
+        ASSERT_TRUE(framesUntil(app, [&] { return flow.current() == "VLGuiMainMenuContext"; }, 3 * patience))
+            << "the popup closes by itself: " << flow.current();
+        EXPECT_FALSE(NetNetwork::instance().isConnectionInitialised());
+        EXPECT_FALSE(NetNetwork::instance().isSessionOpen());
+        app.frames(3);
+        screentest::picture("diplomacy_client_main_menu");
+    });
 }

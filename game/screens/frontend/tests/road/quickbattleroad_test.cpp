@@ -19,6 +19,7 @@
 #include "game/screens/core/nudgeslider.hpp"
 #include "game/screens/core/slider.hpp"
 #include "game/screens/core/valueslider.hpp"
+#include "game/screens/core/tests/roadbattle.hpp"
 #include "game/screens/frontend/gameoverentry.hpp"
 #include "game/screens/frontend/gameovermenu.hpp"
 #include "game/screens/frontend/menucontext.hpp"
@@ -109,12 +110,16 @@ namespace fs = std::filesystem;
 
 namespace
 {
+using roadtest::actorsOf;
 using roadtest::itemSpot;
 using roadtest::listEntrySpot;
+using roadtest::positionOf;
+using roadtest::scannerSpot;
 using roadtest::sliderSpot;
 using roadtest::Spot;
 using roadtest::text;
 using roadtest::windowSpot;
+using roadtest::wizardOf;
 
 constexpr const char* runVariable = "VL2_ROAD_RUN";
 constexpr double frameStep = 1.0 / 30.0;
@@ -159,30 +164,6 @@ void makeGameRoot(const fs::path& folder)
     }
     const std::string metapack = (testsupport::buildDir() / "tools/metapack/metapack").string();
     ASSERT_EQ(testsupport::runProgram({metapack, "-m", "1", pack.string(), (root / "VL2.met").string()}), 0);
-}
-
-VLLogActor* wizardOf(std::int32_t race)
-{
-    for (VLLogActor* pActor : VLLogScenario::instance().raceActors(race))
-        if (pActor->isWizard() && !pActor->isDead())
-            return pActor;
-    return nullptr;
-}
-
-std::vector<VLLogActor*> actorsOf(std::int32_t race, std::string_view className)
-{
-    std::vector<VLLogActor*> found;
-    for (VLLogActor* pActor : VLLogScenario::instance().raceActors(race))
-        if (pActor->physicalData().name().view() == className && !pActor->isDead())
-            found.push_back(pActor);
-    return found;
-}
-
-MexPoint3d positionOf(const VLLogActor& actor)
-{
-    MexPoint3d at;
-    actor.position(&at);
-    return at;
 }
 
 // A window pixel clear of the heads-up display: the league table, the scanner, the wizard's ring,
@@ -240,14 +221,6 @@ std::pair<float, float> lineOfSightFrom(const MexPoint3d& point)
     const double t = ((point.x() - c.x()) * dx + (point.y() - c.y()) * dy) / (dx * dx + dy * dy);
     const double x = c.x() + t * dx, y = c.y() + t * dy, z = c.z() + t * dz;
     return {float(std::hypot(x - point.x(), y - point.y())), float(z)};
-}
-
-// The window pixel of a level point on the scanner map.
-Spot scannerSpot(const VLGuiScannerMap& map, float x, float y)
-{
-    MexPoint2d p = map.worldToMap(x, y).position();
-    map.mapTransform().transform(p);
-    return windowSpot(p.x(), p.y());
 }
 
 // One run of the game: the script's steps, one at most a frame, each when its wait is over;
@@ -448,24 +421,13 @@ VLGuiIngame& Road::battle() const
 
 Spot Road::screenOf(const MexPoint3d& point) const
 {
-    const W4dCamera& camera = *battle().ingameScaffold().viewport().pCamera();
-    MexPoint3d inCamera = point;
-    camera.globalTransform().transformInverse(inCamera);
-    const MexPoint2d at = camera.pRenCamera().project(inCamera, RenRect{0, 0, 640, 480});
-    return {int(std::lround(at.x())), int(std::lround(at.y()))};
+    return roadtest::screenOf(battle(), point);
 }
 
 // The icon of the spell in the overlay's bank; null without one.
 VLGuiSpellIcon* Road::spellIcon(std::string_view name) const
 {
-    VLGuiIngameOverlay* pOverlay = battle().overlay();
-    if (!pOverlay)
-        return nullptr;
-    for (std::size_t i = 0; i < pOverlay->inventoryBank().entryCount(); ++i)
-        if (auto* pIcon = dynamic_cast<VLGuiSpellIcon*>(&pOverlay->inventoryBank().entry(i));
-            pIcon && pIcon->entryName().view() == name)
-            return pIcon;
-    return nullptr;
+    return roadtest::spellIcon(battle(), name);
 }
 
 void Road::battleOrders()
@@ -944,12 +906,7 @@ std::string registrySection()
 void runGame(char run)
 {
     const fs::path folder = runFolder(run);
-    fs::create_directories(folder);
-    for (const char* pName : {"config", "data", "cache"})
-        fs::create_directories(folder / pName);
-    setenv("VELMORA2_CONFIG_DIR", (folder / "config").c_str(), 1);
-    setenv("VELMORA2_DATA_DIR", (folder / "data").c_str(), 1);
-    setenv("VELMORA2_CACHE_DIR", (folder / "cache").c_str(), 1);
+    roadtest::useOwnFolders(folder);
     // Before anything reads a clock or takes a seed.
     if (run == 'A')
         RecRecorder::instance().configure("", recordingPath().string());
