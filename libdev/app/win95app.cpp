@@ -11,13 +11,22 @@
 #include "devices/mouse.hpp"
 #include "devices/windowinput.hpp"
 #include "recorder/recorder.hpp"
+#include "system/helpers.hpp"
 
 namespace win = platform::window;
 
 namespace
 {
 AfxWin95App* pMainApplication = nullptr;
+
+// A message pumped inside a frame (a loading screen's poll) reaches the window procedure too, so an
+// activation that arrives then is not lost.
+void dispatchToMainApplication(const win::Event& event)
+{
+    if (pMainApplication)
+        pMainApplication->windowProcedure(event);
 }
+} // namespace
 
 AfxWin95App* AfxWin95App::mainApplication()
 {
@@ -203,6 +212,7 @@ bool isInputMessage(win::EventKind kind)
 
 void AfxWin95App::mainLoop()
 {
+    sysSetMessageHandler(&dispatchToMainApplication);
     bool frameDue = true;
     while (!finished_)
     {
@@ -226,6 +236,7 @@ void AfxWin95App::mainLoop()
         if (BaseUserError::instance().fatalErrorCount() > 0)
             crashProgram();
     }
+    sysSetMessageHandler(nullptr);
 }
 
 void AfxWin95App::pumpInputMessages()

@@ -36,6 +36,11 @@ struct LayerState
     std::deque<Event> pending;            // characters made from key presses
     std::array<bool, 512> keyDown{};      // by SDL scancode, for the previous-state flag
     std::vector<SDL_JoystickID> joysticks; // in the order they were opened: joystick 1 to 4
+    // A full-screen window shows a frame of the size it was asked for stretched over the desktop;
+    // pointer positions are given in that frame.
+    SDL_Window* pFrameWindow = nullptr;
+    int frameWidth = 0;
+    int frameHeight = 0;
 };
 
 LayerState& state()
@@ -61,6 +66,37 @@ double eventTime(std::uint32_t timestampMs)
     const std::uint32_t nowMs = SDL_GetTicks();
     const double ageSeconds = nowMs >= timestampMs ? (nowMs - timestampMs) / 1000.0 : 0.0;
     return monotonicSeconds() - ageSeconds;
+}
+
+// A window position as a position in the full-screen window's frame, and back.
+void toFrame(SDL_Window* pWindow, int* pX, int* pY)
+{
+    const LayerState& layer = state();
+    int w = 0, h = 0;
+    if (!layer.pFrameWindow || pWindow != layer.pFrameWindow)
+        return;
+    SDL_GetWindowSize(layer.pFrameWindow, &w, &h);
+    if (w <= 0 || h <= 0)
+        return;
+    *pX = static_cast<int>(std::int64_t(*pX) * layer.frameWidth / w);
+    *pY = static_cast<int>(std::int64_t(*pY) * layer.frameHeight / h);
+}
+
+void fromFrame(int* pX, int* pY)
+{
+    const LayerState& layer = state();
+    int w = 0, h = 0;
+    if (!layer.pFrameWindow || layer.frameWidth <= 0 || layer.frameHeight <= 0)
+        return;
+    SDL_GetWindowSize(layer.pFrameWindow, &w, &h);
+    *pX = static_cast<int>(std::int64_t(*pX) * w / layer.frameWidth);
+    *pY = static_cast<int>(std::int64_t(*pY) * h / layer.frameHeight);
+}
+
+void mouseStateInFrame(int* pX, int* pY)
+{
+    SDL_GetMouseState(pX, pY);
+    toFrame(SDL_GetMouseFocus(), pX, pY);
 }
 
 void setModifiers(Event* pEvent, std::uint16_t mod)
@@ -160,7 +196,7 @@ bool convert(const SDL_Event& sdl, Event* pEvent)
         setModifiers(&event, sdl.key.keysym.mod);
         event.scanCode = code;
         event.extended = extended;
-        SDL_GetMouseState(&event.x, &event.y);
+        mouseStateInFrame(&event.x, &event.y);
         const auto index = static_cast<std::size_t>(scancode);
         event.previousDown = down ? (sdl.key.repeat != 0 || (index < layer.keyDown.size() && layer.keyDown[index]))
                                   : true;
@@ -208,7 +244,7 @@ bool convert(const SDL_Event& sdl, Event* pEvent)
             character.ctrl = ctrl;
             character.alt = alt;
             character.character = byte;
-            SDL_GetMouseState(&character.x, &character.y);
+            mouseStateInFrame(&character.x, &character.y);
             if (first)
             {
                 event = character;
@@ -227,7 +263,8 @@ bool convert(const SDL_Event& sdl, Event* pEvent)
         setModifiers(&event, static_cast<std::uint16_t>(SDL_GetModState()));
         event.x = sdl.motion.x;
         event.y = sdl.motion.y;
-        lastPointer().store(packPointer(sdl.motion.x, sdl.motion.y), std::memory_order_relaxed);
+        toFrame(SDL_GetWindowFromID(sdl.motion.windowID), &event.x, &event.y);
+        lastPointer().store(packPointer(event.x, event.y), std::memory_order_relaxed);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -249,6 +286,7 @@ bool convert(const SDL_Event& sdl, Event* pEvent)
         event.button = button;
         event.x = sdl.button.x;
         event.y = sdl.button.y;
+        toFrame(SDL_GetWindowFromID(sdl.button.windowID), &event.x, &event.y);
         break;
     }
     case SDL_MOUSEWHEEL: {
@@ -261,7 +299,7 @@ bool convert(const SDL_Event& sdl, Event* pEvent)
         event.time = eventTime(sdl.wheel.timestamp);
         setModifiers(&event, static_cast<std::uint16_t>(SDL_GetModState()));
         event.wheelDelta = notches * 120;
-        SDL_GetMouseState(&event.x, &event.y);
+        mouseStateInFrame(&event.x, &event.y);
         break;
     }
     case SDL_JOYDEVICEADDED: {
@@ -447,16 +485,37 @@ bool Window::create(const WindowConfig& config, std::string* pReason)
         return false;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    int x = config.x == -1 ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : config.x;
+    int y = config.y == -1 ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : config.y;
+    int width = config.width;
+    int height = config.height;
     if (config.fullScreen)
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    const int x = config.x == -1 ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : config.x;
-    const int y = config.y == -1 ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : config.y;
-    pWindow_ = SDL_CreateWindow(config.title.c_str(), x, y, config.width, config.height, flags);
+    {
+        // A full-screen window is made with the desktop's bounds, without a frame: on X11 only a
+        // window manager makes it full screen, and without one it would keep its windowed size
+        // while its drawable claims the desktop's.
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(0, &bounds) == 0)
+        {
+            x = bounds.x;
+            y = bounds.y;
+            width = bounds.w;
+            height = bounds.h;
+        }
+    }
+    pWindow_ = SDL_CreateWindow(config.title.c_str(), x, y, width, height, flags);
     if (!pWindow_)
     {
         if (pReason)
             *pReason = SDL_GetError();
         return false;
+    }
+    if (config.fullScreen)
+    {
+        state().pFrameWindow = pWindow_;
+        state().frameWidth = config.width;
+        state().frameHeight = config.height;
     }
     // Showing a window activates it. Without a window system (the offscreen driver) nobody else will.
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -487,6 +546,8 @@ void Window::destroy()
 {
     if (pWindow_)
     {
+        if (state().pFrameWindow == pWindow_)
+            state().pFrameWindow = nullptr;
         SDL_DestroyWindow(pWindow_);
         pWindow_ = nullptr;
     }
@@ -613,8 +674,11 @@ int cursorDisplayCount()
 
 void warpCursor(const Window& window, int x, int y)
 {
-    if (window.sdlWindow())
-        SDL_WarpMouseInWindow(window.sdlWindow(), x, y);
+    if (!window.sdlWindow())
+        return;
+    if (window.sdlWindow() == state().pFrameWindow)
+        fromFrame(&x, &y);
+    SDL_WarpMouseInWindow(window.sdlWindow(), x, y);
 }
 
 void cursorScreenPosition(int* pX, int* pY)
@@ -637,15 +701,16 @@ void cursorClientPosition(const Window& window, int* pX, int* pY)
     if (!state().initialised)
         return;
     if (SDL_GetMouseFocus() == window.sdlWindow())
-    {
         SDL_GetMouseState(pX, pY);
-        return;
+    else
+    {
+        int screenX, screenY, windowX, windowY;
+        SDL_GetGlobalMouseState(&screenX, &screenY);
+        window.position(&windowX, &windowY);
+        *pX = screenX - windowX;
+        *pY = screenY - windowY;
     }
-    int screenX, screenY, windowX, windowY;
-    SDL_GetGlobalMouseState(&screenX, &screenY);
-    window.position(&windowX, &windowY);
-    *pX = screenX - windowX;
-    *pY = screenY - windowY;
+    toFrame(window.sdlWindow(), pX, pY);
 }
 
 void screenSize(int* pWidth, int* pHeight)

@@ -139,6 +139,25 @@ TEST(Application, FocusLossReleasesKeysAndInputPumpDrainsTheQueue)
     EXPECT_EQ(app.activations, std::vector<bool>{false});
 }
 
+TEST(Application, AMessagePumpedInsideAFrameReachesTheWindowProcedure)
+{
+    // A loading screen pumps one message per refresh from inside a frame; an activation taken
+    // there must still activate the application.
+    ScriptedApp app;
+    std::vector<bool> activationsInFrame;
+    app.steps = {
+        [&](ScriptedApp& a) {
+            a.pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+            for (int i = 0; i < 3; ++i)
+                sysPumpMessage();
+            activationsInFrame = a.activations;
+        },
+    };
+    app.run();
+    EXPECT_EQ(activationsInFrame, std::vector<bool>{true});
+    EXPECT_EQ(app.activations, std::vector<bool>{true});
+}
+
 TEST(Application, MinimiseSuspendsAndRestoreResumes)
 {
     ScriptedApp app;

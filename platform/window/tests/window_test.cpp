@@ -338,3 +338,51 @@ TEST_F(WindowTest, AShownWindowIsActivatedAlsoWithoutAWindowSystem)
     EXPECT_EQ(kinds[0], win::EventKind::activated);
     EXPECT_EQ(kinds[1], win::EventKind::focusGained);
 }
+
+TEST_F(WindowTest, AFullScreenWindowCoversTheDesktopAndGivesPointerPositionsInItsFrame)
+{
+    int desktopWidth = 0, desktopHeight = 0;
+    win::screenSize(&desktopWidth, &desktopHeight);
+    ASSERT_GT(desktopWidth, 640);
+    win::Window full;
+    win::WindowConfig config;
+    config.title = "full";
+    config.fullScreen = true;
+    config.hidden = true;
+    std::string reason;
+    ASSERT_TRUE(full.create(config, &reason)) << reason;
+    int width = 0, height = 0;
+    full.clientSize(&width, &height);
+    EXPECT_EQ(width, desktopWidth);
+    EXPECT_EQ(height, desktopHeight);
+    drain();
+
+    // The desktop's far corner is the frame's; the window of 640 x 480 keeps its own pixels.
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = full.id();
+    event.motion.x = desktopWidth / 2;
+    event.motion.y = desktopHeight - 1;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.button.windowID = full.id();
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = SDL_PRESSED;
+    event.button.clicks = 1;
+    event.button.x = desktopWidth - 1;
+    event.button.y = 0;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    event = SDL_Event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = window_.id();
+    event.motion.x = 600;
+    event.motion.y = 470;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    std::vector<std::pair<int, int>> positions;
+    for (const auto& e : drain())
+        if (e.kind == win::EventKind::mouseMove || e.kind == win::EventKind::buttonDown)
+            positions.emplace_back(e.x, e.y);
+    const std::vector<std::pair<int, int>> expected{
+        {320, (desktopHeight - 1) * 480 / desktopHeight}, {(desktopWidth - 1) * 640 / desktopWidth, 0}, {600, 470}};
+    EXPECT_EQ(positions, expected);
+}
