@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <climits>
@@ -68,18 +69,46 @@ double eventTime(std::uint32_t timestampMs)
     return monotonicSeconds() - ageSeconds;
 }
 
-// A window position as a position in the full-screen window's frame, and back.
+// Where the frame shows in a window of w x h: scaled whole with its own shape, centred, with black
+// bars on the other sides.
+struct FrameView
+{
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+FrameView frameView(int w, int h, int frameWidth, int frameHeight)
+{
+    FrameView view{0, 0, w, h};
+    if (std::int64_t(w) * frameHeight > std::int64_t(h) * frameWidth)
+    {
+        view.width = static_cast<int>(std::int64_t(h) * frameWidth / frameHeight);
+        view.x = (w - view.width) / 2;
+    }
+    else
+    {
+        view.height = static_cast<int>(std::int64_t(w) * frameHeight / frameWidth);
+        view.y = (h - view.height) / 2;
+    }
+    return view;
+}
+
+// A window position as a position in the full-screen window's frame (a bar's point at the frame's
+// nearer edge), and back.
 void toFrame(SDL_Window* pWindow, int* pX, int* pY)
 {
     const LayerState& layer = state();
     int w = 0, h = 0;
-    if (!layer.pFrameWindow || pWindow != layer.pFrameWindow)
+    if (!layer.pFrameWindow || pWindow != layer.pFrameWindow || layer.frameWidth <= 0 || layer.frameHeight <= 0)
         return;
     SDL_GetWindowSize(layer.pFrameWindow, &w, &h);
     if (w <= 0 || h <= 0)
         return;
-    *pX = static_cast<int>(std::int64_t(*pX) * layer.frameWidth / w);
-    *pY = static_cast<int>(std::int64_t(*pY) * layer.frameHeight / h);
+    const FrameView view = frameView(w, h, layer.frameWidth, layer.frameHeight);
+    if (view.width <= 0 || view.height <= 0)
+        return;
+    *pX = std::clamp(static_cast<int>(std::int64_t(*pX - view.x) * layer.frameWidth / view.width), 0, layer.frameWidth - 1);
+    *pY = std::clamp(static_cast<int>(std::int64_t(*pY - view.y) * layer.frameHeight / view.height), 0,
+                     layer.frameHeight - 1);
 }
 
 void fromFrame(int* pX, int* pY)
@@ -89,8 +118,9 @@ void fromFrame(int* pX, int* pY)
     if (!layer.pFrameWindow || layer.frameWidth <= 0 || layer.frameHeight <= 0)
         return;
     SDL_GetWindowSize(layer.pFrameWindow, &w, &h);
-    *pX = static_cast<int>(std::int64_t(*pX) * w / layer.frameWidth);
-    *pY = static_cast<int>(std::int64_t(*pY) * h / layer.frameHeight);
+    const FrameView view = frameView(w, h, layer.frameWidth, layer.frameHeight);
+    *pX = view.x + static_cast<int>(std::int64_t(*pX) * view.width / layer.frameWidth);
+    *pY = view.y + static_cast<int>(std::int64_t(*pY) * view.height / layer.frameHeight);
 }
 
 void mouseStateInFrame(int* pX, int* pY)

@@ -30,8 +30,9 @@ namespace fs = std::filesystem;
 
 namespace
 {
-constexpr int screenWidth = 1024;
-constexpr int screenHeight = 768;
+// The X server's screen, set by each case before its server starts.
+int screenWidth = 1024;
+int screenHeight = 768;
 // Bounds for a loaded machine; the waits end as soon as the screen shows what they wait for.
 constexpr auto startBound = std::chrono::seconds(120);
 constexpr auto stepBound = std::chrono::seconds(30);
@@ -254,6 +255,8 @@ struct DisplayCase
 {
     const char* name;
     bool windowed;
+    int width = 1024;
+    int height = 768;
 };
 
 void PrintTo(const DisplayCase& displayCase, std::ostream* pOut)
@@ -272,6 +275,8 @@ TEST_P(GameOnX11, ShowsTheMainMenuAndTakesThePlayersClicks)
     const std::string xvfb = findOnPath("Xvfb");
     if (xvfb.empty())
         GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): no X server to show the game on";
+    screenWidth = GetParam().width;
+    screenHeight = GetParam().height;
     XServer server;
     ASSERT_TRUE(server.start(xvfb)) << testsupport::readFile(testsupport::testRoot() / "xvfb.log");
 
@@ -323,6 +328,13 @@ TEST_P(GameOnX11, ShowsTheMainMenuAndTakesThePlayersClicks)
         EXPECT_EQ(frame.y, 0);
         EXPECT_EQ(frame.width, screenWidth);
         EXPECT_EQ(frame.height, screenHeight);
+        // The frame keeps its shape: on a wider screen it stands centred between black bars.
+        const int width = std::min(frame.width, frame.height * 640 / 480);
+        const int height = width * 480 / 640;
+        frame.x += (frame.width - width) / 2;
+        frame.y += (frame.height - height) / 2;
+        frame.width = width;
+        frame.height = height;
     }
 
     const auto at = [&](const std::vector<std::uint32_t>& pixels, int fx, int fy) {
@@ -339,6 +351,11 @@ TEST_P(GameOnX11, ShowsTheMainMenuAndTakesThePlayersClicks)
         << "the Quit button's pixel is " << std::hex << at(pixels, 215, 394);
     writePicture(pixels, std::string("menu-") + GetParam().name + ".png");
     EXPECT_TRUE(near(at(pixels, 28, 56), 8, 12, 41, 8)) << "the night sky, " << std::hex << at(pixels, 28, 56);
+    if (frame.x > 0)
+    {
+        EXPECT_EQ(pixels[std::size_t(screenHeight / 2) * screenWidth + std::size_t(frame.x / 2)], 0u)
+            << "the bar beside the frame";
+    }
 
     server.moveAndClick(frame.screenX(320), frame.screenY(394));
     EXPECT_TRUE(waitForScreen(server, stepBound, &pixels,
@@ -354,6 +371,7 @@ TEST_P(GameOnX11, ShowsTheMainMenuAndTakesThePlayersClicks)
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, GameOnX11,
-                         ::testing::Values(DisplayCase{"window", true}, DisplayCase{"fullscreen", false}),
+                         ::testing::Values(DisplayCase{"window", true}, DisplayCase{"fullscreen", false},
+                                           DisplayCase{"widescreen", false, 1280, 720}),
                          [](const auto& info) { return std::string(info.param.name); });
 } // namespace

@@ -17,6 +17,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -537,9 +538,34 @@ void DeviceImpl::presentToWindow()
     pContext_->drawableSize(&dw, &dh);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     targetBound_ = false;
-    glViewport(0, 0, dw, dh);
     glDepthRange(0.0, 1.0);
     glDisable(GL_SCISSOR_TEST);
+    // The frame scaled whole with its own shape and centred: black bars where the window's shape
+    // differs (a wide desktop in full screen).
+    const GLint fw = GLint(targetWidth());
+    const GLint fh = GLint(targetHeight());
+    GLint vx = 0, vy = 0, vw = dw, vh = dh;
+    if (fw > 0 && fh > 0)
+    {
+        if (std::int64_t(dw) * fh > std::int64_t(dh) * fw)
+        {
+            vw = GLint(std::int64_t(dh) * fw / fh);
+            vx = (dw - vw) / 2;
+        }
+        else
+        {
+            vh = GLint(std::int64_t(dw) * fh / fw);
+            vy = (dh - vh) / 2;
+        }
+    }
+    if (vw != dw || vh != dh)
+    {
+        static constexpr GLfloat black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        glViewport(0, 0, dw, dh);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearBufferfv(GL_COLOR, 0, black);
+    }
+    glViewport(vx, vy, vw, vh);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_ALPHA_TEST);
