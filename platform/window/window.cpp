@@ -1,5 +1,7 @@
 #include "platform/window/window.hpp"
 
+#include "platform/window/frameview.hpp"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -67,29 +69,6 @@ double eventTime(std::uint32_t timestampMs)
     const std::uint32_t nowMs = SDL_GetTicks();
     const double ageSeconds = nowMs >= timestampMs ? (nowMs - timestampMs) / 1000.0 : 0.0;
     return monotonicSeconds() - ageSeconds;
-}
-
-// Where the frame shows in a window of w x h: scaled whole with its own shape, centred, with black
-// bars on the other sides.
-struct FrameView
-{
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-FrameView frameView(int w, int h, int frameWidth, int frameHeight)
-{
-    FrameView view{0, 0, w, h};
-    if (std::int64_t(w) * frameHeight > std::int64_t(h) * frameWidth)
-    {
-        view.width = static_cast<int>(std::int64_t(h) * frameWidth / frameHeight);
-        view.x = (w - view.width) / 2;
-    }
-    else
-    {
-        view.height = static_cast<int>(std::int64_t(w) * frameHeight / frameWidth);
-        view.y = (h - view.height) / 2;
-    }
-    return view;
 }
 
 // A window position as a position in the full-screen window's frame (a bar's point at the frame's

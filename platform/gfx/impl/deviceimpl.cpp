@@ -10,6 +10,7 @@
 #include "platform/gfx/texture.hpp"
 #include "platform/gfx/trace.hpp"
 #include "platform/gfx/vertexbuffer.hpp"
+#include "platform/window/frameview.hpp"
 
 #include <SDL.h>
 
@@ -542,22 +543,8 @@ void DeviceImpl::presentToWindow()
     glDisable(GL_SCISSOR_TEST);
     // The frame scaled whole with its own shape and centred: black bars where the window's shape
     // differs (a wide desktop in full screen).
-    const GLint fw = GLint(targetWidth());
-    const GLint fh = GLint(targetHeight());
-    GLint vx = 0, vy = 0, vw = dw, vh = dh;
-    if (fw > 0 && fh > 0)
-    {
-        if (std::int64_t(dw) * fh > std::int64_t(dh) * fw)
-        {
-            vw = GLint(std::int64_t(dh) * fw / fh);
-            vx = (dw - vw) / 2;
-        }
-        else
-        {
-            vh = GLint(std::int64_t(dw) * fh / fw);
-            vy = (dh - vh) / 2;
-        }
-    }
+    const window::FrameView view = window::frameView(dw, dh, int(targetWidth()), int(targetHeight()));
+    const GLint vx = view.x, vy = view.y, vw = view.width, vh = view.height;
     if (vw != dw || vh != dh)
     {
         static constexpr GLfloat black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
