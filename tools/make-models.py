@@ -259,7 +259,7 @@ def main():
     # its edges, which show where a neighbour stands lower, and is the level that is drawn
     # (slope.edf and flat.lod).
     grass = material(1, "ground", (1, 1, 1), "ground.tga")
-    tile_materials = grass + material(2, "cliff", CLIFF, "ground.tga", illum=1.0)
+    tile_materials = grass + material(2, "cliff", CLIFF, "ground.tga")
     sides = skirts(lambda x, y: 0.3 * (5 - y))
     write(os.path.join("planets", "greenvale", "tiles", "slope.tqm"), "a ramp tile rising 3 towards the front", [
         mesh("slope", None, (0, 0, 0), grass, geometry(quads)),
