@@ -8,7 +8,8 @@
 - ground.tqm: a flat 10 x 10 grass tile at height 0, the ground of a terrain tile.
 - goblin.tqm: a small creature of boxes: the torso at the top of the tree, and under it the
   head, the two arms and the two legs, each a mesh of its own placed relative to the torso; its
-  tunic in the key hue (300 degrees), which each race's colour replaces.
+  tunic in goblin1.tga, which data/racemaps.dat swaps for each race's own (goblin1.tga to
+  goblin8.tga, tools/make-actor-textures.py).
 - goblin_burn.tqm: the same goblin with its "burn" points, where flames are hung on it: two on
   the torso and one on the head, each a small box whose size the point takes.
 - shadow.tqm: a dark square on the ground, 1.2 wide, seen from above: a creature's shadow.
@@ -274,8 +275,9 @@ def main():
              geometry(ground + sides, [1] * len(ground) + [2] * len(sides)))])
 
     skin = material(1, "skin", (0.3, 0.6, 0.2))
-    # The tunic in the key hue (300 degrees), which each race's colour replaces.
-    tunic = material(1, "tunic", (0.9, 0.2, 0.9))
+    # The tunic in race 1's texture, which the race map swaps for each race's own; named by its path
+    # in the game root, so that the persisted model keeps its name (tools/make-entities.sh).
+    tunic = material(1, "tunic", (1, 1, 1), "models/Texture32/goblin1.tga")
     eyes = material(1, "eyes", (1, 0.9, 0.2), illum=1.0)
     goblin = [
         mesh("torso", None, (0, 0, 0.9), tunic, box((0.5, 0.3, 0.6))),
