@@ -260,7 +260,8 @@ def main():
     # its edges, which show where a neighbour stands lower, and is the level that is drawn
     # (slope.edf and flat.lod).
     grass = material(1, "ground", (1, 1, 1), "ground.tga")
-    tile_materials = grass + material(2, "cliff", CLIFF, "ground.tga")
+    # Partly self-lit, so that a cliff in the shade still reads as earth rather than a hole.
+    tile_materials = grass + material(2, "cliff", CLIFF, "ground.tga", illum=0.35)
     sides = skirts(lambda x, y: 0.3 * (5 - y))
     write(os.path.join("planets", "greenvale", "tiles", "slope.tqm"), "a ramp tile rising 3 towards the front", [
         mesh("slope", None, (0, 0, 0), grass, geometry(quads)),
@@ -268,11 +269,14 @@ def main():
              geometry(quads + sides, [1] * len(quads) + [2] * len(sides)))])
     # The flat tile in the level's own grass, which a battle loads with the level (ground.tqm's
     # grass.bmp is not among a level's textures).
+    # Its drawn level in 2 x 2 quads, so that its edges have the ramp's vertices: where the two
+    # meet, their seam vertices are welded and no T-junction leaves a hairline crack.
     sides = skirts(lambda x, y: 0)
+    squares = [((0, 0, 1), [(x, y, 0), (x + 5, y, 0), (x + 5, y + 5, 0), (x, y + 5, 0)]) for y in (-5, 0) for x in (-5, 0)]
     write(os.path.join("planets", "greenvale", "tiles", "flat.tqm"), "a flat grass tile of the level", [
         mesh("flat", None, (0, 0, 0), grass, geometry(ground)),
         mesh("flat_cliffs", None, (0, 0, 0), tile_materials,
-             geometry(ground + sides, [1] * len(ground) + [2] * len(sides)))])
+             geometry(squares + sides, [1] * len(squares) + [2] * len(sides)))])
 
     skin = material(1, "skin", (0.3, 0.6, 0.2))
     # The tunic in race 1's texture, which the race map swaps for each race's own; named by its path

@@ -17,6 +17,7 @@
 #include "terrain/levelingame.hpp"
 #include "testsupport/testfolder.hpp"
 #include "world/camera.hpp"
+#include "world/domain.hpp"
 #include "world/manager.hpp"
 #include "world/root.hpp"
 #include "world/scene.hpp"
@@ -70,11 +71,15 @@ protected:
         delete pManager_;
     }
 
-    // The camera at the point, turned by the heading about z and pitched down by the angle.
+    // The camera at the point, turned by the heading about z and pitched down by the angle; in the
+    // domain under it, as the battle's cameras are, so that the other domains are drawn through
+    // the portals it sees.
     void look(const MexPoint3d& from, double heading, double pitchDown)
     {
-        pCamera_->localTransform(
-            MexTransform3d(MexEulerAngles(MexRadians(heading), MexRadians(pitchDown), MexRadians(0)), from));
+        W4dDomain* pDomain = pLevel_->domainAt(from);
+        const MexPoint3d origin = pDomain->globalTransform().position();
+        pCamera_->attachTo(pDomain, MexTransform3d(MexEulerAngles(MexRadians(heading), MexRadians(pitchDown), MexRadians(0)),
+                                                   MexPoint3d(from.x() - origin.x(), from.y() - origin.y(), from.z() - origin.z())));
     }
 
     rentest::Frame frame(const std::string& picture)
@@ -104,46 +109,55 @@ protected:
 };
 
 // Greenvale's tiles: grass at 0 and a ramp rising from 0 to 3 along x in row 0; grass at 2 and the
-// ramp turned half round (3 falling to 0) in row 1. Each view stands on the lower side of a step
-// and looks across it at points inside the step's opening.
+// ramp turned half round (3 falling to 0) in row 1. Each view stands on one side of a seam, back
+// from it and above the higher of its two edges, and looks across it at points inside the step's
+// opening, between the two tiles' edges, wherever they differ in height.
 TEST_F(TerrainSeams, AViewAcrossAStepBetweenTilesShowsNoBackground)
 {
     const double pi = 3.14159265358979;
-    const struct
+    struct Seam
     {
         const char* name;
-        MexPoint3d from;
-        double heading;
-        // The step's opening: from a to b along the seam, between the lower and the upper edge.
-        MexPoint3d a, b;
-        float low, high;
-    } views[] = {
-        // The grass at 2 seen from the grass at 0 across y = 10.
-        {"step_grass_grass", MexPoint3d(5, 1, 4), pi / 2, MexPoint3d(2, 10, 0), MexPoint3d(8, 10, 0), 0.0f, 2.0f},
-        // The falling ramp's high end (3 at x = 10) seen from the grass at 2 across x = 10.
-        {"step_grass_ramp", MexPoint3d(1, 15, 5), 0.0, MexPoint3d(10, 12, 0), MexPoint3d(10, 18, 0), 2.0f, 3.0f},
+        MexPoint3d a, b; // its ends
+        float nx, ny;    // across it, from the first tile to the second
     };
-    for (const auto& view : views)
-    {
-        SCOPED_TRACE(view.name);
-        look(view.from, view.heading, 0.35);
-        const rentest::Frame shown = frame(view.name);
-        int looked = 0;
-        for (int i = 0; i <= 6; ++i)
-            for (int j = 1; j <= 3; ++j)
+    const Seam seams[] = {
+        {"row0_columns", MexPoint3d(10, 0, 0), MexPoint3d(10, 10, 0), 1, 0},
+        {"row1_columns", MexPoint3d(10, 10, 0), MexPoint3d(10, 20, 0), 1, 0},
+        {"column0_rows", MexPoint3d(0, 10, 0), MexPoint3d(10, 10, 0), 0, 1},
+        {"column1_rows", MexPoint3d(10, 10, 0), MexPoint3d(20, 10, 0), 0, 1},
+    };
+    int steps = 0;
+    for (const Seam& seam : seams)
+        for (const float side : {-1.0f, 1.0f})
+        {
+            const std::string name = std::string(seam.name) + (side < 0 ? "_from_first" : "_from_second");
+            SCOPED_TRACE(name);
+            const float mx = (seam.a.x() + seam.b.x()) / 2, my = (seam.a.y() + seam.b.y()) / 2;
+            const MexPoint3d from(mx + side * seam.nx * 6, my + side * seam.ny * 6, 9);
+            look(from, std::atan2(-side * seam.ny, -side * seam.nx), 0.6);
+            const rentest::Frame shown = frame(name);
+            for (int i = 1; i <= 9; ++i)
             {
-                const float t = float(i) / 6.0f;
-                const float z = view.low + (view.high - view.low) * float(j) / 4.0f;
-                const MexPoint3d at(view.a.x() + (view.b.x() - view.a.x()) * t,
-                                    view.a.y() + (view.b.y() - view.a.y()) * t, z);
+                const float t = float(i) / 10.0f;
+                const float x = seam.a.x() + (seam.b.x() - seam.a.x()) * t;
+                const float y = seam.a.y() + (seam.b.y() - seam.a.y()) * t;
+                const float first = pLevel_->terrainHeight(x - seam.nx * 0.3f, y - seam.ny * 0.3f);
+                const float second = pLevel_->terrainHeight(x + seam.nx * 0.3f, y + seam.ny * 0.3f);
+                if (std::fabs(first - second) < 0.3f)
+                    continue;
+                ++steps;
+                const float z = (first + second) / 2;
+                const MexPoint3d at(x, y, z);
                 const MexPoint2d pixel = screenOf(at);
-                const int x = int(std::lround(pixel.x())), y = int(std::lround(pixel.y()));
-                ASSERT_TRUE(x >= 0 && x < WIDTH && y >= 0 && y < HEIGHT) << at << " is off the view at " << x << ", " << y;
-                ++looked;
-                EXPECT_FALSE(rentest::near(shown.at(std::uint32_t(x), std::uint32_t(y)), 255, 0, 255))
-                    << "the background shows through the step at " << at << " (pixel " << x << ", " << y << ")";
+                const int px = int(std::lround(pixel.x())), py = int(std::lround(pixel.y()));
+                ASSERT_TRUE(px >= 0 && px < WIDTH && py >= 0 && py < HEIGHT) << at << " is off the view at " << px
+                                                                             << ", " << py;
+                EXPECT_FALSE(rentest::near(shown.at(std::uint32_t(px), std::uint32_t(py)), 255, 0, 255))
+                    << "the background shows through the step at " << at << " (pixel " << px << ", " << py << ")";
             }
-        EXPECT_EQ(looked, 21);
-    }
+        }
+    (void)pi;
+    EXPECT_GT(steps, 20) << "the level's seams have steps to look across";
 }
 } // namespace
