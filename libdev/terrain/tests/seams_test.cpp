@@ -114,7 +114,6 @@ protected:
 // opening, between the two tiles' edges, wherever they differ in height.
 TEST_F(TerrainSeams, AViewAcrossAStepBetweenTilesShowsNoBackground)
 {
-    const double pi = 3.14159265358979;
     struct Seam
     {
         const char* name;
@@ -157,7 +156,6 @@ TEST_F(TerrainSeams, AViewAcrossAStepBetweenTilesShowsNoBackground)
                     << "the background shows through the step at " << at << " (pixel " << px << ", " << py << ")";
             }
         }
-    (void)pi;
     EXPECT_GT(steps, 20) << "the level's seams have steps to look across";
 }
 } // namespace
