@@ -3,6 +3,7 @@
 #include "game/app/assettoolreporter.hpp"
 #include "game/app/assettoolwalker.hpp"
 #include "game/screens/core/contextsequencer.hpp"
+#include "game/screens/core/deferreddeletion.hpp"
 #include "game/screens/core/guimanager.hpp"
 #include "game/screens/core/startupcontext.hpp"
 
@@ -219,6 +220,15 @@ void GameApp::terminate()
         return;
     delete pSequencer_;
     pSequencer_ = nullptr;
+    // Closing the window ends the game from any screen: it saves and releases what the Quit
+    // button's way out does, after the screens' objects still waiting for deletion (their scenes
+    // need the display).
+    if (VLGuiManager::instance().started())
+    {
+        while (VLGuiDeferredDeletion::instance().pendingCount() > 0)
+            VLGuiDeferredDeletion::instance().update();
+        VLGuiManager::instance().shutdown();
+    }
 }
 
 void GameApp::loopCycle()

@@ -217,6 +217,11 @@ void VLGuiManager::shutdown()
     DevMouse::instance().showCursor();
 }
 
+bool VLGuiManager::started() const
+{
+    return pImpl_->cursor != nullptr;
+}
+
 void VLGuiManager::update()
 {
     VLGuiManagerImpl& impl = *pImpl_;

@@ -57,6 +57,8 @@ public:
 
     void Startup();
     void shutdown();
+    // Between Startup and shutdown.
+    bool started() const;
 
     // One frame of the game GUI.
     void update();

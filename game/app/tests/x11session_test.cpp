@@ -1,0 +1,209 @@
+// A player's session with the game on an X server: leaving it by the window's close and by Alt+F4
+// from the menus, a battle and the realm map, the cursor over the menu and in a battle, the
+// display options and the focus going to another program and back.
+
+#include "x11desktop.hpp"
+
+#include "testsupport/testfolder.hpp"
+
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <memory>
+#include <thread>
+
+using namespace x11test;
+namespace fs = std::filesystem;
+
+namespace
+{
+using Pixels = std::vector<std::uint32_t>;
+
+// Frame spots of the screens passed (the menus' buttons, a battle's sky and scanner ring).
+struct Spot
+{
+    int x, y;
+};
+constexpr Spot quickBattle{220, 288}, campaigns{220, 450}, options{220, 342};
+constexpr Spot singlePlayer{150, 180}, proceed{520, 218}, portmanteauProceed{575, 450};
+constexpr Spot campaignRow{120, 135}, campaignOk{70, 410};
+
+bool showsBattle(const Game& game, const Pixels& p)
+{
+    return near(game.at(p, 10, 10), 0x5a, 0x6d, 0x8c, 12) && near(game.at(p, 459, 16), 0xde, 0xba, 0x42, 16);
+}
+
+// The realm map's region label and, once it takes the player's clicks, its Options button.
+bool showsRealmMap(const Game& game, const Pixels& p)
+{
+    return near(game.at(p, 280, 12), 0x7b, 0x49, 0x21, 12) && near(game.at(p, 600, 450), 0x42, 0x28, 0x52, 12);
+}
+
+class X11Session : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        xvfb_ = findOnPath("Xvfb");
+        if (xvfb_.empty())
+            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): no X server to show the game on";
+    }
+
+    bool startServer(int width = 1024, int height = 768)
+    {
+        const bool started = server_.start(xvfb_, width, height);
+        if (!started)
+            ADD_FAILURE() << testsupport::readFile(testsupport::testRoot() / "xvfb.log");
+        return started;
+    }
+
+    // The game started on the server and shown up to its main menu.
+    bool startToMainMenu(const std::string& userSettings = "")
+    {
+        pGame_ = std::make_unique<Game>(server_);
+        if (!pGame_->start(userSettings) || !pGame_->waitForWindow())
+        {
+            ADD_FAILURE() << "no game window";
+            return false;
+        }
+        return waitFor("main-menu", startBound, [this](const Pixels& p) { return showsMainMenu(game(), p); });
+    }
+
+    // Waits for the screen; a picture of it either way, and a failure naming it when it does not come.
+    bool waitFor(const std::string& picture, std::chrono::seconds bound, const std::function<bool(const Pixels&)>& test)
+    {
+        const bool shown = waitForScreen(server_, bound, &pixels_, test);
+        writePicture(server_, pixels_, std::to_string(++pictures_) + "-" + picture + ".png");
+        if (!shown)
+            ADD_FAILURE() << "no " << picture << " within its bound";
+        return shown;
+    }
+
+    // Clicks the spot until the screen shows the next one (a click that lands while the screen
+    // still changes is lost).
+    bool clickUntil(Spot spot, const std::string& picture, const std::function<bool(const Pixels&)>& test)
+    {
+        const auto end = std::chrono::steady_clock::now() + startBound;
+        while (std::chrono::steady_clock::now() < end)
+        {
+            game().click(spot.x, spot.y);
+            if (waitForScreen(server_, std::chrono::seconds(5), &pixels_, test))
+            {
+                writePicture(server_, pixels_, std::to_string(++pictures_) + "-" + picture + ".png");
+                return true;
+            }
+        }
+        writePicture(server_, pixels_, std::to_string(++pictures_) + "-" + picture + ".png");
+        ADD_FAILURE() << "no " << picture << " after clicks at " << spot.x << ", " << spot.y;
+        return false;
+    }
+
+    // The screen differs from the one before at the frame spot.
+    std::function<bool(const Pixels&)> changedAt(Spot spot)
+    {
+        const std::uint32_t before = game().at(pixels_, spot.x, spot.y);
+        return [this, spot, before](const Pixels& p) { return game().at(p, spot.x, spot.y) != before; };
+    }
+
+    bool toQuickBattle()
+    {
+        return clickUntil(quickBattle, "quick-battle-menu", changedAt(singlePlayer)) &&
+               clickUntil(singlePlayer, "battle-options", changedAt(proceed)) &&
+               clickUntil(proceed, "portmanteau", changedAt(portmanteauProceed)) &&
+               clickUntil(portmanteauProceed, "battle", [this](const Pixels& p) { return showsBattle(game(), p); });
+    }
+
+    bool toRealmMap()
+    {
+        return clickUntil(campaigns, "campaign-select", changedAt(campaignRow)) &&
+               clickUntil(campaignRow, "campaign-chosen", changedAt(campaignRow)) &&
+               clickUntil(campaignOk, "realm-map", [this](const Pixels& p) { return showsRealmMap(game(), p); });
+    }
+
+    Game& game() { return *pGame_; }
+
+    std::string xvfb_;
+    XServer server_;
+    std::unique_ptr<Game> pGame_;
+    Pixels pixels_;
+    int pictures_ = 0;
+};
+
+enum class Place
+{
+    mainMenu,
+    quickBattle,
+    realmMap
+};
+
+enum class Way
+{
+    windowClose,
+    altF4
+};
+
+struct LeaveCase
+{
+    const char* name;
+    Place place;
+    Way way;
+};
+
+void PrintTo(const LeaveCase& leaveCase, std::ostream* pOut)
+{
+    *pOut << leaveCase.name;
+}
+
+class X11Leaving : public X11Session, public ::testing::WithParamInterface<LeaveCase>
+{
+};
+
+// Closed from any screen, the game ends as its Quit button ends it: status 0, the lock file gone,
+// the settings and the load-step timings written, no crash report.
+TEST_P(X11Leaving, EndsTheGameCleanly)
+{
+    ASSERT_TRUE(startServer());
+    ASSERT_TRUE(startToMainMenu());
+    switch (GetParam().place)
+    {
+    case Place::mainMenu:
+        break;
+    case Place::quickBattle:
+        ASSERT_TRUE(toQuickBattle());
+        break;
+    case Place::realmMap:
+        ASSERT_TRUE(toRealmMap());
+        break;
+    }
+    const fs::path lock = testsupport::testRoot() / "run" / "HalvornMutex";
+    EXPECT_TRUE(fs::exists(lock)) << "the running game holds no lock file";
+    const fs::path timings = testsupport::testRoot() / "cache" / "PData" / "ProgressData.ppd";
+    EXPECT_FALSE(fs::exists(timings));
+
+    if (GetParam().way == Way::windowClose)
+        server_.askToClose(game().window());
+    else
+        server_.pressKey(XK_F4, true);
+    int status = 0;
+    ASSERT_TRUE(game().waitForExit(startBound, &status)) << "the game did not end";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_FALSE(fs::exists(lock)) << "the lock file stayed";
+    EXPECT_TRUE(fs::exists(timings)) << "the load-step timings were not written";
+    const std::string settings = testsupport::readFile(game().settings() / "current_user.reg");
+    EXPECT_NE(settings.find("[SOFTWARE\\Orvane\\Velmora 2\\global variables]\n\"variables\"=\""), std::string::npos)
+        << settings;
+    EXPECT_FALSE(fs::exists(game().root() / "crash.log")) << testsupport::readFile(game().root() / "crash.log");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktop, X11Leaving,
+    ::testing::Values(LeaveCase{"MainMenuClosed", Place::mainMenu, Way::windowClose},
+                      LeaveCase{"MainMenuAltF4", Place::mainMenu, Way::altF4},
+                      LeaveCase{"QuickBattleClosed", Place::quickBattle, Way::windowClose},
+                      LeaveCase{"QuickBattleAltF4", Place::quickBattle, Way::altF4},
+                      LeaveCase{"RealmMapClosed", Place::realmMap, Way::windowClose},
+                      LeaveCase{"RealmMapAltF4", Place::realmMap, Way::altF4}),
+    [](const auto& info) { return std::string(info.param.name); });
+} // namespace
