@@ -11,6 +11,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 
@@ -122,6 +123,12 @@ protected:
                clickUntil(campaignOk, "realm-map", [this](const Pixels& p) { return showsRealmMap(game(), p); });
     }
 
+    void snap(const std::string& picture)
+    {
+        pixels_ = server_.grab();
+        writePicture(server_, pixels_, std::to_string(++pictures_) + "-" + picture + ".png");
+    }
+
     Game& game() { return *pGame_; }
 
     std::string xvfb_;
@@ -206,4 +213,62 @@ INSTANTIATE_TEST_SUITE_P(
                       LeaveCase{"RealmMapClosed", Place::realmMap, Way::windowClose},
                       LeaveCase{"RealmMapAltF4", Place::realmMap, Way::altF4}),
     [](const auto& info) { return std::string(info.param.name); });
+} // namespace
+
+namespace
+{
+// How many pixels of the grab's square (screen pixels) are near white.
+int whitePixels(const XServer& server, const Pixels& p, int x, int y, int size)
+{
+    int count = 0;
+    for (int dy = 0; dy < size; ++dy)
+        for (int dx = 0; dx < size; ++dx)
+            if (x + dx < server.width() && y + dy < server.height() &&
+                near(p[std::size_t(y + dy) * server.width() + std::size_t(x + dx)], 0xF0, 0xF0, 0xF0, 0x20))
+                ++count;
+    return count;
+}
+
+// A cursor image with any pixel that is not wholly transparent.
+bool visible(const Pixels& cursor)
+{
+    return std::any_of(cursor.begin(), cursor.end(), [](std::uint32_t argb) { return (argb >> 24) != 0; });
+}
+
+// Over the menu the game draws its own cursor, with no X cursor beside it; in a battle the X
+// cursor is the game's image, not the server's.
+TEST_F(X11Session, ThePlayerSeesTheGamesCursor)
+{
+    ASSERT_TRUE(startServer());
+    int defaultWidth = 0, defaultHeight = 0;
+    const Pixels defaultCursor = server_.cursorImage(&defaultWidth, &defaultHeight);
+    if (defaultCursor.empty())
+        GTEST_SKIP() << "the X server does not tell its cursor (no XFixes)";
+    ASSERT_TRUE(startToMainMenu());
+    // On a button's face, away from its caption.
+    const int x = game().frame().screenX(212), y = game().frame().screenY(176);
+    server_.move(x, y);
+    EXPECT_TRUE(waitFor("menu-cursor", stepBound, [&](const Pixels& p) { return whitePixels(server_, p, x, y, 16) >= 12; }))
+        << "no cursor drawn at the pointer";
+    int width = 0, height = 0;
+    const Pixels menuCursor = server_.cursorImage(&width, &height);
+    EXPECT_FALSE(visible(menuCursor)) << "an X cursor of " << width << " x " << height << " beside the game's";
+
+    ASSERT_TRUE(toQuickBattle());
+    server_.move(game().frame().screenX(320), game().frame().screenY(300));
+    Pixels battleCursor;
+    const auto end = std::chrono::steady_clock::now() + stepBound;
+    do
+    {
+        battleCursor = server_.cursorImage(&width, &height);
+        if (visible(battleCursor) && battleCursor != defaultCursor)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < end);
+    EXPECT_TRUE(visible(battleCursor)) << "no cursor over the battle";
+    EXPECT_NE(battleCursor, defaultCursor) << "the server's own cursor over the battle";
+    server_.askToClose(game().window());
+    int status = 0;
+    EXPECT_TRUE(game().waitForExit(startBound, &status));
+}
 } // namespace
