@@ -271,4 +271,52 @@ TEST_F(X11Session, ThePlayerSeesTheGamesCursor)
     int status = 0;
     EXPECT_TRUE(game().waitForExit(startBound, &status));
 }
+
+// Another program's window takes the focus over the menu and then over a battle, and goes: the
+// game keeps its picture meanwhile, and once the focus is back it draws again where that window was.
+TEST_F(X11Session, DrawsAgainWhenTheFocusComesBack)
+{
+    ASSERT_TRUE(startServer());
+    ASSERT_TRUE(startToMainMenu());
+    struct Check
+    {
+        const char* place;
+        // Frame spots under the other window (its top-left 200 x 150 screen pixels) and their colours.
+        Spot first, second;
+        std::uint32_t firstColour, secondColour;
+    };
+    const Check checks[] = {{"menu", {28, 56}, {100, 20}, 0x080c29, 0x080c29},
+                            {"battle", {6, 6}, {69, 9}, 0x5a6d8c, 0x212439}};
+    for (const Check& check : checks)
+    {
+        SCOPED_TRACE(check.place);
+        if (std::string(check.place) == "battle")
+        {
+            ASSERT_TRUE(toQuickBattle());
+        }
+        const auto shows = [&](const Pixels& p, Spot spot, std::uint32_t colour) {
+            return near(game().at(p, spot.x, spot.y), int(colour >> 16), int(colour >> 8 & 0xFF), int(colour & 0xFF), 12);
+        };
+        ASSERT_TRUE(shows(pixels_, check.first, check.firstColour)) << std::hex << game().at(pixels_, check.first.x, check.first.y);
+        ASSERT_TRUE(shows(pixels_, check.second, check.secondColour)) << std::hex << game().at(pixels_, check.second.x, check.second.y);
+
+        const Window other = server_.raiseOtherWindow();
+        ASSERT_NE(other, 0u);
+        EXPECT_EQ(server_.focused(), other);
+        EXPECT_TRUE(waitFor(std::string(check.place) + "-unfocused", stepBound, [&](const Pixels& p) {
+            return !shows(p, check.first, check.firstColour) && game().at(p, 320, 300) != 0;
+        })) << "the other window does not show over the game, or the game went black";
+        XDestroyWindow(server_.display(), other);
+        XSync(server_.display(), False);
+
+        server_.focus(game().window());
+        EXPECT_TRUE(waitFor(std::string(check.place) + "-refocused", stepBound, [&](const Pixels& p) {
+            return shows(p, check.first, check.firstColour) && shows(p, check.second, check.secondColour);
+        })) << "not drawn again where the other window was: " << std::hex << game().at(pixels_, check.first.x, check.first.y);
+    }
+    server_.askToClose(game().window());
+    int status = 0;
+    EXPECT_TRUE(game().waitForExit(startBound, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
 } // namespace
