@@ -30,6 +30,7 @@ struct Spot
 constexpr Spot quickBattle{220, 288}, campaigns{220, 450}, options{220, 342};
 constexpr Spot singlePlayer{150, 180}, proceed{520, 218}, portmanteauProceed{575, 450};
 constexpr Spot campaignRow{120, 135}, campaignOk{70, 410};
+constexpr Spot resolution1024{270, 146}, optionsOk{400, 440}, messageOk{320, 290};
 
 bool showsBattle(const Game& game, const Pixels& p)
 {
@@ -318,5 +319,68 @@ TEST_F(X11Session, DrawsAgainWhenTheFocusComesBack)
     int status = 0;
     EXPECT_TRUE(game().waitForExit(startBound, &status));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+// The size of the frame in the screenshot F12 takes (the last one written); 0 by 0 without one.
+void screenshotSize(int count, int* pWidth, int* pHeight)
+{
+    *pWidth = *pHeight = 0;
+    char name[40];
+    std::snprintf(name, sizeof name, "vl2_ScreenShot%04d.tga", count - 1);
+    const std::string tga = testsupport::readFile(testsupport::testRoot() / "data" / "screenshots" / name);
+    if (tga.size() < 18)
+        return;
+    *pWidth = std::uint8_t(tga[12]) | std::uint8_t(tga[13]) << 8;
+    *pHeight = std::uint8_t(tga[14]) | std::uint8_t(tga[15]) << 8;
+}
+
+// The screen options' resolution: chosen and accepted, written to the settings, and at the next
+// start the frame the game draws (as F12 takes it), still scaled to the desktop with its shape kept.
+TEST_F(X11Session, TheScreenResolutionChosenInTheOptionsDrawsTheNextStart)
+{
+    ASSERT_TRUE(startServer(1280, 720));
+    ASSERT_TRUE(startToMainMenu());
+    int screenshots = 0;
+    const auto frameSize = [&](int* pWidth, int* pHeight) {
+        server_.pressKey(XK_F12);
+        ++screenshots;
+        const auto end = std::chrono::steady_clock::now() + stepBound;
+        do
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            screenshotSize(screenshots, pWidth, pHeight);
+        } while (*pWidth == 0 && std::chrono::steady_clock::now() < end);
+    };
+    int width = 0, height = 0;
+    frameSize(&width, &height);
+    EXPECT_EQ(width, 800) << "the options' default resolution";
+    EXPECT_EQ(height, 600);
+
+    ASSERT_TRUE(clickUntil(options, "options", changedAt(resolution1024)));
+    game().click(resolution1024.x, resolution1024.y);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    snap("resolution-chosen");
+    // The options say that the change waits for the next start.
+    ASSERT_TRUE(clickUntil(optionsOk, "next-start-message",
+                           [this](const Pixels& p) { return near(game().at(p, 187, 250), 33, 36, 57, 8); }));
+    ASSERT_TRUE(clickUntil(messageOk, "options-accepted", [this](const Pixels& p) { return showsMainMenu(game(), p); }));
+    const std::string settings = testsupport::readFile(game().settings() / "current_user.reg");
+    EXPECT_NE(settings.find("\"screen width\"=dword:00000400\n\"screen height\"=dword:00000300\n"), std::string::npos)
+        << settings;
+    frameSize(&width, &height);
+    EXPECT_EQ(width, 800) << "the resolution changed before the next start";
+
+    server_.pressKey(XK_F4, true);
+    int status = 0;
+    ASSERT_TRUE(game().waitForExit(startBound, &status));
+    ASSERT_TRUE(startToMainMenu());
+    frameSize(&width, &height);
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(height, 768);
+    EXPECT_EQ(game().frame().x, 160) << "the frame's shape";
+    EXPECT_EQ(pixels_[std::size_t(360) * 1280 + 80], 0u) << "the bar beside the frame";
+    EXPECT_TRUE(near(game().at(pixels_, 28, 56), 8, 12, 41, 8)) << "the night sky, " << std::hex << game().at(pixels_, 28, 56);
+    server_.askToClose(game().window());
+    EXPECT_TRUE(game().waitForExit(startBound, &status));
 }
 } // namespace
