@@ -9,6 +9,7 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -141,6 +142,7 @@ protected:
 
 enum class Place
 {
+    startUp, // the preload screen or a start-up film
     mainMenu,
     quickBattle,
     realmMap
@@ -149,7 +151,8 @@ enum class Place
 enum class Way
 {
     windowClose,
-    altF4
+    altF4,
+    terminated // the session ends: SIGTERM
 };
 
 struct LeaveCase
@@ -173,9 +176,17 @@ class X11Leaving : public X11Session, public ::testing::WithParamInterface<Leave
 TEST_P(X11Leaving, EndsTheGameCleanly)
 {
     ASSERT_TRUE(startServer());
-    ASSERT_TRUE(startToMainMenu());
+    if (GetParam().place == Place::startUp)
+    {
+        pGame_ = std::make_unique<Game>(server_);
+        ASSERT_TRUE(game().start("") && game().waitForWindow()) << "no game window";
+        ASSERT_TRUE(waitFor("start-up", startBound, [this](const Pixels& p) { return game().at(p, 320, 240) != 0; }));
+    }
+    else
+        ASSERT_TRUE(startToMainMenu());
     switch (GetParam().place)
     {
+    case Place::startUp:
     case Place::mainMenu:
         break;
     case Place::quickBattle:
@@ -190,10 +201,18 @@ TEST_P(X11Leaving, EndsTheGameCleanly)
     const fs::path timings = testsupport::testRoot() / "cache" / "PData" / "ProgressData.ppd";
     EXPECT_FALSE(fs::exists(timings));
 
-    if (GetParam().way == Way::windowClose)
+    switch (GetParam().way)
+    {
+    case Way::windowClose:
         server_.askToClose(game().window());
-    else
+        break;
+    case Way::altF4:
         server_.pressKey(XK_F4, true);
+        break;
+    case Way::terminated:
+        kill(game().pid(), SIGTERM);
+        break;
+    }
     int status = 0;
     ASSERT_TRUE(game().waitForExit(startBound, &status)) << "the game did not end";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
@@ -207,7 +226,9 @@ TEST_P(X11Leaving, EndsTheGameCleanly)
 
 INSTANTIATE_TEST_SUITE_P(
     Desktop, X11Leaving,
-    ::testing::Values(LeaveCase{"MainMenuClosed", Place::mainMenu, Way::windowClose},
+    ::testing::Values(LeaveCase{"StartUpClosed", Place::startUp, Way::windowClose},
+                      LeaveCase{"MainMenuClosed", Place::mainMenu, Way::windowClose},
+                      LeaveCase{"MainMenuTerminated", Place::mainMenu, Way::terminated},
                       LeaveCase{"MainMenuAltF4", Place::mainMenu, Way::altF4},
                       LeaveCase{"QuickBattleClosed", Place::quickBattle, Way::windowClose},
                       LeaveCase{"QuickBattleAltF4", Place::quickBattle, Way::altF4},
