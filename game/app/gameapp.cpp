@@ -3,7 +3,6 @@
 #include "game/app/assettoolreporter.hpp"
 #include "game/app/assettoolwalker.hpp"
 #include "game/screens/core/contextsequencer.hpp"
-#include "game/screens/core/deferreddeletion.hpp"
 #include "game/screens/core/guimanager.hpp"
 #include "game/screens/core/startupcontext.hpp"
 
@@ -220,14 +219,12 @@ void GameApp::terminate()
         return;
     delete pSequencer_;
     pSequencer_ = nullptr;
-    // Closing the window ends the game from any screen: it saves and releases what the Quit
-    // button's way out does, after the screens' objects still waiting for deletion (their scenes
-    // need the display).
+    // Closing the window ends the game from any screen: what the Quit button's way out saves is
+    // saved too. The rest goes with the process, as objects that singletons still hold need it.
     if (VLGuiManager::instance().started())
     {
-        while (VLGuiDeferredDeletion::instance().pendingCount() > 0)
-            VLGuiDeferredDeletion::instance().update();
-        VLGuiManager::instance().shutdown();
+        VLGuiManager::instance().saveGlobalVariables();
+        VLGuiManager::instance().writeProgressData();
     }
 }
 

@@ -30,7 +30,9 @@ struct Spot
 };
 constexpr Spot quickBattle{220, 288}, campaigns{220, 450}, options{220, 342};
 constexpr Spot singlePlayer{150, 180}, proceed{520, 218}, portmanteauProceed{575, 450};
-constexpr Spot campaignRow{120, 135}, campaignOk{70, 410};
+constexpr Spot campaignRow{120, 135}, campaignList{300, 300}, campaignOk{70, 410};
+constexpr Spot corner{10, 10};
+constexpr std::uint32_t optionsCorner = 0x4a1021;
 constexpr Spot resolution1024{270, 146}, optionsOk{400, 440}, messageOk{320, 290};
 
 bool showsBattle(const Game& game, const Pixels& p)
@@ -103,25 +105,28 @@ protected:
         return false;
     }
 
-    // The screen differs from the one before at the frame spot.
-    std::function<bool(const Pixels&)> changedAt(Spot spot)
+    // The screen shows the colour at the frame spot.
+    std::function<bool(const Pixels&)> shows(Spot spot, std::uint32_t rgb)
     {
-        const std::uint32_t before = game().at(pixels_, spot.x, spot.y);
-        return [this, spot, before](const Pixels& p) { return game().at(p, spot.x, spot.y) != before; };
+        return [this, spot, rgb](const Pixels& p) {
+            return near(game().at(p, spot.x, spot.y), int(rgb >> 16), int(rgb >> 8 & 0xFF), int(rgb & 0xFF), 8);
+        };
     }
 
+    // Each screen known by its background in the frame's corner, the campaign list by its face,
+    // lit once a row is chosen.
     bool toQuickBattle()
     {
-        return clickUntil(quickBattle, "quick-battle-menu", changedAt(singlePlayer)) &&
-               clickUntil(singlePlayer, "battle-options", changedAt(proceed)) &&
-               clickUntil(proceed, "portmanteau", changedAt(portmanteauProceed)) &&
+        return clickUntil(quickBattle, "quick-battle-menu", shows(corner, 0x4a1021)) &&
+               clickUntil(singlePlayer, "battle-options", shows(corner, 0x211831)) &&
+               clickUntil(proceed, "portmanteau", shows(corner, 0x215184)) &&
                clickUntil(portmanteauProceed, "battle", [this](const Pixels& p) { return showsBattle(game(), p); });
     }
 
     bool toRealmMap()
     {
-        return clickUntil(campaigns, "campaign-select", changedAt(campaignRow)) &&
-               clickUntil(campaignRow, "campaign-chosen", changedAt(campaignRow)) &&
+        return clickUntil(campaigns, "campaign-select", shows(campaignList, 0x101831)) &&
+               clickUntil(campaignRow, "campaign-chosen", shows(campaignList, 0x31418c)) &&
                clickUntil(campaignOk, "realm-map", [this](const Pixels& p) { return showsRealmMap(game(), p); });
     }
 
@@ -377,7 +382,7 @@ TEST_F(X11Session, TheScreenResolutionChosenInTheOptionsDrawsTheNextStart)
     EXPECT_EQ(width, 800) << "the options' default resolution";
     EXPECT_EQ(height, 600);
 
-    ASSERT_TRUE(clickUntil(options, "options", changedAt(resolution1024)));
+    ASSERT_TRUE(clickUntil(options, "options", shows(corner, optionsCorner)));
     game().click(resolution1024.x, resolution1024.y);
     std::this_thread::sleep_for(std::chrono::seconds(1));
     snap("resolution-chosen");
