@@ -86,15 +86,15 @@ protected:
         return shown;
     }
 
-    // Clicks the spot until the screen shows the next one (a click that lands while the screen
-    // still changes is lost).
+    // Clicks the spot until the screen shows the next one: a click that lands just as a screen
+    // takes over is dropped with the input queued before it, so a slow one is clicked again.
     bool clickUntil(Spot spot, const std::string& picture, const std::function<bool(const Pixels&)>& test)
     {
         const auto end = std::chrono::steady_clock::now() + startBound;
         while (std::chrono::steady_clock::now() < end)
         {
             game().click(spot.x, spot.y);
-            if (waitForScreen(server_, std::chrono::seconds(5), &pixels_, test))
+            if (waitForScreen(server_, std::chrono::seconds(15), &pixels_, test))
             {
                 writePicture(server_, pixels_, std::to_string(++pictures_) + "-" + picture + ".png");
                 return true;
