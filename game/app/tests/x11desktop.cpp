@@ -13,7 +13,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -26,8 +26,10 @@ namespace x11test
 {
 namespace
 {
+// A child that dies with the test: a test killed by its time limit would otherwise leave the X
+// server or the game running, holding the test runner's output pipe open.
 pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-            const posix_spawn_file_actions_t* pActions = nullptr)
+            const char* pErrorLog = nullptr, int closeInChild = -1, int deathSignal = SIGKILL)
 {
     std::vector<char*> args;
     for (const std::string& a : argv)
@@ -37,10 +39,26 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     for (const std::string& e : environment)
         env.push_back(const_cast<char*>(e.c_str()));
     env.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0].c_str(), pActions, nullptr, args.data(), env.data()) != 0)
-        return -1;
-    return pid;
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    // Only async-signal-safe calls from here to the exec.
+    if (prctl(PR_SET_PDEATHSIG, deathSignal) != 0 || getppid() != parent)
+        _exit(127);
+    if (closeInChild >= 0)
+        close(closeInChild);
+    if (pErrorLog)
+    {
+        const int log = open(pErrorLog, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (log >= 0)
+        {
+            dup2(log, 2);
+            close(log);
+        }
+    }
+    execve(args[0], args.data(), env.data());
+    _exit(127);
 }
 
 void pause(int milliseconds)
@@ -103,15 +121,10 @@ bool XServer::start(const std::string& program, int width, int height)
     int fds[2];
     if (pipe(fds) != 0)
         return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
     const std::string log = (testsupport::testRoot() / "xvfb.log").string();
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_ = spawn({program, "-displayfd", std::to_string(fds[1]), "-screen", "0",
                   std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"},
-                 environmentWith({}), &actions);
-    posix_spawn_file_actions_destroy(&actions);
+                 environmentWith({}), log.c_str(), fds[0], SIGTERM);
     close(fds[1]);
     std::string number;
     pollfd ready{fds[0], POLLIN, 0};
