@@ -21,6 +21,10 @@ tone "$out/gui/pm_pickup.wav" 22050 0.08 sine 520:780
 tone "$out/gui/pm_drop.wav" 22050 0.08 sine 780:440
 # Nothing can be done where the player clicked.
 tone "$out/gui/warning.wav" 22050 0.15 square 200:160
+# The inventory's bin: an object thrown away falls with a whistle; a campaign artifact it will not
+# take is refused with two low knocks.
+tone "$out/gui/discard.wav" 22050 0.2 sine 900:150
+tone "$out/gui/reject.wav" 22050 0.24 square 150 tremolo 8 100
 
 for set in high_quality_sfx:22050 low_quality_sfx:11025; do
     dir=$out/${set%%:*} rate=${set##*:}

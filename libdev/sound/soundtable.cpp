@@ -44,6 +44,15 @@ SndSoundEntry* SndSoundTable::find(std::string_view name) const
     return it == entries_.end() ? nullptr : it->second;
 }
 
+std::vector<string> SndSoundTable::names() const
+{
+    std::vector<string> result;
+    result.reserve(entries_.size());
+    for (const auto& [name, pEntry] : entries_)
+        result.push_back(name);
+    return result;
+}
+
 std::ostream& operator<<(std::ostream& out, const SndSoundTable& table)
 {
     baseWriteDebugStart(out, "SndSoundTable", &table);
