@@ -36,6 +36,14 @@ for set in high_quality_sfx:22050 low_quality_sfx:11025; do
     tone "$dir/goblin_select.wav" "$rate" 0.2 sine 300:450
     tone "$dir/goblin_task.wav" "$rate" 0.2 sine 450:300
     tone "$dir/goblin_attack.wav" "$rate" 0.25 square 220:180
+    # The battle's events, each riding on the animation of its model: a blow landing, a summoned
+    # creature arriving, a spell leaving its caster, a goblin's and a wizard's death, a change of form.
+    tone "$dir/blow.wav" "$rate" 0.12 square 90:60
+    tone "$dir/summon.wav" "$rate" 0.6 sine 300:1200
+    tone "$dir/cast.wav" "$rate" 0.4 sine 1200:1800 tremolo 10 60
+    tone "$dir/goblin_death.wav" "$rate" 0.45 square 300:90
+    tone "$dir/wizard_death.wav" "$rate" 1.2 sine 600:100
+    tone "$dir/morph.wav" "$rate" 0.5 sine 400:800 tremolo 12 60
     tone "$tmp/hum.wav" "$rate" 0.5 square 110
     sox -q "$tmp/hum.wav" -e ima-adpcm "$dir/hum.wav"
 done

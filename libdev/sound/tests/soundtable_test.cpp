@@ -65,7 +65,7 @@ TEST_F(SoundTableTest, TheGamesDefinitionFilesAreRead)
     {
         SndSoundTable table(*pDevice_);
         EXPECT_TRUE(readSoundDefinitions(SysPathName(file), table));
-        EXPECT_EQ(table.size(), 7u) << file << " (four effects and the goblin's three voice messages)";
+        EXPECT_EQ(table.size(), 13u) << file << " (four effects, the goblin's three voice messages, six battle events)";
         const SndSoundEntry* pLaser = table.find("laser");
         ASSERT_NE(pLaser, nullptr) << file;
         EXPECT_FLOAT_EQ(pLaser->priority(), 0.6f);
@@ -78,7 +78,9 @@ TEST_F(SoundTableTest, TheGamesDefinitionFilesAreRead)
         EXPECT_EQ(pHum->sources()[0]->spatialType(), FAKE_AMBIENT_POINT);
         EXPECT_FLOAT_EQ(table.find("alarm")->sources()[0]->pan(), -0.5f);
     }
+    const CapturedWarnings warnings;
     EXPECT_TRUE(readSoundDefinitions(SysPathName("sounds/missing.dat"), *pTable_)) << "a missing file adds nothing";
+    EXPECT_EQ(warnings.count(), 1u);
 }
 
 TEST_F(SoundTableTest, MalformedLinesAreIgnoredAndTheFirstDefinitionWins)
