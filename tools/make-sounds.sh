@@ -58,6 +58,8 @@ music() { # name seconds synth-arguments...
 
 music menu 3 sine 440 sine 554 sine 659 remix -
 music victory 2 sine 523:784
+# The campaign battle's music, played round from the meadow's script (battle.tracklist).
+music battle 4 square 110 sine 165 sine 220 remix - tremolo 6 70
 
 # The spoken lines of greenvale's meeting (data/scenarios/greenvale/meeting.cnv), each the text of
 # its block in meeting.subtitles, in the level's own sound definitions.
