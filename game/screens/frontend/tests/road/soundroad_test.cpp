@@ -138,9 +138,7 @@ void SoundRoad::plan()
     click([] { return itemSpot("Portmanteau", "Proceed_Button"); });
     waitFor("VLGuiQBSPInGameContext", 10);
     picture("battle");
-    waitSeconds(1.0);
-    mark("battle");
-    waitSeconds(1.0);
+    waitSeconds(2.0);
     mark("blow");
     // A blow lands on the player's wizard, where the battle's camera starts.
     check("blow", [this] {
@@ -154,7 +152,7 @@ void SoundRoad::plan()
         at.setZ(at.z() + 1.0f);
         pWizard->physicalActor().spurtBlood(at, 5);
     });
-    waitSeconds(0.3);
+    waitSeconds(0.4);
     mark("blow_end");
     check("end", [this] {
         testsupport::writeFile(marksFile(), marks());
@@ -185,6 +183,27 @@ double levelOf(const std::vector<float>& samples, sf_count_t first, sf_count_t l
     for (sf_count_t i = first * 2; i < last * 2; ++i)
         sum += double(samples[std::size_t(i)]) * samples[std::size_t(i)];
     return std::sqrt(sum / double((last - first) * 2));
+}
+// The same of what lies below about 150 Hz, where the blow's thud is and the battle's other sounds
+// are not: left plus right averaged over a 150th of a second.
+double lowLevelOf(const std::vector<float>& samples, sf_count_t first, sf_count_t last, int rate)
+{
+    const sf_count_t width = rate / 150;
+    last = std::min<sf_count_t>(last, sf_count_t(samples.size() / 2));
+    first = std::max<sf_count_t>(first, width);
+    if (last <= first)
+        return -1.0;
+    double window = 0, sum = 0;
+    for (sf_count_t f = first - width; f < first; ++f)
+        window += samples[std::size_t(2 * f)] + samples[std::size_t(2 * f + 1)];
+    for (sf_count_t f = first; f < last; ++f)
+    {
+        window += samples[std::size_t(2 * f)] + samples[std::size_t(2 * f + 1)] - samples[std::size_t(2 * (f - width))] -
+                  samples[std::size_t(2 * (f - width) + 1)];
+        const double mean = window / double(2 * width);
+        sum += mean * mean;
+    }
+    return std::sqrt(sum / double(last - first));
 }
 } // namespace
 
@@ -218,7 +237,7 @@ TEST(SoundRoad, TheMenuMusicTheMusicSliderAButtonsClickAndABattlesBlowAreHeard)
     const sf_count_t header = sf_count_t(fs::file_size(wave)) - info.frames * frameBytes;
     std::map<std::string, sf_count_t> at = readMarks(header, frameBytes);
     for (const char* name : {"menu", "menu_end", "half", "half_end", "silent", "silent_end", "quiet", "click",
-                             "click_end", "battle", "blow", "blow_end"})
+                             "click_end", "blow", "blow_end"})
         ASSERT_TRUE(at.count(name)) << "no mark " << name << " in " << marksFile();
     const sf_count_t second = info.samplerate;
 
@@ -228,8 +247,10 @@ TEST(SoundRoad, TheMenuMusicTheMusicSliderAButtonsClickAndABattlesBlowAreHeard)
     const double silent = levelOf(samples, at["silent"], at["silent_end"]);
     const double quiet = levelOf(samples, at["quiet"], at["click"]);
     const double click = levelOf(samples, at["click"], at["click_end"]);
-    const double battle = levelOf(samples, at["battle"], at["blow"]);
-    const double blow = levelOf(samples, at["blow"], at["blow_end"]);
+    // The battle's other sounds (the computer's first summons among them) come when they come: the
+    // blow is told by its low thud against the stretch just before it.
+    const double battle = lowLevelOf(samples, at["blow"] - second / 3, at["blow"], info.samplerate);
+    const double blow = lowLevelOf(samples, at["blow"], at["blow"] + second / 3, info.samplerate);
     std::printf("levels: menu %.4f, half %.4f, silent %.4f, quiet %.4f, click %.4f, battle %.4f, blow %.4f\n", menu,
                 half, silent, quiet, click, battle, blow);
 
@@ -242,5 +263,5 @@ TEST(SoundRoad, TheMenuMusicTheMusicSliderAButtonsClickAndABattlesBlowAreHeard)
     EXPECT_GT(click, 0.005) << "the button's click";
     EXPECT_GT(click, 4 * quiet);
     EXPECT_GT(blow, 0.003) << "the blow";
-    EXPECT_GT(blow, 2 * battle);
+    EXPECT_GT(blow, 3 * battle);
 }
