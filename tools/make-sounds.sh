@@ -1,6 +1,7 @@
 #!/bin/sh
 # Makes the demo's sound effects and music with sox and ffmpeg (espeak-ng for the spoken lines): short, 22,050 Hz (11,025 Hz for the
 # low-quality set), mono 16-bit WAV, one IMA ADPCM WAV, and MP3 music without an ID3v2 tag.
+# sox runs in its repeatable mode (-R), so that a second run writes the same bytes.
 # Run from the tree root; the results are committed under demo/sounds.
 set -eu
 out=demo/sounds
@@ -11,7 +12,7 @@ trap 'rm -rf "$tmp"' EXIT
 tone() { # file rate seconds synth-arguments...
     file=$1 rate=$2 seconds=$3
     shift 3
-    sox -q -n -r "$rate" -c 1 -b 16 "$file" synth "$seconds" "$@" fade q 0.005 "$seconds" 0.02 vol 0.5
+    sox -q -R -n -r "$rate" -c 1 -b 16 "$file" synth "$seconds" "$@" fade q 0.005 "$seconds" 0.02 vol 0.5
 }
 
 tone "$out/gui/click.wav" 22050 0.06 sine 1000
@@ -45,13 +46,13 @@ for set in high_quality_sfx:22050 low_quality_sfx:11025; do
     tone "$dir/wizard_death.wav" "$rate" 1.2 sine 600:100
     tone "$dir/morph.wav" "$rate" 0.5 sine 400:800 tremolo 12 60
     tone "$tmp/hum.wav" "$rate" 0.5 square 110
-    sox -q "$tmp/hum.wav" -e ima-adpcm "$dir/hum.wav"
+    sox -q -R "$tmp/hum.wav" -e ima-adpcm "$dir/hum.wav"
 done
 
 music() { # name seconds synth-arguments...
     name=$1 seconds=$2
     shift 2
-    sox -q -n -r 22050 -c 1 -b 16 "$tmp/$name.wav" synth "$seconds" "$@" fade t 0.2 "$seconds" 0.5 vol 0.4
+    sox -q -R -n -r 22050 -c 1 -b 16 "$tmp/$name.wav" synth "$seconds" "$@" fade t 0.2 "$seconds" 0.5 vol 0.4
     ffmpeg -loglevel error -y -i "$tmp/$name.wav" -ar 22050 -ac 1 -b:a 32k -id3v2_version 0 -write_id3v1 0 \
         -map_metadata -1 "$out/music/$name.mp3"
 }
@@ -65,7 +66,7 @@ music battle 4 square 110 sine 165 sine 220 remix - tremolo 6 70
 # its block in meeting.subtitles, in the level's own sound definitions.
 speak() { # name voice text
     espeak-ng -v "$2" -s 150 -w "$tmp/$1.wav" "$3"
-    sox -q "$tmp/$1.wav" -r 22050 -c 1 -b 16 "$out/levels/$1.wav" vol 0.8
+    sox -q -R "$tmp/$1.wav" -r 22050 -c 1 -b 16 "$out/levels/$1.wav" vol 0.8
 }
 speak meeting_law en "The raiders gather in the yard. Hold the gate until the reinforcements come."
 speak meeting_goblin en+m3 "Aye, master. The goblins will hold."
