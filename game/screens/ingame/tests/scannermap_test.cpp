@@ -36,6 +36,7 @@
 #include "game/logic/spells/wizard.hpp"
 
 #include "base/usererror.hpp"
+#include "gui/resourcestring.hpp"
 #include "maths/transform2d.hpp"
 #include "maths/transform3d.hpp"
 #include "maths/vec2.hpp"
@@ -463,8 +464,12 @@ TEST(VLGuiLeagueTable, RowsRankByLivesRefreshOnceARealSecondPausedOrNot)
         const VLLogCastOfCharacters& cast = *VLLogScenario::instance().castOfCharacters();
         const std::int32_t firstOfCast = VLLogScenario::instance().raceByName(cast.characters()[0]->label().name.view());
         EXPECT_EQ(firstRow(), "r" + std::to_string(firstOfCast));
-        EXPECT_NE(std::string(table.namesText().text().view()).find("..."), std::string::npos)
-            << "chaos's name is cut to fit";
+        // The demo table holds the longest class name with the computer suffix, clear of the map.
+        const std::string shown(table.namesText().text().view());
+        const std::string suffix(GuiResourceString(10570).text().view());
+        EXPECT_NE(shown.find("Wizard of Chaos" + suffix), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("..."), std::string::npos) << shown;
+        EXPECT_LT(table.rightEdge(), 404.0) << "the scanner map's ring starts there";
 
         // The first of the cast out: it drops below the other, seen at the next refresh, which
         // comes a real second later even with the game paused.
@@ -485,6 +490,37 @@ TEST(VLGuiLeagueTable, RowsRankByLivesRefreshOnceARealSecondPausedOrNot)
         EXPECT_EQ(firstRow(), "r" + std::to_string(3 - firstOfCast));
         SimManager::instance().simTime().resume();
         screentest::picture("league_ranked");
+    });
+}
+
+// A narrower table: the computer's name is cut to what its suffix leaves and keeps the suffix;
+// the local wizard's row, with no suffix, holds the same length of name whole.
+TEST(VLGuiLeagueTable, ANameWiderThanItsRowIsCutBeforeTheComputerSuffix)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        GoblinBattle battle;
+        app.frames(2);
+        screentest::readDialogs("dialog League_Narrow\n{\n    viewport_rect 0 0 640 480\n    texture_group permanent\n"
+                                "    item League_Table\n    {\n        BackgroundItemTag Back\n"
+                                "        NamesTextItemTag Names\n        ScoresTextItemTag Scores\n"
+                                "        WidthBorder 6\n        TableMaxWidth 150\n        NameToScoreGap 10\n"
+                                "        TruncatedNameEnd IDS_TRUNCATED_NAME_END\n    }\n"
+                                "    item Back\n    {\n        model league_table_back\n        position 70 470\n"
+                                "        depth 3\n    }\n"
+                                "    item Names\n    {\n        position 70 470\n        depth 2\n"
+                                "        font gui/fonts/caption_idle.fnt\n        halign left\n    }\n"
+                                "    item Scores\n    {\n        position 250 470\n        depth 2\n"
+                                "        font gui/fonts/caption_idle.fnt\n        halign right\n    }\n}\n");
+        const VLGuiDialogData& dialog = VLGuiDialogDataRepository::instance().dialogData("League_Narrow");
+        VLGuiLeagueTable table(dialog, dialog.itemData("League_Table"), battle.scaffold().root());
+        const std::string names(table.namesText().text().view());
+        const std::string suffix(GuiResourceString(10570).text().view());
+        EXPECT_NE(names.find("Wizard of Law"), std::string::npos) << names;
+        EXPECT_EQ(names.find("Wizard of Law..."), std::string::npos) << names;
+        EXPECT_EQ(names.find("Wizard of Chaos"), std::string::npos) << names;
+        EXPECT_NE(names.find("..." + suffix), std::string::npos) << names;
+        app.frames(2);
+        screentest::picture("league_narrow");
     });
 }
 
