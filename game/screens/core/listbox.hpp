@@ -53,6 +53,11 @@ public:
     void removeItem(std::size_t position);
     const string& itemText(std::size_t position) const;
     void setItemText(std::size_t position, std::string_view text);
+    // The width between the frame's gutters, which the entries have.
+    float innerWidth() const;
+    // An entry wider than that is cut, in its font, to the longest beginning that fits with the
+    // ending after it; the entry's text becomes what shows.
+    void fitItemText(std::size_t position, std::string_view ending);
     // Selects the entry unless it is selected, then scrolls it into view.
     void select(std::size_t position);
     bool hasSelection() const;
