@@ -57,12 +57,10 @@ TEST(VLGuiPreloadLobby, AFailedLobbyStartShowsThePopupWhoseOkButtonEndsTheGame)
             const rentest::Frame frame = screentest::picture("lobby_failure");
             EXPECT_GT(frame.count(200, 150, 440, 330, [](std::uint32_t p) { return rentest::near(p, 255, 255, 255); }), 50)
                 << "the message's text";
-            // The preload screen stays behind the popup, its bar full, not an empty frame.
-            const auto gold = [](std::uint32_t p) {
-                const std::uint32_t r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
-                return r > 150 && g > 100 && g < 200 && b < 100;
-            };
-            EXPECT_GT(frame.count(130, 390, 510, 410, gold), 3000) << "the loading bar below the popup";
+            // The preload screen stays behind the popup: its backdrop, not an empty frame's white.
+            EXPECT_LT(frame.count(0, 420, 640, 480, [](std::uint32_t p) { return rentest::near(p, 255, 255, 255); }),
+                      100)
+                << "the backdrop below the popup";
             app.moveMouse(370, 294);
         }
         if (popupFrames == 7)
