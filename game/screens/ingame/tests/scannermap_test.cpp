@@ -56,6 +56,8 @@
 #include <cmath>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using ingametest::GoblinBattle;
 using screentest::ScreenApp;
@@ -132,6 +134,33 @@ MexVec2 xBasisOf(const VLGuiScannerMap& map)
     MexVec2 x;
     map.mapTransform().xBasis(x);
     return x;
+}
+
+// Each row's line, the gap and its value as shown fit between the names' x and the right edge.
+void expectValuesClearOfNames(const VLGuiLeagueTable& table)
+{
+    const auto split = [](const string& text) {
+        std::vector<std::string> lines;
+        std::string line;
+        for (const char c : text.view())
+            if (c == '\n')
+                lines.push_back(std::exchange(line, std::string()));
+            else
+                line += c;
+        lines.push_back(line);
+        return lines;
+    };
+    const std::vector<std::string> names = split(table.namesText().text());
+    const std::vector<std::string> values = split(table.scoresText().text());
+    ASSERT_EQ(names.size(), values.size());
+    const double room = table.rightEdge() - 70.0;
+    for (std::size_t i = 1; i < names.size(); ++i)
+    {
+        float nameWidth = 0.0f, valueWidth = 0.0f, height = 0.0f;
+        table.namesText().measure(names[i], &nameWidth, &height);
+        table.scoresText().measure(values[i], &valueWidth, &height);
+        EXPECT_LE(nameWidth + 10.0 + valueWidth, room + 0.01) << names[i] << " | " << values[i];
+    }
 }
 } // namespace
 
@@ -470,6 +499,7 @@ TEST(VLGuiLeagueTable, RowsRankByLivesRefreshOnceARealSecondPausedOrNot)
         EXPECT_NE(shown.find("Wizard of Chaos" + suffix), std::string::npos) << shown;
         EXPECT_EQ(shown.find("..."), std::string::npos) << shown;
         EXPECT_LT(table.rightEdge(), 404.0) << "the scanner map's ring starts there";
+        expectValuesClearOfNames(table);
 
         // The first of the cast out: it drops below the other, seen at the next refresh, which
         // comes a real second later even with the game paused.
@@ -493,8 +523,10 @@ TEST(VLGuiLeagueTable, RowsRankByLivesRefreshOnceARealSecondPausedOrNot)
     });
 }
 
+
 // A narrower table: the computer's name is cut to what its suffix leaves and keeps the suffix;
-// the local wizard's row, with no suffix, holds the same length of name whole.
+// the local wizard's row, with no suffix, holds the same length of name whole and is the widest,
+// its value as shown ("<1>") clear of its name.
 TEST(VLGuiLeagueTable, ANameWiderThanItsRowIsCutBeforeTheComputerSuffix)
 {
     screentest::runScreen([](ScreenApp& app) {
@@ -503,7 +535,7 @@ TEST(VLGuiLeagueTable, ANameWiderThanItsRowIsCutBeforeTheComputerSuffix)
         screentest::readDialogs("dialog League_Narrow\n{\n    viewport_rect 0 0 640 480\n    texture_group permanent\n"
                                 "    item League_Table\n    {\n        BackgroundItemTag Back\n"
                                 "        NamesTextItemTag Names\n        ScoresTextItemTag Scores\n"
-                                "        WidthBorder 6\n        TableMaxWidth 150\n        NameToScoreGap 10\n"
+                                "        WidthBorder 6\n        TableMaxWidth 130\n        NameToScoreGap 10\n"
                                 "        TruncatedNameEnd IDS_TRUNCATED_NAME_END\n    }\n"
                                 "    item Back\n    {\n        model league_table_back\n        position 70 470\n"
                                 "        depth 3\n    }\n"
@@ -519,6 +551,7 @@ TEST(VLGuiLeagueTable, ANameWiderThanItsRowIsCutBeforeTheComputerSuffix)
         EXPECT_EQ(names.find("Wizard of Law..."), std::string::npos) << names;
         EXPECT_EQ(names.find("Wizard of Chaos"), std::string::npos) << names;
         EXPECT_NE(names.find("..." + suffix), std::string::npos) << names;
+        expectValuesClearOfNames(table);
         app.frames(2);
         screentest::picture("league_narrow");
     });
