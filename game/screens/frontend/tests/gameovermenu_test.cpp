@@ -11,9 +11,14 @@
 
 #include "game/screens/core/animatedpushbutton.hpp"
 #include "game/screens/core/campaign.hpp"
+#include "game/screens/core/dialogdata.hpp"
+#include "game/screens/core/dialogdatarepository.hpp"
+#include "game/screens/core/dialogitemdata.hpp"
 #include "game/screens/core/dialogtext.hpp"
 #include "game/screens/core/guimanager.hpp"
 #include "game/screens/core/messagepopup.hpp"
+#include "game/screens/core/scaffoldroot.hpp"
+#include "game/screens/core/widgetproperties.hpp"
 #include "game/screens/ingame/countdowntimer.hpp"
 #include "game/screens/ingame/ingame.hpp"
 #include "game/screens/ingame/qbspingamecontext.hpp"
@@ -258,6 +263,16 @@ TEST(VLGuiGameOverMenu, ShowsTheWizardsRankedWithTheirLivesOrTheTimeOfTheirLastD
             VLGuiGameOverMenu menu;
             app.frames(3);
             screentest::picture("more_wizards_than_portraits");
+            // The second row's scores stand clear of the statistics frame under them.
+            const VLGuiDialogData& dialog = VLGuiDialogDataRepository::instance().dialogData("Game_Over_Menu");
+            const VLGuiDialogItemData& score = dialog.itemData("Portrait_Label_Score_Text_5");
+            const VLGuiDialogItemData& stats = dialog.itemData("Stats_Frame_Art");
+            const VLGuiScaffoldRoot root(dialog);
+            const VLGuiDialogText probe(score, root, "");
+            float width = 0.0f, height = 0.0f, frameHeight = 0.0f;
+            probe.measure("0:00:00", &width, &height);
+            ASSERT_TRUE(vlGuiFirstNumber(stats, "Height", &frameHeight));
+            EXPECT_LE(stats.position().position().y() + frameHeight / 2, score.position().position().y() - height);
             ASSERT_EQ(menu.entries().size(), 11u);
             for (std::size_t i = 0; i < 11; ++i)
                 EXPECT_EQ(menu.entries()[i]->isShown(), i < 8) << i;
