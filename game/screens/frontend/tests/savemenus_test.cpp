@@ -531,7 +531,10 @@ TEST(VLGuiCampaignEscapeMenu, ARetryWithoutATimePointFailsLikeAnUnreadableSaveAn
         EXPECT_EQ(pLoading->campaign(), pCampaign);
         Flow flow(pLoading, app);
         app.frames(2);
-        screentest::picture("retry_failed_message");
+        const rentest::Frame shown = screentest::picture("retry_failed_message");
+        // No battle is left to show behind the message: the loading screen's backdrop is, not an
+        // empty frame's white.
+        EXPECT_LT(shown.count(0, 400, 640, 480, [](std::uint32_t p) { return rentest::near(p, 255, 255, 255); }), 100);
         clickAndWait(app, POPUP_OK);
         ASSERT_TRUE(flow.runUntil("VLGuiCampaignEscapeMenuContext", 10));
         const auto& escape = current<VLGuiCampaignEscapeMenuContext>(flow);
