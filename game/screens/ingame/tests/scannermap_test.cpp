@@ -162,6 +162,20 @@ void expectValuesClearOfNames(const VLGuiLeagueTable& table)
         EXPECT_LE(nameWidth + 10.0 + valueWidth, room + 0.01) << names[i] << " | " << values[i];
     }
 }
+
+// A dialog of a league table at the demo's places, with the table item's size lines given.
+std::string leagueDialog(const std::string& name, const std::string& sizes)
+{
+    return "dialog " + name + "\n{\n    viewport_rect 0 0 640 480\n    texture_group permanent\n"
+           "    item League_Table\n    {\n        BackgroundItemTag Back\n"
+           "        NamesTextItemTag Names\n        ScoresTextItemTag Scores\n" + sizes + "    }\n"
+           "    item Back\n    {\n        model league_table_back\n        position 70 470\n"
+           "        depth 3\n    }\n"
+           "    item Names\n    {\n        position 70 470\n        depth 2\n"
+           "        font gui/fonts/caption_idle.fnt\n        halign left\n    }\n"
+           "    item Scores\n    {\n        position 250 470\n        depth 2\n"
+           "        font gui/fonts/caption_idle.fnt\n        halign right\n    }\n}\n";
+}
 } // namespace
 
 TEST(VLGuiLeagueTable, LivesRankOrdersWithoutOverflowAndALimitOfZeroRanksAsOne)
@@ -523,7 +537,6 @@ TEST(VLGuiLeagueTable, RowsRankByLivesRefreshOnceARealSecondPausedOrNot)
     });
 }
 
-
 // A narrower table: the computer's name is cut to what its suffix leaves and keeps the suffix;
 // the local wizard's row, with no suffix, holds the same length of name whole and is the widest,
 // its value as shown ("<1>") clear of its name.
@@ -532,17 +545,9 @@ TEST(VLGuiLeagueTable, ANameWiderThanItsRowIsCutBeforeTheComputerSuffix)
     screentest::runScreen([](ScreenApp& app) {
         GoblinBattle battle;
         app.frames(2);
-        screentest::readDialogs("dialog League_Narrow\n{\n    viewport_rect 0 0 640 480\n    texture_group permanent\n"
-                                "    item League_Table\n    {\n        BackgroundItemTag Back\n"
-                                "        NamesTextItemTag Names\n        ScoresTextItemTag Scores\n"
-                                "        WidthBorder 6\n        TableMaxWidth 130\n        NameToScoreGap 10\n"
-                                "        TruncatedNameEnd IDS_TRUNCATED_NAME_END\n    }\n"
-                                "    item Back\n    {\n        model league_table_back\n        position 70 470\n"
-                                "        depth 3\n    }\n"
-                                "    item Names\n    {\n        position 70 470\n        depth 2\n"
-                                "        font gui/fonts/caption_idle.fnt\n        halign left\n    }\n"
-                                "    item Scores\n    {\n        position 250 470\n        depth 2\n"
-                                "        font gui/fonts/caption_idle.fnt\n        halign right\n    }\n}\n");
+        screentest::readDialogs(leagueDialog("League_Narrow", "        WidthBorder 6\n        TableMaxWidth 130\n"
+                                                              "        NameToScoreGap 10\n"
+                                                              "        TruncatedNameEnd IDS_TRUNCATED_NAME_END\n"));
         const VLGuiDialogData& dialog = VLGuiDialogDataRepository::instance().dialogData("League_Narrow");
         VLGuiLeagueTable table(dialog, dialog.itemData("League_Table"), battle.scaffold().root());
         const std::string names(table.namesText().text().view());
@@ -562,16 +567,7 @@ TEST(VLGuiLeagueTable, SizesMissingFromTheItemReadNaughtWithOneWarning)
     screentest::runScreen([](ScreenApp& app) {
         GoblinBattle battle;
         app.frames(2);
-        screentest::readDialogs("dialog League_Bare\n{\n    viewport_rect 0 0 640 480\n    texture_group permanent\n"
-                                "    item League_Table\n    {\n        BackgroundItemTag Back\n"
-                                "        NamesTextItemTag Names\n        ScoresTextItemTag Scores\n"
-                                "        TableMaxWidth wide\n    }\n"
-                                "    item Back\n    {\n        model league_table_back\n        position 70 470\n"
-                                "        depth 3\n    }\n"
-                                "    item Names\n    {\n        position 70 470\n        depth 2\n"
-                                "        font gui/fonts/caption_idle.fnt\n        halign left\n    }\n"
-                                "    item Scores\n    {\n        position 250 470\n        depth 2\n"
-                                "        font gui/fonts/caption_idle.fnt\n        halign right\n    }\n}\n");
+        screentest::readDialogs(leagueDialog("League_Bare", "        TableMaxWidth wide\n"));
         const VLGuiDialogData& dialog = VLGuiDialogDataRepository::instance().dialogData("League_Bare");
         BaseUserError& errors = BaseUserError::instance();
         const std::uint32_t warnings = errors.warningCount();
