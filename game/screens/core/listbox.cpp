@@ -271,7 +271,12 @@ void VLGuiListBox::fitItemText(std::size_t position, std::string_view ending)
         return;
     string cut;
     item.textEntity().setTextTruncated(item.text().view(), &cut, pImpl_->innerWidth_, ending);
-    item.setText(cut.view());
+    item.setShownText(cut.view());
+}
+
+const string& VLGuiListBox::shownItemText(std::size_t position) const
+{
+    return pImpl_->item(position).shownText();
 }
 
 void VLGuiListBox::select(std::size_t position)

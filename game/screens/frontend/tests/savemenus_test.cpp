@@ -263,8 +263,8 @@ TEST(VLGuiLoadSavedGameMenu, PreselectsTheLatestOrdinarySaveAndOkNeedsARow)
     });
 }
 
-// A name too long for the lists: in both menus its row is cut to the list's inner width and ends
-// with "..."; a short row stays whole; the save, its file and the save menu's edit box keep the
+// A name too long for the lists: in both menus its row shows cut to the list's inner width, ending
+// with "..."; a short row shows whole; the save, its file and the save menu's edit box keep the
 // whole name.
 TEST(VLGuiSaveGameMenu, ARowWiderThanTheListIsCutInsideItAndTheSaveKeepsItsWholeName)
 {
@@ -282,11 +282,12 @@ TEST(VLGuiSaveGameMenu, ARowWiderThanTheListIsCutInsideItAndTheSaveKeepsItsWhole
 
         const auto checkRows = [&](const VLGuiListBox& list, const char* dialogName) {
             ASSERT_EQ(list.size(), 2u);
-            const std::string cut = rowText(list, 0);
+            EXPECT_EQ(rowText(list, 0), whole) << "the entry's text as given";
+            const std::string cut = list.shownItemText(0).c_str();
             ASSERT_GT(cut.size(), 3u);
             EXPECT_EQ(cut.substr(cut.size() - 3), "...") << cut;
             EXPECT_EQ(whole.rfind(cut.substr(0, cut.size() - 3), 0), 0u) << cut << " begins " << whole;
-            EXPECT_EQ(rowText(list, 1), shortRow);
+            EXPECT_EQ(std::string(list.shownItemText(1).c_str()), shortRow);
             const VLGuiDialogData& dialog = VLGuiDialogDataRepository::instance().dialogData(dialogName);
             const VLGuiScaffoldRoot root(dialog);
             const VLGuiDialogText probe(dialog.itemData("List_Text"), root, "");
