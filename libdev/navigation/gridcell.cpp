@@ -51,36 +51,8 @@ NavGridCell::~NavGridCell()
         NavObstacleBody::releaseFromCell(pObstacle);
 }
 
-void NavGridCell::addActor(NavMobileActorImpl* pActor, const NavActorSpot& spot)
-{
-    addTo(pActors_, pActor, 4);
-    if (!pActorSpots_)
-    {
-        pActorSpots_ = std::make_unique<ctl_vector<NavActorSpot>>();
-        pActorSpots_->reserve(4);
-    }
-    pActorSpots_->push_back(spot);
-}
-
-void NavGridCell::removeActor(NavMobileActorImpl* pActor)
-{
-    if (!pActors_)
-        return;
-    const auto at = std::find(pActors_->begin(), pActors_->end(), pActor);
-    if (at == pActors_->end())
-        return;
-    pActorSpots_->erase(pActorSpots_->begin() + (at - pActors_->begin()));
-    pActors_->erase(at);
-}
-
-void NavGridCell::updateActor(const NavMobileActorImpl* pActor, const NavActorSpot& spot)
-{
-    if (!pActors_)
-        return;
-    const auto at = std::find(pActors_->begin(), pActors_->end(), pActor);
-    if (at != pActors_->end())
-        (*pActorSpots_)[static_cast<std::size_t>(at - pActors_->begin())] = spot;
-}
+void NavGridCell::addActor(NavMobileActorImpl* pActor) { addTo(pActors_, pActor, 4); }
+void NavGridCell::removeActor(NavMobileActorImpl* pActor) { removeFrom(pActors_, pActor); }
 void NavGridCell::addSightTarget(NavImmobileSight* pTarget) { addTo(pSightTargets_, pTarget, 1); }
 void NavGridCell::removeSightTarget(NavImmobileSight* pTarget) { removeFrom(pSightTargets_, pTarget); }
 void NavGridCell::addObstacle(NavObstacleBody* pObstacle) { addTo(pObstacles_, pObstacle, 4); }

@@ -18,16 +18,6 @@ class NavImmobileSight;
 class NavMobileActorImpl;
 class NavObstacleBody;
 
-// What the circle queries read of an actor filed in a cell, kept beside the cell's list of actors
-// at the same index, so that a query's filter reads one array instead of visiting each actor.
-struct NavActorSpot
-{
-    float x;
-    float y;
-    float clearance;
-    float interactionClearance;
-};
-
 class NavGridCell
 {
 public:
@@ -42,18 +32,14 @@ public:
 
     // Null while nothing was ever added.
     const List<NavMobileActorImpl>* actors() const { return pActors_.get(); }
-    // The actors' spots, index for index with actors(); null with it.
-    const ctl_vector<NavActorSpot>* actorSpots() const { return pActorSpots_.get(); }
     const List<NavImmobileSight>* sightTargets() const { return pSightTargets_.get(); }
     const List<NavObstacleBody>* obstacles() const { return pObstacles_.get(); }
     const List<NavAvoidanceAreaBody>* avoidanceAreas() const { return pAvoidanceAreas_.get(); }
     const List<NavBeacon>* beacons() const { return pBeacons_.get(); }
     const List<NavGridCircle>* bumps() const { return pBumps_.get(); }
 
-    void addActor(NavMobileActorImpl* pActor, const NavActorSpot& spot);
+    void addActor(NavMobileActorImpl* pActor);
     void removeActor(NavMobileActorImpl* pActor);
-    // The spot of an actor filed here, after it moved within the cell or its clearances changed.
-    void updateActor(const NavMobileActorImpl* pActor, const NavActorSpot& spot);
     void addSightTarget(NavImmobileSight* pTarget);
     void removeSightTarget(NavImmobileSight* pTarget);
     void addObstacle(NavObstacleBody* pObstacle);
@@ -74,7 +60,6 @@ public:
 
 private:
     std::unique_ptr<List<NavMobileActorImpl>> pActors_;
-    std::unique_ptr<ctl_vector<NavActorSpot>> pActorSpots_;
     std::unique_ptr<List<NavImmobileSight>> pSightTargets_;
     std::unique_ptr<List<NavObstacleBody>> pObstacles_;
     std::unique_ptr<List<NavAvoidanceAreaBody>> pAvoidanceAreas_;

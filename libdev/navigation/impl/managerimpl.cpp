@@ -273,25 +273,25 @@ std::size_t NavManagerImpl::actorsInCircle(const MexCircle2d& circle, bool useIn
     std::size_t count = 0;
     for (NavGridCircleIterator cells(*pGrid_, cx, cy, r + largest, false); !cells.done(); cells.next())
     {
-        const NavGridCell& cell = *cells.cell();
-        const auto* pList = cell.actors();
+        const auto* pList = cells.cell()->actors();
         if (!pList)
             continue;
-        // The spots alone are read until an actor lies within reach.
-        const ctl_vector<NavActorSpot>& spots = *cell.actorSpots();
-        for (std::size_t i = 0; i < spots.size(); ++i)
+        // The actors lie apart in memory: their loads are started together.
+        for (const NavMobileActorImpl* pBody : *pList)
+            __builtin_prefetch(pBody);
+        for (NavMobileActorImpl* pBody : *pList)
         {
-            const NavActorSpot& spot = spots[i];
-            const float c = useInteractionClearance ? spot.interactionClearance : spot.clearance;
-            const float dx = spot.x - cx;
-            const float dy = spot.y - cy;
-            if (!((r + c) * (r + c) >= dx * dx + dy * dy))
-                continue;
-            NavMobileActor& actor = (*pList)[i]->facade();
+            NavMobileActor& actor = pBody->facade();
             if (useFilter && pExclude->matchesChain(actor))
                 continue;
-            out.push_back(&actor);
-            ++count;
+            const float c = useInteractionClearance ? pBody->interactionClearance() : pBody->clearance();
+            const float dx = pBody->position().x() - cx;
+            const float dy = pBody->position().y() - cy;
+            if ((r + c) * (r + c) >= dx * dx + dy * dy)
+            {
+                out.push_back(&actor);
+                ++count;
+            }
         }
     }
     return count;

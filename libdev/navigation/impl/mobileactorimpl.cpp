@@ -519,34 +519,13 @@ void NavMobileActorImpl::updateCellAndDomain()
         if (pCell_)
             pCell_->removeActor(this);
         if (pCell)
-            pCell->addActor(this, spot());
+            pCell->addActor(this);
         pCell_ = pCell;
     }
-    else if (pCell_)
-        pCell_->updateActor(this, spot());
     // Outside every domain the entity stays where it is in the scene graph.
     W4dDomain* pDomain = space()->terrain().domainAt(state_.position);
     if (pDomain && pEntity_->containingDomain() != pDomain)
         pEntity_->attachTo(pDomain);
-}
-
-NavActorSpot NavMobileActorImpl::spot() const
-{
-    return NavActorSpot{state_.position.x(), state_.position.y(), clearance_, interactionClearance_};
-}
-
-void NavMobileActorImpl::clearance(float value)
-{
-    clearance_ = value;
-    if (pCell_)
-        pCell_->updateActor(this, spot());
-}
-
-void NavMobileActorImpl::interactionClearance(float value)
-{
-    interactionClearance_ = value;
-    if (pCell_)
-        pCell_->updateActor(this, spot());
 }
 
 void NavMobileActorImpl::refreshCover()

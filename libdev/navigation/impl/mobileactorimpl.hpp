@@ -29,7 +29,6 @@ class NavDestination;
 class NavFlightData;
 class NavGridCell;
 class NavGroup;
-struct NavActorSpot;
 class NavLocalPlanner;
 class NavLocomotionAnimator;
 class NavMobileActor;
@@ -96,10 +95,9 @@ public:
 
     // Settings.
     float clearance() const { return clearance_; }
-    // Each setter refreshes the actor's spot in its grid cell.
-    void clearance(float value);
+    void clearance(float value) { clearance_ = value; }
     float interactionClearance() const { return interactionClearance_; }
-    void interactionClearance(float value);
+    void interactionClearance(float value) { interactionClearance_ = value; }
     float height() const { return height_; }
     void height(float value) { height_ = value; }
     float squeeze() const { return squeeze_; }
@@ -236,8 +234,6 @@ public:
     void refreshFromEntity();
     // Files the body in the cell under its position and moves its entity into the domain there.
     void updateCellAndDomain();
-    // What the grid cell keeps of the actor for the circle queries.
-    NavActorSpot spot() const;
     void refreshCover();
     // The body's entity carries the ignored subject.
     bool ignores(const NavSpaceBody& body) const;

@@ -26,7 +26,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <sstream>
@@ -523,21 +522,6 @@ TEST(NavManager, ActorsInCircleMeetTheirClearanceCircles)
             EXPECT_TRUE(c.pFilter != &race3 || found[i]->race() != 3);
         }
     }
-
-    // A clearance changed or a move within the actor's cell counts at the next query.
-    const auto finds = [&](bool interaction) {
-        ctl_pvector<NavMobileActor> found;
-        world.pSpace->actorsInCircle(circle, interaction, nullptr, found);
-        return std::find(found.begin(), found.end(), &outside) != found.end();
-    };
-    outside.setInteractionClearance(0.45f);
-    EXPECT_TRUE(finds(true));
-    const NavGridCell* pCell = world.pSpace->impl().grid().cellAt(101.4f, 100.0f);
-    ASSERT_EQ(world.pSpace->impl().grid().cellAt(101.6f, 100.0f), pCell);
-    outside.impl().placeAt(MexPoint3d(101.6f, 100.0f, 0.0f), MexVec2(1.0f, 0.0f));
-    EXPECT_FALSE(finds(false));
-    outside.setClearance(0.7f);
-    EXPECT_TRUE(finds(false));
 }
 
 TEST(NavManager, ObjectsInCircleReportEachEntityOnce)
