@@ -18,8 +18,6 @@
 #include "game/screens/core/dialogscaffold.hpp"
 #include "game/screens/core/scaffoldroot.hpp"
 #include "game/screens/core/scroll.hpp"
-#include "game/screens/core/tooltip.hpp"
-#include "game/screens/core/blackboard.hpp"
 #include "game/screens/frontend/savedgamestore.hpp"
 #include "game/screens/ingame/tests/skirmish.hpp"
 
@@ -314,29 +312,11 @@ bool steerIntoView(ScreenApp& app, const VLGuiRealmMapImpl& screen, const VLGuiR
     return steerInto(app, screen, locator, Area{100, 120, 540, 380});
 }
 
-// The box (y up) that the shown tooltip's board covers, from where its entity stands.
+// The box (y up) that the shown tooltip's board covers.
 Area boardArea(const VLGuiRealmMapImpl& screen, const VLGuiToolTip& toolTip)
 {
-    const VLGuiScaffoldRoot& root = screen.pScaffold->root();
-    MexPoint3d at = toolTip.globalTransform().position();
-    root.rootEntity()->globalTransform().transformInverse(at);
-    const MexPoint2d origin = root.scaffoldPoint(at);
-    const MexAlignedBox2d& outline = toolTip.board().outline();
-    return Area{origin.x() + outline.xMin(), origin.y() + outline.yMin(), origin.x() + outline.xMax(),
-                origin.y() + outline.yMax()};
-}
-
-const VLGuiToolTip* shownToolTip(const W4dEntity& entity)
-{
-    for (const W4dEntity* pChild = entity.pFirstChild(); pChild; pChild = pChild->pNextSibling())
-    {
-        if (const auto* pToolTip = dynamic_cast<const VLGuiToolTip*>(pChild))
-            if (pToolTip->visible())
-                return pToolTip;
-        if (const VLGuiToolTip* pInner = shownToolTip(*pChild))
-            return pInner;
-    }
-    return nullptr;
+    const MexAlignedBox2d box = pmscreentest::boardBox(toolTip, screen.pScaffold->root());
+    return Area{box.xMin(), box.yMin(), box.xMax(), box.yMax()};
 }
 
 std::string regionToolTip(std::uint32_t name, std::uint32_t description, std::uint32_t status)
@@ -469,7 +449,7 @@ TEST(VLGuiRealmMap, ALocatorsTooltipStaysWholeOnTheScreenBesideEachEdge)
             // ridge, locked, takes none, but shows its tooltip).
             app.frames(10);
             EXPECT_TRUE(locator.isCursorOver() || locator.isDisabled());
-            const VLGuiToolTip* pToolTip = shownToolTip(*screen.pScaffold->root().rootEntity());
+            const VLGuiToolTip* pToolTip = pmscreentest::shownToolTip(*screen.pScaffold->root().rootEntity());
             ASSERT_NE(pToolTip, nullptr) << "no tooltip after ten frames at rest";
             const Area board = boardArea(screen, *pToolTip);
             EXPECT_TRUE(board.left >= 0 && board.right <= 640 && board.bottom >= 0 && board.top <= 480)
