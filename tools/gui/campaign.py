@@ -4,7 +4,7 @@ button that leads to the select menu.
 
 They use the front end's art (the night backdrop, the menu buttons, the watchful head), the quick
 battle's map button for the region's picture, the loading screens' hoop, the core's frames and the
-multiplayer screens' list boxes; they draw no art of their own.
+multiplayer screens' list boxes and the campaign screens' parchment; they draw no art of their own.
 
 Dialogs
 - "Campaign_Intro_Screen", "Campaign_Outro_Screen": the films' dialogs, as the start-up films'.
@@ -13,7 +13,8 @@ Dialogs
   the text shown while the battle is built under it; Cancel and Enter at the bottom.
 - "Campaign_Select_Menu": the list's caption and the campaign files' list, OK and Cancel at the
   bottom, the head on the right.
-- "Scroll_Display_Menu": a parchment centred on the screen that fits its text.
+- "Scroll_Display_Menu": a parchment ("cs_scroll", a margin inside its border) centred on the
+  screen that fits its text.
 - "Campaign_Summary_Screen": the title, the hero's portrait in its ring with the class's name on a
   frame below, the score on a frame and the conclusion on the right, Main Menu at the bottom.
 
@@ -21,7 +22,7 @@ Depths as in the front end: captions 2.5, buttons 3, labels and entries 5, frame
 900 under a far depth of 1000.
 """
 
-from gui import controls, core, frontend, kit, loading, multiplayer, quickbattle, widgets
+from gui import campaignscreens, controls, core, frontend, kit, loading, multiplayer, quickbattle, widgets
 
 FAMILY = "campaign"
 
@@ -97,9 +98,10 @@ def select_menu():
 
 
 def scroll_display():
-    lines = core.scaffold_lines((0, 0, 640, 480), (core.MODELS, widgets.MODELS)) + [
+    lines = core.scaffold_lines((0, 0, 640, 480), (core.MODELS, widgets.MODELS, campaignscreens.MODELS)) + [
+        "texture_group " + campaignscreens.GROUP,
         kit.item("Cursor", "cursor"),
-        kit.item("Scroll", None, ["model scroll", "font " + widgets.SCROLL_FONT, "depth 5",
+        kit.item("Scroll", None, ["model cs_scroll", "font " + widgets.SCROLL_FONT, "depth 5",
                                   "Text_Relative_Depth -0.1", "MaxLines 16", "position 320 400", "halign left",
                                   "width 460", "autocentre 320 240"]),
     ]

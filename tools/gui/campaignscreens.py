@@ -11,7 +11,10 @@ Models (the model set models/gui/campaignscreens.lod)
   "cs_party_inventory_backdrop": 640 x 480 plates about the screen's centre;
 - "cs_name_placeholder": a name's drop place on the inventory screens, 136 x 26;
 - "cs_inventory_button": a party member's inventory button, 40 x 22 in the core button's texture
-  (which its open and closed textures replace).
+  (which its open and closed textures replace);
+- "cs_scroll": the campaign's parchment for the scroll over a battle and the realm map's title,
+  the widgets' scroll in "cs_scroll_b.tga", whose border of 16 texels is brown on its outer 10
+  and parchment on its inner 6, so that the text keeps 6 pixels from the brown.
 
 Dialogs (y runs up; the pointer at depth 1, texts 2 to 2.5, buttons and portraits 3, rings 4,
 frames 6, shelves and drop places 7 to 8, the backdrop 10)
@@ -42,6 +45,8 @@ GROUP = "Campaign"
 CAPTION = "gui/fonts/caption_idle.fnt"
 TITLE = "gui/fonts/caption_focus.fnt"
 NAME_LIMIT = 124
+# Texels of parchment between a campaign scroll's text and its brown border.
+SCROLL_PADDING = 6
 
 BACKDROPS = [
     ("cs_lost_backdrop", (44, 20, 24)),
@@ -64,6 +69,7 @@ def backdrop(base):
 def textures():
     result = [(name + ".tga", 64, 64, backdrop(base)) for name, base in BACKDROPS]
     result.append(("cs_name_placeholder.tga", 32, 8, lambda x, y: (60, 52, 40, 255)))
+    result.append(("cs_scroll_b.tga", widgets.SCROLL_SIZE, widgets.SCROLL_SIZE, widgets.parchment(SCROLL_PADDING)))
     return result
 
 
@@ -83,6 +89,8 @@ def models():
         "a campaign screen's backdrop")) for name, _ in BACKDROPS]
     result.append(("cs_name_placeholder", "cs_name_placeholder.tqm", kit.plate(
         "cs_name_placeholder", texture("cs_name_placeholder.tga"), 136, 26).tqm("a name's drop place")))
+    result.append(("cs_scroll", "cs_scroll.tqm", widgets.scroll_mesh("cs_scroll", texture("cs_scroll_b.tga")).tqm(
+        "the campaign's parchment: the widgets' scroll with a margin of parchment inside its brown border")))
     return result
 
 
