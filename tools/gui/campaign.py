@@ -27,6 +27,9 @@ from gui import campaignscreens, controls, core, frontend, kit, loading, multipl
 FAMILY = "campaign"
 
 TITLE_FONT = frontend.font("focus")
+# Enter clicks a screen's default button wherever the focus is; Escape clicks its way back.
+ENTER = "Is_Default_Button"
+ESCAPE = "Keyboard_Shortcut MenuShortcuts 1"
 
 
 def main_menu_button():
@@ -82,8 +85,8 @@ def region_screen(name, title):
         kit.item("Hoop_Front", None, ["model hoop_ring", "position %d %d" % (hoop_x, hoop_y), "depth 5"]),
         text("Enter_Region_Button_Text", hoop_x, 200),
     ] + difficulty_list(180, 150, 200, 110) \
-      + frontend.button("Cancel_Button", "Cancel_Caption", 170, 40, "IDS_CANCEL") \
-      + frontend.button("Enter_Region_Button", "Enter_Region_Caption", 470, 40, "IDS_CAMPAIGN_ENTER") \
+      + frontend.button("Cancel_Button", "Cancel_Caption", 170, 40, "IDS_CANCEL", [ESCAPE]) \
+      + frontend.button("Enter_Region_Button", "Enter_Region_Caption", 470, 40, "IDS_CAMPAIGN_ENTER", [ENTER]) \
       + [head(570, 410)]
     return kit.block("dialog " + name, lines)
 
@@ -92,8 +95,8 @@ def select_menu():
     lines = screen_lines((controls.MODELS,)) + [
         multiplayer.label("List_Box_Static_Text", 70, 392),
     ] + multiplayer.list_box(280, 250, 420, 230, slider=True) \
-      + frontend.button("OK_Button", "OK_Caption", 150, 70, "IDS_OK") \
-      + frontend.button("Cancel_Button", "Cancel_Caption", 410, 70, "IDS_CANCEL") + [head(580, 300)]
+      + frontend.button("OK_Button", "OK_Caption", 150, 70, "IDS_OK", [ENTER]) \
+      + frontend.button("Cancel_Button", "Cancel_Caption", 410, 70, "IDS_CANCEL", [ESCAPE]) + [head(580, 300)]
     return kit.block("dialog Campaign_Select_Menu", lines)
 
 
@@ -120,7 +123,8 @@ def summary_screen():
         kit.item("Score_Frame_Art", "frame", ["position 450 330", "Width 260", "Height 40"]),
         text("Score_Text", 450, 338, multiplayer.LABEL_FONT),
         text("Summary_Text", 450, 260),
-    ] + frontend.button("Main_Menu_Button", "Main_Menu_Caption", 320, 60, "IDS_MENU_MAIN_MENU") + [head(570, 410)]
+    ] + frontend.button("Main_Menu_Button", "Main_Menu_Caption", 320, 60, "IDS_MENU_MAIN_MENU", [ENTER]) \
+      + [head(570, 410)]
     return kit.block("dialog Campaign_Summary_Screen", lines)
 
 

@@ -45,6 +45,8 @@ GROUP = "Campaign"
 CAPTION = "gui/fonts/caption_idle.fnt"
 TITLE = "gui/fonts/caption_focus.fnt"
 NAME_LIMIT = 124
+# Escape clicks the way back to the realm map.
+ESCAPE = "Keyboard_Shortcut MenuShortcuts 1"
 # Texels of parchment between a campaign scroll's text and its brown border.
 SCROLL_PADDING = 6
 
@@ -168,7 +170,8 @@ def lost_menu():
               text_item("No_Party_Portrait_Label_Text", x, y - 46),
               frame_item("No_Party_Status_Frame_Art", x, y - 84, 132, 24),
               text_item("No_Party_Status_Text", x, y - 78)]
-    lines += core.captioned_button("Main_Menu_Button", "Main_Menu_Caption", 110, 24, "IDS_CS_MAIN_MENU")
+    # Both defaults: Retry, made after Main Menu, takes Enter over from it when the menu has one.
+    lines += core.captioned_button("Main_Menu_Button", "Main_Menu_Caption", 110, 24, "IDS_CS_MAIN_MENU", default=True)
     lines += core.captioned_button("Load_Game_Button", "Load_Game_Caption", 320, 24, "IDS_LOAD")
     lines += core.captioned_button("Retry_Button", "Retry_Caption", 530, 24, "IDS_CS_RETRY", default=True)
     return ("// A campaign battle lost: the party's state, then the main menu, a saved game or the battle again.\n"
@@ -229,7 +232,8 @@ def character_screen():
     for tag, prefix, label_string, y in charactermenu.BAR_ROWS:
         lines += charactermenu.bar_items(tag, prefix, label_string, y)
     lines += core.captioned_button("Inventory_Button", "Inventory_Caption", 100, 30, "IDS_CS_INVENTORY")
-    lines += core.captioned_button("Realm_Button", "Realm_Caption", 540, 30, "IDS_CS_REALM", default=True)
+    lines += core.captioned_button("Realm_Button", "Realm_Caption", 540, 30, "IDS_CS_REALM", default=True,
+                                   extra=[ESCAPE])
     return ("// The campaign's character screen: the hero's experience counted up and spent on three statistics.\n"
             + kit.block("dialog Campaign_Character_Screen", lines))
 
@@ -276,7 +280,8 @@ def inventory_lines(backdrop_model):
     ]
     lines += shelf_items("Player", 60, 140)
     lines += navigation_list(110, 60)
-    lines += core.captioned_button("Realm_Button", "Realm_Caption", 320, 30, "IDS_CS_REALM", default=True)
+    lines += core.captioned_button("Realm_Button", "Realm_Caption", 320, 30, "IDS_CS_REALM", default=True,
+                                   extra=[ESCAPE])
     return lines
 
 

@@ -5,7 +5,7 @@ battle's portrait slot; the title is the campaign screens' parchment; the toolti
 
 Dialog "Realm_Map" (y runs up)
 - "Title_Scroll": the realm's name on a scroll at the top, centred;
-- "Options_Button" (caption "Options") at the bottom right; "Character_Button" (its preview
+- "Options_Button" (caption "Options", Escape its key) at the bottom right; "Character_Button" (its preview
   texture "pm_character_preview" dressed with the wizard's portrait) and "Wizard_Portrait_Button"
   (the slot portrait "qb_blank_portrait", dressed the same) at the bottom left; each with its
   tooltip board above it;
@@ -54,7 +54,8 @@ def realm_map():
         kit.item("Title_Scroll", None, ["position 320 462", "halign centre", "width 200", "model cs_scroll",
                                         "font " + widgets.SCROLL_FONT, "depth 5", "Text_Relative_Depth -0.1",
                                         "MaxLines 1"]),
-        kit.item("Options_Button", "button", ["position 570 30", "AttachedTextItemTag Options_Caption"]),
+        kit.item("Options_Button", "button", ["position 570 30", "AttachedTextItemTag Options_Caption",
+                                              "Keyboard_Shortcut MenuShortcuts 1"]),
         kit.item("Options_Caption", "caption", ["position 570 38", "DisplayString IDS_MENU_OPTIONS"]),
         tooltip("Options_Button_Tooltip", 0, 40),
         kit.item("Character_Button", None, ["model pm_character_button", "position 44 40", "depth 3",
