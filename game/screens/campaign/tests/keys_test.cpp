@@ -28,6 +28,15 @@ using screentest::ScreenApp;
 
 namespace
 {
+using Opening = std::function<std::unique_ptr<GuiContext>(ScreenApp&)>;
+
+// The screen's context over the named test campaign (campaigntest::campaign).
+template <class Context>
+Opening over(const char* campaign)
+{
+    return [campaign](ScreenApp&) { return std::make_unique<Context>(campaigntest::campaign(campaign).release()); };
+}
+
 // The realm map, once its tour has ended and it takes input.
 std::unique_ptr<GuiContext> interactiveRealmMap(ScreenApp& app)
 {
@@ -57,7 +66,7 @@ TEST(CampaignScreenKeys, EscapeTakesTheWayBackAndEnterTheDefaultButton)
         {
             const char* screen;
             SDL_Scancode key;
-            std::function<std::unique_ptr<GuiContext>(ScreenApp&)> open;
+            Opening open;
             const char* next;
         } cases[] = {
             {"the campaign select menu", SDL_SCANCODE_ESCAPE,
@@ -66,38 +75,21 @@ TEST(CampaignScreenKeys, EscapeTakesTheWayBackAndEnterTheDefaultButton)
             {"the start campaign screen", SDL_SCANCODE_ESCAPE,
              [](ScreenApp&) { return std::make_unique<VLGuiStartCampaignScreenContext>(VLGuiCampaign::newCampaign()); },
              "VLGuiMainMenuContext"},
-            {"the enter region screen", SDL_SCANCODE_ESCAPE,
-             [](ScreenApp&)
-             {
-                 return std::make_unique<VLGuiCampaignEnterRegionScreenContext>(
-                     campaigntest::campaign("campaign").release());
-             },
+            {"the enter region screen", SDL_SCANCODE_ESCAPE, over<VLGuiCampaignEnterRegionScreenContext>("campaign"),
              "VLGuiSPPortmanteauContext"},
             {"the realm map", SDL_SCANCODE_ESCAPE, interactiveRealmMap, "VLGuiCampaignEscapeMenuContext"},
-            {"the character screen", SDL_SCANCODE_ESCAPE,
-             [](ScreenApp&)
-             { return std::make_unique<VLGuiCampaignCharacterScreenContext>(campaigntest::campaign("campaign").release()); },
+            {"the character screen", SDL_SCANCODE_ESCAPE, over<VLGuiCampaignCharacterScreenContext>("campaign"),
              "VLGuiRealmMapContext"},
-            {"the character screen", SDL_SCANCODE_RETURN,
-             [](ScreenApp&)
-             { return std::make_unique<VLGuiCampaignCharacterScreenContext>(campaigntest::campaign("campaign").release()); },
+            {"the character screen", SDL_SCANCODE_RETURN, over<VLGuiCampaignCharacterScreenContext>("campaign"),
              "VLGuiRealmMapContext"},
-            {"the inventory screen", SDL_SCANCODE_ESCAPE,
-             [](ScreenApp&)
-             { return std::make_unique<VLGuiCampaignInventoryScreenContext>(campaigntest::campaign("party_two").release()); },
+            {"the inventory screen", SDL_SCANCODE_ESCAPE, over<VLGuiCampaignInventoryScreenContext>("party_two"),
              "VLGuiRealmMapContext"},
-            {"the battle won menu", SDL_SCANCODE_RETURN,
-             [](ScreenApp&)
-             { return std::make_unique<VLGuiCampaignBattleWonMenuContext>(campaigntest::campaign("party_one").release()); },
+            {"the battle won menu", SDL_SCANCODE_RETURN, over<VLGuiCampaignBattleWonMenuContext>("party_one"),
              "VLGuiRealmMapContext"},
             // Without a retry point there is no Retry button: Enter takes the main menu.
-            {"the battle lost menu", SDL_SCANCODE_RETURN,
-             [](ScreenApp&)
-             { return std::make_unique<VLGuiCampaignBattleLostMenuContext>(campaigntest::campaign("party_one").release()); },
+            {"the battle lost menu", SDL_SCANCODE_RETURN, over<VLGuiCampaignBattleLostMenuContext>("party_one"),
              "VLGuiMainMenuContext"},
-            {"the campaign summary", SDL_SCANCODE_RETURN,
-             [](ScreenApp&)
-             { return std::make_unique<VLGuiCampaignSummaryScreenContext>(campaigntest::campaign("campaign").release()); },
+            {"the campaign summary", SDL_SCANCODE_RETURN, over<VLGuiCampaignSummaryScreenContext>("campaign"),
              "VLGuiMainMenuContext"},
         };
         for (const auto& c : cases)
