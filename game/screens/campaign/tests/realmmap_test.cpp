@@ -387,8 +387,15 @@ TEST(VLGuiRealmMap, TheButtonsAndTheCameraKeys)
             float x, y;
             std::uint32_t text;
         } tips[] = {{OPTIONS_X, OPTIONS_Y, 10567}, {CHARACTER_X, CHARACTER_Y, 10568}, {PORTRAIT_X, PORTRAIT_Y, 10569}};
+        // Each whole on the screen: the Options button's, wider than the room right of it, too.
         for (const auto& tip : tips)
+        {
             EXPECT_EQ(restAt(app, screen, MexPoint2d(tip.x, tip.y)), pmscreentest::text(tip.text)) << tip.text;
+            const VLGuiToolTip* pToolTip = pmscreentest::shownToolTip(*screen.pScaffold->root().rootEntity());
+            EXPECT_TRUE(pToolTip && pmscreentest::boardOnScreen(*pToolTip, screen.pScaffold->root())) << tip.text;
+            if (tip.text == 10567)
+                screentest::picture("options_tooltip");
+        }
         screentest::picture("portrait_tooltip");
 
         // The arrow keys and Page Up move the camera; the portrait brings it back to the leader.
