@@ -19,7 +19,6 @@
 #include "world/scene.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <ostream>
 
 namespace

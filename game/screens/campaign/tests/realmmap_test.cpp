@@ -299,7 +299,7 @@ bool steerInto(ScreenApp& app, const VLGuiRealmMapImpl& screen, const VLGuiRealm
             continue;
         }
         app.key(key, true);
-        app.frames(off > 60.0f ? 20 : off > 15.0f ? 4 : 1);
+        app.frames(off > 60.0f ? 6 : 1);
         app.key(key, false);
         app.frames(4);
     }
@@ -339,9 +339,13 @@ TEST(VLGuiRealmMap, AClickOnTheMeadowWhereTheLeaderStandsEntersItAfterTheFlight)
         EXPECT_TRUE(screen.pParty->standPlayer(0).isPlaying()) << "the leader stands";
         EXPECT_EQ(screen.pParty->memberCount(), 0u) << "the hero has no party";
 
-        // The locked ridge, revealed by the tour: its tooltip, but no click.
+        // The locked ridge, revealed by the tour: its tooltip, but no click. Where the tour leaves
+        // the camera depends on the real clock: with the pointer away from the edges, which would
+        // scroll the camera, the arrow keys bring the ridge into view below the title.
         EXPECT_EQ(ridge.stateVisual(), "hide") << "decided before the tour";
         EXPECT_TRUE(ridge.isDisabled());
+        app.moveMouse(320, 240);
+        ASSERT_TRUE(steerInto(app, screen, ridge, Area{100, 120, 560, 450}));
         EXPECT_EQ(restAt(app, screen, dialogPointOf(screen, ridge)), regionToolTip(1703, 1704, 10212));
         EXPECT_FALSE(ridge.isCursorOver()) << "a disabled target is not entered";
         screentest::picture("ridge_tooltip");
