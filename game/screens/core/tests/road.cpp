@@ -161,7 +161,7 @@ void Road::update()
         contexts_ << frame << ' ' << name << '\n';
         lastContext_ = name;
     }
-    if (next_ < steps_.size() && frame > lastActed_ && steps_[next_].ready())
+    if (!abandoned_ && next_ < steps_.size() && frame > lastActed_ && steps_[next_].ready())
     {
         lastActed_ = frame;
         // The step may plan more steps, which moves the script's storage.
@@ -169,6 +169,16 @@ void Road::update()
         act();
         ++next_;
     }
+}
+
+void Road::abandon(const std::string& why)
+{
+    if (abandoned_)
+        return;
+    abandoned_ = true;
+    failures.push_back(why + ", at frame " + std::to_string(frame) + " in " + whereAt());
+    writePicture("abandoned");
+    GameApp::instance().quit();
 }
 
 void Road::step(std::string label, std::function<bool()> ready, std::function<void()> act)

@@ -232,7 +232,7 @@ public:
 
 private:
     void plan() override;
-    void onFrame() override { timeFrame(); }
+    void onFrame() override;
     // A goblin summoned by the player's wizard, banded alone, sent over open ground towards the
     // other wizard; once race 1 sees that wizard, the camera to it by the scanner and the goblin
     // onto it.
@@ -254,9 +254,16 @@ private:
     Spot screenOf(const MexPoint3d& point) const;
     void writeOutcome();
     void timeFrame();
+    // For a step's report: the cursor's mode and what the pointer hovers; every living actor of
+    // both races, where it stands and where the view shows it.
+    std::string hovering() const;
+    std::string standings() const;
+    void note(const std::string& line) const;
 
     MexPoint3d picked_;
     bool overGround_ = false;
+    // From the battle's first frame until the orders onto wizard_chaos are given.
+    bool ordering_ = false;
     bool openAim_ = false;
     std::int32_t mana_ = 0;
     std::size_t goblins_ = 0;
@@ -268,7 +275,8 @@ private:
         return goblinId_ != 0 && scenario.hasActor(goblinId_) ? &scenario.actor(goblinId_) : nullptr;
     }
     Spot bandFrom_{0, 0}, bandTo_{0, 0};
-    MexPoint3d chaosAt_;
+    // Where the last scanner click pointed.
+    MexPoint3d scannerAt_;
     std::chrono::steady_clock::time_point lastFrame_{};
     // Wall seconds and frames, of the menus and of the battle.
     double menuSeconds_ = 0.0, battleSeconds_ = 0.0;
@@ -282,6 +290,60 @@ public:
                     battleFrames_ ? 1000.0 * battleSeconds_ / battleFrames_ : 0.0, battleFrames_);
     }
 };
+
+void Road::onFrame()
+{
+    timeFrame();
+    if (ordering_ && current() != "VLGuiQBSPInGameContext")
+        abandon("the battle ended before the goblin's orders were given");
+}
+
+void Road::note(const std::string& line) const
+{
+    std::printf("frame %d: %s\n", frame, line.c_str());
+    std::fflush(stdout);
+}
+
+std::string Road::hovering() const
+{
+    const VLGuiIngameScaffold& scaffold = battle().ingameScaffold();
+    std::ostringstream out;
+    out << "pointer " << pointer().x << ',' << pointer().y << " mode "
+        << VLGuiCursorMode(scaffold.cursorManager().currentMode()) << " over ";
+    const GuiCursorTarget* pTarget = scaffold.commandGroup().hoveredTarget();
+    if (const auto* pActor = dynamic_cast<const VLGuiActorCursorTarget*>(pTarget); pActor && pActor->actor())
+        out << pActor->actor()->physicalData().name().view() << ' ' << pActor->actor()->clientData() << " of race "
+            << int(pActor->actor()->race());
+    else if (const auto* pGround = dynamic_cast<const VLGuiTerrainCursorTarget*>(pTarget))
+        out << "ground " << pGround->point().x() << ',' << pGround->point().y();
+    else
+        out << (pTarget ? pTarget->name().c_str() : "nothing");
+    const GuiCursorTarget* pPicked = scaffold.commandGroup().pickedTarget();
+    const MexPoint2d cursor = scaffold.cursorManager().cursorPosition();
+    out << " (picked " << (pPicked ? pPicked->name().c_str() : "nothing") << ", cursor " << cursor.x() << ','
+        << cursor.y() << (scaffold.commandGroup().isActive() ? "" : ", group inactive")
+        << (scaffold.commandGroup().isCursorTracking() ? "" : ", not tracking") << ')';
+    const W4dCamera& camera = *scaffold.viewport().pCamera();
+    const MexPoint3d eye = camera.globalTransform().position();
+    out << " camera at " << eye.x() << ',' << eye.y() << ',' << eye.z();
+    return out.str();
+}
+
+std::string Road::standings() const
+{
+    std::ostringstream out;
+    for (std::int32_t race : {1, 2})
+        for (const VLLogActor* pActor : VLLogScenario::instance().raceActors(race))
+        {
+            if (pActor->isDead())
+                continue;
+            const MexPoint3d at = positionOf(*pActor);
+            const Spot spot = screenOf(MexPoint3d(at.x(), at.y(), at.z() + 0.5));
+            out << "  race " << race << ' ' << pActor->physicalData().name().view() << ' ' << pActor->clientData()
+                << " at " << at.x() << ',' << at.y() << " shown " << spot.x << ',' << spot.y << '\n';
+        }
+    return out.str();
+}
 
 // Reported only: the wall time between two frames, by the kind of screen.
 void Road::timeFrame()
@@ -374,11 +436,13 @@ void Road::plan()
     // The hoop, in the load's second frame.
     waitFor("VLGuiQBSPGameLoadingContext", 0);
     // The battle's first frame: the kernel clock as a battle test runs it.
-    step("context VLGuiQBSPInGameContext", [this] { return current() == "VLGuiQBSPInGameContext"; }, [] {
+    step("context VLGuiQBSPInGameContext", [this] { return current() == "VLGuiQBSPInGameContext"; }, [this] {
                           SimTime& clock = SimManager::instance().simTime();
                           clock.rate(1000.0);
                           clock.maxFrameTime(frameStep);
                           roadtest::reportLoadSteps("Load_QBSP_Game", 1);
+                          ordering_ = true;
+                          note("the battle: " + hovering() + "\n" + standings());
                       });
     waitFrames(10);
     picture("battle");
@@ -485,6 +549,8 @@ void Road::battleOrders()
                                   constexpr int count = int(std::size(fractions));
                                   if (*pTry >= 0 && frame - *pSince < 2)
                                       return false;
+                                  if (*pTry >= 0)
+                                      note("aim " + std::to_string(*pTry) + ": " + hovering());
                                   if (*pTry >= 0 && battle().ingameScaffold().cursorManager().currentMode() ==
                                                         VLGuiCursorMode::CAST_SPELL)
                                       return true;
@@ -495,6 +561,7 @@ void Road::battleOrders()
                                   if (*pTry >= 2 * count)
                                   {
                                       failures.push_back("no point between the wizards shows the cast cursor");
+                                      note("the actors:\n" + standings());
                                       return true;
                                   }
                                   *pSummon = pointAt(fractions[*pTry % count]);
@@ -704,13 +771,24 @@ VLGuiScannerMap* Road::scannerMap() const
 void Road::scannerClick(int which, std::function<MexPoint3d()> where)
 {
     moveTo([this, where] {
-        const MexPoint3d at = where();
-        return scannerMap() ? scannerSpot(*scannerMap(), at.x(), at.y()) : Spot{320, 240};
+        if (!scannerMap())
+            return Spot{320, 240};
+        scannerAt_ = roadtest::onScannerDisc(*scannerMap(), where());
+        return scannerSpot(*scannerMap(), scannerAt_.x(), scannerAt_.y());
     });
     waitFrames(2);
     check("over the scanner", [this] {
         if (!scannerMap() || !scannerMap()->isCursorOverMap())
+        {
             failures.push_back("the pointer is not over the scanner map");
+            if (scannerMap())
+            {
+                const MexPoint2d centre = scannerMap()->mapTransform().position();
+                const roadtest::Spot middle = windowSpot(centre.x(), centre.y());
+                note("scanner centre " + std::to_string(middle.x) + ',' + std::to_string(middle.y) + ", " + hovering() +
+                     "\n" + standings());
+            }
+        }
     });
     button(which, true);
     waitFrames(2);
@@ -718,8 +796,8 @@ void Road::scannerClick(int which, std::function<MexPoint3d()> where)
     waitFrames(2);
 }
 
-// Once race 1 sees the other wizard: a left click on the scanner map at its point, then a right
-// click on it.
+// Once race 1 sees the other wizard: a left click on the scanner map at its point (or the nearest
+// the disc shows), then a right click on the wizard in the view.
 void Road::sendOntoChaos()
 {
     // Until race 1 sees the other wizard, the goblin is sent on towards it every few seconds by a
@@ -744,7 +822,7 @@ void Road::sendOntoChaos()
                           }
                           if (!scannerMap())
                               return false;
-                          const MexPoint3d at = positionOf(*pChaos);
+                          const MexPoint3d at = roadtest::onScannerDisc(*scannerMap(), positionOf(*pChaos));
                           if (frame - *pSent == 0)
                               movePointer(scannerSpot(*scannerMap(), at.x(), at.y()));
                           else if (frame - *pSent == 2)
@@ -760,15 +838,14 @@ void Road::sendOntoChaos()
                       [] {});
     scannerClick(SDL_BUTTON_LEFT, [this] {
         const VLLogActor* pChaos = wizardOf(2);
-        chaosAt_ = pChaos ? positionOf(*pChaos) : MexPoint3d();
-        return chaosAt_;
+        return pChaos ? positionOf(*pChaos) : MexPoint3d();
     });
 
     check("camera on chaos", [this] {
-        const auto [off, height] = lineOfSightFrom(chaosAt_);
-        if (off > 0.5f || std::abs(height - chaosAt_.z()) > 3.0f)
-            failures.push_back("the camera looks " + std::to_string(off) + " from wizard_chaos's point, at a height of " +
-                               std::to_string(height) + " where it stands at " + std::to_string(chaosAt_.z()));
+        const auto [off, height] = lineOfSightFrom(scannerAt_);
+        if (off > 0.5f || std::abs(height - scannerAt_.z()) > 3.0f)
+            failures.push_back("the camera looks " + std::to_string(off) + " from the scanner's point by wizard_chaos, at a height of " +
+                               std::to_string(height) + " where the ground is at " + std::to_string(scannerAt_.z()));
     });
     picture("scanner_jump");
     // The pointer about the wizard's body until it hovers the wizard's target.
@@ -794,13 +871,17 @@ void Road::sendOntoChaos()
                           if (*pTry >= 0 && frame - *pSince < 2)
                               return false;
                           if (*pTry >= 0)
+                          {
+                              note("chaos aim " + std::to_string(*pTry) + ": " + hovering());
                               if (const auto* pTarget = dynamic_cast<const VLGuiActorCursorTarget*>(
                                       battle().ingameScaffold().commandGroup().hoveredTarget());
                                   pTarget && pTarget->actor() == pChaos)
                                   return true;
+                          }
                           if (++*pTry >= int(offsets.size()))
                           {
                               failures.push_back("the pointer never hovers wizard_chaos");
+                              note("the actors:\n" + standings());
                               return true;
                           }
                           const MexPoint3d at = positionOf(*pChaos);
@@ -833,6 +914,10 @@ void Road::sendOntoChaos()
                           }
                           // Not taken: the pointer to the wizard again and another right click, twice at most.
                           const int since = frame - waitStart_;
+                          if (since % 30 == 0)
+                              note("onto chaos " + std::to_string(since) + ": goblin's target " +
+                                   (pTarget ? std::to_string(pTarget->clientData()) : std::string("none")) + ", " +
+                                   hovering() + "\n" + standings());
                           if (since < 90)
                           {
                               if (since % 30 == 20)
@@ -854,6 +939,7 @@ void Road::sendOntoChaos()
                       },
                       [] {});
     picture("onto_chaos");
+    check("orders given", [this] { ordering_ = false; });
 }
 
 void Road::writeOutcome()
