@@ -238,6 +238,8 @@ private:
     // onto it.
     void battleOrders();
     void bandAndSend(const MexPoint3d& heading);
+    // The pointer over open ground towards the heading and a right click there; the attempt's number.
+    void sendMove(const MexPoint3d& heading, int attempt);
     void band(int attempt);
     void sendOntoChaos();
     VLGuiScannerMap* scannerMap() const;
@@ -695,6 +697,12 @@ void Road::band(int attempt)
 void Road::bandAndSend(const MexPoint3d& heading)
 {
     band(1);
+    sendMove(heading, 1);
+}
+
+void Road::sendMove(const MexPoint3d& heading, int attempt)
+{
+    check("aim afresh", [this] { overGround_ = false; });
     // The pointer over open ground until the ground it picks is open too: the picked point can
     // lie off the aim where the ground rises.
     const auto pTry = std::make_shared<int>(-1);
@@ -743,14 +751,29 @@ void Road::bandAndSend(const MexPoint3d& heading)
     button(SDL_BUTTON_RIGHT, true);
     button(SDL_BUTTON_RIGHT, false);
     waitFrames(2);
-    check("moving", [this] {
+    check("moving", [this, heading, attempt] {
         if (!overGround_ || !goblin())
             return;
         const VLLogIStrategyQueue& queue = goblin()->strategyQueue();
         MexPoint2d destination;
         if (!queue.currentIsUserOrder() || !queue.destination(&destination))
         {
-            failures.push_back("the goblin has no move of the player's");
+            const VLGuiActorResource& selection = battle().ingameScaffold().commandGroup().actorResource();
+            std::ostringstream what;
+            queue.print(what);
+            note("the goblin has no move of the player's (selected " + std::to_string(selection.isSelected(*goblin())) +
+                 " of " + std::to_string(selection.selectionSize()) + ", a user order within 1 s " +
+                 std::to_string(queue.hadUserOrderWithin(1.0)) + "): " + what.str() + "\n" + hovering() + "\n" +
+                 standings());
+            // An order of the goblin's own (an answer to its wizard's call) can take the place of the
+            // move: the band and the move again, three times at most.
+            if (attempt < 3)
+                planNow([this, heading, attempt] {
+                    band(1);
+                    sendMove(heading, attempt + 1);
+                });
+            else
+                failures.push_back("the goblin has no move of the player's");
             return;
         }
         const float distance = std::hypot(destination.x() - picked_.x(), destination.y() - picked_.y());
