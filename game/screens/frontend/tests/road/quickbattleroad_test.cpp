@@ -237,6 +237,19 @@ private:
     // other wizard; once race 1 sees that wizard, the camera to it by the scanner and the goblin
     // onto it.
     void battleOrders();
+    // The summoning: the points tried between the wizards, the spell's icon and its slot.
+    struct Summon
+    {
+        std::function<MexPoint3d(float)> pointAt;
+        VLGuiSpellIcon* pIcon = nullptr;
+        std::size_t slot = 0;
+        MexPoint3d point;
+        int tried = -1;
+        int since = 0;
+    };
+    // The pointer to the next point between the wizards that shows the cast cursor, a right click
+    // and the mana paid; the attempt's number.
+    void castSummon(const std::shared_ptr<Summon>& pSummon, int attempt);
     void bandAndSend(const MexPoint3d& heading);
     // The pointer over open ground towards the heading and a right click there; the attempt's number.
     void sendMove(const MexPoint3d& heading, int attempt);
@@ -517,11 +530,17 @@ void Road::battleOrders()
         // The goblin comes a little way over: the first of a few points between the wizards at which
         // the pointer shows the cast cursor, since a creature, the tower or a cliff can stand in the
         // way of any one of them.
-        const auto pointAt = [law, chaos](float fraction) {
-            const float x = law.x() + (chaos.x() - law.x()) * fraction, y = law.y() + (chaos.y() - law.y()) * fraction;
+        // Between where the wizards stand when the point is tried: either may have walked.
+        const auto pSummon = std::make_shared<Summon>();
+        pSummon->pointAt = [law, chaos](float fraction) {
+            const VLLogActor* pFrom = wizardOf(1);
+            const VLLogActor* pTo = wizardOf(2);
+            const MexPoint3d from = pFrom ? positionOf(*pFrom) : law, to = pTo ? positionOf(*pTo) : chaos;
+            const float x = from.x() + (to.x() - from.x()) * fraction, y = from.y() + (to.y() - from.y()) * fraction;
             return MexPoint3d(x, y, VLLogScenario::instance().navigation().terrain().height(x, y));
         };
-        const auto pSummon = std::make_shared<MexPoint3d>(pointAt(1.0f / 6.0f));
+        pSummon->pIcon = pIcon;
+        pSummon->slot = slot;
         planNow([&] {
             // The bank's icons stand 44 apart from x 40, y 30 of the heads-up display.
             moveTo([slot] { return windowSpot(40.0f + 44.0f * float(slot), 30.0f); });
@@ -538,49 +557,7 @@ void Road::battleOrders()
                 goblins_ = actorsOf(1, "goblin").size();
             });
             picture("spell_chosen");
-            const auto pTry = std::make_shared<int>(-1);
-            const auto pSince = std::make_shared<int>(0);
-            step("aim",
-                              [this, pointAt, pSummon, pTry, pSince] {
-                                  // Open ground first, where the summoned goblin stands at the point
-                                  // itself; then any point with the cast cursor.
-                                  // The farther first, so that the band around the goblin leaves the wizard out.
-                                  static constexpr float fractions[] = {1.0f / 4.0f, 2.0f / 7.0f, 1.0f / 5.0f, 1.0f / 3.0f,
-                                                                        3.0f / 10.0f, 1.0f / 6.0f, 1.0f / 7.0f, 1.0f / 8.0f,
-                                                                        1.0f / 10.0f, 1.0f / 12.0f};
-                                  constexpr int count = int(std::size(fractions));
-                                  if (*pTry >= 0 && frame - *pSince < 2)
-                                      return false;
-                                  if (*pTry >= 0)
-                                      note("aim " + std::to_string(*pTry) + ": " + hovering());
-                                  if (*pTry >= 0 && battle().ingameScaffold().cursorManager().currentMode() ==
-                                                        VLGuiCursorMode::CAST_SPELL)
-                                      return true;
-                                  const VLLogActor* pLaw = wizardOf(1);
-                                  while (++*pTry < count && pLaw && !isOpenGroundFor(*pLaw, pointAt(fractions[*pTry])))
-                                  {
-                                  }
-                                  if (*pTry >= 2 * count)
-                                  {
-                                      failures.push_back("no point between the wizards shows the cast cursor");
-                                      note("the actors:\n" + standings());
-                                      return true;
-                                  }
-                                  *pSummon = pointAt(fractions[*pTry % count]);
-                                  movePointer(screenOf(*pSummon));
-                                  *pSince = frame;
-                                  return false;
-                              },
-                              [] {});
-            button(SDL_BUTTON_RIGHT, true);
-            button(SDL_BUTTON_RIGHT, false);
-            waitFrames(2);
-            check("paid", [this, pIcon, &wizard] {
-                const std::int32_t cost = pIcon->spell()->cost();
-                if (wizard.mana() != mana_ - cost)
-                    failures.push_back("mana " + std::to_string(wizard.mana()) + " after the cast, not " +
-                                       std::to_string(mana_ - cost));
-            });
+            castSummon(pSummon, 1);
             step("goblin", [this] {
                                   if (waitStart_ < 0)
                                       waitStart_ = frame;
@@ -598,7 +575,7 @@ void Road::battleOrders()
                                   return false;
                               },
                               [this, pSummon] {
-                                  const MexPoint3d& summonPoint = *pSummon;
+                                  const MexPoint3d& summonPoint = pSummon->point;
                                   const std::vector<VLLogActor*> goblins = actorsOf(1, "goblin");
                                   goblinId_ = goblins.size() > goblins_ ? goblins.back()->clientData() : 0;
                                   if (goblin())
@@ -618,6 +595,94 @@ void Road::battleOrders()
             sendOntoChaos();
         });
     });
+}
+
+void Road::castSummon(const std::shared_ptr<Summon>& pSummon, int attempt)
+{
+    // A cast that came to nothing can leave the spell unchosen: the icon again then.
+    check("spell chosen", [this, pSummon] {
+        auto& suspender =
+            dynamic_cast<VLGuiResourceSuspender&>(battle().ingameScaffold().commandGroup().resourceManager().resource());
+        if (&suspender.current() == static_cast<VLGuiResource*>(pSummon->pIcon))
+            return;
+        planNow([this, pSummon] {
+            moveTo([slot = pSummon->slot] { return roadtest::bankSlotSpot(slot); });
+            waitFrames(2);
+            button(SDL_BUTTON_LEFT, true);
+            button(SDL_BUTTON_LEFT, false);
+            waitFrames(2);
+        });
+    });
+    step("aim",
+         [this, pSummon] {
+             // Open ground first, where the summoned goblin stands at the point itself; then any point
+             // with the cast cursor. The farther first, so that the band around the goblin leaves the
+             // wizard out.
+             static constexpr float fractions[] = {1.0f / 4.0f, 2.0f / 7.0f,  1.0f / 5.0f, 1.0f / 3.0f, 3.0f / 10.0f,
+                                                   1.0f / 6.0f, 1.0f / 7.0f, 1.0f / 8.0f, 1.0f / 10.0f, 1.0f / 12.0f};
+             constexpr int count = int(std::size(fractions));
+             int& tried = pSummon->tried;
+             if (pSummon->since > 0 && frame - pSummon->since < 2)
+                 return false;
+             if (pSummon->since > 0)
+             {
+                 pSummon->since = 0;
+                 note("aim " + std::to_string(tried) + ": " + hovering());
+                 if (battle().ingameScaffold().cursorManager().currentMode() == VLGuiCursorMode::CAST_SPELL)
+                     return true;
+             }
+             const VLLogActor* pLaw = wizardOf(1);
+             while (++tried < count && pLaw && !isOpenGroundFor(*pLaw, pSummon->pointAt(fractions[tried])))
+             {
+             }
+             if (tried >= 2 * count)
+             {
+                 failures.push_back("no point between the wizards shows the cast cursor");
+                 note("the actors:\n" + standings());
+                 return true;
+             }
+             pSummon->point = pSummon->pointAt(fractions[tried % count]);
+             movePointer(screenOf(pSummon->point));
+             pSummon->since = frame;
+             return false;
+         },
+         [] {});
+    button(SDL_BUTTON_RIGHT, true);
+    button(SDL_BUTTON_RIGHT, false);
+    // The mana goes within a few frames; a cast that an enemy's coming or the wizard's own order
+    // broke off pays nothing: the next point, three times at most.
+    step("paid",
+         [this, pSummon, attempt] {
+             if (waitStart_ < 0)
+                 waitStart_ = frame;
+             const auto* pWizard = static_cast<const VLLogWizard*>(wizardOf(1));
+             const std::int32_t cost = pSummon->pIcon->spell()->cost();
+             const std::int32_t mana = pWizard ? pWizard->mana() : mana_;
+             if (mana < mana_)
+             {
+                 if (mana != mana_ - cost)
+                     failures.push_back("mana " + std::to_string(mana) + " after the cast, not " +
+                                        std::to_string(mana_ - cost));
+                 waitStart_ = -1;
+                 return true;
+             }
+             if (frame - waitStart_ < 30)
+                 return false;
+             waitStart_ = -1;
+             std::ostringstream queue;
+             if (pWizard)
+                 pWizard->strategyQueue().print(queue);
+             note("no mana paid for the cast at " + std::to_string(pSummon->point.x()) + ',' +
+                  std::to_string(pSummon->point.y()) + " (attempt " + std::to_string(attempt) + "), the wizard's queue: " +
+                  queue.str() + "\n" + hovering() + "\n" + standings());
+             if (attempt < 3 && pWizard)
+                 planNow([this, pSummon, attempt] { castSummon(pSummon, attempt + 1); });
+             else
+                 failures.push_back("mana " + std::to_string(mana) + " after the cast, not " +
+                                    std::to_string(mana_ - cost));
+             return true;
+         },
+         [] {});
 }
 
 std::optional<MexPoint3d> Road::openGroundNear(const MexPoint3d& from, const MexPoint3d& heading, int skip, bool open) const
