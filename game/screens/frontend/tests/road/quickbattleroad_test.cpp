@@ -255,6 +255,8 @@ private:
     void sendMove(const MexPoint3d& heading, int attempt);
     void band(int attempt);
     void sendOntoChaos();
+    // The pointer onto wizard_chaos and a right click; the attempt's number.
+    void aimOntoChaos(int attempt);
     VLGuiScannerMap* scannerMap() const;
     // The pointer to the scanner map at the level point found when the step acts; a press and a
     // release of the button there.
@@ -936,98 +938,90 @@ void Road::sendOntoChaos()
                                std::to_string(height) + " where the ground is at " + std::to_string(scannerAt_.z()));
     });
     picture("scanner_jump");
-    // The pointer about the wizard's body until it hovers the wizard's target.
+    aimOntoChaos(1);
+    picture("onto_chaos");
+    check("orders given", [this] { ordering_ = false; });
+}
+
+void Road::aimOntoChaos(int attempt)
+{
+    // The pointer over the wizard's body, feet to head and either side, until it hovers the
+    // wizard's target: a creature or the other wizard in front hides part of it. Where every point
+    // is hidden, the round again once the world has moved on, six rounds at most.
     const auto pTry = std::make_shared<int>(-1);
     const auto pSince = std::make_shared<int>(0);
     step("aim at chaos",
-                      [this, pTry, pSince] {
-                          // Rings about the body's middle: a creature in front hides part of it.
-                          static const std::vector<std::array<int, 2>> offsets = [] {
-                              std::vector<std::array<int, 2>> rings{{0, 0}};
-                              for (const int r : {6, 12, 18})
-                                  for (const auto& d : {std::array<int, 2>{0, -1}, {0, 1}, {-1, 0}, {1, 0}, {-1, -1}, {1, -1},
-                                                        {-1, 1}, {1, 1}})
-                                      rings.push_back({d[0] * r * 5 / 6, d[1] * r});
-                              return rings;
-                          }();
-                          VLLogActor* pChaos = wizardOf(2);
-                          if (!pChaos)
-                          {
-                              failures.push_back("wizard_chaos is gone before the order onto it");
-                              return true;
-                          }
-                          if (*pTry >= 0 && frame - *pSince < 2)
-                              return false;
-                          if (*pTry >= 0)
-                          {
-                              note("chaos aim " + std::to_string(*pTry) + ": " + hovering());
-                              if (const auto* pTarget = dynamic_cast<const VLGuiActorCursorTarget*>(
-                                      battle().ingameScaffold().commandGroup().hoveredTarget());
-                                  pTarget && pTarget->actor() == pChaos)
-                                  return true;
-                          }
-                          if (++*pTry >= int(offsets.size()))
-                          {
-                              failures.push_back("the pointer never hovers wizard_chaos");
-                              note("the actors:\n" + standings());
-                              return true;
-                          }
-                          const MexPoint3d at = positionOf(*pChaos);
-                          const Spot centre = screenOf(MexPoint3d(at.x(), at.y(), at.z() + 0.8));
-                          movePointer(Spot{centre.x + offsets[*pTry][0], centre.y + offsets[*pTry][1]});
-                          *pSince = frame;
-                          return false;
-                      },
-                      [] {});
+         [this, pTry, pSince] {
+             static constexpr float heights[] = {0.8f, 1.2f, 0.4f, 1.5f, 0.2f};
+             static constexpr int sides[] = {0, -1, 1};
+             constexpr int round = int(std::size(heights) * std::size(sides));
+             VLLogActor* pChaos = wizardOf(2);
+             if (!pChaos)
+             {
+                 failures.push_back("wizard_chaos is gone before the order onto it");
+                 return true;
+             }
+             if (*pTry >= 0 && frame - *pSince < (*pTry % round == 0 && *pTry > 0 ? 20 : 2))
+                 return false;
+             if (*pTry >= 0)
+             {
+                 note("chaos aim " + std::to_string(*pTry) + ": " + hovering());
+                 if (const auto* pTarget = dynamic_cast<const VLGuiActorCursorTarget*>(
+                         battle().ingameScaffold().commandGroup().hoveredTarget());
+                     pTarget && pTarget->actor() == pChaos)
+                     return true;
+             }
+             if (++*pTry >= 6 * round)
+             {
+                 failures.push_back("the pointer never hovers wizard_chaos");
+                 note("the actors:\n" + standings());
+                 return true;
+             }
+             const MexPoint3d at = positionOf(*pChaos);
+             const Spot foot = screenOf(at), head = screenOf(MexPoint3d(at.x(), at.y(), at.z() + 1.6));
+             const int width = std::max(3, std::abs(foot.y - head.y) / 5);
+             const int i = *pTry % round;
+             const Spot body = screenOf(MexPoint3d(at.x(), at.y(), at.z() + heights[i / int(std::size(sides))]));
+             movePointer(Spot{body.x + sides[i % int(std::size(sides))] * width, body.y});
+             *pSince = frame;
+             return false;
+         },
+         [] {});
     button(SDL_BUTTON_RIGHT, true);
     button(SDL_BUTTON_RIGHT, false);
-    waitFrames(2);
-    // The order reaches the goblin's queue within a few frames.
+    // The order reaches the goblin's queue within a few frames; not taken (the pointer's target
+    // changed under the click), the aim and the click again, three times at most.
     step("onto chaos",
-                      [this] {
-                          if (waitStart_ < 0)
-                              waitStart_ = frame;
-                          const VLLogActor* pChaos = wizardOf(2);
-                          if (!goblin() || goblin()->isDead() || !pChaos)
-                          {
-                              failures.push_back("the goblin or wizard_chaos died before the order onto it");
-                              waitStart_ = -1;
-                              return true;
-                          }
-                          const VLLogActor* pTarget = goblin()->strategyQueue().currentTarget();
-                          if (pTarget && pTarget->clientData() == pChaos->clientData())
-                          {
-                              waitStart_ = -1;
-                              return true;
-                          }
-                          // Not taken: the pointer to the wizard again and another right click, twice at most.
-                          const int since = frame - waitStart_;
-                          if (since % 30 == 0)
-                              note("onto chaos " + std::to_string(since) + ": goblin's target " +
-                                   (pTarget ? std::to_string(pTarget->clientData()) : std::string("none")) + ", " +
-                                   hovering() + "\n" + standings());
-                          if (since < 90)
-                          {
-                              if (since % 30 == 20)
-                              {
-                                  const MexPoint3d at = positionOf(*pChaos);
-                                  movePointer(screenOf(MexPoint3d(at.x(), at.y(), at.z() + 0.8)));
-                              }
-                              else if (since % 30 == 23)
-                                  pushButton(SDL_BUTTON_RIGHT, true);
-                              else if (since % 30 == 24)
-                                  pushButton(SDL_BUTTON_RIGHT, false);
-                              return false;
-                          }
-                          failures.push_back("the goblin's target is " +
-                                             (pTarget ? std::to_string(pTarget->clientData()) : std::string("none")) +
-                                             ", not wizard_chaos " + std::to_string(pChaos->clientData()));
-                          waitStart_ = -1;
-                          return true;
-                      },
-                      [] {});
-    picture("onto_chaos");
-    check("orders given", [this] { ordering_ = false; });
+         [this, attempt] {
+             if (waitStart_ < 0)
+                 waitStart_ = frame;
+             const VLLogActor* pChaos = wizardOf(2);
+             if (!goblin() || goblin()->isDead() || !pChaos)
+             {
+                 failures.push_back("the goblin or wizard_chaos died before the order onto it");
+                 waitStart_ = -1;
+                 return true;
+             }
+             const VLLogActor* pTarget = goblin()->strategyQueue().currentTarget();
+             if (pTarget && pTarget->clientData() == pChaos->clientData())
+             {
+                 waitStart_ = -1;
+                 return true;
+             }
+             if (frame - waitStart_ < 20)
+                 return false;
+             waitStart_ = -1;
+             const std::string what = "the goblin's target is " +
+                                      (pTarget ? std::to_string(pTarget->clientData()) : std::string("none")) +
+                                      ", not wizard_chaos " + std::to_string(pChaos->clientData());
+             note(what + " (attempt " + std::to_string(attempt) + "), " + hovering() + "\n" + standings());
+             if (attempt < 3)
+                 planNow([this, attempt] { aimOntoChaos(attempt + 1); });
+             else
+                 failures.push_back(what);
+             return true;
+         },
+         [] {});
 }
 
 void Road::writeOutcome()
