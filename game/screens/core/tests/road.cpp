@@ -256,14 +256,24 @@ void Road::planNow(const std::function<void()>& body)
 
 void Road::startUp()
 {
+    // A film can end by itself on a slow machine before its key comes, which would then reach the
+    // screen after it: each key only while its film still runs.
+    const auto whileIn = [this](const std::string& film, std::function<void()> input) {
+        check("in " + film, [this, film, input = std::move(input)] {
+            if (current() == film)
+                planNow(input);
+        });
+    };
     waitFor("VLGuiZareBrenwickIdentContext", 20);
-    key(SDL_SCANCODE_SPACE);
+    whileIn("VLGuiZareBrenwickIdentContext", [this] { key(SDL_SCANCODE_SPACE); });
     waitFor("VLGuiZareOrvaneContext", 20);
-    moveTo([] { return Spot{320, 240}; });
-    button(SDL_BUTTON_LEFT, true);
-    button(SDL_BUTTON_LEFT, false);
+    whileIn("VLGuiZareOrvaneContext", [this] {
+        moveTo([] { return Spot{320, 240}; });
+        button(SDL_BUTTON_LEFT, true);
+        button(SDL_BUTTON_LEFT, false);
+    });
     waitFor("VLGuiZareContext", 20);
-    key(SDL_SCANCODE_RETURN);
+    whileIn("VLGuiZareContext", [this] { key(SDL_SCANCODE_RETURN); });
     waitFor("VLGuiMainMenuContext");
 }
 
