@@ -257,23 +257,34 @@ void Road::planNow(const std::function<void()>& body)
 void Road::startUp()
 {
     // A film can end by itself on a slow machine before its key comes, which would then reach the
-    // screen after it: each key only while its film still runs.
-    const auto whileIn = [this](const std::string& film, std::function<void()> input) {
-        check("in " + film, [this, film, input = std::move(input)] {
-            if (current() == film)
-                planNow(input);
+    // screen after it: each press only while its film still runs, its release after a press.
+    const auto whileIn = [this](const std::string& film, std::function<void(bool down)> event) {
+        const auto pPressed = std::make_shared<bool>(false);
+        for (const bool down : {true, false})
+            check("in " + film, [this, film, event, pPressed, down] {
+                if (!pushes_ || (down ? current() != film : !*pPressed))
+                    return;
+                *pPressed = down;
+                event(down);
+            });
+    };
+    const auto keyIn = [this, whileIn](const std::string& film, SDL_Scancode code) {
+        whileIn(film, [code](bool down) {
+            SDL_Event event{};
+            event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+            event.key.windowID = GameApp::instance().window().id();
+            event.key.keysym.scancode = code;
+            event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+            SDL_PushEvent(&event);
         });
     };
     waitFor("VLGuiZareBrenwickIdentContext", 20);
-    whileIn("VLGuiZareBrenwickIdentContext", [this] { key(SDL_SCANCODE_SPACE); });
+    keyIn("VLGuiZareBrenwickIdentContext", SDL_SCANCODE_SPACE);
     waitFor("VLGuiZareOrvaneContext", 20);
-    whileIn("VLGuiZareOrvaneContext", [this] {
-        moveTo([] { return Spot{320, 240}; });
-        button(SDL_BUTTON_LEFT, true);
-        button(SDL_BUTTON_LEFT, false);
-    });
+    moveTo([] { return Spot{320, 240}; });
+    whileIn("VLGuiZareOrvaneContext", [this](bool down) { pushButton(SDL_BUTTON_LEFT, down); });
     waitFor("VLGuiZareContext", 20);
-    whileIn("VLGuiZareContext", [this] { key(SDL_SCANCODE_RETURN); });
+    keyIn("VLGuiZareContext", SDL_SCANCODE_RETURN);
     waitFor("VLGuiMainMenuContext");
 }
 
