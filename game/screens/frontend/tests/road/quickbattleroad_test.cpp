@@ -948,10 +948,14 @@ void Road::aimOntoChaos(int attempt)
     // The pointer over the wizard's body, feet to head and either side, until it hovers the
     // wizard's target: a creature or the other wizard in front hides part of it. Where every point
     // is hidden, the round again once the world has moved on, six rounds at most.
+    // A wizard on the move is led by the frames between the pointer's move and the release, so
+    // that the release finds its body under the pointer; the press goes in the frame the hover is
+    // seen.
     const auto pTry = std::make_shared<int>(-1);
     const auto pSince = std::make_shared<int>(0);
+    const auto pLast = std::make_shared<std::pair<MexPoint3d, int>>(MexPoint3d(), -1);
     step("aim at chaos",
-         [this, pTry, pSince] {
+         [this, pTry, pSince, pLast] {
              static constexpr float heights[] = {0.8f, 1.2f, 0.4f, 1.5f, 0.2f};
              static constexpr int sides[] = {0, -1, 1};
              constexpr int round = int(std::size(heights) * std::size(sides));
@@ -969,7 +973,10 @@ void Road::aimOntoChaos(int attempt)
                  if (const auto* pTarget = dynamic_cast<const VLGuiActorCursorTarget*>(
                          battle().ingameScaffold().commandGroup().hoveredTarget());
                      pTarget && pTarget->actor() == pChaos)
+                 {
+                     pushButton(SDL_BUTTON_RIGHT, true);
                      return true;
+                 }
              }
              if (++*pTry >= 6 * round)
              {
@@ -977,7 +984,12 @@ void Road::aimOntoChaos(int attempt)
                  note("the actors:\n" + standings());
                  return true;
              }
-             const MexPoint3d at = positionOf(*pChaos);
+             const MexPoint3d now = positionOf(*pChaos);
+             constexpr double lead = 3.0;
+             const auto& [last, lastFrame] = *pLast;
+             const double f = lastFrame >= 0 && frame > lastFrame ? lead / double(frame - lastFrame) : 0.0;
+             const MexPoint3d at(now.x() + (now.x() - last.x()) * f, now.y() + (now.y() - last.y()) * f, now.z());
+             *pLast = {now, frame};
              const Spot foot = screenOf(at), head = screenOf(MexPoint3d(at.x(), at.y(), at.z() + 1.6));
              const int width = std::max(3, std::abs(foot.y - head.y) / 5);
              const int i = *pTry % round;
@@ -987,7 +999,6 @@ void Road::aimOntoChaos(int attempt)
              return false;
          },
          [] {});
-    button(SDL_BUTTON_RIGHT, true);
     button(SDL_BUTTON_RIGHT, false);
     // The order reaches the goblin's queue within a few frames; not taken (the pointer's target
     // changed under the click), the aim and the click again, three times at most.
