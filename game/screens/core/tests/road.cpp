@@ -257,7 +257,8 @@ void Road::planNow(const std::function<void()>& body)
 void Road::startUp()
 {
     // A film can end by itself on a slow machine before its key comes, which would then reach the
-    // screen after it: each press only while its film still runs, its release after a press.
+    // screen after it: each press soon after its film starts and only while it still runs, its
+    // release after a press.
     const auto whileIn = [this](const std::string& film, std::function<void(bool down)> event) {
         const auto pPressed = std::make_shared<bool>(false);
         for (const bool down : {true, false})
@@ -278,12 +279,12 @@ void Road::startUp()
             SDL_PushEvent(&event);
         });
     };
-    waitFor("VLGuiZareBrenwickIdentContext", 20);
+    waitFor("VLGuiZareBrenwickIdentContext", 6);
     keyIn("VLGuiZareBrenwickIdentContext", SDL_SCANCODE_SPACE);
-    waitFor("VLGuiZareOrvaneContext", 20);
+    waitFor("VLGuiZareOrvaneContext", 6);
     moveTo([] { return Spot{320, 240}; });
     whileIn("VLGuiZareOrvaneContext", [this](bool down) { pushButton(SDL_BUTTON_LEFT, down); });
-    waitFor("VLGuiZareContext", 20);
+    waitFor("VLGuiZareContext", 6);
     keyIn("VLGuiZareContext", SDL_SCANCODE_RETURN);
     waitFor("VLGuiMainMenuContext");
 }
