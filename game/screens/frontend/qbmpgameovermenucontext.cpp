@@ -66,10 +66,12 @@ void VLGuiQBMPGameOverMenuContext::update()
     VLGuiMenuContext::update();
     if (isFinished())
         return;
-    // A timed battle whose time is over stands still.
+    // A timed battle whose time is over stands still; the session's messages still come, so the
+    // players' lines and departures show.
     if (timedGame() && VLLogScenario::instance().gameData().timeRemaining_ <= 0.0)
-        return;
-    pBattle_->runFrame();
+        NetNetwork::instance().processMessages();
+    else
+        pBattle_->runFrame();
 }
 
 GuiContext* VLGuiQBMPGameOverMenuContext::nextContext(int exitCode)

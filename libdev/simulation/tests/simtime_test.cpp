@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -73,6 +74,73 @@ TEST(SimTimeTest, AFrameLimitMakesUpAStallPerUpdateWithoutDroppingTime)
     }
     EXPECT_EQ(updates, 10);
     EXPECT_NEAR(simTime.time(), clock.now - 100.0, 1e-9);
+}
+
+// Frames far shorter than the clock's tick: most updates see no change, the next tick brings the
+// whole span, so the clock keeps real time over many frames (a fast machine, a frame drawing
+// nothing). Also the ticks of a nanosecond clock after a month of uptime, where a double's
+// precision is near the step.
+TEST(SimTimeTest, FramesShorterThanTheClockTickStillAddUpToRealTime)
+{
+    class TickedTime : public DevTime
+    {
+    public:
+        double time() const override { return std::floor(now / tick) * tick; }
+        double now = 0.0;
+        double tick = 0.0;
+    };
+    const struct
+    {
+        const char* clock;
+        double origin, tick, frame;
+        std::uint32_t rateX1000, maxFrameMs;
+    } cases[] = {
+        {"millisecond timer", 86400.0, 1e-3, 1e-5, 1000, 0},
+        {"millisecond timer, frame limit", 86400.0, 1e-3, 7e-6, 1000, 100},
+        {"millisecond timer, rate 2", 86400.0, 1e-3, 3e-5, 2000, 100},
+        {"nanosecond counter, a month up", 2.6e6, 1e-9, 2.5e-7, 1000, 100},
+    };
+    for (const auto& c : cases)
+    {
+        setting("Rate (x1000)", c.rateX1000);
+        setting("Max Frame Time (ms)", c.maxFrameMs);
+        TickedTime clock;
+        clock.tick = c.tick;
+        clock.now = c.origin;
+        SimTime simTime(clock);
+        simTime.synchronise();
+        const double start = clock.time();
+        const int frames = int(std::lround(0.5 / c.frame));
+        int still = 0;
+        for (int i = 1; i <= frames; ++i)
+        {
+            const double before = simTime.time();
+            clock.now = c.origin + i * c.frame;
+            simTime.update();
+            still += simTime.time() == before;
+        }
+        const double real = clock.time() - start;
+        EXPECT_NEAR(real, 0.5, c.tick + 1e-6) << c.clock;
+        EXPECT_NEAR(simTime.time(), real * c.rateX1000 * 0.001, 1e-6) << c.clock << ", " << still << " of " << frames
+                                                                       << " updates stood still";
+    }
+    setting("Rate (x1000)", 0);
+    setting("Max Frame Time (ms)", 0);
+}
+
+// The device clock itself, read as fast as the loop runs.
+TEST(SimTimeTest, UpdatesAsFastAsTheLoopRunsKeepTheDeviceClocksTime)
+{
+    setting("Rate (x1000)", 0);
+    setting("Max Frame Time (ms)", 100);
+    SimTime simTime;
+    simTime.synchronise();
+    const double start = DevTime::instance().time();
+    for (int i = 0; i < 200000; ++i)
+        simTime.update();
+    const double real = DevTime::instance().time() - start;
+    EXPECT_GT(simTime.time(), 0.0);
+    EXPECT_NEAR(simTime.time(), real, 1e-3) << "200000 updates in " << real << " s";
 }
 
 TEST(SimTimeTest, ANegativeOrMissingFrameLimitMeansNoLimit)

@@ -39,9 +39,11 @@
 #include "game/screens/core/multiplayerdatastore.hpp"
 #include "game/screens/core/sessionchat.hpp"
 #include "game/screens/core/sessionpopup.hpp"
+#include "game/screens/core/timedgameaction.hpp"
 #include "game/screens/core/valueslider.hpp"
 #include "game/screens/ingame/ingame.hpp"
 #include "game/screens/ingame/ingameoverlay.hpp"
+#include "game/screens/ingame/ingamescaffold.hpp"
 #include "game/screens/ingame/qbmpingamecontext.hpp"
 #include "game/screens/ingame/tests/skirmish.hpp"
 
@@ -63,10 +65,12 @@
 #include "system/registry.hpp"
 #include "testsupport/child.hpp"
 #include "testsupport/testfolder.hpp"
+#include "world/scene.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -553,6 +557,129 @@ TEST(VLGuiQBMPGameOverMenu, TheHostEndsTheBattleUnderItsEscapeMenuAndTheClientsO
         testsupport::signalMeeting("host-compared");
         waitForMeeting(app, "client-left");
         testsupport::signalMeeting("over-end");
+        const auto [code, output] = client.get();
+        EXPECT_EQ(code, 0) << output;
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// A timed battle with nothing of it drawn, its frames as fast as the loop runs: the host's rule
+// of real play ends it on time on both sides, the clocks keeping real time; a line typed in one
+// game over menu after the end shows on the other's.
+
+namespace
+{
+constexpr const char* FLAT_OUT_CLIENT_ROLE = "VL2_QBMP_FLAT_OUT_CLIENT";
+constexpr double timedSeconds = 3.0;
+
+// The battle's world and overlay drawn no more; the application stays active, so the battle runs.
+void drawNothingOf(VLGuiIngame& ingame)
+{
+    ingame.ingameScaffold().viewport().renderEnabled(false);
+    ingame.setOverlayVisible(false);
+}
+
+struct FlatOut
+{
+    int frames = 0;
+    double seconds = 0.0;
+    double simulated = 0.0;
+};
+
+// Frames without a pause until the flow stands on the game over menu, the frames and the real and
+// simulated seconds counted.
+FlatOut flatOutToGameOver(ScreenApp& app, const Flow& flow)
+{
+    FlatOut run;
+    const double simFrom = simSeconds();
+    const auto from = Clock::now();
+    const auto end = from + patience;
+    while (flow.current() != "VLGuiQBMPGameOverMenuContext" && Clock::now() < end)
+    {
+        app.frame();
+        ++run.frames;
+    }
+    run.seconds = std::chrono::duration<double>(Clock::now() - from).count();
+    run.simulated = simSeconds() - simFrom;
+    std::printf("%d frames in %.2f s (%.0f a second), %.2f s simulated\n", run.frames, run.seconds,
+                run.frames / run.seconds, run.simulated);
+    return run;
+}
+
+const VLGuiGameOverMenu& gameOverMenu(const Flow& flow)
+{
+    return *current<VLGuiQBMPGameOverMenuContext>(flow).menu();
+}
+
+void flatOutClient(ScreenApp& app)
+{
+    Battle battle = enterBattle(app, openSession(app, false, "Jo", 1));
+    if (::testing::Test::HasFailure())
+        return;
+    Flow flow(battleContext(std::move(battle)), app);
+    app.frames(2);
+    drawNothingOf(ingameOf(flow));
+    testsupport::signalMeeting("flat-client-in-battle");
+    const FlatOut run = flatOutToGameOver(app, flow);
+    ASSERT_EQ(flow.current(), "VLGuiQBMPGameOverMenuContext") << "the host's end did not come";
+    EXPECT_GT(run.simulated, 0.5 * timedSeconds) << "the client's battle stood still";
+    // The host's world time may set the clock on by up to the sync tolerance.
+    EXPECT_LE(run.simulated, run.seconds + 1.0) << "ahead of real time";
+    EXPECT_FALSE(gameOverMenu(flow).battleGoesOn());
+
+    // F4 opens the line to everybody; the line goes with Return.
+    app.moveMouse(630, 240);
+    app.frames(2);
+    app.tap(SDL_SCANCODE_F4);
+    app.frames(2);
+    typeText(app, "gg");
+    app.tap(SDL_SCANCODE_RETURN);
+    app.frames(2);
+    EXPECT_TRUE(historyHas(*current<VLGuiQBMPGameOverMenuContext>(flow).dataStore(), "gg")) << "the line was not sent";
+    screentest::picture("flat_client_game_over");
+    testsupport::signalMeeting("flat-client-said");
+    waitForMeeting(app, "flat-end");
+}
+} // namespace
+
+TEST(QBMPFlatOutClientChild, Run)
+{
+    if (!std::getenv(FLAT_OUT_CLIENT_ROLE))
+        GTEST_SKIP() << "runs as the client of the undrawn timed battle test";
+    screentest::runScreen(flatOutClient);
+}
+
+TEST(VLGuiQBMPGameOverMenu, AnUndrawnTimedBattleEndsOnTimeOnBothSidesAndTheMenusStillHearEachOther)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        auto client = startChild(FLAT_OUT_CLIENT_ROLE, "QBMPFlatOutClientChild.Run");
+        Battle battle = enterBattle(app, openSession(app, true, "Hana", 1));
+        ASSERT_FALSE(::testing::Test::HasFailure()) << client.get().second;
+        Flow flow(battleContext(std::move(battle)), app);
+        app.frames(2);
+        drawNothingOf(ingameOf(flow));
+        waitForMeeting(app, "flat-client-in-battle");
+        // The rule the loading context starts for a timed game, shorter.
+        startMultiplayerTimedGame(&storeOf(flow).messageBroker(), timedSeconds);
+        const FlatOut run = flatOutToGameOver(app, flow);
+        ASSERT_EQ(flow.current(), "VLGuiQBMPGameOverMenuContext") << "the timed game did not end";
+        EXPECT_GE(run.seconds, timedSeconds) << "ended before its time";
+        // The world's clock stops with the end; the game over menu comes a frame or two later.
+        EXPECT_GT(run.simulated, run.seconds - 1.0) << "the battle fell behind real time";
+        EXPECT_LE(run.simulated, run.seconds + 0.1) << "ahead of real time";
+        EXPECT_FALSE(gameOverMenu(flow).battleGoesOn());
+
+        // The other's line, typed after the end.
+        const VLGuiMessageDisplay* pDisplay = gameOverMenu(flow).chat()->display();
+        ASSERT_NE(pDisplay, nullptr);
+        waitForMeeting(app, "flat-client-said");
+        EXPECT_TRUE(framesUntil(app, [&] {
+            return std::string_view(pDisplay->shownText().view()).find("gg") != std::string_view::npos;
+        })) << "the client's line on the host's game over menu: " << pDisplay->shownText();
+        app.moveMouse(630, 240);
+        app.frames(2);
+        screentest::picture("flat_host_game_over");
+        testsupport::signalMeeting("flat-end");
         const auto [code, output] = client.get();
         EXPECT_EQ(code, 0) << output;
     });
