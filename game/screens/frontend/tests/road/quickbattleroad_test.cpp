@@ -743,17 +743,21 @@ void Road::band(int attempt)
     picture("rubber_band");
     button(SDL_BUTTON_LEFT, false);
     waitFrames(2);
-    // Another actor can walk into the band while it is drawn: the band again, three times at most.
+    // Another actor can walk into the band while it is drawn, or the goblin out of it: the band
+    // again once the crowd has moved on, six times at most.
     check("selected", [this, attempt] {
         const VLGuiActorResource& selection = battle().ingameScaffold().commandGroup().actorResource();
         if (goblin() && selection.selectionSize() == 1 && selection.isSelected(*goblin()))
             return;
         const std::string what = "the band selected " + std::to_string(selection.selectionSize()) + " actors, the goblin " +
                                  (goblin() && selection.isSelected(*goblin()) ? "among them" : "not");
-        if (goblin() && attempt < 3)
+        if (goblin() && attempt < 6)
         {
-            std::printf("%s: banded again\n", what.c_str());
-            planNow([this, attempt] { band(attempt + 1); });
+            note(what + ": banded again\n" + standings());
+            planNow([this, attempt] {
+                waitFrames(10);
+                band(attempt + 1);
+            });
         }
         else
             failures.push_back(what);
