@@ -9,7 +9,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libmimalloc-dev libcereal-dev libglm-dev
   # window, rendering, fonts
-  libsdl2-dev libx11-dev libxtst-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libfreetype-dev fonts-dejavu-core
+  libsdl2-dev libx11-dev libxtst-dev libxfixes-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libfreetype-dev fonts-dejavu-core
   # images
   libpng-dev libjpeg-dev zlib1g-dev libstb-dev
   # sound, movies, network

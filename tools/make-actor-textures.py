@@ -6,8 +6,9 @@
   empty part (dark red), its right half the full part (green), both lighter towards v = 0. It lies
   in the texture folder of the props' entity file, which a battle's level loads with its textures,
   so that the bar finds it by name whenever an actor is selected.
-- goblin1_b.bmp to goblin8_b.bmp: the goblin's tunic in the colour of each race (the hues of the
-  demo's race colours), named in data/racemaps.dat.
+- Texture32/goblin1.tga to goblin8.tga (under demo/models, beside the health bar): the goblin's
+  tunic in the colour of each race (the hues of the demo's race colours) with a pale belt,
+  named in data/racemaps.dat. They are ".tga" files, the only kind a texture set preloads.
 """
 
 import colorsys
@@ -47,12 +48,14 @@ def main():
         for y in range(16):
             row = []
             for x in range(16):
+                if 10 <= y < 12:
+                    row.append((230, 220, 170, 255))
+                    continue
                 value = 0.75 + 0.25 * (((x // 4) + (y // 4)) % 2)
                 r, g, b = colorsys.hsv_to_rgb(hue / 360.0, 0.8, value)
                 row.append((int(r * 255), int(g * 255), int(b * 255), 255))
             rows.append(row)
-        textures.write_bmp(os.path.join(ROOT, "goblin%d_b.bmp" % race), 16, 16, rows)
-
+        textures.write_tga(os.path.join(level_textures, "goblin%d.tga" % race), 16, 16, rows, False)
 
 if __name__ == "__main__":
     main()

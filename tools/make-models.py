@@ -8,7 +8,8 @@
 - ground.tqm: a flat 10 x 10 grass tile at height 0, the ground of a terrain tile.
 - goblin.tqm: a small creature of boxes: the torso at the top of the tree, and under it the
   head, the two arms and the two legs, each a mesh of its own placed relative to the torso; its
-  tunic in the key hue (300 degrees), which each race's colour replaces.
+  tunic in goblin1.tga, which data/racemaps.dat swaps for each race's own (goblin1.tga to
+  goblin8.tga, tools/make-actor-textures.py).
 - goblin_burn.tqm: the same goblin with its "burn" points, where flames are hung on it: two on
   the torso and one on the head, each a small box whose size the point takes.
 - shadow.tqm: a dark square on the ground, 1.2 wide, seen from above: a creature's shadow.
@@ -130,6 +131,36 @@ def geometry(quads, groups=None):
     return text
 
 
+# The cliff faces under a tile's edges: earth-brown over the ground texture.
+CLIFF = (0.55, 0.42, 0.3)
+
+
+def skirts(height, inset=0.2, bottom=-3.0, half=5.0):
+    """The cliff faces that close a 10 x 10 tile from below: one wall a little inside each edge,
+    from the ground (height(x, y)) down to bottom. Where a neighbouring tile stands lower the wall
+    shows as its cliff. The ground overhangs it by the inset, so that it shares no vertex with a
+    neighbour's seam (which welding would merge) and snapping (0.1 from an edge) leaves it alone."""
+    edge = half - inset
+    # Each side: outward normal, then where the wall runs (a point along it for t in -edge..edge).
+    sides = [
+        ((0, -1, 0), lambda t: (t, -edge)),
+        ((1, 0, 0), lambda t: (edge, t)),
+        ((0, 1, 0), lambda t: (-t, edge)),
+        ((-1, 0, 0), lambda t: (-edge, -t)),
+    ]
+    quads = []
+    for normal, at in sides:
+        for t0, t1 in ((-edge, 0.0), (0.0, edge)):
+            (x0, y0), (x1, y1) = at(t0), at(t1)
+            corners = [(x0, y0, bottom), (x1, y1, bottom), (x1, y1, height(x1, y1)), (x0, y0, height(x0, y0))]
+            e1 = [corners[1][k] - corners[0][k] for k in range(3)]
+            e2 = [corners[2][k] - corners[1][k] for k in range(3)]
+            cross = (e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0])
+            assert sum(c * n for c, n in zip(cross, normal)) > 0, "a cliff face turned inwards"
+            quads.append((normal, corners))
+    return quads
+
+
 def box(size, centre=(0, 0, 0)):
     half = [s / 2.0 for s in size]
     return geometry([(n, [tuple(c[k] * half[k] + centre[k] for k in range(3)) for c in corners])
@@ -224,16 +255,33 @@ def main():
     rise = (0, 0.3 / (1 + 0.09) ** 0.5, 1 / (1 + 0.09) ** 0.5)
     quads = [(rise, [ramp(x, y), ramp(x + 5, y), ramp(x + 5, y + 5), ramp(x, y + 5)])
              for y in (-5, 0) for x in (-5, 0)]
+    # Each tile twice: "slope" is the bare ground, the tile's first level of detail, from which
+    # the level takes its heights and its line tests; "slope_cliffs" adds the cliff faces under
+    # its edges, which show where a neighbour stands lower, and is the level that is drawn
+    # (slope.edf and flat.lod).
+    grass = material(1, "ground", (1, 1, 1), "ground.tga")
+    # Partly self-lit, so that a cliff in the shade still reads as earth rather than a hole.
+    tile_materials = grass + material(2, "cliff", CLIFF, "ground.tga", illum=0.35)
+    sides = skirts(lambda x, y: 0.3 * (5 - y))
     write(os.path.join("planets", "greenvale", "tiles", "slope.tqm"), "a ramp tile rising 3 towards the front", [
-        mesh("slope", None, (0, 0, 0), material(1, "ground", (1, 1, 1), "ground.tga"), geometry(quads))])
+        mesh("slope", None, (0, 0, 0), grass, geometry(quads)),
+        mesh("slope_cliffs", None, (0, 0, 0), tile_materials,
+             geometry(quads + sides, [1] * len(quads) + [2] * len(sides)))])
     # The flat tile in the level's own grass, which a battle loads with the level (ground.tqm's
     # grass.bmp is not among a level's textures).
+    # Its drawn level in 2 x 2 quads, so that its edges have the ramp's vertices: where the two
+    # meet, their seam vertices are welded and no T-junction leaves a hairline crack.
+    sides = skirts(lambda x, y: 0)
+    squares = [((0, 0, 1), [(x, y, 0), (x + 5, y, 0), (x + 5, y + 5, 0), (x, y + 5, 0)]) for y in (-5, 0) for x in (-5, 0)]
     write(os.path.join("planets", "greenvale", "tiles", "flat.tqm"), "a flat grass tile of the level", [
-        mesh("flat", None, (0, 0, 0), material(1, "ground", (1, 1, 1), "ground.tga"), geometry(ground))])
+        mesh("flat", None, (0, 0, 0), grass, geometry(ground)),
+        mesh("flat_cliffs", None, (0, 0, 0), tile_materials,
+             geometry(squares + sides, [1] * len(squares) + [2] * len(sides)))])
 
     skin = material(1, "skin", (0.3, 0.6, 0.2))
-    # The tunic in the key hue (300 degrees), which each race's colour replaces.
-    tunic = material(1, "tunic", (0.9, 0.2, 0.9))
+    # The tunic in race 1's texture, which the race map swaps for each race's own; named by its path
+    # in the game root, so that the persisted model keeps its name (tools/make-entities.sh).
+    tunic = material(1, "tunic", (1, 1, 1), "models/Texture32/goblin1.tga")
     eyes = material(1, "eyes", (1, 0.9, 0.2), illum=1.0)
     goblin = [
         mesh("torso", None, (0, 0, 0.9), tunic, box((0.5, 0.3, 0.6))),

@@ -219,6 +219,13 @@ void GameApp::terminate()
         return;
     delete pSequencer_;
     pSequencer_ = nullptr;
+    // Closing the window ends the game from any screen: what the Quit button's way out saves is
+    // saved too. The rest goes with the process, as objects that singletons still hold need it.
+    if (VLGuiManager::instance().started())
+    {
+        VLGuiManager::instance().saveGlobalVariables();
+        VLGuiManager::instance().writeProgressData();
+    }
 }
 
 void GameApp::loopCycle()

@@ -35,5 +35,7 @@ int main(int argc, char** argv)
 
     GameApp& app = GameApp::instance();
     app.runApplication(commandLine);
-    return app.run();
+    const int status = app.run();
+    platform::system::releaseInstanceLock("HalvornMutex");
+    return status;
 }

@@ -8,9 +8,11 @@
 #include "base/debugprint.hpp"
 #include "sound/device.hpp"
 #include "sound/sample.hpp"
+#include "sound/sound.hpp"
 #include "sound/sounddata.hpp"
 
 #include <ostream>
+#include <string>
 
 MusicChannel::MusicChannel(MusicPlayer& player, const string& name) : player_(player), name_(name) {}
 
@@ -110,7 +112,11 @@ bool MusicChannel::startTrack(const MusicTrack& track)
     std::unique_ptr<SndSoundData> pData(device.openStreamSound(track.audioFile()));
     std::unique_ptr<SndSample> pStream(device.createStream(*pData));
     if (!pStream)
+    {
+        const std::string shown = sndShownPath(track.audioFile());
+        sndWarnOnce("music " + shown, "The music file '" + shown + "' cannot be played; its track is silent");
         return false;
+    }
     pCurrentStream_ = std::move(pStream);
     trackStart_ = player_.currentTime();
     trackEnd_ = trackStart_ + pCurrentStream_->duration();

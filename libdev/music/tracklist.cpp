@@ -14,6 +14,7 @@
 
 #include <fstream>
 #include <memory>
+#include <string>
 #include <optional>
 #include <ostream>
 
@@ -191,7 +192,11 @@ MusicTrackList* readTrackList(const SysPathName& path)
 {
     std::ifstream file;
     if (!SysPathResolver::instance().open(file, path.pathname()))
+    {
+        const std::string shown = sndShownPath(path);
+        sndWarnOnce("track list " + shown, "The music track list '" + shown + "' cannot be read; it has no tracks");
         return new MusicTrackList();
+    }
     auto pList = std::make_unique<MusicTrackList>();
     UtlLineTokeniser tokeniser(file, path.pathname(), UtlLineTokeniser::CONVERT_TO_LOWER_CASE);
     bool loopRead = false;
@@ -216,7 +221,12 @@ MusicTrackList* readTrackList(const SysPathName& path)
                 tokeniser.parseNextLine();
                 std::unique_ptr<MusicTrack> pTrack = readTrack(tokeniser);
                 if (!pTrack)
+                {
+                    const std::string shown = sndShownPath(path);
+                    sndWarnOnce("track list " + shown, "The music track list '" + shown + "' has a malformed track at line " +
+                                                           std::to_string(tokeniser.lineNumber()) + "; it is not played");
                     return nullptr;
+                }
                 pList->addTrack(pTrack.release());
             }
         }

@@ -2,6 +2,7 @@
 
 #include "sound/device.hpp"
 
+#include "base/usererror.hpp"
 #include "maths/coordsystem.hpp"
 #include "platform/audio/audio.hpp"
 #include "system/pathname.hpp"
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <ostream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -145,4 +147,23 @@ SndVector sndConvertAxes(float x, float y, float z)
 {
     static const bool rightHanded = MexCoordSystem::instance().isRightHanded() != 0;
     return rightHanded ? SndVector{y, z, x} : SndVector{-y, z, x};
+}
+
+bool sndWarnOnce(std::string_view key, std::string_view text)
+{
+    static std::set<std::string, std::less<>> warned;
+    if (warned.contains(key))
+        return false;
+    warned.emplace(key);
+    BaseUserError& errors = BaseUserError::instance();
+    errors.setErrorType(BaseUserError::WARNING);
+    errors.stream() << text << std::endl;
+    return true;
+}
+
+std::string sndShownPath(const SysPathName& path)
+{
+    std::string text(path.pathname().view());
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
 }

@@ -10,6 +10,8 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <string>
+#include <string_view>
 
 class SndDevice;
 class SysPathName;
@@ -58,6 +60,12 @@ SndSoundFormat sndDetectFormat(const SysPathName& path);
 std::filesystem::path sndDataFile(const SysPathName& path);
 // True when the name is relative and has no ".." component.
 bool sndIsConfinedName(std::string_view name);
+
+// Writes a WARNING user error with the text (one line, without its newline) the first time a key
+// is seen in the run; later calls with the same key write nothing. Returns whether it wrote.
+bool sndWarnOnce(std::string_view key, std::string_view text);
+// A data path as messages show it, with "/" between its components.
+std::string sndShownPath(const SysPathName& path);
 
 // A world point or vector as the sound output takes it: (-y, z, x) in the left-handed convention
 // (the default), (y, z, x) in the right-handed one; the convention is read at the first call.

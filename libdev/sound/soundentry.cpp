@@ -2,6 +2,8 @@
 
 #include "sound/device.hpp"
 #include "sound/samplesource.hpp"
+#include "sound/sound.hpp"
+#include "sound/sounddata.hpp"
 #include "sound/soundtable.hpp"
 
 #include "base/debugprint.hpp"
@@ -10,6 +12,7 @@
 
 #include <cmath>
 #include <ostream>
+#include <string>
 
 namespace
 {
@@ -18,6 +21,14 @@ MexBasicRandom& pickRandom()
 {
     static MexBasicRandom random;
     return random;
+}
+// A file that gives nothing to play is reported once a run, with the entry that names it.
+void warnIfSilent(const SndSoundData& data, const SysPathName& path)
+{
+    if (data.format() != UNKNOWN && data.duration() > 0)
+        return;
+    const std::string file = sndShownPath(path);
+    sndWarnOnce("file " + file, "The sound file '" + file + "' cannot be read or is not a WAV or MP3 sound; it plays nothing");
 }
 } // namespace
 
@@ -37,6 +48,7 @@ void SndSoundEntry::addSource2d(const SysPathName& path, int quantity, float vol
 {
     SndDevice& device = table_.device();
     SndSoundData* pData = load ? device.loadSound(path) : device.openStreamSound(path);
+    warnIfSilent(*pData, path);
     sources_.push_back(new SndSampleSource2d(pData, !load, quantity, table_, volume, pan));
 }
 
@@ -45,6 +57,7 @@ void SndSoundEntry::addSource3d(const SysPathName& path, int quantity, float min
 {
     SndDevice& device = table_.device();
     SndSoundData* pData = load ? device.loadSound(path) : device.openStreamSound(path);
+    warnIfSilent(*pData, path);
     sources_.push_back(new SndSampleSource3d(pData, !load, quantity, table_, minDistance, maxDistance, spatialType));
     if (maxDistance > maxDistance_)
         maxDistance_ = maxDistance;

@@ -1,6 +1,7 @@
 #include "sound/soundtable.hpp"
 
 #include "sound/device.hpp"
+#include "sound/sound.hpp"
 
 #include "base/debugprint.hpp"
 #include "system/metafile.hpp"
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <memory>
 #include <ostream>
+#include <string>
 
 SndSoundTable::SndSoundTable(SndDevice& device) : device_(device) {}
 
@@ -40,6 +42,15 @@ SndSoundEntry* SndSoundTable::find(std::string_view name) const
     utlToLower(key);
     const auto it = entries_.find(key);
     return it == entries_.end() ? nullptr : it->second;
+}
+
+std::vector<string> SndSoundTable::names() const
+{
+    std::vector<string> result;
+    result.reserve(entries_.size());
+    for (const auto& [name, pEntry] : entries_)
+        result.push_back(name);
+    return result;
 }
 
 std::ostream& operator<<(std::ostream& out, const SndSoundTable& table)
@@ -160,7 +171,11 @@ bool readSoundDefinitions(const SysPathName& path, SndSoundTable& table)
     {
         auto pFile = std::make_unique<std::ifstream>();
         if (!SysPathResolver::instance().open(*pFile, path.pathname()))
+        {
+            const std::string file = sndShownPath(path);
+            sndWarnOnce("definitions " + file, "The sound definition file '" + file + "' cannot be read; it defines no sounds");
             return true;
+        }
         pStream = std::move(pFile);
     }
     UtlLineTokeniser tokeniser(*pStream, path.pathname());

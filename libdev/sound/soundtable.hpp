@@ -9,6 +9,7 @@
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <vector>
 #include <string_view>
 
 class SndDevice;
@@ -27,6 +28,8 @@ public:
                             SndSoundEntry::Selection selection);
     SndSoundEntry* find(std::string_view name) const;
     std::size_t size() const { return entries_.size(); }
+    // The entries' names (lower case), in order.
+    std::vector<string> names() const;
 
     SndDevice& device() const { return device_; }
 

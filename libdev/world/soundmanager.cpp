@@ -8,10 +8,12 @@
 #include "sound/device.hpp"
 #include "sound/listener.hpp"
 #include "sound/samplesource.hpp"
+#include "sound/sound.hpp"
 #include "sound/sounddata.hpp"
 #include "sound/soundentry.hpp"
 #include "sound/soundtable.hpp"
 #include "system/pathname.hpp"
+#include "utility/textutilities.hpp"
 #include "world/entity.hpp"
 #include "world/impl/soundinstance.hpp"
 #include "world/manager.hpp"
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ostream>
+#include <string>
 
 namespace
 {
@@ -160,6 +163,12 @@ SndSoundEntry* W4dSoundManager::findSound(const char* name) const
     for (const W4dSoundManagerImpl::DefinitionFile& file : pImpl_->files_)
         if (SndSoundEntry* pEntry = file.pTable->find(name))
             return pEntry;
+    if (name != nullptr && *name != '\0')
+    {
+        string key(name);
+        utlToLower(key);
+        sndWarnOnce("sound " + key, "The sound '" + key + "' is asked for but no loaded sound definition file defines it; it plays nothing");
+    }
     return nullptr;
 }
 

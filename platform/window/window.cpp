@@ -592,6 +592,15 @@ bool Window::isFullScreen() const
     return pWindow_ && (SDL_GetWindowFlags(pWindow_) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
+void Window::setFrameSize(int width, int height)
+{
+    LayerState& layer = state();
+    if (!pWindow_ || layer.pFrameWindow != pWindow_ || width <= 0 || height <= 0)
+        return;
+    layer.frameWidth = width;
+    layer.frameHeight = height;
+}
+
 void Window::grabSystemKeys(bool grab)
 {
     if (pWindow_)

@@ -131,6 +131,9 @@ public:
     void clientSize(int* pWidth, int* pHeight) const;
     void position(int* pX, int* pY) const; // of the client area on the screen
     bool isFullScreen() const;
+    // The size of the frame a full-screen window shows (the size it was made with until then);
+    // pointer positions are given in it. Nothing for a window of another kind.
+    void setFrameSize(int width, int height);
 
     // Keeps the system keys (Alt+Tab, Alt+Esc, Ctrl+Esc, the system menu keys) inside the game while focused.
     void grabSystemKeys(bool grab);

@@ -1,7 +1,8 @@
 // Loads the game data stores in preload order from the current folder (a game root such as
 // demo/), prints each store's counts and the classes in registration order, and every line a
 // reader refused; then checks the game GUI's dialog files and every name they use, and the game
-// data base "data/db.dat" and every file, picture and text it names. The files are
+// data base "data/db.dat" and every file, picture and text it names, and (on disk) every sound the
+// game asks for by name and every sound and music file. The files are
 // read from disk, or with --archive from the packed archive "VL2.met" of the game root, as the game
 // reads them. Exits 1 when the parameter data did not read, a fatal error was counted or a name
 // that a dialog or the data base uses is missing.
@@ -9,6 +10,7 @@
 
 #include "databasecheck.hpp"
 #include "guicheck.hpp"
+#include "soundcheck.hpp"
 
 #include "base/usererror.hpp"
 #include "game/data/classdata.hpp"
@@ -69,10 +71,12 @@ int main(int argc, char** argv)
 
     const bool guiComplete = checkGuiData(std::cout);
     const bool dataBaseComplete = checkDataBase(std::cout);
+    // Sound files are always read from disk, never through the archive.
+    const bool soundsComplete = archive || checkSoundData(std::cout);
 
     errors.setStream(nullptr);
     std::cout << "refused lines:\n" << refused.str();
     std::cout << "errors: " << errors.fatalErrorCount() << " fatal, " << errors.recoverableErrorCount()
               << " recoverable, " << errors.warningCount() << " warnings\n";
-    return parser.readOk() && errors.fatalErrorCount() == 0 && guiComplete && dataBaseComplete ? 0 : 1;
+    return parser.readOk() && errors.fatalErrorCount() == 0 && guiComplete && dataBaseComplete && soundsComplete ? 0 : 1;
 }

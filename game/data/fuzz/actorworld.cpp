@@ -76,7 +76,7 @@ void gdFuzzActorWorld()
         const fs::path work = fuzzsupport::workDir();
         fs::create_directories(work / "data");
         std::ofstream(work / "data/parmdata.dat") << PARMDATA;
-        std::ofstream(work / "data/racemaps.dat") << "goblin1_b.bmp\n";
+        std::ofstream(work / "data/racemaps.dat") << "goblin1.tga\n";
 
         const fs::path models = work / "actors.enf";
         {

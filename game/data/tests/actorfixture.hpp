@@ -27,7 +27,7 @@ struct ModelMaterials
     // Hue 355.
     RenMaterial impCloak = coloured(1.0f, 0.0f, 5.0f / 60.0f);
     // The race map's race-1 texture.
-    RenMaterial impSkin = textured("goblin1_b.bmp");
+    RenMaterial impSkin = textured("goblin1.tga");
     RenMaterial grey = coloured(0.5f, 0.5f, 0.5f);
 };
 

@@ -66,7 +66,7 @@ TEST_F(RaceTest, AHueWithin10DegreesOfTheReferenceTakesTheRacesHueAndTheRaceMapS
     EXPECT_FLOAT_EQ(only(imp, "cloak").diffuse().alpha(), 1.0f);
 
     const RenMaterial skin = only(imp, "skin");
-    EXPECT_EQ(skin.texture(), RenTexManager::instance().createTexture("goblin2_b.bmp"));
+    EXPECT_EQ(skin.texture(), RenTexManager::instance().createTexture("goblin2.tga"));
     EXPECT_FLOAT_EQ(skin.diffuse().r(), materials_.impSkin.diffuse().r()) << "a swapped texture keeps its colours";
     EXPECT_EQ(only(imp, "head"), materials_.grey) << "grey has no hue";
 
@@ -80,7 +80,7 @@ TEST_F(FarReferenceTest, AHueFartherFromTheReferenceKeepsItsColour)
     VLPhysMobileActor imp(entityOf("imp"), RACE_2);
     imp.setRace(RACE_2);
     EXPECT_EQ(only(imp, "cloak"), materials_.impCloak) << "355 against 20 differs by 25 degrees";
-    EXPECT_EQ(only(imp, "skin").texture(), RenTexManager::instance().createTexture("goblin2_b.bmp"));
+    EXPECT_EQ(only(imp, "skin").texture(), RenTexManager::instance().createTexture("goblin2.tga"));
 }
 
 TEST_F(RaceTest, SubstitutionsAreBuiltOncePerModelAndLevel)

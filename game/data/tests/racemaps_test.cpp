@@ -48,11 +48,11 @@ TEST_F(DataTest, TheDemoRaceMapGivesTheGoblinsEightVariants)
     for (int race = 0; race < 8; ++race)
     {
         EXPECT_FALSE(rows[0][race].isNull()) << race;
-        EXPECT_EQ(rows[0][race], RenTexManager::instance().createTexture("goblin" + std::to_string(race + 1) + "_b.bmp"));
+        EXPECT_EQ(rows[0][race], RenTexManager::instance().createTexture("goblin" + std::to_string(race + 1) + ".tga"));
     }
     EXPECT_NE(rows[0][0], rows[0][1]);
 
-    const auto path = gdtest::writeData("maps.dat", "// none\nGoblin1_B.bmp extra words\n\nstone_b.tga\n");
+    const auto path = gdtest::writeData("maps.dat", "// none\nGoblin1.TGA extra words\n\nstone_b.tga\n");
     const std::vector<VLPhysRaceMapRow> two = vlPhysReadRaceMaps(path);
     ASSERT_EQ(two.size(), 2u) << "one row a line, first token only, in lower case";
     EXPECT_EQ(two[0][4], rows[0][4]);

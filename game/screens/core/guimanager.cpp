@@ -110,10 +110,18 @@ void VLGuiManager::Startup()
     const SysPathName fogOfWar("Models/FoW/FoW.gtd");
     if (pApp && fogOfWar.existsAsFile())
     {
-        // The screen size is the size the main window was made for (the window takes it from the
-        // settings the screen options write).
-        impl.device = new RenDevice(pApp->window().sdlWindow(), windowed, pApp->requestedWidth(),
-                                    pApp->requestedHeight(), fogOfWar);
+        // The screen options' resolution; full screen shows a frame of that size scaled to the
+        // desktop (a window's frame is its client area). Without the options, the size the main
+        // window was made for.
+        int width = gameOption(VLLogOptions::SCREEN_WIDTH);
+        int height = gameOption(VLLogOptions::SCREEN_HEIGHT);
+        if (width <= 0 || height <= 0)
+        {
+            width = pApp->requestedWidth();
+            height = pApp->requestedHeight();
+        }
+        pApp->window().setFrameSize(width, height);
+        impl.device = new RenDevice(pApp->window().sdlWindow(), windowed, width, height, fogOfWar);
         // A gamma of 0 (an options table without the brightness) would black the screen out.
         if (const std::int32_t gamma = gameOption(VLLogOptions::SCREEN_BRIGHTNESS);
             impl.device->capabilities().supportsGamma() && gamma > 0)
@@ -215,6 +223,11 @@ void VLGuiManager::shutdown()
     impl.renderEnabled = false;
 
     DevMouse::instance().showCursor();
+}
+
+bool VLGuiManager::started() const
+{
+    return pImpl_->cursor != nullptr;
 }
 
 void VLGuiManager::update()

@@ -4,8 +4,8 @@
 // the load-step timings, the global variables and the music player.
 //
 // Startup (once, from the start-up context) sets up the display and its device (made only when
-// "Models/FoW/FoW.gtd" exists, at the main window's size, with the gamma and the light limit of
-// the game options), hides the system cursor, installs the string library "vl2strings.dll",
+// "Models/FoW/FoW.gtd" exists, at the screen options' resolution, else the main window's size,
+// with the gamma and the light limit of the game options), hides the system cursor, installs the string library "vl2strings.dll",
 // registers the persistent classes, names "vl2.tra" as the keyboard translator file, installs
 // the game's input event manager with its cursor, reads the texture groups, the load-step
 // timings and the global variables, and sets the particle detail of the game options.
@@ -57,6 +57,8 @@ public:
 
     void Startup();
     void shutdown();
+    // Between Startup and shutdown.
+    bool started() const;
 
     // One frame of the game GUI.
     void update();

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -174,8 +175,15 @@ void VLGuiManager::playGuiMusic(MusicState list)
     {
         trackListTried[list] = true;
         if (const SysPathName file(trackListFiles[list]); file.existsAsFile())
+        {
             if (MusicTrackList* pRead = readTrackList(file))
                 trackList = CtlCountedPtr<MusicTrackList>(pRead);
+        }
+        else
+        {
+            const std::string shown = sndShownPath(file);
+            sndWarnOnce("track list " + shown, "The music track list '" + shown + "' cannot be read; it has no tracks");
+        }
     }
     MusicChannel* pChannel = impl.musicPlayer->channel(mainChannel);
     selectMainChannel();

@@ -5,6 +5,7 @@
 #include "gui/sound.hpp"
 
 #include "base/progressreporter.hpp"
+#include "base/tests/capturedwarnings.hpp"
 #include "base/tests/recordingreporter.hpp"
 #include "sound/device.hpp"
 #include "system/metafile.hpp"
@@ -45,9 +46,16 @@ TEST(GuiSound, PlaysTheNamedDefinitionOnceAtTheWorldTime)
     RecordingReporter reporter;
     setErrorReporter(&reporter);
     W4dManager::instance().setTime(5.0);
-    playGuiSound("nosuch");
+    {
+        const CapturedWarnings warnings;
+        playGuiSound("nosuch");
+        playGuiSound("nosuch");
+        EXPECT_EQ(warnings.count(), 1u) << "an unknown name is reported once";
+        EXPECT_NE(warnings.text().find("'nosuch'"), std::string::npos) << warnings.text();
+    }
     sounds.update();
     EXPECT_EQ(sounds.nWaiting() + sounds.nActive(), 0u) << "an unknown name plays nothing";
+    reporter.texts.clear();
 
     playGuiSound("click");
     EXPECT_EQ(sounds.nWaiting(), 1u);

@@ -4,6 +4,7 @@
 #include "music/track.hpp"
 #include "music/tracklist.hpp"
 
+#include "base/tests/capturedwarnings.hpp"
 #include "devices/time.hpp"
 #include "persistence/countedptr.hpp"
 #include "sound/sample.hpp"
@@ -89,8 +90,11 @@ TEST(MusicTrackList, TheGamesListsAreRead)
     ASSERT_NE(pDefeat, nullptr);
     EXPECT_FLOAT_EQ(pDefeat->tracks()[0]->volume(), 0.6f);
 
+    const CapturedWarnings warnings;
     std::unique_ptr<MusicTrackList> pMissing(readTrackList(SysPathName("sounds/music/tracklists/none.tracklist")));
     ASSERT_NE(pMissing, nullptr);
+    EXPECT_EQ(warnings.text(), "The music track list 'sounds/music/tracklists/none.tracklist' cannot be read; it has no "
+                               "tracks\n");
     EXPECT_TRUE(pMissing->tracks().empty());
     EXPECT_EQ(print(*pMissing), "MusicTrackList(repetition:play once, tracks:[])");
 }
@@ -134,8 +138,12 @@ TEST(MusicTrackList, MalformedLinesAndTracks)
         "track\n{\naudio_file ../demo/sounds/music/menu.mp3\nvolume 1\n}\n",              // outside the root
         "track\n{\naudio_file " + (testsupport::demoDir() / "sounds/music/menu.mp3").string() + "\nvolume 1\n}\n",
     };
+    const CapturedWarnings warnings;
     for (const std::string& text : fails)
         EXPECT_EQ(readFrom(text), nullptr) << text;
+    EXPECT_EQ(warnings.count(), 1u) << "once for the file";
+    EXPECT_NE(warnings.text().find("fixture.tracklist' has a malformed track at line "), std::string::npos)
+        << warnings.text();
 }
 
 TEST(MusicTrackList, FileNamesAreLowerCasedButFoundWhateverTheirCase)
@@ -336,6 +344,8 @@ TEST_F(MusicPlayerTest, ATrackThatCannotBeOpenedFailsTheUpdate)
     ASSERT_TRUE(pMain_->play(list, nullptr));
     const double length = pMain_->currentStream()->duration();
     EXPECT_TRUE(at(length + 0.01));
+    const CapturedWarnings warnings;
     EXPECT_FALSE(at(length + 0.02));
     EXPECT_EQ(pMain_->state(), MusicChannel::IDLE);
+    EXPECT_EQ(warnings.text(), "The music file 'sounds/music/none.mp3' cannot be played; its track is silent\n");
 }

@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -317,6 +319,10 @@ TEST_F(RenMeshFileTest, TheDemoModelsDrawAsExpected)
     };
     RenModelMeshSet goblin;
     const std::string path = (testsupport::demoDir() / "models" / "goblin").string();
+    // Read and loaded in the game root, where the tunic's texture lies at the path the mesh file
+    // names.
+    const std::filesystem::path folder = std::filesystem::current_path();
+    std::filesystem::current_path(testsupport::demoDir());
     RenMesh::loadFromFile(SysPathName(path), goblin);
     ASSERT_EQ(goblin.root().children().size(), 1u);
 
@@ -337,6 +343,7 @@ TEST_F(RenMeshFileTest, TheDemoModelsDrawAsExpected)
                 collect(*pChild, global);
         };
     collect(*goblin.root().children()[0], place);
+    std::filesystem::current_path(folder);
     ASSERT_EQ(instances.size(), 7u);
 
     const std::vector<std::uint32_t> pixels = frame([&] {
@@ -358,7 +365,10 @@ TEST_F(RenMeshFileTest, TheDemoModelsDrawAsExpected)
         }
         else if (names[i] == "torso")
         {
-            EXPECT_TRUE(renPixelNear(pixelAt(centre), lit(0.9f, 0.2f, 0.9f)));
+            // The tunic in race 1's red texture.
+            const std::uint32_t tunic = pixelAt(centre);
+            const int r = int((tunic >> 16) & 0xff), g = int((tunic >> 8) & 0xff), b = int(tunic & 0xff);
+            EXPECT_TRUE(r > 2 * g + 5 && r > 2 * b + 5) << std::hex << "0x" << tunic;
         }
         else if (names[i] != "head")
         {

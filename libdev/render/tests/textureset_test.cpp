@@ -107,7 +107,7 @@ TEST_F(RenTextureSetTest, TheGroupFileDefinesAndLoadsSets)
     EXPECT_EQ(groups.groupCount(), 7u);
     EXPECT_TRUE(groups.contains("Menu"));
     EXPECT_FALSE(groups.contains("menu"));
-    EXPECT_EQ(groups.undefinedDirectoryCount(), 14u);
+    EXPECT_EQ(groups.undefinedDirectoryCount(), 15u);
 
     Reporter reporter;
     setCurrentProgressReporter(&reporter);
@@ -146,7 +146,8 @@ TEST_F(RenTextureSetTest, TheGroupFileDefinesAndLoadsSets)
 
     // Groups load in name order: the campaign screens' one folder, InGame's two folders, the
     // loading screens' one, then Menu's four,
-    // the quick battle's one, the GUI's permanent four, then the portmanteau's one; the two atlas
+    // the quick battle's one, the GUI's permanent four (the models folder, its fifth, is not
+    // copied here), then the portmanteau's one; the two atlas
     // layouts of InGame's first and the portmanteau's are tokenised as they load (two messages more
     // each).
     ASSERT_EQ(reporter.messages.size(), 20u);

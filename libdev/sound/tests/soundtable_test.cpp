@@ -6,6 +6,7 @@
 #include "sound/soundtable.hpp"
 #include "sound/tests/soundfixture.hpp"
 
+#include "base/tests/capturedwarnings.hpp"
 #include "system/metafile.hpp"
 #include "system/pathname.hpp"
 #include "testsupport/testfolder.hpp"
@@ -64,7 +65,7 @@ TEST_F(SoundTableTest, TheGamesDefinitionFilesAreRead)
     {
         SndSoundTable table(*pDevice_);
         EXPECT_TRUE(readSoundDefinitions(SysPathName(file), table));
-        EXPECT_EQ(table.size(), 7u) << file << " (four effects and the goblin's three voice messages)";
+        EXPECT_EQ(table.size(), 13u) << file << " (four effects, the goblin's three voice messages, six battle events)";
         const SndSoundEntry* pLaser = table.find("laser");
         ASSERT_NE(pLaser, nullptr) << file;
         EXPECT_FLOAT_EQ(pLaser->priority(), 0.6f);
@@ -77,7 +78,9 @@ TEST_F(SoundTableTest, TheGamesDefinitionFilesAreRead)
         EXPECT_EQ(pHum->sources()[0]->spatialType(), FAKE_AMBIENT_POINT);
         EXPECT_FLOAT_EQ(table.find("alarm")->sources()[0]->pan(), -0.5f);
     }
+    const CapturedWarnings warnings;
     EXPECT_TRUE(readSoundDefinitions(SysPathName("sounds/missing.dat"), *pTable_)) << "a missing file adds nothing";
+    EXPECT_EQ(warnings.count(), 1u);
 }
 
 TEST_F(SoundTableTest, MalformedLinesAreIgnoredAndTheFirstDefinitionWins)
@@ -122,6 +125,33 @@ TEST_F(SoundTableTest, MalformedLinesAreIgnoredAndTheFirstDefinitionWins)
     EXPECT_TRUE(pLost->sources().empty());
     EXPECT_EQ(pLost->maxDistance(), 0.0f);
     EXPECT_EQ(const_cast<SndSoundEntry*>(pLost)->pickSample(), nullptr) << "nothing is read past the end";
+}
+
+TEST_F(SoundTableTest, AFileThatGivesNothingToPlayIsReportedOnceAndItsEntryStillReads)
+{
+    testsupport::writeFile(testsupport::workDir() / "text.wav", "not a sound at all, only words");
+    const std::string noisy = (testsupport::workDir() / "text.wav").string();
+    const auto source = [](const std::string& file) {
+        return "source stereo\n{\nfile " + file + "\nquantity 0\nstreaming false\nvolume 1\npan 0\n}\n";
+    };
+    CapturedWarnings warnings;
+    read("entry gone\n{\npriority 0.5\nchoice random\n" + source("sounds/gui/gone.wav") + source("sounds/gui/gone.wav") +
+         "}\nentry again\n{\npriority 0.5\nchoice random\n" + source("sounds/gui/gone.wav") +
+         "}\nentry words\n{\npriority 0.5\nchoice random\n" + source(noisy) + "}\nentry fine\n{\npriority 0.5\n"
+         "choice random\nsource stereo\n" + click + "}\n");
+    EXPECT_TRUE(readSoundDefinitions(SysPathName("sounds/gui/nothing_here.dat"), *pTable_)) << "still a success";
+
+    ASSERT_NE(pTable_->find("gone"), nullptr);
+    EXPECT_EQ(pTable_->find("gone")->sources().size(), 2u) << "the sources are kept and play nothing";
+    ASSERT_NE(pTable_->find("words"), nullptr);
+    EXPECT_EQ(warnings.count(), 3u) << warnings.text();
+    const std::string text = warnings.text();
+    EXPECT_NE(text.find("The sound file 'sounds/gui/gone.wav' cannot be read"), std::string::npos) << text;
+    EXPECT_EQ(text.find("gone.wav", text.find("gone.wav") + 1), std::string::npos) << "once for all its sources";
+    EXPECT_NE(text.find("text.wav' cannot be read or is not a WAV or MP3 sound"), std::string::npos) << text;
+    EXPECT_NE(text.find("The sound definition file 'sounds/gui/nothing_here.dat' cannot be read"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("click.wav"), std::string::npos);
 }
 
 TEST_F(SoundTableTest, PointsAreAlwaysLoadedAndFakePointsMayStream)

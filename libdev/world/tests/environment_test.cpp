@@ -62,11 +62,14 @@ TEST_F(EnvironmentTest, TheDemoEnvironmentLightsAndFogsTheScene)
     EXPECT_FLOAT_EQ(pEnvironment_->fogEnd(), 200.0f);
     EXPECT_FLOAT_EQ(pEnvironment_->fogDensity(), 0.5f);
 
-    // A white cube straight ahead, its face towards the light: ambient plus the light's full colour.
+    // A white cube straight ahead: its face towards the camera (normal -x) takes the ambient and
+    // the light's colour by the cosine between that normal and the way to the sun, (-1, -0.5, 1)
+    // normalised.
     W4dEntity* pCube = new W4dEntity(pRoot_, MexTransform3d(MexPoint3d(5, 0, 0)));
     pCube->physicalObject(cubeObject(2, RenMaterial(RenColour(1, 1, 1))));
     const rentest::Frame f = frame();
-    const int lit = int(std::lround((80.0 / 255 + 128.0 / 255) * 255));
+    const double cosine = 1.0 / 1.5;
+    const int lit = int(std::lround(80.0 + 128.0 * cosine));
     EXPECT_TRUE(rentest::near(f.at(32, 24), lit, lit, lit)) << std::hex << f.at(32, 24);
     EXPECT_TRUE(rentest::near(f.at(1, 1), 90, 110, 140)) << std::hex << f.at(1, 1);
     // The fog's end limits the far clip distance to 300; the light is off after the scene.

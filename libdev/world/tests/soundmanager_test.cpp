@@ -1,6 +1,7 @@
 // The sound manager on OpenAL Soft's null output: scheduling, the 16 active sounds, the ear.
 #include "world/tests/worldfixture.hpp"
 
+#include "base/tests/capturedwarnings.hpp"
 #include "sound/device.hpp"
 #include "sound/listener.hpp"
 #include "sound/samplesource.hpp"
@@ -206,4 +207,18 @@ TEST_F(SoundManagerTest, UnloadingADefinitionFileDeletesItsSounds)
     sounds().unloadDefinitions(SysPathName("DEFS.dat"));
     EXPECT_EQ(sounds().nActive() + sounds().nWaiting(), 0u);
     EXPECT_EQ(sounds().findSound("tone"), nullptr);
+}
+
+TEST_F(SoundManagerTest, ASoundThatNoFileDefinesIsReportedOnceAndPlaysNothing)
+{
+    CapturedWarnings warnings;
+    EXPECT_EQ(find("Trumpet"), nullptr);
+    EXPECT_EQ(find("trumpet"), nullptr);
+    EXPECT_EQ(find(""), nullptr);
+    EXPECT_DOUBLE_EQ(sounds().play2d(find("trumpet"), 0.0), 0.0);
+    EXPECT_EQ(sounds().nWaiting(), 0u);
+    EXPECT_NE(find("tone"), nullptr);
+    EXPECT_EQ(warnings.count(), 1u) << "one name, whatever its case; an empty name is no request";
+    EXPECT_EQ(warnings.text(),
+              "The sound 'trumpet' is asked for but no loaded sound definition file defines it; it plays nothing\n");
 }

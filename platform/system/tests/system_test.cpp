@@ -106,6 +106,18 @@ TEST(InstanceLock, OneHolderAtATime)
     std::filesystem::create_symlink(testsupport::testRoot() / "elsewhere", sys::runtimeFolder() / "LinkedMutex");
     EXPECT_FALSE(sys::holdInstanceLock("LinkedMutex"));
     EXPECT_FALSE(std::filesystem::exists(testsupport::testRoot() / "elsewhere"));
+
+    // A release removes the file and frees the name; a file left unlocked (a holder that crashed)
+    // is taken over.
+    sys::releaseInstanceLock("TestMutex");
+    EXPECT_FALSE(std::filesystem::exists(sys::runtimeFolder() / "TestMutex"));
+    EXPECT_TRUE(sys::holdInstanceLock("TestMutex"));
+    sys::releaseInstanceLock("TestMutex");
+    testsupport::writeFile(sys::runtimeFolder() / "LeftMutex", "");
+    EXPECT_TRUE(sys::holdInstanceLock("LeftMutex"));
+    sys::releaseInstanceLock("LeftMutex");
+    sys::releaseInstanceLock("NeverHeld");
+    EXPECT_FALSE(std::filesystem::exists(sys::runtimeFolder() / "LeftMutex"));
 }
 
 TEST(Viewer, TextsReachAListeningViewerAndAreDroppedWithoutOne)

@@ -9,12 +9,18 @@
 
 #include "libdev/render/tests/readback.hpp"
 #include "maths/point2d.hpp"
+#include "render/material.hpp"
+#include "render/materialvec.hpp"
+#include "render/texture.hpp"
+#include "system/pathname.hpp"
+#include "world/physicalobject.hpp"
 #include "maths/point3d.hpp"
 #include "world/entity.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 using screentest::ScreenApp;
@@ -52,7 +58,8 @@ TEST(VLGuiIngame, EachGoblinsBodyIsDrawnWhereItStands)
 }
 
 // Each race's goblins wear their race's colour: the tunic of race 1 turns red, that of race 2
-// blue, so that the player tells friend from foe.
+// blue, so that the player tells friend from foe. The tunic is white under the race's own
+// texture (the race map's goblin1.tga to goblin8.tga), so its colour on the screen is the texture's.
 TEST(VLGuiIngame, EachRacesGoblinsWearTheirRacesColour)
 {
     screentest::runScreen([](ScreenApp& app) {
@@ -71,6 +78,13 @@ TEST(VLGuiIngame, EachRacesGoblinsWearTheirRacesColour)
             ASSERT_FALSE(goblins.empty()) << "race " << c.race;
             for (const VLLogActor* pGoblin : goblins)
             {
+                W4dEntity* pTorso = nullptr;
+                ASSERT_TRUE(pGoblin->pEntity()->findLink("torso", &pTorso));
+                const CtlCountedPtr<RenMaterialVec> tunic = pTorso->physicalObject()->materials(0);
+                ASSERT_EQ(tunic->size(), 1u);
+                const RenTexture texture = (*tunic)[0].texture();
+                EXPECT_FALSE(texture.isNull()) << "race " << c.race;
+                EXPECT_EQ(std::string(SysPathName(texture.fileName()).filename().c_str()), "goblin" + std::to_string(c.race) + ".tga");
                 MexPoint3d feet;
                 pGoblin->position(&feet);
                 const MexPoint2d torso = battle.screenOf(MexPoint3d(feet.x(), feet.y(), feet.z() + 0.9));

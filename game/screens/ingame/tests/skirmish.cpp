@@ -1,6 +1,11 @@
 #include "game/screens/ingame/tests/skirmish.hpp"
 
 #include "game/data/dataparser.hpp"
+#include "game/screens/core/guimanager.hpp"
+
+#include "render/texmanager.hpp"
+#include "render/texturegroups.hpp"
+#include "render/texturesetmanager.hpp"
 #include "system/pathname.hpp"
 #include "world/entityrepository.hpp"
 
@@ -8,6 +13,13 @@ namespace ingametest
 {
 void readModels()
 {
+    // As the game's start-up does, the permanent textures first: the models' own textures are
+    // among them and are found by name as the models are read.
+    RenTextureSetManager& sets = RenTexManager::instance().textureSetManager();
+    if (!sets.isDefined("permanent") && VLGuiManager::instance().textureGroups().contains("permanent"))
+        VLGuiManager::instance().textureGroups().defineGroup("permanent");
+    if (sets.isDefined("permanent") && !sets.isLoaded("permanent"))
+        sets.loadSet("permanent");
     for (const char* models : {"models/creatures.enf", "models/props.enf", "models/projectiles.enf",
                                "models/effects.enf", "models/waypoints.enf"})
         W4dEntityRepository::instance().load(SysPathName(models), true);

@@ -14,6 +14,7 @@
 #include "world/loading/modelfilereader.hpp"
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -45,8 +46,12 @@ protected:
     {
         pPrototype_ = std::make_unique<W4dEntity>();
         W4dModelFileReader reader;
+        // Read in the game root, where the textures that the meshes name by their paths lie.
+        const std::filesystem::path folder = std::filesystem::current_path();
+        std::filesystem::current_path(testsupport::demoDir());
         const std::string path = (testsupport::demoDir() / "models" / model).string();
         EXPECT_TRUE(reader.read(pPrototype_.get(), SysPathName(path), string()));
+        std::filesystem::current_path(folder);
         const MexTransform3d facing(MexQuaternion(MexVec3(0, 0, 1), MexRadians(3.14159265f)),
                                     MexPoint3d(distance, 0, z));
         return new W4dEntity(*pPrototype_, pRoot_, facing);
@@ -77,7 +82,10 @@ TEST_F(DemoModelRenderTest, TheCompositeGoblinShowsItsTunicAndHead)
     // The torso's centre (0.9 above the feet) in the line of sight.
     place("goblin.edf", 2.5f, -0.9f);
     const rentest::Frame frame = this->frame();
-    EXPECT_TRUE(shows(pixelAt(frame, 2.5f, 0.0f), 0.9f, 0.2f, 0.9f));
+    // The tunic in race 1's texture: red, lighter and darker in squares.
+    const std::uint32_t tunic = pixelAt(frame, 2.5f, 0.0f);
+    const int r = int((tunic >> 16) & 0xff), g = int((tunic >> 8) & 0xff), b = int(tunic & 0xff);
+    EXPECT_TRUE(r >= 150 && g <= 90 && b <= 90) << std::hex << "0x" << tunic;
     EXPECT_TRUE(shows(pixelAt(frame, 2.5f, 0.5f), 0.3f, 0.6f, 0.2f));
     // The right leg (on the screen's left) below the torso, the background beside the model.
     EXPECT_TRUE(shows(frame.at(0, 0), 0, 0, 0));
