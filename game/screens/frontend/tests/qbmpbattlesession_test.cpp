@@ -1,7 +1,9 @@
 // The screens over a running network battle between two processes on 127.0.0.1: the chat line
 // typed on one side reaching the other, the escape menu and the option tabs over the battle that
-// the host ends, the game over menu on both, a host killed while the client's game over menu
-// shows, and the diplomacy screen on both sides, with a player killed under it. The session is opened and the battle loaded without the set-up screens (their own tests
+// the host ends, the game over menu on both, timed battles that end on time on both sides (one
+// undrawn, two whose client's wizard fell shortly before the end), a host killed while the
+// client's game over menu shows, and the diplomacy screen on both sides, with a player killed
+// under it. The session is opened and the battle loaded without the set-up screens (their own tests
 // drive those); the battle's own context then leads to each screen as the battle's requests and
 // its outcome raise it.
 
