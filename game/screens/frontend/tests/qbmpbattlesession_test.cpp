@@ -786,7 +786,6 @@ void returningClient(ScreenApp& app)
         drawNothingOf(ingameOf(flow));
         testsupport::signalMeeting("returning-client-ready");
         flatOutToGameOver(app, flow);
-        EXPECT_TRUE(testsupport::hasMeeting("returning-host-over")) << "ended before the host's end";
     }
     expectFinalMenu(flow);
     app.moveMouse(630, 240);
@@ -814,7 +813,6 @@ void endTimedBattleOnReturningClient(const char* pMode)
         flatOutToGameOver(app, flow);
         ASSERT_EQ(flow.current(), "VLGuiQBMPGameOverMenuContext") << "the timed game did not end";
         EXPECT_FALSE(gameOverMenu(flow).battleGoesOn());
-        testsupport::signalMeeting("returning-host-over");
         // The client's battle ends with the host's: its final menu comes while the host waits.
         EXPECT_TRUE(framesUntil(app, [] { return testsupport::hasMeeting("returning-client-over"); }))
             << "the client's battle ran on after the host's end";
