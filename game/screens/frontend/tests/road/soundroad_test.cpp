@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -247,9 +248,13 @@ TEST(SoundRoad, TheMenuMusicTheMusicSliderAButtonsClickAndABattlesBlowAreHeard)
     const double silent = levelOf(samples, at["silent"], at["silent_end"]);
     const double quiet = levelOf(samples, at["quiet"], at["click"]);
     const double click = levelOf(samples, at["click"], at["click_end"]);
-    // The battle's other sounds (the computer's first summons among them) come when they come: the
-    // blow is told by its low thud against the stretch just before it.
-    const double battle = lowLevelOf(samples, at["blow"] - second / 3, at["blow"], info.samplerate);
+    // The battle's other sounds (the computer's first summons, other creatures' blows) come when they
+    // come: the blow is told by its low thud against the quietest third of a second of the 4/3 s
+    // before it.
+    double battle = lowLevelOf(samples, at["blow"] - second / 3, at["blow"], info.samplerate);
+    for (sf_count_t k = 2; k <= 4 && at["blow"] - k * second / 3 >= 0; ++k)
+        battle = std::min(battle, lowLevelOf(samples, at["blow"] - k * second / 3, at["blow"] - (k - 1) * second / 3,
+                                             info.samplerate));
     const double blow = lowLevelOf(samples, at["blow"], at["blow"] + second / 3, info.samplerate);
     std::printf("levels: menu %.4f, half %.4f, silent %.4f, quiet %.4f, click %.4f, battle %.4f, blow %.4f\n", menu,
                 half, silent, quiet, click, battle, blow);
