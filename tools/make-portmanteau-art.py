@@ -316,7 +316,8 @@ def chat_items():
     return [
         kit.item("Messages", None, ["MessageDisplayItemTag Messages_Text", "ChatPromptItemTag Chat_Prompt",
                                     "ChatEditBoxItemTag Chat_Edit_Box"]),
-        text("Messages_Text", 484, 84, ["Width 150", "MaxLines 2", "MessageDuration 30", "UpdateInterval 1",
+        # Three lines between the law preview and the proceed button: a line wraps to two of them.
+        text("Messages_Text", 484, 94, ["Width 150", "MaxLines 3", "MessageDuration 30", "UpdateInterval 1",
                                         "WidthBorder 4"]),
         # The display places the line under its text; without a frame, whose gutters would set the
         # typed text below the prompt, as the lobby's line.

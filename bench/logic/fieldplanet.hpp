@@ -45,8 +45,10 @@ inline void writeFieldPlanet(const std::filesystem::path& demo)
     const fs::path planet = "models/planets/field";
     fs::create_directories(planet / "tiles");
     fs::copy_file(demo / "models/ground.tqm", "models/ground.tqm", fs::copy_options::overwrite_existing);
-    fs::copy_file(demo / "models/planets/greenvale/tiles/flat.lod", planet / "tiles/flat.lod",
-                  fs::copy_options::overwrite_existing);
+    // The tile's level-of-detail file with the meshes it names beside it: without its mesh a tile
+    // has no ground, and every height query walks its whole search before it gives up.
+    fs::copy(demo / "models/planets/greenvale/tiles", planet / "tiles",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     fs::copy(demo / "models/planets/greenvale/texture32", planet / "texture32",
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     std::ofstream psf(planet / "field.psf", std::ios::trunc);

@@ -5,7 +5,7 @@ No art of its own: the portraits, rings and backdrop are the quick battle set-up
 widgets', the countdown clock the in-game family's.
 
 Dialog "Game_Over_Menu" (y runs up)
-- the title in gold along the top; the needle of the widgets at the bottom left as the head that
+- the title in gold along the top; the needle of the widgets at the top right as the head that
   follows the pointer;
 - eight numbered portrait groups in two rows of four, "Portrait_1" to "Portrait_8" (a quick
   battle portrait inside a race ring, "TextureOverrideKey" naming the texture the wizard's
@@ -77,7 +77,8 @@ def game_over_menu():
                                         ingame.MODELS))
     lines.insert(lines.index("texture_group " + quickbattle.GROUP) + 1, "texture_group " + ingame.GROUP)
     lines += [
-        kit.item("Watchful_Head", None, ["model needle", "position 40 70", "depth 5", "VirtualCursorDepth 1"]),
+        # In the top right corner, clear of the chat's lines above the buttons and of the title.
+        kit.item("Watchful_Head", None, ["model needle", "position 600 458", "depth 5", "VirtualCursorDepth 1"]),
         text_item("Menu_Title_Static_Text", 320, 470, font="gui/fonts/caption_focus.fnt"),
         kit.item("Portrait_Label_Text", None, ["MaxLengthBeforeTruncation %d" % NAME_LIMIT,
                                                "TruncatedStringEnd IDS_TRUNCATED_END"]),
@@ -91,10 +92,11 @@ def game_over_menu():
         text_item("Score_Text", 170, 178),
         frame_item("Lives_Left_Frame_Art", 170, 136, 260, 26),
         text_item("Lives_Left_Text", 170, 144),
-        # Thirteen lines with a margin inside the bevel, the frame clear of the screen's edges.
-        frame_item("Stats_Frame_Art", 474, 118, 300, 228),
-        text_item("Stats_Labels_Text", 334, 224, "left", core.TEXT_FONT, 2),
-        text_item("Stats_Values_Text", 614, 224, "right", core.TEXT_FONT, 2),
+        # Thirteen lines inside the bevel, the frame clear of the screen's bottom edge and of the
+        # second row's scores above it.
+        frame_item("Stats_Frame_Art", 474, 116, 300, 224),
+        text_item("Stats_Labels_Text", 334, 221, "left", core.TEXT_FONT, 2),
+        text_item("Stats_Values_Text", 614, 221, "right", core.TEXT_FONT, 2),
         kit.item("Countdown_Timer", None, ["position 250 88", "scale 0.4 0.4 1", "Countdown"]
                  + [line for line in ingame.COUNTDOWN_ICON]),
         kit.item("Countdown_Timer_Tooltip", "board", ["position -40 -60", "depth 2", "font " + CAPTION]),

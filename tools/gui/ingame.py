@@ -636,7 +636,8 @@ def icon_items():
 #   view indicator frame, places of power (a yellow diamond, "scanner_pop.mtd") and portals (a
 #   cyan ring pulsing 1 s of every 2 s).
 # - "League_Table": the names from (70, 470) down, on a dark plate of 1 x 1 stretched round them,
-#   rows at most 180 wide, 10 between a name and its value, a border of 6; names cut end "...".
+#   rows at most 250 wide (the longest wizard class with the computer suffix and a value of five
+#   digits), 10 between a name and its value, a border of 6; names cut end "...".
 # - "Creature_Count_Icon" at (600, 80): core's board; its tooltip below it.
 
 def scanner_league_count_items():
@@ -655,7 +656,7 @@ def scanner_league_count_items():
                "EEP_On_Time 1", "EEP_Cycle_Time 2",
                "Under_Attack_Expiry_Time 5"]
     league = ["BackgroundItemTag League_Table_Background", "NamesTextItemTag League_Table_Names",
-              "ScoresTextItemTag League_Table_Scores", "WidthBorder 6", "TableMaxWidth 180",
+              "ScoresTextItemTag League_Table_Scores", "WidthBorder 6", "TableMaxWidth 250",
               "NameToScoreGap 10", "TruncatedNameEnd IDS_TRUNCATED_NAME_END", "UpdateInterval 1"]
     font = "font gui/fonts/caption_idle.fnt"
     return [kit.item("Scanner_Map", None, scanner),

@@ -59,9 +59,9 @@ def edit_box(x, y, width, align="left"):
     ]
 
 
-def list_box(x, y, width, height, slider=False):
+def list_box(x, y, width, height, slider=False, extra=()):
     """The items of "List_Box": its frame over the edit canvas, the tiles in front of the entries,
-    and a nudge slider down its right side that scrolls a long list."""
+    and a nudge slider down its right side that scrolls a long list; extra lines of "List_Box"."""
     scroll = []
     if slider:
         right, top, bottom = x + width // 2 + 14, y + height // 2 - 10, y - height // 2 + 10
@@ -71,7 +71,7 @@ def list_box(x, y, width, height, slider=False):
                            + controls.SLIDER_PARTS)]
     return [
         kit.item("List_Box", None, ["Frame_Data List_Frame", "Text_Data List_Text", "Selection_Sound select"]
-                 + (["Slider_Data List_Slider"] if slider else [])),
+                 + (["Slider_Data List_Slider"] if slider else []) + list(extra)),
         kit.item("List_Frame", "frame", ["position %d %d" % (x, y), "depth 4.8", "Width %d" % width,
                                          "Height %d" % height, "Canvas_Model edit_canvas",
                                          "Canvas_Relative_Depth 0.5", "Bevel_Relative_Depth -0.1",

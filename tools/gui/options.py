@@ -10,7 +10,7 @@ depth 1000) with the watchful head at the top right:
   150 x 110 at (100, 330) whose bevel the screens hide; Cancel at (240, 40) and OK at (400, 40);
 - the screen tab: the resolution list (260, 360) with its label; the brightness label, the picture
   (440, 260), the slider from (300, 200) to (560, 200) with "Dark" and "Light" under its ends, the
-  reset button (440, 140); without gamma two texts at (420, 260) and (420, 230) instead;
+  reset button (440, 140); without gamma two texts at (460, 300) and (460, 270) instead;
 - the sound tab: three lists at (460, 370), (460, 296), (460, 236) with their labels left of
   them; the music and sound effects sliders at y 180 and 100 with their end texts, each named by
   its caption above it;
@@ -138,8 +138,9 @@ def screen_items():
         kit.item("Brightness_Preview_Piccy", None, ["model brightness_preview", "position 440 250", "depth 8"]),
     ] + ended_slider("Brightness_Slider", "Dark_Static_Text", "Light_Static_Text", 320, 560, 200) \
         + button("Reset_Brightness_Button", 440, 120, "IDS_RESET") + [
-        label("Brightness_Adjustment_Not_Supported_Static_Text", 420, 260, "centre"),
-        label("Brightness_Adjustment_Not_Supported_Explanation_Static_Text", 420, 230, "centre"),
+        # Right of the resolution list and above the backdrop's sun, whose light washes white out.
+        label("Brightness_Adjustment_Not_Supported_Static_Text", 460, 300, "centre"),
+        label("Brightness_Adjustment_Not_Supported_Explanation_Static_Text", 460, 270, "centre"),
     ]
 
 

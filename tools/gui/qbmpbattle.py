@@ -22,8 +22,9 @@ def escape_menu_messages():
 
 
 def game_over_messages():
-    """The "Messages" of "Game_Over_Menu": under the lives, left of the statistics."""
-    return multiplayer.messages(14, 118, 200, 2)
+    """The "Messages" of "Game_Over_Menu": under the lives, left of the statistics, three lines (a
+    line wraps to two of them)."""
+    return multiplayer.messages(14, 118, 200, 3)
 
 
 def options_messages():

@@ -24,6 +24,9 @@ from gui import core, frontend, kit, multiplayer
 
 FAMILY = "saves"
 
+# A row wider than its list ends with this where it is cut.
+ROW_END = ["TruncatedStringEnd IDS_TRUNCATED_END"]
+
 
 def head(x, y):
     return kit.item("Watchful_Head", None, ["model watchful_head", "position %d %d" % (x, y), "depth 400",
@@ -33,7 +36,7 @@ def head(x, y):
 def save_game_menu():
     # The saves' lists show fourteen whole entries between their gutters.
     return kit.block("dialog Save_Game_Menu", multiplayer.menu_lines()
-                     + multiplayer.list_box(210, 260, 300, 236, slider=True)
+                     + multiplayer.list_box(210, 260, 300, 236, slider=True, extra=ROW_END)
                      + multiplayer.edit_box(210, 110, 300)
                      + frontend.button("Save_Button", "Save_Caption", 500, 246, "IDS_SAVE")
                      + frontend.button("Delete_Button", "Delete_Caption", 500, 192, "IDS_DELETE")
@@ -44,7 +47,7 @@ def save_game_menu():
 def load_saved_game_menu():
     return kit.block("dialog Load_Saved_Game_Menu", multiplayer.menu_lines() + [
         multiplayer.label("List_Box_Static_Text", 70, 392),
-    ] + multiplayer.list_box(250, 250, 380, 236, slider=True)
+    ] + multiplayer.list_box(250, 250, 380, 236, slider=True, extra=ROW_END)
       + frontend.button("OK_Button", "OK_Caption", 150, 70, "IDS_LOAD")
       + frontend.button("Cancel_Button", "Cancel_Caption", 410, 70, "IDS_CANCEL")
       + [head(560, 300)])

@@ -343,10 +343,11 @@ VLLogActor* VLLogCorpse::chooseEater() const
     const VLPhysObjectData* pDead = classData();
     const AICharacteristic diet = pDead && pDead->undead() == UNDEAD ? UNDEAD_EATER : CARRION_EATER;
     const bool networked = NetNetwork::instance().isSessionOpen();
-    // The mobile actors of every race but 0 within reach, live and active.
-    ctl_pvector<VLLogActor> near = VLLogAIHelper::actorsNear(MexPoint3d(eaterCentre_.x(), eaterCentre_.y(), 0.0f),
-                                                            EATER_RADIUS, NavRaceMask(1u), 0,
-                                                            VLLogAIHelper::EXCLUDE_IMMOBILE);
+    // The mobile actors of every race but 0 within reach, live and active. The choice below is
+    // the one best by damage, travel time and world id, whatever the order they come in.
+    ctl_pvector<VLLogActor> near =
+        VLLogAIHelper::actorsNearInAnyOrder(MexPoint3d(eaterCentre_.x(), eaterCentre_.y(), 0.0f), EATER_RADIUS,
+                                            NavRaceMask(1u), 0, VLLogAIHelper::EXCLUDE_IMMOBILE);
     near.erase(std::remove_if(near.begin(), near.end(),
                               [](const VLLogActor* pActor) { return pActor->isDead() || !pActor->isActive(); }),
                near.end());

@@ -146,6 +146,19 @@ NavRaceMask VLLogAIHelper::nonEnemyRaceMask(std::int32_t race)
 ctl_pvector<VLLogActor> VLLogAIHelper::actorsNear(const MexPoint3d& point, float radius, const NavRaceMask& exclusion,
                                                   std::uint32_t excludedId, std::int32_t flags)
 {
+    return actorsNear(point, radius, exclusion, excludedId, flags, true);
+}
+
+ctl_pvector<VLLogActor> VLLogAIHelper::actorsNearInAnyOrder(const MexPoint3d& point, float radius,
+                                                            const NavRaceMask& exclusion, std::uint32_t excludedId,
+                                                            std::int32_t flags)
+{
+    return actorsNear(point, radius, exclusion, excludedId, flags, false);
+}
+
+ctl_pvector<VLLogActor> VLLogAIHelper::actorsNear(const MexPoint3d& point, float radius, const NavRaceMask& exclusion,
+                                                  std::uint32_t excludedId, std::int32_t flags, bool ordered)
+{
     VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
     // A world without navigation space has no actors to find.
     if (!scenario.hasNavigation())
@@ -170,9 +183,11 @@ ctl_pvector<VLLogActor> VLLogAIHelper::actorsNear(const MexPoint3d& point, float
         const VLLogActor& actor = scenario.actor(id);
         if (!actor.isActive() || leftOutByFlags(actor, flags))
             continue;
+        // Read in either form: the first read of an entity's position in a frame fixes it.
         found.emplace_back(point.sqrEuclideanDistance(positionOf(actor)), id);
     }
-    std::sort(found.begin(), found.end());
+    if (ordered)
+        std::sort(found.begin(), found.end());
     ctl_pvector<VLLogActor> answer;
     answer.reserve(found.size());
     for (const auto& [distance, id] : found)

@@ -47,6 +47,11 @@ public:
     // flags leave out. Nearest first by 3D distance from the point; equal distances by world id.
     static ctl_pvector<VLLogActor> actorsNear(const MexPoint3d& point, float radius, const NavRaceMask& exclusion,
                                               std::uint32_t excludedId, std::int32_t flags);
+    // The same actors in the order the space found them, for a caller whose choice does not
+    // depend on it.
+    static ctl_pvector<VLLogActor> actorsNearInAnyOrder(const MexPoint3d& point, float radius,
+                                                        const NavRaceMask& exclusion, std::uint32_t excludedId,
+                                                        std::int32_t flags);
     // Actors of the races toward which the race is ALLY, PARTY_MEMBER or SAME_RACE, never race 0.
     static ctl_pvector<VLLogActor> alliedActorsNear(std::int32_t race, const MexPoint3d& point, float radius,
                                                     std::uint32_t excludedId, std::int32_t flags);
@@ -91,4 +96,8 @@ public:
 
     // "VLLogAIHelper <address> start", "VLLogAIHelper <address> end".
     friend std::ostream& operator<<(std::ostream& out, const VLLogAIHelper& helper);
+
+private:
+    static ctl_pvector<VLLogActor> actorsNear(const MexPoint3d& point, float radius, const NavRaceMask& exclusion,
+                                              std::uint32_t excludedId, std::int32_t flags, bool ordered);
 };

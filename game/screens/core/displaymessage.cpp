@@ -49,6 +49,15 @@ bool VLGuiDisplayMessage::prepare(const VLGuiMultiLineText& area)
     return prepared_;
 }
 
+void VLGuiDisplayMessage::rewrap(const VLGuiMultiLineText& area)
+{
+    if (!prepared_)
+        return;
+    string wrapped = text_;
+    lineCount_ = area.wrap(&wrapped);
+    displayText_ = wrapped;
+}
+
 bool VLGuiDisplayMessage::makePlayerLeftNotice(const NetPlayerInfo& player, std::uint32_t reason, bool,
                                                VLGuiDisplayMessage* pMessage)
 {

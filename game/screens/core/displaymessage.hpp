@@ -21,6 +21,9 @@ public:
     // A text not empty is wrapped by the area and appended to the display text: whether the
     // message is prepared.
     bool prepare(const VLGuiMultiLineText& area);
+    // A prepared message wrapped again, from its text, by another area: its display text and line
+    // count become that area's.
+    void rewrap(const VLGuiMultiLineText& area);
 
     const string& text() const { return text_; }
     const string& displayText() const { return displayText_; }

@@ -5,6 +5,7 @@
 #include "game/screens/core/dialogdata.hpp"
 #include "game/screens/core/dialogitemdata.hpp"
 #include "game/screens/core/dialogscaffold.hpp"
+#include "game/screens/core/dialogtext.hpp"
 #include "game/screens/core/impl/listboximpl.hpp"
 #include "game/screens/core/listboxitem.hpp"
 #include "game/screens/core/nudgeslider.hpp"
@@ -256,6 +257,26 @@ const string& VLGuiListBox::itemText(std::size_t position) const
 void VLGuiListBox::setItemText(std::size_t position, std::string_view text)
 {
     pImpl_->item(position).setText(text);
+}
+
+float VLGuiListBox::innerWidth() const
+{
+    return pImpl_->innerWidth_;
+}
+
+void VLGuiListBox::fitItemText(std::size_t position, std::string_view ending)
+{
+    VLGuiListBoxItem& item = pImpl_->item(position);
+    if (item.width() <= double(pImpl_->innerWidth_))
+        return;
+    string cut;
+    item.textEntity().setTextTruncated(item.text().view(), &cut, pImpl_->innerWidth_, ending);
+    item.setShownText(cut.view());
+}
+
+const string& VLGuiListBox::shownItemText(std::size_t position) const
+{
+    return pImpl_->item(position).shownText();
 }
 
 void VLGuiListBox::select(std::size_t position)

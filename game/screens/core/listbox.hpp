@@ -51,8 +51,16 @@ public:
     std::size_t addItem(std::size_t position, std::string_view text);
     // Positions below the size.
     void removeItem(std::size_t position);
+    // The entry's text as given.
     const string& itemText(std::size_t position) const;
     void setItemText(std::size_t position, std::string_view text);
+    // The width between the frame's gutters, which the entries have.
+    float innerWidth() const;
+    // An entry wider than that shows cut, in its font, to the longest beginning that fits with the
+    // ending after it; its text stays as given.
+    void fitItemText(std::size_t position, std::string_view ending);
+    // The entry's text as it shows.
+    const string& shownItemText(std::size_t position) const;
     // Selects the entry unless it is selected, then scrolls it into view.
     void select(std::size_t position);
     bool hasSelection() const;

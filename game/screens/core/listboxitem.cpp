@@ -31,6 +31,7 @@ VLGuiListBoxItem::VLGuiListBoxItem(const VLGuiDialogItemData& textItem, const VL
     const VLGuiOffsetScaffoldRoot& content = view.content();
     pText_ = std::make_unique<VLGuiDialogText>(textItem, content.rootEntity(),
                                                content.itemTransform(MexTransform2d(), 0.0f), text);
+    text_ = pText_->text();
     normalFont_ = textItem.font();
     cursorOverFont_ =
         textItem.hasProperty("Font_Cursor_Over") ? vlGuiFirstValue(textItem, "Font_Cursor_Over") : normalFont_;
@@ -64,10 +65,21 @@ double VLGuiListBoxItem::height() const
 
 const string& VLGuiListBoxItem::text() const
 {
-    return pText_->text();
+    return text_;
 }
 
 void VLGuiListBoxItem::setText(std::string_view text)
+{
+    pText_->setText(text);
+    text_ = pText_->text();
+}
+
+const string& VLGuiListBoxItem::shownText() const
+{
+    return pText_->text();
+}
+
+void VLGuiListBoxItem::setShownText(std::string_view text)
 {
     pText_->setText(text);
 }

@@ -38,8 +38,11 @@ public:
     // Of the text as laid out.
     double width() const;
     double height() const;
+    // The text as given; the shown one is the same unless setShownText changed it.
     const string& text() const;
     void setText(std::string_view text);
+    const string& shownText() const;
+    void setShownText(std::string_view text);
 
     // The text's origin at the point and depth of the view's content.
     void place(const MexPoint2d& point, float depth);
@@ -63,6 +66,7 @@ private:
 
     const VLGuiClipView* pView_;
     std::unique_ptr<VLGuiDialogText> pText_;
+    string text_;
     std::unique_ptr<GuiW4dCursorTarget> pCursorTarget_;
     string normalFont_;
     string cursorOverFont_;

@@ -140,6 +140,14 @@ bool VLGuiMessageDisplay::addMessage(VLGuiDisplayMessage message)
     message.setExpiryTime(now + duration_);
     messages_.push_back(message);
     dropExpiredMessages();
+    dropOverflowingMessages();
+    copyToLog();
+    layout();
+    return true;
+}
+
+void VLGuiMessageDisplay::dropOverflowingMessages()
+{
     const auto lines = [this] {
         std::uint64_t total = 0;
         for (const VLGuiDisplayMessage& shown : messages_)
@@ -148,9 +156,6 @@ bool VLGuiMessageDisplay::addMessage(VLGuiDisplayMessage message)
     };
     while (!messages_.empty() && lines() > maxLines_)
         messages_.pop_front();
-    copyToLog();
-    layout();
-    return true;
 }
 
 bool VLGuiMessageDisplay::addMessage(std::string_view text)
@@ -162,6 +167,10 @@ void VLGuiMessageDisplay::refresh()
 {
     messages_ = shared().log;
     dropExpiredMessages();
+    // The log's lines were wrapped for the display that wrote them: they take this one's width.
+    for (VLGuiDisplayMessage& message : messages_)
+        message.rewrap(*pText_);
+    dropOverflowingMessages();
     layout();
 }
 

@@ -8,7 +8,8 @@
 // "Width"; the oldest lines give way when the lines add up to more than "MaxLines".
 //
 // Every display shares one log, so a new screen's display shows the unexpired lines of the one
-// before after refresh, and one clock, started at first use (a test may give it a source before).
+// before after refresh (wrapped again to its own width, the oldest giving way as above), and one
+// clock, started at first use (a test may give it a source before).
 // Attached to the store's chat history, each notification with new entries shows the newest as a
 // line (string 10562: colour markup, name, text; name and text shown as typed). The display can
 // make and own the session's chat line from "ChatPromptItemTag" and "ChatEditBoxItemTag"; open,
@@ -108,6 +109,8 @@ public:
 private:
     // Whether any went.
     bool dropExpiredMessages();
+    // The oldest go while the lines add up to more than the maximum.
+    void dropOverflowingMessages();
     void copyToLog() const;
     void layout();
 

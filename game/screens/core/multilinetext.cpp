@@ -15,6 +15,19 @@ bool isBreak(char c)
 {
     return c == ' ' || c == '.' || c == '-' || c == ',';
 }
+
+// A text cut inside a plain part gets its end mark, so that markup after it is read again.
+void closePlainPart(string* pText)
+{
+    bool open = false;
+    for (const char c : pText->view())
+        if (c == GuiW4dText::PLAIN_BEGIN)
+            open = true;
+        else if (c == GuiW4dText::PLAIN_END)
+            open = false;
+    if (open)
+        pText->push_back(GuiW4dText::PLAIN_END);
+}
 } // namespace
 
 VLGuiMultiLineText::VLGuiMultiLineText(const VLGuiDialogItemData& item, const VLGuiScaffoldRootBase& root,
@@ -130,6 +143,7 @@ string VLGuiMultiLineText::wrapped(std::string_view text) const
                 if (++lines >= lineLimit_)
                 {
                     buffer.erase(lineBreak);
+                    closePlainPart(&buffer);
                     return buffer;
                 }
                 start = lineBreak + 1;

@@ -8,7 +8,8 @@
 // line feed is put in. A first word wider than the width is cut inside: its line takes the
 // characters up to and with the first that makes it wider, at least one (a cut at the word's end
 // breaks at the space after it, and at the text's end not at all). Line feeds already in
-// the text are characters of their word.
+// the text are characters of their word. A text cut by the line limit inside a typed (plain)
+// part gets that part's end mark, so that what follows it reads as markup again.
 //
 // Both properties are whole numbers and required: a missing "Width" warns and reads 0 (a character
 // a line), a missing "MaxLines" or one of 0 warns and reads 1.

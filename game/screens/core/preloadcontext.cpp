@@ -23,14 +23,21 @@ VLGuiPreloadContext::VLGuiPreloadContext()
     VLGuiDialogDataRepository& dialogs = VLGuiDialogDataRepository::instance();
     dialogs.load(SysPathName("Data/Preload_Dialog.dat"));
     const VLGuiDialogData& dialog = dialogs.dialogData("Preload_Screen");
-    const VLGuiScaffoldRoot root(dialog);
-    auto* pBar = new VLGuiLoadingBar(dialog, root);
+    pScreen_ = std::make_unique<VLGuiScaffoldRoot>(dialog);
+    auto* pBar = new VLGuiLoadingBar(dialog, *pScreen_);
     pBar->setProgress(0.0f);
     VLGuiManager::instance().renderFrame();
     runPreload(pBar);
+    // A popup is shown over the screen until it closes; otherwise the screen goes now.
+    if (!pLobbyFailurePopup_)
+        pScreen_.reset();
 }
 
-VLGuiPreloadContext::~VLGuiPreloadContext() = default;
+VLGuiPreloadContext::~VLGuiPreloadContext()
+{
+    pLobbyFailurePopup_.reset();
+    pScreen_.reset();
+}
 
 void VLGuiPreloadContext::runPreload(VLGuiProgressDisplay* pBar)
 {
@@ -70,6 +77,7 @@ void VLGuiPreloadContext::checkPopup()
         return;
     // The popup may be deleted while it tells its listeners.
     pLobbyFailurePopup_.reset();
+    pScreen_.reset();
     result_ = SHUT_DOWN;
     finished_ = true;
 }

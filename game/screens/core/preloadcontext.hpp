@@ -1,14 +1,14 @@
 #pragma once
 // VLGuiPreloadContext: the second context of every run. Building it reads "Data/Preload_Dialog.dat",
 // shows its dialog "Preload_Screen" with the loading bar at 0 at once, and runs the global preload
-// behind the bar; the screen goes when the constructor ends.
+// behind the bar; the screen goes when the constructor ends, unless a popup shows over it.
 //
 // What follows, once the preload is done, for a game no lobby launched: the studio's ident, the
 // first of the films that lead to the main menu. A game that a lobby launched gets a multiplayer
 // data store and completes its lobby start: when that failed, a popup of the dialog
-// "Big_Message_Popup" says so (string 10495) and the context finishes, for shutdown (the store
-// deleted), when it closes; otherwise the multiplayer options menu follows with the store, as
-// host or client as the network says.
+// "Big_Message_Popup" says so (string 10495) over the preload screen, and when it closes the
+// screen goes and the context finishes, for shutdown (the store deleted); otherwise the
+// multiplayer options menu follows with the store, as host or client as the network says.
 
 #include "game/screens/core/widgetlistener.hpp"
 
@@ -20,6 +20,7 @@
 class VLGuiMessagePopup;
 class VLGuiMultiplayerDataStore;
 class VLGuiProgressDisplay;
+class VLGuiScaffoldRoot;
 
 class VLGuiPreloadContext : public GuiContext, public VLGuiWidgetListener
 {
@@ -52,6 +53,8 @@ public:
     friend std::ostream& operator<<(std::ostream& out, const VLGuiPreloadContext& context);
 
 private:
+    // The preload screen, kept behind the lobby failure popup.
+    std::unique_ptr<VLGuiScaffoldRoot> pScreen_;
     std::unique_ptr<VLGuiMultiplayerDataStore> pStore_;
     bool finished_ = false;
     Result result_ = PLAY_FILMS;

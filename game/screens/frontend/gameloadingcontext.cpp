@@ -5,6 +5,7 @@
 
 #include "game/screens/core/campaign.hpp"
 #include "game/screens/core/dialogscaffold.hpp"
+#include "game/screens/core/dialogtext.hpp"
 #include "game/screens/core/guimanager.hpp"
 #include "game/screens/core/loadingprogressindicator.hpp"
 #include "game/screens/core/messagepopup.hpp"
@@ -109,7 +110,11 @@ void VLGuiGameLoadingContext::load(const VLGuiTimePoint& timePoint)
         return;
     }
 
-    pScaffold_.reset();
+    // With no battle to show behind the message, the loading screen's backdrop stays, its text gone.
+    if (pCampaign_ && pCampaign_->hasIngame())
+        pScaffold_.reset();
+    else if (parts.pLoadingText)
+        parts.pLoadingText->visible(false);
     if (pCampaign_)
     {
         if (origin_ == RETRY)

@@ -9,7 +9,8 @@
 // was asked for. That campaign is deleted once the load has succeeded, or just before the read
 // when both it and the save hold a battle (the logic world holds one): a save that is missing or
 // whose header cannot be read never costs the running battle. A save that cannot be read shows
-// the message "Big_Message_Popup" (string 10134) and, once closed, the campaign goes back where it
+// the message "Big_Message_Popup" (string 10134), over the battle when one is left, else over the
+// loading screen's backdrop, and, once closed, the campaign goes back where it
 // came from: the escape menu of the load menu's origin, the load menu itself from the main menu,
 // the battle of a quick load (its request lowered), the campaign escape menu of a retry with the
 // retry descriptor put back; a battle that made way goes to the main menu instead.

@@ -3,6 +3,7 @@
 #include "game/screens/core/animatedpushbutton.hpp"
 #include "game/screens/core/dialogdata.hpp"
 #include "game/screens/core/listbox.hpp"
+#include "game/screens/frontend/diplomacytexts.hpp"
 #include "game/screens/frontend/menucontext.hpp"
 #include "game/screens/frontend/savedgamerow.hpp"
 #include "game/screens/frontend/savedgamestore.hpp"
@@ -24,8 +25,9 @@ VLGuiLoadSavedGameMenu::VLGuiLoadSavedGameMenu() : VLGuiMenuScreen("Load_Saved_G
     pListBox_ = std::make_unique<VLGuiListBox>(dialog().itemData("List_Box"), dialog(), scaffold());
 
     const VLGuiSavedGameStore& store = VLGuiSavedGameStore::instance();
-    const auto addRow = [this](const VLGuiCampaignDescriptor& save) {
-        pListBox_->addItem(rowTimePoints_.size(), vlGuiSavedGameRowText(save).view());
+    const string rowEnd = vlGuiReadTextTruncation(dialog(), "List_Box").ending;
+    const auto addRow = [this, &rowEnd](const VLGuiCampaignDescriptor& save) {
+        vlGuiAddSavedGameRow(*pListBox_, save, rowEnd.view());
         rowTimePoints_.push_back(save.timePoint());
     };
     if (const VLGuiCampaignDescriptor* pQuickSave = store.quickSaveDescriptor())

@@ -4,6 +4,7 @@
 // choose one. With no rows OK is disabled; with one row it is selected; with more, row 1 when the
 // first is the quick save (the latest ordinary save), else row 0. OK with a row selected chooses
 // that row's save and finishes with 1 (with none it does nothing); Cancel finishes with 0.
+// A row wider than the list shows cut with the ending of the list's "TruncatedStringEnd".
 
 #include "game/screens/frontend/menuscreen.hpp"
 

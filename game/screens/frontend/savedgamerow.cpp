@@ -2,6 +2,8 @@
 
 #include "game/screens/frontend/campaigndescriptor.hpp"
 
+#include "game/screens/core/listbox.hpp"
+
 #include <ctime>
 #include <iomanip>
 #include <locale>
@@ -23,4 +25,10 @@ string vlGuiSavedGameRowText(const VLGuiCampaignDescriptor& descriptor)
     text << std::put_time(&fields, "%a, %b %d") << ' ' << std::put_time(&fields, "%H:%M:%S") << "   "
          << descriptor.name().view();
     return string(text.str());
+}
+
+void vlGuiAddSavedGameRow(VLGuiListBox& list, const VLGuiCampaignDescriptor& descriptor, std::string_view ending)
+{
+    const std::size_t row = list.addItem(list.size(), vlGuiSavedGameRowText(descriptor).view());
+    list.fitItemText(row, ending);
 }

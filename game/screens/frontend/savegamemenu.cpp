@@ -5,6 +5,7 @@
 #include "game/screens/core/dialogdata.hpp"
 #include "game/screens/core/editbox.hpp"
 #include "game/screens/core/listbox.hpp"
+#include "game/screens/frontend/diplomacytexts.hpp"
 #include "game/screens/frontend/menucontext.hpp"
 #include "game/screens/frontend/savedgamerow.hpp"
 #include "game/screens/frontend/savedgamestore.hpp"
@@ -33,6 +34,7 @@ VLGuiSaveGameMenu::VLGuiSaveGameMenu(VLGuiCampaign& campaign)
 
     pEditBox_ = std::make_unique<VLGuiEditBox>(dialog(), dialog().itemData("Edit_Box"), scaffold());
     pListBox_ = std::make_unique<VLGuiListBox>(dialog().itemData("List_Box"), dialog(), scaffold());
+    rowEnd_ = vlGuiReadTextTruncation(dialog(), "List_Box").ending;
     pEditBox_->addListener(this);
     pListBox_->addListener(this);
     fillList();
@@ -61,7 +63,7 @@ void VLGuiSaveGameMenu::fillList()
     for (const auto& [timePoint, pSave] : VLGuiSavedGameStore::instance().savedGames())
     {
         const std::size_t row = rowTimePoints_.size();
-        pListBox_->addItem(row, vlGuiSavedGameRowText(*pSave).view());
+        vlGuiAddSavedGameRow(*pListBox_, *pSave, rowEnd_.view());
         rowTimePoints_.push_back(timePoint);
         if (!found && own.timePoint().isSet() && timePoint == own.timePoint())
         {

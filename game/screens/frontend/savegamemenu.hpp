@@ -9,11 +9,14 @@
 // selected save when the text is its name exactly, else makes a new save under the text, and
 // finishes with 1; a save that fails tells the player (string 10133) and the menu stays. Delete
 // asks (string 10561); only Yes deletes the selected save and fills the list again. Cancel
-// finishes with 0.
+// finishes with 0. A row wider than the list shows cut with the ending of the list's
+// "TruncatedStringEnd"; the save keeps its whole name, which the edit box shows.
 
 #include "game/screens/frontend/menuscreen.hpp"
 
 #include "game/screens/core/timepoint.hpp"
+
+#include "containers/string.hpp"
 
 #include <iosfwd>
 #include <memory>
@@ -59,4 +62,6 @@ private:
     std::unique_ptr<VLGuiListBox> pListBox_;
     // The time point of each row's save, in row order.
     std::vector<VLGuiTimePoint> rowTimePoints_;
+    // What ends a row cut to the list's width.
+    string rowEnd_;
 };

@@ -286,7 +286,8 @@ void VLGuiLeagueTable::refresh()
         float valueWidth = 0.0f, valueHeight = 0.0f;
         pScores_->measure(value.view(), &valueWidth, &valueHeight);
         scores += "\n";
-        scores += row.race == scenario.localRace() ? text(LOCAL_VALUE, value) : value;
+        const string shownValue = row.race == scenario.localRace() ? text(LOCAL_VALUE, value) : value;
+        scores += shownValue;
 
         names += "\n";
         double limit = maxRowWidth_ - valueWidth - nameToScoreGap_;
@@ -295,12 +296,15 @@ void VLGuiLeagueTable::refresh()
         string name = fittedName(row.name, row.plain, limit);
         if (row.computer)
             name += computerSuffix_;
-        // The row is as wide as its line with the race code before the name: the value starts
-        // past it, so that neither overlaps the other.
+        // The row is as wide as its line with the race code before the name and its value as
+        // shown (the local one marked): the value starts past the line, so that neither overlaps
+        // the other. The name's cut keeps to the plain number's width.
         const string line = text(NAME_ROW, raceShortName(static_cast<VLPhysRace>(row.race)), name);
         float lineWidth = 0.0f, lineHeight = 0.0f;
         pNames_->measure(line.view(), &lineWidth, &lineHeight);
-        widest = std::max(widest, lineWidth + nameToScoreGap_ + valueWidth);
+        float shownWidth = 0.0f, shownHeight = 0.0f;
+        pScores_->measure(shownValue.view(), &shownWidth, &shownHeight);
+        widest = std::max(widest, lineWidth + nameToScoreGap_ + shownWidth);
         names += line;
     }
     pNames_->setText(names.view());

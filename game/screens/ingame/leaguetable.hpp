@@ -12,7 +12,7 @@
 // cut and ends with the text of "TruncatedNameEnd". The background ("BackgroundItemTag", with its
 // "SafeMeshAlpha") is stretched around the names ("NamesTextItemTag") by "WidthBorder" on each
 // side; the values ("ScoresTextItemTag") end at the right edge of the widest row, a row being its
-// whole line (race code, name and suffix), the gap and its plain number. Refreshed once
+// whole line (race code, name and suffix), the gap and its value as shown. Refreshed once
 // every "UpdateInterval" (1 s) of real time, paused or not, and once at construction.
 //
 // Shown or hidden for every table at once: the flag outlives the table, from battle to battle.

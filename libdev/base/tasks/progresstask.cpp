@@ -77,9 +77,10 @@ std::ostream& operator<<(std::ostream& o, const BaseProgressTask& task)
         const double meanMetric = task.sumOfMetrics_ / n;
         const double sdTime = deviation(task.sumOfSquaredTimes_, meanTime, n);
         const double sdMetric = deviation(task.sumOfSquaredMetrics_, meanMetric, n);
-        lines << "times:\t\t\t" << meanTime << '\xb1' << sdTime << ", min " << task.leastTime_ << ", max "
+        // Plus-minus in UTF-8, so that the printed text reads as text.
+        lines << "times:\t\t\t" << meanTime << "\xc2\xb1" << sdTime << ", min " << task.leastTime_ << ", max "
               << task.greatestTime_ << '\n';
-        lines << "metrics:\t\t\t" << meanMetric << '\xb1' << sdMetric << ", min " << task.leastMetric_ << ", max "
+        lines << "metrics:\t\t\t" << meanMetric << "\xc2\xb1" << sdMetric << ", min " << task.leastMetric_ << ", max "
               << task.greatestMetric_ << '\n';
         if (sdTime > 0 && sdMetric > 0)
             lines << "correlation:\t\t"

@@ -108,6 +108,13 @@ TEST_F(TrackerTest, ACorpseSendsTheMostHurtCarrionEaterAndOfEqualsTheQuickest)
     pNear->setHitPoints(pNear->maxHitPoints() - 8);
     at(10.4);
     EXPECT_EQ(corpse.chooseEater(), pNear) << "of equals the quicker to reach it";
+
+    // As hurt and as near on the other side, found first by the space but of a later world id.
+    VLLogMobileActor* pMirror = creature("goblin", RACE_1, 1.0f, 3.0f);
+    pMirror->setHitPoints(pMirror->maxHitPoints() - 8);
+    ASSERT_GT(pMirror->clientData(), pNear->clientData());
+    at(10.6);
+    EXPECT_EQ(corpse.chooseEater(), pNear) << "of equals in time the lower world id";
     static_cast<void>(pWhole);
 }
 } // namespace acttest

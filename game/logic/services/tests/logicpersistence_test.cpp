@@ -579,6 +579,9 @@ TEST_F(LogicPersistence, AGooeyBlobMassComesBackAndBudsOn)
     SimManager& kernel = SimManager::instance();
     SimTime& clock = kernel.simTime();
     clock.rate(50.0);
+    // At most 0.05 s a frame, so a loaded machine's long frames still give the mass its cycles.
+    const double maxStep = clock.maxFrameTime();
+    clock.maxFrameTime(0.05);
     const double until = clock.time() + 4.0;
     for (int frames = 0; frames < 100000 && clock.time() < until; ++frames)
     {
@@ -586,6 +589,7 @@ TEST_F(LogicPersistence, AGooeyBlobMassComesBackAndBudsOn)
         scenario().update();
         kernel.cycle();
     }
+    clock.maxFrameTime(maxStep);
     clock.rate(1.0);
     EXPECT_GT(VLLogGooeyBlobMassI::blobTotal(), 1) << "the read mass buds";
 }

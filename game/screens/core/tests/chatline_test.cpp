@@ -99,7 +99,7 @@ TEST(VLGuiChatLine, TheKeysStepRoundThePlayersTheDispositionsWithMembersAndEvery
         EXPECT_TRUE(line.isOpen());
         EXPECT_TRUE(line.hasFocus());
         EXPECT_EQ(line.recipientMode(), Mode::EVERYBODY);
-        EXPECT_EQ(prompt(line), "To Everyone:");
+        EXPECT_EQ(prompt(line), "To Everyone: ");
         screentest::picture("chat_line_to_everyone");
         line.clear();
         EXPECT_FALSE(line.isOpen());
@@ -121,16 +121,16 @@ TEST(VLGuiChatLine, TheKeysStepRoundThePlayersTheDispositionsWithMembersAndEvery
         const string bo = GuiW4dText::plain("Bo"), jo = GuiW4dText::plain("Jo");
         const std::vector<Step> steps = {
             {SDL_SCANCODE_F3, Mode::ONE_PLAYER, 3, nullptr}, {SDL_SCANCODE_F3, Mode::ONE_PLAYER, 7, nullptr},
-            {SDL_SCANCODE_F3, Mode::ENEMIES, 0, "To Enemies:"}, {SDL_SCANCODE_F3, Mode::EVERYBODY, 0, "To Everyone:"},
-            {SDL_SCANCODE_F3, Mode::ONE_PLAYER, 3, nullptr}, {SDL_SCANCODE_F2, Mode::EVERYBODY, 0, "To Everyone:"},
-            {SDL_SCANCODE_F2, Mode::ENEMIES, 0, "To Enemies:"}, {SDL_SCANCODE_F2, Mode::ONE_PLAYER, 7, nullptr}};
+            {SDL_SCANCODE_F3, Mode::ENEMIES, 0, "To Enemies: "}, {SDL_SCANCODE_F3, Mode::EVERYBODY, 0, "To Everyone: "},
+            {SDL_SCANCODE_F3, Mode::ONE_PLAYER, 3, nullptr}, {SDL_SCANCODE_F2, Mode::EVERYBODY, 0, "To Everyone: "},
+            {SDL_SCANCODE_F2, Mode::ENEMIES, 0, "To Enemies: "}, {SDL_SCANCODE_F2, Mode::ONE_PLAYER, 7, nullptr}};
         for (std::size_t i = 0; i < steps.size(); ++i)
         {
             press(steps[i].key);
             EXPECT_EQ(line.recipientMode(), steps[i].mode) << "step " << i;
             EXPECT_EQ(line.recipientId(), steps[i].id) << "step " << i;
             const std::string expected =
-                steps[i].prompt ? steps[i].prompt : "To " + std::string((steps[i].id == 3 ? bo : jo).view()) + ":";
+                steps[i].prompt ? steps[i].prompt : "To " + std::string((steps[i].id == 3 ? bo : jo).view()) + ": ";
             EXPECT_EQ(prompt(line), expected) << "step " << i;
         }
         screentest::picture("chat_line_to_jo");

@@ -1,5 +1,5 @@
 // A game that a lobby launched, whose lobby start fails: the preload ends on a popup of string
-// 10495, and its OK button, clicked through the window, ends the game through the shutdown
+// 10495 over the preload screen, and its OK button, clicked through the window, ends the game through the shutdown
 // context. The lobby is the session layer's launch file, naming a port no session can have.
 
 #include "game/screens/core/contextsequencer.hpp"
@@ -57,6 +57,10 @@ TEST(VLGuiPreloadLobby, AFailedLobbyStartShowsThePopupWhoseOkButtonEndsTheGame)
             const rentest::Frame frame = screentest::picture("lobby_failure");
             EXPECT_GT(frame.count(200, 150, 440, 330, [](std::uint32_t p) { return rentest::near(p, 255, 255, 255); }), 50)
                 << "the message's text";
+            // The preload screen stays behind the popup: its backdrop, not an empty frame's white.
+            EXPECT_LT(frame.count(0, 420, 640, 480, [](std::uint32_t p) { return rentest::near(p, 255, 255, 255); }),
+                      100)
+                << "the backdrop below the popup";
             app.moveMouse(370, 294);
         }
         if (popupFrames == 7)

@@ -193,6 +193,49 @@ TEST(VLGuiMessageDisplay, LinesGiveWayByTheirLineCountAndGoAtTheFirstUpdateAfter
     });
 }
 
+// A line of the wide Chat_Test display carried to a display 150 wide (as the portmanteau's):
+// refreshed, it is wrapped as that display wraps it itself, not as the screen before did.
+TEST(VLGuiMessageDisplay, TheLogsLinesTakeTheWidthOfTheDisplayThatShowsThem)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        screentest::readDialogs("dialog Narrow_Messages\n{\n    viewport_rect 0 0 640 480\n"
+                                "    item Messages\n    {\n        MessageDisplayItemTag Text\n    }\n"
+                                "    item Text\n    {\n        position 480 100\n        depth 2.5\n"
+                                "        font gui/fonts/caption_idle.fnt\n        halign left\n        Width 150\n"
+                                "        MaxLines 3\n        MessageDuration 30\n        UpdateInterval 1\n"
+                                "        WidthBorder 0\n    }\n}\n");
+        const VLGuiDialogData& narrowDialog = VLGuiDialogDataRepository::instance().dialogData("Narrow_Messages");
+        const std::string_view text = "Hana joined the game: welcome";
+        VLGuiDialogScaffold wideScaffold(chatDialog(), true);
+        VLGuiDialogScaffold scaffold(narrowDialog, true);
+        const auto wideLine = [&] {
+            VLGuiMessageDisplay::clearMessageLog();
+            VLGuiMessageDisplay wide(chatDialog(), chatDialog().itemData("Messages"), wideScaffold);
+            ASSERT_TRUE(wide.addMessage(text));
+            EXPECT_EQ(wide.messages().back().lineCount(), 1u) << wide.shownText();
+        };
+        // How the narrow display wraps the text it is given.
+        std::string ownWrap;
+        wideLine();
+        {
+            VLGuiMessageDisplay narrow(narrowDialog, narrowDialog.itemData("Messages"), scaffold);
+            VLGuiMessageDisplay::clearMessageLog();
+            narrow.addMessage(text);
+            ownWrap = shown(narrow);
+        }
+        ASSERT_NE(ownWrap.find('\n'), std::string::npos) << "the fixture wraps there: " << ownWrap;
+
+        wideLine();
+        VLGuiMessageDisplay narrow(narrowDialog, narrowDialog.itemData("Messages"), scaffold);
+        narrow.refresh();
+        EXPECT_EQ(shown(narrow), ownWrap);
+        ASSERT_EQ(narrow.messages().size(), 1u);
+        EXPECT_EQ(narrow.messages().front().lineCount(), 2u);
+        app.frames(2);
+        screentest::picture("message_display_carried_narrower");
+    });
+}
+
 TEST(VLGuiMessageDisplay, ThePanelCoversTheLinesAndTheOpenChatLineAndHidesWithNothingToShow)
 {
     screentest::runScreen([](ScreenApp& app) {

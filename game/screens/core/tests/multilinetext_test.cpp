@@ -77,6 +77,8 @@ TEST(VLGuiMultiLineText, BreaksAtSpacesAndAfterPunctuationCutsLongWordsAndKeepsB
             {"a cut at a word's end breaks at its space", "abcd abcd", fits("abc"), 9, 1, "abcd\nabcd"},
             {"the comma stays on its line", "a,b", fits("a,"), 5, 1, "a,\nb"},
             {"a typed text wraps alike", typed, fits("one two"), 5, 1, begin + "one two\nthree" + end},
+            {"a typed text cut by the line limit still ends its plain part", typed, fits("one two"), 2, 1,
+             begin + "one two" + end},
             {"other modes show the text as given", "one two three", 1, 5, 0, "one two three"},
         };
         std::string dialog = "dialog Wrapping\n{\n";

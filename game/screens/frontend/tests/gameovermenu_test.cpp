@@ -11,9 +11,14 @@
 
 #include "game/screens/core/animatedpushbutton.hpp"
 #include "game/screens/core/campaign.hpp"
+#include "game/screens/core/dialogdata.hpp"
+#include "game/screens/core/dialogdatarepository.hpp"
+#include "game/screens/core/dialogitemdata.hpp"
 #include "game/screens/core/dialogtext.hpp"
 #include "game/screens/core/guimanager.hpp"
 #include "game/screens/core/messagepopup.hpp"
+#include "game/screens/core/scaffoldroot.hpp"
+#include "game/screens/core/widgetproperties.hpp"
 #include "game/screens/ingame/countdowntimer.hpp"
 #include "game/screens/ingame/ingame.hpp"
 #include "game/screens/ingame/qbspingamecontext.hpp"
@@ -192,6 +197,36 @@ bool isGreen(const VLGuiGameOverEntry& entry)
 {
     return std::string(entry.scoreText()->text().c_str()).rfind("<colour:green>", 0) == 0;
 }
+
+// Each statistics line's label and value, the widest the values come, stand apart in the frame.
+void expectLabelsClearOfValues(const VLGuiGameOverMenu& menu)
+{
+    const auto split = [](const string& text) {
+        std::vector<std::string> lines(1);
+        for (const char c : text.view())
+            if (c == '\n')
+                lines.emplace_back();
+            else
+                lines.back() += c;
+        return lines;
+    };
+    const VLGuiDialogData& dialog = VLGuiDialogDataRepository::instance().dialogData("Game_Over_Menu");
+    const VLGuiDialogItemData& labelsItem = dialog.itemData("Stats_Labels_Text");
+    const VLGuiDialogItemData& valuesItem = dialog.itemData("Stats_Values_Text");
+    const VLGuiScaffoldRoot root(dialog);
+    const VLGuiDialogText probe(labelsItem, root, "");
+    const double span = valuesItem.position().position().x() - labelsItem.position().position().x();
+    const std::vector<std::string> labels = split(menu.statisticsLabelsText());
+    const std::vector<std::string> values = split(menu.statisticsValuesText());
+    ASSERT_EQ(labels.size(), values.size());
+    for (std::size_t i = 0; i < labels.size(); ++i)
+    {
+        float labelWidth = 0.0f, valueWidth = 0.0f, height = 0.0f;
+        probe.measure(labels[i], &labelWidth, &height);
+        probe.measure(values[i], &valueWidth, &height);
+        EXPECT_LE(labelWidth + 8.0 + valueWidth, span) << labels[i] << " | " << values[i];
+    }
+}
 } // namespace
 
 TEST(VLGuiGameOverMenu, LivesRankAboveDeathsAndLivesAboveTheMaximumRankAsTheMaximum)
@@ -258,6 +293,16 @@ TEST(VLGuiGameOverMenu, ShowsTheWizardsRankedWithTheirLivesOrTheTimeOfTheirLastD
             VLGuiGameOverMenu menu;
             app.frames(3);
             screentest::picture("more_wizards_than_portraits");
+            // The second row's scores stand clear of the statistics frame under them.
+            const VLGuiDialogData& dialog = VLGuiDialogDataRepository::instance().dialogData("Game_Over_Menu");
+            const VLGuiDialogItemData& score = dialog.itemData("Portrait_Label_Score_Text_5");
+            const VLGuiDialogItemData& stats = dialog.itemData("Stats_Frame_Art");
+            const VLGuiScaffoldRoot root(dialog);
+            const VLGuiDialogText probe(score, root, "");
+            float width = 0.0f, height = 0.0f, frameHeight = 0.0f;
+            probe.measure("0:00:00", &width, &height);
+            ASSERT_TRUE(vlGuiFirstNumber(stats, "Height", &frameHeight));
+            EXPECT_LE(stats.position().position().y() + frameHeight / 2, score.position().position().y() - height);
             ASSERT_EQ(menu.entries().size(), 11u);
             for (std::size_t i = 0; i < 11; ++i)
                 EXPECT_EQ(menu.entries()[i]->isShown(), i < 8) << i;
@@ -395,6 +440,7 @@ TEST(VLGuiGameOverMenu, TheStatisticsShowCountsAndPointsWithTheScoringSystemOnAn
                       lines({"2", "2000", kills, gross, "1", "-1000", "457", "45", "1", "250", "3", "150", "2", "40", "4",
                              "40", "5", "25", spells, unscored, created, unscored, lost, unscored, deaths, unscored}));
             EXPECT_EQ(std::string(menu.scoreText().c_str()), text(10218, std::to_string(score.total())));
+            expectLabelsClearOfValues(menu);
         }
         setScoringSystemOption(0);
         {

@@ -333,7 +333,12 @@ TEST(VLGuiOptionsMenu, ADeviceWithoutGammaShowsWhyAndFewerLightsBoundTheLightsSl
         ASSERT_NE(pScreen, nullptr);
         EXPECT_EQ(pScreen->brightnessSlider(), nullptr);
         EXPECT_EQ(pScreen->resetButton(), nullptr);
-        screentest::picture("screen_tab_without_gamma");
+        app.frames(2);
+        const rentest::Frame frame = screentest::picture("screen_tab_without_gamma");
+        // The white texts stand clear of the backdrop's pale sun, on which they would not read.
+        const auto white = [](std::uint32_t p) { return (p & 0xFF) > 220 && (p >> 8 & 0xFF) > 220; };
+        EXPECT_GT(frame.count(300, 150, 640, 230, white), 100) << "the two texts";
+        EXPECT_EQ(frame.count(250, 225, 370, 300, white), 0) << "no white over the sun";
 
         clickAndWait(app, TAB_GAME);
         ASSERT_TRUE(flow.runUntil("VLGuiGameOptionsMenuContext", 10));

@@ -21,10 +21,14 @@
 
 #include "game/screens/core/animatedpushbutton.hpp"
 #include "game/screens/core/campaign.hpp"
+#include "game/screens/core/dialogdata.hpp"
+#include "game/screens/core/dialogdatarepository.hpp"
+#include "game/screens/core/dialogtext.hpp"
 #include "game/screens/core/guimanager.hpp"
 #include "game/screens/core/editbox.hpp"
 #include "game/screens/core/listbox.hpp"
 #include "game/screens/core/messagepopup.hpp"
+#include "game/screens/core/scaffoldroot.hpp"
 #include "game/screens/ingame/ingame.hpp"
 #include "game/screens/ingame/qbspingamecontext.hpp"
 #include "game/screens/ingame/tests/skirmish.hpp"
@@ -52,6 +56,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -255,6 +260,61 @@ TEST(VLGuiLoadSavedGameMenu, PreselectsTheLatestOrdinarySaveAndOkNeedsARow)
             ASSERT_TRUE(flow.runUntil("VLGuiLoadSavedGameMenuContext", 10));
             EXPECT_EQ(savedNames(), (std::vector<std::string>{"B", "A"}));
         }
+    });
+}
+
+// A name too long for the lists: in both menus its row shows cut to the list's inner width, ending
+// with "..."; a short row shows whole; the save, its file and the save menu's edit box keep the
+// whole name.
+TEST(VLGuiSaveGameMenu, ARowWiderThanTheListIsCutInsideItAndTheSaveKeepsItsWholeName)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        VLGuiSavedGameStore& store = VLGuiSavedGameStore::instance();
+        const std::string name = "The Meadow by the Old Mill (automatic save)";
+        VLGuiCampaign other;
+        ASSERT_TRUE(store.newSave(other, "A"));
+        auto* pCampaign = new VLGuiCampaign;
+        ASSERT_TRUE(store.newSave(*pCampaign, name.c_str()));
+        const VLGuiCampaignDescriptor& longSave = *store.savedGames().begin()->second;
+        ASSERT_EQ(std::string(longSave.name().c_str()), name);
+        const std::string whole(vlGuiSavedGameRowText(longSave).c_str());
+        const std::string shortRow(vlGuiSavedGameRowText(*std::next(store.savedGames().begin())->second).c_str());
+
+        const auto checkRows = [&](const VLGuiListBox& list, const char* dialogName) {
+            ASSERT_EQ(list.size(), 2u);
+            EXPECT_EQ(rowText(list, 0), whole) << "the entry's text as given";
+            const std::string cut = list.shownItemText(0).c_str();
+            ASSERT_GT(cut.size(), 3u);
+            EXPECT_EQ(cut.substr(cut.size() - 3), "...") << cut;
+            EXPECT_EQ(whole.rfind(cut.substr(0, cut.size() - 3), 0), 0u) << cut << " begins " << whole;
+            EXPECT_EQ(std::string(list.shownItemText(1).c_str()), shortRow);
+            const VLGuiDialogData& dialog = VLGuiDialogDataRepository::instance().dialogData(dialogName);
+            const VLGuiScaffoldRoot root(dialog);
+            const VLGuiDialogText probe(dialog.itemData("List_Text"), root, "");
+            float width = 0.0f, height = 0.0f;
+            probe.measure(cut, &width, &height);
+            EXPECT_LE(width, list.innerWidth()) << cut;
+            probe.measure(whole, &width, &height);
+            EXPECT_GT(width, list.innerWidth()) << "the fixture's name is too long for " << dialogName;
+        };
+        {
+            Flow flow(new VLGuiSaveGameMenuContext(false, pCampaign), app);
+            app.frames(2);
+            const VLGuiSaveGameMenu& menu = *current<VLGuiSaveGameMenuContext>(flow).menu();
+            checkRows(menu.listBox(), "Save_Game_Menu");
+            EXPECT_EQ(menu.listBox().selectedIndex(), 0u);
+            EXPECT_EQ(std::string(menu.editBox().text().c_str()), name);
+            screentest::picture("save_menu_long_name");
+        }
+        {
+            Flow flow(new VLGuiLoadSavedGameMenuContext(VLGuiLoadSavedGameMenuContext::MAIN_MENU), app);
+            app.frames(2);
+            checkRows(current<VLGuiLoadSavedGameMenuContext>(flow).menu()->listBox(), "Load_Saved_Game_Menu");
+            screentest::picture("load_menu_long_name");
+        }
+        std::ifstream file(VLGuiSavedGameFiles::fileOf(longSave.path()), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_NE(bytes.find(name), std::string::npos) << "the file keeps the whole name";
     });
 }
 
@@ -472,7 +532,10 @@ TEST(VLGuiCampaignEscapeMenu, ARetryWithoutATimePointFailsLikeAnUnreadableSaveAn
         EXPECT_EQ(pLoading->campaign(), pCampaign);
         Flow flow(pLoading, app);
         app.frames(2);
-        screentest::picture("retry_failed_message");
+        const rentest::Frame shown = screentest::picture("retry_failed_message");
+        // No battle is left to show behind the message: the loading screen's backdrop is, not an
+        // empty frame's white.
+        EXPECT_LT(shown.count(0, 400, 640, 480, [](std::uint32_t p) { return rentest::near(p, 255, 255, 255); }), 100);
         clickAndWait(app, POPUP_OK);
         ASSERT_TRUE(flow.runUntil("VLGuiCampaignEscapeMenuContext", 10));
         const auto& escape = current<VLGuiCampaignEscapeMenuContext>(flow);

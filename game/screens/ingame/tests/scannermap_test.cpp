@@ -36,6 +36,7 @@
 #include "game/logic/spells/wizard.hpp"
 
 #include "base/usererror.hpp"
+#include "gui/resourcestring.hpp"
 #include "maths/transform2d.hpp"
 #include "maths/transform3d.hpp"
 #include "maths/vec2.hpp"
@@ -55,6 +56,8 @@
 #include <cmath>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using ingametest::GoblinBattle;
 using screentest::ScreenApp;
@@ -131,6 +134,47 @@ MexVec2 xBasisOf(const VLGuiScannerMap& map)
     MexVec2 x;
     map.mapTransform().xBasis(x);
     return x;
+}
+
+// Each row's line, the gap and its value as shown fit between the names' x and the right edge.
+void expectValuesClearOfNames(const VLGuiLeagueTable& table)
+{
+    const auto split = [](const string& text) {
+        std::vector<std::string> lines;
+        std::string line;
+        for (const char c : text.view())
+            if (c == '\n')
+                lines.push_back(std::exchange(line, std::string()));
+            else
+                line += c;
+        lines.push_back(line);
+        return lines;
+    };
+    const std::vector<std::string> names = split(table.namesText().text());
+    const std::vector<std::string> values = split(table.scoresText().text());
+    ASSERT_EQ(names.size(), values.size());
+    const double room = table.rightEdge() - 70.0;
+    for (std::size_t i = 1; i < names.size(); ++i)
+    {
+        float nameWidth = 0.0f, valueWidth = 0.0f, height = 0.0f;
+        table.namesText().measure(names[i], &nameWidth, &height);
+        table.scoresText().measure(values[i], &valueWidth, &height);
+        EXPECT_LE(nameWidth + 10.0 + valueWidth, room + 0.01) << names[i] << " | " << values[i];
+    }
+}
+
+// A dialog of a league table at the demo's places, with the table item's size lines given.
+std::string leagueDialog(const std::string& name, const std::string& sizes)
+{
+    return "dialog " + name + "\n{\n    viewport_rect 0 0 640 480\n    texture_group permanent\n"
+           "    item League_Table\n    {\n        BackgroundItemTag Back\n"
+           "        NamesTextItemTag Names\n        ScoresTextItemTag Scores\n" + sizes + "    }\n"
+           "    item Back\n    {\n        model league_table_back\n        position 70 470\n"
+           "        depth 3\n    }\n"
+           "    item Names\n    {\n        position 70 470\n        depth 2\n"
+           "        font gui/fonts/caption_idle.fnt\n        halign left\n    }\n"
+           "    item Scores\n    {\n        position 250 470\n        depth 2\n"
+           "        font gui/fonts/caption_idle.fnt\n        halign right\n    }\n}\n";
 }
 } // namespace
 
@@ -463,8 +507,13 @@ TEST(VLGuiLeagueTable, RowsRankByLivesRefreshOnceARealSecondPausedOrNot)
         const VLLogCastOfCharacters& cast = *VLLogScenario::instance().castOfCharacters();
         const std::int32_t firstOfCast = VLLogScenario::instance().raceByName(cast.characters()[0]->label().name.view());
         EXPECT_EQ(firstRow(), "r" + std::to_string(firstOfCast));
-        EXPECT_NE(std::string(table.namesText().text().view()).find("..."), std::string::npos)
-            << "chaos's name is cut to fit";
+        // The demo table holds the longest class name with the computer suffix, clear of the map.
+        const std::string shown(table.namesText().text().view());
+        const std::string suffix(GuiResourceString(10570).text().view());
+        EXPECT_NE(shown.find("Wizard of Chaos" + suffix), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("..."), std::string::npos) << shown;
+        EXPECT_LT(table.rightEdge(), 404.0) << "the scanner map's ring starts there";
+        expectValuesClearOfNames(table);
 
         // The first of the cast out: it drops below the other, seen at the next refresh, which
         // comes a real second later even with the game paused.
@@ -488,21 +537,37 @@ TEST(VLGuiLeagueTable, RowsRankByLivesRefreshOnceARealSecondPausedOrNot)
     });
 }
 
+// A narrower table: the computer's name is cut to what its suffix leaves and keeps the suffix;
+// the local wizard's row, with no suffix, holds the same length of name whole and is the widest,
+// its value as shown ("<1>") clear of its name.
+TEST(VLGuiLeagueTable, ANameWiderThanItsRowIsCutBeforeTheComputerSuffix)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        GoblinBattle battle;
+        app.frames(2);
+        screentest::readDialogs(leagueDialog("League_Narrow", "        WidthBorder 6\n        TableMaxWidth 130\n"
+                                                              "        NameToScoreGap 10\n"
+                                                              "        TruncatedNameEnd IDS_TRUNCATED_NAME_END\n"));
+        const VLGuiDialogData& dialog = VLGuiDialogDataRepository::instance().dialogData("League_Narrow");
+        VLGuiLeagueTable table(dialog, dialog.itemData("League_Table"), battle.scaffold().root());
+        const std::string names(table.namesText().text().view());
+        const std::string suffix(GuiResourceString(10570).text().view());
+        EXPECT_NE(names.find("Wizard of Law"), std::string::npos) << names;
+        EXPECT_EQ(names.find("Wizard of Law..."), std::string::npos) << names;
+        EXPECT_EQ(names.find("Wizard of Chaos"), std::string::npos) << names;
+        EXPECT_NE(names.find("..." + suffix), std::string::npos) << names;
+        expectValuesClearOfNames(table);
+        app.frames(2);
+        screentest::picture("league_narrow");
+    });
+}
+
 TEST(VLGuiLeagueTable, SizesMissingFromTheItemReadNaughtWithOneWarning)
 {
     screentest::runScreen([](ScreenApp& app) {
         GoblinBattle battle;
         app.frames(2);
-        screentest::readDialogs("dialog League_Bare\n{\n    viewport_rect 0 0 640 480\n    texture_group permanent\n"
-                                "    item League_Table\n    {\n        BackgroundItemTag Back\n"
-                                "        NamesTextItemTag Names\n        ScoresTextItemTag Scores\n"
-                                "        TableMaxWidth wide\n    }\n"
-                                "    item Back\n    {\n        model league_table_back\n        position 70 470\n"
-                                "        depth 3\n    }\n"
-                                "    item Names\n    {\n        position 70 470\n        depth 2\n"
-                                "        font gui/fonts/caption_idle.fnt\n        halign left\n    }\n"
-                                "    item Scores\n    {\n        position 250 470\n        depth 2\n"
-                                "        font gui/fonts/caption_idle.fnt\n        halign right\n    }\n}\n");
+        screentest::readDialogs(leagueDialog("League_Bare", "        TableMaxWidth wide\n"));
         const VLGuiDialogData& dialog = VLGuiDialogDataRepository::instance().dialogData("League_Bare");
         BaseUserError& errors = BaseUserError::instance();
         const std::uint32_t warnings = errors.warningCount();

@@ -76,8 +76,8 @@ TEST(BaseProgressTask, printShowsStatisticsOnlyAfterMeasurements)
     task.addMeasurement(3.0, 4.0);
     std::ostringstream after;
     after << task;
-    EXPECT_NE(after.str().find("  times:\t\t\t3\xb1" "1, min 2, max 4\n"), std::string::npos) << after.str();
-    EXPECT_NE(after.str().find("  metrics:\t\t\t2\xb1" "1, min 1, max 3\n"), std::string::npos) << after.str();
+    EXPECT_NE(after.str().find("  times:\t\t\t3\xc2\xb1" "1, min 2, max 4\n"), std::string::npos) << after.str();
+    EXPECT_NE(after.str().find("  metrics:\t\t\t2\xc2\xb1" "1, min 1, max 3\n"), std::string::npos) << after.str();
     EXPECT_NE(after.str().find("  correlation:\t\t1\n"), std::string::npos) << after.str();
 }
 
