@@ -26,7 +26,8 @@ struct GuiW4dPickResult
 
 // The nearest entity that the pick line meets in the scene, searched from the domain that holds the
 // camera (with useTerrainDomain, an orthographic camera's search starts from the terrain domain under
-// the line's start when the scene's root has one). False for a scene without a camera or without a
+// the line's start when the scene's root has one; a line starting beyond the level's ground is
+// searched from the terrain domain where it first comes over the ground). False for a scene without a camera or without a
 // domain to search from.
 bool guiW4dPick(const W4dScene& scene, const GuiCursor::Position& position, W4dLineTestFilter& filter,
                 W4dIntersectionTester* pTester, bool useTerrainDomain, GuiW4dPickResult* pResult);

@@ -4,7 +4,7 @@ button that leads to the select menu.
 
 They use the front end's art (the night backdrop, the menu buttons, the watchful head), the quick
 battle's map button for the region's picture, the loading screens' hoop, the core's frames and the
-multiplayer screens' list boxes; they draw no art of their own.
+multiplayer screens' list boxes and the campaign screens' parchment; they draw no art of their own.
 
 Dialogs
 - "Campaign_Intro_Screen", "Campaign_Outro_Screen": the films' dialogs, as the start-up films'.
@@ -13,7 +13,8 @@ Dialogs
   the text shown while the battle is built under it; Cancel and Enter at the bottom.
 - "Campaign_Select_Menu": the list's caption and the campaign files' list, OK and Cancel at the
   bottom, the head on the right.
-- "Scroll_Display_Menu": a parchment centred on the screen that fits its text.
+- "Scroll_Display_Menu": a parchment ("cs_scroll", a margin inside its border) centred on the
+  screen that fits its text.
 - "Campaign_Summary_Screen": the title, the hero's portrait in its ring with the class's name on a
   frame below, the score on a frame and the conclusion on the right, Main Menu at the bottom.
 
@@ -21,11 +22,14 @@ Depths as in the front end: captions 2.5, buttons 3, labels and entries 5, frame
 900 under a far depth of 1000.
 """
 
-from gui import controls, core, frontend, kit, loading, multiplayer, quickbattle, widgets
+from gui import campaignscreens, controls, core, frontend, kit, loading, multiplayer, quickbattle, widgets
 
 FAMILY = "campaign"
 
 TITLE_FONT = frontend.font("focus")
+# Enter clicks a screen's default button wherever the focus is; Escape clicks its way back.
+ENTER = "Is_Default_Button"
+ESCAPE = "Keyboard_Shortcut MenuShortcuts 1"
 
 
 def main_menu_button():
@@ -81,8 +85,8 @@ def region_screen(name, title):
         kit.item("Hoop_Front", None, ["model hoop_ring", "position %d %d" % (hoop_x, hoop_y), "depth 5"]),
         text("Enter_Region_Button_Text", hoop_x, 200),
     ] + difficulty_list(180, 150, 200, 110) \
-      + frontend.button("Cancel_Button", "Cancel_Caption", 170, 40, "IDS_CANCEL") \
-      + frontend.button("Enter_Region_Button", "Enter_Region_Caption", 470, 40, "IDS_CAMPAIGN_ENTER") \
+      + frontend.button("Cancel_Button", "Cancel_Caption", 170, 40, "IDS_CANCEL", [ESCAPE]) \
+      + frontend.button("Enter_Region_Button", "Enter_Region_Caption", 470, 40, "IDS_CAMPAIGN_ENTER", [ENTER]) \
       + [head(570, 410)]
     return kit.block("dialog " + name, lines)
 
@@ -91,15 +95,16 @@ def select_menu():
     lines = screen_lines((controls.MODELS,)) + [
         multiplayer.label("List_Box_Static_Text", 70, 392),
     ] + multiplayer.list_box(280, 250, 420, 230, slider=True) \
-      + frontend.button("OK_Button", "OK_Caption", 150, 70, "IDS_OK") \
-      + frontend.button("Cancel_Button", "Cancel_Caption", 410, 70, "IDS_CANCEL") + [head(580, 300)]
+      + frontend.button("OK_Button", "OK_Caption", 150, 70, "IDS_OK", [ENTER]) \
+      + frontend.button("Cancel_Button", "Cancel_Caption", 410, 70, "IDS_CANCEL", [ESCAPE]) + [head(580, 300)]
     return kit.block("dialog Campaign_Select_Menu", lines)
 
 
 def scroll_display():
-    lines = core.scaffold_lines((0, 0, 640, 480), (core.MODELS, widgets.MODELS)) + [
+    lines = core.scaffold_lines((0, 0, 640, 480), (core.MODELS, widgets.MODELS, campaignscreens.MODELS)) + [
+        "texture_group " + campaignscreens.GROUP,
         kit.item("Cursor", "cursor"),
-        kit.item("Scroll", None, ["model scroll", "font " + widgets.SCROLL_FONT, "depth 5",
+        kit.item("Scroll", None, ["model cs_scroll", "font " + widgets.SCROLL_FONT, "depth 5",
                                   "Text_Relative_Depth -0.1", "MaxLines 16", "position 320 400", "halign left",
                                   "width 460", "autocentre 320 240"]),
     ]
@@ -118,7 +123,8 @@ def summary_screen():
         kit.item("Score_Frame_Art", "frame", ["position 450 330", "Width 260", "Height 40"]),
         text("Score_Text", 450, 338, multiplayer.LABEL_FONT),
         text("Summary_Text", 450, 260),
-    ] + frontend.button("Main_Menu_Button", "Main_Menu_Caption", 320, 60, "IDS_MENU_MAIN_MENU") + [head(570, 410)]
+    ] + frontend.button("Main_Menu_Button", "Main_Menu_Caption", 320, 60, "IDS_MENU_MAIN_MENU", [ENTER]) \
+      + [head(570, 410)]
     return kit.block("dialog Campaign_Summary_Screen", lines)
 
 

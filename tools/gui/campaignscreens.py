@@ -11,7 +11,10 @@ Models (the model set models/gui/campaignscreens.lod)
   "cs_party_inventory_backdrop": 640 x 480 plates about the screen's centre;
 - "cs_name_placeholder": a name's drop place on the inventory screens, 136 x 26;
 - "cs_inventory_button": a party member's inventory button, 40 x 22 in the core button's texture
-  (which its open and closed textures replace).
+  (which its open and closed textures replace);
+- "cs_scroll": the campaign's parchment for the scroll over a battle and the realm map's title,
+  the widgets' scroll in "cs_scroll_b.tga", whose border of 16 texels is brown on its outer 10
+  and parchment on its inner 6, so that the text keeps 6 pixels from the brown.
 
 Dialogs (y runs up; the pointer at depth 1, texts 2 to 2.5, buttons and portraits 3, rings 4,
 frames 6, shelves and drop places 7 to 8, the backdrop 10)
@@ -42,6 +45,10 @@ GROUP = "Campaign"
 CAPTION = "gui/fonts/caption_idle.fnt"
 TITLE = "gui/fonts/caption_focus.fnt"
 NAME_LIMIT = 124
+# Escape clicks the way back to the realm map.
+ESCAPE = "Keyboard_Shortcut MenuShortcuts 1"
+# Texels of parchment between a campaign scroll's text and its brown border.
+SCROLL_PADDING = 6
 
 BACKDROPS = [
     ("cs_lost_backdrop", (44, 20, 24)),
@@ -64,6 +71,7 @@ def backdrop(base):
 def textures():
     result = [(name + ".tga", 64, 64, backdrop(base)) for name, base in BACKDROPS]
     result.append(("cs_name_placeholder.tga", 32, 8, lambda x, y: (60, 52, 40, 255)))
+    result.append(("cs_scroll_b.tga", widgets.SCROLL_SIZE, widgets.SCROLL_SIZE, widgets.parchment(SCROLL_PADDING)))
     return result
 
 
@@ -83,6 +91,8 @@ def models():
         "a campaign screen's backdrop")) for name, _ in BACKDROPS]
     result.append(("cs_name_placeholder", "cs_name_placeholder.tqm", kit.plate(
         "cs_name_placeholder", texture("cs_name_placeholder.tga"), 136, 26).tqm("a name's drop place")))
+    result.append(("cs_scroll", "cs_scroll.tqm", widgets.scroll_mesh("cs_scroll", texture("cs_scroll_b.tga")).tqm(
+        "the campaign's parchment: the widgets' scroll with a margin of parchment inside its brown border")))
     return result
 
 
@@ -160,7 +170,8 @@ def lost_menu():
               text_item("No_Party_Portrait_Label_Text", x, y - 46),
               frame_item("No_Party_Status_Frame_Art", x, y - 84, 132, 24),
               text_item("No_Party_Status_Text", x, y - 78)]
-    lines += core.captioned_button("Main_Menu_Button", "Main_Menu_Caption", 110, 24, "IDS_CS_MAIN_MENU")
+    # Both defaults: Retry, made after Main Menu, takes Enter over from it when the menu has one.
+    lines += core.captioned_button("Main_Menu_Button", "Main_Menu_Caption", 110, 24, "IDS_CS_MAIN_MENU", default=True)
     lines += core.captioned_button("Load_Game_Button", "Load_Game_Caption", 320, 24, "IDS_LOAD")
     lines += core.captioned_button("Retry_Button", "Retry_Caption", 530, 24, "IDS_CS_RETRY", default=True)
     return ("// A campaign battle lost: the party's state, then the main menu, a saved game or the battle again.\n"
@@ -221,7 +232,8 @@ def character_screen():
     for tag, prefix, label_string, y in charactermenu.BAR_ROWS:
         lines += charactermenu.bar_items(tag, prefix, label_string, y)
     lines += core.captioned_button("Inventory_Button", "Inventory_Caption", 100, 30, "IDS_CS_INVENTORY")
-    lines += core.captioned_button("Realm_Button", "Realm_Caption", 540, 30, "IDS_CS_REALM", default=True)
+    lines += core.captioned_button("Realm_Button", "Realm_Caption", 540, 30, "IDS_CS_REALM", default=True,
+                                   extra=[ESCAPE])
     return ("// The campaign's character screen: the hero's experience counted up and spent on three statistics.\n"
             + kit.block("dialog Campaign_Character_Screen", lines))
 
@@ -268,7 +280,8 @@ def inventory_lines(backdrop_model):
     ]
     lines += shelf_items("Player", 60, 140)
     lines += navigation_list(110, 60)
-    lines += core.captioned_button("Realm_Button", "Realm_Caption", 320, 30, "IDS_CS_REALM", default=True)
+    lines += core.captioned_button("Realm_Button", "Realm_Caption", 320, 30, "IDS_CS_REALM", default=True,
+                                   extra=[ESCAPE])
     return lines
 
 

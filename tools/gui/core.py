@@ -209,11 +209,12 @@ def prototypes():
             + "// A text board, laid out around its text.\n" + board)
 
 
-def captioned_button(tag, caption_tag, x, y, string_id, default=False):
+def captioned_button(tag, caption_tag, x, y, string_id, default=False, extra=()):
     """A button item and its caption item, the text centred on the plate."""
     lines = ["position %d %d" % (x, y), "AttachedTextItemTag " + caption_tag]
     if default:
         lines.append("Is_Default_Button")
+    lines += list(extra)
     return [kit.item(tag, "button", lines),
             kit.item(caption_tag, "caption", ["position %d %d" % (x, y + 8), "DisplayString " + string_id])]
 

@@ -1,11 +1,11 @@
 """The campaign's realm map between battles: the dialog over the realm's landscape.
 
 No art of its own: the buttons are core's plate, the portmanteau's character button and the quick
-battle's portrait slot; the title is the widgets' scroll; the tooltips are core's boards.
+battle's portrait slot; the title is the campaign screens' parchment; the tooltips are core's boards.
 
 Dialog "Realm_Map" (y runs up)
 - "Title_Scroll": the realm's name on a scroll at the top, centred;
-- "Options_Button" (caption "Options") at the bottom right; "Character_Button" (its preview
+- "Options_Button" (caption "Options", Escape its key) at the bottom right; "Character_Button" (its preview
   texture "pm_character_preview" dressed with the wizard's portrait) and "Wizard_Portrait_Button"
   (the slot portrait "qb_blank_portrait", dressed the same) at the bottom left; each with its
   tooltip board above it;
@@ -20,7 +20,7 @@ Dialog "Realm_Map" (y runs up)
 Depths: the pointer at 1, tooltips at 2, captions at 2.5, buttons at 3, the scroll at 5.
 """
 
-from gui import core, kit, quickbattle, widgets
+from gui import campaignscreens, core, kit, quickbattle, widgets
 
 FAMILY = "realmmap"
 
@@ -46,14 +46,16 @@ def tooltip(tag, x, y):
 def realm_map():
     lines = ["viewport_rect 0 0 640 480", "texture_group " + core.GROUP, "texture_group " + quickbattle.GROUP,
              "texture_group " + PORTMANTEAU_GROUP, "model_file " + core.MODELS, "model_file " + widgets.MODELS,
-             "model_file " + quickbattle.MODELS, "model_file " + PORTMANTEAU_MODELS]
+             "model_file " + quickbattle.MODELS, "model_file " + PORTMANTEAU_MODELS,
+             "texture_group " + campaignscreens.GROUP, "model_file " + campaignscreens.MODELS]
     return kit.block("dialog Realm_Map", lines + [
         kit.item("Cursor", "cursor"),
         kit.item("landscape_camera", None, ["%s %s" % pair for pair in CAMERA]),
-        kit.item("Title_Scroll", None, ["position 320 462", "halign centre", "width 200", "model scroll",
+        kit.item("Title_Scroll", None, ["position 320 462", "halign centre", "width 200", "model cs_scroll",
                                         "font " + widgets.SCROLL_FONT, "depth 5", "Text_Relative_Depth -0.1",
                                         "MaxLines 1"]),
-        kit.item("Options_Button", "button", ["position 570 30", "AttachedTextItemTag Options_Caption"]),
+        kit.item("Options_Button", "button", ["position 570 30", "AttachedTextItemTag Options_Caption",
+                                              "Keyboard_Shortcut MenuShortcuts 1"]),
         kit.item("Options_Caption", "caption", ["position 570 38", "DisplayString IDS_MENU_OPTIONS"]),
         tooltip("Options_Button_Tooltip", 0, 40),
         kit.item("Character_Button", None, ["model pm_character_button", "position 44 40", "depth 3",

@@ -117,11 +117,18 @@ def portrait(skin, robe):
     return colour
 
 
-def scroll(x, y):
-    """A light parchment in a brown border."""
-    edge = SCROLL_BORDER
-    border = x < edge or y < edge or x >= SCROLL_SIZE - edge or y >= SCROLL_SIZE - edge
-    return (120, 72, 32, 255) if border else (236, 220, 176, 255)
+def parchment(padding):
+    """A light parchment in a brown border whose inner `padding` texels are parchment too: room
+    that a scroll keeps between its text and the brown."""
+    edge = SCROLL_BORDER - padding
+
+    def colour(x, y):
+        border = x < edge or y < edge or x >= SCROLL_SIZE - edge or y >= SCROLL_SIZE - edge
+        return (120, 72, 32, 255) if border else (236, 220, 176, 255)
+    return colour
+
+
+scroll = parchment(0)
 
 
 def radio_focus(x, y):
@@ -171,7 +178,7 @@ def board_mesh():
     return mesh
 
 
-def scroll_mesh():
+def scroll_mesh(name="scroll", texture_path=None):
     """The parchment around a text box of 96 x 32 whose top left is the origin, the border 16
     pixels wide; its vertices numbered by the scroll's grid."""
     inner, outer = SCROLL_BORDER / SCROLL_SIZE, 1
@@ -181,7 +188,7 @@ def scroll_mesh():
     rows = [(16, 0), (0, inner), (-32, outer - inner), (-48, outer)]
     grid = [[12, 13, 14, 15], [8, 9, 10, 11], [0, 2, 4, 6], [1, 3, 5, 7]]
     at = {grid[r][c]: (columns[c][0], rows[r][0], columns[c][1], rows[r][1]) for r in range(4) for c in range(4)}
-    mesh = kit.FlatMesh("scroll", texture("scroll_b.tga"))
+    mesh = kit.FlatMesh(name, texture_path or texture("scroll_b.tga"))
     for n in range(16):
         mesh.vertex(*at[n])
     for r in range(3):

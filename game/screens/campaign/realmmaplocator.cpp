@@ -101,8 +101,11 @@ CtlCountedPtr<GuiToolTip> VLGuiRealmMapLocator::toolTip()
 void VLGuiRealmMapLocator::placeAnchor()
 {
     MexPoint2d point;
-    if (dialogPoint(position(), &point))
-        pAnchor_->localTransform(root_.itemTransform(MexTransform2d(point), 0.0f));
+    if (!dialogPoint(position(), &point))
+        return;
+    pAnchor_->localTransform(root_.itemTransform(MexTransform2d(point), 0.0f));
+    if (pToolTip_)
+        pToolTip_->keepOnScreen();
 }
 
 bool VLGuiRealmMapLocator::dialogPoint(const MexPoint3d& world, MexPoint2d* pPoint) const

@@ -11,7 +11,8 @@
 // "selection_sound"). A model without one of them plays nothing for it.
 //
 // The anchor is an entity under the dialog's root kept over the model on screen, at which the
-// locator's tooltip stands; the locator keeps it there each time placeAnchor runs (every frame).
+// locator's tooltip stands; the locator keeps it there, and the tooltip on the screen, each time
+// placeAnchor runs (every frame).
 
 #include "game/screens/core/notifyingwidget.hpp"
 #include "game/screens/core/notifyingwidgethelper.hpp"

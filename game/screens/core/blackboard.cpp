@@ -119,13 +119,14 @@ const string& VLGuiBlackBoard::text() const
 
 void VLGuiBlackBoard::layOut()
 {
-    if (!pPlate_)
-        return;
     double w = 0.0, h = 0.0;
     pText_->measure(pText_->text().view(), &w, &h);
     const float textLeft = float(-w / 2), textRight = float(w / 2), textBottom = float(-h), textTop = 0.0f;
     const float outerLeft = textLeft + margins_.xMin(), outerRight = textRight + margins_.xMax();
     const float outerBottom = textBottom + margins_.yMin(), outerTop = textTop + margins_.yMax();
+    outline_ = MexAlignedBox2d(outerLeft, outerBottom, outerRight, outerTop);
+    if (!pPlate_)
+        return;
     struct Corner
     {
         std::uint16_t vertex;

@@ -43,6 +43,8 @@ public:
 
     // The plate's mesh, null for a model without one.
     const RenMesh* plate() const { return pPlate_; }
+    // What the board covers about its origin in dialog units: the plate, else the text alone.
+    const MexAlignedBox2d& outline() const { return outline_; }
 
     void debugPrint(std::ostream& out) const override;
 
@@ -56,4 +58,5 @@ private:
     // right and top as the maximum corner.
     RenMesh* pPlate_ = nullptr;
     MexAlignedBox2d margins_;
+    MexAlignedBox2d outline_;
 };

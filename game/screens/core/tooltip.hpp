@@ -5,6 +5,10 @@
 // stands on a black board of the same item (model, font, "Text_Relative_Depth"). An item with
 // "Tooltip_Sound" plays that GUI sound when the tooltip is made, just before it shows.
 //
+// The board stays whole on the screen: one that would run over the left or right edge moves in
+// along it; one that would run over the bottom or the top stands on the owner's other side, as
+// far from it, so that it does not come over what the pointer rests on.
+//
 // The input event manager holds a shown tooltip in a counted pointer and deletes it with the last
 // release. A widget that hands one out keeps only a raw pointer and sets itself as the owner: the
 // tooltip's destructor tells the owner first. A widget destroyed while its tooltip lives calls
@@ -29,8 +33,11 @@ public:
     // Tells the owner, when one is set; then the entity goes with the board.
     ~VLGuiToolTip() override;
 
-    // The board's text, laid out again.
+    // The board's text, laid out again and kept on the screen.
     void setText(std::string_view text);
+    // Back to the item's place beside the owner, moved in where the board would leave the screen;
+    // for an owner that moves, after each move.
+    void keepOnScreen();
     const string& text() const;
 
     // Not owned.
@@ -47,6 +54,8 @@ public:
     void debugPrint(std::ostream& out) const override;
 
 private:
+    const VLGuiScaffoldRootBase& root_;
+    const VLGuiDialogItemData& item_;
     VLGuiBlackBoard* pBlackBoard_ = nullptr;
     VLGuiToolTipOwner* pOwner_ = nullptr;
 };

@@ -481,6 +481,9 @@ void VLGuiGameOverMenu::widgetNotified(VLGuiNotifyingWidget* pWidget)
         exitPressed();
     else if (pReturnButton_ && pWidget == pReturnButton_)
     {
+        // The host's end may have come since the last update: an ended battle is not taken on.
+        if (concludeIfTimeIsOver())
+            return;
         scenario().gameData().timeRemaining_ = pCountdown_ ? pCountdown_->remainingTime() : 0.0;
         if (VLLogScoreSheet* pSheet = scenario().scoreSheet())
             pSheet->setOutcome(VLLogScoreSheet::NOT_CONCLUDED);
@@ -559,18 +562,24 @@ void VLGuiGameOverMenu::update()
         ++timedRefreshes_;
         refresh(false);
     }
-    const VLLogGameData& data = scenario().gameData();
-    if (timedGame_ && timeIsOver(data))
-    {
-        const VLLogScoreSheet::ScenarioOutcome result = outcome();
-        titleString_ = result == VLLogScoreSheet::VICTORY ? victoryTitle
-                       : result == VLLogScoreSheet::DRAW  ? drawTitle
-                                                          : lostTitle;
-        pTitle_->setText(text(titleString_).view());
-        if (pReturnButton_)
-            pReturnButton_->setDisabled(true);
-        battleGoesOn_ = false;
-    }
+    concludeIfTimeIsOver();
+}
+
+bool VLGuiGameOverMenu::concludeIfTimeIsOver()
+{
+    if (!timedGame_ || !timeIsOver(scenario().gameData()))
+        return false;
+    if (!battleGoesOn_)
+        return true;
+    const VLLogScoreSheet::ScenarioOutcome result = outcome();
+    titleString_ = result == VLLogScoreSheet::VICTORY ? victoryTitle
+                   : result == VLLogScoreSheet::DRAW  ? drawTitle
+                                                      : lostTitle;
+    pTitle_->setText(text(titleString_).view());
+    if (pReturnButton_)
+        pReturnButton_->setDisabled(true);
+    battleGoesOn_ = false;
+    return true;
 }
 
 const string& VLGuiGameOverMenu::titleText() const

@@ -133,6 +133,9 @@ private:
     void chooseTitle();
     void buildScreen();
     void exitPressed();
+    // Once a timed battle's time is over, the menu turns final: the outcome's title, Return
+    // disabled. True when the time is over.
+    bool concludeIfTimeIsOver();
     void select(VLGuiGameOverEntry* pEntry);
     void refresh(bool full);
     string portraitScoreText(const VLGuiGameOverEntry& entry) const;

@@ -11,6 +11,7 @@
 #include "gui/w4dtext.hpp"
 
 #include "maths/transform3d.hpp"
+#include "world/camera.hpp"
 #include "world/domain.hpp"
 #include "world/root.hpp"
 #include "world/scene.hpp"
@@ -263,6 +264,38 @@ TEST_F(W4dTest, AnOrthographicPickStartsFromTheTerrainDomainUnderTheLine)
     flexi.addPickHandler(view.pScene.get(), new LoggingHandler("h", &target));
     GuiCursorTarget* pFound = nullptr;
     EXPECT_FALSE(flexi.findCursorTarget(pFound, cursor));
+    view.pRoot->clearTerrainQuery();
+}
+
+TEST_F(W4dTest, APickFromBeyondTheLevelStartsWhereTheLineComesOverTheGround)
+{
+    // The camera in its own domain, looking along x; the level's one domain holds a quad 30 on,
+    // with no portal between the two.
+    W4dView view(pSceneManager, true);
+    auto* pTerrainDomain = new W4dDomain(view.pRoot, MexTransform3d());
+    W4dCustom* pQuad = makeQuad(pTerrainDomain, MexPoint3d(30, 50, 0), 20, GREEN);
+    OneDomainTerrain terrain(pTerrainDomain);
+    view.pRoot->terrainQuery(&terrain);
+    GuiW4dCommandGroup group;
+    group.addScene(view.pScene.get());
+    Target target(&group, "T");
+    Record record(group, &target, pQuad);
+    pManager->setActiveCommandGroup(&group);
+    movePointer(WIDTH / 2, HEIGHT / 2);
+    struct Case
+    {
+        MexPoint3d camera;
+        bool hovered;
+    };
+    // Beyond the level's edge, before it, over its ground (searched from the camera's domain),
+    // and on a line that never comes over it.
+    for (const Case& c : {Case{MexPoint3d(-10, 50, 0), true}, Case{MexPoint3d(-400, 50, 0), true},
+                          Case{MexPoint3d(5, 50, 0), false}, Case{MexPoint3d(-10, 150, 0), false}})
+    {
+        view.pCamera->localTransform(MexTransform3d(c.camera));
+        frame();
+        EXPECT_EQ(target.isHovered(), c.hovered) << c.camera;
+    }
     view.pRoot->clearTerrainQuery();
 }
 

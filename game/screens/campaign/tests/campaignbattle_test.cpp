@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -83,6 +84,51 @@ std::unique_ptr<GuiContext> runToTheEnd(ScreenApp& app, std::unique_ptr<GuiConte
     }
     return nullptr;
 }
+
+// The parchment's brown border (cs_scroll_b.tga), through 16-bit textures.
+bool brown(std::uint32_t p)
+{
+    return std::abs(int(p >> 16 & 0xFF) - 120) <= 6 && std::abs(int(p >> 8 & 0xFF) - 72) <= 6 &&
+           std::abs(int(p & 0xFF) - 32) <= 6;
+}
+
+// The ink's strokes, darker than the border (their blends with the parchment are not counted).
+bool ink(std::uint32_t p)
+{
+    return int(p >> 16 & 0xFF) < 112;
+}
+
+// The fewest pixels of parchment between a line's ink and the brown border on the picture of a
+// scroll centred on the screen, each row inside the border read from the middle column outwards
+// to the border on both sides; -1 when no row has ink.
+int inkMargin(const rentest::Frame& frame)
+{
+    const std::uint32_t middle = frame.width / 2;
+    std::uint32_t top = frame.height / 2, bottom = frame.height / 2;
+    while (top > 0 && !brown(frame.at(middle, top)))
+        --top;
+    while (bottom + 1 < frame.height && !brown(frame.at(middle, bottom)))
+        ++bottom;
+    int fewest = -1;
+    for (std::uint32_t y = top + 2; y + 2 < bottom; ++y)
+        for (const int step : {-1, 1})
+        {
+            int lastInk = -1;
+            for (int x = int(middle); x >= 0 && x < int(frame.width); x += step)
+            {
+                const std::uint32_t p = frame.at(std::uint32_t(x), y);
+                if (brown(p))
+                {
+                    if (lastInk >= 0 && (fewest < 0 || std::abs(x - lastInk) - 1 < fewest))
+                        fewest = std::abs(x - lastInk) - 1;
+                    break;
+                }
+                if (ink(p))
+                    lastInk = x;
+            }
+        }
+    return fewest;
+}
 } // namespace
 
 TEST(VLGuiIngameScrollDisplayContext, TheMeadowsScrollPausesTheBattleAtFiveSecondsAndAKeyDismissesItOnceTheDelayHasPassed)
@@ -113,7 +159,8 @@ TEST(VLGuiIngameScrollDisplayContext, TheMeadowsScrollPausesTheBattleAtFiveSecon
         const double stopped = simulationTime();
         app.frames(5);
         EXPECT_EQ(simulationTime(), stopped) << "the battle stands still under the scroll";
-        screentest::picture("scroll_over_the_battle");
+        // The longest line keeps clear of the border on both sides.
+        EXPECT_GE(inkMargin(screentest::picture("scroll_over_the_battle")), 4);
 
         // A key held down does not dismiss it before 2 s of real time have passed.
         app.key(SDL_SCANCODE_A, true);

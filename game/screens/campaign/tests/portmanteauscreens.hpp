@@ -7,6 +7,8 @@
 #include "game/screens/campaign/tests/portmanteaupieces.hpp"
 
 #include "game/screens/core/campaign.hpp"
+#include "game/screens/core/blackboard.hpp"
+#include "game/screens/core/scaffoldrootbase.hpp"
 #include "game/screens/core/tooltip.hpp"
 
 #include "game/logic/scenario/cast.hpp"
@@ -15,6 +17,10 @@
 #include "gui/inputeventmanager.hpp"
 #include "gui/resourcestring.hpp"
 #include "gui/manager.hpp"
+#include "maths/alignedbox2d.hpp"
+#include "maths/point2d.hpp"
+#include "maths/point3d.hpp"
+#include "maths/transform3d.hpp"
 #include "testsupport/testfolder.hpp"
 
 #include <gtest/gtest.h>
@@ -56,19 +62,43 @@ inline VLGuiCampaign* campaignWithHero()
     return pCampaign;
 }
 
-// The text of the first visible tooltip under the entity; empty when none shows.
-inline std::string toolTipUnder(const W4dEntity& entity)
+// The first visible tooltip under the entity, null when none shows.
+inline const VLGuiToolTip* shownToolTip(const W4dEntity& entity)
 {
     for (const W4dEntity* pChild = entity.pFirstChild(); pChild; pChild = pChild->pNextSibling())
     {
         if (const auto* pToolTip = dynamic_cast<const VLGuiToolTip*>(pChild))
             if (pToolTip->visible())
-                return std::string(pToolTip->text().view());
-        const std::string inner = toolTipUnder(*pChild);
-        if (!inner.empty())
-            return inner;
+                return pToolTip;
+        if (const VLGuiToolTip* pInner = shownToolTip(*pChild))
+            return pInner;
     }
-    return std::string();
+    return nullptr;
+}
+
+// Its text; empty when none shows.
+inline std::string toolTipUnder(const W4dEntity& entity)
+{
+    const VLGuiToolTip* pToolTip = shownToolTip(entity);
+    return pToolTip ? std::string(pToolTip->text().view()) : std::string();
+}
+
+// The box (dialog units, y up) that the tooltip's board covers, from where its entity stands.
+inline MexAlignedBox2d boardBox(const VLGuiToolTip& toolTip, const VLGuiScaffoldRootBase& root)
+{
+    MexPoint3d at = toolTip.globalTransform().position();
+    root.rootEntity()->globalTransform().transformInverse(at);
+    const MexPoint2d origin = root.scaffoldPoint(at);
+    const MexAlignedBox2d& outline = toolTip.board().outline();
+    return MexAlignedBox2d(origin.x() + outline.xMin(), origin.y() + outline.yMin(), origin.x() + outline.xMax(),
+                           origin.y() + outline.yMax());
+}
+
+// Whether it lies whole inside the 640 x 480 dialog.
+inline bool boardOnScreen(const VLGuiToolTip& toolTip, const VLGuiScaffoldRootBase& root)
+{
+    const MexAlignedBox2d box = boardBox(toolTip, root);
+    return box.xMin() >= 0 && box.xMax() <= 640 && box.yMin() >= 0 && box.yMax() <= 480;
 }
 
 // The tooltip shown once the pointer, coming from an empty corner, rests at the dialog point.

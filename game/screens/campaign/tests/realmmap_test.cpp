@@ -30,6 +30,7 @@
 #include "game/logic/campaign/worldofrealms.hpp"
 #include "game/logic/cameras/motioncontrol.hpp"
 
+#include "maths/alignedbox2d.hpp"
 #include "maths/point2d.hpp"
 #include "maths/eulerangles.hpp"
 #include "maths/point3d.hpp"
@@ -265,22 +266,30 @@ std::string restAt(ScreenApp& app, const VLGuiRealmMapImpl& screen, const MexPoi
     return pmscreentest::toolTipUnder(*screen.pScaffold->root().rootEntity());
 }
 
-// The arrow keys held, as a player steers, until the locator's model is well inside the window
-// and the camera has come to rest.
-bool steerIntoView(ScreenApp& app, const VLGuiRealmMapImpl& screen, const VLGuiRealmMapLocator& locator)
+// A box of the dialog plane (y up).
+struct Area
 {
-    for (int step = 0; step < 80; ++step)
+    float left, bottom, right, top;
+    bool contains(const MexPoint2d& p) const { return p.x() >= left && p.x() <= right && p.y() >= bottom && p.y() <= top; }
+};
+
+// The arrow keys held, as a player steers, until the locator's model stands in the area and the
+// camera has come to rest; shorter presses as it comes close.
+bool steerInto(ScreenApp& app, const VLGuiRealmMapImpl& screen, const VLGuiRealmMapLocator& locator, const Area& area)
+{
+    for (int step = 0; step < 400; ++step)
     {
         const MexPoint2d at = dialogPointOf(screen, locator);
         SDL_Scancode key = SDL_SCANCODE_UNKNOWN;
-        if (at.y() > 380)
-            key = SDL_SCANCODE_UP;
-        else if (at.y() < 120)
-            key = SDL_SCANCODE_DOWN;
-        else if (at.x() > 540)
-            key = SDL_SCANCODE_LEFT;
-        else if (at.x() < 100)
-            key = SDL_SCANCODE_RIGHT;
+        float off = 0.0f;
+        if (at.y() > area.top)
+            key = SDL_SCANCODE_UP, off = at.y() - area.top;
+        else if (at.y() < area.bottom)
+            key = SDL_SCANCODE_DOWN, off = area.bottom - at.y();
+        else if (at.x() > area.right)
+            key = SDL_SCANCODE_LEFT, off = at.x() - area.right;
+        else if (at.x() < area.left)
+            key = SDL_SCANCODE_RIGHT, off = area.left - at.x();
         else
         {
             app.frames(30);
@@ -290,11 +299,24 @@ bool steerIntoView(ScreenApp& app, const VLGuiRealmMapImpl& screen, const VLGuiR
             continue;
         }
         app.key(key, true);
-        app.frames(6);
+        app.frames(off > 60.0f ? 6 : 1);
         app.key(key, false);
         app.frames(4);
     }
     return false;
+}
+
+// The same until the model is well inside the window.
+bool steerIntoView(ScreenApp& app, const VLGuiRealmMapImpl& screen, const VLGuiRealmMapLocator& locator)
+{
+    return steerInto(app, screen, locator, Area{100, 120, 540, 380});
+}
+
+// The box (y up) that the shown tooltip's board covers.
+Area boardArea(const VLGuiRealmMapImpl& screen, const VLGuiToolTip& toolTip)
+{
+    const MexAlignedBox2d box = pmscreentest::boardBox(toolTip, screen.pScaffold->root());
+    return Area{box.xMin(), box.yMin(), box.xMax(), box.yMax()};
 }
 
 std::string regionToolTip(std::uint32_t name, std::uint32_t description, std::uint32_t status)
@@ -317,9 +339,13 @@ TEST(VLGuiRealmMap, AClickOnTheMeadowWhereTheLeaderStandsEntersItAfterTheFlight)
         EXPECT_TRUE(screen.pParty->standPlayer(0).isPlaying()) << "the leader stands";
         EXPECT_EQ(screen.pParty->memberCount(), 0u) << "the hero has no party";
 
-        // The locked ridge, revealed by the tour: its tooltip, but no click.
+        // The locked ridge, revealed by the tour: its tooltip, but no click. Where the tour leaves
+        // the camera depends on the real clock: with the pointer away from the edges, which would
+        // scroll the camera, the arrow keys bring the ridge into view below the title.
         EXPECT_EQ(ridge.stateVisual(), "hide") << "decided before the tour";
         EXPECT_TRUE(ridge.isDisabled());
+        app.moveMouse(320, 240);
+        ASSERT_TRUE(steerInto(app, screen, ridge, Area{100, 120, 560, 450}));
         EXPECT_EQ(restAt(app, screen, dialogPointOf(screen, ridge)), regionToolTip(1703, 1704, 10212));
         EXPECT_FALSE(ridge.isCursorOver()) << "a disabled target is not entered";
         screentest::picture("ridge_tooltip");
@@ -365,8 +391,15 @@ TEST(VLGuiRealmMap, TheButtonsAndTheCameraKeys)
             float x, y;
             std::uint32_t text;
         } tips[] = {{OPTIONS_X, OPTIONS_Y, 10567}, {CHARACTER_X, CHARACTER_Y, 10568}, {PORTRAIT_X, PORTRAIT_Y, 10569}};
+        // Each whole on the screen: the Options button's, wider than the room right of it, too.
         for (const auto& tip : tips)
+        {
             EXPECT_EQ(restAt(app, screen, MexPoint2d(tip.x, tip.y)), pmscreentest::text(tip.text)) << tip.text;
+            const VLGuiToolTip* pToolTip = pmscreentest::shownToolTip(*screen.pScaffold->root().rootEntity());
+            EXPECT_TRUE(pToolTip && pmscreentest::boardOnScreen(*pToolTip, screen.pScaffold->root())) << tip.text;
+            if (tip.text == 10567)
+                screentest::picture("options_tooltip");
+        }
         screentest::picture("portrait_tooltip");
 
         // The arrow keys and Page Up move the camera; the portrait brings it back to the leader.
@@ -394,6 +427,66 @@ TEST(VLGuiRealmMap, TheButtonsAndTheCameraKeys)
         std::unique_ptr<GuiContext> pNext(pContext->createNextContext());
         ASSERT_NE(pNext, nullptr);
         EXPECT_EQ(pNext->name(), "VLGuiCampaignCharacterScreenContext");
+    });
+}
+
+TEST(VLGuiRealmMap, ALocatorsTooltipStaysWholeOnTheScreenBesideEachEdge)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        auto pContext = std::make_unique<VLGuiRealmMapContext>(demoCampaign());
+        VLGuiRealmMapImpl& screen = screenOf(*pContext);
+        ASSERT_TRUE(untilInteractive(app, *pContext));
+        // Where a locator's ground point is steered: its board, 50 below it, would cross the edge
+        // named (none at the top, where it hangs below the point). Clear of the title and the
+        // buttons, and within the camera's reach: the pass lies east of the meadow, the ridge north.
+        const struct
+        {
+            const char* edge;
+            const char* locator;
+            Area area;
+        } cases[] = {{"right", "pass", {606, 180, 630, 330}},
+                     {"left", "meadow", {12, 180, 36, 330}},
+                     {"bottom", "meadow", {240, 64, 420, 84}},
+                     {"top", "ridge", {420, 430, 560, 450}}};
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.edge);
+            const VLGuiRealmMapLocator& locator = locatorNamed<VLGuiRealmMapLocator>(screen, c.locator);
+            app.moveMouse(320, 240);
+            ASSERT_TRUE(steerInto(app, screen, locator, c.area));
+            const MexPoint2d point = dialogPointOf(screen, locator, 0.5f);
+            ASSERT_FALSE(restAt(app, screen, point).empty());
+            // The board stays put while the pointer rests: the locator keeps the pointer (the
+            // ridge, locked, takes none, but shows its tooltip).
+            app.frames(10);
+            EXPECT_TRUE(locator.isCursorOver() || locator.isDisabled());
+            const VLGuiToolTip* pToolTip = pmscreentest::shownToolTip(*screen.pScaffold->root().rootEntity());
+            ASSERT_NE(pToolTip, nullptr) << "no tooltip after ten frames at rest";
+            const Area board = boardArea(screen, *pToolTip);
+            EXPECT_TRUE(board.left >= 0 && board.right <= 640 && board.bottom >= 0 && board.top <= 480)
+                << "the board covers " << board.left << ".." << board.right << " x " << board.bottom << ".."
+                << board.top;
+            EXPECT_FALSE(board.contains(point)) << "the board covers the pointer";
+            const float ground = dialogPointOf(screen, locator, 0.0f).y();
+            if (std::string(c.edge) == "bottom")
+                EXPECT_GT(board.bottom, point.y()) << "above the locator, no room below it";
+            else
+                EXPECT_NEAR(board.top, ground - 50 + pToolTip->board().outline().yMax(), 1.0f) << "50 below the locator";
+
+            // On the picture: the plate's border at the board's four corners.
+            const rentest::Frame frame = screentest::picture(std::string("tooltip_by_the_") + c.edge);
+            const int corners[4][2] = {{int(board.left) + 2, int(480 - board.top) + 2},
+                                       {int(board.right) - 3, int(480 - board.top) + 2},
+                                       {int(board.left) + 2, int(480 - board.bottom) - 3},
+                                       {int(board.right) - 3, int(480 - board.bottom) - 3}};
+            for (const auto& corner : corners)
+            {
+                ASSERT_TRUE(corner[0] >= 0 && corner[0] < 640 && corner[1] >= 0 && corner[1] < 480);
+                const auto pixel = frame.at(std::uint32_t(corner[0]), std::uint32_t(corner[1]));
+                EXPECT_TRUE(rentest::near(pixel, 200, 190, 150))
+                    << "the border at (" << corner[0] << ", " << corner[1] << ") is 0x" << std::hex << pixel;
+            }
+        }
     });
 }
 

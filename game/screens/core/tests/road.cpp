@@ -161,7 +161,7 @@ void Road::update()
         contexts_ << frame << ' ' << name << '\n';
         lastContext_ = name;
     }
-    if (next_ < steps_.size() && frame > lastActed_ && steps_[next_].ready())
+    if (!abandoned_ && next_ < steps_.size() && frame > lastActed_ && steps_[next_].ready())
     {
         lastActed_ = frame;
         // The step may plan more steps, which moves the script's storage.
@@ -169,6 +169,16 @@ void Road::update()
         act();
         ++next_;
     }
+}
+
+void Road::abandon(const std::string& why)
+{
+    if (abandoned_)
+        return;
+    abandoned_ = true;
+    failures.push_back(why + ", at frame " + std::to_string(frame) + " in " + whereAt());
+    writePicture("abandoned");
+    GameApp::instance().quit();
 }
 
 void Road::step(std::string label, std::function<bool()> ready, std::function<void()> act)
@@ -246,14 +256,36 @@ void Road::planNow(const std::function<void()>& body)
 
 void Road::startUp()
 {
-    waitFor("VLGuiZareBrenwickIdentContext", 20);
-    key(SDL_SCANCODE_SPACE);
-    waitFor("VLGuiZareOrvaneContext", 20);
+    // A film can end by itself on a slow machine before its key comes, which would then reach the
+    // screen after it: each press soon after its film starts and only while it still runs, its
+    // release after a press.
+    const auto whileIn = [this](const std::string& film, std::function<void(bool down)> event) {
+        const auto pPressed = std::make_shared<bool>(false);
+        for (const bool down : {true, false})
+            check("in " + film, [this, film, event, pPressed, down] {
+                if (!pushes_ || (down ? current() != film : !*pPressed))
+                    return;
+                *pPressed = down;
+                event(down);
+            });
+    };
+    const auto keyIn = [this, whileIn](const std::string& film, SDL_Scancode code) {
+        whileIn(film, [code](bool down) {
+            SDL_Event event{};
+            event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+            event.key.windowID = GameApp::instance().window().id();
+            event.key.keysym.scancode = code;
+            event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+            SDL_PushEvent(&event);
+        });
+    };
+    waitFor("VLGuiZareBrenwickIdentContext", 6);
+    keyIn("VLGuiZareBrenwickIdentContext", SDL_SCANCODE_SPACE);
+    waitFor("VLGuiZareOrvaneContext", 6);
     moveTo([] { return Spot{320, 240}; });
-    button(SDL_BUTTON_LEFT, true);
-    button(SDL_BUTTON_LEFT, false);
-    waitFor("VLGuiZareContext", 20);
-    key(SDL_SCANCODE_RETURN);
+    whileIn("VLGuiZareOrvaneContext", [this](bool down) { pushButton(SDL_BUTTON_LEFT, down); });
+    waitFor("VLGuiZareContext", 6);
+    keyIn("VLGuiZareContext", SDL_SCANCODE_RETURN);
     waitFor("VLGuiMainMenuContext");
 }
 

@@ -154,6 +154,10 @@ protected:
 
     // Where the pointer was last sent.
     Spot pointer() const { return pointer_; }
+    // The road cannot go on (the screen its steps need is gone): a failure naming why, a picture,
+    // and the game quits; no step acts after it.
+    void abandon(const std::string& why);
+    bool abandoned() const { return abandoned_; }
 
     // The frame the wait now running began at; -1 between waits.
     int waitStart_ = -1;
@@ -173,5 +177,6 @@ private:
     std::string lastContext_;
     std::ostringstream contexts_;
     bool planned_ = false;
+    bool abandoned_ = false;
 };
 } // namespace roadtest

@@ -14,10 +14,13 @@
 #include "maths/point2d.hpp"
 #include "maths/transform2d.hpp"
 #include "maths/transform3d.hpp"
+#include "navigation/manager.hpp"
+#include "navigation/terrain.hpp"
 #include "render/camera.hpp"
 #include "world/camera.hpp"
 #include "world/scene.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace roadtest
@@ -60,6 +63,22 @@ Spot scannerSpot(const VLGuiScannerMap& map, float x, float y)
     MexPoint2d p = map.worldToMap(x, y).position();
     map.mapTransform().transform(p);
     return windowSpot(p.x(), p.y());
+}
+
+MexPoint3d onScannerDisc(const VLGuiScannerMap& map, const MexPoint3d& point)
+{
+    // The map's scale and the level's centre, where the map's offset is nought.
+    const MexPoint2d origin = map.worldToMap(0.0f, 0.0f).position();
+    const double scale = map.worldToMap(1.0f, 0.0f).position().x() - origin.x();
+    const double cx = -origin.x() / scale, cy = origin.y() / scale;
+    // A little inside the rim, so that the rounded pixel stays on the disc.
+    const double reach = 0.95 * std::max(cx, cy);
+    const double dx = point.x() - cx, dy = point.y() - cy;
+    const double distance = std::hypot(dx, dy);
+    if (distance <= reach)
+        return point;
+    const float x = float(cx + dx * reach / distance), y = float(cy + dy * reach / distance);
+    return MexPoint3d(x, y, VLLogScenario::instance().navigation().terrain().height(x, y));
 }
 
 VLGuiSpellIcon* spellIcon(const VLGuiIngame& battle, std::string_view name, std::size_t* pSlot)

@@ -30,6 +30,9 @@ MexPoint3d positionOf(const VLLogActor& actor);
 Spot screenOf(const VLGuiIngame& battle, const MexPoint3d& point);
 // The window pixel of a level point on the scanner map.
 Spot scannerSpot(const VLGuiScannerMap& map, float x, float y);
+// The level point, on the ground, drawn towards the level's centre as far as the scanner's disc
+// needs to show it: the disc spans the level's longer side, so corners lie outside it.
+MexPoint3d onScannerDisc(const VLGuiScannerMap& map, const MexPoint3d& point);
 // The icon of the spell in the overlay's bank, its slot in *pSlot; null without one.
 VLGuiSpellIcon* spellIcon(const VLGuiIngame& battle, std::string_view name, std::size_t* pSlot = nullptr);
 // The window pixel of a slot of the bank: its icons stand 44 apart from x 40, y 30 of the display.

@@ -1,7 +1,9 @@
 // The screens over a running network battle between two processes on 127.0.0.1: the chat line
 // typed on one side reaching the other, the escape menu and the option tabs over the battle that
-// the host ends, the game over menu on both, a host killed while the client's game over menu
-// shows, and the diplomacy screen on both sides, with a player killed under it. The session is opened and the battle loaded without the set-up screens (their own tests
+// the host ends, the game over menu on both, timed battles that end on time on both sides (one
+// undrawn, two whose client's wizard fell shortly before the end), a host killed while the
+// client's game over menu shows, and the diplomacy screen on both sides, with a player killed
+// under it. The session is opened and the battle loaded without the set-up screens (their own tests
 // drive those); the battle's own context then leads to each screen as the battle's requests and
 // its outcome raise it.
 
@@ -50,6 +52,8 @@
 #include "game/data/dataparser.hpp"
 #include "game/data/generaldata.hpp"
 #include "game/data/race.hpp"
+#include "game/logic/actors/actor.hpp"
+#include "game/logic/scenario/controller.hpp"
 #include "game/logic/scenario/cast.hpp"
 #include "game/logic/scenario/characterdata.hpp"
 #include "game/logic/scenario/characterlabel.hpp"
@@ -683,6 +687,157 @@ TEST(VLGuiQBMPGameOverMenu, AnUndrawnTimedBattleEndsOnTimeOnBothSidesAndTheMenus
         const auto [code, output] = client.get();
         EXPECT_EQ(code, 0) << output;
     });
+}
+
+// ---------------------------------------------------------------------------------------------
+// A timed battle in which the client's wizard falls shortly before the host's rule ends it. Back
+// in the battle through its game over menu and the portmanteau, the client's battle ends with the
+// host's; a Return pressed in the menu as the end arrives leaves the battle over.
+
+namespace
+{
+constexpr const char* RETURNING_CLIENT_ROLE = "VL2_QBMP_RETURNING_CLIENT";
+constexpr const char* RETURNING_MODE = "VL2_QBMP_RETURNING_MODE";
+constexpr Spot GAME_OVER_RETURN{240, 456}, PORTMANTEAU_PROCEED{575, 450};
+// The client's own countdown outlasts the host's rule, which alone ends the battle.
+constexpr double clientCountdown = 60.0, hostRule = 3.0;
+
+// What the loading context does for a timed game: the rule, and the countdown on the overlay.
+void startTimedGame(const Flow& flow, double seconds)
+{
+    startMultiplayerTimedGame(&storeOf(flow).messageBroker(), seconds);
+    if (VLGuiIngameOverlay* pOverlay = ingameOf(flow).overlay())
+        pOverlay->startCountdownTimer(2, seconds, seconds);
+}
+
+VLLogActor* livingWizardOf(std::int32_t race)
+{
+    const VLLogScenario& scenario = VLLogScenario::instance();
+    if (!scenario.raceHasController(race) || !scenario.raceController(race).hasWizard())
+        return nullptr;
+    VLLogActor* pWizard = scenario.raceController(race).wizard();
+    return pWizard->isDead() ? nullptr : pWizard;
+}
+
+// The local wizard killed; the game over menu over the battle that goes on, offering Return.
+bool wizardFalls(ScreenApp& app, const Flow& flow)
+{
+    const std::int32_t race = VLLogScenario::instance().localRace();
+    EXPECT_TRUE(framesUntil(app, [&] { return livingWizardOf(race) != nullptr; })) << "the own wizard";
+    if (VLLogActor* pWizard = livingWizardOf(race))
+        pWizard->takeDamage(pWizard->hitPoints(), pWizard->race(), false);
+    if (!runUntil(app, flow, "VLGuiQBMPGameOverMenuContext"))
+        return false;
+    const VLGuiGameOverMenu& menu = gameOverMenu(flow);
+    EXPECT_TRUE(menu.battleGoesOn());
+    EXPECT_NE(menu.returnButton(), nullptr);
+    return menu.battleGoesOn() && menu.returnButton();
+}
+
+// The battle over on this side: the final game over menu, Return gone or disabled.
+void expectFinalMenu(const Flow& flow)
+{
+    ASSERT_EQ(flow.current(), "VLGuiQBMPGameOverMenuContext");
+    const VLGuiGameOverMenu& menu = gameOverMenu(flow);
+    EXPECT_FALSE(menu.battleGoesOn());
+    EXPECT_TRUE(menu.returnButton() == nullptr || menu.returnButton()->isDisabled());
+    EXPECT_LE(VLLogScenario::instance().gameData().timeRemaining_, 0.0);
+}
+
+void returningClient(ScreenApp& app)
+{
+    const char* pMode = std::getenv(RETURNING_MODE);
+    const bool late = pMode && std::string(pMode) == "late";
+    Battle battle = enterBattle(app, openSession(app, false, "Jo", 1));
+    if (::testing::Test::HasFailure())
+        return;
+    Flow flow(battleContext(std::move(battle)), app);
+    app.frames(2);
+    startTimedGame(flow, clientCountdown);
+    drawNothingOf(ingameOf(flow));
+    ASSERT_TRUE(wizardFalls(app, flow)) << flow.current();
+    app.moveMouse(630, 240);
+    app.frames(2);
+    screentest::picture(std::string("returning_client_wizard_fell_") + (late ? "late" : "early"));
+    if (late)
+    {
+        // The host's end handled by the frame just run; the click reaches the menu next frame.
+        testsupport::signalMeeting("returning-client-ready");
+        ASSERT_TRUE(framesUntil(app, [] { return VLLogScenario::instance().gameData().timeRemaining_ <= 0.0; }))
+            << "the host's end";
+        std::vector<std::string> visited;
+        flow.onFrame = [&] {
+            if (visited.empty() || visited.back() != flow.current())
+                visited.push_back(flow.current());
+        };
+        app.click(GAME_OVER_RETURN.x, GAME_OVER_RETURN.y);
+        app.frames(20);
+        flow.onFrame = nullptr;
+        EXPECT_EQ(visited, std::vector<std::string>{"VLGuiQBMPGameOverMenuContext"}) << "Return took an ended battle on";
+    }
+    else
+    {
+        app.click(GAME_OVER_RETURN.x, GAME_OVER_RETURN.y);
+        ASSERT_TRUE(runUntil(app, flow, "VLGuiQBMPPortmanteauContext")) << flow.current();
+        app.frames(2);
+        screentest::picture("returning_client_portmanteau");
+        app.click(PORTMANTEAU_PROCEED.x, PORTMANTEAU_PROCEED.y);
+        ASSERT_TRUE(runUntil(app, flow, "VLGuiQBMPInGameContext")) << flow.current();
+        drawNothingOf(ingameOf(flow));
+        testsupport::signalMeeting("returning-client-ready");
+        flatOutToGameOver(app, flow);
+    }
+    expectFinalMenu(flow);
+    app.moveMouse(630, 240);
+    app.frames(2);
+    screentest::picture(std::string("returning_client_game_over_") + (late ? "late" : "early"));
+    testsupport::signalMeeting("returning-client-over");
+    waitForMeeting(app, "returning-end");
+}
+
+// The host: its rule started once the client is ready, the battle flat out to its end, then the
+// client's game over menu awaited.
+void endTimedBattleOnReturningClient(const char* pMode)
+{
+    screentest::runScreen([pMode](ScreenApp& app) {
+        auto client = startChild(RETURNING_CLIENT_ROLE, "QBMPReturningClientChild.Run",
+                                 {std::string(RETURNING_MODE) + "=" + pMode});
+        Battle battle = enterBattle(app, openSession(app, true, "Hana", 1));
+        ASSERT_FALSE(::testing::Test::HasFailure()) << client.get().second;
+        Flow flow(battleContext(std::move(battle)), app);
+        app.frames(2);
+        drawNothingOf(ingameOf(flow));
+        EXPECT_TRUE(framesUntil(app, [] { return testsupport::hasMeeting("returning-client-ready"); }))
+            << "the client's wizard fell";
+        startTimedGame(flow, hostRule);
+        flatOutToGameOver(app, flow);
+        ASSERT_EQ(flow.current(), "VLGuiQBMPGameOverMenuContext") << "the timed game did not end";
+        EXPECT_FALSE(gameOverMenu(flow).battleGoesOn());
+        // The client's battle ends with the host's: its final menu comes while the host waits.
+        EXPECT_TRUE(framesUntil(app, [] { return testsupport::hasMeeting("returning-client-over"); }))
+            << "the client's battle ran on after the host's end";
+        testsupport::signalMeeting("returning-end");
+        const auto [code, output] = client.get();
+        EXPECT_EQ(code, 0) << output;
+    });
+}
+} // namespace
+
+TEST(QBMPReturningClientChild, Run)
+{
+    if (!std::getenv(RETURNING_CLIENT_ROLE))
+        GTEST_SKIP() << "runs as the client of the timed battle tests with a fallen wizard";
+    screentest::runScreen(returningClient);
+}
+
+TEST(VLGuiQBMPGameOverMenu, ATimedBattleEndsOnTheClientThatReturnedToItAfterItsWizardFell)
+{
+    endTimedBattleOnReturningClient("early");
+}
+
+TEST(VLGuiQBMPGameOverMenu, AReturnPressedAsTheHostsEndArrivesLeavesTheClientsBattleOver)
+{
+    endTimedBattleOnReturningClient("late");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -202,13 +202,20 @@ bool cameraOver(float x, float y)
 // The pointer on open ground, away from anyone; where it is.
 std::pair<int, int> toGround(ScreenApp& app, const Battle& battle)
 {
-    for (const auto& [x, y] : {std::pair{500, 300}, {560, 250}, {450, 200}, {300, 150}, {560, 150}})
-    {
+    const auto onGround = [&](int x, int y) {
         app.moveMouse(x, y);
         app.frames(2);
-        if (dynamic_cast<VLGuiTerrainCursorTarget*>(battle.group().hoveredTarget()))
+        return dynamic_cast<VLGuiTerrainCursorTarget*>(battle.group().hoveredTarget()) != nullptr;
+    };
+    for (const auto& [x, y] : {std::pair{500, 300}, {560, 250}, {450, 200}, {300, 150}, {560, 150}})
+        if (onGround(x, y))
             return {x, y};
-    }
+    // The camera may have scrolled on a loaded machine, whose long frames carry it further: any
+    // ground clear of the overlay then.
+    for (int y = 160; y <= 400; y += 40)
+        for (int x = 200; x <= 560; x += 60)
+            if (onGround(x, y))
+                return {x, y};
     ADD_FAILURE() << "no open ground under the pointer: "
                   << (battle.group().hoveredTarget() ? battle.group().hoveredTarget()->name().c_str() : "none");
     return {0, 0};
@@ -408,9 +415,15 @@ TEST(VLGuiInventoryView, StacksNumbersUsesDropsFlitsAndGivesOnlyWhereTheObjectGo
         app.frames(2);
         ASSERT_EQ(&battle.current(), static_cast<VLGuiResource*>(&apple));
         EXPECT_TRUE(apple.isSelected());
-        const double before = W4dManager::instance().time();
         const auto [gx, gy] = toGround(app, battle);
-        rightClick(app, gx, gy);
+        app.moveMouse(gx, gy);
+        app.frames(2);
+        // The flit starts with the drop: timed from the frame before the press.
+        const double before = W4dManager::instance().time();
+        app.mouseButton(SDL_BUTTON_RIGHT, true);
+        app.frames(1);
+        app.mouseButton(SDL_BUTTON_RIGHT, false);
+        app.frames(2);
         EXPECT_TRUE(pApple->isInWorld());
         ASSERT_EQ(view.icons().size(), 4u);
         EXPECT_EQ(view.icons()[3], &crown);

@@ -533,9 +533,10 @@ void Road::planA()
                                    (pMeadow ? std::string(pMeadow->stateVisual().view()) : std::string("-")) +
                                    "\", not show_complete_unlocked");
         });
-    // Ridge, unlocked by the rules, takes the pointer and shows its tooltip: not complete.
-    // It lies beyond the screen's top right: Up held until it is below the title, Left until its
-    // tooltip has room beside it, then the camera left to settle.
+    // Ridge, unlocked by the rules, takes the pointer and shows its tooltip, whole on the screen
+    // though the ridge stands by the right edge: not complete. It lies beyond the screen's top
+    // right: Up held until it is below the title, Left until it is on the screen, then the camera
+    // left to settle.
     const auto pRidge = std::make_shared<Spot>();
     keyEvent(SDL_SCANCODE_UP, true);
     waitUntil(
@@ -544,8 +545,8 @@ void Road::planA()
     keyEvent(SDL_SCANCODE_UP, false);
     keyEvent(SDL_SCANCODE_LEFT, true);
     waitUntil(
-        "the ridge towards the middle",
-        [this, pRidge] { return locatorPoint("ridge", pRidge.get()) && pRidge->x <= 420; }, mapFrameBound);
+        "the ridge on the screen",
+        [this, pRidge] { return locatorPoint("ridge", pRidge.get()) && pRidge->x <= 600; }, mapFrameBound);
     keyEvent(SDL_SCANCODE_LEFT, false);
     const auto pStill = std::make_shared<int>(0);
     waitUntil(
@@ -589,6 +590,9 @@ void Road::planA()
             const std::string expected(GuiResourceString(10213, arguments).text().view());
             if (*pRidgeTip != expected)
                 failures.push_back("the ridge's tooltip reads \"" + *pRidgeTip + "\", not \"" + expected + "\"");
+            const VLGuiToolTip* pToolTip = pmscreentest::shownToolTip(pLocator->anchor());
+            if (!pToolTip || !pmscreentest::boardOnScreen(*pToolTip, realmMap()->pScaffold->root()))
+                failures.push_back("the ridge's tooltip runs off the screen");
         });
     picture("ridge_pointed_at");
     planSaveAndLeave();

@@ -232,14 +232,31 @@ public:
 
 private:
     void plan() override;
-    void onFrame() override { timeFrame(); }
+    void onFrame() override;
     // A goblin summoned by the player's wizard, banded alone, sent over open ground towards the
     // other wizard; once race 1 sees that wizard, the camera to it by the scanner and the goblin
     // onto it.
     void battleOrders();
+    // The summoning: the points tried between the wizards, the spell's icon and its slot.
+    struct Summon
+    {
+        std::function<MexPoint3d(float)> pointAt;
+        VLGuiSpellIcon* pIcon = nullptr;
+        std::size_t slot = 0;
+        MexPoint3d point;
+        int tried = -1;
+        int since = 0;
+    };
+    // The pointer to the next point between the wizards that shows the cast cursor, a right click
+    // and the mana paid; the attempt's number.
+    void castSummon(const std::shared_ptr<Summon>& pSummon, int attempt);
     void bandAndSend(const MexPoint3d& heading);
+    // The pointer over open ground towards the heading and a right click there; the attempt's number.
+    void sendMove(const MexPoint3d& heading, int attempt);
     void band(int attempt);
     void sendOntoChaos();
+    // The pointer onto wizard_chaos and a right click; the attempt's number.
+    void aimOntoChaos(int attempt);
     VLGuiScannerMap* scannerMap() const;
     // The pointer to the scanner map at the level point found when the step acts; a press and a
     // release of the button there.
@@ -254,9 +271,16 @@ private:
     Spot screenOf(const MexPoint3d& point) const;
     void writeOutcome();
     void timeFrame();
+    // For a step's report: the cursor's mode and what the pointer hovers; every living actor of
+    // both races, where it stands and where the view shows it.
+    std::string hovering() const;
+    std::string standings() const;
+    void note(const std::string& line) const;
 
     MexPoint3d picked_;
     bool overGround_ = false;
+    // From the battle's first frame until the orders onto wizard_chaos are given.
+    bool ordering_ = false;
     bool openAim_ = false;
     std::int32_t mana_ = 0;
     std::size_t goblins_ = 0;
@@ -268,7 +292,8 @@ private:
         return goblinId_ != 0 && scenario.hasActor(goblinId_) ? &scenario.actor(goblinId_) : nullptr;
     }
     Spot bandFrom_{0, 0}, bandTo_{0, 0};
-    MexPoint3d chaosAt_;
+    // Where the last scanner click pointed.
+    MexPoint3d scannerAt_;
     std::chrono::steady_clock::time_point lastFrame_{};
     // Wall seconds and frames, of the menus and of the battle.
     double menuSeconds_ = 0.0, battleSeconds_ = 0.0;
@@ -282,6 +307,60 @@ public:
                     battleFrames_ ? 1000.0 * battleSeconds_ / battleFrames_ : 0.0, battleFrames_);
     }
 };
+
+void Road::onFrame()
+{
+    timeFrame();
+    if (ordering_ && current() != "VLGuiQBSPInGameContext")
+        abandon("the battle ended before the goblin's orders were given");
+}
+
+void Road::note(const std::string& line) const
+{
+    std::printf("frame %d: %s\n", frame, line.c_str());
+    std::fflush(stdout);
+}
+
+std::string Road::hovering() const
+{
+    const VLGuiIngameScaffold& scaffold = battle().ingameScaffold();
+    std::ostringstream out;
+    out << "pointer " << pointer().x << ',' << pointer().y << " mode "
+        << VLGuiCursorMode(scaffold.cursorManager().currentMode()) << " over ";
+    const GuiCursorTarget* pTarget = scaffold.commandGroup().hoveredTarget();
+    if (const auto* pActor = dynamic_cast<const VLGuiActorCursorTarget*>(pTarget); pActor && pActor->actor())
+        out << pActor->actor()->physicalData().name().view() << ' ' << pActor->actor()->clientData() << " of race "
+            << int(pActor->actor()->race());
+    else if (const auto* pGround = dynamic_cast<const VLGuiTerrainCursorTarget*>(pTarget))
+        out << "ground " << pGround->point().x() << ',' << pGround->point().y();
+    else
+        out << (pTarget ? pTarget->name().c_str() : "nothing");
+    const GuiCursorTarget* pPicked = scaffold.commandGroup().pickedTarget();
+    const MexPoint2d cursor = scaffold.cursorManager().cursorPosition();
+    out << " (picked " << (pPicked ? pPicked->name().c_str() : "nothing") << ", cursor " << cursor.x() << ','
+        << cursor.y() << (scaffold.commandGroup().isActive() ? "" : ", group inactive")
+        << (scaffold.commandGroup().isCursorTracking() ? "" : ", not tracking") << ')';
+    const W4dCamera& camera = *scaffold.viewport().pCamera();
+    const MexPoint3d eye = camera.globalTransform().position();
+    out << " camera at " << eye.x() << ',' << eye.y() << ',' << eye.z();
+    return out.str();
+}
+
+std::string Road::standings() const
+{
+    std::ostringstream out;
+    for (std::int32_t race : {1, 2})
+        for (const VLLogActor* pActor : VLLogScenario::instance().raceActors(race))
+        {
+            if (pActor->isDead())
+                continue;
+            const MexPoint3d at = positionOf(*pActor);
+            const Spot spot = screenOf(MexPoint3d(at.x(), at.y(), at.z() + 0.5));
+            out << "  race " << race << ' ' << pActor->physicalData().name().view() << ' ' << pActor->clientData()
+                << " at " << at.x() << ',' << at.y() << " shown " << spot.x << ',' << spot.y << '\n';
+        }
+    return out.str();
+}
 
 // Reported only: the wall time between two frames, by the kind of screen.
 void Road::timeFrame()
@@ -374,11 +453,13 @@ void Road::plan()
     // The hoop, in the load's second frame.
     waitFor("VLGuiQBSPGameLoadingContext", 0);
     // The battle's first frame: the kernel clock as a battle test runs it.
-    step("context VLGuiQBSPInGameContext", [this] { return current() == "VLGuiQBSPInGameContext"; }, [] {
+    step("context VLGuiQBSPInGameContext", [this] { return current() == "VLGuiQBSPInGameContext"; }, [this] {
                           SimTime& clock = SimManager::instance().simTime();
                           clock.rate(1000.0);
                           clock.maxFrameTime(frameStep);
                           roadtest::reportLoadSteps("Load_QBSP_Game", 1);
+                          ordering_ = true;
+                          note("the battle: " + hovering() + "\n" + standings());
                       });
     waitFrames(10);
     picture("battle");
@@ -451,11 +532,17 @@ void Road::battleOrders()
         // The goblin comes a little way over: the first of a few points between the wizards at which
         // the pointer shows the cast cursor, since a creature, the tower or a cliff can stand in the
         // way of any one of them.
-        const auto pointAt = [law, chaos](float fraction) {
-            const float x = law.x() + (chaos.x() - law.x()) * fraction, y = law.y() + (chaos.y() - law.y()) * fraction;
+        // Between where the wizards stand when the point is tried: either may have walked.
+        const auto pSummon = std::make_shared<Summon>();
+        pSummon->pointAt = [law, chaos](float fraction) {
+            const VLLogActor* pFrom = wizardOf(1);
+            const VLLogActor* pTo = wizardOf(2);
+            const MexPoint3d from = pFrom ? positionOf(*pFrom) : law, to = pTo ? positionOf(*pTo) : chaos;
+            const float x = from.x() + (to.x() - from.x()) * fraction, y = from.y() + (to.y() - from.y()) * fraction;
             return MexPoint3d(x, y, VLLogScenario::instance().navigation().terrain().height(x, y));
         };
-        const auto pSummon = std::make_shared<MexPoint3d>(pointAt(1.0f / 6.0f));
+        pSummon->pIcon = pIcon;
+        pSummon->slot = slot;
         planNow([&] {
             // The bank's icons stand 44 apart from x 40, y 30 of the heads-up display.
             moveTo([slot] { return windowSpot(40.0f + 44.0f * float(slot), 30.0f); });
@@ -472,46 +559,7 @@ void Road::battleOrders()
                 goblins_ = actorsOf(1, "goblin").size();
             });
             picture("spell_chosen");
-            const auto pTry = std::make_shared<int>(-1);
-            const auto pSince = std::make_shared<int>(0);
-            step("aim",
-                              [this, pointAt, pSummon, pTry, pSince] {
-                                  // Open ground first, where the summoned goblin stands at the point
-                                  // itself; then any point with the cast cursor.
-                                  // The farther first, so that the band around the goblin leaves the wizard out.
-                                  static constexpr float fractions[] = {1.0f / 4.0f, 2.0f / 7.0f, 1.0f / 5.0f, 1.0f / 3.0f,
-                                                                        3.0f / 10.0f, 1.0f / 6.0f, 1.0f / 7.0f, 1.0f / 8.0f,
-                                                                        1.0f / 10.0f, 1.0f / 12.0f};
-                                  constexpr int count = int(std::size(fractions));
-                                  if (*pTry >= 0 && frame - *pSince < 2)
-                                      return false;
-                                  if (*pTry >= 0 && battle().ingameScaffold().cursorManager().currentMode() ==
-                                                        VLGuiCursorMode::CAST_SPELL)
-                                      return true;
-                                  const VLLogActor* pLaw = wizardOf(1);
-                                  while (++*pTry < count && pLaw && !isOpenGroundFor(*pLaw, pointAt(fractions[*pTry])))
-                                  {
-                                  }
-                                  if (*pTry >= 2 * count)
-                                  {
-                                      failures.push_back("no point between the wizards shows the cast cursor");
-                                      return true;
-                                  }
-                                  *pSummon = pointAt(fractions[*pTry % count]);
-                                  movePointer(screenOf(*pSummon));
-                                  *pSince = frame;
-                                  return false;
-                              },
-                              [] {});
-            button(SDL_BUTTON_RIGHT, true);
-            button(SDL_BUTTON_RIGHT, false);
-            waitFrames(2);
-            check("paid", [this, pIcon, &wizard] {
-                const std::int32_t cost = pIcon->spell()->cost();
-                if (wizard.mana() != mana_ - cost)
-                    failures.push_back("mana " + std::to_string(wizard.mana()) + " after the cast, not " +
-                                       std::to_string(mana_ - cost));
-            });
+            castSummon(pSummon, 1);
             step("goblin", [this] {
                                   if (waitStart_ < 0)
                                       waitStart_ = frame;
@@ -529,7 +577,7 @@ void Road::battleOrders()
                                   return false;
                               },
                               [this, pSummon] {
-                                  const MexPoint3d& summonPoint = *pSummon;
+                                  const MexPoint3d& summonPoint = pSummon->point;
                                   const std::vector<VLLogActor*> goblins = actorsOf(1, "goblin");
                                   goblinId_ = goblins.size() > goblins_ ? goblins.back()->clientData() : 0;
                                   if (goblin())
@@ -549,6 +597,94 @@ void Road::battleOrders()
             sendOntoChaos();
         });
     });
+}
+
+void Road::castSummon(const std::shared_ptr<Summon>& pSummon, int attempt)
+{
+    // A cast that came to nothing can leave the spell unchosen: the icon again then.
+    check("spell chosen", [this, pSummon] {
+        auto& suspender =
+            dynamic_cast<VLGuiResourceSuspender&>(battle().ingameScaffold().commandGroup().resourceManager().resource());
+        if (&suspender.current() == static_cast<VLGuiResource*>(pSummon->pIcon))
+            return;
+        planNow([this, pSummon] {
+            moveTo([slot = pSummon->slot] { return roadtest::bankSlotSpot(slot); });
+            waitFrames(2);
+            button(SDL_BUTTON_LEFT, true);
+            button(SDL_BUTTON_LEFT, false);
+            waitFrames(2);
+        });
+    });
+    step("aim",
+         [this, pSummon] {
+             // Open ground first, where the summoned goblin stands at the point itself; then any point
+             // with the cast cursor. The farther first, so that the band around the goblin leaves the
+             // wizard out.
+             static constexpr float fractions[] = {1.0f / 4.0f, 2.0f / 7.0f,  1.0f / 5.0f, 1.0f / 3.0f, 3.0f / 10.0f,
+                                                   1.0f / 6.0f, 1.0f / 7.0f, 1.0f / 8.0f, 1.0f / 10.0f, 1.0f / 12.0f};
+             constexpr int count = int(std::size(fractions));
+             int& tried = pSummon->tried;
+             if (pSummon->since > 0 && frame - pSummon->since < 2)
+                 return false;
+             if (pSummon->since > 0)
+             {
+                 pSummon->since = 0;
+                 note("aim " + std::to_string(tried) + ": " + hovering());
+                 if (battle().ingameScaffold().cursorManager().currentMode() == VLGuiCursorMode::CAST_SPELL)
+                     return true;
+             }
+             const VLLogActor* pLaw = wizardOf(1);
+             while (++tried < count && pLaw && !isOpenGroundFor(*pLaw, pSummon->pointAt(fractions[tried])))
+             {
+             }
+             if (tried >= 2 * count)
+             {
+                 failures.push_back("no point between the wizards shows the cast cursor");
+                 note("the actors:\n" + standings());
+                 return true;
+             }
+             pSummon->point = pSummon->pointAt(fractions[tried % count]);
+             movePointer(screenOf(pSummon->point));
+             pSummon->since = frame;
+             return false;
+         },
+         [] {});
+    button(SDL_BUTTON_RIGHT, true);
+    button(SDL_BUTTON_RIGHT, false);
+    // The mana goes within a few frames; a cast that an enemy's coming or the wizard's own order
+    // broke off pays nothing: the next point, three times at most.
+    step("paid",
+         [this, pSummon, attempt] {
+             if (waitStart_ < 0)
+                 waitStart_ = frame;
+             const auto* pWizard = static_cast<const VLLogWizard*>(wizardOf(1));
+             const std::int32_t cost = pSummon->pIcon->spell()->cost();
+             const std::int32_t mana = pWizard ? pWizard->mana() : mana_;
+             if (mana < mana_)
+             {
+                 if (mana != mana_ - cost)
+                     failures.push_back("mana " + std::to_string(mana) + " after the cast, not " +
+                                        std::to_string(mana_ - cost));
+                 waitStart_ = -1;
+                 return true;
+             }
+             if (frame - waitStart_ < 30)
+                 return false;
+             waitStart_ = -1;
+             std::ostringstream queue;
+             if (pWizard)
+                 pWizard->strategyQueue().print(queue);
+             note("no mana paid for the cast at " + std::to_string(pSummon->point.x()) + ',' +
+                  std::to_string(pSummon->point.y()) + " (attempt " + std::to_string(attempt) + "), the wizard's queue: " +
+                  queue.str() + "\n" + hovering() + "\n" + standings());
+             if (attempt < 3 && pWizard)
+                 planNow([this, pSummon, attempt] { castSummon(pSummon, attempt + 1); });
+             else
+                 failures.push_back("mana " + std::to_string(mana) + " after the cast, not " +
+                                    std::to_string(mana_ - cost));
+             return true;
+         },
+         [] {});
 }
 
 std::optional<MexPoint3d> Road::openGroundNear(const MexPoint3d& from, const MexPoint3d& heading, int skip, bool open) const
@@ -607,17 +743,21 @@ void Road::band(int attempt)
     picture("rubber_band");
     button(SDL_BUTTON_LEFT, false);
     waitFrames(2);
-    // Another actor can walk into the band while it is drawn: the band again, three times at most.
+    // Another actor can walk into the band while it is drawn, or the goblin out of it: the band
+    // again once the crowd has moved on, six times at most.
     check("selected", [this, attempt] {
         const VLGuiActorResource& selection = battle().ingameScaffold().commandGroup().actorResource();
         if (goblin() && selection.selectionSize() == 1 && selection.isSelected(*goblin()))
             return;
         const std::string what = "the band selected " + std::to_string(selection.selectionSize()) + " actors, the goblin " +
                                  (goblin() && selection.isSelected(*goblin()) ? "among them" : "not");
-        if (goblin() && attempt < 3)
+        if (goblin() && attempt < 6)
         {
-            std::printf("%s: banded again\n", what.c_str());
-            planNow([this, attempt] { band(attempt + 1); });
+            note(what + ": banded again\n" + standings());
+            planNow([this, attempt] {
+                waitFrames(10);
+                band(attempt + 1);
+            });
         }
         else
             failures.push_back(what);
@@ -628,6 +768,12 @@ void Road::band(int attempt)
 void Road::bandAndSend(const MexPoint3d& heading)
 {
     band(1);
+    sendMove(heading, 1);
+}
+
+void Road::sendMove(const MexPoint3d& heading, int attempt)
+{
+    check("aim afresh", [this] { overGround_ = false; });
     // The pointer over open ground until the ground it picks is open too: the picked point can
     // lie off the aim where the ground rises.
     const auto pTry = std::make_shared<int>(-1);
@@ -676,14 +822,29 @@ void Road::bandAndSend(const MexPoint3d& heading)
     button(SDL_BUTTON_RIGHT, true);
     button(SDL_BUTTON_RIGHT, false);
     waitFrames(2);
-    check("moving", [this] {
+    check("moving", [this, heading, attempt] {
         if (!overGround_ || !goblin())
             return;
         const VLLogIStrategyQueue& queue = goblin()->strategyQueue();
         MexPoint2d destination;
         if (!queue.currentIsUserOrder() || !queue.destination(&destination))
         {
-            failures.push_back("the goblin has no move of the player's");
+            const VLGuiActorResource& selection = battle().ingameScaffold().commandGroup().actorResource();
+            std::ostringstream what;
+            queue.print(what);
+            note("the goblin has no move of the player's (selected " + std::to_string(selection.isSelected(*goblin())) +
+                 " of " + std::to_string(selection.selectionSize()) + ", a user order within 1 s " +
+                 std::to_string(queue.hadUserOrderWithin(1.0)) + "): " + what.str() + "\n" + hovering() + "\n" +
+                 standings());
+            // An order of the goblin's own (an answer to its wizard's call) can take the place of the
+            // move: the band and the move again, three times at most.
+            if (attempt < 3)
+                planNow([this, heading, attempt] {
+                    band(1);
+                    sendMove(heading, attempt + 1);
+                });
+            else
+                failures.push_back("the goblin has no move of the player's");
             return;
         }
         const float distance = std::hypot(destination.x() - picked_.x(), destination.y() - picked_.y());
@@ -704,13 +865,24 @@ VLGuiScannerMap* Road::scannerMap() const
 void Road::scannerClick(int which, std::function<MexPoint3d()> where)
 {
     moveTo([this, where] {
-        const MexPoint3d at = where();
-        return scannerMap() ? scannerSpot(*scannerMap(), at.x(), at.y()) : Spot{320, 240};
+        if (!scannerMap())
+            return Spot{320, 240};
+        scannerAt_ = roadtest::onScannerDisc(*scannerMap(), where());
+        return scannerSpot(*scannerMap(), scannerAt_.x(), scannerAt_.y());
     });
     waitFrames(2);
     check("over the scanner", [this] {
         if (!scannerMap() || !scannerMap()->isCursorOverMap())
+        {
             failures.push_back("the pointer is not over the scanner map");
+            if (scannerMap())
+            {
+                const MexPoint2d centre = scannerMap()->mapTransform().position();
+                const roadtest::Spot middle = windowSpot(centre.x(), centre.y());
+                note("scanner centre " + std::to_string(middle.x) + ',' + std::to_string(middle.y) + ", " + hovering() +
+                     "\n" + standings());
+            }
+        }
     });
     button(which, true);
     waitFrames(2);
@@ -718,8 +890,8 @@ void Road::scannerClick(int which, std::function<MexPoint3d()> where)
     waitFrames(2);
 }
 
-// Once race 1 sees the other wizard: a left click on the scanner map at its point, then a right
-// click on it.
+// Once race 1 sees the other wizard: a left click on the scanner map at its point (or the nearest
+// the disc shows), then a right click on the wizard in the view.
 void Road::sendOntoChaos()
 {
     // Until race 1 sees the other wizard, the goblin is sent on towards it every few seconds by a
@@ -744,7 +916,7 @@ void Road::sendOntoChaos()
                           }
                           if (!scannerMap())
                               return false;
-                          const MexPoint3d at = positionOf(*pChaos);
+                          const MexPoint3d at = roadtest::onScannerDisc(*scannerMap(), positionOf(*pChaos));
                           if (frame - *pSent == 0)
                               movePointer(scannerSpot(*scannerMap(), at.x(), at.y()));
                           else if (frame - *pSent == 2)
@@ -760,100 +932,111 @@ void Road::sendOntoChaos()
                       [] {});
     scannerClick(SDL_BUTTON_LEFT, [this] {
         const VLLogActor* pChaos = wizardOf(2);
-        chaosAt_ = pChaos ? positionOf(*pChaos) : MexPoint3d();
-        return chaosAt_;
+        return pChaos ? positionOf(*pChaos) : MexPoint3d();
     });
 
     check("camera on chaos", [this] {
-        const auto [off, height] = lineOfSightFrom(chaosAt_);
-        if (off > 0.5f || std::abs(height - chaosAt_.z()) > 3.0f)
-            failures.push_back("the camera looks " + std::to_string(off) + " from wizard_chaos's point, at a height of " +
-                               std::to_string(height) + " where it stands at " + std::to_string(chaosAt_.z()));
+        const auto [off, height] = lineOfSightFrom(scannerAt_);
+        if (off > 0.5f || std::abs(height - scannerAt_.z()) > 3.0f)
+            failures.push_back("the camera looks " + std::to_string(off) + " from the scanner's point by wizard_chaos, at a height of " +
+                               std::to_string(height) + " where the ground is at " + std::to_string(scannerAt_.z()));
     });
     picture("scanner_jump");
-    // The pointer about the wizard's body until it hovers the wizard's target.
+    aimOntoChaos(1);
+    picture("onto_chaos");
+    check("orders given", [this] { ordering_ = false; });
+}
+
+void Road::aimOntoChaos(int attempt)
+{
+    // The pointer over the wizard's body, feet to head and either side, until it hovers the
+    // wizard's target: a creature or the other wizard in front hides part of it. Where every point
+    // is hidden, the round again once the world has moved on, six rounds at most.
+    // A wizard on the move is led by the frames between the pointer's move and the release, so
+    // that the release finds its body under the pointer; the press goes in the frame the hover is
+    // seen.
     const auto pTry = std::make_shared<int>(-1);
     const auto pSince = std::make_shared<int>(0);
+    const auto pLast = std::make_shared<std::pair<MexPoint3d, int>>(MexPoint3d(), -1);
     step("aim at chaos",
-                      [this, pTry, pSince] {
-                          // Rings about the body's middle: a creature in front hides part of it.
-                          static const std::vector<std::array<int, 2>> offsets = [] {
-                              std::vector<std::array<int, 2>> rings{{0, 0}};
-                              for (const int r : {6, 12, 18})
-                                  for (const auto& d : {std::array<int, 2>{0, -1}, {0, 1}, {-1, 0}, {1, 0}, {-1, -1}, {1, -1},
-                                                        {-1, 1}, {1, 1}})
-                                      rings.push_back({d[0] * r * 5 / 6, d[1] * r});
-                              return rings;
-                          }();
-                          VLLogActor* pChaos = wizardOf(2);
-                          if (!pChaos)
-                          {
-                              failures.push_back("wizard_chaos is gone before the order onto it");
-                              return true;
-                          }
-                          if (*pTry >= 0 && frame - *pSince < 2)
-                              return false;
-                          if (*pTry >= 0)
-                              if (const auto* pTarget = dynamic_cast<const VLGuiActorCursorTarget*>(
-                                      battle().ingameScaffold().commandGroup().hoveredTarget());
-                                  pTarget && pTarget->actor() == pChaos)
-                                  return true;
-                          if (++*pTry >= int(offsets.size()))
-                          {
-                              failures.push_back("the pointer never hovers wizard_chaos");
-                              return true;
-                          }
-                          const MexPoint3d at = positionOf(*pChaos);
-                          const Spot centre = screenOf(MexPoint3d(at.x(), at.y(), at.z() + 0.8));
-                          movePointer(Spot{centre.x + offsets[*pTry][0], centre.y + offsets[*pTry][1]});
-                          *pSince = frame;
-                          return false;
-                      },
-                      [] {});
-    button(SDL_BUTTON_RIGHT, true);
+         [this, pTry, pSince, pLast] {
+             static constexpr float heights[] = {0.8f, 1.2f, 0.4f, 1.5f, 0.2f};
+             static constexpr int sides[] = {0, -1, 1};
+             constexpr int round = int(std::size(heights) * std::size(sides));
+             VLLogActor* pChaos = wizardOf(2);
+             if (!pChaos)
+             {
+                 failures.push_back("wizard_chaos is gone before the order onto it");
+                 return true;
+             }
+             if (*pTry >= 0 && frame - *pSince < (*pTry % round == 0 && *pTry > 0 ? 20 : 2))
+                 return false;
+             if (*pTry >= 0)
+             {
+                 note("chaos aim " + std::to_string(*pTry) + ": " + hovering());
+                 if (const auto* pTarget = dynamic_cast<const VLGuiActorCursorTarget*>(
+                         battle().ingameScaffold().commandGroup().hoveredTarget());
+                     pTarget && pTarget->actor() == pChaos)
+                 {
+                     pushButton(SDL_BUTTON_RIGHT, true);
+                     return true;
+                 }
+             }
+             if (++*pTry >= 6 * round)
+             {
+                 failures.push_back("the pointer never hovers wizard_chaos");
+                 note("the actors:\n" + standings());
+                 return true;
+             }
+             const MexPoint3d now = positionOf(*pChaos);
+             constexpr double lead = 3.0;
+             const auto& [last, lastFrame] = *pLast;
+             const double f = lastFrame >= 0 && frame > lastFrame ? lead / double(frame - lastFrame) : 0.0;
+             const MexPoint3d at(now.x() + (now.x() - last.x()) * f, now.y() + (now.y() - last.y()) * f, now.z());
+             *pLast = {now, frame};
+             const Spot foot = screenOf(at), head = screenOf(MexPoint3d(at.x(), at.y(), at.z() + 1.6));
+             const int width = std::max(3, std::abs(foot.y - head.y) / 5);
+             const int i = *pTry % round;
+             const Spot body = screenOf(MexPoint3d(at.x(), at.y(), at.z() + heights[i / int(std::size(sides))]));
+             movePointer(Spot{body.x + sides[i % int(std::size(sides))] * width, body.y});
+             *pSince = frame;
+             return false;
+         },
+         [] {});
     button(SDL_BUTTON_RIGHT, false);
-    waitFrames(2);
-    // The order reaches the goblin's queue within a few frames.
+    // The order reaches the goblin's queue within a few frames; not taken (the pointer's target
+    // changed under the click), the aim and the click again, three times at most.
     step("onto chaos",
-                      [this] {
-                          if (waitStart_ < 0)
-                              waitStart_ = frame;
-                          const VLLogActor* pChaos = wizardOf(2);
-                          if (!goblin() || goblin()->isDead() || !pChaos)
-                          {
-                              failures.push_back("the goblin or wizard_chaos died before the order onto it");
-                              waitStart_ = -1;
-                              return true;
-                          }
-                          const VLLogActor* pTarget = goblin()->strategyQueue().currentTarget();
-                          if (pTarget && pTarget->clientData() == pChaos->clientData())
-                          {
-                              waitStart_ = -1;
-                              return true;
-                          }
-                          // Not taken: the pointer to the wizard again and another right click, twice at most.
-                          const int since = frame - waitStart_;
-                          if (since < 90)
-                          {
-                              if (since % 30 == 20)
-                              {
-                                  const MexPoint3d at = positionOf(*pChaos);
-                                  movePointer(screenOf(MexPoint3d(at.x(), at.y(), at.z() + 0.8)));
-                              }
-                              else if (since % 30 == 23)
-                                  pushButton(SDL_BUTTON_RIGHT, true);
-                              else if (since % 30 == 24)
-                                  pushButton(SDL_BUTTON_RIGHT, false);
-                              return false;
-                          }
-                          failures.push_back("the goblin's target is " +
-                                             (pTarget ? std::to_string(pTarget->clientData()) : std::string("none")) +
-                                             ", not wizard_chaos " + std::to_string(pChaos->clientData()));
-                          waitStart_ = -1;
-                          return true;
-                      },
-                      [] {});
-    picture("onto_chaos");
+         [this, attempt] {
+             if (waitStart_ < 0)
+                 waitStart_ = frame;
+             const VLLogActor* pChaos = wizardOf(2);
+             if (!goblin() || goblin()->isDead() || !pChaos)
+             {
+                 failures.push_back("the goblin or wizard_chaos died before the order onto it");
+                 waitStart_ = -1;
+                 return true;
+             }
+             const VLLogActor* pTarget = goblin()->strategyQueue().currentTarget();
+             if (pTarget && pTarget->clientData() == pChaos->clientData())
+             {
+                 waitStart_ = -1;
+                 return true;
+             }
+             if (frame - waitStart_ < 20)
+                 return false;
+             waitStart_ = -1;
+             const std::string what = "the goblin's target is " +
+                                      (pTarget ? std::to_string(pTarget->clientData()) : std::string("none")) +
+                                      ", not wizard_chaos " + std::to_string(pChaos->clientData());
+             note(what + " (attempt " + std::to_string(attempt) + "), " + hovering() + "\n" + standings());
+             if (attempt < 3)
+                 planNow([this, attempt] { aimOntoChaos(attempt + 1); });
+             else
+                 failures.push_back(what);
+             return true;
+         },
+         [] {});
 }
 
 void Road::writeOutcome()
