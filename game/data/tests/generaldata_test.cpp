@@ -64,12 +64,14 @@ TEST_F(DataTest, DemoGeneralBlockLoadsWithItsNestedBlocks)
     EXPECT_EQ(VLPhysSavingThrowTable::instance().value(vlPhysKey("fire")), 20);
     EXPECT_EQ(NetNetwork::instance().connectionOptions().second, "2302");
 
-    // The race scanner colours name the races' text colours; race 1 is hue 0, pure red.
+    // The race scanner colours name the races' text colours; race 1 is hue 0 at saturation 0.6, a
+    // light red that reads on dark bands.
     GuiFontManager& fonts = GuiFontManager::instance();
     for (const char* name : {"nr", "r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8"})
         EXPECT_TRUE(fonts.hasColour(name)) << name;
     EXPECT_FLOAT_EQ(fonts.colour("r1").r(), 1.0f);
-    EXPECT_FLOAT_EQ(fonts.colour("r1").g(), 0.0f);
+    EXPECT_FLOAT_EQ(fonts.colour("r1").g(), 0.4f);
+    EXPECT_FLOAT_EQ(fonts.colour("r1").b(), 0.4f);
     EXPECT_FLOAT_EQ(fonts.colour("nr").r(), 0.5f);
 }
 
