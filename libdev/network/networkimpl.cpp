@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iomanip>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <thread>
@@ -856,14 +858,33 @@ bool NetNetworkImpl::sessionFlags()
 
 NetError NetNetworkImpl::createGame(const string& sessionName, const string& playerName)
 {
+    // Which step failed, with the layer's result where it gave one.
+    const auto failed = [this](const char* pStep, std::optional<ps::Result> result = std::nullopt) {
+        std::ostringstream text;
+        text << "Create game failed: " << pStep;
+        if (result)
+            text << " (result 0x" << std::hex << std::setw(8) << std::setfill('0')
+                 << static_cast<std::uint32_t>(*result) << ")";
+        text << "\n";
+        diagnostic(text.str().c_str());
+    };
     if (!pPeer_ && createDirectPlay() != NetError::OK)
+    {
+        failed("the session layer did not start");
         return lastError_;
+    }
     if (!connectionInitialised_ && initialiseConnection() != NetError::OK)
+    {
+        failed("the connection did not initialise");
         return lastError_ = NetError::COULD_NOT_INSTANTIATE_GAME;
+    }
     allowNewPlayers_ = true;
     cancelSearch();
     if (setPlayerName(playerName) != NetError::OK)
+    {
+        failed("the player name was not taken");
         return lastError_ = NetError::COULD_NOT_INSTANTIATE_GAME;
+    }
     ps::ApplicationDesc desc;
     desc.flags = sessionFlags() ? ps::sessionMigrateHost : 0;
     desc.application = applicationGuid_;
@@ -876,24 +897,39 @@ NetError NetNetworkImpl::createGame(const string& sessionName, const string& pla
         std::lock_guard lock(sessionLock_);
         pDevice = pDeviceAddress_;
     }
-    const ps::Address* devices[] = {pDevice.get()};
-    if (!pDevice || pPeer_->host(desc, devices, 1, 0) < 0)
+    if (!pDevice)
     {
         isHost_ = false;
+        failed("no device address");
+        return lastError_ = NetError::COULD_NOT_INSTANTIATE_GAME;
+    }
+    const ps::Address* devices[] = {pDevice.get()};
+    if (const ps::Result hosted = pPeer_->host(desc, devices, 1, 0); hosted < 0)
+    {
+        isHost_ = false;
+        failed(("hosting on port " + std::to_string(pDevice->port())).c_str(), hosted);
         return lastError_ = NetError::COULD_NOT_INSTANTIATE_GAME;
     }
     if (!playerCreatedEvent_.wait(waitLimit()))
     {
         isHost_ = false;
         restartPeer();
+        failed("the host's player was not created in time");
         return lastError_ = NetError::COULD_NOT_INSTANTIATE_GAME;
     }
     sessionOpened_ = true;
     processMessages();
     ps::ApplicationDesc hosted;
-    if (pPeer_->getApplicationDesc(nullptr, 0) != ps::result::bufferTooSmall ||
-        pPeer_->getApplicationDesc(&hosted, 0) != ps::result::ok)
+    if (const ps::Result sized = pPeer_->getApplicationDesc(nullptr, 0); sized != ps::result::bufferTooSmall)
+    {
+        failed("sizing the session's description", sized);
         return lastError_ = NetError::COULD_NOT_INSTANTIATE_GAME;
+    }
+    if (const ps::Result got = pPeer_->getApplicationDesc(&hosted, 0); got != ps::result::ok)
+    {
+        failed("reading the session's description", got);
+        return lastError_ = NetError::COULD_NOT_INSTANTIATE_GAME;
+    }
     {
         std::lock_guard lock(sessionLock_);
         sessions_.push_back(std::make_unique<NetISession>(sessionName, hosted.instance, hosted.application,

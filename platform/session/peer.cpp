@@ -1508,20 +1508,28 @@ Result PeerImpl::host(const ApplicationDesc& desc, const Address& device)
     bind.host = bindIp();
     if (!loopbackOnly_ && !name.empty() && enet_address_set_host(&bind, name.c_str()) != 0)
         return result::invalidAddress;
-    // The socket of a search or of a failed join gives way to the listening one.
-    ENetHost* pOld = pHost_;
-    pHost_ = nullptr;
-    if (!openSocket(bind.host, static_cast<std::uint16_t>(device.port())))
+    // The socket of a search or of a failed join gives way to the listening one. A device address
+    // taken from a search's answer names that search's own port: that socket, without links, goes
+    // on as the listening one (opened anew, it would still be bound while the old one closes).
+    const auto port = static_cast<std::uint16_t>(device.port());
+    const bool keepSocket = pHost_ && port != 0 && pHost_->address.port == port &&
+                            pHost_->address.host == bind.host && links_.empty();
+    if (!keepSocket)
     {
-        pHost_ = pOld;
-        return result::invalidAddress;
-    }
-    if (pOld)
-    {
-        ENetHost* pNew = pHost_;
-        pHost_ = pOld;
-        destroySocket();
-        pHost_ = pNew;
+        ENetHost* pOld = pHost_;
+        pHost_ = nullptr;
+        if (!openSocket(bind.host, port))
+        {
+            pHost_ = pOld;
+            return result::invalidAddress;
+        }
+        if (pOld)
+        {
+            ENetHost* pNew = pHost_;
+            pHost_ = pOld;
+            destroySocket();
+            pHost_ = pNew;
+        }
     }
     desc_ = desc;
     desc_.flags &= sessionMigrateHost;

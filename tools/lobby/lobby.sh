@@ -43,6 +43,22 @@ await() {
 }
 
 export VELMORA2_NET_LOOPBACK=1
+# A session port range of this run's own, locked as the test programs lock theirs (the lock is
+# held by this shell and the programs it starts).
+if [ -z "${VELMORA2_NET_PORT_BASE:-}" ]; then
+  ports=${TMPDIR:-/tmp}/vl2ports.$(id -u)
+  mkdir -p "$ports"
+  first=$((RANDOM % 399))
+  for ((i = 0; i < 399; ++i)); do
+    base=$((20000 + 32 * ((first + i) % 399)))
+    exec {port_lock}>>"$ports/$base" || continue
+    if flock -n "$port_lock"; then
+      export VELMORA2_NET_PORT_BASE=$base
+      break
+    fi
+    exec {port_lock}>&-
+  done
+fi
 export VELMORA2_CONFIG_DIR=$work/config
 export VELMORA2_RUNTIME_DIR=$work/run
 mkdir -p "$VELMORA2_CONFIG_DIR"

@@ -2,6 +2,7 @@
 // (NetChild.Run with a role in the environment), each with its own NetNetwork. Every test runs in a
 // process of its own (the network is a singleton); every wait is bounded.
 
+#include "base/progressreporter.hpp"
 #include "network/icompoundmessage.hpp"
 #include "network/impl/networkimpl.hpp"
 #include "network/messagehandler.hpp"
@@ -15,13 +16,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <future>
 #include <mutex>
+#include <netinet/in.h>
 #include <sstream>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -564,8 +569,45 @@ TEST_F(NetSessions, ASearchKeepsWhatItFoundFor150Seconds)
     manualClock().now_ = manualClock().now_ + 2.0;
     ASSERT_EQ(net.enumerateSessions(), NetError::OK);
     EXPECT_TRUE(net.sessionNames().empty()) << "after 150 s it starts empty";
+    // The device address of the answer names the search's own socket: hosting takes it over.
+    EXPECT_EQ(net.createGame(string("Mine"), string("hosty")), NetError::OK);
     net.shutdown();
     net.setMessageHandler(nullptr);
+}
+
+// A game port another program holds: the create fails and the diagnostics name the step, the port
+// and the layer's result.
+TEST_F(NetSessions, ACreateOnATakenPortSaysWhichStepFailed)
+{
+    struct Texts : BaseProgressReporter
+    {
+        std::string all;
+        void information(const char* pText, int) override { all += pText; }
+        float doReport(float) override { return 1.0f; }
+        void doRefresh() override {}
+    } texts;
+    const int holder = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(holder, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(holder, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(getsockname(holder, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    const std::string port = std::to_string(ntohs(address.sin_port));
+
+    setCurrentProgressReporter(&texts);
+    NetNetwork& net = network(port);
+    ASSERT_EQ(net.initialiseConnection(), NetError::OK);
+    EXPECT_EQ(net.createGame(string("Arena"), string("hosty")), NetError::COULD_NOT_INSTANTIATE_GAME);
+    EXPECT_FALSE(net.isHost());
+    EXPECT_NE(texts.all.find("Create game failed: hosting on port " + port + " (result 0x8015900e)\n"),
+              std::string::npos)
+        << texts.all;
+    close(holder);
+    EXPECT_EQ(net.createGame(string("Arena"), string("hosty")), NetError::OK) << "the port is free again";
+    clearCurrentProgressReporter();
+    net.shutdown();
 }
 
 TEST_F(NetSessions, RegistryLimitsAndHostMigrationSetting)

@@ -164,6 +164,28 @@ TEST_F(Session, ASearchOfThisProcessEndsByCountAndByCancel)
     EXPECT_EQ(r.eventsOf(MessageId::asyncOpComplete)[1].handle, endless);
 }
 
+// The device address of a search's answer names the search's own port; hosting on it afterwards
+// takes that port over instead of failing on it.
+TEST_F(Session, HostingOnTheDeviceOfASearchsAnswerTakesItsPort)
+{
+    Recorder other;
+    ASSERT_EQ(other.start(), result::ok);
+    ASSERT_EQ(other.hostSession(u"Other", 0), result::ok);
+    Recorder r;
+    ASSERT_EQ(r.start(), result::ok);
+    ApplicationDesc desc;
+    desc.application = testApplication;
+    AsyncHandle search = 0;
+    ASSERT_EQ(r.peer.enumHosts(desc, nullptr, nullptr, 0, 200, 0xFFFFFFFF, &search, 0), result::pending);
+    ASSERT_TRUE(r.waitForEvent(MessageId::enumHostsResponse, 5s));
+    const std::uint16_t searchPort = r.peer.localPort();
+    ASSERT_NE(searchPort, 0);
+    ASSERT_EQ(r.peer.cancelAsyncOperation(search, 0), result::ok);
+    ASSERT_EQ(r.hostSession(u"Mine", 0, searchPort), result::ok);
+    EXPECT_TRUE(r.waitForEvent(MessageId::createPlayer));
+    EXPECT_EQ(r.peer.localPort(), searchPort);
+}
+
 // A stranger that links without the host's word, or sends the host's own messages, changes nothing.
 TEST_F(Session, AStrangersLinkAndForgedControlMessagesAreIgnored)
 {

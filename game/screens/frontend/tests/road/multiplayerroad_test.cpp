@@ -181,7 +181,7 @@ double since(Clock::time_point start)
 }
 
 // A copy of the build's game root with a skirmish game time of one minute at the least and by
-// default; the settings read from the loose files.
+// default and no fixed game port; the settings read from the loose files.
 void makeGameRoot(const fs::path& root)
 {
     fs::copy(testsupport::gameRootDir(), root, fs::copy_options::recursive);
@@ -197,9 +197,16 @@ void makeGameRoot(const fs::path& root)
             line = "game_time 1 60 1";
             ++changed;
         }
+        // The data's fixed game port is shared by every copy of the game on this machine; port 0
+        // hosts on the first free port of this test's own range.
+        if (line.rfind("port ", 0) == 0)
+        {
+            line = "port 0";
+            ++changed;
+        }
         edited += line + '\n';
     }
-    ASSERT_EQ(changed, 1) << "one game_time line in " << parameters;
+    ASSERT_EQ(changed, 2) << "one game_time and one port line in " << parameters;
     testsupport::writeFile(parameters, edited);
 }
 
