@@ -1282,6 +1282,14 @@ void characterHost(ScreenApp& app)
     app.moveMouse(630, 240);
     app.frames(2);
     screentest::picture("character_menu_host");
+    // A notice longer than the chat's width keeps its end, on a second line.
+    VLGuiMessageDisplay* pDisplay = VLGuiMessageDisplay::topDisplay();
+    ASSERT_NE(pDisplay, nullptr);
+    ASSERT_TRUE(pDisplay->addMessage("System: Jo lost the connection to the session while the others bought."));
+    app.frames(2);
+    EXPECT_NE(std::string(pDisplay->shownText().c_str()).find("others bought."), std::string::npos)
+        << pDisplay->shownText();
+    screentest::picture("character_menu_host_long_notice");
     if (::testing::Test::HasFailure())
         return;
     testsupport::signalMeeting("host-saw-character-menus");

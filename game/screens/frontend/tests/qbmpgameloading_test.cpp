@@ -5,6 +5,7 @@
 
 #include "game/screens/core/dialogtext.hpp"
 #include "game/screens/core/messagebroker.hpp"
+#include "game/screens/core/messagedisplay.hpp"
 #include "game/screens/core/multiplayerdatastore.hpp"
 #include "game/screens/core/sessionpopup.hpp"
 #include "game/screens/core/tests/screenapp.hpp"
@@ -151,6 +152,15 @@ TEST(VLGuiQBMPGameLoading, WaitsWithASlotPerHumanPlayerUntilTheHostSaysAllLoaded
                                      .c_str());
         EXPECT_EQ(std::string(screen.slot(1).statusText().c_str()), status);
         screentest::picture("qbmp_loading_waiting");
+
+        // A notice longer than the chat's width keeps its end, on a second line.
+        VLGuiMessageDisplay* pDisplay = VLGuiMessageDisplay::topDisplay();
+        ASSERT_NE(pDisplay, nullptr);
+        ASSERT_TRUE(pDisplay->addMessage("System: Jo lost the connection to the session while the others were loading."));
+        app.frames(2);
+        EXPECT_NE(std::string(pDisplay->shownText().c_str()).find("were loading."), std::string::npos)
+            << pDisplay->shownText();
+        screentest::picture("qbmp_loading_long_notice");
 
         VLGuiMultiplayerPlayerData remote = store.players().at(localId() + 100);
         remote.preplayStatus = 5;
