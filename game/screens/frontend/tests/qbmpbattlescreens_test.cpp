@@ -53,7 +53,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -183,15 +182,8 @@ TEST(VLGuiQBMPEscapeMenu, OverTheRunningBattleLoadAndSaveAreDisabledNoKeepsItAnd
         screentest::picture("qbmp_escape_menu");
 
         // A notice longer than the display's width keeps all of its words, wrapped.
-        VLGuiMessageDisplay* pDisplay = VLGuiMessageDisplay::topDisplay();
-        ASSERT_NE(pDisplay, nullptr);
         const std::string notice = "System: Jo lost the connection to the session, and the battle goes on without them.";
-        ASSERT_TRUE(pDisplay->addMessage(notice));
-        app.frames(2);
-        std::string shown(pDisplay->shownText().c_str());
-        EXPECT_NE(shown.find("without them."), std::string::npos) << shown;
-        std::replace(shown.begin(), shown.end(), '\n', ' ');
-        EXPECT_EQ(shown, notice);
+        EXPECT_EQ(frontendtest::shownNotice(app, notice), notice);
         screentest::picture("qbmp_escape_menu_long_notice");
 
         click(app, QUIT);

@@ -5,7 +5,6 @@
 
 #include "game/screens/core/dialogtext.hpp"
 #include "game/screens/core/messagebroker.hpp"
-#include "game/screens/core/messagedisplay.hpp"
 #include "game/screens/core/multiplayerdatastore.hpp"
 #include "game/screens/core/sessionpopup.hpp"
 #include "game/screens/core/tests/screenapp.hpp"
@@ -13,6 +12,7 @@
 #include "game/screens/frontend/qbmpgameloadingcontext.hpp"
 #include "game/screens/frontend/qbmpgameloadingscreen.hpp"
 #include "game/screens/frontend/qbmpgameselectmenucontext.hpp"
+#include "game/screens/frontend/tests/frontendtest.hpp"
 #include "game/screens/ingame/countdowntimer.hpp"
 #include "game/screens/ingame/ingame.hpp"
 #include "game/screens/ingame/ingameoverlay.hpp"
@@ -153,13 +153,9 @@ TEST(VLGuiQBMPGameLoading, WaitsWithASlotPerHumanPlayerUntilTheHostSaysAllLoaded
         EXPECT_EQ(std::string(screen.slot(1).statusText().c_str()), status);
         screentest::picture("qbmp_loading_waiting");
 
-        // A notice longer than the chat's width keeps its end, on a second line.
-        VLGuiMessageDisplay* pDisplay = VLGuiMessageDisplay::topDisplay();
-        ASSERT_NE(pDisplay, nullptr);
-        ASSERT_TRUE(pDisplay->addMessage("System: Jo lost the connection to the session while the others were loading."));
-        app.frames(2);
-        EXPECT_NE(std::string(pDisplay->shownText().c_str()).find("were loading."), std::string::npos)
-            << pDisplay->shownText();
+        // A notice longer than the chat's width keeps all of its words, wrapped.
+        const std::string notice = "System: Jo lost the connection to the session while the others were loading.";
+        EXPECT_EQ(frontendtest::shownNotice(app, notice), notice);
         screentest::picture("qbmp_loading_long_notice");
 
         VLGuiMultiplayerPlayerData remote = store.players().at(localId() + 100);
