@@ -3,8 +3,10 @@
 #include "base/debugprint.hpp"
 #include "base/environment.hpp"
 #include "base/progressreporter.hpp"
+#include "platform/system/userfolders.hpp"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 
@@ -21,13 +23,21 @@ public:
     int type_ = BaseUserError::RECOVERABLE;
 };
 
+std::filesystem::path userErrorPath(const std::filesystem::path& name)
+{
+    if (name.is_absolute())
+        return name;
+    return platform::system::dataFolder() / name;
+}
+
 namespace
 {
-// The user-error file, opened when the user-error stream is first made.
+// The user-error file, opened when the user-error stream is first made. A relative name is
+// taken in the player's data folder, beside the screenshots: the game root is only read.
 std::ofstream& userErrorFile()
 {
     static std::ofstream file(
-        BaseEnvironment::instance().stringValue("Debug Streams", "userErrorFile", "usererrs.log").c_str(),
+        userErrorPath(BaseEnvironment::instance().stringValue("Debug Streams", "userErrorFile", "usererrs.log").c_str()),
         std::ios::out | std::ios::trunc);
     return file;
 }

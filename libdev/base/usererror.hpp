@@ -1,14 +1,16 @@
 #pragma once
 // BaseUserError: counts the user errors (problems with the game's data or the user's files) by
 // type and takes their texts: the user-error log ("Debug Streams"/"userErrorFile", default
-// "usererrs.log") gets every text, the error reporter each line. A fatal count above zero ends
-// the program through the crash report (the main loop checks it).
+// "usererrs.log", a relative name taken in the player's data folder) gets every text, the error
+// reporter each line. A fatal count above zero ends the program through the crash report (the
+// main loop checks it).
 //
 // Callers set the type first, then write the text to stream(), ending it with a newline.
 
 #include "base/forwardingstream.hpp"
 
 #include <cstdint>
+#include <filesystem>
 #include <iosfwd>
 
 class BaseUserErrorImpl;
@@ -66,4 +68,8 @@ private:
 };
 
 std::ostream& operator<<(std::ostream& out, const BaseUserErrorStream& stream);
+
+// Where the user-error file of that name is written: an absolute name as it stands, a relative one
+// in the data folder (platform::system::dataFolder; the working folder when there is none).
+std::filesystem::path userErrorPath(const std::filesystem::path& name);
 std::ostream& operator<<(std::ostream& out, const BaseUserErrorImpl& impl);

@@ -2,7 +2,7 @@
 
 Models (the model set models/gui/frontend.lod)
 - "menu_backdrop": the main menu's 640 x 480 backdrop, a night over the hills of Greenvale with a
-  castle on the far ridge, the moon and stars.
+  castle on the far ridge, the moon and stars (none behind the campaign screens' title and prompt).
 - "quick_backdrop": the quick battle menu's backdrop, the same hills at dusk under a red sky, two
   banners facing each other across the vale.
 - "menu_ornament": a golden crest of 320 x 120 with a red stone, above the main menu's buttons.
@@ -75,6 +75,18 @@ def ridge(x, base, waves):
     return base + sum(amplitude * math.sin(x / length + phase) for amplitude, length, phase in waves)
 
 
+# Boxes of the 640 x 480 screen (left, top, right, bottom, y down) that the night sky keeps free of
+# stars: the campaign screens' title and their region prompt below the preview.
+STARLESS = [(180, 36, 460, 74), (60, 242, 300, 270)]
+
+
+def starless(x, y):
+    """Whether the texel (x, y) of the 256 x 256 night sky shows within a STARLESS box (a texel's
+    margin for the filtering)."""
+    sx, sy = x * 640 / 256, y * 480 / 256
+    return any(left - 5 <= sx <= right + 3 and top - 4 <= sy <= bottom + 2 for left, top, right, bottom in STARLESS)
+
+
 def night(x, y):
     """The main menu's backdrop, 256 x 256."""
     far = ridge(x, 176, [(9, 23, 0.5), (4, 7, 1.0)])
@@ -94,7 +106,7 @@ def night(x, y):
     sky = mix((8, 10, 36), (88, 54, 104), (y / far) ** 1.6)
     glow = max(0.0, 1 - math.sqrt(moon) / 60) * 40
     sky = tuple(c + glow for c in sky)
-    if y < 150 and noise(x, y) > 0.994:
+    if y < 150 and noise(x, y) > 0.994 and not starless(x, y):
         return (230, 232, 255, 255)
     return sky + (255,)
 

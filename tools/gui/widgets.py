@@ -3,7 +3,8 @@
 Models (models/gui/widgets.lod)
 - "board": a text board's plate, eight vertices that the board moves around its text: the outer
   corners 3 bottom left, 5 bottom right, 2 top left, 1 top right and the inner ones 7, 6, 0, 4,
-  textured "board_b.tga" (64 x 64) with a border of 8 texels outside the inner corners.
+  textured "board_b.tga" (64 x 64) with a light border of 8 texels and 4 texels of the dark plate
+  between it and the inner corners, so that a text keeps clear of the border.
 - "frame_canvas", "frame_bevel", "frame_edge": a bevelled frame's canvas (one pixel square, scaled
   to the frame), its bevel (one pixel wide, stretched along the top and bottom) and one edge tile
   of the columns down its sides.
@@ -46,9 +47,11 @@ FAMILY = "widgets"
 MODELS = "models/gui/widgets.lod"
 TEXTURES = "gui/widgets/Texture32/"
 
-# The board's texture: 64 texels square, its border 8 texels wide.
+# The board's texture: 64 texels square, its border 8 texels wide; the inner corners sit 4 texels
+# inside the border, a dark margin around the text.
 BOARD_SIZE = 64
 BOARD_BORDER = 8
+BOARD_PADDING = 4
 
 RING_OUTER = 32
 RING_INNER = 22
@@ -165,10 +168,11 @@ def textures():
 def board_mesh():
     """The plate around a text 64 wide and 16 high hanging below the origin."""
     mesh = kit.FlatMesh("board", texture("board_b.tga"))
-    inner = BOARD_BORDER / BOARD_SIZE
+    inner = (BOARD_BORDER + BOARD_PADDING) / BOARD_SIZE
     # In the board's vertex numbering: (x, y, u, v).
-    corners = [(-32, 0, inner, inner), (40, 8, 1, 0), (-40, 8, 0, 0), (-40, -24, 0, 1),
-               (32, 0, 1 - inner, inner), (40, -24, 1, 1), (32, -16, 1 - inner, 1 - inner),
+    m = BOARD_BORDER + BOARD_PADDING
+    corners = [(-32, 0, inner, inner), (32 + m, m, 1, 0), (-32 - m, m, 0, 0), (-32 - m, -16 - m, 0, 1),
+               (32, 0, 1 - inner, inner), (32 + m, -16 - m, 1, 1), (32, -16, 1 - inner, 1 - inner),
                (-32, -16, inner, 1 - inner)]
     for corner in corners:
         mesh.vertex(*corner)

@@ -324,21 +324,27 @@ TEST_F(X11Session, DrawsAgainWhenTheFocusComesBack)
         const auto shows = [&](const Pixels& p, Spot spot, std::uint32_t colour) {
             return near(game().at(p, spot.x, spot.y), int(colour >> 16), int(colour >> 8 & 0xFF), int(colour & 0xFF), 12);
         };
-        ASSERT_TRUE(shows(pixels_, check.first, check.firstColour)) << std::hex << game().at(pixels_, check.first.x, check.first.y);
         ASSERT_TRUE(shows(pixels_, check.second, check.secondColour)) << std::hex << game().at(pixels_, check.second.x, check.second.y);
+        // The first spot's colour as drawn before: in a battle it is whatever the camera shows from
+        // the wizard's start there, sky or ground.
+        std::uint32_t firstColour = check.firstColour;
+        if (std::string(check.place) == "battle")
+            firstColour = game().at(pixels_, check.first.x, check.first.y);
+        else
+            ASSERT_TRUE(shows(pixels_, check.first, firstColour)) << std::hex << game().at(pixels_, check.first.x, check.first.y);
 
         const Window other = server_.raiseOtherWindow();
         ASSERT_NE(other, 0u);
         EXPECT_EQ(server_.focused(), other);
         EXPECT_TRUE(waitFor(std::string(check.place) + "-unfocused", stepBound, [&](const Pixels& p) {
-            return !shows(p, check.first, check.firstColour) && game().at(p, 320, 300) != 0;
+            return !shows(p, check.first, firstColour) && game().at(p, 320, 300) != 0;
         })) << "the other window does not show over the game, or the game went black";
         XDestroyWindow(server_.display(), other);
         XSync(server_.display(), False);
 
         server_.focus(game().window());
         EXPECT_TRUE(waitFor(std::string(check.place) + "-refocused", stepBound, [&](const Pixels& p) {
-            return shows(p, check.first, check.firstColour) && shows(p, check.second, check.secondColour);
+            return shows(p, check.first, firstColour) && shows(p, check.second, check.secondColour);
         })) << "not drawn again where the other window was: " << std::hex << game().at(pixels_, check.first.x, check.first.y);
     }
     server_.askToClose(game().window());

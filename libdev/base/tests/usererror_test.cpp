@@ -5,6 +5,7 @@
 #include "base/usererror.hpp"
 
 #include "base/tests/childprocess.hpp"
+#include "platform/registry/registry.hpp"
 #include "testsupport/testfolder.hpp"
 
 #include "base/tests/testhelpers.hpp"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 
 namespace
 {
@@ -52,6 +55,14 @@ TEST(BaseUserError, CountsByType)
 
 TEST(BaseUserError, LinesGoToTheReporterAndEverythingToTheFile)
 {
+    // The game works in its game root, which it only reads: the relative file name lands in the
+    // player's data folder, even when the root cannot be written.
+    const std::filesystem::path previous = std::filesystem::current_path();
+    const std::filesystem::path gameRoot = testsupport::testRoot() / "gameroot";
+    std::filesystem::create_directories(gameRoot);
+    std::filesystem::permissions(gameRoot, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::current_path(gameRoot);
+
     BaseUserError& errors = BaseUserError::instance();
     std::ostream& stream = errors.stream();
     stream << "no reporter\n";
@@ -66,13 +77,16 @@ TEST(BaseUserError, LinesGoToTheReporterAndEverythingToTheFile)
         stream << "value " << 12 << " is wrong\n";
         stream << std::string(3000, 'L') << "\n";
     }
+    std::filesystem::current_path(previous);
+    std::filesystem::permissions(gameRoot, std::filesystem::perms::owner_all);
     ASSERT_EQ(reporter.messages.size(), 4u);
     EXPECT_EQ(reporter.messages[0], std::make_pair(std::string("abc\n"), 11));
     EXPECT_EQ(reporter.messages[1], std::make_pair(std::string("at once\r"), 12));
     EXPECT_EQ(reporter.messages[2], std::make_pair(std::string("value 12 is wrong\n"), 13));
     EXPECT_EQ(reporter.messages[3].first, std::string(2047, 'L'));
-    EXPECT_EQ(testsupport::readFile("usererrs.log"),
+    EXPECT_EQ(testsupport::readFile(testsupport::testRoot() / "data" / "usererrs.log"),
               "no reporter\nabc\nat once\rvalue 12 is wrong\n" + std::string(3000, 'L') + "\n");
+    EXPECT_TRUE(std::filesystem::is_empty(gameRoot));
 
     StringOStream other;
     errors.setStream(&other);
@@ -101,9 +115,32 @@ TEST(BaseUserError, AFatalCountStopsTheProgramThroughTheCrashReport)
     const auto root = testsupport::testRoot() / "fatal";
     const auto result = basetest::runChild("UserErrorChild.MainLoopPass", {"VL2_CHILD=fatal"}, root);
     EXPECT_TRUE(result.signalled && result.signal == SIGABRT);
-    EXPECT_EQ(testsupport::readFile(root / "work" / "usererrs.log"), "Cannot read data/spells.dat\n");
+    EXPECT_EQ(testsupport::readFile(root / "data" / "usererrs.log"), "Cannot read data/spells.dat\n");
+    EXPECT_FALSE(std::filesystem::exists(root / "work" / "usererrs.log"));
     const std::string report = testsupport::readFile(root / "work" / "crash.log");
     EXPECT_TRUE(report.starts_with("\n")) << report;
     EXPECT_NE(report.find("\n\n\nFast Skarnel Callstack\n\n[[[ "), std::string::npos) << report;
     EXPECT_NE(report.find("------ Stack trace finish -----------------------------\n"), std::string::npos) << report;
+}
+
+TEST(BaseUserError, AnAbsoluteFileNameFromTheSwitchStandsAsGiven)
+{
+    const auto root = testsupport::testRoot() / "absolute";
+    const auto logs = testsupport::testRoot() / "logs";
+    std::filesystem::create_directories(root / "config");
+    std::filesystem::create_directories(logs);
+    const std::string saved = std::getenv("VELMORA2_CONFIG_DIR");
+    setenv("VELMORA2_CONFIG_DIR", (root / "config").c_str(), 1);
+    platform::registry::reload();
+    ASSERT_TRUE(platform::registry::setString(platform::registry::Hive::currentUser,
+                                              "Software\\Skarnel Ltd.\\Environment\\Debug Streams", "userErrorFile",
+                                              (logs / "errors.txt").string()));
+    setenv("VELMORA2_CONFIG_DIR", saved.c_str(), 1);
+    platform::registry::reload();
+
+    const auto result = basetest::runChild("UserErrorChild.MainLoopPass", {"VL2_CHILD=fatal"}, root);
+    EXPECT_TRUE(result.signalled && result.signal == SIGABRT);
+    EXPECT_EQ(testsupport::readFile(logs / "errors.txt"), "Cannot read data/spells.dat\n");
+    EXPECT_FALSE(std::filesystem::exists(root / "data" / "usererrs.log"));
+    EXPECT_FALSE(std::filesystem::exists(root / "work" / "usererrs.log"));
 }

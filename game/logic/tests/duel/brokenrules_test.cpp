@@ -82,16 +82,18 @@ TEST(DuelOnBrokenRules, TheReaderWarnsWithFileAndLinePassesOverWhatItCannotBuild
     const int musicLine = stormLine + 10;
     testsupport::writeFile(work / "broken_duel.act", rules);
 
+    // The duel's own data folder, where its user-error log is written.
+    const fs::path data = testsupport::workDir() / "broken-data";
     std::string out;
     const int code = testsupport::runProgram({VL2_DUEL_PROGRAM, "--demo", testsupport::demoDir().string(), "--work",
                                               work.string(), "--rules", "broken_duel.act", "--until", "1200"},
-                                             {}, &out);
+                                             {"VELMORA2_DATA_DIR=" + data.string()}, &out);
     // An outcome (0) or the time limit (3): the battle ran on.
     ASSERT_TRUE(code == 0 || code == 3) << code << "\n" << out;
     EXPECT_EQ(matching(out, "at [0-9.]+ (outcome (victory|defeat)|no outcome)").size(), 1u) << out;
 
     // The user-error log has the two warnings, and nothing else about the rules file.
-    const std::string log = testsupport::readFile(work / "usererrs.log");
+    const std::string log = testsupport::readFile(data / "usererrs.log");
     EXPECT_EQ(matching(log, ".*broken_duel\\.act.*"),
               (std::vector<std::string>{
                   "broken_duel.act line " + std::to_string(stormLine) +

@@ -119,13 +119,14 @@ TEST(VLGuiBlackBoard, TheBorderKeepsItsPixelsAndTheTextWidensThePlateAboutItsOri
         ASSERT_NE(pBoard->plate(), nullptr);
         EXPECT_EQ(std::string(pBoard->text().c_str()), " ");
 
-        // With a pixel of one dialog unit the 8-texel border gives margins of 8.25 on each side.
+        // With a pixel of one dialog unit the 8-texel border and the 4 texels of plate inside it
+        // give margins of 12.25 on each side.
         const MexPoint2d outer = corner(*pBoard, 3), inner = corner(*pBoard, 7);
         const MexPoint2d outerTop = corner(*pBoard, 1), innerTop = corner(*pBoard, 4);
-        EXPECT_FLOAT_EQ(outer.x() - inner.x(), -8.25f);
-        EXPECT_FLOAT_EQ(outer.y() - inner.y(), -8.25f);
-        EXPECT_FLOAT_EQ(outerTop.x() - innerTop.x(), 8.25f);
-        EXPECT_FLOAT_EQ(outerTop.y() - innerTop.y(), 8.25f);
+        EXPECT_FLOAT_EQ(outer.x() - inner.x(), -12.25f);
+        EXPECT_FLOAT_EQ(outer.y() - inner.y(), -12.25f);
+        EXPECT_FLOAT_EQ(outerTop.x() - innerTop.x(), 12.25f);
+        EXPECT_FLOAT_EQ(outerTop.y() - innerTop.y(), 12.25f);
         EXPECT_FLOAT_EQ(innerTop.y(), 0.0f) << "the text hangs below the origin";
         EXPECT_FLOAT_EQ(inner.x(), -innerTop.x()) << "centred on it";
 
@@ -134,7 +135,7 @@ TEST(VLGuiBlackBoard, TheBorderKeepsItsPixelsAndTheTextWidensThePlateAboutItsOri
         SCOPED_TRACE(describe(blank));
         for (int width : {blank.leftBorder, blank.rightBorder, blank.topBorder, blank.bottomBorder})
             EXPECT_NEAR(width, 8, 1);
-        EXPECT_NEAR(blank.top, 180 - 8, 1);
+        EXPECT_NEAR(blank.top, 180 - 12, 1);
         EXPECT_NEAR((blank.left + blank.right) / 2.0, 319.5, 1);
 
         pBoard->setText(LONG_TEXT);

@@ -320,11 +320,12 @@ TEST(VLGuiRadioButtonEx, ChatAndDispositionTooltipsNameTheSessionsPlayerAndTheDi
 namespace
 {
 // The tooltip board above a button and 220 pixels toward the screen's middle: the top rows of its
-// border at 44 to 52 pixels above the button's point.
+// border at 48 to 56 pixels above the button's point (the text's top at 44, four pixels of plate
+// above it).
 bool boardShowsAbove(const VLGuiRadioButtonEx& button, const std::string& picture)
 {
     const Spot face = faceOf(button);
-    return widgettest::within(screentest::picture(picture).at(face.x - 220, face.y - 48), 200, 190, 150, 6);
+    return widgettest::within(screentest::picture(picture).at(face.x - 220, face.y - 52), 200, 190, 150, 6);
 }
 } // namespace
 
