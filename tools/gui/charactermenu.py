@@ -201,7 +201,7 @@ def character_menu():
                                    default=True)
     # The multiplayer form's chat (it has no cancel button): the messages over the chat line at the
     # bottom left.
-    lines += multiplayer.messages(10, 70, 400, 2)
+    lines += multiplayer.messages(10, 70, 400, 3)
     return ("// The quick battle's character menu: the wizard, its experience and the statistics it buys.\n"
             + kit.block("dialog Quick_Battle_Character_Menu", lines))
 

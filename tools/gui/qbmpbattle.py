@@ -18,7 +18,9 @@ FAMILY = "qbmpbattle"
 
 
 def escape_menu_messages():
-    return multiplayer.messages(20, 110, 400, 2)
+    """The "Messages" of "QBMP_Escape_Menu": under the buttons on the left, four lines (a line wraps
+    to three of them)."""
+    return multiplayer.messages(20, 110, 400, 4)
 
 
 def game_over_messages():

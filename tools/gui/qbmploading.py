@@ -61,7 +61,7 @@ def odd_slots():
 
 def dialog(suffix, slots, comment):
     # The session's chat along the bottom while the screen waits.
-    chat = multiplayer.messages(120, 70, 400, 2)
+    chat = multiplayer.messages(120, 70, 400, 3)
     return loading.loading_dialog("Quick_Battle_Multiplayer_Game_Loading_Screen_" + suffix, comment,
                                   (widgets.MODELS,), (quickbattle.GROUP, ingame.GROUP), slots + chat)
 

@@ -162,9 +162,11 @@ void VLGuiSlider::buildParts(const VLGuiDialogItemData& item, VLGuiDialogScaffol
     line.pointAtParameter(0.5, middle);
     const MexTransform2d placement = vlGuiLinePlacement(line, middle);
 
+    // Half a pixel beyond each end: a pick on the end's own pixel lies on the groove's edge, which
+    // the line test leaves out, and is to set that end's value.
     const float troughDepth = item.depth() + vlGuiRequiredNumber(item, "Trough_Relative_Depth", "slider");
     impl.pTrough_ = std::make_unique<VLGuiDialogArt>(vlGuiFirstValue(item, "Trough_Model"), placement, troughDepth,
-                                                     MexVec3(line.length(), 1.0f, 1.0f), root);
+                                                     MexVec3(line.length() + 1.0f, 1.0f, 1.0f), root);
     const float thumbDepth = item.depth() + vlGuiRequiredNumber(item, "Thumb_Relative_Depth", "slider");
     impl.pThumb_ = std::make_unique<VLGuiDialogArt>(vlGuiFirstValue(item, "Thumb_Model"), placement, thumbDepth,
                                                     MexVec3(1.0f, 1.0f, 1.0f), root);

@@ -8,6 +8,7 @@
 #include "game/screens/core/dialogdatarepository.hpp"
 #include "game/screens/core/dialogitemdata.hpp"
 #include "game/screens/core/dialogscaffoldstack.hpp"
+#include "game/screens/core/messagedisplay.hpp"
 #include "game/screens/core/tests/screenapp.hpp"
 
 #include "gui/context.hpp"
@@ -125,6 +126,19 @@ private:
     VLGuiContextSequencer sequencer_;
     screentest::ScreenApp& app_;
 };
+
+// The top message display's text, its lines joined by spaces, once the notice is added and two
+// frames have run; empty without a display.
+inline std::string shownNotice(screentest::ScreenApp& app, const std::string& notice)
+{
+    VLGuiMessageDisplay* pDisplay = VLGuiMessageDisplay::topDisplay();
+    if (!pDisplay || !pDisplay->addMessage(notice))
+        return std::string();
+    app.frames(2);
+    std::string shown(pDisplay->shownText().c_str());
+    std::replace(shown.begin(), shown.end(), '\n', ' ');
+    return shown;
+}
 
 inline int channel(std::uint32_t pixel, int shift)
 {

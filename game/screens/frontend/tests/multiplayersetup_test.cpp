@@ -1282,6 +1282,11 @@ void characterHost(ScreenApp& app)
     app.moveMouse(630, 240);
     app.frames(2);
     screentest::picture("character_menu_host");
+    // A notice longer than the chat's width keeps all of its words, wrapped.
+    const std::string notice = "System: Jo lost the connection to the session while the others bought.";
+    const std::string shown = frontendtest::shownNotice(app, notice);
+    EXPECT_TRUE(shown.ends_with(notice)) << shown;
+    screentest::picture("character_menu_host_long_notice");
     if (::testing::Test::HasFailure())
         return;
     testsupport::signalMeeting("host-saw-character-menus");

@@ -235,6 +235,36 @@ TEST(VLGuiOptionsMenu, TheVolumeSlidersActWhileTheyMoveAndCancelRestoresTheStore
     });
 }
 
+TEST(VLGuiOptionsMenu, AClickOnEitherEndOfAVolumeTroughSetsThatEndsValue)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        VLGuiManager& manager = VLGuiManager::instance();
+        manager.readProgressData();
+        RecordingReporter reporter;
+        manager.initSound(reporter);
+        VLGuiOptionsMenuNavigator::instance().setTab(VLGuiOptionsMenuNavigator::SOUND_TAB);
+        Flow flow(new VLGuiMainMenuContext(), app);
+        openOptions(app, flow, "VLGuiSoundOptionsMenuContext");
+        const auto* pSound = shown<VLGuiSoundOptionsMenu>(flow);
+        ASSERT_NE(pSound, nullptr);
+        // From the middle, so that each end's click has to move the thumb.
+        const struct
+        {
+            int x;
+            int value;
+        } ends[] = {{320, 0}, {560, 1000}, {320, 0}};
+        clickAndWait(app, troughAt(320, 560, MUSIC_ROW, 0, 1000, 500));
+        ASSERT_NEAR(pSound->musicSlider().value(), 500, 3);
+        for (const auto& end : ends)
+        {
+            clickAndWait(app, {end.x, MUSIC_ROW});
+            EXPECT_EQ(pSound->musicSlider().value(), end.value) << "a click at x " << end.x;
+        }
+        clickAndWait(app, CANCEL);
+        ASSERT_TRUE(flow.runUntil("VLGuiMainMenuContext", 10));
+    });
+}
+
 TEST(VLGuiOptionsMenu, ChangesForTheNextStartShowTheNoticeBeforeTheyAreStored)
 {
     screentest::runScreen([](ScreenApp& app) {

@@ -181,6 +181,11 @@ TEST(VLGuiQBMPEscapeMenu, OverTheRunningBattleLoadAndSaveAreDisabledNoKeepsItAnd
         app.frames(2);
         screentest::picture("qbmp_escape_menu");
 
+        // A notice longer than the display's width keeps all of its words, wrapped.
+        const std::string notice = "System: Jo lost the connection to the session, and the battle goes on without them.";
+        EXPECT_EQ(frontendtest::shownNotice(app, notice), notice);
+        screentest::picture("qbmp_escape_menu_long_notice");
+
         click(app, QUIT);
         ASSERT_NE(menu.popup(), nullptr) << "the leave question";
         EXPECT_TRUE(battleRunsOn(app)) << "also while it asks";

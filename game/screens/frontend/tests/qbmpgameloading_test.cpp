@@ -12,6 +12,7 @@
 #include "game/screens/frontend/qbmpgameloadingcontext.hpp"
 #include "game/screens/frontend/qbmpgameloadingscreen.hpp"
 #include "game/screens/frontend/qbmpgameselectmenucontext.hpp"
+#include "game/screens/frontend/tests/frontendtest.hpp"
 #include "game/screens/ingame/countdowntimer.hpp"
 #include "game/screens/ingame/ingame.hpp"
 #include "game/screens/ingame/ingameoverlay.hpp"
@@ -151,6 +152,11 @@ TEST(VLGuiQBMPGameLoading, WaitsWithASlotPerHumanPlayerUntilTheHostSaysAllLoaded
                                      .c_str());
         EXPECT_EQ(std::string(screen.slot(1).statusText().c_str()), status);
         screentest::picture("qbmp_loading_waiting");
+
+        // A notice longer than the chat's width keeps all of its words, wrapped.
+        const std::string notice = "System: Jo lost the connection to the session while the others were loading.";
+        EXPECT_EQ(frontendtest::shownNotice(app, notice), notice);
+        screentest::picture("qbmp_loading_long_notice");
 
         VLGuiMultiplayerPlayerData remote = store.players().at(localId() + 100);
         remote.preplayStatus = 5;

@@ -205,6 +205,8 @@ TEST(VLGuiQBSPGameLoadingContext, LoadsTheOpenSlotsRacesAndKeepsItsStepTimesForT
         const std::string text = rules();
         EXPECT_NE(text.find(defaultRuleName(1)), std::string::npos) << text;
         EXPECT_EQ(text.find("SP_Timed_Game"), std::string::npos) << text;
+        // The map's own rules are read too: its battle music among them.
+        EXPECT_NE(text.find("VLGuiIActionPlayMusic"), std::string::npos) << text;
 
         // The sequence was made and stored, in the battle's order of steps, its times measured.
         ASSERT_TRUE(repository.hasSequence("Load_QBSP_Game", 1));
