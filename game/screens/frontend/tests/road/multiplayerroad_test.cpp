@@ -696,6 +696,10 @@ void Side::start()
         shot("ready");
     }
     reach("VLGuiQBMPPortmanteauContext", 10);
+    // The host loads first and waits with the joiner's slot shown; the joiner proceeds once it does,
+    // so that the wait shows however quickly both load.
+    if (!host_)
+        waitForMeeting("host-waiting");
     click(PORTMANTEAU_PROCEED);
     until("the load", [this] { return current() == "VLGuiQBMPGameLoadingContext"; });
     waitFrames(1);
@@ -712,6 +716,8 @@ void Side::start()
                         waitShown_ = true;
                         log_ << frame << ' ' << since(start_) << " waiting with " << otherPlayer() << "'s slot\n";
                         pictureNow("waiting_for_" + std::string(otherPlayer()));
+                        if (host_)
+                            testsupport::signalMeeting("host-waiting");
                     }
         return current() == "VLGuiQBMPInGameContext";
     });
@@ -1057,16 +1063,23 @@ void Side::awaitEnd(int returns)
             until("back to the battle", [this] {
                 return current() == "VLGuiQBMPInGameContext" || current() == "VLGuiQBMPPortmanteauContext";
             });
+            // The timed end can come within frames of the return: the game over menu then follows
+            // the portmanteau or the battle at once.
             check("the portmanteau?", [this] {
                 if (current() != "VLGuiQBMPPortmanteauContext")
                     return;
                 planNow([this] {
                     waitFrames(10);
                     shot("portmanteau_again");
-                    click(PORTMANTEAU_PROCEED);
+                    check("still the portmanteau?", [this] {
+                        if (current() == "VLGuiQBMPPortmanteauContext")
+                            planNow([this] { click(PORTMANTEAU_PROCEED); });
+                    });
                 });
             });
-            reach("VLGuiQBMPInGameContext");
+            until("the battle again or its end", [this] {
+                return current() == "VLGuiQBMPInGameContext" || current() == "VLGuiQBMPGameOverMenuContext";
+            });
             awaitEnd(returns - 1);
         });
     });
