@@ -102,6 +102,59 @@ if(VL2_PRECOMPILE)
   cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL vl2_library_precompiled_headers)
 endif()
 
+# Test code (the test programs, their fixtures and the header they precompile) is compiled with -Og
+# in the optimised builds: it runs little next to the libraries it drives, which keep their flags,
+# and compiles in half the time.
+function(vl2_test_code target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
+endfunction()
+
+# A test program's *_test.cpp sources are compiled VL2_TEST_BATCH at a time: the headers they share
+# are parsed once per batch. Each source sits in a namespace of its own inside its batch, so helpers
+# of the same name in two sources stay apart (cmake/testbatch.cmake writes the batches).
+set(VL2_TEST_BATCH 8 CACHE STRING "Test sources compiled together in one unit (1: each alone)")
+function(vl2_batch_test_sources name sources_var)
+  set(tests "")
+  set(others "")
+  foreach(source ${${sources_var}})
+    get_filename_component(path ${source} ABSOLUTE)
+    # A source with flags of its own is compiled by itself.
+    get_source_file_property(definitions ${path} COMPILE_DEFINITIONS)
+    get_source_file_property(options ${path} COMPILE_OPTIONS)
+    if(path MATCHES "_test\\.cpp$" AND NOT definitions AND NOT options)
+      list(APPEND tests ${path})
+    else()
+      list(APPEND others ${source})
+    endif()
+  endforeach()
+  list(LENGTH tests count)
+  if(VL2_TEST_BATCH LESS 2 OR count LESS 2)
+    return()
+  endif()
+  # As many batches as VL2_TEST_BATCH needs, the sources shared out evenly among them.
+  math(EXPR batches "(${count} + ${VL2_TEST_BATCH} - 1) / ${VL2_TEST_BATCH}")
+  set(units "")
+  set(first 0)
+  foreach(batch RANGE 1 ${batches})
+    math(EXPR end "${count} * ${batch} / ${batches}")
+    math(EXPR length "${end} - ${first}")
+    list(SUBLIST tests ${first} ${length} members)
+    set(first ${end})
+    set(unit ${CMAKE_CURRENT_BINARY_DIR}/${name}_batch${batch}.cpp)
+    string(REPLACE ";" "|" member_list "${members}")
+    add_custom_command(OUTPUT ${unit}
+      COMMAND ${CMAKE_COMMAND} -DUNIT=${unit} -DSOURCES=${member_list} -P ${VL2_TEST_BATCH_SCRIPT}
+      DEPENDS ${members} ${VL2_TEST_BATCH_SCRIPT}
+      COMMENT "Batching ${length} test sources of ${name}"
+      VERBATIM)
+    list(APPEND units ${unit})
+  endforeach()
+  # The sources stay in the program's list for editors, compiled through their batch only.
+  set_source_files_properties(${tests} PROPERTIES HEADER_FILE_ONLY ON)
+  set(${sources_var} ${others} ${units} ${tests} PARENT_SCOPE)
+endfunction()
+set(VL2_TEST_BATCH_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/testbatch.cmake)
+
 # vl2_test(<module> SOURCES ... [DEPS ...] [PROPERTIES <name> <value> ...])
 # One test program per module, <module>_tests. Its main (testsupport) gives every test process a
 # fresh temporary working folder with VELMORA2_CONFIG_DIR and VELMORA2_RUNTIME_DIR inside it, and
@@ -115,10 +168,17 @@ function(vl2_test module)
     return()
   endif()
   set(name ${module}_tests)
+  vl2_batch_test_sources(${name} ARG_SOURCES)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/libdev ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} vl2_testmain GTest::gtest GTest::gmock)
   vl2_link_program(${name})
+  vl2_test_code(${name})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # A batch includes its sources, whose fixtures in anonymous namespaces GCC would take for a
+    # header's.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   vl2_precompiled_headers(${name} vl2_testpch)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
@@ -140,6 +200,7 @@ function(vl2_test_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/libdev ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} vl2_testmain GTest::gtest GTest::gmock)
   vl2_warnings(${name})
+  vl2_test_code(${name})
   vl2_precompiled_headers(${name} vl2_testpch)
 endfunction()
 

@@ -23,8 +23,7 @@
 #include <sstream>
 #include <spawn.h>
 #include <sys/wait.h>
-
-extern char** environ;
+#include <unistd.h>
 
 namespace
 {

@@ -12,8 +12,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
-
-extern char** environ;
+#include <unistd.h>
 
 namespace platform::gfx::test
 {

@@ -7,8 +7,7 @@
 #include <cstdlib>
 #include <spawn.h>
 #include <sys/wait.h>
-
-extern char** environ;
+#include <unistd.h>
 
 namespace reg = platform::registry;
 

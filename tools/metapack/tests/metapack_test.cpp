@@ -13,8 +13,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
-
-extern char** environ;
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using testsupport::writeFile;
