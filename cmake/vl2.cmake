@@ -118,10 +118,12 @@ function(vl2_batch_test_sources name sources_var)
   set(others "")
   foreach(source ${${sources_var}})
     get_filename_component(path ${source} ABSOLUTE)
-    # A source with flags of its own is compiled by itself.
+    # A source with flags of its own is compiled by itself, as is one marked
+    # SKIP_UNITY_BUILD_INCLUSION (whose functions' symbols must keep their names, say).
     get_source_file_property(definitions ${path} COMPILE_DEFINITIONS)
     get_source_file_property(options ${path} COMPILE_OPTIONS)
-    if(path MATCHES "_test\\.cpp$" AND NOT definitions AND NOT options)
+    get_source_file_property(alone ${path} SKIP_UNITY_BUILD_INCLUSION)
+    if(path MATCHES "_test\\.cpp$" AND NOT definitions AND NOT options AND NOT alone)
       list(APPEND tests ${path})
     else()
       list(APPEND others ${source})
