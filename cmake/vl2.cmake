@@ -44,6 +44,8 @@ function(vl2_executable name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/libdev ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   vl2_link_program(${name})
+  # The libraries' precompiled header (the tools and fuzz replay programs parse little else).
+  set_property(GLOBAL APPEND PROPERTY VL2_PRECOMPILED_LIBRARIES ${name})
 endfunction()
 
 # Precompiled headers (gcc's product build): the standard headers our libraries share, and for the
@@ -87,8 +89,8 @@ function(vl2_precompiled_headers target holder)
   target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overread -Wno-stringop-overflow)
 endfunction()
 
-# Libraries take the shared header once every folder is read (a position-independent library, whose
-# header would differ, parses its own).
+# Libraries and programs take the shared header once every folder is read (a position-independent
+# library, whose header would differ, parses its own).
 function(vl2_library_precompiled_headers)
   get_property(libraries GLOBAL PROPERTY VL2_PRECOMPILED_LIBRARIES)
   foreach(library ${libraries})
