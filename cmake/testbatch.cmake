@@ -1,9 +1,9 @@
-# cmake -DUNIT=<file> -DSOURCES=<a.cpp|b.cpp|...> -P testbatch.cmake
+# cmake -DUNIT=<file> -DROOT=<tree root> -DSOURCES=<a.cpp|b.cpp|...> -P testbatch.cmake
 # Writes one compiled unit of several test sources. Each source's includes come first, at file
 # scope (a header included again later is skipped by its guard), then the source itself inside a
-# namespace of its own: its anonymous namespace and file-scope helpers stay its own. A source's
-# includes of its own folder are written with that folder's path. The unit is rewritten only when
-# it changes.
+# namespace of its own: its anonymous namespace and file-scope helpers stay its own. Paths are
+# written from the tree's root (an include path of every test program), so that the unit is the
+# same in every clone and a compiler cache shares it. The unit is rewritten only when it changes.
 string(REPLACE "|" ";" sources "${SOURCES}")
 set(content "// Written by cmake/testbatch.cmake.\n")
 set(index 0)
@@ -22,7 +22,7 @@ foreach(source ${sources})
       set(header ${folder}/${CMAKE_MATCH_1})
     endif()
     if(header AND EXISTS ${header})
-      get_filename_component(header ${header} ABSOLUTE)
+      file(RELATIVE_PATH header ${ROOT} ${header})
       string(APPEND content "#include \"${header}\"\n")
     else()
       string(APPEND content "${line}\n")
@@ -48,7 +48,8 @@ foreach(source ${sources})
     string(APPEND content "namespace ${declared}\n{\n}\n")
     string(APPEND directives "using namespace ${name};\n")
   endforeach()
-  string(APPEND content "namespace vl2_batch_${index}\n{\n${directives}#include \"${source}\"\n} // namespace vl2_batch_${index}\n")
+  file(RELATIVE_PATH included ${ROOT} ${source})
+  string(APPEND content "namespace vl2_batch_${index}\n{\n${directives}#include \"${included}\"\n} // namespace vl2_batch_${index}\n")
   math(EXPR index "${index} + 1")
 endforeach()
 set(old "")

@@ -147,7 +147,8 @@ function(vl2_batch_test_sources name sources_var)
     set(unit ${CMAKE_CURRENT_BINARY_DIR}/${name}_batch${batch}.cpp)
     string(REPLACE ";" "|" member_list "${members}")
     add_custom_command(OUTPUT ${unit}
-      COMMAND ${CMAKE_COMMAND} -DUNIT=${unit} -DSOURCES=${member_list} -P ${VL2_TEST_BATCH_SCRIPT}
+      COMMAND ${CMAKE_COMMAND} -DUNIT=${unit} -DROOT=${CMAKE_SOURCE_DIR} -DSOURCES=${member_list}
+              -P ${VL2_TEST_BATCH_SCRIPT}
       DEPENDS ${members} ${VL2_TEST_BATCH_SCRIPT}
       COMMENT "Batching ${length} test sources of ${name}"
       VERBATIM)
