@@ -114,7 +114,7 @@ endfunction()
 # A test program's *_test.cpp sources are compiled VL2_TEST_BATCH at a time: the headers they share
 # are parsed once per batch. Each source sits in a namespace of its own inside its batch, so helpers
 # of the same name in two sources stay apart (cmake/testbatch.cmake writes the batches).
-set(VL2_TEST_BATCH 8 CACHE STRING "Test sources compiled together in one unit (1: each alone)")
+set(VL2_TEST_BATCH 16 CACHE STRING "Test sources compiled together in one unit (1: each alone)")
 function(vl2_batch_test_sources name sources_var)
   set(tests "")
   set(others "")
