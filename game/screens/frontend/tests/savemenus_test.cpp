@@ -336,7 +336,7 @@ TEST(VLGuiQBSPEscapeMenu, SavesOverwritesAndDeletesOverThePausedBattleAndAnUnrea
         EXPECT_EQ(simulationTime(), paused) << "the battle stands still";
         screentest::picture("qbsp_escape_menu");
 
-        // A new save under the typed name.
+        // A new save under the typed name, typed at once: the edit box has the focus.
         clickAndWait(app, QB_SAVE);
         ASSERT_TRUE(flow.runUntil("VLGuiSaveGameMenuContext", 10));
         {
@@ -344,8 +344,8 @@ TEST(VLGuiQBSPEscapeMenu, SavesOverwritesAndDeletesOverThePausedBattleAndAnUnrea
             EXPECT_EQ(menu.listBox().size(), 0u);
             EXPECT_TRUE(menu.deleteButton().isDisabled());
             EXPECT_EQ(std::string(menu.editBox().text().c_str()), "");
+            EXPECT_TRUE(menu.editBox().hasFocus());
         }
-        clickAndWait(app, EDIT);
         app.text("A");
         app.frames(2);
         screentest::picture("save_menu_typed");
@@ -586,6 +586,13 @@ TEST(VLGuiGameLoadingContext, AQuickLoadBringsTheSavedBattleBackAndTheSavedSteps
 TEST(VLGuiQBSPEscapeMenu, LoadingASaveBringsItsBattleBackAndOneCutInHalfEndsAtTheMainMenu)
 {
     screentest::runScreen([](ScreenApp& app) {
+        // A save of another campaign, which no key below may touch.
+        VLGuiCampaign other;
+        ASSERT_TRUE(VLGuiSavedGameStore::instance().newSave(other, "other"));
+        const fs::path fileOfOther = VLGuiSavedGameFiles::fileOf(other.saveDescriptor().path());
+        const std::string otherBytes = testsupport::readFile(fileOfOther);
+
+        // A battle never saved: Escape, Save Game, "A" typed at once and Return.
         Flow flow(newQuickBattleLoad(), app);
         ASSERT_TRUE(flow.runUntil("VLGuiQBSPInGameContext", 50));
         app.frames(10);
@@ -593,10 +600,11 @@ TEST(VLGuiQBSPEscapeMenu, LoadingASaveBringsItsBattleBackAndOneCutInHalfEndsAtTh
         ASSERT_TRUE(flow.runUntil("VLGuiQBSPEscapeMenuContext", 10));
         clickAndWait(app, QB_SAVE);
         ASSERT_TRUE(flow.runUntil("VLGuiSaveGameMenuContext", 10));
-        clickAndWait(app, EDIT);
         app.text("A");
         app.tap(SDL_SCANCODE_RETURN);
         ASSERT_TRUE(flow.runUntil("VLGuiQBSPEscapeMenuContext", 10));
+        EXPECT_EQ(savedNames(), (std::vector<std::string>{"A", "other"}));
+        EXPECT_EQ(testsupport::readFile(fileOfOther), otherBytes);
         const std::string saved = liveActors();
 
         clickAndWait(app, QB_RETURN);
@@ -619,26 +627,37 @@ TEST(VLGuiQBSPEscapeMenu, LoadingASaveBringsItsBattleBackAndOneCutInHalfEndsAtTh
         app.frames(3);
         screentest::picture("battle_loaded_from_a");
 
-        // The loaded campaign opens the save menu on its save.
+        // The loaded campaign opens the save menu on its save; what is typed goes after its name,
+        // and Return makes a new save of the longer name beside it.
         app.tap(SDL_SCANCODE_ESCAPE);
         ASSERT_TRUE(flow.runUntil("VLGuiQBSPEscapeMenuContext", 10));
         clickAndWait(app, QB_SAVE);
         ASSERT_TRUE(flow.runUntil("VLGuiSaveGameMenuContext", 10));
         {
             const VLGuiSaveGameMenu& menu = *current<VLGuiSaveGameMenuContext>(flow).menu();
-            ASSERT_EQ(menu.listBox().size(), 1u);
+            ASSERT_EQ(menu.listBox().size(), 2u);
             EXPECT_EQ(menu.listBox().selectedIndex(), 0u);
             EXPECT_EQ(std::string(menu.editBox().text().c_str()), "A");
         }
-        clickAndWait(app, SAVE_CANCEL);
-        ASSERT_TRUE(flow.runUntil("VLGuiQBSPEscapeMenuContext", 10));
-
-        // Cut in half, past its header: the running battle made way for the read, so after the
-        // message the player is at the main menu.
         const fs::path fileOfA =
             VLGuiSavedGameFiles::fileOf(VLGuiSavedGameStore::instance().savedGames().begin()->second->path());
-        const std::string bytes = testsupport::readFile(fileOfA);
-        testsupport::writeFile(fileOfA, bytes.substr(0, bytes.size() / 2));
+        const std::string bytesOfA = testsupport::readFile(fileOfA);
+        app.text("2");
+        app.frames(2);
+        EXPECT_EQ(std::string(current<VLGuiSaveGameMenuContext>(flow).menu()->editBox().text().c_str()), "A2");
+        screentest::picture("save_menu_typed_after_the_name");
+        app.tap(SDL_SCANCODE_RETURN);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPEscapeMenuContext", 10));
+        EXPECT_EQ(savedNames(), (std::vector<std::string>{"A2", "A", "other"}));
+        EXPECT_EQ(testsupport::readFile(fileOfA), bytesOfA);
+        EXPECT_EQ(testsupport::readFile(fileOfOther), otherBytes);
+
+        // The latest, "A2", cut in half past its header: the running battle made way for the read,
+        // so after the message the player is at the main menu.
+        const fs::path fileOfLatest =
+            VLGuiSavedGameFiles::fileOf(VLGuiSavedGameStore::instance().savedGames().begin()->second->path());
+        const std::string bytes = testsupport::readFile(fileOfLatest);
+        testsupport::writeFile(fileOfLatest, bytes.substr(0, bytes.size() / 2));
         clickAndWait(app, QB_LOAD);
         ASSERT_TRUE(flow.runUntil("VLGuiLoadSavedGameMenuContext", 10));
         clickAndWait(app, LOAD_OK, 1);
@@ -715,6 +734,7 @@ TEST(VLGuiCampaignEscapeMenu, RetryLoadsTheRetrySaveOverThePausedBattleAndItsFil
         testsupport::writeFile(retryFile, retryBytes);
         clickAndWait(app, CP_SAVE);
         ASSERT_TRUE(flow.runUntil("VLGuiSaveGameMenuContext", 10));
+        EXPECT_TRUE(current<VLGuiSaveGameMenuContext>(flow).menu()->editBox().hasFocus()) << "the campaign's too";
         clickAndWait(app, SAVE_CANCEL);
         ASSERT_TRUE(flow.runUntil("VLGuiCampaignEscapeMenuContext", 10));
         EXPECT_FALSE(current<VLGuiCampaignEscapeMenuContext>(flow).menu()->retryButton()->isDisabled());
