@@ -143,11 +143,16 @@ function(vl2_test_library name)
   vl2_precompiled_headers(${name} vl2_testpch)
 endfunction()
 
-# vl2_benchmark(<name> SOURCES ... [DEPS ...] [ANCHOR]) under bench/, built only with -DVL2_BENCH=ON.
+# vl2_benchmark(<name> SOURCES ... [DEPS ...] [ANCHOR] [ALONE] [GAMEROOT]) under bench/, built only
+# with -DVL2_BENCH=ON.
 # ANCHOR: the program of a library we compare against, built as its users build theirs: without
 # the program allocator (so it may link none of our libraries).
+# ALONE: the program runs threads of its own or draws frames (the GL rasteriser's threads), so
+# tools/bench.sh runs it with no other program beside it; the names go to bench/alone.txt.
+# GAMEROOT: the program runs in a copy of the build's game root (VL2_BUILD_DIR names the build),
+# which it depends on.
 function(vl2_benchmark name)
-  cmake_parse_arguments(ARG "ANCHOR" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "ANCHOR;ALONE;GAMEROOT" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/libdev ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
@@ -155,6 +160,13 @@ function(vl2_benchmark name)
     vl2_warnings(${name})
   else()
     vl2_link_program(${name})
+  endif()
+  if(ARG_ALONE)
+    set_property(GLOBAL APPEND PROPERTY VL2_BENCHMARKS_ALONE ${name})
+  endif()
+  if(ARG_GAMEROOT)
+    add_dependencies(${name} demo_archive)
+    target_compile_definitions(${name} PRIVATE VL2_BUILD_DIR="${CMAKE_BINARY_DIR}")
   endif()
 endfunction()
 
