@@ -76,7 +76,8 @@ void BM_RealmMapFrame(benchmark::State& state)
     state.counters["median_to_anchor"] = median / FRAME_MS;
     state.counters["p95_to_anchor"] = p95 / FRAME_MS;
 }
-BENCHMARK(BM_RealmMapFrame)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+// Real time: the frame is drawn by the GL rasteriser's threads, which the thread's processor time leaves out.
+BENCHMARK(BM_RealmMapFrame)->Unit(benchmark::kMillisecond)->MinTime(5.0)->UseRealTime();
 
 } // namespace
 
