@@ -10,7 +10,8 @@
 # The programs run on the first VL2_BENCH_JOBS of the processors this script may run on (start it
 # under taskset to choose them): a program of bench/alone.txt (its own threads, or frames drawn by
 # the GL rasteriser's threads) alone on all of them, the others side by side, each on a processor
-# of its own with the rasteriser drawing in the program's thread. A program still running after
+# of its own with the rasteriser drawing in the program's thread, the longest of the last run
+# (build-bench/bench-durations.txt) first. A program still running after
 # VL2_BENCH_TIME_LIMIT seconds is stopped, its row says so and the run goes on.
 #
 # VL2_BENCH_REPETITIONS (5), VL2_BENCH_JOBS (4), VL2_BENCH_TIME_LIMIT (600) and VL2_BENCH_BUILD
@@ -101,15 +102,28 @@ class Run:
             print("bench.sh: %s %s" % (self.name, status), file=sys.stderr)
         self.log.close()
         shutil.rmtree(self.work, ignore_errors=True)
+        durations[self.name] = seconds
         return True
 
+# The longest programs side by side start first, by the times of the build's last run.
+durations = {}
+durationsFile = os.path.join(build, "bench-durations.txt")
+try:
+    with open(durationsFile) as f:
+        for line in f:
+            name, _, seconds = line.partition(" ")
+            durations[name] = float(seconds)
+except (OSError, ValueError):
+    pass
 for program in programs:
     if os.path.basename(program) in alone:
         run = Run(program, cores)
         while not run.finished():
             time.sleep(0.1)
 running = {}  # processor -> run
-for program in [p for p in programs if os.path.basename(p) not in alone]:
+sideBySide = [p for p in programs if os.path.basename(p) not in alone]
+sideBySide.sort(key=lambda p: -durations.get(os.path.basename(p), float("inf")))
+for program in sideBySide:
     while len(running) == len(cores):
         for cpu, run in list(running.items()):
             if run.finished():
@@ -125,6 +139,9 @@ while running:
     time.sleep(0.1)
 with open(os.path.join(results, "elapsed"), "w") as f:
     f.write("%.0f\n" % (time.monotonic() - started))
+with open(durationsFile, "w") as f:
+    for name in sorted(durations):
+        f.write("%s %.1f\n" % (name, durations[name]))
 PYTHON
 
 python3 - "$results" <<'PYTHON'
