@@ -182,13 +182,14 @@ function(vl2_add_subfolders)
   endforeach()
 endfunction()
 
-# vl2_fuzz(<name> SOURCES ... [DEPS ...] [COVERED ...] [CORPUS <folder>...] [LABEL <label>])
+# vl2_fuzz(<name> SOURCES ... [DEPS ...] [COVERED ...] [CORPUS <folder>...] [OPTIONS <libFuzzer option>...]
+#          [LABEL <label>])
 # A reader's fuzz harness: SOURCES define LLVMFuzzerTestOneInput (and may use testsupport/fuzzsupport.hpp).
 # Every build with the tests makes <name>_fuzz_replay, which feeds each file of the CORPUS folders to the
 # harness once and runs as a test under the labels "fuzz" and LABEL. With VL2_FUZZ on (clang), also the
 # libFuzzer program <name>_fuzz; COVERED targets get coverage instrumentation.
 function(vl2_fuzz name)
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS;COVERED;CORPUS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS;COVERED;CORPUS;OPTIONS" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL ${name})
   endif()
@@ -213,10 +214,12 @@ function(vl2_fuzz name)
       cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL vl2_fuzz_instrument)
     endif()
     set_property(GLOBAL APPEND PROPERTY VL2_FUZZ_COVERED ${ARG_COVERED})
-    # For tools/fuzz.sh: the program on the first line, then its corpus folders.
+    # For tools/fuzz.sh: the program on the first line, then its corpus folders, then the
+    # libFuzzer options of its runs (OPTIONS, each beginning with "-").
     list(JOIN ARG_CORPUS "\n" corpus_lines)
+    list(JOIN ARG_OPTIONS "\n" option_lines)
     file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz/${name}.harness
-         CONTENT "$<TARGET_FILE:${name}_fuzz>\n${corpus_lines}\n")
+         CONTENT "$<TARGET_FILE:${name}_fuzz>\n${corpus_lines}\n${option_lines}\n")
   endif()
 endfunction()
 
