@@ -106,6 +106,9 @@ std::unique_ptr<VLGuiCampaign> VLGuiGameLoadingContext::read(const VLGuiTimePoin
         return pLoaded;
     }
     pCampaign_ = store.readKept(kept);
+    // Should it not read back, its retry save goes as its deletion would have taken it.
+    if (!pCampaign_ && retry.timePoint().isSet() && retry.fileExists())
+        store.deleteRetry(retry.timePoint());
     if (pCampaign_ && pCampaign_->hasIngame() && clockPaused)
     {
         vlGuiPauseBattle(*pCampaign_->ingame(), true, realTimePaused ? &pausableRealTimeSource() : nullptr);

@@ -73,7 +73,6 @@ void expectSameSky(ScreenApp& app, const Sky& sky, const std::string& after)
     app.frames(3);
     const rentest::Frame frame = screentest::picture("battle_after_" + after);
     EXPECT_EQ(hex(frame.at(sky.x, sky.y)), hex(sky.pixel)) << "after " << after;
-    std::printf("sky after %s: %s\n", after.c_str(), hex(frame.at(sky.x, sky.y)).c_str());
 }
 
 void tapAndReturn(Flow& flow, ScreenApp& app, SDL_Scancode key, const char* pBattle)
@@ -117,7 +116,6 @@ TEST(VLGuiIngame, AQuickBattlesSkyIsItsOwnAgainAfterEveryScreenShownOverIt)
         app.moveMouse(320, 240);
         app.frames(5);
         const Sky sky = findSky(screentest::picture("quick_battle"));
-        std::printf("quick battle's sky at %u %u: %s\n", sky.x, sky.y, hex(sky.pixel).c_str());
 
         app.tap(SDL_SCANCODE_ESCAPE);
         ASSERT_TRUE(flow.runUntil("VLGuiQBSPEscapeMenuContext", 10));
@@ -167,7 +165,6 @@ TEST(VLGuiIngame, ACampaignBattlesSkyIsItsOwnAgainAfterEveryScreenShownOverIt)
         app.moveMouse(320, 240);
         app.frames(5);
         const Sky sky = findSky(screentest::picture("campaign_battle"));
-        std::printf("campaign battle's sky at %u %u: %s\n", sky.x, sky.y, hex(sky.pixel).c_str());
 
         app.tap(SDL_SCANCODE_ESCAPE);
         ASSERT_TRUE(flow.runUntil("VLGuiCampaignEscapeMenuContext", 10));
