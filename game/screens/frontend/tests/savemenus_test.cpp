@@ -815,9 +815,10 @@ TEST(VLGuiGameLoadingContext, ASaveCutShortKeepsTheRunningBattleThroughEitherLoa
                 }
                 EXPECT_EQ(testsupport::readFile(file), damaged) << what;
                 EXPECT_EQ(savedNames(), std::vector<std::string>{"A"}) << what;
-                for (int frame = 0; frame < 300 && simulationTime() <= before.time; ++frame)
+                // Further than the step a resumed clock takes at once.
+                for (int frame = 0; frame < 600 && simulationTime() < before.time + 0.05; ++frame)
                     app.frame();
-                EXPECT_GT(simulationTime(), before.time) << what << ": the battle goes on";
+                EXPECT_GE(simulationTime(), before.time + 0.05) << what << ": the battle goes on";
             }
 
         // Whole again: its battle comes, the running one gone.
