@@ -61,7 +61,8 @@ class Run:
         self.cpus = cpus
         self.work = tempfile.mkdtemp(prefix="vl2bench.")
         env = dict(os.environ)
-        env.update(VELMORA2_CONFIG_DIR=os.path.join(self.work, "config"),
+        # Its temporary files in its folder too, which goes even when the program is stopped.
+        env.update(TMPDIR=self.work, VELMORA2_CONFIG_DIR=os.path.join(self.work, "config"),
                    VELMORA2_RUNTIME_DIR=os.path.join(self.work, "runtime"),
                    SDL_VIDEODRIVER=env.get("SDL_VIDEODRIVER", "offscreen"),
                    ALSOFT_DRIVERS=env.get("ALSOFT_DRIVERS", "null"),
