@@ -15,6 +15,7 @@
 #include "game/screens/core/tests/labelcontrast.hpp"
 
 #include "libdev/base/tests/recordingreporter.hpp"
+#include "testsupport/testfolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,9 @@ void expectReadable(ScreenApp& app, const char* picture, std::size_t atLeast)
     app.frames(3);
     screentest::picture(picture);
     const std::vector<screentest::LabelContrast> labels = screentest::labelContrasts(app);
+    // The figures beside the picture.
+    testsupport::writeFile(testsupport::testRoot() / (std::string(picture) + ".contrast.txt"),
+                           screentest::describe(labels));
     std::size_t checked = 0;
     for (const screentest::LabelContrast& label : labels)
     {
