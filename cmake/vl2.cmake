@@ -160,7 +160,14 @@ function(vl2_batch_test_sources name sources_var)
 endfunction()
 set(VL2_TEST_BATCH_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/testbatch.cmake)
 
-# vl2_test(<module> SOURCES ... [DEPS ...] [PROPERTIES <name> <value> ...])
+# ctest's resource "cores", which tools/test.sh gives one slot for each core it may use: a test that
+# computes holds one while it runs. A test whose run mostly waits (on sockets, on other processes,
+# on real-time clocks) holds none and runs beside the others, in the places above the cores that
+# tools/test.sh's -j leaves it. Without a resource file (a plain ctest -j) the property is ignored.
+set(VL2_HOLDS_A_CORE RESOURCE_GROUPS cores:1)
+
+# vl2_test(<module> SOURCES ... [DEPS ...] [WAITS] [PROPERTIES <name> <value> ...])
+# WAITS: the program's tests mostly wait, and hold no core (above).
 # One test program per module, <module>_tests. Its main (testsupport) gives every test process a
 # fresh temporary working folder with VELMORA2_CONFIG_DIR and VELMORA2_RUNTIME_DIR inside it, and
 # the headless defaults (SDL offscreen video, OpenAL Soft's null output) unless the caller set them,
@@ -168,9 +175,12 @@ set(VL2_TEST_BATCH_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/testbatch.cmake)
 # and on a port range of the program's own.
 # (The ENVIRONMENT property takes one variable here: gtest_discover_tests splits lists.)
 function(vl2_test module)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "WAITS" "" "SOURCES;DEPS;PROPERTIES" ${ARGN})
   if(NOT VL2_TESTS)
     return()
+  endif()
+  if(NOT ARG_WAITS)
+    list(APPEND ARG_PROPERTIES ${VL2_HOLDS_A_CORE})
   endif()
   set(name ${module}_tests)
   vl2_batch_test_sources(${name} ARG_SOURCES)
@@ -266,7 +276,8 @@ function(vl2_fuzz name)
       set_tests_properties(${name}_fuzz_replay PROPERTIES
         LABELS "${ARG_LABEL};fuzz"
         TIMEOUT 600
-        ENVIRONMENT "ASAN_OPTIONS=allow_user_segv_handler=1:detect_leaks=1")
+        ENVIRONMENT "ASAN_OPTIONS=allow_user_segv_handler=1:detect_leaks=1"
+        ${VL2_HOLDS_A_CORE})
     endif()
   endif()
   if(VL2_FUZZ)

@@ -19,6 +19,12 @@ cmake -S . -B "$build" -G Ninja "${flags[@]}"
 cmake --build "$build"
 built=$SECONDS
 status=0
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300 || status=$?
-echo "test.sh: build $((built - start)) s, tests $((SECONDS - built)) s on $(nproc) cores"
+# A test that computes holds one of the cores' slots (ctest's resource "cores", cmake/vl2.cmake);
+# those that mostly wait run beside them in the two places more.
+cores=$(nproc)
+spec="$PWD/$build/cores.json"
+printf '{"version": {"major": 1, "minor": 0}, "local": [{"cores": [{"id": "0", "slots": %d}]}]}\n' "$cores" > "$spec"
+ctest --test-dir "$build" --output-on-failure -j "$((cores + 2))" --resource-spec-file "$spec" --timeout 300 ||
+  status=$?
+echo "test.sh: build $((built - start)) s, tests $((SECONDS - built)) s on $cores cores"
 exit $status
