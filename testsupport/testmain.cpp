@@ -85,6 +85,10 @@ int main(int argc, char** argv)
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
+    // Mesa's software rasteriser draws in the thread that draws: tests run beside each other, and
+    // a test's processes beside each other, where its worker threads (one for each core) cost
+    // several times the processor time of drawing alone.
+    setenv("LP_NUM_THREADS", "0", 0);
     setenv("VL2_SOURCE_DIR", VL2_SOURCE_DIR_DEFAULT, 0);
     setenv("VL2_DEMO_DIR", VL2_SOURCE_DIR_DEFAULT "/demo", 0);
     setenv("VL2_BUILD_DIR", VL2_BUILD_DIR_DEFAULT, 0);
