@@ -312,7 +312,9 @@ private:
     // From the driver of the wizard's race.
     void receiveWizardSpells(VLLogReceivedMessage& message);
     // From the host, or the driver of the attacking race or of the victim's race; only the victim's
-    // driver raises hit points. Where the victim is driven, answered with the hit points after it.
+    // driver raises hit points. From a driver of the attacking race only, at most the largest blow
+    // that an actor of its races could have dealt the victim (vlLogSenderReach), and dropped when
+    // none reaches it. Where the victim is driven, answered with the hit points after it.
     void receiveActorDamaged(VLLogReceivedMessage& message);
     // 6, 7, 33, 34, 49, 54 to 58 and 60, with the authority each type needs (actorstatemessages.cpp):
     // another player's hit points only as a heal its casters could give, its race change only as a
@@ -320,8 +322,9 @@ private:
     void receiveActorValue(VLLogReceivedMessage& message);
     // From the host.
     void receiveRevived(VLLogReceivedMessage& message);
-    // 52 from the driver of the burning race or of an actor burning beside the victim, 53 from the
-    // driver of the actor's race.
+    // 52 from the host, or from a player whose actor holds a fire weapon or casts a fire spell that
+    // reaches the victim (vlLogSenderReach) or stands within its burn radius of it (its fire may
+    // have spread there); 53 from the driver of the actor's race.
     void receiveBurn(VLLogReceivedMessage& message);
     // From the host or the driver of the score's race, 1 to 8.
     void receiveRaceScores(VLLogReceivedMessage& message);
