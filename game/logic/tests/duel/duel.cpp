@@ -15,8 +15,8 @@
 // load or lost its session or, on a network run, did not receive all the other side sent, 2 for bad
 // arguments. The joiner with --forge-at sends, once, a mana message about law's wizard, which it
 // does not drive: the host drops it. The joiner with --use-shrine-at sends its wizard beside law's
-// shrine from then on and, once there, orders it to use the shrine (again every few seconds while
-// its thinking gives it other orders), until the shrine is used here.
+// shrine from then on and, once there, orders it to use the shrine (again every few seconds), until
+// the shrine is used here; the wizard thinks for itself from then on.
 
 #include "tools/battle/battleworld.hpp"
 
@@ -603,7 +603,8 @@ bool Duel::startTogether()
 
 void Duel::tendOwnWizard()
 {
-    if (options_.role != Options::Role::JOIN)
+    // Sent to the shrine, the wizard thinks for itself once it has used it.
+    if (options_.role != Options::Role::JOIN || (options_.useShrineAt >= 0.0 && !shrineUsed_))
         return;
     for (VLLogActor* pActor : VLLogScenarioImpl::instance().allActors())
     {
