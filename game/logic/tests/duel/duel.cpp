@@ -653,18 +653,19 @@ void Duel::useShrine(double t)
     }
     if (!pWizard)
         return;
-    // Its thinking may have given it other orders: ordered again after a while.
+    // A move that ends short of the shrine is ordered again after a while.
     constexpr double again = 3.0;
     if (t - shrineOrderedAt_ < again)
         return;
     // A computer wizard that finds both sides of the shrine blocked uses it from where it stands:
-    // it goes beside it first, as one whose way the shrine blocks stands.
+    // it goes near it first, as one whose way the shrine blocks stands (within a few metres).
     const MexPoint3d shrineAt = pShrine->globalTransform().position();
     const MexPoint3d wizardAt = pWizard->globalTransform().position();
     const float beside = pShrine->immobileData().clearance() + 1.0f;
+    constexpr float near = 3.0f;
     const float away = std::hypot(wizardAt.x() - shrineAt.x(), wizardAt.y() - shrineAt.y());
     shrineOrderedAt_ = t;
-    if (away > beside + 0.5f)
+    if (away > beside + near)
     {
         const float f = beside / away;
         const MexPoint3d to(shrineAt.x() + (wizardAt.x() - shrineAt.x()) * f,
