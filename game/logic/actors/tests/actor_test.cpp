@@ -22,8 +22,14 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <string>
 
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The bytes of the heap's blocks in use, as the sanitizer's runtime counts them.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 using acttest::ActorWorldTest;
 using acttest::TestActor;
@@ -452,19 +458,24 @@ TEST_F(ActorWorldTest, ASavedWorldIdOfZeroOrInUseFailsTheRead)
 
 // A read that fails frees all it made: a thousand reads of an actor whose world id is in use, each
 // failing after the whole actor, its body and its process were read, keep the resident memory
-// within 1 MB of what it was after the first hundred.
+// within 1 MB of what it was after the first hundred. Under the sanitizer, whose quarantine and
+// shadow make up most of what is resident, the heap's blocks in use are measured instead.
 TEST_F(ActorWorldTest, AThousandFailedReadsOfADamagedActorKeepNoMemory)
 {
     loadLevel();
     TestActor* pGoblin = make("goblin", RACE_1, VLLogActor::CREATURE, 77);
     VLLogScenario::instance().addActor(pGoblin);
     const std::string bytes = acttest::saved(static_cast<const VLLogActor*>(pGoblin));
-    const auto residentBytes = [] {
+    const auto memoryInUse = []() -> long {
+#if defined(__SANITIZE_ADDRESS__)
+        return static_cast<long>(__sanitizer_get_current_allocated_bytes());
+#else
         std::ifstream statm("/proc/self/statm");
         long size = 0;
         long resident = 0;
         statm >> size >> resident;
         return resident * sysconf(_SC_PAGESIZE);
+#endif
     };
     long afterHundred = 0;
     for (int read = 1; read <= 1000; ++read)
@@ -473,9 +484,11 @@ TEST_F(ActorWorldTest, AThousandFailedReadsOfADamagedActorKeepNoMemory)
         ASSERT_NE(acttest::load(bytes, pRead), "") << read;
         ASSERT_EQ(pRead, nullptr) << read;
         if (read == 100)
-            afterHundred = residentBytes();
+            afterHundred = memoryInUse();
     }
-    EXPECT_LE(residentBytes() - afterHundred, 1L << 20);
+    const long gained = memoryInUse() - afterHundred;
+    RecordProperty("bytesGainedAfterTheFirstHundred", std::to_string(gained));
+    EXPECT_LE(gained, 1L << 20);
     VLLogScenario::instance().removeActor(pGoblin);
     delete pGoblin;
 }
