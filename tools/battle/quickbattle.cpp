@@ -25,6 +25,8 @@
 
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/orders/wizardaistate.hpp"
+#include "game/logic/orders/wizardaistatemachine.hpp"
 #include "game/logic/scenario/characterdata.hpp"
 #include "game/logic/scenario/gamedata.hpp"
 #include "game/logic/scenario/placeofpower.hpp"
@@ -184,6 +186,8 @@ private:
     int playerWizards_ = 0;
     int computerDeaths_ = 0;
     double nextScript_ = 0.0;
+    std::string computerState_;
+    double nextComputerNote_ = 0.0;
     MexPoint3d home_;
     std::string firstDistances_;
 };
@@ -368,6 +372,25 @@ void QuickBattle::noteComputer(double t)
                         pActor->clientData());
         }
         it->second = pActor->hitPoints();
+    }
+    // The computer wizard's AI state by the name its print starts with ("HuntEnemy.", "Wander.").
+    if (const VLLogWizard* pWizard = wizardOf(computer_); pWizard && pWizard->aiStateMachine())
+    {
+        std::ostringstream text;
+        pWizard->aiStateMachine()->currentState().print(text);
+        const std::string state = text.str().substr(0, text.str().find_first_of(".\n"));
+        if (state != computerState_ || t >= nextComputerNote_)
+        {
+            nextComputerNote_ = t + 30.0;
+            int creatures = 0;
+            for (const VLLogActor* pActor : scenario.raceMobileActors(computer_))
+                creatures += !pActor->isWizard() && alive(*pActor);
+            const MexPoint3d at = pWizard->globalTransform().position();
+            std::printf("at %.1f the computer's wizard at %.1f %.1f, mana %d of %d, %d creatures: %s\n", t, at.x(),
+                        at.y(), static_cast<int>(pWizard->mana()), static_cast<int>(pWizard->maxMana()), creatures,
+                        state.c_str());
+            computerState_ = state;
+        }
     }
     if (firstPlaceHeld_ < 0.0)
         for (const VLLogPlaceOfPower* pPlace : scenario.placesOfPower())
