@@ -1,23 +1,27 @@
 #!/usr/bin/env python3
 """Makes broadfield, the demo's quick battle planet: room for four wizards (run from anywhere).
 
-Broadfield is 11 x 11 flat grass tiles of 10 units (110 x 110), greenvale's grass tile (tiles.lst
-names greenvale's tiles folder). Its four homesteads lie in the corners of the area where a quick
+Broadfield is 5 x 5 flat tiles of 22 units (110 x 110), each in untextured patches of two greens
+and without cliff faces (no tile stands lower than another): few tiles and no ground texture, so
+that its view, which the ground fills, draws as fast as greenvale's; a haze of the sky's colour
+ends the view at 52 units. Its four homesteads lie in the corners of the area where a quick
 battle's wizards start (the middle 70 % of each length). A wizard starts where no actor of the
 world's own race (nor of its own) stands within 35 units; the world's own shrine in the middle and
 its four old gates at the middles of the edges cover all of that area but the four homesteads, so
-every wizard starts in one of them, and two homesteads are at least 45 apart. Each homestead has
-a place of power, two ingredients (a toadstool and an emberroot), an apple and a mana sprite near
-it; four more places of power lie on the roads between them (the set-up's count chooses among
-those), and the shrine heals whoever visits it.
+every wizard starts in one of them, and two homesteads are at least 45 apart. The placement may
+put two wizards in one homestead: so the places of power lie on the roads between the homesteads,
+23 to 41 units from any start, and the apples and mana sprites (which the computer fetches) by
+them, not in the homesteads; each homestead has its ingredients, a toadstool and an emberroot,
+and the shrine heals whoever visits it.
 
-Under demo/models/planets/broadfield/: broadfield.psf, tiles.lst, broadfield.eif (its crates),
-artifacts.lst and broadfield.nav (the crates, walkers' beacons every 20 units, fliers' beacons
-every 40). Under demo/data/scenarios/broadfield/: skirmish.scn and multiplayer.scn (the places,
-objects and zones, the same for both) and broadfield.ins (the shrine and the gates), and
-demo/data/environments/broadfield.env.
+Under demo/models/planets/broadfield/: broadfield.psf, tiles/flat.tqm and tiles/flat.edf (the
+tile), broadfield.eif (its crates), artifacts.lst and broadfield.nav (the crates, walkers' beacons
+every 20 units, fliers' beacons every 40). Under demo/data/scenarios/broadfield/: skirmish.scn and
+multiplayer.scn (the places, objects and zones, the same for both) and broadfield.ins (the shrine
+and the gates), and demo/data/environments/broadfield.env.
 """
 
+import importlib.util
 import math
 import os
 
@@ -26,8 +30,19 @@ DEMO = os.path.normpath(os.path.join(TOOLS, "..", "demo"))
 PLANET = os.path.join(DEMO, "models", "planets", "broadfield")
 SCENARIOS = os.path.join(DEMO, "data", "scenarios", "broadfield")
 
-TILES = 11
-TILE = 10
+
+
+def _tool(name, file_name):
+    spec = importlib.util.spec_from_file_location(name, os.path.join(TOOLS, file_name))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+models = _tool("make_models", "make-models.py")
+
+TILES = 5
+TILE = 22
 SIZE = TILES * TILE
 MIDDLE = SIZE / 2
 # A homestead's centre, from its corner of the map, along both axes.
@@ -94,14 +109,27 @@ def check():
 
 
 def planet():
-    lines = ["// Broadfield: 11 x 11 flat grass tiles of 10 units (110 x 110), greenvale's grass tile.",
+    half = TILE // 2
+    lines = ["// Broadfield: %d x %d flat grass tiles of %d units (%d x %d) in greenvale's grass." % (TILES, TILES, TILE, SIZE, SIZE),
              "// Made by tools/make-broadfield.py.",
              "TILES          %d %d" % (TILES, TILES), "TILE_SIZE      %d" % TILE, "CELLS          10 10",
-             "EXTENT         -5 -5 5 5", "BACKGROUND_FILE sky.tga", "GRAVITY        9.81", "GROUND_LEVEL_HEIGHT -1", ""]
+             "EXTENT         %d %d %d %d" % (-half, -half, half, half), "BACKGROUND_FILE sky.tga", "GRAVITY        9.81",
+             "GROUND_LEVEL_HEIGHT -1", ""]
     for _ in range(TILES * TILES):
-        lines += ["ROTATION 0", "HEIGHT   0", "MODEL    tiles\\flat.lod", ""]
+        lines += ["ROTATION 0", "HEIGHT   0", "MODEL    tiles\\flat.edf", ""]
     write(os.path.join(PLANET, "broadfield.psf"), "\n".join(lines))
-    write(os.path.join(PLANET, "tiles.lst"), "..\\greenvale\\tiles\n")
+    # Untextured patches of two greens, 2 x 2 to a tile: a textured ground costs the drawing more
+    # than the open field's view can pay.
+    grass = models.material(1, "meadow", (0.36, 0.62, 0.3)) + models.material(2, "meadow_dark", (0.3, 0.54, 0.26))
+    patches, groups = [], []
+    for j in range(2):
+        for i in range(2):
+            x0, y0 = -half + i * half, -half + j * half
+            patches.append(((0, 0, 1), [(x0, y0, 0), (x0 + half, y0, 0), (x0 + half, y0 + half, 0), (x0, y0 + half, 0)]))
+            groups.append(1 + (i + j) % 2)
+    models.write(os.path.join("planets", "broadfield", "tiles", "flat.tqm"), "broadfield's flat grass tile",
+                 [models.mesh("flat", None, (0, 0, 0), grass, models.geometry(patches, groups=groups))])
+    write(os.path.join(PLANET, "tiles", "flat.edf"), "// Broadfield's grass tile, one level.\nmesh flat.tqm flat\ndistance 1000\n")
     write(os.path.join(PLANET, "artifacts.lst"), "..\\..\\props.enf\n")
     # A stack of crates by each homestead, on the side away from the middle.
     crates = []
@@ -182,11 +210,13 @@ def instances():
 
 
 def environment():
+    # The battle's camera sees no farther than 1.5 times the fog's end: past the haze the sky's colour
+    # shows, so the far field costs no drawing.
     write(os.path.join(DEMO, "data", "environments", "broadfield.env"),
           "// The light of broadfield (made by tools/make-broadfield.py): a high sun over the open field\n"
-          "// and a pale haze far off.\n"
+          "// and a haze of the sky's colour that hides the far field.\n"
           "w4dsimpleenvironment\n{\n    light ( 1 0.5 -1 )\n    colour ( 128 128 128 )\n    ambient ( 80 80 80 )\n"
-          "    background_colour ( 100 125 155 )\n    fog on\n    fog range 60 200\n    fog colour ( 110 115 130 )\n"
+          "    background_colour ( 110 125 150 )\n    fog on\n    fog range 20 35\n    fog colour ( 110 125 150 )\n"
           "    fog density 0.5\n}\n")
 
 
