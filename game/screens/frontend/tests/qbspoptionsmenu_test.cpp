@@ -18,6 +18,7 @@
 #include "game/screens/core/scenariodata.hpp"
 #include "game/screens/core/valueslider.hpp"
 
+#include "game/logic/actors/ingredient.hpp"
 #include "game/logic/actors/ingredientshelf.hpp"
 #include "game/logic/actors/talisman.hpp"
 #include "game/logic/actors/talismanbank.hpp"
@@ -25,6 +26,10 @@
 #include "game/logic/spells/experiencepot.hpp"
 #include "game/logic/spells/portmanteau.hpp"
 
+#include "game/data/dataparser.hpp"
+#include "game/data/generaldata.hpp"
+#include "game/data/ingredientdata.hpp"
+#include "game/data/spelldata.hpp"
 #include "gui/resourcestring.hpp"
 #include "render/texmanager.hpp"
 #include "render/textureset.hpp"
@@ -411,6 +416,45 @@ TEST(VLGuiQBSPOptionsMenuContext, TheCharacterTakesFixedStatisticsOrTheFreeTalis
                 }
             }
         }
+    });
+}
+
+// A new player who proceeds at once past the set-up and the portmanteau fights with the spells of
+// the character the set-up made by default: a summon and an attack, whichever wizard the slot shows
+// and whatever the record's seed.
+TEST(VLGuiQBSPOptionsMenuContext, TheDefaultCharacterCanSummonAndAttackAtOnce)
+{
+    screentest::runScreen([](ScreenApp&) {
+        const VLPhysGeneralData& general = VLPhysDataParser::instance().generalData();
+        for (std::int32_t wizard = 0; wizard < std::int32_t(general.nWizardNames()); ++wizard)
+            for (std::int32_t seed = 0; seed < 10; ++seed)
+            {
+                VLGuiQBSPOptions options;
+                options.slots_[0].wizardIndex = wizard;
+                options.randomSeed_ = seed;
+                const auto pCharacter = VLGuiQBSPOptionsMenuContext::createCharacter(options);
+                ASSERT_TRUE(pCharacter->hasPortmanteau());
+                const VLLogPortmanteau& book = pCharacter->portmanteau();
+                std::string spells;
+                bool summons = false;
+                bool attacks = false;
+                for (std::size_t bank = 0; bank < VLLogPortmanteau::nBanks; ++bank)
+                    for (std::size_t i = 0; i < book.talismanBank(bank).size(); ++i)
+                    {
+                        const VLLogTalisman& talisman = book.talismanBank(bank).at(i);
+                        if (talisman.isEmpty())
+                            continue;
+                        const VLPhysIngredientData* pIngredient =
+                            VLPhysIngredientDataStore::instance().ingredient(talisman.ingredient()->name().view());
+                        const VLPhysSpellData* pSpell = pIngredient ? pIngredient->spell(talisman.alignment()) : nullptr;
+                        if (!pSpell)
+                            continue;
+                        spells += " " + std::string(pSpell->name().c_str());
+                        summons = summons || pSpell->hasSummons();
+                        attacks = attacks || pSpell->isAggressive();
+                    }
+                EXPECT_TRUE(summons && attacks) << "wizard " << wizard << " seed " << seed << ":" << spells;
+            }
     });
 }
 
