@@ -177,7 +177,7 @@ TEST(VLGuiQBSPOptionsMenu, AFreshRegistryGivesTheDefaultsTheListsChooseTheActive
         for (int slot = 2; slot < VLGuiQBSPOptions::nSlots; ++slot)
             EXPECT_EQ(menu.playerSlot(slot).nameText(), "") << "slot " << slot << " locked";
         EXPECT_NE(std::string(menu.playerSlot(0).nameText().c_str()).find(text(10167)), std::string::npos);
-        EXPECT_EQ(menu.magicItemsList().selectedIndex(), 1u);
+        EXPECT_EQ(menu.magicItemsList().selectedIndex(), 2u) << "in character";
         EXPECT_EQ(menu.statisticsList().selectedIndex(), 0u);
         EXPECT_EQ(menu.winConditionsList().selectedIndex(), 0u);
         EXPECT_EQ(menu.magicItemsList().itemText(2).c_str(), text(10158));
@@ -185,14 +185,14 @@ TEST(VLGuiQBSPOptionsMenu, AFreshRegistryGivesTheDefaultsTheListsChooseTheActive
         EXPECT_EQ(menu.slider(Menu::CONTROL_LIMIT).value(), 10);
         EXPECT_EQ(captionOf(menu.proceedButton()), text(10447));
         EXPECT_FALSE(menu.proceedButton().isDisabled());
-        EXPECT_EQ(menu.mapText().c_str(), text(map(0).displayStringId()));
-        EXPECT_EQ(menu.previewKey(), "greenvale_map") << "the map's picture on the button";
-        EXPECT_EQ(menu.lockedPreviewGroup(), map(0).previewGroupName());
-        EXPECT_TRUE(isLocked(map(0).previewGroupName()));
+        EXPECT_EQ(menu.mapText().c_str(), text(map(2).displayStringId())) << "broadfield";
+        EXPECT_EQ(menu.previewKey(), "broadfield_places") << "the map's picture on the button";
+        EXPECT_EQ(menu.lockedPreviewGroup(), map(2).previewGroupName());
+        EXPECT_TRUE(isLocked(map(2).previewGroupName()));
 
         // Sliders: experience, magic items, lives, game time, selection time, chaos, neutral and
         // law talismans, mana, health, control limit.
-        EXPECT_EQ(disabledSliders(menu), "x..x.......") << "fixed statistics, last man standing";
+        EXPECT_EQ(disabledSliders(menu), "xx.x.xxx...") << "fixed statistics, in character, last man standing";
         struct Step
         {
             Spot entry;
@@ -220,7 +220,7 @@ TEST(VLGuiQBSPOptionsMenu, AFreshRegistryGivesTheDefaultsTheListsChooseTheActive
         app.tap(SDL_SCANCODE_ESCAPE);
         ASSERT_TRUE(flow.runUntil("VLGuiQuickBattleMenuContext", 10));
         EXPECT_EQ(hiveText(), hiveBefore);
-        EXPECT_FALSE(isLocked(map(0).previewGroupName())) << "the screen unlocked its map's group";
+        EXPECT_FALSE(isLocked(map(2).previewGroupName())) << "the screen unlocked its map's group";
         EXPECT_EQ(flow.deepestStack, 1u);
     });
 }
@@ -230,19 +230,25 @@ TEST(VLGuiQBSPOptionsMenu, TheChangeMapMenuEditsACopyThatOnlySelectHandsBackAndP
     screentest::runScreen([](ScreenApp& app) {
         const string firstGroup = map(0).previewGroupName();
         const string secondGroup = map(1).previewGroupName();
+        const string thirdGroup = map(2).previewGroupName();
         Flow flow(new VLGuiMainMenuContext(), app);
         // Never two maps' preview groups locked at once.
         std::size_t mostLocked = 0;
         flow.onFrame = [&] {
-            mostLocked = std::max(mostLocked, std::size_t(isLocked(firstGroup)) + std::size_t(isLocked(secondGroup)));
+            mostLocked = std::max(mostLocked, std::size_t(isLocked(firstGroup)) + std::size_t(isLocked(secondGroup)) +
+                                                  std::size_t(isLocked(thirdGroup)));
         };
         openOptions(app, flow);
         const std::string hiveBefore = hiveText();
 
-        // Change Map, Cycle, Select: the options show the second map.
+        // Change Map, Cycle twice (from the default third map round to the second), Select: the
+        // options show the second map.
         clickUntil(app, flow, CHANGE_MAP, "VLGuiQBSPChangeMapMenuContext");
-        app.click(CYCLE_MAP.x, CYCLE_MAP.y);
-        app.frames(2);
+        for (int i = 0; i < 2; ++i)
+        {
+            app.click(CYCLE_MAP.x, CYCLE_MAP.y);
+            app.frames(2);
+        }
         clickUntil(app, flow, MAP_SELECT, "VLGuiQBSPOptionsMenuContext");
         screentest::picture("options_second_map");
         {
