@@ -5,6 +5,7 @@
 #include "game/logic/scenario/tests/scenariofixture.hpp"
 
 #include "game/logic/actors/actor.hpp"
+#include "game/logic/actors/actormaker.hpp"
 #include "game/logic/cameras/cameras.hpp"
 #include "game/logic/scenario/avoidancearea.hpp"
 #include "game/logic/scenario/avoidanceareamanager.hpp"
@@ -134,6 +135,12 @@ TEST_F(ScenarioReader, TheDemoSinglePlayerScenarioBuildsItsWorld)
     EXPECT_TRUE(scenario().hasRaces());
     EXPECT_TRUE(scenario().allActors().empty()) << "the hero's actors went before the navigation space";
     EXPECT_FALSE(scenario().hasNavigation());
+    // What a peer announces now finds no battle to join.
+    const MexTransform3d there(MexPoint3d(5.0f, 5.0f, 0.0f));
+    EXPECT_EQ(VLLogActorMaker::createMobileActorFromNetwork(1234, RACE_2, "goblin", there, 10, 10, VLLogActor::CREATURE),
+              nullptr);
+    EXPECT_EQ(VLLogActorMaker::createWizardFromNetwork(1235, RACE_2, "wizard_chaos", there, nullptr, 50, 50), nullptr);
+    EXPECT_TRUE(scenario().allActors().empty());
 
     // A failure after the traps: they go before the navigation space too.
     text.insert(profile, "ai_profile qb1");

@@ -46,8 +46,8 @@ protected:
         SysMetaFile::setUseMetaFile(false);
         const fs::path demo = testsupport::demoDir();
         fs::copy(demo / "data", "data", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        fs::create_directories("models/planets");
-        fs::copy(demo / "models/planets/greenvale", "models/planets/greenvale",
+        fs::create_directories("models");
+        fs::copy(demo / "models/planets", "models/planets",
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         VLPhysDataParser::instance().reload();
         // Every test starts from empty settings.
