@@ -214,9 +214,9 @@ def environment():
     # shows, so the far field costs no drawing.
     write(os.path.join(DEMO, "data", "environments", "broadfield.env"),
           "// The light of broadfield (made by tools/make-broadfield.py): a high sun over the open field\n"
-          "// and a haze of the sky's colour that hides the far field.\n"
+          "// and a haze of the sky's colour (greenvale's sky) that hides the far field.\n"
           "w4dsimpleenvironment\n{\n    light ( 1 0.5 -1 )\n    colour ( 128 128 128 )\n    ambient ( 80 80 80 )\n"
-          "    background_colour ( 110 125 150 )\n    fog on\n    fog range 20 35\n    fog colour ( 110 125 150 )\n"
+          "    background_colour ( 90 110 140 )\n    fog on\n    fog range 20 35\n    fog colour ( 90 110 140 )\n"
           "    fog density 0.5\n}\n")
 
 

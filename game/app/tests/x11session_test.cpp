@@ -35,9 +35,11 @@ constexpr Spot corner{10, 10};
 constexpr std::uint32_t optionsCorner = 0x4a1021;
 constexpr Spot resolution1024{270, 146}, optionsOk{400, 440}, messageOk{320, 290};
 
+// The battle's sky in the corner and the scanner's gold ring at its bottom (its north marker turns
+// with the camera and may stand at the top).
 bool showsBattle(const Game& game, const Pixels& p)
 {
-    return near(game.at(p, 10, 10), 0x5a, 0x6d, 0x8c, 12) && near(game.at(p, 459, 16), 0xde, 0xba, 0x42, 16);
+    return near(game.at(p, 10, 10), 0x5a, 0x6d, 0x8c, 12) && near(game.at(p, 459, 123), 0xde, 0xba, 0x42, 16);
 }
 
 // The realm map's region label and, once it takes the player's clicks, its Options button.
