@@ -36,7 +36,7 @@ TEST_F(DataTest, DemoProfileHasItsFourStatesAndConditions)
 {
     gdtest::InDemoRoot root;
     const VLPhysAIProfileStore& store = VLPhysAIProfileStore::instance();
-    ASSERT_EQ(store.profiles().size(), 3u);
+    ASSERT_EQ(store.profiles().size(), 5u);
     const VLPhysAIProfile* pProfile = store.profile("qb1");
     ASSERT_NE(pProfile, nullptr);
     EXPECT_TRUE(pProfile->isQuickbattle());
@@ -73,6 +73,16 @@ TEST_F(DataTest, DemoProfileHasItsFourStatesAndConditions)
     // The only quick-battle profile of the demo is always the pick.
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(store.randomQuickbattleProfileName(), "qb1");
+
+    // The law wizard's stronger opponent, which a class names but no draw picks, hunts sooner.
+    const VLPhysAIProfile* pVeteran = store.profile("qb_veteran");
+    ASSERT_NE(pVeteran, nullptr);
+    EXPECT_FALSE(pVeteran->isQuickbattle());
+    EXPECT_TRUE(pVeteran->picksUpManaSprites());
+    ASSERT_NE(pVeteran->state(VLPhysAIProfile::HUNT_ENEMY), nullptr);
+    EXPECT_EQ(listOf(pVeteran->state(VLPhysAIProfile::HUNT_ENEMY)->startConditions()),
+              (Conditions{Condition(2, Condition::GREATER_THAN, Condition::CREATURES),
+                          Condition(0.6, Condition::GREATER_THAN, Condition::MANA_RATIO)}));
 
     const VLPhysAIProfile* pWarden = store.profile("warden");
     ASSERT_NE(pWarden, nullptr);
