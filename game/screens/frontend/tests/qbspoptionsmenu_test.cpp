@@ -536,7 +536,8 @@ TEST(VLGuiQBSPOptionsMenu, TheWizardsWholeNamesStandApartAt800x600)
 }
 
 // Every slider's nudge buttons move its thumb a visible step: the sliders that act on the default
-// record, then experience with configurable statistics and the game time of a timed battle.
+// record, then the magic items and talismans with random items, experience with configurable
+// statistics and the game time of a timed battle.
 TEST(VLGuiQBSPOptionsMenu, EachNudgeMovesItsSliderByAVisibleStep)
 {
     screentest::runScreen([](ScreenApp& app) {
@@ -554,6 +555,8 @@ TEST(VLGuiQBSPOptionsMenu, EachNudgeMovesItsSliderByAVisibleStep)
                 EXPECT_GE(ft::nudgedPixels(app, slider, dialog, sliderTags[i]), 3.0) << sliderTags[i];
             }
         };
+        nudgeActive();
+        clickAndWait(app, magicItemsEntry(0));
         nudgeActive();
         clickAndWait(app, statisticsEntry(1));
         nudgeActive();
