@@ -400,11 +400,13 @@ void VLLogMessageBroker::receiveImmobileUsed(VLLogReceivedMessage& message)
         message.drop();
         return;
     }
-    // The replacement the host announced, when it is here and of the class the used actor names.
-    auto* pReplacement =
-        replacementId != 0 && replacementId != actorId
-            ? dynamic_cast<VLLogImmobileActor*>(actorOfKind(replacementId, Kind::IMMOBILE))
-            : nullptr;
+    // The replacement the host announced, when it is here and of the class the used actor names;
+    // on the host, for a use made elsewhere, the one it made at the user's request.
+    VLLogImmobileActor* pReplacement = nullptr;
+    if (replacementId == 0)
+        pReplacement = takeRequestedReplacement(actorId);
+    else if (replacementId != actorId)
+        pReplacement = dynamic_cast<VLLogImmobileActor*>(actorOfKind(replacementId, Kind::IMMOBILE));
     const VLPhysImmobileObjectData& data = pUsed->immobileData();
     if (pReplacement && (pReplacement->isDead() || !data.hasReplacementModelWhenUsed() ||
                          pReplacement->physicalData().name() != data.replacementModelWhenUsed()))

@@ -6,6 +6,10 @@
 // packet, so the joiner's copy is used and replaced by the same receipt; the wizard's heal cast at
 // the used form afterwards reaches the host's used form. A use of the used form that the joiner
 // sends for the host's goblin is dropped there. Every wait is bounded.
+//
+// Each way (ShrinesBetweenComputers.ChildUses): the joiner's wizard uses the host's shrine, whose
+// replacement only the host makes, at the request that names it; the host's goblin uses the
+// joiner's shrine 2952. Both computers end with each used form under one world id and no drop.
 
 #include "game/logic/services/tests/servicesfixture.hpp"
 
@@ -30,9 +34,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -43,6 +49,7 @@ namespace
 constexpr std::uint16_t shrineId = 2951;
 constexpr std::uint16_t goblinId = 301;
 constexpr std::uint16_t wizardId = 2902;
+constexpr std::uint16_t joinersShrineId = 2952;
 
 class ShrinesBetweenComputers : private logictest::ChildFolder, public acttest::MobileWorldTest
 {
@@ -65,7 +72,7 @@ protected:
     }
 
     // The other player drives the race; the actors as both computers make them.
-    void makeWorld(int remoteRace)
+    void makeWorld(int remoteRace, const MexPoint3d& wizardAt = MexPoint3d(10.0f, 10.0f, 0.0f))
     {
         broker.setRacesOfPlayer(logictest::otherPlayer(), VLLogMessageBroker::raceBit(remoteRace));
         VLLogScenarioImpl::instance().race(remoteRace).setType(VLLogRaceType::PC_REMOTE);
@@ -79,10 +86,39 @@ protected:
                                                                 VLLogActor::CREATURE),
                   nullptr);
         pWizard = VLLogActorMaker::createWizardFromNetwork(wizardId, RACE_2, "wizard_law",
-                                                           MexTransform3d(MexPoint3d(10.0f, 10.0f, 0.0f)),
-                                                           character("wizard_law"), 40, 40);
+                                                           MexTransform3d(wizardAt), character("wizard_law"), 40, 40);
         ASSERT_NE(pWizard, nullptr);
         pWizard->addSpell("heal");
+    }
+
+    // The world with the joiner's own shrine too, and its wizard beside the host's shrine.
+    void makeShrineOfEach(int remoteRace)
+    {
+        makeWorld(remoteRace, MexPoint3d(16.0f, 9.0f, 0.0f));
+        ASSERT_NE(VLLogActorMaker::createImmobileActorFromNetwork(joinersShrineId, RACE_2, "shrine",
+                                                                  MexTransform3d(MexPoint3d(30.0f, 6.0f, 0.0f)), 200,
+                                                                  200, VLLogActor::ARTIFACT),
+                  nullptr);
+    }
+    // "used form <id> of race <r>" for each used form standing, by world id.
+    static std::string usedForms()
+    {
+        std::string text;
+        std::vector<const VLLogActor*> forms;
+        for (const int race : {1, 2})
+            for (const VLLogActor* pActor : VLLogScenarioImpl::instance().raceActors(race))
+                if (pActor->physicalData().name() == "shrine_used" && !pActor->isDead())
+                    forms.push_back(pActor);
+        std::sort(forms.begin(), forms.end(),
+                  [](const VLLogActor* a, const VLLogActor* b) { return a->clientData() < b->clientData(); });
+        for (const VLLogActor* pActor : forms)
+            text += "used form " + std::to_string(pActor->clientData()) + " of race " +
+                    std::to_string(static_cast<int>(pActor->race())) + "\n";
+        return text;
+    }
+    static bool isUsed(std::uint16_t id)
+    {
+        return !VLLogScenarioImpl::instance().hasActor(id) || VLLogScenarioImpl::instance().actor(id).isDead();
     }
 
     static VLLogImmobileActor& shrine()
@@ -183,4 +219,70 @@ TEST_F(ShrinesBetweenComputers, AShrineUsedOnTheHostIsReplacedOnTheJoinerByOneRe
     std::snprintf(expected, sizeof expected, "J used form %u at %.2f %.2f, variable shrine_1 inherited 1 value 1",
                   usedId, place.x(), place.y());
     EXPECT_NE(out.find(expected), std::string::npos) << expected;
+}
+
+TEST_F(ShrinesBetweenComputers, ChildUses)
+{
+    if (!std::getenv("VL2_SHRINE_ROLE"))
+        GTEST_SKIP() << "runs as a child of the two-process shrine test";
+    ASSERT_TRUE(logictest::openConnection());
+    NetNetwork& net = NetNetwork::instance();
+    net.setMessageHandler(&broker);
+    ASSERT_TRUE(logictest::joinFirstSession());
+    makeShrineOfEach(1);
+    testsupport::signalMeeting("joiner ready");
+    pumpUntil([] { return testsupport::hasMeeting("host ready"); }, 30s);
+    // Here the host's shrine goes at once, its replacement asked of the host.
+    shrine().use(pWizard);
+    std::printf("J used the host's shrine: dead %d, used forms here %zu\n", shrine().isDead() ? 1 : 0,
+                usedForms().length());
+    // Both used forms come from the host: its replacement of that one, and its own use of this
+    // computer's shrine.
+    const bool both = pumpUntil(
+        [] {
+            const std::string forms = usedForms();
+            return isUsed(joinersShrineId) && std::count(forms.begin(), forms.end(), '\n') == 2;
+        },
+        60s);
+    std::printf("J both %d\n%sJ dropped %u\n", both ? 1 : 0, usedForms().c_str(), broker.droppedCount());
+    std::fflush(stdout);
+    testsupport::signalMeeting("joiner done");
+    pumpUntil([] { return testsupport::hasMeeting("end"); }, 30s);
+}
+
+TEST_F(ShrinesBetweenComputers, AShrineOfEitherRaceUsedOnEitherComputerLeavesTheSameUsedFormsAndNoDrop)
+{
+    ASSERT_TRUE(logictest::hostSession());
+    NetNetwork& net = NetNetwork::instance();
+    net.setMessageHandler(&broker);
+    auto child = nettest::startChild("ShrinesBetweenComputers.ChildUses", {"VL2_SHRINE_ROLE=user"});
+    ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("joiner ready"); }, 30s));
+    ASSERT_TRUE(pumpUntil([&] { return net.players().size() >= 2; }, 20s));
+    makeShrineOfEach(2);
+    const MexPoint3d place = shrine().globalTransform().position();
+    testsupport::signalMeeting("host ready");
+
+    // The joiner's use arrives: its request, then the use itself.
+    const bool replaced = pumpUntil([] { return shrine().isDead() && usedForm(); }, 60s);
+    // The host's goblin uses the joiner's shrine.
+    dynamic_cast<VLLogImmobileActor&>(VLLogScenarioImpl::instance().actor(joinersShrineId))
+        .use(&VLLogScenarioImpl::instance().actor(goblinId));
+    const bool done = pumpUntil([] { return testsupport::hasMeeting("joiner done"); }, 60s);
+    const std::string here = usedForms();
+    testsupport::signalMeeting("end");
+    const std::string out = nettest::wait(child);
+    SCOPED_TRACE(out);
+    ASSERT_TRUE(replaced) << "the joiner's use of the host's shrine";
+    ASSERT_TRUE(done);
+    const VLLogImmobileActor* pUsed = usedForm();
+    ASSERT_NE(pUsed, nullptr);
+    EXPECT_LT(pUsed->globalTransform().position().euclideanDistance(place), 0.01f) << "in the used shrine's place";
+    ASSERT_NE(pUsed->variable(), nullptr);
+    EXPECT_TRUE(pUsed->isVariableInherited()) << "the host's used form carries the shrine's variable";
+    EXPECT_EQ(pUsed->variable()->value(), 1);
+    EXPECT_TRUE(isUsed(joinersShrineId));
+    EXPECT_EQ(std::count(here.begin(), here.end(), '\n'), 2) << here;
+    EXPECT_NE(out.find("J used the host's shrine: dead 1, used forms here 0"), std::string::npos);
+    EXPECT_NE(out.find("J both 1\n" + here + "J dropped 0\n"), std::string::npos) << here;
+    EXPECT_EQ(broker.droppedCount(), 0u);
 }
