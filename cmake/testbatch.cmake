@@ -9,8 +9,9 @@ set(content "// Written by cmake/testbatch.cmake.\n")
 set(index 0)
 foreach(source ${sources})
   get_filename_component(folder ${source} DIRECTORY)
-  # A name declared extern in the source would be one of its namespace, not the library's.
-  file(STRINGS ${source} externs REGEX "^extern ")
+  # A name declared extern in the source would be one of its namespace, not the library's (a
+  # function of C linkage is the same in any namespace).
+  file(STRINGS ${source} externs REGEX "^extern ([^\"]|$)")
   if(externs)
     message(FATAL_ERROR "${source}: a test source compiled in a batch declares nothing extern at file "
                         "scope (${externs}); include the header that declares it")
