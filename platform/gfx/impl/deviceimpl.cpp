@@ -10,6 +10,7 @@
 #include "platform/gfx/texture.hpp"
 #include "platform/gfx/trace.hpp"
 #include "platform/gfx/vertexbuffer.hpp"
+#include "platform/system/frameshares.hpp"
 #include "platform/window/frameview.hpp"
 
 #include <SDL.h>
@@ -466,6 +467,7 @@ Result DeviceImpl::clear(std::uint32_t count, const Rect* pRects, std::uint32_t 
         return err::invalidCall;
     if (lost())
         return ok;
+    const system::FrameShareScope share(system::FrameShare::submission);
     makeCurrent();
     bindTarget();
     float c[4];
@@ -493,6 +495,16 @@ Result DeviceImpl::clear(std::uint32_t count, const Rect* pRects, std::uint32_t 
         glScissor(left, h - bottom, right - left, bottom - top);
         glClear(mask);
     };
+    if (observer_)
+    {
+        ObservedDraw observed;
+        observed.clear = true;
+        observed.clearFlags = flags;
+        observed.clearColour = colour;
+        observed.clearZ = z;
+        glScissor(vp.left, h - vp.bottom, vp.right - vp.left, vp.bottom - vp.top);
+        observer_(observed, pObserverContext_);
+    }
     if (count == 0)
         clearRect(vp);
     else
@@ -505,6 +517,7 @@ Result DeviceImpl::clear(std::uint32_t count, const Rect* pRects, std::uint32_t 
 Result DeviceImpl::present()
 {
     trace("present");
+    const system::FrameShareScope share(system::FrameShare::wait);
     applyCursor();
     if (lost())
         return err::deviceLost;
@@ -1022,21 +1035,25 @@ Result DeviceImpl::setTransform(TransformState state, const Matrix& matrix)
     trace("setTransform %u", s);
     if (state == TransformState::view)
     {
+        counters_.stateChanges += !(view_ == matrix);
         view_ = matrix;
         dirty_ |= dirtyModelView | dirtyLights | dirtyTexGen;
     }
     else if (state == TransformState::projection)
     {
+        counters_.stateChanges += !(projection_ == matrix);
         projection_ = matrix;
         dirty_ |= dirtyProjection;
     }
     else if (s >= 16 && s < 16 + maxStages)
     {
+        counters_.stateChanges += !(textureMatrices_[s - 16] == matrix);
         textureMatrices_[s - 16] = matrix;
         dirtyTextureMatrices_ |= 1u << (s - 16);
     }
     else if (s >= 256 && s < 260)
     {
+        counters_.stateChanges += !(world_[s - 256] == matrix);
         world_[s - 256] = matrix;
         if (s == 256)
             dirty_ |= dirtyModelView;
@@ -1076,6 +1093,7 @@ Result DeviceImpl::setViewport(const Viewport& viewport)
         viewport.y + viewport.height > targetHeight() || viewport.minZ < 0.0f || viewport.maxZ > 1.0f ||
         viewport.minZ > viewport.maxZ)
         return err::invalidCall;
+    counters_.stateChanges += std::memcmp(&viewport_, &viewport, sizeof viewport) != 0;
     viewport_ = viewport;
     dirty_ |= dirtyViewport | dirtyProjection;
     return ok;
@@ -1084,6 +1102,7 @@ Result DeviceImpl::setViewport(const Viewport& viewport)
 Result DeviceImpl::setMaterial(const Material& material)
 {
     trace("setMaterial");
+    counters_.stateChanges += std::memcmp(&material_, &material, sizeof material) != 0;
     material_ = material;
     dirty_ |= dirtyMaterial;
     return ok;
@@ -1094,6 +1113,7 @@ Result DeviceImpl::setLight(std::uint32_t index, const Light& light)
     trace("setLight %u type=%u", index, unsigned(light.type));
     if (light.type != LightType::point && light.type != LightType::spot && light.type != LightType::directional)
         return err::invalidCall;
+    ++counters_.stateChanges;
     lights_[index].light = light;
     dirty_ |= dirtyLights;
     return ok;
@@ -1121,6 +1141,7 @@ Result DeviceImpl::lightEnable(std::uint32_t index, bool enable)
         slot.light.direction = {0.0f, 0.0f, 1.0f};
         it = lights_.emplace(index, slot).first;
     }
+    counters_.stateChanges += it->second.enabled != enable;
     it->second.enabled = enable;
     dirty_ |= dirtyLights;
     return ok;
@@ -1141,6 +1162,7 @@ Result DeviceImpl::setRenderState(RenderState state, std::uint32_t value)
     if (s >= renderStateCount)
         return err::invalidCall;
     trace("setRenderState %u %u", s, value);
+    counters_.stateChanges += renderStates_[s] != value;
     renderStates_[s] = value;
     switch (state)
     {
@@ -1195,6 +1217,7 @@ Result DeviceImpl::setStageState(std::uint32_t stage, StageState state, std::uin
     if (stage >= maxStages || s >= stageStateCount)
         return err::invalidCall;
     trace("setTextureStageState %u %u %u", stage, s, value);
+    counters_.stateChanges += stageStates_[stage][s] != value;
     stageStates_[stage][s] = value;
     switch (state)
     {
@@ -1242,6 +1265,7 @@ Result DeviceImpl::setTexture(std::uint32_t stage, Texture* pTexture)
     trace("setTexture %u %p", stage, static_cast<void*>(pTexture));
     if (textures_[stage] == pTexture)
         return ok;
+    ++counters_.stateChanges;
     textures_[stage] = pTexture;
     dirtyTextures_ |= 1u << stage;
     return ok;
@@ -1264,6 +1288,7 @@ Result DeviceImpl::setVertexShader(std::uint32_t vertexFormat)
         return err::invalidCall;
     if (vertexFormat != fvf_)
     {
+        ++counters_.stateChanges;
         fvf_ = vertexFormat;
         dirty_ |= dirtyArrays | dirtyLighting | dirtyProgram;
     }
@@ -1275,6 +1300,7 @@ Result DeviceImpl::setStreamSource(std::uint32_t stream, VertexBuffer* pBuffer, 
     trace("setStreamSource %u %p %u", stream, static_cast<void*>(pBuffer), stride);
     if (stream != 0)
         return pBuffer ? err::invalidCall : ok;
+    counters_.stateChanges += pStream_ != pBuffer || streamStride_ != stride;
     pStream_ = pBuffer;
     streamStride_ = stride;
     dirty_ |= dirtyArrays;
@@ -1284,6 +1310,7 @@ Result DeviceImpl::setStreamSource(std::uint32_t stream, VertexBuffer* pBuffer, 
 Result DeviceImpl::setIndices(IndexBuffer* pBuffer, std::uint32_t baseVertexIndex)
 {
     trace("setIndices %p %u", static_cast<void*>(pBuffer), baseVertexIndex);
+    counters_.stateChanges += pIndices_ != pBuffer || baseVertex_ != baseVertexIndex;
     pIndices_ = pBuffer;
     baseVertex_ = baseVertexIndex;
     return ok;
@@ -1874,6 +1901,7 @@ const std::uint8_t* DeviceImpl::blendVertices(const std::uint8_t* pVertices, std
                                               std::uint32_t first, std::uint32_t count, std::uint32_t* pOutFormat,
                                               std::uint32_t* pOutStride)
 {
+    const system::FrameShareScope share(system::FrameShare::animation);
     const std::uint32_t weights = blendWeightsOf(fvf_);
     const std::uint32_t outStride = stride - 4 * weights;
     const std::uint32_t matrices =
@@ -1928,6 +1956,7 @@ Result DeviceImpl::draw(PrimitiveType type, std::uint32_t primitiveCount, bool i
 {
     if (!validPrimitive(type) || fvf_ == 0)
         return err::invalidCall;
+    const system::FrameShareScope share(system::FrameShare::submission);
     const std::uint32_t count = verticesOf(type, primitiveCount);
     if (count == 0)
         return ok;
@@ -1976,6 +2005,7 @@ Result DeviceImpl::draw(PrimitiveType type, std::uint32_t primitiveCount, bool i
         bindArrays(nullptr, uploaded(*pStream, pStream->desc_.usage), fvf_, stride);
     }
     const std::uint8_t* pVertexData = user ? static_cast<const std::uint8_t*>(pUserVertices) : pStream->data_.data();
+    ObservedDraw observed;
     if (blending)
     {
         std::uint32_t outFormat = 0;
@@ -1985,11 +2015,41 @@ Result DeviceImpl::draw(PrimitiveType type, std::uint32_t primitiveCount, bool i
                                                      indexed ? vertexCount : count, &outFormat, &outStride);
         bindArrays(pBlended, 0, outFormat, outStride);
         arraysFormat_ = 0xFFFFFFFFu; // the scratch moves
+        observed.pVertices = pBlended;
+        observed.vertexFormat = outFormat;
+        observed.stride = outStride;
     }
-    else if (user)
+    else
     {
-        bindArrays(pVertexData, 0, fvf_, stride);
-        arraysFormat_ = 0xFFFFFFFFu;
+        if (user)
+        {
+            bindArrays(pVertexData, 0, fvf_, stride);
+            arraysFormat_ = 0xFFFFFFFFu;
+        }
+        observed.pVertices = pVertexData;
+        observed.vertexFormat = fvf_;
+        observed.stride = stride;
+        observed.base = indexed && !user ? std::int64_t(baseVertex_) : 0;
+    }
+    ++counters_.drawCalls;
+    if (type == PrimitiveType::triangleList || type == PrimitiveType::triangleStrip ||
+        type == PrimitiveType::triangleFan)
+        counters_.triangles += primitiveCount;
+    if (observer_)
+    {
+        observed.type = type;
+        observed.primitiveCount = primitiveCount;
+        observed.first = indexed ? minIndex : firstVertex;
+        observed.vertexCount = indexed ? vertexCount : count;
+        if (indexed)
+        {
+            const std::uint8_t* pIndexData =
+                user ? static_cast<const std::uint8_t*>(pUserIndices) : pIndices->data_.data();
+            observed.pIndices = pIndexData + std::size_t(startIndex) * indexBytes;
+            observed.indexBytes = indexBytes;
+            observed.indexCount = count;
+        }
+        observer_(observed, pObserverContext_);
     }
 
     const bool lines = type == PrimitiveType::lineList || type == PrimitiveType::lineStrip;

@@ -148,6 +148,14 @@ public:
                                   std::uint32_t primitiveCount, const void* pIndices, Format indexFormat,
                                   const void* pVertices, std::uint32_t stride);
 
+    const DeviceCounters& counters() const { return counters_; }
+    void resetCounters() { counters_ = {}; }
+    void setDrawObserver(DrawObserver observer, void* pContext)
+    {
+        observer_ = observer;
+        pObserverContext_ = pContext;
+    }
+
     // Used by resources, fonts and the image services.
     void makeCurrent();
     void bindTarget();
@@ -289,6 +297,9 @@ private:
     std::uint32_t arraysFormat_ = 0;
     std::uint32_t arraysStride_ = 0;
     std::uint32_t arraysStages_ = 0;
+    DeviceCounters counters_;
+    DrawObserver observer_ = nullptr;
+    void* pObserverContext_ = nullptr;
     std::vector<std::uint8_t> blendScratch_;
     std::vector<std::uint8_t> ownVertexScratch_;
 };

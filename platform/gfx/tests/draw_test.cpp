@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace platform::gfx::test
 {
@@ -331,6 +332,86 @@ TEST_F(DrawTest, VertexBlendingUsesTheWorldMatricesByWeight)
     EXPECT_EQ(count(red), 22 * 8);
     EXPECT_TRUE(near(pixel(24, 5), {255, 0, 0}, 0));
     EXPECT_TRUE(near(pixel(25, 5), {0, 0, 0}, 0));
+}
+
+} // namespace platform::gfx::test
+
+namespace platform::gfx::test
+{
+namespace
+{
+struct Seen
+{
+    std::vector<ObservedDraw> draws;
+    std::vector<float> xs; // the x of each vertex the draws read
+};
+
+void observe(const ObservedDraw& draw, void* pContext)
+{
+    auto& seen = *static_cast<Seen*>(pContext);
+    seen.draws.push_back(draw);
+    for (std::uint32_t i = 0; i < draw.vertexCount && !draw.clear; ++i)
+    {
+        float x = 0.0f;
+        std::memcpy(&x, draw.pVertices + std::size_t(draw.base + draw.first + i) * draw.stride, 4);
+        seen.xs.push_back(x);
+    }
+}
+} // namespace
+
+TEST_F(DrawTest, TheDeviceCountsItsWorkAndShowsEachDrawAsBlended)
+{
+    device_->setRenderState(RenderState::cullMode, cull::none);
+    Matrix second = Matrix::identity();
+    second.m[3][0] = 20.0f;
+    device_->setTransform(worldMatrix(1), &second);
+    device_->setRenderState(RenderState::vertexBlend, vertexBlend::weights1);
+    device_->resetCounters();
+    Seen seen;
+    device_->setDrawObserver(&observe, &seen);
+
+    // A state set to the value it holds is no change; the texture factor twice is one.
+    device_->setRenderState(RenderState::cullMode, cull::none);
+    device_->setRenderState(RenderState::textureFactor, red);
+    device_->setRenderState(RenderState::textureFactor, red);
+    device_->clear(0, nullptr, clear::target, argb(255, 0, 0, 0), 1.0f, 0);
+    const Blend2Vertex quad[4] = {{2.5f, 2.5f, 1, 1, 0, 0, -1, 0, 0},
+                                  {4.5f, 2.5f, 1, 0, 0, 0, -1, 0, 0},
+                                  {2.5f, 10.5f, 1, 1, 0, 0, -1, 0, 0},
+                                  {4.5f, 10.5f, 1, 0, 0, 0, -1, 0, 0}};
+    device_->setVertexShader(blend2Format);
+    ASSERT_EQ(device_->drawPrimitiveUP(PrimitiveType::triangleStrip, 2, quad, sizeof(Blend2Vertex)), ok);
+    const std::uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    ASSERT_EQ(device_->drawIndexedPrimitiveUP(PrimitiveType::triangleList, 0, 4, 2, indices, Format::index16, quad,
+                                              sizeof(Blend2Vertex)),
+              ok);
+    device_->setDrawObserver(nullptr, nullptr);
+    device_->drawPrimitiveUP(PrimitiveType::triangleStrip, 2, quad, sizeof(Blend2Vertex));
+
+    const DeviceCounters& counters = device_->counters();
+    EXPECT_EQ(counters.drawCalls, 3u);
+    EXPECT_EQ(counters.triangles, 6u);
+    // The texture factor, the vertex format; the stream and indices the user draws leave unset
+    // had been unset before.
+    EXPECT_EQ(counters.stateChanges, 2u);
+
+    ASSERT_EQ(seen.draws.size(), 3u);
+    EXPECT_TRUE(seen.draws[0].clear);
+    EXPECT_EQ(seen.draws[0].clearFlags, clear::target);
+    for (std::size_t i = 1; i < 3; ++i)
+    {
+        EXPECT_FALSE(seen.draws[i].clear);
+        EXPECT_EQ(seen.draws[i].vertexFormat & fvf::positionMask, fvf::xyz) << "blended on the processor";
+        EXPECT_EQ(seen.draws[i].vertexCount, 4u);
+    }
+    EXPECT_EQ(seen.draws[1].pIndices, nullptr);
+    ASSERT_NE(seen.draws[2].pIndices, nullptr);
+    EXPECT_EQ(seen.draws[2].indexCount, 6u);
+    EXPECT_EQ(seen.draws[2].indexBytes, 2u);
+    // The right edge on the second matrix: 4.5 + 20.
+    const std::vector<float> xs = {2.5f, 24.5f, 2.5f, 24.5f};
+    EXPECT_EQ(std::vector<float>(seen.xs.begin(), seen.xs.begin() + 4), xs);
+    EXPECT_EQ(std::vector<float>(seen.xs.begin() + 4, seen.xs.end()), xs);
 }
 
 } // namespace platform::gfx::test
