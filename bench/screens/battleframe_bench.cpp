@@ -32,7 +32,7 @@
 // window of its own with no scene graph, one draw for each run of draws with one state. 300 frames
 // after 10 to settle. The capture's child also writes that frame's picture as a PNG where
 // VL2_BATTLEFRAME_PICTURE names one. The fight's counters compare the frame less its logic with the
-// anchor of the same run (less_logic_per_anchor).
+// anchor of the same run (less_logic_per_anchor), and the main thread's processor time per frame (cpu_).
 
 #include "bench/screens/battleapp.hpp"
 #include "bench/screens/framecapture.hpp"
@@ -100,6 +100,7 @@
 #include <SDL.h>
 
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace
@@ -131,6 +132,15 @@ double percentile(std::vector<double> values, std::size_t percent)
         return 0.0;
     std::sort(values.begin(), values.end());
     return values[std::min(values.size() - 1, values.size() * percent / 100)];
+}
+
+// The calling thread's processor time: on a shared machine it leaves out the time the thread
+// waited for a processor, which the wall clock counts.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1.0e6;
 }
 
 double msSince(std::chrono::steady_clock::time_point begin)
@@ -455,8 +465,8 @@ struct FightFiles
 };
 
 // The fight in this child. Text: frames run, frames measured, the playback held, the end's
-// digest; then a line for each measured frame: ms, the shares' ms, draw calls, state changes,
-// triangles, goblins alive and busy.
+// digest; then a line for each measured frame: ms, the main thread's processor ms, the shares'
+// ms, draw calls, state changes, triangles, goblins alive and busy.
 bool fightFrames(benchscreens::BattleApp& app, FightMode mode, const FightFiles& files, std::string* pText)
 {
     VLLogCastOfCharacters cast;
@@ -518,9 +528,11 @@ bool fightFrames(benchscreens::BattleApp& app, FightMode mode, const FightFiles&
             capture.start(device);
         device.resetCounters();
         FrameShares::clear();
+        const double cpuBegin = threadCpuMs();
         const auto begin = std::chrono::steady_clock::now();
         gui.update();
         const double ms = msSince(begin);
+        const double cpuMs = threadCpuMs() - cpuBegin;
         const FrameShares::Seconds shares = FrameShares::totals();
         const gfx::DeviceCounters counters = device.counters();
         if (captured)
@@ -540,7 +552,7 @@ bool fightFrames(benchscreens::BattleApp& app, FightMode mode, const FightFiles&
         if (!measuredFrame)
             continue;
         ++measured;
-        frames << ms;
+        frames << ms << ' ' << cpuMs;
         for (const double s : shares)
             frames << ' ' << s * 1000.0;
         frames << ' ' << counters.drawCalls << ' ' << counters.stateChanges << ' ' << counters.triangles << ' '
@@ -706,11 +718,12 @@ void BM_BattleFight(benchmark::State& state)
     in.imbue(std::locale::classic());
     double run = 0.0, measured = 0.0, playedBack = 0.0, end = 0.0;
     in >> run >> measured >> playedBack >> end;
-    std::vector<double> ms, lessLogic, alive, busy, draws, changes, triangles;
+    std::vector<double> ms, cpuMs, lessLogic, alive, busy, draws, changes, triangles;
     std::array<std::vector<double>, frameShareCount> shares;
-    for (double frame = 0.0; in >> frame;)
+    for (double frame = 0.0, cpu = 0.0; in >> frame >> cpu;)
     {
         ms.push_back(frame);
+        cpuMs.push_back(cpu);
         for (auto& share : shares)
         {
             double v = 0.0;
@@ -736,6 +749,8 @@ void BM_BattleFight(benchmark::State& state)
         state.SetIterationTime(median / 1000.0);
     state.counters["median_ms"] = median;
     state.counters["p95_ms"] = percentile(ms, 95);
+    state.counters["cpu_median_ms"] = percentile(cpuMs, 50);
+    state.counters["cpu_p95_ms"] = percentile(cpuMs, 95);
     state.counters["less_logic_median_ms"] = percentile(lessLogic, 50);
     state.counters["less_logic_p95_ms"] = percentile(lessLogic, 95);
     if (anchorMedianMs > 0.0)

@@ -371,6 +371,10 @@ void DeviceImpl::invalidateGl()
     targetBound_ = false;
     boundTextures_.fill(nullptr);
     arraysFormat_ = 0xFFFFFFFFu;
+    materialKnown_ = false;
+    texGenSources_.fill(0xFFFFFFFFu);
+    for (auto& [key, built] : programs_)
+        built.uniformValues = GlProgram::nanValues();
 }
 
 bool DeviceImpl::lost() const
@@ -1217,13 +1221,20 @@ Result DeviceImpl::setStageState(std::uint32_t stage, StageState state, std::uin
     if (stage >= maxStages || s >= stageStateCount)
         return err::invalidCall;
     trace("setTextureStageState %u %u %u", stage, s, value);
-    counters_.stateChanges += stageStates_[stage][s] != value;
+    const std::uint32_t old = stageStates_[stage][s];
+    counters_.stateChanges += old != value;
     stageStates_[stage][s] = value;
     switch (state)
     {
     case StageState::colourOp:
-        dirty_ |= dirtyProgram | dirtyArrays | dirtyTexGen;
-        dirtyTextures_ |= 1u << stage;
+        dirty_ |= dirtyProgram;
+        // The stages in use, and with them the arrays, generated coordinates and textures,
+        // change only when a stage is switched on or off.
+        if ((old == textureOp::disable) != (value == textureOp::disable))
+        {
+            dirty_ |= dirtyArrays | dirtyTexGen;
+            dirtyTextures_ |= 1u << stage;
+        }
         break;
     case StageState::colourArg1:
     case StageState::colourArg2:
@@ -1300,10 +1311,13 @@ Result DeviceImpl::setStreamSource(std::uint32_t stream, VertexBuffer* pBuffer, 
     trace("setStreamSource %u %p %u", stream, static_cast<void*>(pBuffer), stride);
     if (stream != 0)
         return pBuffer ? err::invalidCall : ok;
-    counters_.stateChanges += pStream_ != pBuffer || streamStride_ != stride;
+    if (pStream_ != pBuffer || streamStride_ != stride)
+    {
+        ++counters_.stateChanges;
+        dirty_ |= dirtyArrays;
+    }
     pStream_ = pBuffer;
     streamStride_ = stride;
-    dirty_ |= dirtyArrays;
     return ok;
 }
 
@@ -1458,6 +1472,10 @@ void DeviceImpl::applyLighting()
 
 void DeviceImpl::applyMaterial()
 {
+    if (materialKnown_ && std::memcmp(&glMaterial_, &material_, sizeof material_) == 0)
+        return;
+    materialKnown_ = true;
+    glMaterial_ = material_;
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, &material_.diffuse.r);
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, &material_.ambient.r);
     glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, &material_.emissive.r);
@@ -1630,15 +1648,28 @@ void DeviceImpl::applyUniforms()
         return;
     const auto& rs = renderStates_;
     auto at = [&](RenderState s) { return rs[std::uint32_t(s)]; };
-    float c[4];
-    unpackColour(at(RenderState::textureFactor), c);
-    glUniform4fv(pProgram_->textureFactor, 1, c);
-    unpackColour(at(RenderState::fogColour), c);
-    glUniform4fv(pProgram_->fogColour, 1, c);
-    glUniform3f(pProgram_->fogParameters, bitsFloat(at(RenderState::fogStart)), bitsFloat(at(RenderState::fogEnd)),
-                bitsFloat(at(RenderState::fogDensity)));
-    if (pProgram_->targetScale >= 0)
-        glUniform2f(pProgram_->targetScale, 2.0f / float(targetWidth()), 2.0f / float(targetHeight()));
+    // A program keeps its uniforms: only what changed since it last had them is sent.
+    std::array<float, 13> v{};
+    unpackColour(at(RenderState::textureFactor), &v[0]);
+    unpackColour(at(RenderState::fogColour), &v[4]);
+    v[8] = bitsFloat(at(RenderState::fogStart));
+    v[9] = bitsFloat(at(RenderState::fogEnd));
+    v[10] = bitsFloat(at(RenderState::fogDensity));
+    v[11] = 2.0f / float(targetWidth());
+    v[12] = 2.0f / float(targetHeight());
+    std::array<float, 13>& last = pProgram_->uniformValues;
+    auto changed = [&](std::size_t from, std::size_t n) {
+        return std::memcmp(&v[from], &last[from], n * sizeof(float)) != 0;
+    };
+    if (changed(0, 4))
+        glUniform4fv(pProgram_->textureFactor, 1, &v[0]);
+    if (changed(4, 4))
+        glUniform4fv(pProgram_->fogColour, 1, &v[4]);
+    if (changed(8, 3))
+        glUniform3f(pProgram_->fogParameters, v[8], v[9], v[10]);
+    if (pProgram_->targetScale >= 0 && changed(11, 2))
+        glUniform2f(pProgram_->targetScale, v[11], v[12]);
+    last = v;
 }
 
 void DeviceImpl::applySamplers(std::uint32_t stage)
@@ -1699,8 +1730,12 @@ void DeviceImpl::applyTextureMatrix(std::uint32_t stage)
 
 void DeviceImpl::applyTexGen(std::uint32_t stage)
 {
-    glActiveTexture(GL_TEXTURE0 + stage);
+    // The planes are given in camera space, so a source's generation does not change with the view.
     const std::uint32_t source = stageStates_[stage][std::uint32_t(StageState::texCoordIndex)] >> 16;
+    if (texGenSources_[stage] == source)
+        return;
+    texGenSources_[stage] = source;
+    glActiveTexture(GL_TEXTURE0 + stage);
     const GLenum coords[3] = {GL_S, GL_T, GL_R};
     const GLenum enables[3] = {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R};
     if (source == 0)
@@ -1803,20 +1838,18 @@ void DeviceImpl::bindArrays(const std::uint8_t* pBase, unsigned buffer, std::uin
                             std::uint32_t stride)
 {
     const std::uint32_t stages = enabledStages_;
-    const std::uint32_t texSources = [&] {
-        std::uint32_t v = 0;
-        for (std::uint32_t i = 0; i < stages; ++i)
-            v = v * 31 + stageStates_[i][std::uint32_t(StageState::texCoordIndex)];
-        return v;
-    }();
+    std::array<std::uint32_t, maxStages> texSources{};
+    for (std::uint32_t i = 0; i < stages; ++i)
+        texSources[i] = stageStates_[i][std::uint32_t(StageState::texCoordIndex)];
     if (!(dirty_ & dirtyArrays) && pBase == arraysBase_ && buffer == arraysBuffer_ && vertexFormat == arraysFormat_ &&
-        stride == arraysStride_ && (stages * 0x10000 + texSources) == arraysStages_)
+        stride == arraysStride_ && stages == arraysStages_ && texSources == arraysTexSources_)
         return;
     arraysBase_ = pBase;
     arraysBuffer_ = buffer;
     arraysFormat_ = vertexFormat;
     arraysStride_ = stride;
-    arraysStages_ = stages * 0x10000 + texSources;
+    arraysStages_ = stages;
+    arraysTexSources_ = texSources;
     dirty_ &= ~std::uint32_t(dirtyArrays);
 
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
@@ -2000,9 +2033,17 @@ Result DeviceImpl::draw(PrimitiveType type, std::uint32_t primitiveCount, bool i
 
     const GLenum mode = modeOf(type);
     const GLenum indexType = indexBytes == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+    // Dynamic buffers are rewritten between draws (a whole one locked for a few vertices): drawn
+    // from their copies here, OpenGL takes just the range each draw reads, and no draw waits for
+    // the ones before it to finish with the buffer.
+    const bool streamInMemory = pStream && (pStream->desc_.usage & usage::dynamic);
+    const bool indicesInMemory = indexed && pIndices && (pIndices->desc_.usage & usage::dynamic);
     if (pStream && !blending)
     {
-        bindArrays(nullptr, uploaded(*pStream, pStream->desc_.usage), fvf_, stride);
+        if (streamInMemory)
+            bindArrays(pStream->data_.data(), 0, fvf_, stride);
+        else
+            bindArrays(nullptr, uploaded(*pStream, pStream->desc_.usage), fvf_, stride);
     }
     const std::uint8_t* pVertexData = user ? static_cast<const std::uint8_t*>(pUserVertices) : pStream->data_.data();
     ObservedDraw observed;
@@ -2072,10 +2113,19 @@ Result DeviceImpl::draw(PrimitiveType type, std::uint32_t primitiveCount, bool i
     }
     else
     {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uploaded(*pIndices, pIndices->desc_.usage));
+        const void* pIndexData = nullptr;
+        if (indicesInMemory)
+        {
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+            pIndexData = pIndices->data_.data() + std::size_t(startIndex) * indexBytes;
+        }
+        else
+        {
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uploaded(*pIndices, pIndices->desc_.usage));
+            pIndexData = reinterpret_cast<const void*>(std::uintptr_t(startIndex) * indexBytes);
+        }
         glDrawRangeElementsBaseVertex(mode, minIndex, minIndex + std::max(vertexCount, 1u) - 1, GLsizei(count),
-                                      indexType, reinterpret_cast<const void*>(std::uintptr_t(startIndex) * indexBytes),
-                                      GLint(baseVertex_));
+                                      indexType, pIndexData, GLint(baseVertex_));
         if (lastPixel)
             drawLastPixels(type, primitiveCount, count, 0, pIndices->data_.data() + std::size_t(startIndex) * indexBytes,
                            indexBytes, baseVertex_);

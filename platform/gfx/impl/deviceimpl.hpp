@@ -7,6 +7,7 @@
 #include "platform/gfx/types.hpp"
 
 #include <array>
+#include <limits>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -57,6 +58,15 @@ struct GlProgram
     int fogColour = -1;
     int fogParameters = -1;
     int targetScale = -1;
+    // What the program's uniforms were last given (NaN: never).
+    std::array<float, 13> uniformValues = nanValues();
+
+    static std::array<float, 13> nanValues()
+    {
+        std::array<float, 13> values;
+        values.fill(std::numeric_limits<float>::quiet_NaN());
+        return values;
+    }
 };
 
 struct CursorState
@@ -291,12 +301,18 @@ private:
     std::array<const Texture*, maxStages> boundTextures_{};
     std::uint32_t enabledStages_ = 0;
     bool lastBlending_ = false;
+    // The material OpenGL holds, when it is known.
+    bool materialKnown_ = false;
+    Material glMaterial_{};
+    // Per stage, the coordinate source whose generation OpenGL holds (0xFFFFFFFF: not known).
+    std::array<std::uint32_t, maxStages> texGenSources_{};
     // Vertex arrays last bound: source, format and stride.
     const std::uint8_t* arraysBase_ = nullptr;
     unsigned arraysBuffer_ = 0;
     std::uint32_t arraysFormat_ = 0;
     std::uint32_t arraysStride_ = 0;
     std::uint32_t arraysStages_ = 0;
+    std::array<std::uint32_t, maxStages> arraysTexSources_{};
     DeviceCounters counters_;
     DrawObserver observer_ = nullptr;
     void* pObserverContext_ = nullptr;
