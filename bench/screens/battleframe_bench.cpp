@@ -30,9 +30,10 @@
 // draws (skinned vertices as drawn, the overlay's quads, their states and textures) captured once
 // by an untimed child into the file VL2_BATTLEFRAME_CAPTURE names (made when missing), drawn in a
 // window of its own with no scene graph, one draw for each run of draws with one state. 300 frames
-// after 10 to settle. The capture's child also writes that frame's picture as a PNG where
+// after 10 to settle. An untimed child of its own writes that frame's picture, as drawn, as a PNG where
 // VL2_BATTLEFRAME_PICTURE names one. The fight's counters compare the frame less its logic with the
-// anchor of the same run (less_logic_per_anchor), and the main thread's processor time per frame (cpu_).
+// anchor of the same run (less_logic_per_anchor), and the processor time per frame of the main thread (cpu_) and of all threads
+// with the rasteriser's (cpu_all_).
 
 #include "bench/screens/battleapp.hpp"
 #include "bench/screens/framecapture.hpp"
@@ -136,11 +137,16 @@ double percentile(std::vector<double> values, std::size_t percent)
 
 // The calling thread's processor time: on a shared machine it leaves out the time the thread
 // waited for a processor, which the wall clock counts.
-double threadCpuMs()
+double cpuMs(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1.0e6;
+}
+
+double threadCpuMs()
+{
+    return cpuMs(CLOCK_THREAD_CPUTIME_ID);
 }
 
 double msSince(std::chrono::steady_clock::time_point begin)
@@ -453,7 +459,8 @@ enum class FightMode
 {
     record,
     time,
-    capture
+    capture,
+    picture
 };
 
 struct FightFiles
@@ -465,8 +472,8 @@ struct FightFiles
 };
 
 // The fight in this child. Text: frames run, frames measured, the playback held, the end's
-// digest; then a line for each measured frame: ms, the main thread's processor ms, the shares'
-// ms, draw calls, state changes, triangles, goblins alive and busy.
+// digest; then a line for each measured frame: ms, the main thread's and all threads' processor
+// ms, the shares' ms, draw calls, state changes, triangles, goblins alive and busy.
 bool fightFrames(benchscreens::BattleApp& app, FightMode mode, const FightFiles& files, std::string* pText)
 {
     VLLogCastOfCharacters cast;
@@ -522,25 +529,31 @@ bool fightFrames(benchscreens::BattleApp& app, FightMode mode, const FightFiles&
         if (before.alive < MIN_ALIVE)
             break;
         const bool measuredFrame = before.alive >= MIN_ALIVE && before.busy >= MIN_BUSY;
-        const bool captured = mode == FightMode::capture && measuredFrame && measured + 1 == PICTURE_FRAME;
+        const bool last = (mode == FightMode::capture || mode == FightMode::picture) && measuredFrame &&
+                          measured + 1 == PICTURE_FRAME;
         benchscreens::FrameCapture capture;
-        if (captured)
+        if (last && mode == FightMode::capture)
             capture.start(device);
         device.resetCounters();
         FrameShares::clear();
         const double cpuBegin = threadCpuMs();
+        const double allBegin = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
         const auto begin = std::chrono::steady_clock::now();
         gui.update();
         const double ms = msSince(begin);
-        const double cpuMs = threadCpuMs() - cpuBegin;
+        const double mainMs = threadCpuMs() - cpuBegin;
+        const double allMs = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - allBegin;
         const FrameShares::Seconds shares = FrameShares::totals();
         const gfx::DeviceCounters counters = device.counters();
-        if (captured)
+        if (last)
         {
             capture.stop();
-            if (!files.picture.empty() && !writePicture(files.picture))
+            if (mode == FightMode::picture && !writePicture(files.picture))
+            {
                 std::fprintf(stderr, "battleframe_bench: no picture at %s\n", files.picture.c_str());
-            if (!fs::exists(files.capture) && !capture.write(files.capture))
+                return false;
+            }
+            if (mode == FightMode::capture && !capture.write(files.capture))
             {
                 std::fprintf(stderr, "battleframe_bench: the capture cannot be written\n");
                 return false;
@@ -552,14 +565,14 @@ bool fightFrames(benchscreens::BattleApp& app, FightMode mode, const FightFiles&
         if (!measuredFrame)
             continue;
         ++measured;
-        frames << ms << ' ' << cpuMs;
+        frames << ms << ' ' << mainMs << ' ' << allMs;
         for (const double s : shares)
             frames << ' ' << s * 1000.0;
         frames << ' ' << counters.drawCalls << ' ' << counters.stateChanges << ' ' << counters.triangles << ' '
                << before.alive << ' ' << before.busy << '\n';
     }
     FrameShares::stop();
-    if (mode == FightMode::capture && measured < PICTURE_FRAME)
+    if ((mode == FightMode::capture || mode == FightMode::picture) && measured < PICTURE_FRAME)
     {
         std::fprintf(stderr, "battleframe_bench: %d frames measured, none captured\n", measured);
         return false;
@@ -623,11 +636,13 @@ struct FightSetup
             ok = false;
             return;
         }
-        if ((!fs::exists(files.capture) || !files.picture.empty()) && !fightInChild(FightMode::capture, files, &text))
+        if (!fs::exists(files.capture) && !fightInChild(FightMode::capture, files, &text))
         {
             std::fprintf(stderr, "battleframe_bench: the capture failed\n");
             ok = false;
         }
+        if (!files.picture.empty() && !fightInChild(FightMode::picture, files, &text))
+            std::fprintf(stderr, "battleframe_bench: the picture failed\n");
     }
 
     FightFiles files;
@@ -718,12 +733,13 @@ void BM_BattleFight(benchmark::State& state)
     in.imbue(std::locale::classic());
     double run = 0.0, measured = 0.0, playedBack = 0.0, end = 0.0;
     in >> run >> measured >> playedBack >> end;
-    std::vector<double> ms, cpuMs, lessLogic, alive, busy, draws, changes, triangles;
+    std::vector<double> ms, mainMs, allMs, lessLogic, alive, busy, draws, changes, triangles;
     std::array<std::vector<double>, frameShareCount> shares;
-    for (double frame = 0.0, cpu = 0.0; in >> frame >> cpu;)
+    for (double frame = 0.0, main = 0.0, all = 0.0; in >> frame >> main >> all;)
     {
         ms.push_back(frame);
-        cpuMs.push_back(cpu);
+        mainMs.push_back(main);
+        allMs.push_back(all);
         for (auto& share : shares)
         {
             double v = 0.0;
@@ -749,8 +765,9 @@ void BM_BattleFight(benchmark::State& state)
         state.SetIterationTime(median / 1000.0);
     state.counters["median_ms"] = median;
     state.counters["p95_ms"] = percentile(ms, 95);
-    state.counters["cpu_median_ms"] = percentile(cpuMs, 50);
-    state.counters["cpu_p95_ms"] = percentile(cpuMs, 95);
+    state.counters["cpu_median_ms"] = percentile(mainMs, 50);
+    state.counters["cpu_p95_ms"] = percentile(mainMs, 95);
+    state.counters["cpu_all_median_ms"] = percentile(allMs, 50);
     state.counters["less_logic_median_ms"] = percentile(lessLogic, 50);
     state.counters["less_logic_p95_ms"] = percentile(lessLogic, 95);
     if (anchorMedianMs > 0.0)

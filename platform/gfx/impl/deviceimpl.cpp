@@ -21,6 +21,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform::gfx
@@ -166,12 +167,21 @@ DeviceImpl::DeviceImpl(Direct3D* pDirect3D, std::shared_ptr<GlContext> pContext,
 
 DeviceImpl::~DeviceImpl()
 {
+    // Nothing will show draws still gathered.
+    gathered_.draws = 0;
+    if (GlContext::processEnding())
+    {
+        pDirect3D_->release();
+        return;
+    }
     makeCurrent();
     for (auto& [key, program] : programs_)
         glDeleteProgram(program.program);
     if (presentProgram_)
         glDeleteProgram(presentProgram_);
     glDeleteSamplers(GLsizei(samplers_.size()), samplers_.data());
+    if (gatherBuffers_[0])
+        glDeleteBuffers(2, gatherBuffers_.data());
     glDeleteTextures(1, &whiteTexture_);
     glDeleteTextures(1, &gammaTexture_);
     releaseTarget();
@@ -346,6 +356,8 @@ void DeviceImpl::trace(const char* format, ...) const
 
 void DeviceImpl::makeCurrent()
 {
+    // Whatever comes next may read or change what the gathered draws depend on.
+    flushGathered();
     if (g_pCurrent != this || !pContext_->isCurrent())
     {
         pContext_->makeCurrent();
@@ -372,6 +384,7 @@ void DeviceImpl::invalidateGl()
     boundTextures_.fill(nullptr);
     arraysFormat_ = 0xFFFFFFFFu;
     materialKnown_ = false;
+    modelViewKnown_ = false;
     texGenSources_.fill(0xFFFFFFFFu);
     for (auto& [key, built] : programs_)
         built.uniformValues = GlProgram::nanValues();
@@ -532,6 +545,7 @@ Result DeviceImpl::present()
     presentToWindow();
     pContext_->swap();
     invalidateGl();
+    GlContext::noteFrameShown();
     return ok;
 }
 
@@ -874,6 +888,7 @@ Result DeviceImpl::copyRects(Surface* pSource, const Rect* pRects, std::uint32_t
                              const Point* pPoints)
 {
     trace("copyRects %u", count);
+    flushGathered();
     if (!pSource || !pDestination || pSource == pDestination || pSource->desc_.format != pDestination->desc_.format)
         return err::invalidCall;
     const Rect whole{0, 0, std::int32_t(pSource->desc_.width), std::int32_t(pSource->desc_.height)};
@@ -985,6 +1000,7 @@ void DeviceImpl::uploadTexture(Texture& t)
 
 void DeviceImpl::forget(const Texture* pTexture)
 {
+    flushGathered();
     for (std::uint32_t i = 0; i < maxStages; ++i)
         if (textures_[i] == pTexture)
         {
@@ -1013,7 +1029,7 @@ void DeviceImpl::forget(const IndexBuffer* pBuffer)
 
 void DeviceImpl::deleteGlTexture(unsigned name)
 {
-    if (!name)
+    if (!name || GlContext::processEnding())
         return;
     makeCurrent();
     glDeleteTextures(1, &name);
@@ -1024,7 +1040,7 @@ void DeviceImpl::deleteGlTexture(unsigned name)
 
 void DeviceImpl::deleteGlBuffer(unsigned name)
 {
-    if (!name)
+    if (!name || GlContext::processEnding())
         return;
     makeCurrent();
     glDeleteBuffers(1, &name);
@@ -1039,19 +1055,31 @@ Result DeviceImpl::setTransform(TransformState state, const Matrix& matrix)
     trace("setTransform %u", s);
     if (state == TransformState::view)
     {
-        counters_.stateChanges += !(view_ == matrix);
+        if (!(view_ == matrix))
+        {
+            flushGathered();
+            ++counters_.stateChanges;
+        }
         view_ = matrix;
         dirty_ |= dirtyModelView | dirtyLights | dirtyTexGen;
     }
     else if (state == TransformState::projection)
     {
-        counters_.stateChanges += !(projection_ == matrix);
+        if (!(projection_ == matrix))
+        {
+            flushGathered();
+            ++counters_.stateChanges;
+        }
         projection_ = matrix;
         dirty_ |= dirtyProjection;
     }
     else if (s >= 16 && s < 16 + maxStages)
     {
-        counters_.stateChanges += !(textureMatrices_[s - 16] == matrix);
+        if (!(textureMatrices_[s - 16] == matrix))
+        {
+            flushGathered();
+            ++counters_.stateChanges;
+        }
         textureMatrices_[s - 16] = matrix;
         dirtyTextureMatrices_ |= 1u << (s - 16);
     }
@@ -1097,7 +1125,11 @@ Result DeviceImpl::setViewport(const Viewport& viewport)
         viewport.y + viewport.height > targetHeight() || viewport.minZ < 0.0f || viewport.maxZ > 1.0f ||
         viewport.minZ > viewport.maxZ)
         return err::invalidCall;
-    counters_.stateChanges += std::memcmp(&viewport_, &viewport, sizeof viewport) != 0;
+    if (std::memcmp(&viewport_, &viewport, sizeof viewport) != 0)
+    {
+        flushGathered();
+        ++counters_.stateChanges;
+    }
     viewport_ = viewport;
     dirty_ |= dirtyViewport | dirtyProjection;
     return ok;
@@ -1106,7 +1138,11 @@ Result DeviceImpl::setViewport(const Viewport& viewport)
 Result DeviceImpl::setMaterial(const Material& material)
 {
     trace("setMaterial");
-    counters_.stateChanges += std::memcmp(&material_, &material, sizeof material) != 0;
+    if (std::memcmp(&material_, &material, sizeof material) != 0)
+    {
+        flushGathered();
+        ++counters_.stateChanges;
+    }
     material_ = material;
     dirty_ |= dirtyMaterial;
     return ok;
@@ -1117,6 +1153,7 @@ Result DeviceImpl::setLight(std::uint32_t index, const Light& light)
     trace("setLight %u type=%u", index, unsigned(light.type));
     if (light.type != LightType::point && light.type != LightType::spot && light.type != LightType::directional)
         return err::invalidCall;
+    flushGathered();
     ++counters_.stateChanges;
     lights_[index].light = light;
     dirty_ |= dirtyLights;
@@ -1145,7 +1182,11 @@ Result DeviceImpl::lightEnable(std::uint32_t index, bool enable)
         slot.light.direction = {0.0f, 0.0f, 1.0f};
         it = lights_.emplace(index, slot).first;
     }
-    counters_.stateChanges += it->second.enabled != enable;
+    if (it->second.enabled != enable)
+    {
+        flushGathered();
+        ++counters_.stateChanges;
+    }
     it->second.enabled = enable;
     dirty_ |= dirtyLights;
     return ok;
@@ -1166,7 +1207,11 @@ Result DeviceImpl::setRenderState(RenderState state, std::uint32_t value)
     if (s >= renderStateCount)
         return err::invalidCall;
     trace("setRenderState %u %u", s, value);
-    counters_.stateChanges += renderStates_[s] != value;
+    if (renderStates_[s] != value)
+    {
+        flushGathered();
+        ++counters_.stateChanges;
+    }
     renderStates_[s] = value;
     switch (state)
     {
@@ -1222,7 +1267,11 @@ Result DeviceImpl::setStageState(std::uint32_t stage, StageState state, std::uin
         return err::invalidCall;
     trace("setTextureStageState %u %u %u", stage, s, value);
     const std::uint32_t old = stageStates_[stage][s];
-    counters_.stateChanges += old != value;
+    if (old != value)
+    {
+        flushGathered();
+        ++counters_.stateChanges;
+    }
     stageStates_[stage][s] = value;
     switch (state)
     {
@@ -1276,6 +1325,7 @@ Result DeviceImpl::setTexture(std::uint32_t stage, Texture* pTexture)
     trace("setTexture %u %p", stage, static_cast<void*>(pTexture));
     if (textures_[stage] == pTexture)
         return ok;
+    flushGathered();
     ++counters_.stateChanges;
     textures_[stage] = pTexture;
     dirtyTextures_ |= 1u << stage;
@@ -1299,6 +1349,7 @@ Result DeviceImpl::setVertexShader(std::uint32_t vertexFormat)
         return err::invalidCall;
     if (vertexFormat != fvf_)
     {
+        flushGathered();
         ++counters_.stateChanges;
         fvf_ = vertexFormat;
         dirty_ |= dirtyArrays | dirtyLighting | dirtyProgram;
@@ -1530,19 +1581,21 @@ void DeviceImpl::applyLights()
     }
     for (std::uint32_t i = n; i < 8; ++i)
         glDisable(GL_LIGHT0 + i);
+    glModelView_ = view_;
+    modelViewKnown_ = true;
     dirty_ |= dirtyModelView;
 }
 
 void DeviceImpl::applyModelView()
 {
-    // Every function of the layer leaves the model-view matrix as the current one.
-    if (blendOnProcessor())
-        glLoadMatrixf(&view_.m[0][0]);
-    else
-    {
-        const Matrix worldView = world_[0] * view_;
-        glLoadMatrixf(&worldView.m[0][0]);
-    }
+    // Every function of the layer leaves the model-view matrix as the current one. OpenGL works
+    // out much from a matrix it is given: the one it holds is not given again.
+    const Matrix modelView = blendOnProcessor() ? view_ : world_[0] * view_;
+    if (modelViewKnown_ && modelView == glModelView_)
+        return;
+    glLoadMatrixf(&modelView.m[0][0]);
+    glModelView_ = modelView;
+    modelViewKnown_ = true;
 }
 
 void DeviceImpl::applyProjection()
@@ -2029,6 +2082,20 @@ Result DeviceImpl::draw(PrimitiveType type, std::uint32_t primitiveCount, bool i
         dirty_ |= dirtyModelView;
         lastBlending_ = blending;
     }
+    if (indexed && type == PrimitiveType::triangleList && !blending && !observer_ &&
+        (fvf_ & fvf::positionMask) == fvf::xyz && vertexCount > 0 && vertexCount <= gatherLimit)
+    {
+        const std::uint8_t* pVertices =
+            user ? static_cast<const std::uint8_t*>(pUserVertices) : pStream->data_.data() + std::size_t(baseVertex_) * stride;
+        const std::uint8_t* pIndexData = (user ? static_cast<const std::uint8_t*>(pUserIndices) : pIndices->data_.data()) +
+                                         std::size_t(startIndex) * indexBytes;
+        if (gather(pVertices, stride, minIndex, vertexCount, pIndexData, indexBytes, count))
+        {
+            counters_.triangles += primitiveCount;
+            return ok;
+        }
+    }
+    flushGathered();
     latch(pretransformed);
 
     const GLenum mode = modeOf(type);
@@ -2130,7 +2197,134 @@ Result DeviceImpl::draw(PrimitiveType type, std::uint32_t primitiveCount, bool i
             drawLastPixels(type, primitiveCount, count, 0, pIndices->data_.data() + std::size_t(startIndex) * indexBytes,
                            indexBytes, baseVertex_);
     }
+    sent(primitiveCount);
     return ok;
+}
+
+void DeviceImpl::sent(std::uint32_t primitives)
+{
+    // The rasteriser's threads start on what has been sent while the rest of the frame follows.
+    unflushedPrimitives_ += primitives;
+    if (unflushedPrimitives_ >= flushPrimitives)
+    {
+        glFlush();
+        unflushedPrimitives_ = 0;
+    }
+}
+
+bool DeviceImpl::gather(const std::uint8_t* pVertices, std::uint32_t stride, std::uint32_t minIndex,
+                        std::uint32_t vertexCount, const std::uint8_t* pIndices, std::uint32_t indexBytes,
+                        std::uint32_t indexCount)
+{
+    // Normals go by the inverse transpose of the world matrix, as OpenGL's would with it in the
+    // model-view matrix; a world matrix that has none is drawn as it is.
+    const Matrix& w = world_[0];
+    const float a = w.m[0][0], b = w.m[0][1], c = w.m[0][2];
+    const float d = w.m[1][0], e = w.m[1][1], f = w.m[1][2];
+    const float g = w.m[2][0], h = w.m[2][1], k = w.m[2][2];
+    const float cofactors[3][3] = {{e * k - f * h, f * g - d * k, d * h - e * g},
+                                   {c * h - b * k, a * k - c * g, b * g - a * h},
+                                   {b * f - c * e, c * d - a * f, a * e - b * d}};
+    const float determinant = a * cofactors[0][0] + b * cofactors[0][1] + c * cofactors[0][2];
+    if (!std::isfinite(determinant) || std::fabs(determinant) < 1.0e-20f)
+        return false;
+    gatherIndices_.resize(indexCount);
+    for (std::uint32_t i = 0; i < indexCount; ++i)
+    {
+        const std::uint8_t* p = pIndices + std::size_t(i) * indexBytes;
+        const std::uint32_t index = indexBytes == 4 ? std::uint32_t(p[0] | p[1] << 8 | p[2] << 16) | std::uint32_t(p[3]) << 24
+                                                    : std::uint32_t(p[0] | p[1] << 8);
+        if (index < minIndex || index - minIndex >= vertexCount)
+            return false;
+        gatherIndices_[i] = index - minIndex;
+    }
+
+    // World positions.
+    gatherPositions_.resize(std::size_t(vertexCount) * 3);
+    for (std::uint32_t v = 0; v < vertexCount; ++v)
+    {
+        float in[3];
+        std::memcpy(in, pVertices + std::size_t(minIndex + v) * stride, 12);
+        for (int col = 0; col < 3; ++col)
+            gatherPositions_[std::size_t(v) * 3 + std::size_t(col)] =
+                in[0] * w.m[0][col] + in[1] * w.m[1][col] + in[2] * w.m[2][col] + w.m[3][col];
+    }
+
+    Gathered& g0 = gathered_;
+    if (g0.draws && (g0.format != fvf_ || g0.stride != stride))
+        flushGathered();
+    if (g0.vertices.size() / stride + vertexCount > 65535)
+        flushGathered();
+    const std::uint32_t first = std::uint32_t(g0.vertices.size() / stride);
+    const bool hasNormal = (fvf_ & fvf::normal) != 0;
+    const float inverse = 1.0f / determinant;
+    // Row i of the inverse transpose: cofactor row i over the determinant.
+    float n[3][3];
+    for (int r = 0; r < 3; ++r)
+        for (int col = 0; col < 3; ++col)
+            n[r][col] = cofactors[r][col] * inverse;
+    // Only the vertices the triangles use, in the order they are first used.
+    gatherMap_.assign(vertexCount, 0xFFFFFFFFu);
+    std::uint32_t added = 0;
+    for (std::uint32_t& index : gatherIndices_)
+    {
+        std::uint32_t& to = gatherMap_[index];
+        if (to == 0xFFFFFFFFu)
+        {
+            to = first + added++;
+            const std::size_t at = g0.vertices.size();
+            const std::uint8_t* pIn = pVertices + std::size_t(minIndex + index) * stride;
+            g0.vertices.insert(g0.vertices.end(), pIn, pIn + stride);
+            std::uint8_t* pOut = g0.vertices.data() + at;
+            std::memcpy(pOut, &gatherPositions_[std::size_t(index) * 3], 12);
+            if (hasNormal)
+            {
+                float in[3];
+                float out[3];
+                std::memcpy(in, pIn + 12, 12);
+                for (int col = 0; col < 3; ++col)
+                    out[col] = in[0] * n[0][col] + in[1] * n[1][col] + in[2] * n[2][col];
+                std::memcpy(pOut + 12, out, 12);
+            }
+        }
+        g0.indices.push_back(std::uint16_t(to));
+    }
+    g0.format = fvf_;
+    g0.stride = stride;
+    ++g0.draws;
+    return true;
+}
+
+void DeviceImpl::flushGathered()
+{
+    if (gathered_.draws == 0 || flushing_)
+        return;
+    const system::FrameShareScope share(system::FrameShare::submission);
+    flushing_ = true;
+    // The vertices are in world space: drawn under the view alone.
+    const Matrix world = world_[0];
+    world_[0] = Matrix::identity();
+    dirty_ |= dirtyModelView;
+    latch(false);
+    // Fresh storage for each list (the driver keeps the old while draws use it).
+    if (!gatherBuffers_[0])
+        glCreateBuffers(2, gatherBuffers_.data());
+    glNamedBufferData(gatherBuffers_[0], GLsizeiptr(gathered_.vertices.size()), gathered_.vertices.data(),
+                      GL_STREAM_DRAW);
+    glNamedBufferData(gatherBuffers_[1], GLsizeiptr(gathered_.indices.size() * 2), gathered_.indices.data(),
+                      GL_STREAM_DRAW);
+    bindArrays(nullptr, gatherBuffers_[0], gathered_.format, gathered_.stride);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gatherBuffers_[1]);
+    const GLuint vertices = GLuint(gathered_.vertices.size() / gathered_.stride);
+    glDrawRangeElements(GL_TRIANGLES, 0, vertices - 1, GLsizei(gathered_.indices.size()), GL_UNSIGNED_SHORT, nullptr);
+    ++counters_.drawCalls;
+    sent(std::uint32_t(gathered_.indices.size() / 3));
+    world_[0] = world;
+    dirty_ |= dirtyModelView;
+    gathered_.vertices.clear();
+    gathered_.indices.clear();
+    gathered_.draws = 0;
+    flushing_ = false;
 }
 
 std::uint32_t DeviceImpl::uploaded(LockableBuffer& buffer, std::uint32_t use)
