@@ -4,8 +4,10 @@
 
 #include "platform/gfx/indexbuffer.hpp"
 #include "platform/gfx/matrices.hpp"
+#include "platform/gfx/texture.hpp"
 #include "platform/gfx/vertexbuffer.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -412,6 +414,108 @@ TEST_F(DrawTest, TheDeviceCountsItsWorkAndShowsEachDrawAsBlended)
     const std::vector<float> xs = {2.5f, 24.5f, 2.5f, 24.5f};
     EXPECT_EQ(std::vector<float>(seen.xs.begin(), seen.xs.begin() + 4), xs);
     EXPECT_EQ(std::vector<float>(seen.xs.begin() + 4, seen.xs.end()), xs);
+}
+
+} // namespace platform::gfx::test
+
+namespace platform::gfx::test
+{
+namespace
+{
+// A quad of side 4 at the origin as an indexed list, in the diffuse colour.
+struct IndexedQuad
+{
+    explicit IndexedQuad(Colour colour)
+        : vertices{{{0, 0, 1, 0, 0, -1, colour, 0, 0},
+                    {4, 0, 1, 0, 0, -1, colour, 1, 0},
+                    {0, 4, 1, 0, 0, -1, colour, 0, 1},
+                    {4, 4, 1, 0, 0, -1, colour, 1, 1}}}
+    {
+    }
+    std::array<ColouredVertex, 4> vertices;
+    std::array<std::uint16_t, 6> indices{0, 1, 2, 2, 1, 3};
+};
+
+class GatheredDrawTest : public DrawTest
+{
+protected:
+    void SetUp() override
+    {
+        DrawTest::SetUp();
+        Matrix projection;
+        orthoOffCenterLH(&projection, 0, float(width_), float(height_), 0, 0, 10);
+        device_->setTransform(TransformState::projection, &projection);
+        device_->setRenderState(RenderState::cullMode, cull::none);
+        device_->setVertexShader(colouredFormat);
+    }
+
+    // The quad with its corner at (x, y).
+    void drawAt(const IndexedQuad& quad, float x, float y)
+    {
+        Matrix world = Matrix::identity();
+        world.m[3][0] = x;
+        world.m[3][1] = y;
+        device_->setTransform(worldMatrix(0), &world);
+        ASSERT_EQ(device_->drawIndexedPrimitiveUP(PrimitiveType::triangleList, 0, 4, 2, quad.indices.data(),
+                                                  Format::index16, quad.vertices.data(), sizeof(ColouredVertex)),
+                  ok);
+    }
+};
+} // namespace
+
+TEST_F(GatheredDrawTest, ListsApartOnlyInTheirWorldMatricesGoAsOneDrawAndShowWhereEachWasPlaced)
+{
+    const IndexedQuad quad(red);
+    device_->resetCounters();
+    drawAt(quad, 2, 2);
+    drawAt(quad, 10, 2);
+    drawAt(quad, 18, 6);
+    readBack();
+    EXPECT_EQ(device_->counters().drawCalls, 1u);
+    EXPECT_EQ(device_->counters().triangles, 6u);
+    EXPECT_EQ(count(red), 3 * 16);
+    for (const auto& [x, y] : {std::pair{2, 2}, {10, 2}, {18, 6}})
+    {
+        EXPECT_TRUE(near(pixel(x, y), {255, 0, 0}, 0)) << x << ", " << y;
+        EXPECT_TRUE(near(pixel(x + 3, y + 3), {255, 0, 0}, 0)) << x << ", " << y;
+        EXPECT_TRUE(near(pixel(x + 4, y + 4), {0, 0, 0}, 0)) << x << ", " << y;
+    }
+
+    // A state changed between two lists ends the first: each is drawn as it was set up.
+    device_->clear(0, nullptr, clear::target, argb(255, 0, 0, 0), 1.0f, 0);
+    device_->resetCounters();
+    drawAt(quad, 2, 20);
+    device_->setTextureStageState(0, StageState::colourOp, textureOp::selectArg1);
+    device_->setTextureStageState(0, StageState::colourArg1, textureArg::factor);
+    device_->setRenderState(RenderState::textureFactor, blue);
+    drawAt(quad, 10, 20);
+    readBack();
+    EXPECT_EQ(device_->counters().drawCalls, 2u);
+    EXPECT_TRUE(near(pixel(3, 21), {255, 0, 0}, 0));
+    EXPECT_TRUE(near(pixel(11, 21), {0, 0, 255}, 0));
+}
+
+TEST_F(GatheredDrawTest, ATextureWrittenBetweenTwoListsReachesOnlyTheSecond)
+{
+    Ref<Texture> texture;
+    ASSERT_EQ(device_->createTexture(1, 1, 1, 0, Format::a8r8g8b8, Pool::managed, texture.address()), ok);
+    auto paint = [&](Colour colour) {
+        LockedRect locked;
+        ASSERT_EQ(texture->lockRect(0, &locked, nullptr, 0), ok);
+        std::memcpy(locked.bits, &colour, 4);
+        texture->unlockRect(0);
+    };
+    paint(green);
+    device_->setTexture(0, texture.get());
+    device_->setTextureStageState(0, StageState::colourOp, textureOp::selectArg1);
+    device_->setTextureStageState(0, StageState::colourArg1, textureArg::texture);
+    const IndexedQuad quad(red);
+    drawAt(quad, 2, 2);
+    paint(blue);
+    drawAt(quad, 10, 2);
+    readBack();
+    EXPECT_TRUE(near(pixel(3, 3), {0, 255, 0}, 0));
+    EXPECT_TRUE(near(pixel(11, 3), {0, 0, 255}, 0));
 }
 
 } // namespace platform::gfx::test
