@@ -180,8 +180,6 @@ DeviceImpl::~DeviceImpl()
     if (presentProgram_)
         glDeleteProgram(presentProgram_);
     glDeleteSamplers(GLsizei(samplers_.size()), samplers_.data());
-    if (gatherBuffers_[0])
-        glDeleteBuffers(2, gatherBuffers_.data());
     glDeleteTextures(1, &whiteTexture_);
     glDeleteTextures(1, &gammaTexture_);
     releaseTarget();
@@ -2306,17 +2304,14 @@ void DeviceImpl::flushGathered()
     world_[0] = Matrix::identity();
     dirty_ |= dirtyModelView;
     latch(false);
-    // Fresh storage for each list (the driver keeps the old while draws use it).
-    if (!gatherBuffers_[0])
-        glCreateBuffers(2, gatherBuffers_.data());
-    glNamedBufferData(gatherBuffers_[0], GLsizeiptr(gathered_.vertices.size()), gathered_.vertices.data(),
-                      GL_STREAM_DRAW);
-    glNamedBufferData(gatherBuffers_[1], GLsizeiptr(gathered_.indices.size() * 2), gathered_.indices.data(),
-                      GL_STREAM_DRAW);
-    bindArrays(nullptr, gatherBuffers_[0], gathered_.format, gathered_.stride);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gatherBuffers_[1]);
+    // From the gathered copies: a buffer given new storage for each list costs the driver more
+    // than taking the range a draw reads.
+    bindArrays(gathered_.vertices.data(), 0, gathered_.format, gathered_.stride);
+    arraysFormat_ = 0xFFFFFFFFu; // the gathered vertices move
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     const GLuint vertices = GLuint(gathered_.vertices.size() / gathered_.stride);
-    glDrawRangeElements(GL_TRIANGLES, 0, vertices - 1, GLsizei(gathered_.indices.size()), GL_UNSIGNED_SHORT, nullptr);
+    glDrawRangeElements(GL_TRIANGLES, 0, vertices - 1, GLsizei(gathered_.indices.size()), GL_UNSIGNED_SHORT,
+                        gathered_.indices.data());
     ++counters_.drawCalls;
     sent(std::uint32_t(gathered_.indices.size() / 3));
     world_[0] = world;

@@ -337,7 +337,6 @@ private:
         std::uint32_t draws = 0;
     };
     Gathered gathered_;
-    std::array<unsigned, 2> gatherBuffers_{};
     // Scratch of one gathered draw.
     std::vector<std::uint32_t> gatherIndices_;
     std::vector<float> gatherPositions_;
