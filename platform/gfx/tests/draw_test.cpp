@@ -243,6 +243,68 @@ TEST_F(DrawTest, BuffersDrawThroughLocksAndIndices)
     EXPECT_EQ(count(red), 100);
 }
 
+TEST_F(DrawTest, ADynamicBufferRewrittenBetweenDrawsShowsEachDrawItsOwnVertices)
+{
+    Ref<VertexBuffer> vb;
+    ASSERT_EQ(device_->createVertexBuffer(64 * sizeof(TlVertex), usage::dynamic | usage::writeOnly, tlFormat,
+                                          Pool::defaultPool, vb.address()),
+              ok);
+    const auto write = [&](std::uint32_t first, float left, float top, Colour colour) {
+        std::uint8_t* p = nullptr;
+        ASSERT_EQ(vb->lock(0, 0, &p, lock::discard), ok);
+        const TlVertex quad[4] = {{left, top, 0.5f, 1, colour, 0, 0, 0},
+                                  {left + 10, top, 0.5f, 1, colour, 0, 0, 0},
+                                  {left, top + 10, 0.5f, 1, colour, 0, 0, 0},
+                                  {left + 10, top + 10, 0.5f, 1, colour, 0, 0, 0}};
+        std::memcpy(p + first * sizeof(TlVertex), quad, sizeof quad);
+        ASSERT_EQ(vb->unlock(), ok);
+    };
+    const auto indexBuffer = [&](std::uint16_t first) {
+        Ref<IndexBuffer> ib;
+        std::uint8_t* p = nullptr;
+        EXPECT_EQ(device_->createIndexBuffer(12, 0, Format::index16, Pool::managed, ib.address()), ok);
+        EXPECT_EQ(ib->lock(0, 0, &p, 0), ok);
+        const std::uint16_t indices[6] = {std::uint16_t(first), std::uint16_t(first + 1), std::uint16_t(first + 2),
+                                          std::uint16_t(first + 2), std::uint16_t(first + 1), std::uint16_t(first + 3)};
+        std::memcpy(p, indices, sizeof indices);
+        ib->unlock();
+        return ib;
+    };
+    device_->setVertexShader(tlFormat);
+    device_->setStreamSource(0, vb.get(), sizeof(TlVertex));
+    // Indices far into the buffer, with no base vertex.
+    write(50, 2, 2, blue);
+    const Ref<IndexBuffer> farIndices = indexBuffer(50);
+    device_->setIndices(farIndices.get(), 0);
+    ASSERT_EQ(device_->drawIndexedPrimitive(PrimitiveType::triangleList, 50, 4, 0, 2), ok);
+    // Small indices and a base vertex; the same vertices rewritten before the next draw.
+    const Ref<IndexBuffer> nearIndices = indexBuffer(0);
+    device_->setIndices(nearIndices.get(), 40);
+    write(40, 20, 2, green);
+    ASSERT_EQ(device_->drawIndexedPrimitive(PrimitiveType::triangleList, 0, 4, 0, 2), ok);
+    write(40, 38, 2, red);
+    ASSERT_EQ(device_->drawIndexedPrimitive(PrimitiveType::triangleList, 0, 4, 0, 2), ok);
+    // A line from a first vertex: it lights its end pixel.
+    {
+        std::uint8_t* p = nullptr;
+        ASSERT_EQ(vb->lock(0, 0, &p, lock::discard), ok);
+        const TlVertex line[2] = {{2, 20, 0.5f, 1, green, 0, 0, 0}, {12, 20, 0.5f, 1, green, 0, 0, 0}};
+        std::memcpy(p + 60 * sizeof(TlVertex), line, sizeof line);
+        ASSERT_EQ(vb->unlock(), ok);
+    }
+    ASSERT_EQ(device_->drawPrimitive(PrimitiveType::lineList, 60, 1), ok);
+    readBack();
+    EXPECT_EQ(count(blue), 100);
+    EXPECT_EQ(count(red), 100);
+    EXPECT_EQ(count(green), 100 + 11);
+    EXPECT_TRUE(near(pixel(25, 7), {0, 255, 0}, 0)) << "the first rewrite";
+    EXPECT_TRUE(near(pixel(43, 7), {255, 0, 0}, 0)) << "the second";
+    std::string row;
+    for (int x = 0; x < 16; ++x)
+        row += near(pixel(x, 20), {0, 255, 0}, 0) ? '#' : '.';
+    EXPECT_EQ(row, "..###########...");
+}
+
 TEST_F(DrawTest, UserPointerIndexedDrawAndLines)
 {
     const TlVertex v[4] = {{20, 20, 0.5f, 1, blue, 0, 0, 0}, {30, 20, 0.5f, 1, blue, 0, 0, 0},
