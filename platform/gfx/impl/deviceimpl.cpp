@@ -2234,10 +2234,13 @@ std::uint32_t DeviceImpl::streamVertices(const std::uint8_t* pVertices, std::uin
         glCreateBuffers(1, &streamBuffer_);
     if (at + bytes > streamCapacity_)
     {
-        streamCapacity_ = std::max(streamCapacity_, std::max(streamMinimumBytes, 2 * bytes));
-        // New storage: the draws already sent keep what they read.
-        glNamedBufferData(streamBuffer_, GLsizeiptr(streamCapacity_), nullptr, GL_STREAM_DRAW);
+        // From the start again; OpenGL orders the writes after the draws that read before them.
         at = 0;
+        if (bytes > streamCapacity_)
+        {
+            streamCapacity_ = std::max(streamMinimumBytes, 2 * bytes);
+            glNamedBufferData(streamBuffer_, GLsizeiptr(streamCapacity_), nullptr, GL_STREAM_DRAW);
+        }
     }
     if (bytes > 0)
         glNamedBufferSubData(streamBuffer_, GLintptr(at), GLsizeiptr(bytes), pVertices);

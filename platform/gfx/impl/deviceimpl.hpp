@@ -347,7 +347,8 @@ private:
     static constexpr std::uint32_t flushPrimitives = 4096;
     // Vertices of draws from memory copied into one buffer one after another, each draw reaching
     // its own by its base vertex: the arrays stay bound from draw to draw, and OpenGL keeps its
-    // storage instead of taking new for every draw's vertices. Given new storage when full.
+    // storage instead of taking new for every draw's vertices. Written from the start again when
+    // full, given larger storage only for a draw that does not fit.
     static constexpr std::size_t streamMinimumBytes = std::size_t(4) << 20;
     unsigned streamBuffer_ = 0;
     std::size_t streamCapacity_ = 0;
