@@ -34,9 +34,11 @@ constexpr Spot campaignRow{120, 135}, campaignList{300, 300}, campaignOk{70, 410
 constexpr Spot corner{10, 10};
 constexpr Spot resolution1024{270, 146}, optionsOk{400, 440}, messageOk{320, 290};
 
+// The battle's sky in the corner and the scanner's gold ring at its bottom (its north marker turns
+// with the camera and may stand at the top).
 bool showsBattle(const Game& game, const Pixels& p)
 {
-    return near(game.at(p, 10, 10), 0x5a, 0x6d, 0x8c, 12) && near(game.at(p, 459, 16), 0xde, 0xba, 0x42, 16);
+    return near(game.at(p, 10, 10), 0x5a, 0x6d, 0x8c, 12) && near(game.at(p, 459, 123), 0xde, 0xba, 0x42, 16);
 }
 
 // The options by their brightness scale, black at its left end and white at its right, over
