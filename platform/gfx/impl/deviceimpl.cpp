@@ -182,8 +182,6 @@ DeviceImpl::~DeviceImpl()
     glDeleteSamplers(GLsizei(samplers_.size()), samplers_.data());
     glDeleteTextures(1, &whiteTexture_);
     glDeleteTextures(1, &gammaTexture_);
-    if (streamBuffer_)
-        glDeleteBuffers(1, &streamBuffer_);
     releaseTarget();
     if (pSdlCursor_)
         SDL_FreeCursor(static_cast<SDL_Cursor*>(pSdlCursor_));
@@ -2105,25 +2103,14 @@ Result DeviceImpl::draw(PrimitiveType type, std::uint32_t primitiveCount, bool i
     // the ones before it to finish with the buffer.
     const bool streamInMemory = pStream && (pStream->desc_.usage & usage::dynamic);
     const bool indicesInMemory = indexed && pIndices && (pIndices->desc_.usage & usage::dynamic);
-    const std::uint8_t* pVertexData = user ? static_cast<const std::uint8_t*>(pUserVertices) : pStream->data_.data();
-    // What the indices add (the first vertex when not indexed) to reach the vertices drawn.
-    std::int64_t drawBase = indexed ? (user ? 0 : std::int64_t(baseVertex_)) : std::int64_t(firstVertex);
-    // Vertices in memory go as the range the draw reads, into the stream buffer.
-    const std::uint32_t readCount = indexed ? vertexCount : count;
-    const bool streamed = !blending && (user || streamInMemory) && readCount > 0;
-    if (streamed)
-    {
-        const std::uint64_t from = indexed ? (user ? 0 : std::uint64_t(baseVertex_)) + minIndex : firstVertex;
-        const std::uint32_t placed = streamVertices(pVertexData + from * stride, fvf_, stride, readCount);
-        drawBase = indexed ? std::int64_t(placed) - std::int64_t(minIndex) : std::int64_t(placed);
-    }
-    else if (pStream && !blending)
+    if (pStream && !blending)
     {
         if (streamInMemory)
             bindArrays(pStream->data_.data(), 0, fvf_, stride);
         else
             bindArrays(nullptr, uploaded(*pStream, pStream->desc_.usage), fvf_, stride);
     }
+    const std::uint8_t* pVertexData = user ? static_cast<const std::uint8_t*>(pUserVertices) : pStream->data_.data();
     ObservedDraw observed;
     if (blending)
     {
@@ -2140,7 +2127,7 @@ Result DeviceImpl::draw(PrimitiveType type, std::uint32_t primitiveCount, bool i
     }
     else
     {
-        if (user && !streamed)
+        if (user)
         {
             bindArrays(pVertexData, 0, fvf_, stride);
             arraysFormat_ = 0xFFFFFFFFu;
@@ -2175,20 +2162,19 @@ Result DeviceImpl::draw(PrimitiveType type, std::uint32_t primitiveCount, bool i
     const bool lastPixel = lines && renderStates_[std::uint32_t(RenderState::lastPixel)] != 0;
     if (!indexed)
     {
-        glDrawArrays(mode, GLint(drawBase), GLsizei(count));
+        glDrawArrays(mode, GLint(firstVertex), GLsizei(count));
         if (lastPixel)
-            drawLastPixels(type, primitiveCount, count, std::uint32_t(drawBase), nullptr, 0, 0);
+            drawLastPixels(type, primitiveCount, count, firstVertex, nullptr, 0, 0);
     }
     else if (user || blending)
     {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         const std::uint8_t* pIndexData = user ? static_cast<const std::uint8_t*>(pUserIndices) : pIndices->data_.data();
-        const std::int64_t base = streamed ? drawBase : 0;
-        glDrawRangeElementsBaseVertex(mode, minIndex, minIndex + std::max(vertexCount, 1u) - 1, GLsizei(count),
-                                      indexType, pIndexData + std::size_t(startIndex) * indexBytes, GLint(base));
+        glDrawRangeElements(mode, minIndex, minIndex + std::max(vertexCount, 1u) - 1, GLsizei(count), indexType,
+                            pIndexData + std::size_t(startIndex) * indexBytes);
         if (lastPixel)
             drawLastPixels(type, primitiveCount, count, 0, pIndexData + std::size_t(startIndex) * indexBytes,
-                           indexBytes, base);
+                           indexBytes, 0);
     }
     else
     {
@@ -2204,10 +2190,10 @@ Result DeviceImpl::draw(PrimitiveType type, std::uint32_t primitiveCount, bool i
             pIndexData = reinterpret_cast<const void*>(std::uintptr_t(startIndex) * indexBytes);
         }
         glDrawRangeElementsBaseVertex(mode, minIndex, minIndex + std::max(vertexCount, 1u) - 1, GLsizei(count),
-                                      indexType, pIndexData, GLint(drawBase));
+                                      indexType, pIndexData, GLint(baseVertex_));
         if (lastPixel)
             drawLastPixels(type, primitiveCount, count, 0, pIndices->data_.data() + std::size_t(startIndex) * indexBytes,
-                           indexBytes, drawBase);
+                           indexBytes, baseVertex_);
     }
     sent(primitiveCount);
     return ok;
@@ -2222,31 +2208,6 @@ void DeviceImpl::sent(std::uint32_t primitives)
         glFlush();
         unflushedPrimitives_ = 0;
     }
-}
-
-std::uint32_t DeviceImpl::streamVertices(const std::uint8_t* pVertices, std::uint32_t vertexFormat,
-                                        std::uint32_t stride, std::uint32_t count)
-{
-    const std::size_t bytes = std::size_t(stride) * count;
-    // At a whole number of vertices from the start, where a base vertex reaches.
-    std::size_t at = (streamUsed_ + stride - 1) / stride * stride;
-    if (!streamBuffer_)
-        glCreateBuffers(1, &streamBuffer_);
-    if (at + bytes > streamCapacity_)
-    {
-        // From the start again; OpenGL orders the writes after the draws that read before them.
-        at = 0;
-        if (bytes > streamCapacity_)
-        {
-            streamCapacity_ = std::max(streamMinimumBytes, 2 * bytes);
-            glNamedBufferData(streamBuffer_, GLsizeiptr(streamCapacity_), nullptr, GL_STREAM_DRAW);
-        }
-    }
-    if (bytes > 0)
-        glNamedBufferSubData(streamBuffer_, GLintptr(at), GLsizeiptr(bytes), pVertices);
-    streamUsed_ = at + bytes;
-    bindArrays(nullptr, streamBuffer_, vertexFormat, stride);
-    return std::uint32_t(at / stride);
 }
 
 bool DeviceImpl::gather(const std::uint8_t* pVertices, std::uint32_t stride, std::uint32_t minIndex,
@@ -2343,11 +2304,14 @@ void DeviceImpl::flushGathered()
     world_[0] = Matrix::identity();
     dirty_ |= dirtyModelView;
     latch(false);
-    const GLuint vertices = GLuint(gathered_.vertices.size() / gathered_.stride);
-    const std::uint32_t base = streamVertices(gathered_.vertices.data(), gathered_.format, gathered_.stride, vertices);
+    // From the gathered copies: a buffer given new storage for each list costs the driver more
+    // than taking the range a draw reads.
+    bindArrays(gathered_.vertices.data(), 0, gathered_.format, gathered_.stride);
+    arraysFormat_ = 0xFFFFFFFFu; // the gathered vertices move
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glDrawRangeElementsBaseVertex(GL_TRIANGLES, 0, vertices - 1, GLsizei(gathered_.indices.size()), GL_UNSIGNED_SHORT,
-                                  gathered_.indices.data(), GLint(base));
+    const GLuint vertices = GLuint(gathered_.vertices.size() / gathered_.stride);
+    glDrawRangeElements(GL_TRIANGLES, 0, vertices - 1, GLsizei(gathered_.indices.size()), GL_UNSIGNED_SHORT,
+                        gathered_.indices.data());
     ++counters_.drawCalls;
     sent(std::uint32_t(gathered_.indices.size() / 3));
     world_[0] = world;

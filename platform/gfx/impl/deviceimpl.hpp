@@ -345,18 +345,6 @@ private:
     // Primitives sent since OpenGL was last told to start on them: llvmpipe's threads rasterise
     // what was sent while the rest of the frame is still being sent.
     static constexpr std::uint32_t flushPrimitives = 4096;
-    // Vertices of draws from memory copied into one buffer one after another, each draw reaching
-    // its own by its base vertex: the arrays stay bound from draw to draw, and OpenGL keeps its
-    // storage instead of taking new for every draw's vertices. Written from the start again when
-    // full, given larger storage only for a draw that does not fit.
-    static constexpr std::size_t streamMinimumBytes = std::size_t(4) << 20;
-    unsigned streamBuffer_ = 0;
-    std::size_t streamCapacity_ = 0;
-    std::size_t streamUsed_ = 0;
-    // Copies the vertices into the stream buffer and binds the arrays to it; returns the index
-    // there of the first one.
-    std::uint32_t streamVertices(const std::uint8_t* pVertices, std::uint32_t vertexFormat, std::uint32_t stride,
-                                 std::uint32_t count);
     std::uint32_t unflushedPrimitives_ = 0;
     void sent(std::uint32_t primitives);
     DeviceCounters counters_;
