@@ -205,6 +205,7 @@ route searches, 64 on 1,000 beacons (against a plain A*) | navigation_route_benc
 line-of-fire checks, 200 archers among 200 obstacles (against a plain loop) | navigation_lineoffire_bench:checkLineOfFireThroughTheGrid | navigation_lineoffire_bench:segmentAgainstEveryBodyPlainLoop | time
 local avoidance frames, 200 actors crossing among 200 obstacles (against a plain fan steering) | navigation_avoidance_bench:BM_LocalPlannerCrossing/iterations:3000 | navigation_avoidance_bench:BM_PlainSteeringCrossing/iterations:3000 | time
 battle step, 200 goblins fighting, mean frame (against the navigation step of 200 walkers) | battlestep_bench:battleStep/iterations:1800/manual_time | navigation_step_bench:BM_SpaceUpdateWalkers | time
+battle frame, 200 goblins fighting, median frame (against the same frame by plain OpenGL) | screens_battleframe_bench:BM_BattleFight/iterations:1/manual_time | screens_battleframe_bench:BM_BattleFightAnchor/iterations:1/manual_time | time
 logic broker, 10,000 kept 20-byte messages dispatched (against the same received unbuffered) | logic_bench:bufferedDispatch | logic_bench:unbufferedReceipt | time
 logic broker, 10,000 20-byte messages kept and dispatched (against the same received unbuffered) | logic_bench:keptAndDispatched | logic_bench:unbufferedReceipt | time
 orders, strategy-queue updates of 500 actors with mixed orders | orders_bench:queueUpdates | orders_bench:dequeOfFunctions | time

@@ -66,6 +66,14 @@ class BattleApp : public AfxWin95App
 public:
     BattleApp(const char* pName, std::function<void()> body) : pName_(pName), body_(std::move(body)) {}
 
+    // The window's events waiting, handed to the application as its loop hands them.
+    void pumpWindowEvents()
+    {
+        platform::window::Event event;
+        while (platform::window::pollEvent(&event))
+            windowProcedure(event);
+    }
+
 protected:
     void windowStyle(WindowStyle* pStyle) const override { *pStyle = OVERLAPPED_WINDOW; }
     void windowRect(int* pX, int* pY, int* pWidth, int* pHeight) override

@@ -9,6 +9,8 @@
 #include "persistence/persistence.hpp"
 #include "persistence/pvector.hpp"
 
+#include "platform/system/frameshares.hpp"
+
 #include <cstring>
 
 namespace gfx = platform::gfx;
@@ -98,6 +100,7 @@ void RenSkinnedMeshInstance::render(const MexTransform3d& transform) const
     const RenScale& s = scale() ? *scale() : unity;
     if (!(alpha() > 0) || !(s.x() > 0 && s.y() > 0 && s.z() > 0))
         return;
+    const platform::system::FrameShareScope share(platform::system::FrameShare::animation);
     for (std::size_t i = 0; i < boneTransforms_.size(); ++i)
     {
         MexTransform3d bone = *boneTransforms_[i];
@@ -114,6 +117,7 @@ void RenSkinnedMeshInstance::render(const MexTransform3d& transform) const
         std::memcpy(&out.m[0][0], m, sizeof m);
         s.applyToRows(out);
     }
+    const platform::system::FrameShareScope drawing(platform::system::FrameShare::traversal);
     const RenMaterialVec& materials = materialOverride_.isSet() ? *materialOverride_ : mesh_->materials();
     mesh_->render(blendMatrices_, materials, &*uvTransform(), transform, s, alpha(), receivesGlobalTexture());
 }

@@ -26,6 +26,8 @@
 #include "world/subject.hpp"
 #include "world/timedattachments.hpp"
 
+#include "platform/system/frameshares.hpp"
+
 #include <algorithm>
 #include <ostream>
 
@@ -271,6 +273,7 @@ const MexTransform3d& W4dEntity::localTransform() const
         std::uint32_t* stamps = plan.updateStamps();
         if (stamps[W4dEntityPlan::MOTION_STAMP] != manager.frameNumber())
         {
+            const platform::system::FrameShareScope share(platform::system::FrameShare::animation);
             std::uint32_t nObsolete = 0;
             // A fresh transform, so that the result carries a stamp of its own.
             MexTransform3d result;

@@ -71,6 +71,7 @@ void W4dScene::render(RenDevice& device)
     const double now = W4dManager::instance().time();
     if (!impl.renderEnabled_ || !impl.pCamera_)
         return;
+    const platform::system::FrameShareScope share(impl.frameShare_);
 
     if (W4dSubViewport* pChange = impl.pSubViewport_.get(); pChange && pChange->startTime() < now)
     {

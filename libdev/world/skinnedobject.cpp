@@ -19,6 +19,8 @@
 #include "world/impl/planneddraw.hpp"
 #include "world/meshlodtable.hpp"
 
+#include "platform/system/frameshares.hpp"
+
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -265,9 +267,12 @@ void W4dSkinnedObject::renderAtLevel(const W4dCamera&, std::uint32_t level, W4dE
 {
     if (level >= nLevels())
         return;
-    updateBoneTransforms();
-    if (auto* pSkin = dynamic_cast<RenSkinnedMeshInstance*>(&pImpl_->lodTable_->meshInstance(level)))
-        pSkin->setBoneTransforms(pImpl_->boneTransforms_);
+    {
+        const platform::system::FrameShareScope share(platform::system::FrameShare::animation);
+        updateBoneTransforms();
+        if (auto* pSkin = dynamic_cast<RenSkinnedMeshInstance*>(&pImpl_->lodTable_->meshInstance(level)))
+            pSkin->setBoneTransforms(pImpl_->boneTransforms_);
+    }
     W4dEntity& composite = pImpl_->pComposite_ ? *pImpl_->pComposite_ : entity;
     w4dimpl::drawLevelWithPlans(*pImpl_->lodTable_, level, entityPlan(), entityScale(), composite.globalTransform());
 }

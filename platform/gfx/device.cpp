@@ -12,6 +12,10 @@ Device::Device(std::unique_ptr<DeviceImpl> pImpl) : pImpl_(std::move(pImpl))
 
 Device::~Device() = default;
 
+const DeviceCounters& Device::counters() const { return pImpl_->counters(); }
+void Device::resetCounters() { pImpl_->resetCounters(); }
+void Device::setDrawObserver(DrawObserver observer, void* pContext) { pImpl_->setDrawObserver(observer, pContext); }
+
 Result Device::testCooperativeLevel() { return pImpl_->testCooperativeLevel(); }
 std::uint32_t Device::getAvailableTextureMem() const { return pImpl_->availableTextureMemory(); }
 Result Device::getDirect3D(Direct3D** pp) const { return pImpl_->direct3D(pp); }

@@ -42,9 +42,48 @@ class Surface;
 class Texture;
 class VertexBuffer;
 
+// What the layer counts of its work, for the benchmarks: the draw calls that reach OpenGL, the
+// calls that change a state the device keeps (render and stage states, textures, transforms,
+// viewport, material, lights, vertex format, stream source and indices) and the triangles drawn.
+struct DeviceCounters
+{
+    std::uint64_t drawCalls = 0;
+    std::uint64_t stateChanges = 0;
+    std::uint64_t triangles = 0;
+};
+
+// A draw or a clear as it goes to OpenGL, every state latched (a benchmark reads OpenGL's state
+// to capture a frame). A clear gives its flags, colour and depth and no vertices. Vertex i of the draw is at pVertices + (base + i) * stride, where i is an index of the
+// draw (indexed) or first + the vertex's number (not indexed); processor blending has been done.
+struct ObservedDraw
+{
+    PrimitiveType type = PrimitiveType::triangleList;
+    std::uint32_t primitiveCount = 0;
+    const std::uint8_t* pVertices = nullptr;
+    std::uint32_t vertexFormat = 0;
+    std::uint32_t stride = 0;
+    std::int64_t base = 0;
+    std::uint32_t first = 0;
+    std::uint32_t vertexCount = 0;
+    // Null when not indexed.
+    const std::uint8_t* pIndices = nullptr;
+    std::uint32_t indexBytes = 0;
+    std::uint32_t indexCount = 0;
+    bool clear = false;
+    std::uint32_t clearFlags = 0;
+    Colour clearColour = 0;
+    float clearZ = 1.0f;
+};
+using DrawObserver = void (*)(const ObservedDraw& draw, void* pContext);
+
 class Device : public Unknown
 {
 public:
+    const DeviceCounters& counters() const;
+    void resetCounters();
+    // Called at every draw until set to null.
+    void setDrawObserver(DrawObserver observer, void* pContext);
+
     Result testCooperativeLevel();
     std::uint32_t getAvailableTextureMem() const;
     Result getDirect3D(Direct3D** ppDirect3D) const;

@@ -333,8 +333,11 @@ Font::Font(Device* pDevice, std::unique_ptr<FontImpl> pImpl) : pDevice_(pDevice)
 
 Font::~Font()
 {
-    pDevice_->impl().makeCurrent();
-    pImpl_->releaseGl();
+    if (!GlContext::processEnding())
+    {
+        pDevice_->impl().makeCurrent();
+        pImpl_->releaseGl();
+    }
     pImpl_.reset();
     pDevice_->release();
 }

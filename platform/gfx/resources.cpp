@@ -202,6 +202,9 @@ Result Texture::lockRect(std::uint32_t level, LockedRect* pLocked, const Rect* p
             return err::invalidCall;
         offset = std::size_t(pRect->top) * l.pitch + std::size_t(pRect->left) * (bitsPerPixel(format_) / 8);
     }
+    // Draws waiting to be sent may use the texels about to change.
+    if (!(flags & lock::readOnly))
+        pDevice_->impl().flushGathered();
     l.locked = true;
     l.readOnlyLock = (flags & lock::readOnly) != 0;
     pLocked->pitch = std::int32_t(l.pitch);
@@ -224,6 +227,7 @@ std::uint32_t Texture::setLOD(std::uint32_t lod)
     const std::uint32_t before = lod_;
     if (pool_ == Pool::managed)
     {
+        pDevice_->impl().flushGathered();
         lod_ = std::min<std::uint32_t>(lod, std::uint32_t(levels_.size()) - 1);
         lodChanged_ = lodChanged_ || lod_ != before;
     }

@@ -44,6 +44,8 @@
 #include "world/persistentclasses.hpp"
 #include "world/scenemanager.hpp"
 
+#include "platform/system/frameshares.hpp"
+
 #include <algorithm>
 #include <cstdint>
 #include <ostream>
@@ -240,7 +242,10 @@ void VLGuiManager::update()
         impl.inFrame = true;
         W4dManager::instance().render();
         VLGuiFrameDumper::instance().checkKeys();
-        GuiManager::instance().update();
+        {
+            const platform::system::FrameShareScope share(platform::system::FrameShare::overlay);
+            GuiManager::instance().update();
+        }
         // A renderFrame from inside the update has ended this frame already; a shutdown inside it
         // took the device.
         if (impl.inFrame)

@@ -5,6 +5,8 @@
 #include "containers/pvector.hpp"
 #include "render/viewportstate.hpp"
 
+#include "platform/system/frameshares.hpp"
+
 #include <cstdint>
 #include <memory>
 
@@ -52,4 +54,6 @@ public:
     // This frame's domain counts, as the first two statistics receive them.
     std::uint32_t domainsTraversed_ = 0;
     std::uint32_t domainsRendered_ = 0;
+    // Where the scene's frame goes in a benchmark's frame shares.
+    platform::system::FrameShare frameShare_ = platform::system::FrameShare::traversal;
 };

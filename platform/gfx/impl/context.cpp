@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
@@ -63,6 +64,12 @@ Limits& limits()
 {
     static Limits* pLimits = new Limits();
     return *pLimits;
+}
+
+std::atomic<bool>& ending()
+{
+    static std::atomic<bool> flag{false};
+    return flag;
 }
 
 std::weak_ptr<GlContext>& headlessSlot()
@@ -162,6 +169,19 @@ void GlContext::makeCurrent()
 bool GlContext::isCurrent() const
 {
     return SDL_GL_GetCurrentContext() == context_;
+}
+
+bool GlContext::processEnding()
+{
+    return ending().load();
+}
+
+void GlContext::noteFrameShown()
+{
+    // Registered once a frame has been drawn, after what the driver's libraries set up for it,
+    // so that it runs before their exit handlers.
+    static const bool registered = [] { return std::atexit([] { ending().store(true); }) == 0; }();
+    (void)registered;
 }
 
 bool GlContext::knownLimits(int* pTextureUnits, int* pMaxTextureSize)

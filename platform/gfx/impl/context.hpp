@@ -23,6 +23,12 @@ public:
     bool isCurrent() const;
     // The limits of the first context made in the process (false before there is one).
     static bool knownLimits(int* pTextureUnits, int* pMaxTextureSize);
+    // The process is ending (its exit handlers run, once a frame has been shown): OpenGL objects
+    // go with it, and the driver's own libraries may already be torn down, so nothing calls
+    // OpenGL any more.
+    static bool processEnding();
+    // Called after every frame shown.
+    static void noteFrameShown();
     void swap();
     void drawableSize(int* pWidth, int* pHeight) const;
     SDL_Window* window() const { return pWindow_; }

@@ -10,6 +10,7 @@
 #include "platform/gfx/texture.hpp"
 #include "platform/gfx/trace.hpp"
 #include "platform/gfx/vertexbuffer.hpp"
+#include "platform/system/frameshares.hpp"
 #include "platform/window/frameview.hpp"
 
 #include <SDL.h>
@@ -20,6 +21,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform::gfx
@@ -165,6 +167,13 @@ DeviceImpl::DeviceImpl(Direct3D* pDirect3D, std::shared_ptr<GlContext> pContext,
 
 DeviceImpl::~DeviceImpl()
 {
+    // Nothing will show draws still gathered.
+    gathered_.draws = 0;
+    if (GlContext::processEnding())
+    {
+        pDirect3D_->release();
+        return;
+    }
     makeCurrent();
     for (auto& [key, program] : programs_)
         glDeleteProgram(program.program);
@@ -345,6 +354,8 @@ void DeviceImpl::trace(const char* format, ...) const
 
 void DeviceImpl::makeCurrent()
 {
+    // Whatever comes next may read or change what the gathered draws depend on.
+    flushGathered();
     if (g_pCurrent != this || !pContext_->isCurrent())
     {
         pContext_->makeCurrent();
@@ -370,6 +381,11 @@ void DeviceImpl::invalidateGl()
     targetBound_ = false;
     boundTextures_.fill(nullptr);
     arraysFormat_ = 0xFFFFFFFFu;
+    materialKnown_ = false;
+    modelViewKnown_ = false;
+    texGenSources_.fill(0xFFFFFFFFu);
+    for (auto& [key, built] : programs_)
+        built.uniformValues = GlProgram::nanValues();
 }
 
 bool DeviceImpl::lost() const
@@ -466,6 +482,7 @@ Result DeviceImpl::clear(std::uint32_t count, const Rect* pRects, std::uint32_t 
         return err::invalidCall;
     if (lost())
         return ok;
+    const system::FrameShareScope share(system::FrameShare::submission);
     makeCurrent();
     bindTarget();
     float c[4];
@@ -493,6 +510,16 @@ Result DeviceImpl::clear(std::uint32_t count, const Rect* pRects, std::uint32_t 
         glScissor(left, h - bottom, right - left, bottom - top);
         glClear(mask);
     };
+    if (observer_)
+    {
+        ObservedDraw observed;
+        observed.clear = true;
+        observed.clearFlags = flags;
+        observed.clearColour = colour;
+        observed.clearZ = z;
+        glScissor(vp.left, h - vp.bottom, vp.right - vp.left, vp.bottom - vp.top);
+        observer_(observed, pObserverContext_);
+    }
     if (count == 0)
         clearRect(vp);
     else
@@ -505,6 +532,7 @@ Result DeviceImpl::clear(std::uint32_t count, const Rect* pRects, std::uint32_t 
 Result DeviceImpl::present()
 {
     trace("present");
+    const system::FrameShareScope share(system::FrameShare::wait);
     applyCursor();
     if (lost())
         return err::deviceLost;
@@ -515,6 +543,7 @@ Result DeviceImpl::present()
     presentToWindow();
     pContext_->swap();
     invalidateGl();
+    GlContext::noteFrameShown();
     return ok;
 }
 
@@ -857,6 +886,7 @@ Result DeviceImpl::copyRects(Surface* pSource, const Rect* pRects, std::uint32_t
                              const Point* pPoints)
 {
     trace("copyRects %u", count);
+    flushGathered();
     if (!pSource || !pDestination || pSource == pDestination || pSource->desc_.format != pDestination->desc_.format)
         return err::invalidCall;
     const Rect whole{0, 0, std::int32_t(pSource->desc_.width), std::int32_t(pSource->desc_.height)};
@@ -968,6 +998,7 @@ void DeviceImpl::uploadTexture(Texture& t)
 
 void DeviceImpl::forget(const Texture* pTexture)
 {
+    flushGathered();
     for (std::uint32_t i = 0; i < maxStages; ++i)
         if (textures_[i] == pTexture)
         {
@@ -996,7 +1027,7 @@ void DeviceImpl::forget(const IndexBuffer* pBuffer)
 
 void DeviceImpl::deleteGlTexture(unsigned name)
 {
-    if (!name)
+    if (!name || GlContext::processEnding())
         return;
     makeCurrent();
     glDeleteTextures(1, &name);
@@ -1007,7 +1038,7 @@ void DeviceImpl::deleteGlTexture(unsigned name)
 
 void DeviceImpl::deleteGlBuffer(unsigned name)
 {
-    if (!name)
+    if (!name || GlContext::processEnding())
         return;
     makeCurrent();
     glDeleteBuffers(1, &name);
@@ -1022,21 +1053,37 @@ Result DeviceImpl::setTransform(TransformState state, const Matrix& matrix)
     trace("setTransform %u", s);
     if (state == TransformState::view)
     {
+        if (!(view_ == matrix))
+        {
+            flushGathered();
+            ++counters_.stateChanges;
+        }
         view_ = matrix;
         dirty_ |= dirtyModelView | dirtyLights | dirtyTexGen;
     }
     else if (state == TransformState::projection)
     {
+        if (!(projection_ == matrix))
+        {
+            flushGathered();
+            ++counters_.stateChanges;
+        }
         projection_ = matrix;
         dirty_ |= dirtyProjection;
     }
     else if (s >= 16 && s < 16 + maxStages)
     {
+        if (!(textureMatrices_[s - 16] == matrix))
+        {
+            flushGathered();
+            ++counters_.stateChanges;
+        }
         textureMatrices_[s - 16] = matrix;
         dirtyTextureMatrices_ |= 1u << (s - 16);
     }
     else if (s >= 256 && s < 260)
     {
+        counters_.stateChanges += !(world_[s - 256] == matrix);
         world_[s - 256] = matrix;
         if (s == 256)
             dirty_ |= dirtyModelView;
@@ -1076,6 +1123,11 @@ Result DeviceImpl::setViewport(const Viewport& viewport)
         viewport.y + viewport.height > targetHeight() || viewport.minZ < 0.0f || viewport.maxZ > 1.0f ||
         viewport.minZ > viewport.maxZ)
         return err::invalidCall;
+    if (std::memcmp(&viewport_, &viewport, sizeof viewport) != 0)
+    {
+        flushGathered();
+        ++counters_.stateChanges;
+    }
     viewport_ = viewport;
     dirty_ |= dirtyViewport | dirtyProjection;
     return ok;
@@ -1084,6 +1136,11 @@ Result DeviceImpl::setViewport(const Viewport& viewport)
 Result DeviceImpl::setMaterial(const Material& material)
 {
     trace("setMaterial");
+    if (std::memcmp(&material_, &material, sizeof material) != 0)
+    {
+        flushGathered();
+        ++counters_.stateChanges;
+    }
     material_ = material;
     dirty_ |= dirtyMaterial;
     return ok;
@@ -1094,6 +1151,8 @@ Result DeviceImpl::setLight(std::uint32_t index, const Light& light)
     trace("setLight %u type=%u", index, unsigned(light.type));
     if (light.type != LightType::point && light.type != LightType::spot && light.type != LightType::directional)
         return err::invalidCall;
+    flushGathered();
+    ++counters_.stateChanges;
     lights_[index].light = light;
     dirty_ |= dirtyLights;
     return ok;
@@ -1121,6 +1180,11 @@ Result DeviceImpl::lightEnable(std::uint32_t index, bool enable)
         slot.light.direction = {0.0f, 0.0f, 1.0f};
         it = lights_.emplace(index, slot).first;
     }
+    if (it->second.enabled != enable)
+    {
+        flushGathered();
+        ++counters_.stateChanges;
+    }
     it->second.enabled = enable;
     dirty_ |= dirtyLights;
     return ok;
@@ -1141,6 +1205,11 @@ Result DeviceImpl::setRenderState(RenderState state, std::uint32_t value)
     if (s >= renderStateCount)
         return err::invalidCall;
     trace("setRenderState %u %u", s, value);
+    if (renderStates_[s] != value)
+    {
+        flushGathered();
+        ++counters_.stateChanges;
+    }
     renderStates_[s] = value;
     switch (state)
     {
@@ -1195,12 +1264,24 @@ Result DeviceImpl::setStageState(std::uint32_t stage, StageState state, std::uin
     if (stage >= maxStages || s >= stageStateCount)
         return err::invalidCall;
     trace("setTextureStageState %u %u %u", stage, s, value);
+    const std::uint32_t old = stageStates_[stage][s];
+    if (old != value)
+    {
+        flushGathered();
+        ++counters_.stateChanges;
+    }
     stageStates_[stage][s] = value;
     switch (state)
     {
     case StageState::colourOp:
-        dirty_ |= dirtyProgram | dirtyArrays | dirtyTexGen;
-        dirtyTextures_ |= 1u << stage;
+        dirty_ |= dirtyProgram;
+        // The stages in use, and with them the arrays, generated coordinates and textures,
+        // change only when a stage is switched on or off.
+        if ((old == textureOp::disable) != (value == textureOp::disable))
+        {
+            dirty_ |= dirtyArrays | dirtyTexGen;
+            dirtyTextures_ |= 1u << stage;
+        }
         break;
     case StageState::colourArg1:
     case StageState::colourArg2:
@@ -1242,6 +1323,8 @@ Result DeviceImpl::setTexture(std::uint32_t stage, Texture* pTexture)
     trace("setTexture %u %p", stage, static_cast<void*>(pTexture));
     if (textures_[stage] == pTexture)
         return ok;
+    flushGathered();
+    ++counters_.stateChanges;
     textures_[stage] = pTexture;
     dirtyTextures_ |= 1u << stage;
     return ok;
@@ -1264,6 +1347,8 @@ Result DeviceImpl::setVertexShader(std::uint32_t vertexFormat)
         return err::invalidCall;
     if (vertexFormat != fvf_)
     {
+        flushGathered();
+        ++counters_.stateChanges;
         fvf_ = vertexFormat;
         dirty_ |= dirtyArrays | dirtyLighting | dirtyProgram;
     }
@@ -1275,15 +1360,20 @@ Result DeviceImpl::setStreamSource(std::uint32_t stream, VertexBuffer* pBuffer, 
     trace("setStreamSource %u %p %u", stream, static_cast<void*>(pBuffer), stride);
     if (stream != 0)
         return pBuffer ? err::invalidCall : ok;
+    if (pStream_ != pBuffer || streamStride_ != stride)
+    {
+        ++counters_.stateChanges;
+        dirty_ |= dirtyArrays;
+    }
     pStream_ = pBuffer;
     streamStride_ = stride;
-    dirty_ |= dirtyArrays;
     return ok;
 }
 
 Result DeviceImpl::setIndices(IndexBuffer* pBuffer, std::uint32_t baseVertexIndex)
 {
     trace("setIndices %p %u", static_cast<void*>(pBuffer), baseVertexIndex);
+    counters_.stateChanges += pIndices_ != pBuffer || baseVertex_ != baseVertexIndex;
     pIndices_ = pBuffer;
     baseVertex_ = baseVertexIndex;
     return ok;
@@ -1431,6 +1521,10 @@ void DeviceImpl::applyLighting()
 
 void DeviceImpl::applyMaterial()
 {
+    if (materialKnown_ && std::memcmp(&glMaterial_, &material_, sizeof material_) == 0)
+        return;
+    materialKnown_ = true;
+    glMaterial_ = material_;
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, &material_.diffuse.r);
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, &material_.ambient.r);
     glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, &material_.emissive.r);
@@ -1485,19 +1579,21 @@ void DeviceImpl::applyLights()
     }
     for (std::uint32_t i = n; i < 8; ++i)
         glDisable(GL_LIGHT0 + i);
+    glModelView_ = view_;
+    modelViewKnown_ = true;
     dirty_ |= dirtyModelView;
 }
 
 void DeviceImpl::applyModelView()
 {
-    // Every function of the layer leaves the model-view matrix as the current one.
-    if (blendOnProcessor())
-        glLoadMatrixf(&view_.m[0][0]);
-    else
-    {
-        const Matrix worldView = world_[0] * view_;
-        glLoadMatrixf(&worldView.m[0][0]);
-    }
+    // Every function of the layer leaves the model-view matrix as the current one. OpenGL works
+    // out much from a matrix it is given: the one it holds is not given again.
+    const Matrix modelView = blendOnProcessor() ? view_ : world_[0] * view_;
+    if (modelViewKnown_ && modelView == glModelView_)
+        return;
+    glLoadMatrixf(&modelView.m[0][0]);
+    glModelView_ = modelView;
+    modelViewKnown_ = true;
 }
 
 void DeviceImpl::applyProjection()
@@ -1603,15 +1699,28 @@ void DeviceImpl::applyUniforms()
         return;
     const auto& rs = renderStates_;
     auto at = [&](RenderState s) { return rs[std::uint32_t(s)]; };
-    float c[4];
-    unpackColour(at(RenderState::textureFactor), c);
-    glUniform4fv(pProgram_->textureFactor, 1, c);
-    unpackColour(at(RenderState::fogColour), c);
-    glUniform4fv(pProgram_->fogColour, 1, c);
-    glUniform3f(pProgram_->fogParameters, bitsFloat(at(RenderState::fogStart)), bitsFloat(at(RenderState::fogEnd)),
-                bitsFloat(at(RenderState::fogDensity)));
-    if (pProgram_->targetScale >= 0)
-        glUniform2f(pProgram_->targetScale, 2.0f / float(targetWidth()), 2.0f / float(targetHeight()));
+    // A program keeps its uniforms: only what changed since it last had them is sent.
+    std::array<float, 13> v{};
+    unpackColour(at(RenderState::textureFactor), &v[0]);
+    unpackColour(at(RenderState::fogColour), &v[4]);
+    v[8] = bitsFloat(at(RenderState::fogStart));
+    v[9] = bitsFloat(at(RenderState::fogEnd));
+    v[10] = bitsFloat(at(RenderState::fogDensity));
+    v[11] = 2.0f / float(targetWidth());
+    v[12] = 2.0f / float(targetHeight());
+    std::array<float, 13>& last = pProgram_->uniformValues;
+    auto changed = [&](std::size_t from, std::size_t n) {
+        return std::memcmp(&v[from], &last[from], n * sizeof(float)) != 0;
+    };
+    if (changed(0, 4))
+        glUniform4fv(pProgram_->textureFactor, 1, &v[0]);
+    if (changed(4, 4))
+        glUniform4fv(pProgram_->fogColour, 1, &v[4]);
+    if (changed(8, 3))
+        glUniform3f(pProgram_->fogParameters, v[8], v[9], v[10]);
+    if (pProgram_->targetScale >= 0 && changed(11, 2))
+        glUniform2f(pProgram_->targetScale, v[11], v[12]);
+    last = v;
 }
 
 void DeviceImpl::applySamplers(std::uint32_t stage)
@@ -1672,8 +1781,12 @@ void DeviceImpl::applyTextureMatrix(std::uint32_t stage)
 
 void DeviceImpl::applyTexGen(std::uint32_t stage)
 {
-    glActiveTexture(GL_TEXTURE0 + stage);
+    // The planes are given in camera space, so a source's generation does not change with the view.
     const std::uint32_t source = stageStates_[stage][std::uint32_t(StageState::texCoordIndex)] >> 16;
+    if (texGenSources_[stage] == source)
+        return;
+    texGenSources_[stage] = source;
+    glActiveTexture(GL_TEXTURE0 + stage);
     const GLenum coords[3] = {GL_S, GL_T, GL_R};
     const GLenum enables[3] = {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R};
     if (source == 0)
@@ -1776,20 +1889,18 @@ void DeviceImpl::bindArrays(const std::uint8_t* pBase, unsigned buffer, std::uin
                             std::uint32_t stride)
 {
     const std::uint32_t stages = enabledStages_;
-    const std::uint32_t texSources = [&] {
-        std::uint32_t v = 0;
-        for (std::uint32_t i = 0; i < stages; ++i)
-            v = v * 31 + stageStates_[i][std::uint32_t(StageState::texCoordIndex)];
-        return v;
-    }();
+    std::array<std::uint32_t, maxStages> texSources{};
+    for (std::uint32_t i = 0; i < stages; ++i)
+        texSources[i] = stageStates_[i][std::uint32_t(StageState::texCoordIndex)];
     if (!(dirty_ & dirtyArrays) && pBase == arraysBase_ && buffer == arraysBuffer_ && vertexFormat == arraysFormat_ &&
-        stride == arraysStride_ && (stages * 0x10000 + texSources) == arraysStages_)
+        stride == arraysStride_ && stages == arraysStages_ && texSources == arraysTexSources_)
         return;
     arraysBase_ = pBase;
     arraysBuffer_ = buffer;
     arraysFormat_ = vertexFormat;
     arraysStride_ = stride;
-    arraysStages_ = stages * 0x10000 + texSources;
+    arraysStages_ = stages;
+    arraysTexSources_ = texSources;
     dirty_ &= ~std::uint32_t(dirtyArrays);
 
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
@@ -1874,6 +1985,7 @@ const std::uint8_t* DeviceImpl::blendVertices(const std::uint8_t* pVertices, std
                                               std::uint32_t first, std::uint32_t count, std::uint32_t* pOutFormat,
                                               std::uint32_t* pOutStride)
 {
+    const system::FrameShareScope share(system::FrameShare::animation);
     const std::uint32_t weights = blendWeightsOf(fvf_);
     const std::uint32_t outStride = stride - 4 * weights;
     const std::uint32_t matrices =
@@ -1928,6 +2040,7 @@ Result DeviceImpl::draw(PrimitiveType type, std::uint32_t primitiveCount, bool i
 {
     if (!validPrimitive(type) || fvf_ == 0)
         return err::invalidCall;
+    const system::FrameShareScope share(system::FrameShare::submission);
     const std::uint32_t count = verticesOf(type, primitiveCount);
     if (count == 0)
         return ok;
@@ -1967,15 +2080,38 @@ Result DeviceImpl::draw(PrimitiveType type, std::uint32_t primitiveCount, bool i
         dirty_ |= dirtyModelView;
         lastBlending_ = blending;
     }
+    if (indexed && type == PrimitiveType::triangleList && !blending && !observer_ &&
+        (fvf_ & fvf::positionMask) == fvf::xyz && vertexCount > 0 && vertexCount <= gatherLimit)
+    {
+        const std::uint8_t* pVertices =
+            user ? static_cast<const std::uint8_t*>(pUserVertices) : pStream->data_.data() + std::size_t(baseVertex_) * stride;
+        const std::uint8_t* pIndexData = (user ? static_cast<const std::uint8_t*>(pUserIndices) : pIndices->data_.data()) +
+                                         std::size_t(startIndex) * indexBytes;
+        if (gather(pVertices, stride, minIndex, vertexCount, pIndexData, indexBytes, count))
+        {
+            counters_.triangles += primitiveCount;
+            return ok;
+        }
+    }
+    flushGathered();
     latch(pretransformed);
 
     const GLenum mode = modeOf(type);
     const GLenum indexType = indexBytes == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+    // Dynamic buffers are rewritten between draws (a whole one locked for a few vertices): drawn
+    // from their copies here, OpenGL takes just the range each draw reads, and no draw waits for
+    // the ones before it to finish with the buffer.
+    const bool streamInMemory = pStream && (pStream->desc_.usage & usage::dynamic);
+    const bool indicesInMemory = indexed && pIndices && (pIndices->desc_.usage & usage::dynamic);
     if (pStream && !blending)
     {
-        bindArrays(nullptr, uploaded(*pStream, pStream->desc_.usage), fvf_, stride);
+        if (streamInMemory)
+            bindArrays(pStream->data_.data(), 0, fvf_, stride);
+        else
+            bindArrays(nullptr, uploaded(*pStream, pStream->desc_.usage), fvf_, stride);
     }
     const std::uint8_t* pVertexData = user ? static_cast<const std::uint8_t*>(pUserVertices) : pStream->data_.data();
+    ObservedDraw observed;
     if (blending)
     {
         std::uint32_t outFormat = 0;
@@ -1985,11 +2121,41 @@ Result DeviceImpl::draw(PrimitiveType type, std::uint32_t primitiveCount, bool i
                                                      indexed ? vertexCount : count, &outFormat, &outStride);
         bindArrays(pBlended, 0, outFormat, outStride);
         arraysFormat_ = 0xFFFFFFFFu; // the scratch moves
+        observed.pVertices = pBlended;
+        observed.vertexFormat = outFormat;
+        observed.stride = outStride;
     }
-    else if (user)
+    else
     {
-        bindArrays(pVertexData, 0, fvf_, stride);
-        arraysFormat_ = 0xFFFFFFFFu;
+        if (user)
+        {
+            bindArrays(pVertexData, 0, fvf_, stride);
+            arraysFormat_ = 0xFFFFFFFFu;
+        }
+        observed.pVertices = pVertexData;
+        observed.vertexFormat = fvf_;
+        observed.stride = stride;
+        observed.base = indexed && !user ? std::int64_t(baseVertex_) : 0;
+    }
+    ++counters_.drawCalls;
+    if (type == PrimitiveType::triangleList || type == PrimitiveType::triangleStrip ||
+        type == PrimitiveType::triangleFan)
+        counters_.triangles += primitiveCount;
+    if (observer_)
+    {
+        observed.type = type;
+        observed.primitiveCount = primitiveCount;
+        observed.first = indexed ? minIndex : firstVertex;
+        observed.vertexCount = indexed ? vertexCount : count;
+        if (indexed)
+        {
+            const std::uint8_t* pIndexData =
+                user ? static_cast<const std::uint8_t*>(pUserIndices) : pIndices->data_.data();
+            observed.pIndices = pIndexData + std::size_t(startIndex) * indexBytes;
+            observed.indexBytes = indexBytes;
+            observed.indexCount = count;
+        }
+        observer_(observed, pObserverContext_);
     }
 
     const bool lines = type == PrimitiveType::lineList || type == PrimitiveType::lineStrip;
@@ -2012,15 +2178,148 @@ Result DeviceImpl::draw(PrimitiveType type, std::uint32_t primitiveCount, bool i
     }
     else
     {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uploaded(*pIndices, pIndices->desc_.usage));
+        const void* pIndexData = nullptr;
+        if (indicesInMemory)
+        {
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+            pIndexData = pIndices->data_.data() + std::size_t(startIndex) * indexBytes;
+        }
+        else
+        {
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uploaded(*pIndices, pIndices->desc_.usage));
+            pIndexData = reinterpret_cast<const void*>(std::uintptr_t(startIndex) * indexBytes);
+        }
         glDrawRangeElementsBaseVertex(mode, minIndex, minIndex + std::max(vertexCount, 1u) - 1, GLsizei(count),
-                                      indexType, reinterpret_cast<const void*>(std::uintptr_t(startIndex) * indexBytes),
-                                      GLint(baseVertex_));
+                                      indexType, pIndexData, GLint(baseVertex_));
         if (lastPixel)
             drawLastPixels(type, primitiveCount, count, 0, pIndices->data_.data() + std::size_t(startIndex) * indexBytes,
                            indexBytes, baseVertex_);
     }
+    sent(primitiveCount);
     return ok;
+}
+
+void DeviceImpl::sent(std::uint32_t primitives)
+{
+    // The rasteriser's threads start on what has been sent while the rest of the frame follows.
+    unflushedPrimitives_ += primitives;
+    if (unflushedPrimitives_ >= flushPrimitives)
+    {
+        glFlush();
+        unflushedPrimitives_ = 0;
+    }
+}
+
+bool DeviceImpl::gather(const std::uint8_t* pVertices, std::uint32_t stride, std::uint32_t minIndex,
+                        std::uint32_t vertexCount, const std::uint8_t* pIndices, std::uint32_t indexBytes,
+                        std::uint32_t indexCount)
+{
+    // Normals go by the inverse transpose of the world matrix, as OpenGL's would with it in the
+    // model-view matrix; a world matrix that has none is drawn as it is.
+    const Matrix& w = world_[0];
+    const float a = w.m[0][0], b = w.m[0][1], c = w.m[0][2];
+    const float d = w.m[1][0], e = w.m[1][1], f = w.m[1][2];
+    const float g = w.m[2][0], h = w.m[2][1], k = w.m[2][2];
+    const float cofactors[3][3] = {{e * k - f * h, f * g - d * k, d * h - e * g},
+                                   {c * h - b * k, a * k - c * g, b * g - a * h},
+                                   {b * f - c * e, c * d - a * f, a * e - b * d}};
+    const float determinant = a * cofactors[0][0] + b * cofactors[0][1] + c * cofactors[0][2];
+    if (!std::isfinite(determinant) || std::fabs(determinant) < 1.0e-20f)
+        return false;
+    gatherIndices_.resize(indexCount);
+    for (std::uint32_t i = 0; i < indexCount; ++i)
+    {
+        const std::uint8_t* p = pIndices + std::size_t(i) * indexBytes;
+        const std::uint32_t index = indexBytes == 4 ? std::uint32_t(p[0] | p[1] << 8 | p[2] << 16) | std::uint32_t(p[3]) << 24
+                                                    : std::uint32_t(p[0] | p[1] << 8);
+        if (index < minIndex || index - minIndex >= vertexCount)
+            return false;
+        gatherIndices_[i] = index - minIndex;
+    }
+
+    // World positions.
+    gatherPositions_.resize(std::size_t(vertexCount) * 3);
+    for (std::uint32_t v = 0; v < vertexCount; ++v)
+    {
+        float in[3];
+        std::memcpy(in, pVertices + std::size_t(minIndex + v) * stride, 12);
+        for (int col = 0; col < 3; ++col)
+            gatherPositions_[std::size_t(v) * 3 + std::size_t(col)] =
+                in[0] * w.m[0][col] + in[1] * w.m[1][col] + in[2] * w.m[2][col] + w.m[3][col];
+    }
+
+    Gathered& g0 = gathered_;
+    if (g0.draws && (g0.format != fvf_ || g0.stride != stride))
+        flushGathered();
+    if (g0.vertices.size() / stride + vertexCount > 65535)
+        flushGathered();
+    const std::uint32_t first = std::uint32_t(g0.vertices.size() / stride);
+    const bool hasNormal = (fvf_ & fvf::normal) != 0;
+    const float inverse = 1.0f / determinant;
+    // Row i of the inverse transpose: cofactor row i over the determinant.
+    float n[3][3];
+    for (int r = 0; r < 3; ++r)
+        for (int col = 0; col < 3; ++col)
+            n[r][col] = cofactors[r][col] * inverse;
+    // Only the vertices the triangles use, in the order they are first used.
+    gatherMap_.assign(vertexCount, 0xFFFFFFFFu);
+    std::uint32_t added = 0;
+    for (std::uint32_t& index : gatherIndices_)
+    {
+        std::uint32_t& to = gatherMap_[index];
+        if (to == 0xFFFFFFFFu)
+        {
+            to = first + added++;
+            const std::size_t at = g0.vertices.size();
+            const std::uint8_t* pIn = pVertices + std::size_t(minIndex + index) * stride;
+            g0.vertices.insert(g0.vertices.end(), pIn, pIn + stride);
+            std::uint8_t* pOut = g0.vertices.data() + at;
+            std::memcpy(pOut, &gatherPositions_[std::size_t(index) * 3], 12);
+            if (hasNormal)
+            {
+                float in[3];
+                float out[3];
+                std::memcpy(in, pIn + 12, 12);
+                for (int col = 0; col < 3; ++col)
+                    out[col] = in[0] * n[0][col] + in[1] * n[1][col] + in[2] * n[2][col];
+                std::memcpy(pOut + 12, out, 12);
+            }
+        }
+        g0.indices.push_back(std::uint16_t(to));
+    }
+    g0.format = fvf_;
+    g0.stride = stride;
+    ++g0.draws;
+    return true;
+}
+
+void DeviceImpl::flushGathered()
+{
+    if (gathered_.draws == 0 || flushing_)
+        return;
+    const system::FrameShareScope share(system::FrameShare::submission);
+    flushing_ = true;
+    // The vertices are in world space: drawn under the view alone.
+    const Matrix world = world_[0];
+    world_[0] = Matrix::identity();
+    dirty_ |= dirtyModelView;
+    latch(false);
+    // From the gathered copies: a buffer given new storage for each list costs the driver more
+    // than taking the range a draw reads.
+    bindArrays(gathered_.vertices.data(), 0, gathered_.format, gathered_.stride);
+    arraysFormat_ = 0xFFFFFFFFu; // the gathered vertices move
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    const GLuint vertices = GLuint(gathered_.vertices.size() / gathered_.stride);
+    glDrawRangeElements(GL_TRIANGLES, 0, vertices - 1, GLsizei(gathered_.indices.size()), GL_UNSIGNED_SHORT,
+                        gathered_.indices.data());
+    ++counters_.drawCalls;
+    sent(std::uint32_t(gathered_.indices.size() / 3));
+    world_[0] = world;
+    dirty_ |= dirtyModelView;
+    gathered_.vertices.clear();
+    gathered_.indices.clear();
+    gathered_.draws = 0;
+    flushing_ = false;
 }
 
 std::uint32_t DeviceImpl::uploaded(LockableBuffer& buffer, std::uint32_t use)

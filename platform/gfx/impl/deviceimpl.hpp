@@ -7,6 +7,7 @@
 #include "platform/gfx/types.hpp"
 
 #include <array>
+#include <limits>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -57,6 +58,15 @@ struct GlProgram
     int fogColour = -1;
     int fogParameters = -1;
     int targetScale = -1;
+    // What the program's uniforms were last given (NaN: never).
+    std::array<float, 13> uniformValues = nanValues();
+
+    static std::array<float, 13> nanValues()
+    {
+        std::array<float, 13> values;
+        values.fill(std::numeric_limits<float>::quiet_NaN());
+        return values;
+    }
 };
 
 struct CursorState
@@ -148,6 +158,20 @@ public:
                                   std::uint32_t primitiveCount, const void* pIndices, Format indexFormat,
                                   const void* pVertices, std::uint32_t stride);
 
+    const DeviceCounters& counters() const { return counters_; }
+    void resetCounters() { counters_ = {}; }
+    // Draws are not gathered while an observer looks on: it sees each as the renderer made it.
+    void setDrawObserver(DrawObserver observer, void* pContext)
+    {
+        flushGathered();
+        observer_ = observer;
+        pObserverContext_ = pContext;
+    }
+
+    // The draws gathered so far, sent to OpenGL as one: called before anything that may read or
+    // change what they depend on (every state change, every use of OpenGL, a texture lock).
+    void flushGathered();
+
     // Used by resources, fonts and the image services.
     void makeCurrent();
     void bindTarget();
@@ -222,6 +246,10 @@ private:
     void drawLastPixels(PrimitiveType type, std::uint32_t primitiveCount, std::uint32_t count, std::uint32_t firstVertex,
                         const std::uint8_t* pIndices, std::uint32_t indexBytes, std::int64_t base);
     bool blendOnProcessor() const;
+    // Appends a small indexed triangle list with its vertices moved to world space; false (nothing
+    // appended) when its world matrix cannot move its normals or an index lies outside the range.
+    bool gather(const std::uint8_t* pVertices, std::uint32_t stride, std::uint32_t minIndex, std::uint32_t vertexCount,
+                const std::uint8_t* pIndices, std::uint32_t indexBytes, std::uint32_t indexCount);
     const std::uint8_t* blendVertices(const std::uint8_t* pVertices, std::uint32_t stride, std::uint32_t first,
                                       std::uint32_t count, std::uint32_t* pOutFormat, std::uint32_t* pOutStride);
     void presentToWindow();
@@ -283,12 +311,45 @@ private:
     std::array<const Texture*, maxStages> boundTextures_{};
     std::uint32_t enabledStages_ = 0;
     bool lastBlending_ = false;
+    // The material OpenGL holds, when it is known.
+    bool materialKnown_ = false;
+    bool modelViewKnown_ = false;
+    Matrix glModelView_;
+    Material glMaterial_{};
+    // Per stage, the coordinate source whose generation OpenGL holds (0xFFFFFFFF: not known).
+    std::array<std::uint32_t, maxStages> texGenSources_{};
     // Vertex arrays last bound: source, format and stride.
     const std::uint8_t* arraysBase_ = nullptr;
     unsigned arraysBuffer_ = 0;
     std::uint32_t arraysFormat_ = 0;
     std::uint32_t arraysStride_ = 0;
     std::uint32_t arraysStages_ = 0;
+    std::array<std::uint32_t, maxStages> arraysTexSources_{};
+    // Consecutive small indexed triangle lists that differ only in their world matrix (and their
+    // buffers) are gathered while every other state stays, and drawn as one list in world space.
+    static constexpr std::uint32_t gatherLimit = 256;
+    struct Gathered
+    {
+        std::uint32_t format = 0;
+        std::uint32_t stride = 0;
+        std::vector<std::uint8_t> vertices;
+        std::vector<std::uint16_t> indices;
+        std::uint32_t draws = 0;
+    };
+    Gathered gathered_;
+    // Scratch of one gathered draw.
+    std::vector<std::uint32_t> gatherIndices_;
+    std::vector<float> gatherPositions_;
+    std::vector<std::uint32_t> gatherMap_;
+    bool flushing_ = false;
+    // Primitives sent since OpenGL was last told to start on them: llvmpipe's threads rasterise
+    // what was sent while the rest of the frame is still being sent.
+    static constexpr std::uint32_t flushPrimitives = 4096;
+    std::uint32_t unflushedPrimitives_ = 0;
+    void sent(std::uint32_t primitives);
+    DeviceCounters counters_;
+    DrawObserver observer_ = nullptr;
+    void* pObserverContext_ = nullptr;
     std::vector<std::uint8_t> blendScratch_;
     std::vector<std::uint8_t> ownVertexScratch_;
 };

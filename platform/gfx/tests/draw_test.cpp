@@ -4,10 +4,13 @@
 
 #include "platform/gfx/indexbuffer.hpp"
 #include "platform/gfx/matrices.hpp"
+#include "platform/gfx/texture.hpp"
 #include "platform/gfx/vertexbuffer.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace platform::gfx::test
 {
@@ -240,6 +243,68 @@ TEST_F(DrawTest, BuffersDrawThroughLocksAndIndices)
     EXPECT_EQ(count(red), 100);
 }
 
+TEST_F(DrawTest, ADynamicBufferRewrittenBetweenDrawsShowsEachDrawItsOwnVertices)
+{
+    Ref<VertexBuffer> vb;
+    ASSERT_EQ(device_->createVertexBuffer(64 * sizeof(TlVertex), usage::dynamic | usage::writeOnly, tlFormat,
+                                          Pool::defaultPool, vb.address()),
+              ok);
+    const auto write = [&](std::uint32_t first, float left, float top, Colour colour) {
+        std::uint8_t* p = nullptr;
+        ASSERT_EQ(vb->lock(0, 0, &p, lock::discard), ok);
+        const TlVertex quad[4] = {{left, top, 0.5f, 1, colour, 0, 0, 0},
+                                  {left + 10, top, 0.5f, 1, colour, 0, 0, 0},
+                                  {left, top + 10, 0.5f, 1, colour, 0, 0, 0},
+                                  {left + 10, top + 10, 0.5f, 1, colour, 0, 0, 0}};
+        std::memcpy(p + first * sizeof(TlVertex), quad, sizeof quad);
+        ASSERT_EQ(vb->unlock(), ok);
+    };
+    const auto indexBuffer = [&](std::uint16_t first) {
+        Ref<IndexBuffer> ib;
+        std::uint8_t* p = nullptr;
+        EXPECT_EQ(device_->createIndexBuffer(12, 0, Format::index16, Pool::managed, ib.address()), ok);
+        EXPECT_EQ(ib->lock(0, 0, &p, 0), ok);
+        const std::uint16_t indices[6] = {std::uint16_t(first), std::uint16_t(first + 1), std::uint16_t(first + 2),
+                                          std::uint16_t(first + 2), std::uint16_t(first + 1), std::uint16_t(first + 3)};
+        std::memcpy(p, indices, sizeof indices);
+        ib->unlock();
+        return ib;
+    };
+    device_->setVertexShader(tlFormat);
+    device_->setStreamSource(0, vb.get(), sizeof(TlVertex));
+    // Indices far into the buffer, with no base vertex.
+    write(50, 2, 2, blue);
+    const Ref<IndexBuffer> farIndices = indexBuffer(50);
+    device_->setIndices(farIndices.get(), 0);
+    ASSERT_EQ(device_->drawIndexedPrimitive(PrimitiveType::triangleList, 50, 4, 0, 2), ok);
+    // Small indices and a base vertex; the same vertices rewritten before the next draw.
+    const Ref<IndexBuffer> nearIndices = indexBuffer(0);
+    device_->setIndices(nearIndices.get(), 40);
+    write(40, 20, 2, green);
+    ASSERT_EQ(device_->drawIndexedPrimitive(PrimitiveType::triangleList, 0, 4, 0, 2), ok);
+    write(40, 38, 2, red);
+    ASSERT_EQ(device_->drawIndexedPrimitive(PrimitiveType::triangleList, 0, 4, 0, 2), ok);
+    // A line from a first vertex: it lights its end pixel.
+    {
+        std::uint8_t* p = nullptr;
+        ASSERT_EQ(vb->lock(0, 0, &p, lock::discard), ok);
+        const TlVertex line[2] = {{2, 20, 0.5f, 1, green, 0, 0, 0}, {12, 20, 0.5f, 1, green, 0, 0, 0}};
+        std::memcpy(p + 60 * sizeof(TlVertex), line, sizeof line);
+        ASSERT_EQ(vb->unlock(), ok);
+    }
+    ASSERT_EQ(device_->drawPrimitive(PrimitiveType::lineList, 60, 1), ok);
+    readBack();
+    EXPECT_EQ(count(blue), 100);
+    EXPECT_EQ(count(red), 100);
+    EXPECT_EQ(count(green), 100 + 11);
+    EXPECT_TRUE(near(pixel(25, 7), {0, 255, 0}, 0)) << "the first rewrite";
+    EXPECT_TRUE(near(pixel(43, 7), {255, 0, 0}, 0)) << "the second";
+    std::string row;
+    for (int x = 0; x < 16; ++x)
+        row += near(pixel(x, 20), {0, 255, 0}, 0) ? '#' : '.';
+    EXPECT_EQ(row, "..###########...");
+}
+
 TEST_F(DrawTest, UserPointerIndexedDrawAndLines)
 {
     const TlVertex v[4] = {{20, 20, 0.5f, 1, blue, 0, 0, 0}, {30, 20, 0.5f, 1, blue, 0, 0, 0},
@@ -331,6 +396,188 @@ TEST_F(DrawTest, VertexBlendingUsesTheWorldMatricesByWeight)
     EXPECT_EQ(count(red), 22 * 8);
     EXPECT_TRUE(near(pixel(24, 5), {255, 0, 0}, 0));
     EXPECT_TRUE(near(pixel(25, 5), {0, 0, 0}, 0));
+}
+
+} // namespace platform::gfx::test
+
+namespace platform::gfx::test
+{
+namespace
+{
+struct Seen
+{
+    std::vector<ObservedDraw> draws;
+    std::vector<float> xs; // the x of each vertex the draws read
+};
+
+void observe(const ObservedDraw& draw, void* pContext)
+{
+    auto& seen = *static_cast<Seen*>(pContext);
+    seen.draws.push_back(draw);
+    for (std::uint32_t i = 0; i < draw.vertexCount && !draw.clear; ++i)
+    {
+        float x = 0.0f;
+        std::memcpy(&x, draw.pVertices + std::size_t(draw.base + draw.first + i) * draw.stride, 4);
+        seen.xs.push_back(x);
+    }
+}
+} // namespace
+
+TEST_F(DrawTest, TheDeviceCountsItsWorkAndShowsEachDrawAsBlended)
+{
+    device_->setRenderState(RenderState::cullMode, cull::none);
+    Matrix second = Matrix::identity();
+    second.m[3][0] = 20.0f;
+    device_->setTransform(worldMatrix(1), &second);
+    device_->setRenderState(RenderState::vertexBlend, vertexBlend::weights1);
+    device_->resetCounters();
+    Seen seen;
+    device_->setDrawObserver(&observe, &seen);
+
+    // A state set to the value it holds is no change; the texture factor twice is one.
+    device_->setRenderState(RenderState::cullMode, cull::none);
+    device_->setRenderState(RenderState::textureFactor, red);
+    device_->setRenderState(RenderState::textureFactor, red);
+    device_->clear(0, nullptr, clear::target, argb(255, 0, 0, 0), 1.0f, 0);
+    const Blend2Vertex quad[4] = {{2.5f, 2.5f, 1, 1, 0, 0, -1, 0, 0},
+                                  {4.5f, 2.5f, 1, 0, 0, 0, -1, 0, 0},
+                                  {2.5f, 10.5f, 1, 1, 0, 0, -1, 0, 0},
+                                  {4.5f, 10.5f, 1, 0, 0, 0, -1, 0, 0}};
+    device_->setVertexShader(blend2Format);
+    ASSERT_EQ(device_->drawPrimitiveUP(PrimitiveType::triangleStrip, 2, quad, sizeof(Blend2Vertex)), ok);
+    const std::uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    ASSERT_EQ(device_->drawIndexedPrimitiveUP(PrimitiveType::triangleList, 0, 4, 2, indices, Format::index16, quad,
+                                              sizeof(Blend2Vertex)),
+              ok);
+    device_->setDrawObserver(nullptr, nullptr);
+    device_->drawPrimitiveUP(PrimitiveType::triangleStrip, 2, quad, sizeof(Blend2Vertex));
+
+    const DeviceCounters& counters = device_->counters();
+    EXPECT_EQ(counters.drawCalls, 3u);
+    EXPECT_EQ(counters.triangles, 6u);
+    // The texture factor, the vertex format; the stream and indices the user draws leave unset
+    // had been unset before.
+    EXPECT_EQ(counters.stateChanges, 2u);
+
+    ASSERT_EQ(seen.draws.size(), 3u);
+    EXPECT_TRUE(seen.draws[0].clear);
+    EXPECT_EQ(seen.draws[0].clearFlags, clear::target);
+    for (std::size_t i = 1; i < 3; ++i)
+    {
+        EXPECT_FALSE(seen.draws[i].clear);
+        EXPECT_EQ(seen.draws[i].vertexFormat & fvf::positionMask, fvf::xyz) << "blended on the processor";
+        EXPECT_EQ(seen.draws[i].vertexCount, 4u);
+    }
+    EXPECT_EQ(seen.draws[1].pIndices, nullptr);
+    ASSERT_NE(seen.draws[2].pIndices, nullptr);
+    EXPECT_EQ(seen.draws[2].indexCount, 6u);
+    EXPECT_EQ(seen.draws[2].indexBytes, 2u);
+    // The right edge on the second matrix: 4.5 + 20.
+    const std::vector<float> xs = {2.5f, 24.5f, 2.5f, 24.5f};
+    EXPECT_EQ(std::vector<float>(seen.xs.begin(), seen.xs.begin() + 4), xs);
+    EXPECT_EQ(std::vector<float>(seen.xs.begin() + 4, seen.xs.end()), xs);
+}
+
+} // namespace platform::gfx::test
+
+namespace platform::gfx::test
+{
+namespace
+{
+// A quad of side 4 at the origin as an indexed list, in the diffuse colour.
+struct IndexedQuad
+{
+    explicit IndexedQuad(Colour colour)
+        : vertices{{{0, 0, 1, 0, 0, -1, colour, 0, 0},
+                    {4, 0, 1, 0, 0, -1, colour, 1, 0},
+                    {0, 4, 1, 0, 0, -1, colour, 0, 1},
+                    {4, 4, 1, 0, 0, -1, colour, 1, 1}}}
+    {
+    }
+    std::array<ColouredVertex, 4> vertices;
+    std::array<std::uint16_t, 6> indices{0, 1, 2, 2, 1, 3};
+};
+
+class GatheredDrawTest : public DrawTest
+{
+protected:
+    void SetUp() override
+    {
+        DrawTest::SetUp();
+        Matrix projection;
+        orthoOffCenterLH(&projection, 0, float(width_), float(height_), 0, 0, 10);
+        device_->setTransform(TransformState::projection, &projection);
+        device_->setRenderState(RenderState::cullMode, cull::none);
+        device_->setVertexShader(colouredFormat);
+    }
+
+    // The quad with its corner at (x, y).
+    void drawAt(const IndexedQuad& quad, float x, float y)
+    {
+        Matrix world = Matrix::identity();
+        world.m[3][0] = x;
+        world.m[3][1] = y;
+        device_->setTransform(worldMatrix(0), &world);
+        ASSERT_EQ(device_->drawIndexedPrimitiveUP(PrimitiveType::triangleList, 0, 4, 2, quad.indices.data(),
+                                                  Format::index16, quad.vertices.data(), sizeof(ColouredVertex)),
+                  ok);
+    }
+};
+} // namespace
+
+TEST_F(GatheredDrawTest, ListsApartOnlyInTheirWorldMatricesGoAsOneDrawAndShowWhereEachWasPlaced)
+{
+    const IndexedQuad quad(red);
+    device_->resetCounters();
+    drawAt(quad, 2, 2);
+    drawAt(quad, 10, 2);
+    drawAt(quad, 18, 6);
+    readBack();
+    EXPECT_EQ(device_->counters().drawCalls, 1u);
+    EXPECT_EQ(device_->counters().triangles, 6u);
+    EXPECT_EQ(count(red), 3 * 16);
+    for (const auto& [x, y] : {std::pair{2, 2}, {10, 2}, {18, 6}})
+    {
+        EXPECT_TRUE(near(pixel(x, y), {255, 0, 0}, 0)) << x << ", " << y;
+        EXPECT_TRUE(near(pixel(x + 3, y + 3), {255, 0, 0}, 0)) << x << ", " << y;
+        EXPECT_TRUE(near(pixel(x + 4, y + 4), {0, 0, 0}, 0)) << x << ", " << y;
+    }
+
+    // A state changed between two lists ends the first: each is drawn as it was set up.
+    device_->clear(0, nullptr, clear::target, argb(255, 0, 0, 0), 1.0f, 0);
+    device_->resetCounters();
+    drawAt(quad, 2, 20);
+    device_->setTextureStageState(0, StageState::colourOp, textureOp::selectArg1);
+    device_->setTextureStageState(0, StageState::colourArg1, textureArg::factor);
+    device_->setRenderState(RenderState::textureFactor, blue);
+    drawAt(quad, 10, 20);
+    readBack();
+    EXPECT_EQ(device_->counters().drawCalls, 2u);
+    EXPECT_TRUE(near(pixel(3, 21), {255, 0, 0}, 0));
+    EXPECT_TRUE(near(pixel(11, 21), {0, 0, 255}, 0));
+}
+
+TEST_F(GatheredDrawTest, ATextureWrittenBetweenTwoListsReachesOnlyTheSecond)
+{
+    Ref<Texture> texture;
+    ASSERT_EQ(device_->createTexture(1, 1, 1, 0, Format::a8r8g8b8, Pool::managed, texture.address()), ok);
+    auto paint = [&](Colour colour) {
+        LockedRect locked;
+        ASSERT_EQ(texture->lockRect(0, &locked, nullptr, 0), ok);
+        std::memcpy(locked.bits, &colour, 4);
+        texture->unlockRect(0);
+    };
+    paint(green);
+    device_->setTexture(0, texture.get());
+    device_->setTextureStageState(0, StageState::colourOp, textureOp::selectArg1);
+    device_->setTextureStageState(0, StageState::colourArg1, textureArg::texture);
+    const IndexedQuad quad(red);
+    drawAt(quad, 2, 2);
+    paint(blue);
+    drawAt(quad, 10, 2);
+    readBack();
+    EXPECT_TRUE(near(pixel(3, 3), {0, 255, 0}, 0));
+    EXPECT_TRUE(near(pixel(11, 3), {0, 0, 255}, 0));
 }
 
 } // namespace platform::gfx::test

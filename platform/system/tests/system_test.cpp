@@ -1,4 +1,5 @@
 #include "platform/system/crashstack.hpp"
+#include "platform/system/frameshares.hpp"
 #include "platform/system/instancelock.hpp"
 #include "platform/system/runtimefolder.hpp"
 #include "platform/system/userfolders.hpp"
@@ -8,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -227,4 +230,40 @@ TEST(CrashStackDeathTest, AFaultReachesTheHandlerWithTheCrashingFrameFirst)
             std::abort();
         },
         testing::KilledBySignal(SIGABRT), "crash without pc\nframe ");
+}
+
+TEST(FrameShares, EachStretchGoesToTheInnermostOpenScopeOnly)
+{
+    using sys::FrameShare;
+    using sys::FrameShares;
+    using sys::FrameShareScope;
+    const auto begin = std::chrono::steady_clock::now();
+    FrameShares::start();
+    {
+        const FrameShareScope outer(FrameShare::logic);
+        const FrameShareScope inner(FrameShare::wait);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    FrameShares::stop();
+    {
+        // Off: nothing is charged.
+        const FrameShareScope off(FrameShare::traversal);
+    }
+    const FrameShares::Seconds& totals = FrameShares::totals();
+    double sum = 0.0;
+    for (std::size_t i = 0; i < sys::frameShareCount; ++i)
+    {
+        EXPECT_GE(totals[i], 0.0) << i;
+        sum += totals[i];
+        if (i != std::size_t(FrameShare::other) && i != std::size_t(FrameShare::logic) &&
+            i != std::size_t(FrameShare::wait))
+        {
+            EXPECT_EQ(totals[i], 0.0) << i;
+        }
+    }
+    EXPECT_GE(totals[std::size_t(FrameShare::wait)], 0.020);
+    // The sleep is the inner scope's only: the outer keeps what lies around it.
+    EXPECT_LE(totals[std::size_t(FrameShare::logic)], elapsed - totals[std::size_t(FrameShare::wait)]);
+    EXPECT_LE(sum, elapsed);
 }
