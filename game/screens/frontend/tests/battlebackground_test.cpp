@@ -1,6 +1,6 @@
 // The battle's own background under the screens shown over it: a spot of sky read before and after
-// each screen, in a quick battle of greenvale's duel for eight and in the demo campaign's first
-// battle, driven through the window.
+// each screen, in a quick battle on greenvale and in the demo campaign's first battle, driven
+// through the window.
 
 #include "game/screens/frontend/qbspgameloadingcontext.hpp"
 #include "game/screens/frontend/qbspoptions.hpp"
@@ -106,7 +106,9 @@ TEST(VLGuiIngame, AQuickBattlesSkyIsItsOwnAgainAfterEveryScreenShownOverIt)
             slot = VLGuiQBSPSlotSelection();
         options.slots_[0] = {false, 0, 1};
         options.slots_[1] = {false, 1, 2};
-        options.whichScenario_ = 1;
+        // Greenvale's skirmish: the duel for eight's own rules end its battle when race 1's wizard
+        // dies, a defeat that can come while the new wizard's portmanteau is open.
+        options.whichScenario_ = 0;
         options.winConditions_ = 0;
         options.lives_ = 3;
         Flow flow(new VLGuiQBSPGameLoadingContext(
