@@ -274,11 +274,18 @@ std::vector<std::uint32_t> XServer::cursorImage(int* pWidth, int* pHeight) const
     return pixels;
 }
 
-Window XServer::raiseOtherWindow() const
+Window XServer::raiseOtherWindow(int width, int height, std::uint32_t rgb) const
 {
     const int screen = DefaultScreen(pDisplay_);
-    const Window other = XCreateSimpleWindow(pDisplay_, DefaultRootWindow(pDisplay_), 0, 0, 200, 150, 0,
-                                             BlackPixel(pDisplay_, screen), WhitePixel(pDisplay_, screen));
+    XColor colour{};
+    colour.red = static_cast<unsigned short>((rgb >> 16 & 0xFF) * 0x101);
+    colour.green = static_cast<unsigned short>((rgb >> 8 & 0xFF) * 0x101);
+    colour.blue = static_cast<unsigned short>((rgb & 0xFF) * 0x101);
+    if (!XAllocColor(pDisplay_, DefaultColormap(pDisplay_, screen), &colour))
+        return 0;
+    const Window other =
+        XCreateSimpleWindow(pDisplay_, DefaultRootWindow(pDisplay_), 0, 0, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), 0, BlackPixel(pDisplay_, screen), colour.pixel);
     if (!other)
         return 0;
     XStoreName(pDisplay_, other, "another program");
