@@ -1,7 +1,7 @@
 // A shrine used between two processes on 127.0.0.1, each with the demo level and the same actors:
 // the shrine of world id 2951 and the goblin 301 of race 1, driven by the test process, which
 // hosts, and the wizard 2902 of race 2, who knows heal, driven by a child of this program
-// (ShrinesBetweenComputers.ChildRun). The host's goblin uses the shrine: the host puts the used
+// (ShrinesBetweenComputersChild.Run). The host's goblin uses the shrine: the host puts the used
 // form in its place and tells the joiner of it (type 22) and of the use (type 63) in one compound
 // packet, so the joiner's copy is used and replaced by the same receipt; the wizard's heal cast at
 // the used form afterwards reaches the host's used form. A use of the used form that the joiner
@@ -103,7 +103,9 @@ protected:
 };
 } // namespace
 
-TEST_F(ShrinesBetweenComputers, ChildRun)
+using ShrinesBetweenComputersChild = ShrinesBetweenComputers;
+
+TEST_F(ShrinesBetweenComputersChild, Run)
 {
     if (!std::getenv("VL2_SHRINE_ROLE"))
         GTEST_SKIP() << "runs as a child of the two-process shrine test";
@@ -151,7 +153,7 @@ TEST_F(ShrinesBetweenComputers, AShrineUsedOnTheHostIsReplacedOnTheJoinerByOneRe
     ASSERT_TRUE(logictest::hostSession());
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    auto child = nettest::startChild("ShrinesBetweenComputers.ChildRun", {"VL2_SHRINE_ROLE=joiner"});
+    auto child = nettest::startChild("ShrinesBetweenComputersChild.Run", {"VL2_SHRINE_ROLE=joiner"});
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("joiner ready"); }, 30s));
     ASSERT_TRUE(pumpUntil([&] { return net.players().size() >= 2; }, 20s));
     makeWorld(2);

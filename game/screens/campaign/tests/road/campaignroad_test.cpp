@@ -900,7 +900,7 @@ std::vector<std::string> contextNames(char run)
 }
 } // namespace
 
-TEST(CampaignRoadRun, OneRun)
+TEST(CampaignRoadChild, Run)
 {
     const char* pRun = std::getenv(runVariable);
     if (!testsupport::inTestChild() || !pRun)
@@ -912,7 +912,7 @@ TEST(CampaignRoad, ACampaignPlayedFromItsSelectionThroughTheMeadowToASaveLoadsTh
 {
     for (const char* pRun : {"A", "B"})
     {
-        const int status = testsupport::runProgram({"/proc/self/exe", "--gtest_filter=CampaignRoadRun.OneRun"},
+        const int status = testsupport::runProgram({"/proc/self/exe", "--gtest_filter=CampaignRoadChild.Run"},
                                                    {"VL2_TEST_CHILD=1", std::string(runVariable) + "=" + pRun});
         ASSERT_EQ(status, 0) << "run " << pRun;
     }

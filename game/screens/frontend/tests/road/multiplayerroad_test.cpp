@@ -1232,7 +1232,7 @@ std::map<std::string, std::string> actorsByIdentity(const std::string& text)
 }
 } // namespace
 
-TEST(MultiplayerRoadSide, Run)
+TEST(MultiplayerRoadChild, Run)
 {
     const char* pSide = std::getenv(sideVariable);
     if (!testsupport::inTestChild() || !pSide)
@@ -1246,9 +1246,9 @@ TEST(MultiplayerRoad, AHostAndAJoinerPlayATimedBattleOverTheSessionAndAgreeOnIts
     const auto side = [](const std::string& name) {
         return std::async(std::launch::async, [name] {
             std::string out;
-            const int status = testsupport::runProgram({"/proc/self/exe", "--gtest_filter=MultiplayerRoadSide.Run"},
-                                                       {"VL2_TEST_CHILD=1", std::string(sideVariable) + "=" + name},
-                                                       &out);
+            const int status =
+                testsupport::runProgram({"/proc/self/exe", "--gtest_filter=MultiplayerRoadChild.Run"},
+                                        {"VL2_TEST_CHILD=1", std::string(sideVariable) + "=" + name}, &out);
             return Run(status, out);
         });
     };

@@ -1118,7 +1118,7 @@ std::string contentsOf(char run, const char* pName)
 }
 } // namespace
 
-TEST(QuickBattleRoadRun, OneRun)
+TEST(QuickBattleRoadChild, Run)
 {
     const char* pRun = std::getenv(runVariable);
     if (!testsupport::inTestChild() || !pRun)
@@ -1130,7 +1130,7 @@ TEST(QuickBattleRoad, ARecordedBattleAloneFromStartUpToShutdownPlaysBackTheSame)
 {
     for (const char* pRun : {"A", "B"})
     {
-        const int status = testsupport::runProgram({"/proc/self/exe", "--gtest_filter=QuickBattleRoadRun.OneRun"},
+        const int status = testsupport::runProgram({"/proc/self/exe", "--gtest_filter=QuickBattleRoadChild.Run"},
                                                    {"VL2_TEST_CHILD=1", std::string(runVariable) + "=" + pRun});
         EXPECT_EQ(status, 0) << "run " << pRun;
     }
