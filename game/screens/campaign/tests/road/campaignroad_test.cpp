@@ -356,6 +356,9 @@ void Road::planA()
                 pScreen->difficultyList()->selectedIndex() != 1)
                 failures.push_back("the enter-region screen's difficulty is not 1");
         });
+    // Clamped already while the battle loads, so that the frames before the step below (a slow
+    // machine's first ones take seconds) add no more battle time than any other frame.
+    act([] { SimManager::instance().simTime().maxFrameTime(frameStep); });
     click(onWindow(regionEnter));
     waitUntil("VLGuiInGameContext", [this] { return current() == "VLGuiInGameContext"; });
     act(
