@@ -81,6 +81,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -98,16 +99,18 @@ using roadtest::wizardOf;
 namespace
 {
 constexpr const char* sideVariable = "VL2_MP_ROAD_SIDE";
-// A wait on the other side or on the session: bounded in frames and in seconds, generous for a
-// loaded machine of two cores.
+// Each wait is bounded by the frames this side runs meanwhile; its seconds are a ceiling against a
+// hang only, which a machine that runs the frames does not reach.
+constexpr double hangSeconds = 900.0;
+// A wait on the other side or on the session.
 constexpr int waitFrameBound = 6000;
-constexpr double waitSeconds = 120.0;
-// A wait in the battle, whose minute runs in real time.
+// A wait in the battle.
 constexpr int orderFrames = 900;
-constexpr double orderSeconds = 30.0;
-// The battle's minute and what a loaded machine adds to it.
+// The battle's minute runs in real time: at the fastest frame rate, and what a loaded machine adds.
 constexpr int battleFrames = 30000;
-constexpr double battleSeconds = 180.0;
+// Returns to the battle after a fall: a slow machine's returns take longer, so that its wizard may
+// fall more often within the minute than a fast one's.
+constexpr int battleReturns = 8;
 
 // Window points of the menus' buttons (tools/gui/frontend.py, multiplayer.py, quickbattle.py):
 // a point of each button's plate beside its caption.
@@ -229,9 +232,8 @@ private:
     const char* player() const { return host_ ? "Hana" : "Jo"; }
     const char* otherPlayer() const { return host_ ? "Jo" : "Hana"; }
 
-    // A wait bounded in frames and seconds, logged with its wall time when it is over.
-    void until(const std::string& label, std::function<bool()> ready, int frames = waitFrameBound,
-               double seconds = waitSeconds);
+    // A wait bounded in frames (and against a hang), logged with its wall time when it is over.
+    void until(const std::string& label, std::function<bool()> ready, int frames = waitFrameBound);
     // The context, a few frames, its picture.
     void reach(const std::string& name, int settle = 3);
     void waitForMeeting(const std::string& name);
@@ -288,8 +290,14 @@ private:
     }
     // The actor the pointer hovers in the battle; null without one.
     const VLLogActor* hovered() const;
+    // The window spot of one of hover's points about the actor's body.
+    Spot bodySpot(const VLLogActor& actor, int point) const;
     // Steps that move the pointer about the actor's body until it hovers it, or give up.
     void hover(const std::string& label, std::function<std::uint32_t()> id);
+    // The button pressed over the point of the actor's body that hovered it, and released; nothing
+    // when the hover gave up. The pointer goes to where the actor is now in the same frame as the
+    // press: in real time an actor walks the farther between two frames the slower the machine.
+    void pressOn(std::function<std::uint32_t()> id, int which);
     // The body's steps, then the check; while it finds a fault and tries are left, the body and
     // the check again, else a failure.
     void attempt(const std::string& label, int tries, std::function<void(int)> body,
@@ -307,12 +315,19 @@ private:
     const Clock::time_point start_ = Clock::now();
     std::vector<std::pair<std::string, double>> phases_;
     Clock::time_point chatArrived_{};
-    // The frame at which this side's store first held both humans loaded.
+    // The frame at which this side's store first held both humans loaded, and its time.
     int loadedFrame_ = -1;
+    Clock::time_point loadedAt_{};
     std::int32_t ownRace_ = 0, otherRace_ = 0;
     std::uint32_t goblinId_ = 0, targetId_ = 0;
     std::size_t goblins_ = 0;
     bool waitShown_ = false;
+    // Each of the other race's goblins, by world id, to every target it has had here: a goblin
+    // may take another target of its own before this side looks (an enemy that crosses its way).
+    std::map<std::uint32_t, std::set<std::uint32_t>> targetsSeen_;
+    // The point of the actor's body that hovered it last (an index of hover's points); -1 when
+    // the last hover gave up.
+    int hoverPoint_ = -1;
 };
 
 void Side::fail(const std::string& what)
@@ -324,6 +339,10 @@ void Side::fail(const std::string& what)
 void Side::onFrame()
 {
     const std::string name = current();
+    if (otherRace_ != 0 && battle())
+        for (const VLLogActor* pGoblin : actorsOf(otherRace_, "goblin"))
+            if (const VLLogActor* pTarget = pGoblin->strategyQueue().currentTarget())
+                targetsSeen_[pGoblin->clientData()].insert(pTarget->clientData());
     if (name != lastContext_)
     {
         log_ << frame << ' ' << since(start_) << " context " << name << '\n';
@@ -339,6 +358,7 @@ void Side::onFrame()
             if (loaded == 2)
             {
                 loadedFrame_ = frame;
+                loadedAt_ = Clock::now();
                 log_ << frame << ' ' << since(start_) << " status 5 for both players\n";
             }
         }
@@ -352,9 +372,9 @@ std::string Side::whereAt() const
     return current();
 }
 
-void Side::until(const std::string& label, std::function<bool()> ready, int frames, double seconds)
+void Side::until(const std::string& label, std::function<bool()> ready, int frames)
 {
-    waitUntil(label, std::move(ready), frames, seconds);
+    waitUntil(label, std::move(ready), frames, hangSeconds);
     check("waited " + label, [this, label] { log_ << frame << ' ' << since(start_) << " done: " << label << '\n'; });
 }
 
@@ -474,7 +494,7 @@ void Side::plan()
     phase("set-up and load");
     battleOrders();
     phase("battle orders");
-    awaitEnd(3);
+    awaitEnd(battleReturns);
     phase("rest of the battle");
     gameOver();
     leave();
@@ -729,10 +749,16 @@ void Side::start()
         VLGuiIngameOverlay* pOverlay = battle() ? battle()->overlay() : nullptr;
         if (!pOverlay || !pOverlay->countdownTimer())
             return std::string("no countdown");
+        // The minute runs in real time from the start both sides were told of, around the moment
+        // this side saw both loaded: a slow machine's last step of the load takes its seconds.
         const double remaining = pOverlay->countdownTimer()->remainingTime();
-        log_ << frame << ' ' << since(start_) << " countdown " << remaining << '\n';
-        return remaining > 55.0 && remaining <= 60.0 ? std::string()
-                                                     : "the countdown starts at " + std::to_string(remaining);
+        const double sinceLoaded = since(loadedAt_);
+        log_ << frame << ' ' << since(start_) << " countdown " << remaining << ", " << sinceLoaded
+             << " s after both were loaded\n";
+        return remaining > 58.0 - sinceLoaded && remaining <= 60.0
+                   ? std::string()
+                   : "the countdown starts at " + std::to_string(remaining) + ", " + std::to_string(sinceLoaded) +
+                         " s after both were loaded";
     });
     waitFrames(5);
     shot("battle");
@@ -809,30 +835,41 @@ void Side::scannerTo(std::function<std::uint32_t()> id, int attempt)
     waitFrames(4);
 }
 
+// Points over an actor's body, from its chest down and up and to the sides.
+constexpr float hoverHeights[] = {0.8f, 0.5f, 1.1f, 0.3f};
+constexpr int hoverSideways[] = {0, -4, 4};
+constexpr int hoverPoints = int(std::size(hoverHeights) * std::size(hoverSideways));
+
+Spot Side::bodySpot(const VLLogActor& actor, int point) const
+{
+    const MexPoint3d at = positionOf(actor);
+    const float height = hoverHeights[point / int(std::size(hoverSideways))];
+    Spot spot = roadtest::screenOf(*battle(), MexPoint3d(at.x(), at.y(), at.z() + height));
+    spot.x += hoverSideways[point % int(std::size(hoverSideways))];
+    return spot;
+}
+
 void Side::hover(const std::string& label, std::function<std::uint32_t()> id)
 {
     const auto pTry = std::make_shared<int>(-1);
     const auto pSince = std::make_shared<int>(0);
-    // Points over the actor's body, from its chest down and up and to the sides, those shown
-    // clear of the display; after two rounds the wait gives up and the caller's check says so.
+    // The points shown clear of the display; after two rounds the wait gives up and the caller's
+    // check says so.
+    check("hover from the start", [this] { hoverPoint_ = -1; });
     until(label, [this, id, pTry, pSince] {
-        static constexpr float heights[] = {0.8f, 0.5f, 1.1f, 0.3f};
-        static constexpr int sideways[] = {0, -4, 4};
-        constexpr int points = int(std::size(heights) * std::size(sideways));
         const VLLogActor* pActor = actor(id());
         if (!pActor || !battle())
             return true;
         if (*pTry >= 0 && frame - *pSince < 2)
             return false;
         if (*pTry >= 0 && hovered() == pActor)
-            return true;
-        const MexPoint3d at = positionOf(*pActor);
-        while (++*pTry < 2 * points)
         {
-            const int point = *pTry % points;
-            const float height = heights[point / int(std::size(sideways))];
-            Spot spot = roadtest::screenOf(*battle(), MexPoint3d(at.x(), at.y(), at.z() + height));
-            spot.x += sideways[point % int(std::size(sideways))];
+            hoverPoint_ = *pTry % hoverPoints;
+            return true;
+        }
+        while (++*pTry < 2 * hoverPoints)
+        {
+            const Spot spot = bodySpot(*pActor, *pTry % hoverPoints);
             if (!inOpenView(spot))
                 continue;
             movePointer(spot);
@@ -840,7 +877,24 @@ void Side::hover(const std::string& label, std::function<std::uint32_t()> id)
             return false;
         }
         return true;
-    }, orderFrames, orderSeconds);
+    }, orderFrames);
+}
+
+void Side::pressOn(std::function<std::uint32_t()> id, int which)
+{
+    const auto pPressed = std::make_shared<bool>(false);
+    check("press", [this, id, which, pPressed] {
+        const VLLogActor* pActor = actor(id());
+        *pPressed = pActor && battle() && hoverPoint_ >= 0;
+        if (!*pPressed)
+            return;
+        movePointer(bodySpot(*pActor, hoverPoint_));
+        pushButton(which, true);
+    });
+    check("release", [this, which, pPressed] {
+        if (*pPressed)
+            pushButton(which, false);
+    });
 }
 
 // Each side's wizard summons a goblin from the bank's spell icon between the wizards; the goblin
@@ -921,15 +975,14 @@ void Side::battleOrders()
                 return false;
             }
             return true;
-        }, orderFrames, orderSeconds);
+        }, orderFrames);
     }, [this] {
         return battle() && battle()->ingameScaffold().cursorManager().currentMode() == VLGuiCursorMode::CAST_SPELL
                    ? ""
                    : "no point between the wizards shows it";
     });
     rightClick();
-    until("the goblin", [this] { return !battle() || actorsOf(ownRace_, "goblin").size() > goblins_; }, orderFrames,
-          orderSeconds);
+    until("the goblin", [this] { return !battle() || actorsOf(ownRace_, "goblin").size() > goblins_; }, orderFrames);
     check("the goblin's id", [this] {
         const std::vector<VLLogActor*> goblins = actorsOf(ownRace_, "goblin");
         goblinId_ = goblins.size() > goblins_ ? goblins.back()->clientData() : 0;
@@ -942,8 +995,7 @@ void Side::battleOrders()
         if (attempt > 0)
             scannerTo([this] { return goblinId_; }, attempt - 1);
         hover("the goblin hovered", [this] { return goblinId_; });
-        button(SDL_BUTTON_LEFT, true);
-        button(SDL_BUTTON_LEFT, false);
+        pressOn([this] { return goblinId_; }, SDL_BUTTON_LEFT);
         waitFrames(2);
     }, [this] {
         const VLLogActor* pGoblin = actor(goblinId_);
@@ -985,7 +1037,7 @@ void Side::battleOrders()
         else if (waited == 3)
             pushButton(SDL_BUTTON_RIGHT, false);
         return false;
-    }, battleFrames, 40.0);
+    }, battleFrames);
     attempt("the goblin onto the other wizard", 5, [this](int attempt) {
         scannerTo([this] { return targetId_; }, attempt);
         check("the other wizard in view", [this] {
@@ -999,15 +1051,21 @@ void Side::battleOrders()
         if (attempt == 0)
             shot("camera_on_" + std::string(otherPlayer()));
         hover("the other wizard hovered", [this] { return targetId_; });
-        step("onto the wizard", [] { return true; }, [this] {
-            if (hovered() && hovered() == actor(targetId_))
-                pushButton(SDL_BUTTON_RIGHT, true);
-        });
-        button(SDL_BUTTON_RIGHT, false);
+        // The first orders go together: a goblin kills a wizard within seconds of the real-time
+        // battle, and a slow machine's side, still aiming, would find its own goblin or wizard
+        // gone. The wizards and goblins stand meanwhile.
+        if (attempt == 0)
+        {
+            signal(name_ + "-aimed");
+            waitForMeeting(other() + "-aimed");
+        }
+        pressOn([this] { return targetId_; }, SDL_BUTTON_RIGHT);
         waitFrames(10);
     }, [this] {
         const VLLogActor* pGoblin = actor(goblinId_);
-        const VLLogActor* pTarget = pGoblin ? pGoblin->strategyQueue().currentTarget() : nullptr;
+        if (!pGoblin || pGoblin->isDead())
+            return "goblin " + std::to_string(goblinId_) + " is gone";
+        const VLLogActor* pTarget = pGoblin->strategyQueue().currentTarget();
         return pTarget && pTarget->clientData() == targetId_
                    ? std::string()
                    : "goblin " + std::to_string(goblinId_) + "'s target is " +
@@ -1021,28 +1079,35 @@ void Side::battleOrders()
     // The other side's goblin and its target, here.
     waitForMeeting(other() + "-order");
     const auto theirs = std::make_shared<std::pair<unsigned, unsigned>>();
-    until("the other's goblin onto its target here", [this, theirs] {
+    const auto seen = [this, theirs] {
+        const auto found = targetsSeen_.find(theirs->first);
+        return found != targetsSeen_.end() && found->second.count(theirs->second) != 0;
+    };
+    until("the other's goblin onto its target here", [this, theirs, seen] {
         if (std::sscanf(readMeeting(other() + "-order").c_str(), "%u %u", &theirs->first, &theirs->second) != 2)
             return true;
+        return !battle() || seen();
+    }, orderFrames);
+    expect("the other's order seen", [this, theirs, seen] {
+        if (seen())
+            return std::string();
         const VLLogActor* pGoblin = actor(theirs->first);
         const VLLogActor* pTarget = pGoblin ? pGoblin->strategyQueue().currentTarget() : nullptr;
-        return !battle() || (pTarget && pTarget->clientData() == theirs->second);
-    }, orderFrames, orderSeconds);
-    expect("the other's order seen", [this, theirs] {
-        const VLLogActor* pGoblin = actor(theirs->first);
-        const VLLogActor* pTarget = pGoblin ? pGoblin->strategyQueue().currentTarget() : nullptr;
-        return pTarget && pTarget->clientData() == theirs->second
-                   ? std::string()
-                   : "the other side's goblin " + std::to_string(theirs->first) + " targets " +
-                         (pTarget ? std::to_string(pTarget->clientData()) : std::string("nothing")) + " here, not " +
-                         std::to_string(theirs->second);
+        std::string had;
+        if (const auto found = targetsSeen_.find(theirs->first); found != targetsSeen_.end())
+            for (const std::uint32_t id : found->second)
+                had += " " + std::to_string(id);
+        return "the other side's goblin " + std::to_string(theirs->first) + " never targeted " +
+               std::to_string(theirs->second) + " here (now " +
+               (pTarget ? std::to_string(pTarget->clientData()) : std::string("nothing")) + ", before:" +
+               (had.empty() ? std::string(" none") : had) + ")";
     });
 }
 
 void Side::awaitEnd(int returns)
 {
     until("context VLGuiQBMPGameOverMenuContext", [this] { return current() == "VLGuiQBMPGameOverMenuContext"; },
-          battleFrames, battleSeconds);
+          battleFrames);
     waitFrames(4);
     check("the battle goes on?", [this, returns] {
         const VLGuiGameOverMenu* pMenu = static_cast<const VLGuiQBMPGameOverMenuContext*>(context())->menu();
@@ -1059,8 +1124,15 @@ void Side::awaitEnd(int returns)
             waitFrames(2);
             shot("wizard_fell");
             click(GAME_OVER_RETURN);
-            // The new wizard's portmanteau first, when it has one to show.
+            // The new wizard's portmanteau first, when it has one to show; or the timed end came
+            // before the click, and the menu took its Return away.
             until("back to the battle", [this] {
+                if (current() == "VLGuiQBMPGameOverMenuContext")
+                {
+                    const VLGuiGameOverMenu* pMenu =
+                        static_cast<const VLGuiQBMPGameOverMenuContext*>(context())->menu();
+                    return pMenu && !pMenu->battleGoesOn();
+                }
                 return current() == "VLGuiQBMPInGameContext" || current() == "VLGuiQBMPPortmanteauContext";
             });
             // The timed end can come within frames of the return: the game over menu then follows
