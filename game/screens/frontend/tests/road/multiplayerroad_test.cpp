@@ -101,7 +101,7 @@ namespace
 constexpr const char* sideVariable = "VL2_MP_ROAD_SIDE";
 // Each wait is bounded by the frames this side runs meanwhile; its seconds are a ceiling against a
 // hang only, which a machine that runs the frames does not reach.
-constexpr double hangSeconds = 900.0;
+constexpr double hangSeconds = 400.0;
 // A wait on the other side or on the session.
 constexpr int waitFrameBound = 6000;
 // A wait in the battle.
@@ -294,10 +294,11 @@ private:
     Spot bodySpot(const VLLogActor& actor, int point) const;
     // Steps that move the pointer about the actor's body until it hovers it, or give up.
     void hover(const std::string& label, std::function<std::uint32_t()> id);
-    // The button pressed over the point of the actor's body that hovered it, and released; nothing
-    // when the hover gave up. The pointer goes to where the actor is now in the same frame as the
-    // press: in real time an actor walks the farther between two frames the slower the machine.
-    void pressOn(std::function<std::uint32_t()> id, int which);
+    // A click on the point of the actor's body that hovered it; nothing when the hover gave up.
+    // The pointer goes to where the actor is now, and the button down and up, in one frame: the
+    // press and the release then meet the same target, which in real time may walk or turn the
+    // farther between two frames the slower the machine.
+    void clickOn(std::function<std::uint32_t()> id, int which);
     // The body's steps, then the check; while it finds a fault and tries are left, the body and
     // the check again, else a failure.
     void attempt(const std::string& label, int tries, std::function<void(int)> body,
@@ -880,26 +881,21 @@ void Side::hover(const std::string& label, std::function<std::uint32_t()> id)
     }, orderFrames);
 }
 
-void Side::pressOn(std::function<std::uint32_t()> id, int which)
+void Side::clickOn(std::function<std::uint32_t()> id, int which)
 {
-    const auto pPressed = std::make_shared<bool>(false);
-    check("press", [this, id, which, pPressed] {
+    check("click on", [this, id, which] {
         const VLLogActor* pActor = actor(id());
-        *pPressed = pActor && battle() && hoverPoint_ >= 0;
-        if (!*pPressed)
+        if (!pActor || !battle() || hoverPoint_ < 0)
             return;
         movePointer(bodySpot(*pActor, hoverPoint_));
         pushButton(which, true);
-    });
-    check("release", [this, which, pPressed] {
-        if (*pPressed)
-            pushButton(which, false);
+        pushButton(which, false);
     });
 }
 
-// Each side's wizard summons a goblin from the bank's spell icon between the wizards; the goblin
-// chosen by a click, the camera to the other wizard by a scanner click, the goblin sent onto it
-// with a right click. The goblin's target is that wizard on both computers.
+// Each side's wizard summons a goblin from the bank's spell icon beside itself, away from the other
+// wizard; the goblin chosen by a click, the camera to the other wizard by a scanner click, the
+// goblin sent onto it with a right click. The goblin's target is that wizard on both computers.
 void Side::battleOrders()
 {
     check("the races", [this] {
@@ -910,7 +906,7 @@ void Side::battleOrders()
         goblins_ = actorsOf(ownRace_, "goblin").size();
         log_ << frame << ' ' << since(start_) << " races " << ownRace_ << " and " << otherRace_ << '\n';
     });
-    // The spell's icon in the bank chosen, the pointer between the wizards until it shows the
+    // The spell's icon in the bank chosen, the pointer beside the own wizard until it shows the
     // cast cursor; both again, the view on the wizard first, when it does not.
     attempt("the cast cursor", 4, [this](int attempt) {
         if (attempt > 0)
@@ -935,12 +931,13 @@ void Side::battleOrders()
             shot("spell_chosen");
         const auto pTry = std::make_shared<int>(-1);
         const auto pSince = std::make_shared<int>(0);
-        // Points on the way to the other wizard, then about the own one (the way may lie over
-        // ground that takes no summoning); gives up after the points shown clear of the display.
+        // Points about the own wizard at 3 m, then at 5 m, from the side away from the other wizard
+        // round to the side towards it: a goblin that stands idle near its enemies fights them on
+        // its own, while a slow machine's side still aims its order. Gives up after the points
+        // shown clear of the display.
         until("the cast cursor", [this, pTry, pSince] {
-            static constexpr float fractions[] = {0.25f, 0.2f, 0.3f, 1.0f / 6.0f, 1.0f / 3.0f, 0.125f, 0.4f, 0.1f};
-            constexpr int onTheWay = int(std::size(fractions));
-            constexpr int around = 24;
+            static constexpr int turns[] = {0, 1, -1, 2, -2, 3, -3, 4, -4, 5, -5, 6};
+            constexpr int around = 2 * int(std::size(turns));
             const VLLogActor* pOwn = wizardOf(ownRace_);
             const VLLogActor* pOther = wizardOf(otherRace_);
             if (!battle() || !pOwn || !pOther)
@@ -950,23 +947,14 @@ void Side::battleOrders()
             if (*pTry >= 0 && battle()->ingameScaffold().cursorManager().currentMode() == VLGuiCursorMode::CAST_SPELL)
                 return true;
             const MexPoint3d a = positionOf(*pOwn), b = positionOf(*pOther);
-            while (++*pTry < onTheWay + around)
+            const float away = std::atan2(a.y() - b.y(), a.x() - b.x());
+            while (++*pTry < around)
             {
-                MexPoint3d point;
-                if (*pTry < onTheWay)
-                {
-                    const float f = fractions[*pTry];
-                    point = MexPoint3d(a.x() + (b.x() - a.x()) * f, a.y() + (b.y() - a.y()) * f,
-                                       a.z() + (b.z() - a.z()) * f);
-                }
-                else
-                {
-                    // Twelve directions at 3 m, then at 5 m.
-                    const int k = *pTry - onTheWay;
-                    const float angle = float(k % 12) * float(M_PI) / 6.0f, radius = k < 12 ? 3.0f : 5.0f;
-                    const float x = a.x() + radius * std::cos(angle), y = a.y() + radius * std::sin(angle);
-                    point = MexPoint3d(x, y, VLLogScenario::instance().navigation().terrain().height(x, y));
-                }
+                const int k = *pTry % int(std::size(turns));
+                const float angle = away + float(turns[k]) * float(M_PI) / 6.0f;
+                const float radius = *pTry < int(std::size(turns)) ? 3.0f : 5.0f;
+                const float x = a.x() + radius * std::cos(angle), y = a.y() + radius * std::sin(angle);
+                const MexPoint3d point(x, y, VLLogScenario::instance().navigation().terrain().height(x, y));
                 const Spot spot = roadtest::screenOf(*battle(), point);
                 if (!inOpenView(spot))
                     continue;
@@ -979,7 +967,7 @@ void Side::battleOrders()
     }, [this] {
         return battle() && battle()->ingameScaffold().cursorManager().currentMode() == VLGuiCursorMode::CAST_SPELL
                    ? ""
-                   : "no point between the wizards shows it";
+                   : "no point beside the own wizard shows it";
     });
     rightClick();
     until("the goblin", [this] { return !battle() || actorsOf(ownRace_, "goblin").size() > goblins_; }, orderFrames);
@@ -995,7 +983,7 @@ void Side::battleOrders()
         if (attempt > 0)
             scannerTo([this] { return goblinId_; }, attempt - 1);
         hover("the goblin hovered", [this] { return goblinId_; });
-        pressOn([this] { return goblinId_; }, SDL_BUTTON_LEFT);
+        clickOn([this] { return goblinId_; }, SDL_BUTTON_LEFT);
         waitFrames(2);
     }, [this] {
         const VLLogActor* pGoblin = actor(goblinId_);
@@ -1013,24 +1001,39 @@ void Side::battleOrders()
         targetId_ = pOther ? pOther->clientData() : 0;
     });
     // Until this side's race sees the other wizard (a hidden actor takes no pointer), the goblin
-    // is sent towards it every few seconds by a right click on the scanner at the wizard's point.
-    const auto pSent = std::make_shared<int>(-1000);
-    until("the other wizard seen", [this, pSent] {
+    // is sent towards it by a right click on the scanner: at the wizard's point, then, each time
+    // it stands again unseeing (its view may be blocked there), at points 3 m about the wizard.
+    struct Sending
+    {
+        int sent = -1000, sends = 0, still = 0;
+        MexPoint3d was;
+    };
+    const auto pSending = std::make_shared<Sending>();
+    until("the other wizard seen", [this, pSending] {
         const VLLogActor* pOther = actor(targetId_);
+        const VLLogActor* pGoblin = actor(goblinId_);
         VLGuiScannerMap* pMap = battle() && battle()->overlay() ? battle()->overlay()->scannerMap() : nullptr;
-        if (!pOther || !pMap || !actor(goblinId_))
+        if (!pOther || !pMap || !pGoblin)
             return true;
         if (pOther->isSeenByRace(static_cast<VLPhysRace>(ownRace_)) && pOther->pEntity()->visible())
         {
             log_ << frame << ' ' << since(start_) << " the other wizard seen\n";
             return true;
         }
-        const int waited = frame - *pSent;
-        if (waited >= 150)
+        Sending& sending = *pSending;
+        const MexPoint3d now = positionOf(*pGoblin);
+        const bool moved = std::hypot(now.x() - sending.was.x(), now.y() - sending.was.y()) >= 0.05f;
+        sending.still = moved ? 0 : sending.still + 1;
+        sending.was = now;
+        const int waited = frame - sending.sent;
+        if (waited >= 150 || (waited >= 20 && sending.still >= 10))
         {
-            *pSent = frame;
+            sending.sent = frame;
             const MexPoint3d at = positionOf(*pOther);
-            movePointer(roadtest::scannerSpot(*pMap, at.x(), at.y()));
+            const float angle = float(sending.sends) * float(M_PI) / 3.0f;
+            const float radius = sending.sends++ == 0 ? 0.0f : 3.0f;
+            movePointer(
+                roadtest::scannerSpot(*pMap, at.x() + radius * std::cos(angle), at.y() + radius * std::sin(angle)));
         }
         else if (waited == 2)
             pushButton(SDL_BUTTON_RIGHT, true);
@@ -1053,13 +1056,13 @@ void Side::battleOrders()
         hover("the other wizard hovered", [this] { return targetId_; });
         // The first orders go together: a goblin kills a wizard within seconds of the real-time
         // battle, and a slow machine's side, still aiming, would find its own goblin or wizard
-        // gone. The wizards and goblins stand meanwhile.
+        // gone.
         if (attempt == 0)
         {
             signal(name_ + "-aimed");
             waitForMeeting(other() + "-aimed");
         }
-        pressOn([this] { return targetId_; }, SDL_BUTTON_RIGHT);
+        clickOn([this] { return targetId_; }, SDL_BUTTON_RIGHT);
         waitFrames(10);
     }, [this] {
         const VLLogActor* pGoblin = actor(goblinId_);
@@ -1235,7 +1238,24 @@ std::string Side::actors() const
 // Exit to the game selection with the name kept; back through the set-up menus; Quit, Yes.
 void Side::leave()
 {
-    click(GAME_OVER_EXIT);
+    // The other side leaves at the same time: the notice of its departure may take the click, which
+    // is given again, as a player would, until the menu goes.
+    const auto pSince = std::make_shared<int>(-1);
+    until("the game selection", [this, pSince] {
+        if (current() != "VLGuiQBMPGameOverMenuContext")
+            return true;
+        const int waited = *pSince < 0 ? 1000 : frame - *pSince;
+        if (waited >= 100)
+        {
+            *pSince = frame;
+            movePointer(GAME_OVER_EXIT);
+        }
+        else if (waited == 2)
+            pushButton(SDL_BUTTON_LEFT, true);
+        else if (waited == 3)
+            pushButton(SDL_BUTTON_LEFT, false);
+        return false;
+    });
     reach("VLGuiQBMPGameSelectMenuContext");
     expect("name kept", [this] {
         const auto* pContext = static_cast<const VLGuiQBMPGameSelectMenuContext*>(context());
