@@ -145,11 +145,16 @@ function(vl2_test_library name)
   vl2_precompiled_headers(${name} vl2_testpch)
 endfunction()
 
-# vl2_benchmark(<name> SOURCES ... [DEPS ...] [ANCHOR]) under bench/, built only with -DVL2_BENCH=ON.
+# vl2_benchmark(<name> SOURCES ... [DEPS ...] [ANCHOR] [ALONE] [GAMEROOT]) under bench/, built only
+# with -DVL2_BENCH=ON.
 # ANCHOR: the program of a library we compare against, built as its users build theirs: without
 # the program allocator (so it may link none of our libraries).
+# ALONE: the program runs threads of its own or draws frames (the GL rasteriser's threads), so
+# tools/bench.sh runs it with no other program beside it; the names go to bench/alone.txt.
+# GAMEROOT: the program runs in a copy of the build's game root (VL2_BUILD_DIR names the build),
+# which it depends on.
 function(vl2_benchmark name)
-  cmake_parse_arguments(ARG "ANCHOR" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "ANCHOR;ALONE;GAMEROOT" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/libdev ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
@@ -157,6 +162,13 @@ function(vl2_benchmark name)
     vl2_warnings(${name})
   else()
     vl2_link_program(${name})
+  endif()
+  if(ARG_ALONE)
+    set_property(GLOBAL APPEND PROPERTY VL2_BENCHMARKS_ALONE ${name})
+  endif()
+  if(ARG_GAMEROOT)
+    add_dependencies(${name} demo_archive)
+    target_compile_definitions(${name} PRIVATE VL2_BUILD_DIR="${CMAKE_BINARY_DIR}")
   endif()
 endfunction()
 
@@ -172,13 +184,14 @@ function(vl2_add_subfolders)
   endforeach()
 endfunction()
 
-# vl2_fuzz(<name> SOURCES ... [DEPS ...] [COVERED ...] [CORPUS <folder>...] [LABEL <label>])
+# vl2_fuzz(<name> SOURCES ... [DEPS ...] [COVERED ...] [CORPUS <folder>...] [OPTIONS <libFuzzer option>...]
+#          [LABEL <label>])
 # A reader's fuzz harness: SOURCES define LLVMFuzzerTestOneInput (and may use testsupport/fuzzsupport.hpp).
 # Every build with the tests makes <name>_fuzz_replay, which feeds each file of the CORPUS folders to the
 # harness once and runs as a test under the labels "fuzz" and LABEL. With VL2_FUZZ on (clang), also the
 # libFuzzer program <name>_fuzz; COVERED targets get coverage instrumentation.
 function(vl2_fuzz name)
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS;COVERED;CORPUS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS;COVERED;CORPUS;OPTIONS" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL ${name})
   endif()
@@ -203,10 +216,12 @@ function(vl2_fuzz name)
       cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL vl2_fuzz_instrument)
     endif()
     set_property(GLOBAL APPEND PROPERTY VL2_FUZZ_COVERED ${ARG_COVERED})
-    # For tools/fuzz.sh: the program on the first line, then its corpus folders.
+    # For tools/fuzz.sh: the program on the first line, then its corpus folders, then the
+    # libFuzzer options of its runs (OPTIONS, each beginning with "-").
     list(JOIN ARG_CORPUS "\n" corpus_lines)
+    list(JOIN ARG_OPTIONS "\n" option_lines)
     file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz/${name}.harness
-         CONTENT "$<TARGET_FILE:${name}_fuzz>\n${corpus_lines}\n")
+         CONTENT "$<TARGET_FILE:${name}_fuzz>\n${corpus_lines}\n${option_lines}\n")
   endif()
 endfunction()
 

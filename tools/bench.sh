@@ -1,19 +1,29 @@
 #!/usr/bin/env bash
-# Builds the benchmarks (-DVL2_BENCH=ON, in build-bench), runs every benchmark program with
-# repetitions and prints one table: each case, our figure (median time per iteration), the
-# anchor's and the ratio ours / anchor (below 1 is faster than the anchor). Benchmarks that have
-# no anchor follow with our figure alone.
+# Builds the benchmarks (-DVL2_BENCH=ON, in build-bench) with everything they need (the game root
+# among it), runs every benchmark program with repetitions and prints one table: each case, our
+# figure (median time per iteration), the anchor's and the ratio ours / anchor (below 1 is faster
+# than the anchor). Benchmarks that have no anchor follow with our figure alone, then the programs
+# that failed or ran past their time limit, and benchmarks that reported an error.
 #
 #   tools/bench.sh [program name pattern]
 #
-# VL2_BENCH_REPETITIONS (5), VL2_BENCH_JOBS (4) and VL2_BENCH_BUILD (build-bench) change the
-# defaults. Every program runs in a fresh temporary folder with its own settings folder, headless.
+# The programs run on the first VL2_BENCH_JOBS of the processors this script may run on (start it
+# under taskset to choose them): a program of bench/alone.txt (its own threads, or frames drawn by
+# the GL rasteriser's threads) alone on all of them, the others side by side, each on a processor
+# of its own with the rasteriser drawing in the program's thread, the longest of the last run
+# (build-bench/bench-durations.txt) first. A program still running after
+# VL2_BENCH_TIME_LIMIT seconds is stopped, its row says so and the run goes on.
+#
+# VL2_BENCH_REPETITIONS (5), VL2_BENCH_JOBS (4), VL2_BENCH_TIME_LIMIT (600) and VL2_BENCH_BUILD
+# (build-bench) change the defaults. Every program runs in a fresh temporary folder with its own
+# settings folder, headless.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VL2_BENCH_BUILD:-$root/build-bench}
 repetitions=${VL2_BENCH_REPETITIONS:-5}
 jobs=${VL2_BENCH_JOBS:-4}
+limit=${VL2_BENCH_TIME_LIMIT:-600}
 pattern=${1:-}
 
 cmake -S "$root" -B "$build" -G Ninja -DVL2_BENCH=ON -DVL2_TESTS=OFF >/dev/null
@@ -26,24 +36,114 @@ if [[ -z $programs ]]; then
   exit 1
 fi
 targets=$(for program in $programs; do basename "$program"; done)
+# The programs' targets depend on what they read at run time (the game root's archive).
 # shellcheck disable=SC2086
 cmake --build "$build" --target $targets -j "$jobs" >/dev/null
 
 results=$build/bench-results
 rm -rf "$results"
 mkdir -p "$results"
-for program in $programs; do
-  name=$(basename "$program")
-  work=$(mktemp -d)
-  echo "bench.sh: running $name" >&2
-  if ! (cd "$work" && env VELMORA2_CONFIG_DIR="$work/config" VELMORA2_RUNTIME_DIR="$work/runtime" \
-          SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}" \
-          "$build/$program" --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
-          --benchmark_out="$results/$name.json" --benchmark_out_format=json >/dev/null 2>"$results/$name.log"); then
-    echo "bench.sh: $name failed (see $results/$name.log)" >&2
-  fi
-  rm -rf "$work"
-done
+# shellcheck disable=SC2086
+python3 - "$build" "$results" "$repetitions" "$jobs" "$limit" $programs <<'PYTHON'
+import os, subprocess, sys, tempfile, shutil, time
+
+build, results = sys.argv[1], sys.argv[2]
+repetitions, jobs, limit = int(sys.argv[3]), int(sys.argv[4]), float(sys.argv[5])
+programs = sys.argv[6:]
+with open(os.path.join(build, "bench", "alone.txt")) as f:
+    alone = set(f.read().split())
+cores = sorted(os.sched_getaffinity(0))[:max(1, jobs)]
+started = time.monotonic()
+
+class Run:
+    def __init__(self, program, cpus):
+        self.name = os.path.basename(program)
+        self.cpus = cpus
+        self.work = tempfile.mkdtemp(prefix="vl2bench.")
+        env = dict(os.environ)
+        # Its temporary files in its folder too, which goes even when the program is stopped.
+        env.update(TMPDIR=self.work, VELMORA2_CONFIG_DIR=os.path.join(self.work, "config"),
+                   VELMORA2_RUNTIME_DIR=os.path.join(self.work, "runtime"),
+                   SDL_VIDEODRIVER=env.get("SDL_VIDEODRIVER", "offscreen"),
+                   ALSOFT_DRIVERS=env.get("ALSOFT_DRIVERS", "null"),
+                   # The GL rasteriser's threads: as many as the processors a program alone has;
+                   # none beside others (it draws in the program's thread).
+                   LP_NUM_THREADS=str(len(cpus)) if len(cpus) > 1 else "0")
+        command = [os.path.join(build, program), "--benchmark_repetitions=%d" % repetitions,
+                   "--benchmark_report_aggregates_only=true",
+                   "--benchmark_out=" + os.path.join(results, self.name + ".json"), "--benchmark_out_format=json"]
+        self.log = open(os.path.join(results, self.name + ".log"), "wb")
+        print("bench.sh: running %s on processor%s %s" % (self.name, "s" if len(cpus) > 1 else "",
+                                                          ",".join(map(str, cpus))), file=sys.stderr)
+        self.start = time.monotonic()
+        self.process = subprocess.Popen(command, cwd=self.work, env=env, stdout=subprocess.DEVNULL,
+                                        stderr=self.log, start_new_session=True,
+                                        preexec_fn=lambda: os.sched_setaffinity(0, cpus))
+        self.timedOut = False
+
+    # True once the program has ended (or been stopped at its time limit).
+    def finished(self):
+        if self.process.poll() is None:
+            if time.monotonic() - self.start <= limit:
+                return False
+            self.timedOut = True
+            os.killpg(self.process.pid, 9)
+            self.process.wait()
+        seconds = time.monotonic() - self.start
+        code = self.process.returncode
+        if self.timedOut:
+            status = "timed out after %.0f s" % limit
+        elif code != 0:
+            status = "failed (%s), see %s.log" % ("signal %d" % -code if code < 0 else "exit code %d" % code, self.name)
+        else:
+            status = "ok"
+        with open(os.path.join(results, self.name + ".status"), "w") as f:
+            f.write("%s\n%.1f\n" % (status, seconds))
+        if status != "ok":
+            print("bench.sh: %s %s" % (self.name, status), file=sys.stderr)
+        self.log.close()
+        shutil.rmtree(self.work, ignore_errors=True)
+        durations[self.name] = seconds
+        return True
+
+# The longest programs side by side start first, by the times of the build's last run.
+durations = {}
+durationsFile = os.path.join(build, "bench-durations.txt")
+try:
+    with open(durationsFile) as f:
+        for line in f:
+            name, _, seconds = line.partition(" ")
+            durations[name] = float(seconds)
+except (OSError, ValueError):
+    pass
+for program in programs:
+    if os.path.basename(program) in alone:
+        run = Run(program, cores)
+        while not run.finished():
+            time.sleep(0.1)
+running = {}  # processor -> run
+sideBySide = [p for p in programs if os.path.basename(p) not in alone]
+sideBySide.sort(key=lambda p: -durations.get(os.path.basename(p), float("inf")))
+for program in sideBySide:
+    while len(running) == len(cores):
+        for cpu, run in list(running.items()):
+            if run.finished():
+                del running[cpu]
+        if len(running) == len(cores):
+            time.sleep(0.1)
+    cpu = next(c for c in cores if c not in running)
+    running[cpu] = Run(program, [cpu])
+while running:
+    for cpu, run in list(running.items()):
+        if run.finished():
+            del running[cpu]
+    time.sleep(0.1)
+with open(os.path.join(results, "elapsed"), "w") as f:
+    f.write("%.0f\n" % (time.monotonic() - started))
+with open(durationsFile, "w") as f:
+    for name in sorted(durations):
+        f.write("%s %.1f\n" % (name, durations[name]))
+PYTHON
 
 python3 - "$results" <<'PYTHON'
 import json, os, sys
@@ -112,20 +212,47 @@ scenario, demo instances file made into the world (against the repository load a
 """
 
 folder = sys.argv[1]
+
+# A report cut short (its program stopped at the time limit) keeps the runs it had finished.
+def readReport(path):
+    with open(path) as f:
+        text = f.read()
+    try:
+        return json.loads(text)
+    except ValueError:
+        end = text.rfind("\n    }")
+        if end < 0:
+            return {}
+        try:
+            return json.loads(text[:end + 6] + "\n  ]\n}")
+        except ValueError:
+            return {}
+
 results = {}  # program -> benchmark run name -> median entry
+errors = []  # (program: benchmark, message), once each
+ended = []  # (program, how it ended) for the programs that did not end well
 for file in sorted(os.listdir(folder)):
+    if file.endswith(".status"):
+        with open(os.path.join(folder, file)) as f:
+            status = f.readline().strip()
+        if status != "ok":
+            ended.append((file[:-7], status))
     if not file.endswith(".json"):
         continue
     program = file[:-5]
     try:
-        with open(os.path.join(folder, file)) as f:
-            report = json.load(f)
-    except (OSError, ValueError):
+        report = readReport(os.path.join(folder, file))
+    except OSError:
         continue
     runs = results.setdefault(program, {})
     for entry in report.get("benchmarks", []):
-        if entry.get("aggregate_name", "median") == "median":
-            runs[entry.get("run_name", entry["name"])] = entry
+        name = entry.get("run_name", entry["name"])
+        if entry.get("error_occurred"):
+            error = (program + ": " + name, "error: " + entry.get("error_message", ""))
+            if error not in errors:
+                errors.append(error)
+        elif entry.get("aggregate_name", "median") == "median":
+            runs[name] = entry
 
 SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
@@ -181,4 +308,20 @@ header = ("case", "ours", "anchor", "anchor's", "time ours/anchor")
 widths = [max(len(row[i]) for row in rows + [header]) for i in range(len(header))]
 for row in [header, tuple("-" * w for w in widths)] + rows:
     print("  ".join(cell.ljust(widths[i]) if i in (0, 2) else cell.rjust(widths[i]) for i, cell in enumerate(row)).rstrip())
+if ended:
+    print("\nPrograms that did not end well:")
+    for program, status in ended:
+        print("  %s: %s" % (program, status))
+if errors:
+    print("\nBenchmarks that reported an error:")
+    for case, message in errors:
+        print("  %s: %s" % (case, message))
+try:
+    with open(os.path.join(folder, "elapsed")) as f:
+        elapsed = int(f.read())
+    print("\n%d programs in %d min %d s; %d failed or stopped, %d benchmarks reported errors"
+          % (len([f for f in os.listdir(folder) if f.endswith(".status")]), elapsed // 60, elapsed % 60,
+             len(ended), len(errors)))
+except (OSError, ValueError):
+    pass
 PYTHON

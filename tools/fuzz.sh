@@ -6,7 +6,10 @@
 #     -M  only that: minimise with the corpus of the last run, without running again
 #     -l  list the harnesses and stop
 #   names: the harnesses to run (persistence, tqm, ...); all of them when none are given.
-# (The harnesses work in temporary folders of their own: every path given to them is absolute.)
+# (The harnesses work in temporary folders of their own: every path given to them is absolute.
+# They are made in a folder of the run's own in memory, /dev/shm, when it can hold one: the readers
+# of settings and saves write and rename files for every input, which a disk file system makes
+# several times slower.)
 # Each run works on a copy of its corpus under build-fuzz/fuzz-runs/<name>/; a crash, leak,
 # timeout or memory limit leaves its input there. One summary line per harness at the end.
 set -euo pipefail
@@ -55,8 +58,14 @@ cmake --build "$build" --target "${targets[@]}" -j "$jobs"
 
 run_one() {
   local name=$1 seconds=$2 merge=$3 build=$4
-  local program corpus=() folder="$build/fuzz-runs/$name"
-  { read -r program; while read -r line; do [ -n "$line" ] && corpus+=("$line"); done; } < "$build/fuzz/$name.harness"
+  local program corpus=() options=() folder="$build/fuzz-runs/$name"
+  { read -r program; while read -r line; do
+      case $line in
+        "") ;;
+        -*) options+=("$line") ;;
+        *) corpus+=("$line") ;;
+      esac
+    done; } < "$build/fuzz/$name.harness"
   local rss=2048
   if [ "$merge" != 2 ]; then
     rm -rf "$folder"
@@ -66,7 +75,7 @@ run_one() {
     done
     ( cd "$folder" && ASAN_OPTIONS=allow_user_segv_handler=1:detect_leaks=1 \
         "$program" "$folder/corpus" -max_total_time="$seconds" -rss_limit_mb=$rss -timeout=25 \
-        -max_len=65536 -print_final_stats=1 -artifact_prefix="$folder/findings/" > run.log 2>&1 ) || true
+        -max_len=65536 -print_final_stats=1 -artifact_prefix="$folder/findings/" "${options[@]}" > run.log 2>&1 ) || true
   fi
   if [ "$merge" != 0 ] && [ ${#corpus[@]} -gt 0 ]; then
     # The named files (seeds, reproducers) stay; the rest becomes the smallest set of inputs that
@@ -92,6 +101,11 @@ run_one() {
          "$([ "$merge" = 2 ] && echo last || echo "$seconds")" "${runs:-?}" "${cov:-?}" "${ft:-?}" "$findings" "$kept"
 }
 export -f run_one
+
+if [ -d /dev/shm ] && [ -w /dev/shm ] && memory=$(mktemp -d /dev/shm/vl2fuzz.XXXXXX 2>/dev/null); then
+  export TMPDIR=$memory
+  trap 'rm -rf "$memory"' EXIT
+fi
 
 printf '%s\n' "${names[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$merge" "$root/$build" \
   | tee "$build/fuzz-runs.txt"

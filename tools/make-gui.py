@@ -41,9 +41,9 @@ FAMILIES = [core, ingame, widgets, frontend, controls, quickbattle, multiplayer,
             diplomacy]
 
 PRELOAD_HEADER = """\
-// The dialogs read before the global preload (the loading screen), and the prototype items that
-// they and the later dialogs use. Made by tools/make-gui.py: edit the screen families' modules
-// under tools/gui/ and run it again.
+// The dialogs read before the global preload (the loading screen), and the prototype item that
+// they use. Made by tools/make-gui.py: edit the screen families' modules under tools/gui/ and run
+// it again.
 """
 
 # Dialog files of screens whose content another generator makes, included at the end of
@@ -52,9 +52,9 @@ PRELOAD_HEADER = """\
 DIALOG_INCLUDES = ["data/dialog_portmanteau.dat"]
 
 DIALOG_HEADER = """\
-// The dialogs of the game's screens, read by the global preload after Preload_Dialog.dat, whose
-// prototype items they use. Made by tools/make-gui.py: edit the screen families' modules under
-// tools/gui/ and run it again.
+// The dialogs of the game's screens, read by the global preload after Preload_Dialog.dat, and the
+// prototype items they use (the pointer's again: the first definition read is kept). Made by
+// tools/make-gui.py: edit the screen families' modules under tools/gui/ and run it again.
 """
 
 

@@ -1,10 +1,13 @@
 // The logic message broker's frame: 10,000 logic messages of 20 bytes (order-ended messages with a
 // final position) kept while buffering and dispatched when buffering stops, against the same
 // messages received while the broker does not buffer. The times are per batch of 10,000; the
-// items per second count messages.
+// items per second count messages. Each benchmark checks that every message reached its receiver
+// (the broker counts what it dispatched and what it dropped).
 #include "game/logic/services/messagebroker.hpp"
-#include "game/logic/services/tests/quietbroker.hpp"
 #include "game/logic/services/messagecodec.hpp"
+#include "game/logic/orders/commandid.hpp"
+#include "game/logic/services/ordermessages.hpp"
+#include "game/logic/services/tests/quietbroker.hpp"
 
 #include "maths/point3d.hpp"
 
@@ -20,14 +23,20 @@ constexpr int MESSAGES = 10000;
 
 using Broker = logictest::QuietBroker;
 
+// The end of order 7 of actor 301, which is not in this world: its receiver reads it whole, then
+// finds no actor.
 std::vector<std::uint8_t> orderEnded()
 {
+    VLLogOrderEndedMessage ended;
+    ended.commandId = VLLogCommandId(301, 7);
+    ended.hasFinalPosition = true;
+    ended.position = MexPoint3d(10.0f, 20.0f, 0.0f);
+    ended.heading = 0.5f;
     VLLogMessageBuffer buffer;
-    VLLogMessageWriter out(buffer, VLLogMessageType::ORDER_ENDED);
-    out.u16(301);
-    out.u16(7);
-    out.u8(1);
-    out.point(MexPoint3d(10.0f, 20.0f, 0.0f));
+    VLLogMessageWriter out(buffer, VLLogOrderEndedMessage::type);
+    ended.write(out);
+    if (!out.ok() || out.length() != 20)
+        std::abort();
     return std::vector<std::uint8_t>(out.data(), out.data() + out.length());
 }
 
@@ -42,8 +51,21 @@ Broker& broker()
     return *pBroker;
 }
 
-void perMessage(benchmark::State& state)
+// What the broker had dispatched and dropped when the benchmark began.
+struct Counts
 {
+    explicit Counts(const Broker& b) : received(b.receivedCount()), dropped(b.droppedCount()) {}
+    std::uint32_t received;
+    std::uint32_t dropped;
+};
+
+// Every message of every batch dispatched, none dropped, none left kept.
+void perMessage(benchmark::State& state, const Broker& b, const Counts& before)
+{
+    const auto expected = static_cast<std::uint64_t>(state.iterations()) * MESSAGES;
+    if (b.droppedCount() != before.dropped || b.bufferedCount() != 0 ||
+        static_cast<std::uint32_t>(b.receivedCount() - before.received) != static_cast<std::uint32_t>(expected))
+        state.SkipWithError("messages were lost");
     state.SetItemsProcessed(state.iterations() * MESSAGES);
 }
 
@@ -51,6 +73,7 @@ void bufferedDispatch(benchmark::State& state)
 {
     Broker& b = broker();
     const std::vector<std::uint8_t> message = orderEnded();
+    const Counts before(b);
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -60,9 +83,7 @@ void bufferedDispatch(benchmark::State& state)
         state.ResumeTiming();
         b.setBuffering(false);
     }
-    if (b.droppedCount() != 0 || b.bufferedCount() != 0)
-        state.SkipWithError("messages were lost");
-    perMessage(state);
+    perMessage(state, b, before);
 }
 BENCHMARK(bufferedDispatch)->Unit(benchmark::kMicrosecond);
 
@@ -70,6 +91,7 @@ void keptAndDispatched(benchmark::State& state)
 {
     Broker& b = broker();
     const std::vector<std::uint8_t> message = orderEnded();
+    const Counts before(b);
     for (auto _ : state)
     {
         b.setBuffering(true);
@@ -77,7 +99,7 @@ void keptAndDispatched(benchmark::State& state)
             b.messageReceived(2, message.data(), static_cast<std::uint32_t>(message.size()));
         b.setBuffering(false);
     }
-    perMessage(state);
+    perMessage(state, b, before);
 }
 BENCHMARK(keptAndDispatched)->Unit(benchmark::kMicrosecond);
 
@@ -85,10 +107,11 @@ void unbufferedReceipt(benchmark::State& state)
 {
     Broker& b = broker();
     const std::vector<std::uint8_t> message = orderEnded();
+    const Counts before(b);
     for (auto _ : state)
         for (int i = 0; i < MESSAGES; ++i)
             b.messageReceived(2, message.data(), static_cast<std::uint32_t>(message.size()));
-    perMessage(state);
+    perMessage(state, b, before);
 }
 BENCHMARK(unbufferedReceipt)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -6,7 +6,7 @@
 // other race's wizard has died, defeat when race 1's has. One iteration is one simulated second: 30
 // frames as the duel steps them (the kernel's advance, the scenario's step with the navigation,
 // the kernel's cycle with the actors, their AI and the rules, the world's render pass), 90 s in
-// all. Counters, over the battle (the seconds before the rules' outcome): the navigation step's and
+// all; every repetition loads a duel of its own, torn down after its 90 s. Counters, over the battle (the seconds before the rules' outcome): the navigation step's and
 // the logic's ms per simulated second, their sum, and its ratio to the anchor, 1,000 ms: the real
 // time a simulated second has at the game's rate of 1; the same sum and ratio over the whole run,
 // the field emptier after the outcome.
@@ -20,6 +20,8 @@
 #include "game/logic/scenario/scoresheet.hpp"
 #include "game/logic/scripting/actionsandconditions.hpp"
 
+#include "game/data/physpersistence.hpp"
+#include "simulation/conditionsmanager.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
 #include "system/pathname.hpp"
@@ -31,6 +33,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 namespace
@@ -88,6 +91,17 @@ void prepareQuickBattle(VLLogGameData& data, VLLogScoreSheet& sheet)
         data.setLives(slot, 0);
 }
 
+// The world clock back at 0 before the duel loads.
+struct ClockAtZero
+{
+    ClockAtZero()
+    {
+        SimManager::instance().simTime().time(0.0);
+        W4dManager::instance().setTime(0.0);
+    }
+};
+
+// One duel, loaded when made and torn down, with its rules, when it goes.
 struct Duel8
 {
     Duel8() : world("vl2-duel8-bench", scenarioText(), [this](VLLogGameData& data) { prepareQuickBattle(data, sheet); })
@@ -98,7 +112,22 @@ struct Duel8
         clock.maxFrameTime(1.0 / FRAMES_PER_SECOND);
         clock.resume();
     }
+    ~Duel8()
+    {
+        SimManager& kernel = SimManager::instance();
+        kernel.pConditionsManager()->clear();
+        kernel.deleteAll();
+        kernel.clearEvents();
+        VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
+        scenario.teardown();
+        scenario.setRaceNames({});
+        VLPhysPersistence::instance().clear();
+        VLPhysPersistence::instance().setLevel(nullptr);
+    }
+    Duel8(const Duel8&) = delete;
+    Duel8& operator=(const Duel8&) = delete;
 
+    ClockAtZero clockAtZero;
     // Before the world: the load hands the sheet to the scenario.
     VLLogScoreSheet sheet;
     benchfield::FieldBattle world;
@@ -112,9 +141,10 @@ std::size_t wizardsAlive()
     return alive;
 }
 
+// Each repetition plays a duel of its own from its start.
 void duel8(benchmark::State& state)
 {
-    static Duel8* const pDuel = new Duel8;
+    const auto pDuel = std::make_unique<Duel8>();
     SimManager& kernel = SimManager::instance();
     VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
     using Clock = std::chrono::steady_clock;

@@ -12,6 +12,7 @@
 #include "game/logic/services/tests/savedgame.hpp"
 
 #include "base/usererror.hpp"
+#include "game/data/dataparser.hpp"
 #include "game/data/physpersistence.hpp"
 #include "maths/point3d.hpp"
 #include "maths/transform3d.hpp"
@@ -31,6 +32,7 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include <string>
 
 namespace
 {
@@ -112,6 +114,9 @@ World& world()
         VLLogPersistence::instance();
         for (const char* models : {"models/creatures.enf", "models/props.enf", "models/projectiles.enf"})
             W4dEntityRepository::instance().load(SysPathName((fuzzsupport::demoDir() / models).string()), true);
+        // The classes that show on another's model (the wolf on the goblin's), as the preload
+        // makes them: a saved actor names its class's model, which the load finds by that name.
+        VLPhysDataParser::instance().applyUseModels();
         static RenDevice device(nullptr, true, 64, 48);
         auto* pMade = new World;
         pMade->pRoot = std::make_unique<W4dRoot>(1);
@@ -154,19 +159,34 @@ World& world()
     return *pWorld;
 }
 
+// Reads the saved logic part into the fresh scenario and finishes the load; false, the state
+// told why, when the read fails or does not give back every actor.
+bool loadWhole(benchmark::State& state, World& world)
+{
+    std::istringstream source(world.whole, std::ios::binary);
+    PerIstream in(source);
+    logictest::SavedGame game{world.pCast.get()};
+    in >> game;
+    if (in.failed())
+    {
+        state.SkipWithError((std::string("the saved world does not read back: ") + in.errorText()).c_str());
+        return false;
+    }
+    VLLogPersistence::instance().finishLoad();
+    if (scenario().allActors().size() != ACTORS)
+    {
+        state.SkipWithError("the saved world read back without all its actors");
+        return false;
+    }
+    return true;
+}
+
 void BM_SaveLogicPart(benchmark::State& state)
 {
     World& w = world();
     fresh(w);
-    {
-        std::istringstream source(w.whole, std::ios::binary);
-        PerIstream in(source);
-        logictest::SavedGame game{w.pCast.get()};
-        in >> game;
-        if (in.failed())
-            std::abort();
-        VLLogPersistence::instance().finishLoad();
-    }
+    if (!loadWhole(state, w))
+        return;
     for (auto _ : state)
         benchmark::DoNotOptimize(saveWhole(w));
     state.counters["bytes"] = static_cast<double>(w.whole.size());
@@ -191,14 +211,10 @@ void BM_LoadLogicPart(benchmark::State& state)
         state.PauseTiming();
         fresh(w);
         state.ResumeTiming();
-        std::istringstream source(w.whole, std::ios::binary);
-        PerIstream in(source);
-        logictest::SavedGame game{w.pCast.get()};
-        in >> game;
-        if (in.failed())
-            std::abort();
-        VLLogPersistence::instance().finishLoad();
+        if (!loadWhole(state, w))
+            return;
     }
+    state.counters["actors"] = static_cast<double>(scenario().allActors().size());
 }
 BENCHMARK(BM_LoadLogicPart)->Unit(benchmark::kMillisecond)->Iterations(8);
 

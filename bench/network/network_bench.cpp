@@ -57,7 +57,17 @@ NetNetwork& network()
     return net;
 }
 
-// The receiving process: joins, counts, and answers once with one message when all have come.
+// Whether another player than this process's own is in the session.
+bool hasRemotePlayer(NetNetwork& net)
+{
+    for (const NetPlayerInfo& p : net.players())
+        if (!p.isLocal())
+            return true;
+    return false;
+}
+
+// The receiving process: joins, counts, and answers once with one message when all have come;
+// it leaves once the sender has gone (the session would stay open with this process as its host).
 int runReceiver()
 {
     Counter counter;
@@ -70,7 +80,7 @@ int runReceiver()
     if (net.joinGame(0, string("receiver")) != NetError::OK)
         return 1;
     bool answered = false;
-    while (Clock::now() < end && !counter.lost && net.isSessionOpen())
+    while (Clock::now() < end && !counter.lost && net.isSessionOpen() && !(answered && !hasRemotePlayer(net)))
     {
         net.processMessages();
         if (!answered && counter.received >= messageCount)
@@ -83,6 +93,7 @@ int runReceiver()
         }
         std::this_thread::sleep_for(200us);
     }
+    net.closeSession();
     net.setMessageHandler(nullptr);
     return 0;
 }

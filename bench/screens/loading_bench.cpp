@@ -3,13 +3,16 @@
 // reporter that does nothing: the cost of keeping a loading screen alive. Loaders report as often
 // as the indicator's report increment asks, so the difference per report is what a load pays.
 //
-// Then the game's own start, from its start-up context through the global preload to its shutdown,
-// once, over a copy of the build's game root on a hidden window (headless GL): each of the 19
-// preload steps' time, as the indicator's status lines mark them.
+// Then the game's own start, from its start-up context through the global preload until the
+// preload context hands over to the next screen (the films, which wait for a player), once per
+// process, over a copy of the build's game root on a hidden window (headless GL): each of the 19
+// preload steps' time, as the indicator's status lines mark them, as counters ("sNN_<status>_ms"),
+// beside their sum and the whole run's.
 
 #include "game/screens/core/contextsequencer.hpp"
 #include "game/screens/core/guimanager.hpp"
 #include "game/screens/core/loadingprogressindicator.hpp"
+#include "game/screens/core/preloadcontext.hpp"
 #include "game/screens/core/startupcontext.hpp"
 #include "game/screens/frontend/progressdisplay.hpp"
 
@@ -22,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -83,11 +87,13 @@ void BM_ReportThroughTheIndicator(benchmark::State& state)
 }
 BENCHMARK(BM_ReportThroughTheIndicator);
 
-// The game from its start-up context to its end on a hidden window.
+// The game from its start-up context until the preload context has handed over, on a hidden window.
 class PreloadApp : public AfxWin95App
 {
 public:
     GuiContextSequencer* pSequencer = nullptr;
+    // The preload context finished and another context followed it.
+    bool handedOver = false;
 
 protected:
     void windowStyle(WindowStyle* pStyle) const override { *pStyle = OVERLAPPED_WINDOW; }
@@ -108,7 +114,10 @@ protected:
     void paint() override {}
     void loopCycle() override
     {
-        if (!pSequencer->hasContext())
+        GuiContext* pContext = pSequencer->context();
+        if (pContext && !dynamic_cast<VLGuiStartupContext*>(pContext) && !dynamic_cast<VLGuiPreloadContext*>(pContext))
+            handedOver = true;
+        if (!pContext || handedOver)
         {
             quit();
             return;
@@ -160,32 +169,67 @@ private:
     double last_ = 0.0;
 };
 
-void timeThePreload()
+// A counter's name for the step: its place and its status in lower case, words joined by "_".
+std::string counterName(std::size_t place, const std::string& status)
+{
+    char prefix[8];
+    std::snprintf(prefix, sizeof prefix, "s%02zu_", place + 1);
+    std::string name = prefix;
+    bool gap = false;
+    for (const char c : status)
+    {
+        if (std::isalnum(static_cast<unsigned char>(c)))
+        {
+            if (gap && name.back() != '_')
+                name += '_';
+            name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            gap = false;
+        }
+        else
+            gap = true;
+    }
+    return name + "_ms";
+}
+
+constexpr std::size_t PRELOAD_STEPS = 19;
+
+void BM_GlobalPreload(benchmark::State& state)
 {
     const std::filesystem::path folder = benchscreens::enterGameRootCopy();
     if (folder.empty())
-        return;
-
-    StepTimer timer;
-    setCurrentProgressReporter(&timer);
-    const auto start = std::chrono::steady_clock::now();
-    PreloadApp app;
-    app.run();
-    const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    timer.finish();
-    clearCurrentProgressReporter();
-    std::printf("\nGlobal preload steps (first report to last of each status), ms:\n");
-    double sum = 0.0;
-    for (const auto& [status, seconds] : timer.steps)
     {
-        std::printf("  %-45s %9.3f\n", status.c_str(), seconds * 1000.0);
-        sum += seconds;
+        state.SkipWithError("no copy of the game root could be made");
+        return;
     }
-    std::printf("  %-45s %9.3f\n  %-45s %9.3f\n", "sum of the steps", sum * 1000.0,
-                "the whole run, start-up to shutdown", total * 1000.0);
-    delete app.pSequencer;
+    StepTimer timer;
+    bool handedOver = false;
+    for (auto _ : state)
+    {
+        setCurrentProgressReporter(&timer);
+        const auto start = std::chrono::steady_clock::now();
+        PreloadApp app;
+        app.run();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        timer.finish();
+        clearCurrentProgressReporter();
+        handedOver = app.handedOver;
+        delete app.pSequencer;
+    }
     benchscreens::removeGameRootCopy(folder);
+    double sum = 0.0;
+    for (std::size_t i = 0; i < timer.steps.size(); ++i)
+    {
+        state.counters[counterName(i, timer.steps[i].first)] = timer.steps[i].second * 1000.0;
+        sum += timer.steps[i].second;
+    }
+    state.counters["sum_of_the_steps_ms"] = sum * 1000.0;
+    if (!handedOver)
+        state.SkipWithError("the preload did not hand over to the next screen");
+    else if (timer.steps.size() != PRELOAD_STEPS)
+        state.SkipWithError(("the preload showed " + std::to_string(timer.steps.size()) + " steps, not 19").c_str());
 }
+// One start per process: the game's window and its singletons are made once.
+BENCHMARK(BM_GlobalPreload)->Iterations(1)->Repetitions(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)
@@ -199,6 +243,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    timeThePreload();
     return 0;
 }

@@ -113,13 +113,15 @@ void BM_FrameWithScanner(benchmark::State& state)
 {
     frames(state, true);
 }
-BENCHMARK(BM_FrameWithScanner)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(3);
+// Real time: the frame is drawn by the GL rasteriser's threads, which the thread's processor time
+// leaves out.
+BENCHMARK(BM_FrameWithScanner)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(3)->UseRealTime();
 
 void BM_FrameWithoutScanner(benchmark::State& state)
 {
     frames(state, false);
 }
-BENCHMARK(BM_FrameWithoutScanner)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(3);
+BENCHMARK(BM_FrameWithoutScanner)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(3)->UseRealTime();
 
 } // namespace
 

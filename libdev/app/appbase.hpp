@@ -23,6 +23,8 @@ public:
 
     // startup; when it succeeds, the main loop and shutdown. Returns the exit code.
     int run();
+    // The code run returns: other than 0 when the program cannot go on (its data are damaged).
+    void setExitCode(std::int32_t code) { exitCode_ = code; }
 
     // Index of the first argument "-" + letter, else of the first "/" + letter; -1 when neither.
     int findOption(char letter) const;

@@ -180,8 +180,12 @@ def scaffold_lines(viewport=None, models=(MODELS,)):
     return lines + ["texture_group " + GROUP] + ["model_file " + m for m in models]
 
 
+def cursor_prototype():
+    return kit.block("prototype_item cursor", ["model cursor", "depth 1"])
+
+
 def preload_dialogs():
-    prototype = kit.block("prototype_item cursor", ["model cursor", "depth 1"])
+    prototype = cursor_prototype()
     screen = kit.block("dialog Preload_Screen", scaffold_lines() + [
         kit.item("Background", None, ["model backdrop", "position 320 240", "depth 10"]),
         kit.item("Back_Art", None, ["model bar_trough", "position 320 80", "depth 5"]),
@@ -203,7 +207,9 @@ def prototypes():
     # The text stands in front of the plate: toward the camera is a negative relative depth.
     board = kit.block("prototype_item board", [
         "model board", "font " + TEXT_FONT, "depth 2", "Text_Relative_Depth -0.05"])
-    return ("// Buttons: the model plays the widget states; a caption item names the text.\n" + button + "\n"
+    return ("// The pointer of every dialog, as in Preload_Dialog.dat: a file's Cursor items find their model in\n"
+            + "// their own file.\n" + cursor_prototype() + "\n"
+            + "// Buttons: the model plays the widget states; a caption item names the text.\n" + button + "\n"
             + "// A button's caption, in the font of the button's state.\n" + caption + "\n"
             + "// A bevelled frame; each item gives its Width and Height.\n" + frame + "\n"
             + "// A text board, laid out around its text.\n" + board)

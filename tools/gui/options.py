@@ -4,8 +4,9 @@ Models (the model set models/gui/options.lod)
 - "brightness_preview": a picture of 256 x 32 for judging the brightness: a grey ramp from black
   at the left to white at the right, with a flat band of grey 128 in its middle (x 96 to 160).
 
-Dialog "Options_Menu" (640 x 480, y up), over the quick battle menu's backdrop at depth 900 (far
-depth 1000) with the watchful head at the top right:
+Dialog "Options_Menu" (640 x 480, y up), over the main menu's night backdrop at depth 900 (far
+depth 1000), dark enough behind every label for white and the tab list's orange to read, with the
+watchful head at the top right:
 - the frame: the title in gold at the top; the tab list on the left, four entries in a frame of
   150 x 110 at (100, 330) whose bevel the screens hide; Cancel at (240, 40) and OK at (400, 40);
 - the screen tab: the resolution list (260, 360) with its label; the brightness label, the picture
@@ -19,6 +20,9 @@ depth 1000) with the watchful head at the top right:
 - the game tab: the game speed, fog of war and lights sliders at y 372, 290 and 208, each named
   by its caption above it, with its end texts under it and its reset button right of it, the first reset button under the
   watchful head; the particle list at (460, 120).
+
+Each slider's nudge buttons move its thumb by a step of a few pixels of its 240-pixel groove over
+the range that data/Options.dat gives it ("Nudge_Step", in the option's units).
 
 Depths: the pointer at 1, texts at 2.5, buttons at 3, list frames and sliders at 5, the picture
 at 8 and the backdrop at 900.
@@ -90,10 +94,18 @@ def list_box(tag, x, y, width, height):
     ]
 
 
+# The nudge of each slider in its option's units (data/Options.dat's ranges): brightness 500 to
+# 2000, volumes 0 to 1000, game speed 250 to 4000, fog of war 50 to 1000; the lights' 0 to 8 take
+# the default of one.
+NUDGE_STEPS = {"Brightness_Slider": 25, "Music_Volume_Slider": 20, "SoundFX_Volume_Slider": 20,
+               "Game_Speed_Slider": 50, "FOW_Updating_Slider": 20}
+
+
 def slider(tag, x0, x1, y, caption=()):
+    nudge = ["Nudge_Step %d" % NUDGE_STEPS[tag]] if tag in NUDGE_STEPS else []
     return kit.item(tag, None, ["Min_Position %d %d" % (x0, y), "Max_Position %d %d" % (x1, y), "depth 5",
                                 "Trough_Hit_Action snap", "Non_Dragged_Move_Sound click",
-                                "Begin_Drag_Sound select", "End_Drag_Sound click"] + list(caption)
+                                "Begin_Drag_Sound select", "End_Drag_Sound click"] + nudge + list(caption)
                     + controls.SLIDER_PARTS)
 
 
@@ -122,7 +134,7 @@ def button(tag, x, y, string_name):
 def frame_items():
     return [
         kit.item("Cursor", "cursor"),
-        kit.item("Background_Art", None, ["model quick_backdrop", "position 320 240", "depth 900"]),
+        kit.item("Background_Art", None, ["model menu_backdrop", "position 320 240", "depth 900"]),
         label("Menu_Title_Static_Text", 320, 436, "centre", frontend.font("focus")),
         kit.item("Watchful_Head", None, ["model watchful_head", "position 588 422", "depth 400",
                                          "VirtualCursorDepth 0"]),
@@ -138,7 +150,7 @@ def screen_items():
         kit.item("Brightness_Preview_Piccy", None, ["model brightness_preview", "position 440 250", "depth 8"]),
     ] + ended_slider("Brightness_Slider", "Dark_Static_Text", "Light_Static_Text", 320, 560, 200) \
         + button("Reset_Brightness_Button", 440, 120, "IDS_RESET") + [
-        # Right of the resolution list and above the backdrop's sun, whose light washes white out.
+        # Right of the resolution list.
         label("Brightness_Adjustment_Not_Supported_Static_Text", 460, 300, "centre"),
         label("Brightness_Adjustment_Not_Supported_Explanation_Static_Text", 460, 270, "centre"),
     ]

@@ -41,6 +41,11 @@ SLIDER_COLUMNS = [
     ]),
 ]
 
+# The nudge of a slider in its setting's units, so that each click moves the thumb a few pixels of
+# its groove of about 140 (data/parmdata.dat's ranges: experience 0 to 1000, game time 5 to 60,
+# selection time 10 to 120, mana and health 50 to 300); the others' ranges take the default of one.
+NUDGE_STEPS = {"Experience_Points": 25, "Game_Time": 5, "Selection_Time": 5, "Mana_Level": 10, "Health_Level": 10}
+
 # (list box stem, frame top y, entries): each frame holds its entries between its gutters.
 LISTS = [("Magic_Items", 186, 3), ("Statistics_And_Talisman", 118, 2), ("Win_Conditions", 62, 2)]
 LIST_X, LIST_WIDTH, LABEL_X = 180, 112, 10
@@ -75,7 +80,8 @@ def slider(stem, label, unit, caption_x, x0, x1, y, parts):
         kit.item(stem + "_Caption", None, caption),
         kit.item(stem + "_Slider", None, ["Min_Position %d %d" % (x0, y), "Max_Position %d %d" % (x1, y), "depth 5",
                                           "AttachedTextItemTag %s_Caption" % stem, "Trough_Hit_Action page",
-                                          "Non_Dragged_Move_Sound click"] + parts),
+                                          "Non_Dragged_Move_Sound click"]
+                 + (["Nudge_Step %d" % NUDGE_STEPS[stem]] if stem in NUDGE_STEPS else []) + parts),
     ]
 
 

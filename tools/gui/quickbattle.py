@@ -31,6 +31,9 @@ Dialogs
   ends, Cancel and Select (the default) at the bottom and the needle of the widgets as the head
   that follows the pointer.
 
+Fonts: "slot_name", the 13-pixel DejaVu atlas (dejavu13.fnt, from tools/fontatlas) in white, for
+the slots' name lines, so that the wizards' whole names fit side by side in the slots' pitch.
+
 Depths: the pointer at 1, texts at 2.5, buttons at 3 (the ring behind the portrait at 4), the list
 and sliders at 4 to 5 and the backdrop at 10.
 """
@@ -46,8 +49,11 @@ GROUP = "QuickBattle"
 SLOT_COLUMNS = [50, 150, 250, 350]
 SLOT_ROWS = [425, 290]
 PORTRAIT_SIZE = 40
-# Names up to the slots' pitch less a small gap, so that a cut name still tells the wizards apart.
+# Names up to the slots' pitch less a small gap, so that a cut name still tells the wizards apart;
+# in the slot name font the demo's wizards' names ("Wizard of Law", "Wizard of Chaos") fit whole,
+# with room between two neighbours.
 NAME_WIDTH = 98
+NAME_FONT = "gui/fonts/slot_name.fnt"
 
 
 def texture(name):
@@ -169,7 +175,8 @@ def models():
 
 
 def fonts(demo):
-    return []
+    return [(NAME_FONT, kit.tinted_font(demo, "A slot's name line: DejaVu Sans in cells of 13 pixels, made by tools/make-gui.py\n"
+                                             "from dejavu13.fnt.", (1, 1, 1), "dejavu13"))]
 
 
 # Dialogs
@@ -206,7 +213,7 @@ def slot_items(number):
     items.append(kit.item(tag + "Next", None, ["model slot_next", "position %d %d" % (x + 24, y - 50),
                                                "depth 3", "gain_focus_sound select", "Button_Press_Sound click"]))
     items.append(kit.item(tag + "Name", None, [
-        "position %d %d" % (x, y - 72), "depth 2.5", "font gui/fonts/caption_idle.fnt", "halign centre",
+        "position %d %d" % (x, y - 72), "depth 2.5", "font " + NAME_FONT, "halign centre",
         "MaxLengthBeforeTruncation %d" % NAME_WIDTH, "TruncatedStringEnd IDS_TRUNCATED_END"]))
     return items
 

@@ -36,6 +36,7 @@
 #include "platform/session/lobby.hpp"
 #include "platform/gfx/surface.hpp"
 #include "platform/system/instancelock.hpp"
+#include "platform/system/userfolders.hpp"
 #include "testsupport/child.hpp"
 #include "testsupport/testfolder.hpp"
 
@@ -46,6 +47,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -460,4 +463,89 @@ TEST(GameProgram, LobbyRegistrationReadsBesideTheProgramThroughItsArchiveOrFromD
 
     ASSERT_TRUE(reg::setString(reg::Hive::currentUser, product + "network", "suppress lobby", "yes"));
     EXPECT_EQ(registered(), "") << "no registration";
+}
+
+namespace
+{
+// The build's game root copied, the dialog file there replaced by the bytes and packed into the
+// copy's own archive, as the program reads its data.
+std::filesystem::path gameRootWith(const std::string& name, const std::string& file, const std::string& bytes)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = testsupport::testRoot() / name;
+    fs::create_directories(root);
+    for (const fs::directory_entry& entry : fs::directory_iterator(testsupport::gameRootDir()))
+        if (entry.path().filename() != "VL2.met")
+            fs::copy(entry.path(), root / entry.path().filename(), fs::copy_options::recursive);
+    testsupport::writeFile(root / file, bytes);
+    EXPECT_EQ(testsupport::runProgram({(testsupport::buildDir() / "tools/metapack/metapack").string(), "-m", "1",
+                                       root.string(), (testsupport::testRoot() / "packed.met").string()}),
+              0);
+    fs::rename(testsupport::testRoot() / "packed.met", root / "VL2.met");
+    return root;
+}
+
+// Every file under the folder with its bytes.
+std::map<std::string, std::string> filesUnder(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::string> files;
+    if (std::filesystem::exists(folder))
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            if (entry.is_regular_file())
+                files[entry.path().string()] = testsupport::readFile(entry.path());
+    return files;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+} // namespace
+
+// A dialog file cut inside the main menu's block, and the preload's file of random bytes: the
+// program says which file and which dialog once, on stderr and in the user errors log, and ends
+// with status 1 before anything is shown, the player's saved games as they were.
+TEST(GameProgram, ADamagedDialogFileEndsTheStartUpNamingTheFileAndTheDialog)
+{
+    const std::string dialogs = testsupport::readFile(testsupport::gameRootDir() / "data/Dialog.dat");
+    const std::size_t mainMenu = dialogs.find("dialog Main_Menu");
+    ASSERT_NE(mainMenu, std::string::npos);
+    std::string noise(4096, '\0');
+    std::mt19937 random(192);
+    for (char& c : noise)
+        c = static_cast<char>(random() & 0xFF);
+    const struct
+    {
+        const char* root;
+        const char* file;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"cut_dialogs", "data/Dialog.dat", dialogs.substr(0, dialogs.find("item", mainMenu) + 20),
+         "Data/Dialog.dat: the dialog \"Main_Menu\" is missing or holds no items"},
+        {"random_preload_dialogs", "data/Preload_Dialog.dat", noise,
+         "Data/Preload_Dialog.dat: the dialog \"Preload_Screen\" is missing or holds no items"},
+    };
+
+    const std::filesystem::path data = platform::system::dataFolder();
+    testsupport::writeFile(data / "savedgames/descrips.bin", std::string("\x01\x00\x00\x00 a list", 12));
+    testsupport::writeFile(data / "savedgames/save001.sav", "a campaign's bytes");
+    const std::map<std::string, std::string> saves = filesUnder(data / "savedgames");
+    const std::filesystem::path work = std::filesystem::current_path();
+    for (const auto& c : cases)
+    {
+        const std::filesystem::path root = gameRootWith(c.root, c.file, c.bytes);
+        std::filesystem::current_path(root);
+        std::string output;
+        // The bound only keeps a hanging start-up from holding the tests.
+        const int status = testsupport::runProgram({"timeout", "120", programPath()}, programEnvironment, &output);
+        std::filesystem::current_path(work);
+        EXPECT_EQ(status, 1) << c.root << ": " << output;
+        EXPECT_EQ(occurrences(output, c.message), 1u) << c.root << ": " << output;
+        EXPECT_NE(testsupport::readFile(data / "usererrs.log").find(c.message), std::string::npos) << c.root;
+        EXPECT_EQ(filesUnder(data / "savedgames"), saves) << c.root;
+    }
 }

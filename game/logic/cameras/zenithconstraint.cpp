@@ -254,10 +254,16 @@ void VLLogVLZenithMotionConstraint::step(MexTransform3d* pTransform, const VLLog
         heading_ = std::clamp(heading_, headingLower_, headingUpper_);
     }
 
-    // Pan, slower when zoomed in.
+    // Pan, slower when zoomed in. The side step runs along the motion state's side axis turned to
+    // the heading: the axis the picture shows on the right of the screen, where the Right arrow
+    // and the right screen edge point. (In the right-handed convention that axis is +y and this is
+    // (-sin h, cos h); in the left-handed one it is -y.)
     const double k = std::clamp(double(z), 0.35, 1.0);
-    const double dx = (std::cos(heading_) * s.forward - std::sin(heading_) * s.side) * k * dt;
-    const double dy = (std::cos(heading_) * s.side + std::sin(heading_) * s.forward) * k * dt;
+    const double c = std::cos(heading_), sn = std::sin(heading_);
+    const double sideX = c * s.sideAxis.x() - sn * s.sideAxis.y();
+    const double sideY = sn * s.sideAxis.x() + c * s.sideAxis.y();
+    const double dx = (c * s.forward + sideX * s.side) * k * dt;
+    const double dy = (sn * s.forward + sideY * s.side) * k * dt;
     const float xMin = 0.01f;
     const float yMin = 0.01f;
     const float xMax = float(pLevel_->xLength()) - 0.01f;

@@ -1,6 +1,8 @@
 #pragma once
 // The strategy camera's constraint. The camera looks at a target point on the ground from a
-// distance along its own viewing axis; the velocities pan the point over the level, turn the
+// distance along its own viewing axis; the velocities pan the point over the level (forward along
+// the heading, sideways along the motion state's side axis, the one the picture shows on the
+// screen's right), turn the
 // heading about it, zoom the distance and (with automatic elevation off) tilt the pitch, all
 // within limits that slow the motion near them. With automatic elevation the pitch follows the
 // zoom and rises where the terrain would come too close. Critically damped followers smooth the

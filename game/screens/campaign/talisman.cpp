@@ -93,6 +93,9 @@ void VLGuiTalisman::redraw()
         // picture of a spell it made before.
         pVisual_->showAlignment(pTalisman_->alignment());
     }
+    // A tooltip that is up says what the talisman is now.
+    if (pToolTip_)
+        pToolTip_->setText(toolTipText().view());
 }
 
 void VLGuiTalisman::moveToPlace()

@@ -64,7 +64,8 @@ public:
 
     void moveToBank(VLGuiTalismanBank* pBank);
     void moveToPlace();
-    // Its spell's picture and cost; its alignment's picture when it makes no spell.
+    // Its spell's picture and cost; its alignment's picture when it makes no spell. A tooltip of
+    // its that is up takes its text anew.
     void redraw();
     // The talisman takes the ingredient and redraws.
     void setIngredient(VLLogIngredient* pIngredient);

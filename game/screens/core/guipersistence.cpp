@@ -77,6 +77,9 @@ void VLGuiPersistence::capture(const VLGuiIngame& battle)
     impl.reservedFlag = data.reservedFlag();
     impl.gameType = static_cast<std::int32_t>(data.gameType());
 
+    // The lives and died flags, like the times, from the running scenario's game data: the deaths
+    // of the battle are recorded there, never in the battle's own copy.
+    const VLLogGameData& running = VLLogScenario::instance().gameData();
     impl.raceWizardClasses.clear();
     impl.raceLives.clear();
     impl.raceWizardDied.clear();
@@ -84,13 +87,12 @@ void VLGuiPersistence::capture(const VLGuiIngame& battle)
         impl.raceWizardClasses.push_back(data.raceWizardClass(slot));
     for (int slot = 0; slot < nSlots; ++slot)
     {
-        impl.raceLives.push_back(data.lives(slot));
-        impl.raceWizardDied.push_back(data.wizardDied(slot));
+        impl.raceLives.push_back(running.lives(slot));
+        impl.raceWizardDied.push_back(running.wizardDied(slot));
     }
 
     impl.randomSeed = data.randomSeed();
     impl.settingsWords = settingsWordsOf(data);
-    const VLLogGameData& running = VLLogScenario::instance().gameData();
     impl.timeValues = {running.timeLimit_, running.timeRemaining_};
 
     VLLogPersistence::instance().prepareForSave();

@@ -1,6 +1,7 @@
 #pragma once
 // VLGuiPersistence: the GUI side of a saved battle, a process-wide singleton. capture records what
-// rebuilding the battle's in-game GUI needs (its game data and the scenario's model-set files);
+// rebuilding the battle's in-game GUI needs (its game data, with the lives, died flags and times as
+// the running scenario holds them, and the scenario's model-set files);
 // the object is then written. On loading it is read before the logic world and restore builds a
 // new battle (VLGuiIngame) from it, which the scripted GUI actions read back find through ingame.
 //

@@ -1,5 +1,6 @@
 #include "game/screens/core/preloadcontext.hpp"
 
+#include "game/screens/core/dialogcheck.hpp"
 #include "game/screens/core/dialogdatarepository.hpp"
 #include "game/screens/core/globalpreload.hpp"
 #include "game/screens/core/guimanager.hpp"
@@ -11,6 +12,7 @@
 #include "game/screens/frontend/qbmpoptionsmenucontext.hpp"
 #include "game/screens/frontend/zarebrenwickidentcontext.hpp"
 
+#include "app/win95app.hpp"
 #include "base/debugprint.hpp"
 #include "gui/resourcestring.hpp"
 #include "network/network.hpp"
@@ -18,10 +20,31 @@
 
 #include <ostream>
 
+namespace
+{
+// The dialogs of the file, when it was read, each defined with items; otherwise the message, and
+// the program ends with a status other than 0.
+bool dialogsComplete(std::span<const std::string_view> names, std::string_view file)
+{
+    if (!vlGuiDialogFileRead(file) || vlGuiCheckDialogs(VLGuiDialogDataRepository::instance(), names, file))
+        return true;
+    if (AfxWin95App* pApp = AfxWin95App::mainApplication())
+        pApp->setExitCode(1);
+    return false;
+}
+} // namespace
+
 VLGuiPreloadContext::VLGuiPreloadContext()
 {
     VLGuiDialogDataRepository& dialogs = VLGuiDialogDataRepository::instance();
-    dialogs.load(SysPathName("Data/Preload_Dialog.dat"));
+    const std::string_view file = "Data/Preload_Dialog.dat";
+    dialogs.load(SysPathName(file));
+    if (!dialogsComplete(vlGuiPreloadDialogNames(), file))
+    {
+        result_ = SHUT_DOWN;
+        finished_ = true;
+        return;
+    }
     const VLGuiDialogData& dialog = dialogs.dialogData("Preload_Screen");
     pScreen_ = std::make_unique<VLGuiScaffoldRoot>(dialog);
     auto* pBar = new VLGuiLoadingBar(dialog, *pScreen_);
@@ -47,6 +70,12 @@ void VLGuiPreloadContext::runPreload(VLGuiProgressDisplay* pBar)
     if (lobbied)
         pStore_ = std::make_unique<VLGuiMultiplayerDataStore>();
     globalPreload(pBar);
+    if (!dialogsComplete(vlGuiScreenDialogNames(), "Data/Dialog.dat"))
+    {
+        result_ = SHUT_DOWN;
+        finished_ = true;
+        return;
+    }
     if (!lobbied)
     {
         result_ = PLAY_FILMS;

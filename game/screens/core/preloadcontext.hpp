@@ -9,6 +9,10 @@
 // "Big_Message_Popup" says so (string 10495) over the preload screen, and when it closes the
 // screen goes and the context finishes, for shutdown (the store deleted); otherwise the
 // multiplayer options menu follows with the store, as host or client as the network says.
+//
+// A dialog file that was read but lacks a dialog its screens build (dialogcheck.hpp), checked once
+// the file is read, ends the run instead: the message, the context finished for shutdown at once
+// (nothing more shown, the films not played) and the application's exit code 1.
 
 #include "game/screens/core/widgetlistener.hpp"
 

@@ -108,8 +108,10 @@ bool VLGuiScenarioData::read(UtlLineTokeniser& tokeniser, VLGuiDataBaseImpl& dat
     VLGuiScenarioDataImpl& impl = *pImpl_;
     const UtlLineTokeniser::Tokens& tokens = tokeniser.tokens();
     const bool named = tokens.size() >= 2;
+    // Cut before a zero byte, as a string read back from the cache is: the text's index and the
+    // cache's then hold the same names.
     if (named)
-        impl.name = tokens[1];
+        impl.name = string(tokens[1].view().substr(0, tokens[1].view().find('\0')));
 
     std::string error;
     const auto inError = [&error, &tokeniser](const std::string& reason) {

@@ -17,6 +17,7 @@
 #include "game/screens/frontend/progresshoop.hpp"
 #include "game/screens/frontend/qbspescapemenucontext.hpp"
 #include "game/screens/frontend/savedgamestore.hpp"
+#include "game/screens/ingame/battlepause.hpp"
 #include "game/screens/ingame/ingame.hpp"
 #include "game/screens/ingame/ingamecontext.hpp"
 #include "game/screens/ingame/qbspingamecontext.hpp"
@@ -24,6 +25,11 @@
 #include "game/logic/scenario/gamedata.hpp"
 
 #include "gui/resourcestring.hpp"
+#include "simulation/manager.hpp"
+#include "simulation/pausablerealtimesource.hpp"
+#include "simulation/simtime.hpp"
+
+#include <string>
 
 namespace
 {
@@ -75,10 +81,40 @@ std::unique_ptr<VLGuiCampaign> VLGuiGameLoadingContext::read(const VLGuiTimePoin
     if (!pSave || !store.readsHeader(*pSave, &battleInProgress))
         return nullptr;
     const VLGuiCampaignDescriptor save = *pSave;
-    // The logic world holds one battle: a running one goes before a saved one is read into it.
-    if (battleInProgress && pCampaign_ && pCampaign_->hasIngame())
-        pCampaign_.reset();
-    return store.loadSave(save);
+    if (!battleInProgress || !pCampaign_ || !pCampaign_->hasIngame())
+        return store.loadSave(save);
+
+    // The logic world holds one battle: the running one makes way for the saved one, kept in
+    // memory as its save would hold it, and comes back from there when the save cannot be read.
+    std::string kept;
+    if (!store.keep(*pCampaign_, &kept))
+        return nullptr;
+    // Its retry save stays on disk until the load has succeeded.
+    const VLGuiCampaignDescriptor retry = pCampaign_->descriptor();
+    // A battle paused behind a menu stands again once back, at the time it stood at: the read
+    // makes a running clock, and the battle's teardown lets the real-time source run on.
+    SimTime& clock = SimManager::instance().simTime();
+    const bool clockPaused = clock.isPaused();
+    const double stoodAt = clock.time();
+    const bool realTimePaused = pausableRealTimeSource().isPaused();
+    pCampaign_.reset();
+    std::unique_ptr<VLGuiCampaign> pLoaded = store.loadSave(save);
+    if (pLoaded)
+    {
+        if (retry.timePoint().isSet() && retry.fileExists())
+            store.deleteRetry(retry.timePoint());
+        return pLoaded;
+    }
+    pCampaign_ = store.readKept(kept);
+    // Should it not read back, its retry save goes as its deletion would have taken it.
+    if (!pCampaign_ && retry.timePoint().isSet() && retry.fileExists())
+        store.deleteRetry(retry.timePoint());
+    if (pCampaign_ && pCampaign_->hasIngame() && clockPaused)
+    {
+        vlGuiPauseBattle(*pCampaign_->ingame(), true, realTimePaused ? &pausableRealTimeSource() : nullptr);
+        clock.time(stoodAt);
+    }
+    return nullptr;
 }
 
 void VLGuiGameLoadingContext::load(const VLGuiTimePoint& timePoint)
@@ -111,20 +147,29 @@ void VLGuiGameLoadingContext::load(const VLGuiTimePoint& timePoint)
     }
 
     // With no battle to show behind the message, the loading screen's backdrop stays, its text gone.
-    if (pCampaign_ && pCampaign_->hasIngame())
+    VLGuiIngame* pBattle = pCampaign_ && pCampaign_->hasIngame() ? pCampaign_->ingame() : nullptr;
+    if (pBattle)
+    {
         pScaffold_.reset();
+        // A battle read back in place of the one that made way is not shown yet.
+        if (!pBattle->isScaffoldActive())
+            pBattle->activateScaffold();
+    }
     else if (parts.pLoadingText)
         parts.pLoadingText->visible(false);
     if (pCampaign_)
     {
         if (origin_ == RETRY)
             pCampaign_->retryDescriptor() = retry_;
-        if (origin_ == QUICK_LOAD && pCampaign_->hasIngame())
-            pCampaign_->ingame()->requestQuickLoad(false);
+        if (origin_ == QUICK_LOAD && pBattle)
+            pBattle->requestQuickLoad(false);
     }
     constexpr bool keep = true;
     pPopup_ = std::make_unique<VLGuiMessagePopup>("Big_Message_Popup", GuiResourceString(UNREADABLE).text().view(),
                                                   keep);
+    // The message leaves the battle around it under the battle's own sky.
+    if (pBattle)
+        pBattle->reinstateBackground();
 }
 
 void VLGuiGameLoadingContext::update()

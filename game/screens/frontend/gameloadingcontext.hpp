@@ -6,14 +6,17 @@
 // none).
 //
 // It is handed the campaign that the player leaves (none from the main menu) and where the load
-// was asked for. That campaign is deleted once the load has succeeded, or just before the read
-// when both it and the save hold a battle (the logic world holds one): a save that is missing or
-// whose header cannot be read never costs the running battle. A save that cannot be read shows
-// the message "Big_Message_Popup" (string 10134), over the battle when one is left, else over the
-// loading screen's backdrop, and, once closed, the campaign goes back where it
+// was asked for. That campaign is deleted once the load has succeeded. When both it and the save
+// hold a battle, the logic world holding one, the running campaign is first kept in memory as its
+// save would hold it and makes way for the read; a save that cannot be read then brings it back
+// from there, its battle as it was (actors, simulation time, the wizard), and its retry save, left
+// on disk meanwhile, with it. So a save that is missing or damaged anywhere never costs the running
+// battle. It shows the message "Big_Message_Popup" (string 10134), over the battle when there is
+// one, else over the loading screen's backdrop, and, once closed, the campaign goes back where it
 // came from: the escape menu of the load menu's origin, the load menu itself from the main menu,
 // the battle of a quick load (its request lowered), the campaign escape menu of a retry with the
-// retry descriptor put back; a battle that made way goes to the main menu instead.
+// retry descriptor put back. Should the kept campaign not read back, the player goes to the main
+// menu.
 //
 // A retry loads the retry save of the descriptor; one with no time point set fails as an
 // unreadable save does, rather than loading the quick save. A retry that loaded deletes that

@@ -26,6 +26,8 @@ constexpr const char* saveListFile = "descrips.bin";
 constexpr const char* retryListFile = "retrys.bin";
 constexpr const char* quickSaveFile = "kwikdesc.bin";
 constexpr std::uint32_t quickSaveNameId = 10034;
+// Names the running campaign kept in memory in the warnings.
+constexpr const char* keptLabel = "(the running campaign, in memory)";
 // One entry per save number at most.
 constexpr std::uint32_t maxListEntries = VLGuiSavedGameFiles::lastSaveNumber - VLGuiSavedGameFiles::firstSaveNumber + 1;
 
@@ -314,25 +316,16 @@ bool VLGuiSavedGameStore::writeSave(VLGuiCampaign& campaign, VLGuiCampaignDescri
 
     VLGuiCampaignDescriptor own = descriptor;
     own.setTimePoint(freshTimePoint());
-    std::ostringstream bytes;
-    {
-        PerOstream out(bytes);
-        perWriteRaw(out, battleInProgress);
-        out << own << retry << campaign.spareDescriptor();
-        out << &campaign;
-        if (out.failed())
-            warn(target, "saved game", out.errorText());
-        else if (!bytes)
-            warn(target, "saved game", "cannot gather the bytes");
-        if (out.failed() || !bytes)
-        {
-            if (retryCopied)
-                VLGuiSavedGameFiles::removeFile(VLGuiSavedGameFiles::fileOf(retry.path()));
-            return false;
-        }
-    }
+    std::string bytes;
     std::string error;
-    if (!VLGuiSavedGameFiles::writeFile(target, bytes.str(), &error))
+    if (!saveBytes(campaign, {battleInProgress, own, retry, campaign.spareDescriptor()}, &bytes, &error))
+    {
+        warn(target, "saved game", error.c_str());
+        if (retryCopied)
+            VLGuiSavedGameFiles::removeFile(VLGuiSavedGameFiles::fileOf(retry.path()));
+        return false;
+    }
+    if (!VLGuiSavedGameFiles::writeFile(target, bytes, &error))
     {
         warn(target, "saved game", error.c_str());
         if (retryCopied)
@@ -363,6 +356,86 @@ bool VLGuiSavedGameStore::writeSave(VLGuiCampaign& campaign, VLGuiCampaignDescri
     return true;
 }
 
+bool VLGuiSavedGameStore::saveBytes(VLGuiCampaign& campaign, const Header& header, std::string* pBytes,
+                                    std::string* pError)
+{
+    std::ostringstream bytes;
+    PerOstream out(bytes);
+    perWriteRaw(out, header.battleInProgress);
+    out << header.own << header.retry << header.spare;
+    out << &campaign;
+    if (out.failed())
+        *pError = out.errorText();
+    else if (!bytes)
+        *pError = "cannot gather the bytes";
+    else
+    {
+        *pBytes = bytes.str();
+        return true;
+    }
+    return false;
+}
+
+std::unique_ptr<VLGuiCampaign> VLGuiSavedGameStore::readCampaign(std::istream& source, const std::filesystem::path& file,
+                                                                 Header* pHeader)
+{
+    Header& header = *pHeader;
+    VLGuiCampaign* pCampaign = nullptr;
+    PerIstream in(source, hasCurrentProgressReporter() ? &currentProgressReporter() : nullptr);
+    perReadRaw(in, header.battleInProgress);
+    if (!in.failed())
+    {
+        LoadTracking tracking(header.battleInProgress);
+        const auto start = std::chrono::steady_clock::now();
+        if (tracking.tracker())
+            tracking.tracker()->startTask();
+        in >> header.own;
+        if (!in.failed())
+            in >> header.retry;
+        if (!in.failed())
+            in >> header.spare;
+        if (tracking.tracker())
+            tracking.tracker()->finishTask(secondsSince(start));
+        if (!in.failed())
+            perReadOwnedPointer(in, pCampaign);
+    }
+    if (in.failed() || !pCampaign)
+    {
+        warn(file, "saved game", in.failed() ? in.errorText() : "holds no campaign");
+        // Its descriptors are still empty: deleting it deletes no retry save.
+        delete pCampaign;
+        return nullptr;
+    }
+    return std::unique_ptr<VLGuiCampaign>(pCampaign);
+}
+
+bool VLGuiSavedGameStore::keep(VLGuiCampaign& campaign, std::string* pBytes) const
+{
+    const bool battleInProgress = campaign.hasIngame() && !campaign.ingame()->hasEnded();
+    if (campaign.hasIngame() && !battleInProgress)
+        campaign.applyBattleExit();
+    std::string error;
+    if (saveBytes(campaign,
+                  {battleInProgress, campaign.saveDescriptor(), campaign.retryDescriptor(), campaign.spareDescriptor()},
+                  pBytes, &error))
+        return true;
+    warn(keptLabel, "saved game", error.c_str());
+    return false;
+}
+
+std::unique_ptr<VLGuiCampaign> VLGuiSavedGameStore::readKept(const std::string& bytes) const
+{
+    std::istringstream source(bytes);
+    Header header;
+    std::unique_ptr<VLGuiCampaign> pKept = readCampaign(source, keptLabel, &header);
+    if (!pKept)
+        return nullptr;
+    pKept->saveDescriptor() = header.own;
+    pKept->retryDescriptor() = header.retry;
+    pKept->spareDescriptor() = header.spare;
+    return pKept;
+}
+
 std::unique_ptr<VLGuiCampaign> VLGuiSavedGameStore::loadSave(const VLGuiCampaignDescriptor& descriptor)
 {
     const std::filesystem::path file = VLGuiSavedGameFiles::fileOf(descriptor.path());
@@ -372,35 +445,9 @@ std::unique_ptr<VLGuiCampaign> VLGuiSavedGameStore::loadSave(const VLGuiCampaign
     if (!source)
         return nullptr;
     Header header;
-    VLGuiCampaign* pCampaign = nullptr;
-    {
-        PerIstream in(source, hasCurrentProgressReporter() ? &currentProgressReporter() : nullptr);
-        perReadRaw(in, header.battleInProgress);
-        if (!in.failed())
-        {
-            LoadTracking tracking(header.battleInProgress);
-            const auto start = std::chrono::steady_clock::now();
-            if (tracking.tracker())
-                tracking.tracker()->startTask();
-            in >> header.own;
-            if (!in.failed())
-                in >> header.retry;
-            if (!in.failed())
-                in >> header.spare;
-            if (tracking.tracker())
-                tracking.tracker()->finishTask(secondsSince(start));
-            if (!in.failed())
-                perReadOwnedPointer(in, pCampaign);
-        }
-        if (in.failed() || !pCampaign)
-        {
-            warn(file, "saved game", in.failed() ? in.errorText() : "holds no campaign");
-            // Its descriptors are still empty: deleting it deletes no retry save.
-            delete pCampaign;
-            return nullptr;
-        }
-    }
-    std::unique_ptr<VLGuiCampaign> pLoaded(pCampaign);
+    std::unique_ptr<VLGuiCampaign> pLoaded = readCampaign(source, file, &header);
+    if (!pLoaded)
+        return nullptr;
     pLoaded->saveDescriptor() = header.own.isRetry() ? header.spare : header.own;
     pLoaded->spareDescriptor() = header.spare;
     pLoaded->retryDescriptor() = VLGuiCampaignDescriptor();

@@ -26,6 +26,7 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <string>
 
 class VLGuiCampaign;
 
@@ -85,12 +86,24 @@ public:
     // Whether the descriptor's file begins with a whole header, and its battle flag.
     bool readsHeader(const VLGuiCampaignDescriptor& descriptor, bool* pBattleInProgress) const;
 
+    // The campaign's bytes as its save would hold them, under its own descriptors, in memory, and
+    // the campaign read back from them with those descriptors: what a load keeps of the running
+    // campaign while a saved battle takes its battle's place. Neither touches a file or a list.
+    bool keep(VLGuiCampaign& campaign, std::string* pBytes) const;
+    std::unique_ptr<VLGuiCampaign> readKept(const std::string& bytes) const;
+
     friend std::ostream& operator<<(std::ostream& out, const VLGuiSavedGameStore& store);
 
 private:
     struct Header;
 
     bool readSaveHeader(const std::filesystem::path& file, Header* pHeader, bool whole) const;
+    // The save file's bytes: the header, then the campaign.
+    static bool saveBytes(VLGuiCampaign& campaign, const Header& header, std::string* pBytes, std::string* pError);
+    // The header and the campaign from the source; null, with a warning naming the file, when
+    // either cannot be read.
+    static std::unique_ptr<VLGuiCampaign> readCampaign(std::istream& source, const std::filesystem::path& file,
+                                                       Header* pHeader);
     bool readDescriptorFile(const std::filesystem::path& file, Descriptors* pList) const;
     void rebuildLists(bool saves, bool retries);
     void writeSaveList();

@@ -38,6 +38,8 @@ VLGuiSaveGameMenu::VLGuiSaveGameMenu(VLGuiCampaign& campaign)
     pEditBox_->addListener(this);
     pListBox_->addListener(this);
     fillList();
+    // The player types a name without first pointing at the box.
+    pEditBox_->gainFocus();
 }
 
 VLGuiSaveGameMenu::~VLGuiSaveGameMenu()

@@ -4,7 +4,8 @@
 // latest first (row k is the k-th save); the quick save and the retry saves are not listed.
 //
 // Opened, the save the campaign was loaded from or last written to is selected, with its name in
-// the edit box; otherwise the edit box is empty, nothing is selected and Delete is disabled.
+// the edit box; otherwise the edit box is empty, nothing is selected and Delete is disabled. The
+// edit box has the keyboard focus, its caret at the end of the text.
 // Selecting a row puts its name in the edit box. Save (or Return in the edit box) overwrites the
 // selected save when the text is its name exactly, else makes a new save under the text, and
 // finishes with 1; a save that fails tells the player (string 10133) and the menu stays. Delete

@@ -357,6 +357,13 @@ void VLGuiIngame::activateScaffold()
     VLLogNetwork::instance().reset();
 }
 
+void VLGuiIngame::reinstateBackground()
+{
+    const VLGuiIngameImpl& impl = *pImpl_;
+    if (W4dSceneManager* pScenes = W4dManager::instance().sceneManager(); pScenes && impl.hasBackground)
+        pScenes->backgroundColour(impl.background);
+}
+
 void VLGuiIngame::togglePause()
 {
     VLGuiIngameImpl& impl = *pImpl_;

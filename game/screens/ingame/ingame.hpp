@@ -72,6 +72,11 @@ public:
     bool isScaffoldActive() const;
     // Also makes the logic's network bookkeeping due at once.
     void activateScaffold();
+    // The background that the battle's environment set, in force again: the scene manager's
+    // background is shared by every screen, and one without an environment of its own clears to
+    // white. The battle contexts call it whenever the battle is shown again. The fog and the light
+    // are the battle scene's own and stay as they are.
+    void reinstateBackground();
 
     void togglePause();
     bool isPaused() const;

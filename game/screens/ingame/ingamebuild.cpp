@@ -216,6 +216,11 @@ void VLGuiIngameImpl::buildEnvironment()
     {
         gameData.setEnvironment(pEnvironment);
         pEnvironment->lightOn();
+        if (const W4dSceneManager* pScenes = W4dManager::instance().sceneManager())
+        {
+            background = pScenes->backgroundColour();
+            hasBackground = true;
+        }
     }
 }
 

@@ -77,6 +77,7 @@ VLGuiInGameContext::VLGuiInGameContext(VLGuiCampaign* pCampaign) : pCampaign_(pC
     VLGuiIngame& battle = *pCampaign_->ingame();
     if (!battle.isScaffoldActive())
         battle.activateScaffold();
+    battle.reinstateBackground();
     if (battle.escapeMenuRequested())
         battle.requestEscapeMenu(false);
     if (battle.portmanteauRequested())

@@ -52,6 +52,7 @@ VLGuiQBMPInGameContext::VLGuiQBMPInGameContext(std::unique_ptr<VLGuiIngame> pIng
         gui.stopMusic();
     if (!pIngame_->isScaffoldActive())
         pIngame_->activateScaffold();
+    pIngame_->reinstateBackground();
     if (pIngame_->escapeMenuRequested())
         pIngame_->requestEscapeMenu(false);
     if (pIngame_->diplomacyRequested())

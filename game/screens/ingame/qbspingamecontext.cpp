@@ -33,6 +33,7 @@ VLGuiQBSPInGameContext::VLGuiQBSPInGameContext(VLGuiCampaign* pCampaign) : pCamp
         manager.stopMusic();
     if (!battle.isScaffoldActive())
         battle.activateScaffold();
+    battle.reinstateBackground();
     if (battle.escapeMenuRequested())
         battle.requestEscapeMenu(false);
     if (battle.quickSaveRequested())

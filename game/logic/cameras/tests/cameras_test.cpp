@@ -10,6 +10,7 @@
 #include "game/logic/scenario/scenario.hpp"
 
 #include "devices/keyevent.hpp"
+#include "maths/vec3.hpp"
 
 #include "maths/eulerangles.hpp"
 #include "maths/point2d.hpp"
@@ -25,6 +26,7 @@
 #include "world/scene.hpp"
 #include "world/scenemanager.hpp"
 #include "world/subject.hpp"
+#include "world/tests/scenefixture.hpp"
 
 #include <cmath>
 #include <numbers>
@@ -55,6 +57,31 @@ protected:
         MexEulerAngles angles;
         entity.globalTransform().rotation(angles);
         return angles;
+    }
+    // Where the world point shows in the current camera's view, in a 640 x 480 window; or in
+    // the view it would have from the transform.
+    MexPoint2d onScreen(const MexPoint3d& world) { return onScreen(world, cameras().currentCamera().globalTransform()); }
+    MexPoint2d onScreen(const MexPoint3d& world, const MexTransform3d& from)
+    {
+        MexPoint3d local = world;
+        from.transformInverse(local);
+        return cameras().currentCamera().pRenCamera().project(local, RenRect{0, 0, 640, 480});
+    }
+    // Frames of the service on the real clock that its controls read: the key (or, without one,
+    // the command pulsed each frame, as the screen edges do) held for some, then let go for more.
+    void hold(SDL_Scancode scancode, std::int32_t pulsed, int heldFrames, int releasedFrames, int frameMs)
+    {
+        if (scancode != SDL_SCANCODE_UNKNOWN)
+            key(scancode, true);
+        for (int i = 0; i < heldFrames + releasedFrames; ++i)
+        {
+            if (i == heldFrames && scancode != SDL_SCANCODE_UNKNOWN)
+                key(scancode, false);
+            if (i < heldFrames && scancode == SDL_SCANCODE_UNKNOWN)
+                cameras().currentMotionControl().pulseCommand(pulsed);
+            std::this_thread::sleep_for(std::chrono::milliseconds(frameMs));
+            cameras().update();
+        }
     }
 };
 } // namespace
@@ -262,4 +289,115 @@ TEST_F(Cameras, TheZenithCameraShowsTheTerrain)
     const int sky = frame.count(0, 0, frame.width, frame.height, background);
     EXPECT_GT(sky, 0) << "the small level ends within the view";
     EXPECT_LT(sky, int(frame.width * frame.height * 2 / 3)) << "the ground fills a good part of it";
+}
+
+// The picture shows the cameras' side axis (the motion state's, the way the side velocity moves)
+// on the right of the screen. On that picture each camera's keys and the screen edges move the
+// view the way they point: seen by where a fixed point of the world goes on the screen.
+TEST_F(Cameras, TheSideAxisShowsOnTheRightAndTheKeysMoveTheViewTheWayTheyPoint)
+{
+    cameras().addCamera(VLLogCameras::VL_ZENITH, middle());
+    cameras().currentCamera().setViewport(RenRect{0, 0, 64, 48});
+    RenDevice& device = *pManager_->pDevice();
+    const auto draw = [&] {
+        EXPECT_TRUE(device.startFrame());
+        W4dManager::instance().render();
+        rentest::Frame frame = rentest::readBack();
+        device.endFrame();
+        return frame;
+    };
+    {
+        // A cube 25 ahead of the camera and 6 along its side axis, found by what it changes.
+        const MexTransform3d& view = cameras().currentCamera().globalTransform();
+        const MexVec3& side = cameras().currentMotionControl().motionState().sideAxis;
+        MexPoint3d at(25.0f + 6.0f * side.x(), 6.0f * side.y(), 6.0f * side.z());
+        view.transform(at);
+        const rentest::Frame without = draw();
+        auto* pCube = new W4dEntity(pLevel_->domainAt(at.x(), at.y()), MexTransform3d());
+        pCube->globalTransform(MexTransform3d(at));
+        pCube->physicalObject(w4dtest::cubeObject(2.0f, w4dtest::glowing(RenColour(1.0f, 0.0f, 1.0f))));
+        const rentest::Frame with = draw();
+        delete pCube;
+        int changed = 0, right = 0;
+        for (std::uint32_t y = 0; y < with.height; ++y)
+            for (std::uint32_t x = 0; x < with.width; ++x)
+                if (with.at(x, y) != without.at(x, y))
+                    ++changed, right += x >= with.width / 2 ? 1 : 0;
+        ASSERT_GT(changed, 4) << "the cube shows";
+        EXPECT_EQ(right, changed) << "the side axis is drawn on the right";
+    }
+
+    // The zenith camera, looking at the middle of the small level each time. A pan moves the point
+    // the view looks at across the picture the way the key points (measured in the picture seen
+    // before); a turn swings a point ahead of it (up the picture) the other way.
+    constexpr float MOVED = 5.0f;
+    struct Case
+    {
+        const char* what;
+        SDL_Scancode scancode;
+        std::int32_t pulsed;
+        // The view's way in the picture: +1 right or up, -1 left or down.
+        float right, up;
+    };
+    const Case zenithCases[] = {{"Right arrow", SDL_SCANCODE_RIGHT, 0, 1, 0},
+                                {"Left arrow", SDL_SCANCODE_LEFT, 0, -1, 0},
+                                {"Up arrow", SDL_SCANCODE_UP, 0, 0, 1},
+                                {"Down arrow", SDL_SCANCODE_DOWN, 0, 0, -1},
+                                {"right edge", SDL_SCANCODE_UNKNOWN, 5, 1, 0},
+                                {"left edge", SDL_SCANCODE_UNKNOWN, 4, -1, 0},
+                                {"top edge", SDL_SCANCODE_UNKNOWN, 0, 0, 1},
+                                {"bottom edge", SDL_SCANCODE_UNKNOWN, 1, 0, -1},
+                                {"keypad 7 turns left", SDL_SCANCODE_KP_7, 0, -1, 0},
+                                {"keypad 9 turns right", SDL_SCANCODE_KP_9, 0, 1, 0}};
+    for (const Case& c : zenithCases)
+    {
+        SCOPED_TRACE(c.what);
+        cameras().clear();
+        cameras().addCamera(VLLogCameras::VL_ZENITH, middle());
+        cameras().currentMotionControl().moveTo(MexPoint3d(middle().x(), middle().y(), 0));
+        const MexTransform3d start = cameras().currentCamera().globalTransform();
+        const auto target = [&] { return MexPoint3d(zenith().targetX(), zenith().targetY(), 0); };
+        const MexPoint3d looked = target();
+        const float h = zenith().heading();
+        const MexPoint3d ahead(looked.x() + 5.0f * std::cos(h), looked.y() + 5.0f * std::sin(h), 0);
+        const MexPoint2d aheadBefore = onScreen(ahead);
+        hold(c.scancode, c.pulsed, 8, 4, 20);
+        const bool turn = c.scancode == SDL_SCANCODE_KP_7 || c.scancode == SDL_SCANCODE_KP_9;
+        // Pixels grow to the right and down.
+        const MexPoint2d from = turn ? aheadBefore : onScreen(looked, start);
+        const MexPoint2d to = turn ? onScreen(ahead) : onScreen(target(), start);
+        const float right = (turn ? -1.0f : 1.0f) * (to.x() - from.x()), up = from.y() - to.y();
+        if (c.right != 0)
+        {
+            EXPECT_GT(c.right * right, MOVED) << "from " << from << " to " << to;
+        }
+        if (c.up != 0)
+        {
+            EXPECT_GT(c.up * up, MOVED) << "from " << from << " to " << to;
+        }
+    }
+
+    // The flight camera, looking level along the world's x from where the zenith camera was, at
+    // a point straight ahead. Its rates and velocities last until the keypad's 0 stops them.
+    const Case flightCases[] = {{"Right arrow turns right", SDL_SCANCODE_RIGHT, 0, 1, 0},
+                                {"Left arrow turns left", SDL_SCANCODE_LEFT, 0, -1, 0},
+                                {"keypad 3", SDL_SCANCODE_KP_3, 0, 1, 0},
+                                {"keypad 1", SDL_SCANCODE_KP_1, 0, -1, 0}};
+    for (const Case& c : flightCases)
+    {
+        SCOPED_TRACE(c.what);
+        cameras().clear();
+        cameras().addCamera(VLLogCameras::FLIGHT_SIM, middle());
+        cameras().addCamera(VLLogCameras::VL_ZENITH, middle());
+        cameras().camera(0);
+        MexPoint3d point(30, 0, 0);
+        cameras().currentCamera().globalTransform().transform(point);
+        const MexPoint2d before = onScreen(point);
+        // A slow turn takes a few frames to show: the camera's target takes a transform only when
+        // it differs by more than the maths tolerance.
+        hold(c.scancode, 0, 20, 0, 30);
+        hold(SDL_SCANCODE_KP_0, 0, 1, 0, 30);
+        const MexPoint2d after = onScreen(point);
+        EXPECT_GT(c.right * (before.x() - after.x()), MOVED) << "from " << before << " to " << after;
+    }
 }

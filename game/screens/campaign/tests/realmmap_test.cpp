@@ -37,6 +37,7 @@
 #include "maths/transform3d.hpp"
 #include "maths/vec3.hpp"
 #include "navigation/mobileactor.hpp"
+#include "render/camera.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/metavariable.hpp"
 #include "system/metafile.hpp"
@@ -287,9 +288,9 @@ bool steerInto(ScreenApp& app, const VLGuiRealmMapImpl& screen, const VLGuiRealm
         else if (at.y() < area.bottom)
             key = SDL_SCANCODE_DOWN, off = area.bottom - at.y();
         else if (at.x() > area.right)
-            key = SDL_SCANCODE_LEFT, off = at.x() - area.right;
+            key = SDL_SCANCODE_RIGHT, off = at.x() - area.right;
         else if (at.x() < area.left)
-            key = SDL_SCANCODE_RIGHT, off = area.left - at.x();
+            key = SDL_SCANCODE_LEFT, off = area.left - at.x();
         else
         {
             app.frames(30);
@@ -402,18 +403,72 @@ TEST(VLGuiRealmMap, TheButtonsAndTheCameraKeys)
         }
         screentest::picture("portrait_tooltip");
 
-        // The arrow keys and Page Up move the camera; the portrait brings it back to the leader.
-        app.moveMouse(320, 240);
-        const MexPoint3d before = screen.pCamera->globalTransform().position();
-        app.key(SDL_SCANCODE_UP, true);
-        app.frames(20);
-        app.key(SDL_SCANCODE_UP, false);
-        app.key(SDL_SCANCODE_PAGEUP, true);
-        app.frames(10);
-        app.key(SDL_SCANCODE_PAGEUP, false);
-        app.frames(10);
-        const MexPoint3d moved = screen.pCamera->globalTransform().position();
-        EXPECT_GT(before.euclideanDistance(moved), 1.0f) << "the keys reach the camera";
+        // The arrow keys, the screen edges and keypad 7 and 9 move the view the way they point; Page
+        // Up zooms out. A pan is seen by where the point the view looks at goes in the picture
+        // seen before it, a turn by where a point ahead of it (up the picture) goes. The camera
+        // runs on the real clock: each is held until the view has moved, then let go.
+        const auto inPicture = [&](const MexPoint3d& world, const MexTransform3d& from) {
+            MexPoint3d local = world;
+            from.transformInverse(local);
+            return screen.pCamera->pRenCamera().project(local, RenRect{0, 0, 640, 480});
+        };
+        const auto target = [&] { return MexPoint3d(screen.pConstraint->targetX(), screen.pConstraint->targetY(), 0); };
+        struct Move
+        {
+            const char* what;
+            SDL_Scancode scancode;
+            int pointerX, pointerY;
+            // The view's way in the picture: +1 right or up, -1 left or down.
+            float right, up;
+        };
+        const Move moves[] = {{"Right arrow", SDL_SCANCODE_RIGHT, 320, 240, 1, 0},
+                              {"Left arrow", SDL_SCANCODE_LEFT, 320, 240, -1, 0},
+                              {"Up arrow", SDL_SCANCODE_UP, 320, 240, 0, 1},
+                              {"Down arrow", SDL_SCANCODE_DOWN, 320, 240, 0, -1},
+                              {"right edge", SDL_SCANCODE_UNKNOWN, 636, 240, 1, 0},
+                              {"left edge", SDL_SCANCODE_UNKNOWN, 3, 240, -1, 0},
+                              {"top edge", SDL_SCANCODE_UNKNOWN, 320, 3, 0, 1},
+                              {"bottom edge", SDL_SCANCODE_UNKNOWN, 320, 477, 0, -1},
+                              {"keypad 7 turns left", SDL_SCANCODE_KP_7, 320, 240, -1, 0},
+                              {"keypad 9 turns right", SDL_SCANCODE_KP_9, 320, 240, 1, 0},
+                              {"Page Up zooms out", SDL_SCANCODE_PAGEUP, 320, 240, 0, 0}};
+        for (const Move& move : moves)
+        {
+            SCOPED_TRACE(move.what);
+            app.moveMouse(320, 240);
+            app.frames(10);
+            const MexTransform3d start = screen.pCamera->globalTransform();
+            const MexPoint3d looked = target();
+            const float h = screen.pConstraint->heading(), distance = screen.pConstraint->distance();
+            const MexPoint3d ahead(looked.x() + 8.0f * std::cos(h), looked.y() + 8.0f * std::sin(h), 0);
+            const bool turn = move.scancode == SDL_SCANCODE_KP_7 || move.scancode == SDL_SCANCODE_KP_9;
+            const bool zoom = move.scancode == SDL_SCANCODE_PAGEUP;
+            const auto moved = [&] {
+                return turn   ? std::fabs(screen.pConstraint->heading() - h) > 0.1f
+                       : zoom ? screen.pConstraint->distance() > distance + 0.5f
+                              : looked.euclideanDistance(target()) > 1.0f;
+            };
+            if (move.scancode != SDL_SCANCODE_UNKNOWN)
+                app.key(move.scancode, true);
+            app.moveMouse(move.pointerX, move.pointerY);
+            EXPECT_TRUE(framesUntil(app, moved, 600));
+            if (move.scancode != SDL_SCANCODE_UNKNOWN)
+                app.key(move.scancode, false);
+            app.moveMouse(320, 240);
+            app.frames(2);
+            // Pixels grow to the right and down.
+            const MexPoint2d from = inPicture(turn ? ahead : looked, start);
+            const MexPoint2d to = turn ? inPicture(ahead, screen.pCamera->globalTransform()) : inPicture(target(), start);
+            const float right = (turn ? -1.0f : 1.0f) * (to.x() - from.x()), up = from.y() - to.y();
+            if (move.right != 0)
+            {
+                EXPECT_GT(move.right * right, 5.0f) << "from " << from << " to " << to;
+            }
+            if (move.up != 0)
+            {
+                EXPECT_GT(move.up * up, 5.0f) << "from " << from << " to " << to;
+            }
+        }
         screentest::picture("keys");
         pmscreentest::clickAt(app, PORTRAIT_X, PORTRAIT_Y);
         app.frames(2);

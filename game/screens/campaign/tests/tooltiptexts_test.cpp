@@ -86,3 +86,54 @@ TEST(VLGuiPortmanteauPieces, TooltipsShowTheSpellsAndTheirCosts)
         pieces.tearDown(app);
     });
 }
+
+namespace
+{
+// The text of the tooltip shown now beside the talisman, or why there is none.
+std::string shownToolTipOf(const VLGuiTalisman& talisman)
+{
+    for (const W4dEntity* pChild = talisman.visual().pFirstChild(); pChild; pChild = pChild->pNextSibling())
+        if (const auto* pToolTip = dynamic_cast<const VLGuiToolTip*>(pChild))
+            return pToolTip->visible() ? std::string(pToolTip->text().view()) : "a hidden tooltip";
+    return "no tooltip";
+}
+} // namespace
+
+// A talisman's tooltip that is up while its talisman changes says what the talisman is now: an
+// ingredient carried over an empty talisman and dropped there, the talisman's bank turned.
+TEST(VLGuiPortmanteauPieces, ATooltipThatIsUpTakesTheTalismansNewText)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        auto pPortmanteau = pmtest::startPortmanteau();
+        VLLogTalismanBank& chaos = pPortmanteau->talismanBank(0);
+        if (chaos.at(0).isEmpty())
+            chaos.add(chaos.removeAt(0));
+        Pieces pieces(*pPortmanteau, pmtest::LAW_WIZARD_MANA, true);
+        GuiManager::instance().inputEventManager()->setToolTipDelay(0.0);
+        const VLGuiTalisman& empty = pieces.talisman(0, 1);
+        ASSERT_TRUE(empty.isEmpty());
+
+        // The mandrake carried from the shelf over the empty chaos talisman, resting there.
+        pmtest::pressAt(app, 104, 50);
+        app.moveMouse(pmtest::windowX(120), pmtest::windowY(400));
+        app.frames(3);
+        EXPECT_EQ(shownToolTipOf(empty), "An empty chaos talisman");
+        app.mouseButton(SDL_BUTTON_LEFT, false);
+        app.frames(3);
+        ASSERT_FALSE(empty.isEmpty()) << "dropped into the talisman";
+        EXPECT_EQ(shownToolTipOf(empty), std::string(empty.toolTipText().view()));
+        EXPECT_EQ(shownToolTipOf(empty).rfind("Gooey Blob (Mandrake)\n", 0), 0u) << shownToolTipOf(empty);
+        screentest::picture("tooltip_after_the_drop");
+
+        // The centre bank turned while its empty talisman's tooltip is up.
+        const VLGuiTalisman& neutral = pieces.talisman(1, 0);
+        app.moveMouse(pmtest::windowX(60), pmtest::windowY(320));
+        app.frames(3);
+        ASSERT_EQ(shownToolTipOf(neutral), "An empty neutral talisman");
+        pieces.pBanks[1]->toggleAlignment();
+        app.frames(2);
+        EXPECT_NE(shownToolTipOf(neutral), "An empty neutral talisman");
+        EXPECT_EQ(shownToolTipOf(neutral), std::string(neutral.toolTipText().view()));
+        pieces.tearDown(app);
+    });
+}

@@ -41,7 +41,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(folder);
 
     for (const auto& [name, code] : {std::pair{"player-data", PLAYER_DATA}, {"request-change", REQUEST_CHANGE_PLAYER_DATA},
-                                     {"previous-wizard", REQUEST_PREVIOUS_WIZARD}})
+                                     {"previous-wizard", REQUEST_PREVIOUS_WIZARD}, {"next-wizard", REQUEST_NEXT_WIZARD}})
     {
         const auto bytes = VLGuiPlayerDataMessage(code, player(0x1234, 2, false)).bytes();
         writeSeed(folder / name, bytes.data(), bytes.size());
@@ -70,7 +70,8 @@ int main(int argc, char** argv)
         writeSeed(folder / name, message.data(), guiMessageLength(payload));
     }
 
-    for (const auto& [name, code] : {std::pair{"start-game", START_GAME}, {"request-all", REQUEST_ALL_MULTIPLAYER_DATA}})
+    for (const auto& [name, code] : {std::pair{"start-game", START_GAME}, {"request-all", REQUEST_ALL_MULTIPLAYER_DATA},
+                                     {"pause-game", PAUSE_GAME}, {"end-timed-game", END_TIMED_GAME}})
     {
         std::array<std::uint8_t, VLGuiMessageHeader::wireSize> header{};
         VLGuiMessageHeader(code).write(header.data());

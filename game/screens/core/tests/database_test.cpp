@@ -393,6 +393,28 @@ TEST_F(DataBase, NamesAreKeptInLowerCaseAndTheFirstOfANameIsFound)
     EXPECT_EQ(pDataBase->impl().nameIndex().size(), 1u);
 }
 
+TEST_F(DataBase, ANameEndsBeforeAZeroByteAsItsCacheGivesItBack)
+{
+    // "abc" and "abc" with a zero byte: one name, the first of it staying in the index.
+    testsupport::writeFile("data/db.dat", section("skirmish", scenarioBlock("abc", "display_string IDS_SCN_GREENVALE\n") +
+                                                                  scenarioBlock(std::string("abc\0", 4), "")));
+    std::string fromText;
+    {
+        const VLGuiDataBase dataBase;
+        ASSERT_EQ(dataBase.skirmishScenarioCount(), 2u);
+        EXPECT_EQ(dataBase.skirmishScenario(1).name(), "abc");
+        EXPECT_EQ(dataBase.impl().nameIndex().size(), 1u);
+        EXPECT_EQ(&dataBase.singlePlayerScenario("abc"), &dataBase.skirmishScenario(0));
+        fromText = summaryOf(dataBase);
+    }
+    RenTexManager::instance().deleteTextureSetManager();
+    // Only the cache can give the scenarios now.
+    testsupport::writeFile("data/db.dat", "");
+    const VLGuiDataBase fromCache;
+    EXPECT_EQ(warnings_.str(), "") << "the cache reads back";
+    EXPECT_EQ(summaryOf(fromCache), fromText);
+}
+
 TEST_F(DataBase, SectionsAppendAndAnErrorEndsTheReadingWithAWarning)
 {
     struct Case

@@ -1,6 +1,7 @@
 // The dialog files: the demo's two files and small files of the test's own, read into a repository
 // of the test's own (the process-wide one only grows).
 
+#include "game/screens/core/dialogcheck.hpp"
 #include "game/screens/core/dialogdata.hpp"
 #include "game/screens/core/dialogdatarepository.hpp"
 #include "game/screens/core/dialogitemdata.hpp"
@@ -18,9 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <span>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -80,6 +85,56 @@ TEST_F(DialogFiles, TheDemoFilesDefineTheirDialogsFoundInAnyCase)
     EXPECT_EQ(boxText(dialog("widget_test").viewportRect()), "(0, 0) to (640, 480)");
     // The board prototype's text depth, asked for as the widgets write it.
     EXPECT_EQ(valuesOf(repository_.impl().prototypeItem("board"), "Text_Relative_Depth").size(), 1u);
+}
+
+// The start-up's check finds in each demo file the dialogs it looks for there, and the demo holds no
+// other dialog than the tests' own; each file alone gives its pointers their model.
+TEST(DialogFileCheck, EachDemoFileHoldsTheDialogsTheStartUpLooksForAndItsOwnPointers)
+{
+    SysMetaFile::setUseMetaFile(false);
+    const struct
+    {
+        const char* file;
+        std::span<const std::string_view> names;
+    } files[] = {{"data/Preload_Dialog.dat", vlGuiPreloadDialogNames()}, {"data/Dialog.dat", vlGuiScreenDialogNames()}};
+    // Included files are found from the game root, as the game reads them.
+    const std::filesystem::path work = std::filesystem::current_path();
+    std::filesystem::current_path(testsupport::demoDir());
+    for (const auto& f : files)
+    {
+        VLGuiDialogDataRepository alone;
+        EXPECT_TRUE(alone.load(SysPathName(f.file))) << f.file;
+        EXPECT_TRUE(vlGuiCheckDialogs(alone, f.names, f.file)) << f.file;
+        std::vector<std::string> listed, defined;
+        for (const std::string_view name : f.names)
+            listed.push_back(vlGuiDialogKey(name).c_str());
+        for (const string& name : alone.dialogNames())
+            if (!std::string_view(name.view()).ends_with("_test"))
+                defined.emplace_back(name.c_str());
+        std::sort(listed.begin(), listed.end());
+        std::sort(defined.begin(), defined.end());
+        EXPECT_EQ(defined, listed) << f.file;
+        // The battle's pointers are models of the cursor manager's own.
+        for (const string& name : alone.dialogNames())
+        {
+            const VLGuiDialogData& dialog = alone.dialogData(name.view());
+            if (dialog.hasItem("Cursor") && name != "ingame_gui_overlay")
+            {
+                EXPECT_EQ(std::string(dialog.itemData("Cursor").model().c_str()), "cursor")
+                    << f.file << " " << name.c_str();
+            }
+        }
+    }
+
+    std::filesystem::current_path(work);
+
+    // A dialog without items counts as missing.
+    VLGuiDialogDataRepository bare;
+    testsupport::writeFile("bare.dat", "dialog Main_Menu\n{\n    camera_depth -2\n}\n");
+    ASSERT_TRUE(bare.load(SysPathName("bare.dat")));
+    ASSERT_TRUE(bare.hasDialog("Main_Menu"));
+    const std::string_view mainMenu[] = {"Main_Menu"};
+    EXPECT_FALSE(vlGuiCheckDialogs(bare, mainMenu, "bare.dat"));
 }
 
 TEST_F(DialogFiles, DialogValuesAndTheirDefaults)

@@ -42,11 +42,18 @@ void useDemoGameRoot()
     registry.setIntegerValue("display", "windowed mode", 1, SysRegistry::CURRENT_USER);
 }
 
+namespace
+{
+// The window of the next ScreenApp, as runScreen asks for it.
+int windowWidth = 640;
+int windowHeight = 480;
+} // namespace
+
 void ScreenApp::windowRect(int* pX, int* pY, int* pWidth, int* pHeight)
 {
     *pX = *pY = defaultPosition;
-    *pWidth = 640;
-    *pHeight = 480;
+    *pWidth = windowWidth;
+    *pHeight = windowHeight;
 }
 
 void ScreenApp::handOverWindowEvents()
@@ -174,7 +181,8 @@ void readDialogs(const std::string& text)
     SysMetaFile::setUseMetaFile(archive);
 }
 
-void runScreen(const std::function<void(ScreenApp&)>& body)
+void runScreen(const std::function<void(ScreenApp&)>& body, int width, int height,
+               const std::function<void()>& beforeDemoDialogs)
 {
     const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
     if (!testsupport::inTestChild())
@@ -183,8 +191,10 @@ void runScreen(const std::function<void(ScreenApp&)>& body)
         return;
     }
     useDemoGameRoot();
+    windowWidth = width;
+    windowHeight = height;
     ScreenApp app;
-    app.body = [&body](ScreenApp& a) {
+    app.body = [&body, &beforeDemoDialogs](ScreenApp& a) {
         VLGuiStartupContext startup;
         VLGuiManager& manager = VLGuiManager::instance();
         manager.setRenderEnabled(true);
@@ -192,6 +202,8 @@ void runScreen(const std::function<void(ScreenApp&)>& body)
         if (!manager.renderDevice())
             return false;
         VLGuiDialogDataRepository& dialogs = VLGuiDialogDataRepository::instance();
+        if (beforeDemoDialogs)
+            beforeDemoDialogs();
         EXPECT_TRUE(dialogs.load(SysPathName("Data/Preload_Dialog.dat")));
         EXPECT_TRUE(dialogs.load(SysPathName("Data/Dialog.dat")));
         body(a);

@@ -96,8 +96,10 @@ private:
 };
 
 // The body run in a child process on the started game GUI (see above); in the test's own process
-// it waits for that child and expects it to pass.
-void runScreen(const std::function<void(ScreenApp&)>& body);
+// it waits for that child and expects it to pass; the window is of the size given. Dialogs that a
+// test reads in beforeDemoDialogs (with readDialogs) stand in for the demo's of the same names.
+void runScreen(const std::function<void(ScreenApp&)>& body, int width = 640, int height = 480,
+               const std::function<void()>& beforeDemoDialogs = {});
 
 // Called by the GUI manager's update every frame.
 class FrameResponder : public GuiUpdateResponder

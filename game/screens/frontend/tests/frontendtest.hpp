@@ -9,9 +9,13 @@
 #include "game/screens/core/dialogitemdata.hpp"
 #include "game/screens/core/dialogscaffoldstack.hpp"
 #include "game/screens/core/messagedisplay.hpp"
+#include "game/screens/core/nudgeslider.hpp"
+#include "game/screens/core/slider.hpp"
+#include "game/screens/core/valueslider.hpp"
 #include "game/screens/core/tests/screenapp.hpp"
 
 #include "gui/context.hpp"
+#include "maths/line2d.hpp"
 #include "maths/point2d.hpp"
 #include "maths/transform2d.hpp"
 
@@ -77,6 +81,27 @@ inline Spot upperNudgeSpot(const char* pDialog, const char* pSliderTag)
 {
     const VLGuiDialogItemData& slider = dialogItem(pDialog, pSliderTag);
     return windowSpot(itemNumber(slider, "Max_Position", 0) + 10.0f, itemNumber(slider, "Max_Position", 1));
+}
+
+inline Spot lowerNudgeSpot(const char* pDialog, const char* pSliderTag)
+{
+    const VLGuiDialogItemData& slider = dialogItem(pDialog, pSliderTag);
+    return windowSpot(itemNumber(slider, "Min_Position", 0) - 10.0f, itemNumber(slider, "Min_Position", 1));
+}
+
+// How far one click of a nudge button moves the slider's thumb along its groove, in pixels of the
+// 640 x 480 window: the upper button's, or the lower one's when the thumb is at the high end.
+inline double nudgedPixels(screentest::ScreenApp& app, const VLGuiValueSlider& slider, const char* pDialog,
+                           const char* pSliderTag)
+{
+    const VLGuiSlider& groove = slider.nudgeSlider().slider();
+    const double before = groove.value();
+    const Spot spot = before < 1.0 ? upperNudgeSpot(pDialog, pSliderTag) : lowerNudgeSpot(pDialog, pSliderTag);
+    app.click(spot.x, spot.y);
+    app.frames(3);
+    app.moveMouse(630, 470);
+    app.frames(2);
+    return std::fabs(groove.value() - before) * groove.line().length();
 }
 
 // Runs the contexts from the first on, once a frame of the game GUI: the names of the contexts in

@@ -61,6 +61,8 @@ namespace
 constexpr double step = 1.0 / 30.0;
 // The menu's buttons and portraits in window pixels (the dialog's y runs up).
 constexpr Spot EXIT{90, 456}, RETURN{240, 456};
+// The portmanteau's Proceed (tools/gui/campaign.py).
+constexpr Spot PROCEED{575, 450};
 constexpr Spot PORTRAIT[] = {{80, 66}, {240, 66}, {400, 66}, {560, 66}, {80, 170}, {240, 170}, {400, 170}, {560, 170}};
 
 std::string text(std::uint32_t id)
@@ -595,6 +597,47 @@ TEST(VLGuiQBSPGameOverMenuContext, ATimedGameEndingWhileShownTurnsTheMenuFinalAn
 
         app.click(EXIT.x, EXIT.y);
         ASSERT_TRUE(flow.runUntil("VLGuiMainMenuContext", 5)) << "no question once the time is over";
+        forgetRaces();
+    });
+}
+// A quick save taken after one death with two of three lives left, loaded, and the wizard's next
+// death: the menu's lives left and wizard deaths agree (one life left, two deaths).
+TEST(VLGuiQBSPGameOverMenuContext, LivesLeftAndDeathsAgreeAfterAQuickSaveALoadAndADeath)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        setScoringSystemOption(0);
+        Flow flow(loadingContext(2, 3), app);
+        ASSERT_TRUE(enterBattle(flow));
+        kill(1, false);
+        const VLGuiGameOverMenu* pMenu = reachMenu(flow, app, 300, "first_death");
+        ASSERT_NE(pMenu, nullptr);
+        EXPECT_EQ(pMenu->titleString(), 10215u);
+        EXPECT_EQ(std::string(pMenu->livesText().c_str()), text(10224, "2"));
+
+        // New Wizard, then Proceed on the portmanteau: the battle again with a new wizard.
+        app.click(RETURN.x, RETURN.y);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPPortmanteauContext", 10));
+        app.frames(2);
+        app.click(PROCEED.x, PROCEED.y);
+        ASSERT_TRUE(enterBattle(flow));
+        app.frames(3);
+        ASSERT_NE(wizardOf(1), nullptr) << "a new wizard";
+
+        app.tap(SDL_SCANCODE_F5);
+        ASSERT_TRUE(flow.runUntil("VLGuiGameSavingContext", 10));
+        ASSERT_TRUE(enterBattle(flow));
+        app.tap(SDL_SCANCODE_F6);
+        ASSERT_TRUE(flow.runUntil("VLGuiGameLoadingContext", 10));
+        ASSERT_TRUE(enterBattle(flow));
+        EXPECT_EQ(gameData().lives(1), 2) << "the lives as saved";
+
+        ASSERT_NE(wizardOf(1), nullptr);
+        kill(1, false);
+        pMenu = reachMenu(flow, app, 300, "death_after_the_load");
+        ASSERT_NE(pMenu, nullptr);
+        EXPECT_EQ(std::string(pMenu->livesText().c_str()), text(10224, "1"));
+        const std::string values = pMenu->statisticsValuesText().c_str();
+        EXPECT_EQ(values.substr(values.rfind('\n') + 1), "2 / -") << "the wizard deaths";
         forgetRaces();
     });
 }

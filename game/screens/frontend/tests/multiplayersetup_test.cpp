@@ -37,6 +37,7 @@
 #include "game/screens/core/sessionpopup.hpp"
 #include "game/screens/core/valueslider.hpp"
 #include "game/screens/core/multiplayerdatastore.hpp"
+#include "game/logic/scenario/cast.hpp"
 #include "game/screens/core/nudgeslider.hpp"
 #include "game/screens/core/tests/widgettestsupport.hpp"
 
@@ -647,6 +648,40 @@ TEST(VLGuiQBMPOptionsMenu, AHostAloneAddsAndRemovesComputerPlayersCannotStartAnd
         const auto* pSelection = static_cast<const VLGuiQBMPGameSelectMenuContext*>(flow.sequencer().context());
         for (const auto& [id, record] : pSelection->dataStore()->players())
             EXPECT_EQ(record.isAI, 0u) << "computer player " << id << " stayed";
+    });
+}
+
+// A store that has lost the local player's record, with two other players ready: the host's
+// Proceed starts the set-up, which finds no record to make a character from and leaves the session
+// for the game selection.
+TEST(VLGuiQBMPOptionsMenu, ProceedWithoutARecordOfTheLocalPlayerLeavesTheSessionForTheGameSelection)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        Flow flow(chooseConnection(app, "Hana").release(), app);
+        hostDemo(app, flow);
+        ASSERT_EQ(flow.current(), "VLGuiQBMPOptionsMenuContext");
+        VLGuiMultiplayerDataStore& store = storeOf(flow);
+        const std::uint32_t local = NetNetwork::instance().localPlayerId();
+        store.removePlayer(local);
+        for (const std::uint32_t slot : {1u, 2u})
+        {
+            VLGuiMultiplayerPlayerData other(local + 100 + slot);
+            other.race = slot + 1;
+            other.wizardMesh = std::uint8_t(slot - 1);
+            other.preplayStatus = 1;
+            other.playerSlotDesignation = slot;
+            store.setPlayer(other);
+        }
+        store.notifyChanged();
+        app.frames(3);
+        ASSERT_FALSE(lobbyOf(flow).proceedButton().isDisabled()) << "two players, both ready";
+        click(app, LOBBY_PROCEED);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBMPGameSelectMenuContext", 60));
+        EXPECT_FALSE(NetNetwork::instance().isSessionOpen()) << "the session is left";
+        const auto* pSelection = static_cast<const VLGuiQBMPGameSelectMenuContext*>(flow.sequencer().context());
+        EXPECT_FALSE(pSelection->dataStore()->castOfCharacters().hasPcCharacter()) << "no character was made";
+        app.frames(2);
+        screentest::picture("set_up_without_the_local_record");
     });
 }
 

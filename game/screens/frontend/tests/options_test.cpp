@@ -406,8 +406,37 @@ TEST(VLGuiOptionsMenu, TheScreensDrawTheirModelsWithTheOtherModelSetHigh)
         Flow flow(new VLGuiMainMenuContext(), app);
         openOptions(app, flow, "VLGuiScreenOptionsMenuContext");
         const rentest::Frame frame = screentest::picture("screen_tab_other_models_high");
-        // The backdrop's sky and the OK button's plate.
-        EXPECT_GT(ft::brightness(frame.at(320, 20)), 60) << ft::rgb(frame.at(320, 20));
+        // The backdrop's moon and the OK button's plate.
+        EXPECT_GT(ft::brightness(frame.at(490, 100)), 400) << ft::rgb(frame.at(490, 100));
         EXPECT_GT(ft::difference(frame.at(360, 440), frame.at(360, 470)), 20) << "the OK plate";
+    });
+}
+
+// Every slider of the tabs moves its thumb a visible step at each click of a nudge button.
+TEST(VLGuiOptionsMenu, EachNudgeMovesItsSliderByAVisibleStep)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        RecordingReporter reporter;
+        VLGuiManager::instance().initSound(reporter);
+        Flow flow(new VLGuiMainMenuContext(), app);
+        openOptions(app, flow, "VLGuiScreenOptionsMenuContext");
+        const auto* pScreen = shown<VLGuiScreenOptionsMenu>(flow);
+        ASSERT_TRUE(pScreen && pScreen->brightnessSlider());
+        EXPECT_GE(ft::nudgedPixels(app, *pScreen->brightnessSlider(), "Options_Menu", "Brightness_Slider"), 3.0);
+        clickAndWait(app, TAB_SOUND);
+        ASSERT_TRUE(flow.runUntil("VLGuiSoundOptionsMenuContext", 10));
+        const auto* pSound = shown<VLGuiSoundOptionsMenu>(flow);
+        ASSERT_NE(pSound, nullptr);
+        EXPECT_GE(ft::nudgedPixels(app, pSound->musicSlider(), "Options_Menu", "Music_Volume_Slider"), 3.0);
+        EXPECT_GE(ft::nudgedPixels(app, pSound->soundFxSlider(), "Options_Menu", "SoundFX_Volume_Slider"), 3.0);
+        clickAndWait(app, TAB_GAME);
+        ASSERT_TRUE(flow.runUntil("VLGuiGameOptionsMenuContext", 10));
+        const auto* pGame = shown<VLGuiGameOptionsMenu>(flow);
+        ASSERT_NE(pGame, nullptr);
+        EXPECT_GE(ft::nudgedPixels(app, pGame->gameSpeedSlider(), "Options_Menu", "Game_Speed_Slider"), 3.0);
+        EXPECT_GE(ft::nudgedPixels(app, pGame->fogSlider(), "Options_Menu", "FOW_Updating_Slider"), 3.0);
+        EXPECT_GE(ft::nudgedPixels(app, pGame->lightsSlider(), "Options_Menu", "Max_Lights_Slider"), 3.0);
+        clickAndWait(app, CANCEL);
+        ASSERT_TRUE(flow.runUntil("VLGuiMainMenuContext", 10));
     });
 }

@@ -34,6 +34,8 @@
 #include "game/screens/ingame/qbmpingamecontext.hpp"
 #include "game/screens/ingame/tests/skirmish.hpp"
 
+#include "testsupport/testfolder.hpp"
+
 #include "game/data/dataparser.hpp"
 #include "game/data/generaldata.hpp"
 #include "game/logic/scenario/cast.hpp"
@@ -448,4 +450,62 @@ TEST(VLGuiQBMPChatEditingScreen, OpensInTheBattlesModeEscapeSendsNothingAndRetur
         EXPECT_FALSE(ingame.chatRequested());
         EXPECT_GT(store.chatHistory().size(), history) << "the line's outcome in the history";
     });
+}
+
+namespace
+{
+// The block of the dialog file's text that starts at the line "<header>", through its closing
+// brace; empty when there is none.
+std::string blockOf(const std::string& text, const std::string& header, std::size_t from = 0)
+{
+    const std::size_t start = text.find(header + "\n", from);
+    if (start == std::string::npos)
+        return std::string();
+    int depth = 0;
+    for (std::size_t i = text.find('{', start); i < text.size(); ++i)
+        if (text[i] == '{')
+            ++depth;
+        else if (text[i] == '}' && --depth == 0)
+            return text.substr(start, i + 1 - start);
+    return std::string();
+}
+
+// The demo's prototype items and its battle overlay without the message display.
+std::string overlayWithoutMessages()
+{
+    const std::string demo = testsupport::readFile(testsupport::demoDir() / "data" / "Dialog.dat");
+    std::string text;
+    for (std::size_t at = demo.find("prototype_item "); at != std::string::npos; at = demo.find("prototype_item ", at + 1))
+        if (at == 0 || demo[at - 1] == '\n')
+            text += blockOf(demo, demo.substr(at, demo.find('\n', at) - at), at) + "\n";
+    std::string overlay = blockOf(demo, "dialog Ingame_Gui_Overlay");
+    const std::string messages = blockOf(overlay, "    item Messages");
+    EXPECT_FALSE(messages.empty());
+    overlay.erase(overlay.find(messages), messages.size());
+    return text + overlay + "\n";
+}
+} // namespace
+
+// A battle whose overlay has no message display (its dialog has none): the chat key's screen has
+// nothing to type into and goes straight back to the same battle, which runs on.
+TEST(VLGuiQBMPChatEditingScreen, WithoutAMessageDisplayTheChatKeyGoesStraightBackToTheBattle)
+{
+    screentest::runScreen(
+        [](ScreenApp& app) {
+            Battle battle = newBattle();
+            VLGuiIngame* pIngame = battle.pIngame.get();
+            ASSERT_NE(pIngame->overlay(), nullptr);
+            ASSERT_EQ(pIngame->overlay()->messageDisplay(), nullptr);
+            ASSERT_EQ(VLGuiMessageDisplay::topDisplay(), nullptr);
+            Flow flow(new VLGuiQBMPInGameContext(std::move(battle.pIngame), std::move(battle.pStore)), app);
+            app.frames(3);
+            app.tap(SDL_SCANCODE_F2);
+            ASSERT_TRUE(flow.runUntil("VLGuiQBMPChatEditingScreenContext", 60));
+            ASSERT_TRUE(flow.runUntil("VLGuiQBMPInGameContext", 60));
+            EXPECT_EQ(&current<VLGuiQBMPInGameContext>(flow).ingame(), pIngame) << "the same battle";
+            EXPECT_FALSE(pIngame->chatRequested());
+            EXPECT_TRUE(battleRunsOn(app));
+            screentest::picture("battle_without_a_message_display");
+        },
+        640, 480, [] { screentest::readDialogs(overlayWithoutMessages()); });
 }

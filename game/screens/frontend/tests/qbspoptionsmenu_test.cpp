@@ -16,8 +16,11 @@
 #include "game/screens/core/dialogtext.hpp"
 #include "game/screens/core/listbox.hpp"
 #include "game/screens/core/scenariodata.hpp"
+#include "game/screens/core/tests/labelcontrast.hpp"
 #include "game/screens/core/valueslider.hpp"
 
+#include "game/data/dataparser.hpp"
+#include "game/data/objectdata.hpp"
 #include "game/logic/actors/ingredientshelf.hpp"
 #include "game/logic/actors/talisman.hpp"
 #include "game/logic/actors/talismanbank.hpp"
@@ -36,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -80,6 +84,11 @@ constexpr Spot SLOT2_RING{177, 55};
 constexpr Spot CYCLE_MAP{440, 140}, FOOD_UP{450, 344}, MAP_CANCEL{240, 456}, MAP_SELECT{400, 456};
 
 constexpr const char* section = "QBSPOptions";
+// The sliders' items in the screen's order.
+constexpr const char* sliderTags[Menu::N_SLIDERS] = {
+    "Experience_Points_Slider", "Magic_Items_Slider", "Lives_Slider", "Game_Time_Slider", "Selection_Time_Slider",
+    "No_Of_Chaos_Talisman_Slider", "No_Of_Neutral_Talisman_Slider", "No_Of_Law_Talisman_Slider", "Mana_Level_Slider",
+    "Health_Level_Slider", "Control_Limit_Slider"};
 
 std::string text(std::uint32_t id)
 {
@@ -429,5 +438,78 @@ TEST(VLGuiQBSPOptionsMenuContext, FreeTalismanStepsStopAtTheStatisticsMaximum)
         const auto pCharacter = VLGuiQBSPOptionsMenuContext::createCharacter(recordFor({"", 1, 1, 0, true}));
         EXPECT_EQ(pCharacter->talismanCount(), 18);
         EXPECT_EQ(pCharacter->upgradeLimit(TALISMANS), 20);
+    });
+}
+
+namespace
+{
+// The set-up opened on the default record: the two wizards' name lines each hold the whole name,
+// and their pictured boxes stand apart, each readable.
+void expectWholeNamesApart(ScreenApp& app, const char* picture)
+{
+    Flow flow(new VLGuiQBSPOptionsMenuContext(), app);
+    const rentest::Frame window = rentest::readBack();
+    app.moveMouse(int(window.width) - 10, int(window.height) - 10);
+    app.frames(3);
+    const Menu& menu = optionsScreen(flow);
+    screentest::picture(picture);
+    const std::vector<screentest::LabelContrast> labels = screentest::labelContrasts(app);
+    const screentest::LabelContrast* boxes[2] = {nullptr, nullptr};
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        const std::string line = menu.playerSlot(slot).nameText().c_str();
+        const char* className = slot == 0 ? "wizard_law" : "wizard_chaos";
+        const std::string name = text(std::uint32_t(VLPhysDataParser::instance().objectData(className)->stringId()));
+        EXPECT_EQ(line.substr(0, line.find('\n')), name) << "slot " << slot;
+        for (const screentest::LabelContrast& label : labels)
+            if (label.text == line)
+                boxes[slot] = &label;
+        ASSERT_NE(boxes[slot], nullptr) << line << " not pictured:\n" << screentest::describe(labels);
+        EXPECT_GE(boxes[slot]->ratio, 4.5) << screentest::describe({*boxes[slot]});
+    }
+    EXPECT_LT(boxes[0]->right, boxes[1]->left) << screentest::describe({*boxes[0], *boxes[1]});
+}
+} // namespace
+
+TEST(VLGuiQBSPOptionsMenu, TheWizardsWholeNamesStandApartAt640x480)
+{
+    screentest::runScreen([](ScreenApp& app) { expectWholeNamesApart(app, "slot_names_640x480"); });
+}
+
+TEST(VLGuiQBSPOptionsMenu, TheWizardsWholeNamesStandApartAt800x600)
+{
+    screentest::runScreen(
+        [](ScreenApp& app) {
+            ASSERT_EQ(rentest::readBack().width, 800u) << "the options' resolution";
+            expectWholeNamesApart(app, "slot_names_800x600");
+        },
+        800, 600);
+}
+
+// Every slider's nudge buttons move its thumb a visible step: the sliders that act on the default
+// record, then experience with configurable statistics and the game time of a timed battle.
+TEST(VLGuiQBSPOptionsMenu, EachNudgeMovesItsSliderByAVisibleStep)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        Flow flow(new VLGuiMainMenuContext(), app);
+        openOptions(app, flow);
+        const Menu& menu = optionsScreen(flow);
+        std::vector<bool> nudged(Menu::N_SLIDERS, false);
+        const auto nudgeActive = [&] {
+            for (int i = 0; i < Menu::N_SLIDERS; ++i)
+            {
+                const VLGuiValueSlider& slider = menu.slider(static_cast<Menu::Slider>(i));
+                if (nudged[std::size_t(i)] || slider.isDisabled())
+                    continue;
+                nudged[std::size_t(i)] = true;
+                EXPECT_GE(ft::nudgedPixels(app, slider, dialog, sliderTags[i]), 3.0) << sliderTags[i];
+            }
+        };
+        nudgeActive();
+        clickAndWait(app, statisticsEntry(1));
+        nudgeActive();
+        clickAndWait(app, winConditionsEntry(1));
+        nudgeActive();
+        EXPECT_EQ(std::count(nudged.begin(), nudged.end(), true), Menu::N_SLIDERS);
     });
 }

@@ -116,11 +116,10 @@ TEST(VLGuiQBSPPlayerSlot, ThePlayerStepsWizardsAndRacesAndOpensAndClosesSlotsWit
         expectShown(*slots[1], {chaos, "quickbattlemenu_wizring2_ba", open}, "at the start");
         expectShown(*slots[3], {blank, grey, shut}, "at the start");
         EXPECT_EQ(slots[3]->nameText(), "");
-        // The name is cut to its width with the end text; the label follows it.
+        // The whole name, which the slot's font fits within its width, then the label.
         const std::string name = slots[0]->nameText().c_str();
-        EXPECT_EQ(name.rfind("Wizard", 0), 0u) << name;
-        EXPECT_NE(name.find(text(2010) + "\n(" + text(10167) + ")"), std::string::npos) << name;
-        EXPECT_EQ(name.find(text(1100)), std::string::npos) << "cut: " << name;
+        EXPECT_EQ(name, text(1100) + "\n(" + text(10167) + ")");
+        EXPECT_EQ(name.find(text(2010)), std::string::npos) << "not cut: " << name;
 
         // A click on the player's portrait steps on to chaos's wizard, taking it from slot 1,
         // which steps on to the one let go; the press clicks.

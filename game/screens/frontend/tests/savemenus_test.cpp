@@ -19,6 +19,8 @@
 #include "game/screens/frontend/savegamemenucontext.hpp"
 #include "game/screens/frontend/tests/frontendtest.hpp"
 
+#include "game/screens/campaign/tests/campaigntest.hpp"
+
 #include "game/screens/core/animatedpushbutton.hpp"
 #include "game/screens/core/campaign.hpp"
 #include "game/screens/core/dialogdata.hpp"
@@ -37,7 +39,9 @@
 #include "game/logic/scenario/characterdata.hpp"
 #include "game/logic/scenario/characterlabel.hpp"
 #include "game/logic/scenario/gamedata.hpp"
+#include "game/logic/scenario/controller.hpp"
 #include "game/logic/scenario/scenario.hpp"
+#include "game/logic/spells/wizard.hpp"
 
 #include "game/data/objectdata.hpp"
 #include "base/tasks/progresstaskrepository.hpp"
@@ -47,17 +51,21 @@
 #include "gui/resourcestring.hpp"
 #include "maths/transform3d.hpp"
 #include "simulation/manager.hpp"
+#include "simulation/pausablerealtimesource.hpp"
 #include "simulation/simtime.hpp"
 
 #include "testsupport/testfolder.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <iomanip>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -164,6 +172,45 @@ void forgetRaces()
 {
     VLLogScenario::instance().setRaceNames({});
     VLLogScenario::instance().setCastOfCharacters(nullptr);
+}
+
+// What a failed load must leave of the battle: its actors, its simulation time and the player's
+// wizard.
+struct BattleState
+{
+    std::size_t actors = 0;
+    double time = 0.0;
+    std::int32_t hitPoints = 0;
+    std::int32_t mana = 0;
+
+    // The clock is set through an offset from the kernel's: read back, a time is the same to
+    // within a microsecond.
+    bool operator==(const BattleState& other) const
+    {
+        return actors == other.actors && std::abs(time - other.time) < 1e-6 && hitPoints == other.hitPoints &&
+               mana == other.mana;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const BattleState& state)
+{
+    return out << state.actors << " actors at " << std::setprecision(17) << state.time << " s, the wizard's hit points " << state.hitPoints
+               << " and mana " << state.mana;
+}
+
+BattleState battleState()
+{
+    BattleState state;
+    VLLogScenario& scenario = VLLogScenario::instance();
+    state.actors = scenario.allActors().size();
+    state.time = simulationTime();
+    if (scenario.localRaceHasController() && scenario.localController().hasWizard())
+    {
+        const auto& wizard = static_cast<const VLLogWizard&>(*scenario.localController().wizard());
+        state.hitPoints = wizard.hitPoints();
+        state.mana = wizard.mana();
+    }
+    return state;
 }
 } // namespace
 
@@ -336,7 +383,7 @@ TEST(VLGuiQBSPEscapeMenu, SavesOverwritesAndDeletesOverThePausedBattleAndAnUnrea
         EXPECT_EQ(simulationTime(), paused) << "the battle stands still";
         screentest::picture("qbsp_escape_menu");
 
-        // A new save under the typed name.
+        // A new save under the typed name, typed at once: the edit box has the focus.
         clickAndWait(app, QB_SAVE);
         ASSERT_TRUE(flow.runUntil("VLGuiSaveGameMenuContext", 10));
         {
@@ -344,8 +391,8 @@ TEST(VLGuiQBSPEscapeMenu, SavesOverwritesAndDeletesOverThePausedBattleAndAnUnrea
             EXPECT_EQ(menu.listBox().size(), 0u);
             EXPECT_TRUE(menu.deleteButton().isDisabled());
             EXPECT_EQ(std::string(menu.editBox().text().c_str()), "");
+            EXPECT_TRUE(menu.editBox().hasFocus());
         }
-        clickAndWait(app, EDIT);
         app.text("A");
         app.frames(2);
         screentest::picture("save_menu_typed");
@@ -583,9 +630,16 @@ TEST(VLGuiGameLoadingContext, AQuickLoadBringsTheSavedBattleBackAndTheSavedSteps
     });
 }
 
-TEST(VLGuiQBSPEscapeMenu, LoadingASaveBringsItsBattleBackAndOneCutInHalfEndsAtTheMainMenu)
+TEST(VLGuiQBSPEscapeMenu, LoadingASaveBringsItsBattleBackAndOneCutInHalfLeavesTheBattleRunning)
 {
     screentest::runScreen([](ScreenApp& app) {
+        // A save of another campaign, which no key below may touch.
+        VLGuiCampaign other;
+        ASSERT_TRUE(VLGuiSavedGameStore::instance().newSave(other, "other"));
+        const fs::path fileOfOther = VLGuiSavedGameFiles::fileOf(other.saveDescriptor().path());
+        const std::string otherBytes = testsupport::readFile(fileOfOther);
+
+        // A battle never saved: Escape, Save Game, "A" typed at once and Return.
         Flow flow(newQuickBattleLoad(), app);
         ASSERT_TRUE(flow.runUntil("VLGuiQBSPInGameContext", 50));
         app.frames(10);
@@ -593,10 +647,11 @@ TEST(VLGuiQBSPEscapeMenu, LoadingASaveBringsItsBattleBackAndOneCutInHalfEndsAtTh
         ASSERT_TRUE(flow.runUntil("VLGuiQBSPEscapeMenuContext", 10));
         clickAndWait(app, QB_SAVE);
         ASSERT_TRUE(flow.runUntil("VLGuiSaveGameMenuContext", 10));
-        clickAndWait(app, EDIT);
         app.text("A");
         app.tap(SDL_SCANCODE_RETURN);
         ASSERT_TRUE(flow.runUntil("VLGuiQBSPEscapeMenuContext", 10));
+        EXPECT_EQ(savedNames(), (std::vector<std::string>{"A", "other"}));
+        EXPECT_EQ(testsupport::readFile(fileOfOther), otherBytes);
         const std::string saved = liveActors();
 
         clickAndWait(app, QB_RETURN);
@@ -619,26 +674,38 @@ TEST(VLGuiQBSPEscapeMenu, LoadingASaveBringsItsBattleBackAndOneCutInHalfEndsAtTh
         app.frames(3);
         screentest::picture("battle_loaded_from_a");
 
-        // The loaded campaign opens the save menu on its save.
+        // The loaded campaign opens the save menu on its save; what is typed goes after its name,
+        // and Return makes a new save of the longer name beside it.
         app.tap(SDL_SCANCODE_ESCAPE);
         ASSERT_TRUE(flow.runUntil("VLGuiQBSPEscapeMenuContext", 10));
         clickAndWait(app, QB_SAVE);
         ASSERT_TRUE(flow.runUntil("VLGuiSaveGameMenuContext", 10));
         {
             const VLGuiSaveGameMenu& menu = *current<VLGuiSaveGameMenuContext>(flow).menu();
-            ASSERT_EQ(menu.listBox().size(), 1u);
+            ASSERT_EQ(menu.listBox().size(), 2u);
             EXPECT_EQ(menu.listBox().selectedIndex(), 0u);
             EXPECT_EQ(std::string(menu.editBox().text().c_str()), "A");
         }
-        clickAndWait(app, SAVE_CANCEL);
-        ASSERT_TRUE(flow.runUntil("VLGuiQBSPEscapeMenuContext", 10));
-
-        // Cut in half, past its header: the running battle made way for the read, so after the
-        // message the player is at the main menu.
         const fs::path fileOfA =
             VLGuiSavedGameFiles::fileOf(VLGuiSavedGameStore::instance().savedGames().begin()->second->path());
-        const std::string bytes = testsupport::readFile(fileOfA);
-        testsupport::writeFile(fileOfA, bytes.substr(0, bytes.size() / 2));
+        const std::string bytesOfA = testsupport::readFile(fileOfA);
+        app.text("2");
+        app.frames(2);
+        EXPECT_EQ(std::string(current<VLGuiSaveGameMenuContext>(flow).menu()->editBox().text().c_str()), "A2");
+        screentest::picture("save_menu_typed_after_the_name");
+        app.tap(SDL_SCANCODE_RETURN);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPEscapeMenuContext", 10));
+        EXPECT_EQ(savedNames(), (std::vector<std::string>{"A2", "A", "other"}));
+        EXPECT_EQ(testsupport::readFile(fileOfA), bytesOfA);
+        EXPECT_EQ(testsupport::readFile(fileOfOther), otherBytes);
+
+        // The latest, "A2", cut in half past its header: after the message the escape menu again,
+        // over the battle that made way for the read and came back.
+        const fs::path fileOfLatest =
+            VLGuiSavedGameFiles::fileOf(VLGuiSavedGameStore::instance().savedGames().begin()->second->path());
+        const std::string bytes = testsupport::readFile(fileOfLatest);
+        testsupport::writeFile(fileOfLatest, bytes.substr(0, bytes.size() / 2));
+        const std::string beforeTheCut = liveActors();
         clickAndWait(app, QB_LOAD);
         ASSERT_TRUE(flow.runUntil("VLGuiLoadSavedGameMenuContext", 10));
         clickAndWait(app, LOAD_OK, 1);
@@ -647,6 +714,12 @@ TEST(VLGuiQBSPEscapeMenu, LoadingASaveBringsItsBattleBackAndOneCutInHalfEndsAtTh
         app.frames(2);
         screentest::picture("cut_save_message");
         clickAndWait(app, POPUP_OK);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPEscapeMenuContext", 10));
+        ASSERT_NE(current<VLGuiQBSPEscapeMenuContext>(flow).campaign(), nullptr);
+        EXPECT_TRUE(current<VLGuiQBSPEscapeMenuContext>(flow).campaign()->hasIngame());
+        EXPECT_EQ(liveActors(), beforeTheCut);
+        clickAndWait(app, QB_QUIT);
+        clickAndWait(app, frontendtest::YES);
         ASSERT_TRUE(flow.runUntil("VLGuiMainMenuContext", 10));
         forgetRaces();
 
@@ -673,6 +746,156 @@ TEST(VLGuiQBSPEscapeMenu, LoadingASaveBringsItsBattleBackAndOneCutInHalfEndsAtTh
         EXPECT_EQ(read->sequence("Load_Saved_Campaign_With_Ingame", 2)->taskCount(), 10u);
         ASSERT_TRUE(read->hasSequence("Load_Saved_Campaign", 2));
         EXPECT_EQ(read->sequence("Load_Saved_Campaign", 2)->taskCount(), 2u);
+    });
+}
+
+// A save cut short past its header, through the escape menu's Load and through the quick load:
+// the message over the battle, which comes back as it was and goes on; then the whole save loads.
+TEST(VLGuiGameLoadingContext, ASaveCutShortKeepsTheRunningBattleThroughEitherLoadAndTheWholeSaveLoadsAfter)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        Flow flow(newQuickBattleLoad(), app);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPInGameContext", 50));
+        app.frames(10);
+        app.tap(SDL_SCANCODE_ESCAPE);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPEscapeMenuContext", 10));
+        clickAndWait(app, QB_SAVE);
+        ASSERT_TRUE(flow.runUntil("VLGuiSaveGameMenuContext", 10));
+        clickAndWait(app, EDIT);
+        app.text("A");
+        app.tap(SDL_SCANCODE_RETURN);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPEscapeMenuContext", 10));
+        const std::string atA = liveActors();
+        clickAndWait(app, QB_RETURN);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPInGameContext", 10));
+        app.frames(5);
+        app.tap(SDL_SCANCODE_F5);
+        app.frames(2);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPInGameContext", 10));
+        VLGuiSavedGameStore& store = VLGuiSavedGameStore::instance();
+        ASSERT_TRUE(store.hasQuickSave());
+        const fs::path fileOfA = VLGuiSavedGameFiles::fileOf(store.savedGames().begin()->second->path());
+        const fs::path quick = VLGuiSavedGameFiles::fileOf(store.quickSaveDescriptor()->path());
+        const std::string wholeA = testsupport::readFile(fileOfA), wholeQuick = testsupport::readFile(quick);
+
+        const struct
+        {
+            const char* name;
+            std::size_t (*length)(std::size_t);
+        } cuts[] = {{"half", [](std::size_t n) { return n / 2; }},
+                    {"third", [](std::size_t n) { return n / 3; }},
+                    {"last_byte", [](std::size_t n) { return n - 1; }}};
+        for (const bool quickLoad : {false, true})
+            for (const auto& cut : cuts)
+            {
+                const std::string what = std::string(quickLoad ? "quick_load_" : "load_") + cut.name;
+                const fs::path& file = quickLoad ? quick : fileOfA;
+                const std::string& whole = quickLoad ? wholeQuick : wholeA;
+                const std::string damaged = whole.substr(0, cut.length(whole.size()));
+                testsupport::writeFile(file, damaged);
+                app.frames(3);
+                BattleState before;
+                if (quickLoad)
+                {
+                    before = battleState();
+                    app.tap(SDL_SCANCODE_F6);
+                }
+                else
+                {
+                    app.tap(SDL_SCANCODE_ESCAPE);
+                    ASSERT_TRUE(flow.runUntil("VLGuiQBSPEscapeMenuContext", 10)) << what;
+                    before = battleState();
+                    clickAndWait(app, QB_LOAD);
+                    ASSERT_TRUE(flow.runUntil("VLGuiLoadSavedGameMenuContext", 10)) << what;
+                    clickAndWait(app, LOAD_OK, 1);
+                }
+                ASSERT_TRUE(flow.runUntil("VLGuiGameLoadingContext", 10)) << what;
+                {
+                    const VLGuiGameLoadingContext& loading = current<VLGuiGameLoadingContext>(flow);
+                    EXPECT_FALSE(loading.loaded()) << what;
+                    ASSERT_NE(loading.campaign(), nullptr) << what;
+                    EXPECT_TRUE(loading.campaign()->hasIngame()) << what;
+                    ASSERT_NE(loading.popup(), nullptr) << what;
+                }
+                EXPECT_EQ(battleState(), before) << what;
+                app.frames(2);
+                screentest::picture("failed_" + what);
+                // OK: back where the load was asked for, the escape menu over the paused battle or the
+                // running battle itself.
+                clickAndWait(app, POPUP_OK, 0);
+                ASSERT_TRUE(flow.runUntil(quickLoad ? "VLGuiQBSPInGameContext" : "VLGuiQBSPEscapeMenuContext", 10))
+                    << what;
+                EXPECT_EQ(battleState(), before) << what;
+                if (!quickLoad)
+                {
+                    EXPECT_TRUE(pausableRealTimeSource().isPaused()) << what << ": the battle stands under the menu";
+                    clickAndWait(app, QB_RETURN, 0);
+                    ASSERT_TRUE(flow.runUntil("VLGuiQBSPInGameContext", 10)) << what;
+                }
+                EXPECT_EQ(testsupport::readFile(file), damaged) << what;
+                EXPECT_EQ(savedNames(), std::vector<std::string>{"A"}) << what;
+                // Further than the step a resumed clock takes at once.
+                for (int frame = 0; frame < 600 && simulationTime() < before.time + 0.05; ++frame)
+                    app.frame();
+                EXPECT_GE(simulationTime(), before.time + 0.05) << what << ": the battle goes on";
+            }
+
+        // Whole again: its battle comes, the running one gone.
+        testsupport::writeFile(fileOfA, wholeA);
+        app.tap(SDL_SCANCODE_ESCAPE);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPEscapeMenuContext", 10));
+        clickAndWait(app, QB_LOAD);
+        ASSERT_TRUE(flow.runUntil("VLGuiLoadSavedGameMenuContext", 10));
+        clickAndWait(app, LOAD_OK, 1);
+        ASSERT_TRUE(flow.runUntil("VLGuiGameLoadingContext", 10));
+        {
+            const VLGuiGameLoadingContext& loading = current<VLGuiGameLoadingContext>(flow);
+            ASSERT_TRUE(loading.loaded());
+            EXPECT_EQ(loading.campaign(), nullptr);
+        }
+        EXPECT_EQ(liveActors(), atA);
+        ASSERT_TRUE(flow.runUntil("VLGuiQBSPInGameContext", 10));
+        app.frames(3);
+        screentest::picture("battle_loaded_after_failures");
+        forgetRaces();
+    });
+}
+
+// Between battles, from the campaign's options menu: a save of a battle cut in half leaves the
+// campaign as it was, and the menu's Return goes on to its realm map.
+TEST(VLGuiCampaignEscapeMenu, ADamagedSaveLoadedBetweenBattlesGoesBackToTheRealmMap)
+{
+    screentest::runScreen([](ScreenApp& app) {
+        VLGuiSavedGameStore& store = VLGuiSavedGameStore::instance();
+        {
+            std::unique_ptr<VLGuiCampaign> pInBattle(campaigntest::demoCampaignInBattle());
+            ASSERT_TRUE(store.newSave(*pInBattle, "meadow"));
+        }
+        forgetRaces();
+        const fs::path file = VLGuiSavedGameFiles::fileOf(store.savedGames().begin()->second->path());
+        const std::string bytes = testsupport::readFile(file);
+        testsupport::writeFile(file, bytes.substr(0, bytes.size() / 2));
+
+        VLGuiCampaign* pCampaign = VLGuiCampaign::fromFile(SysPathName("data/campaign.dat"));
+        ASSERT_NE(pCampaign, nullptr);
+        Flow flow(new VLGuiCampaignEscapeMenuContext(pCampaign), app);
+        app.frames(2);
+        clickAndWait(app, QB_LOAD);
+        ASSERT_TRUE(flow.runUntil("VLGuiLoadSavedGameMenuContext", 10));
+        clickAndWait(app, LOAD_OK, 1);
+        ASSERT_TRUE(flow.runUntil("VLGuiGameLoadingContext", 10));
+        EXPECT_FALSE(current<VLGuiGameLoadingContext>(flow).loaded());
+        EXPECT_EQ(current<VLGuiGameLoadingContext>(flow).campaign(), pCampaign);
+        app.frames(2);
+        screentest::picture("damaged_save_between_battles");
+        clickAndWait(app, POPUP_OK);
+        ASSERT_TRUE(flow.runUntil("VLGuiCampaignEscapeMenuContext", 10));
+        EXPECT_EQ(current<VLGuiCampaignEscapeMenuContext>(flow).campaign(), pCampaign);
+        EXPECT_FALSE(pCampaign->hasIngame());
+        clickAndWait(app, QB_RETURN);
+        ASSERT_TRUE(flow.runUntil("VLGuiRealmMapContext", 10));
+        app.frames(3);
+        screentest::picture("realm_map_after_the_damaged_save");
     });
 }
 
@@ -715,6 +938,7 @@ TEST(VLGuiCampaignEscapeMenu, RetryLoadsTheRetrySaveOverThePausedBattleAndItsFil
         testsupport::writeFile(retryFile, retryBytes);
         clickAndWait(app, CP_SAVE);
         ASSERT_TRUE(flow.runUntil("VLGuiSaveGameMenuContext", 10));
+        EXPECT_TRUE(current<VLGuiSaveGameMenuContext>(flow).menu()->editBox().hasFocus()) << "the campaign's too";
         clickAndWait(app, SAVE_CANCEL);
         ASSERT_TRUE(flow.runUntil("VLGuiCampaignEscapeMenuContext", 10));
         EXPECT_FALSE(current<VLGuiCampaignEscapeMenuContext>(flow).menu()->retryButton()->isDisabled());

@@ -8,6 +8,7 @@
 #include "game/logic/scenario/worldobjectsstore.hpp"
 
 #include "containers/countedptr.hpp"
+#include "render/colour.hpp"
 #include "simulation/discreteevent.hpp"
 #include "containers/vector.hpp"
 #include "system/pathname.hpp"
@@ -75,6 +76,9 @@ public:
     std::unique_ptr<LevelInGame> pLevel;
     std::unique_ptr<LevelTerrainQuery> pTerrainQuery;
     W4dSimpleEnvironment* pEnvironment = nullptr;
+    // The scene manager's background once the environment was read.
+    RenColour background;
+    bool hasBackground = false;
     VLLogGameData gameData;
     VLLogCastOfCharacters* pCast;
     VLLogScoreSheet* pSheet;

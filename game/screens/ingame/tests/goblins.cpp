@@ -7,6 +7,8 @@
 #include "game/screens/ingame/terraincursortarget.hpp"
 #include "game/screens/ingame/tests/skirmish.hpp"
 
+#include "game/screens/core/tests/screenapp.hpp"
+
 #include "game/data/objectdata.hpp"
 #include "game/logic/actors/actor.hpp"
 #include "game/logic/scenario/racedata.hpp"
@@ -99,6 +101,9 @@ GoblinBattle::GoblinBattle(const char* pScenarioFile, const char* pScenarioText,
     SimManager::instance().simTime().rate(0.05);
     EXPECT_FALSE(pBattle_->mainMenuRequested()) << "the scenario loads";
     pBattle_->activateScaffold();
+    // The pointer away from the screen's edges, where it would scroll the camera under the test.
+    if (auto* pApp = dynamic_cast<screentest::ScreenApp*>(AfxWin95App::mainApplication()))
+        pApp->moveMouse(320, 240);
 }
 
 GoblinBattle::~GoblinBattle()

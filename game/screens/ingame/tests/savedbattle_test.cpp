@@ -163,6 +163,12 @@ TEST(VLGuiSavedBattle, ReadInFreshProcessesAsSavedAndPlayedBackAlike)
         VLLogGameData expected = data;
         expected.timeLimit_ = 300.0;
         expected.timeRemaining_ = 240.5;
+        // The lives and died flags as the battle left them (a wizard may have fallen by now).
+        for (int slot = 0; slot < VLLogGameData::nRaceSlots; ++slot)
+        {
+            expected.setLives(slot, scenario.gameData().lives(slot));
+            expected.setWizardDied(slot, scenario.gameData().wizardDied(slot));
+        }
         writeFile(file("save.bin"), bytes);
         writeFile(file("saved.txt"), describe(expected) + ingametest::describeWorld());
         pBattle.reset();

@@ -538,7 +538,7 @@ void Road::planA()
         });
     // Ridge, unlocked by the rules, takes the pointer and shows its tooltip, whole on the screen
     // though the ridge stands by the right edge: not complete. It lies beyond the screen's top
-    // right: Up held until it is below the title, Left until it is on the screen, then the camera
+    // right: Up held until it is below the title, Right until it is on the screen, then the camera
     // left to settle.
     const auto pRidge = std::make_shared<Spot>();
     keyEvent(SDL_SCANCODE_UP, true);
@@ -546,11 +546,11 @@ void Road::planA()
         "the ridge coming onto the screen",
         [this, pRidge] { return locatorPoint("ridge", pRidge.get()) && pRidge->y <= 330; }, mapFrameBound);
     keyEvent(SDL_SCANCODE_UP, false);
-    keyEvent(SDL_SCANCODE_LEFT, true);
+    keyEvent(SDL_SCANCODE_RIGHT, true);
     waitUntil(
         "the ridge on the screen",
         [this, pRidge] { return locatorPoint("ridge", pRidge.get()) && pRidge->x <= 600; }, mapFrameBound);
-    keyEvent(SDL_SCANCODE_LEFT, false);
+    keyEvent(SDL_SCANCODE_RIGHT, false);
     const auto pStill = std::make_shared<int>(0);
     waitUntil(
         "the camera settled over the ridge",
