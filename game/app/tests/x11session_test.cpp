@@ -33,7 +33,6 @@ constexpr Spot quickBattle{220, 288}, campaigns{220, 450}, options{220, 342};
 constexpr Spot singlePlayer{150, 180}, proceed{520, 218}, portmanteauProceed{575, 450};
 constexpr Spot campaignRow{120, 135}, campaignList{300, 300}, campaignOk{70, 410};
 constexpr Spot corner{10, 10};
-constexpr std::uint32_t optionsCorner = 0x4a1021;
 constexpr Spot resolution1024{270, 146}, optionsOk{400, 440}, messageOk{320, 290};
 
 // A battle by its scanner's ring (top, left and bottom), drawn over whatever sky or ground.
@@ -41,6 +40,13 @@ bool showsBattle(const Game& game, const Pixels& p)
 {
     return near(game.at(p, 459, 16), 0xde, 0xba, 0x42, 16) && near(game.at(p, 410, 69), 0xde, 0xba, 0x42, 16) &&
            near(game.at(p, 459, 122), 0xde, 0xba, 0x42, 16);
+}
+
+// The options by their brightness scale, black at its left end and white at its right, over
+// whatever backdrop.
+bool showsOptions(const Game& game, const Pixels& p)
+{
+    return near(game.at(p, 330, 230), 0x10, 0x10, 0x10, 16) && near(game.at(p, 550, 230), 0xef, 0xef, 0xef, 16);
 }
 
 // The realm map's region label and, once it takes the player's clicks, its Options button.
@@ -456,7 +462,7 @@ TEST_F(X11Session, TheScreenResolutionChosenInTheOptionsDrawsTheNextStart)
     EXPECT_EQ(width, 800) << "the options' default resolution";
     EXPECT_EQ(height, 600);
 
-    ASSERT_TRUE(clickUntil(options, "options", shows(corner, optionsCorner)));
+    ASSERT_TRUE(clickUntil(options, "options", [this](const Pixels& p) { return showsOptions(game(), p); }));
     game().click(resolution1024.x, resolution1024.y);
     std::this_thread::sleep_for(std::chrono::seconds(1));
     snap("resolution-chosen");
