@@ -49,13 +49,6 @@ bool showsOptions(const Game& game, const Pixels& p)
     return near(game.at(p, 330, 230), 0x10, 0x10, 0x10, 16) && near(game.at(p, 550, 230), 0xef, 0xef, 0xef, 16);
 }
 
-// The options by their brightness scale, black at its left end and white at its right, over
-// whatever backdrop.
-bool showsOptions(const Game& game, const Pixels& p)
-{
-    return near(game.at(p, 330, 230), 0x10, 0x10, 0x10, 16) && near(game.at(p, 550, 230), 0xef, 0xef, 0xef, 16);
-}
-
 // The realm map's region label and, once it takes the player's clicks, its Options button.
 bool showsRealmMap(const Game& game, const Pixels& p)
 {
