@@ -367,6 +367,26 @@ void applyActorCreation(VLLogMessageType type, const VLLogActorCreationRecord& r
         pActor->playStandAnimation();
 }
 
+// A replacement asked for by the computer whose actor used a usable actor of another race: that
+// actor still stands here, in the wanted place, and its class names the asked class as its
+// replacement when used.
+bool asksReplacementOfStanding(const VLLogActorCreationRecord& record)
+{
+    const MexPoint3d wanted = record.transform.position();
+    for (VLLogActor* pActor : VLLogScenarioImpl::instance().immobileActors())
+    {
+        const auto* pStanding = dynamic_cast<const VLLogImmobileActor*>(pActor);
+        if (!pStanding || pStanding->isDead() || static_cast<std::int32_t>(pStanding->race()) != record.race)
+            continue;
+        const VLPhysImmobileObjectData& data = pStanding->immobileData();
+        if (data.usable() && data.hasReplacementModelWhenUsed() &&
+            data.replacementModelWhenUsed() == record.className &&
+            pStanding->globalTransform().position().euclideanDistance(wanted) < 0.01f)
+            return true;
+    }
+    return false;
+}
+
 // A mobile actor's creation flag is its actor type.
 bool isValidCreationFlag(VLLogMessageType type, std::uint32_t flag)
 {
@@ -388,9 +408,11 @@ void VLLogMessageBroker::receiveActorCreation(VLLogReceivedMessage& message)
     {
         if (!NetNetwork::instance().isHost())
             return; // only the host creates
-        // A used world object's replacement is asked for race 0 by whoever used it.
-        const bool forWorld = type == VLLogMessageType::REQUEST_IMMOBILE_ACTOR && record.race == 0;
-        if (!forWorld && !message.senderDrivesRace(record.race))
+        // A used object's replacement is asked for its race by whoever used it: race 0 for a world
+        // object, or the race of the used actor that still stands here.
+        const bool replacement = type == VLLogMessageType::REQUEST_IMMOBILE_ACTOR &&
+                                 (record.race == 0 || asksReplacementOfStanding(record));
+        if (!replacement && !message.senderDrivesRace(record.race))
         {
             message.drop();
             return;

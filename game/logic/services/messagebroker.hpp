@@ -289,7 +289,8 @@ private:
     // From the driver of the first race, races 0 to 8, dispositions 0 to 4.
     void receiveDisposition(VLLogReceivedMessage& message);
     // Creation: 0, 3 and 22 from the host (3 also from the driver of its race for an id of that
-    // race's band); requests 1 and 4 on the host from the driver of the race, 23 also for race 0.
+    // race's band); requests 1 and 4 on the host from the driver of the race, 23 also for race 0
+    // and for the replacement of a usable actor of the race that stands in the wanted place.
     // An id in use here is dropped with a warning.
     void receiveActorCreation(VLLogReceivedMessage& message);
     // 8 to 12 from the host.
@@ -331,6 +332,8 @@ private:
     void receiveObjectGiven(VLLogReceivedMessage& message);
     void receiveObjectDropped(VLLogReceivedMessage& message);
     void receiveRaceBlobCount(VLLogReceivedMessage& message);
+    // From the user's driver (a user gone here by the race of its id's band), or the host for a
+    // use by the rules.
     void receiveImmobileUsed(VLLogReceivedMessage& message);
 
     // The orders (ordermessagesbroker.cpp): each from the driver of the ordered actor's race.

@@ -391,10 +391,22 @@ void VLLogMessageBroker::receiveImmobileUsed(VLLogReceivedMessage& message)
         return;
     auto* pUsed = dynamic_cast<VLLogImmobileActor*>(actorOfKind(actorId, Kind::IMMOBILE));
     VLLogActor* pUser = nullptr;
-    if (!pUsed || pUsed->isDead() || (userId != 0 && !actorFromId(userId, &pUser)))
+    if (!pUsed || pUsed->isDead())
         return;
+    // A user already gone here (it died here before its use arrived) is known by its race's band.
+    std::int32_t goneUsersRace = 0;
+    if (userId != 0 && !actorFromId(userId, &pUser))
+    {
+        for (std::int32_t race = 1; race <= 8 && goneUsersRace == 0; ++race)
+            if (VLLogScenarioImpl::isInRaceBand(userId, race))
+                goneUsersRace = race;
+        if (goneUsersRace == 0)
+            return;
+    }
     // The user's driver tells of a use, the host of one by the rules; only a usable actor is used.
-    const bool fromUser = pUser ? message.senderDrivesRace(pUser->race()) : message.senderIsHost();
+    const bool fromUser = pUser          ? message.senderDrivesRace(pUser->race())
+                          : userId != 0 ? message.senderDrivesRace(goneUsersRace)
+                                        : message.senderIsHost();
     if (!fromUser || !pUsed->immobileData().usable())
     {
         message.drop();

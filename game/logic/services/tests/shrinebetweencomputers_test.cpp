@@ -5,7 +5,9 @@
 // form in its place and tells the joiner of it (type 22) and of the use (type 63) in one compound
 // packet, so the joiner's copy is used and replaced by the same receipt; the wizard's heal cast at
 // the used form afterwards reaches the host's used form. A use of the used form that the joiner
-// sends for the host's goblin is dropped there. Every wait is bounded.
+// sends for the host's goblin is dropped there. A use by the joiner's wizard of the host's shrine:
+// the host makes the used form the joiner asks for, also where the wizard is already gone. Every
+// wait is bounded.
 
 #include "game/logic/services/tests/servicesfixture.hpp"
 
@@ -43,6 +45,8 @@ namespace
 constexpr std::uint16_t shrineId = 2951;
 constexpr std::uint16_t goblinId = 301;
 constexpr std::uint16_t wizardId = 2902;
+// A wizard of race 2 under an id of its race's band, as a network game gives it.
+constexpr std::uint16_t bandWizardId = 302;
 
 class ShrinesBetweenComputers : private logictest::ChildFolder, public acttest::MobileWorldTest
 {
@@ -65,7 +69,7 @@ protected:
     }
 
     // The other player drives the race; the actors as both computers make them.
-    void makeWorld(int remoteRace)
+    void makeWorld(int remoteRace, std::uint16_t wizard = wizardId)
     {
         broker.setRacesOfPlayer(logictest::otherPlayer(), VLLogMessageBroker::raceBit(remoteRace));
         VLLogScenarioImpl::instance().race(remoteRace).setType(VLLogRaceType::PC_REMOTE);
@@ -78,7 +82,7 @@ protected:
                                                                 MexTransform3d(MexPoint3d(13.0f, 6.0f, 0.0f)), 30, 30,
                                                                 VLLogActor::CREATURE),
                   nullptr);
-        pWizard = VLLogActorMaker::createWizardFromNetwork(wizardId, RACE_2, "wizard_law",
+        pWizard = VLLogActorMaker::createWizardFromNetwork(wizard, RACE_2, "wizard_law",
                                                            MexTransform3d(MexPoint3d(10.0f, 10.0f, 0.0f)),
                                                            character("wizard_law"), 40, 40);
         ASSERT_NE(pWizard, nullptr);
@@ -107,14 +111,30 @@ using ShrinesBetweenComputersChild = ShrinesBetweenComputers;
 
 TEST_F(ShrinesBetweenComputersChild, Run)
 {
-    if (!std::getenv("VL2_SHRINE_ROLE"))
+    const char* pRole = std::getenv("VL2_SHRINE_ROLE");
+    if (!pRole)
         GTEST_SKIP() << "runs as a child of the two-process shrine test";
     ASSERT_TRUE(logictest::openConnection());
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
     ASSERT_TRUE(logictest::joinFirstSession());
-    makeWorld(1);
+    const bool user = std::string(pRole) == "user";
+    makeWorld(1, user ? bandWizardId : wizardId);
     testsupport::signalMeeting("joiner ready");
+    if (user)
+    {
+        // This wizard uses the host's shrine once the host has let its copy of the wizard go; the
+        // used form is the host's.
+        ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("use"); }, 30s));
+        shrine().use(pWizard);
+        EXPECT_EQ(usedForm(), nullptr) << "asked of the host, not made here";
+        pumpUntil([] { return usedForm() != nullptr; }, 30s);
+        std::printf("J used form %u\n", usedForm() ? usedForm()->clientData() : 0u);
+        std::fflush(stdout);
+        testsupport::signalMeeting("joiner used");
+        pumpUntil([] { return testsupport::hasMeeting("end"); }, 30s);
+        return;
+    }
 
     // The network's messages one receipt at a time, until both the use and the used form are here.
     int usedAt = 0;
@@ -184,5 +204,34 @@ TEST_F(ShrinesBetweenComputers, AShrineUsedOnTheHostIsReplacedOnTheJoinerByOneRe
     char expected[160];
     std::snprintf(expected, sizeof expected, "J used form %u at %.2f %.2f, variable shrine_1 inherited 1 value 1",
                   usedId, place.x(), place.y());
+    EXPECT_NE(out.find(expected), std::string::npos) << expected;
+}
+
+TEST_F(ShrinesBetweenComputers, TheHostsShrineUsedByTheJoinersWizardGoneOnTheHostIsReplacedOnBothWithNothingDropped)
+{
+    ASSERT_TRUE(logictest::hostSession());
+    NetNetwork& net = NetNetwork::instance();
+    net.setMessageHandler(&broker);
+    auto child = nettest::startChild("ShrinesBetweenComputersChild.Run", {"VL2_SHRINE_ROLE=user"});
+    ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("joiner ready"); }, 30s));
+    ASSERT_TRUE(pumpUntil([&] { return net.players().size() >= 2; }, 20s));
+    makeWorld(2, bandWizardId);
+    const MexPoint3d place = shrine().globalTransform().position();
+    // The wizard died here before its use arrives.
+    delete pWizard;
+    pWizard = nullptr;
+    testsupport::signalMeeting("use");
+
+    const bool replaced = pumpUntil([] { return shrine().isDead() && usedForm() != nullptr; }, 30s);
+    const bool heard = pumpUntil([] { return testsupport::hasMeeting("joiner used"); }, 30s);
+    testsupport::signalMeeting("end");
+    const std::string out = nettest::wait(child);
+    SCOPED_TRACE(out);
+    ASSERT_TRUE(replaced) << "the shrine used and its used form made here";
+    ASSERT_TRUE(heard);
+    EXPECT_EQ(broker.droppedCount(), 0u) << "neither the request for the used form nor the use";
+    const VLLogImmobileActor* pUsed = usedForm();
+    EXPECT_LT(pUsed->globalTransform().position().euclideanDistance(place), 0.01f) << "in the used shrine's place";
+    const std::string expected = "J used form " + std::to_string(pUsed->clientData());
     EXPECT_NE(out.find(expected), std::string::npos) << expected;
 }
