@@ -75,6 +75,26 @@ void expectSameSky(ScreenApp& app, const Sky& sky, const std::string& after)
     EXPECT_EQ(hex(frame.at(sky.x, sky.y)), hex(sky.pixel)) << "after " << after;
 }
 
+// The same, on the first frame that shows the battle (its scanner's ring, left and bottom): a new
+// wizard set down among its enemies may fall again within frames, and the game over menu then
+// hides the battle.
+void expectSameSkyOnTheFirstBattleFrame(ScreenApp& app, const Sky& sky, const std::string& after)
+{
+    for (int frames = 0; frames < 200; ++frames)
+    {
+        app.frame();
+        const rentest::Frame frame = rentest::readBack();
+        if (rentest::near(frame.at(410, 69), 0xdd, 0xbb, 0x44) && rentest::near(frame.at(459, 122), 0xdd, 0xbb, 0x44))
+        {
+            screentest::picture("battle_after_" + after);
+            EXPECT_EQ(hex(frame.at(sky.x, sky.y)), hex(sky.pixel)) << "after " << after;
+            return;
+        }
+    }
+    screentest::picture("battle_after_" + after);
+    ADD_FAILURE() << "no frame of the battle after " << after;
+}
+
 void tapAndReturn(Flow& flow, ScreenApp& app, SDL_Scancode key, const char* pBattle)
 {
     app.tap(key);
@@ -153,7 +173,7 @@ TEST(VLGuiIngame, AQuickBattlesSkyIsItsOwnAgainAfterEveryScreenShownOverIt)
         app.click(PROCEED.x, PROCEED.y);
         ASSERT_TRUE(flow.runUntil("VLGuiQBSPInGameContext", 20));
         app.moveMouse(320, 240);
-        expectSameSky(app, sky, "new_wizard");
+        expectSameSkyOnTheFirstBattleFrame(app, sky, "new_wizard");
         forgetRaces();
     });
 }
