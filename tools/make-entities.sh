@@ -7,7 +7,8 @@
 # "use", "idle", "prepare_to_cast" and "cast" animations (shrine.edf) and the "shrine_used" (the
 # block alone), each with the obstacles of its ".nav" file, the
 # "apple" and the "bread" (boxes with their "use" animation), the "crown", the "manasprite", the
-# talismans "talisman_law" and "talisman_chaos", the ingredient "toadstool" and the enchanted items
+# talismans "talisman_law" and "talisman_chaos", the ingredients "toadstool", "mandrake", "moonpetal",
+# "emberroot", "frostmoss" and "ravenfeather" lying on the ground and the enchanted items
 # "fire_wand", "heal_charm", "frost_orb", "raise_staff" and "summon_horn" (boxes), the
 # "collect_item_ping" of a pick-up (a box with its "collect_item" animation), the "gooey_blob" (a
 # box with its "grow" and "collapse" animations) and the places of
@@ -31,7 +32,8 @@
 # teleport, the "pacifism_victim" over a creature a pacifism holds, the "morph_flash" and
 # "morph_sound" of a change of form and the floating weapons "excalibur" and "scythian_bow" of their
 # enchantments; demo/models/waypoints.enf,
-# the markers of queued move and pick-up orders (boxes and an arrow); demo/models/portals.mesh_set_low.bin,
+# the markers of the move, pick-up, attack, follow, use and eat-corpse orders, the next and the
+# queued (boxes and arrows); demo/models/portals.mesh_set_low.bin,
 # the model set of the models path models/portals.lod that greenvale's single-player scenario names,
 # with the entry/exit "portal" and its state loops and transitions; demo/models/gui/<set>.mesh_set_low.bin (and
 # the same at the levels mesh_set_high, skinned_set_low and skinned_set_high),
@@ -52,6 +54,8 @@ cd demo
 props="box=models/cube.tqm shrine=models/shrine.edf shrine_used=models/shrine.tqm tower=models/tower.edf tower_topless=models/tower_topless.tqm gate=models/cube.tqm flame_small=models/cube.tqm \
     apple=models/apple.edf bread=models/apple.edf crown=models/cube.tqm manasprite=models/apple.edf \
     talisman_law=models/cube.tqm talisman_chaos=models/cube.tqm toadstool=models/cube.tqm \
+    mandrake=models/cube.tqm moonpetal=models/cube.tqm emberroot=models/cube.tqm frostmoss=models/cube.tqm \
+    ravenfeather=models/cube.tqm \
     fire_wand=models/cube.tqm heal_charm=models/cube.tqm frost_orb=models/cube.tqm raise_staff=models/cube.tqm \
     summon_horn=models/cube.tqm \
     collect_item_ping=models/collect_item_ping.edf gooey_blob=models/gooey_blob.edf \
@@ -75,7 +79,11 @@ effects="wizard_death=models/wizard_death.edf \
     excalibur=models/excalibur.edf scythian_bow=models/scythian_bow.edf"
 waypoints="waypointnextmovecircle=models/cube.tqm \
     waypointmovearrow=models/arrow.tqm waypointmovecircle=models/cube.tqm \
-    waypointpickupcircle=models/cube.tqm waypointnextpickupcircle=models/cube.tqm waypointpickuparrow=models/arrow.tqm"
+    waypointpickupcircle=models/cube.tqm waypointnextpickupcircle=models/cube.tqm waypointpickuparrow=models/arrow.tqm \
+    waypointnextattackcircle=models/cube.tqm waypointattackarrow=models/arrow.tqm waypointattackcircle=models/cube.tqm \
+    waypointnextfollowcircle=models/cube.tqm waypointfollowarrow=models/arrow.tqm waypointfollowcircle=models/cube.tqm \
+    waypointnextuseactorcircle=models/cube.tqm waypointuseactorarrow=models/arrow.tqm \
+    waypointuseactorcircle=models/cube.tqm waypointeatcorpsecircle=models/cube.tqm"
 # shellcheck disable=SC2086
 {
 "$build/tools/entitywriter/entitywriter" models/props.enf $props

@@ -37,11 +37,6 @@
 
 namespace battle
 {
-namespace
-{
-const char* const planet = "models\\planets\\greenvale\\greenvale.psf";
-}
-
 void copyDemo(const fs::path& demo, const fs::path& work)
 {
     if (!work.empty())
@@ -130,6 +125,11 @@ World::~World()
 bool World::setUp(const fs::path& demo, const fs::path& work)
 {
     copyDemo(demo, work);
+    return setUpHere();
+}
+
+bool World::setUpHere()
+{
     readModels();
     pSceneManager_ = std::make_unique<W4dSceneManager>(new RenDevice(nullptr, true, 64, 48));
     W4dManager::instance().sceneManager(pSceneManager_.get());
@@ -137,6 +137,12 @@ bool World::setUp(const fs::path& demo, const fs::path& work)
     // No frames are drawn: the world's frame counter moves on without the scene manager.
     W4dManager::instance().sceneManager(nullptr);
     return read;
+}
+
+void World::setPlanet(const std::string& planet, const std::string& environment)
+{
+    planet_ = planet;
+    environment_ = environment;
 }
 
 bool World::setUpOnDisplay()
@@ -163,13 +169,13 @@ bool World::readLevel(W4dSceneManager* pDrawnBy)
     pScene_ = std::make_unique<W4dScene>(pRoot_.get());
     if (pDrawnBy)
         pDrawnBy->addScene(0, pScene_.get());
-    pLevel_ = std::make_unique<LevelInGame>(pScene_.get(), makeTerrainFileSet(SysPathName(planet), "mesh_set_low", 0));
+    pLevel_ = std::make_unique<LevelInGame>(pScene_.get(), makeTerrainFileSet(SysPathName(planet_), "mesh_set_low", 0));
     if (!pLevel_->hasTerrain())
     {
         std::fprintf(stderr, "the level has no terrain\n");
         return false;
     }
-    if (!readSimpleEnvironment("data/environments/greenvale.env", &pEnvironment_, pScene_.get()))
+    if (!readSimpleEnvironment(environment_, &pEnvironment_, pScene_.get()))
     {
         std::fprintf(stderr, "the level has no environment\n");
         return false;
@@ -181,7 +187,7 @@ bool World::readLevel(W4dSceneManager* pDrawnBy)
 
 void World::fill(VLLogGameData& data) const
 {
-    data.setPlanetPath(SysPathName(planet));
+    data.setPlanetPath(SysPathName(planet_));
     data.setLevel(pLevel_.get());
     data.setEnvironment(pEnvironment_);
     data.setSceneRoot(pRoot_.get());

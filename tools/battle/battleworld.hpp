@@ -46,7 +46,8 @@ double realNow();
 bool flushMessages(const VLLogMessageBroker& broker, const fs::path& meeting, bool host, double limit,
                    const std::function<bool()>& lost);
 
-// Greenvale's level, scene and environment as the in-game screen makes them, without drawing.
+// A planet's level, scene and environment (greenvale's unless told) as the in-game screen makes
+// them, without drawing.
 class World
 {
 public:
@@ -58,10 +59,14 @@ public:
     // The demo copied, the classes registered, the models, level and environment read; false with
     // a message on the standard error when something is missing.
     bool setUp(const fs::path& demo, const fs::path& work);
+    // The same in the current game root, the demo copied there already.
+    bool setUpHere();
     // The same in the current game root, on the display and scene manager that are there (the
     // game GUI's, in the screens' tests); the scene is drawn only once the caller adds it.
     bool setUpOnDisplay();
     W4dScene& scene() const { return *pScene_; }
+    // Another planet and environment than greenvale's (game root paths), before the set-up.
+    void setPlanet(const std::string& planet, const std::string& environment);
     // Hands the level, environment, scene root and greenvale's planet to a load.
     void fill(VLLogGameData& data) const;
     VLLogCastOfCharacters& cast() { return *pCast_; }
@@ -93,5 +98,7 @@ private:
     std::unique_ptr<LevelInGame> pLevel_;
     W4dSimpleEnvironment* pEnvironment_ = nullptr;
     std::unique_ptr<VLLogCastOfCharacters> pCast_;
+    std::string planet_ = "models\\planets\\greenvale\\greenvale.psf";
+    std::string environment_ = "data/environments/greenvale.env";
 };
 } // namespace battle

@@ -4,7 +4,8 @@ from above, 128 x 96, in the texture set folder of the planet's "Preview" folder
 - "<planet>_map.tga": the tiles of the planet file, grass shaded by height (darker low, lighter
   high), the ramps by their slope, the tile edges drawn thin and dark.
 - "<planet>_places.tga": the same with the multiplayer scenario's places marked: its places of
-  power as gold diamonds and each race's start (its camera) as a square in the race's colour.
+  power as gold diamonds and each race's start (its camera) as a square in the race's colour; on a
+  planet whose wizards start where the placement finds room, its start areas as pale squares.
 
 The map fills the middle 96 x 96 pixels, north (+y) up, on a dark frame. The pictures are read
 from the demo's planet and scenario files, so they follow the map.
@@ -21,8 +22,12 @@ MAP_LEFT = (WIDTH - MAP_SIZE) // 2
 RAMP_RISE = 3.0
 RACE_COLOURS = [(200, 40, 40), (40, 80, 220), (230, 200, 40), (40, 180, 60)]
 
-# (planet, planet folder under the game root, the scenario file whose places are marked)
-PLANETS = [("greenvale", "models/planets/greenvale", "data/scenarios/greenvale/multiplayer.scn")]
+# (planet, planet folder under the game root, the scenario file whose places are marked, the start
+# areas' centres of a planet whose scenario gives no cameras)
+PLANETS = [("greenvale", "models/planets/greenvale", "data/scenarios/greenvale/multiplayer.scn", []),
+           ("broadfield", "models/planets/broadfield", "data/scenarios/broadfield/multiplayer.scn",
+            [(24, 24), (86, 24), (86, 86), (24, 86)])]
+START_AREA_COLOUR = (225, 225, 210)
 
 # Quick battle maps with a button picture of their own, "<map>_starts.tga" in the planet's Preview
 # folder: the planet's map with the scenario's race starts marked (a start shared by several races
@@ -115,13 +120,14 @@ def square(cx, cy, half_pixels):
 def files(demo):
     """(path under the game root, bytes) of every preview picture."""
     made = []
-    for planet, folder, scenario in PLANETS:
+    for planet, folder, scenario, areas in PLANETS:
         with open(os.path.join(demo, folder, planet + ".psf")) as f:
             columns, rows, size, tiles = read_tiles(f.read())
         with open(os.path.join(demo, scenario)) as f:
             starts, places = read_places(f.read())
         marks = [((235, 190, 40), diamond(x, y, 3.5)) for x, y in places]
         marks += [(RACE_COLOURS[i % len(RACE_COLOURS)], square(x, y, 3)) for i, (x, y) in enumerate(starts)]
+        marks += [(START_AREA_COLOUR, square(x, y, 4)) for x, y in areas]
         target = folder + "/Preview/Texture32/"
         made.append((target + planet + "_map.tga", kit.tga(WIDTH, HEIGHT, map_picture(tiles, columns, rows, size, []))))
         made.append((target + planet + "_places.tga",

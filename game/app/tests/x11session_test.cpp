@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <memory>
 #include <thread>
+#include <utility>
 
 using namespace x11test;
 namespace fs = std::filesystem;
@@ -35,11 +36,14 @@ constexpr Spot campaignRow{120, 135}, campaignList{300, 300}, campaignOk{70, 410
 constexpr Spot corner{10, 10};
 constexpr Spot resolution1024{270, 146}, optionsOk{400, 440}, messageOk{320, 290};
 
-// A battle by its scanner's ring (top, left and bottom), drawn over whatever sky or ground.
+// A battle by its scanner's gold ring, drawn over whatever sky or ground: three of its top, left,
+// bottom and right points (the north marker turns with the camera and may stand on any one).
 bool showsBattle(const Game& game, const Pixels& p)
 {
-    return near(game.at(p, 459, 16), 0xde, 0xba, 0x42, 16) && near(game.at(p, 410, 69), 0xde, 0xba, 0x42, 16) &&
-           near(game.at(p, 459, 122), 0xde, 0xba, 0x42, 16);
+    int gold = 0;
+    for (const auto& [x, y] : {std::pair{459, 16}, std::pair{410, 69}, std::pair{459, 122}, std::pair{508, 69}})
+        gold += near(game.at(p, x, y), 0xde, 0xba, 0x42, 16) ? 1 : 0;
+    return gold >= 3;
 }
 
 // The options by their brightness scale, black at its left end and white at its right, over

@@ -36,7 +36,7 @@ TEST_F(DataTest, DemoProfileHasItsFourStatesAndConditions)
 {
     gdtest::InDemoRoot root;
     const VLPhysAIProfileStore& store = VLPhysAIProfileStore::instance();
-    ASSERT_EQ(store.profiles().size(), 3u);
+    ASSERT_EQ(store.profiles().size(), 5u);
     const VLPhysAIProfile* pProfile = store.profile("qb1");
     ASSERT_NE(pProfile, nullptr);
     EXPECT_TRUE(pProfile->isQuickbattle());
@@ -44,6 +44,9 @@ TEST_F(DataTest, DemoProfileHasItsFourStatesAndConditions)
     EXPECT_TRUE(pProfile->buildsArmy());
     EXPECT_FLOAT_EQ(pProfile->zoneSecurityMultiplier(), 1.2f);
     EXPECT_FALSE(pProfile->hasInCharacterPortmanteau());
+    EXPECT_TRUE(pProfile->ensuresBestOccupierOnPop());
+    EXPECT_DOUBLE_EQ(pProfile->manaRatioRequirementToAddToArmy(), 0.85);
+    EXPECT_FALSE(pProfile->willScoutZones());
 
     for (int kind = 0; kind < VLPhysAIProfile::N_STATES; ++kind)
         EXPECT_TRUE(pProfile->hasState(static_cast<VLPhysAIProfile::ValidState>(kind))) << kind;
@@ -61,7 +64,7 @@ TEST_F(DataTest, DemoProfileHasItsFourStatesAndConditions)
     const VLPhysAIStateDefinition* pHunt = pProfile->state(VLPhysAIProfile::HUNT_ENEMY);
     ASSERT_NE(pHunt, nullptr);
     EXPECT_EQ(listOf(pHunt->startConditions()),
-              (Conditions{Condition(4, Condition::GREATER_THAN, Condition::CREATURES),
+              (Conditions{Condition(9, Condition::GREATER_THAN, Condition::CREATURES),
                           Condition(0.6, Condition::GREATER_THAN, Condition::MANA_RATIO)}));
     EXPECT_EQ(listOf(pHunt->earlyTerminationRequirements()),
               Conditions{Condition(0.25, Condition::LESS_THAN, Condition::HP_RATIO)});
@@ -70,6 +73,16 @@ TEST_F(DataTest, DemoProfileHasItsFourStatesAndConditions)
     // The only quick-battle profile of the demo is always the pick.
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(store.randomQuickbattleProfileName(), "qb1");
+
+    // The law wizard's stronger opponent, which a class names but no draw picks, hunts sooner.
+    const VLPhysAIProfile* pVeteran = store.profile("qb_veteran");
+    ASSERT_NE(pVeteran, nullptr);
+    EXPECT_FALSE(pVeteran->isQuickbattle());
+    EXPECT_TRUE(pVeteran->picksUpManaSprites());
+    ASSERT_NE(pVeteran->state(VLPhysAIProfile::HUNT_ENEMY), nullptr);
+    EXPECT_EQ(listOf(pVeteran->state(VLPhysAIProfile::HUNT_ENEMY)->startConditions()),
+              (Conditions{Condition(2, Condition::GREATER_THAN, Condition::CREATURES),
+                          Condition(0.6, Condition::GREATER_THAN, Condition::MANA_RATIO)}));
 
     const VLPhysAIProfile* pWarden = store.profile("warden");
     ASSERT_NE(pWarden, nullptr);
@@ -86,7 +99,7 @@ TEST_F(DataTest, DemoProfileHasItsFourStatesAndConditions)
     EXPECT_FALSE(pSteward->ensuresBestOccupierOnPop());
     EXPECT_FALSE(pSteward->isQuickbattle());
 
-    EXPECT_EQ(textOf(*pProfile), "VLPhysAIProfile qb1 build army? 1 perm. zone LOS? 1 use POPS? 1 will scout zones? 1 "
+    EXPECT_EQ(textOf(*pProfile), "VLPhysAIProfile qb1 build army? 1 perm. zone LOS? 1 use POPS? 1 will scout zones? 0 "
                                  "suitable for QB? 1\nuses state WANDER 1  uses state RECUPERATE 1  uses state "
                                  "HUNT_ENEMY 1  uses state MANA_CRISIS 1  \n");
 }

@@ -52,7 +52,7 @@ TEST_F(DataTest, DemoGeneralBlockLoadsWithItsNestedBlocks)
     EXPECT_NE(data.deathFallingIgnoreAttributes(), 0u);
     EXPECT_EQ(data.fogOfWarCellSize(), 16);
     EXPECT_FLOAT_EQ(data.exploredColour().r(), 64.0f / 255.0f);
-    EXPECT_EQ(data.defaultMagicItemsType(), 1);
+    EXPECT_EQ(data.defaultMagicItemsType(), 2) << "in character";
     EXPECT_EQ(data.livesSetting().minimum, 1);
     EXPECT_EQ(data.livesSetting().maximum, 5);
     EXPECT_EQ(data.livesSetting().defaultValue, 3);

@@ -197,7 +197,9 @@ W4dEntity* VLLogActorMaker::mobileEntityFromNetwork(std::uint32_t worldId, std::
                                                     const MexTransform3d& transform)
 {
     const VLLogScenario& scenario = VLLogScenario::instance();
-    if (worldId >= WORLD_ID_LIMIT || (worldId != 0 && scenario.hasActor(worldId)) || !isFinite(transform))
+    // A battle whose load failed has no navigation space for a mobile actor's body.
+    if (worldId >= WORLD_ID_LIMIT || (worldId != 0 && scenario.hasActor(worldId)) || !isFinite(transform) ||
+        !scenario.hasNavigation())
         return nullptr;
     if (!isKnownClass(className) || !vlLogModelHasWeaponLinks(className))
         return nullptr;

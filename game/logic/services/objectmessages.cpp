@@ -404,7 +404,7 @@ void VLLogMessageBroker::receiveImmobileUsed(VLLogReceivedMessage& message)
             return;
     }
     // The user's driver tells of a use, the host of one by the rules; only a usable actor is used.
-    const bool fromUser = pUser          ? message.senderDrivesRace(pUser->race())
+    const bool fromUser = pUser         ? message.senderDrivesRace(pUser->race())
                           : userId != 0 ? message.senderDrivesRace(goneUsersRace)
                                         : message.senderIsHost();
     if (!fromUser || !pUsed->immobileData().usable())

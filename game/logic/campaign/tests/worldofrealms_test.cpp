@@ -86,7 +86,7 @@ TEST_F(WorldOfRealms, TheDemoMapHasItsRealmRegionsPortalsAndNineVariables)
     const std::pair<const char*, const char*> variables[] = {
         {"greenvale_meadow_scenario", "sp_greenvale"}, {"greenvale_meadow_visible", "1"},
         {"greenvale_meadow_locked", "0"},              {"greenvale_meadow_complete", "0"},
-        {"greenvale_ridge_scenario", "sp_greenvale"},  {"greenvale_ridge_visible", "1"},
+        {"greenvale_ridge_scenario", "sp_ridge"},      {"greenvale_ridge_visible", "1"},
         {"greenvale_ridge_locked", "1"},               {"greenvale_ridge_complete", "0"},
         {"greenvale_pass_visible", "1"},
     };
@@ -154,7 +154,7 @@ TEST_F(WorldOfRealms, ScriptsChangeTheRegionsThroughTheirVariables)
     EXPECT_FALSE(ridge.isLocked());
     variable("greenvale_meadow_scenario")->value(string("sp_frostmark"));
     EXPECT_EQ(file.world->realm("greenvale").region("meadow").scenario(), "sp_frostmark");
-    EXPECT_EQ(ridge.scenario(), "sp_greenvale");
+    EXPECT_EQ(ridge.scenario(), "sp_ridge");
     variable("greenvale_ridge_complete")->value(1);
     EXPECT_TRUE(ridge.isComplete());
     EXPECT_NE(printOf(ridge).find(", unlocked, complete\n"), std::string::npos) << printOf(ridge);

@@ -5,23 +5,27 @@
 #include "game/logic/orders/attackoperation.hpp"
 
 #include "game/logic/actors/weapon.hpp"
+#include "game/logic/orders/followoperation.hpp"
 #include "game/logic/orders/ioperationsminister.hpp"
 #include "game/logic/orders/istrategyqueue.hpp"
 #include "game/logic/orders/tests/fightfixture.hpp"
 #include "game/logic/scenario/helpers.hpp"
 #include "game/logic/services/network.hpp"
 
+#include "base/usererror.hpp"
 #include "game/data/actor.hpp"
 #include "maths/transform3d.hpp"
 #include "navigation/firingsolution.hpp"
 #include "navigation/impl/mobileactorimpl.hpp"
 #include "navigation/mobileactor.hpp"
 #include "navigation/weaponselector.hpp"
+#include "utility/pooledstring.hpp"
 #include "world/entity.hpp"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
 
 using ordtest::FightWorldTest;
 
@@ -133,6 +137,38 @@ TEST_F(AttackTest, ALuredAttackHoldsActivityTwoAndRemadeWeaponsRebuildTheSelecto
 
     pAttacker->strategyQueue().clear();
     EXPECT_EQ(pAttacker->activity(), VLLogActivityCode::NONE) << "cleared when deleted";
+}
+
+// The markers of an attack and a follow, each first and queued, are the demo's models: none stands
+// in without a model (which the user errors would name).
+TEST_F(AttackTest, TheMarkersOfAttacksAndFollowsAreTheDemosModels)
+{
+    VLLogMobileActor* pActor = mobile("goblin", 10.0f, 10.0f, RACE_1);
+    VLLogMobileActor* pEnemy = mobile("goblin", 18.0f, 10.0f, RACE_2);
+    VLLogMobileActor* pFriend = mobile("goblin", 10.0f, 16.0f, RACE_1);
+    ASSERT_TRUE(pActor && pEnemy && pFriend);
+    std::ostringstream errors;
+    BaseUserError::instance().setStream(&errors);
+    const std::uint32_t before = BaseUserError::instance().totalErrorCount();
+    for (const bool attackFirst : {true, false})
+    {
+        VLLogOperation* pAttack = new VLLogAttackOperation(pActor, pEnemy);
+        VLLogOperation* pFollow = new VLLogFollowOperation(pActor, pFriend, false);
+        pActor->giveOrder(attackFirst ? pAttack : pFollow, 0);
+        pActor->giveOrder(attackFirst ? pFollow : pAttack, 1);
+        pActor->showOrderWaypoints();
+        const std::string first = attackFirst ? "attack" : "follow";
+        const std::string queued = attackFirst ? "follow" : "attack";
+        const VLLogOperation& front = attackFirst ? *pAttack : *pFollow;
+        const VLLogOperation& behind = attackFirst ? *pFollow : *pAttack;
+        ASSERT_TRUE(front.hasWaypoint() && behind.hasWaypoint()) << first;
+        EXPECT_EQ(front.waypointMarker()->name().text(), "waypointnext" + first + "circle");
+        EXPECT_EQ(behind.waypointMarker()->name().text(), "waypoint" + queued + "circle");
+        pActor->hideOrderWaypoints();
+        pActor->strategyQueue().clear();
+    }
+    BaseUserError::instance().setStream(nullptr);
+    EXPECT_EQ(BaseUserError::instance().totalErrorCount(), before) << errors.str();
 }
 
 TEST_F(AttackTest, TheMarkerGoesWhileTheTargetChangesItsBodyAndComesBackOnlyForAPermanentSelection)

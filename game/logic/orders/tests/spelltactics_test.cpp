@@ -105,10 +105,11 @@ TEST_F(SpellTacticsTest, TheDemoFileGivesItsTacticsGapsAndStateLists)
     EXPECT_EQ(table().find("nope"), nullptr);
     EXPECT_FALSE(table().hasTactic("nope"));
 
-    const auto& wander = table().stateTactics("quickbattle_default", "wander");
-    ASSERT_EQ(wander.size(), 2u);
-    EXPECT_EQ(wander[0]->name(), "attack_nearest");
-    EXPECT_EQ(wander[1]->name(), "blast_foes");
+    const auto& hunt = table().stateTactics("quickbattle_default", "huntenemy");
+    ASSERT_EQ(hunt.size(), 2u);
+    EXPECT_EQ(hunt[0]->name(), "blast_foes");
+    EXPECT_EQ(hunt[1]->name(), "attack_nearest");
+    EXPECT_TRUE(table().stateTactics("quickbattle_default", "wander").empty()) << "a wandering computer casts nothing";
     EXPECT_EQ(table().stateTactics("quickbattle_default", "recuperate").size(), 1u);
     EXPECT_TRUE(table().stateTactics("quickbattle_default", "sleep").empty()) << "no block: an empty list";
 }

@@ -5,9 +5,11 @@
 #include "game/logic/scenario/tests/scenariofixture.hpp"
 
 #include "game/logic/actors/actor.hpp"
+#include "game/logic/actors/actormaker.hpp"
 #include "game/logic/cameras/cameras.hpp"
 #include "game/logic/scenario/avoidancearea.hpp"
 #include "game/logic/scenario/avoidanceareamanager.hpp"
+#include "game/logic/scenario/entryexitportal.hpp"
 #include "game/logic/scenario/race.hpp"
 #include "game/logic/scenario/racedata.hpp"
 #include "game/logic/scenario/placeofpower.hpp"
@@ -133,6 +135,12 @@ TEST_F(ScenarioReader, TheDemoSinglePlayerScenarioBuildsItsWorld)
     EXPECT_TRUE(scenario().hasRaces());
     EXPECT_TRUE(scenario().allActors().empty()) << "the hero's actors went before the navigation space";
     EXPECT_FALSE(scenario().hasNavigation());
+    // What a peer announces now finds no battle to join.
+    const MexTransform3d there(MexPoint3d(5.0f, 5.0f, 0.0f));
+    EXPECT_EQ(VLLogActorMaker::createMobileActorFromNetwork(1234, RACE_2, "goblin", there, 10, 10, VLLogActor::CREATURE),
+              nullptr);
+    EXPECT_EQ(VLLogActorMaker::createWizardFromNetwork(1235, RACE_2, "wizard_chaos", there, nullptr, 50, 50), nullptr);
+    EXPECT_TRUE(scenario().allActors().empty());
 
     // A failure after the traps: they go before the navigation space too.
     text.insert(profile, "ai_profile qb1");
@@ -144,6 +152,26 @@ TEST_F(ScenarioReader, TheDemoSinglePlayerScenarioBuildsItsWorld)
     EXPECT_FALSE(scenario().hasNavigation());
     EXPECT_EQ(scenario().fogOfWarHandler(), nullptr);
     EXPECT_FALSE(scenario().fogOfWarEnabled());
+}
+
+// The campaign's second region has a battle of its own on greenvale: the raiders hold the raised
+// grass with a watchtower, and a gate leads back down.
+TEST_F(ScenarioReader, TheRidgeHasABattleOfItsOwn)
+{
+    scenario().setCastOfCharacters(pCast_.get());
+    ASSERT_TRUE(scenario().load(gameData("data/scenarios/greenvale/sp_ridge.scn")));
+    EXPECT_EQ(scenario().raceName(1), "hero");
+    EXPECT_EQ(scenario().raceName(2), "raiders");
+    EXPECT_EQ(scenario().disposition(1, 2), Disposition::ENEMY);
+    EXPECT_EQ(scenario().race(2).aiProfileName(), "qb1");
+    EXPECT_EQ(classesOf(1), "wizard_law goblin archer");
+    EXPECT_EQ(classesOf(2), "wizard_chaos tower goblin wolf goblin") << "the goblin of the instances file last";
+    EXPECT_EQ(classesOf(0), "");
+    ASSERT_TRUE(pCast_->hasPcCharacter());
+    EXPECT_EQ(pCast_->pcCharacter().label(), VLLogCharacterLabel("hero", "wizard_law"));
+    ASSERT_EQ(scenario().entryExitPortals().size(), 1u);
+    EXPECT_EQ(scenario().entryExitPortals()[0]->name(), "south_gate");
+    EXPECT_EQ(scenario().nPlacesOfPower(), 2u);
 }
 
 TEST_F(ScenarioReader, KeywordsAndNamesAreReadInLowerCase)

@@ -18,11 +18,17 @@
 #include "maths/basicrandom.hpp"
 #include "maths/point2d.hpp"
 #include "maths/point3d.hpp"
+#include "maths/transform3d.hpp"
+#include "system/pathname.hpp"
+#include "terrain/fileset.hpp"
+#include "terrain/levelingame.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
 
 namespace scntest
@@ -119,6 +125,60 @@ TEST_F(StartPlacement, WhenEveryTryMeetsTheWorldsActorsTheFirstTryWithTheFewestW
     const MexPoint3d placed = scenario().findPlacement(1, "wizard_law", random);
     EXPECT_EQ(placed, expected);
     EXPECT_TRUE(box.contains(placed));
+}
+
+// Broadfield, the default quick battle's map: four wizards made afresh again and again, each starts
+// in one of the four homesteads by the corners of the placement box, where no actor of the world
+// stands within the placement's 35 m; wizards in two homesteads stand at least 40 apart.
+TEST_F(StartPlacement, OnBroadfieldEveryWizardStartsInAHomestead)
+{
+    const SysPathName planet("models\\planets\\broadfield\\broadfield.psf");
+    LevelInGame level(pScene_.get(), makeTerrainFileSet(planet, "mesh_set_low", 0));
+    ASSERT_TRUE(level.hasTerrain());
+    // The battle goes before its level, whatever stops the test.
+    struct TornDown
+    {
+        ~TornDown() { scenario().teardown(); }
+    } tornDown;
+    const MexPoint2d homesteads[] = {{24, 24}, {86, 24}, {86, 86}, {24, 86}};
+    for (int load = 0; load < 5; ++load)
+    {
+        handInRaces({{VLLogRaceType::PC, "hero"}, {VLLogRaceType::AI, "two"}, {VLLogRaceType::AI, "three"},
+                     {VLLogRaceType::AI, "four"}});
+        VLLogGameData data = gameData("data/scenarios/broadfield/skirmish.scn", VLLogGameType::SKIRMISH_GAME);
+        data.setPlanetPath(planet);
+        data.setLevel(&level);
+        scenario().setCastOfCharacters(pCast_.get());
+        ASSERT_TRUE(scenario().load(data)) << load;
+        ASSERT_EQ(scenario().raceActors(0).size(), 5u) << "the shrine and the four gates";
+        std::vector<MexPoint3d> starts;
+        for (std::int32_t race = 1; race <= 4; ++race)
+            for (const VLLogActor* pActor : scenario().raceActors(race))
+                if (pActor->actorType() == VLLogActor::WIZARD)
+                    starts.push_back(pActor->globalTransform().position());
+        ASSERT_EQ(starts.size(), 4u) << load;
+        std::vector<int> homes;
+        for (const MexPoint3d& start : starts)
+        {
+            std::ostringstream where;
+            where << "load " << load << " start " << start.x() << ' ' << start.y();
+            for (const VLLogActor* pWorlds : scenario().raceActors(0))
+                EXPECT_GT(start.euclideanDistance(pWorlds->globalTransform().position()), 35.0f) << where.str();
+            int home = -1;
+            for (int h = 0; h < 4; ++h)
+                if (std::hypot(start.x() - homesteads[h].x(), start.y() - homesteads[h].y()) < 12.0)
+                    home = h;
+            EXPECT_GE(home, 0) << where.str() << " lies in no homestead";
+            homes.push_back(home);
+        }
+        for (std::size_t a = 0; a < starts.size(); ++a)
+            for (std::size_t b = a + 1; b < starts.size(); ++b)
+                EXPECT_TRUE(homes[a] == homes[b] || starts[a].euclideanDistance(starts[b]) >= 40.0f)
+                    << "load " << load << ": wizards of two homesteads " << starts[a].euclideanDistance(starts[b])
+                    << " apart";
+        scenario().teardown();
+        scenario().setRaceNames({});
+    }
 }
 
 TEST_F(StartPlacement, ThePlacementBoxHoldsItsBorder)

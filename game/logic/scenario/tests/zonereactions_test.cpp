@@ -52,7 +52,8 @@ protected:
         scenario.setMutualDisposition(1, 2, Disposition::ENEMY);
         at(100.0);
     }
-    // "qb1_blind": qb1 that sees its zones only through its actors, appended to the test's data.
+    // "qb1_blind": qb1 that sees its zones only through its actors and scouts them, appended to the
+    // test's data.
     void editData() override
     {
         std::ifstream in("data/AIProfiles.dat");
@@ -71,6 +72,7 @@ protected:
         ASSERT_LT(end, text.size());
         std::string copy = text.substr(start, end + 1 - start);
         copy.replace(copy.find("name qb1\n"), 9, "name qb1_blind\nalways_has_zone_los no\n");
+        copy.replace(copy.find("will_scout_zones no\n"), 20, "will_scout_zones yes\n");
         std::ofstream("data/AIProfiles.dat", std::ios::app) << "\n" << copy << "\n";
     }
     static VLLogScenarioImpl& scenario() { return VLLogScenarioImpl::instance(); }
@@ -401,7 +403,7 @@ protected:
         std::ifstream in("data/parmdata.dat");
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         in.close();
-        for (const auto& [from, to] : {std::pair<std::string, std::string>{"ai_summon_time_constraint 0.25",
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"ai_summon_time_constraint 24",
                                                                            "ai_summon_time_constraint -1"},
                                        {"max_mana 120", "max_mana 5000"}})
         {

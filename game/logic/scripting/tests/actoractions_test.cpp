@@ -240,7 +240,7 @@ TEST_F(ActorActions, ASavedCreateActorKeepsItsTypesAndPlace)
     EXPECT_EQ(classes(2), (std::vector<std::string>{"wolf", "wolf", "goblin"}));
 }
 
-TEST_F(ActorActions, TheDuelsRulesBuildTheBattleGiveChaosItsProfileAndEndWithAWizard)
+TEST_F(ActorActions, TheDuelsRulesBuildTheBattleGiveTheirProfilesAndEndWithAWizard)
 {
     VLLogScoreSheet sheet;
     scenario().setScoreSheet(&sheet);
@@ -252,13 +252,15 @@ TEST_F(ActorActions, TheDuelsRulesBuildTheBattleGiveChaosItsProfileAndEndWithAWi
     actionsAndConditionsRead(
         SysPathName((testsupport::demoDir() / "data/scenarios/greenvale/greenvale_duel.act").string()), nullptr);
     EXPECT_EQ(reports.warningCount(), 0u) << reports.warnings();
-    EXPECT_EQ(actionCount(), 7u);
+    EXPECT_EQ(actionCount(), 9u);
     const std::int32_t reinforcements = variable("reinforcements").value();
     EXPECT_TRUE(reinforcements == 2 || reinforcements == 3) << reinforcements;
 
     checkAt(0.0);
     EXPECT_EQ(scenario().raceImmobileActors(1).size(), 2u) << "a tower and the shrine";
     EXPECT_EQ(scenario().raceImmobileActors(2).size(), 1u);
+    EXPECT_EQ(scenario().race(1).aiProfileName(), "duellist");
+    EXPECT_EQ(scenario().race(2).aiProfileName(), "duellist");
     checkAt(30.0);
     EXPECT_EQ(scenario().race(2).aiProfileName(), "warden");
     checkAt(60.0);

@@ -132,7 +132,8 @@ TEST_F(WizardAITest, TheQuickBattleWizardHuntsStaysUntilItsRequirementHoldsThenR
     VLLogWizardAIStateMachine::seedRandom(7);
     VLLogWizard* pWizard = wizardAt(0.7, 1.0);
     ASSERT_NE(pWizard, nullptr);
-    fillRace(6);
+    // The hunt starts with more than nine of the race's actors.
+    fillRace(10);
 
     VLLogWizardAIStateMachine machine(*pWizard, race().aiProfile(), "quickbattle_default");
     ASSERT_EQ(machine.nStates(), 3u);
@@ -177,7 +178,7 @@ TEST_F(WizardAITest, ACandidateWhoseRequirementsArePendingGoesFirstAndAStateWith
 {
     VLLogWizard* pWizard = wizardAt(0.7, 0.4);
     ASSERT_NE(pWizard, nullptr);
-    fillRace(6);
+    fillRace(10);
     // Recuperate (hp_ratio < 0.5) and HuntEnemy both start; only HuntEnemy has a pending requirement.
     for (const int seed : {1, 2, 3, 4, 5, 6, 7, 8})
     {
@@ -201,17 +202,24 @@ TEST_F(WizardAITest, AStateTakesTheTacticsOfItsBlockThatTheWizardKnowsAndPrintsT
 {
     VLLogWizard* pWizard = wizardAt(0.7, 1.0);
     ASSERT_NE(pWizard, nullptr);
-    // The wizard knows firebolt, heal and summon_goblin, not frost_circle.
-    const std::unique_ptr<VLLogAIStateI> pWander = createWanderAIState(*pWizard, "quickbattle_default");
-    EXPECT_EQ(pWander->tacticNames(), std::vector<string>{"attack_nearest"});
-    ASSERT_EQ(pWander->scores().size(), 1u);
-    EXPECT_EQ(pWander->scores()[0].score, 0);
+    // The wizard knows firebolt, heal and summon_goblin, not frost_circle: of the hunt's block
+    // (blast_foes with frost_circle, attack_nearest with firebolt) it takes attack_nearest.
+    const VLPhysAIStateDefinition* pHunt = race().aiProfile()->state(VLPhysAIProfile::HUNT_ENEMY);
+    ASSERT_NE(pHunt, nullptr);
+    const std::unique_ptr<VLLogAIStateI> pState =
+        createProfileAIState(VLPhysAIProfile::HUNT_ENEMY, *pWizard, "quickbattle_default", *pHunt);
+    ASSERT_NE(pState, nullptr);
+    EXPECT_EQ(pState->tacticNames(), std::vector<string>{"attack_nearest"});
+    ASSERT_EQ(pState->scores().size(), 1u);
+    EXPECT_EQ(pState->scores()[0].score, 0);
+    EXPECT_TRUE(createWanderAIState(*pWizard, "quickbattle_default").get()->tacticNames().empty())
+        << "the wander's block names none";
     EXPECT_TRUE(createWanderAIState(*pWizard, "").get()->tacticNames().empty());
     EXPECT_TRUE(createWanderAIState(*pWizard, "unknown_name").get()->tacticNames().empty());
 
-    pWander->setMinimumManaRatio(0.25);
-    const std::string text = printed(*pWander);
-    EXPECT_NE(text.find("Wander.\nVLLogAIStateI : enforce minimumManaRatio true 0.25 n. tactics 1\n attack_nearest 0 "),
+    pState->setMinimumManaRatio(0.25);
+    const std::string text = printed(*pState);
+    EXPECT_NE(text.find("VLLogAIStateI : enforce minimumManaRatio true 0.25 n. tactics 1\n attack_nearest 0 "),
               std::string::npos)
         << text;
 }

@@ -196,12 +196,14 @@ TEST_F(WizardSummoningTest, AComputerWizardSummonsAndWaitsTheTimeConstraintBefor
     const std::size_t before = nMobiles();
     for (const std::int32_t mode : {0, 1})
     {
-        at(10.0 + 10.0 * mode);
+        // Each mode's request well past the constraint of the one before.
+        const double start = 10.0 + (gap + 10.0) * mode;
+        at(start);
         const VLLogWizard::TrackedBeforeCast tracked(*pWizard_);
         ASSERT_TRUE(pWizard_->aiConsiderCasting(50.0f, mode)) << mode;
         EXPECT_NE(tracked.summoned(), nullptr) << "the creature made here";
-        EXPECT_DOUBLE_EQ(pWizard_->nextSummonTime(), 10.0 + 10.0 * mode + gap);
-        at(10.0 + 10.0 * mode + gap);
+        EXPECT_DOUBLE_EQ(pWizard_->nextSummonTime(), start + gap);
+        at(start + gap);
         EXPECT_FALSE(pWizard_->aiConsiderCasting(50.0f, mode)) << "not before the constraint has passed";
         EXPECT_EQ(VLLogWizard::TrackedBeforeCast(*pWizard_).summoned(), nullptr) << "nothing new tracked";
     }
@@ -272,7 +274,8 @@ TEST_F(WizardSummoningTest, TheControlLimitStopsSummoningInEveryMode)
 TEST_F(WizardSummoningTest, AHuntingWizardBelowTheStatesMinimumManaRatioDoesNotSummon)
 {
     VLLogWizardAIStateMachine::seedRandom(1);
-    for (float x = 20.0f; VLLogScenarioImpl::instance().raceActors(1).size() < 6; x += 2.0f)
+    // More than nine of the race's actors: the hunt starts.
+    for (float x = 20.0f; VLLogScenarioImpl::instance().raceActors(1).size() < 10; x += 2.0f)
         ASSERT_NE(makeMobile("goblin", x, 20.0f), nullptr);
     pWizard_->setInitialAIState("quickbattle_default");
     pWizard_->aiThink();
@@ -371,7 +374,8 @@ TEST_F(WizardSummoningTest, ASummoningItemIsUsedOnlyWhenTheBookCannotCastItsSpel
     pWizard_->setNextSummonTime(0.0);
     at(70.0);
     EXPECT_FALSE(pWizard_->aiConsiderCasting(50.0f, 1)) << "at least as strong: a known spell only when affordable";
-    for (const double t : {70.0, 80.0})
+    const double gap = VLPhysDataParser::instance().generalData().aiSummonTimeConstraint();
+    for (const double t : {70.0, 70.5 + gap})
     {
         const std::size_t before = nMobiles();
         const std::size_t held = horns();

@@ -145,7 +145,7 @@ TEST(Duel, ASavedAndLoadedDuelLosesNoActorAndEveryRunPlaysBackToTheSameBytes)
     // beside them and the shrine made at the start, chaos on the warden's profile from 30 s.
     EXPECT_EQ(a.lines("at [0-9.]+ added [0-9]+ tower race [12] .*").size(), 2u) << a.out;
     EXPECT_EQ(a.lines("at [0-9.]+ added [0-9]+ shrine race 1 .*").size(), 1u) << a.out;
-    EXPECT_EQ(a.lines("at [0-9.]+ race 1 profile qb1").size(), 1u) << a.out;
+    EXPECT_EQ(a.lines("at [0-9.]+ race 1 profile qb_veteran").size(), 1u) << "the law class's profile, before the rules make it a duellist\n" << a.out;
     // The warden's profile comes at 30 s, when the battle lasts that long. The rules' conditions
     // are checked every 2 s of simulation time, each check at the first frame due.
     const double checkSpan = 2.0 + 0.1;

@@ -72,7 +72,7 @@ Session makeSession()
     Session made;
     fuzzsupport::workDir();
     fuzzsupport::copyDemoFolder("data");
-    fuzzsupport::copyDemoFolder("models/planets/greenvale");
+    fuzzsupport::copyDemoFolder("models/planets");
     SysMetaFile::setUseMetaFile(false);
     addWizardNames();
     // A session on 127.0.0.1 only, on a port range of this process's own.

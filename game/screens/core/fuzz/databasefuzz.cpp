@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
     static const bool ready = [] {
         fuzzsupport::workDir();
         fuzzsupport::copyDemoFolder("data");
-        fuzzsupport::copyDemoFolder("models/planets/greenvale");
+        fuzzsupport::copyDemoFolder("models/planets");
         SysMetaFile::setUseMetaFile(false);
         // The readers' messages and the user-error log are not wanted here.
         std::cerr.rdbuf(nullptr);

@@ -26,7 +26,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(folder);
     fuzzsupport::workDir();
     fuzzsupport::copyDemoFolder("data");
-    fuzzsupport::copyDemoFolder("models/planets/greenvale");
+    fuzzsupport::copyDemoFolder("models/planets");
     SysMetaFile::setUseMetaFile(false);
 
     std::ifstream in("data/db.dat", std::ios::binary);

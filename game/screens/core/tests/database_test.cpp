@@ -47,7 +47,8 @@ void copyDemoGameRoot()
         fs::create_directories(fs::path(file).parent_path());
         fs::copy_file(demo / file, file, fs::copy_options::overwrite_existing);
     }
-    for (const char* folder : {"data/environments", "data/scenarios/greenvale", "models/planets/greenvale"})
+    for (const char* folder : {"data/environments", "data/scenarios/greenvale", "data/scenarios/broadfield",
+                               "models/planets/greenvale", "models/planets/broadfield"})
     {
         fs::create_directories(folder);
         fs::copy(demo / folder, folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -176,9 +177,9 @@ TEST_F(DataBase, TheDemoFileFillsEachListAndIsCachedInTheCacheFolder)
     const VLGuiDataBase dataBase;
     EXPECT_EQ(warnings_.str(), "");
     EXPECT_EQ(parserErrors_.str(), "");
-    ASSERT_EQ(dataBase.multiplayerScenarioCount(), 2u);
-    ASSERT_EQ(dataBase.skirmishScenarioCount(), 2u);
-    ASSERT_EQ(dataBase.singlePlayerScenarioCount(), 1u);
+    ASSERT_EQ(dataBase.multiplayerScenarioCount(), 3u);
+    ASSERT_EQ(dataBase.skirmishScenarioCount(), 3u);
+    ASSERT_EQ(dataBase.singlePlayerScenarioCount(), 2u);
 
     const VLGuiScenarioData& multiplayer = dataBase.multiplayerScenario(0);
     EXPECT_EQ(multiplayer.name(), "greenvale_mp");
@@ -196,16 +197,30 @@ TEST_F(DataBase, TheDemoFileFillsEachListAndIsCachedInTheCacheFolder)
     EXPECT_EQ(secondMultiplayer.displayStringId(), idOf("IDS_SCN_GREENVALE_MP2"));
     EXPECT_EQ(secondMultiplayer.buttonPreviewTexture(), "greenvale_map.tga");
     EXPECT_EQ(secondMultiplayer.previewGroupName(), "Scenario_Preview_1");
+    // Broadfield, last in each list, is the set-up's default (the general data's default map index).
+    const VLGuiScenarioData& broadMultiplayer = dataBase.multiplayerScenario(2);
+    EXPECT_EQ(broadMultiplayer.name(), "broadfield_mp");
+    EXPECT_EQ(broadMultiplayer.planetFile(), SysPathName("models/planets/broadfield/broadfield.psf"));
+    EXPECT_EQ(broadMultiplayer.environmentFile(), SysPathName("data/environments/broadfield.env"));
+    EXPECT_EQ(pathsOf(broadMultiplayer, false), std::vector<std::string>(4, "data/scenarios/broadfield/multiplayer.scn"));
+    EXPECT_EQ(broadMultiplayer.displayStringId(), idOf("IDS_SCN_BROADFIELD_MP"));
+    EXPECT_EQ(broadMultiplayer.previewGroupName(), "Scenario_Preview_2");
 
     const VLGuiScenarioData& skirmish = dataBase.skirmishScenario(0);
     EXPECT_EQ(skirmish.name(), "greenvale");
     EXPECT_EQ(pathsOf(skirmish, false), std::vector<std::string>(4, "data/scenarios/greenvale/skirmish.scn"));
-    EXPECT_EQ(skirmish.previewGroupName(), "Scenario_Preview_2");
+    EXPECT_EQ(skirmish.previewGroupName(), "Scenario_Preview_3");
     const VLGuiScenarioData& skirmishForEight = dataBase.skirmishScenario(1);
     EXPECT_EQ(skirmishForEight.name(), "greenvale_duel8");
     EXPECT_EQ(pathsOf(skirmishForEight, true), std::vector<std::string>(4, "data/scenarios/greenvale/greenvale_duel8.act"));
     EXPECT_EQ(skirmishForEight.buttonPreviewTexture(), "greenvale_duel8_starts.tga");
-    EXPECT_EQ(skirmishForEight.previewGroupName(), "Scenario_Preview_3");
+    EXPECT_EQ(skirmishForEight.previewGroupName(), "Scenario_Preview_4");
+    const VLGuiScenarioData& broadSkirmish = dataBase.skirmishScenario(2);
+    EXPECT_EQ(broadSkirmish.name(), "broadfield");
+    EXPECT_EQ(pathsOf(broadSkirmish, false), std::vector<std::string>(4, "data/scenarios/broadfield/skirmish.scn"));
+    EXPECT_EQ(broadSkirmish.buttonPreviewTexture(), "broadfield_places.tga");
+    EXPECT_EQ(broadSkirmish.displayStringId(), idOf("IDS_SCN_BROADFIELD"));
+    EXPECT_EQ(broadSkirmish.previewGroupName(), "Scenario_Preview_5");
 
     const VLGuiScenarioData& singlePlayer = dataBase.singlePlayerScenario(0);
     EXPECT_EQ(singlePlayer.name(), "sp_greenvale");
@@ -213,7 +228,13 @@ TEST_F(DataBase, TheDemoFileFillsEachListAndIsCachedInTheCacheFolder)
     EXPECT_EQ(pathsOf(singlePlayer, true), std::vector<std::string>(4, "data/scenarios/greenvale/sp_greenvale.act"));
     EXPECT_DOUBLE_EQ(singlePlayer.previewTexturesVramShare(), 0.05);
     EXPECT_EQ(singlePlayer.displayStringId(), idOf("IDS_SCN_SP_GREENVALE"));
-    EXPECT_EQ(singlePlayer.previewGroupName(), "Scenario_Preview_4");
+    EXPECT_EQ(singlePlayer.previewGroupName(), "Scenario_Preview_6");
+    // The campaign's ridge, a battle of its own.
+    const VLGuiScenarioData& ridge = dataBase.singlePlayerScenario(1);
+    EXPECT_EQ(ridge.name(), "sp_ridge");
+    EXPECT_EQ(pathsOf(ridge, false), std::vector<std::string>(4, "data/scenarios/greenvale/sp_ridge.scn"));
+    EXPECT_EQ(pathsOf(ridge, true), std::vector<std::string>(4, "data/scenarios/greenvale/sp_ridge.act"));
+    EXPECT_EQ(ridge.displayStringId(), idOf("IDS_SCN_SP_RIDGE"));
 
     // The campaign screens find the single-player scenario of a region by its name.
     ASSERT_TRUE(dataBase.findSinglePlayerScenario("sp_greenvale"));
@@ -258,9 +279,11 @@ TEST_F(DataBase, AFreshProcessReadsTheCacheUntilItIsDeleted)
                             "greenvale_places.tga"),
               std::string::npos)
         << original;
-    EXPECT_NE(original.find("Scenario_Preview_4 defined loaded greenvale_duel8_starts.tga greenvale_map.tga "
+    EXPECT_NE(original.find("Scenario_Preview_6 defined loaded greenvale_duel8_starts.tga greenvale_map.tga "
                             "greenvale_places.tga"),
               std::string::npos)
+        << original;
+    EXPECT_NE(original.find("Scenario_Preview_2 defined loaded broadfield_map.tga broadfield_places.tga"), std::string::npos)
         << original;
     const std::string withoutChanges = "the same lists, counts, names, campaigns and preview sets";
     ASSERT_TRUE(testsupport::passesInChild("DataBase.AFreshProcessReadsTheCache*"));
@@ -289,7 +312,7 @@ TEST_F(DataBase, TheShippedCacheServesWithoutTheUsersAndACacheThatDoesNotReadGiv
     testsupport::writeFile("data/db.dat", "");
     {
         const VLGuiDataBase dataBase;
-        EXPECT_EQ(dataBase.multiplayerScenarioCount(), 2u);
+        EXPECT_EQ(dataBase.multiplayerScenarioCount(), 3u);
         EXPECT_EQ(dataBase.campaignDefinitionCount(), 1u);
     }
     EXPECT_FALSE(fs::exists(VLGuiDataBase::cacheFile())) << "a cache that reads is not written again";

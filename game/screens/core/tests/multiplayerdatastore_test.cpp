@@ -46,8 +46,8 @@ protected:
         SysMetaFile::setUseMetaFile(false);
         const fs::path demo = testsupport::demoDir();
         fs::copy(demo / "data", "data", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        fs::create_directories("models/planets");
-        fs::copy(demo / "models/planets/greenvale", "models/planets/greenvale",
+        fs::create_directories("models");
+        fs::copy(demo / "models/planets", "models/planets",
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         VLPhysDataParser::instance().reload();
         // Every test starts from empty settings.
@@ -83,7 +83,7 @@ struct Default
     std::uint32_t value;
 };
 const std::vector<Default> demoDefaults = {
-    {Settings::SCENARIO_INDEX, 0},
+    {Settings::SCENARIO_INDEX, 2},
     {Settings::PLACES_OF_POWER, 4},
     {Settings::FOOD, 4},
     {Settings::ENCHANTED_ITEMS, 1},
@@ -91,7 +91,7 @@ const std::vector<Default> demoDefaults = {
     {Settings::WIZARD_MAX_MANA, 100},
     {Settings::WIZARD_MAX_HIT_POINTS, 100},
     {Settings::RANDOM_SEED, 0},
-    {Settings::MAGIC_ITEMS_TYPE, 1},
+    {Settings::MAGIC_ITEMS_TYPE, 2},
     {Settings::STATISTICS_AND_TALISMAN, 0},
     {Settings::WIN_CONDITIONS, 0},
     {Settings::XPS, 200},
@@ -168,7 +168,7 @@ TEST_F(MultiplayerDataStore, WithoutTheKeyEveryFieldButTheSeedTakesItsDefault)
     EXPECT_EQ(store.wizardMaxHitPoints(), 100u);
     EXPECT_EQ(store.controlLimit(), 10u);
     EXPECT_EQ(store.food(), 4u);
-    EXPECT_EQ(store.scenarioIndex(), 0u);
+    EXPECT_EQ(store.scenarioIndex(), 2u) << "broadfield";
     EXPECT_EQ(store.randomSeed(), 0u);
 
     // A fresh store holds nothing else.
@@ -183,9 +183,9 @@ TEST_F(MultiplayerDataStore, WithoutTheKeyEveryFieldButTheSeedTakesItsDefault)
 
 TEST_F(MultiplayerDataStore, ARegistryValueIsTakenOnlyWithinItsRange)
 {
-    // A default map index that differs from the kept 0 shows which one a field took.
+    // A default map index that differs from the kept one shows which one a field took.
     std::string parameters = testsupport::readFile("data/parmdata.dat");
-    const std::string mapIndex = "default_map_index 0";
+    const std::string mapIndex = "default_map_index 2";
     ASSERT_NE(parameters.find(mapIndex), std::string::npos);
     parameters.replace(parameters.find(mapIndex), mapIndex.size(), "default_map_index 5");
     testsupport::writeFile("data/parmdata.dat", parameters);
@@ -199,8 +199,8 @@ TEST_F(MultiplayerDataStore, ARegistryValueIsTakenOnlyWithinItsRange)
         std::uint32_t kept;
     };
     const std::vector<Case> cases = {
-        {Settings::SCENARIO_INDEX, 2, 5, 1}, // the demo has two multiplayer scenarios
-        {Settings::MAGIC_ITEMS_TYPE, 3, 1, 2},
+        {Settings::SCENARIO_INDEX, 3, 5, 1}, // the demo has three multiplayer scenarios
+        {Settings::MAGIC_ITEMS_TYPE, 3, 2, 1},
         {Settings::STATISTICS_AND_TALISMAN, 2, 0, 1},
         {Settings::WIN_CONDITIONS, 2, 0, 1},
         {Settings::LIVES, 0, 3, 5},           // 1 to 5
@@ -470,6 +470,7 @@ TEST_F(MultiplayerDataStore, PreferencesAreWrittenWhenTheStoreGoesAndReadByTheNe
 TEST_F(MultiplayerDataStore, TheGameDataOfTheBattleComeFromTheScenarioTheSettingsAndThePlayers)
 {
     VLGuiMultiplayerDataStore store;
+    store.setScenarioIndex(0);
     store.setPlacesOfPower(6);
     store.setFood(7);
     store.setEnchantedItems(3);

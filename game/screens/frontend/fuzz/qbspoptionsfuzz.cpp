@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
     static const bool ready = [] {
         fuzzsupport::workDir();
         fuzzsupport::copyDemoFolder("data");
-        fuzzsupport::copyDemoFolder("models/planets/greenvale");
+        fuzzsupport::copyDemoFolder("models/planets");
         SysMetaFile::setUseMetaFile(false);
         SysRegistry::instance().setCompanyName("Orvane");
         SysRegistry::instance().setProductName("Velmora 2");

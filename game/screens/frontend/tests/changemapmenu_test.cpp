@@ -65,21 +65,21 @@ std::string captionOf(const VLGuiChangeMapMenu& menu)
 TEST(VLGuiChangeMapMenu, CyclingAndTheListChooseTheMapAndItsPictureAndSelectHandsBackTheValues)
 {
     screentest::runScreen([](screentest::ScreenApp& app) {
-        ASSERT_EQ(VLGuiDataBase::instance().skirmishScenarioCount(), 2u);
+        ASSERT_EQ(VLGuiDataBase::instance().skirmishScenarioCount(), 3u);
         const string firstGroup = map(0).previewGroupName();
-        const string lastGroup = map(1).previewGroupName();
+        const string lastGroup = map(2).previewGroupName();
         ASSERT_NE(firstGroup, lastGroup);
 
-        VLGuiChangeMapMenu menu(VLGuiChangeMapMenu::SKIRMISH, 1, 4, 4, 1, 4);
+        VLGuiChangeMapMenu menu(VLGuiChangeMapMenu::SKIRMISH, 2, 4, 4, 1, 4);
         app.moveMouse(320, 240);
         app.frames(3);
         screentest::picture("change_map_last");
-        EXPECT_EQ(menu.mapsList().size(), 2u);
-        EXPECT_EQ(menu.mapsList().itemText(1), GuiResourceString(map(1).displayStringId()).text());
+        EXPECT_EQ(menu.mapsList().size(), 3u);
+        EXPECT_EQ(menu.mapsList().itemText(2), GuiResourceString(map(2).displayStringId()).text());
         ASSERT_TRUE(menu.mapsList().hasSelection());
-        EXPECT_EQ(menu.mapsList().selectedIndex(), 1u);
-        EXPECT_EQ(captionOf(menu), buttonTextOf(1));
-        EXPECT_EQ(menu.previewKey(), "greenvale_duel8_starts");
+        EXPECT_EQ(menu.mapsList().selectedIndex(), 2u);
+        EXPECT_EQ(captionOf(menu), buttonTextOf(2));
+        EXPECT_EQ(menu.previewKey(), "broadfield_places");
         EXPECT_EQ(menu.lockedPreviewGroup(), lastGroup);
         EXPECT_TRUE(isLocked(lastGroup));
         EXPECT_EQ(menu.slider(VLGuiChangeMapMenu::FOOD).value(), 4);
@@ -135,7 +135,7 @@ TEST(VLGuiChangeMapMenu, CancelAndEscapeLeaveWithOneAndAMapTheListLacksShowsAQue
             EXPECT_EQ(menu.exitCode(), VLGuiChangeMapMenu::CANCEL);
         }
         {
-            VLGuiChangeMapMenu menu(VLGuiChangeMapMenu::SKIRMISH, 2, 4, 4, 1, 4);
+            VLGuiChangeMapMenu menu(VLGuiChangeMapMenu::SKIRMISH, 3, 4, 4, 1, 4);
             app.frames(2);
             EXPECT_FALSE(menu.mapsList().hasSelection());
             EXPECT_EQ(captionOf(menu), "?");
@@ -143,7 +143,7 @@ TEST(VLGuiChangeMapMenu, CancelAndEscapeLeaveWithOneAndAMapTheListLacksShowsAQue
             EXPECT_EQ(menu.lockedPreviewGroup(), "");
             app.click(cycleX, cycleY);
             app.frames(2);
-            EXPECT_EQ(menu.mapIndex(), 1) << "from index 2 on to 3 modulo the two maps";
+            EXPECT_EQ(menu.mapIndex(), 1) << "from index 3 on to 4 modulo the three maps";
             app.tap(SDL_SCANCODE_ESCAPE);
             app.frames(2);
             ASSERT_TRUE(menu.isFinished());

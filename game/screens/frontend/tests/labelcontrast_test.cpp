@@ -5,6 +5,7 @@
 
 #include "game/screens/frontend/loadsavedgamemenucontext.hpp"
 #include "game/screens/frontend/mainmenucontext.hpp"
+#include "game/screens/frontend/qbspoptions.hpp"
 #include "game/screens/frontend/qbspoptionsmenucontext.hpp"
 #include "game/screens/frontend/savedgamestore.hpp"
 #include "game/screens/frontend/savegamemenucontext.hpp"
@@ -87,9 +88,18 @@ TEST(LabelContrast, EveryLabelOfTheQuickBattleSetUpAndTheSaveAndLoadMenusReadsAt
 {
     screentest::runScreen([](ScreenApp& app) {
         {
-            // As the quick battle menu opens it, without a record.
+            // As the quick battle menu opens it, without a record: items in character, so the
+            // talismans, magic items and experience sliders are disabled.
             Flow flow(new VLGuiQBSPOptionsMenuContext(), app);
-            expectReadable(app, "quick_battle_set_up", 25);
+            expectReadable(app, "quick_battle_set_up", 22);
+        }
+        {
+            // A record of random items: the captions of the magic items and talismans sliders too.
+            VLGuiQBSPOptions record;
+            record.magicItemsType_ = 1;
+            record.save();
+            Flow flow(new VLGuiQBSPOptionsMenuContext(), app);
+            expectReadable(app, "quick_battle_set_up_random_items", 26);
         }
         VLGuiCampaign other;
         ASSERT_TRUE(VLGuiSavedGameStore::instance().newSave(other, "Before the siege"));

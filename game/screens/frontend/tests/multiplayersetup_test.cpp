@@ -605,7 +605,7 @@ TEST(VLGuiQBMPOptionsMenu, AHostAloneAddsAndRemovesComputerPlayersCannotStartAnd
         EXPECT_TRUE(contains(hostName, "Hana")) << hostName;
         EXPECT_TRUE(lobby.proceedButton().isDisabled());
         EXPECT_EQ(lobby.proceedText(), 10252u);
-        EXPECT_EQ(lobby.currentMapText().view(), "Greenvale Crossing");
+        EXPECT_EQ(lobby.currentMapText().view(), "Broadfield Homesteads") << "the set-up's default map";
         EXPECT_TRUE(contains(lobby.messageDisplay().shownText(), "Welcome")) << lobby.messageDisplay().shownText();
         screentest::picture("lobby_host_alone");
 
@@ -823,16 +823,30 @@ namespace
 {
 // The third entry of the magic items list.
 constexpr Spot LOBBY_CHANGE_MAP{520, 120};
-// The third entry of the magic items list: in character.
-Spot noItemsEntry()
+// The second entry of the magic items list: random items.
+Spot randomItemsEntry()
 {
-    return ft::listEntrySpot("Quick_Battle_Options_Menu", "Magic_Items_List_Box_Frame", 2);
+    return ft::listEntrySpot("Quick_Battle_Options_Menu", "Magic_Items_List_Box_Frame", 1);
 }
+// Change Map, the cycle button until the map of the index shows (the default is the last map),
+// Select: the battles of these tests are greenvale's, whose scenario needs no prop models.
+void chooseMap(ScreenApp& app, Flow& flow, std::uint32_t index);
 constexpr Spot MAP_CYCLE{440, 140}, MAP_SELECT{400, 456}, MAP_CANCEL{240, 456}, PLACES_OF_POWER_HIGH_END{432, 310};
 
 const VLGuiChangeMapMenu& mapMenuOf(const Flow& flow)
 {
     return screenOf<VLGuiChangeMapMenu>(flow.sequencer().context());
+}
+
+void chooseMap(ScreenApp& app, Flow& flow, std::uint32_t index)
+{
+    click(app, LOBBY_CHANGE_MAP);
+    ASSERT_TRUE(flow.runUntil("VLGuiQBMPChangeMapMenuContext", 60));
+    for (std::size_t cycles = 0; cycles < 3 && std::uint32_t(mapMenuOf(flow).mapIndex()) != index; ++cycles)
+        click(app, MAP_CYCLE);
+    ASSERT_EQ(std::uint32_t(mapMenuOf(flow).mapIndex()), index);
+    click(app, MAP_SELECT);
+    ASSERT_TRUE(flow.runUntil("VLGuiQBMPOptionsMenuContext", 60));
 }
 } // namespace
 
@@ -847,21 +861,23 @@ TEST(VLGuiQBMPOptionsMenu, AHostsSettingsTakeEffectAtOnceTheChatKeepsEscapeAndTh
             VLGuiMultiplayerDataStore& store = storeOf(flow);
             using Menu = VLGuiQBMPOptionsMenu;
 
-            // No items: the magic items slider and the three talisman sliders go off.
-            EXPECT_EQ(store.magicItemsType(), 1u);
-            EXPECT_FALSE(lobby.slider(Menu::MAGIC_ITEMS).isDisabled());
-            EXPECT_FALSE(lobby.slider(Menu::LAW_TALISMANS).isDisabled());
-            const std::uint32_t seed = store.randomSeed();
-            click(app, noItemsEntry());
+            // In character (the default) the magic items slider and the three talisman sliders are
+            // off; random items bring them on.
+            const Menu::Slider itemSliders[] = {Menu::MAGIC_ITEMS, Menu::CHAOS_TALISMANS, Menu::NEUTRAL_TALISMANS,
+                                                Menu::LAW_TALISMANS};
             EXPECT_EQ(store.magicItemsType(), 2u);
-            EXPECT_NE(store.randomSeed(), seed) << "the change went to everybody";
-            for (const Menu::Slider off : {Menu::MAGIC_ITEMS, Menu::CHAOS_TALISMANS, Menu::NEUTRAL_TALISMANS,
-                                           Menu::LAW_TALISMANS})
+            for (const Menu::Slider off : itemSliders)
                 EXPECT_TRUE(lobby.slider(off).isDisabled()) << off;
             EXPECT_FALSE(lobby.slider(Menu::MANA_LEVEL).isDisabled()) << "fixed statistics keep their sliders";
+            const std::uint32_t seed = store.randomSeed();
+            click(app, randomItemsEntry());
+            EXPECT_EQ(store.magicItemsType(), 1u);
+            EXPECT_NE(store.randomSeed(), seed) << "the change went to everybody";
+            for (const Menu::Slider on : itemSliders)
+                EXPECT_FALSE(lobby.slider(on).isDisabled()) << on;
             app.moveMouse(630, 240);
             app.frames(2);
-            screentest::picture("lobby_host_no_items");
+            screentest::picture("lobby_host_random_items");
 
             // Escape with the chat line focused closes the line only.
             app.tap(SDL_SCANCODE_F4);
@@ -887,7 +903,7 @@ TEST(VLGuiQBMPOptionsMenu, AHostsSettingsTakeEffectAtOnceTheChatKeepsEscapeAndTh
         {
             const VLGuiChangeMapMenu& maps = mapMenuOf(flow);
             EXPECT_EQ(maps.mode(), VLGuiChangeMapMenu::MULTIPLAYER_HOST);
-            EXPECT_EQ(maps.mapsList().size(), 2u) << "the multiplayer maps";
+            EXPECT_EQ(maps.mapsList().size(), 3u) << "the multiplayer maps";
             EXPECT_FALSE(maps.selectButton().isDisabled());
             const std::uint32_t places = store.placesOfPower();
             const std::uint32_t seed = store.randomSeed();
@@ -907,13 +923,13 @@ TEST(VLGuiQBMPOptionsMenu, AHostsSettingsTakeEffectAtOnceTheChatKeepsEscapeAndTh
         click(app, LOBBY_CHANGE_MAP);
         ASSERT_TRUE(flow.runUntil("VLGuiQBMPChangeMapMenuContext", 60));
         click(app, MAP_CYCLE);
-        EXPECT_EQ(mapMenuOf(flow).mapIndex(), 1);
+        EXPECT_EQ(mapMenuOf(flow).mapIndex(), 0) << "from the last map round to the first";
         const std::uint32_t seed = store.randomSeed();
         click(app, MAP_SELECT);
         ASSERT_TRUE(flow.runUntil("VLGuiQBMPOptionsMenuContext", 60));
-        EXPECT_EQ(store.scenarioIndex(), 1u);
+        EXPECT_EQ(store.scenarioIndex(), 0u);
         EXPECT_NE(store.randomSeed(), seed);
-        EXPECT_EQ(lobbyOf(flow).currentMapText().view(), "Greenvale Ford");
+        EXPECT_EQ(lobbyOf(flow).currentMapText().view(), "Greenvale Crossing");
         app.moveMouse(630, 240);
         app.frames(2);
         screentest::picture("lobby_host_second_map");
@@ -1035,7 +1051,7 @@ void viewingClient(ScreenApp& app)
         EXPECT_TRUE(maps.selectButton().isDisabled());
         for (std::size_t i = 0; i < VLGuiChangeMapMenu::nLevels; ++i)
             EXPECT_TRUE(maps.slider(i).isDisabled()) << i;
-        EXPECT_EQ(maps.mapIndex(), 0);
+        EXPECT_EQ(maps.mapIndex(), 2) << "the default map";
         app.moveMouse(630, 240);
         app.frames(2);
         screentest::picture("view_maps_client");
@@ -1132,11 +1148,7 @@ TEST(VLGuiQBMPOptionsMenu, TheHostsChangesReachAClientViewingTheMapsAndTheStartO
             EXPECT_NE(store.lives(), lives);
             ASSERT_TRUE(waitFor([] { return testsupport::hasMeeting("view-open"); }));
         }
-        click(app, LOBBY_CHANGE_MAP);
-        ASSERT_TRUE(flow.runUntil("VLGuiQBMPChangeMapMenuContext", 60));
-        click(app, MAP_CYCLE);
-        click(app, MAP_SELECT);
-        ASSERT_TRUE(flow.runUntil("VLGuiQBMPOptionsMenuContext", 60));
+        chooseMap(app, flow, 1);
         EXPECT_EQ(store.scenarioIndex(), 1u);
         const VLGuiQBMPOptionsMenu& lobby = lobbyOf(flow);
         if (!waitFor([&] { return testsupport::hasMeeting("view-asking") && !lobby.proceedButton().isDisabled(); }))
@@ -1566,6 +1578,7 @@ TEST(VLGuiQBMPGameLoading, ATimedGameOfAMinuteStartsBothBattlesWithItsCountdownA
         Flow flow(chooseConnection(app, "Hana").release(), app);
         hostDemo(app, flow);
         ASSERT_EQ(flow.current(), "VLGuiQBMPOptionsMenuContext");
+        chooseMap(app, flow, 0);
         VLGuiMultiplayerDataStore& store = storeOf(flow);
         click(app, timedGameEntry());
         ASSERT_EQ(store.winConditions(), 1u);

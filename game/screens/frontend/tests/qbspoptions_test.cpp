@@ -1,5 +1,5 @@
 // The quick battle options record: the settings section read value by value against the demo's
-// skirmish block and its two maps, the selection lists falling back together, saving and reading
+// skirmish block and its three maps, the selection lists falling back together, saving and reading
 // back, and the record turned into a game's set-up.
 
 #include "game/screens/frontend/qbspoptions.hpp"
@@ -72,7 +72,7 @@ Slots defaultSlots()
 TEST(VLGuiQBSPOptions, TheSectionIsReadValueByValueAndTheSelectionsFallBackTogether)
 {
     screentest::runScreen([](screentest::ScreenApp&) {
-        ASSERT_EQ(VLGuiDataBase::instance().skirmishScenarioCount(), 2u) << "the demo's two skirmish maps";
+        ASSERT_EQ(VLGuiDataBase::instance().skirmishScenarioCount(), 3u) << "the demo's three skirmish maps";
         {
             const VLGuiQBSPOptions first;
             EXPECT_EQ(first.slots_, defaultSlots()) << "a first run";
@@ -126,10 +126,10 @@ TEST(VLGuiQBSPOptions, TheSectionIsReadValueByValueAndTheSelectionsFallBackToget
             {"lives one above the maximum: the default, not the maximum", "lives", 6, 5, 3},
             {"lives below the minimum", "lives", 0, 5, 3},
             {"the second map", "whichScenario", 1, 14, 1},
-            {"a map index equal to the count", "whichScenario", 2, 14, 0},
-            {"a negative map index", "whichScenario", 0xFFFFFFFFu, 14, 0},
-            {"in character", "magicItemsType", 2, 0, 2},
-            {"a fourth kind of magic items", "magicItemsType", 3, 0, 1},
+            {"a map index equal to the count", "whichScenario", 3, 14, 2},
+            {"a negative map index", "whichScenario", 0xFFFFFFFFu, 14, 2},
+            {"random items", "magicItemsType", 1, 0, 1},
+            {"a fourth kind of magic items", "magicItemsType", 3, 0, 2},
             {"timed score", "winConditions", 1, 2, 1},
             {"no mana sprites", "manaSprites", 0, 18, 0},
             {"the most negative number", "experiencePoints", 0x80000000u, 3, 200},
@@ -178,7 +178,7 @@ TEST(VLGuiQBSPOptions, AGameDataTakesTheMapTheRulesAndTheSeed)
 {
     screentest::runScreen([](screentest::ScreenApp&) {
         const VLGuiDataBase& dataBase = VLGuiDataBase::instance();
-        ASSERT_EQ(dataBase.skirmishScenarioCount(), 2u);
+        ASSERT_EQ(dataBase.skirmishScenarioCount(), 3u);
         VLGuiQBSPOptions options;
         const VLGuiQBSPOptions copy(options);
         EXPECT_EQ(copy.randomSeed_, options.randomSeed_) << "a copy keeps the seed";
@@ -233,7 +233,7 @@ TEST(VLGuiQBSPOptions, AGameDataTakesTheMapTheRulesAndTheSeed)
         }
 
         // The first map has no conditions file; a map the list lacks sets no path at all.
-        for (const std::int32_t index : {0, 2, -1})
+        for (const std::int32_t index : {0, 3, -1})
         {
             options.whichScenario_ = index;
             VLLogGameData gameData;

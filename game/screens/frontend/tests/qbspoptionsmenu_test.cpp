@@ -19,8 +19,8 @@
 #include "game/screens/core/tests/labelcontrast.hpp"
 #include "game/screens/core/valueslider.hpp"
 
-#include "game/data/dataparser.hpp"
 #include "game/data/objectdata.hpp"
+#include "game/logic/actors/ingredient.hpp"
 #include "game/logic/actors/ingredientshelf.hpp"
 #include "game/logic/actors/talisman.hpp"
 #include "game/logic/actors/talismanbank.hpp"
@@ -28,6 +28,10 @@
 #include "game/logic/spells/experiencepot.hpp"
 #include "game/logic/spells/portmanteau.hpp"
 
+#include "game/data/dataparser.hpp"
+#include "game/data/generaldata.hpp"
+#include "game/data/ingredientdata.hpp"
+#include "game/data/spelldata.hpp"
 #include "gui/resourcestring.hpp"
 #include "render/texmanager.hpp"
 #include "render/textureset.hpp"
@@ -181,7 +185,7 @@ TEST(VLGuiQBSPOptionsMenu, AFreshRegistryGivesTheDefaultsTheListsChooseTheActive
         for (int slot = 2; slot < VLGuiQBSPOptions::nSlots; ++slot)
             EXPECT_EQ(menu.playerSlot(slot).nameText(), "") << "slot " << slot << " locked";
         EXPECT_NE(std::string(menu.playerSlot(0).nameText().c_str()).find(text(10167)), std::string::npos);
-        EXPECT_EQ(menu.magicItemsList().selectedIndex(), 1u);
+        EXPECT_EQ(menu.magicItemsList().selectedIndex(), 2u) << "in character";
         EXPECT_EQ(menu.statisticsList().selectedIndex(), 0u);
         EXPECT_EQ(menu.winConditionsList().selectedIndex(), 0u);
         EXPECT_EQ(menu.magicItemsList().itemText(2).c_str(), text(10158));
@@ -189,14 +193,14 @@ TEST(VLGuiQBSPOptionsMenu, AFreshRegistryGivesTheDefaultsTheListsChooseTheActive
         EXPECT_EQ(menu.slider(Menu::CONTROL_LIMIT).value(), 10);
         EXPECT_EQ(captionOf(menu.proceedButton()), text(10447));
         EXPECT_FALSE(menu.proceedButton().isDisabled());
-        EXPECT_EQ(menu.mapText().c_str(), text(map(0).displayStringId()));
-        EXPECT_EQ(menu.previewKey(), "greenvale_map") << "the map's picture on the button";
-        EXPECT_EQ(menu.lockedPreviewGroup(), map(0).previewGroupName());
-        EXPECT_TRUE(isLocked(map(0).previewGroupName()));
+        EXPECT_EQ(menu.mapText().c_str(), text(map(2).displayStringId())) << "broadfield";
+        EXPECT_EQ(menu.previewKey(), "broadfield_places") << "the map's picture on the button";
+        EXPECT_EQ(menu.lockedPreviewGroup(), map(2).previewGroupName());
+        EXPECT_TRUE(isLocked(map(2).previewGroupName()));
 
         // Sliders: experience, magic items, lives, game time, selection time, chaos, neutral and
         // law talismans, mana, health, control limit.
-        EXPECT_EQ(disabledSliders(menu), "x..x.......") << "fixed statistics, last man standing";
+        EXPECT_EQ(disabledSliders(menu), "xx.x.xxx...") << "fixed statistics, in character, last man standing";
         struct Step
         {
             Spot entry;
@@ -224,7 +228,7 @@ TEST(VLGuiQBSPOptionsMenu, AFreshRegistryGivesTheDefaultsTheListsChooseTheActive
         app.tap(SDL_SCANCODE_ESCAPE);
         ASSERT_TRUE(flow.runUntil("VLGuiQuickBattleMenuContext", 10));
         EXPECT_EQ(hiveText(), hiveBefore);
-        EXPECT_FALSE(isLocked(map(0).previewGroupName())) << "the screen unlocked its map's group";
+        EXPECT_FALSE(isLocked(map(2).previewGroupName())) << "the screen unlocked its map's group";
         EXPECT_EQ(flow.deepestStack, 1u);
     });
 }
@@ -234,19 +238,25 @@ TEST(VLGuiQBSPOptionsMenu, TheChangeMapMenuEditsACopyThatOnlySelectHandsBackAndP
     screentest::runScreen([](ScreenApp& app) {
         const string firstGroup = map(0).previewGroupName();
         const string secondGroup = map(1).previewGroupName();
+        const string thirdGroup = map(2).previewGroupName();
         Flow flow(new VLGuiMainMenuContext(), app);
         // Never two maps' preview groups locked at once.
         std::size_t mostLocked = 0;
         flow.onFrame = [&] {
-            mostLocked = std::max(mostLocked, std::size_t(isLocked(firstGroup)) + std::size_t(isLocked(secondGroup)));
+            mostLocked = std::max(mostLocked, std::size_t(isLocked(firstGroup)) + std::size_t(isLocked(secondGroup)) +
+                                                  std::size_t(isLocked(thirdGroup)));
         };
         openOptions(app, flow);
         const std::string hiveBefore = hiveText();
 
-        // Change Map, Cycle, Select: the options show the second map.
+        // Change Map, Cycle twice (from the default third map round to the second), Select: the
+        // options show the second map.
         clickUntil(app, flow, CHANGE_MAP, "VLGuiQBSPChangeMapMenuContext");
-        app.click(CYCLE_MAP.x, CYCLE_MAP.y);
-        app.frames(2);
+        for (int i = 0; i < 2; ++i)
+        {
+            app.click(CYCLE_MAP.x, CYCLE_MAP.y);
+            app.frames(2);
+        }
         clickUntil(app, flow, MAP_SELECT, "VLGuiQBSPOptionsMenuContext");
         screentest::picture("options_second_map");
         {
@@ -423,6 +433,45 @@ TEST(VLGuiQBSPOptionsMenuContext, TheCharacterTakesFixedStatisticsOrTheFreeTalis
     });
 }
 
+// A new player who proceeds at once past the set-up and the portmanteau fights with the spells of
+// the character the set-up made by default: a summon and an attack, whichever wizard the slot shows
+// and whatever the record's seed.
+TEST(VLGuiQBSPOptionsMenuContext, TheDefaultCharacterCanSummonAndAttackAtOnce)
+{
+    screentest::runScreen([](ScreenApp&) {
+        const VLPhysGeneralData& general = VLPhysDataParser::instance().generalData();
+        for (std::int32_t wizard = 0; wizard < std::int32_t(general.nWizardNames()); ++wizard)
+            for (std::int32_t seed = 0; seed < 10; ++seed)
+            {
+                VLGuiQBSPOptions options;
+                options.slots_[0].wizardIndex = wizard;
+                options.randomSeed_ = seed;
+                const auto pCharacter = VLGuiQBSPOptionsMenuContext::createCharacter(options);
+                ASSERT_TRUE(pCharacter->hasPortmanteau());
+                const VLLogPortmanteau& book = pCharacter->portmanteau();
+                std::string spells;
+                bool summons = false;
+                bool attacks = false;
+                for (std::size_t bank = 0; bank < VLLogPortmanteau::nBanks; ++bank)
+                    for (std::size_t i = 0; i < book.talismanBank(bank).size(); ++i)
+                    {
+                        const VLLogTalisman& talisman = book.talismanBank(bank).at(i);
+                        if (talisman.isEmpty())
+                            continue;
+                        const VLPhysIngredientData* pIngredient =
+                            VLPhysIngredientDataStore::instance().ingredient(talisman.ingredient()->name().view());
+                        const VLPhysSpellData* pSpell = pIngredient ? pIngredient->spell(talisman.alignment()) : nullptr;
+                        if (!pSpell)
+                            continue;
+                        spells += " " + std::string(pSpell->name().c_str());
+                        summons = summons || pSpell->hasSummons();
+                        attacks = attacks || pSpell->isAggressive();
+                    }
+                EXPECT_TRUE(summons && attacks) << "wizard " << wizard << " seed " << seed << ":" << spells;
+            }
+    });
+}
+
 TEST(VLGuiQBSPOptionsMenuContext, FreeTalismanStepsStopAtTheStatisticsMaximum)
 {
     screentest::runScreen([](ScreenApp&) {
@@ -487,7 +536,8 @@ TEST(VLGuiQBSPOptionsMenu, TheWizardsWholeNamesStandApartAt800x600)
 }
 
 // Every slider's nudge buttons move its thumb a visible step: the sliders that act on the default
-// record, then experience with configurable statistics and the game time of a timed battle.
+// record, then the magic items and talismans with random items, experience with configurable
+// statistics and the game time of a timed battle.
 TEST(VLGuiQBSPOptionsMenu, EachNudgeMovesItsSliderByAVisibleStep)
 {
     screentest::runScreen([](ScreenApp& app) {
@@ -505,6 +555,8 @@ TEST(VLGuiQBSPOptionsMenu, EachNudgeMovesItsSliderByAVisibleStep)
                 EXPECT_GE(ft::nudgedPixels(app, slider, dialog, sliderTags[i]), 3.0) << sliderTags[i];
             }
         };
+        nudgeActive();
+        clickAndWait(app, magicItemsEntry(0));
         nudgeActive();
         clickAndWait(app, statisticsEntry(1));
         nudgeActive();

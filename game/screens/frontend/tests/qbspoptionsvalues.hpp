@@ -20,5 +20,6 @@ inline std::vector<std::int32_t> valuesOf(const VLGuiQBSPOptions& o)
 }
 
 // The demo's skirmish block.
-inline const std::vector<std::int32_t> demoDefaults = {1, 0, 0, 200, 3, 3, 20, 60, 2, 2, 2, 100, 100, 10, 0, 4, 4, 1, 4};
+// (in-character magic items, broadfield the third map).
+inline const std::vector<std::int32_t> demoDefaults = {2, 0, 0, 200, 3, 3, 20, 60, 2, 2, 2, 100, 100, 10, 2, 4, 4, 1, 4};
 } // namespace qbsptest

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
     static const bool ready = [] {
         fuzzsupport::workDir();
         fuzzsupport::copyDemoFolder("data");
-        fuzzsupport::copyDemoFolder("models/planets/greenvale");
+        fuzzsupport::copyDemoFolder("models/planets");
         fuzzsupport::copyDemoFolder("models/greenvale.mesh_set_low.bin");
         SysMetaFile::setUseMetaFile(false);
         // The reader's messages and the user-error log are not wanted here.

@@ -71,10 +71,9 @@ void useDemoData(std::size_t extraWizards)
     SysMetaFile::setUseMetaFile(false);
     const fs::path demo = testsupport::demoDir();
     fs::copy(demo / "data", "data", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    // The multiplayer scenario's files, without which the data base lists none.
-    fs::create_directories("models/planets");
-    fs::copy(demo / "models/planets/greenvale", "models/planets/greenvale",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    // The multiplayer scenarios' planets, without which the data base lists none.
+    fs::create_directories("models");
+    fs::copy(demo / "models/planets", "models/planets", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     if (extraWizards > 0)
     {
         std::string parameters = testsupport::readFile("data/parmdata.dat");
