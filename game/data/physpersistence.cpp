@@ -89,6 +89,21 @@ void VLPhysPersistence::clear()
     pImpl_->immobileImpls.clear();
 }
 
+VLPhysPersistence::Marks VLPhysPersistence::marks() const
+{
+    return {pImpl_->mobileActors.size(), pImpl_->actors.size(), pImpl_->immobileImpls.size()};
+}
+
+void VLPhysPersistence::dropSince(const Marks& marks)
+{
+    if (marks.mobileActors < pImpl_->mobileActors.size())
+        pImpl_->mobileActors.resize(marks.mobileActors);
+    if (marks.actors < pImpl_->actors.size())
+        pImpl_->actors.resize(marks.actors);
+    if (marks.immobileImpls < pImpl_->immobileImpls.size())
+        pImpl_->immobileImpls.resize(marks.immobileImpls);
+}
+
 std::ostream& operator<<(std::ostream& out, const VLPhysPersistence& persistence)
 {
     baseWriteDebugStart(out, "VLPhysPersistence", &persistence);

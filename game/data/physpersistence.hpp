@@ -4,6 +4,7 @@
 // collects the actors while a saved game is read and finishes them afterwards (class data,
 // topless models, base models, race textures and upgrades), once everything they need exists.
 
+#include <cstddef>
 #include <iosfwd>
 #include <memory>
 
@@ -35,6 +36,14 @@ public:
     void fixUp();
     // Before a saved game is read.
     void clear();
+    // Where each list stands; registrations after the marks are dropped (a read that failed and
+    // freed what it made).
+    struct Marks
+    {
+        std::size_t mobileActors, actors, immobileImpls;
+    };
+    Marks marks() const;
+    void dropSince(const Marks& marks);
 
     friend std::ostream& operator<<(std::ostream& out, const VLPhysPersistence& persistence);
 

@@ -357,6 +357,7 @@ void PersistenceImplementationRead::reset()
     fixUps_.clear();
     pending_.clear();
     nextPointerMode_ = PerPointerMode::SHARED;
+    pItemPointer_ = pItemObject_ = nullptr;
 }
 
 void PersistenceImplementationRead::clearTables()
@@ -407,15 +408,33 @@ void PersistenceImplementationRead::atItemEnd(PerIstream& in, Persistence::ItemE
         itemEnds_.push_back(ItemEnd{action, context});
 }
 
+void PersistenceImplementationRead::atItemEndLast(PerIstream& in, Persistence::ItemEndAction action, void* context)
+{
+    if (depth_ == 0)
+        action(in, context);
+    else
+        lastItemEnds_.push_back(ItemEnd{action, context});
+}
+
+void PersistenceImplementationRead::clearItemPointer()
+{
+    if (pItemPointer_)
+        store(pItemPointer_, nullptr);
+}
+
 void PersistenceImplementationRead::runItemEnds(PerIstream& in)
 {
     // An action may read nothing; each runs once, also when the item failed.
-    for (std::size_t i = 0; i < itemEnds_.size(); ++i)
+    for (ctl_vector<ItemEnd>* pActions : {&itemEnds_, &lastItemEnds_})
     {
-        const ItemEnd itemEnd = itemEnds_[i];
-        itemEnd.action(in, itemEnd.context);
+        for (std::size_t i = 0; i < pActions->size(); ++i)
+        {
+            const ItemEnd itemEnd = (*pActions)[i];
+            itemEnd.action(in, itemEnd.context);
+        }
+        pActions->clear();
     }
-    itemEnds_.clear();
+    pItemPointer_ = pItemObject_ = nullptr;
 }
 
 std::uint8_t PersistenceImplementationRead::readTag(PerIstream& in)
@@ -522,6 +541,8 @@ void PersistenceImplementationRead::readObjectPre(PerIstream& in, void* address,
     {
         pPending->awaitingObject = false;
         pPending->pCreated = address;
+        if (pPending->depth == 1)
+            pItemObject_ = address;
     }
     if (in.failed())
         return;
@@ -558,12 +579,14 @@ void PersistenceImplementationRead::readObjectPost(PerIstream& in, void*, const 
     closeBracket(in);
 }
 
-bool PersistenceImplementationRead::readPointerPre(PerIstream& in, void*, const char* declaredName,
+bool PersistenceImplementationRead::readPointerPre(PerIstream& in, void* location, const char* declaredName,
                                                    PerTypeKey key)
 {
     const PerPointerMode mode = nextPointerMode_;
     nextPointerMode_ = PerPointerMode::SHARED;
     openBracket(in);
+    if (depth_ == 1)
+        pItemPointer_ = location;
     pending_.push_back(PendingPointer{depth_, 1, mode, false, false, nullptr, 0});
     if (in.failed())
         return true;

@@ -89,6 +89,21 @@ void Persistence::atItemEnd(PerIstream& in, ItemEndAction action, void* context)
     in.implementation().atItemEnd(in, action, context);
 }
 
+void Persistence::atItemEndLast(PerIstream& in, ItemEndAction action, void* context)
+{
+    in.implementation().atItemEndLast(in, action, context);
+}
+
+const void* Persistence::itemPointerObject(PerIstream& in) const
+{
+    return in.implementation().itemPointerObject();
+}
+
+void Persistence::clearItemPointer(PerIstream& in)
+{
+    in.implementation().clearItemPointer();
+}
+
 void Persistence::setRawMode(PerOstream& out, bool on)
 {
     out.implementation().setRawMode(on);

@@ -111,6 +111,13 @@ public:
     // whole), the action runs with its context, whether the item was read whole or not (the
     // stream's fail state tells). Objects that know their links only then finish their read so.
     void atItemEnd(PerIstream&, ItemEndAction action, void* context);
+    // The same, after every action of the item that atItemEnd took.
+    void atItemEndLast(PerIstream&, ItemEndAction action, void* context);
+    // The object that came with the pointer that opened the item being read; null when an object
+    // read in place opened it or no object came. Valid until the item's end actions have run.
+    const void* itemPointerObject(PerIstream&) const;
+    // Sets that pointer (the caller's) null, for an end action that deleted its object.
+    void clearItemPointer(PerIstream&);
 
     void setRawMode(PerOstream&, bool on);
     void setRawMode(PerIstream&, bool on);

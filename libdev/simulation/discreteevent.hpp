@@ -31,6 +31,8 @@ public:
 
     const double& time() const { return time_; }
     void time(const double& time);
+    // Whether a diary holds it, waiting for its time.
+    bool isWaiting() const { return pDiary_ != nullptr; }
 
     static const char* perClassName() { return "SimDiscreteEvent"; }
     virtual const char* perMostDerivedClassName() const { return perClassName(); }

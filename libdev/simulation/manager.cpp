@@ -365,6 +365,8 @@ void perWrite(PerOstream& out, const SimManager& manager)
 
 void perRead(PerIstream& in, SimManager& manager)
 {
+    // What the kernel reads is its own, read whole or not: no sweep of a failed read frees it.
+    const SimActor::ReadLog kept;
     SimManagerImpl& impl = *manager.pImpl_;
     delete impl.pConditionsManager_;
     impl.pConditionsManager_ = nullptr;

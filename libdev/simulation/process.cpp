@@ -97,6 +97,7 @@ SimProcess::SimProcess(PerConstructor) : pImpl_(nullptr) {}
 
 SimProcess::~SimProcess()
 {
+    ReadLog::forget(this);
     if (pImpl_)
     {
         deleteActors(false);
@@ -291,6 +292,7 @@ void perWrite(PerOstream& out, const SimProcess& process)
 
 void perRead(PerIstream& in, SimProcess& process)
 {
+    SimProcess::ReadLog::note(&process);
     delete process.pImpl_;
     process.pImpl_ = nullptr;
     perReadOwnedPointer(in, process.pImpl_);

@@ -6,6 +6,7 @@
 // manager while it exists and owns its actors: deleting it deletes them, last first.
 
 #include "persistence/constructor.hpp"
+#include "simulation/impl/readlog.hpp"
 
 #include <cstdint>
 #include <iosfwd>
@@ -39,6 +40,9 @@ public:
     // this process adds its own) leaves this one's lists, and each actor listed here is this
     // process's, whichever process its own read named.
     void settleAfterRead(std::vector<const SimActor*>& listed);
+
+    // While one lives, the processes read are noted in it.
+    using ReadLog = simimpl::ReadLog<SimProcess>;
 
     // One pass over the actors within the budget of real seconds.
     void update(const double& budget);

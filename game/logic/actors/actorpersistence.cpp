@@ -1,6 +1,7 @@
 // The saved forms of the actor and its body.
 
 #include "game/logic/actors/actor.hpp"
+#include "game/logic/actors/actormaker.hpp"
 
 #include "game/logic/actors/corpse.hpp"
 #include "game/logic/actors/enchantmentcollection.hpp"
@@ -264,7 +265,16 @@ void perRead(PerIstream& in, VLLogActor& actor)
         discardEnchantmentsIfFailed(in, *actor.pImpl_);
         return;
     }
-    actor.entity(&actor.physicalActor().entity());
+    // A dead actor whose corpse took its body shows an empty entity in the body's place, as when
+    // it left the corpse: the body is the corpse's, which deletes it.
+    W4dEntity& body = actor.physicalActor().entity();
+    if (actor.pImpl_->corpseTookPhysicalActor_)
+    {
+        W4dEntity* pEmpty = VLLogActorMaker::makeEmptyEntity(body.globalTransform());
+        actor.entity(pEmpty ? pEmpty : new W4dEntity(body.pParent(), body.localTransform()));
+    }
+    else
+        actor.entity(&body);
     actor.clientData(worldId);
     VLLogScenario::instance().reserveActorId(worldId);
     VLLogPersistence::instance().registerActor(&actor);

@@ -91,6 +91,15 @@ VLLogImmobileActor* VLLogImmobileActor::makeReplacement(const string& className)
     if (network.isSessionOpen() && network.isHost())
         return VLLogActorMaker::createImmobileActorFromNetwork(0, race(), className.view(), place, hitPoints(),
                                                                hitPoints(), actorType());
+    // Another computer asks the host, naming this actor: the host makes the replacement of this
+    // actor's race whoever drives it, and announces it.
+    if (network.isSessionOpen())
+    {
+        if (VLLogMessageBroker* pBroker = VLLogNetwork::instance().sessionBroker())
+            pBroker->sendRequestImmobileActor(static_cast<std::int32_t>(race()), className.view(), place, hitPoints(),
+                                              hitPoints(), static_cast<std::uint32_t>(actorType()), clientData());
+        return nullptr;
+    }
     VLLogImmobileActor* pReplacement = nullptr;
     VLLogActorMaker::createImmobileActor(&process(), className.view(), place, hitPoints(), actorType(),
                                          &pReplacement);

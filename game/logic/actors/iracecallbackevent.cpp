@@ -5,11 +5,11 @@
 #include "simulation/manager.hpp"
 #include "simulation/simtime.hpp"
 
-VLLogIRaceCallbackEvent* VLLogIRaceCallbackEvent::schedule(double delay, VLLogIRace* pRace)
+SimDiscreteEvent::Ptr VLLogIRaceCallbackEvent::schedule(double delay, VLLogIRace* pRace)
 {
-    auto* pEvent = new VLLogIRaceCallbackEvent(delay, pRace);
-    SimManager::instance().add(SimDiscreteEvent::Ptr(pEvent));
-    return pEvent;
+    const SimDiscreteEvent::Ptr event(new VLLogIRaceCallbackEvent(delay, pRace));
+    SimManager::instance().add(event);
+    return event;
 }
 
 VLLogIRaceCallbackEvent::VLLogIRaceCallbackEvent(double delay, VLLogIRace* pRace)

@@ -18,8 +18,9 @@ class VLLogIRaceCallbackEvent : public SimDiscreteEvent
 public:
     using PerBase = SimDiscreteEvent;
 
-    // An event delay simulation seconds from now, handed to the event diary, which owns it.
-    static VLLogIRaceCallbackEvent* schedule(double delay, VLLogIRace* pRace);
+    // An event delay simulation seconds from now, handed to the event diary, which shares it with
+    // the caller.
+    static SimDiscreteEvent::Ptr schedule(double delay, VLLogIRace* pRace);
 
     // For the simulation time now plus the delay.
     VLLogIRaceCallbackEvent(double delay, VLLogIRace* pRace);

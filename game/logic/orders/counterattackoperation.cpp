@@ -111,7 +111,9 @@ void perWrite(PerOstream& out, const VLLogCounterattackOperation& operation)
 
 void perRead(PerIstream& in, VLLogCounterattackOperation& operation)
 {
-    in >> static_cast<VLLogOperationWithTarget&>(operation) >> operation.pCounterattacker_ >>
-        operation.nextRangeCheck_;
+    in >> static_cast<VLLogOperationWithTarget&>(operation);
+    // The counterattacker is the actor whose orders hold the operation, read before them.
+    perReadLinkPointer(in, operation.pCounterattacker_);
+    in >> operation.nextRangeCheck_;
     perReadRaw(in, operation.kind_);
 }

@@ -264,7 +264,9 @@ void perRead(PerIstream& in, VLLogMoveAndTurnOperationImpl& impl)
 {
     perReadRaw(in, impl.state_);
     perReadRaw(in, impl.returnKind_);
-    in >> impl.pActor_ >> impl.position_ >> impl.facePoint_ >> impl.startTime_ >> impl.delay_;
+    // The actor is the one whose orders hold the operation, read before them.
+    perReadLinkPointer(in, impl.pActor_);
+    in >> impl.position_ >> impl.facePoint_ >> impl.startTime_ >> impl.delay_;
     impl.observing_ = false;
 }
 

@@ -229,7 +229,9 @@ void perWrite(PerOstream& out, const VLLogMoveToOperationImpl& impl)
 
 void perRead(PerIstream& in, VLLogMoveToOperationImpl& impl)
 {
-    in >> impl.pActor_ >> impl.destination_ >> impl.path_ >> impl.reservedWord_ >> impl.tolerance_ >>
+    // The move's actor is the one whose orders hold it, read before them.
+    perReadLinkPointer(in, impl.pActor_);
+    in >> impl.destination_ >> impl.path_ >> impl.reservedWord_ >> impl.tolerance_ >>
         impl.ontoPlaceOfPower_ >> impl.giveUpTime_;
     // A move read from a saved game is never sent to the other players.
     impl.fromNetwork_ = true;

@@ -182,7 +182,9 @@ void VLLogIRace::setType(VLLogRaceType type)
 
 void VLLogIRace::scheduleThink(double delay)
 {
-    VLLogIRaceCallbackEvent::schedule(delay, this);
+    if (pThink_.isSet() && pThink_->isWaiting())
+        return;
+    pThink_ = VLLogIRaceCallbackEvent::schedule(delay, this);
 }
 
 void VLLogIRace::think()

@@ -25,6 +25,7 @@
 #include "game/data/dataparser.hpp"
 #include "maths/point2d.hpp"
 #include "persistence/persistence.hpp"
+#include "simulation/discreteevent.hpp"
 #include "utility/property.hpp"
 #include "world/observer.hpp"
 
@@ -143,7 +144,8 @@ public:
     void setAIProfile(const string& name);
     // The quick-battle profile named by the wizard's class, else one drawn by the store.
     void resetAIProfile();
-    // A race callback event delay simulation seconds from now; it calls think.
+    // A race callback event delay simulation seconds from now; it calls think. Nothing while one
+    // waits already: a race has one think pending at a time, however often it turns AI.
     void scheduleThink(double delay);
     // Only for an AI race: makes the threat responder at the first think, lets it answer the
     // enemy wizards, then schedules the next think a second later.
@@ -202,6 +204,9 @@ private:
     mutable std::unique_ptr<VLLogSpell> pPestilence_;
     std::unique_ptr<VLLogIRaceThreatResponder> pThreatResponder_;
     mutable bool pestilenceLookedUp_ = false;
+    // The last think scheduled, shared with the event diary (not saved: a read race schedules
+    // its own).
+    SimDiscreteEvent::Ptr pThink_;
 };
 
 // Marks race friend in race's entry of the relations (ALLY, PARTY_MEMBER and, with sameRaceIsFriend,

@@ -497,11 +497,12 @@ void applyHitPoints(VLLogMessageBroker& broker, const VLLogReceivedMessage& mess
     actor.onHitPointsExhausted();
 }
 
-// The victim's hit points here come down to the received ones. Received ones above them are set
-// as they are when the victim's driver sent them (negative damage would lift the copy past what the
-// driver has); from the attacker's computer or the host, whose copy had not yet heard of a heal,
-// they deal nothing.
-void applyActorDamage(VLLogActor& victim, const VLLogActorDamageRecord& record, bool fromDriver)
+// The victim's hit points here come down to the received ones, by at most the largest blow.
+// Received ones above them are set as they are when the victim's driver sent them (negative damage
+// would lift the copy past what the driver has); from the attacker's computer or the host, whose
+// copy had not yet heard of a heal, they deal nothing.
+void applyActorDamage(VLLogActor& victim, const VLLogActorDamageRecord& record, bool fromDriver,
+                      std::int32_t largestBlow)
 {
     const std::int32_t current = victim.hitPoints();
     if (record.hitPoints > current)
@@ -510,7 +511,8 @@ void applyActorDamage(VLLogActor& victim, const VLLogActorDamageRecord& record, 
             victim.setHitPoints(record.hitPoints, true);
         return;
     }
-    const std::int32_t damage = record.ignoresDamage && record.hitPoints <= 0 ? current : current - record.hitPoints;
+    const std::int32_t damage = std::min(
+        record.ignoresDamage && record.hitPoints <= 0 ? current : current - record.hitPoints, largestBlow);
     VLLogActor* pAttacker = nullptr;
     if (record.attacker != 0 && VLLogMessageBroker::actorFromId(record.attacker, &pAttacker))
         victim.takeDamage(damage, pAttacker, true);
@@ -592,7 +594,20 @@ void VLLogMessageBroker::receiveActorDamaged(VLLogReceivedMessage& message)
         message.drop();
         return;
     }
-    applyActorDamage(*pVictim, record, fromDriver);
+    // Another computer's blow counts for no more than one that an actor of its races could have
+    // dealt; without one that reaches the victim it is dropped. The host's are the host's to deal
+    // (a gooey blob's among them, made on the host alone).
+    std::int32_t largestBlow = std::numeric_limits<std::int32_t>::max();
+    if (!fromDriver && !message.senderIsHost())
+    {
+        largestBlow = vlLogSenderReach(message, *pVictim).largestBlow;
+        if (largestBlow <= 0)
+        {
+            message.drop();
+            return;
+        }
+    }
+    applyActorDamage(*pVictim, record, fromDriver, largestBlow);
     // Where the victim is driven, its hit points decide: the copy that struck may have done so from
     // hit points that a heal or another blow had changed here meanwhile, and a message of this
     // computer's about them may cross the blow; the last word on them is this one.
@@ -700,15 +715,15 @@ void VLLogMessageBroker::receiveBurn(VLLogReceivedMessage& message)
             pActor->showFlames(record.firstTime, record.secondTime, record.effectName, record.value, record.point);
         return;
     }
-    // A fire asked of the computer that drives the actor, by the burning race's computer (a weapon
-    // or a spell) or by one whose own actor burns beside it: the count carries the burning race, the
-    // second value the intensity in percent.
+    // A fire asked of the computer that drives the actor, by one whose actor holds a fire weapon or
+    // casts a fire spell that reaches it, or whose own actor burns beside it, or by the host (the
+    // world's fire): the count carries the burning race, the second value the intensity in percent.
     const auto race = static_cast<std::int32_t>(record.count);
     VLLogActor* pActor = checkedActor(message, readOk && isRace(race) && record.secondTime <= 100.0, record.id,
                                       Authority::ANY_PLAYER, 0);
     if (!pActor)
         return;
-    if (!message.senderDrivesRace(race) && !senderHasFireBeside(message, *pActor))
+    if (!message.senderIsHost() && !senderHasFireBeside(message, *pActor) && !vlLogSenderReach(message, *pActor).burns)
     {
         message.drop();
         return;

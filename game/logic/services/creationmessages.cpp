@@ -13,16 +13,21 @@
 #include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/spells/wizard.hpp"
 #include "game/logic/services/impl/actorfields.hpp"
+#include "game/logic/services/impl/messagebrokerimpl.hpp"
 #include "game/logic/services/messagebroker.hpp"
 #include "game/logic/services/receivedmessage.hpp"
 
 #include "base/usererror.hpp"
+#include "game/data/classdata.hpp"
 #include "game/data/dataparser.hpp"
 #include "game/data/spelldatastore.hpp"
 #include "network/network.hpp"
+#include "world/entity.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <ostream>
+#include <utility>
 
 using namespace vllogfields;
 
@@ -46,7 +51,10 @@ VLLogMessageWriter vlLogWriteActorCreation(VLLogMessageBuffer& buffer, VLLogMess
                                            const VLLogActorCreationRecord& record)
 {
     VLLogMessageWriter out(buffer, type);
-    writeId(out, vlLogIsCreationRequest(type) ? 0 : record.id);
+    if (type == VLLogMessageType::REQUEST_IMMOBILE_ACTOR)
+        writeId(out, record.usedActorId);
+    else
+        writeId(out, vlLogIsCreationRequest(type) ? 0 : record.id);
     out.className(record.className);
     writeRace(out, record.race);
     out.transform(record.transform);
@@ -65,6 +73,9 @@ VLLogMessageWriter vlLogWriteActorCreation(VLLogMessageBuffer& buffer, VLLogMess
 bool vlLogReadActorCreation(VLLogMessageReader& in, VLLogMessageType type, VLLogActorCreationRecord& record)
 {
     record.id = readId(in, vlLogIsCreationRequest(type));
+    record.usedActorId = 0;
+    if (type == VLLogMessageType::REQUEST_IMMOBILE_ACTOR)
+        std::swap(record.id, record.usedActorId);
     record.className = in.className();
     record.race = in.race();
     record.transform = in.transform();
@@ -240,10 +251,12 @@ void VLLogMessageBroker::sendCreateImmobileActor(std::uint32_t id, std::int32_t 
 
 void VLLogMessageBroker::sendRequestImmobileActor(std::int32_t race, std::string_view className,
                                                   const MexTransform3d& transform, std::int32_t hitPoints,
-                                                  std::int32_t maxHitPoints, std::uint32_t creationFlag)
+                                                  std::int32_t maxHitPoints, std::uint32_t creationFlag,
+                                                  std::uint32_t usedActorId)
 {
-    sendActorCreation(*this, VLLogMessageType::REQUEST_IMMOBILE_ACTOR,
-                      creationRecord(0, race, className, transform, hitPoints, maxHitPoints), creationFlag);
+    VLLogActorCreationRecord record = creationRecord(0, race, className, transform, hitPoints, maxHitPoints);
+    record.usedActorId = usedActorId;
+    sendActorCreation(*this, VLLogMessageType::REQUEST_IMMOBILE_ACTOR, record, creationFlag);
 }
 
 void VLLogMessageBroker::sendCreateFood(std::string_view typeName, const MexTransform3d& transform, std::uint32_t id)
@@ -367,26 +380,6 @@ void applyActorCreation(VLLogMessageType type, const VLLogActorCreationRecord& r
         pActor->playStandAnimation();
 }
 
-// A replacement asked for by the computer whose actor used a usable actor of another race: that
-// actor still stands here, in the wanted place, and its class names the asked class as its
-// replacement when used.
-bool asksReplacementOfStanding(const VLLogActorCreationRecord& record)
-{
-    const MexPoint3d wanted = record.transform.position();
-    for (VLLogActor* pActor : VLLogScenarioImpl::instance().immobileActors())
-    {
-        const auto* pStanding = dynamic_cast<const VLLogImmobileActor*>(pActor);
-        if (!pStanding || pStanding->isDead() || static_cast<std::int32_t>(pStanding->race()) != record.race)
-            continue;
-        const VLPhysImmobileObjectData& data = pStanding->immobileData();
-        if (data.usable() && data.hasReplacementModelWhenUsed() &&
-            data.replacementModelWhenUsed() == record.className &&
-            pStanding->globalTransform().position().euclideanDistance(wanted) < 0.01f)
-            return true;
-    }
-    return false;
-}
-
 // A mobile actor's creation flag is its actor type.
 bool isValidCreationFlag(VLLogMessageType type, std::uint32_t flag)
 {
@@ -408,11 +401,14 @@ void VLLogMessageBroker::receiveActorCreation(VLLogReceivedMessage& message)
     {
         if (!NetNetwork::instance().isHost())
             return; // only the host creates
-        // A used object's replacement is asked for its race by whoever used it: race 0 for a world
-        // object, or the race of the used actor that still stands here.
-        const bool replacement = type == VLLogMessageType::REQUEST_IMMOBILE_ACTOR &&
-                                 (record.race == 0 || asksReplacementOfStanding(record));
-        if (!replacement && !message.senderDrivesRace(record.race))
+        if (type == VLLogMessageType::REQUEST_IMMOBILE_ACTOR && record.usedActorId != 0)
+        {
+            receiveReplacementRequest(message, record);
+            return;
+        }
+        // A used world object's replacement is asked for race 0 by whoever used it.
+        const bool forWorld = type == VLLogMessageType::REQUEST_IMMOBILE_ACTOR && record.race == 0;
+        if (!forWorld && !message.senderDrivesRace(record.race))
         {
             message.drop();
             return;
@@ -448,6 +444,83 @@ void VLLogMessageBroker::receiveActorCreation(VLLogReceivedMessage& message)
         return;
     }
     applyActorCreation(type, record);
+}
+
+namespace
+{
+// Positions differ between computers: the host's copy of a user that reached a used actor there
+// may still be on its way.
+constexpr float useRangeSlack = 5.0f;
+
+// Whether a mobile actor of a race the sender drives stands within use range of the actor: its
+// clearance and the user's interaction clearance, with the slack.
+bool senderStandsWithinUseRange(const VLLogReceivedMessage& message, const VLLogImmobileActor& used)
+{
+    const VLLogScenarioImpl& scenario = VLLogScenarioImpl::instance();
+    const MexPoint3d at = used.globalTransform().position();
+    for (std::int32_t race = 0; race <= 8; ++race)
+    {
+        if (!message.senderDrivesRace(race))
+            continue;
+        for (const VLLogActor* pActor : scenario.raceActors(race))
+        {
+            const auto* pMobile = pActor && pActor->isMobile() ? dynamic_cast<const VLLogMobileActor*>(pActor) : nullptr;
+            if (!pMobile || pMobile->isDead())
+                continue;
+            const MexPoint3d there = pMobile->globalTransform().position();
+            const float reach =
+                used.immobileData().clearance() + pMobile->physicalData().interactionClearance() + useRangeSlack;
+            if (std::hypot(there.x() - at.x(), there.y() - at.y()) <= reach)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The immobile actor of the id when it is here and not dead.
+VLLogImmobileActor* liveImmobileActor(std::uint32_t id)
+{
+    VLLogActor* pActor = nullptr;
+    auto* pImmobile = VLLogMessageBroker::actorFromId(id, &pActor) ? dynamic_cast<VLLogImmobileActor*>(pActor) : nullptr;
+    return pImmobile && !pImmobile->isDead() ? pImmobile : nullptr;
+}
+} // namespace
+
+void VLLogMessageBroker::receiveReplacementRequest(VLLogReceivedMessage& message, const VLLogActorCreationRecord& record)
+{
+    VLLogImmobileActor* pUsed = liveImmobileActor(record.usedActorId);
+    // A use made here may have crossed the request: the host's replacement stands already.
+    if (!pUsed || !VLLogScenarioImpl::instance().hasRaces())
+        return;
+    const VLPhysImmobileObjectData& data = pUsed->immobileData();
+    const auto race = static_cast<std::int32_t>(pUsed->race());
+    const auto given = pImpl_->requestedReplacements.find(record.usedActorId);
+    const bool asked = data.hasReplacementModelWhenUsed() && data.replacementModelWhenUsed() == record.className &&
+                       record.race == race;
+    if (!asked || (given != pImpl_->requestedReplacements.end() && liveImmobileActor(given->second)) ||
+        (!message.senderDrivesRace(race) && !senderStandsWithinUseRange(message, *pUsed)))
+    {
+        message.drop();
+        return;
+    }
+    // In the used actor's place here, as the host's own use puts it.
+    VLLogImmobileActor* pReplacement = VLLogActorMaker::createImmobileActorFromNetwork(
+        0, pUsed->race(), record.className.view(), pUsed->pEntity()->globalTransform(), pUsed->hitPoints(),
+        pUsed->hitPoints(), pUsed->actorType());
+    if (!pReplacement)
+        return;
+    pReplacement->playStandAnimation();
+    pImpl_->requestedReplacements[record.usedActorId] = pReplacement->clientData();
+}
+
+VLLogImmobileActor* VLLogMessageBroker::takeRequestedReplacement(std::uint32_t usedActorId)
+{
+    const auto given = pImpl_->requestedReplacements.find(usedActorId);
+    if (given == pImpl_->requestedReplacements.end())
+        return nullptr;
+    const std::uint32_t id = given->second;
+    pImpl_->requestedReplacements.erase(given);
+    return liveImmobileActor(id);
 }
 
 void VLLogMessageBroker::receiveObjectPlacement(VLLogReceivedMessage& message)

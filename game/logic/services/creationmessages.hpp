@@ -9,6 +9,9 @@
 // Reading fails the reader for the same ranges, a value above 32,767, an axis that is not finite or
 // a name without its 0 byte within the message; a creation (0, 3, 22, 8 to 12) needs an id above 0.
 //
+// Type 23 (ours): the id field, which the other requests leave 0, names the used immobile actor
+// whose replacement is asked for; 0 for any other request.
+//
 // Type 36 carries a 512-bit spell map, bit i in byte 7 + i / 8 at bit i mod 8: 71 bytes. Reading
 // clears the bits of indexes the spell data store does not hold.
 
@@ -40,6 +43,8 @@ struct VLLogActorCreationRecord
     std::int32_t maxMana = 0;
     // Other actors (3, 4, 22, 23): passed unchanged to the actor's constructor.
     std::uint32_t creationFlag = 0;
+    // Type 23: the used actor whose replacement this is, 0 for none.
+    std::uint32_t usedActorId = 0;
 };
 
 // Types 8 to 12: food, an enchanted item, a campaign artifact, a mana sprite (11), an ingredient.

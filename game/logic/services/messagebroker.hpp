@@ -36,6 +36,7 @@ class MexPoint3d;
 class MexTransform3d;
 class VLLogActor;
 class VLLogCorpse;
+class VLLogImmobileActor;
 class VLLogMessageBrokerImpl;
 class VLLogMessageWriter;
 class VLLogReceivedMessage;
@@ -45,6 +46,7 @@ class MexTransform3d;
 class VLLogOperation;
 class VLLogSpell;
 class SpellTacticTargeter;
+struct VLLogActorCreationRecord;
 struct VLLogCaughtActor;
 struct VLLogEnchantmentRecord;
 struct VLLogReceivedCast;
@@ -174,8 +176,10 @@ public:
     void sendCreateImmobileActor(std::uint32_t id, std::int32_t race, std::string_view className,
                                  const MexTransform3d& transform, std::int32_t hitPoints, std::int32_t maxHitPoints,
                                  std::uint32_t creationFlag);
+    // Type 23 naming a used actor (ours) asks for its replacement, of its race, whoever drives it.
     void sendRequestImmobileActor(std::int32_t race, std::string_view className, const MexTransform3d& transform,
-                                  std::int32_t hitPoints, std::int32_t maxHitPoints, std::uint32_t creationFlag);
+                                  std::int32_t hitPoints, std::int32_t maxHitPoints, std::uint32_t creationFlag,
+                                  std::uint32_t usedActorId = 0);
     void sendCreateFood(std::string_view typeName, const MexTransform3d& transform, std::uint32_t id);
     void sendCreateEnchantedItem(std::string_view typeName, const MexTransform3d& transform, std::uint32_t id);
     void sendCreateCampaignArtifact(std::string_view typeName, const MexTransform3d& transform, std::uint32_t id);
@@ -289,16 +293,28 @@ private:
     // From the driver of the first race, races 0 to 8, dispositions 0 to 4.
     void receiveDisposition(VLLogReceivedMessage& message);
     // Creation: 0, 3 and 22 from the host (3 also from the driver of its race for an id of that
-    // race's band); requests 1 and 4 on the host from the driver of the race, 23 also for race 0
-    // and for the replacement of a usable actor of the race that stands in the wanted place.
+    // race's band); requests 1 and 4 on the host from the driver of the race, 23 also for race 0,
+    // and a replacement (23 naming its used actor) as receiveReplacementRequest says.
     // An id in use here is dropped with a warning.
     void receiveActorCreation(VLLogReceivedMessage& message);
+    // On the host, the replacement of a used actor of any race, when that actor is here and not
+    // used, its class is replaced by the class asked for, the race is its race, and an actor of a
+    // race the sender drives stands within use range of it; the replacement is made (and
+    // announced) at once and given to the use that follows (type 63). A used actor that is gone or
+    // dead here leaves the request untaken, uncounted (a use made here crossed it); one already
+    // given a replacement takes no second.
+    void receiveReplacementRequest(VLLogReceivedMessage& message, const VLLogActorCreationRecord& record);
+    // The replacement that receiveReplacementRequest made for the used actor, taken (once); null
+    // when none was made or it is gone.
+    VLLogImmobileActor* takeRequestedReplacement(std::uint32_t usedActorId);
     // 8 to 12 from the host.
     void receiveObjectPlacement(VLLogReceivedMessage& message);
     // From the driver of the wizard's race.
     void receiveWizardSpells(VLLogReceivedMessage& message);
     // From the host, or the driver of the attacking race or of the victim's race; only the victim's
-    // driver raises hit points. Where the victim is driven, answered with the hit points after it.
+    // driver raises hit points. From a driver of the attacking race only, at most the largest blow
+    // that an actor of its races could have dealt the victim (vlLogSenderReach), and dropped when
+    // none reaches it. Where the victim is driven, answered with the hit points after it.
     void receiveActorDamaged(VLLogReceivedMessage& message);
     // 6, 7, 33, 34, 49, 54 to 58 and 60, with the authority each type needs (actorstatemessages.cpp):
     // another player's hit points only as a heal its casters could give, its race change only as a
@@ -306,8 +322,9 @@ private:
     void receiveActorValue(VLLogReceivedMessage& message);
     // From the host.
     void receiveRevived(VLLogReceivedMessage& message);
-    // 52 from the driver of the burning race or of an actor burning beside the victim, 53 from the
-    // driver of the actor's race.
+    // 52 from the host, or from a player whose actor holds a fire weapon or casts a fire spell that
+    // reaches the victim (vlLogSenderReach) or stands within its burn radius of it (its fire may
+    // have spread there); 53 from the driver of the actor's race.
     void receiveBurn(VLLogReceivedMessage& message);
     // From the host or the driver of the score's race, 1 to 8.
     void receiveRaceScores(VLLogReceivedMessage& message);
@@ -332,8 +349,6 @@ private:
     void receiveObjectGiven(VLLogReceivedMessage& message);
     void receiveObjectDropped(VLLogReceivedMessage& message);
     void receiveRaceBlobCount(VLLogReceivedMessage& message);
-    // From the user's driver (a user gone here by the race of its id's band), or the host for a
-    // use by the rules.
     void receiveImmobileUsed(VLLogReceivedMessage& message);
 
     // The orders (ordermessagesbroker.cpp): each from the driver of the ordered actor's race.

@@ -391,32 +391,22 @@ void VLLogMessageBroker::receiveImmobileUsed(VLLogReceivedMessage& message)
         return;
     auto* pUsed = dynamic_cast<VLLogImmobileActor*>(actorOfKind(actorId, Kind::IMMOBILE));
     VLLogActor* pUser = nullptr;
-    if (!pUsed || pUsed->isDead())
+    if (!pUsed || pUsed->isDead() || (userId != 0 && !actorFromId(userId, &pUser)))
         return;
-    // A user already gone here (it died here before its use arrived) is known by its race's band.
-    std::int32_t goneUsersRace = 0;
-    if (userId != 0 && !actorFromId(userId, &pUser))
-    {
-        for (std::int32_t race = 1; race <= 8 && goneUsersRace == 0; ++race)
-            if (VLLogScenarioImpl::isInRaceBand(userId, race))
-                goneUsersRace = race;
-        if (goneUsersRace == 0)
-            return;
-    }
     // The user's driver tells of a use, the host of one by the rules; only a usable actor is used.
-    const bool fromUser = pUser         ? message.senderDrivesRace(pUser->race())
-                          : userId != 0 ? message.senderDrivesRace(goneUsersRace)
-                                        : message.senderIsHost();
+    const bool fromUser = pUser ? message.senderDrivesRace(pUser->race()) : message.senderIsHost();
     if (!fromUser || !pUsed->immobileData().usable())
     {
         message.drop();
         return;
     }
-    // The replacement the host announced, when it is here and of the class the used actor names.
-    auto* pReplacement =
-        replacementId != 0 && replacementId != actorId
-            ? dynamic_cast<VLLogImmobileActor*>(actorOfKind(replacementId, Kind::IMMOBILE))
-            : nullptr;
+    // The replacement the host announced, when it is here and of the class the used actor names;
+    // on the host, for a use made elsewhere, the one it made at the user's request.
+    VLLogImmobileActor* pReplacement = nullptr;
+    if (replacementId == 0)
+        pReplacement = takeRequestedReplacement(actorId);
+    else if (replacementId != actorId)
+        pReplacement = dynamic_cast<VLLogImmobileActor*>(actorOfKind(replacementId, Kind::IMMOBILE));
     const VLPhysImmobileObjectData& data = pUsed->immobileData();
     if (pReplacement && (pReplacement->isDead() || !data.hasReplacementModelWhenUsed() ||
                          pReplacement->physicalData().name() != data.replacementModelWhenUsed()))

@@ -29,8 +29,8 @@
 #include "world/subject.hpp"
 
 #include <algorithm>
-#include <utility>
 #include <ostream>
+#include <utility>
 
 namespace
 {
@@ -89,6 +89,7 @@ VLLogPersistence::VLLogPersistence()
 {
     VLPhysPersistence::instance();
     pImpl_ = new VLLogPersistenceImpl;
+    pImpl_->takeFailedActorReads();
 }
 
 VLLogPersistence::~VLLogPersistence()

@@ -31,15 +31,21 @@
 #include "simulation/actor.hpp"
 #include "simulation/manager.hpp"
 #include "simulation/process.hpp"
+#include "simulation/readsweep.hpp"
 #include "simulation/simtime.hpp"
+#include "terrain/levelingame.hpp"
 #include "utility/pooledstring.hpp"
 #include "utility/textutilities.hpp"
 #include "world/camera.hpp"
+#include "world/domain.hpp"
 #include "world/entity.hpp"
+#include "world/root.hpp"
 
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 static_assert(sizeof(float) == 4, "a saved transform is twelve 4-byte floats");
 
@@ -132,11 +138,128 @@ void VLLogPersistenceImpl::abandonRead()
 {
     readActors_.assign(actors_.begin(), actors_.end());
     readProcesses_.assign(processes_.begin(), processes_.end());
+    letGoOfReadLinks();
+    logicPartRead_ = false;
+}
+
+namespace
+{
+// An actor read on its own whose read failed (the simulation's sweep frees what it made): the
+// links it registered are let go first and its registrations dropped; before any actor goes, each
+// logic actor's inventory lets go of its objects and the squads the actors name (read with them: no
+// race holds them) forget their members; after the actors, those squads go, and so do the models
+// the read added to the world (a body whose actor never took it), each with what hangs from it, as
+// after a saved game's failed read.
+class FailedActorReads : public SimReadSweep::Client
+{
+public:
+    explicit FailedActorReads(VLLogPersistenceImpl& impl) : impl_(impl) {}
+
+    void sweepBegins() override
+    {
+        marks_ = impl_.registrationMarks();
+        before_.clear();
+        // The world that the bodies read join: the root above the level's domains.
+        const LevelInGame* pLevel = VLPhysPersistence::instance().level();
+        pWorld_ = pLevel && pLevel->hasTerrain() ? pLevel->domain(0, 0) : nullptr;
+        while (pWorld_ && pWorld_->pParent())
+            pWorld_ = pWorld_->pParent();
+        if (!pWorld_)
+            pWorld_ = VLLogScenarioImpl::instance().gameData().sceneRoot();
+        if (pWorld_)
+            collectEntities(*pWorld_, before_);
+    }
+
+    void letGoOfLinks(const ctl_vector<SimActor*>&) override { impl_.letGoOfReadLinksSince(marks_); }
+
+    void letGoOfHoldings(const ctl_vector<SimActor*>& actors) override
+    {
+        const std::vector<SimActor*> read(actors.begin(), actors.end());
+        for (SimActor* pActor : read)
+        {
+            // One that an inventory's clearing took has gone.
+            if (std::find(actors.begin(), actors.end(), pActor) == actors.end())
+                continue;
+            auto* pLogActor = dynamic_cast<VLLogActor*>(pActor);
+            if (!pLogActor)
+                continue;
+            for (VLLogSquad* pSquad : pLogActor->squads())
+                if (pSquad && std::find(squads_.begin(), squads_.end(), pSquad) == squads_.end())
+                    squads_.push_back(pSquad);
+            if (pLogActor->hasInventory())
+                pLogActor->inventory().clear();
+        }
+        for (VLLogSquad* pSquad : squads_)
+            pSquad->forgetMembers();
+    }
+
+    void afterActors() override
+    {
+        for (VLLogSquad* pSquad : squads_)
+            delete pSquad;
+        squads_.clear();
+        if (pWorld_)
+        {
+            ctl_vector<W4dEntity*> added;
+            collectAdded(*pWorld_, before_, added);
+            for (W4dEntity* pEntity : added)
+                delete pEntity;
+        }
+        before_.clear();
+        pWorld_ = nullptr;
+    }
+
+private:
+    VLLogPersistenceImpl& impl_;
+    VLLogPersistenceImpl::RegistrationMarks marks_{};
+    std::vector<VLLogSquad*> squads_;
+    W4dEntity* pWorld_ = nullptr;
+    std::unordered_set<const W4dEntity*> before_;
+};
+} // namespace
+
+void VLLogPersistenceImpl::takeFailedActorReads()
+{
+    // The persistence lives to the end: so does this.
+    static FailedActorReads failedActorReads(*this);
+    SimReadSweep::setClient(&failedActorReads);
+}
+
+VLLogPersistenceImpl::RegistrationMarks VLLogPersistenceImpl::registrationMarks() const
+{
+    return {mobileActors_.size(),       actors_.size(),         weapons_.size(),
+            actorAnimations_.size(),    wizards_.size(),        observerLinks_.size(),
+            inventoryObservers_.size(), strategyQueues_.size(), handHeldPlacements_.size(),
+            corpses_.size(),            processes_.size(),
+            VLPhysPersistence::instance().marks()};
+}
+
+void VLLogPersistenceImpl::letGoOfReadLinksSince(const RegistrationMarks& marks)
+{
+    std::size_t index = 0;
+    for (const ObserverLink& link : observerLinks_)
+        if (index++ >= marks.observerLinks)
+            link.clear(link.pLocation);
+    mobileActors_.truncate(marks.mobileActors);
+    actors_.truncate(marks.actors);
+    weapons_.truncate(marks.weapons);
+    actorAnimations_.truncate(marks.actorAnimations);
+    wizards_.truncate(marks.wizards);
+    observerLinks_.truncate(marks.observerLinks);
+    inventoryObservers_.truncate(marks.inventoryObservers);
+    strategyQueues_.truncate(marks.strategyQueues);
+    handHeldPlacements_.truncate(marks.handHeldPlacements);
+    corpses_.truncate(marks.corpses);
+    processes_.truncate(marks.processes);
+    VLPhysPersistence::instance().dropSince(marks.physical);
+}
+
+void VLLogPersistenceImpl::letGoOfReadLinks()
+{
     for (const ObserverLink& link : observerLinks_)
         link.clear(link.pLocation);
     clearLoadRegistrations();
     VLPhysPersistence::instance().clear();
-    logicPartRead_ = false;
 }
 
 void VLLogPersistenceImpl::discardFailedRead()

@@ -43,6 +43,9 @@ public:
     void setNextPointerMode(PerPointerMode mode) { nextPointerMode_ = mode; }
     std::uint32_t depth() const { return depth_; }
     void atItemEnd(PerIstream&, Persistence::ItemEndAction action, void* context);
+    void atItemEndLast(PerIstream&, Persistence::ItemEndAction action, void* context);
+    const void* itemPointerObject() const { return pItemObject_; }
+    void clearItemPointer();
 
     static constexpr std::uint32_t MAX_CLASS_NAME = 256;
 
@@ -131,6 +134,11 @@ private:
         void* context;
     };
     ctl_vector<ItemEnd> itemEnds_;
+    // And what runs after those.
+    ctl_vector<ItemEnd> lastItemEnds_;
+    // The pointer that opened the item, when one did, and the object that came with it.
+    void* pItemPointer_ = nullptr;
+    void* pItemObject_ = nullptr;
     PerPointerMode nextPointerMode_;
     string className_;
 };

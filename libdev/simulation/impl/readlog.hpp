@@ -1,7 +1,7 @@
 #pragma once
 // simimpl::ReadLog<T>: while one lives, the objects of T that are read are noted in it, so that a
-// reader that fails can free those that no owner took. One at a time for each T: the last made is
-// the one noted in, and the one before it is noted in again when it goes.
+// reader that fails can free those that no owner took. Logs nest: an object read is noted in every
+// log that lives, and one that goes leaves them all.
 
 #include "containers/vector.hpp"
 
@@ -18,11 +18,23 @@ public:
 
     const ctl_vector<T*>& objects() const { return objects_; }
 
-    // The object's read notes it in the log that lives, when one does.
+    // The object's read notes it in the logs that live.
     static void note(T* pObject)
     {
-        if (ReadLog* pLog = current())
+        for (ReadLog* pLog = current(); pLog; pLog = pLog->pPrevious_)
             pLog->objects_.push_back(pObject);
+    }
+    // Whether a log lives.
+    static bool isLive() { return current() != nullptr; }
+    // The object's deletion takes it out of the logs.
+    static void forget(const T* pObject)
+    {
+        for (ReadLog* pLog = current(); pLog; pLog = pLog->pPrevious_)
+        {
+            ctl_vector<T*>& objects = pLog->objects_;
+            for (auto it = objects.begin(); it != objects.end();)
+                it = *it == pObject ? objects.erase(it) : it + 1;
+        }
     }
 
 private:

@@ -82,6 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
         return true;
     }();
     (void)ready;
+    SimProcess::ReadLog processesRead;
+    mobilefuzz::processesRead() = &processesRead;
+    struct Forget
+    {
+        ~Forget() { mobilefuzz::processesRead() = nullptr; }
+    } forget;
     bool ok = false;
     const std::string bytes(reinterpret_cast<const char*>(pData), size);
     VLLogActor* pActor = readActor(bytes, ok);

@@ -134,10 +134,29 @@ inline void setUpStandingWorld()
 
 // A read actor comes with the process it was saved in, and a mobile actor reserved for a zone
 // with that zone and its process: the actor goes, then the zone, then the processes.
+// The processes read while an input is handled (the harness's log, which lives that long): a read
+// actor comes with the processes it was saved in, its own and those of what it links to (its
+// corpse's, say). A read that failed has freed its own already.
+inline SimProcess::ReadLog*& processesRead()
+{
+    static SimProcess::ReadLog* pLog = nullptr;
+    return pLog;
+}
+
+// The processes read that are left, with what they hold.
+inline void deleteProcessesRead()
+{
+    for (SimProcess::ReadLog* pLog = processesRead(); pLog && !pLog->objects().empty();)
+        delete pLog->objects().back();
+}
+
 inline void deleteRead(VLLogActor* pActor)
 {
     if (!pActor)
+    {
+        deleteProcessesRead();
         return;
+    }
     SimProcess* pProcess = pActor->hasProcess() ? &pActor->SimActor::process() : nullptr;
     const auto* pMobile = dynamic_cast<const VLLogMobileActor*>(pActor);
     VLLogIStrategicZone* pZone = pMobile ? pMobile->reservingZone() : nullptr;
@@ -147,5 +166,6 @@ inline void deleteRead(VLLogActor* pActor)
     if (pZoneProcess != pProcess)
         delete pZoneProcess;
     delete pProcess;
+    deleteProcessesRead();
 }
 } // namespace mobilefuzz

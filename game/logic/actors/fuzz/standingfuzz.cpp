@@ -43,14 +43,18 @@ std::string saved(const SimActor* pActor)
     return target.str();
 }
 
-// A read actor comes with the process it was saved in: the actor goes, then the process.
+// A read actor comes with the processes it was saved in, its own and those of what it links to
+// (its corpse's, say): the actor goes, then its process, then the others read (a read that failed
+// has freed its own already).
 void deleteRead(SimActor* pActor)
 {
-    if (!pActor)
-        return;
-    SimProcess* pProcess = pActor->hasProcess() ? &pActor->process() : nullptr;
-    delete pActor;
-    delete pProcess;
+    if (pActor)
+    {
+        SimProcess* pProcess = pActor->hasProcess() ? &pActor->process() : nullptr;
+        delete pActor;
+        delete pProcess;
+    }
+    mobilefuzz::deleteProcessesRead();
 }
 } // namespace
 
@@ -61,6 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t siz
         return true;
     }();
     (void)ready;
+    SimProcess::ReadLog processesRead;
+    mobilefuzz::processesRead() = &processesRead;
+    struct Forget
+    {
+        ~Forget() { mobilefuzz::processesRead() = nullptr; }
+    } forget;
     bool ok = false;
     SimActor* pActor = readActor(std::string(reinterpret_cast<const char*>(pData), size), ok);
     if (ok)

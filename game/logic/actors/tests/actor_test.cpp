@@ -9,6 +9,7 @@
 #include "game/logic/scenario/gamedata.hpp"
 #include "game/logic/scenario/score.hpp"
 #include "game/logic/scenario/scenario.hpp"
+#include "game/logic/scenario/scenarioimpl.hpp"
 #include "game/logic/services/persistence.hpp"
 
 #include "game/data/dataparser.hpp"
@@ -21,6 +22,14 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <string>
+
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The bytes of the heap's blocks in use, as the sanitizer's runtime counts them.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 using acttest::ActorWorldTest;
 using acttest::TestActor;
@@ -426,9 +435,7 @@ TEST_F(ActorWorldTest, ASavedBodyOfAnotherOwnerIsRefused)
 
     VLLogActor* pRead = nullptr;
     EXPECT_NE(acttest::load(bytes, pRead).find("a saved actor's body names another owner"), std::string::npos);
-    ASSERT_NE(pRead, nullptr);
-    EXPECT_EQ(pRead->impl().pStrategyQueue_->actor(), pRead) << "its orders are its own again";
-    deleteWithProcess(pRead);
+    EXPECT_EQ(pRead, nullptr) << "the failed read freed the actor, with its process";
 }
 
 TEST_F(ActorWorldTest, ASavedWorldIdOfZeroOrInUseFailsTheRead)
@@ -439,14 +446,49 @@ TEST_F(ActorWorldTest, ASavedWorldIdOfZeroOrInUseFailsTheRead)
     const std::string bytes = acttest::saved(static_cast<const VLLogActor*>(pGoblin));
     VLLogActor* pRead = nullptr;
     EXPECT_NE(acttest::load(bytes, pRead), "") << "77 is in use";
-    ASSERT_NE(pRead, nullptr);
-    deleteWithProcess(pRead);
-    pRead = nullptr;
+    EXPECT_EQ(pRead, nullptr) << "the failed read freed what it made";
+    EXPECT_TRUE(VLLogScenarioImpl::instance().isIdInUse(77)) << "the goblin keeps its id";
     VLLogScenario::instance().removeActor(pGoblin);
     pGoblin->clientData(0);
     const std::string zero = acttest::saved(static_cast<const VLLogActor*>(pGoblin));
     EXPECT_NE(acttest::load(zero, pRead), "") << "0 is no world id";
-    ASSERT_NE(pRead, nullptr);
-    deleteWithProcess(pRead);
+    EXPECT_EQ(pRead, nullptr);
+    delete pGoblin;
+}
+
+// A read that fails frees all it made: a thousand reads of an actor whose world id is in use, each
+// failing after the whole actor, its body and its process were read, keep the resident memory
+// within 1 MB of what it was after the first hundred. Under the sanitizer, whose quarantine and
+// shadow make up most of what is resident, the heap's blocks in use are measured instead.
+TEST_F(ActorWorldTest, AThousandFailedReadsOfADamagedActorKeepNoMemory)
+{
+    loadLevel();
+    TestActor* pGoblin = make("goblin", RACE_1, VLLogActor::CREATURE, 77);
+    VLLogScenario::instance().addActor(pGoblin);
+    const std::string bytes = acttest::saved(static_cast<const VLLogActor*>(pGoblin));
+    const auto memoryInUse = []() -> long {
+#if defined(__SANITIZE_ADDRESS__)
+        return static_cast<long>(__sanitizer_get_current_allocated_bytes());
+#else
+        std::ifstream statm("/proc/self/statm");
+        long size = 0;
+        long resident = 0;
+        statm >> size >> resident;
+        return resident * sysconf(_SC_PAGESIZE);
+#endif
+    };
+    long afterHundred = 0;
+    for (int read = 1; read <= 1000; ++read)
+    {
+        VLLogActor* pRead = nullptr;
+        ASSERT_NE(acttest::load(bytes, pRead), "") << read;
+        ASSERT_EQ(pRead, nullptr) << read;
+        if (read == 100)
+            afterHundred = memoryInUse();
+    }
+    const long gained = memoryInUse() - afterHundred;
+    RecordProperty("bytesGainedAfterTheFirstHundred", std::to_string(gained));
+    EXPECT_LE(gained, 1L << 20);
+    VLLogScenario::instance().removeActor(pGoblin);
     delete pGoblin;
 }

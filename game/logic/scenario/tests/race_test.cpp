@@ -108,7 +108,7 @@ TEST_F(RaceTest, TheTypeMakesTheProcessAndControllerAndSaysWhetherTheRaceIsLocal
 }
 
 // Another type keeps the race's process with its actors and replaces the controller, which hands
-// the wizard on; a race that turns AI thinks once a second, not once more for each new type.
+// the wizard on; a race that turns AI again keeps the think that waits.
 TEST_F(RaceTest, ASecondTypeReplacesTheControllerAndKeepsTheProcess)
 {
     VLLogIRace& race = scenario.race(3);
@@ -132,7 +132,43 @@ TEST_F(RaceTest, ASecondTypeReplacesTheControllerAndKeepsTheProcess)
     }
     EXPECT_EQ(SimManager::instance().processCount(), processes);
     EXPECT_EQ(pWizard->nObservers(), observers) << "observed by the last controller only";
-    EXPECT_EQ(SimManager::instance().eventCount(), events + 1) << "a think when it turned AI again only";
+    EXPECT_EQ(SimManager::instance().eventCount(), events) << "the think that waits, and no other";
+}
+
+// However often a race turns AI, one think waits; it re-arms once when it runs, and a race that
+// is not AI when its think comes has none until it turns AI again (5 s later).
+TEST_F(RaceTest, OneThinkWaitsPerRaceWhateverTheFlipsOfItsType)
+{
+    VLLogIRace& race = scenario.race(3);
+    ASSERT_EQ(race.type(), VLLogRaceType::AI);
+    SimManager& kernel = SimManager::instance();
+    const double start = kernel.simTime().time();
+    kernel.clearEvents();
+    race.setType(VLLogRaceType::PC);
+    race.setType(VLLogRaceType::AI);
+    ASSERT_EQ(kernel.eventCount(), 1u);
+    for (int flip = 0; flip < 100; ++flip)
+    {
+        race.setType(VLLogRaceType::PC);
+        race.setType(VLLogRaceType::AI);
+    }
+    EXPECT_EQ(kernel.eventCount(), 1u) << "100 flips in one frame";
+    // The think 5 s on runs and arms the next, a second later; that one runs and arms one more.
+    for (const double t : {5.0, 6.0, 7.0})
+    {
+        setWorldTime(start + t + 0.01);
+        kernel.executeDueEvents();
+        EXPECT_EQ(kernel.eventCount(), 1u) << "at " << t;
+        EXPECT_NE(race.threatResponder(), nullptr);
+    }
+    race.setType(VLLogRaceType::PC);
+    setWorldTime(start + 8.02);
+    kernel.executeDueEvents();
+    EXPECT_EQ(kernel.eventCount(), 0u) << "a player's race thinks no more";
+    race.setType(VLLogRaceType::AI);
+    race.setType(VLLogRaceType::PC);
+    race.setType(VLLogRaceType::AI);
+    EXPECT_EQ(kernel.eventCount(), 1u);
 }
 
 TEST_F(RaceTest, AchievementNamesAreComparedExactly)

@@ -48,6 +48,9 @@ public:
     std::uint32_t droppedCount = 0;
     std::uint32_t sentCount = 0;
     std::uint32_t receivedCount = 0;
+    // On the host: the replacement made for a used actor at another computer's request, by the
+    // used actor's world id, until the use (type 63) takes it.
+    std::map<std::uint32_t, std::uint32_t> requestedReplacements;
 
     friend std::ostream& operator<<(std::ostream& out, const VLLogMessageBrokerImpl& impl);
 };

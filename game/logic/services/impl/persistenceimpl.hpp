@@ -2,6 +2,8 @@
 // The implementation of VLLogPersistence: the logic part of a saved game as prepared for a save or
 // read by the last load, and the load registrations.
 
+#include "game/data/physpersistence.hpp"
+
 #include "containers/pvector.hpp"
 #include "containers/vector.hpp"
 #include "maths/transform3d.hpp"
@@ -55,6 +57,12 @@ public:
         entries_.clear();
         entries_.shrink_to_fit();
     }
+    // The first n entries stay.
+    void truncate(std::size_t n)
+    {
+        if (n < entries_.size())
+            entries_.resize(n);
+    }
     std::size_t size() const { return entries_.size(); }
     std::size_t capacity() const { return entries_.capacity(); }
     typename std::vector<T>::const_iterator begin() const { return entries_.begin(); }
@@ -85,6 +93,23 @@ public:
     // A read that went wrong undone (persistenceio.cpp): its links let go of, its portals given to
     // the scenario, its registrations cleared.
     void abandonRead();
+    // The observer links read so far are let go (their observers were never attached, so no
+    // subject would tell them it is gone) and the registrations cleared.
+    void letGoOfReadLinks();
+    // Where each list of registrations stands; a read's own registrations are those after it.
+    struct RegistrationMarks
+    {
+        std::size_t mobileActors, actors, weapons, actorAnimations, wizards, observerLinks, inventoryObservers,
+            strategyQueues, handHeldPlacements, corpses, processes;
+        VLPhysPersistence::Marks physical;
+    };
+    RegistrationMarks registrationMarks() const;
+    // The simulation's sweep of an actor read on its own that failed calls on this (once, as the
+    // persistence is made).
+    void takeFailedActorReads();
+    // The observer links registered since the marks are let go, and every registration since
+    // them dropped.
+    void letGoOfReadLinksSince(const RegistrationMarks& marks);
     // After every other step at the end of a failed item: what the read made goes (the races, the
     // entities, the conversation actions, the managers, the memento, and the simulation kernel's
     // processes with their actors, its events and rules once the kernel was read).

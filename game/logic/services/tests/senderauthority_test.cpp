@@ -713,3 +713,32 @@ TEST_F(SenderAuthority, DamageFromTheAttackersComputerNeverRaisesAndIsAnsweredWi
     EXPECT_EQ(droppedByLast(), 0u);
     EXPECT_EQ(actor(goblin1).hitPoints(), 8);
 }
+
+TEST_F(SenderAuthority, AnotherComputersBlowAndFireAreTakenOnlyAsFarAsItsActorsReach)
+{
+    at(10.0);
+    // The rogue's one goblin stands 14 from race 1's goblin, its claw and its fire far short.
+    ASSERT_NE(VLLogActorMaker::createMobileActorFromNetwork(620, RACE_2, "goblin",
+                                                            MexTransform3d(MexPoint3d(30.0f, 16.0f, 0.0f)), 30, 30,
+                                                            VLLogActor::CREATURE),
+              nullptr);
+    const std::string before = snapshot();
+    receive(rogue, damage(goblin1, 0, 2));
+    EXPECT_EQ(droppedByLast(), 1u) << "a blow from 14 away";
+    receive(rogue, burn(T::SET_ON_FIRE, goblin1, 2));
+    EXPECT_EQ(droppedByLast(), 1u) << "a fire from 14 away";
+    EXPECT_EQ(snapshot(), before);
+
+    // The client's wizard, 12.6 away, holds a firebolt (range 12, splash 1.5, damage 15): its blow
+    // that the client says took the goblin to 0 takes 15 at the most, and its fire is taken.
+    receive(client, damage(goblin1, 0, 3));
+    EXPECT_EQ(droppedByLast(), 0u);
+    EXPECT_EQ(actor(goblin1).hitPoints(), 15);
+    EXPECT_FALSE(actor(goblin1).isDead());
+    receive(client, burn(T::SET_ON_FIRE, goblin1, 3));
+    EXPECT_EQ(droppedByLast(), 0u);
+    EXPECT_TRUE(actor(goblin1).isBurning());
+    // A blow within the reach is taken whole.
+    receive(client, damage(goblin1, 11, 3));
+    EXPECT_EQ(actor(goblin1).hitPoints(), 11);
+}

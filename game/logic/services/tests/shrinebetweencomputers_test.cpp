@@ -5,9 +5,11 @@
 // form in its place and tells the joiner of it (type 22) and of the use (type 63) in one compound
 // packet, so the joiner's copy is used and replaced by the same receipt; the wizard's heal cast at
 // the used form afterwards reaches the host's used form. A use of the used form that the joiner
-// sends for the host's goblin is dropped there. A use by the joiner's wizard of the host's shrine:
-// the host makes the used form the joiner asks for, also where the wizard is already gone. Every
-// wait is bounded.
+// sends for the host's goblin is dropped there. Every wait is bounded.
+//
+// Each way (ShrinesBetweenComputersChild.Uses): the joiner's wizard uses the host's shrine, whose
+// replacement only the host makes, at the request that names it; the host's goblin uses the
+// joiner's shrine 2952. Both computers end with each used form under one world id and no drop.
 
 #include "game/logic/services/tests/servicesfixture.hpp"
 
@@ -32,9 +34,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -45,8 +49,7 @@ namespace
 constexpr std::uint16_t shrineId = 2951;
 constexpr std::uint16_t goblinId = 301;
 constexpr std::uint16_t wizardId = 2902;
-// A wizard of race 2 under an id of its race's band, as a network game gives it.
-constexpr std::uint16_t bandWizardId = 302;
+constexpr std::uint16_t joinersShrineId = 2952;
 
 class ShrinesBetweenComputers : private logictest::ChildFolder, public acttest::MobileWorldTest
 {
@@ -69,7 +72,7 @@ protected:
     }
 
     // The other player drives the race; the actors as both computers make them.
-    void makeWorld(int remoteRace, std::uint16_t wizard = wizardId)
+    void makeWorld(int remoteRace, const MexPoint3d& wizardAt = MexPoint3d(10.0f, 10.0f, 0.0f))
     {
         broker.setRacesOfPlayer(logictest::otherPlayer(), VLLogMessageBroker::raceBit(remoteRace));
         VLLogScenarioImpl::instance().race(remoteRace).setType(VLLogRaceType::PC_REMOTE);
@@ -82,11 +85,40 @@ protected:
                                                                 MexTransform3d(MexPoint3d(13.0f, 6.0f, 0.0f)), 30, 30,
                                                                 VLLogActor::CREATURE),
                   nullptr);
-        pWizard = VLLogActorMaker::createWizardFromNetwork(wizard, RACE_2, "wizard_law",
-                                                           MexTransform3d(MexPoint3d(10.0f, 10.0f, 0.0f)),
-                                                           character("wizard_law"), 40, 40);
+        pWizard = VLLogActorMaker::createWizardFromNetwork(wizardId, RACE_2, "wizard_law",
+                                                           MexTransform3d(wizardAt), character("wizard_law"), 40, 40);
         ASSERT_NE(pWizard, nullptr);
         pWizard->addSpell("heal");
+    }
+
+    // The world with the joiner's own shrine too, and its wizard beside the host's shrine.
+    void makeShrineOfEach(int remoteRace)
+    {
+        makeWorld(remoteRace, MexPoint3d(16.0f, 9.0f, 0.0f));
+        ASSERT_NE(VLLogActorMaker::createImmobileActorFromNetwork(joinersShrineId, RACE_2, "shrine",
+                                                                  MexTransform3d(MexPoint3d(30.0f, 6.0f, 0.0f)), 200,
+                                                                  200, VLLogActor::ARTIFACT),
+                  nullptr);
+    }
+    // "used form <id> of race <r>" for each used form standing, by world id.
+    static std::string usedForms()
+    {
+        std::string text;
+        std::vector<const VLLogActor*> forms;
+        for (const int race : {1, 2})
+            for (const VLLogActor* pActor : VLLogScenarioImpl::instance().raceActors(race))
+                if (pActor->physicalData().name() == "shrine_used" && !pActor->isDead())
+                    forms.push_back(pActor);
+        std::sort(forms.begin(), forms.end(),
+                  [](const VLLogActor* a, const VLLogActor* b) { return a->clientData() < b->clientData(); });
+        for (const VLLogActor* pActor : forms)
+            text += "used form " + std::to_string(pActor->clientData()) + " of race " +
+                    std::to_string(static_cast<int>(pActor->race())) + "\n";
+        return text;
+    }
+    static bool isUsed(std::uint16_t id)
+    {
+        return !VLLogScenarioImpl::instance().hasActor(id) || VLLogScenarioImpl::instance().actor(id).isDead();
     }
 
     static VLLogImmobileActor& shrine()
@@ -111,30 +143,14 @@ using ShrinesBetweenComputersChild = ShrinesBetweenComputers;
 
 TEST_F(ShrinesBetweenComputersChild, Run)
 {
-    const char* pRole = std::getenv("VL2_SHRINE_ROLE");
-    if (!pRole)
+    if (!std::getenv("VL2_SHRINE_ROLE"))
         GTEST_SKIP() << "runs as a child of the two-process shrine test";
     ASSERT_TRUE(logictest::openConnection());
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
     ASSERT_TRUE(logictest::joinFirstSession());
-    const bool user = std::string(pRole) == "user";
-    makeWorld(1, user ? bandWizardId : wizardId);
+    makeWorld(1);
     testsupport::signalMeeting("joiner ready");
-    if (user)
-    {
-        // This wizard uses the host's shrine once the host has let its copy of the wizard go; the
-        // used form is the host's.
-        ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("use"); }, 30s));
-        shrine().use(pWizard);
-        EXPECT_EQ(usedForm(), nullptr) << "asked of the host, not made here";
-        pumpUntil([] { return usedForm() != nullptr; }, 30s);
-        std::printf("J used form %u\n", usedForm() ? usedForm()->clientData() : 0u);
-        std::fflush(stdout);
-        testsupport::signalMeeting("joiner used");
-        pumpUntil([] { return testsupport::hasMeeting("end"); }, 30s);
-        return;
-    }
 
     // The network's messages one receipt at a time, until both the use and the used form are here.
     int usedAt = 0;
@@ -207,31 +223,68 @@ TEST_F(ShrinesBetweenComputers, AShrineUsedOnTheHostIsReplacedOnTheJoinerByOneRe
     EXPECT_NE(out.find(expected), std::string::npos) << expected;
 }
 
-TEST_F(ShrinesBetweenComputers, TheHostsShrineUsedByTheJoinersWizardGoneOnTheHostIsReplacedOnBothWithNothingDropped)
+TEST_F(ShrinesBetweenComputersChild, Uses)
+{
+    if (!std::getenv("VL2_SHRINE_ROLE"))
+        GTEST_SKIP() << "runs as a child of the two-process shrine test";
+    ASSERT_TRUE(logictest::openConnection());
+    NetNetwork& net = NetNetwork::instance();
+    net.setMessageHandler(&broker);
+    ASSERT_TRUE(logictest::joinFirstSession());
+    makeShrineOfEach(1);
+    testsupport::signalMeeting("joiner ready");
+    pumpUntil([] { return testsupport::hasMeeting("host ready"); }, 30s);
+    // Here the host's shrine goes at once, its replacement asked of the host.
+    shrine().use(pWizard);
+    std::printf("J used the host's shrine: dead %d, used forms here %zu\n", shrine().isDead() ? 1 : 0,
+                usedForms().length());
+    // Both used forms come from the host: its replacement of that one, and its own use of this
+    // computer's shrine.
+    const bool both = pumpUntil(
+        [] {
+            const std::string forms = usedForms();
+            return isUsed(joinersShrineId) && std::count(forms.begin(), forms.end(), '\n') == 2;
+        },
+        60s);
+    std::printf("J both %d\n%sJ dropped %u\n", both ? 1 : 0, usedForms().c_str(), broker.droppedCount());
+    std::fflush(stdout);
+    testsupport::signalMeeting("joiner done");
+    pumpUntil([] { return testsupport::hasMeeting("end"); }, 30s);
+}
+
+TEST_F(ShrinesBetweenComputers, AShrineOfEitherRaceUsedOnEitherComputerLeavesTheSameUsedFormsAndNoDrop)
 {
     ASSERT_TRUE(logictest::hostSession());
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    auto child = nettest::startChild("ShrinesBetweenComputersChild.Run", {"VL2_SHRINE_ROLE=user"});
+    auto child = nettest::startChild("ShrinesBetweenComputersChild.Uses", {"VL2_SHRINE_ROLE=user"});
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("joiner ready"); }, 30s));
     ASSERT_TRUE(pumpUntil([&] { return net.players().size() >= 2; }, 20s));
-    makeWorld(2, bandWizardId);
+    makeShrineOfEach(2);
     const MexPoint3d place = shrine().globalTransform().position();
-    // The wizard died here before its use arrives.
-    delete pWizard;
-    pWizard = nullptr;
-    testsupport::signalMeeting("use");
+    testsupport::signalMeeting("host ready");
 
-    const bool replaced = pumpUntil([] { return shrine().isDead() && usedForm() != nullptr; }, 30s);
-    const bool heard = pumpUntil([] { return testsupport::hasMeeting("joiner used"); }, 30s);
+    // The joiner's use arrives: its request, then the use itself.
+    const bool replaced = pumpUntil([] { return shrine().isDead() && usedForm(); }, 60s);
+    // The host's goblin uses the joiner's shrine.
+    dynamic_cast<VLLogImmobileActor&>(VLLogScenarioImpl::instance().actor(joinersShrineId))
+        .use(&VLLogScenarioImpl::instance().actor(goblinId));
+    const bool done = pumpUntil([] { return testsupport::hasMeeting("joiner done"); }, 60s);
+    const std::string here = usedForms();
     testsupport::signalMeeting("end");
     const std::string out = nettest::wait(child);
     SCOPED_TRACE(out);
-    ASSERT_TRUE(replaced) << "the shrine used and its used form made here";
-    ASSERT_TRUE(heard);
-    EXPECT_EQ(broker.droppedCount(), 0u) << "neither the request for the used form nor the use";
+    ASSERT_TRUE(replaced) << "the joiner's use of the host's shrine";
+    ASSERT_TRUE(done);
     const VLLogImmobileActor* pUsed = usedForm();
+    ASSERT_NE(pUsed, nullptr);
     EXPECT_LT(pUsed->globalTransform().position().euclideanDistance(place), 0.01f) << "in the used shrine's place";
-    const std::string expected = "J used form " + std::to_string(pUsed->clientData());
-    EXPECT_NE(out.find(expected), std::string::npos) << expected;
+    ASSERT_NE(pUsed->variable(), nullptr);
+    EXPECT_TRUE(pUsed->isVariableInherited()) << "the host's used form carries the shrine's variable";
+    EXPECT_EQ(pUsed->variable()->value(), 1);
+    EXPECT_TRUE(isUsed(joinersShrineId));
+    EXPECT_EQ(std::count(here.begin(), here.end(), '\n'), 2) << here;
+    EXPECT_NE(out.find("J used the host's shrine: dead 1, used forms here 0"), std::string::npos);
+    EXPECT_NE(out.find("J both 1\n" + here + "J dropped 0\n"), std::string::npos) << here;
+    EXPECT_EQ(broker.droppedCount(), 0u);
 }

@@ -7,17 +7,26 @@
 //
 //   duel --demo DIR [--work DIR] [--scenario PATH] [--rules PATH] [--record FILE | --play FILE]
 //        [--save-at SECONDS --save FILE] [--load FILE] [--until SECONDS] [--summary FILE] [--state FILE]
-//        [--health LEVEL] [--mana LEVEL] [--host | --join --meeting DIR [--forge-at SECONDS]]
+//        [--health LEVEL] [--mana LEVEL]
+//        [--host | --join --meeting DIR [--forge-at SECONDS] [--use-shrine-at SECONDS]]
 //
 // It prints what it sees happen, one line each ("at T ..."). Exit code 0 when the battle reached an
 // outcome, 3 when it ran to --until (default 1200 s) without one, 1 when it failed to set up or to
 // load or lost its session or, on a network run, did not receive all the other side sent, 2 for bad
 // arguments. The joiner with --forge-at sends, once, a mana message about law's wizard, which it
-// does not drive: the host drops it.
+// does not drive: the host drops it. The joiner with --use-shrine-at sends its wizard beside law's
+// shrine from then on and, once there, orders it to use the shrine (again every few seconds), until
+// the shrine is used here; the wizard thinks for itself from then on.
 
 #include "tools/battle/battleworld.hpp"
 
 #include "game/logic/actors/actor.hpp"
+#include "game/logic/actors/immobileactor.hpp"
+#include "game/logic/actors/mobileactor.hpp"
+#include "game/logic/orders/ioperationsminister.hpp"
+#include "game/logic/orders/istrategyqueue.hpp"
+#include "game/logic/orders/movetooperation.hpp"
+#include "game/logic/orders/useoperation.hpp"
 #include "game/logic/orders/spelltactics.hpp"
 #include "game/logic/orders/wizardaistate.hpp"
 #include "game/logic/orders/wizardaistatemachine.hpp"
@@ -33,6 +42,7 @@
 #include "game/logic/services/persistence.hpp"
 #include "game/logic/spells/wizard.hpp"
 
+#include "game/data/classdata.hpp"
 #include "game/data/objectdata.hpp"
 #include "maths/point3d.hpp"
 #include "maths/transform3d.hpp"
@@ -46,6 +56,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,6 +100,7 @@ struct Options
     } role = Role::SINGLE;
     fs::path meeting;
     double forgeAt = -1.0;
+    double useShrineAt = -1.0;
 
     bool networked() const { return role != Role::SINGLE; }
 };
@@ -138,6 +150,8 @@ bool parse(int argc, char** argv, Options& options)
             options.meeting = value;
         else if (arg == "--forge-at" && hasValue)
             options.forgeAt = std::atof(value.c_str());
+        else if (arg == "--use-shrine-at" && hasValue)
+            options.useShrineAt = std::atof(value.c_str());
         else
         {
             std::fprintf(stderr, "duel: bad argument %s\n", arg.c_str());
@@ -278,6 +292,7 @@ private:
     // battle's computer wizard; the joiner's forgery once it is due.
     void tendOwnWizard();
     void forge(double t);
+    void useShrine(double t);
     // After the outcome, the world stopped, until each side has received all the other sent; false
     // when that did not come.
     bool settle();
@@ -288,6 +303,9 @@ private:
     battle::World world_;
     std::unique_ptr<DuelBroker> pBroker_;
     bool forged_ = false;
+    // The shrine was used here; the last time the wizard was ordered to it.
+    bool shrineUsed_ = false;
+    double shrineOrderedAt_ = -1000.0;
     // The quick-battle screen's sheet: the rules' outcome lands on it.
     VLLogScoreSheet sheet_;
     Watcher watcher_;
@@ -585,7 +603,8 @@ bool Duel::startTogether()
 
 void Duel::tendOwnWizard()
 {
-    if (options_.role != Options::Role::JOIN)
+    // Sent to the shrine, the wizard thinks for itself once it has used it.
+    if (options_.role != Options::Role::JOIN || (options_.useShrineAt >= 0.0 && !shrineUsed_))
         return;
     for (VLLogActor* pActor : VLLogScenarioImpl::instance().allActors())
     {
@@ -610,6 +629,53 @@ void Duel::forge(double t)
             forged_ = true;
             return;
         }
+}
+
+void Duel::useShrine(double t)
+{
+    if (options_.role != Options::Role::JOIN || options_.useShrineAt < 0.0 || shrineUsed_ || t < options_.useShrineAt)
+        return;
+    VLLogImmobileActor* pShrine = nullptr;
+    VLLogMobileActor* pWizard = nullptr;
+    for (VLLogActor* pActor : VLLogScenarioImpl::instance().allActors())
+    {
+        if (className(*pActor) == "shrine" && static_cast<int>(pActor->race()) == 1)
+            pShrine = dynamic_cast<VLLogImmobileActor*>(pActor);
+        else if (pActor->isWizard() && static_cast<int>(pActor->race()) == ownRace() && alive(*pActor))
+            pWizard = dynamic_cast<VLLogMobileActor*>(pActor);
+    }
+    if (!pShrine || pShrine->isDead())
+    {
+        shrineUsed_ = !pShrine || pShrine->isDead();
+        if (shrineUsed_)
+            std::printf("at %.3f the shrine is used\n", t);
+        return;
+    }
+    if (!pWizard)
+        return;
+    // A move that ends short of the shrine is ordered again after a while.
+    constexpr double again = 3.0;
+    if (t - shrineOrderedAt_ < again)
+        return;
+    // A computer wizard that finds both sides of the shrine blocked uses it from where it stands:
+    // it goes near it first, as one whose way the shrine blocks stands (within a few metres).
+    const MexPoint3d shrineAt = pShrine->globalTransform().position();
+    const MexPoint3d wizardAt = pWizard->globalTransform().position();
+    const float beside = pShrine->immobileData().clearance() + 1.0f;
+    constexpr float near = 3.0f;
+    const float away = std::hypot(wizardAt.x() - shrineAt.x(), wizardAt.y() - shrineAt.y());
+    shrineOrderedAt_ = t;
+    if (away > beside + near)
+    {
+        const float f = beside / away;
+        const MexPoint3d to(shrineAt.x() + (wizardAt.x() - shrineAt.x()) * f,
+                            shrineAt.y() + (wizardAt.y() - shrineAt.y()) * f, wizardAt.z());
+        VLLogIOperationsMinister::issue(pWizard, new VLLogMoveToOperation(pWizard, to, false, -1.0f), 2);
+        std::printf("at %.3f wizard %u sent beside shrine %u\n", t, pWizard->clientData(), pShrine->clientData());
+        return;
+    }
+    VLLogIOperationsMinister::issue(pWizard, new VLLogOperationUse(pWizard, pShrine), 2);
+    std::printf("at %.3f wizard %u ordered to use shrine %u\n", t, pWizard->clientData(), pShrine->clientData());
 }
 
 bool Duel::settle()
@@ -670,6 +736,7 @@ int Duel::run()
         {
             tendOwnWizard();
             forge(t);
+            useShrine(t);
         }
         watchWizards(t);
         if (!saved && options_.saveAt >= 0.0 && t >= options_.saveAt)
