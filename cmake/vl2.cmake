@@ -172,7 +172,8 @@ set(VL2_HOLDS_A_CORE RESOURCE_GROUPS cores:1)
 # fresh temporary working folder with VELMORA2_CONFIG_DIR and VELMORA2_RUNTIME_DIR inside it, and
 # the headless defaults (SDL offscreen video, OpenAL Soft's null output) unless the caller set them,
 # and VELMORA2_NET_LOOPBACK with VELMORA2_NET_PORT_BASE, which keep the session layer on 127.0.0.1
-# and on a port range of the program's own.
+# and on a port range of the program's own. A suite whose name ends in "Child" holds the bodies of
+# child processes that other tests of the program start: CTest does not list them as tests.
 # (The ENVIRONMENT property takes one variable here: gtest_discover_tests splits lists.)
 function(vl2_test module)
   cmake_parse_arguments(ARG "WAITS" "" "SOURCES;DEPS;PROPERTIES" ${ARGN})
@@ -198,6 +199,7 @@ function(vl2_test module)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
+    TEST_FILTER "-*Child.*"
     PROPERTIES
       LABELS ${module}
       ENVIRONMENT "ASAN_OPTIONS=allow_user_segv_handler=1:detect_leaks=1"

@@ -93,9 +93,12 @@ void SimTime::time(double t)
 
 void SimTime::setTime(double t)
 {
-    pImpl_->clamped_.setLastReading(pImpl_->scaled_.time());
-    pImpl_->offset_.offset(pImpl_->clamped_.time() - t);
-    pImpl_->advance();
+    // One reading of the running clock: the time reads back as t however long setting it takes,
+    // and the next step counts on from that reading.
+    const double reading = pImpl_->scaled_.time();
+    pImpl_->clamped_.setLastReading(reading);
+    pImpl_->offset_.offset(reading - t);
+    pImpl_->cached_.store(t);
 }
 
 void SimTime::update()

@@ -97,6 +97,8 @@ public:
     explicit PhysCachedTimeSource(const DevTime* pInner) : pInner_(pInner), stored_(pInner->time()) {}
     double time() const override { return stored_; }
     void refresh() { stored_ = pInner_->time(); }
+    // What time() returns until the next refresh.
+    void store(double stored) { stored_ = stored; }
 
 private:
     const DevTime* pInner_;

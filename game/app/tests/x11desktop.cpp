@@ -61,6 +61,29 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     _exit(127);
 }
 
+// Errors of the requests in its scope are dropped instead of ending the test program: another
+// program's window listed by the server may be gone by the next request about it.
+class IgnoredErrors
+{
+public:
+    explicit IgnoredErrors(Display* pDisplay) : pDisplay_(pDisplay)
+    {
+        XSync(pDisplay_, False);
+        previous_ = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
+    ~IgnoredErrors()
+    {
+        XSync(pDisplay_, False);
+        XSetErrorHandler(previous_);
+    }
+    IgnoredErrors(const IgnoredErrors&) = delete;
+    IgnoredErrors& operator=(const IgnoredErrors&) = delete;
+
+private:
+    Display* pDisplay_;
+    XErrorHandler previous_ = nullptr;
+};
+
 void pause(int milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
@@ -170,6 +193,7 @@ std::vector<std::uint32_t> XServer::grab() const
 
 Window XServer::findWindow(const std::string& titleStart, int* pX, int* pY, int* pWidth, int* pHeight) const
 {
+    const IgnoredErrors ignored(pDisplay_);
     Window root = 0, parent = 0;
     Window* pChildren = nullptr;
     unsigned count = 0;
@@ -274,11 +298,18 @@ std::vector<std::uint32_t> XServer::cursorImage(int* pWidth, int* pHeight) const
     return pixels;
 }
 
-Window XServer::raiseOtherWindow() const
+Window XServer::raiseOtherWindow(int width, int height, std::uint32_t rgb) const
 {
     const int screen = DefaultScreen(pDisplay_);
-    const Window other = XCreateSimpleWindow(pDisplay_, DefaultRootWindow(pDisplay_), 0, 0, 200, 150, 0,
-                                             BlackPixel(pDisplay_, screen), WhitePixel(pDisplay_, screen));
+    XColor colour{};
+    colour.red = static_cast<unsigned short>((rgb >> 16 & 0xFF) * 0x101);
+    colour.green = static_cast<unsigned short>((rgb >> 8 & 0xFF) * 0x101);
+    colour.blue = static_cast<unsigned short>((rgb & 0xFF) * 0x101);
+    if (!XAllocColor(pDisplay_, DefaultColormap(pDisplay_, screen), &colour))
+        return 0;
+    const Window other =
+        XCreateSimpleWindow(pDisplay_, DefaultRootWindow(pDisplay_), 0, 0, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), 0, BlackPixel(pDisplay_, screen), colour.pixel);
     if (!other)
         return 0;
     XStoreName(pDisplay_, other, "another program");

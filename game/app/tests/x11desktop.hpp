@@ -59,9 +59,9 @@ public:
     void askToClose(Window window) const;
     // The cursor the server shows now, as 0xAARRGGBB rows; empty when the server cannot say.
     std::vector<std::uint32_t> cursorImage(int* pWidth, int* pHeight) const;
-    // A plain window of another program over the given one, mapped and given the focus; 0 when
-    // none could be made.
-    Window raiseOtherWindow() const;
+    // A plain window of another program at the screen's top-left, filled with the colour
+    // (0xRRGGBB), mapped and given the focus; 0 when none could be made.
+    Window raiseOtherWindow(int width, int height, std::uint32_t rgb) const;
     void focus(Window window) const;
     // The window holding the keyboard focus.
     Window focused() const;

@@ -13,8 +13,10 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <thread>
+#include <utility>
 
 using namespace x11test;
 namespace fs = std::filesystem;
@@ -23,7 +25,7 @@ namespace
 {
 using Pixels = std::vector<std::uint32_t>;
 
-// Frame spots of the screens passed (the menus' buttons, a battle's sky and scanner ring).
+// Frame spots of the screens passed (buttons, lists, backgrounds).
 struct Spot
 {
     int x, y;
@@ -34,11 +36,14 @@ constexpr Spot campaignRow{120, 135}, campaignList{300, 300}, campaignOk{70, 410
 constexpr Spot corner{10, 10};
 constexpr Spot resolution1024{270, 146}, optionsOk{400, 440}, messageOk{320, 290};
 
-// The battle's sky in the corner and the scanner's gold ring at its bottom (its north marker turns
-// with the camera and may stand at the top).
+// A battle by its scanner's gold ring, drawn over whatever sky or ground: three of its top, left,
+// bottom and right points (the north marker turns with the camera and may stand on any one).
 bool showsBattle(const Game& game, const Pixels& p)
 {
-    return near(game.at(p, 10, 10), 0x5a, 0x6d, 0x8c, 12) && near(game.at(p, 459, 123), 0xde, 0xba, 0x42, 16);
+    int gold = 0;
+    for (const auto& [x, y] : {std::pair{459, 16}, std::pair{410, 69}, std::pair{459, 122}, std::pair{508, 69}})
+        gold += near(game.at(p, x, y), 0xde, 0xba, 0x42, 16) ? 1 : 0;
+    return gold >= 3;
 }
 
 // The options by their brightness scale, black at its left end and white at its right, over
@@ -307,53 +312,118 @@ TEST_F(X11Session, ThePlayerSeesTheGamesCursor)
     EXPECT_TRUE(game().waitForExit(startBound, &status));
 }
 
+// A rectangle of the screen and its pixels in a grab.
+struct Area
+{
+    int x, y, width, height;
+};
+
+Pixels pixelsOf(const XServer& server, const Pixels& screen, Area area)
+{
+    Pixels pixels;
+    for (int y = area.y; y < area.y + area.height; ++y)
+        for (int x = area.x; x < area.x + area.width; ++x)
+            pixels.push_back(screen[std::size_t(y) * std::size_t(server.width()) + std::size_t(x)]);
+    return pixels;
+}
+
+// The largest difference of one channel.
+int distance(std::uint32_t a, std::uint32_t b)
+{
+    int largest = 0;
+    for (int shift : {0, 8, 16})
+        largest = std::max(largest, std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)));
+    return largest;
+}
+
+// The share of the pixels within the tolerance of the same pixel in the other picture.
+double shareAlike(const Pixels& pixels, const Pixels& other, int tolerance)
+{
+    std::size_t alike = 0;
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        alike += distance(pixels[i], other[i]) <= tolerance ? 1 : 0;
+    return pixels.empty() ? 0.0 : double(alike) / double(pixels.size());
+}
+
+std::size_t countNear(const Pixels& pixels, std::uint32_t rgb, int tolerance)
+{
+    return std::size_t(
+        std::count_if(pixels.begin(), pixels.end(), [&](std::uint32_t p) { return distance(p, rgb) <= tolerance; }));
+}
+
+// Of the colours whose channels are 0, 0x80 or 0xFF, the one farthest from every pixel; that
+// distance into *pDistance.
+std::uint32_t farthestColour(const Pixels& pixels, int* pDistance)
+{
+    std::uint32_t best = 0;
+    *pDistance = -1;
+    for (std::uint32_t r : {0u, 0x80u, 0xFFu})
+        for (std::uint32_t g : {0u, 0x80u, 0xFFu})
+            for (std::uint32_t b : {0u, 0x80u, 0xFFu})
+            {
+                const std::uint32_t candidate = r << 16 | g << 8 | b;
+                int nearest = 256;
+                for (std::uint32_t p : pixels)
+                    nearest = std::min(nearest, distance(p, candidate));
+                if (nearest > *pDistance)
+                {
+                    *pDistance = nearest;
+                    best = candidate;
+                }
+            }
+    return best;
+}
+
 // Another program's window takes the focus over the menu and then over a battle, and goes: the
-// game keeps its picture meanwhile, and once the focus is back it draws again where that window was.
+// game keeps its picture meanwhile, and once the focus is back it draws again where that window
+// was. The window's colour is one that the covered area does not show, whatever the battle's sky
+// or camera, and the whole area is compared before, during and after.
 TEST_F(X11Session, DrawsAgainWhenTheFocusComesBack)
 {
     ASSERT_TRUE(startServer());
     ASSERT_TRUE(startToMainMenu());
-    struct Check
+    const Area covered{0, 0, 200, 150};
+    // The rest of the screen's top: the game's picture beside the other window.
+    const Area beside{200, 0, server_.width() - 200, 150};
+    for (const char* place : {"menu", "battle"})
     {
-        const char* place;
-        // Frame spots under the other window (its top-left 200 x 150 screen pixels) and their colours.
-        Spot first, second;
-        std::uint32_t firstColour, secondColour;
-    };
-    const Check checks[] = {{"menu", {28, 56}, {100, 20}, 0x080c29, 0x080c29},
-                            {"battle", {6, 6}, {69, 9}, 0x5a6d8c, 0x212439}};
-    for (const Check& check : checks)
-    {
-        SCOPED_TRACE(check.place);
-        if (std::string(check.place) == "battle")
+        SCOPED_TRACE(place);
+        if (std::string(place) == "battle")
         {
             ASSERT_TRUE(toQuickBattle());
         }
-        const auto shows = [&](const Pixels& p, Spot spot, std::uint32_t colour) {
-            return near(game().at(p, spot.x, spot.y), int(colour >> 16), int(colour >> 8 & 0xFF), int(colour & 0xFF), 12);
-        };
-        ASSERT_TRUE(shows(pixels_, check.second, check.secondColour)) << std::hex << game().at(pixels_, check.second.x, check.second.y);
-        // The first spot's colour as drawn before: in a battle it is whatever the camera shows from
-        // the wizard's start there, sky or ground.
-        std::uint32_t firstColour = check.firstColour;
-        if (std::string(check.place) == "battle")
-            firstColour = game().at(pixels_, check.first.x, check.first.y);
-        else
-            ASSERT_TRUE(shows(pixels_, check.first, firstColour)) << std::hex << game().at(pixels_, check.first.x, check.first.y);
+        // Once the picture holds still (a screen may still be settling as it first shows).
+        Pixels last = pixelsOf(server_, pixels_, covered);
+        ASSERT_TRUE(waitFor(std::string(place) + "-before", stepBound, [&](const Pixels& p) {
+            Pixels now = pixelsOf(server_, p, covered);
+            const bool still = shareAlike(now, last, 8) >= 0.98;
+            last = std::move(now);
+            return still;
+        })) << "the picture under the other window's place does not hold still";
+        const Pixels before = last;
+        const Pixels besideBefore = pixelsOf(server_, pixels_, beside);
+        int margin = 0;
+        const std::uint32_t colour = farthestColour(before, &margin);
+        ASSERT_GE(margin, 64) << "no colour far from the whole area";
 
-        const Window other = server_.raiseOtherWindow();
+        const Window other = server_.raiseOtherWindow(covered.width, covered.height, colour);
         ASSERT_NE(other, 0u);
         EXPECT_EQ(server_.focused(), other);
-        EXPECT_TRUE(waitFor(std::string(check.place) + "-unfocused", stepBound, [&](const Pixels& p) {
-            return !shows(p, check.first, firstColour) && game().at(p, 320, 300) != 0;
-        })) << "the other window does not show over the game, or the game went black";
+        EXPECT_TRUE(waitFor(std::string(place) + "-unfocused", stepBound, [&](const Pixels& p) {
+            return countNear(pixelsOf(server_, p, covered), colour, 2) == before.size() &&
+                   shareAlike(pixelsOf(server_, p, beside), besideBefore, 16) >= 0.9;
+        })) << "the other window (" << std::hex << colour << ") does not show over the game, or the game's "
+            << "picture beside it went";
         XDestroyWindow(server_.display(), other);
         XSync(server_.display(), False);
 
         server_.focus(game().window());
-        EXPECT_TRUE(waitFor(std::string(check.place) + "-refocused", stepBound, [&](const Pixels& p) {
-            return shows(p, check.first, firstColour) && shows(p, check.second, check.secondColour);
-        })) << "not drawn again where the other window was: " << std::hex << game().at(pixels_, check.first.x, check.first.y);
+        EXPECT_TRUE(waitFor(std::string(place) + "-refocused", stepBound, [&](const Pixels& p) {
+            const Pixels after = pixelsOf(server_, p, covered);
+            return countNear(after, colour, 2) == 0 && shareAlike(after, before, 16) >= 0.9;
+        })) << "not drawn again where the other window was: "
+            << countNear(pixelsOf(server_, pixels_, covered), colour, 2) << " of its pixels stay, "
+            << shareAlike(pixelsOf(server_, pixels_, covered), before, 16) << " of the area as before";
     }
     server_.askToClose(game().window());
     int status = 0;

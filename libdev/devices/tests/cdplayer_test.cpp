@@ -153,10 +153,10 @@ TEST(DevCDPlayer, ReportsNoDeviceAndIgnoresNotifications)
 
 TEST(DevCDPlayer, PlaysAScriptedDisc)
 {
-    EXPECT_TRUE(passesInChild("DevCDPlayerScripted.*"));
+    EXPECT_TRUE(passesInChild("DevCDPlayerScriptedChild.*"));
 }
 
-TEST(DevCDPlayerScripted, PlaysTracksListsAndRandomRanges)
+TEST(DevCDPlayerScriptedChild, PlaysTracksListsAndRandomRanges)
 {
     if (!std::getenv("VL2_CD_CHILD"))
         GTEST_SKIP() << "run in a child process by DevCDPlayer.PlaysAScriptedDisc";

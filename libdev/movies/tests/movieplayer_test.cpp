@@ -278,7 +278,9 @@ TEST_F(FlicMoviePlayerTest, TheKitDecodesAtItsPaceWithSoundToTheEnd)
 }
 
 // Child side of the next test: the intro with its sound while the game's sound device is open.
-TEST_F(FlicMoviePlayerTest, KitSoundChildPlays)
+using KitSoundChild = FlicMoviePlayerTest;
+
+TEST_F(KitSoundChild, Plays)
 {
     if (!sndtest::childScenario())
         GTEST_SKIP() << "run by the wave-output test";
@@ -296,8 +298,7 @@ TEST_F(FlicMoviePlayerTest, KitSoundChildPlays)
 TEST_F(FlicMoviePlayerTest, AKitFilmPlaysItsSoundThroughTheGamesOpenSoundDevice)
 {
     // The intro's chord of 220 and 330 Hz, written by OpenAL Soft's wave output of the game's device.
-    const sndtest::Levels levels =
-        sndtest::levelsOf(sndtest::renderToWave("FlicMoviePlayerTest.KitSoundChildPlays", "intro"));
+    const sndtest::Levels levels = sndtest::levelsOf(sndtest::renderToWave("KitSoundChild.Plays", "intro"));
     EXPECT_GT(levels.left, 0.005) << "silent";
     EXPECT_NEAR(levels.left / std::max(levels.right, 1e-9), 1.0, 0.1) << "a mono film in the middle";
 }

@@ -194,6 +194,28 @@ TEST(SimTimeTest, APausedClockResumesWhereItStoppedAndARateChangeAppliesFromTheL
     EXPECT_NEAR(simTime.time(), 5.0, 1e-9);
 }
 
+TEST(SimTimeTest, ATimeSetReadsBackExactlyOnAClockThatMovesBetweenReadings)
+{
+    // Each reading a millisecond later, as when the process is preempted between two of them.
+    class MovingTime : public DevTime
+    {
+    public:
+        double time() const override { return now += 0.001; }
+        mutable double now = 100.0;
+    };
+    MovingTime clock;
+    SimTime simTime(clock);
+    simTime.synchronise();
+    for (const double t : {5.0, 0.0, 1234.5678})
+    {
+        simTime.time(t);
+        EXPECT_EQ(simTime.time(), t);
+        const double before = clock.now;
+        simTime.update();
+        EXPECT_NEAR(simTime.time(), t + (clock.now - before), 1e-9) << "counted on from the reading";
+    }
+}
+
 TEST(SimTimeTest, ARecordedRunPlaysBackWithIdenticalTimes)
 {
     const std::string file = (testsupport::workDir() / "clock.rec").string();

@@ -1,6 +1,6 @@
 // A fire between two processes on 127.0.0.1, each with the demo level and the same two goblins of
 // race 1 (world ids 402 and 403, 1.6 apart): the test process drives race 2 and shoots, a child of
-// this program (BurningBetweenComputers.ChildRun) joins and drives race 1. The shooter's ignition
+// this program (BurningBetweenComputersChild.Run) joins and drives race 1. The shooter's ignition
 // is only a request; the driver burns the goblin, deals the damage, spreads the fire and tells
 // the shooter to show the flames. Every wait is bounded.
 
@@ -123,7 +123,9 @@ protected:
 };
 } // namespace
 
-TEST_F(BurningBetweenComputers, ChildRun)
+using BurningBetweenComputersChild = BurningBetweenComputers;
+
+TEST_F(BurningBetweenComputersChild, Run)
 {
     if (!std::getenv("VL2_BURNING_ROLE"))
         GTEST_SKIP() << "runs as a child of the two-process burning test";
@@ -173,7 +175,7 @@ TEST_F(BurningBetweenComputers, TheShooterOnlyAsksTheDriverBurnsSpreadsAndBothSh
     logictest::QuietBroker broker;
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    auto child = nettest::startChild("BurningBetweenComputers.ChildRun", {"VL2_BURNING_ROLE=driver"});
+    auto child = nettest::startChild("BurningBetweenComputersChild.Run", {"VL2_BURNING_ROLE=driver"});
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("driver ready"); }, 120s));
     pumpUntil([&] { return net.players().size() >= 2; }, 120s);
     broker.setRacesOfPlayer(logictest::otherPlayer(), VLLogMessageBroker::raceBit(1));

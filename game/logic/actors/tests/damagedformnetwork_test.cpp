@@ -1,6 +1,6 @@
 // A tower's damaged form between two processes on 127.0.0.1, each with the demo level and the same
 // tower (world id 2950, race 1, driven by the host): the test process hosts, a child of this
-// program (DamagedFormsBetweenComputers.ChildRun) joins. The host's tower takes lethal damage and
+// program (DamagedFormsBetweenComputersChild.Run) joins. The host's tower takes lethal damage and
 // becomes the gate; the joiner's copy, left at no hit points by the damage, becomes the gate from
 // the host's message. Every wait is bounded.
 
@@ -47,7 +47,9 @@ protected:
 };
 } // namespace
 
-TEST_F(DamagedFormsBetweenComputers, ChildRun)
+using DamagedFormsBetweenComputersChild = DamagedFormsBetweenComputers;
+
+TEST_F(DamagedFormsBetweenComputersChild, Run)
 {
     if (!std::getenv("VL2_DAMAGED_ROLE"))
         GTEST_SKIP() << "runs as a child of the two-process damaged-form test";
@@ -75,7 +77,7 @@ TEST_F(DamagedFormsBetweenComputers, TheHostsDamagedFormReachesTheCopyAsItsMessa
     logictest::QuietBroker broker;
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    auto child = nettest::startChild("DamagedFormsBetweenComputers.ChildRun", {"VL2_DAMAGED_ROLE=joiner"});
+    auto child = nettest::startChild("DamagedFormsBetweenComputersChild.Run", {"VL2_DAMAGED_ROLE=joiner"});
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("client ready"); }, 30s));
     pumpUntil([&] { return net.players().size() >= 2; }, 5s);
     broker.setRacesOfPlayer(logictest::otherPlayer(), VLLogMessageBroker::raceBit(3));

@@ -2,7 +2,7 @@
 // of race 1 (world ids 402 and 403): the test process drives race 1 and lays bloodlust, fear, the
 // gorgon stare and pestilence of race 1 on 402 and a lure of race 1 on 403 (the type 40 of a race
 // that the sender does not drive would be dropped), then takes the first three off again; a
-// child of this program (EnchantmentsBetweenComputers.ChildRun) joins, drives race 2 and reports
+// child of this program (EnchantmentsBetweenComputersChild.Run) joins, drives race 2 and reports
 // what its copies of the goblins bear after each step. Every wait is bounded.
 
 #include "game/logic/services/tests/servicesfixture.hpp"
@@ -129,7 +129,9 @@ protected:
 };
 } // namespace
 
-TEST_F(EnchantmentsBetweenComputers, ChildRun)
+using EnchantmentsBetweenComputersChild = EnchantmentsBetweenComputers;
+
+TEST_F(EnchantmentsBetweenComputersChild, Run)
 {
     if (!std::getenv("VL2_ENCHANTMENTS_ROLE"))
         GTEST_SKIP() << "runs as a child of the two-process enchantments test";
@@ -174,7 +176,7 @@ TEST_F(EnchantmentsBetweenComputers, WhatTheDriverLaysAndTakesOffTheOtherCompute
     ASSERT_TRUE(logictest::hostSession());
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    auto child = nettest::startChild("EnchantmentsBetweenComputers.ChildRun", {"VL2_ENCHANTMENTS_ROLE=joiner"});
+    auto child = nettest::startChild("EnchantmentsBetweenComputersChild.Run", {"VL2_ENCHANTMENTS_ROLE=joiner"});
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("copies ready"); }, 30s));
     pumpUntil([&] { return net.players().size() >= 2; }, 5s);
     makeWorld(2);

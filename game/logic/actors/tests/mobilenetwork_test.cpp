@@ -41,7 +41,9 @@ bool drivenRemotely(const VLLogMobileActor& actor)
 }
 } // namespace
 
-TEST_F(MobileWorldTest, MobileClientChildRun)
+using MobileClientChild = MobileWorldTest;
+
+TEST_F(MobileClientChild, Run)
 {
     if (!std::getenv("VL2_ACTOR_ROLE"))
         GTEST_SKIP() << "runs as a child of the host's test";
@@ -88,7 +90,7 @@ TEST_F(MobileWorldTest, InASessionTheHostPlacesCreaturesFreelyAndAClientOnlyAsks
     ASSERT_NE(pCopy, nullptr);
     EXPECT_TRUE(drivenRemotely(*pCopy));
 
-    auto child = nettest::startChild("MobileWorldTest.MobileClientChildRun", {"VL2_ACTOR_ROLE=client"});
+    auto child = nettest::startChild("MobileClientChild.Run", {"VL2_ACTOR_ROLE=client"});
     const bool asked = logictest::pumpUntil([] { return testsupport::hasMeeting("asked"); }, 30s);
     testsupport::signalMeeting("end");
     const std::string out = nettest::wait(child);

@@ -1,6 +1,6 @@
 // Death in a network session: on a computer that is not the host, lethal damage leaves the actor
 // at 0 hit points and alive, waiting for the host. The test process joins a session that a child
-// of this program (ActorSessionHost.Run) hosts on 127.0.0.1; every wait is bounded.
+// of this program (ActorSessionHostChild.Run) hosts on 127.0.0.1; every wait is bounded.
 
 #include "game/logic/actors/tests/actorfixture.hpp"
 
@@ -13,7 +13,7 @@ using acttest::ActorWorldTest;
 using acttest::TestActor;
 using namespace std::chrono_literals;
 
-TEST(ActorSessionHost, Run)
+TEST(ActorSessionHostChild, Run)
 {
     if (!std::getenv("VL2_ACTOR_ROLE"))
         GTEST_SKIP() << "runs as a child of the session test";
@@ -27,7 +27,7 @@ TEST(ActorSessionHost, Run)
 
 TEST_F(ActorWorldTest, OnAComputerThatIsNotTheHostLethalDamageLeavesTheActorAtZeroAndAlive)
 {
-    auto host = nettest::startChild("ActorSessionHost.Run", {"VL2_ACTOR_ROLE=host"});
+    auto host = nettest::startChild("ActorSessionHostChild.Run", {"VL2_ACTOR_ROLE=host"});
     ASSERT_TRUE(testsupport::waitForMeeting("hosting", 120s));
     NetNetwork& net = nettest::network();
     ASSERT_EQ(net.initialiseConnection(), NetError::OK);

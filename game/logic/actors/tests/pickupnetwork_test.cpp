@@ -1,11 +1,10 @@
-// A pick-up between two processes on 127.0.0.1, each with the demo level, the same goblin of race 1
-// (world id 402) and the same apple (world id 650) lying 4 away: the test process drives race 1
-// and orders the goblin to fetch the apple; a child of this program (PickUpBetweenComputers.
-// ChildRun) joins, drives race 2 and only handles messages. The child rebuilds the order at the
-// apple and has its goblin take the apple when the picked-up message comes, sending nothing back.
-// Then the host gives the bread that lies on both computers (world id 651) to the joiner's goblin
-// of race 2 (a wolf, world id 403): the gift's type 14 reaches the joiner, whose wolf takes the bread.
-// Every wait is bounded.
+// A pick-up between two processes on 127.0.0.1, each with the demo level, the same goblin of race 1 (world
+// id 402) and the same apple (world id 650) lying 4 away: the test process drives race 1 and orders the
+// goblin to fetch the apple; a child of this program (PickUpBetweenComputersChild.Run) joins, drives race 2
+// and only handles messages. The child rebuilds the order at the apple and has its goblin take the apple
+// when the picked-up message comes, sending nothing back. Then the host gives the bread that lies on both
+// computers (world id 651) to the joiner's goblin of race 2 (a wolf, world id 403): the gift's type 14
+// reaches the joiner, whose wolf takes the bread. Every wait is bounded.
 
 #include "game/logic/services/tests/servicesfixture.hpp"
 
@@ -131,7 +130,9 @@ protected:
 };
 } // namespace
 
-TEST_F(PickUpBetweenComputers, ChildRun)
+using PickUpBetweenComputersChild = PickUpBetweenComputers;
+
+TEST_F(PickUpBetweenComputersChild, Run)
 {
     if (!std::getenv("VL2_PICKUP_ROLE"))
         GTEST_SKIP() << "runs as a child of the two-process pick-up test";
@@ -179,7 +180,7 @@ TEST_F(PickUpBetweenComputers, TheOrderIsRebuiltAtTheObjectAndThePickUpRunsOnceO
     CountingBroker broker;
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    auto child = nettest::startChild("PickUpBetweenComputers.ChildRun", {"VL2_PICKUP_ROLE=joiner"});
+    auto child = nettest::startChild("PickUpBetweenComputersChild.Run", {"VL2_PICKUP_ROLE=joiner"});
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("joiner ready"); }, 30s));
     pumpUntil([&] { return net.players().size() >= 2; }, 5s);
     broker.setRacesOfPlayer(logictest::otherPlayer(), VLLogMessageBroker::raceBit(2));

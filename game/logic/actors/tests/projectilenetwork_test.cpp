@@ -1,6 +1,6 @@
 // An arrow between two processes on 127.0.0.1, each with the demo level and the same archer (world id
 // 401, race 1) and goblin (402, race 2), both races driven by the host: the test process hosts, a
-// child of this program (ProjectilesBetweenComputers.ChildRun) joins. Each side's archer shoots;
+// child of this program (ProjectilesBetweenComputersChild.Run) joins. Each side's archer shoots;
 // only the host's arrow deals damage, the joiner's shows the blood and leaves the hit points alone
 // until the host's message sets them. Every wait is bounded.
 
@@ -114,7 +114,9 @@ protected:
 };
 } // namespace
 
-TEST_F(ProjectilesBetweenComputers, ChildRun)
+using ProjectilesBetweenComputersChild = ProjectilesBetweenComputers;
+
+TEST_F(ProjectilesBetweenComputersChild, Run)
 {
     if (!std::getenv("VL2_PROJECTILES_ROLE"))
         GTEST_SKIP() << "runs as a child of the two-process projectile test";
@@ -150,7 +152,7 @@ TEST_F(ProjectilesBetweenComputers, OnlyTheDriverOfTheShootersRaceDealsTheArrows
     logictest::QuietBroker broker;
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    auto child = nettest::startChild("ProjectilesBetweenComputers.ChildRun", {"VL2_PROJECTILES_ROLE=joiner"});
+    auto child = nettest::startChild("ProjectilesBetweenComputersChild.Run", {"VL2_PROJECTILES_ROLE=joiner"});
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("client shot"); }, 30s));
     pumpUntil([&] { return net.players().size() >= 2; }, 5s);
     broker.setRacesOfPlayer(logictest::otherPlayer(), VLLogMessageBroker::raceBit(3));

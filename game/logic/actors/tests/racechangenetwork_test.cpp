@@ -1,6 +1,6 @@
 // A race change between two processes on 127.0.0.1, each with the demo level, the same goblin
 // (world id 401, race 1, driven by the joiner) in a squad, and a wizard of race 2 of its own: the
-// test process hosts, a child of this program (RaceChangesBetweenComputers.ChildRun) joins. The
+// test process hosts, a child of this program (RaceChangesBetweenComputersChild.Run) joins. The
 // joiner asks for the change (type 33) and changes nothing itself; the host answers with type 34
 // and both move the goblin to race 2. A type 34 from the joiner is dropped, and so is a type 33
 // for an actor of a race it does not drive. Every wait is bounded.
@@ -98,7 +98,9 @@ protected:
 };
 } // namespace
 
-TEST_F(RaceChangesBetweenComputers, ChildRun)
+using RaceChangesBetweenComputersChild = RaceChangesBetweenComputers;
+
+TEST_F(RaceChangesBetweenComputersChild, Run)
 {
     if (!std::getenv("VL2_RACECHANGE_ROLE"))
         GTEST_SKIP() << "runs as a child of the two-process race change test";
@@ -140,7 +142,7 @@ TEST_F(RaceChangesBetweenComputers, TheJoinersRequestIsMadeByTheHostOnEveryCompu
     net.setMessageHandler(&broker);
     auto child = std::async(std::launch::async, [] {
         std::string out;
-        testsupport::runProgram({"/proc/self/exe", "--gtest_filter=RaceChangesBetweenComputers.ChildRun"},
+        testsupport::runProgram({"/proc/self/exe", "--gtest_filter=RaceChangesBetweenComputersChild.Run"},
                                 {"VL2_RACECHANGE_ROLE=joiner"}, &out);
         return out;
     });

@@ -1,6 +1,6 @@
 // A change of form between two processes on 127.0.0.1, each with the demo level and the same
 // shifter (world id 401, race 1, driven by the host): the test process hosts, a child of this
-// program (TransformationsBetweenComputers.ChildRun) joins. The host's shifter toggles into its
+// program (TransformationsBetweenComputersChild.Run) joins. The host's shifter toggles into its
 // flying form and sends type 54 (1); the joiner's copy switches. A second 54 (1) changes nothing
 // there. Every wait is bounded.
 //
@@ -114,7 +114,9 @@ protected:
 };
 } // namespace
 
-TEST_F(TransformationsBetweenComputers, ChildRun)
+using TransformationsBetweenComputersChild = TransformationsBetweenComputers;
+
+TEST_F(TransformationsBetweenComputersChild, Run)
 {
     if (!std::getenv("VL2_TRANSFORMATIONS_ROLE"))
         GTEST_SKIP() << "runs as a child of the two-process transformation test";
@@ -154,7 +156,7 @@ TEST_F(TransformationsBetweenComputers, TheDriversToggleSwitchesTheCopyAndASecon
     net.setMessageHandler(&broker);
     auto child = std::async(std::launch::async, [] {
         std::string out;
-        testsupport::runProgram({"/proc/self/exe", "--gtest_filter=TransformationsBetweenComputers.ChildRun"},
+        testsupport::runProgram({"/proc/self/exe", "--gtest_filter=TransformationsBetweenComputersChild.Run"},
                                 {"VL2_TRANSFORMATIONS_ROLE=joiner"}, &out);
         return out;
     });
@@ -186,7 +188,7 @@ TEST_F(TransformationsBetweenComputers, TheDriversToggleSwitchesTheCopyAndASecon
     net.closeSession();
 }
 
-TEST_F(TransformationsBetweenComputers, MorphChildRun)
+TEST_F(TransformationsBetweenComputersChild, Morph)
 {
     if (!std::getenv("VL2_TRANSFORMATIONS_ROLE"))
         GTEST_SKIP() << "runs as a child of the two-process morph test";
@@ -225,7 +227,7 @@ TEST_F(TransformationsBetweenComputers, AMorphIntoTheHostsOwnWizardIsDroppedTher
     net.setMessageHandler(&broker);
     auto child = std::async(std::launch::async, [] {
         std::string out;
-        testsupport::runProgram({"/proc/self/exe", "--gtest_filter=TransformationsBetweenComputers.MorphChildRun"},
+        testsupport::runProgram({"/proc/self/exe", "--gtest_filter=TransformationsBetweenComputersChild.Morph"},
                                 {"VL2_TRANSFORMATIONS_ROLE=joiner"}, &out);
         return out;
     });

@@ -1,6 +1,6 @@
 // An upgrade between two processes on 127.0.0.1, each with the demo level and the same goblin
 // (world id 401, race 1, driven by the host): the test process hosts, a child of this program
-// (UpgradesBetweenComputers.ChildRun) joins. The host's goblin gains experience and upgrades; the
+// (UpgradesBetweenComputersChild.Run) joins. The host's goblin gains experience and upgrades; the
 // joiner's copy takes the same upgrade from the host's message. Made a lord, which trades its
 // upgrade for its life, the host's goblin is dealt a fatal blow: it reverts to a chief and goes
 // home, and the copy does the same from the host's type 50. Every wait is bounded.
@@ -65,7 +65,9 @@ protected:
 };
 } // namespace
 
-TEST_F(UpgradesBetweenComputers, ChildRun)
+using UpgradesBetweenComputersChild = UpgradesBetweenComputers;
+
+TEST_F(UpgradesBetweenComputersChild, Run)
 {
     if (!std::getenv("VL2_UPGRADES_ROLE"))
         GTEST_SKIP() << "runs as a child of the two-process upgrade test";
@@ -115,7 +117,7 @@ TEST_F(UpgradesBetweenComputers, TheDriversUpgradeReachesTheCopyAsItsMessage)
     logictest::QuietBroker broker;
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    auto child = nettest::startChild("UpgradesBetweenComputers.ChildRun", {"VL2_UPGRADES_ROLE=joiner"});
+    auto child = nettest::startChild("UpgradesBetweenComputersChild.Run", {"VL2_UPGRADES_ROLE=joiner"});
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("client ready"); }, 30s));
     pumpUntil([&] { return net.players().size() >= 2; }, 5s);
     broker.setRacesOfPlayer(logictest::otherPlayer(), VLLogMessageBroker::raceBit(3));

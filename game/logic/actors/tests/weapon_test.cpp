@@ -455,12 +455,12 @@ TEST_F(WeaponTest, AStrikeEventReadBackDoesNothing)
     delete pRead;
 }
 
-// The test process joins the session that a child (ActorSessionHost.Run) hosts on 127.0.0.1.
+// The test process joins the session that a child (ActorSessionHostChild.Run) hosts on 127.0.0.1.
 TEST_F(WeaponTest, OnlyTheComputerDrivingTheWieldersRaceDealsTheBlowButEveryOneShowsTheBlood)
 {
     using namespace std::chrono_literals;
     W4dEntityRepository::instance().load(SysPathName((testsupport::demoDir() / "models/effects.enf").string()), true);
-    auto host = nettest::startChild("ActorSessionHost.Run", {"VL2_ACTOR_ROLE=host"});
+    auto host = nettest::startChild("ActorSessionHostChild.Run", {"VL2_ACTOR_ROLE=host"});
     ASSERT_TRUE(testsupport::waitForMeeting("hosting", 120s));
     NetNetwork& net = nettest::network();
     ASSERT_EQ(net.initialiseConnection(), NetError::OK);

@@ -303,7 +303,7 @@ namespace
 {
 // Run as a child of the replay test: the recorder records or plays back from before anything
 // takes a seed.
-class AIStatesReplayRun : public AIStatesTest
+class AIStatesReplayChild : public AIStatesTest
 {
 protected:
     void SetUp() override
@@ -327,7 +327,7 @@ protected:
 };
 } // namespace
 
-TEST_F(AIStatesReplayRun, Child)
+TEST_F(AIStatesReplayChild, Run)
 {
     readPlaces("place_of_power position 15 4 minimum_recommended_military_strength 100\n"
                "place_of_power position 4 15 minimum_recommended_military_strength 100\n"
@@ -357,7 +357,7 @@ TEST(AIStatesReplay, TheZoneDrawsAndEscapesOfARecordedRunComeAgainInPlayback)
     const std::string file = (testsupport::workDir() / "states.rec").string();
     auto run = [&](const char* role) {
         std::string out;
-        testsupport::runProgram({"/proc/self/exe", "--gtest_filter=AIStatesReplayRun.Child"},
+        testsupport::runProgram({"/proc/self/exe", "--gtest_filter=AIStatesReplayChild.Run"},
                                 {std::string("VL2_AI_REPLAY_ROLE=") + role, "VL2_AI_REPLAY_FILE=" + file}, &out);
         std::vector<std::string> lines;
         std::istringstream stream(out);

@@ -26,7 +26,7 @@
 
 namespace
 {
-class ReplayRun : public ordtest::FightWorldTest
+class ReplayChild : public ordtest::FightWorldTest
 {
 protected:
     void SetUp() override
@@ -64,7 +64,7 @@ protected:
 };
 } // namespace
 
-TEST_F(ReplayRun, Child)
+TEST_F(ReplayChild, Run)
 {
     VLLogScenario::instance().setMutualDisposition(1, 2, Disposition::ENEMY);
     for (int i = 0; i < 10; ++i)
@@ -117,7 +117,7 @@ TEST(Replay, ABattleOfTwentyGoblinsPlayedBackInANewProcessEndsAsRecorded)
     const std::string file = (testsupport::workDir() / "battle.rec").string();
     auto run = [&](const char* role) {
         std::string out;
-        testsupport::runProgram({"/proc/self/exe", "--gtest_filter=ReplayRun.Child"},
+        testsupport::runProgram({"/proc/self/exe", "--gtest_filter=ReplayChild.Run"},
                                 {std::string("VL2_REPLAY_ROLE=") + role, "VL2_REPLAY_FILE=" + file}, &out);
         std::vector<std::string> lines;
         std::istringstream stream(out);

@@ -1,6 +1,6 @@
 // The dispositions a network game's host sends while it reads the scenario: only those of the
 // races it drives. The test process hosts and reads a multiplayer scenario with its own race and a
-// remote one; a child of this program (NetworkDispositions.ChildRun) joins and notes every
+// remote one; a child of this program (NetworkDispositionsChild.Run) joins and notes every
 // disposition (type 37) that reaches it.
 
 #include "game/logic/scenario/tests/scenariofixture.hpp"

@@ -200,7 +200,9 @@ TEST_F(ObjectsTest, AnObjectsBlockMakesEachObjectWithItsRecordAndVariableOrSched
     EXPECT_EQ(lyingObjects().size(), 6u);
 }
 
-TEST_F(ObjectsTest, ClientObjectsChildRun)
+using ClientObjectsChild = ObjectsTest;
+
+TEST_F(ClientObjectsChild, Run)
 {
     using namespace std::chrono_literals;
     if (!std::getenv("VL2_OBJECTS_ROLE"))
@@ -235,7 +237,7 @@ TEST_F(ObjectsTest, OnANetworkClientTheBlockMakesNothingAndTheHostAnnouncesAllBu
     NetNetwork::instance().setMessageHandler(&broker);
     auto child = std::async(std::launch::async, [] {
         std::string out;
-        testsupport::runProgram({"/proc/self/exe", "--gtest_filter=ObjectsTest.ClientObjectsChildRun"},
+        testsupport::runProgram({"/proc/self/exe", "--gtest_filter=ClientObjectsChild.Run"},
                                 {"VL2_OBJECTS_ROLE=client"}, &out);
         return out;
     });
@@ -458,7 +460,9 @@ TEST_F(ContentTest, OnTheMachineOwningTheWorldEachRacesActorsWithoutAMasterServe
     scenario().setCastOfCharacters(nullptr);
 }
 
-TEST_F(ContentTest, ClientInstancesChildRun)
+using ClientInstancesChild = ContentTest;
+
+TEST_F(ClientInstancesChild, Run)
 {
     using namespace std::chrono_literals;
     if (!std::getenv("VL2_CONTENT_ROLE"))
@@ -485,7 +489,7 @@ TEST_F(ContentTest, OnANetworkClientTheInstancesOfClassesAreLeftToTheHost)
     std::ofstream("client.ins") << "goblin position 14 16 -300 orientation 0 attributes race_2\n"
                                    "box position 12 14 -300 orientation 0\n";
     ASSERT_TRUE(logictest::hostSession());
-    auto child = nettest::startChild("ContentTest.ClientInstancesChildRun", {"VL2_CONTENT_ROLE=client"});
+    auto child = nettest::startChild("ClientInstancesChild.Run", {"VL2_CONTENT_ROLE=client"});
     const bool read = logictest::pumpUntil([] { return testsupport::hasMeeting("read"); }, 30s);
     testsupport::signalMeeting("end");
     const std::string out = nettest::wait(child);

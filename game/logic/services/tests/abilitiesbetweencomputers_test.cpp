@@ -1,6 +1,6 @@
 // A creature's special-ability cast between two processes on 127.0.0.1, each with the demo level
 // and the same actors: the archer of world id 401 of race 1, driven by the child
-// (AbilitiesBetweenComputers.ChildRun), and the goblin 402 of race 2 ten ahead of it, driven by
+// (AbilitiesBetweenComputersChild.Run), and the goblin 402 of race 2 ten ahead of it, driven by
 // the test process, which hosts. The archer's ability (firebolt_enemy, its spell firebolt of index
 // 1) plays "shoot" here. The child sends two casts of its archer at the goblin (type 24): heal,
 // which none of the archer's targeters holds, then firebolt (the archer's own cast of firebolt, a
@@ -154,7 +154,9 @@ protected:
 };
 } // namespace
 
-TEST_F(AbilitiesBetweenComputers, ChildRun)
+using AbilitiesBetweenComputersChild = AbilitiesBetweenComputers;
+
+TEST_F(AbilitiesBetweenComputersChild, Run)
 {
     if (!std::getenv("VL2_ABILITIES_ROLE"))
         GTEST_SKIP() << "runs as a child of the two-process abilities test";
@@ -176,7 +178,7 @@ TEST_F(AbilitiesBetweenComputers, AnArchersCastArrivesAsAType24AndReplaysItsAbil
     ASSERT_TRUE(logictest::hostSession());
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker_);
-    auto child = nettest::startChild("AbilitiesBetweenComputers.ChildRun", {"VL2_ABILITIES_ROLE=joiner"});
+    auto child = nettest::startChild("AbilitiesBetweenComputersChild.Run", {"VL2_ABILITIES_ROLE=joiner"});
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("client ready"); }, 30s));
     ASSERT_TRUE(pumpUntil([&] { return net.players().size() >= 2; }, 20s));
     makeWorld(1);

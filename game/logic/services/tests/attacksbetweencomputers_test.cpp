@@ -162,7 +162,9 @@ protected:
 };
 } // namespace
 
-TEST_F(AttacksBetweenComputers, ChildRun)
+using AttacksBetweenComputersChild = AttacksBetweenComputers;
+
+TEST_F(AttacksBetweenComputersChild, Run)
 {
     if (!std::getenv("VL2_ATTACKS_ROLE"))
         GTEST_SKIP() << "runs as a child of the two-process attacks test";
@@ -195,7 +197,7 @@ TEST_F(AttacksBetweenComputers, EachOrderGoesOutWithItsTypeAndModeAndEndsWithIts
     OrderLogBroker broker;
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    auto child = nettest::startChild("AttacksBetweenComputers.ChildRun", {"VL2_ATTACKS_ROLE=joiner"});
+    auto child = nettest::startChild("AttacksBetweenComputersChild.Run", {"VL2_ATTACKS_ROLE=joiner"});
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("client ready"); }, 30s));
     ASSERT_TRUE(pumpUntil([&] { return net.players().size() >= 2; }, 20s));
     broker.setRacesOfPlayer(logictest::otherPlayer(), VLLogMessageBroker::raceBit(3));

@@ -1,5 +1,5 @@
 // Blows and fires between two processes on 127.0.0.1, each with the demo level and the same
-// actors: race 2, driven by a child of this program (BlowsBetweenComputers.ChildRun), has an archer
+// actors: race 2, driven by a child of this program (BlowsBetweenComputersChild.Run), has an archer
 // (401), a wizard of chaos who knows firebolt (2902) and two goblins (404, 406); race 1, driven by
 // the test process, which hosts, has a goblin before each (402, 403, 405, 407) and one far from
 // them all (408). The child's archer shoots 402, its wizard's firebolt sets 403 on fire, its
@@ -167,7 +167,9 @@ protected:
 };
 } // namespace
 
-TEST_F(BlowsBetweenComputers, ChildRun)
+using BlowsBetweenComputersChild = BlowsBetweenComputers;
+
+TEST_F(BlowsBetweenComputersChild, Run)
 {
     if (!std::getenv("VL2_BLOWS_ROLE"))
         GTEST_SKIP() << "runs as a child of the two-process blows test";
@@ -213,7 +215,7 @@ TEST_F(BlowsBetweenComputers, TheBlowsAndFiresOfAnotherComputersActorsAreTakenAn
     ASSERT_TRUE(logictest::hostSession());
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    auto child = nettest::startChild("BlowsBetweenComputers.ChildRun", {"VL2_BLOWS_ROLE=child"});
+    auto child = nettest::startChild("BlowsBetweenComputersChild.Run", {"VL2_BLOWS_ROLE=child"});
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("child ready"); }, 120s));
     ASSERT_TRUE(pumpUntil([&] { return net.players().size() >= 2; }, 20s));
     makeActors(2);

@@ -1,5 +1,5 @@
 // Arrow towers between two processes on 127.0.0.1, each with the demo level and the same actors: the
-// tower of world id 3000 of race 1, driven by the child (EmplacementsBetweenComputers.ChildRun), the
+// tower of world id 3000 of race 1, driven by the child (EmplacementsBetweenComputersChild.Run), the
 // tower 3001 of race 3 and the goblin 302 of race 2, both driven by the test process, which hosts.
 // Races 1 and 2 are enemies, race 3 is at peace with race 2. The host's copy of the child's tower
 // never looks for a target: it takes the goblin by the child's type 28, fires at it when ready and
@@ -126,7 +126,9 @@ protected:
 };
 } // namespace
 
-TEST_F(EmplacementsBetweenComputers, ChildRun)
+using EmplacementsBetweenComputersChild = EmplacementsBetweenComputers;
+
+TEST_F(EmplacementsBetweenComputersChild, Run)
 {
     if (!std::getenv("VL2_EMPLACEMENTS_ROLE"))
         GTEST_SKIP() << "runs as a child of the two-process emplacement test";
@@ -157,7 +159,7 @@ TEST_F(EmplacementsBetweenComputers, TheClientsTowerTakesAndDropsItsTargetOnTheH
     ASSERT_TRUE(logictest::hostSession());
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker_);
-    auto child = nettest::startChild("EmplacementsBetweenComputers.ChildRun", {"VL2_EMPLACEMENTS_ROLE=joiner"});
+    auto child = nettest::startChild("EmplacementsBetweenComputersChild.Run", {"VL2_EMPLACEMENTS_ROLE=joiner"});
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("client ready"); }, 30s));
     pumpUntil([&] { return net.players().size() >= 2; }, 5s);
     makeWorld(VLLogMessageBroker::raceBit(1));

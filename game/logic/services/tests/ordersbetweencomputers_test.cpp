@@ -108,7 +108,9 @@ protected:
 };
 } // namespace
 
-TEST_F(OrdersBetweenComputers, ChildRun)
+using OrdersBetweenComputersChild = OrdersBetweenComputers;
+
+TEST_F(OrdersBetweenComputersChild, Run)
 {
     if (!std::getenv("VL2_ORDERS_ROLE"))
         GTEST_SKIP() << "runs as a child of the two-process orders test";
@@ -165,7 +167,7 @@ TEST_F(OrdersBetweenComputers, AMoveRunsOnBothUnderOneCommandIdAndTheCopyStopsWh
     TypeBroker broker;
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    auto child = nettest::startChild("OrdersBetweenComputers.ChildRun", {"VL2_ORDERS_ROLE=joiner"});
+    auto child = nettest::startChild("OrdersBetweenComputersChild.Run", {"VL2_ORDERS_ROLE=joiner"});
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("client ready"); }, 30s));
     ASSERT_TRUE(pumpUntil([&] { return net.players().size() >= 2; }, 20s));
     broker.setRacesOfPlayer(otherPlayer(), VLLogMessageBroker::raceBit(3));

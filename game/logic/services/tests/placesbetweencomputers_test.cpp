@@ -1,9 +1,9 @@
-// A place of power between two processes on 127.0.0.1, each with the demo level, the same goblin of
-// race 1 (world id 301, its race driven by the host) and the same place at (10, 8): the test process
-// hosts; its place takes the goblin as occupier and tells the joiner with a 17, and releases it with
-// a 16 once the goblin walks off. The joiner (PlacesBetweenComputers.
-// ChildRun) keeps the occupier it was told of while its own goblin stands off the place, until the
-// 16, and then sends a 17 of its own, which the host drops. Every wait is bounded.
+// A place of power between two processes on 127.0.0.1, each with the demo level, the same goblin of race 1
+// (world id 301, its race driven by the host) and the same place at (10, 8): the test process hosts; its
+// place takes the goblin as occupier and tells the joiner with a 17, and releases it with a 16 once the
+// goblin walks off. The joiner (PlacesBetweenComputersChild.Run) keeps the occupier it was told of while
+// its own goblin stands off the place, until the 16, and then sends a 17 of its own, which the host drops.
+// Every wait is bounded.
 
 #include "game/logic/services/tests/servicesfixture.hpp"
 
@@ -72,7 +72,9 @@ protected:
 };
 } // namespace
 
-TEST_F(PlacesBetweenComputers, ChildRun)
+using PlacesBetweenComputersChild = PlacesBetweenComputers;
+
+TEST_F(PlacesBetweenComputersChild, Run)
 {
     if (!std::getenv("VL2_PLACES_ROLE"))
         GTEST_SKIP() << "runs as a child of the two-process places test";
@@ -106,7 +108,7 @@ TEST_F(PlacesBetweenComputers, OnlyTheHostChoosesAndReleasesTheOccupierAndTheJoi
     ASSERT_TRUE(logictest::hostSession());
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    auto child = nettest::startChild("PlacesBetweenComputers.ChildRun", {"VL2_PLACES_ROLE=joiner"});
+    auto child = nettest::startChild("PlacesBetweenComputersChild.Run", {"VL2_PLACES_ROLE=joiner"});
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("client ready"); }, 30s));
     pumpUntil([&] { return net.players().size() >= 2; }, 5s);
     makeWorld(2);

@@ -1,13 +1,13 @@
 // A shrine used between two processes on 127.0.0.1, each with the demo level and the same actors:
 // the shrine of world id 2951 and the goblin 301 of race 1, driven by the test process, which
 // hosts, and the wizard 2902 of race 2, who knows heal, driven by a child of this program
-// (ShrinesBetweenComputers.ChildRun). The host's goblin uses the shrine: the host puts the used
+// (ShrinesBetweenComputersChild.Run). The host's goblin uses the shrine: the host puts the used
 // form in its place and tells the joiner of it (type 22) and of the use (type 63) in one compound
 // packet, so the joiner's copy is used and replaced by the same receipt; the wizard's heal cast at
 // the used form afterwards reaches the host's used form. A use of the used form that the joiner
 // sends for the host's goblin is dropped there. Every wait is bounded.
 //
-// Each way (ShrinesBetweenComputers.ChildUses): the joiner's wizard uses the host's shrine, whose
+// Each way (ShrinesBetweenComputersChild.Uses): the joiner's wizard uses the host's shrine, whose
 // replacement only the host makes, at the request that names it; the host's goblin uses the
 // joiner's shrine 2952. Both computers end with each used form under one world id and no drop.
 
@@ -139,7 +139,9 @@ protected:
 };
 } // namespace
 
-TEST_F(ShrinesBetweenComputers, ChildRun)
+using ShrinesBetweenComputersChild = ShrinesBetweenComputers;
+
+TEST_F(ShrinesBetweenComputersChild, Run)
 {
     if (!std::getenv("VL2_SHRINE_ROLE"))
         GTEST_SKIP() << "runs as a child of the two-process shrine test";
@@ -187,7 +189,7 @@ TEST_F(ShrinesBetweenComputers, AShrineUsedOnTheHostIsReplacedOnTheJoinerByOneRe
     ASSERT_TRUE(logictest::hostSession());
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    auto child = nettest::startChild("ShrinesBetweenComputers.ChildRun", {"VL2_SHRINE_ROLE=joiner"});
+    auto child = nettest::startChild("ShrinesBetweenComputersChild.Run", {"VL2_SHRINE_ROLE=joiner"});
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("joiner ready"); }, 30s));
     ASSERT_TRUE(pumpUntil([&] { return net.players().size() >= 2; }, 20s));
     makeWorld(2);
@@ -221,7 +223,7 @@ TEST_F(ShrinesBetweenComputers, AShrineUsedOnTheHostIsReplacedOnTheJoinerByOneRe
     EXPECT_NE(out.find(expected), std::string::npos) << expected;
 }
 
-TEST_F(ShrinesBetweenComputers, ChildUses)
+TEST_F(ShrinesBetweenComputersChild, Uses)
 {
     if (!std::getenv("VL2_SHRINE_ROLE"))
         GTEST_SKIP() << "runs as a child of the two-process shrine test";
@@ -255,7 +257,7 @@ TEST_F(ShrinesBetweenComputers, AShrineOfEitherRaceUsedOnEitherComputerLeavesThe
     ASSERT_TRUE(logictest::hostSession());
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    auto child = nettest::startChild("ShrinesBetweenComputers.ChildUses", {"VL2_SHRINE_ROLE=user"});
+    auto child = nettest::startChild("ShrinesBetweenComputersChild.Uses", {"VL2_SHRINE_ROLE=user"});
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("joiner ready"); }, 30s));
     ASSERT_TRUE(pumpUntil([&] { return net.players().size() >= 2; }, 20s));
     makeShrineOfEach(2);

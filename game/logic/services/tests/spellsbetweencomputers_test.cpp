@@ -3,7 +3,7 @@
 // (driven by the client) and a corpse. The test process hosts and sends one of each message, a
 // cast of a spell the wizard does not know, a cast and a tornado of race 1 that the host does not
 // drive, and two tornado catches of 31 and of no actors; a child of this program
-// (SpellsBetweenComputers.ChildRun) joins and reports the bytes that reached it, the casts its
+// (SpellsBetweenComputersChild.Run) joins and reports the bytes that reached it, the casts its
 // wizard's copy was asked for and what it dropped. The client sends nothing back. Every wait is
 // bounded.
 
@@ -105,7 +105,9 @@ protected:
 };
 } // namespace
 
-TEST_F(SpellsBetweenComputers, ChildRun)
+using SpellsBetweenComputersChild = SpellsBetweenComputers;
+
+TEST_F(SpellsBetweenComputersChild, Run)
 {
     if (!std::getenv("VL2_SPELLS_ROLE"))
         GTEST_SKIP() << "runs as a child of the two-process spells test";
@@ -139,7 +141,7 @@ TEST_F(SpellsBetweenComputers, EachMessageArrivesWholeAndACastReachesTheWizardsC
     ASSERT_TRUE(logictest::hostSession());
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    auto child = nettest::startChild("SpellsBetweenComputers.ChildRun", {"VL2_SPELLS_ROLE=joiner"});
+    auto child = nettest::startChild("SpellsBetweenComputersChild.Run", {"VL2_SPELLS_ROLE=joiner"});
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("client ready"); }, 30s));
     ASSERT_TRUE(pumpUntil([&] { return net.players().size() >= 2; }, 20s));
     makeWorld(1);

@@ -1,6 +1,6 @@
 // A trap between two processes on 127.0.0.1, each with the demo level, the same hurt goblin of
 // race 1 (world id 301, its race driven by the host) standing in the same healing trap: the test
-// process hosts, and only its trap casts; a child of this program (TrapsBetweenComputers.ChildRun)
+// process hosts, and only its trap casts; a child of this program (TrapsBetweenComputersChild.Run)
 // joins, runs its own copy of the trap, and reports how often that copy cast and the hit points its
 // goblin reached through the host's messages. Every wait is bounded.
 
@@ -91,7 +91,9 @@ protected:
 };
 } // namespace
 
-TEST_F(TrapsBetweenComputers, ChildRun)
+using TrapsBetweenComputersChild = TrapsBetweenComputers;
+
+TEST_F(TrapsBetweenComputersChild, Run)
 {
     if (!std::getenv("VL2_TRAPS_ROLE"))
         GTEST_SKIP() << "runs as a child of the two-process trap test";
@@ -115,7 +117,7 @@ TEST_F(TrapsBetweenComputers, OnlyTheHostsTrapCastsAndTheJoinerSeesTheHealThroug
     ASSERT_TRUE(logictest::hostSession());
     NetNetwork& net = NetNetwork::instance();
     net.setMessageHandler(&broker);
-    auto child = nettest::startChild("TrapsBetweenComputers.ChildRun", {"VL2_TRAPS_ROLE=joiner"});
+    auto child = nettest::startChild("TrapsBetweenComputersChild.Run", {"VL2_TRAPS_ROLE=joiner"});
     ASSERT_TRUE(pumpUntil([] { return testsupport::hasMeeting("client ready"); }, 30s));
     pumpUntil([&] { return net.players().size() >= 2; }, 5s);
     makeWorld(2);

@@ -1,6 +1,6 @@
 // The gooey blob on the demo level: the mass's growth and its blobs' lives, the race limits, the
 // creatures caught and hurt, a blob whose actor goes, the module, the saved mass, and the idle
-// mass of a computer that joined a session which a child of this program (GooeyBlobSessionHost.Run)
+// mass of a computer that joined a session which a child of this program (GooeyBlobSessionHostChild.Run)
 // hosts on 127.0.0.1.
 
 #include "game/logic/spells/tests/spellfixture.hpp"
@@ -488,7 +488,7 @@ TEST_F(GooeyBlobTest, AMassServesItsRacesWizardAndDiesWhenTheWizardGoes)
 
 namespace
 {
-TEST(GooeyBlobSessionHost, Run)
+TEST(GooeyBlobSessionHostChild, Run)
 {
     if (!std::getenv("VL2_GOOEY_BLOB_ROLE"))
         GTEST_SKIP() << "runs as a child of the gooey blob session test";
@@ -501,7 +501,7 @@ TEST(GooeyBlobSessionHost, Run)
 
 TEST_F(GooeyBlobTest, OnAComputerThatIsNotTheHostAMassStaysIdleAndDiesAtItsEndTime)
 {
-    auto host = nettest::startChild("GooeyBlobSessionHost.Run", {"VL2_GOOEY_BLOB_ROLE=host"});
+    auto host = nettest::startChild("GooeyBlobSessionHostChild.Run", {"VL2_GOOEY_BLOB_ROLE=host"});
     ASSERT_TRUE(testsupport::waitForMeeting("blob hosting", 120s));
     ASSERT_TRUE(logictest::openConnection());
     const bool joined = logictest::joinFirstSession();

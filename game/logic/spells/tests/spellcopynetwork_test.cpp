@@ -1,7 +1,7 @@
 // A wizard's casts between two processes on 127.0.0.1, each with the demo level and the same
 // actors: a wizard of race 1 (world id 2902) that knows iron skin, firebolt and the frost circle,
 // a goblin of race 1 (402) and a goblin of race 2 (403). The test process hosts, drives race 1 and
-// casts; a child of this program (SpellCopiesBetweenComputers.ChildRun, .OrbChildRun) joins,
+// casts; a child of this program (SpellCopiesBetweenComputersChild.Run, .Orb) joins,
 // drives race 2 and casts the copies that the casts ask for. The child holds back the host's
 // enchantment (type 39), and then its bolt's damage and fire request, until it has reported what
 // its copies did alone; with the frost orb it reports where each cast it was sent lies. Every wait
@@ -155,8 +155,8 @@ protected:
     {
         EXPECT_TRUE(logictest::hostSession());
         NetNetwork::instance().setMessageHandler(&broker);
-        auto child =
-            nettest::startChild(std::string("SpellCopiesBetweenComputers.") + childTest, {"VL2_SPELLCOPY_ROLE=joiner"});
+        auto child = nettest::startChild(std::string("SpellCopiesBetweenComputersChild.") + childTest,
+                                         {"VL2_SPELLCOPY_ROLE=joiner"});
         EXPECT_TRUE(pumpUntil([ready] { return testsupport::hasMeeting(ready); }, 30s));
         EXPECT_TRUE(pumpUntil([] { return NetNetwork::instance().players().size() >= 2; }, 20s));
         return child;
@@ -257,7 +257,9 @@ protected:
 };
 } // namespace
 
-TEST_F(SpellCopiesBetweenComputers, ChildRun)
+using SpellCopiesBetweenComputersChild = SpellCopiesBetweenComputers;
+
+TEST_F(SpellCopiesBetweenComputersChild, Run)
 {
     if (!std::getenv("VL2_SPELLCOPY_ROLE"))
         GTEST_SKIP() << "runs as a child of the two-process spell copies test";
@@ -296,7 +298,7 @@ TEST_F(SpellCopiesBetweenComputers, ChildRun)
 
 TEST_F(SpellCopiesBetweenComputers, TheCopiesOfIronSkinLayNothingTillType39AndTheFireboltsLightsItsVictim)
 {
-    auto child = hostFor("ChildRun", "client ready");
+    auto child = hostFor("Run", "client ready");
     makeWorld(1);
     pWizard->setMana(pWizard->maxMana());
     EXPECT_FALSE(spell("iron_skin").impl().isRemoteCopy());
@@ -327,7 +329,7 @@ TEST_F(SpellCopiesBetweenComputers, TheCopiesOfIronSkinLayNothingTillType39AndTh
     EXPECT_TRUE(flames) << "the driver's flames show here";
 }
 
-TEST_F(SpellCopiesBetweenComputers, OrbChildRun)
+TEST_F(SpellCopiesBetweenComputersChild, Orb)
 {
     if (!std::getenv("VL2_SPELLCOPY_ROLE"))
         GTEST_SKIP() << "runs as a child of the two-process frost orb test";
@@ -354,7 +356,7 @@ TEST_F(SpellCopiesBetweenComputers, OrbChildRun)
 
 TEST_F(SpellCopiesBetweenComputers, TheFrostOrbCastsThreeTimesOnTheGroundAndSpendsAUseWhenNoPlaceWillDo)
 {
-    auto child = hostFor("OrbChildRun", "orb client ready");
+    auto child = hostFor("Orb", "orb client ready");
     shortenTheFrostCircle();
     makeWorld(1, orbWizardAt);
     // Held only here: its use (type 45) names an object the other computer lacks.

@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 using frontendtest::Flow;
 using frontendtest::Spot;
@@ -73,6 +74,30 @@ void expectSameSky(ScreenApp& app, const Sky& sky, const std::string& after)
     app.frames(3);
     const rentest::Frame frame = screentest::picture("battle_after_" + after);
     EXPECT_EQ(hex(frame.at(sky.x, sky.y)), hex(sky.pixel)) << "after " << after;
+}
+
+// The same, on the first frame that shows the battle (three of the top, left, bottom and right
+// points of its scanner's ring, whose north marker may stand on any one): a new wizard set down
+// among its enemies may fall again within frames, and the game over menu then hides the battle.
+void expectSameSkyOnTheFirstBattleFrame(ScreenApp& app, const Sky& sky, const std::string& after)
+{
+    for (int frames = 0; frames < 200; ++frames)
+    {
+        app.frame();
+        const rentest::Frame frame = rentest::readBack();
+        int gold = 0;
+        for (const auto& [x, y] :
+             {std::pair{459u, 16u}, std::pair{410u, 69u}, std::pair{459u, 122u}, std::pair{508u, 69u}})
+            gold += rentest::near(frame.at(x, y), 0xdd, 0xbb, 0x44) ? 1 : 0;
+        if (gold >= 3)
+        {
+            screentest::picture("battle_after_" + after);
+            EXPECT_EQ(hex(frame.at(sky.x, sky.y)), hex(sky.pixel)) << "after " << after;
+            return;
+        }
+    }
+    screentest::picture("battle_after_" + after);
+    ADD_FAILURE() << "no frame of the battle after " << after;
 }
 
 void tapAndReturn(Flow& flow, ScreenApp& app, SDL_Scancode key, const char* pBattle)
@@ -155,7 +180,7 @@ TEST(VLGuiIngame, AQuickBattlesSkyIsItsOwnAgainAfterEveryScreenShownOverIt)
         app.click(PROCEED.x, PROCEED.y);
         ASSERT_TRUE(flow.runUntil("VLGuiQBSPInGameContext", 20));
         app.moveMouse(320, 240);
-        expectSameSky(app, sky, "new_wizard");
+        expectSameSkyOnTheFirstBattleFrame(app, sky, "new_wizard");
         forgetRaces();
     });
 }

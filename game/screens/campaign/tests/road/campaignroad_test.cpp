@@ -356,6 +356,9 @@ void Road::planA()
                 pScreen->difficultyList()->selectedIndex() != 1)
                 failures.push_back("the enter-region screen's difficulty is not 1");
         });
+    // Clamped already while the battle loads, so that the frames before the step below (a slow
+    // machine's first ones take seconds) add no more battle time than any other frame.
+    act([] { SimManager::instance().simTime().maxFrameTime(frameStep); });
     click(onWindow(regionEnter));
     waitUntil("VLGuiInGameContext", [this] { return current() == "VLGuiInGameContext"; });
     act(
@@ -900,7 +903,7 @@ std::vector<std::string> contextNames(char run)
 }
 } // namespace
 
-TEST(CampaignRoadRun, OneRun)
+TEST(CampaignRoadChild, Run)
 {
     const char* pRun = std::getenv(runVariable);
     if (!testsupport::inTestChild() || !pRun)
@@ -912,7 +915,7 @@ TEST(CampaignRoad, ACampaignPlayedFromItsSelectionThroughTheMeadowToASaveLoadsTh
 {
     for (const char* pRun : {"A", "B"})
     {
-        const int status = testsupport::runProgram({"/proc/self/exe", "--gtest_filter=CampaignRoadRun.OneRun"},
+        const int status = testsupport::runProgram({"/proc/self/exe", "--gtest_filter=CampaignRoadChild.Run"},
                                                    {"VL2_TEST_CHILD=1", std::string(runVariable) + "=" + pRun});
         ASSERT_EQ(status, 0) << "run " << pRun;
     }

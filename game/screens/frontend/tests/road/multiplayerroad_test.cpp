@@ -81,6 +81,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -98,16 +99,18 @@ using roadtest::wizardOf;
 namespace
 {
 constexpr const char* sideVariable = "VL2_MP_ROAD_SIDE";
-// A wait on the other side or on the session: bounded in frames and in seconds, generous for a
-// loaded machine of two cores.
+// Each wait is bounded by the frames this side runs meanwhile; its seconds are a ceiling against a
+// hang only, which a machine that runs the frames does not reach.
+constexpr double hangSeconds = 400.0;
+// A wait on the other side or on the session.
 constexpr int waitFrameBound = 6000;
-constexpr double waitSeconds = 120.0;
-// A wait in the battle, whose minute runs in real time.
+// A wait in the battle.
 constexpr int orderFrames = 900;
-constexpr double orderSeconds = 30.0;
-// The battle's minute and what a loaded machine adds to it.
+// The battle's minute runs in real time: at the fastest frame rate, and what a loaded machine adds.
 constexpr int battleFrames = 30000;
-constexpr double battleSeconds = 180.0;
+// Returns to the battle after a fall: a slow machine's returns take longer, so that its wizard may
+// fall more often within the minute than a fast one's.
+constexpr int battleReturns = 8;
 
 // Window points of the menus' buttons (tools/gui/frontend.py, multiplayer.py, quickbattle.py):
 // a point of each button's plate beside its caption.
@@ -229,9 +232,8 @@ private:
     const char* player() const { return host_ ? "Hana" : "Jo"; }
     const char* otherPlayer() const { return host_ ? "Jo" : "Hana"; }
 
-    // A wait bounded in frames and seconds, logged with its wall time when it is over.
-    void until(const std::string& label, std::function<bool()> ready, int frames = waitFrameBound,
-               double seconds = waitSeconds);
+    // A wait bounded in frames (and against a hang), logged with its wall time when it is over.
+    void until(const std::string& label, std::function<bool()> ready, int frames = waitFrameBound);
     // The context, a few frames, its picture.
     void reach(const std::string& name, int settle = 3);
     void waitForMeeting(const std::string& name);
@@ -288,8 +290,15 @@ private:
     }
     // The actor the pointer hovers in the battle; null without one.
     const VLLogActor* hovered() const;
+    // The window spot of one of hover's points about the actor's body.
+    Spot bodySpot(const VLLogActor& actor, int point) const;
     // Steps that move the pointer about the actor's body until it hovers it, or give up.
     void hover(const std::string& label, std::function<std::uint32_t()> id);
+    // A click on the point of the actor's body that hovered it; nothing when the hover gave up.
+    // The pointer goes to where the actor is now, and the button down and up, in one frame: the
+    // press and the release then meet the same target, which in real time may walk or turn the
+    // farther between two frames the slower the machine.
+    void clickOn(std::function<std::uint32_t()> id, int which);
     // The body's steps, then the check; while it finds a fault and tries are left, the body and
     // the check again, else a failure.
     void attempt(const std::string& label, int tries, std::function<void(int)> body,
@@ -307,12 +316,19 @@ private:
     const Clock::time_point start_ = Clock::now();
     std::vector<std::pair<std::string, double>> phases_;
     Clock::time_point chatArrived_{};
-    // The frame at which this side's store first held both humans loaded.
+    // The frame at which this side's store first held both humans loaded, and its time.
     int loadedFrame_ = -1;
+    Clock::time_point loadedAt_{};
     std::int32_t ownRace_ = 0, otherRace_ = 0;
     std::uint32_t goblinId_ = 0, targetId_ = 0;
     std::size_t goblins_ = 0;
     bool waitShown_ = false;
+    // Each of the other race's goblins, by world id, to every target it has had here: a goblin
+    // may take another target of its own before this side looks (an enemy that crosses its way).
+    std::map<std::uint32_t, std::set<std::uint32_t>> targetsSeen_;
+    // The point of the actor's body that hovered it last (an index of hover's points); -1 when
+    // the last hover gave up.
+    int hoverPoint_ = -1;
 };
 
 void Side::fail(const std::string& what)
@@ -324,6 +340,10 @@ void Side::fail(const std::string& what)
 void Side::onFrame()
 {
     const std::string name = current();
+    if (otherRace_ != 0 && battle())
+        for (const VLLogActor* pGoblin : actorsOf(otherRace_, "goblin"))
+            if (const VLLogActor* pTarget = pGoblin->strategyQueue().currentTarget())
+                targetsSeen_[pGoblin->clientData()].insert(pTarget->clientData());
     if (name != lastContext_)
     {
         log_ << frame << ' ' << since(start_) << " context " << name << '\n';
@@ -339,6 +359,7 @@ void Side::onFrame()
             if (loaded == 2)
             {
                 loadedFrame_ = frame;
+                loadedAt_ = Clock::now();
                 log_ << frame << ' ' << since(start_) << " status 5 for both players\n";
             }
         }
@@ -352,9 +373,9 @@ std::string Side::whereAt() const
     return current();
 }
 
-void Side::until(const std::string& label, std::function<bool()> ready, int frames, double seconds)
+void Side::until(const std::string& label, std::function<bool()> ready, int frames)
 {
-    waitUntil(label, std::move(ready), frames, seconds);
+    waitUntil(label, std::move(ready), frames, hangSeconds);
     check("waited " + label, [this, label] { log_ << frame << ' ' << since(start_) << " done: " << label << '\n'; });
 }
 
@@ -474,7 +495,7 @@ void Side::plan()
     phase("set-up and load");
     battleOrders();
     phase("battle orders");
-    awaitEnd(3);
+    awaitEnd(battleReturns);
     phase("rest of the battle");
     gameOver();
     leave();
@@ -729,10 +750,16 @@ void Side::start()
         VLGuiIngameOverlay* pOverlay = battle() ? battle()->overlay() : nullptr;
         if (!pOverlay || !pOverlay->countdownTimer())
             return std::string("no countdown");
+        // The minute runs in real time from the start both sides were told of, around the moment
+        // this side saw both loaded: a slow machine's last step of the load takes its seconds.
         const double remaining = pOverlay->countdownTimer()->remainingTime();
-        log_ << frame << ' ' << since(start_) << " countdown " << remaining << '\n';
-        return remaining > 55.0 && remaining <= 60.0 ? std::string()
-                                                     : "the countdown starts at " + std::to_string(remaining);
+        const double sinceLoaded = since(loadedAt_);
+        log_ << frame << ' ' << since(start_) << " countdown " << remaining << ", " << sinceLoaded
+             << " s after both were loaded\n";
+        return remaining > 58.0 - sinceLoaded && remaining <= 60.0
+                   ? std::string()
+                   : "the countdown starts at " + std::to_string(remaining) + ", " + std::to_string(sinceLoaded) +
+                         " s after both were loaded";
     });
     waitFrames(5);
     shot("battle");
@@ -809,30 +836,41 @@ void Side::scannerTo(std::function<std::uint32_t()> id, int attempt)
     waitFrames(4);
 }
 
+// Points over an actor's body, from its chest down and up and to the sides.
+constexpr float hoverHeights[] = {0.8f, 0.5f, 1.1f, 0.3f};
+constexpr int hoverSideways[] = {0, -4, 4};
+constexpr int hoverPoints = int(std::size(hoverHeights) * std::size(hoverSideways));
+
+Spot Side::bodySpot(const VLLogActor& actor, int point) const
+{
+    const MexPoint3d at = positionOf(actor);
+    const float height = hoverHeights[point / int(std::size(hoverSideways))];
+    Spot spot = roadtest::screenOf(*battle(), MexPoint3d(at.x(), at.y(), at.z() + height));
+    spot.x += hoverSideways[point % int(std::size(hoverSideways))];
+    return spot;
+}
+
 void Side::hover(const std::string& label, std::function<std::uint32_t()> id)
 {
     const auto pTry = std::make_shared<int>(-1);
     const auto pSince = std::make_shared<int>(0);
-    // Points over the actor's body, from its chest down and up and to the sides, those shown
-    // clear of the display; after two rounds the wait gives up and the caller's check says so.
+    // The points shown clear of the display; after two rounds the wait gives up and the caller's
+    // check says so.
+    check("hover from the start", [this] { hoverPoint_ = -1; });
     until(label, [this, id, pTry, pSince] {
-        static constexpr float heights[] = {0.8f, 0.5f, 1.1f, 0.3f};
-        static constexpr int sideways[] = {0, -4, 4};
-        constexpr int points = int(std::size(heights) * std::size(sideways));
         const VLLogActor* pActor = actor(id());
         if (!pActor || !battle())
             return true;
         if (*pTry >= 0 && frame - *pSince < 2)
             return false;
         if (*pTry >= 0 && hovered() == pActor)
-            return true;
-        const MexPoint3d at = positionOf(*pActor);
-        while (++*pTry < 2 * points)
         {
-            const int point = *pTry % points;
-            const float height = heights[point / int(std::size(sideways))];
-            Spot spot = roadtest::screenOf(*battle(), MexPoint3d(at.x(), at.y(), at.z() + height));
-            spot.x += sideways[point % int(std::size(sideways))];
+            hoverPoint_ = *pTry % hoverPoints;
+            return true;
+        }
+        while (++*pTry < 2 * hoverPoints)
+        {
+            const Spot spot = bodySpot(*pActor, *pTry % hoverPoints);
             if (!inOpenView(spot))
                 continue;
             movePointer(spot);
@@ -840,12 +878,24 @@ void Side::hover(const std::string& label, std::function<std::uint32_t()> id)
             return false;
         }
         return true;
-    }, orderFrames, orderSeconds);
+    }, orderFrames);
 }
 
-// Each side's wizard summons a goblin from the bank's spell icon between the wizards; the goblin
-// chosen by a click, the camera to the other wizard by a scanner click, the goblin sent onto it
-// with a right click. The goblin's target is that wizard on both computers.
+void Side::clickOn(std::function<std::uint32_t()> id, int which)
+{
+    check("click on", [this, id, which] {
+        const VLLogActor* pActor = actor(id());
+        if (!pActor || !battle() || hoverPoint_ < 0)
+            return;
+        movePointer(bodySpot(*pActor, hoverPoint_));
+        pushButton(which, true);
+        pushButton(which, false);
+    });
+}
+
+// Each side's wizard summons a goblin from the bank's spell icon beside itself, away from the other
+// wizard; the goblin chosen by a click, the camera to the other wizard by a scanner click, the
+// goblin sent onto it with a right click. The goblin's target is that wizard on both computers.
 void Side::battleOrders()
 {
     check("the races", [this] {
@@ -856,7 +906,7 @@ void Side::battleOrders()
         goblins_ = actorsOf(ownRace_, "goblin").size();
         log_ << frame << ' ' << since(start_) << " races " << ownRace_ << " and " << otherRace_ << '\n';
     });
-    // The spell's icon in the bank chosen, the pointer between the wizards until it shows the
+    // The spell's icon in the bank chosen, the pointer beside the own wizard until it shows the
     // cast cursor; both again, the view on the wizard first, when it does not.
     attempt("the cast cursor", 4, [this](int attempt) {
         if (attempt > 0)
@@ -881,12 +931,13 @@ void Side::battleOrders()
             shot("spell_chosen");
         const auto pTry = std::make_shared<int>(-1);
         const auto pSince = std::make_shared<int>(0);
-        // Points on the way to the other wizard, then about the own one (the way may lie over
-        // ground that takes no summoning); gives up after the points shown clear of the display.
+        // Points about the own wizard at 3 m, then at 5 m, from the side away from the other wizard
+        // round to the side towards it: a goblin that stands idle near its enemies fights them on
+        // its own, while a slow machine's side still aims its order. Gives up after the points
+        // shown clear of the display.
         until("the cast cursor", [this, pTry, pSince] {
-            static constexpr float fractions[] = {0.25f, 0.2f, 0.3f, 1.0f / 6.0f, 1.0f / 3.0f, 0.125f, 0.4f, 0.1f};
-            constexpr int onTheWay = int(std::size(fractions));
-            constexpr int around = 24;
+            static constexpr int turns[] = {0, 1, -1, 2, -2, 3, -3, 4, -4, 5, -5, 6};
+            constexpr int around = 2 * int(std::size(turns));
             const VLLogActor* pOwn = wizardOf(ownRace_);
             const VLLogActor* pOther = wizardOf(otherRace_);
             if (!battle() || !pOwn || !pOther)
@@ -896,23 +947,14 @@ void Side::battleOrders()
             if (*pTry >= 0 && battle()->ingameScaffold().cursorManager().currentMode() == VLGuiCursorMode::CAST_SPELL)
                 return true;
             const MexPoint3d a = positionOf(*pOwn), b = positionOf(*pOther);
-            while (++*pTry < onTheWay + around)
+            const float away = std::atan2(a.y() - b.y(), a.x() - b.x());
+            while (++*pTry < around)
             {
-                MexPoint3d point;
-                if (*pTry < onTheWay)
-                {
-                    const float f = fractions[*pTry];
-                    point = MexPoint3d(a.x() + (b.x() - a.x()) * f, a.y() + (b.y() - a.y()) * f,
-                                       a.z() + (b.z() - a.z()) * f);
-                }
-                else
-                {
-                    // Twelve directions at 3 m, then at 5 m.
-                    const int k = *pTry - onTheWay;
-                    const float angle = float(k % 12) * float(M_PI) / 6.0f, radius = k < 12 ? 3.0f : 5.0f;
-                    const float x = a.x() + radius * std::cos(angle), y = a.y() + radius * std::sin(angle);
-                    point = MexPoint3d(x, y, VLLogScenario::instance().navigation().terrain().height(x, y));
-                }
+                const int k = *pTry % int(std::size(turns));
+                const float angle = away + float(turns[k]) * float(M_PI) / 6.0f;
+                const float radius = *pTry < int(std::size(turns)) ? 3.0f : 5.0f;
+                const float x = a.x() + radius * std::cos(angle), y = a.y() + radius * std::sin(angle);
+                const MexPoint3d point(x, y, VLLogScenario::instance().navigation().terrain().height(x, y));
                 const Spot spot = roadtest::screenOf(*battle(), point);
                 if (!inOpenView(spot))
                     continue;
@@ -921,15 +963,14 @@ void Side::battleOrders()
                 return false;
             }
             return true;
-        }, orderFrames, orderSeconds);
+        }, orderFrames);
     }, [this] {
         return battle() && battle()->ingameScaffold().cursorManager().currentMode() == VLGuiCursorMode::CAST_SPELL
                    ? ""
-                   : "no point between the wizards shows it";
+                   : "no point beside the own wizard shows it";
     });
     rightClick();
-    until("the goblin", [this] { return !battle() || actorsOf(ownRace_, "goblin").size() > goblins_; }, orderFrames,
-          orderSeconds);
+    until("the goblin", [this] { return !battle() || actorsOf(ownRace_, "goblin").size() > goblins_; }, orderFrames);
     check("the goblin's id", [this] {
         const std::vector<VLLogActor*> goblins = actorsOf(ownRace_, "goblin");
         goblinId_ = goblins.size() > goblins_ ? goblins.back()->clientData() : 0;
@@ -942,8 +983,7 @@ void Side::battleOrders()
         if (attempt > 0)
             scannerTo([this] { return goblinId_; }, attempt - 1);
         hover("the goblin hovered", [this] { return goblinId_; });
-        button(SDL_BUTTON_LEFT, true);
-        button(SDL_BUTTON_LEFT, false);
+        clickOn([this] { return goblinId_; }, SDL_BUTTON_LEFT);
         waitFrames(2);
     }, [this] {
         const VLLogActor* pGoblin = actor(goblinId_);
@@ -961,31 +1001,46 @@ void Side::battleOrders()
         targetId_ = pOther ? pOther->clientData() : 0;
     });
     // Until this side's race sees the other wizard (a hidden actor takes no pointer), the goblin
-    // is sent towards it every few seconds by a right click on the scanner at the wizard's point.
-    const auto pSent = std::make_shared<int>(-1000);
-    until("the other wizard seen", [this, pSent] {
+    // is sent towards it by a right click on the scanner: at the wizard's point, then, each time
+    // it stands again unseeing (its view may be blocked there), at points 3 m about the wizard.
+    struct Sending
+    {
+        int sent = -1000, sends = 0, still = 0;
+        MexPoint3d was;
+    };
+    const auto pSending = std::make_shared<Sending>();
+    until("the other wizard seen", [this, pSending] {
         const VLLogActor* pOther = actor(targetId_);
+        const VLLogActor* pGoblin = actor(goblinId_);
         VLGuiScannerMap* pMap = battle() && battle()->overlay() ? battle()->overlay()->scannerMap() : nullptr;
-        if (!pOther || !pMap || !actor(goblinId_))
+        if (!pOther || !pMap || !pGoblin)
             return true;
         if (pOther->isSeenByRace(static_cast<VLPhysRace>(ownRace_)) && pOther->pEntity()->visible())
         {
             log_ << frame << ' ' << since(start_) << " the other wizard seen\n";
             return true;
         }
-        const int waited = frame - *pSent;
-        if (waited >= 150)
+        Sending& sending = *pSending;
+        const MexPoint3d now = positionOf(*pGoblin);
+        const bool moved = std::hypot(now.x() - sending.was.x(), now.y() - sending.was.y()) >= 0.05f;
+        sending.still = moved ? 0 : sending.still + 1;
+        sending.was = now;
+        const int waited = frame - sending.sent;
+        if (waited >= 150 || (waited >= 20 && sending.still >= 10))
         {
-            *pSent = frame;
+            sending.sent = frame;
             const MexPoint3d at = positionOf(*pOther);
-            movePointer(roadtest::scannerSpot(*pMap, at.x(), at.y()));
+            const float angle = float(sending.sends) * float(M_PI) / 3.0f;
+            const float radius = sending.sends++ == 0 ? 0.0f : 3.0f;
+            movePointer(
+                roadtest::scannerSpot(*pMap, at.x() + radius * std::cos(angle), at.y() + radius * std::sin(angle)));
         }
         else if (waited == 2)
             pushButton(SDL_BUTTON_RIGHT, true);
         else if (waited == 3)
             pushButton(SDL_BUTTON_RIGHT, false);
         return false;
-    }, battleFrames, 40.0);
+    }, battleFrames);
     attempt("the goblin onto the other wizard", 5, [this](int attempt) {
         scannerTo([this] { return targetId_; }, attempt);
         check("the other wizard in view", [this] {
@@ -999,15 +1054,21 @@ void Side::battleOrders()
         if (attempt == 0)
             shot("camera_on_" + std::string(otherPlayer()));
         hover("the other wizard hovered", [this] { return targetId_; });
-        step("onto the wizard", [] { return true; }, [this] {
-            if (hovered() && hovered() == actor(targetId_))
-                pushButton(SDL_BUTTON_RIGHT, true);
-        });
-        button(SDL_BUTTON_RIGHT, false);
+        // The first orders go together: a goblin kills a wizard within seconds of the real-time
+        // battle, and a slow machine's side, still aiming, would find its own goblin or wizard
+        // gone.
+        if (attempt == 0)
+        {
+            signal(name_ + "-aimed");
+            waitForMeeting(other() + "-aimed");
+        }
+        clickOn([this] { return targetId_; }, SDL_BUTTON_RIGHT);
         waitFrames(10);
     }, [this] {
         const VLLogActor* pGoblin = actor(goblinId_);
-        const VLLogActor* pTarget = pGoblin ? pGoblin->strategyQueue().currentTarget() : nullptr;
+        if (!pGoblin || pGoblin->isDead())
+            return "goblin " + std::to_string(goblinId_) + " is gone";
+        const VLLogActor* pTarget = pGoblin->strategyQueue().currentTarget();
         return pTarget && pTarget->clientData() == targetId_
                    ? std::string()
                    : "goblin " + std::to_string(goblinId_) + "'s target is " +
@@ -1021,28 +1082,35 @@ void Side::battleOrders()
     // The other side's goblin and its target, here.
     waitForMeeting(other() + "-order");
     const auto theirs = std::make_shared<std::pair<unsigned, unsigned>>();
-    until("the other's goblin onto its target here", [this, theirs] {
+    const auto seen = [this, theirs] {
+        const auto found = targetsSeen_.find(theirs->first);
+        return found != targetsSeen_.end() && found->second.count(theirs->second) != 0;
+    };
+    until("the other's goblin onto its target here", [this, theirs, seen] {
         if (std::sscanf(readMeeting(other() + "-order").c_str(), "%u %u", &theirs->first, &theirs->second) != 2)
             return true;
+        return !battle() || seen();
+    }, orderFrames);
+    expect("the other's order seen", [this, theirs, seen] {
+        if (seen())
+            return std::string();
         const VLLogActor* pGoblin = actor(theirs->first);
         const VLLogActor* pTarget = pGoblin ? pGoblin->strategyQueue().currentTarget() : nullptr;
-        return !battle() || (pTarget && pTarget->clientData() == theirs->second);
-    }, orderFrames, orderSeconds);
-    expect("the other's order seen", [this, theirs] {
-        const VLLogActor* pGoblin = actor(theirs->first);
-        const VLLogActor* pTarget = pGoblin ? pGoblin->strategyQueue().currentTarget() : nullptr;
-        return pTarget && pTarget->clientData() == theirs->second
-                   ? std::string()
-                   : "the other side's goblin " + std::to_string(theirs->first) + " targets " +
-                         (pTarget ? std::to_string(pTarget->clientData()) : std::string("nothing")) + " here, not " +
-                         std::to_string(theirs->second);
+        std::string had;
+        if (const auto found = targetsSeen_.find(theirs->first); found != targetsSeen_.end())
+            for (const std::uint32_t id : found->second)
+                had += " " + std::to_string(id);
+        return "the other side's goblin " + std::to_string(theirs->first) + " never targeted " +
+               std::to_string(theirs->second) + " here (now " +
+               (pTarget ? std::to_string(pTarget->clientData()) : std::string("nothing")) + ", before:" +
+               (had.empty() ? std::string(" none") : had) + ")";
     });
 }
 
 void Side::awaitEnd(int returns)
 {
     until("context VLGuiQBMPGameOverMenuContext", [this] { return current() == "VLGuiQBMPGameOverMenuContext"; },
-          battleFrames, battleSeconds);
+          battleFrames);
     waitFrames(4);
     check("the battle goes on?", [this, returns] {
         const VLGuiGameOverMenu* pMenu = static_cast<const VLGuiQBMPGameOverMenuContext*>(context())->menu();
@@ -1059,8 +1127,15 @@ void Side::awaitEnd(int returns)
             waitFrames(2);
             shot("wizard_fell");
             click(GAME_OVER_RETURN);
-            // The new wizard's portmanteau first, when it has one to show.
+            // The new wizard's portmanteau first, when it has one to show; or the timed end came
+            // before the click, and the menu took its Return away.
             until("back to the battle", [this] {
+                if (current() == "VLGuiQBMPGameOverMenuContext")
+                {
+                    const VLGuiGameOverMenu* pMenu =
+                        static_cast<const VLGuiQBMPGameOverMenuContext*>(context())->menu();
+                    return pMenu && !pMenu->battleGoesOn();
+                }
                 return current() == "VLGuiQBMPInGameContext" || current() == "VLGuiQBMPPortmanteauContext";
             });
             // The timed end can come within frames of the return: the game over menu then follows
@@ -1163,7 +1238,24 @@ std::string Side::actors() const
 // Exit to the game selection with the name kept; back through the set-up menus; Quit, Yes.
 void Side::leave()
 {
-    click(GAME_OVER_EXIT);
+    // The other side leaves at the same time: the notice of its departure may take the click, which
+    // is given again, as a player would, until the menu goes.
+    const auto pSince = std::make_shared<int>(-1);
+    until("the game selection", [this, pSince] {
+        if (current() != "VLGuiQBMPGameOverMenuContext")
+            return true;
+        const int waited = *pSince < 0 ? 1000 : frame - *pSince;
+        if (waited >= 100)
+        {
+            *pSince = frame;
+            movePointer(GAME_OVER_EXIT);
+        }
+        else if (waited == 2)
+            pushButton(SDL_BUTTON_LEFT, true);
+        else if (waited == 3)
+            pushButton(SDL_BUTTON_LEFT, false);
+        return false;
+    });
     reach("VLGuiQBMPGameSelectMenuContext");
     expect("name kept", [this] {
         const auto* pContext = static_cast<const VLGuiQBMPGameSelectMenuContext*>(context());
@@ -1232,7 +1324,7 @@ std::map<std::string, std::string> actorsByIdentity(const std::string& text)
 }
 } // namespace
 
-TEST(MultiplayerRoadSide, Run)
+TEST(MultiplayerRoadChild, Run)
 {
     const char* pSide = std::getenv(sideVariable);
     if (!testsupport::inTestChild() || !pSide)
@@ -1246,9 +1338,9 @@ TEST(MultiplayerRoad, AHostAndAJoinerPlayATimedBattleOverTheSessionAndAgreeOnIts
     const auto side = [](const std::string& name) {
         return std::async(std::launch::async, [name] {
             std::string out;
-            const int status = testsupport::runProgram({"/proc/self/exe", "--gtest_filter=MultiplayerRoadSide.Run"},
-                                                       {"VL2_TEST_CHILD=1", std::string(sideVariable) + "=" + name},
-                                                       &out);
+            const int status =
+                testsupport::runProgram({"/proc/self/exe", "--gtest_filter=MultiplayerRoadChild.Run"},
+                                        {"VL2_TEST_CHILD=1", std::string(sideVariable) + "=" + name}, &out);
             return Run(status, out);
         });
     };

@@ -951,7 +951,8 @@ void Road::aimOntoChaos(int attempt)
 {
     // The pointer over the wizard's body, feet to head and either side, until it hovers the
     // wizard's target: a creature or the other wizard in front hides part of it. Where every point
-    // is hidden, the round again once the world has moved on, six rounds at most.
+    // is hidden, the round again from a view moved aside, once the world has moved on, six rounds
+    // at most.
     // A wizard on the move is led by the frames between the pointer's move and the release, so
     // that the release finds its body under the pointer; the press goes in the frame the hover is
     // seen.
@@ -989,6 +990,20 @@ void Road::aimOntoChaos(int attempt)
                  return true;
              }
              const MexPoint3d now = positionOf(*pChaos);
+             // Each round after the first, the view moves 3 m to one side and then the other of the
+             // line from the camera to the wizard, by a click on the scanner: a body that stands
+             // between them on that line (the start places may put the own wizard there) then
+             // shows apart from the wizard.
+             if (*pTry % round == 0 && *pTry > 0 && scannerMap())
+             {
+                 const MexPoint3d eye = battle().ingameScaffold().viewport().pCamera()->globalTransform().position();
+                 const float dx = float(now.x() - eye.x()), dy = float(now.y() - eye.y());
+                 const float length = std::max(0.001f, std::hypot(dx, dy));
+                 const float side = (*pTry / round % 2 == 1 ? 3.0f : -3.0f) / length;
+                 movePointer(scannerSpot(*scannerMap(), float(now.x()) - dy * side, float(now.y()) + dx * side));
+                 pushButton(SDL_BUTTON_LEFT, true);
+                 pushButton(SDL_BUTTON_LEFT, false);
+             }
              constexpr double lead = 3.0;
              const auto& [last, lastFrame] = *pLast;
              const double f = lastFrame >= 0 && frame > lastFrame ? lead / double(frame - lastFrame) : 0.0;
@@ -1118,7 +1133,7 @@ std::string contentsOf(char run, const char* pName)
 }
 } // namespace
 
-TEST(QuickBattleRoadRun, OneRun)
+TEST(QuickBattleRoadChild, Run)
 {
     const char* pRun = std::getenv(runVariable);
     if (!testsupport::inTestChild() || !pRun)
@@ -1130,7 +1145,7 @@ TEST(QuickBattleRoad, ARecordedBattleAloneFromStartUpToShutdownPlaysBackTheSame)
 {
     for (const char* pRun : {"A", "B"})
     {
-        const int status = testsupport::runProgram({"/proc/self/exe", "--gtest_filter=QuickBattleRoadRun.OneRun"},
+        const int status = testsupport::runProgram({"/proc/self/exe", "--gtest_filter=QuickBattleRoadChild.Run"},
                                                    {"VL2_TEST_CHILD=1", std::string(runVariable) + "=" + pRun});
         EXPECT_EQ(status, 0) << "run " << pRun;
     }

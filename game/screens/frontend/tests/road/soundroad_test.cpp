@@ -208,7 +208,7 @@ double lowLevelOf(const std::vector<float>& samples, sf_count_t first, sf_count_
 }
 } // namespace
 
-TEST(SoundRoadRun, OneRun)
+TEST(SoundRoadChild, Run)
 {
     if (!std::getenv(runVariable))
         GTEST_SKIP() << "the run of the sound road test";
@@ -225,7 +225,7 @@ TEST(SoundRoadRun, OneRun)
 
 TEST(SoundRoad, TheMenuMusicTheMusicSliderAButtonsClickAndABattlesBlowAreHeard)
 {
-    const std::string wave = platform::audio::test::renderToWave("SoundRoadRun.OneRun", runVariable, "road");
+    const std::string wave = platform::audio::test::renderToWave("SoundRoadChild.Run", runVariable, "road");
     SF_INFO info{};
     SNDFILE* pFile = sf_open(wave.c_str(), SFM_READ, &info);
     ASSERT_NE(pFile, nullptr) << wave;
