@@ -595,6 +595,8 @@ struct FlatOut
 FlatOut flatOutToGameOver(ScreenApp& app, const Flow& flow)
 {
     FlatOut run;
+    // The world's time as the clock reads it now: a frame can stand still after it took the time.
+    SimManager::instance().advanceTime();
     const double simFrom = simSeconds();
     const auto from = Clock::now();
     const auto end = from + patience;
