@@ -588,6 +588,8 @@ struct FlatOut
     int frames = 0;
     double seconds = 0.0;
     double simulated = 0.0;
+    // What the host's world time set the clock on by, beyond the real time of the frames.
+    double setForward = 0.0;
 };
 
 // Frames without a pause until the flow stands on the game over menu, the frames and the real and
@@ -600,15 +602,26 @@ FlatOut flatOutToGameOver(ScreenApp& app, const Flow& flow)
     const double simFrom = simSeconds();
     const auto from = Clock::now();
     const auto end = from + patience;
+    // A frame takes the world's time near its start: its step is the real time since the last
+    // frame's start, unless a world time message set the clock.
+    auto lastStart = from;
+    double lastSim = simFrom;
     while (flow.current() != "VLGuiQBMPGameOverMenuContext" && Clock::now() < end)
     {
+        const auto start = Clock::now();
         app.frame();
         ++run.frames;
+        const double beyond =
+            (simSeconds() - lastSim) - std::chrono::duration<double>(start - lastStart).count();
+        if (beyond > 0.25)
+            run.setForward += beyond;
+        lastStart = start;
+        lastSim = simSeconds();
     }
     run.seconds = std::chrono::duration<double>(Clock::now() - from).count();
     run.simulated = simSeconds() - simFrom;
-    std::printf("%d frames in %.2f s (%.0f a second), %.2f s simulated\n", run.frames, run.seconds,
-                run.frames / run.seconds, run.simulated);
+    std::printf("%d frames in %.2f s (%.0f a second), %.2f s simulated, %.2f s of it set on\n", run.frames,
+                run.seconds, run.frames / run.seconds, run.simulated, run.setForward);
     return run;
 }
 
@@ -629,8 +642,9 @@ void flatOutClient(ScreenApp& app)
     const FlatOut run = flatOutToGameOver(app, flow);
     ASSERT_EQ(flow.current(), "VLGuiQBMPGameOverMenuContext") << "the host's end did not come";
     EXPECT_GT(run.simulated, 0.5 * timedSeconds) << "the client's battle stood still";
-    // The host's world time may set the clock on by up to the sync tolerance.
-    EXPECT_LE(run.simulated, run.seconds + 1.0) << "ahead of real time";
+    // The host's world time may set the clock on, by however far it fell behind; on its own it
+    // keeps real time.
+    EXPECT_LE(run.simulated - run.setForward, run.seconds + 0.1) << "ahead of real time";
     EXPECT_FALSE(gameOverMenu(flow).battleGoesOn());
 
     // F4 opens the line to everybody; the line goes with Return.
