@@ -168,7 +168,7 @@ DeviceImpl::DeviceImpl(Direct3D* pDirect3D, std::shared_ptr<GlContext> pContext,
 DeviceImpl::~DeviceImpl()
 {
     // Nothing will show draws still gathered.
-    gathered_.draws = 0;
+    gatheredLists_ = 0;
     if (GlContext::processEnding())
     {
         pDirect3D_->release();
@@ -1138,7 +1138,8 @@ Result DeviceImpl::setMaterial(const Material& material)
     trace("setMaterial");
     if (std::memcmp(&material_, &material, sizeof material) != 0)
     {
-        flushGathered();
+        if (!orderFree())
+            flushGathered();
         ++counters_.stateChanges;
     }
     material_ = material;
@@ -1267,10 +1268,17 @@ Result DeviceImpl::setStageState(std::uint32_t stage, StageState state, std::uin
     const std::uint32_t old = stageStates_[stage][s];
     if (old != value)
     {
-        flushGathered();
+        if (!orderFree())
+            flushGathered();
         ++counters_.stateChanges;
     }
     stageStates_[stage][s] = value;
+    stageStateChanged(stage, state, old, value);
+    return ok;
+}
+
+void DeviceImpl::stageStateChanged(std::uint32_t stage, StageState state, std::uint32_t old, std::uint32_t value)
+{
     switch (state)
     {
     case StageState::colourOp:
@@ -1304,7 +1312,6 @@ Result DeviceImpl::setStageState(std::uint32_t stage, StageState state, std::uin
         dirtySamplers_ |= 1u << stage;
         break;
     }
-    return ok;
 }
 
 Result DeviceImpl::stageState(std::uint32_t stage, StageState state, std::uint32_t* pValue) const
@@ -2226,7 +2233,12 @@ bool DeviceImpl::gather(const std::uint8_t* pVertices, std::uint32_t stride, std
     const float determinant = a * cofactors[0][0] + b * cofactors[0][1] + c * cofactors[0][2];
     if (!std::isfinite(determinant) || std::fabs(determinant) < 1.0e-20f)
         return false;
+    // The indices checked and the vertices numbered in the order the triangles first use them,
+    // before anything is gathered: a list that fails is drawn as it is.
+    // gatherIndices_: the source vertex of each one taken, in that order.
     gatherIndices_.resize(indexCount);
+    gatherMap_.assign(vertexCount, 0xFFFFFFFFu);
+    std::uint32_t added = 0;
     for (std::uint32_t i = 0; i < indexCount; ++i)
     {
         const std::uint8_t* p = pIndices + std::size_t(i) * indexBytes;
@@ -2234,25 +2246,40 @@ bool DeviceImpl::gather(const std::uint8_t* pVertices, std::uint32_t stride, std
                                                     : std::uint32_t(p[0] | p[1] << 8);
         if (index < minIndex || index - minIndex >= vertexCount)
             return false;
-        gatherIndices_[i] = index - minIndex;
+        std::uint32_t& to = gatherMap_[index - minIndex];
+        if (to == 0xFFFFFFFFu)
+        {
+            to = added++;
+            gatherIndices_[to] = index - minIndex;
+        }
     }
 
-    // World positions.
-    gatherPositions_.resize(std::size_t(vertexCount) * 3);
-    for (std::uint32_t v = 0; v < vertexCount; ++v)
+    if (gatheredLists_ && (gatheredFormat_ != fvf_ || gatheredStride_ != stride))
+        flushGathered();
+    Gathered* pGathered = nullptr;
+    for (std::uint32_t i = 0; i < gatheredLists_ && !pGathered; ++i)
+        if (std::memcmp(&gathered_[i].material, &material_, sizeof material_) == 0 &&
+            gathered_[i].stageStates == stageStates_)
+            pGathered = &gathered_[i];
+    if (pGathered && pGathered->vertices.size() / stride + vertexCount > 65535)
     {
-        float in[3];
-        std::memcpy(in, pVertices + std::size_t(minIndex + v) * stride, 12);
-        for (int col = 0; col < 3; ++col)
-            gatherPositions_[std::size_t(v) * 3 + std::size_t(col)] =
-                in[0] * w.m[0][col] + in[1] * w.m[1][col] + in[2] * w.m[2][col] + w.m[3][col];
+        flushGathered();
+        pGathered = nullptr;
     }
-
-    Gathered& g0 = gathered_;
-    if (g0.draws && (g0.format != fvf_ || g0.stride != stride))
-        flushGathered();
-    if (g0.vertices.size() / stride + vertexCount > 65535)
-        flushGathered();
+    if (!pGathered)
+    {
+        if (gatheredLists_ == gatherMaterials)
+            flushGathered();
+        pGathered = &gathered_[gatheredLists_++];
+        pGathered->material = material_;
+        pGathered->stageStates = stageStates_;
+        pGathered->vertices.clear();
+        pGathered->indices.clear();
+        pGathered->draws = 0;
+        gatheredFormat_ = fvf_;
+        gatheredStride_ = stride;
+    }
+    Gathered& g0 = *pGathered;
     const std::uint32_t first = std::uint32_t(g0.vertices.size() / stride);
     const bool hasNormal = (fvf_ & fvf::normal) != 0;
     const float inverse = 1.0f / determinant;
@@ -2261,64 +2288,99 @@ bool DeviceImpl::gather(const std::uint8_t* pVertices, std::uint32_t stride, std
     for (int r = 0; r < 3; ++r)
         for (int col = 0; col < 3; ++col)
             n[r][col] = cofactors[r][col] * inverse;
-    // Only the vertices the triangles use, in the order they are first used.
-    gatherMap_.assign(vertexCount, 0xFFFFFFFFu);
-    std::uint32_t added = 0;
-    for (std::uint32_t& index : gatherIndices_)
+    const std::size_t at = g0.vertices.size();
+    g0.vertices.resize(at + std::size_t(added) * stride);
+    std::uint8_t* pOut = g0.vertices.data() + at;
+    for (std::uint32_t v = 0; v < added; ++v, pOut += stride)
     {
-        std::uint32_t& to = gatherMap_[index];
-        if (to == 0xFFFFFFFFu)
+        const std::uint8_t* pIn = pVertices + std::size_t(minIndex + gatherIndices_[v]) * stride;
+        std::memcpy(pOut, pIn, stride);
+        float in[3];
+        float out[3];
+        std::memcpy(in, pIn, 12);
+        for (int col = 0; col < 3; ++col)
+            out[col] = in[0] * w.m[0][col] + in[1] * w.m[1][col] + in[2] * w.m[2][col] + w.m[3][col];
+        std::memcpy(pOut, out, 12);
+        if (hasNormal)
         {
-            to = first + added++;
-            const std::size_t at = g0.vertices.size();
-            const std::uint8_t* pIn = pVertices + std::size_t(minIndex + index) * stride;
-            g0.vertices.insert(g0.vertices.end(), pIn, pIn + stride);
-            std::uint8_t* pOut = g0.vertices.data() + at;
-            std::memcpy(pOut, &gatherPositions_[std::size_t(index) * 3], 12);
-            if (hasNormal)
-            {
-                float in[3];
-                float out[3];
-                std::memcpy(in, pIn + 12, 12);
-                for (int col = 0; col < 3; ++col)
-                    out[col] = in[0] * n[0][col] + in[1] * n[1][col] + in[2] * n[2][col];
-                std::memcpy(pOut + 12, out, 12);
-            }
+            std::memcpy(in, pIn + 12, 12);
+            for (int col = 0; col < 3; ++col)
+                out[col] = in[0] * n[0][col] + in[1] * n[1][col] + in[2] * n[2][col];
+            std::memcpy(pOut + 12, out, 12);
         }
-        g0.indices.push_back(std::uint16_t(to));
     }
-    g0.format = fvf_;
-    g0.stride = stride;
+    const std::size_t firstIndex = g0.indices.size();
+    g0.indices.resize(firstIndex + indexCount);
+    std::uint16_t* pIndexOut = g0.indices.data() + firstIndex;
+    for (std::uint32_t i = 0; i < indexCount; ++i)
+    {
+        const std::uint8_t* p = pIndices + std::size_t(i) * indexBytes;
+        const std::uint32_t index = indexBytes == 4 ? std::uint32_t(p[0] | p[1] << 8 | p[2] << 16) | std::uint32_t(p[3]) << 24
+                                                    : std::uint32_t(p[0] | p[1] << 8);
+        pIndexOut[i] = std::uint16_t(first + gatherMap_[index - minIndex]);
+    }
     ++g0.draws;
     return true;
 }
 
+void DeviceImpl::restoreStageStates(const StageStates& states)
+{
+    for (std::uint32_t stage = 0; stage < maxStages; ++stage)
+        for (std::uint32_t s = 0; s < stageStateCount; ++s)
+        {
+            const std::uint32_t old = stageStates_[stage][s];
+            if (old == states[stage][s])
+                continue;
+            stageStates_[stage][s] = states[stage][s];
+            stageStateChanged(stage, StageState(s), old, states[stage][s]);
+        }
+}
+
+bool DeviceImpl::orderFree() const
+{
+    auto at = [&](RenderState s) { return renderStates_[std::uint32_t(s)]; };
+    const std::uint32_t z = at(RenderState::zFunc);
+    return depthBuffer_ && !at(RenderState::alphaBlendEnable) && at(RenderState::zEnable) && at(RenderState::zWriteEnable) &&
+           (z == cmp::less || z == cmp::lessEqual) && !at(RenderState::stencilEnable);
+}
+
 void DeviceImpl::flushGathered()
 {
-    if (gathered_.draws == 0 || flushing_)
+    if (gatheredLists_ == 0 || flushing_)
         return;
     const system::FrameShareScope share(system::FrameShare::submission);
     flushing_ = true;
     // The vertices are in world space: drawn under the view alone.
     const Matrix world = world_[0];
     world_[0] = Matrix::identity();
-    dirty_ |= dirtyModelView;
-    latch(false);
-    // From the gathered copies: a buffer given new storage for each list costs the driver more
-    // than taking the range a draw reads.
-    bindArrays(gathered_.vertices.data(), 0, gathered_.format, gathered_.stride);
-    arraysFormat_ = 0xFFFFFFFFu; // the gathered vertices move
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    const GLuint vertices = GLuint(gathered_.vertices.size() / gathered_.stride);
-    glDrawRangeElements(GL_TRIANGLES, 0, vertices - 1, GLsizei(gathered_.indices.size()), GL_UNSIGNED_SHORT,
-                        gathered_.indices.data());
-    ++counters_.drawCalls;
-    sent(std::uint32_t(gathered_.indices.size() / 3));
+    const Material material = material_;
+    const StageStates stageStates = stageStates_;
+    for (std::uint32_t i = 0; i < gatheredLists_; ++i)
+    {
+        Gathered& g = gathered_[i];
+        material_ = g.material;
+        restoreStageStates(g.stageStates);
+        dirty_ |= dirtyModelView | dirtyMaterial;
+        latch(false);
+        // From the gathered copies: a buffer given new storage for each list costs the driver more
+        // than taking the range a draw reads.
+        bindArrays(g.vertices.data(), 0, gatheredFormat_, gatheredStride_);
+        arraysFormat_ = 0xFFFFFFFFu; // the gathered vertices move
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        const GLuint vertices = GLuint(g.vertices.size() / gatheredStride_);
+        glDrawRangeElements(GL_TRIANGLES, 0, vertices - 1, GLsizei(g.indices.size()), GL_UNSIGNED_SHORT,
+                            g.indices.data());
+        ++counters_.drawCalls;
+        sent(std::uint32_t(g.indices.size() / 3));
+        g.vertices.clear();
+        g.indices.clear();
+        g.draws = 0;
+    }
+    gatheredLists_ = 0;
+    material_ = material;
+    restoreStageStates(stageStates);
     world_[0] = world;
-    dirty_ |= dirtyModelView;
-    gathered_.vertices.clear();
-    gathered_.indices.clear();
-    gathered_.draws = 0;
+    dirty_ |= dirtyModelView | dirtyMaterial;
     flushing_ = false;
 }
 

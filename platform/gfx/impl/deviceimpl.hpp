@@ -266,6 +266,8 @@ private:
     // one that is deleted is unbound.
     std::array<std::uint32_t, renderStateCount> renderStates_{};
     std::array<std::array<std::uint32_t, stageStateCount>, maxStages> stageStates_{};
+    // What a stage state's change leaves to latch again.
+    void stageStateChanged(std::uint32_t stage, StageState state, std::uint32_t old, std::uint32_t value);
     std::array<Texture*, maxStages> textures_{};
     Matrix view_;
     Matrix projection_;
@@ -327,19 +329,30 @@ private:
     std::array<std::uint32_t, maxStages> arraysTexSources_{};
     // Consecutive small indexed triangle lists that differ only in their world matrix (and their
     // buffers) are gathered while every other state stays, and drawn as one list in world space.
+    // Where the order of opaque lists cannot show (depth tested and written, no blending nor
+    // stencil), lists that differ also in their material and texture stage states are gathered
+    // too, one list for each material and stage states, drawn in the order they came.
     static constexpr std::uint32_t gatherLimit = 256;
+    static constexpr std::uint32_t gatherMaterials = 8;
+    using StageStates = std::array<std::array<std::uint32_t, stageStateCount>, maxStages>;
     struct Gathered
     {
-        std::uint32_t format = 0;
-        std::uint32_t stride = 0;
+        Material material{};
+        StageStates stageStates{};
         std::vector<std::uint8_t> vertices;
         std::vector<std::uint16_t> indices;
         std::uint32_t draws = 0;
     };
-    Gathered gathered_;
+    std::array<Gathered, gatherMaterials> gathered_;
+    std::uint32_t gatheredLists_ = 0; // of gathered_ in use
+    std::uint32_t gatheredFormat_ = 0;
+    std::uint32_t gatheredStride_ = 0;
+    // Whether the states in force let opaque lists be drawn in any order.
+    bool orderFree() const;
+    // Sets the stage states, leaving what changed to latch again.
+    void restoreStageStates(const StageStates& states);
     // Scratch of one gathered draw.
     std::vector<std::uint32_t> gatherIndices_;
-    std::vector<float> gatherPositions_;
     std::vector<std::uint32_t> gatherMap_;
     bool flushing_ = false;
     // Primitives sent since OpenGL was last told to start on them: llvmpipe's threads rasterise

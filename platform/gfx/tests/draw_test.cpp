@@ -557,6 +557,66 @@ TEST_F(GatheredDrawTest, ListsApartOnlyInTheirWorldMatricesGoAsOneDrawAndShowWhe
     EXPECT_TRUE(near(pixel(11, 21), {0, 0, 255}, 0));
 }
 
+TEST_F(GatheredDrawTest, OpaqueListsApartInStageStatesAndMaterialGoAsOneDrawEachWhileBlendedOnesKeepTheirOrder)
+{
+    Ref<Texture> texture;
+    ASSERT_EQ(device_->createTexture(1, 1, 1, 0, Format::a8r8g8b8, Pool::managed, texture.address()), ok);
+    {
+        LockedRect locked;
+        ASSERT_EQ(texture->lockRect(0, &locked, nullptr, 0), ok);
+        std::memcpy(locked.bits, &green, 4);
+        texture->unlockRect(0);
+    }
+    device_->setTexture(0, texture.get());
+    const IndexedQuad quad(red);
+    IndexedQuad nearQuad(blue);
+    for (auto& v : nearQuad.vertices)
+        v.z = 0.5f;
+    // Materials no light reads (lighting is off), only to tell lists apart.
+    Material first{};
+    Material second{};
+    second.diffuse = {0.25f, 0.5f, 0.75f, 1.0f};
+    const auto fromVertices = [&] { device_->setTextureStageState(0, StageState::colourArg2, textureArg::diffuse); };
+    const auto fromTexture = [&] { device_->setTextureStageState(0, StageState::colourArg2, textureArg::texture); };
+    struct Case
+    {
+        const char* name;
+        bool blending;
+        std::uint32_t drawCalls;
+    };
+    // Depth tested and written: one draw for each of the three material and stage state pairs.
+    // Blended: a draw each time they change.
+    for (const Case c : {Case{"depth tested and written", false, 3}, Case{"blended", true, 4}})
+    {
+        SCOPED_TRACE(c.name);
+        device_->setRenderState(RenderState::alphaBlendEnable, c.blending ? 1 : 0);
+        device_->clear(0, nullptr, clear::target | clear::zBuffer, argb(255, 0, 0, 0), 1.0f, 0);
+        device_->setMaterial(&first);
+        device_->resetCounters();
+        fromVertices();
+        drawAt(quad, 2, 2);
+        fromTexture();
+        drawAt(quad, 10, 2);
+        device_->setMaterial(&second);
+        fromVertices();
+        drawAt(quad, 18, 2);
+        // In front of the quad drawn after it over it, however the lists are ordered.
+        drawAt(nearQuad, 2, 12);
+        device_->setMaterial(&first);
+        fromTexture();
+        drawAt(quad, 3, 13);
+        readBack();
+        EXPECT_EQ(device_->counters().drawCalls, c.drawCalls);
+        EXPECT_EQ(device_->counters().triangles, 10u);
+        EXPECT_TRUE(near(pixel(3, 3), {255, 0, 0}, 0));
+        EXPECT_TRUE(near(pixel(11, 3), {0, 255, 0}, 0));
+        EXPECT_TRUE(near(pixel(19, 3), {255, 0, 0}, 0));
+        EXPECT_TRUE(near(pixel(4, 14), {0, 0, 255}, 0));
+        EXPECT_TRUE(near(pixel(6, 16), {0, 255, 0}, 0));
+    }
+    device_->setRenderState(RenderState::alphaBlendEnable, 0);
+}
+
 TEST_F(GatheredDrawTest, ATextureWrittenBetweenTwoListsReachesOnlyTheSecond)
 {
     Ref<Texture> texture;
