@@ -138,6 +138,21 @@ void append(Queue*& pQueue, const PlanPtr& plan, const double& startTime, std::u
     pQueue->emplace_back(plan, startTime, repetitions, animationId);
     *pEndTime = std::max(*pEndTime, startTime + static_cast<double>(repetitions) * plan->duration());
 }
+
+// Drops the entries at the back that start with the one to come, in the same animation, and end
+// no later: that one is due instead of them at every time from their start (a plan given again in
+// the same frame), and no finish or end time reads them.
+template <class Queue, class PlanPtr>
+void dropShadowed(Queue* pQueue, const PlanPtr& plan, const double& startTime, std::uint32_t repetitions,
+                  std::uint32_t animationId)
+{
+    const double end = startTime + static_cast<double>(repetitions) * plan->duration();
+    while (pQueue && !pQueue->empty() && pQueue->back().startTime() == startTime &&
+           pQueue->back().animationId() == animationId &&
+           pQueue->back().startTime() + static_cast<double>(pQueue->back().repetitions()) * pQueue->back().duration() <=
+               end)
+        pQueue->pop_back();
+}
 } // namespace
 
 W4dEntityPlanImpl::~W4dEntityPlanImpl()
@@ -213,6 +228,7 @@ void W4dEntityPlan::scalePlan(const ScalePlanPtr& plan, const double& startTime,
                               std::uint32_t animationId)
 {
     W4dEntityPlanImpl& impl = implementation();
+    dropShadowed(impl.pScale_, plan, startTime, repetitions, animationId);
     append(impl.pScale_, plan, startTime, repetitions, animationId, &impl.endTime_);
     if (pOwner_)
         pOwner_->scaleObject();

@@ -70,8 +70,9 @@ public:
     W4dEntity* owner() const { return pOwner_; }
     void owner(W4dEntity* pOwner) { pOwner_ = pOwner; }
 
-    // Queueing. Motion first drops the queued entries that start at or after the new one; the
-    // other queues keep every entry in call order.
+    // Queueing. Motion first drops the queued entries that start at or after the new one; scale
+    // drops the entries last queued that start with the new one, in its animation, and end no
+    // later (never due again); the other queues keep every entry in call order.
     void motionPlan(const MotionPlanPtr& plan, const double& startTime, std::uint32_t repetitions = 1,
                     std::uint32_t animationId = 0);
     void visibilityPlan(const VisibilityPlanPtr& plan, const double& startTime, std::uint32_t repetitions = 1,

@@ -4,6 +4,7 @@
 #include "render/scale.hpp"
 #include "world/entity.hpp"
 #include "world/entityplan.hpp"
+#include "world/entityscale.hpp"
 #include "world/manager.hpp"
 #include "world/meshplan.hpp"
 #include "world/scaleplan.hpp"
@@ -77,6 +78,32 @@ TEST(W4dEntityPlan, MotionDropsLaterEntriesAndTheOtherQueuesKeepAll)
     EXPECT_EQ(nObsolete, 3u);
     EXPECT_EQ(plan.visible(6.0, &on, &nObsolete), W4dEntityPlan::EVALUATED);
     EXPECT_EQ(nObsolete, 1u);
+}
+
+TEST(W4dEntityPlan, AScalePlanGivenAgainAtTheSameStartReplacesTheOnesItHides)
+{
+    const auto uniform = [](float to, double duration) {
+        return W4dEntityPlan::ScalePlanPtr(new W4dSimpleUniformScalePlan(1.0f, to, duration));
+    };
+    W4dEntityPlan plan;
+    plan.scalePlan(uniform(2.0f, 4.0), 1.0);
+    // Given again in the same frame, each ending later: one entry left, the last.
+    for (int i = 0; i < 50; ++i)
+        plan.scalePlan(uniform(3.0f, 5.0 + i), 2.0);
+    W4dEntityScale scale(&plan);
+    std::uint32_t nObsolete = 99;
+    EXPECT_EQ(plan.scale(1.5, &scale, &nObsolete), W4dEntityPlan::EVALUATED);
+    EXPECT_EQ(nObsolete, 0u) << "the entry at 1 stays";
+    EXPECT_EQ(plan.scale(2.0 + 54.0, &scale, &nObsolete), W4dEntityPlan::EVALUATED);
+    EXPECT_FLOAT_EQ(scale.scale().x(), 3.0f);
+    EXPECT_EQ(nObsolete, 2u) << "the entry at 1 and the last one at 2, over";
+    // One that ends sooner, or in another animation, stays behind the later one.
+    W4dEntityPlan kept;
+    kept.scalePlan(uniform(2.0f, 10.0), 2.0);
+    kept.scalePlan(uniform(3.0f, 5.0), 2.0);
+    kept.scalePlan(uniform(4.0f, 20.0), 2.0, 1, 7);
+    EXPECT_EQ(kept.scale(3.0, &scale, &nObsolete), W4dEntityPlan::EVALUATED);
+    EXPECT_EQ(nObsolete, 2u);
 }
 
 TEST(W4dEntityPlan, LocalTimesOfARepeatedEntry)
