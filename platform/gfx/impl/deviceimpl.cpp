@@ -2295,18 +2295,23 @@ bool DeviceImpl::gather(const std::uint8_t* pVertices, std::uint32_t stride, std
     {
         const std::uint8_t* pIn = pVertices + std::size_t(minIndex + gatherIndices_[v]) * stride;
         std::memcpy(pOut, pIn, stride);
+        // Each result stored by itself: a wide read of floats just stored one by one waits for
+        // them.
         float in[3];
-        float out[3];
         std::memcpy(in, pIn, 12);
         for (int col = 0; col < 3; ++col)
-            out[col] = in[0] * w.m[0][col] + in[1] * w.m[1][col] + in[2] * w.m[2][col] + w.m[3][col];
-        std::memcpy(pOut, out, 12);
+        {
+            const float out = in[0] * w.m[0][col] + in[1] * w.m[1][col] + in[2] * w.m[2][col] + w.m[3][col];
+            std::memcpy(pOut + 4 * col, &out, 4);
+        }
         if (hasNormal)
         {
             std::memcpy(in, pIn + 12, 12);
             for (int col = 0; col < 3; ++col)
-                out[col] = in[0] * n[0][col] + in[1] * n[1][col] + in[2] * n[2][col];
-            std::memcpy(pOut + 12, out, 12);
+            {
+                const float out = in[0] * n[0][col] + in[1] * n[1][col] + in[2] * n[2][col];
+                std::memcpy(pOut + 12 + 4 * col, &out, 4);
+            }
         }
     }
     const std::size_t firstIndex = g0.indices.size();
