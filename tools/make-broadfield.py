@@ -33,9 +33,9 @@ SCENARIOS = os.path.join(DEMO, "data", "scenarios", "broadfield")
 
 
 def _tool(name, file_name):
-    spec = importlib.util.spec_from_file_location(name, os.path.join(TOOLS, file_name))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location(name, os.path.join(TOOLS, file_name))
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 

@@ -22,9 +22,9 @@ status=0
 # A test that computes holds one of the cores' slots (ctest's resource "cores", cmake/vl2.cmake);
 # those that mostly wait run beside them in the two places more.
 cores=$(nproc)
-spec="$PWD/$build/cores.json"
-printf '{"version": {"major": 1, "minor": 0}, "local": [{"cores": [{"id": "0", "slots": %d}]}]}\n' "$cores" > "$spec"
-ctest --test-dir "$build" --output-on-failure -j "$((cores + 2))" --resource-spec-file "$spec" --timeout 300 ||
+resources="$PWD/$build/cores.json"
+printf '{"version": {"major": 1, "minor": 0}, "local": [{"cores": [{"id": "0", "slots": %d}]}]}\n' "$cores" > "$resources"
+ctest --test-dir "$build" --output-on-failure -j "$((cores + 2))" --resource-spec-file "$resources" --timeout 300 ||
   status=$?
 echo "test.sh: build $((built - start)) s, tests $((SECONDS - built)) s on $cores cores"
 exit $status

@@ -147,11 +147,13 @@ void dropShadowed(Queue* pQueue, const PlanPtr& plan, const double& startTime, s
                   std::uint32_t animationId)
 {
     const double end = startTime + static_cast<double>(repetitions) * plan->duration();
-    while (pQueue && !pQueue->empty() && pQueue->back().startTime() == startTime &&
-           pQueue->back().animationId() == animationId &&
-           pQueue->back().startTime() + static_cast<double>(pQueue->back().repetitions()) * pQueue->back().duration() <=
-               end)
-        pQueue->pop_back();
+    for (; pQueue && !pQueue->empty(); pQueue->pop_back())
+    {
+        const auto& last = pQueue->back();
+        if (last.startTime() != startTime || last.animationId() != animationId ||
+            startTime + static_cast<double>(last.repetitions()) * last.duration() > end)
+            break;
+    }
 }
 } // namespace
 

@@ -2236,14 +2236,17 @@ bool DeviceImpl::gather(const std::uint8_t* pVertices, std::uint32_t stride, std
     // The indices checked and the vertices numbered in the order the triangles first use them,
     // before anything is gathered: a list that fails is drawn as it is.
     // gatherIndices_: the source vertex of each one taken, in that order.
+    const auto indexAt = [pIndices, indexBytes](std::uint32_t i) {
+        const std::uint8_t* p = pIndices + std::size_t(i) * indexBytes;
+        return indexBytes == 4 ? std::uint32_t(p[0] | p[1] << 8 | p[2] << 16) | std::uint32_t(p[3]) << 24
+                               : std::uint32_t(p[0] | p[1] << 8);
+    };
     gatherIndices_.resize(indexCount);
     gatherMap_.assign(vertexCount, 0xFFFFFFFFu);
     std::uint32_t added = 0;
     for (std::uint32_t i = 0; i < indexCount; ++i)
     {
-        const std::uint8_t* p = pIndices + std::size_t(i) * indexBytes;
-        const std::uint32_t index = indexBytes == 4 ? std::uint32_t(p[0] | p[1] << 8 | p[2] << 16) | std::uint32_t(p[3]) << 24
-                                                    : std::uint32_t(p[0] | p[1] << 8);
+        const std::uint32_t index = indexAt(i);
         if (index < minIndex || index - minIndex >= vertexCount)
             return false;
         std::uint32_t& to = gatherMap_[index - minIndex];
@@ -2275,7 +2278,6 @@ bool DeviceImpl::gather(const std::uint8_t* pVertices, std::uint32_t stride, std
         pGathered->stageStates = stageStates_;
         pGathered->vertices.clear();
         pGathered->indices.clear();
-        pGathered->draws = 0;
         gatheredFormat_ = fvf_;
         gatheredStride_ = stride;
     }
@@ -2318,13 +2320,7 @@ bool DeviceImpl::gather(const std::uint8_t* pVertices, std::uint32_t stride, std
     g0.indices.resize(firstIndex + indexCount);
     std::uint16_t* pIndexOut = g0.indices.data() + firstIndex;
     for (std::uint32_t i = 0; i < indexCount; ++i)
-    {
-        const std::uint8_t* p = pIndices + std::size_t(i) * indexBytes;
-        const std::uint32_t index = indexBytes == 4 ? std::uint32_t(p[0] | p[1] << 8 | p[2] << 16) | std::uint32_t(p[3]) << 24
-                                                    : std::uint32_t(p[0] | p[1] << 8);
-        pIndexOut[i] = std::uint16_t(first + gatherMap_[index - minIndex]);
-    }
-    ++g0.draws;
+        pIndexOut[i] = std::uint16_t(first + gatherMap_[indexAt(i) - minIndex]);
     return true;
 }
 
@@ -2379,7 +2375,6 @@ void DeviceImpl::flushGathered()
         sent(std::uint32_t(g.indices.size() / 3));
         g.vertices.clear();
         g.indices.clear();
-        g.draws = 0;
     }
     gatheredLists_ = 0;
     material_ = material;

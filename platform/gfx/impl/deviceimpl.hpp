@@ -265,7 +265,8 @@ private:
     // Direct3D state. Bound textures and buffers are not counted (they count the device);
     // one that is deleted is unbound.
     std::array<std::uint32_t, renderStateCount> renderStates_{};
-    std::array<std::array<std::uint32_t, stageStateCount>, maxStages> stageStates_{};
+    using StageStates = std::array<std::array<std::uint32_t, stageStateCount>, maxStages>;
+    StageStates stageStates_{};
     // What a stage state's change leaves to latch again.
     void stageStateChanged(std::uint32_t stage, StageState state, std::uint32_t old, std::uint32_t value);
     std::array<Texture*, maxStages> textures_{};
@@ -334,14 +335,12 @@ private:
     // too, one list for each material and stage states, drawn in the order they came.
     static constexpr std::uint32_t gatherLimit = 256;
     static constexpr std::uint32_t gatherMaterials = 8;
-    using StageStates = std::array<std::array<std::uint32_t, stageStateCount>, maxStages>;
     struct Gathered
     {
         Material material{};
         StageStates stageStates{};
         std::vector<std::uint8_t> vertices;
         std::vector<std::uint16_t> indices;
-        std::uint32_t draws = 0;
     };
     std::array<Gathered, gatherMaterials> gathered_;
     std::uint32_t gatheredLists_ = 0; // of gathered_ in use
